@@ -3,7 +3,7 @@
 // attributes (the same package with only its attribute conditions, against the whole). The seven
 // attribute conditions combine "And", "Or" and "And Not"; a volume, a group and a nearness condition
 // complete the ten. QZR_PACKAGE_BENCH_PACKAGE names a package folder written by qzr-make-sample (for
-// instance with --objects 1000000); without it a plant of 20000 objects is written to a temporary folder.
+// instance with --objects 1000000); without it a plant of 1000000 objects is written to a temporary folder.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -32,7 +32,9 @@ namespace A = qzr::attributes;
 struct WrittenPackage {
     std::filesystem::path Root =
         std::filesystem::temp_directory_path() / ("qzr_package_bench_" + std::to_string(::getpid()));
-    WrittenPackage() { qzr::testing::SamplePackage::Write(qzr::testing::SamplePlant::Build(20'000), Root); }
+    WrittenPackage() {
+        qzr::testing::SamplePackage::Write(qzr::testing::SamplePlant::Build(1'000'000), Root);
+    }
     ~WrittenPackage() {
         std::error_code ignored;
         std::filesystem::remove_all(Root, ignored);

@@ -6,7 +6,7 @@
 // A query of three conditions joined by "&" over a package: milliseconds of the first query, which reads
 // the sets, and the median of the queries after it. QZR_SEARCH_BENCH_PACKAGE
 // names a package folder written by qzr-make-sample (for instance with --objects 1000000); without it a
-// plant of 20000 objects is written to a temporary folder.
+// plant of 1000000 objects is written to a temporary folder.
 
 #include <benchmark/benchmark.h>
 #include <re2/re2.h>
@@ -74,44 +74,60 @@ void BM_SearchClauseAgainstBareLoop(benchmark::State& state) {
     const std::string term = "p-12*";
     const auto configuration = OneClause(term);
     const std::string pattern = configuration.SearchRuns[0].MatchClauses[0]->PatternText();
-    double clause = 0, bare = 0;
     std::size_t found = 0, bareFound = 0;
+    const auto runClause = [&] {
+        std::size_t hits = 0;
+        auto worker = std::make_shared<A::AttributeSetRepositoryMatchWorker>(
+            configuration, std::vector<std::string>{"Tag"},
+            [&](std::shared_ptr<A::SearchCategory> c) { hits = c->SearchValueCollections.Count(); },
+            qzr::model::AttributeSource::Default);
+        auto handler = worker->CreateDeserializationHandler();
+        A::ReplayAttributeSet(set, *handler);
+        qzr::core::RunToCompletion(worker->ProcessDownloadResult(nullptr));
+        found = hits;
+    };
+    const auto runBare = [&] {
+        re2::RE2::Options options;
+        options.set_case_sensitive(false);
+        options.set_dot_nl(true);
+        const re2::RE2 regex(pattern, options);
+        // The accepted values and their elements are kept, as the clause keeps them.
+        std::vector<std::pair<std::string, A::ElementList>> kept;
+        set.AttributeValueIds().ForEach([&](const A::AttributeValue& value, const A::ElementList& elements) {
+            if (value && regex.Match(*value, 0, value->size(), re2::RE2::UNANCHORED, nullptr, 0)) {
+                kept.emplace_back(*value, elements);
+            }
+        });
+        bareFound = kept.size();
+    };
+    // The two alternate, each run once before, so that each ratio compares runs made under the same load
+    // and with the same memory at hand; the medians of them.
+    constexpr int Pairs = 9;
+    std::vector<double> clauseRuns, bareRuns, ratios;
     for (auto _ : state) {
-        clause = BestMilliseconds(3, [&] {
-            std::size_t hits = 0;
-            auto worker = std::make_shared<A::AttributeSetRepositoryMatchWorker>(
-                configuration, std::vector<std::string>{"Tag"},
-                [&](std::shared_ptr<A::SearchCategory> c) { hits = c->SearchValueCollections.Count(); },
-                qzr::model::AttributeSource::Default);
-            auto handler = worker->CreateDeserializationHandler();
-            A::ReplayAttributeSet(set, *handler);
-            qzr::core::RunToCompletion(worker->ProcessDownloadResult(nullptr));
-            found = hits;
-        });
-        bare = BestMilliseconds(3, [&] {
-            re2::RE2::Options options;
-            options.set_case_sensitive(false);
-            options.set_dot_nl(true);
-            const re2::RE2 regex(pattern, options);
-            // The accepted values and their elements are kept, as the clause keeps them.
-            std::vector<std::pair<std::string, A::ElementList>> kept;
-            set.AttributeValueIds().ForEach(
-                [&](const A::AttributeValue& value, const A::ElementList& elements) {
-                    if (value && regex.Match(*value, 0, value->size(), re2::RE2::UNANCHORED, nullptr, 0)) {
-                        kept.emplace_back(*value, elements);
-                    }
-                });
-            bareFound = kept.size();
-        });
+        runClause();
+        runBare();
+        for (int i = 0; i < Pairs; ++i) {
+            clauseRuns.push_back(BestMilliseconds(1, runClause));
+            bareRuns.push_back(BestMilliseconds(1, runBare));
+            ratios.push_back(clauseRuns.back() / bareRuns.back());
+        }
     }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    const double clause = median(clauseRuns);
+    const double bare = median(bareRuns);
+    const double ratio = median(ratios);
     state.counters["clause_ms"] = clause;
     state.counters["bare_ms"] = bare;
-    state.counters["ratio"] = clause / bare;
+    state.counters["ratio"] = ratio;
     std::printf(
-        "one clause over %d values: %.1f ms (goal <= 50 ms), bare RE2 loop %.1f ms, ratio %.2f (goal <= "
-        "1.3); %zu = %zu "
-        "hits\n",
-        ValueCount, clause, bare, clause / bare, found, bareFound);
+        "one clause over %d values: %.1f ms (goal <= 50 ms), bare RE2 loop %.1f ms, ratio %.2f (goal <= 1.3; "
+        "medians of %d runs, ratios %.2f to %.2f); %zu = %zu hits\n",
+        ValueCount, clause, bare, ratio, Pairs, *std::min_element(ratios.begin(), ratios.end()),
+        *std::max_element(ratios.begin(), ratios.end()), found, bareFound);
 }
 
 BENCHMARK(BM_SearchClauseAgainstBareLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -120,7 +136,9 @@ BENCHMARK(BM_SearchClauseAgainstBareLoop)->Iterations(1)->Unit(benchmark::kMilli
 struct WrittenPackage {
     std::filesystem::path Root =
         std::filesystem::temp_directory_path() / ("qzr_search_bench_" + std::to_string(::getpid()));
-    WrittenPackage() { qzr::testing::SamplePackage::Write(qzr::testing::SamplePlant::Build(20'000), Root); }
+    WrittenPackage() {
+        qzr::testing::SamplePackage::Write(qzr::testing::SamplePlant::Build(1'000'000), Root);
+    }
     ~WrittenPackage() {
         std::error_code ignored;
         std::filesystem::remove_all(Root, ignored);

@@ -31,6 +31,9 @@ public:
                               const std::vector<ElementIdentifier>& elementIdentifiers) override;
     void HandleAttributeSetFinished(const std::string* name) override;
     void HandleDeserializeFinished() override;
+    void HandleAttributeValueCount(const std::string* name, std::size_t count) override {
+        _target.HandleAttributeValueCount(name, count);
+    }
 
 private:
     core::OrderedMap<std::string, std::shared_ptr<AttributeSet>, shared::IgnoreCaseHash,

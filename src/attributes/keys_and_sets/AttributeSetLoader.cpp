@@ -72,18 +72,16 @@ bool AttributeSetBuilder::IsAttributeNameRequested(const std::string* name) {
         return false;
     }
     _values = std::make_unique<AttributeValueDictionary>(true);
+    _arrived.clear();
     return true;
 }
 
 void AttributeSetBuilder::HandleAttributeValue(const std::string* name, const std::string* value,
                                                const std::vector<ElementIdentifier>& elements) {
     if (_values) {
-        const AttributeValue key = value ? AttributeValue(*value) : std::nullopt;
+        AttributeValue key = value ? AttributeValue(*value) : std::nullopt;
         if (_caseInsensitiveAttributeValues) {
-            if (!_values->Add(key, elements)) {
-                throw base::ArgumentError("An item with the same key has already been added. Key: " +
-                                          key.value_or("null"));
-            }
+            _arrived.emplace_back(std::move(key), elements);
         } else {
             auto& list = (*_values)[key];
             list.insert(list.end(), elements.begin(), elements.end());
@@ -92,8 +90,22 @@ void AttributeSetBuilder::HandleAttributeValue(const std::string* name, const st
     _target.HandleAttributeValue(name, value, elements);
 }
 
+void AttributeSetBuilder::HandleAttributeValueCount(const std::string* name, std::size_t count) {
+    if (_values) {
+        _values->Reserve(count);
+        _arrived.reserve(count);
+    }
+    _target.HandleAttributeValueCount(name, count);
+}
+
 void AttributeSetBuilder::HandleAttributeSetFinished(const std::string* name) {
     if (_values) {
+        if (const auto twice = _values->AddAll(std::move(_arrived))) {
+            const auto& value = _arrived[*twice].first;
+            throw base::ArgumentError("An item with the same key has already been added. Key: " +
+                                      value.value_or("null"));
+        }
+        _arrived.clear();
         const std::string key = name ? *name : std::string();
         if (AttributeSets.contains(key)) {
             throw base::ArgumentError("An item with the same key has already been added. Key: " + key);
@@ -308,6 +320,43 @@ core::Routine AttributeSetLoader::Execute() {
                 _resultAction(parsed);
                 co_return;
             }
+        }
+        const bool keepWhole =
+            _keepWholeSet && _deserializeHandler && !_resultAction && !_valueFilter &&
+            (!_supplementChangeableAttributes || !HasChangeableValues(_attributeSource, _attributeName));
+        if (keepWhole) {
+            auto parsed = AttributeServices::Keys().ParsedSets().Find(_attributeSource, _attributeName);
+            if (!parsed) {
+                DummyHandler acceptAll(true);
+                AttributeSetBuilder whole(acceptAll);
+                AttributeSetNameFilter only(_attributeName, whole);
+                std::shared_ptr<AttributeSetRepositoryLoader> read;
+                try {
+                    read = std::make_shared<AttributeSetRepositoryLoader>(
+                        only, _attributeName, _attributeSource, _supplementChangeableAttributes);
+                } catch (const base::KeyNotFoundError& error) {
+                    core::Logger().LogError(error.what());
+                    co_return;
+                }
+                auto wait = RunJob(read);
+                while (wait.Step()) {
+                    co_yield nullptr;
+                }
+                if (whole.AttributeSets.size() != 1) {
+                    throw base::InvalidOperationError("The attribute set [" + _attributeName +
+                                                      "] could not be read");
+                }
+                parsed = whole.AttributeSets.begin()->second;
+                AttributeServices::Keys().ParsedSets().Keep(_attributeSource, _attributeName, parsed);
+            }
+            // Replayed on a worker, as the file would have been read there; this routine waits for it.
+            auto replay = std::make_shared<core::VoidAsyncJob>(
+                [parsed, handler = _deserializeHandler] { ReplayAttributeSet(*parsed, *handler); });
+            replay->Start();
+            while (!replay->IsDone()) {
+                co_yield nullptr;
+            }
+            co_return;
         }
         AttributeSetNameFilter filter(_attributeName, *receiver, _valueFilter.get());
         std::shared_ptr<AttributeSetRepositoryLoader> loader;

@@ -71,6 +71,12 @@ public:
         _target.HandleAttributeSetFinished(name);
     }
     void HandleDeserializeFinished() override { _target.HandleDeserializeFinished(); }
+    // With a value filter few of the entries pass: the count says nothing of what arrives.
+    void HandleAttributeValueCount(const std::string* name, std::size_t count) override {
+        if (!_values) {
+            _target.HandleAttributeValueCount(name, count);
+        }
+    }
 
 private:
     model::IDeserializeHandler& _target;
@@ -94,6 +100,7 @@ public:
                               const std::vector<ElementIdentifier>& elements) override;
     void HandleAttributeSetFinished(const std::string* name) override;
     void HandleDeserializeFinished() override { _target.HandleDeserializeFinished(); }
+    void HandleAttributeValueCount(const std::string* name, std::size_t count) override;
 
     core::OrderedMap<std::string, std::shared_ptr<AttributeSet>, shared::IgnoreCaseHash,
                      shared::IgnoreCaseEqual>
@@ -101,6 +108,8 @@ public:
 
 private:
     std::unique_ptr<AttributeValueDictionary> _values;
+    // The values of the set being read, added to it together once it has all of them.
+    std::vector<std::pair<AttributeValue, ElementList>> _arrived;
     model::IDeserializeHandler& _target;
     bool _caseInsensitiveAttributeValues;
 };
@@ -165,6 +174,10 @@ public:
         _valueFilter = std::move(values);
     }
 
+    // A model attribute streamed into the handler is then taken from the sets parsed before, or parsed
+    // whole, kept among them and replayed into the handler, unless changeable values add to it.
+    void KeepWholeSet() { _keepWholeSet = true; }
+
     // Loads the source sets of a changeable custom attribute, one mapping at a time.
     static core::Routine GetTemporaryDataForCustomAttribute(
         const ICustomAttribute& attribute, AttributeSource source,
@@ -185,6 +198,7 @@ private:
     bool _supplementChangeableAttributes;
     AttributeKeyInfo _attributeKeyInfo;
     std::shared_ptr<const AttributeValueFilter> _valueFilter;
+    bool _keepWholeSet = false;
 };
 
 // Runs a job on the job executor and waits for it, frame by frame.

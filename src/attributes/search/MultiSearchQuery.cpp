@@ -1,6 +1,7 @@
 #include "attributes/search/MultiSearchQuery.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <unordered_map>
 
 #include "attributes/keys_and_sets/AttributeSetLoader.h"
@@ -19,7 +20,7 @@ namespace qzr::attributes {
 
 namespace {
 
-using ElementSet = std::unordered_set<ElementIdentifier>;
+using ElementSet = ElementBits;
 using JobList = std::vector<std::shared_ptr<MultiSearchQuery::QueryJob>>;
 
 template <typename Map, typename Key>
@@ -49,24 +50,16 @@ MultiSearchQuery::QueryJob::QueryJob(std::string query, std::int32_t index)
 }
 
 std::vector<ElementIdentifier> MultiSearchQuery::QueryJob::Elements() const {
-    return _result ? std::vector<ElementIdentifier>(_result->begin(), _result->end())
-                   : std::vector<ElementIdentifier>{};
+    return _result ? _result->Elements() : std::vector<ElementIdentifier>{};
 }
 
 void MultiSearchQuery::QueryJob::MergeTemporaryResult(const ElementSet& elements, bool append) {
     if (!_result) {
         _result = elements;
     } else if (append) {
-        _result->insert(elements.begin(), elements.end());
+        _result->UniteWith(elements);
     } else {
-        std::erase_if(*_result, [&](const ElementIdentifier& e) { return !elements.contains(e); });
-    }
-    _resultMaxCount = std::max(_resultMaxCount, _result->size());
-    if (_resultMaxCount >= 1 &&
-        static_cast<float>(_result->size()) / static_cast<float>(_resultMaxCount) < _cleanupFactor) {
-        ElementSet trimmed(_result->begin(), _result->end());
-        _result->swap(trimmed);
-        _resultMaxCount = _result->size();
+        _result->IntersectWith(elements);
     }
 }
 
@@ -156,15 +149,19 @@ bool MultiSearchQuery::IsSpecialSelectionAttribute(const std::string& attribute)
            !Contains(_attributeKeyRepository->ChangeableAttributeKeyList(), SelectionAttributeKey, false);
 }
 
-std::unordered_map<std::string, std::unordered_set<ElementIdentifier>> MultiSearchQuery::FindValueHits(
-    const IAttributeValueMap& values, const std::vector<std::string>& texts) {
+namespace {
+
+// The elements of each text's value, gathered in one look at every value of the map.
+template <typename Set>
+std::unordered_map<std::string, Set> GatherValueHits(const IAttributeValueMap& values,
+                                                     const std::vector<std::string>& texts) {
     // The texts are looked up in place; both tables are made at their full size at once.
     std::unordered_map<std::string_view, std::size_t, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> index;
     index.reserve(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
         index.try_emplace(texts[i], i);
     }
-    std::unordered_map<std::string, std::unordered_set<ElementIdentifier>> hits;
+    std::unordered_map<std::string, Set> hits;
     if (index.empty()) {
         return hits;
     }
@@ -173,10 +170,22 @@ std::unordered_map<std::string, std::unordered_set<ElementIdentifier>> MultiSear
     values.ForEach([&](const AttributeValue& value, const ElementList& elements) {
         const auto found = index.find(value ? std::string_view(*value) : std::string_view("NULL"));
         if (found != index.end()) {
-            hits[texts[found->second]].insert(elements.begin(), elements.end());
+            auto& hit = hits[texts[found->second]];
+            if constexpr (std::is_same_v<Set, ElementBits>) {
+                hit.Insert(elements.begin(), elements.end());
+            } else {
+                hit.insert(elements.begin(), elements.end());
+            }
         }
     });
     return hits;
+}
+
+}  // namespace
+
+std::unordered_map<std::string, std::unordered_set<ElementIdentifier>> MultiSearchQuery::FindValueHits(
+    const IAttributeValueMap& values, const std::vector<std::string>& texts) {
+    return GatherValueHits<std::unordered_set<ElementIdentifier>>(values, texts);
 }
 
 bool MultiSearchQuery::CanUseUidOptimization(const Condition& condition, core::Guid& guid) const {
@@ -294,7 +303,9 @@ core::Routine MultiSearchQuery::Execute() {
                 try {
                     for (const auto& [element, jobs] : uidSearches) {
                         for (const auto& job : jobs) {
-                            job->MergeTemporaryResult(ElementSet{element}, append);
+                            ElementSet one;
+                            one.Insert(element);
+                            job->MergeTemporaryResult(one, append);
                         }
                     }
                     for (const auto& job : withoutValue) {
@@ -311,7 +322,7 @@ core::Routine MultiSearchQuery::Execute() {
                                 }
                                 for (auto& [regex, gathered] : regexSearches) {
                                     if (regex->IsMatch(*value)) {
-                                        gathered.second.insert(elements.begin(), elements.end());
+                                        gathered.second.Insert(elements.begin(), elements.end());
                                     }
                                 }
                             });
@@ -320,7 +331,7 @@ core::Routine MultiSearchQuery::Execute() {
                     for (const auto& [text, jobs] : normalSearches) {
                         texts.push_back(text);
                     }
-                    const auto normalHits = FindValueHits(set->AttributeValueIds(), texts);
+                    const auto normalHits = GatherValueHits<ElementSet>(set->AttributeValueIds(), texts);
                     for (auto& [regex, gathered] : regexSearches) {
                         gathered.first->MergeTemporaryResult(gathered.second, append);
                     }

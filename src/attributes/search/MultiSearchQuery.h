@@ -13,6 +13,7 @@
 
 #include "attributes/keys_and_sets/AttributeJob.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "attributes/search/ElementBits.h"
 #include "model/elements/ElementStorage.h"
 
 namespace qzr::attributes {
@@ -46,16 +47,14 @@ public:
         const std::vector<std::string>& AllConditionAttributes() const { return _allConditionAttributes; }
         bool HasPendingConditions() const { return !_pendingConditions.empty(); }
         std::vector<ElementIdentifier> Elements() const;
-        void MergeTemporaryResult(const std::unordered_set<ElementIdentifier>& elements, bool append);
+        void MergeTemporaryResult(const ElementBits& elements, bool append);
         void RemoveConditionByAttribute(std::string_view attribute);
         // A condition whose attribute could not be read: the query can no longer be answered in full, so
         // an intersection finds nothing (a union keeps what the other conditions find).
         void FailCondition(bool append);
 
     private:
-        std::optional<std::unordered_set<ElementIdentifier>> _result;
-        std::size_t _resultMaxCount = 0;
-        float _cleanupFactor = 0.8F;
+        std::optional<ElementBits> _result;
         std::vector<Condition> _pendingConditions;
         std::vector<std::string> _allConditionAttributes;
         std::string _query;

@@ -50,6 +50,9 @@ void AttributeSetDownload::BeginDownload() {
 void AttributeSetDownload::BeginDownload(std::shared_ptr<model::IDeserializeHandler> handler) {
     _handler = std::move(handler);
     _loader = std::make_shared<AttributeSetLoader>(*_handler, _attributeName, _attributeSource, true);
+    if (_keepWholeSet) {
+        _loader->KeepWholeSet();
+    }
     core::ExecutionController::Instance()->EnqueueJob(_loader);
 }
 
@@ -85,12 +88,20 @@ void SearchDownloadCoordinator::Init(std::shared_ptr<AttributeSetRepositoryMatch
     auto& keys = AttributeServices::Keys()[source];
     std::vector<std::shared_ptr<IDataProvider>> providers;
     std::unordered_set<std::int32_t> queuedFiles;
+    // A search of one attribute (a package's condition, a query's) takes its set from the sets parsed
+    // before, or parses it whole and keeps it; a search of many streams their files, each file once.
+    const bool oneAttribute = matcher->OrderedAttributeKeys.size() == 1;
     for (const auto& name : matcher->OrderedAttributeKeys) {
         const auto info = keys.GetAttributeKeyInfo(name);
         if (info.IsCustomAttribute) {
             providers.push_back(std::make_shared<AttributeSetDownload>(source, name));
         } else if (info.IsModelAttribute) {
             if (mapping == paths->AttributeSetMappings.end()) {
+                continue;
+            }
+            if (oneAttribute && !info.IsChangeableAttribute &&
+                mapping->second.AttributeSetLookup.contains(name)) {
+                providers.push_back(std::make_shared<AttributeSetDownload>(source, name, true));
                 continue;
             }
             const auto file = mapping->second.AttributeSetLookup.find(name);

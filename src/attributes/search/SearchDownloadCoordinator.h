@@ -57,12 +57,15 @@ private:
     std::int32_t _mappingIndex;
 };
 
-// Streams the attribute set of one name (a custom or changeable attribute) into the match worker's
-// handler.
+// Streams the attribute set of one name (a custom or changeable attribute, or a model attribute whose
+// set is parsed whole and kept for the searches after) into the match worker's handler.
 class AttributeSetDownload final : public IDataProvider {
 public:
-    AttributeSetDownload(AttributeSource attributeSource, std::string attributeName)
-        : _attributeSource(attributeSource), _attributeName(std::move(attributeName)) {}
+    AttributeSetDownload(AttributeSource attributeSource, std::string attributeName,
+                         bool keepWholeSet = false)
+        : _attributeSource(attributeSource),
+          _attributeName(std::move(attributeName)),
+          _keepWholeSet(keepWholeSet) {}
 
     bool DeserializesData() const override { return true; }
     void BeginDownload() override;
@@ -75,6 +78,7 @@ private:
     std::shared_ptr<AttributeSetLoader> _loader;
     AttributeSource _attributeSource;
     std::string _attributeName;
+    bool _keepWholeSet = false;
 };
 
 // Fetches exactly the data a search needs, a few pieces at a time, hands each finished piece to the

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
 #include <set>
 
 #include "attributes/search/SamplePlantTestSupport.h"
+#include "attributes/search/SearchJobs.h"
 #include "core/text/Utf8.h"
 #include "model/schema/DrawingElement.h"
 #include "testing/sample/SamplePackage.h"
@@ -127,6 +129,53 @@ std::shared_ptr<SearchCategory> CategoryOf(
         collection["v" + std::to_string(id)].Add({id, source});
     }
     return std::make_shared<SearchCategory>(name, std::move(collection), SearchTypes::SorviPid, false);
+}
+
+// A search of one model attribute parses its set whole and keeps it: the next search of it replays the
+// kept set, and both find what a search of several attributes, which streams their file, finds there.
+TEST_F(SearchOfThePlant, AOneAttributeSearchKeepsItsSetAndFindsWhatAStreamedSearchFinds) {
+    const auto search = [&](std::vector<std::string> keys, const std::string& term) {
+        SearchConfiguration configuration;
+        SearchRun run;
+        run.ValueCollectionDisplayType = SearchMode::UseWildcards;
+        run.MatchClauses.push_back(std::make_shared<const MatchClause>(
+            SearchMode::UseWildcards, std::make_shared<const NameSet>(), term));
+        configuration.SearchRuns.push_back(std::move(run));
+        std::map<std::string, Ids> found;
+        auto query = std::make_shared<SearchQuery>(
+            std::move(keys), std::move(configuration),
+            [&](std::shared_ptr<SearchCategory> category) {
+                for (const auto& id : category->SearchValueCollections.GetMergedIds()) {
+                    found[category->Name].insert(id.Id());
+                }
+            },
+            ProgressCallback{}, AttributeSource::Default);
+        Package.Run(query);
+        return found;
+    };
+    auto& kept = Package.Keys->ParsedSets();
+    for (const std::string term : {"*1*", "p-*", "nothing*"}) {
+        SCOPED_TRACE(term);
+        const auto streamed = search({"Tag", "Type"}, term);
+        const auto first = search({"Tag"}, term);
+        ASSERT_NE(kept.Find(AttributeSource::Default, "Tag"), nullptr);
+        const auto again = search({"Tag"}, term);
+        const Ids expected = streamed.contains("Tag") ? streamed.at("Tag") : Ids{};
+        EXPECT_EQ(first.contains("Tag") ? first.at("Tag") : Ids{}, expected);
+        EXPECT_EQ(again, first);
+        EXPECT_EQ(first.size(), expected.empty() ? 0u : 1u);
+    }
+    // And what the plant itself holds.
+    Ids withOne;
+    for (const auto& object : Plant.Objects) {
+        for (const auto& a : object.Attributes) {
+            if (a.Key == "Tag" && a.Value.find('1') != std::string::npos) {
+                withOne.insert(Element(object).Id());
+            }
+        }
+    }
+    ASSERT_FALSE(withOne.empty());
+    EXPECT_EQ(search({"Tag"}, "*1*").at("Tag"), withOne);
 }
 
 TEST(SearchManagerTest, SteppingCyclesThroughTheActiveHits) {

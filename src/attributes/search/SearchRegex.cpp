@@ -157,9 +157,43 @@ bool SearchRegex::Ok() const {
     return _usable != nullptr;
 }
 
+std::optional<bool> SearchRegex::AnchoredLiteralMatch(std::string_view value) const {
+    // Every character is one byte at least and folds to one character: a value of fewer bytes than the
+    // text never matches, and where the bytes compared are ASCII they decide alone.
+    const auto& literal = *_literal;
+    const std::string_view needle = literal.Lower;
+    if (value.size() < needle.size()) {
+        return false;
+    }
+    if (literal.AtStart) {
+        for (std::size_t i = 0; i < needle.size(); ++i) {
+            const auto c = static_cast<unsigned char>(value[i]);
+            if (c >= 0x80) {
+                return std::nullopt;
+            }
+            if (Lower(static_cast<char>(c)) != needle[i]) {
+                return false;
+            }
+        }
+        // Pinned to both ends: any further byte is a further character.
+        return !literal.AtEnd || value.size() == needle.size();
+    }
+    const std::string_view tail = value.substr(value.size() - needle.size());
+    if (!IsAscii(tail)) {
+        return std::nullopt;
+    }
+    return EqualsLower(tail, needle);
+}
+
 bool SearchRegex::IsMatch(std::string_view value) const {
-    if (_literal && _usable != nullptr && IsAscii(value)) {
-        return LiteralMatch(value);
+    if (_literal && _usable != nullptr) {
+        if (_literal->AtStart || _literal->AtEnd) {
+            if (const auto decided = AnchoredLiteralMatch(value)) {
+                return *decided;
+            }
+        } else if (IsAscii(value)) {
+            return LiteralMatch(value);
+        }
     }
     // The unanchored match without submatches: what a partial match without arguments does, without the
     // argument handling around it.

@@ -37,6 +37,9 @@ private:
     };
     static std::optional<Literal> LiteralOf(std::string_view pattern);
     bool LiteralMatch(std::string_view value) const;
+    // A text pinned to the start or the end, where the value's bytes at that end decide; none where the
+    // regex must.
+    std::optional<bool> AnchoredLiteralMatch(std::string_view value) const;
 
     std::string _pattern;
     std::optional<Literal> _literal;

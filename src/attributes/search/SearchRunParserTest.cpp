@@ -261,7 +261,16 @@ TEST(SearchRegexTest, PlainTextPatternsAnswerAsTheRegexItselfDoes) {
                                              "ab\nc",
                                              "AB\nC",
                                              "Be am",
-                                             "Bexam"};
+                                             "Bexam",
+                                             "\xc5\xbf-A",
+                                             "P-12\xe2\x84\xaa",
+                                             "P-1\xe2\x84\xaa",
+                                             "\xe2\x84\xaa"
+                                             "-a",
+                                             "\xe2\x84\xaa"
+                                             "Beam",
+                                             "Beam\xc5\xbf",
+                                             "x\xc5\xbfy"};
     const auto options = [] {
         re2::RE2::Options o;
         o.set_case_sensitive(false);

@@ -1,5 +1,8 @@
 #include "attributes/sets/AttributeSet.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "base/Errors.h"
 #include "core/text/Utf8.h"
 #include "shared/collections/StringComparer.h"
@@ -20,51 +23,169 @@ bool AttributeValueEqual::operator()(const AttributeValue& a, const AttributeVal
     return IgnoreCase ? shared::IgnoreCaseEqual()(*a, *b) : *a == *b;
 }
 
-AttributeValueDictionary::AttributeValueDictionary(bool ignoreCase)
-    : _index(0, AttributeValueHash{ignoreCase}, AttributeValueEqual{ignoreCase}) {}
+AttributeValueDictionary::AttributeValueDictionary(bool ignoreCase) : _hash{ignoreCase}, _equal{ignoreCase} {}
+
+namespace {
+std::uint32_t MarkOf(std::size_t hash) {
+    return static_cast<std::uint32_t>(hash >> 32) | 1U;
+}
+// The hash's low bits pick the slot; spread first, as string hashes may leave them poor.
+std::size_t SlotOf(std::size_t hash, std::size_t mask) {
+    return (hash * 0x9E37'79B9'7F4A'7C15ULL >> 17) & mask;
+}
+}  // namespace
+
+std::size_t AttributeValueDictionary::Probe(const AttributeValue& value, std::size_t hash,
+                                            bool& found) const {
+    found = false;
+    const std::size_t mask = _slots.size() - 1;
+    const std::uint32_t mark = MarkOf(hash);
+    std::size_t free = _slots.size();
+    for (std::size_t at = SlotOf(hash, mask);; at = (at + 1) & mask) {
+        const Slot& slot = _slots[at];
+        if (slot.Position == 0) {
+            return free != _slots.size() ? free : at;
+        }
+        if (slot.Position == Tombstone) {
+            if (free == _slots.size()) {
+                free = at;
+            }
+        } else if (slot.Mark == mark && _equal(_entries[slot.Position - 1].Value, value)) {
+            found = true;
+            return at;
+        }
+    }
+}
+
+void AttributeValueDictionary::Grow(std::size_t slots) {
+    std::size_t size = 16;
+    while (size < slots) {
+        size *= 2;
+    }
+    _slots.assign(size, Slot{});
+    _used = 0;
+    const std::size_t mask = size - 1;
+    for (std::size_t i = 0; i < _entries.size(); ++i) {
+        if (_entries[i].Removed) {
+            continue;
+        }
+        const std::size_t hash = _entries[i].Hash;
+        std::size_t at = SlotOf(hash, mask);
+        while (_slots[at].Position != 0) {
+            at = (at + 1) & mask;
+        }
+        _slots[at] = Slot{static_cast<std::uint32_t>(i + 1), MarkOf(hash)};
+        ++_used;
+    }
+}
+
+template <typename V>
+bool AttributeValueDictionary::Insert(V&& value, ElementList& elements) {
+    // At most half the slots in use, tombstones counted.
+    if ((_used + 1) * 2 > _slots.size()) {
+        Grow(std::max<std::size_t>(16, (_count + 1) * 4));
+    }
+    const std::size_t hash = _hash(value);
+    bool found = false;
+    const std::size_t at = Probe(value, hash, found);
+    if (found) {
+        return false;
+    }
+    if (_entries.size() >= Tombstone - 1) {
+        throw base::InvalidOperationError("An attribute set holds too many values");
+    }
+    if (_slots[at].Position == 0) {
+        ++_used;
+    }
+    _entries.push_back(Entry{std::forward<V>(value), std::move(elements), hash, false});
+    _slots[at] = Slot{static_cast<std::uint32_t>(_entries.size()), MarkOf(hash)};
+    ++_count;
+    return true;
+}
 
 ElementList& AttributeValueDictionary::operator[](const AttributeValue& value) {
     if (auto* found = Find(value)) {
         return *found;
     }
-    _index.emplace(value, _entries.size());
-    _entries.push_back(Entry{value, {}, false});
+    ElementList none;
+    Insert(value, none);
     return _entries.back().Elements;
 }
 
 ElementList* AttributeValueDictionary::Find(const AttributeValue& value) {
-    auto it = _index.find(value);
-    return it == _index.end() ? nullptr : &_entries[it->second].Elements;
+    return const_cast<ElementList*>(std::as_const(*this).Find(value));
 }
 
 const ElementList* AttributeValueDictionary::Find(const AttributeValue& value) const {
-    auto it = _index.find(value);
-    return it == _index.end() ? nullptr : &_entries[it->second].Elements;
+    if (_count == 0) {
+        return nullptr;
+    }
+    bool found = false;
+    const std::size_t at = Probe(value, _hash(value), found);
+    return found ? &_entries[_slots[at].Position - 1].Elements : nullptr;
 }
 
 bool AttributeValueDictionary::Add(const AttributeValue& value, ElementList elements) {
-    if (!_index.try_emplace(value, _entries.size()).second) {
-        return false;
+    return Insert(value, elements);
+}
+
+bool AttributeValueDictionary::Add(AttributeValue&& value, ElementList elements) {
+    return Insert(std::move(value), elements);
+}
+
+std::optional<std::size_t> AttributeValueDictionary::AddAll(
+    std::vector<std::pair<AttributeValue, ElementList>>&& values) {
+    Reserve(_count + values.size());
+    if ((_used + values.size()) * 2 > _slots.size()) {
+        Grow((_count + values.size()) * 2);
     }
-    _entries.push_back(Entry{value, std::move(elements), false});
-    return true;
+    std::vector<std::size_t> hashes(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        hashes[i] = _hash(values[i].first);
+    }
+    constexpr std::size_t Ahead = 16;
+    const std::size_t mask = _slots.size() - 1;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i + Ahead < values.size()) {
+            __builtin_prefetch(&_slots[SlotOf(hashes[i + Ahead], mask)]);
+        }
+        bool found = false;
+        const std::size_t at = Probe(values[i].first, hashes[i], found);
+        if (found) {
+            return i;
+        }
+        if (_slots[at].Position == 0) {
+            ++_used;
+        }
+        _entries.push_back(Entry{std::move(values[i].first), std::move(values[i].second), hashes[i], false});
+        _slots[at] = Slot{static_cast<std::uint32_t>(_entries.size()), MarkOf(hashes[i])};
+        ++_count;
+    }
+    return std::nullopt;
 }
 
 bool AttributeValueDictionary::Remove(const AttributeValue& value) {
-    auto it = _index.find(value);
-    if (it == _index.end()) {
+    if (_count == 0) {
         return false;
     }
-    auto& entry = _entries[it->second];
+    bool found = false;
+    const std::size_t at = Probe(value, _hash(value), found);
+    if (!found) {
+        return false;
+    }
+    auto& entry = _entries[_slots[at].Position - 1];
     entry.Removed = true;
     entry.Elements = {};
-    _index.erase(it);
+    _slots[at].Position = Tombstone;
+    --_count;
     return true;
 }
 
 void AttributeValueDictionary::Reserve(std::size_t count) {
     _entries.reserve(count);
-    _index.reserve(count);
+    if (count * 2 > _slots.size()) {
+        Grow(count * 2);
+    }
 }
 
 bool AttributeValueDictionary::TryGetValue(const AttributeValue& value, ElementList& elements) const {
@@ -87,7 +208,7 @@ ElementList AttributeValueDictionary::At(const AttributeValue& value) const {
 
 std::vector<AttributeValue> AttributeValueDictionary::Keys() const {
     std::vector<AttributeValue> keys;
-    keys.reserve(_index.size());
+    keys.reserve(_count);
     for (const auto& entry : _entries) {
         if (!entry.Removed) {
             keys.push_back(entry.Value);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "attributes/custom/CustomAttributeStore.h"
@@ -43,18 +45,25 @@ public:
         const std::function<void(const AttributeValue&, const ElementList&)>& visit) const = 0;
 };
 
-// The stored map: entries in the order they were added, values compared as its maker chose.
+// The stored map: entries in the order they were added, values compared as its maker chose. The
+// index is an open table of entry positions with a part of each value's hash beside them, so that a
+// lookup mostly touches one slot and the one entry it finds; every value is stored once, in its entry.
 class AttributeValueDictionary final : public IAttributeValueMap {
 public:
     explicit AttributeValueDictionary(bool ignoreCase = true);
 
-    bool IgnoreCase() const { return _index.hash_function().IgnoreCase; }
+    bool IgnoreCase() const { return _hash.IgnoreCase; }
     // The list of the value, made empty when missing.
     ElementList& operator[](const AttributeValue& value);
     ElementList* Find(const AttributeValue& value);
     const ElementList* Find(const AttributeValue& value) const;
     // False (and nothing changed) when the value is already there.
     bool Add(const AttributeValue& value, ElementList elements);
+    bool Add(AttributeValue&& value, ElementList elements);
+    // Adds the values in their order as Add adds them one by one, with the slots of the next ones
+    // fetched from memory while one is added: the position of the first value already there (those
+    // before it are added, the rest not), or none.
+    std::optional<std::size_t> AddAll(std::vector<std::pair<AttributeValue, ElementList>>&& values);
     bool Remove(const AttributeValue& value);
     void Reserve(std::size_t count);
 
@@ -62,17 +71,35 @@ public:
     bool TryGetValue(const AttributeValue& value, ElementList& elements) const override;
     ElementList At(const AttributeValue& value) const override;
     std::vector<AttributeValue> Keys() const override;
-    std::size_t Count() const override { return _index.size(); }
+    std::size_t Count() const override { return _count; }
     void ForEach(const std::function<void(const AttributeValue&, const ElementList&)>& visit) const override;
 
 private:
     struct Entry {
         AttributeValue Value;
         ElementList Elements;
+        std::size_t Hash = 0;
         bool Removed = false;
     };
+    // An entry's position plus one (0: a free slot, Tombstone: a removed entry's) and the hash's high bits.
+    struct Slot {
+        std::uint32_t Position = 0;
+        std::uint32_t Mark = 0;
+    };
+    static constexpr std::uint32_t Tombstone = 0xffff'ffffU;
+
+    // The slot of the value, or of where it would go (the first tombstone met on the way, if any).
+    std::size_t Probe(const AttributeValue& value, std::size_t hash, bool& found) const;
+    void Grow(std::size_t slots);
+    template <typename V>
+    bool Insert(V&& value, ElementList& elements);
+
     std::vector<Entry> _entries;
-    std::unordered_map<AttributeValue, std::size_t, AttributeValueHash, AttributeValueEqual> _index;
+    std::vector<Slot> _slots;
+    std::size_t _count = 0;
+    std::size_t _used = 0;  // slots holding an entry or a tombstone
+    AttributeValueHash _hash;
+    AttributeValueEqual _equal;
 };
 
 // The inverted index of one attribute: each value to the elements that have it.

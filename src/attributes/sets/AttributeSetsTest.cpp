@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <random>
 
 #include "attributes/changeable/AttributeSetDeserializeHandlerAppender.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
@@ -147,6 +149,77 @@ TEST(AttributeValueFilterTableTest, AnswersAsItsFilter) {
     }
     EXPECT_EQ(inside, 100'000);
     EXPECT_FALSE(AttributeValueFilterTable(AttributeValueFilter{}).Contains("NULL"));
+}
+
+// Values added, found and removed in any letter case (or exactly), against an ordered map of the texts
+// in the same case mapping: the dictionary answers as the map, keeps its first spelling of a value and
+// its order of first addition, also after many removals and additions again.
+TEST(AttributeValueDictionaryTest, AnswersAsAMapThroughAdditionsAndRemovals) {
+    for (const bool ignoreCase : {true, false}) {
+        SCOPED_TRACE(ignoreCase ? "ignoring case" : "exact");
+        AttributeValueDictionary dictionary(ignoreCase);
+        const auto keyOf = [&](const AttributeValue& value) {
+            if (!value) {
+                return std::string("\x01none");
+            }
+            std::string key = *value;
+            if (ignoreCase) {
+                std::transform(key.begin(), key.end(), key.begin(), ::toupper);
+            }
+            return key;
+        };
+        std::map<std::string, std::pair<AttributeValue, int>> expected;
+        std::vector<std::string> order;
+        std::mt19937 random(11);
+        for (int step = 0; step < 20000; ++step) {
+            const int number = static_cast<int>(random() % 3000);
+            AttributeValue value =
+                number == 0 ? AttributeValue{}
+                            : AttributeValue((random() % 2 ? "p-" : "P-") + std::to_string(number));
+            const std::string key = keyOf(value);
+            const bool present = expected.contains(key);
+            if (random() % 4 == 0) {
+                EXPECT_EQ(dictionary.Remove(value), present);
+                expected.erase(key);
+                std::erase(order, key);
+            } else {
+                EXPECT_EQ(dictionary.Add(value, {E(step)}), !present);
+                if (!present) {
+                    expected.emplace(key, std::make_pair(value, step));
+                    order.push_back(key);
+                }
+            }
+            const auto* found = dictionary.Find(value);
+            ASSERT_EQ(found != nullptr, expected.contains(key));
+            if (found) {
+                EXPECT_EQ(*found, ElementList{E(expected.at(key).second)});
+            }
+        }
+        ASSERT_EQ(dictionary.Count(), expected.size());
+        std::vector<std::string> visited;
+        dictionary.ForEach([&](const AttributeValue& value, const ElementList& elements) {
+            visited.push_back(keyOf(value));
+            ASSERT_TRUE(expected.contains(keyOf(value)));
+            EXPECT_EQ(value, expected.at(keyOf(value)).first);
+            EXPECT_EQ(elements, ElementList{E(expected.at(keyOf(value)).second)});
+        });
+        EXPECT_EQ(visited, order);
+        // Many at once: those before the first value met again are added, the rest not.
+        std::vector<std::pair<AttributeValue, ElementList>> many;
+        for (int i = 0; i < 100; ++i) {
+            many.emplace_back("M-" + std::to_string(i), ElementList{E(i)});
+        }
+        many.emplace_back(ignoreCase ? "m-7" : "M-7", ElementList{});
+        many.emplace_back("M-100", ElementList{});
+        const std::size_t before = dictionary.Count();
+        EXPECT_EQ(dictionary.AddAll(std::move(many)), std::optional<std::size_t>(100));
+        EXPECT_EQ(dictionary.Count(), before + 100);
+        EXPECT_EQ(dictionary.At(std::string("M-99")), ElementList{E(99)});
+        EXPECT_FALSE(dictionary.ContainsKey(std::string("M-100")));
+        dictionary[std::string("NEW")].push_back(E(-1));
+        EXPECT_EQ(dictionary.At(std::string(ignoreCase ? "new" : "NEW")), ElementList{E(-1)});
+        EXPECT_FALSE(dictionary.ContainsKey(std::string(ignoreCase ? "NEWER" : "new")));
+    }
 }
 
 TEST(CachedAttributeSetTest, PlainAndSortValues) {

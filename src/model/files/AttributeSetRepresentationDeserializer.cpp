@@ -233,6 +233,7 @@ private:
             return true;
         }
         starts.push_back(entries.size());
+        _handler.HandleAttributeValueCount(name, entries.size());
         const std::size_t batchCount = starts.size() - 1;
         std::vector<Batch> batches(batchCount);
         std::atomic<std::size_t> next = 0;

@@ -24,6 +24,9 @@ public:
                                       const std::vector<elements::ElementIdentifier>& elementIdentifiers) = 0;
     virtual void HandleAttributeSetFinished(const std::string* name) = 0;
     virtual void HandleDeserializeFinished() = 0;
+    // How many value entries the set just asked for holds, when the reader knows it before reading
+    // them: a hint only, by which a receiver that keeps them may make room for them at once.
+    virtual void HandleAttributeValueCount(const std::string* /*name*/, std::size_t /*count*/) {}
 };
 
 // Reads one decompressed attribute set file in a single pass and reports the values the handler asks
