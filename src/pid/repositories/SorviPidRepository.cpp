@@ -13,10 +13,92 @@
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "model/files/ZipUtils.h"
+#include "model/schema/DocumentFieldsImpl.h"
+#include "model/schema/DrawingMappingMessages.h"
+#include "model/schema/WireFormat.h"
 
 namespace qzr::pid {
 
-using model::SerializationModel::SorviPidDrawingObjectMapping;
+namespace {
+
+// The 3D objects of the mapping file with the P&ID elements standing for each, in flat arrays in the
+// order of the file. A map of vectors would spend a node and an allocation on each of a large plant's
+// objects while the file is read; the repository keeps only the links made of them.
+struct FileLinks {
+    using key_type = core::Guid;
+    using mapped_type = std::vector<core::Guid>;
+
+    std::vector<core::Guid> Objects;
+    std::vector<std::uint32_t> Starts;  // where each object's elements begin in Elements
+    std::vector<core::Guid> Elements;
+
+    // Repeated objects are looked for once the whole file is read (RefuseRepeatedObjects).
+    bool contains(const core::Guid&) const { return false; }
+    void insert(std::pair<core::Guid, std::vector<core::Guid>> entry) {
+        Objects.push_back(entry.first);
+        Starts.push_back(static_cast<std::uint32_t>(Elements.size()));
+        Elements.insert(Elements.end(), entry.second.begin(), entry.second.end());
+    }
+    std::span<const core::Guid> ElementsOf(std::size_t object) const {
+        const std::uint32_t end =
+            object + 1 < Starts.size() ? Starts[object + 1] : static_cast<std::uint32_t>(Elements.size());
+        return std::span<const core::Guid>(Elements).subspan(Starts[object], end - Starts[object]);
+    }
+};
+
+// The P&ID mapping file as the repository reads it: the fields of SorviPidDrawingObjectMapping, the
+// objects' links in flat arrays.
+struct MappingFile {
+    std::vector<std::shared_ptr<model::SerializationModel::DrawingElement>> Drawings;
+    core::OrderedMap<core::Guid, std::vector<std::int32_t>> PidElementToDrawingIndex;
+    FileLinks ThreeDElementToPidElement;
+};
+
+}  // namespace
+
+}  // namespace qzr::pid
+
+namespace qzr::model::wire {
+
+template <>
+struct MessageTable<pid::MappingFile> {
+    using T = pid::MappingFile;
+    static inline const auto Fields =
+        std::tuple{RepeatedShared<SerializationModel::DrawingElement>(1, &T::Drawings),
+                   PairMap<Guid, Int32>(2, &T::PidElementToDrawingIndex),
+                   PairMap<Guid, Guid>(3, &T::ThreeDElementToPidElement)};
+};
+
+}  // namespace qzr::model::wire
+
+namespace qzr::pid {
+
+namespace {
+
+// The file's one message, refused as a whole like the map reader refuses it when an object is listed
+// twice.
+MappingFile ReadMappingFile(std::span<const std::uint8_t> data) {
+    const auto plain = model::ZipUtils::Unzip(
+        std::make_shared<shared::MemoryStream>(std::vector<std::uint8_t>(data.begin(), data.end())));
+    MappingFile file;
+    try {
+        const std::vector<std::uint8_t> bytes = plain->ReadToEnd();
+        plain->Close();
+        file = model::wire::ParseRoot<MappingFile>(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (...) {
+        plain->Close();
+        throw;
+    }
+    std::vector<core::Guid> sorted = file.ThreeDElementToPidElement.Objects;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
+        model::wire::Fail("Map of field 3 holds a key twice");
+    }
+    return file;
+}
+
+}  // namespace
 
 SorviPidRepository::~SorviPidRepository() {
     core::InstanceLocator::UnregisterInstance<SorviPidRepository>(this);
@@ -46,85 +128,116 @@ SorviPidElementStorage& SorviPidRepository::PidStorage() const {
 namespace {
 
 using ElementIdentifier = model::elements::ElementIdentifier;
-using Links = std::unordered_map<ElementIdentifier, std::vector<ElementIdentifier>>;
+using Link = ElementLinkTable::Link;
 
-// Adds the file's 3D objects with their P&ID elements to the links; objects new to them are appended to
-// the keys in the file's order.
-void LinkObjects(const SorviPidDrawingObjectMapping& file,
+// The file's 3D objects with their P&ID elements, as (object, element) pairs in the file's order, and
+// the objects in the order of the file, once each (also those whose elements are all unknown).
+void LinkObjects(const FileLinks& file,
                  const std::unordered_map<core::Guid, std::vector<ElementIdentifier>>& elementsOf,
                  const model::elements::ElementStorage& threeD, std::vector<ElementIdentifier>& keys,
-                 Links& pidsOf3D) {
-    for (const auto& [object, linked] : file.ThreeDElementToPidElement) {
-        std::vector<ElementIdentifier> collected;
-        for (const core::Guid& uid : linked) {
-            if (const auto found = elementsOf.find(uid); found != elementsOf.end()) {
-                collected.insert(collected.end(), found->second.begin(), found->second.end());
-            }
-        }
+                 std::vector<Link>& links) {
+    keys.reserve(file.Objects.size());
+    for (std::size_t object = 0; object < file.Objects.size(); ++object) {
         ElementIdentifier id;
-        if (threeD.TryGetElementStorageIdentifier(object, id)) {
-            auto [it, added] = pidsOf3D.try_emplace(id);
-            if (added) {
-                keys.push_back(id);
+        if (!threeD.TryGetElementStorageIdentifier(file.Objects[object], id)) {
+            continue;
+        }
+        keys.push_back(id);
+        for (const core::Guid& uid : file.ElementsOf(object)) {
+            if (const auto found = elementsOf.find(uid); found != elementsOf.end()) {
+                for (const ElementIdentifier& pid : found->second) {
+                    links.emplace_back(id, pid);
+                }
             }
-            it->second.insert(it->second.end(), collected.begin(), collected.end());
         }
     }
 }
 
-// The 3D objects of each P&ID element, each once, in the order of the keys.
-Links ReverseLinks(const std::vector<ElementIdentifier>& keys, const Links& pidsOf3D) {
-    Links reverse;
-    std::unordered_map<ElementIdentifier, std::unordered_set<ElementIdentifier>> seen;
-    for (const ElementIdentifier& threeDId : keys) {
-        for (const ElementIdentifier& pid : pidsOf3D.at(threeDId)) {
-            if (seen[pid].insert(threeDId).second) {
-                reverse[pid].push_back(threeDId);
-            }
+// The keys without repeats, each where it first appears.
+void KeepFirstOfEach(std::vector<ElementIdentifier>& keys) {
+    std::vector<std::pair<ElementIdentifier, std::uint32_t>> sorted;
+    sorted.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        sorted.emplace_back(keys[i], static_cast<std::uint32_t>(i));
+    }
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<bool> keep(keys.size(), false);
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (i == 0 || sorted[i].first != sorted[i - 1].first) {
+            keep[sorted[i].second] = true;
         }
     }
-    return reverse;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keep[i]) {
+            keys[kept++] = keys[i];
+        }
+    }
+    keys.resize(kept);
+    keys.shrink_to_fit();
+}
+
+// The 3D objects of each P&ID element, each once, in the order of the keys.
+ElementLinkTable ReverseLinks(const std::vector<ElementIdentifier>& keys, const ElementLinkTable& pidsOf3D) {
+    std::vector<Link> reverse;
+    for (const ElementIdentifier& threeDId : keys) {
+        for (const ElementIdentifier& pid : pidsOf3D.Find(threeDId)) {
+            reverse.emplace_back(pid, threeDId);
+        }
+    }
+    // A key's elements are met together, so an element named twice by one object repeats directly.
+    return ElementLinkTable(std::move(reverse), true);
 }
 
 }  // namespace
 
-// The file as read on the worker: its P&ID elements numbered in the order of the file, and the links of
-// its 3D objects.
+// The file as read on the worker: its sheets, its P&ID elements numbered in the order of the file, and
+// the links of its 3D objects.
 struct SorviPidRepository::DecodedMapping {
-    SorviPidDrawingObjectMapping file;
+    std::vector<std::shared_ptr<DrawingElement>> drawings;
     std::vector<SorviPidElementStorage::SorviPidElementData> records;
-    std::unordered_map<core::Guid, std::vector<ElementIdentifier>> elementsOf;
     std::vector<ElementIdentifier> keys;
-    Links pidsOf3D;
-    Links threeDsOfPid;
+    std::vector<Link> links;
+    ElementLinkTable pidsOf3D;
+    ElementLinkTable threeDsOfPid;
 };
 
 SorviPidRepository::Decoder SorviPidRepository::DownloadDecoder() const {
     // The 3D objects' storage is complete before the repository starts, and stays as it is.
     return [master = _masterElementStorage](std::span<const std::uint8_t> data) -> ApplyStep {
         auto decoded = std::make_shared<DecodedMapping>();
-        try {
-            decoded->file = model::ZipUtils::Extract<SorviPidDrawingObjectMapping>(data);
-        } catch (const std::exception& error) {
-            core::Logger().LogError(error.what());
-            return {};
-        }
-        const std::size_t sheetCount = decoded->file.Drawings.size();
-        for (const auto& [guid, indices] : decoded->file.PidElementToDrawingIndex) {
-            for (const std::int32_t index : indices) {
-                // An element on a sheet the file does not list would name no drawing.
-                if (index < 0 || static_cast<std::size_t>(index) >= sheetCount) {
-                    core::Logger().LogWarning("P&ID element " + guid.ToString() + " names sheet " +
-                                              std::to_string(index) + ", which the mapping does not list");
-                    continue;
-                }
-                decoded->elementsOf[guid].emplace_back(static_cast<std::int32_t>(decoded->records.size()),
-                                                       model::elements::ElementSource::SorviPid);
-                decoded->records.push_back({guid, index});
+        {
+            // The file's own tables go as soon as the links are made of them: with a large plant they
+            // are several times the size of the links.
+            MappingFile file;
+            try {
+                file = ReadMappingFile(data);
+            } catch (const std::exception& error) {
+                core::Logger().LogError(error.what());
+                return {};
             }
+            const std::size_t sheetCount = file.Drawings.size();
+            std::unordered_map<core::Guid, std::vector<ElementIdentifier>> elementsOf;
+            for (const auto& [guid, indices] : file.PidElementToDrawingIndex) {
+                for (const std::int32_t index : indices) {
+                    // An element on a sheet the file does not list would name no drawing.
+                    if (index < 0 || static_cast<std::size_t>(index) >= sheetCount) {
+                        core::Logger().LogWarning("P&ID element " + guid.ToString() + " names sheet " +
+                                                  std::to_string(index) +
+                                                  ", which the mapping does not list");
+                        continue;
+                    }
+                    elementsOf[guid].emplace_back(static_cast<std::int32_t>(decoded->records.size()),
+                                                  model::elements::ElementSource::SorviPid);
+                    decoded->records.push_back({guid, index});
+                }
+            }
+            LinkObjects(file.ThreeDElementToPidElement, elementsOf, master->GetThreeDElementStorage(),
+                        decoded->keys, decoded->links);
+            decoded->drawings = std::move(file.Drawings);
         }
-        LinkObjects(decoded->file, decoded->elementsOf, master->GetThreeDElementStorage(), decoded->keys,
-                    decoded->pidsOf3D);
+        KeepFirstOfEach(decoded->keys);
+        decoded->pidsOf3D = ElementLinkTable(decoded->links);
         decoded->threeDsOfPid = ReverseLinks(decoded->keys, decoded->pidsOf3D);
         return [decoded](DrawingRepository& repository) mutable {
             static_cast<SorviPidRepository&>(repository).Apply(*decoded);
@@ -138,7 +251,7 @@ SorviPidRepository::Decoder SorviPidRepository::DownloadDecoder() const {
 
 void SorviPidRepository::Apply(DecodedMapping& decoded) {
     auto mapping = std::make_shared<DrawingObjectMapping>();
-    mapping->Drawings = decoded.file.Drawings;
+    mapping->Drawings = decoded.drawings;
     SetDrawingMapping(mapping);
     std::vector<model::elements::IDrawingElementStorage::Drawing> drawings(_mapping->Drawings.begin(),
                                                                            _mapping->Drawings.end());
@@ -152,9 +265,17 @@ void SorviPidRepository::Apply(DecodedMapping& decoded) {
         _3DIdToPidIds = std::move(decoded.pidsOf3D);
         _pidIdTo3DIds = std::move(decoded.threeDsOfPid);
     } else {
-        // A second file joins the links the first one made.
-        LinkObjects(decoded.file, decoded.elementsOf, _masterElementStorage->GetThreeDElementStorage(),
-                    _3DKeys, _3DIdToPidIds);
+        // A second file joins the links the first one made: its objects' elements follow theirs.
+        std::vector<Link> links;
+        for (const ElementIdentifier& threeDId : _3DKeys) {
+            for (const ElementIdentifier& pid : _3DIdToPidIds.Find(threeDId)) {
+                links.emplace_back(threeDId, pid);
+            }
+        }
+        links.insert(links.end(), decoded.links.begin(), decoded.links.end());
+        _3DKeys.insert(_3DKeys.end(), decoded.keys.begin(), decoded.keys.end());
+        KeepFirstOfEach(_3DKeys);
+        _3DIdToPidIds = ElementLinkTable(std::move(links));
         _pidIdTo3DIds = ReverseLinks(_3DKeys, _3DIdToPidIds);
     }
     auto* elements = _masterElementStorage->GetSorviPidElementStorage();
@@ -265,18 +386,14 @@ base::Generator<ElementIdentifier> SorviPidRepository::GetElementsIn(
 
 std::vector<model::elements::ElementIdentifier> SorviPidRepository::GetLinked3DUids(
     const ElementIdentifier& pidElementId) const {
-    const auto found = _pidIdTo3DIds.find(pidElementId);
-    return found == _pidIdTo3DIds.end() ? std::vector<ElementIdentifier>() : found->second;
+    const auto linked = _pidIdTo3DIds.Find(pidElementId);
+    return std::vector<ElementIdentifier>(linked.begin(), linked.end());
 }
 
 std::vector<model::elements::ElementIdentifier> SorviPidRepository::GetPidElementsLinkedTo(
     const ElementIdentifier& threeDElement, const std::shared_ptr<DrawingElement>& pid) const {
     std::vector<ElementIdentifier> linked;
-    const auto found = _3DIdToPidIds.find(threeDElement);
-    if (found == _3DIdToPidIds.end()) {
-        return linked;
-    }
-    for (const ElementIdentifier& id : found->second) {
+    for (const ElementIdentifier& id : _3DIdToPidIds.Find(threeDElement)) {
         if (!pid || DrawingElement::Equals(PidStorage().GetSorviPid(id.Id()).get(), pid.get())) {
             linked.push_back(id);
         }
