@@ -15,6 +15,7 @@
 #include "model/ids/ElementIdentifier.h"
 #include "model/schema/DrawingMappingMessages.h"
 #include "pid/repositories/ExtendedDrawingElement.h"
+#include "pid/repositories/MappingFiles.h"
 #include "platform/access/IFileDownloader.h"
 
 namespace qzr::pid {
@@ -47,6 +48,7 @@ public:
     void ConvertToExtendedDrawings(bool isSorviPid, bool isDocument);
 
     // A record without list or dictionary is refused with a logged error.
+    // The repository takes the mapping's objects into its own table and leaves the mapping's map empty.
     void SetDrawingMapping(std::shared_ptr<DrawingObjectMapping> mapping);
     DrawingList& GetDrawings() { return _mapping->Drawings; }
     std::shared_ptr<DrawingElement> GetDrawingByFileName(const std::string& fileName) const;
@@ -81,6 +83,10 @@ protected:
     std::shared_ptr<DrawingObjectMapping> _mapping = std::make_shared<DrawingObjectMapping>();
 
 private:
+    void SetDrawingMapping(std::shared_ptr<DrawingObjectMapping> mapping, GuidLinkList<std::int32_t> objects);
+
+    // Each object's drawings, as positions in the mapping's drawings.
+    GuidLinkList<std::int32_t> _objectDrawings;
     void Finish();
 
     std::shared_ptr<platform::IFileDownloader> _downloader;

@@ -13,92 +13,9 @@
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "model/files/ZipUtils.h"
-#include "model/schema/DocumentFieldsImpl.h"
-#include "model/schema/DrawingMappingMessages.h"
-#include "model/schema/WireFormat.h"
+#include "pid/repositories/MappingFiles.h"
 
 namespace qzr::pid {
-
-namespace {
-
-// The 3D objects of the mapping file with the P&ID elements standing for each, in flat arrays in the
-// order of the file. A map of vectors would spend a node and an allocation on each of a large plant's
-// objects while the file is read; the repository keeps only the links made of them.
-struct FileLinks {
-    using key_type = core::Guid;
-    using mapped_type = std::vector<core::Guid>;
-
-    std::vector<core::Guid> Objects;
-    std::vector<std::uint32_t> Starts;  // where each object's elements begin in Elements
-    std::vector<core::Guid> Elements;
-
-    // Repeated objects are looked for once the whole file is read (RefuseRepeatedObjects).
-    bool contains(const core::Guid&) const { return false; }
-    void insert(std::pair<core::Guid, std::vector<core::Guid>> entry) {
-        Objects.push_back(entry.first);
-        Starts.push_back(static_cast<std::uint32_t>(Elements.size()));
-        Elements.insert(Elements.end(), entry.second.begin(), entry.second.end());
-    }
-    std::span<const core::Guid> ElementsOf(std::size_t object) const {
-        const std::uint32_t end =
-            object + 1 < Starts.size() ? Starts[object + 1] : static_cast<std::uint32_t>(Elements.size());
-        return std::span<const core::Guid>(Elements).subspan(Starts[object], end - Starts[object]);
-    }
-};
-
-// The P&ID mapping file as the repository reads it: the fields of SorviPidDrawingObjectMapping, the
-// objects' links in flat arrays.
-struct MappingFile {
-    std::vector<std::shared_ptr<model::SerializationModel::DrawingElement>> Drawings;
-    core::OrderedMap<core::Guid, std::vector<std::int32_t>> PidElementToDrawingIndex;
-    FileLinks ThreeDElementToPidElement;
-};
-
-}  // namespace
-
-}  // namespace qzr::pid
-
-namespace qzr::model::wire {
-
-template <>
-struct MessageTable<pid::MappingFile> {
-    using T = pid::MappingFile;
-    static inline const auto Fields =
-        std::tuple{RepeatedShared<SerializationModel::DrawingElement>(1, &T::Drawings),
-                   PairMap<Guid, Int32>(2, &T::PidElementToDrawingIndex),
-                   PairMap<Guid, Guid>(3, &T::ThreeDElementToPidElement)};
-};
-
-}  // namespace qzr::model::wire
-
-namespace qzr::pid {
-
-namespace {
-
-// The file's one message, refused as a whole like the map reader refuses it when an object is listed
-// twice.
-MappingFile ReadMappingFile(std::span<const std::uint8_t> data) {
-    const auto plain = model::ZipUtils::Unzip(
-        std::make_shared<shared::MemoryStream>(std::vector<std::uint8_t>(data.begin(), data.end())));
-    MappingFile file;
-    try {
-        const std::vector<std::uint8_t> bytes = plain->ReadToEnd();
-        plain->Close();
-        file = model::wire::ParseRoot<MappingFile>(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    } catch (...) {
-        plain->Close();
-        throw;
-    }
-    std::vector<core::Guid> sorted = file.ThreeDElementToPidElement.Objects;
-    std::sort(sorted.begin(), sorted.end());
-    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
-        model::wire::Fail("Map of field 3 holds a key twice");
-    }
-    return file;
-}
-
-}  // namespace
 
 SorviPidRepository::~SorviPidRepository() {
     core::InstanceLocator::UnregisterInstance<SorviPidRepository>(this);
@@ -132,18 +49,18 @@ using Link = ElementLinkTable::Link;
 
 // The file's 3D objects with their P&ID elements, as (object, element) pairs in the file's order, and
 // the objects in the order of the file, once each (also those whose elements are all unknown).
-void LinkObjects(const FileLinks& file,
+void LinkObjects(const GuidLinkList<core::Guid>& file,
                  const std::unordered_map<core::Guid, std::vector<ElementIdentifier>>& elementsOf,
                  const model::elements::ElementStorage& threeD, std::vector<ElementIdentifier>& keys,
                  std::vector<Link>& links) {
-    keys.reserve(file.Objects.size());
-    for (std::size_t object = 0; object < file.Objects.size(); ++object) {
+    keys.reserve(file.size());
+    for (std::size_t object = 0; object < file.size(); ++object) {
         ElementIdentifier id;
-        if (!threeD.TryGetElementStorageIdentifier(file.Objects[object], id)) {
+        if (!threeD.TryGetElementStorageIdentifier(file.Key(object), id)) {
             continue;
         }
         keys.push_back(id);
-        for (const core::Guid& uid : file.ElementsOf(object)) {
+        for (const core::Guid& uid : file.ValuesOf(object)) {
             if (const auto found = elementsOf.find(uid); found != elementsOf.end()) {
                 for (const ElementIdentifier& pid : found->second) {
                     links.emplace_back(id, pid);
@@ -209,9 +126,9 @@ SorviPidRepository::Decoder SorviPidRepository::DownloadDecoder() const {
         {
             // The file's own tables go as soon as the links are made of them: with a large plant they
             // are several times the size of the links.
-            MappingFile file;
+            SorviPidMappingFile file;
             try {
-                file = ReadMappingFile(data);
+                file = ReadMappingFile(data, &SorviPidMappingFile::ThreeDElementToPidElement, 3);
             } catch (const std::exception& error) {
                 core::Logger().LogError(error.what());
                 return {};
