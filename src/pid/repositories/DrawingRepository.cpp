@@ -121,6 +121,7 @@ void DrawingRepository::SetDrawingMapping(std::shared_ptr<DrawingObjectMapping> 
         objects.Add(guid, indices);
     }
     mapping->Mapping = {};
+    objects.Index();
     SetDrawingMapping(std::move(mapping), std::move(objects));
 }
 
@@ -128,7 +129,6 @@ void DrawingRepository::SetDrawingMapping(std::shared_ptr<DrawingObjectMapping> 
                                           GuidLinkList<std::int32_t> objects) {
     _mapping = std::move(mapping);
     _objectDrawings = std::move(objects);
-    _objectDrawings.Index();
     ConvertToExtendedDrawings();
 }
 

@@ -83,6 +83,7 @@ protected:
     std::shared_ptr<DrawingObjectMapping> _mapping = std::make_shared<DrawingObjectMapping>();
 
 private:
+    // The objects come indexed: a large plant's index is sorted on the worker that read the file.
     void SetDrawingMapping(std::shared_ptr<DrawingObjectMapping> mapping, GuidLinkList<std::int32_t> objects);
 
     // Each object's drawings, as positions in the mapping's drawings.
