@@ -63,9 +63,13 @@ core::Routine DrawingRepository::LoadDrawingMapping() {
         auto job = std::make_shared<core::VoidAsyncJob>(
             [decoding, decoder = DownloadDecoder(), buffer = _downloader->Buffer()] {
                 try {
-                    const std::vector<std::uint8_t> bytes =
-                        buffer ? buffer->ToArray() : std::vector<std::uint8_t>();
-                    decoding->apply = decoder(bytes);
+                    // The container's chunks are decoded straight from the downloaded ones, on several
+                    // threads: no copy of the file is made on the way.
+                    const model::LZ4Container::PlainBytes plain =
+                        buffer ? model::ZipUtils::UnzipAll(buffer)
+                               : model::LZ4Container::PlainBytes(
+                                     model::ZipUtils::Unzip(std::vector<std::uint8_t>())->ReadToEnd());
+                    decoding->apply = decoder(plain.Span());
                 } catch (...) {
                     decoding->failure = std::current_exception();
                 }

@@ -16,11 +16,9 @@
 
 #include "core/collections/OrderedMap.h"
 #include "core/ids/Guid.h"
-#include "model/files/ZipUtils.h"
 #include "model/schema/DocumentFieldsImpl.h"
 #include "model/schema/DrawingMappingMessages.h"
 #include "model/schema/WireFormat.h"
-#include "shared/io/Stream.h"
 
 namespace qzr::pid {
 
@@ -118,22 +116,13 @@ struct MessageTable<pid::SorviPidMappingFile> {
 
 namespace qzr::pid {
 
-// The container's one message, indexed; refused as a whole, as the schema's map reader refuses it, when
-// an object is listed twice. `objects` names the member that lists the objects.
+// The file's one message (the plain bytes of its container), indexed; refused as a whole, as the
+// schema's map reader refuses it, when an object is listed twice. `objects` names the member that lists
+// the objects, `field` its field number.
 template <class File, class List>
-File ReadMappingFile(std::span<const std::uint8_t> data, List File::*objects, std::uint32_t field) {
-    const auto plain = model::ZipUtils::Unzip(
-        std::make_shared<shared::MemoryStream>(std::vector<std::uint8_t>(data.begin(), data.end())));
-    File file;
-    try {
-        const std::vector<std::uint8_t> bytes = plain->ReadToEnd();
-        plain->Close();
-        file = model::wire::ParseRoot<File>(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    } catch (...) {
-        plain->Close();
-        throw;
-    }
+File ReadMappingFile(std::span<const std::uint8_t> plain, List File::*objects, std::uint32_t field) {
+    File file = model::wire::ParseRoot<File>(
+        std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()));
     if (!(file.*objects).Index()) {
         model::wire::Fail("Map of field " + std::to_string(field) + " holds a key twice");
     }

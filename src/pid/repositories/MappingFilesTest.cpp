@@ -1,5 +1,7 @@
 #include "pid/repositories/MappingFiles.h"
 
+#include "model/files/ZipUtils.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -25,7 +27,7 @@ TEST(MappingFilesTest, TheFlatReadKeepsTheFilesOrderFindsEachObjectAndRefusesAnO
     written.Mapping.insert({c, {1}});
     std::vector<std::uint8_t> plain = model::ZipUtils::Serialize(written);
 
-    const auto file = ReadMappingFile(model::ZipUtils::Zip(plain), &DrawingMappingFile::Mapping, 2);
+    const auto file = ReadMappingFile(plain, &DrawingMappingFile::Mapping, 2);
     EXPECT_EQ(file.Drawings.size(), 1U);
     ASSERT_EQ(file.Mapping.size(), 3U);
     EXPECT_EQ(file.Mapping.Key(0), b);
@@ -42,7 +44,7 @@ TEST(MappingFilesTest, TheFlatReadKeepsTheFilesOrderFindsEachObjectAndRefusesAnO
     const std::vector<std::uint8_t> extra = model::ZipUtils::Serialize(again);
     plain.insert(plain.end(), extra.begin(), extra.end());
     EXPECT_ANY_THROW(model::ZipUtils::Extract<DrawingObjectMapping>(model::ZipUtils::Zip(plain)));
-    EXPECT_ANY_THROW(ReadMappingFile(model::ZipUtils::Zip(plain), &DrawingMappingFile::Mapping, 2));
+    EXPECT_ANY_THROW(ReadMappingFile(plain, &DrawingMappingFile::Mapping, 2));
 }
 
 }  // namespace

@@ -121,14 +121,14 @@ struct SorviPidRepository::DecodedMapping {
 
 SorviPidRepository::Decoder SorviPidRepository::DownloadDecoder() const {
     // The 3D objects' storage is complete before the repository starts, and stays as it is.
-    return [master = _masterElementStorage](std::span<const std::uint8_t> data) -> ApplyStep {
+    return [master = _masterElementStorage](std::span<const std::uint8_t> plain) -> ApplyStep {
         auto decoded = std::make_shared<DecodedMapping>();
         {
             // The file's own tables go as soon as the links are made of them: with a large plant they
             // are several times the size of the links.
             SorviPidMappingFile file;
             try {
-                file = ReadMappingFile(data, &SorviPidMappingFile::ThreeDElementToPidElement, 3);
+                file = ReadMappingFile(plain, &SorviPidMappingFile::ThreeDElementToPidElement, 3);
             } catch (const std::exception& error) {
                 core::Logger().LogError(error.what());
                 return {};
