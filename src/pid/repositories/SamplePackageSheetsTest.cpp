@@ -128,6 +128,23 @@ TEST(SamplePackageSheetsTest, ObjectsLinkToTheElementsTheMappingFileListsAndAnOb
     }
     EXPECT_EQ(pids.GetAllLinked3DIds(), inFileOrder);
 
+    // The file read a second time joins the links of the first: each object's elements follow its own,
+    // and each element still names each object once.
+    std::vector<std::vector<ElementIdentifier>> once;
+    for (const ElementIdentifier& id : inFileOrder) {
+        once.push_back(pids.GetPidElementsLinkedTo(id));
+    }
+    const ElementIdentifier firstElement = once.front().front();
+    const std::vector<ElementIdentifier> objectsOfFirst = pids.GetLinked3DUids(firstElement);
+    core::RunToCompletion(pids.LoadDrawingMapping());
+    EXPECT_EQ(pids.GetAllLinked3DIds(), inFileOrder);
+    for (std::size_t i = 0; i < inFileOrder.size(); ++i) {
+        std::vector<ElementIdentifier> twice = once[i];
+        twice.insert(twice.end(), once[i].begin(), once[i].end());
+        EXPECT_EQ(pids.GetPidElementsLinkedTo(inFileOrder[i]), twice);
+    }
+    EXPECT_EQ(pids.GetLinked3DUids(firstElement), objectsOfFirst);
+
     // A second entry for the first object, as a writer that appends entries would leave it.
     Mapping again;
     again.ThreeDElementToPidElement.insert(*mapping.ThreeDElementToPidElement.begin());

@@ -94,6 +94,16 @@ void KeepFirstOfEach(std::vector<ElementIdentifier>& keys) {
     keys.shrink_to_fit();
 }
 
+// The table's links as (key, element) pairs, the keys in the order given.
+void AppendLinks(const std::vector<ElementIdentifier>& keys, const ElementLinkTable& table,
+                 std::vector<Link>& links) {
+    for (const ElementIdentifier& key : keys) {
+        for (const ElementIdentifier& linked : table.Find(key)) {
+            links.emplace_back(key, linked);
+        }
+    }
+}
+
 // The 3D objects of each P&ID element, each once, in the order of the keys.
 ElementLinkTable ReverseLinks(const std::vector<ElementIdentifier>& keys, const ElementLinkTable& pidsOf3D) {
     std::vector<Link> reverse;
@@ -114,7 +124,6 @@ struct SorviPidRepository::DecodedMapping {
     std::vector<std::shared_ptr<DrawingElement>> drawings;
     std::vector<SorviPidElementStorage::SorviPidElementData> records;
     std::vector<ElementIdentifier> keys;
-    std::vector<Link> links;
     ElementLinkTable pidsOf3D;
     ElementLinkTable threeDsOfPid;
 };
@@ -149,12 +158,13 @@ SorviPidRepository::Decoder SorviPidRepository::DownloadDecoder() const {
                     decoded->records.push_back({guid, index});
                 }
             }
+            std::vector<Link> links;
             LinkObjects(file.ThreeDElementToPidElement, elementsOf, master->GetThreeDElementStorage(),
-                        decoded->keys, decoded->links);
+                        decoded->keys, links);
+            decoded->pidsOf3D = ElementLinkTable(std::move(links));
             decoded->drawings = std::move(file.Drawings);
         }
         KeepFirstOfEach(decoded->keys);
-        decoded->pidsOf3D = ElementLinkTable(decoded->links);
         decoded->threeDsOfPid = ReverseLinks(decoded->keys, decoded->pidsOf3D);
         return [decoded](DrawingRepository& repository) mutable {
             static_cast<SorviPidRepository&>(repository).Apply(*decoded);
@@ -184,12 +194,8 @@ void SorviPidRepository::Apply(DecodedMapping& decoded) {
     } else {
         // A second file joins the links the first one made: its objects' elements follow theirs.
         std::vector<Link> links;
-        for (const ElementIdentifier& threeDId : _3DKeys) {
-            for (const ElementIdentifier& pid : _3DIdToPidIds.Find(threeDId)) {
-                links.emplace_back(threeDId, pid);
-            }
-        }
-        links.insert(links.end(), decoded.links.begin(), decoded.links.end());
+        AppendLinks(_3DKeys, _3DIdToPidIds, links);
+        AppendLinks(decoded.keys, decoded.pidsOf3D, links);
         _3DKeys.insert(_3DKeys.end(), decoded.keys.begin(), decoded.keys.end());
         KeepFirstOfEach(_3DKeys);
         _3DIdToPidIds = ElementLinkTable(std::move(links));
