@@ -174,6 +174,8 @@ core::Routine LoadAttributeStores(AttributeInstallation& attributes, model::Mode
     SM::AttributeLookupGroupMapping lookupGroupMapping;
     co_yield core::OnWorker([&] {
         *guids = model::ZipUtils::Extract<SM::ObjectGuidStore>(guidBytes->ToArray());
+        // Kept for the whole session: the capacity that reading left (up to twice the identifiers) goes.
+        guids->Store.shrink_to_fit();
         *strings = model::ZipUtils::Extract<SM::AttributeStringStore>(stringBytes->ToArray());
         setMapping = model::ZipUtils::Extract<SM::AttributeSetMapping>(setMappingBytes->ToArray());
         lookupGroupMapping =

@@ -723,8 +723,9 @@ void GlGraphicsDevice::Draw(const engine::DrawCommand& c) {
     const GLenum mode = Topology(c.topology);
     const GLenum type = c.indexFormat == engine::IndexFormat::UInt32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     if (c.argumentsBuffer) {
+        // Arguments come from WriteBuffer or from a Dispatch, which ends with a barrier of its own. A barrier
+        // here would make a software renderer finish every draw queued so far before each indirect draw.
         glBindBuffer(GL_DRAW_INDIRECT_BUFFER, c.argumentsBuffer.value());
-        glMemoryBarrier(GL_COMMAND_BARRIER_BIT);
         glDrawElementsIndirect(mode, type, reinterpret_cast<const void*>(c.argumentsOffset));
         glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
     } else if (c.indexCount > 0) {

@@ -145,6 +145,36 @@ std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
     return shared::ImageCodec::EncodePng(image);
 }
 
+std::vector<math::types::Color32> Texture2D::HalveForMipmap(std::span<const math::types::Color32> pixels,
+                                                            std::int32_t width, std::int32_t height) {
+    const std::int32_t halfWidth = std::max(1, width / 2);
+    const std::int32_t halfHeight = std::max(1, height / 2);
+    // A side of 1 stays 1: the block is the two neighbours along the other side.
+    const std::int32_t stepX = width > 1 ? 1 : 0;
+    const std::int32_t stepY = height > 1 ? 1 : 0;
+    std::vector<math::types::Color32> half(static_cast<std::size_t>(halfWidth) * halfHeight);
+    auto at = [&](std::int32_t x, std::int32_t y) -> const math::types::Color32& {
+        return pixels[static_cast<std::size_t>(y) * width + x];
+    };
+    auto mean = [](int a, int b, int c, int d) { return static_cast<std::uint8_t>((a + b + c + d + 2) / 4); };
+    for (std::int32_t y = 0; y < halfHeight; ++y) {
+        const std::int32_t y0 = y * 2 * stepY;
+        const std::int32_t y1 = y0 + stepY;
+        for (std::int32_t x = 0; x < halfWidth; ++x) {
+            const std::int32_t x0 = x * 2 * stepX;
+            const std::int32_t x1 = x0 + stepX;
+            const auto& a = at(x0, y0);
+            const auto& b = at(x1, y0);
+            const auto& c = at(x0, y1);
+            const auto& d = at(x1, y1);
+            half[static_cast<std::size_t>(y) * halfWidth + x] =
+                math::types::Color32(mean(a.r, b.r, c.r, d.r), mean(a.g, b.g, c.g, d.g),
+                                     mean(a.b, b.b, c.b, d.b), mean(a.a, b.a, c.a, d.a));
+        }
+    }
+    return half;
+}
+
 TextureBinding Texture2D::Bind(GraphicsDevice& device) {
     TextureDescription description;
     description.mipCount = _mipCount;
@@ -156,7 +186,17 @@ TextureBinding Texture2D::Bind(GraphicsDevice& device) {
         device.WriteTexture(handle, 0, IntRect{0, 0, _width, _height},
                             reinterpret_cast<const std::uint8_t*>(_pixels.data()));
         if (_mipCount > 1 && _updateMipmaps) {
-            device.GenerateMipmaps(handle);
+            std::vector<math::types::Color32> level;
+            std::int32_t width = _width;
+            std::int32_t height = _height;
+            for (std::int32_t mip = 1; mip < _mipCount; ++mip) {
+                level = HalveForMipmap(mip == 1 ? std::span<const math::types::Color32>(_pixels) : level,
+                                       width, height);
+                width = std::max(1, width / 2);
+                height = std::max(1, height / 2);
+                device.WriteTexture(handle, mip, IntRect{0, 0, width, height},
+                                    reinterpret_cast<const std::uint8_t*>(level.data()));
+            }
         }
         _uploadPending = false;
         if (_dropAfterUpload) {

@@ -50,6 +50,13 @@ public:
 
     TextureBinding Bind(GraphicsDevice& device) override;
 
+    // The next smaller level of a mipmap chain: half the size in each direction (at least 1), each pixel
+    // the rounded mean of the two-by-two block it covers (of the row or column where a side is 1). The
+    // chain is made here rather than by the device: a software renderer builds it with a shader of its
+    // own, compiled at the first upload and costing a frame far more than the pixels take.
+    static std::vector<math::types::Color32> HalveForMipmap(std::span<const math::types::Color32> pixels,
+                                                            std::int32_t width, std::int32_t height);
+
 private:
     void RequireReadable() const;
     void Resize(std::int32_t width, std::int32_t height);

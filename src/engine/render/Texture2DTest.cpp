@@ -61,5 +61,32 @@ TEST(ImageCodecTest, JpegDecodesAndDamagedOrForeignBytesAreRefused) {
     EXPECT_THROW(shared::ImageCodec::Decode(bytes), base::FormatError);
 }
 
+TEST(Texture2DTest, MipmapLevelIsTheRoundedMeanOfEachBlock) {
+    struct Case {
+        std::int32_t width;
+        std::int32_t height;
+        std::vector<Color32> pixels;
+        std::vector<Color32> half;
+    };
+    const Color32 black(0, 0, 0, 0);
+    const Color32 white(255, 255, 255, 255);
+    const std::vector<Case> cases = {
+        // Two by two: one pixel, the mean rounded half up.
+        {2, 2, {black, white, white, Color32(1, 2, 3, 4)}, {Color32(128, 128, 128, 129)}},
+        // A row: neighbours along the row.
+        {4, 1, {black, white, white, white}, {Color32(128, 128, 128, 128), white}},
+        // A column: neighbours along the column.
+        {1, 2, {Color32(10, 20, 30, 40), Color32(20, 40, 60, 80)}, {Color32(15, 30, 45, 60)}},
+        // An odd side: the last column is left out, as the level is half the size rounded down.
+        {3, 2, {black, black, white, black, black, white}, {black}},
+        // Rows stay in order: the bottom row's block gives the bottom pixel.
+        {2, 4, {white, white, white, white, black, black, black, black}, {white, black}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Texture2D::HalveForMipmap(c.pixels, c.width, c.height), c.half)
+            << c.width << " x " << c.height;
+    }
+}
+
 }  // namespace
 }  // namespace qzr::engine

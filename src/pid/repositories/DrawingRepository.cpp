@@ -63,9 +63,13 @@ core::Routine DrawingRepository::LoadDrawingMapping() {
         auto job = std::make_shared<core::VoidAsyncJob>(
             [decoding, decoder = DownloadDecoder(), buffer = _downloader->Buffer()] {
                 try {
-                    const std::vector<std::uint8_t> bytes =
-                        buffer ? buffer->ToArray() : std::vector<std::uint8_t>();
-                    decoding->apply = decoder(bytes);
+                    // The container's chunks are decoded straight from the downloaded ones, on several
+                    // threads: no copy of the file is made on the way.
+                    const model::LZ4Container::PlainBytes plain =
+                        buffer ? model::ZipUtils::UnzipAll(buffer)
+                               : model::LZ4Container::PlainBytes(
+                                     model::ZipUtils::Unzip(std::vector<std::uint8_t>())->ReadToEnd());
+                    decoding->apply = decoder(plain.Span());
                 } catch (...) {
                     decoding->failure = std::current_exception();
                 }
@@ -98,9 +102,13 @@ void DrawingRepository::Finish() {
 
 DrawingRepository::Decoder DrawingRepository::DownloadDecoder() const {
     return [](std::span<const std::uint8_t> data) -> ApplyStep {
-        auto mapping =
-            std::make_shared<DrawingObjectMapping>(model::ZipUtils::Extract<DrawingObjectMapping>(data));
-        return [mapping](DrawingRepository& repository) { repository.SetDrawingMapping(mapping); };
+        auto file =
+            std::make_shared<DrawingMappingFile>(ReadMappingFile(data, &DrawingMappingFile::Mapping, 2));
+        return [file](DrawingRepository& repository) {
+            auto mapping = std::make_shared<DrawingObjectMapping>();
+            mapping->Drawings = std::move(file->Drawings);
+            repository.SetDrawingMapping(std::move(mapping), std::move(file->Mapping));
+        };
     };
 }
 
@@ -112,7 +120,19 @@ void DrawingRepository::SetDrawingMapping(std::shared_ptr<DrawingObjectMapping> 
             "to be null!");
         return;
     }
+    GuidLinkList<std::int32_t> objects;
+    for (const auto& [guid, indices] : mapping->Mapping) {
+        objects.Add(guid, indices);
+    }
+    mapping->Mapping = {};
+    objects.Index();
+    SetDrawingMapping(std::move(mapping), std::move(objects));
+}
+
+void DrawingRepository::SetDrawingMapping(std::shared_ptr<DrawingObjectMapping> mapping,
+                                          GuidLinkList<std::int32_t> objects) {
     _mapping = std::move(mapping);
+    _objectDrawings = std::move(objects);
     ConvertToExtendedDrawings();
 }
 
@@ -159,9 +179,9 @@ std::shared_ptr<DrawingElement> DrawingRepository::GetDrawingByOriginalOrCurrent
 std::vector<model::elements::ElementIdentifier> DrawingRepository::GetAllObjectsWithDrawings() const {
     std::vector<ElementIdentifier> ids;
     auto& storage = _masterElementStorage->GetThreeDElementStorage();
-    for (const auto& [guid, indices] : _mapping->Mapping) {
+    for (std::size_t i = 0; i < _objectDrawings.size(); ++i) {
         ElementIdentifier id;
-        if (storage.TryGetElementStorageIdentifier(guid, id)) {
+        if (storage.TryGetElementStorageIdentifier(_objectDrawings.Key(i), id)) {
             ids.push_back(id);
         }
     }
@@ -170,8 +190,8 @@ std::vector<model::elements::ElementIdentifier> DrawingRepository::GetAllObjects
 
 std::vector<std::int32_t> DrawingRepository::GetDrawingIdsForUid(const ElementIdentifier& elementId) const {
     const core::Guid guid = _masterElementStorage->GetUid(elementId);
-    const auto found = _mapping->Mapping.find(guid);
-    return found == _mapping->Mapping.end() ? std::vector<std::int32_t>() : found->second;
+    const auto drawings = _objectDrawings.Find(guid);
+    return std::vector<std::int32_t>(drawings.begin(), drawings.end());
 }
 
 DrawingRepository::DrawingList DrawingRepository::GetDrawingsForUid(
@@ -216,10 +236,11 @@ std::vector<model::elements::ElementIdentifier> DrawingRepository::GetObjectIds(
     }
     const auto index = static_cast<std::int32_t>(found - drawings.begin());
     auto& storage = _masterElementStorage->GetThreeDElementStorage();
-    for (const auto& [guid, indices] : _mapping->Mapping) {
+    for (std::size_t i = 0; i < _objectDrawings.size(); ++i) {
+        const auto indices = _objectDrawings.ValuesOf(i);
         ElementIdentifier id;
         if (std::find(indices.begin(), indices.end(), index) != indices.end() &&
-            storage.TryGetElementStorageIdentifier(guid, id)) {
+            storage.TryGetElementStorageIdentifier(_objectDrawings.Key(i), id)) {
             ids.push_back(id);
         }
     }

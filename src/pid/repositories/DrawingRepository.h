@@ -15,6 +15,7 @@
 #include "model/ids/ElementIdentifier.h"
 #include "model/schema/DrawingMappingMessages.h"
 #include "pid/repositories/ExtendedDrawingElement.h"
+#include "pid/repositories/MappingFiles.h"
 #include "platform/access/IFileDownloader.h"
 
 namespace qzr::pid {
@@ -47,6 +48,7 @@ public:
     void ConvertToExtendedDrawings(bool isSorviPid, bool isDocument);
 
     // A record without list or dictionary is refused with a logged error.
+    // The repository takes the mapping's objects into its own table and leaves the mapping's map empty.
     void SetDrawingMapping(std::shared_ptr<DrawingObjectMapping> mapping);
     DrawingList& GetDrawings() { return _mapping->Drawings; }
     std::shared_ptr<DrawingElement> GetDrawingByFileName(const std::string& fileName) const;
@@ -67,10 +69,11 @@ public:
 protected:
     // What a decoder made of the downloaded bytes: the step that puts it into the repository.
     using ApplyStep = std::function<void(DrawingRepository&)>;
-    // Reads the downloaded bytes into the step that applies them. A decoder runs on a worker thread, so it
-    // touches no repository (large packages take a second to read, which the frames must not wait for);
-    // the step runs on the main thread. The P&ID repository reads its own message.
-    using Decoder = std::function<ApplyStep(std::span<const std::uint8_t> data)>;
+    // Reads the file's message (the plain bytes of its container) into the step that applies it. A decoder
+    // runs on a worker thread, so it touches no repository (large packages take a second to read, which
+    // the frames must not wait for); the step runs on the main thread. The P&ID repository reads its own
+    // message.
+    using Decoder = std::function<ApplyStep(std::span<const std::uint8_t> plain)>;
     virtual Decoder DownloadDecoder() const;
     // Runs LoadDrawingMapping on the executor until it ends or the repository goes.
     void StartLoad();
@@ -81,6 +84,11 @@ protected:
     std::shared_ptr<DrawingObjectMapping> _mapping = std::make_shared<DrawingObjectMapping>();
 
 private:
+    // The objects come indexed: a large plant's index is sorted on the worker that read the file.
+    void SetDrawingMapping(std::shared_ptr<DrawingObjectMapping> mapping, GuidLinkList<std::int32_t> objects);
+
+    // Each object's drawings, as positions in the mapping's drawings.
+    GuidLinkList<std::int32_t> _objectDrawings;
     void Finish();
 
     std::shared_ptr<platform::IFileDownloader> _downloader;

@@ -1,6 +1,7 @@
 // The sample plant's sheets and drawings, read back through the repositories and the sheet reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,8 @@
 
 #include "core/jobs/Routine.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "model/files/ZipUtils.h"
+#include "model/schema/DrawingMappingMessages.h"
 #include "pid/repositories/DrawingClickAreas.h"
 #include "pid/repositories/DrawingRepository.h"
 #include "pid/repositories/RepositoryTestSupport.h"
@@ -82,6 +85,83 @@ TEST(SamplePackageSheetsTest, RepositoriesListTheSheetsAndDrawingsAndEveryLinked
         }
         EXPECT_GT(linked, 3) << *sheet->FileName;
     }
+    fs::remove_all(root);
+}
+
+TEST(SamplePackageSheetsTest, ObjectsLinkToTheElementsTheMappingFileListsAndAnObjectListedTwiceIsRefused) {
+    using Mapping = model::SerializationModel::SorviPidDrawingObjectMapping;
+    const fs::path root = fs::temp_directory_path() / ("qzr_sample_links_" + std::to_string(::getpid()));
+    const auto plant = testing::SamplePlant::Build();
+    testing::SamplePackage::Write(plant, root);
+    std::vector<core::Guid> objects;
+    for (const auto& object : plant.Objects) {
+        objects.push_back(object.Uid);
+    }
+    const fs::path file = root / "Data" / "sorviPidMapping.bytes";
+    std::vector<std::uint8_t> zipped;
+    {
+        std::ifstream in(file, std::ios::binary);
+        zipped.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The file as the general schema reader sees it.
+    const auto mapping = model::ZipUtils::Extract<Mapping>(zipped);
+    ASSERT_GT(mapping.ThreeDElementToPidElement.size(), 3U);
+
+    const auto master = testsupport::MakeMaster(objects);
+    const auto paths = std::make_shared<model::ModelFilePathProvider>(root.string() + "/");
+    const auto downloads = std::make_shared<testsupport::FolderDownloaderFactory>();
+    SorviPidRepository pids(downloads, paths, master);
+    core::RunToCompletion(pids.LoadDrawingMapping());
+    ASSERT_TRUE(pids.IsSorviPidEnabled());
+    std::vector<ElementIdentifier> inFileOrder;
+    for (const auto& [object, elements] : mapping.ThreeDElementToPidElement) {
+        ElementIdentifier id;
+        ASSERT_TRUE(master->GetThreeDElementStorage().TryGetElementStorageIdentifier(object, id));
+        inFileOrder.push_back(id);
+        std::set<core::Guid> linked;
+        for (const ElementIdentifier& pid : pids.GetPidElementsLinkedTo(id)) {
+            linked.insert(master->GetSorviPidElementStorage()->GetUid(pid.Id()));
+            const auto back = pids.GetLinked3DUids(pid);
+            EXPECT_NE(std::find(back.begin(), back.end(), id), back.end()) << object.ToString();
+        }
+        EXPECT_EQ(linked, std::set<core::Guid>(elements.begin(), elements.end())) << object.ToString();
+    }
+    EXPECT_EQ(pids.GetAllLinked3DIds(), inFileOrder);
+
+    // The file read a second time joins the links of the first: each object's elements follow its own,
+    // and each element still names each object once.
+    std::vector<std::vector<ElementIdentifier>> once;
+    for (const ElementIdentifier& id : inFileOrder) {
+        once.push_back(pids.GetPidElementsLinkedTo(id));
+    }
+    const ElementIdentifier firstElement = once.front().front();
+    const std::vector<ElementIdentifier> objectsOfFirst = pids.GetLinked3DUids(firstElement);
+    core::RunToCompletion(pids.LoadDrawingMapping());
+    EXPECT_EQ(pids.GetAllLinked3DIds(), inFileOrder);
+    for (std::size_t i = 0; i < inFileOrder.size(); ++i) {
+        std::vector<ElementIdentifier> twice = once[i];
+        twice.insert(twice.end(), once[i].begin(), once[i].end());
+        EXPECT_EQ(pids.GetPidElementsLinkedTo(inFileOrder[i]), twice);
+    }
+    EXPECT_EQ(pids.GetLinked3DUids(firstElement), objectsOfFirst);
+
+    // A second entry for the first object, as a writer that appends entries would leave it.
+    Mapping again;
+    again.ThreeDElementToPidElement.insert(*mapping.ThreeDElementToPidElement.begin());
+    std::vector<std::uint8_t> plain = model::ZipUtils::Serialize(mapping);
+    const std::vector<std::uint8_t> extra = model::ZipUtils::Serialize(again);
+    plain.insert(plain.end(), extra.begin(), extra.end());
+    EXPECT_ANY_THROW(model::ZipUtils::Extract<Mapping>(model::ZipUtils::Zip(plain)));
+    {
+        const std::vector<std::uint8_t> broken = model::ZipUtils::Zip(plain);
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(broken.data()), static_cast<std::streamsize>(broken.size()));
+    }
+    SorviPidRepository refused(downloads, paths, testsupport::MakeMaster(objects));
+    core::RunToCompletion(refused.LoadDrawingMapping());
+    EXPECT_TRUE(refused.IsReady());
+    EXPECT_FALSE(refused.IsSorviPidEnabled());
+    EXPECT_TRUE(refused.GetAllLinked3DIds().empty());
     fs::remove_all(root);
 }
 

@@ -13,10 +13,9 @@
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "model/files/ZipUtils.h"
+#include "pid/repositories/MappingFiles.h"
 
 namespace qzr::pid {
-
-using model::SerializationModel::SorviPidDrawingObjectMapping;
 
 SorviPidRepository::~SorviPidRepository() {
     core::InstanceLocator::UnregisterInstance<SorviPidRepository>(this);
@@ -46,85 +45,126 @@ SorviPidElementStorage& SorviPidRepository::PidStorage() const {
 namespace {
 
 using ElementIdentifier = model::elements::ElementIdentifier;
-using Links = std::unordered_map<ElementIdentifier, std::vector<ElementIdentifier>>;
+using Link = ElementLinkTable::Link;
 
-// Adds the file's 3D objects with their P&ID elements to the links; objects new to them are appended to
-// the keys in the file's order.
-void LinkObjects(const SorviPidDrawingObjectMapping& file,
+// The file's 3D objects with their P&ID elements, as (object, element) pairs in the file's order, and
+// the objects in the order of the file, once each (also those whose elements are all unknown).
+void LinkObjects(const GuidLinkList<core::Guid>& file,
                  const std::unordered_map<core::Guid, std::vector<ElementIdentifier>>& elementsOf,
                  const model::elements::ElementStorage& threeD, std::vector<ElementIdentifier>& keys,
-                 Links& pidsOf3D) {
-    for (const auto& [object, linked] : file.ThreeDElementToPidElement) {
-        std::vector<ElementIdentifier> collected;
-        for (const core::Guid& uid : linked) {
+                 std::vector<Link>& links) {
+    keys.reserve(file.size());
+    for (std::size_t object = 0; object < file.size(); ++object) {
+        ElementIdentifier id;
+        if (!threeD.TryGetElementStorageIdentifier(file.Key(object), id)) {
+            continue;
+        }
+        keys.push_back(id);
+        for (const core::Guid& uid : file.ValuesOf(object)) {
             if (const auto found = elementsOf.find(uid); found != elementsOf.end()) {
-                collected.insert(collected.end(), found->second.begin(), found->second.end());
+                for (const ElementIdentifier& pid : found->second) {
+                    links.emplace_back(id, pid);
+                }
             }
         }
-        ElementIdentifier id;
-        if (threeD.TryGetElementStorageIdentifier(object, id)) {
-            auto [it, added] = pidsOf3D.try_emplace(id);
-            if (added) {
-                keys.push_back(id);
-            }
-            it->second.insert(it->second.end(), collected.begin(), collected.end());
+    }
+}
+
+// The keys without repeats, each where it first appears.
+void KeepFirstOfEach(std::vector<ElementIdentifier>& keys) {
+    std::vector<std::pair<ElementIdentifier, std::uint32_t>> sorted;
+    sorted.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        sorted.emplace_back(keys[i], static_cast<std::uint32_t>(i));
+    }
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<bool> keep(keys.size(), false);
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (i == 0 || sorted[i].first != sorted[i - 1].first) {
+            keep[sorted[i].second] = true;
+        }
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keep[i]) {
+            keys[kept++] = keys[i];
+        }
+    }
+    keys.resize(kept);
+    keys.shrink_to_fit();
+}
+
+// The table's links as (key, element) pairs, the keys in the order given.
+void AppendLinks(const std::vector<ElementIdentifier>& keys, const ElementLinkTable& table,
+                 std::vector<Link>& links) {
+    for (const ElementIdentifier& key : keys) {
+        for (const ElementIdentifier& linked : table.Find(key)) {
+            links.emplace_back(key, linked);
         }
     }
 }
 
 // The 3D objects of each P&ID element, each once, in the order of the keys.
-Links ReverseLinks(const std::vector<ElementIdentifier>& keys, const Links& pidsOf3D) {
-    Links reverse;
-    std::unordered_map<ElementIdentifier, std::unordered_set<ElementIdentifier>> seen;
+ElementLinkTable ReverseLinks(const std::vector<ElementIdentifier>& keys, const ElementLinkTable& pidsOf3D) {
+    std::vector<Link> reverse;
     for (const ElementIdentifier& threeDId : keys) {
-        for (const ElementIdentifier& pid : pidsOf3D.at(threeDId)) {
-            if (seen[pid].insert(threeDId).second) {
-                reverse[pid].push_back(threeDId);
-            }
+        for (const ElementIdentifier& pid : pidsOf3D.Find(threeDId)) {
+            reverse.emplace_back(pid, threeDId);
         }
     }
-    return reverse;
+    // A key's elements are met together, so an element named twice by one object repeats directly.
+    return ElementLinkTable(std::move(reverse), true);
 }
 
 }  // namespace
 
-// The file as read on the worker: its P&ID elements numbered in the order of the file, and the links of
-// its 3D objects.
+// The file as read on the worker: its sheets, its P&ID elements numbered in the order of the file, and
+// the links of its 3D objects.
 struct SorviPidRepository::DecodedMapping {
-    SorviPidDrawingObjectMapping file;
+    std::vector<std::shared_ptr<DrawingElement>> drawings;
     std::vector<SorviPidElementStorage::SorviPidElementData> records;
-    std::unordered_map<core::Guid, std::vector<ElementIdentifier>> elementsOf;
     std::vector<ElementIdentifier> keys;
-    Links pidsOf3D;
-    Links threeDsOfPid;
+    ElementLinkTable pidsOf3D;
+    ElementLinkTable threeDsOfPid;
 };
 
 SorviPidRepository::Decoder SorviPidRepository::DownloadDecoder() const {
     // The 3D objects' storage is complete before the repository starts, and stays as it is.
-    return [master = _masterElementStorage](std::span<const std::uint8_t> data) -> ApplyStep {
+    return [master = _masterElementStorage](std::span<const std::uint8_t> plain) -> ApplyStep {
         auto decoded = std::make_shared<DecodedMapping>();
-        try {
-            decoded->file = model::ZipUtils::Extract<SorviPidDrawingObjectMapping>(data);
-        } catch (const std::exception& error) {
-            core::Logger().LogError(error.what());
-            return {};
-        }
-        const std::size_t sheetCount = decoded->file.Drawings.size();
-        for (const auto& [guid, indices] : decoded->file.PidElementToDrawingIndex) {
-            for (const std::int32_t index : indices) {
-                // An element on a sheet the file does not list would name no drawing.
-                if (index < 0 || static_cast<std::size_t>(index) >= sheetCount) {
-                    core::Logger().LogWarning("P&ID element " + guid.ToString() + " names sheet " +
-                                              std::to_string(index) + ", which the mapping does not list");
-                    continue;
-                }
-                decoded->elementsOf[guid].emplace_back(static_cast<std::int32_t>(decoded->records.size()),
-                                                       model::elements::ElementSource::SorviPid);
-                decoded->records.push_back({guid, index});
+        {
+            // The file's own tables go as soon as the links are made of them: with a large plant they
+            // are several times the size of the links.
+            SorviPidMappingFile file;
+            try {
+                file = ReadMappingFile(plain, &SorviPidMappingFile::ThreeDElementToPidElement, 3);
+            } catch (const std::exception& error) {
+                core::Logger().LogError(error.what());
+                return {};
             }
+            const std::size_t sheetCount = file.Drawings.size();
+            std::unordered_map<core::Guid, std::vector<ElementIdentifier>> elementsOf;
+            for (const auto& [guid, indices] : file.PidElementToDrawingIndex) {
+                for (const std::int32_t index : indices) {
+                    // An element on a sheet the file does not list would name no drawing.
+                    if (index < 0 || static_cast<std::size_t>(index) >= sheetCount) {
+                        core::Logger().LogWarning("P&ID element " + guid.ToString() + " names sheet " +
+                                                  std::to_string(index) +
+                                                  ", which the mapping does not list");
+                        continue;
+                    }
+                    elementsOf[guid].emplace_back(static_cast<std::int32_t>(decoded->records.size()),
+                                                  model::elements::ElementSource::SorviPid);
+                    decoded->records.push_back({guid, index});
+                }
+            }
+            std::vector<Link> links;
+            LinkObjects(file.ThreeDElementToPidElement, elementsOf, master->GetThreeDElementStorage(),
+                        decoded->keys, links);
+            decoded->pidsOf3D = ElementLinkTable(std::move(links));
+            decoded->drawings = std::move(file.Drawings);
         }
-        LinkObjects(decoded->file, decoded->elementsOf, master->GetThreeDElementStorage(), decoded->keys,
-                    decoded->pidsOf3D);
+        KeepFirstOfEach(decoded->keys);
         decoded->threeDsOfPid = ReverseLinks(decoded->keys, decoded->pidsOf3D);
         return [decoded](DrawingRepository& repository) mutable {
             static_cast<SorviPidRepository&>(repository).Apply(*decoded);
@@ -138,7 +178,7 @@ SorviPidRepository::Decoder SorviPidRepository::DownloadDecoder() const {
 
 void SorviPidRepository::Apply(DecodedMapping& decoded) {
     auto mapping = std::make_shared<DrawingObjectMapping>();
-    mapping->Drawings = decoded.file.Drawings;
+    mapping->Drawings = decoded.drawings;
     SetDrawingMapping(mapping);
     std::vector<model::elements::IDrawingElementStorage::Drawing> drawings(_mapping->Drawings.begin(),
                                                                            _mapping->Drawings.end());
@@ -152,9 +192,13 @@ void SorviPidRepository::Apply(DecodedMapping& decoded) {
         _3DIdToPidIds = std::move(decoded.pidsOf3D);
         _pidIdTo3DIds = std::move(decoded.threeDsOfPid);
     } else {
-        // A second file joins the links the first one made.
-        LinkObjects(decoded.file, decoded.elementsOf, _masterElementStorage->GetThreeDElementStorage(),
-                    _3DKeys, _3DIdToPidIds);
+        // A second file joins the links the first one made: its objects' elements follow theirs.
+        std::vector<Link> links;
+        AppendLinks(_3DKeys, _3DIdToPidIds, links);
+        AppendLinks(decoded.keys, decoded.pidsOf3D, links);
+        _3DKeys.insert(_3DKeys.end(), decoded.keys.begin(), decoded.keys.end());
+        KeepFirstOfEach(_3DKeys);
+        _3DIdToPidIds = ElementLinkTable(std::move(links));
         _pidIdTo3DIds = ReverseLinks(_3DKeys, _3DIdToPidIds);
     }
     auto* elements = _masterElementStorage->GetSorviPidElementStorage();
@@ -265,18 +309,14 @@ base::Generator<ElementIdentifier> SorviPidRepository::GetElementsIn(
 
 std::vector<model::elements::ElementIdentifier> SorviPidRepository::GetLinked3DUids(
     const ElementIdentifier& pidElementId) const {
-    const auto found = _pidIdTo3DIds.find(pidElementId);
-    return found == _pidIdTo3DIds.end() ? std::vector<ElementIdentifier>() : found->second;
+    const auto linked = _pidIdTo3DIds.Find(pidElementId);
+    return std::vector<ElementIdentifier>(linked.begin(), linked.end());
 }
 
 std::vector<model::elements::ElementIdentifier> SorviPidRepository::GetPidElementsLinkedTo(
     const ElementIdentifier& threeDElement, const std::shared_ptr<DrawingElement>& pid) const {
     std::vector<ElementIdentifier> linked;
-    const auto found = _3DIdToPidIds.find(threeDElement);
-    if (found == _3DIdToPidIds.end()) {
-        return linked;
-    }
-    for (const ElementIdentifier& id : found->second) {
+    for (const ElementIdentifier& id : _3DIdToPidIds.Find(threeDElement)) {
         if (!pid || DrawingElement::Equals(PidStorage().GetSorviPid(id.Id()).get(), pid.get())) {
             linked.push_back(id);
         }

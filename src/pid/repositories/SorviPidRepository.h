@@ -11,6 +11,7 @@
 #include "base/Generator.h"
 #include "pid/repositories/DrawingRepository.h"
 #include "pid/repositories/DrawingState.h"
+#include "pid/repositories/ElementLinkTable.h"
 #include "pid/repositories/SorviPidElementStorage.h"
 
 namespace qzr::pid {
@@ -77,8 +78,8 @@ private:
     SorviPidElementStorage& PidStorage() const;
 
     std::vector<ElementIdentifier> _3DKeys;
-    std::unordered_map<ElementIdentifier, std::vector<ElementIdentifier>> _3DIdToPidIds;
-    std::unordered_map<ElementIdentifier, std::vector<ElementIdentifier>> _pidIdTo3DIds;
+    ElementLinkTable _3DIdToPidIds;
+    ElementLinkTable _pidIdTo3DIds;
     StateMap _states;
     bool _isSorviPidEnabled = false;
 };

@@ -228,6 +228,9 @@ std::vector<std::uint8_t> EncodePng(const Image& image) {
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                  PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    // The fast deflate levels take a third of the default level's time for about a fifth more bytes: a
+    // screenshot of the window is written while the user (or a script) waits for it.
+    png_set_compression_level(png, 3);
     png_write_info(png, info);
     for (std::int32_t y = 0; y < image.height; ++y) {
         rows[static_cast<std::size_t>(y)] =

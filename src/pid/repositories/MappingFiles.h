@@ -1,0 +1,132 @@
+#pragma once
+
+// The drawing mapping files as the repositories read them. Each plant object's values (the positions of
+// its drawings, or the P&ID elements standing for it) go into flat arrays in the order of the file, with
+// a sorted index to find an object: read as the schema's map of vectors, a large plant would spend a node
+// and an allocation on each of its objects, several times the size of the values themselves.
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/collections/OrderedMap.h"
+#include "core/ids/Guid.h"
+#include "model/schema/DocumentFieldsImpl.h"
+#include "model/schema/DrawingMappingMessages.h"
+#include "model/schema/WireFormat.h"
+
+namespace qzr::pid {
+
+template <class Value>
+class GuidLinkList {
+public:
+    // What the schema's map reader fills.
+    using key_type = core::Guid;
+    using mapped_type = std::vector<Value>;
+    // Repeated objects are found by Index, once the whole file is read.
+    bool contains(const core::Guid&) const { return false; }
+    void insert(std::pair<core::Guid, std::vector<Value>> entry) { Add(entry.first, entry.second); }
+
+    void Add(const core::Guid& key, std::span<const Value> values) {
+        _keys.push_back(key);
+        _starts.push_back(static_cast<std::uint32_t>(_values.size()));
+        _values.insert(_values.end(), values.begin(), values.end());
+        _sorted.clear();
+    }
+    std::size_t size() const { return _keys.size(); }
+    const core::Guid& Key(std::size_t at) const { return _keys[at]; }
+    std::span<const Value> ValuesOf(std::size_t at) const {
+        const std::size_t end = at + 1 < _starts.size() ? _starts[at + 1] : _values.size();
+        return std::span<const Value>(_values).subspan(_starts[at], end - _starts[at]);
+    }
+
+    // Makes Find work; false when an object is listed twice.
+    bool Index() {
+        _keys.shrink_to_fit();
+        _starts.shrink_to_fit();
+        _values.shrink_to_fit();
+        _sorted.resize(_keys.size());
+        for (std::size_t i = 0; i < _sorted.size(); ++i) {
+            _sorted[i] = static_cast<std::uint32_t>(i);
+        }
+        std::sort(_sorted.begin(), _sorted.end(),
+                  [this](std::uint32_t a, std::uint32_t b) { return _keys[a] < _keys[b]; });
+        return std::adjacent_find(_sorted.begin(), _sorted.end(), [this](std::uint32_t a, std::uint32_t b) {
+                   return _keys[a] == _keys[b];
+               }) == _sorted.end();
+    }
+    // The object's values; none for an object the list does not hold (or before Index).
+    std::span<const Value> Find(const core::Guid& key) const {
+        const auto found =
+            std::lower_bound(_sorted.begin(), _sorted.end(), key,
+                             [this](std::uint32_t at, const core::Guid& k) { return _keys[at] < k; });
+        if (found == _sorted.end() || _keys[*found] != key) {
+            return {};
+        }
+        return ValuesOf(*found);
+    }
+
+private:
+    std::vector<core::Guid> _keys;
+    std::vector<std::uint32_t> _starts;  // where each object's values begin
+    std::vector<Value> _values;
+    std::vector<std::uint32_t> _sorted;  // positions of the objects in the order of their GUIDs
+};
+
+// drawingMapping.bytes (and the documents' mapping): the fields of DrawingObjectMapping.
+struct DrawingMappingFile {
+    std::vector<std::shared_ptr<model::SerializationModel::DrawingElement>> Drawings;
+    GuidLinkList<std::int32_t> Mapping;
+};
+
+// sorviPidMapping.bytes: the fields of SorviPidDrawingObjectMapping.
+struct SorviPidMappingFile {
+    std::vector<std::shared_ptr<model::SerializationModel::DrawingElement>> Drawings;
+    core::OrderedMap<core::Guid, std::vector<std::int32_t>> PidElementToDrawingIndex;
+    GuidLinkList<core::Guid> ThreeDElementToPidElement;
+};
+
+}  // namespace qzr::pid
+
+namespace qzr::model::wire {
+
+template <>
+struct MessageTable<pid::DrawingMappingFile> {
+    using T = pid::DrawingMappingFile;
+    static inline const auto Fields =
+        std::tuple{RepeatedShared<SerializationModel::DrawingElement>(1, &T::Drawings),
+                   PairMap<Guid, Int32>(2, &T::Mapping)};
+};
+
+template <>
+struct MessageTable<pid::SorviPidMappingFile> {
+    using T = pid::SorviPidMappingFile;
+    static inline const auto Fields =
+        std::tuple{RepeatedShared<SerializationModel::DrawingElement>(1, &T::Drawings),
+                   PairMap<Guid, Int32>(2, &T::PidElementToDrawingIndex),
+                   PairMap<Guid, Guid>(3, &T::ThreeDElementToPidElement)};
+};
+
+}  // namespace qzr::model::wire
+
+namespace qzr::pid {
+
+// The file's one message (the plain bytes of its container), indexed; refused as a whole, as the
+// schema's map reader refuses it, when an object is listed twice. `objects` names the member that lists
+// the objects, `field` its field number.
+template <class File, class List>
+File ReadMappingFile(std::span<const std::uint8_t> plain, List File::*objects, std::uint32_t field) {
+    File file = model::wire::ParseRoot<File>(
+        std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()));
+    if (!(file.*objects).Index()) {
+        model::wire::Fail("Map of field " + std::to_string(field) + " holds a key twice");
+    }
+    return file;
+}
+
+}  // namespace qzr::pid
