@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <regex>
 
 #include "base/Ascii.h"
@@ -58,25 +60,25 @@ std::vector<std::string_view> Split(std::string_view text, std::string_view sepa
     return parts;
 }
 
-// A double in the invariant culture: blanks around it, a sign, a decimal point and an exponent.
 std::optional<double> ParseDouble(std::string_view text) {
-    text = Trim(text);
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && text.front() == '-') {
-            return std::nullopt;
+    return ParseInvariantNumber(text);
+}
+
+// The non-empty parts of a text between separators, one by one until `each` answers false; nothing is
+// allocated.
+template <typename Each>
+void EachPart(std::string_view text, char separator, const Each& each) {
+    while (!text.empty()) {
+        const std::size_t end = text.find(separator);
+        const std::string_view part = text.substr(0, end);
+        if (!part.empty() && !each(part)) {
+            return;
         }
+        if (end == std::string_view::npos) {
+            return;
+        }
+        text.remove_prefix(end + 1);
     }
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    // "nan" and "inf" parse, but no size or coordinate can be one: they count as invalid numbers.
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 std::optional<float> ParseFloat(std::string_view text) {
@@ -102,17 +104,125 @@ using AttributeList = SvgReader::AttributeList;
     throw base::ArgumentError("An item with the same key has already been added. Key: " + std::string(name));
 }
 
-// The attributes of an element by local name; two with the same local name are an error of the file.
-// Elements have a handful of attributes, compared pairwise; a file that gives one many is checked by
-// sorting, so the check never costs the square of their number.
-AttributeList AttributeMap(const shared::XmlNode& element) {
-    AttributeList list;
+// The attributes the reader asks every element for, each with a slot of its own.
+enum class Key : std::uint8_t {
+    StrokeWidth,
+    StrokeOpacity,
+    Opacity,
+    Stroke,
+    FillOpacity,
+    Fill,
+    Style,
+    X,
+    Y,
+    FontFamily,
+    FontSize,
+    TextAnchor,
+    Attribute,
+    D,
+    IsPipe,
+    Id,
+    ParentUid,
+    Uid,
+    Transform,
+    Count
+};
+
+constexpr std::string_view kKeyNames[] = {
+    "stroke-width", "stroke-opacity", "opacity",   "stroke",   "fill-opacity",
+    "fill",         "style",          "x",         "y",        "font-family",
+    "font-size",    "text-anchor",    "attribute", "d",        "IsPipe",
+    "id",           "parentUid",      "uid",       "transform"};
+static_assert(std::size(kKeyNames) == static_cast<std::size_t>(Key::Count));
+
+constexpr std::size_t kNoKey = static_cast<std::size_t>(Key::Count);
+
+// The slot of an attribute name, or kNoKey.
+std::size_t SlotOf(std::string_view name) {
+    const auto is = [&](Key key) { return name == kKeyNames[static_cast<std::size_t>(key)]; };
+    const auto slot = [](Key key) { return static_cast<std::size_t>(key); };
+    switch (name.size()) {
+        case 1:
+            return name[0] == 'd'   ? slot(Key::D)
+                   : name[0] == 'x' ? slot(Key::X)
+                   : name[0] == 'y' ? slot(Key::Y)
+                                    : kNoKey;
+        case 2:
+            return is(Key::Id) ? slot(Key::Id) : kNoKey;
+        case 3:
+            return is(Key::Uid) ? slot(Key::Uid) : kNoKey;
+        case 4:
+            return is(Key::Fill) ? slot(Key::Fill) : kNoKey;
+        case 5:
+            return is(Key::Style) ? slot(Key::Style) : kNoKey;
+        case 6:
+            return is(Key::Stroke) ? slot(Key::Stroke) : is(Key::IsPipe) ? slot(Key::IsPipe) : kNoKey;
+        case 7:
+            return is(Key::Opacity) ? slot(Key::Opacity) : kNoKey;
+        case 9:
+            return is(Key::Transform)   ? slot(Key::Transform)
+                   : is(Key::FontSize)  ? slot(Key::FontSize)
+                   : is(Key::ParentUid) ? slot(Key::ParentUid)
+                   : is(Key::Attribute) ? slot(Key::Attribute)
+                                        : kNoKey;
+        case 11:
+            return is(Key::FontFamily)   ? slot(Key::FontFamily)
+                   : is(Key::TextAnchor) ? slot(Key::TextAnchor)
+                                         : kNoKey;
+        case 12:
+            return is(Key::StrokeWidth)   ? slot(Key::StrokeWidth)
+                   : is(Key::FillOpacity) ? slot(Key::FillOpacity)
+                                          : kNoKey;
+        case 14:
+            return is(Key::StrokeOpacity) ? slot(Key::StrokeOpacity) : kNoKey;
+        default:
+            return kNoKey;
+    }
+}
+
+}  // namespace
+
+struct SvgReader::Attributes {
+    // By local name, in the file's order.
+    AttributeList All;
+    std::string_view Values[kNoKey];
+    std::uint32_t Present = 0;
+};
+
+namespace {
+
+using Attributes = SvgReader::Attributes;
+static_assert(kNoKey <= 32);
+
+// Reads the attributes of an element by local name; two with the same local name are an error of the
+// file. Elements have a handful of attributes, compared pairwise; a file that gives one many is checked
+// by sorting, so the check never costs the square of their number.
+void CollectAttributes(const shared::XmlNode& element, Attributes& attributes) {
+    AttributeList& list = attributes.All;
+    list.clear();
+    attributes.Present = 0;
     for (const shared::XmlAttribute& attribute : element.attributes()) {
-        const std::string_view name = attribute.name();
-        if (name == "xmlns" || name.starts_with("xmlns:")) {
+        // The name's length and its first colon in one pass over it.
+        const char* const raw = attribute.name();
+        std::size_t length = 0;
+        std::size_t colon = std::string_view::npos;
+        for (; raw[length] != '\0'; ++length) {
+            if (raw[length] == ':' && colon == std::string_view::npos) {
+                colon = length;
+            }
+        }
+        const std::string_view name(raw, length);
+        if (name.starts_with("xmlns") && (name.size() == 5 || name[5] == ':')) {
             continue;
         }
-        list.emplace_back(LocalName(name), attribute.value());
+        const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+        const std::string_view value = attribute.value();
+        list.emplace_back(local, value);
+        if (const std::size_t slot = SlotOf(local);
+            slot != kNoKey && (attributes.Present & (1u << slot)) == 0) {
+            attributes.Values[slot] = value;
+            attributes.Present |= 1u << slot;
+        }
     }
     constexpr std::size_t kPairwise = 16;
     if (list.size() <= kPairwise) {
@@ -134,11 +244,10 @@ AttributeList AttributeMap(const shared::XmlNode& element) {
             DuplicateAttribute(*twice);
         }
     }
-    return list;
 }
 
-const std::string_view* Find(const AttributeList& list, std::string_view key) {
-    for (const auto& [name, value] : list) {
+const std::string_view* Find(const Attributes& attributes, std::string_view key) {
+    for (const auto& [name, value] : attributes.All) {
         if (name == key) {
             return &value;
         }
@@ -146,13 +255,21 @@ const std::string_view* Find(const AttributeList& list, std::string_view key) {
     return nullptr;
 }
 
-std::string_view Get(const AttributeList& list, std::string_view key) {
-    const std::string_view* value = Find(list, key);
+std::string_view Get(const Attributes& attributes, std::string_view key) {
+    const std::string_view* value = Find(attributes, key);
     return value != nullptr ? *value : std::string_view();
 }
 
-bool Has(const AttributeList& list, std::string_view key) {
-    return Find(list, key) != nullptr;
+bool Has(const Attributes& attributes, std::string_view key) {
+    return Find(attributes, key) != nullptr;
+}
+
+bool Has(const Attributes& attributes, Key key) {
+    return (attributes.Present & (1u << static_cast<std::size_t>(key))) != 0;
+}
+
+std::string_view Get(const Attributes& attributes, Key key) {
+    return Has(attributes, key) ? attributes.Values[static_cast<std::size_t>(key)] : std::string_view();
 }
 
 std::string_view Get(const SvgReader::StyleMap& map, std::string_view key) {
@@ -162,6 +279,14 @@ std::string_view Get(const SvgReader::StyleMap& map, std::string_view key) {
 
 bool Has(const SvgReader::StyleMap& map, std::string_view key) {
     return map.find(key) != map.end();
+}
+
+std::string_view Get(const SvgReader::StyleMap& map, Key key) {
+    return Get(map, kKeyNames[static_cast<std::size_t>(key)]);
+}
+
+bool Has(const SvgReader::StyleMap& map, Key key) {
+    return Has(map, kKeyNames[static_cast<std::size_t>(key)]);
 }
 
 bool IsWordChar(unsigned char c) {
@@ -290,6 +415,8 @@ SvgReader::SvgReader(std::span<const std::uint8_t> bytes, double pixelsPerInch)
 SvgReader::SvgReader(std::string_view text, double pixelsPerInch) : PixelsPerInch(pixelsPerInch) {
     Load(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
+
+SvgReader::~SvgReader() = default;
 
 void SvgReader::Load(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > MaxFileBytes) {
@@ -448,20 +575,20 @@ void ApplyStyleOf(const SvgReader& reader, const Map& map, std::shared_ptr<Pen>&
             pen = std::make_shared<Pen>();
         }
     };
-    const std::string_view strokeWidth = Get(map, "stroke-width");
+    const std::string_view strokeWidth = Get(map, Key::StrokeWidth);
     if (!IsBlank(strokeWidth)) {
         ensurePen();
         pen->Width = ReadNumber(strokeWidth);
     }
-    std::string_view strokeOpacity = Get(map, "stroke-opacity");
+    std::string_view strokeOpacity = Get(map, Key::StrokeOpacity);
     if (IsBlank(strokeOpacity)) {
-        strokeOpacity = Get(map, "opacity");
+        strokeOpacity = Get(map, Key::Opacity);
     }
     if (!IsBlank(strokeOpacity)) {
         ensurePen();
         pen->Color.SetAlpha(ReadNumber(strokeOpacity));
     }
-    const std::string stroke(Trim(Get(map, "stroke")));
+    const std::string stroke(Trim(Get(map, Key::Stroke)));
     if (stroke.empty()) {
         hasPen = false;
     } else {
@@ -477,9 +604,9 @@ void ApplyStyleOf(const SvgReader& reader, const Map& map, std::shared_ptr<Pen>&
         }
     }
 
-    std::string_view fillOpacity = Get(map, "fill-opacity");
+    std::string_view fillOpacity = Get(map, Key::FillOpacity);
     if (IsBlank(fillOpacity)) {
-        fillOpacity = Get(map, "opacity");
+        fillOpacity = Get(map, Key::Opacity);
     }
     if (!IsBlank(fillOpacity)) {
         if (!brush) {
@@ -489,7 +616,7 @@ void ApplyStyleOf(const SvgReader& reader, const Map& map, std::shared_ptr<Pen>&
             solid->Color.SetAlpha(ReadNumber(fillOpacity));
         }
     }
-    std::string fill(Trim(Get(map, "fill")));
+    std::string fill(Trim(Get(map, Key::Fill)));
     if (fill.empty()) {
         hasBrush = false;
         return;
@@ -545,7 +672,8 @@ const SvgReader::StyledDrawing& SvgReader::StyleAlone(std::string_view style) {
 }
 
 void SvgReader::Read(const shared::XmlNode& root) {
-    const AttributeList attributes = AttributeMap(root);
+    Attributes attributes;
+    CollectAttributes(root, attributes);
     double w = ReadNumber(Get(attributes, "width"));
     double h = ReadNumber(Get(attributes, "height"));
     const bool hasWidth = Has(attributes, "width");
@@ -592,6 +720,11 @@ void SvgReader::AddElements(std::vector<std::shared_ptr<Element>>& list, const s
     if (depth > MaxDepth) {
         throw base::FormatError("The sheet nests its elements deeper than " + std::to_string(MaxDepth));
     }
+    std::size_t elements = 0;
+    for (const shared::XmlNode& child : parent.children()) {
+        elements += child.type() == shared::XmlNodeType::Element ? 1 : 0;
+    }
+    list.reserve(list.size() + std::min(elements, MaxElements));
     for (const shared::XmlNode& child : parent.children()) {
         if (child.type() == shared::XmlNodeType::Element) {
             AddElement(list, child, inheritPen, inheritBrush, depth);
@@ -606,13 +739,17 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         throw base::FormatError("The sheet has more than " + std::to_string(MaxElements) + " elements");
     }
     const std::string_view name = LocalName(node.name());
-    const AttributeList attributes = AttributeMap(node);
+    while (_attributesByDepth.size() <= static_cast<std::size_t>(depth)) {
+        _attributesByDepth.push_back(std::make_unique<Attributes>());
+    }
+    Attributes& attributes = *_attributesByDepth[static_cast<std::size_t>(depth)];
+    CollectAttributes(node, attributes);
     std::shared_ptr<Pen> pen;
     std::shared_ptr<Brush> brush;
     bool hasPen = false;
     bool hasBrush = false;
     ApplyStyleOf(*this, attributes, pen, hasPen, brush, hasBrush);
-    const std::string_view style = Get(attributes, "style");
+    const std::string_view style = Get(attributes, Key::Style);
     if (!IsBlank(style)) {
         if (!pen && !brush && !hasPen && !hasBrush) {
             // No presentation attributes: the style alone decides, as it did for every element before
@@ -639,11 +776,11 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
     std::shared_ptr<Element> element;
     if (name == "text") {
         auto text = std::make_shared<Text>();
-        const double x = ReadNumber(Get(attributes, "x"));
-        const double y = ReadNumber(Get(attributes, "y"));
+        const double x = ReadNumber(Get(attributes, Key::X));
+        const double y = ReadNumber(Get(attributes, Key::Y));
         static const StyleMap kNoStyle;
         const StyleMap& styleMap = IsBlank(style) ? kNoStyle : ParseStyle(style);
-        const auto attributeOrStyle = [&](std::string_view key) -> std::optional<std::string_view> {
+        const auto attributeOrStyle = [&](Key key) -> std::optional<std::string_view> {
             if (Has(attributes, key)) {
                 return Get(attributes, key);
             }
@@ -653,7 +790,7 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
             return std::nullopt;
         };
         Font font;
-        std::string family(attributeOrStyle("font-family").value_or(""));
+        std::string family(attributeOrStyle(Key::FontFamily).value_or(""));
         family.erase(std::remove(family.begin(), family.end(), '\''), family.end());
         if (!family.empty()) {
             font.Name = family;
@@ -663,12 +800,12 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         if (!inkscape.empty()) {
             font.FamilyInkscape = inkscape;
         }
-        const auto sizeText = attributeOrStyle("font-size");
+        const auto sizeText = attributeOrStyle(Key::FontSize);
         const double fontSize = sizeText ? ReadNumber(*sizeText) : -1.0;
         if (fontSize >= 0.0) {
             font.Size = fontSize;
         }
-        const std::string_view anchor = attributeOrStyle("text-anchor").value_or("");
+        const std::string_view anchor = attributeOrStyle(Key::TextAnchor).value_or("");
         text->Alignment = anchor == "end"      ? TextAlignment::Right
                           : anchor == "middle" ? TextAlignment::Center
                                                : TextAlignment::Left;
@@ -676,32 +813,32 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         text->Font = font;
         text->SetPen(pen);
         text->SetBrush(brush);
-        text->Attribute = Get(attributes, "attribute");
+        text->Attribute = Get(attributes, Key::Attribute);
         HandleIds(node, attributes, *text);
         ReadTextSpans(*text, node);
         text->Color = Colors::Black;
-        for (const std::string_view item : Split(style, ";")) {
-            if (item.starts_with("fill:")) {
-                text->Color = ReadColor(item.substr(5));
-                break;
+        EachPart(style, ';', [&](std::string_view item) {
+            if (!item.starts_with("fill:")) {
+                return true;
             }
-        }
+            text->Color = ReadColor(item.substr(5));
+            return false;
+        });
         element = text;
     } else if (name == "path") {
-        const std::string_view d = Get(attributes, "d");
+        const std::string_view d = Get(attributes, Key::D);
         if (IsBlank(d)) {
             return;
         }
         auto path = std::make_shared<Path>();
         path->SetPen(pen);
         path->SetBrush(brush);
-        path->IsPipe = Get(attributes, "IsPipe") == "1";
+        path->IsPipe = Get(attributes, Key::IsPipe) == "1";
         HandleIds(node, attributes, *path);
         // A path beyond what is left of the budget stops being read as soon as it goes beyond.
         bool cut = false;
         // The path lexer hands over bare numbers (digits, a point, an exponent): no blanks, no units.
-        path->Operations = ReadPathData(
-            d, [](std::string_view t) { return ParseDouble(t).value_or(0.0); }, _segmentBudget, &cut);
+        path->Operations = ReadBarePathData(d, _segmentBudget, &cut);
         if (cut) {
             throw base::FormatError("The sheet has more than " + std::to_string(MaxSegments) +
                                     " line segments");
@@ -718,7 +855,7 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         element = path;
     } else if (name == "g") {
         auto group = std::make_shared<Group>();
-        const std::string_view opacity = Get(attributes, "opacity");
+        const std::string_view opacity = Get(attributes, Key::Opacity);
         if (!opacity.empty()) {
             group->SetOpacity(ReadNumber(opacity));
         }
@@ -750,9 +887,8 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         core::Logger().LogError("SVG element \"" + std::string(name) + "\" is not supported");
         return;
     }
-    element->Transform = ReadTransform(Get(attributes, "transform"));
-    const std::string id(Trim(Get(attributes, "id")));
-    if (!id.empty()) {
+    element->Transform = ReadTransform(Get(attributes, Key::Transform));
+    if (const std::string_view id = Trim(Get(attributes, Key::Id)); !id.empty()) {
         element->Id = id;
     }
     list.push_back(std::move(element));
@@ -821,12 +957,12 @@ const SvgReader::DrawingStyle& SvgReader::ParseDrawingStyle(std::string_view sty
     return _drawingStyleCache.emplace(style, std::move(result)).first->second;
 }
 
-void SvgReader::ApplyPathStyle(Path& path, const AttributeList& attributes) const {
+void SvgReader::ApplyPathStyle(Path& path, const Attributes& attributes) const {
     path.FillRule = FillRule::None;
     path.HasStroke = true;
     path.HasFill = true;
-    path.Color = Has(attributes, "stroke") ? ReadColor(Get(attributes, "stroke")) : Colors::Black;
-    const std::string_view style = Get(attributes, "style");
+    path.Color = Has(attributes, Key::Stroke) ? ReadColor(Get(attributes, Key::Stroke)) : Colors::Black;
+    const std::string_view style = Get(attributes, Key::Style);
     if (style.empty()) {
         return;
     }
@@ -864,7 +1000,8 @@ void SvgReader::ReadTextSpans(Text& text, const shared::XmlNode& element) const 
         if (child.type() != shared::XmlNodeType::Element || LocalName(child.name()) != "tspan") {
             continue;
         }
-        const AttributeList attributes = AttributeMap(child);
+        Attributes attributes;
+        CollectAttributes(child, attributes);
         StyleMap styleMap;
         const std::string_view style = Get(attributes, "style");
         if (!IsBlank(style)) {
@@ -929,15 +1066,15 @@ void SvgReader::ReadTextSpans(Text& text, const shared::XmlNode& element) const 
     text.Trim();
 }
 
-void SvgReader::HandleIds(const shared::XmlNode& element, const AttributeList& attributes, Element& target) {
-    if (Has(attributes, "id")) {
-        target.Id = std::string(Trim(Get(attributes, "id")));
+void SvgReader::HandleIds(const shared::XmlNode& element, const Attributes& attributes, Element& target) {
+    if (Has(attributes, Key::Id)) {
+        target.Id = std::string(Trim(Get(attributes, Key::Id)));
     }
-    if (Has(attributes, "parentUid")) {
-        target.ParentUid = Get(attributes, "parentUid");
+    if (Has(attributes, Key::ParentUid)) {
+        target.ParentUid = Get(attributes, Key::ParentUid);
     }
-    if (Has(attributes, "uid")) {
-        target.Uid = Get(attributes, "uid");
+    if (Has(attributes, Key::Uid)) {
+        target.Uid = Get(attributes, Key::Uid);
     }
     for (const shared::XmlNode& child : element.children()) {
         for (const shared::XmlNode& grandchild : child.children()) {

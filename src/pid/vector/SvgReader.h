@@ -25,6 +25,8 @@ public:
     // An element's attributes by local name, in the file's order: views into the parsed document, which
     // outlives the element's reading.
     using AttributeList = std::vector<std::pair<std::string_view, std::string_view>>;
+    // An element's attributes: the list, and the ones the reader asks for by a slot of their own.
+    struct Attributes;
 
     // Sheets come from packages and users: the reader refuses files, nesting and element counts beyond
     // these (a FormatError), and never loads a DTD or anything a file refers to.
@@ -41,6 +43,9 @@ public:
     // failures raises, and no graphic is produced.
     SvgReader(std::span<const std::uint8_t> bytes, double pixelsPerInch);
     SvgReader(std::string_view text, double pixelsPerInch);
+    ~SvgReader();
+    SvgReader(const SvgReader&) = delete;
+    SvgReader& operator=(const SvgReader&) = delete;
 
     double PixelsPerInch;
     std::shared_ptr<Lintava::Graphic> Graphic;
@@ -64,10 +69,10 @@ private:
                     const std::shared_ptr<Pen>& inheritPen, const std::shared_ptr<Brush>& inheritBrush,
                     int depth);
     void ReadTextSpans(Text& text, const shared::XmlNode& element) const;
-    void ApplyPathStyle(Path& path, const AttributeList& attributes) const;
+    void ApplyPathStyle(Path& path, const Attributes& attributes) const;
     // Takes a path's segments from the sheet's budget.
     void TakeSegments(const std::vector<PathOp>& operations);
-    static void HandleIds(const shared::XmlNode& element, const AttributeList& attributes, Element& target);
+    static void HandleIds(const shared::XmlNode& element, const Attributes& attributes, Element& target);
     static std::vector<std::uint8_t> ReadImage(std::string_view attribute);
 
     // Styles repeat across a sheet: each distinct text is parsed once, and looked up without a copy.
@@ -100,6 +105,9 @@ private:
     };
     const DrawingStyle& ParseDrawingStyle(std::string_view style) const;
     mutable std::unordered_map<std::string, DrawingStyle, TextHash, std::equal_to<>> _drawingStyleCache;
+    // One element's attributes per nesting depth, kept from element to element so that reading them
+    // allocates nothing once the lists have grown to a sheet's usual sizes.
+    std::vector<std::unique_ptr<Attributes>> _attributesByDepth;
     std::size_t _elementCount = 0;
     std::size_t _segmentBudget = MaxSegments;
     bool _dashBudgetWarned = false;
