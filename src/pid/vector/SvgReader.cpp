@@ -547,11 +547,16 @@ Color SvgReader::ReadColor(std::string_view text) const {
 }
 
 const SvgReader::StyleMap& SvgReader::ParseStyle(std::string_view text) {
-    const auto cached = _styleCache.find(text);
-    if (cached != _styleCache.end()) {
+    return StyleOf(text).Map;
+}
+
+SvgReader::StyleEntry& SvgReader::StyleOf(std::string_view text) const {
+    const auto cached = _styles.find(text);
+    if (cached != _styles.end()) {
         return cached->second;
     }
-    StyleMap map;
+    StyleEntry entry;
+    StyleMap& map = entry.Map;
     for (const std::string_view item : Split(text, ";")) {
         std::string key;
         std::string value;
@@ -559,7 +564,7 @@ const SvgReader::StyleMap& SvgReader::ParseStyle(std::string_view text) {
             map[key] = value;
         }
     }
-    return _styleCache.emplace(text, std::move(map)).first->second;
+    return _styles.emplace(text, std::move(entry)).first->second;
 }
 
 namespace {
@@ -661,14 +666,36 @@ void SvgReader::ApplyStyle(const StyleMap& map, std::shared_ptr<Pen>& pen, bool&
     ApplyStyleOf(*this, map, pen, hasPen, brush, hasBrush);
 }
 
-const SvgReader::StyledDrawing& SvgReader::StyleAlone(std::string_view style) {
-    if (const auto cached = _styleAloneCache.find(style); cached != _styleAloneCache.end()) {
-        return cached->second;
+const SvgReader::StyledDrawing& SvgReader::StyleAlone(StyleEntry& entry) {
+    if (!entry.Alone) {
+        StyledDrawing styled;
+        ApplyStyleOf(*this, entry.Map, styled.Pen, styled.HasPen, styled.Brush, styled.HasBrush,
+                     &styled.Warning);
+        entry.Alone = std::move(styled);
     }
-    StyledDrawing styled;
-    ApplyStyleOf(*this, ParseStyle(style), styled.Pen, styled.HasPen, styled.Brush, styled.HasBrush,
-                 &styled.Warning);
-    return _styleAloneCache.emplace(style, std::move(styled)).first->second;
+    return *entry.Alone;
+}
+
+const SvgReader::TextStyle& SvgReader::TextStyleOf(StyleEntry& entry) const {
+    if (!entry.Text) {
+        TextStyle text;
+        const auto item = [&](Key key) -> std::optional<std::string_view> {
+            if (Has(entry.Map, key)) {
+                return Get(entry.Map, key);
+            }
+            return std::nullopt;
+        };
+        text.FontFamily = item(Key::FontFamily);
+        text.FontSize = item(Key::FontSize);
+        text.TextAnchor = item(Key::TextAnchor);
+        text.EditorFont = std::string(Get(entry.Map, kEditorFontStyleKey));
+        std::erase(text.EditorFont, '\'');
+        if (text.FontSize) {
+            text.FontSizeValue = ReadNumber(*text.FontSize);
+        }
+        entry.Text = std::move(text);
+    }
+    return *entry.Text;
 }
 
 void SvgReader::Read(const shared::XmlNode& root) {
@@ -750,11 +777,12 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
     bool hasBrush = false;
     ApplyStyleOf(*this, attributes, pen, hasPen, brush, hasBrush);
     const std::string_view style = Get(attributes, Key::Style);
-    if (!IsBlank(style)) {
+    StyleEntry* const styleEntry = IsBlank(style) ? nullptr : &StyleOf(style);
+    if (styleEntry != nullptr) {
         if (!pen && !brush && !hasPen && !hasBrush) {
             // No presentation attributes: the style alone decides, as it did for every element before
             // with the same style. Pens and brushes are never changed once read, so they are shared.
-            const StyledDrawing& styled = StyleAlone(style);
+            const StyledDrawing& styled = StyleAlone(*styleEntry);
             pen = styled.Pen;
             hasPen = styled.HasPen;
             brush = styled.Brush;
@@ -763,7 +791,7 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
                 core::Logger().LogWarning(styled.Warning);
             }
         } else {
-            ApplyStyle(ParseStyle(style), pen, hasPen, brush, hasBrush);
+            ApplyStyle(styleEntry->Map, pen, hasPen, brush, hasBrush);
         }
     }
     if (!hasPen) {
@@ -778,52 +806,51 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         auto text = std::make_shared<Text>();
         const double x = ReadNumber(Get(attributes, Key::X));
         const double y = ReadNumber(Get(attributes, Key::Y));
-        static const StyleMap kNoStyle;
-        const StyleMap& styleMap = IsBlank(style) ? kNoStyle : ParseStyle(style);
-        const auto attributeOrStyle = [&](Key key) -> std::optional<std::string_view> {
-            if (Has(attributes, key)) {
-                return Get(attributes, key);
-            }
-            if (Has(styleMap, key)) {
-                return Get(styleMap, key);
-            }
-            return std::nullopt;
+        static const TextStyle kNoStyle;
+        const TextStyle& textStyle = styleEntry != nullptr ? TextStyleOf(*styleEntry) : kNoStyle;
+        const auto attributeOrStyle = [&](Key key, const std::optional<std::string_view>& fromStyle) {
+            return Has(attributes, key) ? std::optional<std::string_view>(Get(attributes, key)) : fromStyle;
         };
         Font font;
-        std::string family(attributeOrStyle(Key::FontFamily).value_or(""));
-        family.erase(std::remove(family.begin(), family.end(), '\''), family.end());
+        std::string family(attributeOrStyle(Key::FontFamily, textStyle.FontFamily).value_or(""));
+        std::erase(family, '\'');
         if (!family.empty()) {
-            font.Name = family;
+            font.Name = std::move(family);
         }
-        std::string inkscape(Get(styleMap, kEditorFontStyleKey));
-        inkscape.erase(std::remove(inkscape.begin(), inkscape.end(), '\''), inkscape.end());
-        if (!inkscape.empty()) {
-            font.FamilyInkscape = inkscape;
+        if (!textStyle.EditorFont.empty()) {
+            font.FamilyInkscape = textStyle.EditorFont;
         }
-        const auto sizeText = attributeOrStyle(Key::FontSize);
-        const double fontSize = sizeText ? ReadNumber(*sizeText) : -1.0;
+        const double fontSize = Has(attributes, Key::FontSize) ? ReadNumber(Get(attributes, Key::FontSize))
+                                                               : textStyle.FontSizeValue;
         if (fontSize >= 0.0) {
             font.Size = fontSize;
         }
-        const std::string_view anchor = attributeOrStyle(Key::TextAnchor).value_or("");
+        const std::string_view anchor = attributeOrStyle(Key::TextAnchor, textStyle.TextAnchor).value_or("");
         text->Alignment = anchor == "end"      ? TextAlignment::Right
                           : anchor == "middle" ? TextAlignment::Center
                                                : TextAlignment::Left;
         text->Frame = Rect(x, y, std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
-        text->Font = font;
+        text->Font = std::move(font);
         text->SetPen(pen);
         text->SetBrush(brush);
         text->Attribute = Get(attributes, Key::Attribute);
         HandleIds(node, attributes, *text);
         ReadTextSpans(*text, node);
         text->Color = Colors::Black;
-        EachPart(style, ';', [&](std::string_view item) {
-            if (!item.starts_with("fill:")) {
-                return true;
+        if (styleEntry != nullptr) {
+            if (!styleEntry->Text->Fill) {
+                Color fill = Colors::Black;
+                EachPart(style, ';', [&](std::string_view item) {
+                    if (!item.starts_with("fill:")) {
+                        return true;
+                    }
+                    fill = ReadColor(item.substr(5));
+                    return false;
+                });
+                styleEntry->Text->Fill = fill;
             }
-            text->Color = ReadColor(item.substr(5));
-            return false;
-        });
+            text->Color = *styleEntry->Text->Fill;
+        }
         element = text;
     } else if (name == "path") {
         const std::string_view d = Get(attributes, Key::D);
@@ -844,7 +871,7 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
                                     " line segments");
         }
         TakeSegments(path->Operations);
-        ApplyPathStyle(*path, attributes);
+        ApplyPathStyle(*path, attributes, styleEntry);
         Dash dash;
         dash.ExtractPathDash(*path, &_segmentBudget);
         if (dash.OverBudget() && !_dashBudgetWarned) {
@@ -905,9 +932,9 @@ void SvgReader::TakeSegments(const std::vector<PathOp>& operations) {
     _segmentBudget -= segments;
 }
 
-const SvgReader::DrawingStyle& SvgReader::ParseDrawingStyle(std::string_view style) const {
-    if (const auto cached = _drawingStyleCache.find(style); cached != _drawingStyleCache.end()) {
-        return cached->second;
+const SvgReader::DrawingStyle& SvgReader::ParseDrawingStyle(std::string_view style, StyleEntry& entry) const {
+    if (entry.Drawing) {
+        return *entry.Drawing;
     }
     DrawingStyle result;
     for (const std::string_view item : Split(style, ";")) {
@@ -954,10 +981,11 @@ const SvgReader::DrawingStyle& SvgReader::ParseDrawingStyle(std::string_view sty
         }
     }
     // A style whose colour cannot be read raised above and is never kept.
-    return _drawingStyleCache.emplace(style, std::move(result)).first->second;
+    entry.Drawing = std::move(result);
+    return *entry.Drawing;
 }
 
-void SvgReader::ApplyPathStyle(Path& path, const Attributes& attributes) const {
+void SvgReader::ApplyPathStyle(Path& path, const Attributes& attributes, StyleEntry* entry) const {
     path.FillRule = FillRule::None;
     path.HasStroke = true;
     path.HasFill = true;
@@ -966,7 +994,7 @@ void SvgReader::ApplyPathStyle(Path& path, const Attributes& attributes) const {
     if (style.empty()) {
         return;
     }
-    const DrawingStyle& drawing = ParseDrawingStyle(style);
+    const DrawingStyle& drawing = ParseDrawingStyle(style, entry != nullptr ? *entry : StyleOf(style));
     if (drawing.Stroke) {
         path.Color = *drawing.Stroke;
     }
