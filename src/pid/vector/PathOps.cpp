@@ -327,19 +327,20 @@ inline bool ParseTrimmedNumber(std::string_view text, double& value) {
 
 }  // namespace
 
-std::optional<double> ParseInvariantNumber(std::string_view text) {
+bool TryParseInvariantNumber(std::string_view text, double& value) {
     text = base::Ascii::Trim(text);
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
         if (!text.empty() && text.front() == '-') {
-            return std::nullopt;
+            return false;
         }
     }
-    if (text.empty()) {
-        return std::nullopt;
-    }
+    return !text.empty() && ParseTrimmedNumber(text, value);
+}
+
+std::optional<double> ParseInvariantNumber(std::string_view text) {
     double value = 0.0;
-    if (!ParseTrimmedNumber(text, value)) {
+    if (!TryParseInvariantNumber(text, value)) {
         return std::nullopt;
     }
     return value;

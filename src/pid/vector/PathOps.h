@@ -105,6 +105,8 @@ std::vector<PathOp> ReadBarePathData(std::string_view text,
 // A double in the invariant culture: blanks around it, a sign, a decimal point and an exponent; none
 // for anything else, and for infinities and NaN.
 std::optional<double> ParseInvariantNumber(std::string_view text);
+// The same as a flag, the value written only when it reads (for loops over many numbers).
+bool TryParseInvariantNumber(std::string_view text, double& value);
 
 // Appending operations as a path does.
 class PathBuilder {

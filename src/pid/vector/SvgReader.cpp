@@ -201,29 +201,31 @@ void CollectAttributes(const shared::XmlNode& element, Attributes& attributes) {
     AttributeList& list = attributes.All;
     list.clear();
     attributes.Present = 0;
-    for (const shared::XmlAttribute& attribute : element.attributes()) {
-        // The name's length and its first colon in one pass over it.
-        const char* const raw = attribute.name();
-        std::size_t length = 0;
-        std::size_t colon = std::string_view::npos;
-        for (; raw[length] != '\0'; ++length) {
-            if (raw[length] == ':' && colon == std::string_view::npos) {
-                colon = length;
+    element.visit_attributes(
+        [](void* context, const char* raw, const char* rawValue) {
+            auto& into = *static_cast<Attributes*>(context);
+            // The name's length and its first colon in one pass over it.
+            std::size_t length = 0;
+            std::size_t colon = std::string_view::npos;
+            for (; raw[length] != '\0'; ++length) {
+                if (raw[length] == ':' && colon == std::string_view::npos) {
+                    colon = length;
+                }
             }
-        }
-        const std::string_view name(raw, length);
-        if (name.starts_with("xmlns") && (name.size() == 5 || name[5] == ':')) {
-            continue;
-        }
-        const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
-        const std::string_view value = attribute.value();
-        list.emplace_back(local, value);
-        if (const std::size_t slot = SlotOf(local);
-            slot != kNoKey && (attributes.Present & (1u << slot)) == 0) {
-            attributes.Values[slot] = value;
-            attributes.Present |= 1u << slot;
-        }
-    }
+            const std::string_view name(raw, length);
+            if (name.starts_with("xmlns") && (name.size() == 5 || name[5] == ':')) {
+                return;
+            }
+            const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+            const std::string_view value = rawValue;
+            into.All.emplace_back(local, value);
+            if (const std::size_t slot = SlotOf(local);
+                slot != kNoKey && (into.Present & (1u << slot)) == 0) {
+                into.Values[slot] = value;
+                into.Present |= 1u << slot;
+            }
+        },
+        &attributes);
     constexpr std::size_t kPairwise = 16;
     if (list.size() <= kPairwise) {
         for (std::size_t i = 1; i < list.size(); ++i) {
@@ -433,13 +435,15 @@ void SvgReader::Load(std::span<const std::uint8_t> bytes) {
         throw base::FormatError("The sheet file has no root element");
     }
     Read(root);
+    // The lists viewed the parsed document, which goes now.
+    _attributesByDepth.clear();
 }
 
 double SvgReader::ReadNumber(std::string_view text) const {
-    if (IsBlank(text)) {
+    text = Trim(text);
+    if (text.empty()) {
         return 0.0;
     }
-    text = Trim(text);
     double factor = 1.0;
     static constexpr std::string_view units[] = {"px", "pt", "em", "ex", "pc", "cm", "mm", "in"};
     // Most numbers are bare: a text without a letter holds no unit.
@@ -465,8 +469,8 @@ double SvgReader::ReadNumber(std::string_view text) const {
         text.remove_suffix(1);
         factor = 0.01;
     }
-    const auto value = ParseDouble(text);
-    return value ? factor * *value : 0.0;
+    double value = 0.0;
+    return TryParseInvariantNumber(text, value) ? factor * value : 0.0;
 }
 
 Rect SvgReader::ReadRectangle(std::string_view text) const {
