@@ -374,16 +374,29 @@ std::vector<PathOp> ReadPathDataWith(std::string_view text, const ReadNumber& re
     if (cut != nullptr) {
         *cut = false;
     }
-    std::vector<PathOp> operations;
-    // An operator letter with its arguments makes at least one operation: room for that many at once
-    // rather than growing the list step by step, within a small bound (letters alone make nothing).
-    constexpr std::size_t ReserveAtMost = 256;
-    std::size_t letters = 0;
-    for (std::size_t i = 0; i < text.size() && letters < ReserveAtMost; ++i) {
-        const char c = static_cast<char>(text[i] | 0x20);
-        letters += (c >= 'a' && c <= 'z' && c != 'e') ? 1 : 0;
-    }
-    operations.reserve(std::min(letters, maxOperations));
+    // The operations gather in a list the thread keeps from path to path, and the path gets a copy of
+    // exactly their number: one allocation a path, and no first pass over its text to guess the number.
+    // A list grown by a long path is let go again; a reading within a reading (a number callback that
+    // reads a path) gathers in a list of its own.
+    constexpr std::size_t KeepAtMost = 4096;
+    thread_local std::vector<PathOp> kept;
+    thread_local bool keptInUse = false;
+    std::vector<PathOp> own;
+    const bool useKept = !keptInUse;
+    std::vector<PathOp>& operations = useKept ? kept : own;
+    struct Release {
+        bool used;
+        ~Release() {
+            if (used) {
+                keptInUse = false;
+                if (kept.capacity() > KeepAtMost) {
+                    std::vector<PathOp>().swap(kept);
+                }
+            }
+        }
+    } release{useKept};
+    keptInUse = true;
+    operations.clear();
     PathBuilder path(operations);
     Point current;
     Point start;
@@ -506,7 +519,7 @@ std::vector<PathOp> ReadPathDataWith(std::string_view text, const ReadNumber& re
         finish();
         full();
     }
-    return operations;
+    return std::vector<PathOp>(operations.begin(), operations.end());
 }
 
 }  // namespace
