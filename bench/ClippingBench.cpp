@@ -1,12 +1,17 @@
 // Clipping on a plant of 1,000,000 objects in the running program (headless OpenGL, the start-up of
 // `qzrviewer --offscreen`, streaming at rest): the frame time while the camera turns with a clipping box
-// against without one (ms per frame each and their ratio; goal >= 0.8), and a move of the box's offset
-// slider until the picture changes (ms; goal <= 50 ms). The package is QZR_CLIPPING_BENCH_PACKAGE, else
-// /work/pkg/m1 when it is there, else a sample plant written for the run (QZR_BENCH_OBJECTS objects).
+// against without one (the median ms per frame each and their ratio; goal >= 0.8), and a move of the
+// box's offset slider until the picture changes (ms; goal <= 50 ms). Turning frames spread widely (the
+// load order follows the camera), so the figures are medians; the frames without a box are those before
+// it is set, with the whole plant loaded. The frames after the box goes are printed beside them: the
+// parts it hid come back over many frames, so those are no fair comparison. The package is
+// QZR_CLIPPING_BENCH_PACKAGE, else /work/pkg/m1 when it is there, else a sample plant written for the run
+// (QZR_BENCH_OBJECTS objects).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Setup.h"
@@ -99,15 +105,19 @@ struct Turning {
             model::render::RenderController::UpdateType::Immediate);
         engine::Application::Frame();
     }
-    double MeanFrameMs(int frames) {
+    // The median frame after ten to settle in, and the longest.
+    std::pair<double, double> MedianFrameMs(int frames) {
         for (int i = 0; i < 10; ++i) {
             Frame();
         }
-        const auto start = Clock::now();
+        std::vector<double> times;
         for (int i = 0; i < frames; ++i) {
+            const auto start = Clock::now();
             Frame();
+            times.push_back(Ms(Clock::now() - start));
         }
-        return Ms(Clock::now() - start) / frames;
+        std::sort(times.begin(), times.end());
+        return {times[times.size() / 2], times.back()};
     }
 };
 
@@ -141,16 +151,17 @@ void BM_ClippingOnAMillionObjects(benchmark::State& state) {
     box.extents = {model.extents.x * 0.5F, model.extents.y * 1.01F, model.extents.z * 0.5F};
     constexpr int Frames = 100;
     Turning turning;
-    double without = 0;
-    double with = 0;
+    std::pair<double, double> without;
+    std::pair<double, double> with;
+    std::pair<double, double> after;
     double sliderMs = 0;
     double walkMs = 0;
     int sliderFrames = 0;
     for (auto _ : state) {
-        without = turning.MeanFrameMs(Frames);
+        without = turning.MedianFrameMs(Frames);
         clipping.SetVolumeClipping(box, false);
         RunFrames([&] { return setup->IsSettled(); });
-        with = turning.MeanFrameMs(Frames);
+        with = turning.MedianFrameMs(Frames);
         // The offset slider: from the call the slider makes to the first rendered picture that differs.
         auto* volume = interaction::clipping::VolumeClippingManager::Instance();
         RunFrames([&] { return setup->IsSettled(); });
@@ -172,18 +183,20 @@ void BM_ClippingOnAMillionObjects(benchmark::State& state) {
         sliderFrames = frames - 1;
         clipping.DisableClipping();
         RunFrames([&] { return setup->IsSettled(); });
-        without = (without + turning.MeanFrameMs(Frames)) / 2.0;
+        after = turning.MedianFrameMs(Frames);
     }
-    const double ratio = without / with;
-    std::printf("frame time: %.2f ms with a clipping box, %.2f ms without; ratio %.2f (goal >= 0.8)\n", with,
-                without, ratio);
+    const double ratio = without.first / with.first;
+    std::printf(
+        "frame time (median of %d turning frames): %.2f ms with a clipping box, %.2f ms without; ratio %.2f "
+        "(goal >= 0.8); longest %.1f and %.1f ms; after the box went, %.2f ms (longest %.1f ms)\n",
+        Frames, with.first, without.first, ratio, with.second, without.second, after.first, after.second);
     std::printf(
         "slider move until the picture changes: %.1f ms (goal <= 50 ms), of which %.1f ms in the call, over "
         "%d "
         "frames\n",
         sliderMs, walkMs, sliderFrames);
-    state.counters["with_ms"] = with;
-    state.counters["without_ms"] = without;
+    state.counters["with_ms"] = with.first;
+    state.counters["without_ms"] = without.first;
     state.counters["ratio"] = ratio;
     state.counters["slider_ms"] = sliderMs;
     if (written) {

@@ -74,7 +74,7 @@ render::MeshController::LoadOrderFactory LoadOrderFactory(
                      std::shared_ptr<elements::ElementStorage> elements) {
         // Parts that a clipping mode hides are neither loaded nor drawn.
         return std::make_shared<meshes::LoadOrderController>(*octree, std::move(elements), aspects,
-                                                             &meshes::ClippedPartRegistry::Copy);
+                                                             &meshes::ClippedPartRegistry::Shared);
     };
 }
 

@@ -1,42 +1,48 @@
 #include "model/meshes/ClippedPartSet.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace qzr::model::meshes {
 
 void ClippedPartSet::Assign(Parts parts) {
+    auto snapshot = std::make_shared<const Parts>(std::move(parts));
+    std::shared_ptr<const Parts> before;
     std::lock_guard lock(_mutex);
-    _parts = std::move(parts);
+    // The old snapshot is freed after the lock is given back.
+    before = std::exchange(_parts, std::move(snapshot));
 }
 
 void ClippedPartSet::Clear() {
-    std::lock_guard lock(_mutex);
-    _parts.clear();
+    Assign({});
 }
 
 ClippedPartSet::Parts ClippedPartSet::CopyParts() const {
+    return *Snapshot();
+}
+
+std::shared_ptr<const ClippedPartSet::Parts> ClippedPartSet::Snapshot() const {
     std::lock_guard lock(_mutex);
     return _parts;
 }
 
 std::unordered_set<elements::ElementIdentifier> ClippedPartSet::CopyElements() const {
-    std::lock_guard lock(_mutex);
+    const auto parts = Snapshot();
     std::unordered_set<elements::ElementIdentifier> elements;
-    for (const streaming::PartIdentifier& part : _parts) {
+    for (const streaming::PartIdentifier& part : *parts) {
         elements.insert(part.ElementIdentifier);
     }
     return elements;
 }
 
 void ClippedPartSet::AddTo(Parts& into) const {
-    std::lock_guard lock(_mutex);
-    into.insert(_parts.begin(), _parts.end());
+    const auto parts = Snapshot();
+    into.insert(parts->begin(), parts->end());
 }
 
 bool ClippedPartSet::Empty() const {
-    std::lock_guard lock(_mutex);
-    return _parts.empty();
+    return Snapshot()->empty();
 }
 
 namespace {
@@ -60,19 +66,41 @@ void ClippedPartRegistry::Register(const std::shared_ptr<ClippedPartSet>& set) {
     sets.push_back(set);
 }
 
-ClippedPartSet::Parts ClippedPartRegistry::Copy() {
+namespace {
+
+std::vector<std::shared_ptr<ClippedPartSet>> AliveSets() {
     std::vector<std::shared_ptr<ClippedPartSet>> alive;
-    {
-        std::lock_guard lock(RegistryMutex());
-        for (const auto& known : Registry()) {
-            if (auto set = known.lock()) {
-                alive.push_back(std::move(set));
-            }
+    std::lock_guard lock(RegistryMutex());
+    for (const auto& known : Registry()) {
+        if (auto set = known.lock()) {
+            alive.push_back(std::move(set));
         }
     }
-    ClippedPartSet::Parts parts;
-    for (const auto& set : alive) {
-        set->AddTo(parts);
+    return alive;
+}
+
+}  // namespace
+
+ClippedPartSet::Parts ClippedPartRegistry::Copy() {
+    return *Shared();
+}
+
+std::shared_ptr<const ClippedPartSet::Parts> ClippedPartRegistry::Shared() {
+    std::vector<std::shared_ptr<const ClippedPartSet::Parts>> holding;
+    for (const auto& set : AliveSets()) {
+        if (auto parts = set->Snapshot(); !parts->empty()) {
+            holding.push_back(std::move(parts));
+        }
+    }
+    if (holding.empty()) {
+        return std::make_shared<const ClippedPartSet::Parts>();
+    }
+    if (holding.size() == 1) {
+        return holding.front();
+    }
+    auto parts = std::make_shared<ClippedPartSet::Parts>();
+    for (const auto& each : holding) {
+        parts->insert(each->begin(), each->end());
     }
     return parts;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 // The parts a clipping mode hides, which the load order leaves out. Each owner of a clipping mode holds
-// one PartSet and registers it here; the load order, which may run on a worker, copies the union of all
-// registered sets, each under its own lock. The registry keeps only weak references, so an owner that
-// goes takes its set with it.
+// one PartSet and registers it here. A set's parts are an unchanging snapshot, replaced whole: the load
+// order, which runs on a worker at every camera move, shares the snapshot under a short lock instead of
+// copying a million parts each time. The registry keeps only weak references, so an owner that goes
+// takes its set with it.
 
 #include <memory>
 #include <mutex>
@@ -23,6 +24,8 @@ public:
     void Clear();
     // Copies under the lock.
     Parts CopyParts() const;
+    // The parts as they are now; never null, and never changed afterwards.
+    std::shared_ptr<const Parts> Snapshot() const;
     // The element of every hidden part, each once.
     std::unordered_set<elements::ElementIdentifier> CopyElements() const;
     // Adds the set's parts to `into`, under the lock.
@@ -31,7 +34,7 @@ public:
 
 private:
     mutable std::mutex _mutex;
-    Parts _parts;
+    std::shared_ptr<const Parts> _parts = std::make_shared<const Parts>();
 };
 
 class ClippedPartRegistry {
@@ -39,6 +42,8 @@ public:
     static void Register(const std::shared_ptr<ClippedPartSet>& set);
     // The union of every registered set that still exists; a new set the caller owns.
     static ClippedPartSet::Parts Copy();
+    // The same union, shared: while at most one set holds parts, that set's snapshot without a copy.
+    static std::shared_ptr<const ClippedPartSet::Parts> Shared();
 };
 
 }  // namespace qzr::model::meshes

@@ -195,8 +195,13 @@ base::Generator<MeshIdentifier> LoadOrderController::GetMeshesToLoad(math::types
     if (_octree == nullptr || _elementStorage == nullptr) {
         co_return;
     }
-    const std::unordered_set<PartIdentifier> clipped =
-        _clippedParts ? _clippedParts() : std::unordered_set<PartIdentifier>{};
+    // Shared with the clipping modes, not copied: the set is never changed once made.
+    std::shared_ptr<const std::unordered_set<PartIdentifier>> clippedParts =
+        _clippedParts ? _clippedParts() : nullptr;
+    if (clippedParts == nullptr) {
+        clippedParts = std::make_shared<const std::unordered_set<PartIdentifier>>();
+    }
+    const std::unordered_set<PartIdentifier>& clipped = *clippedParts;
     // By octree item: each part is one item.
     std::vector<bool> processed(_octree->Items().size());
     const auto sources = GetSortedObjectSources(cameraPosition);

@@ -36,9 +36,10 @@ public:
     static constexpr std::int32_t LodCount = 6;
     static constexpr std::array<double, LodCount> LodShares = {0.15, 0.2, 0.2, 0.15, 0.15, 0.15};
 
-    using ClippedParts = std::function<std::unordered_set<streaming::PartIdentifier>()>;
+    using ClippedParts =
+        std::function<std::shared_ptr<const std::unordered_set<streaming::PartIdentifier>>()>;
 
-    // `aspects` may be null (every aspect on); `clippedParts` gives a copy of the clipped parts.
+    // `aspects` may be null (every aspect on); `clippedParts` gives the clipped parts, shared.
     LoadOrderController(const OctreeRepository& octreeRepository,
                         std::shared_ptr<elements::ElementStorage> elementStorage,
                         std::shared_ptr<const AspectController> aspects = nullptr,

@@ -4,6 +4,7 @@
 
 #include "core/state/GuiStateHandler.h"
 #include "math/geometry/Math3D.h"
+#include "model/meshes/ClippedPartSet.h"
 #include "model/meshes/MeshStreamingTestSupport.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
@@ -28,6 +29,31 @@ TEST(LoadOrderControllerTest, SplitsEachPassBudgetOverTheLevels) {
         EXPECT_EQ(LoadOrderController::CalculateFreeTrianglesPerLod(c.available, c.onlyLod), c.budgets)
             << c.available << " " << c.onlyLod;
     }
+}
+
+// The load order reads the clipping modes' parts at every camera move: it shares their snapshot, which
+// a later change replaces rather than alters.
+TEST(LoadOrderControllerTest, TheClippedPartsAreSharedSnapshotsThatLaterChangesLeaveAlone) {
+    using Parts = ClippedPartSet::Parts;
+    const auto part = [](std::int32_t id) {
+        return streaming::PartIdentifier(elements::ElementIdentifier(id, elements::ElementSource::ThreeD), 0);
+    };
+    auto first = std::make_shared<ClippedPartSet>();
+    auto second = std::make_shared<ClippedPartSet>();
+    ClippedPartRegistry::Register(first);
+    ClippedPartRegistry::Register(second);
+    first->Assign(Parts{part(1), part(2)});
+    const auto shared = ClippedPartRegistry::Shared();
+    EXPECT_EQ(shared, first->Snapshot()) << "one set with parts is shared, not copied";
+    first->Assign(Parts{part(3)});
+    EXPECT_EQ(*shared, (Parts{part(1), part(2)})) << "a snapshot in use never changes";
+    second->Assign(Parts{part(4)});
+    EXPECT_EQ(*ClippedPartRegistry::Shared(), (Parts{part(3), part(4)}));
+    EXPECT_EQ(ClippedPartRegistry::Copy(), (Parts{part(3), part(4)}));
+    second.reset();
+    first->Clear();
+    EXPECT_TRUE(ClippedPartRegistry::Shared()->empty());
+    EXPECT_TRUE(first->Empty());
 }
 
 class LoadOrderControllerPlantTest : public ::testing::Test {

@@ -1,10 +1,14 @@
 #include "pid/vector/PathOps.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/text/Format.h"
 
@@ -181,18 +185,12 @@ std::pair<Point, Point> GetCircles(const ArcTo& arc, const Point& prevPoint) {
             Point{m.X + d.Y * c / length, m.Y - d.X * b / length}};
 }
 
-std::vector<PathToken> LexPath(std::string_view text,
-                               const std::function<double(std::string_view)>& readNumber) {
-    std::vector<PathToken> tokens;
-    LexPath(text, readNumber, [&tokens](const PathToken& token) {
-        tokens.push_back(token);
-        return true;
-    });
-    return tokens;
-}
+namespace {
 
-void LexPath(std::string_view text, const std::function<double(std::string_view)>& readNumber,
-             const std::function<bool(const PathToken&)>& each) {
+// The lexer and the path builder take their callbacks as templates, so that the reader's number
+// parsing and its handling of each token are inlined into the loop over the text.
+template <typename ReadNumber, typename Each>
+void LexPathWith(std::string_view text, const ReadNumber& readNumber, const Each& each) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n) {
@@ -254,6 +252,23 @@ void LexPath(std::string_view text, const std::function<double(std::string_view)
     }
 }
 
+}  // namespace
+
+std::vector<PathToken> LexPath(std::string_view text,
+                               const std::function<double(std::string_view)>& readNumber) {
+    std::vector<PathToken> tokens;
+    LexPathWith(text, readNumber, [&tokens](const PathToken& token) {
+        tokens.push_back(token);
+        return true;
+    });
+    return tokens;
+}
+
+void LexPath(std::string_view text, const std::function<double(std::string_view)>& readNumber,
+             const std::function<bool(const PathToken&)>& each) {
+    LexPathWith(text, readNumber, each);
+}
+
 void PathBuilder::ContinueCurveTo(const Point& c2, const Point& p) {
     if (_operations.empty()) {
         throw base::InvalidOperationError(
@@ -263,97 +278,200 @@ void PathBuilder::ContinueCurveTo(const Point& c2, const Point& p) {
     CurveTo(c1, c2, p);
 }
 
-std::vector<PathOp> ReadPathData(std::string_view text,
-                                 const std::function<double(std::string_view)>& readNumber,
-                                 std::size_t maxOperations, bool* cut) {
+namespace {
+
+// A number without blanks around it: an optional minus, digits, a point and an exponent. The answer
+// is a flag and the value in place (an optional made in memory and read back in registers stalls
+// the loop that reads numbers by the thousand).
+inline bool ParseTrimmedNumber(std::string_view text, double& value) {
+    // Most numbers of a sheet are short decimals: up to 15 digits make an exact integer, and one
+    // division by an exact power of ten rounds it as the full conversion below does.
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    const bool negative = at != end && *at == '-';
+    at += negative ? 1 : 0;
+    std::uint64_t mantissa = 0;
+    const char* const wholeBegin = at;
+    while (at != end && static_cast<unsigned>(*at - '0') < 10u) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*at - '0');
+        ++at;
+    }
+    const auto whole = static_cast<std::size_t>(at - wholeBegin);
+    std::size_t fraction = 0;
+    bool point = false;
+    if (at != end && *at == '.') {
+        point = true;
+        const char* const fractionBegin = ++at;
+        while (at != end && static_cast<unsigned>(*at - '0') < 10u) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*at - '0');
+            ++at;
+        }
+        fraction = static_cast<std::size_t>(at - fractionBegin);
+    }
+    if (at == end && whole > 0 && (!point || fraction > 0) && whole + fraction <= 15) {
+        value = static_cast<double>(mantissa);
+        if (fraction > 0) {
+            value /= kPowers[fraction];
+        }
+        if (negative) {
+            value = -value;
+        }
+        return true;
+    }
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    // "nan" and "inf" parse, but no size or coordinate can be one: they count as invalid numbers.
+    return error == std::errc() && stop == end && std::isfinite(value);
+}
+
+}  // namespace
+
+bool TryParseInvariantNumber(std::string_view text, double& value) {
+    text = base::Ascii::Trim(text);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') {
+            return false;
+        }
+    }
+    return !text.empty() && ParseTrimmedNumber(text, value);
+}
+
+std::optional<double> ParseInvariantNumber(std::string_view text) {
+    double value = 0.0;
+    if (!TryParseInvariantNumber(text, value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+namespace {
+
+// The arguments one step of an operator takes, or 0 for a close and a letter that is no operator.
+std::size_t Arity(char upper) {
+    switch (upper) {
+        case 'M':
+        case 'L':
+            return 2;
+        case 'H':
+        case 'V':
+            return 1;
+        case 'C':
+            return 6;
+        case 'S':
+            return 4;
+        case 'A':
+            return 7;
+        default:
+            return 0;
+    }
+}
+
+template <typename ReadNumber>
+std::vector<PathOp> ReadPathDataWith(std::string_view text, const ReadNumber& readNumber,
+                                     std::size_t maxOperations, bool* cut) {
     if (cut != nullptr) {
         *cut = false;
     }
-    std::vector<PathOp> operations;
-    // An operator letter with its arguments makes at least one operation: room for that many at once
-    // rather than growing the list step by step, within a small bound (letters alone make nothing).
-    constexpr std::size_t ReserveAtMost = 256;
-    std::size_t letters = 0;
-    for (std::size_t i = 0; i < text.size() && letters < ReserveAtMost; ++i) {
-        const char c = static_cast<char>(text[i] | 0x20);
-        letters += (c >= 'a' && c <= 'z' && c != 'e') ? 1 : 0;
-    }
-    operations.reserve(std::min(letters, maxOperations));
+    // The operations gather in a list the thread keeps from path to path, and the path gets a copy of
+    // exactly their number: one allocation a path, and no first pass over its text to guess the number.
+    // A list grown by a long path is let go again; a reading within a reading (a number callback that
+    // reads a path) gathers in a list of its own.
+    constexpr std::size_t KeepAtMost = 4096;
+    thread_local std::vector<PathOp> kept;
+    thread_local bool keptInUse = false;
+    std::vector<PathOp> own;
+    const bool useKept = !keptInUse;
+    std::vector<PathOp>& operations = useKept ? kept : own;
+    struct Release {
+        bool used;
+        ~Release() {
+            if (used) {
+                keptInUse = false;
+                if (kept.capacity() > KeepAtMost) {
+                    std::vector<PathOp>().swap(kept);
+                }
+            }
+        }
+    } release{useKept};
+    keptInUse = true;
+    operations.clear();
     PathBuilder path(operations);
     Point current;
     Point start;
-    // The tokens are read one by one, an operator's arguments gathered until the next operator: the
-    // path's text is never held a second time as tokens.
-    std::optional<char> pending;
-    std::vector<double> args;
-    args.reserve(8);
-    const auto apply = [&](const char op) {
-        const bool relative = std::islower(static_cast<unsigned char>(op)) != 0;
-        const auto at = [&](double x, double y) {
-            return relative ? Point{current.X + x, current.Y + y} : Point{x, y};
-        };
-        const std::size_t count = args.size();
-        switch (std::toupper(static_cast<unsigned char>(op))) {
-            case 'M':
-                for (std::size_t k = 0; k + 2 <= count && operations.size() <= maxOperations; k += 2) {
-                    const Point p = at(args[k], args[k + 1]);
-                    if (k == 0) {
-                        path.MoveTo(p);
-                        start = p;
-                    } else {
-                        path.LineTo(p);
-                    }
-                    current = p;
+    // Each step of an operator (its arguments in a group of its arity: two for a move, seven for an
+    // arc) is made as soon as its last argument is read; an incomplete group at the end is dropped. A
+    // close, and a letter that is no operator, act when the next letter or the end of the text comes.
+    char letter = 0;   // as the text has it
+    char pending = 0;  // in upper case
+    bool relative = false;
+    std::size_t arity = 0;
+    std::size_t steps = 0;
+    double args[7] = {};
+    std::size_t count = 0;
+    const auto at = [&](double x, double y) {
+        return relative ? Point{current.X + x, current.Y + y} : Point{x, y};
+    };
+    const auto step = [&] {
+        switch (pending) {
+            case 'M': {
+                const Point p = at(args[0], args[1]);
+                if (steps == 0) {
+                    path.MoveTo(p);
+                    start = p;
+                } else {
+                    path.LineTo(p);
                 }
+                current = p;
                 break;
+            }
             case 'L':
-                for (std::size_t k = 0; k + 2 <= count && operations.size() <= maxOperations; k += 2) {
-                    current = at(args[k], args[k + 1]);
-                    path.LineTo(current);
-                }
+                current = at(args[0], args[1]);
+                path.LineTo(current);
                 break;
             case 'H':
-                for (std::size_t k = 0; k < count && operations.size() <= maxOperations; ++k) {
-                    current = Point{relative ? current.X + args[k] : args[k], current.Y};
-                    path.LineTo(current);
-                }
+                current = Point{relative ? current.X + args[0] : args[0], current.Y};
+                path.LineTo(current);
                 break;
             case 'V':
-                for (std::size_t k = 0; k < count && operations.size() <= maxOperations; ++k) {
-                    current = Point{current.X, relative ? current.Y + args[k] : args[k]};
-                    path.LineTo(current);
-                }
+                current = Point{current.X, relative ? current.Y + args[0] : args[0]};
+                path.LineTo(current);
                 break;
-            case 'C':
-                for (std::size_t k = 0; k + 6 <= count && operations.size() <= maxOperations; k += 6) {
-                    const Point c1 = at(args[k], args[k + 1]);
-                    const Point c2 = at(args[k + 2], args[k + 3]);
-                    const Point p = at(args[k + 4], args[k + 5]);
-                    path.CurveTo(c1, c2, p);
-                    current = p;
-                }
+            case 'C': {
+                const Point c1 = at(args[0], args[1]);
+                const Point c2 = at(args[2], args[3]);
+                const Point p = at(args[4], args[5]);
+                path.CurveTo(c1, c2, p);
+                current = p;
                 break;
-            case 'S':
-                for (std::size_t k = 0; k + 4 <= count && operations.size() <= maxOperations; k += 4) {
-                    const Point c2 = at(args[k], args[k + 1]);
-                    const Point p = at(args[k + 2], args[k + 3]);
-                    path.ContinueCurveTo(c2, p);
-                    current = p;
-                }
+            }
+            case 'S': {
+                const Point c2 = at(args[0], args[1]);
+                const Point p = at(args[2], args[3]);
+                path.ContinueCurveTo(c2, p);
+                current = p;
                 break;
-            case 'A':
-                for (std::size_t k = 0; k + 7 <= count && operations.size() <= maxOperations; k += 7) {
-                    const Point p = at(args[k + 5], args[k + 6]);
-                    path.ArcTo(Size{args[k], args[k + 1]}, args[k + 3] != 0.0, args[k + 4] != 0.0, p);
-                    current = p;
-                }
+            }
+            case 'A': {
+                const Point p = at(args[5], args[6]);
+                path.ArcTo(Size{args[0], args[1]}, args[3] != 0.0, args[4] != 0.0, p);
+                current = p;
                 break;
-            case 'Z':
-                path.Close();
-                current = start;
-                break;
+            }
             default:
-                throw base::FormatError("Path Operation " + std::string(1, op));
+                break;
+        }
+        ++steps;
+        count = 0;
+    };
+    // What a letter without arguments does when its turn ends.
+    const auto finish = [&] {
+        if (pending == 'Z') {
+            path.Close();
+            current = start;
+        } else if (arity == 0) {
+            throw base::FormatError("Path Operation " + std::string(1, letter));
         }
     };
     const auto full = [&] {
@@ -366,28 +484,60 @@ std::vector<PathOp> ReadPathData(std::string_view text,
         }
         return true;
     };
-    LexPath(text, readNumber, [&](const PathToken& token) {
+    bool stopped = false;
+    LexPathWith(text, readNumber, [&](const PathToken& token) {
         if (!token.IsOperator) {
-            if (pending) {
-                args.push_back(token.Number);
+            if (letter != 0 && arity != 0) {
+                args[count++] = token.Number;
+                if (count == arity) {
+                    step();
+                    if (full()) {
+                        stopped = true;
+                        return false;
+                    }
+                }
             }
             return true;
         }
-        if (pending) {
-            apply(*pending);
+        if (letter != 0) {
+            finish();
             if (full()) {
+                stopped = true;
                 return false;
             }
         }
-        pending = token.Operator;
-        args.clear();
+        letter = token.Operator;
+        const auto byte = static_cast<unsigned char>(letter);
+        relative = std::islower(byte) != 0;
+        pending = static_cast<char>(std::toupper(byte));
+        arity = Arity(pending);
+        steps = 0;
+        count = 0;
         return true;
     });
-    if (pending && !(cut != nullptr && *cut)) {
-        apply(*pending);
+    if (letter != 0 && !stopped) {
+        finish();
         full();
     }
-    return operations;
+    return std::vector<PathOp>(operations.begin(), operations.end());
+}
+
+}  // namespace
+
+std::vector<PathOp> ReadPathData(std::string_view text,
+                                 const std::function<double(std::string_view)>& readNumber,
+                                 std::size_t maxOperations, bool* cut) {
+    return ReadPathDataWith(text, readNumber, maxOperations, cut);
+}
+
+std::vector<PathOp> ReadBarePathData(std::string_view text, std::size_t maxOperations, bool* cut) {
+    return ReadPathDataWith(
+        text,
+        [](std::string_view number) {
+            double value = 0.0;
+            return ParseTrimmedNumber(number, value) ? value : 0.0;
+        },
+        maxOperations, cut);
 }
 
 }  // namespace qzr::pid::Lintava

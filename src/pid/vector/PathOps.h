@@ -96,6 +96,18 @@ std::vector<PathOp> ReadPathData(std::string_view text,
                                  std::size_t maxOperations = std::numeric_limits<std::size_t>::max(),
                                  bool* cut = nullptr);
 
+// The same, reading the bare numbers the lexer hands over (digits, a point, an exponent) as
+// ParseInvariantNumber does, an unreadable one as 0.
+std::vector<PathOp> ReadBarePathData(std::string_view text,
+                                     std::size_t maxOperations = std::numeric_limits<std::size_t>::max(),
+                                     bool* cut = nullptr);
+
+// A double in the invariant culture: blanks around it, a sign, a decimal point and an exponent; none
+// for anything else, and for infinities and NaN.
+std::optional<double> ParseInvariantNumber(std::string_view text);
+// The same as a flag, the value written only when it reads (for loops over many numbers).
+bool TryParseInvariantNumber(std::string_view text, double& value);
+
 // Appending operations as a path does.
 class PathBuilder {
 public:

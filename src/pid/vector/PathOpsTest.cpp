@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
 
 #include "base/Errors.h"
 #include "pid/vector/Dash.h"
@@ -76,6 +82,63 @@ TEST(PathOpsTest, ReadingStopsAtTheGivenNumberOfOperations) {
     EXPECT_FALSE(cut);
     EXPECT_EQ(all, Read("M0 0 l1 1 1 1 1 1 h2 v2"));
     EXPECT_EQ(all.size(), 6u);
+}
+
+// The short-decimal path of the number reader gives the very double the full conversion gives.
+TEST(PathOpsTest, NumbersReadExactlyAsTheFullConversionReadsThem) {
+    const auto full = [](std::string_view text) {
+        double value = 0.0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
+        return value;
+    };
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const int whole = static_cast<int>(random() % 9) + 1;
+        const int fraction = static_cast<int>(random() % 10);
+        std::string text = random() % 2 ? "-" : "";
+        for (int k = 0; k < whole + fraction; ++k) {
+            if (k == whole) {
+                text += '.';
+            }
+            text += static_cast<char>('0' + random() % 10);
+        }
+        const auto read = ParseInvariantNumber(text);
+        ASSERT_TRUE(read) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(full(text))) << text;
+    }
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {" 12 ", 12.0},  {"+0.5", 0.5}, {"5.", 5.0},   {".25", 0.25},
+        {"1e3", 1000.0}, {"-0", -0.0},  {"007", 7.0},  {"0.1234567890123456789", 0.1234567890123456789},
+        {"+-1", {}},     {"", {}},      {"-", {}},     {"1.2.3", {}},
+        {"inf", {}},     {"nan", {}},   {"1e999", {}}, {"12px", {}},
+    };
+    for (const Case& c : cases) {
+        const auto read = ParseInvariantNumber(c.text);
+        ASSERT_EQ(read.has_value(), c.value.has_value()) << c.text;
+        if (c.value) {
+            EXPECT_EQ(*read, *c.value) << c.text;
+            EXPECT_EQ(std::signbit(*read), std::signbit(*c.value)) << c.text;
+        }
+    }
+}
+
+// Reading with the bare-number reader makes what reading through a number callback makes, up to the
+// cut; arguments beyond an operator's last complete group are dropped.
+TEST(PathOpsTest, BarePathDataReadsAsPathDataWithANumberReader) {
+    const char* paths[] = {"M10,20L30,40", "m 10 20 5 5 7", "M1-2 c1 2 3 4 5 6 s1 2 3 4 h3 v-4.5e1 z",
+                           "M0 0 A 5 5 0 1 0 10 10 Z m 1 1 l 2", "M.5.5l-.25.75"};
+    for (const char* d : paths) {
+        EXPECT_EQ(ReadBarePathData(d), Read(d)) << d;
+    }
+    bool cut = false;
+    EXPECT_EQ(ReadBarePathData("M0 0 l1 1 1 1 1 1 h2 v2", 3, &cut).size(), 3u);
+    EXPECT_TRUE(cut);
+    EXPECT_THROW(ReadBarePathData("M 0 0 X 1"), base::FormatError);
 }
 
 TEST(PathOpsTest, SamplingDistancesAndEndPoints) {

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <regex>
 
 #include "base/Ascii.h"
@@ -58,25 +60,25 @@ std::vector<std::string_view> Split(std::string_view text, std::string_view sepa
     return parts;
 }
 
-// A double in the invariant culture: blanks around it, a sign, a decimal point and an exponent.
 std::optional<double> ParseDouble(std::string_view text) {
-    text = Trim(text);
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && text.front() == '-') {
-            return std::nullopt;
+    return ParseInvariantNumber(text);
+}
+
+// The non-empty parts of a text between separators, one by one until `each` answers false; nothing is
+// allocated.
+template <typename Each>
+void EachPart(std::string_view text, char separator, const Each& each) {
+    while (!text.empty()) {
+        const std::size_t end = text.find(separator);
+        const std::string_view part = text.substr(0, end);
+        if (!part.empty() && !each(part)) {
+            return;
         }
+        if (end == std::string_view::npos) {
+            return;
+        }
+        text.remove_prefix(end + 1);
     }
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    // "nan" and "inf" parse, but no size or coordinate can be one: they count as invalid numbers.
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 std::optional<float> ParseFloat(std::string_view text) {
@@ -102,18 +104,128 @@ using AttributeList = SvgReader::AttributeList;
     throw base::ArgumentError("An item with the same key has already been added. Key: " + std::string(name));
 }
 
-// The attributes of an element by local name; two with the same local name are an error of the file.
-// Elements have a handful of attributes, compared pairwise; a file that gives one many is checked by
-// sorting, so the check never costs the square of their number.
-AttributeList AttributeMap(const shared::XmlNode& element) {
-    AttributeList list;
-    for (const shared::XmlAttribute& attribute : element.attributes()) {
-        const std::string_view name = attribute.name();
-        if (name == "xmlns" || name.starts_with("xmlns:")) {
-            continue;
-        }
-        list.emplace_back(LocalName(name), attribute.value());
+// The attributes the reader asks every element for, each with a slot of its own.
+enum class Key : std::uint8_t {
+    StrokeWidth,
+    StrokeOpacity,
+    Opacity,
+    Stroke,
+    FillOpacity,
+    Fill,
+    Style,
+    X,
+    Y,
+    FontFamily,
+    FontSize,
+    TextAnchor,
+    Attribute,
+    D,
+    IsPipe,
+    Id,
+    ParentUid,
+    Uid,
+    Transform,
+    Count
+};
+
+constexpr std::string_view kKeyNames[] = {
+    "stroke-width", "stroke-opacity", "opacity",   "stroke",   "fill-opacity",
+    "fill",         "style",          "x",         "y",        "font-family",
+    "font-size",    "text-anchor",    "attribute", "d",        "IsPipe",
+    "id",           "parentUid",      "uid",       "transform"};
+static_assert(std::size(kKeyNames) == static_cast<std::size_t>(Key::Count));
+
+constexpr std::size_t kNoKey = static_cast<std::size_t>(Key::Count);
+
+// The slot of an attribute name, or kNoKey.
+std::size_t SlotOf(std::string_view name) {
+    const auto is = [&](Key key) { return name == kKeyNames[static_cast<std::size_t>(key)]; };
+    const auto slot = [](Key key) { return static_cast<std::size_t>(key); };
+    switch (name.size()) {
+        case 1:
+            return name[0] == 'd'   ? slot(Key::D)
+                   : name[0] == 'x' ? slot(Key::X)
+                   : name[0] == 'y' ? slot(Key::Y)
+                                    : kNoKey;
+        case 2:
+            return is(Key::Id) ? slot(Key::Id) : kNoKey;
+        case 3:
+            return is(Key::Uid) ? slot(Key::Uid) : kNoKey;
+        case 4:
+            return is(Key::Fill) ? slot(Key::Fill) : kNoKey;
+        case 5:
+            return is(Key::Style) ? slot(Key::Style) : kNoKey;
+        case 6:
+            return is(Key::Stroke) ? slot(Key::Stroke) : is(Key::IsPipe) ? slot(Key::IsPipe) : kNoKey;
+        case 7:
+            return is(Key::Opacity) ? slot(Key::Opacity) : kNoKey;
+        case 9:
+            return is(Key::Transform)   ? slot(Key::Transform)
+                   : is(Key::FontSize)  ? slot(Key::FontSize)
+                   : is(Key::ParentUid) ? slot(Key::ParentUid)
+                   : is(Key::Attribute) ? slot(Key::Attribute)
+                                        : kNoKey;
+        case 11:
+            return is(Key::FontFamily)   ? slot(Key::FontFamily)
+                   : is(Key::TextAnchor) ? slot(Key::TextAnchor)
+                                         : kNoKey;
+        case 12:
+            return is(Key::StrokeWidth)   ? slot(Key::StrokeWidth)
+                   : is(Key::FillOpacity) ? slot(Key::FillOpacity)
+                                          : kNoKey;
+        case 14:
+            return is(Key::StrokeOpacity) ? slot(Key::StrokeOpacity) : kNoKey;
+        default:
+            return kNoKey;
     }
+}
+
+}  // namespace
+
+struct SvgReader::Attributes {
+    // By local name, in the file's order.
+    AttributeList All;
+    std::string_view Values[kNoKey];
+    std::uint32_t Present = 0;
+};
+
+namespace {
+
+using Attributes = SvgReader::Attributes;
+static_assert(kNoKey <= 32);
+
+// Reads the attributes of an element by local name; two with the same local name are an error of the
+// file. Elements have a handful of attributes, compared pairwise; a file that gives one many is checked
+// by sorting, so the check never costs the square of their number.
+void CollectAttributes(const shared::XmlNode& element, Attributes& attributes) {
+    AttributeList& list = attributes.All;
+    list.clear();
+    attributes.Present = 0;
+    element.visit_attributes(
+        [](void* context, const char* raw, const char* rawValue) {
+            auto& into = *static_cast<Attributes*>(context);
+            // The name's length and its first colon in one pass over it.
+            std::size_t length = 0;
+            std::size_t colon = std::string_view::npos;
+            for (; raw[length] != '\0'; ++length) {
+                if (raw[length] == ':' && colon == std::string_view::npos) {
+                    colon = length;
+                }
+            }
+            const std::string_view name(raw, length);
+            if (name.starts_with("xmlns") && (name.size() == 5 || name[5] == ':')) {
+                return;
+            }
+            const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+            const std::string_view value = rawValue;
+            into.All.emplace_back(local, value);
+            if (const std::size_t slot = SlotOf(local);
+                slot != kNoKey && (into.Present & (1u << slot)) == 0) {
+                into.Values[slot] = value;
+                into.Present |= 1u << slot;
+            }
+        },
+        &attributes);
     constexpr std::size_t kPairwise = 16;
     if (list.size() <= kPairwise) {
         for (std::size_t i = 1; i < list.size(); ++i) {
@@ -134,11 +246,10 @@ AttributeList AttributeMap(const shared::XmlNode& element) {
             DuplicateAttribute(*twice);
         }
     }
-    return list;
 }
 
-const std::string_view* Find(const AttributeList& list, std::string_view key) {
-    for (const auto& [name, value] : list) {
+const std::string_view* Find(const Attributes& attributes, std::string_view key) {
+    for (const auto& [name, value] : attributes.All) {
         if (name == key) {
             return &value;
         }
@@ -146,13 +257,21 @@ const std::string_view* Find(const AttributeList& list, std::string_view key) {
     return nullptr;
 }
 
-std::string_view Get(const AttributeList& list, std::string_view key) {
-    const std::string_view* value = Find(list, key);
+std::string_view Get(const Attributes& attributes, std::string_view key) {
+    const std::string_view* value = Find(attributes, key);
     return value != nullptr ? *value : std::string_view();
 }
 
-bool Has(const AttributeList& list, std::string_view key) {
-    return Find(list, key) != nullptr;
+bool Has(const Attributes& attributes, std::string_view key) {
+    return Find(attributes, key) != nullptr;
+}
+
+bool Has(const Attributes& attributes, Key key) {
+    return (attributes.Present & (1u << static_cast<std::size_t>(key))) != 0;
+}
+
+std::string_view Get(const Attributes& attributes, Key key) {
+    return Has(attributes, key) ? attributes.Values[static_cast<std::size_t>(key)] : std::string_view();
 }
 
 std::string_view Get(const SvgReader::StyleMap& map, std::string_view key) {
@@ -162,6 +281,14 @@ std::string_view Get(const SvgReader::StyleMap& map, std::string_view key) {
 
 bool Has(const SvgReader::StyleMap& map, std::string_view key) {
     return map.find(key) != map.end();
+}
+
+std::string_view Get(const SvgReader::StyleMap& map, Key key) {
+    return Get(map, kKeyNames[static_cast<std::size_t>(key)]);
+}
+
+bool Has(const SvgReader::StyleMap& map, Key key) {
+    return Has(map, kKeyNames[static_cast<std::size_t>(key)]);
 }
 
 bool IsWordChar(unsigned char c) {
@@ -291,6 +418,8 @@ SvgReader::SvgReader(std::string_view text, double pixelsPerInch) : PixelsPerInc
     Load(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
+SvgReader::~SvgReader() = default;
+
 void SvgReader::Load(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > MaxFileBytes) {
         throw base::FormatError("The sheet file is larger than " + std::to_string(MaxFileBytes) + " bytes");
@@ -306,13 +435,15 @@ void SvgReader::Load(std::span<const std::uint8_t> bytes) {
         throw base::FormatError("The sheet file has no root element");
     }
     Read(root);
+    // The lists viewed the parsed document, which goes now.
+    _attributesByDepth.clear();
 }
 
 double SvgReader::ReadNumber(std::string_view text) const {
-    if (IsBlank(text)) {
+    text = Trim(text);
+    if (text.empty()) {
         return 0.0;
     }
-    text = Trim(text);
     double factor = 1.0;
     static constexpr std::string_view units[] = {"px", "pt", "em", "ex", "pc", "cm", "mm", "in"};
     // Most numbers are bare: a text without a letter holds no unit.
@@ -338,8 +469,8 @@ double SvgReader::ReadNumber(std::string_view text) const {
         text.remove_suffix(1);
         factor = 0.01;
     }
-    const auto value = ParseDouble(text);
-    return value ? factor * *value : 0.0;
+    double value = 0.0;
+    return TryParseInvariantNumber(text, value) ? factor * value : 0.0;
 }
 
 Rect SvgReader::ReadRectangle(std::string_view text) const {
@@ -420,11 +551,16 @@ Color SvgReader::ReadColor(std::string_view text) const {
 }
 
 const SvgReader::StyleMap& SvgReader::ParseStyle(std::string_view text) {
-    const auto cached = _styleCache.find(text);
-    if (cached != _styleCache.end()) {
+    return StyleOf(text).Map;
+}
+
+SvgReader::StyleEntry& SvgReader::StyleOf(std::string_view text) const {
+    const auto cached = _styles.find(text);
+    if (cached != _styles.end()) {
         return cached->second;
     }
-    StyleMap map;
+    StyleEntry entry;
+    StyleMap& map = entry.Map;
     for (const std::string_view item : Split(text, ";")) {
         std::string key;
         std::string value;
@@ -432,7 +568,7 @@ const SvgReader::StyleMap& SvgReader::ParseStyle(std::string_view text) {
             map[key] = value;
         }
     }
-    return _styleCache.emplace(text, std::move(map)).first->second;
+    return _styles.emplace(text, std::move(entry)).first->second;
 }
 
 namespace {
@@ -448,20 +584,20 @@ void ApplyStyleOf(const SvgReader& reader, const Map& map, std::shared_ptr<Pen>&
             pen = std::make_shared<Pen>();
         }
     };
-    const std::string_view strokeWidth = Get(map, "stroke-width");
+    const std::string_view strokeWidth = Get(map, Key::StrokeWidth);
     if (!IsBlank(strokeWidth)) {
         ensurePen();
         pen->Width = ReadNumber(strokeWidth);
     }
-    std::string_view strokeOpacity = Get(map, "stroke-opacity");
+    std::string_view strokeOpacity = Get(map, Key::StrokeOpacity);
     if (IsBlank(strokeOpacity)) {
-        strokeOpacity = Get(map, "opacity");
+        strokeOpacity = Get(map, Key::Opacity);
     }
     if (!IsBlank(strokeOpacity)) {
         ensurePen();
         pen->Color.SetAlpha(ReadNumber(strokeOpacity));
     }
-    const std::string stroke(Trim(Get(map, "stroke")));
+    const std::string stroke(Trim(Get(map, Key::Stroke)));
     if (stroke.empty()) {
         hasPen = false;
     } else {
@@ -477,9 +613,9 @@ void ApplyStyleOf(const SvgReader& reader, const Map& map, std::shared_ptr<Pen>&
         }
     }
 
-    std::string_view fillOpacity = Get(map, "fill-opacity");
+    std::string_view fillOpacity = Get(map, Key::FillOpacity);
     if (IsBlank(fillOpacity)) {
-        fillOpacity = Get(map, "opacity");
+        fillOpacity = Get(map, Key::Opacity);
     }
     if (!IsBlank(fillOpacity)) {
         if (!brush) {
@@ -489,7 +625,7 @@ void ApplyStyleOf(const SvgReader& reader, const Map& map, std::shared_ptr<Pen>&
             solid->Color.SetAlpha(ReadNumber(fillOpacity));
         }
     }
-    std::string fill(Trim(Get(map, "fill")));
+    std::string fill(Trim(Get(map, Key::Fill)));
     if (fill.empty()) {
         hasBrush = false;
         return;
@@ -534,18 +670,41 @@ void SvgReader::ApplyStyle(const StyleMap& map, std::shared_ptr<Pen>& pen, bool&
     ApplyStyleOf(*this, map, pen, hasPen, brush, hasBrush);
 }
 
-const SvgReader::StyledDrawing& SvgReader::StyleAlone(std::string_view style) {
-    if (const auto cached = _styleAloneCache.find(style); cached != _styleAloneCache.end()) {
-        return cached->second;
+const SvgReader::StyledDrawing& SvgReader::StyleAlone(StyleEntry& entry) {
+    if (!entry.Alone) {
+        StyledDrawing styled;
+        ApplyStyleOf(*this, entry.Map, styled.Pen, styled.HasPen, styled.Brush, styled.HasBrush,
+                     &styled.Warning);
+        entry.Alone = std::move(styled);
     }
-    StyledDrawing styled;
-    ApplyStyleOf(*this, ParseStyle(style), styled.Pen, styled.HasPen, styled.Brush, styled.HasBrush,
-                 &styled.Warning);
-    return _styleAloneCache.emplace(style, std::move(styled)).first->second;
+    return *entry.Alone;
+}
+
+const SvgReader::TextStyle& SvgReader::TextStyleOf(StyleEntry& entry) const {
+    if (!entry.Text) {
+        TextStyle text;
+        const auto item = [&](Key key) -> std::optional<std::string_view> {
+            if (Has(entry.Map, key)) {
+                return Get(entry.Map, key);
+            }
+            return std::nullopt;
+        };
+        text.FontFamily = item(Key::FontFamily);
+        text.FontSize = item(Key::FontSize);
+        text.TextAnchor = item(Key::TextAnchor);
+        text.EditorFont = std::string(Get(entry.Map, kEditorFontStyleKey));
+        std::erase(text.EditorFont, '\'');
+        if (text.FontSize) {
+            text.FontSizeValue = ReadNumber(*text.FontSize);
+        }
+        entry.Text = std::move(text);
+    }
+    return *entry.Text;
 }
 
 void SvgReader::Read(const shared::XmlNode& root) {
-    const AttributeList attributes = AttributeMap(root);
+    Attributes attributes;
+    CollectAttributes(root, attributes);
     double w = ReadNumber(Get(attributes, "width"));
     double h = ReadNumber(Get(attributes, "height"));
     const bool hasWidth = Has(attributes, "width");
@@ -592,6 +751,11 @@ void SvgReader::AddElements(std::vector<std::shared_ptr<Element>>& list, const s
     if (depth > MaxDepth) {
         throw base::FormatError("The sheet nests its elements deeper than " + std::to_string(MaxDepth));
     }
+    std::size_t elements = 0;
+    for (const shared::XmlNode& child : parent.children()) {
+        elements += child.type() == shared::XmlNodeType::Element ? 1 : 0;
+    }
+    list.reserve(list.size() + std::min(elements, MaxElements));
     for (const shared::XmlNode& child : parent.children()) {
         if (child.type() == shared::XmlNodeType::Element) {
             AddElement(list, child, inheritPen, inheritBrush, depth);
@@ -606,18 +770,23 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         throw base::FormatError("The sheet has more than " + std::to_string(MaxElements) + " elements");
     }
     const std::string_view name = LocalName(node.name());
-    const AttributeList attributes = AttributeMap(node);
+    while (_attributesByDepth.size() <= static_cast<std::size_t>(depth)) {
+        _attributesByDepth.push_back(std::make_unique<Attributes>());
+    }
+    Attributes& attributes = *_attributesByDepth[static_cast<std::size_t>(depth)];
+    CollectAttributes(node, attributes);
     std::shared_ptr<Pen> pen;
     std::shared_ptr<Brush> brush;
     bool hasPen = false;
     bool hasBrush = false;
     ApplyStyleOf(*this, attributes, pen, hasPen, brush, hasBrush);
-    const std::string_view style = Get(attributes, "style");
-    if (!IsBlank(style)) {
+    const std::string_view style = Get(attributes, Key::Style);
+    StyleEntry* const styleEntry = IsBlank(style) ? nullptr : &StyleOf(style);
+    if (styleEntry != nullptr) {
         if (!pen && !brush && !hasPen && !hasBrush) {
             // No presentation attributes: the style alone decides, as it did for every element before
             // with the same style. Pens and brushes are never changed once read, so they are shared.
-            const StyledDrawing& styled = StyleAlone(style);
+            const StyledDrawing& styled = StyleAlone(*styleEntry);
             pen = styled.Pen;
             hasPen = styled.HasPen;
             brush = styled.Brush;
@@ -626,7 +795,7 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
                 core::Logger().LogWarning(styled.Warning);
             }
         } else {
-            ApplyStyle(ParseStyle(style), pen, hasPen, brush, hasBrush);
+            ApplyStyle(styleEntry->Map, pen, hasPen, brush, hasBrush);
         }
     }
     if (!hasPen) {
@@ -639,75 +808,74 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
     std::shared_ptr<Element> element;
     if (name == "text") {
         auto text = std::make_shared<Text>();
-        const double x = ReadNumber(Get(attributes, "x"));
-        const double y = ReadNumber(Get(attributes, "y"));
-        static const StyleMap kNoStyle;
-        const StyleMap& styleMap = IsBlank(style) ? kNoStyle : ParseStyle(style);
-        const auto attributeOrStyle = [&](std::string_view key) -> std::optional<std::string_view> {
-            if (Has(attributes, key)) {
-                return Get(attributes, key);
-            }
-            if (Has(styleMap, key)) {
-                return Get(styleMap, key);
-            }
-            return std::nullopt;
+        const double x = ReadNumber(Get(attributes, Key::X));
+        const double y = ReadNumber(Get(attributes, Key::Y));
+        static const TextStyle kNoStyle;
+        const TextStyle& textStyle = styleEntry != nullptr ? TextStyleOf(*styleEntry) : kNoStyle;
+        const auto attributeOrStyle = [&](Key key, const std::optional<std::string_view>& fromStyle) {
+            return Has(attributes, key) ? std::optional<std::string_view>(Get(attributes, key)) : fromStyle;
         };
         Font font;
-        std::string family(attributeOrStyle("font-family").value_or(""));
-        family.erase(std::remove(family.begin(), family.end(), '\''), family.end());
+        std::string family(attributeOrStyle(Key::FontFamily, textStyle.FontFamily).value_or(""));
+        std::erase(family, '\'');
         if (!family.empty()) {
-            font.Name = family;
+            font.Name = std::move(family);
         }
-        std::string inkscape(Get(styleMap, kEditorFontStyleKey));
-        inkscape.erase(std::remove(inkscape.begin(), inkscape.end(), '\''), inkscape.end());
-        if (!inkscape.empty()) {
-            font.FamilyInkscape = inkscape;
+        if (!textStyle.EditorFont.empty()) {
+            font.FamilyInkscape = textStyle.EditorFont;
         }
-        const auto sizeText = attributeOrStyle("font-size");
-        const double fontSize = sizeText ? ReadNumber(*sizeText) : -1.0;
+        const double fontSize = Has(attributes, Key::FontSize) ? ReadNumber(Get(attributes, Key::FontSize))
+                                                               : textStyle.FontSizeValue;
         if (fontSize >= 0.0) {
             font.Size = fontSize;
         }
-        const std::string_view anchor = attributeOrStyle("text-anchor").value_or("");
+        const std::string_view anchor = attributeOrStyle(Key::TextAnchor, textStyle.TextAnchor).value_or("");
         text->Alignment = anchor == "end"      ? TextAlignment::Right
                           : anchor == "middle" ? TextAlignment::Center
                                                : TextAlignment::Left;
         text->Frame = Rect(x, y, std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
-        text->Font = font;
+        text->Font = std::move(font);
         text->SetPen(pen);
         text->SetBrush(brush);
-        text->Attribute = Get(attributes, "attribute");
+        text->Attribute = Get(attributes, Key::Attribute);
         HandleIds(node, attributes, *text);
         ReadTextSpans(*text, node);
         text->Color = Colors::Black;
-        for (const std::string_view item : Split(style, ";")) {
-            if (item.starts_with("fill:")) {
-                text->Color = ReadColor(item.substr(5));
-                break;
+        if (styleEntry != nullptr) {
+            if (!styleEntry->Text->Fill) {
+                Color fill = Colors::Black;
+                EachPart(style, ';', [&](std::string_view item) {
+                    if (!item.starts_with("fill:")) {
+                        return true;
+                    }
+                    fill = ReadColor(item.substr(5));
+                    return false;
+                });
+                styleEntry->Text->Fill = fill;
             }
+            text->Color = *styleEntry->Text->Fill;
         }
         element = text;
     } else if (name == "path") {
-        const std::string_view d = Get(attributes, "d");
+        const std::string_view d = Get(attributes, Key::D);
         if (IsBlank(d)) {
             return;
         }
         auto path = std::make_shared<Path>();
         path->SetPen(pen);
         path->SetBrush(brush);
-        path->IsPipe = Get(attributes, "IsPipe") == "1";
+        path->IsPipe = Get(attributes, Key::IsPipe) == "1";
         HandleIds(node, attributes, *path);
         // A path beyond what is left of the budget stops being read as soon as it goes beyond.
         bool cut = false;
         // The path lexer hands over bare numbers (digits, a point, an exponent): no blanks, no units.
-        path->Operations = ReadPathData(
-            d, [](std::string_view t) { return ParseDouble(t).value_or(0.0); }, _segmentBudget, &cut);
+        path->Operations = ReadBarePathData(d, _segmentBudget, &cut);
         if (cut) {
             throw base::FormatError("The sheet has more than " + std::to_string(MaxSegments) +
                                     " line segments");
         }
         TakeSegments(path->Operations);
-        ApplyPathStyle(*path, attributes);
+        ApplyPathStyle(*path, attributes, styleEntry);
         Dash dash;
         dash.ExtractPathDash(*path, &_segmentBudget);
         if (dash.OverBudget() && !_dashBudgetWarned) {
@@ -718,7 +886,7 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         element = path;
     } else if (name == "g") {
         auto group = std::make_shared<Group>();
-        const std::string_view opacity = Get(attributes, "opacity");
+        const std::string_view opacity = Get(attributes, Key::Opacity);
         if (!opacity.empty()) {
             group->SetOpacity(ReadNumber(opacity));
         }
@@ -750,9 +918,8 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         core::Logger().LogError("SVG element \"" + std::string(name) + "\" is not supported");
         return;
     }
-    element->Transform = ReadTransform(Get(attributes, "transform"));
-    const std::string id(Trim(Get(attributes, "id")));
-    if (!id.empty()) {
+    element->Transform = ReadTransform(Get(attributes, Key::Transform));
+    if (const std::string_view id = Trim(Get(attributes, Key::Id)); !id.empty()) {
         element->Id = id;
     }
     list.push_back(std::move(element));
@@ -769,9 +936,9 @@ void SvgReader::TakeSegments(const std::vector<PathOp>& operations) {
     _segmentBudget -= segments;
 }
 
-const SvgReader::DrawingStyle& SvgReader::ParseDrawingStyle(std::string_view style) const {
-    if (const auto cached = _drawingStyleCache.find(style); cached != _drawingStyleCache.end()) {
-        return cached->second;
+const SvgReader::DrawingStyle& SvgReader::ParseDrawingStyle(std::string_view style, StyleEntry& entry) const {
+    if (entry.Drawing) {
+        return *entry.Drawing;
     }
     DrawingStyle result;
     for (const std::string_view item : Split(style, ";")) {
@@ -818,19 +985,20 @@ const SvgReader::DrawingStyle& SvgReader::ParseDrawingStyle(std::string_view sty
         }
     }
     // A style whose colour cannot be read raised above and is never kept.
-    return _drawingStyleCache.emplace(style, std::move(result)).first->second;
+    entry.Drawing = std::move(result);
+    return *entry.Drawing;
 }
 
-void SvgReader::ApplyPathStyle(Path& path, const AttributeList& attributes) const {
+void SvgReader::ApplyPathStyle(Path& path, const Attributes& attributes, StyleEntry* entry) const {
     path.FillRule = FillRule::None;
     path.HasStroke = true;
     path.HasFill = true;
-    path.Color = Has(attributes, "stroke") ? ReadColor(Get(attributes, "stroke")) : Colors::Black;
-    const std::string_view style = Get(attributes, "style");
+    path.Color = Has(attributes, Key::Stroke) ? ReadColor(Get(attributes, Key::Stroke)) : Colors::Black;
+    const std::string_view style = Get(attributes, Key::Style);
     if (style.empty()) {
         return;
     }
-    const DrawingStyle& drawing = ParseDrawingStyle(style);
+    const DrawingStyle& drawing = ParseDrawingStyle(style, entry != nullptr ? *entry : StyleOf(style));
     if (drawing.Stroke) {
         path.Color = *drawing.Stroke;
     }
@@ -864,7 +1032,8 @@ void SvgReader::ReadTextSpans(Text& text, const shared::XmlNode& element) const 
         if (child.type() != shared::XmlNodeType::Element || LocalName(child.name()) != "tspan") {
             continue;
         }
-        const AttributeList attributes = AttributeMap(child);
+        Attributes attributes;
+        CollectAttributes(child, attributes);
         StyleMap styleMap;
         const std::string_view style = Get(attributes, "style");
         if (!IsBlank(style)) {
@@ -929,15 +1098,15 @@ void SvgReader::ReadTextSpans(Text& text, const shared::XmlNode& element) const 
     text.Trim();
 }
 
-void SvgReader::HandleIds(const shared::XmlNode& element, const AttributeList& attributes, Element& target) {
-    if (Has(attributes, "id")) {
-        target.Id = std::string(Trim(Get(attributes, "id")));
+void SvgReader::HandleIds(const shared::XmlNode& element, const Attributes& attributes, Element& target) {
+    if (Has(attributes, Key::Id)) {
+        target.Id = std::string(Trim(Get(attributes, Key::Id)));
     }
-    if (Has(attributes, "parentUid")) {
-        target.ParentUid = Get(attributes, "parentUid");
+    if (Has(attributes, Key::ParentUid)) {
+        target.ParentUid = Get(attributes, Key::ParentUid);
     }
-    if (Has(attributes, "uid")) {
-        target.Uid = Get(attributes, "uid");
+    if (Has(attributes, Key::Uid)) {
+        target.Uid = Get(attributes, Key::Uid);
     }
     for (const shared::XmlNode& child : element.children()) {
         for (const shared::XmlNode& grandchild : child.children()) {

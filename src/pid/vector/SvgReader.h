@@ -25,6 +25,8 @@ public:
     // An element's attributes by local name, in the file's order: views into the parsed document, which
     // outlives the element's reading.
     using AttributeList = std::vector<std::pair<std::string_view, std::string_view>>;
+    // An element's attributes: the list, and the ones the reader asks for by a slot of their own.
+    struct Attributes;
 
     // Sheets come from packages and users: the reader refuses files, nesting and element counts beyond
     // these (a FormatError), and never loads a DTD or anything a file refers to.
@@ -41,6 +43,9 @@ public:
     // failures raises, and no graphic is produced.
     SvgReader(std::span<const std::uint8_t> bytes, double pixelsPerInch);
     SvgReader(std::string_view text, double pixelsPerInch);
+    ~SvgReader();
+    SvgReader(const SvgReader&) = delete;
+    SvgReader& operator=(const SvgReader&) = delete;
 
     double PixelsPerInch;
     std::shared_ptr<Lintava::Graphic> Graphic;
@@ -55,6 +60,7 @@ public:
                     std::shared_ptr<Brush>& brush, bool& hasBrush) const;
 
 private:
+    struct StyleEntry;
     void Load(std::span<const std::uint8_t> bytes);
     void Read(const shared::XmlNode& root);
     void AddElements(std::vector<std::shared_ptr<Element>>& list, const shared::XmlNode& parent,
@@ -64,18 +70,16 @@ private:
                     const std::shared_ptr<Pen>& inheritPen, const std::shared_ptr<Brush>& inheritBrush,
                     int depth);
     void ReadTextSpans(Text& text, const shared::XmlNode& element) const;
-    void ApplyPathStyle(Path& path, const AttributeList& attributes) const;
+    void ApplyPathStyle(Path& path, const Attributes& attributes, StyleEntry* style) const;
     // Takes a path's segments from the sheet's budget.
     void TakeSegments(const std::vector<PathOp>& operations);
-    static void HandleIds(const shared::XmlNode& element, const AttributeList& attributes, Element& target);
+    static void HandleIds(const shared::XmlNode& element, const Attributes& attributes, Element& target);
     static std::vector<std::uint8_t> ReadImage(std::string_view attribute);
 
-    // Styles repeat across a sheet: each distinct text is parsed once, and looked up without a copy.
     struct TextHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
-    std::unordered_map<std::string, StyleMap, TextHash, std::equal_to<>> _styleCache;
     // The pen and brush a style gives an element that has no presentation attributes of its own, and the
     // warning its reading logs.
     struct StyledDrawing {
@@ -85,8 +89,6 @@ private:
         bool HasBrush = false;
         std::string Warning;
     };
-    const StyledDrawing& StyleAlone(std::string_view style);
-    std::unordered_map<std::string, StyledDrawing, TextHash, std::equal_to<>> _styleAloneCache;
     // What a style text does to a path's drawing, read from its items in order.
     struct DrawingStyle {
         std::optional<Color> Stroke;
@@ -98,8 +100,33 @@ private:
         std::optional<Color> Fill;
         std::optional<Lintava::FillRule> Rule;
     };
-    const DrawingStyle& ParseDrawingStyle(std::string_view style) const;
-    mutable std::unordered_map<std::string, DrawingStyle, TextHash, std::equal_to<>> _drawingStyleCache;
+    // What a style text gives a text element where the element's own attributes say nothing: views
+    // into the style's items, the editor's font name without quotes, the font size read, and the
+    // colour of its first "fill:" item once read.
+    struct TextStyle {
+        std::optional<std::string_view> FontFamily;
+        std::optional<std::string_view> FontSize;
+        std::optional<std::string_view> TextAnchor;
+        std::string EditorFont;
+        double FontSizeValue = -1.0;
+        std::optional<Color> Fill;
+    };
+    // Styles repeat across a sheet: each distinct text is parsed once, looked up once an element and
+    // without a copy, and what each use makes of it is kept beside its items when first made.
+    struct StyleEntry {
+        StyleMap Map;
+        std::optional<StyledDrawing> Alone;
+        std::optional<DrawingStyle> Drawing;
+        std::optional<TextStyle> Text;
+    };
+    StyleEntry& StyleOf(std::string_view style) const;
+    const StyledDrawing& StyleAlone(StyleEntry& entry);
+    const DrawingStyle& ParseDrawingStyle(std::string_view style, StyleEntry& entry) const;
+    const TextStyle& TextStyleOf(StyleEntry& entry) const;
+    mutable std::unordered_map<std::string, StyleEntry, TextHash, std::equal_to<>> _styles;
+    // One element's attributes per nesting depth, kept from element to element so that reading them
+    // allocates nothing once the lists have grown to a sheet's usual sizes.
+    std::vector<std::unique_ptr<Attributes>> _attributesByDepth;
     std::size_t _elementCount = 0;
     std::size_t _segmentBudget = MaxSegments;
     bool _dashBudgetWarned = false;

@@ -90,6 +90,13 @@ XmlAttribute XmlNode::first_attribute() const {
     return XmlAttribute(Node(_node).first_attribute().internal_object());
 }
 
+void XmlNode::visit_attributes(AttributeVisitor each, void* context) const {
+    for (pugi::xml_attribute attribute = Node(_node).first_attribute(); attribute;
+         attribute = attribute.next_attribute()) {
+        each(context, attribute.name(), attribute.value());
+    }
+}
+
 XmlNode XmlNode::append_child(const char* name) {
     return XmlNode(Node(_node).append_child(name).internal_object());
 }

@@ -74,6 +74,10 @@ public:
     // The first attribute of that name, or an empty handle.
     XmlAttribute attribute(const char* name) const;
     XmlAttribute first_attribute() const;
+    // Hands the name and value of every attribute to `each` in document order, in one call for all of
+    // them: for readers that walk every attribute of many elements.
+    using AttributeVisitor = void (*)(void* context, const char* name, const char* value);
+    void visit_attributes(AttributeVisitor each, void* context) const;
 
     XmlNode append_child(const char* name);
     // Replaces the element's text content.
