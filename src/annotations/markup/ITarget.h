@@ -51,6 +51,16 @@ public:
     virtual math::types::Vector2 ConvertScreenToCanvasPosition(const math::types::Vector2& screen) const = 0;
     // The inverse of ConvertScreenToCanvasPosition.
     virtual math::types::Vector2 ConvertCanvasToScreenPosition(const math::types::Vector2& canvas) const = 0;
+    // Target points of one stroke as canvas positions, as ConvertTargetToScreenCoordinate and then
+    // ConvertScreenToCanvasPosition give them point by point (a target may look its view up once).
+    virtual void ConvertTargetToCanvasPositions(const std::vector<math::types::Vector3>& points,
+                                                std::vector<math::types::Vector2>& canvas) const {
+        canvas.clear();
+        canvas.reserve(points.size());
+        for (const math::types::Vector3& point : points) {
+            canvas.push_back(ConvertScreenToCanvasPosition(ConvertTargetToScreenCoordinate(point)));
+        }
+    }
     virtual math::Vector3D ConvertTargetToPersistenceCoordinate(const math::types::Vector3& point) const = 0;
     virtual math::types::Vector3 ConvertPersistenceToTargetCoordinate(
         const math::Vector3D& point, const std::optional<ViewerVersion>& version) = 0;

@@ -171,6 +171,25 @@ Vector2 ThreeDBase::ConvertScreenToCanvasPosition(const Vector2& screen) const {
             screen.y - static_cast<float>(camera->pixelHeight()) * 0.5F};
 }
 
+// The camera is looked up once for all points of the stroke.
+void ThreeDBase::ConvertTargetToCanvasPositions(const std::vector<Vector3>& points,
+                                                std::vector<Vector2>& canvas) const {
+    const engine::Camera* camera = ModelCamera();
+    if (camera == nullptr) {
+        ITarget::ConvertTargetToCanvasPositions(points, canvas);
+        return;
+    }
+    const Vector3 eye = camera->transform().position();
+    const Vector2 centre(static_cast<float>(camera->pixelWidth()) * 0.5F,
+                         static_cast<float>(camera->pixelHeight()) * 0.5F);
+    canvas.clear();
+    canvas.reserve(points.size());
+    for (const Vector3& point : points) {
+        const Vector3 screen = camera->WorldToScreenPoint(eye + point);
+        canvas.emplace_back(screen.x - centre.x, screen.y - centre.y);
+    }
+}
+
 Vector2 ThreeDBase::ConvertCanvasToScreenPosition(const Vector2& canvas) const {
     const engine::Camera* camera = ModelCamera();
     if (camera == nullptr) {

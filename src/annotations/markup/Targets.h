@@ -81,6 +81,8 @@ public:
     math::types::Vector2 ConvertScreenToCanvasPosition(const math::types::Vector2& screen) const override;
     math::types::Vector2 ConvertTargetToScreenCoordinate(const math::types::Vector3& point) const override;
     math::types::Vector2 ConvertCanvasToScreenPosition(const math::types::Vector2& canvas) const override;
+    void ConvertTargetToCanvasPositions(const std::vector<math::types::Vector3>& points,
+                                        std::vector<math::types::Vector2>& canvas) const override;
     math::Vector3D ConvertTargetToPersistenceCoordinate(const math::types::Vector3& point) const override;
     math::types::Vector3 ConvertPersistenceToTargetCoordinate(
         const math::Vector3D& point, const std::optional<ViewerVersion>& version) override;

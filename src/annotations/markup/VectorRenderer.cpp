@@ -350,25 +350,21 @@ bool VectorRenderer::Draw(const IRenderCommand& command, CommandWrapper& wrapper
     }
     const ITarget& target = *_activeTarget;
     if (const auto* line = dynamic_cast<const LineRenderCommand*>(&command)) {
-        const LineRenderParameters parameters = line->GenerateDrawLine(target);
-        std::vector<Vector2> canvas;
-        canvas.reserve(parameters.Points.size());
-        for (const Vector2& point : parameters.Points) {
-            canvas.push_back(target.ConvertScreenToCanvasPosition(point));
-        }
-        const float halfWidth = ConvertLineSizeToRenderSize(parameters.Size) * 0.5F * sizeScale;
+        std::vector<Vector2>& canvas = _canvasScratch;
+        target.ConvertTargetToCanvasPositions(line->Points(), canvas);
+        const float halfWidth = ConvertLineSizeToRenderSize(line->Size()) * 0.5F * sizeScale;
         if (!wrapper.Input.empty() && wrapper.Input == canvas && wrapper.HalfWidth == halfWidth &&
-            wrapper.Closed == parameters.ClosedLoop && wrapper.Color == parameters.LineColor) {
+            wrapper.Closed == line->ClosedLoop() && wrapper.Color == line->LineColor()) {
             return false;
         }
         math::StrokeMesh mesh =
-            math::TessellateStroke(canvas, halfWidth, parameters.ClosedLoop, parameters.LineColor.a < 255);
-        wrapper.Input = std::move(canvas);
+            math::TessellateStroke(canvas, halfWidth, line->ClosedLoop(), line->LineColor().a < 255);
+        wrapper.Input = canvas;
         wrapper.HalfWidth = halfWidth;
-        wrapper.Closed = parameters.ClosedLoop;
+        wrapper.Closed = line->ClosedLoop();
         wrapper.Points = std::move(mesh.Points);
         wrapper.Triangles = std::move(mesh.Triangles);
-        wrapper.Color = parameters.LineColor;
+        wrapper.Color = line->LineColor();
         wrapper.HasImage = !wrapper.Triangles.empty();
         if (wrapper.HasImage) {
             Vector2 lo(std::numeric_limits<float>::max(), std::numeric_limits<float>::max());

@@ -112,6 +112,8 @@ private:
     std::optional<core::Event<>::Token> _redrawToken;
     std::optional<core::Event<>::Token> _resolutionToken;
     bool _keepScreenPicture = true;
+    // The canvas positions of the stroke being drawn, reused from stroke to stroke.
+    std::vector<math::types::Vector2> _canvasScratch;
 };
 
 }  // namespace qzr::annotations
