@@ -13,6 +13,31 @@
 
 namespace qzr::attributes {
 
+namespace {
+
+// Waits for a started worker when the routine holding it ends.
+struct WaitForWorker {
+    const std::shared_ptr<core::VoidAsyncJob>& worker;
+    ~WaitForWorker() {
+        if (worker) {
+            worker->WaitUntilDone();
+        }
+    }
+};
+
+// A routine that reads a set into handlers of its own gives the read up, and waits for its worker, before
+// those handlers go.
+struct StopReadUnlessDone {
+    const std::shared_ptr<AttributeSetRepositoryLoader>& loader;
+    ~StopReadUnlessDone() {
+        if (loader && !loader->IsFinished()) {
+            loader->StopAndWait();
+        }
+    }
+};
+
+}  // namespace
+
 core::Routine RunJob(std::shared_ptr<core::IExecutable> job) {
     auto* executor = core::ExecutionController::Instance();
     if (!executor) {
@@ -221,13 +246,22 @@ core::Routine AttributeSetRepositoryLoader::Execute() {
     }
     const auto stores = model::AttributeStores::FromServices();
     const auto source = _attributeSource;
-    auto job = std::make_shared<core::VoidAsyncJob>([buffer, stores, source, handler, appender] {
+    _worker = std::make_shared<core::VoidAsyncJob>([buffer, stores, source, handler, appender] {
         const auto bytes = model::ZipUtils::UnzipAll(buffer);
         model::AttributeSetRepresentationDeserializer::Deserialize(bytes.Span(), source, stores, *handler);
     });
-    job->Start();
-    while (!job->IsDone()) {
+    // However this routine ends, the worker writing into the handler has ended before it.
+    _worker->Start();
+    const WaitForWorker waitForWorker{_worker};
+    while (!_worker->IsDone()) {
         co_yield nullptr;
+    }
+}
+
+void AttributeSetRepositoryLoader::StopAndWait() {
+    SetAbort(true);
+    if (_worker) {
+        _worker->WaitUntilDone();
     }
 }
 
@@ -338,6 +372,7 @@ core::Routine AttributeSetLoader::Execute() {
                     core::Logger().LogError(error.what());
                     co_return;
                 }
+                const StopReadUnlessDone stopRead{read};
                 auto wait = RunJob(read);
                 while (wait.Step()) {
                     co_yield nullptr;
@@ -353,6 +388,7 @@ core::Routine AttributeSetLoader::Execute() {
             auto replay = std::make_shared<core::VoidAsyncJob>(
                 [parsed, handler = _deserializeHandler] { ReplayAttributeSet(*parsed, *handler); });
             replay->Start();
+            const WaitForWorker waitForReplay{replay};
             while (!replay->IsDone()) {
                 co_yield nullptr;
             }
@@ -367,6 +403,7 @@ core::Routine AttributeSetLoader::Execute() {
             core::Logger().LogError(error.what());
             co_return;
         }
+        const StopReadUnlessDone stopRead{loader};
         auto wait = RunJob(loader);
         while (wait.Step()) {
             co_yield nullptr;

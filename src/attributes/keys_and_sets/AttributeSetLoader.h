@@ -14,6 +14,7 @@
 #include "attributes/keys_and_sets/AttributeJob.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/keys_and_sets/CustomAttributeSet.h"
+#include "core/jobs/AsyncJob.h"
 #include "model/files/AttributeSetRepresentationDeserializer.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "platform/access/IFileDownloader.h"
@@ -144,9 +145,13 @@ public:
                                  AttributeSource source, bool supplementChangeableAttributes);
 
     core::Routine Execute() override;
+    // Gives the read up: the job takes no further step, and a worker already reading into the handler
+    // ends before this returns, so the handler may go once it has.
+    void StopAndWait();
 
 private:
     model::IDeserializeHandler& _handler;
+    std::shared_ptr<core::VoidAsyncJob> _worker;
     AttributeSource _attributeSource;
     bool _supplementChangeableAttributes;
     std::shared_ptr<platform::IFileDownloaderFactory> _fileDownloaderFactory;

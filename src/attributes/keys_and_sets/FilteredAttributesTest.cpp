@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "attributes/keys_and_sets/AttributeConfigurationLoader.h"
 #include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
@@ -165,6 +168,45 @@ TEST_F(DemoPlantFolder, AWholeModelSetIsParsedOnceUntilChangeableValuesJoinIt) {
     EXPECT_NE(withChanges, first);
     EXPECT_TRUE(withChanges->AttributeValueIds().ContainsKey(std::string("Renamed")));
     EXPECT_FALSE(first->AttributeValueIds().ContainsKey(std::string("Renamed")));
+}
+
+// Counts what the reading worker hands over; the first name it is asked about holds the worker a while, so
+// that the read is still under way when its loader is given up.
+class SlowHandler final : public model::IDeserializeHandler {
+public:
+    bool IsAttributeNameRequested(const std::string*) override {
+        if (!started.exchange(true)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        ++calls;
+        return true;
+    }
+    bool IsAttributeValueRequested(const std::string*, const std::string*) override {
+        ++calls;
+        return true;
+    }
+    void HandleAttributeValue(const std::string*, const std::string*,
+                              const std::vector<ElementIdentifier>&) override {
+        ++calls;
+    }
+    void HandleAttributeSetFinished(const std::string*) override { ++calls; }
+    void HandleDeserializeFinished() override { ++calls; }
+
+    std::atomic<bool> started{false};
+    std::atomic<int> calls{0};
+};
+
+TEST_F(DemoPlantFolder, ASetLoaderGivenUpWhileItsWorkerReadsEndsOnlyAfterTheWorkerHasEnded) {
+    Package.LoadKeys();
+    SlowHandler handler;
+    auto loader = std::make_shared<AttributeSetLoader>(handler, "Tag", AttributeSource::Default, false);
+    Package.Env.Executor.EnqueueJob(loader);
+    ASSERT_TRUE(Package.Env.RunUntil([&] { return handler.started.load(); }));
+    loader->SetAbort(true);
+    ASSERT_TRUE(Package.Env.RunUntil([&] { return loader->IsFinished(); }));
+    const int atTheEnd = handler.calls.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(handler.calls.load(), atTheEnd) << "the worker went on reading after its loader had ended";
 }
 
 class TypeMapping final : public ICustomValueMapping {
