@@ -4,6 +4,7 @@
 
 #include "attributes/search/SearchCategory.h"
 #include "attributes/search/SearchJobs.h"
+#include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
@@ -30,6 +31,50 @@ struct SearchFeed {
 };
 
 }  // namespace
+
+base::Generator<int> AddRowsOf(ObjectStream objects, RowSet& rows) {
+    const model::elements::ElementStorage* storage = rows.Storage();
+    std::vector<std::int32_t> found;
+    return TakeInBlocks(std::move(objects),
+                        [storage, &rows, found](std::span<const core::Guid> block) mutable {
+                            if (storage == nullptr) {
+                                return;
+                            }
+                            found.resize(block.size());
+                            storage->FindRows(block, found);
+                            for (const std::int32_t row : found) {
+                                rows.Set(row);
+                            }
+                        });
+}
+
+base::Generator<int> IAttributeRepository::FindMatchingRows(std::string attribute, std::string value,
+                                                            bool useWildcards, bool negate,
+                                                            RowSet& rows) const {
+    return AddRowsOf(negate ? FindNotMatchingObjects(std::move(attribute), std::move(value), useWildcards)
+                            : FindMatchingObjects(std::move(attribute), std::move(value), useWildcards),
+                     rows);
+}
+
+ObjectStream IGraphicsRepository::FindObjects(math::BoundsD volume, VolumeConditionMode mode) const {
+    switch (mode) {
+        case VolumeConditionMode::Includes:
+            return FindIncludedObjects(volume);
+        case VolumeConditionMode::Overlaps:
+            return FindOverlappingObjects(volume);
+        case VolumeConditionMode::NotIncludes:
+            return FindNotIncludedObjects(volume);
+        case VolumeConditionMode::NotOverlaps:
+            return FindNotOverlappingObjects(volume);
+    }
+    throw base::ArgumentOutOfRangeError("Unknown volume condition mode " +
+                                        std::to_string(static_cast<std::int32_t>(mode)));
+}
+
+base::Generator<int> IGraphicsRepository::FindMatchingRows(math::BoundsD volume, VolumeConditionMode mode,
+                                                           RowSet& rows) const {
+    return AddRowsOf(FindObjects(volume, mode), rows);
+}
 
 struct AttributeRepository::RunningSearch {
     std::shared_ptr<SearchFeed> Feed = std::make_shared<SearchFeed>();
@@ -80,37 +125,91 @@ void AttributeRepository::PrepareMatch(const std::string& attribute, const std::
     }
 }
 
-ObjectStream AttributeRepository::FindMatchingObjects(std::string attribute, std::string value,
-                                                      bool useWildcards) const {
-    std::shared_ptr<RunningSearch> search;
+namespace {
+
+// The hits of a search batch by batch as they come; an empty batch is a pause.
+base::Generator<std::vector<model::elements::ElementIdentifier>> HitsOf(
+    const AttributeRepository::RunningSearch& search) {
+    SearchFeed& feed = *search.Feed;
+    while (true) {
+        while (!feed.Queue.empty()) {
+            std::vector<model::elements::ElementIdentifier> ids = std::move(feed.Queue.front());
+            feed.Queue.pop_front();
+            if (!ids.empty()) {
+                co_yield std::move(ids);
+            }
+        }
+        if (search.Query->IsFinished()) {
+            co_return;
+        }
+        co_yield std::vector<model::elements::ElementIdentifier>{};
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<AttributeRepository::RunningSearch> AttributeRepository::TakeSearch(
+    const std::string& attribute, const std::string& value, bool useWildcards) const {
     if (const auto it = _prepared.lower_bound(SearchKey{attribute, value, useWildcards});
         it != _prepared.end() && it->first == SearchKey{attribute, value, useWildcards}) {
-        search = std::move(it->second);
+        std::shared_ptr<RunningSearch> search = std::move(it->second);
         _prepared.erase(it);
-    } else {
-        search = StartSearch(attribute, value, useWildcards);
+        return search;
     }
+    return StartSearch(attribute, value, useWildcards);
+}
+
+base::Generator<int> AttributeRepository::FindMatchingRows(std::string attribute, std::string value,
+                                                           bool useWildcards, bool negate,
+                                                           RowSet& rows) const {
+    model::elements::ElementStorage* storage = ElementStorage();
+    if (storage != rows.Storage()) {
+        // Rows of another storage than the model's: by GUID.
+        for (int step : IAttributeRepository::FindMatchingRows(std::move(attribute), std::move(value),
+                                                               useWildcards, negate, rows)) {
+            co_yield std::move(step);
+        }
+        co_return;
+    }
+    std::shared_ptr<RunningSearch> search = TakeSearch(attribute, value, useWildcards);
+    if (search == nullptr) {
+        co_return;
+    }
+    // The search's hits are rows of the storage already; only those it holds count, as by GUID.
+    RowSet found(*storage, storage->ElementsCount());
+    co_yield 0;
+    for (const auto& ids : HitsOf(*search)) {
+        if (ids.empty()) {
+            co_yield 0;
+        }
+        for (const auto& id : ids) {
+            found.Set(id.Id());
+        }
+    }
+    if (negate) {
+        found.Complement();
+    }
+    rows.UniteWith(found);
+}
+
+ObjectStream AttributeRepository::FindMatchingObjects(std::string attribute, std::string value,
+                                                      bool useWildcards) const {
+    std::shared_ptr<RunningSearch> search = TakeSearch(attribute, value, useWildcards);
     model::elements::ElementStorage* storage = ElementStorage();
     if (search == nullptr || storage == nullptr) {
         co_return;
     }
     co_yield std::optional<core::Guid>{};
     const std::int32_t count = storage->ElementsCount();
-    SearchFeed& feed = *search->Feed;
-    while (true) {
-        while (!feed.Queue.empty()) {
-            const std::vector<model::elements::ElementIdentifier> ids = std::move(feed.Queue.front());
-            feed.Queue.pop_front();
-            for (const auto& id : ids) {
-                if (id.Id() >= 0 && id.Id() < count) {
-                    co_yield std::optional<core::Guid>(storage->GetUid(id.Id()));
-                }
+    for (const auto& ids : HitsOf(*search)) {
+        if (ids.empty()) {
+            co_yield std::optional<core::Guid>{};
+        }
+        for (const auto& id : ids) {
+            if (id.Id() >= 0 && id.Id() < count) {
+                co_yield std::optional<core::Guid>(storage->GetUid(id.Id()));
             }
         }
-        if (search->Query->IsFinished()) {
-            co_return;
-        }
-        co_yield std::optional<core::Guid>{};
     }
 }
 
@@ -158,11 +257,12 @@ std::optional<math::BoundsD> GraphicsRepository::GetObjectBounds(const core::Gui
     return math::Extensions::ToLargeEngineeringCoordinates(storage->GetBounds(id.Id()));
 }
 
-ObjectStream GraphicsRepository::BuildResult(math::BoundsD volume, BoundsCriterion criterion,
-                                             bool negate) const {
+template <typename Take>
+void GraphicsRepository::ForEachRow(math::BoundsD volume, BoundsCriterion criterion, bool negate,
+                                    Take&& take) const {
     model::elements::ElementStorage* storage = ElementStorage();
     if (storage == nullptr) {
-        co_return;
+        return;
     }
     // The volume takes the same way through the scene's coordinates as the objects' boxes.
     const math::BoundsD rounded =
@@ -179,9 +279,37 @@ ObjectStream GraphicsRepository::BuildResult(math::BoundsD volume, BoundsCriteri
     for (std::int32_t index = 0; index < count; ++index) {
         const math::BoundsD box = engineering(storage->GetBounds(index));
         if (criterion(box, rounded) != negate) {
-            co_yield std::optional<core::Guid>(storage->GetUid(index));
+            take(index);
         }
     }
+}
+
+ObjectStream GraphicsRepository::BuildResult(math::BoundsD volume, BoundsCriterion criterion,
+                                             bool negate) const {
+    model::elements::ElementStorage* storage = ElementStorage();
+    if (storage == nullptr) {
+        co_return;
+    }
+    std::vector<std::int32_t> rows;
+    ForEachRow(volume, criterion, negate, [&](std::int32_t row) { rows.push_back(row); });
+    for (const std::int32_t row : rows) {
+        co_yield std::optional<core::Guid>(storage->GetUid(row));
+    }
+}
+
+base::Generator<int> GraphicsRepository::FindMatchingRows(math::BoundsD volume, VolumeConditionMode mode,
+                                                          RowSet& rows) const {
+    if (ElementStorage() == nullptr || ElementStorage() != rows.Storage()) {
+        for (int step : IGraphicsRepository::FindMatchingRows(volume, mode, rows)) {
+            co_yield std::move(step);
+        }
+        co_return;
+    }
+    const bool overlap = mode == VolumeConditionMode::Overlaps || mode == VolumeConditionMode::NotOverlaps;
+    const bool negate = mode == VolumeConditionMode::NotIncludes || mode == VolumeConditionMode::NotOverlaps;
+    ForEachRow(volume, overlap ? &OverlappingBoundsCriterion : &IncludedBoundsCriterion, negate,
+               [&](std::int32_t row) { rows.Set(row); });
+    co_yield 0;
 }
 
 ObjectStream GraphicsRepository::FindOverlappingObjects(math::BoundsD volume) const {
@@ -195,6 +323,17 @@ ObjectStream GraphicsRepository::FindIncludedObjects(math::BoundsD volume) const
 }
 ObjectStream GraphicsRepository::FindNotIncludedObjects(math::BoundsD volume) const {
     return BuildResult(volume, &IncludedBoundsCriterion, true);
+}
+
+PackageContext::PackageContext()
+    : _attributes(std::make_unique<packages::AttributeRepository>()),
+      _graphics(std::make_unique<packages::GraphicsRepository>()) {
+    if (auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+        const model::elements::ElementStorage& storage = master->GetThreeDElementStorage();
+        if (storage.GuidsAreUnique()) {
+            _rowStorage = &storage;
+        }
+    }
 }
 
 void PackageContext::AddWarning(const std::string& text) {

@@ -37,6 +37,10 @@ public:
         (void)value;
         (void)useWildcards;
     }
+    // What FindMatchingObjects finds (FindNotMatchingObjects when `negate`), added to `rows` as rows of
+    // its storage; every element is a pause. By default the GUIDs found are looked up.
+    virtual base::Generator<int> FindMatchingRows(std::string attribute, std::string value, bool useWildcards,
+                                                  bool negate, RowSet& rows) const;
 };
 
 class IGraphicsRepository {
@@ -47,6 +51,12 @@ public:
     virtual ObjectStream FindNotOverlappingObjects(math::BoundsD volume) const = 0;
     virtual ObjectStream FindIncludedObjects(math::BoundsD volume) const = 0;
     virtual ObjectStream FindNotIncludedObjects(math::BoundsD volume) const = 0;
+    // What the volume condition of `mode` finds, added to `rows` as rows of its storage; every element is
+    // a pause. By default the GUIDs found are looked up.
+    virtual base::Generator<int> FindMatchingRows(math::BoundsD volume, VolumeConditionMode mode,
+                                                  RowSet& rows) const;
+    // The objects of a volume condition of `mode`.
+    ObjectStream FindObjects(math::BoundsD volume, VolumeConditionMode mode) const;
 };
 
 class IContext {
@@ -54,7 +64,14 @@ public:
     virtual ~IContext() = default;
     virtual const IAttributeRepository& AttributeRepository() const = 0;
     virtual const IGraphicsRepository& GraphicsRepository() const = 0;
+    // The storage whose rows an evaluation may keep its objects as (one where no two rows carry the same
+    // GUID), or none: the objects are then GUIDs only.
+    virtual const model::elements::ElementStorage* RowStorage() const { return nullptr; }
 };
+
+// Adds the rows of the GUIDs of `objects` to `rows` (GUIDs its storage lacks are left out), block by
+// block; every pause of the stream is one.
+base::Generator<int> AddRowsOf(ObjectStream objects, RowSet& rows);
 
 // Runs an attribute search of the 3D model as a job of the job executor and streams its hits. Prepared
 // matches start their searches at once, side by side on the workers; a search that no stream took is
@@ -72,6 +89,8 @@ public:
                                         bool useWildcards) const override;
     void PrepareMatch(const std::string& attribute, const std::string& value,
                       bool useWildcards) const override;
+    base::Generator<int> FindMatchingRows(std::string attribute, std::string value, bool useWildcards,
+                                          bool negate, RowSet& rows) const override;
 
     struct RunningSearch;
 
@@ -79,6 +98,9 @@ private:
     using SearchKey = std::tuple<std::string, std::string, bool>;
     std::shared_ptr<RunningSearch> StartSearch(const std::string& attribute, const std::string& value,
                                                bool useWildcards) const;
+    // The prepared search of the match, or one started now.
+    std::shared_ptr<RunningSearch> TakeSearch(const std::string& attribute, const std::string& value,
+                                              bool useWildcards) const;
     model::elements::ElementStorage* ElementStorage() const;
     mutable model::elements::ElementStorage* _elementStorage = nullptr;
     // Started searches not yet taken by a stream, in the order they were prepared.
@@ -96,28 +118,32 @@ public:
     ObjectStream FindNotOverlappingObjects(math::BoundsD volume) const override;
     ObjectStream FindIncludedObjects(math::BoundsD volume) const override;
     ObjectStream FindNotIncludedObjects(math::BoundsD volume) const override;
+    base::Generator<int> FindMatchingRows(math::BoundsD volume, VolumeConditionMode mode,
+                                          RowSet& rows) const override;
 
     static bool IncludedBoundsCriterion(const math::BoundsD& objectBounds, const math::BoundsD& volume);
     static bool OverlappingBoundsCriterion(const math::BoundsD& objectBounds, const math::BoundsD& volume);
 
 private:
     ObjectStream BuildResult(math::BoundsD volume, BoundsCriterion criterion, bool negate) const;
+    // Calls `take` with the row of every object whose box meets the criterion (or, negated, does not).
+    template <typename Take>
+    void ForEachRow(math::BoundsD volume, BoundsCriterion criterion, bool negate, Take&& take) const;
     model::elements::ElementStorage* ElementStorage() const;
     mutable model::elements::ElementStorage* _elementStorage = nullptr;
 };
 
-// The context of one package evaluation.
+// The context of one package evaluation. The model's own repositories answer in rows of its 3D storage.
 class PackageContext final : public IContext {
 public:
-    PackageContext()
-        : _attributes(std::make_unique<packages::AttributeRepository>()),
-          _graphics(std::make_unique<packages::GraphicsRepository>()) {}
+    PackageContext();
     PackageContext(std::unique_ptr<IAttributeRepository> attributes,
                    std::unique_ptr<IGraphicsRepository> graphics)
         : _attributes(std::move(attributes)), _graphics(std::move(graphics)) {}
 
     const IAttributeRepository& AttributeRepository() const override { return *_attributes; }
     const IGraphicsRepository& GraphicsRepository() const override { return *_graphics; }
+    const model::elements::ElementStorage* RowStorage() const override { return _rowStorage; }
 
     static void AddWarning(const std::string& text);
     static void AddError(const std::string& text);
@@ -125,6 +151,7 @@ public:
 private:
     std::unique_ptr<IAttributeRepository> _attributes;
     std::unique_ptr<IGraphicsRepository> _graphics;
+    const model::elements::ElementStorage* _rowStorage = nullptr;
 };
 
 }  // namespace qzr::packages

@@ -59,6 +59,13 @@ IdSet AbstractPackageExecutor::ToIds(const PackageDefinitionResult* result) cons
     if (result == nullptr || _elementStorage == nullptr) {
         return ids;
     }
+    if (result->UsesRows() && result->Rows().Storage() == _elementStorage) {
+        ids.reserve(result->Rows().Count());
+        result->Rows().ForEach([&](std::int32_t row) {
+            ids.insert(model::elements::ElementIdentifier(row, model::elements::ElementSource::ThreeD));
+        });
+        return ids;
+    }
     const std::span<const core::Guid> guids = result->FoundObjects().Items();
     std::vector<std::int32_t> rows(guids.size());
     _elementStorage->FindRows(guids, rows);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "attributes/search/SamplePlantTestSupport.h"
 #include "core/text/Utf8.h"
@@ -163,6 +165,107 @@ TEST_F(PackagePlantTest, VolumeConditionsCompareThePlantsBoxes) {
         EXPECT_TRUE(overlapping.contains(g));
     }
     EXPECT_FALSE(graphics.GetObjectBounds(core::Guid::FromHalves(12345, 678)));
+}
+
+// A package runs as rows of the model's storage when the context has them; the same package evaluated
+// by GUID, over a context without rows, finds the same objects for every kind of condition.
+TEST_F(PackagePlantTest, ConditionsOverRowsFindWhatConditionsOverGuidsFind) {
+    const auto vessels =
+        Oracle("Type", [](const std::string& v) { return core::Utf8::EqualsIgnoreCase(v, "Vessel"); });
+    ASSERT_FALSE(vessels.empty());
+    const math::BoundsD box =
+        math::Extensions::ToLargeEngineeringCoordinates(Package.Storage().GetBounds(vessels.begin()->Id()));
+    const std::string b = std::to_string(box.Min().X) + "," + std::to_string(box.Min().Y) + "," +
+                          std::to_string(box.Min().Z) + "," + std::to_string(box.Max().X) + "," +
+                          std::to_string(box.Max().Y) + "," + std::to_string(box.Max().Z);
+    const std::string near = R"("Type":"SorviVolume","Parameters":[0.5],"SubConditions":[)"
+                             R"({"Type":"Attribute","Parameters":["Type","==","Vessel"]}]})";
+    const std::vector<std::string> conditions{
+        R"({"Type":"Attribute","Parameters":["Type","!=","Beam"]})",
+        R"({"Type":"Attribute","Parameters":["Service","Not Like","st*"]},)"
+        R"({"Type":"Attribute","Consolidation":"And","Parameters":["Type","Like","?e*"]})",
+        R"({"Type":"Attribute","Parameters":["Type","==","Drum"]},)"
+        R"({"Type":"Attribute","Consolidation":"Or","Parameters":["Type","==","Vessel"]},)"
+        R"({"Type":"Attribute","Consolidation":"And Not","Parameters":["Service","Like","*water*"]})",
+        R"({"Type":"Volume","Parameters":["Overlaps",)" + b + "]}",
+        R"({"Type":"Volume","Parameters":["Not Includes",)" + b +
+            R"(]},)"
+            R"({"Type":"Volume","Consolidation":"And","Parameters":["Not Overlaps",)" +
+            b + "]}",
+        R"({"Type":"Attribute","Parameters":["Type","==","Beam"]},{"Type":"Group","Consolidation":"Or",)"
+        R"("SubConditions":[{"Type":"Volume","Parameters":["Includes",)" +
+            b + R"(]},{"Consolidation":"Or",)" + near + "]}",
+        "{" + near,
+        R"({"Type":"Attribute","Parameters":["NoSuchKey","==","x"]})",
+    };
+    for (const auto& list : conditions) {
+        LoadingResult loaded =
+            JsonLoader().ParseRawJson(R"({"Packages":{"P":{"Conditions":[)" + list + "]}}}");
+        ASSERT_FALSE(loaded.HasErrors()) << list << ": " << loaded.ErrorsToString(-1);
+        const PackageDefinition& package = *loaded.RootFolder->PackageDefinitions().front();
+        const auto evaluate = [&](std::shared_ptr<const IContext> context) {
+            std::shared_ptr<PackageDefinitionResult> last;
+            auto steps = package.ExecuteAsync(std::move(context));
+            auto step = steps.begin();
+            // One step a frame, as the jobs take them, so that the searches come in meanwhile.
+            const bool finished = Package.Env.Frames.RunUntil(
+                [&] {
+                    if (step == steps.end()) {
+                        return true;
+                    }
+                    if (*step) {
+                        last = *step;
+                    }
+                    ++step;
+                    return false;
+                },
+                100000);
+            EXPECT_TRUE(finished);
+            return last;
+        };
+        const auto byRows = evaluate(std::make_shared<PackageContext>());
+        const auto byGuids = evaluate(std::make_shared<PackageContext>(
+            std::make_unique<AttributeRepository>(), std::make_unique<GraphicsRepository>()));
+        ASSERT_TRUE(byRows && byGuids) << list;
+        EXPECT_TRUE(byRows->UsesRows()) << list;
+        EXPECT_FALSE(byGuids->UsesRows()) << list;
+        EXPECT_EQ(byRows->Count(), byGuids->Count()) << list;
+        EXPECT_EQ(std::as_const(*byRows).FoundObjects(), byGuids->FoundObjects()) << list;
+    }
+}
+
+TEST_F(PackagePlantTest, RowSetsCombineAndComplementWithinTheirRows) {
+    // 130 rows: the last word is partly used.
+    const model::elements::ElementStorage& storage = Package.Storage();
+    RowSet a(storage, 130);
+    RowSet b(storage, 130);
+    for (std::int32_t row : {0, 63, 64, 129, 130, -1}) {
+        a.Set(row);
+    }
+    for (std::int32_t row : {63, 100, 129}) {
+        b.Set(row);
+    }
+    const auto rows = [](const RowSet& set) {
+        std::vector<std::int32_t> list;
+        set.ForEach([&](std::int32_t row) { list.push_back(row); });
+        return list;
+    };
+    EXPECT_EQ(rows(a), (std::vector<std::int32_t>{0, 63, 64, 129}));
+    RowSet both = a;
+    both.IntersectWith(b);
+    EXPECT_EQ(rows(both), (std::vector<std::int32_t>{63, 129}));
+    RowSet either = a;
+    either.UniteWith(b);
+    EXPECT_EQ(rows(either), (std::vector<std::int32_t>{0, 63, 64, 100, 129}));
+    RowSet only = a;
+    only.Subtract(b);
+    EXPECT_EQ(rows(only), (std::vector<std::int32_t>{0, 64}));
+    RowSet rest = a;
+    rest.Complement();
+    EXPECT_EQ(rest.Count(), 126U);
+    EXPECT_FALSE(rest.Test(129));
+    EXPECT_TRUE(rest.Test(128));
+    EXPECT_FALSE(rest.Test(130));
 }
 
 }  // namespace

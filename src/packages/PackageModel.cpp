@@ -1,8 +1,10 @@
 #include "packages/PackageModel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/Errors.h"
+#include "model/elements/ElementStorage.h"
 #include "packages/PackageContext.h"
 
 namespace qzr::packages {
@@ -82,7 +84,87 @@ const char* ToText(VolumeConditionMode mode) {
     return "";
 }
 
+base::Generator<int> TakeInBlocks(ObjectStream objects,
+                                  std::function<void(std::span<const core::Guid>)> take) {
+    constexpr std::size_t BlockSize = 256;
+    std::vector<core::Guid> block;
+    block.reserve(BlockSize);
+    const auto flush = [&] {
+        if (!block.empty()) {
+            take(block);
+        }
+        block.clear();
+    };
+    for (auto&& guid : objects) {
+        if (!guid) {
+            flush();
+            co_yield 0;
+            continue;
+        }
+        block.push_back(*guid);
+        if (block.size() == BlockSize) {
+            flush();
+        }
+    }
+    flush();
+}
+
+// --- Results -------------------------------------------------------------------------------------
+
+const GuidSet& PackageDefinitionResult::FoundObjects() const {
+    if (_usesRows && !_guidsMade) {
+        _foundObjects.clear();
+        if (const auto* storage = _rows.Storage()) {
+            _foundObjects.reserve(_rows.Count());
+            _rows.ForEach([&](std::int32_t row) { _foundObjects.insert(storage->GetUid(row)); });
+        }
+        _guidsMade = true;
+    }
+    return _foundObjects;
+}
+
+GuidSet& PackageDefinitionResult::FoundObjects() {
+    std::as_const(*this).FoundObjects();
+    _usesRows = false;
+    _rows = RowSet();
+    return _foundObjects;
+}
+
 // --- Conditions ------------------------------------------------------------------------------------
+
+void BaseCondition::Combine(ConsolidationMode mode, RowSet& found, RowSet& result) {
+    switch (mode) {
+        case ConsolidationMode::Base:
+            result = std::move(found);
+            return;
+        case ConsolidationMode::AndNot:
+            result.Subtract(found);
+            return;
+        case ConsolidationMode::Or:
+            result.UniteWith(found);
+            return;
+        case ConsolidationMode::And:
+            result.IntersectWith(found);
+            return;
+    }
+    throw base::ArgumentOutOfRangeError("Unknown consolidation mode " +
+                                        std::to_string(static_cast<std::int32_t>(mode)));
+}
+
+base::Generator<int> BaseCondition::FindMatchingRows(const IContext& context, RowSet& rows) const {
+    for (int step : AddRowsOf(FindMatchingObjects(context), rows)) {
+        co_yield std::move(step);
+    }
+}
+
+base::Generator<int> BaseCondition::ModifyRows(const IContext& context, RowSet& result) const {
+    RowSet found(*result.Storage(), result.RowCount());
+    for (int step : FindMatchingRows(context, found)) {
+        co_yield std::move(step);
+    }
+    Combine(_consolidationMode, found, result);
+    co_yield 0;
+}
 
 void BaseCondition::Combine(ConsolidationMode mode, GuidSet& found, PackageDefinitionResult& result) {
     GuidSet& r = result.FoundObjects();
@@ -111,16 +193,20 @@ void BaseCondition::Combine(ConsolidationMode mode, GuidSet& found, PackageDefin
 
 base::Generator<int> BaseCondition::ModifiyResult(const IContext& context,
                                                   PackageDefinitionResult& result) const {
+    if (result.UsesRows() && result.Rows().Storage() != nullptr) {
+        for (int step : ModifyRows(context, result.Rows())) {
+            co_yield std::move(step);
+        }
+        co_return;
+    }
     // "Or" and "And Not" act on the result as the objects come; "And" keeps aside the objects that the
     // result holds too, which become the result at the end, as the first condition's objects do. The
     // objects are taken in blocks, whose look-ups overlap.
     GuidSet found;
     GuidSet& r = result.FoundObjects();
-    std::vector<core::Guid> block;
-    constexpr std::size_t BlockSize = 256;
-    block.reserve(BlockSize);
-    bool held[BlockSize];
-    const auto flush = [&] {
+    std::unique_ptr<bool[]> held;
+    std::size_t heldRoom = 0;
+    const auto take = [&](std::span<const core::Guid> block) {
         switch (_consolidationMode) {
             case ConsolidationMode::Or:
                 r.InsertAll(block);
@@ -131,7 +217,11 @@ base::Generator<int> BaseCondition::ModifiyResult(const IContext& context,
                 }
                 break;
             case ConsolidationMode::And:
-                r.ContainsAll(block, std::span<bool>(held, block.size()));
+                if (heldRoom < block.size()) {
+                    held = std::make_unique<bool[]>(block.size());
+                    heldRoom = block.size();
+                }
+                r.ContainsAll(block, std::span<bool>(held.get(), block.size()));
                 for (std::size_t i = 0; i < block.size(); ++i) {
                     if (held[i]) {
                         found.insert(block[i]);
@@ -141,20 +231,10 @@ base::Generator<int> BaseCondition::ModifiyResult(const IContext& context,
             default:
                 found.InsertAll(block);
         }
-        block.clear();
     };
-    for (auto&& guid : FindMatchingObjects(context)) {
-        if (!guid) {
-            flush();
-            co_yield 0;
-            continue;
-        }
-        block.push_back(*guid);
-        if (block.size() == BlockSize) {
-            flush();
-        }
+    for (int step : TakeInBlocks(FindMatchingObjects(context), take)) {
+        co_yield std::move(step);
     }
-    flush();
     if (_consolidationMode == ConsolidationMode::And || _consolidationMode == ConsolidationMode::Base) {
         Combine(ConsolidationMode::Base, found, result);
     } else if (_consolidationMode != ConsolidationMode::Or &&
@@ -205,6 +285,22 @@ ObjectStream AttributeCondition::FindMatchingObjects(const IContext& context) co
                                         std::to_string(static_cast<std::int32_t>(CompareOperation)));
 }
 
+base::Generator<int> AttributeCondition::FindMatchingRows(const IContext& context, RowSet& rows) const {
+    const bool wildcards = CompareOperation == AttributeConditionComparison::Like ||
+                           CompareOperation == AttributeConditionComparison::NotLike;
+    const bool negate = CompareOperation == AttributeConditionComparison::NotEquals ||
+                        CompareOperation == AttributeConditionComparison::NotLike;
+    if (CompareOperation != AttributeConditionComparison::Equals &&
+        CompareOperation != AttributeConditionComparison::NotEquals && !wildcards) {
+        throw base::ArgumentOutOfRangeError("Unknown attribute comparison " +
+                                            std::to_string(static_cast<std::int32_t>(CompareOperation)));
+    }
+    for (int step : context.AttributeRepository().FindMatchingRows(AttributeName, AttributeValue, wildcards,
+                                                                   negate, rows)) {
+        co_yield std::move(step);
+    }
+}
+
 void AttributeCondition::Prepare(const IContext& context) const {
     const bool wildcards = CompareOperation == AttributeConditionComparison::Like ||
                            CompareOperation == AttributeConditionComparison::NotLike;
@@ -225,19 +321,11 @@ std::vector<ConditionRow> VolumeCondition::AllConditonRows() const {
 }
 
 ObjectStream VolumeCondition::FindMatchingObjects(const IContext& context) const {
-    const IGraphicsRepository& repository = context.GraphicsRepository();
-    switch (Mode) {
-        case VolumeConditionMode::Includes:
-            return repository.FindIncludedObjects(Volume);
-        case VolumeConditionMode::Overlaps:
-            return repository.FindOverlappingObjects(Volume);
-        case VolumeConditionMode::NotIncludes:
-            return repository.FindNotIncludedObjects(Volume);
-        case VolumeConditionMode::NotOverlaps:
-            return repository.FindNotOverlappingObjects(Volume);
-    }
-    throw base::ArgumentOutOfRangeError("Unknown volume condition mode " +
-                                        std::to_string(static_cast<std::int32_t>(Mode)));
+    return context.GraphicsRepository().FindObjects(Volume, Mode);
+}
+
+base::Generator<int> VolumeCondition::FindMatchingRows(const IContext& context, RowSet& rows) const {
+    return context.GraphicsRepository().FindMatchingRows(Volume, Mode, rows);
 }
 
 std::unique_ptr<IPackageCondition> VolumeCondition::Clone() const {
@@ -256,6 +344,27 @@ ObjectStream GroupCondition::FindMatchingObjects(const IContext& context) const 
     }
     for (const auto& guid : own.FoundObjects()) {
         co_yield std::optional<core::Guid>(guid);
+    }
+}
+
+base::Generator<int> GroupCondition::FindMatchingRows(const IContext& context, RowSet& rows) const {
+    PackageDefinitionResult own(RowSet(*rows.Storage(), rows.RowCount()));
+    for (int step : CollectResultForSubConditions(context, _subConditions, own)) {
+        (void)step;
+        co_yield 0;
+    }
+    if (own.UsesRows()) {
+        rows.UniteWith(own.Rows());
+        co_return;
+    }
+    for (int step : AddRowsOf(
+             [](const GuidSet& found) -> ObjectStream {
+                 for (const auto& guid : found) {
+                     co_yield std::optional<core::Guid>(guid);
+                 }
+             }(own.FoundObjects()),
+             rows)) {
+        co_yield std::move(step);
     }
 }
 
@@ -282,6 +391,26 @@ ObjectStream SorviVolumeCondition::FindMatchingObjects(const IContext& context) 
         box->Expand(Radius);
         for (auto&& guid : repository.FindOverlappingObjects(*box)) {
             co_yield std::move(guid);
+        }
+    }
+}
+
+base::Generator<int> SorviVolumeCondition::FindMatchingRows(const IContext& context, RowSet& rows) const {
+    PackageDefinitionResult seeds(RowSet(*rows.Storage(), rows.RowCount()));
+    for (int step : CollectResultForSubConditions(context, _subConditions, seeds)) {
+        (void)step;
+        co_yield 0;
+    }
+    const IGraphicsRepository& repository = context.GraphicsRepository();
+    const GuidSet& seedObjects = std::as_const(seeds).FoundObjects();
+    for (const auto& seed : seedObjects) {
+        std::optional<math::BoundsD> box = repository.GetObjectBounds(seed);
+        if (!box) {
+            continue;
+        }
+        box->Expand(Radius);
+        for (int step : repository.FindMatchingRows(*box, VolumeConditionMode::Overlaps, rows)) {
+            co_yield std::move(step);
         }
     }
 }
@@ -420,7 +549,10 @@ std::vector<ConditionRow> PackageDefinition::AllConditionRows() const {
 
 base::Generator<std::shared_ptr<PackageDefinitionResult>> PackageDefinition::ExecuteAsync(
     std::shared_ptr<const IContext> context) const {
-    auto result = std::make_shared<PackageDefinitionResult>();
+    const model::elements::ElementStorage* storage = context->RowStorage();
+    auto result = storage != nullptr
+                      ? std::make_shared<PackageDefinitionResult>(RowSet(*storage, storage->ElementsCount()))
+                      : std::make_shared<PackageDefinitionResult>();
     BaseCondition::PrepareAll(*context, Conditions);
     for (int step : BaseCondition::CollectResultForSubConditions(*context, Conditions, *result)) {
         (void)step;

@@ -5,8 +5,10 @@
 // them, one small step per frame.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "core/ids/Guid.h"
 #include "math/algebra/BoundsD.h"
 #include "packages/GuidSet.h"
+#include "packages/RowSet.h"
 
 namespace qzr::packages {
 
@@ -24,14 +27,33 @@ class PackageFolder;
 // current step to end.
 using ObjectStream = base::Generator<std::optional<core::Guid>>;
 
-// What one evaluation finds; the conditions change it in place.
+// Hands the objects of the stream to `take` in blocks of a few hundred; every pause of the stream ends a
+// block and is one element.
+base::Generator<int> TakeInBlocks(ObjectStream objects,
+                                  std::function<void(std::span<const core::Guid>)> take);
+
+// What one evaluation finds; the conditions change it in place. Over a context with rows it is kept as
+// rows of the storage until someone asks for its GUIDs.
 class PackageDefinitionResult {
 public:
-    const GuidSet& FoundObjects() const { return _foundObjects; }
-    GuidSet& FoundObjects() { return _foundObjects; }
+    PackageDefinitionResult() = default;
+    // An evaluation over the rows of `rows`' storage, none found yet.
+    explicit PackageDefinitionResult(RowSet rows) : _rows(std::move(rows)), _usesRows(true) {}
+
+    bool UsesRows() const { return _usesRows; }
+    RowSet& Rows() { return _rows; }
+    const RowSet& Rows() const { return _rows; }
+    // The GUIDs of the objects found; rows are turned into them on the first call.
+    const GuidSet& FoundObjects() const;
+    // For changes by GUID: a result kept as rows is turned into GUIDs and stays so.
+    GuidSet& FoundObjects();
+    std::size_t Count() const { return _usesRows ? _rows.Count() : _foundObjects.size(); }
 
 private:
-    GuidSet _foundObjects;
+    mutable GuidSet _foundObjects;
+    mutable bool _guidsMade = false;
+    RowSet _rows;
+    bool _usesRows = false;
 };
 
 enum class ConsolidationMode : std::int32_t { Base = 0, AndNot = 1, Or = 2, And = 3 };
@@ -85,6 +107,9 @@ public:
 
     // The condition's matches, without combining.
     virtual ObjectStream FindMatchingObjects(const IContext& context) const = 0;
+    // The same matches as rows of `rows`' storage, added to `rows`; every element is one step. By default
+    // the GUIDs of FindMatchingObjects are looked up.
+    virtual base::Generator<int> FindMatchingRows(const IContext& context, RowSet& rows) const;
 
     // Applies a condition list to one result, condition after condition; every element is one step.
     static base::Generator<int> CollectResultForSubConditions(const IContext& context,
@@ -93,11 +118,13 @@ public:
     static void PrepareAll(const IContext& context, const ConditionList& conditions);
     // Combines `found` into `result` by `mode`.
     static void Combine(ConsolidationMode mode, GuidSet& found, PackageDefinitionResult& result);
+    static void Combine(ConsolidationMode mode, RowSet& found, RowSet& result);
 
 protected:
     ConditionCell ConsolidationCell() const;
 
 private:
+    base::Generator<int> ModifyRows(const IContext& context, RowSet& result) const;
     ConsolidationMode _consolidationMode;
 };
 
@@ -115,6 +142,7 @@ public:
     const ConditionList* SubConditions() const override { return nullptr; }
     std::vector<ConditionRow> AllConditonRows() const override;
     ObjectStream FindMatchingObjects(const IContext& context) const override;
+    base::Generator<int> FindMatchingRows(const IContext& context, RowSet& rows) const override;
     std::unique_ptr<IPackageCondition> Clone() const override;
     void Prepare(const IContext& context) const override;
 
@@ -133,6 +161,7 @@ public:
     const ConditionList* SubConditions() const override { return nullptr; }
     std::vector<ConditionRow> AllConditonRows() const override;
     ObjectStream FindMatchingObjects(const IContext& context) const override;
+    base::Generator<int> FindMatchingRows(const IContext& context, RowSet& rows) const override;
     std::unique_ptr<IPackageCondition> Clone() const override;
 
     math::BoundsD Volume;
@@ -149,6 +178,7 @@ public:
     const ConditionList* SubConditions() const override { return &_subConditions; }
     std::vector<ConditionRow> AllConditonRows() const override;
     ObjectStream FindMatchingObjects(const IContext& context) const override;
+    base::Generator<int> FindMatchingRows(const IContext& context, RowSet& rows) const override;
     std::unique_ptr<IPackageCondition> Clone() const override;
     void Prepare(const IContext& context) const override { PrepareAll(context, _subConditions); }
 
@@ -167,6 +197,7 @@ public:
     const ConditionList* SubConditions() const override { return &_subConditions; }
     std::vector<ConditionRow> AllConditonRows() const override;
     ObjectStream FindMatchingObjects(const IContext& context) const override;
+    base::Generator<int> FindMatchingRows(const IContext& context, RowSet& rows) const override;
     std::unique_ptr<IPackageCondition> Clone() const override;
     void Prepare(const IContext& context) const override { PrepareAll(context, _subConditions); }
 

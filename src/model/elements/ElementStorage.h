@@ -47,6 +47,8 @@ public:
     base::Generator<ElementProperties> AllElementProperties();
     // Each GUID once, in the order of its first row.
     base::Generator<core::Guid> ElementGuids() const;
+    // True when no two rows carry the same GUID: a row and its GUID then name one object.
+    bool GuidsAreUnique() const { return _guidIndex.FirstRowsInOrder() == nullptr; }
 
     bool TryGetElementStorageIdentifier(const core::Guid& uid, ElementIdentifier& identifier) const;
     // The row that each GUID of a GUID table names (-1 where the model has none), by the GUID's position
