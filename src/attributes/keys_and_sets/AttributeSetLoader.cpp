@@ -144,14 +144,22 @@ void AttributeSetBuilder::HandleAttributeSetFinished(const std::string* name) {
 void ReplayAttributeSet(const IAttributeSet& set, model::IDeserializeHandler& handler) {
     const std::string& key = set.Key();
     if (handler.IsAttributeNameRequested(&key)) {
-        std::vector<ElementIdentifier> reused;
-        set.AttributeValueIds().ForEach([&](const AttributeValue& value, const ElementList& elements) {
+        const auto visit = [&](const AttributeValue& value, const ElementList& elements) {
             const std::string* text = value ? &*value : nullptr;
             if (handler.IsAttributeValueRequested(&key, text)) {
-                reused.assign(elements.begin(), elements.end());
-                handler.HandleAttributeValue(&key, text, reused);
+                handler.HandleAttributeValue(&key, text, elements);
             }
-        });
+        };
+        // The values of a parsed set are walked in place, without a call through a function object each.
+        if (const auto* values = dynamic_cast<const AttributeValueDictionary*>(&set.AttributeValueIds())) {
+            if (auto* walker = dynamic_cast<IParsedSetWalker*>(&handler)) {
+                walker->WalkParsedValues(key, *values);
+            } else {
+                values->Visit(visit);
+            }
+        } else {
+            set.AttributeValueIds().ForEach(visit);
+        }
         handler.HandleAttributeSetFinished(&key);
     }
     handler.HandleDeserializeFinished();

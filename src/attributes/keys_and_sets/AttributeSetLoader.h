@@ -131,6 +131,15 @@ private:
     bool _acceptAllValues;
 };
 
+// A streaming handler that walks the values of a parsed set itself, between the call that requests the
+// set's name and the one that finishes it: the calls it makes for each value are its own, not virtual.
+class IParsedSetWalker {
+public:
+    virtual ~IParsedSetWalker() = default;
+    // What the value calls of a replay would do for every value of `values`, in their order.
+    virtual void WalkParsedValues(const std::string& key, const AttributeValueDictionary& values) = 0;
+};
+
 // Replays a set into a streaming handler with the five calls of a file.
 void ReplayAttributeSet(const IAttributeSet& set, model::IDeserializeHandler& handler);
 

@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "attributes/keys_and_sets/AttributeSetLoader.h"
 #include "base/Errors.h"
 #include "core/jobs/AsyncJob.h"
 #include "core/logging/IDebugLogger.h"
@@ -32,7 +33,8 @@ IAttributeKeyRepository* KeyRepository(AttributeSource source) {
 }  // namespace
 
 // The reader's calls for one provider, on the reader's worker thread.
-class AttributeSetRepositoryMatchWorker::DeserializationHandler final : public model::IDeserializeHandler {
+class AttributeSetRepositoryMatchWorker::DeserializationHandler final : public model::IDeserializeHandler,
+                                                                        public IParsedSetWalker {
 public:
     DeserializationHandler(AttributeSetRepositoryMatchWorker& worker,
                            std::shared_ptr<const ChangeableSnapshot> snapshot)
@@ -101,6 +103,15 @@ public:
             }
         }
         _acceptedValue = nullptr;
+    }
+
+    void WalkParsedValues(const std::string& key, const AttributeValueDictionary& values) override {
+        values.Visit([&](const AttributeValue& value, const ElementList& elements) {
+            const std::string* text = value ? &*value : nullptr;
+            if (IsAttributeValueRequested(&key, text)) {
+                HandleAttributeValue(&key, text, elements);
+            }
+        });
     }
 
     void HandleAttributeSetFinished(const std::string* name) override {

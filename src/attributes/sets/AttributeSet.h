@@ -73,6 +73,15 @@ public:
     std::vector<AttributeValue> Keys() const override;
     std::size_t Count() const override { return _count; }
     void ForEach(const std::function<void(const AttributeValue&, const ElementList&)>& visit) const override;
+    // What ForEach does, with the visitor called directly.
+    template <typename Visitor>
+    void Visit(Visitor&& visit) const {
+        for (const auto& entry : _entries) {
+            if (!entry.Removed) {
+                visit(entry.Value, entry.Elements);
+            }
+        }
+    }
 
 private:
     struct Entry {
