@@ -27,7 +27,7 @@ model::elements::ElementStorage* ResolveStorage(model::elements::ElementStorage*
 
 // What a search reports, read by the stream on the main thread; the search may outlive the stream.
 struct SearchFeed {
-    std::deque<std::vector<model::elements::ElementIdentifier>> Queue;
+    std::deque<std::shared_ptr<const attributes::SearchCategory>> Queue;
 };
 
 }  // namespace
@@ -110,7 +110,7 @@ std::shared_ptr<AttributeRepository::RunningSearch> AttributeRepository::StartSe
         std::vector<std::string>{attribute}, std::move(configuration),
         [feed = search->Feed](std::shared_ptr<attributes::SearchCategory> category) {
             if (category != nullptr) {
-                feed->Queue.push_back(category->SearchValueCollections.GetMergedIds());
+                feed->Queue.push_back(std::move(category));
             }
         },
         attributes::ProgressCallback{}, attributes::AttributeSource::Default);
@@ -127,22 +127,20 @@ void AttributeRepository::PrepareMatch(const std::string& attribute, const std::
 
 namespace {
 
-// The hits of a search batch by batch as they come; an empty batch is a pause.
-base::Generator<std::vector<model::elements::ElementIdentifier>> HitsOf(
+// The categories of a search's hits as they come; none is a pause.
+base::Generator<std::shared_ptr<const attributes::SearchCategory>> HitsOf(
     const AttributeRepository::RunningSearch& search) {
     SearchFeed& feed = *search.Feed;
     while (true) {
         while (!feed.Queue.empty()) {
-            std::vector<model::elements::ElementIdentifier> ids = std::move(feed.Queue.front());
+            std::shared_ptr<const attributes::SearchCategory> category = std::move(feed.Queue.front());
             feed.Queue.pop_front();
-            if (!ids.empty()) {
-                co_yield std::move(ids);
-            }
+            co_yield std::move(category);
         }
         if (search.Query->IsFinished()) {
             co_return;
         }
-        co_yield std::vector<model::elements::ElementIdentifier>{};
+        co_yield nullptr;
     }
 }
 
@@ -178,12 +176,18 @@ base::Generator<int> AttributeRepository::FindMatchingRows(std::string attribute
     // The search's hits are rows of the storage already; only those it holds count, as by GUID.
     RowSet found(*storage, storage->ElementsCount());
     co_yield 0;
-    for (const auto& ids : HitsOf(*search)) {
-        if (ids.empty()) {
+    for (const auto& category : HitsOf(*search)) {
+        if (category == nullptr) {
             co_yield 0;
+            continue;
         }
-        for (const auto& id : ids) {
-            found.Set(id.Id());
+        // Value by value, without a merged list of them all.
+        for (const auto& collection : category->SearchValueCollections.GetCollectionEntries()) {
+            for (const auto& [text, hits] : collection.Values()) {
+                for (const auto& id : hits) {
+                    found.Set(id.Id());
+                }
+            }
         }
     }
     if (negate) {
@@ -201,11 +205,12 @@ ObjectStream AttributeRepository::FindMatchingObjects(std::string attribute, std
     }
     co_yield std::optional<core::Guid>{};
     const std::int32_t count = storage->ElementsCount();
-    for (const auto& ids : HitsOf(*search)) {
-        if (ids.empty()) {
+    for (const auto& category : HitsOf(*search)) {
+        if (category == nullptr) {
             co_yield std::optional<core::Guid>{};
+            continue;
         }
-        for (const auto& id : ids) {
+        for (const auto& id : category->SearchValueCollections.GetMergedIds()) {
             if (id.Id() >= 0 && id.Id() < count) {
                 co_yield std::optional<core::Guid>(storage->GetUid(id.Id()));
             }

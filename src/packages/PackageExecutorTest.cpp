@@ -208,18 +208,16 @@ TEST_F(PackagePlantTest, ConditionsOverRowsFindWhatConditionsOverGuidsFind) {
             auto steps = package.ExecuteAsync(std::move(context));
             auto step = steps.begin();
             // One step a frame, as the jobs take them, so that the searches come in meanwhile.
-            const bool finished = Package.Env.Frames.RunUntil(
-                [&] {
-                    if (step == steps.end()) {
-                        return true;
-                    }
-                    if (*step) {
-                        last = *step;
-                    }
-                    ++step;
-                    return false;
-                },
-                100000);
+            const bool finished = Package.Env.RunUntil([&] {
+                if (step == steps.end()) {
+                    return true;
+                }
+                if (*step) {
+                    last = *step;
+                }
+                ++step;
+                return false;
+            });
             EXPECT_TRUE(finished);
             return last;
         };

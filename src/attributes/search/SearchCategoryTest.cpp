@@ -48,6 +48,50 @@ TEST(HitSetTest, ElementsStayInTheirFirstOrderOnceEachWhateverTheirSourceAndNumb
     }
 }
 
+TEST(HitSetTest, RangesAddedAtOnceKeepEachElementOnceWhetherInOrderOrNot) {
+    // An ascending range is taken as it is; later elements and ranges are still checked against it.
+    struct Case {
+        std::vector<std::int32_t> First;
+        std::vector<std::int32_t> Then;
+        std::vector<std::int32_t> Expected;
+    };
+    std::vector<std::int32_t> many(40);
+    for (std::int32_t i = 0; i < 40; ++i) {
+        many[static_cast<std::size_t>(i)] = i * 2;
+    }
+    std::vector<std::int32_t> manyThenOdd = many;
+    manyThenOdd.push_back(1);
+    const std::vector<Case> cases{
+        {many, {0, 78, 1, 1}, manyThenOdd},
+        {{3, 5, 9}, {5, 3, 4}, {3, 5, 9, 4}},
+        {{5, 3, 5, 3}, {3}, {5, 3}},
+        {{1, 1, 2}, {}, {1, 2}},
+        {{}, {7, 7}, {7}},
+    };
+    for (const auto& c : cases) {
+        const auto elements = [](const std::vector<std::int32_t>& ids) {
+            std::vector<ElementIdentifier> list;
+            for (const auto id : ids) {
+                list.push_back(E(id));
+            }
+            return list;
+        };
+        HitSet hits;
+        hits.AddRange(elements(c.First));
+        hits.AddRange(elements(c.Then));
+        EXPECT_EQ(hits.Elements(), elements(c.Expected));
+        for (const auto id : c.Expected) {
+            EXPECT_TRUE(hits.Contains(E(id)));
+        }
+        EXPECT_FALSE(hits.Contains(E(1000)));
+        EXPECT_FALSE(hits.Add(E(c.Expected.empty() ? 0 : c.Expected.front())));
+    }
+    // The same number from two sources is two elements.
+    HitSet sources;
+    sources.AddRange(std::vector<ElementIdentifier>{E(4), E(4, ElementSource::Sketch)});
+    EXPECT_EQ(sources.size(), 2U);
+}
+
 SearchValueCollection Collection(SearchMode mode,
                                  std::vector<std::pair<std::string, std::vector<std::int32_t>>> values) {
     SearchValueCollection collection(mode);

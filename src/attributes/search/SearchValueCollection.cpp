@@ -159,15 +159,15 @@ void HitSet::Reserve(std::size_t count) {
 }
 
 bool HitSet::Add(const ElementIdentifier& element) {
+    if (!_index && _elements.size() + 1 >= IndexFrom) {
+        _index = std::make_unique<ElementIdentifierSet>(_elements);
+    }
     if (_index) {
         if (!_index->Insert(element)) {
             return false;
         }
     } else if (std::find(_elements.begin(), _elements.end(), element) != _elements.end()) {
         return false;
-    } else if (_elements.size() + 1 >= IndexFrom) {
-        _index = std::make_unique<ElementIdentifierSet>(_elements);
-        _index->Insert(element);
     }
     _elements.push_back(element);
     return true;

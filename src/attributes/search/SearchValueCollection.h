@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
@@ -66,6 +67,12 @@ public:
     template <typename Range>
     void AddRange(const Range& elements) {
         if constexpr (std::ranges::sized_range<const Range>) {
+            // A value's elements as a set lists them, in ascending order and so each once, are taken as
+            // they are; the index comes with the first element added after them.
+            if (_elements.empty() && !_index && StrictlyAscending(elements)) {
+                _elements.assign(std::ranges::begin(elements), std::ranges::end(elements));
+                return;
+            }
             Reserve(_elements.size() + static_cast<std::size_t>(std::ranges::size(elements)));
         }
         for (const auto& element : elements) {
@@ -85,6 +92,24 @@ private:
     // Most values are held by a few elements: those are checked in the list; an index is made only for
     // values with many.
     static constexpr std::size_t IndexFrom = 16;
+
+    template <typename Range>
+    static bool StrictlyAscending(const Range& elements) {
+        auto it = std::ranges::begin(elements);
+        const auto end = std::ranges::end(elements);
+        if (it == end) {
+            return true;
+        }
+        for (auto previous = it++; it != end; previous = it++) {
+            if (!(Order(*previous) < Order(*it))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    static std::pair<std::int32_t, int> Order(const ElementIdentifier& element) {
+        return {element.Id(), static_cast<int>(element.Source)};
+    }
 
     std::vector<ElementIdentifier> _elements;
     std::unique_ptr<ElementIdentifierSet> _index;
