@@ -312,6 +312,9 @@ TEST(ElementStorageGuidsTest, ARepeatedGuidNamesItsLastRowAndIsListedOnceInFirst
         ids.push_back(id.Id());
     }
     EXPECT_EQ(ids, (std::vector<std::int32_t>{2, 1, 3}));
+    // Rows then stand for GUIDs no longer one to one.
+    EXPECT_FALSE(storage->GuidsAreUnique());
+    EXPECT_TRUE(ModelBuilder().Element(5, {}).Element(6, {}).Build()->GuidsAreUnique());
 }
 
 TEST(ElementStorageGuidsTest, RowsOfAGuidTableFollowItsPositionsAndAChangedTableIsLookedUpAgain) {
