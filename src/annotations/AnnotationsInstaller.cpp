@@ -14,6 +14,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "pid/export/SheetPdfWriter.h"
+#include "pid/sketch/SketchItemFactory.h"
 #include "shell/settings/SettingsTargets.h"
 
 namespace qzr::annotations {
@@ -53,6 +54,7 @@ void AnnotationsInstallation::Uninstall() {
         SorviPIDObject::UnregisterObjectType();
         CommentSVGObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<SvgCommentManager>(SheetComments.get());
+        pid::sketch::SketchItemFactory::Services().SelectedCommentElement = nullptr;
     }
     SheetComments.reset();
     if (SheetCommentPages) {
@@ -76,6 +78,18 @@ AnnotationsInstallation InstallAnnotations() {
     CommentObject::RegisterObjectType();
     installation.SheetComments = std::make_shared<SvgCommentManager>();
     core::InstanceLocator::RegisterInstance<SvgCommentManager>(installation.SheetComments, true);
+    // A new symbol refers to the element of the selected comment first.
+    pid::sketch::SketchItemFactory::Services().SelectedCommentElement =
+        [comments = std::weak_ptr<SvgCommentManager>(
+             installation.SheetComments)]() -> std::optional<model::elements::ElementIdentifier> {
+        if (const auto manager = comments.lock()) {
+            if (const auto id = manager->GetSelectedElementId();
+                id != model::elements::ElementIdentifier::Empty) {
+                return id;
+            }
+        }
+        return std::nullopt;
+    };
     CommentSVGObject::RegisterObjectType();
     installation.SheetCommentPages = std::make_shared<SvgCommentPdfLayer>();
     pid::SheetPdfWriter::AddLayer(installation.SheetCommentPages);

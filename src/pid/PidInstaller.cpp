@@ -52,6 +52,7 @@
 #include "pid/sketch/SketchConfiguration.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItemFactory.h"
+#include "pid/sketch/SorviPidLeaderLine.h"
 #include "pid/view/LinkedObjectController.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidColorController.h"
@@ -547,6 +548,14 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
         if (auto* controller = sketch::SketchController::GetController(&view)) {
             controller->UnReDoManager()->ClearAllChangeset();
         }
+    };
+    // While a symbol with a leader line and no element is being placed, the sheet looks under the line's
+    // end for the element it will refer to.
+    SorviPidElementHighlighter::HoverPointOverride = []() -> std::optional<math::types::Vector2> {
+        if (!sketch::SorviPidLeaderLine::IsUsePreviewSketchLeaderLinePosition()) {
+            return std::nullopt;
+        }
+        return sketch::SorviPidLeaderLine::PreviewSketchLeaderLinePosition();
     };
     // Symbols placed on a sheet are read by the sheet reader from the model's symbol catalogue.
     sketch::SketchItemFactory::Services().LoadCustomSymbol =

@@ -23,6 +23,7 @@
 #include "pid/sketch/RoutingItem.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItemFactory.h"
+#include "pid/sketch/SnapPoint.h"
 #include "pid/sketch/ValveItem.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
@@ -34,6 +35,7 @@ namespace qzr::app {
 namespace {
 
 using math::types::Vector2;
+using model::elements::ElementIdentifier;
 using pid::sketch::BaseSketchItem;
 using pid::sketch::SketchItemType;
 
@@ -45,11 +47,18 @@ protected:
             std::filesystem::create_directories((run.Root / relative).parent_path());
             std::ofstream(run.Root / relative) << text;
         };
-        write("Data/qzrsorvipidsketchitemindex.txt", "SorviPidCatalogue/Valves/Gate%20Valve.svg\n");
+        write("Data/qzrsorvipidsketchitemindex.txt",
+              "SorviPidCatalogue/Valves/Gate%20Valve.svg\nSorviPidCatalogue/Tags/Bubble.svg\n");
         write(
             "SorviPidCatalogue/Valves/Gate Valve.svg",
             R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20">)"
             R"(<path d="M 0 0 L 40 20 L 40 0 L 0 20 Z" style="stroke:#00ff00;stroke-width:1;fill:none"/></svg>)");
+        // A tag bubble with a leader line from the middle of its lower edge, two box widths straight down.
+        write(
+            "SorviPidCatalogue/Tags/Bubble.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20" )"
+            R"(LeaderX="0.5" LeaderY="0" LeaderVectorX="0.0001" LeaderVectorY="-2">)"
+            R"(<path d="M 0 0 L 40 0 L 40 20 L 0 20 Z" style="stroke:#00ff00;stroke-width:1;fill:none"/></svg>)");
         run.Window().SetAttributesPanelVisible(false);
         ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
         ASSERT_NE(run.OpenFirstSheet(), nullptr);
@@ -116,6 +125,17 @@ protected:
             }
         }
         return out;
+    }
+
+    // The one symbol placed on the sheet, once its file is read and it is arranged; none until then.
+    pid::sketch::CustomSymbolItem* ArrangedSymbol() {
+        pid::sketch::CustomSymbolItem* symbol = nullptr;
+        run.RunUntil([&] {
+            const auto placed = Live(SketchItemType::CustomSymbol);
+            symbol = placed.size() == 1 ? dynamic_cast<pid::sketch::CustomSymbolItem*>(placed[0]) : nullptr;
+            return symbol != nullptr && symbol->Created;
+        });
+        return symbol != nullptr && symbol->Created ? symbol : nullptr;
     }
 
     // A routing line clicked from one point to another with the routing toggle; the sheet then holds it
@@ -331,7 +351,7 @@ TEST_F(SketchPointerUiTest, AValveClickedOntoARoutingLineCutsItAndShowsItsBowTie
 TEST_F(SketchPointerUiTest, ASymbolOfTheCatalogueIsChosenInTheSketchGroupAndPlacedWithAClick) {
     auto* catalogue = run.Window().findChild<QListWidget*>("SorviPidSymbolCatalogue");
     ASSERT_NE(catalogue, nullptr);
-    ASSERT_TRUE(run.RunUntil([&] { return catalogue->count() == 1 && catalogue->isVisible(); }));
+    ASSERT_TRUE(run.RunUntil([&] { return catalogue->count() == 2 && catalogue->isVisible(); }));
     EXPECT_EQ(catalogue->item(0)->text().toStdString(), "Gate Valve");
     QTest::mouseClick(catalogue->viewport(), Qt::LeftButton, Qt::NoModifier,
                       catalogue->visualItemRect(catalogue->item(0)).center());
@@ -343,12 +363,8 @@ TEST_F(SketchPointerUiTest, ASymbolOfTheCatalogueIsChosenInTheSketchGroupAndPlac
     MoveTo(at);
     MoveTo(at);
     ClickAt(at);
-    pid::sketch::CustomSymbolItem* symbol = nullptr;
-    ASSERT_TRUE(run.RunUntil([&] {
-        const auto placed = Live(SketchItemType::CustomSymbol);
-        symbol = placed.size() == 1 ? dynamic_cast<pid::sketch::CustomSymbolItem*>(placed[0]) : nullptr;
-        return symbol != nullptr && symbol->Created;
-    })) << "the symbol's file is read and the symbol arranged";
+    pid::sketch::CustomSymbolItem* symbol = ArrangedSymbol();
+    ASSERT_NE(symbol, nullptr) << "the symbol's file is read and the symbol arranged";
     EXPECT_EQ(controller->ItemType, SketchItemType::None);
     EXPECT_NEAR(symbol->Position().x, at.x, 2.0F);
     EXPECT_NEAR(symbol->Position().y, at.y, 2.0F);
@@ -360,6 +376,65 @@ TEST_F(SketchPointerUiTest, ASymbolOfTheCatalogueIsChosenInTheSketchGroupAndPlac
     // The picture: the crossing of its diagonals is drawn at the click.
     run.Frames(5);
     EXPECT_TRUE(Drawn(symbol->Center()));
+}
+
+TEST_F(SketchPointerUiTest, ASymbolsLeaderLineEndsOnThePipeItIsPlacedAboveAndItsEndIsDraggedOffIt) {
+    auto* catalogue = run.Window().findChild<QListWidget*>("SorviPidSymbolCatalogue");
+    ASSERT_NE(catalogue, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return catalogue->count() == 2 && catalogue->isVisible(); }));
+    QTest::mouseClick(catalogue->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      catalogue->visualItemRect(catalogue->item(1)).center());
+    run.Frames(3);
+    ASSERT_EQ(controller->CustomSymbolFilePath, "SorviPidCatalogue/Tags/Bubble.svg");
+
+    // The sheet's first pipe runs along y = 250 of the file. The bubble is 20 high and its leader 80
+    // long, so with the pointer 90 above the pipe the leader's end lies on it: the preview looks there.
+    const Vector2 at = Paper(300, 160);
+    ASSERT_TRUE(run.RunUntil([&] {
+        MoveTo(at);
+        const auto* preview = pid::sketch::PreviewController::PreviewItem();
+        return preview != nullptr && preview->LeaderLine != nullptr;
+    })) << "the preview shows the bubble with its leader line";
+    const Vector2 end = pid::sketch::PreviewController::PreviewItem()->LeaderLine->OriginalVertices().front();
+    EXPECT_NEAR(end.x, at.x, 1.5F);
+    EXPECT_NEAR(end.y, Paper(300, 250).y, 0.5F);
+    ClickAt(at);
+    pid::sketch::CustomSymbolItem* symbol = ArrangedSymbol();
+    ASSERT_NE(symbol, nullptr) << "the symbol's file is read and the symbol arranged";
+    ASSERT_NE(symbol->LeaderLine, nullptr);
+    const ElementIdentifier pipe = symbol->RelatedObjectId;
+    ASSERT_NE(pipe, ElementIdentifier::Empty) << "the symbol refers to the pipe under its leader's end";
+    EXPECT_TRUE(pid::sketch::CustomSymbolItem::IsSorviPidElement(pipe));
+    const std::vector<Vector2> line = symbol->LeaderLine->OriginalVertices();
+    ASSERT_EQ(line.size(), 2U);
+    EXPECT_NEAR(line[0].y, Paper(300, 250).y, 0.5F) << "the end is on the pipe";
+    EXPECT_NEAR(line[1].y, Paper(300, 170).y, 0.5F) << "the start is the bubble's lower edge";
+    run.Frames(5);
+    EXPECT_TRUE(Drawn((line[0] + line[1]) / 2.0F)) << "the leader line is drawn";
+
+    // Selected, the symbol shows one handle, at the leader's end; dragged off the pipe into blank paper,
+    // the symbol refers to nothing, and the drag is a step of the history.
+    // The bubble is an outline: it is taken by its edge.
+    const auto box = BaseSketchItem::GetBoundingBox(symbol->VerticesWorld());
+    ClickAt({box.min().x, box.center.y});
+    run.Frames(4);
+    ASSERT_EQ(view->SelectedElements().size(), 1U);
+    ASSERT_EQ(*view->SelectedElements().begin(), symbol->ElementId);
+    auto* snaps = pid::sketch::SnapController::GetController(view);
+    ASSERT_EQ(snaps->SnapPoints().size(), 1U);
+    EXPECT_EQ(snaps->SnapPoints()[0].Position, line[0]);
+    const Vector2 blank = Paper(250, 120);
+    QTest::mousePress(&run.View(), Qt::LeftButton, Qt::NoModifier, ToView(line[0]));
+    run.Frames(2);
+    MoveTo((line[0] + blank) / 2.0F);
+    MoveTo(blank);
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, Qt::NoModifier, ToView(blank));
+    run.Frames(4);
+    EXPECT_NEAR(symbol->LeaderLine->OriginalVertices().front().x, blank.x, 1.0F);
+    EXPECT_NEAR(symbol->LeaderLine->OriginalVertices().front().y, blank.y, 1.0F);
+    EXPECT_EQ(symbol->RelatedObjectId, ElementIdentifier::Empty);
+    EXPECT_TRUE(symbol->RelatedObjectUid().IsEmpty());
+    ASSERT_TRUE(controller->UnReDoManager()->CanUndo());
 }
 
 TEST_F(SketchPointerUiTest, ASheetLineClickedAndBrokenWithTheButtonBecomesABreakLineAfterYes) {

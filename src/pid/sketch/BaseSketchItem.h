@@ -34,6 +34,7 @@ class SorviPidView;
 namespace qzr::pid::sketch {
 
 class SorviPidLayerItem;
+class SorviPidLeaderLine;
 
 using model::elements::ElementIdentifier;
 
@@ -68,6 +69,8 @@ public:
     std::vector<Vector2> UserVertices;
     SorviPidLinePath* LinePath = nullptr;
     SorviPidLayerItem* Layer = nullptr;
+    // The line to the element the item refers to (a component on the item's object), or none.
+    SorviPidLeaderLine* LeaderLine = nullptr;
     bool Updating = false;
     bool AllowSnap = false;
     bool AllowRotate = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "attributes/customattributes/CustomAttributeUtilities.h"
@@ -10,6 +11,7 @@
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/Lifetime.h"
+#include "core/state/GuiStateHandler.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/text/TextGraphic.h"
@@ -124,6 +126,11 @@ std::shared_ptr<BaseDescriptor> CustomSymbolItem::Serialize() const {
     }
     d->LeaderVectorX = LeaderVectorX;
     d->LeaderVectorY = LeaderVectorY;
+    if (LeaderLine != nullptr && LeaderLine->OriginalVertices().size() >= 2) {
+        const std::vector<Vector2>& line = LeaderLine->OriginalVertices();
+        d->LeaderVectorX = line.front().x - line.back().x;
+        d->LeaderVectorY = line.front().y - line.back().y;
+    }
     d->RelatedObjectUid = _relatedObjectUid;
     SerializeCustomAttributes(d);
     return d;
@@ -192,6 +199,13 @@ bool CustomSymbolItem::IsSorviPidElement(const std::optional<ElementIdentifier>&
 }
 
 void CustomSymbolItem::InitializeRelatedObjectUid(CustomSymbolDescriptor& descriptor) {
+    // The element whose comment is selected comes first.
+    if (const auto& selected = SketchItemFactory::Services().SelectedCommentElement) {
+        if (const std::optional<ElementIdentifier> element = selected(); IsSorviPidElement(element)) {
+            descriptor.RelatedObjectUid = SorviPidUtilities::GetUid(*element);
+            return;
+        }
+    }
     SorviPidView* view = SketchItemFactory::CurrentView();
     SorviPidElementHighlighter* highlighter = view != nullptr ? view->ElementHighlighter : nullptr;
     if (highlighter == nullptr || highlighter->LastMouseOverElements.empty()) {
@@ -435,6 +449,11 @@ std::vector<SvgElement> CustomSymbolItem::ToSvgElement(float svgHeight) const {
         e.Attributes.emplace_back("d", std::move(d));
         out.push_back(std::move(e));
     }
+    if (LeaderLine != nullptr) {
+        for (SvgElement& e : LeaderLine->ToSvgElement(svgHeight)) {
+            out.push_back(std::move(e));
+        }
+    }
     const double theta = static_cast<double>(transform().eulerAngles().z) * std::numbers::pi / 180.0;
     const double a = std::cos(theta);
     const double b = std::sin(theta);
@@ -459,6 +478,66 @@ std::vector<SvgElement> CustomSymbolItem::ToSvgElement(float svgHeight) const {
         out.push_back(std::move(e));
     }
     return out;
+}
+
+void CustomSymbolItem::DragWithParent(Vector2 offset) {
+    if (LeaderLine != nullptr) {
+        LeaderLine->DragWithParent(offset);
+    }
+}
+
+std::vector<LeaderLineData> CustomSymbolItem::CreateLeaderLineDatas(
+    Vector2 midpoint, bool focusRelatedObject, bool useLastClickedLinePathCoordinateForLeaderLineEnd) const {
+    const Vector2 attach{LeaderX, LeaderY};
+    const Vector2 start = ToWorld(attach - midpoint);
+    Vector2 vector{LeaderVectorX, LeaderVectorY};
+    SorviPidView* view = View();
+    SorviPidLinePath* related = nullptr;
+    if (focusRelatedObject && RelatedObjectId != ElementIdentifier::Empty && view != nullptr &&
+        view->ElementContainer != nullptr) {
+        related = view->ElementContainer->GetPath(RelatedObjectId);
+        if (related != nullptr && !IsMouseOverRelatedObject(*related)) {
+            vector = SorviPidLeaderLine::CreateRelatedObjectCenter(*related) - start;
+        }
+    }
+    Vector2 end = ToWorld(attach + vector - midpoint);
+    if (related != nullptr && useLastClickedLinePathCoordinateForLeaderLineEnd &&
+        view->ElementHighlighter != nullptr) {
+        // The point of the element's line nearest to where it was last clicked.
+        const Vector2 clicked = view->ElementHighlighter->LastClickedLinePathCoordinate;
+        const std::vector<Vector2>& vertices = related->OriginalVertices;
+        float best = std::numeric_limits<float>::max();
+        Vector2 nearest;
+        for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
+            const Vector2 p = SorviPidUtilities::ClosestPointOnLine(vertices[i], vertices[i + 1], clicked);
+            if (const float d = (p - clicked).magnitude(); d < best) {
+                best = d;
+                nearest = p;
+            }
+        }
+        if (nearest != Vector2()) {
+            end = nearest;
+        }
+    }
+    return {LeaderLineData{end, true}, LeaderLineData{start, false}};
+}
+
+bool CustomSymbolItem::IsMouseOverRelatedObject(const SorviPidLinePath& relatedObjectLinePath) {
+    SorviPidView* view = SketchItemFactory::CurrentView();
+    const SorviPidElementHighlighter* highlighter = view != nullptr ? view->ElementHighlighter : nullptr;
+    return highlighter != nullptr && highlighter->LastMouseOverLinePath != nullptr &&
+           highlighter->LastMouseOverLinePath->sceneObject().name() ==
+               relatedObjectLinePath.sceneObject().name();
+}
+
+void CustomSymbolItem::DragSnapPointAdjustLeaderLine(const std::optional<ElementIdentifier>& element) {
+    if (LeaderLine == nullptr) {
+        return;
+    }
+    RelatedObjectId = IsSorviPidElement(element) ? *element : ElementIdentifier::Empty;
+    UpdateRelatedObjectId(RelatedObjectId == ElementIdentifier::Empty
+                              ? core::Guid()
+                              : SorviPidUtilities::GetUid(RelatedObjectId));
 }
 
 // Factory.
@@ -533,6 +612,9 @@ void CustomSymbolFactory::FinishCreation(BaseDescriptor& descriptor, BaseSketchI
         }
         symbol.Vertices.insert(symbol.Vertices.end(), target->Vertices.begin(), target->Vertices.end());
         symbol.AttributeTexts = target->AttributeTexts;
+        // The reader placed the parts from the item's rectangle; the leader line is laid out from where
+        // the symbol stands.
+        symbol.SetPosition(position);
         CustomSymbolFactory::CreateItem(symbol, symbol.LeaderVectorX == 0.0F && symbol.LeaderVectorY == 0.0F);
         if (SorviPidView* shown = symbol.View(); shown != nullptr && shown->UiElementFactory != nullptr) {
             shown->UiElementFactory->LineThickness = 1.0F;
@@ -548,7 +630,7 @@ void CustomSymbolFactory::FinishCreation(BaseDescriptor& descriptor, BaseSketchI
     });
 }
 
-void CustomSymbolFactory::CreateItem(CustomSymbolItem& item, bool /*focusRelatedObject*/) {
+void CustomSymbolFactory::CreateItem(CustomSymbolItem& item, bool focusRelatedObject) {
     SorviPidView* view = item.View();
     SorviPidElementContainer* container = view != nullptr ? view->ElementContainer : nullptr;
     const std::shared_ptr<Lintava::Graphic> graphic =
@@ -621,6 +703,16 @@ void CustomSymbolFactory::CreateItem(CustomSymbolItem& item, bool /*focusRelated
         for (Vector2& v : path->OriginalVertices) {
             v = v - pivot;
         }
+    }
+    if (hasLeader && item.LeaderLine == nullptr) {
+        const core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+        const bool centre =
+            state != nullptr &&
+            !state->Get(core::ConfigKey::SorviPidUseReferenceObjectCenterForLeaderLinePosition).IsNone() &&
+            state->GetValue<bool>(core::ConfigKey::SorviPidUseReferenceObjectCenterForLeaderLinePosition);
+        item.AllowSnap = true;
+        item.LeaderLine = SorviPidLeaderLine::Create(
+            item, item.CreateLeaderLineDatas(pivot, focusRelatedObject, !centre), true);
     }
     for (engine::TextGraphic* text : item.GetComponentsInChildren<engine::TextGraphic>(true)) {
         text->sceneObject().SetParent(&first->sceneObject(), true);

@@ -19,9 +19,14 @@
 #include "core/messages/Event.h"
 #include "pid/sketch/BaseSketchItem.h"
 #include "pid/sketch/SketchItemFactory.h"
+#include "pid/sketch/SorviPidLeaderLine.h"
 
 namespace qzr::engine {
 class TextGraphic;
+}
+
+namespace qzr::pid {
+class SorviPidLinePath;
 }
 
 namespace qzr::pid::sketch {
@@ -58,8 +63,21 @@ public:
     CustomSymbolItem() { Type = SketchItemType::CustomSymbol; }
     bool IsAddableToRouting() const override { return !IsIsolationPoint(); }
     std::shared_ptr<BaseDescriptor> Serialize() const override;
-    // A path per drawn part of the symbol, then one text element per text.
+    // A path per drawn part of the symbol, the leader line, then one text element per text.
     std::vector<SvgElement> ToSvgElement(float svgHeight) const override;
+    // The leader line follows the moved symbol.
+    void DragWithParent(Vector2 offset) override;
+
+    // The leader line's points for a symbol whose pivot is `midpoint`: its end (a snap point) and its
+    // start at the symbol's leader point. A symbol that focuses its related element points to the
+    // element's centre, or ends at the point of the element nearest to the last click on it.
+    std::vector<LeaderLineData> CreateLeaderLineDatas(
+        Vector2 midpoint, bool focusRelatedObject,
+        bool useLastClickedLinePathCoordinateForLeaderLineEnd) const;
+    // Whether the line under the pointer is the given one.
+    static bool IsMouseOverRelatedObject(const SorviPidLinePath& relatedObjectLinePath);
+    // After the leader line's end was dropped: the symbol refers to the sheet element there, or to none.
+    void DragSnapPointAdjustLeaderLine(const std::optional<ElementIdentifier>& element);
 
     const core::Guid& RelatedObjectUid() const { return _relatedObjectUid; }
     void SetRelatedObjectUid(const core::Guid& uid) { UpdateRelatedObjectId(uid); }

@@ -8,7 +8,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/RectTransform.h"
+#include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchTestSupport.h"
+#include "pid/sketch/SnapPoint.h"
 #include "pid/sketch/SorviPidLayerManager.h"
 #include "pid/vector/SvgReader.h"
 #include "pid/view/CustomSymbolItem.h"
@@ -379,6 +381,104 @@ TEST_F(CustomSymbolItemTest, AnOlderLocationIsSavedAsACataloguePath) {
     saved = std::dynamic_pointer_cast<CustomSymbolDescriptor>(symbol->Serialize());
     EXPECT_EQ(saved->FileName, symbol->FileName) << "kept as it was";
     EXPECT_FALSE(saved->Path.has_value());
+}
+
+// The leader line of a symbol whose file gives it one: it points to the related element, follows the
+// symbol, is dragged by its end and saved as the vector from the symbol's leader point.
+TEST_F(CustomSymbolItemTest, ALeaderLineEndsOnItsElementFollowsTheSymbolAndIsSavedAsItsVector) {
+    files["SorviPidCatalogue/Tag.svg"] =
+        Symbol(R"(LeaderX="0.5" LeaderY="1" LeaderVectorX="1" LeaderVectorY="1")");
+    const core::Guid line = core::Guid::Parse("11111111-1111-1111-1111-111111111111");
+    const ElementIdentifier lineId = sheet.view->GetId(line);
+    ASSERT_NE(lineId, ElementIdentifier::Empty);
+    SorviPidElementHighlighter& highlighter = *sheet.view->ElementHighlighter;
+    // The sheet's line was last clicked near its right part: the leader ends there, on the line.
+    highlighter.LastClickedLinePathCoordinate = {70, 56};
+    SorviPidLinePath* element = sheet.view->ElementContainer->GetPath(lineId);
+    ASSERT_NE(element, nullptr);
+    const float lineY = element->OriginalVertices.front().y;
+
+    auto* symbol = dynamic_cast<CustomSymbolItem*>(SketchItemFactory::GetFactory(SketchItemType::CustomSymbol)
+                                                       .CreateStandardItem([&](BaseDescriptor& d) {
+                                                           d.Position = {150, 30};
+                                                           auto& custom =
+                                                               dynamic_cast<CustomSymbolDescriptor&>(d);
+                                                           custom.Path = "SorviPidCatalogue/Tag.svg";
+                                                           custom.RelatedObjectUid = line;
+                                                       }));
+    ASSERT_NE(symbol, nullptr);
+    ASSERT_TRUE(symbol->Created);
+    ASSERT_NE(symbol->LeaderLine, nullptr);
+    EXPECT_TRUE(symbol->AllowSnap);
+    EXPECT_FALSE(symbol->AllowRotate) << "a symbol with a leader keeps its direction";
+    EXPECT_FALSE(symbol->AllowAddToRouting);
+
+    const auto box = BaseSketchItem::GetBoundingBox(symbol->VerticesWorld());
+    std::vector<Vector2> vertices = symbol->LeaderLine->OriginalVertices();
+    ASSERT_EQ(vertices.size(), 2U);
+    EXPECT_NEAR(vertices[0].x, 70, 1e-3);
+    EXPECT_NEAR(vertices[0].y, lineY, 1e-3);
+    // The line starts at the leader point: half across the symbol's box, at its top.
+    EXPECT_NEAR(vertices[1].x, box.center.x, 1e-3);
+    EXPECT_NEAR(vertices[1].y, box.max().y, 1e-3);
+    ASSERT_EQ(symbol->LeaderLine->GetSnapPoints().size(), 1U) << "only the end is a handle";
+    EXPECT_EQ(symbol->LeaderLine->GetSnapPoints()[0], vertices[0]);
+
+    // Drawn as a path between the symbol's paths and its text.
+    const auto svg = symbol->ToSvgElement(100);
+    ASSERT_EQ(svg.size(), 4U);
+    EXPECT_EQ(svg[2].Name, "path");
+    EXPECT_NE(svg[2].Attribute("style")->find("fill:none;stroke:#000000;"), std::string::npos);
+    EXPECT_EQ(*svg[2].Attribute("d"), BaseSketchItem::CreateSvgPathMove(vertices, 100, true));
+    EXPECT_EQ(svg[3].Name, "text");
+
+    // Moved on the sheet, the end stays on the element and the start goes along.
+    symbol->SetPosition({160, 20});
+    symbol->DragWithParent({10, -10});
+    EXPECT_EQ(symbol->LeaderLine->OriginalVertices()[0], vertices[0]);
+    EXPECT_NEAR(symbol->LeaderLine->OriginalVertices()[1].x, vertices[1].x + 10, 1e-3);
+    EXPECT_NEAR(symbol->LeaderLine->OriginalVertices()[1].y, vertices[1].y - 10, 1e-3);
+    vertices = symbol->LeaderLine->OriginalVertices();
+
+    // The end's handle drags the end; dropped away from any element, the symbol refers to none.
+    sheet.view->State().UpdateSelection({symbol->ElementId}, true);
+    SnapController& snaps = *SnapController::GetController(sheet.view);
+    snaps.RebuildSnapPoints();
+    ASSERT_EQ(snaps.SnapPoints().size(), 1U);
+    EXPECT_EQ(snaps.SnapPoints()[0].Position, vertices[0]);
+    highlighter.LastMouseOverElements.clear();
+    snaps.Press(vertices[0]);
+    snaps.Drag({120, 80});
+    snaps.Release({120, 80});
+    EXPECT_EQ(symbol->LeaderLine->OriginalVertices()[0], Vector2(120, 80));
+    EXPECT_EQ(symbol->LeaderLine->OriginalVertices()[1], vertices[1]);
+    EXPECT_TRUE(symbol->RelatedObjectUid().IsEmpty());
+    // Dropped on the sheet's line, it refers to that line again.
+    snaps.RebuildSnapPoints();
+    highlighter.LastMouseOverElements = {symbol->ElementId, lineId};
+    snaps.Press({120, 80});
+    snaps.Drag({40, lineY});
+    snaps.Release({40, lineY});
+    EXPECT_EQ(symbol->RelatedObjectUid(), line);
+    EXPECT_EQ(symbol->RelatedObjectId, lineId);
+
+    // Saved as the vector from the start to the end; a symbol made from that keeps its line.
+    const auto saved = std::dynamic_pointer_cast<CustomSymbolDescriptor>(symbol->Serialize());
+    ASSERT_NE(saved, nullptr);
+    const std::vector<Vector2> before = symbol->LeaderLine->OriginalVertices();
+    EXPECT_NEAR(saved->LeaderVectorX, before[0].x - before[1].x, 1e-3);
+    EXPECT_NEAR(saved->LeaderVectorY, before[0].y - before[1].y, 1e-3);
+    SketchController::DeleteSketchItem(*symbol, sheet.view);
+    sheet.Frames(1);
+    auto* again = dynamic_cast<CustomSymbolItem*>(SketchItemFactory::CreateSketchItem(*saved));
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again->LeaderLine, nullptr);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(again->LeaderLine->OriginalVertices()[i].x, before[i].x, 1e-3) << i;
+        EXPECT_NEAR(again->LeaderLine->OriginalVertices()[i].y, before[i].y, 1e-3) << i;
+    }
+    EXPECT_EQ(SorviPidLeaderLine::PreviewSketchLeaderLinePosition(), Vector2())
+        << "no symbol is being placed";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "pid/sketch/RoutingItem.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItemFactory.h"
+#include "pid/sketch/SorviPidLeaderLine.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidLinePath.h"
@@ -99,6 +100,9 @@ void PreviewController::Update() {
         const math::types::Vector3 turned = item.Rotation();
         item.SetRotation({0, 0, 0});
         item.SetPosition(p);
+        if (item.LeaderLine != nullptr) {
+            item.LeaderLine->DragWithParent(p - _beforePoint);
+        }
         SorviPidLinePath* line = highlighter->LastMouseOverLinePath;
         if (!highlighter->LastMouseOverElements.empty() && item.AllowAddToRouting && line != nullptr) {
             item.SetRotation(turned);

@@ -96,6 +96,8 @@ struct SketchItemServices {
     // Looks up the attribute values of one element of the sheets (attribute source SorviPid) as a job:
     // with its custom values and with its changeable values when asked. `done` runs once, on the main
     // thread, with the element's values, or with none when nothing was found or the lookup failed.
+    // The sheet element whose comment is selected in the comments of the current sheet, if any.
+    std::function<std::optional<model::elements::ElementIdentifier>()> SelectedCommentElement;
     using AttributesFound = std::function<void(std::optional<attributes::AttributeValues>)>;
     std::function<void(const model::elements::ElementIdentifier& element, bool customAttributes,
                        bool changeableAttributes, AttributesFound done)>

@@ -15,9 +15,11 @@
 #include "math/types/Bounds.h"
 #include "math/types/Quaternion.h"
 #include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/CustomSymbolItem.h"
 #include "pid/sketch/SketchDescriptors.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItemFactory.h"
+#include "pid/sketch/SorviPidLeaderLine.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidLinePath.h"
@@ -78,6 +80,11 @@ void SnapPoint::OnDrag(Vector2 mousePoint, bool rotateMode) {
             break;
         case SnapPointType::Resize:
             Item->GetMoveSnapOverVertices(Position, Index);
+            // An item with a leader line shows the line's snap points: the handle moves that point.
+            if (Item->LeaderLine != nullptr) {
+                Item->LeaderLine->DragSnapPoint(*this);
+                break;
+            }
             // A dragged end that grew a new segment drags the new end vertex from now on.
             if (IsLast && !Item->Vertices.empty()) {
                 Index = static_cast<int>(Item->Vertices.size()) - 1;
@@ -285,6 +292,8 @@ void SnapController::UpdateSnapPoints(BaseSketchItem& item) {
     if (rotateIcons) {
         const auto icons = GetRotateIconVerticesWorld(item);
         vertices.assign(icons.begin(), icons.end());
+    } else if (item.LeaderLine != nullptr) {
+        vertices = item.LeaderLine->GetSnapPoints();
     } else {
         vertices = item.VerticesWorld();
         if (item.Type == SketchItemType::Circle) {
@@ -382,14 +391,31 @@ void SnapController::Release(Vector2 point) {
     }
     const bool wasDragging = _snapDragging;
     _snapDragging = false;
+    // A custom symbol's leader line dropped on a sheet element refers to that element from now on (to
+    // none when dropped elsewhere).
+    auto* controller = SketchController::GetController(_view);
+    if (wasDragging && controller != nullptr && controller->ItemType == SketchItemType::None) {
+        SnapPoint* handle = Pick(point);
+        auto* symbol = handle != nullptr ? dynamic_cast<CustomSymbolItem*>(handle->Item) : nullptr;
+        if (symbol != nullptr && symbol->LeaderLine != nullptr) {
+            std::optional<ElementIdentifier> element;
+            if (_view->ElementHighlighter != nullptr) {
+                for (const ElementIdentifier& id : _view->ElementHighlighter->LastMouseOverElements) {
+                    if (!element || CustomSymbolItem::IsSorviPidElement(id)) {
+                        element = id;
+                    }
+                }
+            }
+            symbol->DragSnapPointAdjustLeaderLine(element);
+        }
+    }
     if (dragged != nullptr && wasDragging && SavedForm(*dragged) != _stateAtPress) {
         // Only a drag that changed the item is a step of the history.
-        if (auto* controller = SketchController::GetController(_view)) {
+        if (controller != nullptr) {
             controller->AddModify(std::vector<BaseSketchItem*>{dragged}, std::vector<BaseSketchItem*>{});
         }
     }
     _stateAtPress.clear();
-    (void)point;
     HandleSnapPoints();
 }
 

@@ -191,7 +191,12 @@ void SorviPidElementHighlighter::Update() {
 }
 
 void SorviPidElementHighlighter::PerformHighlighting() {
-    const Vector2 p = GetMousePositionOnCanvas();
+    Vector2 p = GetMousePositionOnCanvas();
+    if (HoverPointOverride) {
+        if (const std::optional<Vector2> hover = HoverPointOverride()) {
+            p = *hover;
+        }
+    }
     if (Input::GetMouseButtonDown(0)) {
         _pressOnLinePath = true;
         _areaFocusStart = p;

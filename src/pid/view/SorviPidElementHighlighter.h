@@ -5,6 +5,7 @@
 // selects or (with the addition key) toggles elements, and a drag draws the selection fence for an area
 // selection. Selections made elsewhere reach the sheet through its state's selection event.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -79,6 +80,9 @@ public:
     bool Dragging = false;
     std::unordered_set<ElementIdentifier> OnMouserOverElements;
     std::unordered_set<ElementIdentifier> LastMouseOverElements;
+    // Where the pointer is looked under instead of the pointer itself, while this gives a point (the end
+    // of the leader line of a symbol being placed). The sketch wiring sets it.
+    static inline std::function<std::optional<Vector2>()> HoverPointOverride;
     SorviPidLinePath* LastClickedLinePath = nullptr;
     Vector2 LastClickedLinePathCoordinate;
     SorviPidLinePath* LastMouseOverLinePath = nullptr;
