@@ -1,7 +1,8 @@
 // Clipping on a plant of 1,000,000 objects in the running program (headless OpenGL, the start-up of
 // `qzrviewer --offscreen`, streaming at rest): the frame time while the camera turns with a clipping box
 // against without one (the median ms per frame each and their ratio; goal >= 0.8), and a move of the
-// box's offset slider until the picture changes (ms; goal <= 50 ms). Turning frames spread widely (the
+// box's offset slider until the picture changes (ms; goal <= 50 ms; the median of several moves, printed
+// beside one redraw of the same view, which bounds it from below). Turning frames spread widely (the
 // load order follows the camera), so the figures are medians; the frames without a box are those before
 // it is set, with the whole plant loaded. The frames after the box goes are printed beside them: the
 // parts it hid come back over many frames, so those are no fair comparison. The package is
@@ -73,6 +74,14 @@ std::filesystem::path Package(bool& written) {
     }
     written = true;
     return folder;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 bool RunFrames(const std::function<bool()>& done, Clock::duration timeout = kTimeout) {
@@ -154,33 +163,46 @@ void BM_ClippingOnAMillionObjects(benchmark::State& state) {
     std::pair<double, double> without;
     std::pair<double, double> with;
     std::pair<double, double> after;
-    double sliderMs = 0;
-    double walkMs = 0;
-    int sliderFrames = 0;
+    constexpr int SliderMoves = 6;
+    std::vector<double> sliderMs;
+    std::vector<double> callMs;
+    std::vector<double> redrawMs;
+    std::vector<int> sliderFrames;
     for (auto _ : state) {
         without = turning.MedianFrameMs(Frames);
         clipping.SetVolumeClipping(box, false);
         RunFrames([&] { return setup->IsSettled(); });
         with = turning.MedianFrameMs(Frames);
-        // The offset slider: from the call the slider makes to the first rendered picture that differs.
+        // The offset slider: from the call the slider makes to the first rendered picture that differs,
+        // moved back and forth between the box and the box widened by half the plant's width, each move
+        // from a settled view. Beside it, one redraw of the settled view after the move: what a single
+        // picture of that view costs on this device.
         auto* volume = interaction::clipping::VolumeClippingManager::Instance();
-        RunFrames([&] { return setup->IsSettled(); });
-        model::render::RenderController::ForceScreenUpdate(
-            model::render::RenderController::UpdateType::Immediate);
-        engine::Application::Frame();
-        const auto before = Picture();
-        const auto start = Clock::now();
-        volume->SetClippingOffset(model.extents.x * 0.5F);
-        walkMs = Ms(Clock::now() - start);
-        int frames = 0;
-        RunFrames(
-            [&] {
-                ++frames;
-                return Picture() != before;
-            },
-            std::chrono::seconds(60));
-        sliderMs = Ms(Clock::now() - start);
-        sliderFrames = frames - 1;
+        for (int move = 0; move < SliderMoves; ++move) {
+            RunFrames([&] { return setup->IsSettled(); });
+            model::render::RenderController::ForceScreenUpdate(
+                model::render::RenderController::UpdateType::Immediate);
+            engine::Application::Frame();
+            const auto before = Picture();
+            const auto start = Clock::now();
+            volume->SetClippingOffset(move % 2 == 0 ? model.extents.x * 0.5F : 0.0F);
+            callMs.push_back(Ms(Clock::now() - start));
+            int frames = 0;
+            RunFrames(
+                [&] {
+                    ++frames;
+                    return Picture() != before;
+                },
+                std::chrono::seconds(60));
+            sliderMs.push_back(Ms(Clock::now() - start));
+            sliderFrames.push_back(frames - 1);
+            RunFrames([&] { return setup->IsSettled(); });
+            const auto redraw = Clock::now();
+            model::render::RenderController::ForceScreenUpdate(
+                model::render::RenderController::UpdateType::Immediate);
+            engine::Application::Frame();
+            redrawMs.push_back(Ms(Clock::now() - redraw));
+        }
         clipping.DisableClipping();
         RunFrames([&] { return setup->IsSettled(); });
         after = turning.MedianFrameMs(Frames);
@@ -190,15 +212,19 @@ void BM_ClippingOnAMillionObjects(benchmark::State& state) {
         "frame time (median of %d turning frames): %.2f ms with a clipping box, %.2f ms without; ratio %.2f "
         "(goal >= 0.8); longest %.1f and %.1f ms; after the box went, %.2f ms (longest %.1f ms)\n",
         Frames, with.first, without.first, ratio, with.second, without.second, after.first, after.second);
+    const std::vector<double> moves = sliderMs;
     std::printf(
-        "slider move until the picture changes: %.1f ms (goal <= 50 ms), of which %.1f ms in the call, over "
-        "%d "
-        "frames\n",
-        sliderMs, walkMs, sliderFrames);
+        "slider move until the picture changes (median of %d moves): %.1f ms (goal <= 50 ms); fastest %.1f, "
+        "slowest %.1f ms; %.2f ms in the call; %d to %d frames; one redraw of the settled view after a move "
+        "%.1f ms\n",
+        SliderMoves, Median(sliderMs), *std::min_element(moves.begin(), moves.end()),
+        *std::max_element(moves.begin(), moves.end()), Median(callMs),
+        *std::min_element(sliderFrames.begin(), sliderFrames.end()),
+        *std::max_element(sliderFrames.begin(), sliderFrames.end()), Median(redrawMs));
     state.counters["with_ms"] = with.first;
     state.counters["without_ms"] = without.first;
     state.counters["ratio"] = ratio;
-    state.counters["slider_ms"] = sliderMs;
+    state.counters["slider_ms"] = Median(sliderMs);
     if (written) {
         if (const char* keep = std::getenv("QZR_BENCH_KEEP"); keep == nullptr || std::string(keep) != "1") {
             std::filesystem::remove_all(folder);

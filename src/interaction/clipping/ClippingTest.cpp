@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include <string>
 #include <vector>
 
@@ -14,6 +19,7 @@
 #include "interaction/clipping/ClippingController.h"
 #include "interaction/clipping/ClippingInstaller.h"
 #include "interaction/clipping/GridMeasurementController.h"
+#include "interaction/clipping/HiddenPartsWalk.h"
 #include "interaction/clipping/SorviClippingManager.h"
 #include "interaction/clipping/VolumeClippingManager.h"
 #include "math/conversions/CoordinateConversions.h"
@@ -383,6 +389,82 @@ TEST_F(ClippingTest, TheGridLabelNamesTheDirectionsAndTheTextureScaleStepsByTen)
                           Case{0.0F, std::nullopt}, Case{12000.0F, std::nullopt}}) {
         EXPECT_EQ(GridMeasurementController::ScaleForDistance(c.Distance), c.Scale) << c.Distance;
     }
+}
+
+TEST_F(ClippingTest, AWalkThatANewerOneReplacedStopsAtItsNextPart) {
+    const auto store = registry->SharedThreeDElementStorage();
+    const std::size_t total = PartsWhere([](const PartIdentifier&) { return true; }).size();
+    ASSERT_GT(total, 2U);
+    struct Case {
+        const char* Name;
+        std::function<void(HiddenPartsWalk&)> Replace;
+    };
+    const std::vector<Case> cases{
+        {"a newer walk",
+         [&](HiddenPartsWalk& walk) { walk.Start(store, [](const Bounds&) { return true; }); }},
+        {"dropping it", [](HiddenPartsWalk& walk) { walk.Drop(); }},
+        {"stopping the owner", [](HiddenPartsWalk&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        HiddenPartsWalk walk;
+        std::atomic<int> looked{0};
+        std::promise<void> inside;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        walk.Start(store, [&, released](const Bounds&) {
+            if (looked.fetch_add(1) == 0) {
+                inside.set_value();
+                released.wait();
+            }
+            return true;
+        });
+        inside.get_future().wait();
+        c.Replace(walk);
+        release.set_value();
+        walk.StopAndWait();
+        EXPECT_EQ(looked.load(), 1) << "of " << total << " parts";
+    }
+}
+
+TEST_F(ClippingTest, ABoxIsCutAtOnceAndItsHiddenPartsFollowAfterTheFrameThatDrawsIt) {
+    const Bounds model = tables.Octree.ViewBounds();
+    Bounds west = model;
+    west.SetMax({model.center.x, model.max().y, model.max().z});
+    Controller().SetVolumeClipping(west, false);
+    Volume().WaitForHiddenParts();
+    const auto westHidden = Volume().GetClippedPartIdentifiersCopy();
+    ASSERT_FALSE(westHidden.empty());
+
+    // A burst of slider moves: the shaders follow each one, the model is walked once for the last.
+    Bounds narrow = model;
+    narrow.SetMax({model.min().x + model.size().x * 0.25F, model.max().y, model.max().z});
+    Controller().SetVolumeClipping(narrow, false);
+    for (const float offset : {1.0F, 2.0F, 0.5F}) {
+        Controller().SetVolumeClippingOffset(offset);
+    }
+    Bounds last = narrow;
+    last.Expand(Vector3{0.5F, 0.0F, 0.5F});
+    EXPECT_EQ(GraphicsClipping::Instance().VolumeBounds->size(), last.size());
+    const auto expected = PartsWhere([&](const PartIdentifier& part) {
+        return !Elements()
+                    .GetElementProperties(part.ElementIdentifier)
+                    .GetPartBounds(part.PartId)
+                    .Intersects(last);
+    });
+    ASSERT_NE(expected, westHidden);
+    // The frame that draws the new box runs without the walk, so the old hidden parts stay for it.
+    scene.RunUpdate();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    scene.RunUpdate();
+    EXPECT_EQ(Volume().GetClippedPartIdentifiersCopy(), westHidden);
+    // Later frames bring the walk's result without anyone waiting for it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Volume().GetClippedPartIdentifiersCopy() != expected && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        scene.RunUpdate();
+    }
+    EXPECT_EQ(Volume().GetClippedPartIdentifiersCopy(), expected);
 }
 
 TEST_F(ClippingTest, TheInvertedBoxHidesOnlyPartsWhollyInsideIt) {

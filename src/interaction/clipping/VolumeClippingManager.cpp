@@ -116,6 +116,7 @@ void VolumeClippingManager::Awake() {
 }
 
 void VolumeClippingManager::OnDestroy() {
+    _pendingWalkBox.reset();
     _walk.StopAndWait();
     core::InstanceLocator::UnregisterInstance<VolumeClippingManager>(this);
     if (g_instance == this) {
@@ -233,7 +234,8 @@ void VolumeClippingManager::DisableClipping() {
     SetActive(false);
     SetVisible(false);
     SetOffset(0.0F);
-    // A walk that still runs finishes on its own; its result is dropped.
+    // A walk that still runs stops; its result is dropped.
+    _pendingWalkBox.reset();
     _walk.Drop();
     _volumeClippedObjectIds->Clear();
     ChangeVolumeVisibility(false);
@@ -253,7 +255,10 @@ void VolumeClippingManager::FinishResize(VolumePointBehaviour&, bool) {
 
 void VolumeClippingManager::DoClippingAndUpdateScreen(bool fitCamera) {
     const Bounds box = VolumeClippingBounds();
-    StartHiddenPartsWalk(box);
+    // The walk of an older box is of no use any more; the new one waits until the new box is drawn.
+    _walk.Drop();
+    _pendingWalkBox = box;
+    _pendingWalkUpdates = 0;
     if (fitCamera && Autofit()) {
         if (CameraFittingController* fitting = CameraFittingController::Instance()) {
             fitting->Fit(box, true);
@@ -261,6 +266,14 @@ void VolumeClippingManager::DoClippingAndUpdateScreen(bool fitCamera) {
     }
     model::render::MeshController::ForceUpdate();
     model::render::GraphicsClipping::Instance().ClipVolume(box);
+}
+
+void VolumeClippingManager::StartPendingWalk() {
+    if (_pendingWalkBox) {
+        const Bounds box = *_pendingWalkBox;
+        _pendingWalkBox.reset();
+        StartHiddenPartsWalk(box);
+    }
 }
 
 void VolumeClippingManager::StartHiddenPartsWalk(const Bounds& box) {
@@ -283,6 +296,7 @@ void VolumeClippingManager::ApplyFinishedWalk() {
 }
 
 void VolumeClippingManager::WaitForHiddenParts() {
+    StartPendingWalk();
     _walk.Wait();
     ApplyFinishedWalk();
 }
@@ -290,6 +304,10 @@ void VolumeClippingManager::WaitForHiddenParts() {
 void VolumeClippingManager::Update() {
     BaseVolumeManager::Update();
     ApplyFinishedWalk();
+    // The frame that follows a change draws it after this update; the walk starts at the next one.
+    if (_pendingWalkBox && ++_pendingWalkUpdates >= 2) {
+        StartPendingWalk();
+    }
 }
 
 std::string VolumeClippingManager::VolumeClipboardText() {

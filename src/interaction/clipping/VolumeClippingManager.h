@@ -5,7 +5,9 @@
 // shows with a handle at each corner and a movement handle on each face; a drag changes the box and its
 // end recomputes the hidden parts. One of the clipping modes of the ClippingController.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_set>
@@ -93,11 +95,14 @@ public:
     std::string VolumeClipboardText();
     void SaveVolumeToClipboard();
 
-    // The hidden parts of the box as the last finished walk over the model found them; the walk of a new
-    // box runs on a worker while the shaders already cut by it.
+    // The hidden parts of the box as the last finished walk over the model found them. A new box is cut
+    // by the shaders at once; the walk that finds its hidden parts starts on a worker at the second frame
+    // update after the change, once the frame that draws the new box is done, so that the redraw after a
+    // slider move or a drag does not share the processor with it, and a burst of changes within those
+    // frames walks the model once.
     model::meshes::ClippedPartSet::Parts GetClippedPartIdentifiersCopy() const;
     std::unordered_set<model::elements::ElementIdentifier> GetClippedObjectIdsCopy() const;
-    // Waits for a walk that still runs and applies its result.
+    // Starts a walk that still waits for its frame, waits for the walk and applies its result.
     void WaitForHiddenParts();
 
     void ChangeVolumeVisibility(bool state) override;
@@ -113,12 +118,17 @@ protected:
 private:
     void DoClippingAndUpdateScreen(bool fitCamera);
     void StartHiddenPartsWalk(const math::types::Bounds& box);
+    // Starts the walk of the box that waits for it, if any.
+    void StartPendingWalk();
     void ApplyFinishedWalk();
 
     math::types::Bounds _currentReferenceBounds;
     bool _active = false;
     bool _visible = false;
     float _offset = 0.0F;
+    // The box whose walk waits for the frame that draws it, and the frame updates it has waited.
+    std::optional<math::types::Bounds> _pendingWalkBox;
+    std::int32_t _pendingWalkUpdates = 0;
     std::shared_ptr<model::meshes::ClippedPartSet> _volumeClippedObjectIds =
         std::make_shared<model::meshes::ClippedPartSet>();
     // Finds the parts wholly outside the latest box; last, so that it stops before anything else goes.

@@ -127,7 +127,8 @@ struct FrustumPlaneData {
 // occurrence of a mesh is a 76-byte slot; all occurrences of one mesh object share its vertices (a mesh
 // group); all mesh groups with the same index count share one vertex buffer and are drawn with two
 // indirect instanced draws a frame, opaque and transparent (a procedural group). Every frame compute
-// programs cull the slots against the camera frustum and their distance bands and write the draw counts.
+// programs cull the slots against the camera frustum, their distance bands and the clipping boxes of
+// `GraphicsClipping`, and write the draw counts.
 //
 // Whether the device can do this is tested once, when the component wakes, by running the programs on a
 // known set of instances; where it cannot, `IsSupported` stays false and the mesh controller hands every
@@ -306,6 +307,9 @@ private:
     bool _isSupported = false;
     bool _readbackCurrent = false;
     DrawCountsReadBack _drawCountsReadBack = DrawCountsReadBack::OnRequest;
+    // Whether the culling passes leave out what the program's clipping boxes cut away (off while the
+    // support test checks its known set).
+    bool _cullByClipping = true;
     std::int64_t _uniqueTriangles = 0;
     std::int64_t _totalTriangles = 0;
     core::Event<engine::Camera&>::Token _preCullToken = 0;

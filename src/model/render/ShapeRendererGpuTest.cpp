@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/jobs/Routine.h"
@@ -225,6 +227,69 @@ TEST_F(ShapeRendererGpuTest, CullingDropsInstancesOutsideTheFrustumAndOutsideThe
     renderer->UpdateBuffers();
     ASSERT_TRUE(renderer->ExecuteComputeShaders(false, camera->transform().position()));
     EXPECT_EQ(renderer->IndirectArgumentsReadback()[8], 0U);
+}
+
+TEST_F(ShapeRendererGpuTest, CullingDropsInstancesTheClippingBoxesCutAwayWhole) {
+    ShapeRenderer* renderer = CreateRenderer();
+    ASSERT_TRUE(renderer->IsSupported());
+    struct Off {
+        ~Off() {
+            GraphicsClipping::Instance().DisableVolumeClipping();
+            GraphicsClipping::Instance().DisableInvertedVolumeClipping();
+        }
+    } off;
+    // Three unit cubes in view along x: wholly west of x = -0.2, across it, and wholly east of it.
+    auto cube = testing::Cube(*storage);
+    const Color32 solid(200, 200, 200, 255);
+    std::vector<ShapeRendererIdentifier> cubes;
+    for (const float x : {-1.0F, 0.0F, 1.0F}) {
+        cubes.push_back(renderer->AddMesh(cube, MeshTransform({x, 1, 0}, Quaternion::identity, {1, 1, 1}),
+                                          solid, 0, 100));
+    }
+    renderer->UpdateBuffers();
+    const auto frustum = camera->CalculateFrustumPlanes();
+    std::array<math::types::Vector4, 6> planes;
+    for (std::size_t i = 0; i < 6; ++i) {
+        planes[i] = {frustum[i].normal().x, frustum[i].normal().y, frustum[i].normal().z,
+                     frustum[i].distance()};
+    }
+    renderer->FrustumPlanes().UpdatePlaneData(planes, 0);
+    const auto drawn = [&] {
+        EXPECT_TRUE(renderer->ExecuteComputeShaders(false, camera->transform().position()));
+        return renderer->IndirectArgumentsReadback()[1];
+    };
+    ASSERT_EQ(drawn(), 3U);
+    math::types::Bounds west;
+    west.SetMinMax({-50, -50, -50}, {-0.2F, 50, 50});
+    math::types::Bounds westAndEast;
+    westAndEast.SetMinMax({-50, -50, -50}, {0.6F, 50, 50});
+    math::types::Bounds middle;
+    middle.SetMinMax({-0.6F, -50, -50}, {0.6F, 50, 50});
+    struct Case {
+        const char* Name;
+        std::optional<math::types::Bounds> Box;
+        std::optional<math::types::Bounds> Inverted;
+        std::uint32_t Drawn;
+    };
+    for (const Case& c : {
+             Case{"the box keeps the cubes it holds or crosses", west, std::nullopt, 2U},
+             Case{"the inverted box drops only the cube it holds whole", std::nullopt, west, 2U},
+             Case{"a larger inverted box holds two", std::nullopt, westAndEast, 1U},
+             Case{"both at once", west, middle, 1U},
+             Case{"both off", std::nullopt, std::nullopt, 3U},
+         }) {
+        GraphicsClipping& clipping = GraphicsClipping::Instance();
+        c.Box ? clipping.ClipVolume(*c.Box) : clipping.DisableVolumeClipping();
+        c.Inverted ? clipping.ClipInvertedVolume(*c.Inverted) : clipping.DisableInvertedVolumeClipping();
+        EXPECT_EQ(drawn(), c.Drawn) << c.Name;
+    }
+    // The support test checks its own known set whole, also while the program clips it all away.
+    for (const ShapeRendererIdentifier id : cubes) {
+        renderer->RemoveMesh(id);
+    }
+    renderer->UpdateBuffers();
+    GraphicsClipping::Instance().ClipVolume(math::types::Bounds({500, 500, 500}, {1, 1, 1}));
+    EXPECT_TRUE(renderer->ValidateDriver());
 }
 
 }  // namespace

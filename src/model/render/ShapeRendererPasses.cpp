@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "engine/render/StructuredBuffer.h"
 #include "engine/render/SystemInfo.h"
 #include "engine/scene/LayerMask.h"
+#include "model/render/GraphicsClipping.h"
 #include "model/render/IViewCamera.h"
 #include "model/render/ShapeRenderer.h"
 
@@ -86,6 +88,12 @@ uniform vec4 CameraPosition;
 uniform vec4 FrustumPlaneNormalsWithDistance[12];
 uniform vec4 FrustumPlaneSigns[12];
 uniform int MeshCount;
+// The clipping boxes as the draw programs cut by them (corners in xyz; on when w is 1): an instance wholly
+// outside the box, or wholly inside the inverted box, would draw no pixel and is not drawn at all.
+uniform vec4 ClipBoxMin;
+uniform vec4 ClipBoxMax;
+uniform vec4 InvertedClipBoxMin;
+uniform vec4 InvertedClipBoxMax;
 
 float SlotFloat(uint base, uint word) { return uintBitsToFloat(slots[base + word]); }
 vec3 SlotVec3(uint base, uint word) {
@@ -132,6 +140,17 @@ void SelectSlot(bool withShadows) {
         vec3 ay = abs(RotateByQuaternion(rotation, vec3(0.0, 1.0, 0.0)));
         vec3 az = abs(RotateByQuaternion(rotation, vec3(0.0, 0.0, 1.0)));
         vec3 extents = ax * localExtents.x + ay * localExtents.y + az * localExtents.z;
+        vec3 low = center - extents;
+        vec3 high = center + extents;
+        if (ClipBoxMin.w == 1.0 && (any(lessThan(high, ClipBoxMin.xyz)) || any(greaterThan(low, ClipBoxMax.xyz)))) {
+            usages[slot * 2u] = 0u;
+            return;
+        }
+        if (InvertedClipBoxMin.w == 1.0 && all(greaterThanEqual(low, InvertedClipBoxMin.xyz)) &&
+            all(lessThanEqual(high, InvertedClipBoxMax.xyz))) {
+            usages[slot * 2u] = 0u;
+            return;
+        }
         bool inView = InsidePlanes(center, extents, 0);
         if (withShadows && !inView) {
             inView = InsidePlanes(center, extents, 6);
@@ -422,6 +441,12 @@ bool ShapeRenderer::RunValidation(streaming::MeshStorage& storage) {
         }
     }
     UpdateBuffers();
+    // The known set is checked whole, whatever the program clips at the moment.
+    struct Unclipped {
+        bool& cull;
+        ~Unclipped() { cull = true; }
+    } unclipped{_cullByClipping};
+    _cullByClipping = false;
     ExecuteComputeShaders(true, {0, 0, -1000});
 
     auto fail = [](const std::string& message) {
@@ -500,6 +525,18 @@ bool ShapeRenderer::ExecuteComputeShaders(bool shadowsActive, const math::types:
     select.SetBuffer(kernel, "GroupUsages", _groupUsagesBuffer);
     select.SetBuffer(kernel, "MeshGroups", _meshGroupsBuffer);
     select.SetInt("MeshCount", meshCount);
+    const auto corners = [&select](const char* minName, const char* maxName,
+                                   const std::optional<math::types::Bounds>& box) {
+        const math::types::Vector3 low = box ? box->min() : math::types::Vector3{};
+        const math::types::Vector3 high = box ? box->max() : math::types::Vector3{};
+        const float on = box ? 1.0F : 0.0F;
+        select.SetVector(minName, {low.x, low.y, low.z, on});
+        select.SetVector(maxName, {high.x, high.y, high.z, on});
+    };
+    const GraphicsClipping& clipping = GraphicsClipping::Instance();
+    corners("ClipBoxMin", "ClipBoxMax", _cullByClipping ? clipping.VolumeBounds : std::nullopt);
+    corners("InvertedClipBoxMin", "InvertedClipBoxMax",
+            _cullByClipping ? clipping.InvertedBounds : std::nullopt);
     select.Dispatch(kernel, Passes::CalculateKernelGroupCount(s, select.GetKernelThreadGroupSizes(kernel)[0]),
                     1, 1);
 
