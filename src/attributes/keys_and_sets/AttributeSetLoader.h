@@ -108,9 +108,8 @@ public:
         AttributeSets;
 
 private:
+    // The set being read: its values are appended as they come and indexed together once it has all.
     std::unique_ptr<AttributeValueDictionary> _values;
-    // The values of the set being read, added to it together once it has all of them.
-    std::vector<std::pair<AttributeValue, ElementList>> _arrived;
     model::IDeserializeHandler& _target;
     bool _caseInsensitiveAttributeValues;
 };

@@ -6,6 +6,7 @@
 #include "model/files/AttributeWireReader.h"
 #include "model/io/LZ4Stream.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <thread>
@@ -331,7 +332,14 @@ private:
                 } else if (entry.tag() == 2) {
                     parsed.HasElements = true;
                     if (entry.wire_type() == WireType::length_delimited) {
-                        for (const auto number : entry.get_packed_int32()) {
+                        const auto numbers = entry.get_packed_int32();
+                        // Counted from the bytes that end a number, so that a large entry's list is
+                        // made once rather than grown step by step; the room still grows by doubling.
+                        const std::size_t needed = elements.size() + numbers.size();
+                        if (needed > elements.capacity()) {
+                            elements.reserve(std::max(needed, 2 * elements.capacity()));
+                        }
+                        for (const auto number : numbers) {
                             if (!add(number)) {
                                 parsed.ReadAgain = true;
                                 break;
@@ -356,7 +364,9 @@ private:
         return parsed;
     }
 
-    void HandParsedEntry(const ParsedEntry& entry, const std::vector<elements::ElementIdentifier>& elements,
+    // The batch's elements are taken over whole when the entry holds all of them (a large entry has a
+    // batch of its own), rather than copied.
+    void HandParsedEntry(const ParsedEntry& entry, std::vector<elements::ElementIdentifier>& elements,
                          const std::string* name) {
         if (entry.ReadAgain) {
             Reader again(entry.Bytes.data(), entry.Bytes.size());
@@ -372,8 +382,12 @@ private:
             value = &_valueScratch;
         }
         if (_handler.IsAttributeValueRequested(name, value)) {
-            const auto* first = elements.data() + entry.ElementStart;
-            _elements.assign(first, first + entry.ElementCount);
+            if (entry.ElementStart == 0 && entry.ElementCount == elements.size()) {
+                _elements.swap(elements);
+            } else {
+                const auto* first = elements.data() + entry.ElementStart;
+                _elements.assign(first, first + entry.ElementCount);
+            }
             _handler.HandleAttributeValue(name, value, _elements);
         }
     }
