@@ -180,9 +180,6 @@ void ReplayAttributeSet(const IAttributeSet& set, model::IDeserializeHandler& ha
     handler.HandleDeserializeFinished();
 }
 
-namespace {
-
-// Whether the changeable values of the source add to the attribute: its file set alone is then not all.
 bool HasChangeableValues(AttributeSource source, const std::string& name) {
     for (const auto& repository : AttributeServices::ChangeableAttributes()[source].Repositories()) {
         if (repository->AttributeKeys().contains(name)) {
@@ -191,6 +188,8 @@ bool HasChangeableValues(AttributeSource source, const std::string& name) {
     }
     return false;
 }
+
+namespace {
 
 std::string SourceName(AttributeSource source) {
     return source == AttributeSource::SorviPid  ? "SorviPid"

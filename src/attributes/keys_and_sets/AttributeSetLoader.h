@@ -130,6 +130,9 @@ private:
     bool _acceptAllValues;
 };
 
+// Whether the changeable values of the source add to the attribute: its file set alone is then not all.
+bool HasChangeableValues(AttributeSource source, const std::string& name);
+
 // Replays a set into a streaming handler with the five calls of a file.
 void ReplayAttributeSet(const IAttributeSet& set, model::IDeserializeHandler& handler);
 
