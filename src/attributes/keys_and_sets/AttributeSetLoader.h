@@ -78,6 +78,12 @@ public:
             _target.HandleAttributeValueCount(name, count);
         }
     }
+    bool MayRequestValue(const std::string* name, const std::string_view* value) const override {
+        if (_values && !_values->Contains(value != nullptr ? *value : std::string_view("NULL"))) {
+            return false;
+        }
+        return _target.MayRequestValue(name, value);
+    }
 
 private:
     model::IDeserializeHandler& _target;
@@ -102,6 +108,9 @@ public:
     void HandleAttributeSetFinished(const std::string* name) override;
     void HandleDeserializeFinished() override { _target.HandleDeserializeFinished(); }
     void HandleAttributeValueCount(const std::string* name, std::size_t count) override;
+    bool MayRequestValue(const std::string* name, const std::string_view* value) const override {
+        return _target.MayRequestValue(name, value);
+    }
 
     core::OrderedMap<std::string, std::shared_ptr<AttributeSet>, shared::IgnoreCaseHash,
                      shared::IgnoreCaseEqual>
@@ -119,6 +128,9 @@ public:
     explicit DummyHandler(bool acceptAllValues) : _acceptAllValues(acceptAllValues) {}
     bool IsAttributeNameRequested(const std::string*) override { return _acceptAllValues; }
     bool IsAttributeValueRequested(const std::string*, const std::string*) override {
+        return _acceptAllValues;
+    }
+    bool MayRequestValue(const std::string*, const std::string_view*) const override {
         return _acceptAllValues;
     }
     void HandleAttributeValue(const std::string*, const std::string*,
