@@ -1,6 +1,7 @@
 #include "attributes/sets/AttributeSet.h"
 
 #include <algorithm>
+#include <exception>
 #include <thread>
 #include <utility>
 
@@ -192,13 +193,27 @@ std::optional<AttributeValue> AttributeValueDictionary::IndexAppended() {
     const std::size_t slices =
         count < SliceFrom ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
     const std::size_t step = (count + slices - 1) / slices;
+    // What stopped a helper (memory, for a long text's upper case) is raised again here.
+    std::vector<std::exception_ptr> failures(slices);
     {
         // Joined however this ends.
         std::vector<std::jthread> helpers;
-        for (std::size_t from = first + step; from < _entries.size(); from += step) {
-            helpers.emplace_back(hashSlice, from, std::min(from + step, _entries.size()));
+        for (std::size_t slice = 1; slice < slices && first + slice * step < _entries.size(); ++slice) {
+            const std::size_t from = first + slice * step;
+            helpers.emplace_back([&, slice, from] {
+                try {
+                    hashSlice(from, std::min(from + step, _entries.size()));
+                } catch (...) {
+                    failures[slice] = std::current_exception();
+                }
+            });
         }
         hashSlice(first, std::min(first + step, _entries.size()));
+    }
+    for (const auto& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
     }
     if ((_used + count) * 2 > _slots.size()) {
         Grow((_count + count) * 2);
