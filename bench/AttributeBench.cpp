@@ -20,8 +20,10 @@
 
 #include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
 #include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
+#include "attributes/keys_and_sets/AttributeSetLoader.h"
 #include "attributes/sets/CachedAttributeSet.h"
 #include "model/elements/ElementIdentifierEnumerator.h"
+#include "model/elements/ElementStorage.h"
 #include "model/files/AttributeSetRepresentationDeserializer.h"
 #include "model/schema/AttributeMessages.h"
 #include "model/schema/MeshSerializer.h"
@@ -225,6 +227,59 @@ void BM_CachedSetAgainstBareReader(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CachedSetAgainstBareReader)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same attribute kept whole, as a query or a search keeps a set it parsed (every value in the set's
+// dictionary with its elements), against the bare reader on the same bytes: milliseconds of each and
+// their ratio, medians of five rounds. The elements are those of a model's element storage, in another
+// order than the GUID table, as a package's are.
+void BM_WholeSetAgainstBareReader(benchmark::State& state) {
+    auto& package = SharedOneAttributePackage();
+    std::vector<qzr::model::elements::ElementData> rows;
+    rows.reserve(package.Guids.Store.size());
+    for (std::size_t o = package.Guids.Store.size(); o-- > 0;) {
+        auto& row = rows.emplace_back();
+        row.Uid = package.Guids.Store[o];
+    }
+    qzr::model::elements::ElementStorage storage(std::move(rows), nullptr, nullptr, std::nullopt,
+                                                 std::nullopt);
+    auto stores = package.Stores();
+    stores.ThreeDElementStorage = &storage;
+    const auto time = [&](auto read) {
+        std::vector<double> ms;
+        for (int r = 0; r < 5; ++r) {
+            const auto start = std::chrono::steady_clock::now();
+            read();
+            ms.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::sort(ms.begin(), ms.end());
+        return ms[ms.size() / 2];
+    };
+    double bare = 0, whole = 0;
+    std::size_t values = 0;
+    for (auto _ : state) {
+        bare = time([&] {
+            Counting handler;
+            qzr::model::AttributeSetRepresentationDeserializer::Deserialize(
+                package.File, qzr::model::AttributeSource::Default, stores, handler);
+            benchmark::DoNotOptimize(handler.Elements);
+        });
+        whole = time([&] {
+            qzr::attributes::DummyHandler acceptAll(true);
+            qzr::attributes::AttributeSetBuilder builder(acceptAll, true);
+            qzr::model::AttributeSetRepresentationDeserializer::Deserialize(
+                package.File, qzr::model::AttributeSource::Default, stores, builder);
+            values = builder.AttributeSets.begin()->second->AttributeValueIds().Count();
+        });
+    }
+    state.counters["bare_ms"] = bare;
+    state.counters["whole_ms"] = whole;
+    state.counters["ratio"] = whole / bare;
+    std::printf("whole set of %zu values kept: %.1f ms, bare reader %.1f ms, ratio %.2f\n", values, whole,
+                bare, whole / bare);
+}
+
+BENCHMARK(BM_WholeSetAgainstBareReader)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The package the lookup benchmark reads; one written here is removed when the program ends.
 struct WrittenPackage {

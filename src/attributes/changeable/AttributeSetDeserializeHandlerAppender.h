@@ -34,6 +34,11 @@ public:
     void HandleAttributeValueCount(const std::string* name, std::size_t count) override {
         _target.HandleAttributeValueCount(name, count);
     }
+    // A file value the target refuses gets no changeable elements added either: those come with the
+    // set's end, asked for again.
+    bool MayRequestValue(const std::string* name, const std::string_view* value) const override {
+        return _target.MayRequestValue(name, value);
+    }
 
 private:
     core::OrderedMap<std::string, std::shared_ptr<AttributeSet>, shared::IgnoreCaseHash,

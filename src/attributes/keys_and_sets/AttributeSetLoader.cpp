@@ -7,6 +7,8 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/text/Utf8.h"
+#include "model/elements/ElementStorage.h"
+#include "model/elements/MasterElementStorage.h"
 #include "model/files/AttributeStores.h"
 #include "model/files/ZipUtils.h"
 #include "shared/io/ChunkedStream.h"
@@ -35,6 +37,31 @@ struct StopReadUnlessDone {
         }
     }
 };
+
+// Finds the model rows of the GUID table on a worker, once the model's stores are there (`asked` then
+// turns true); null while they are not, or when nothing is left to find.
+std::shared_ptr<core::VoidAsyncJob> StartFindingGuidTableRows(bool& asked) {
+    auto* master = AttributeServices::Elements();
+    if (!master || !master->GetThreeDElementStorage().IsInitialized()) {
+        return nullptr;
+    }
+    asked = true;
+    model::AttributeStores stores;
+    try {
+        stores = model::AttributeStores::FromServices();
+    } catch (const base::InvalidOperationError&) {
+        return nullptr;
+    }
+    auto* storage = dynamic_cast<const model::elements::ElementStorage*>(stores.ThreeDElementStorage);
+    if (!storage || stores.GuidStore->Store.empty()) {
+        return nullptr;
+    }
+    const auto* guids = stores.GuidStore;
+    auto job =
+        std::make_shared<core::VoidAsyncJob>([storage, guids] { storage->RowsOfGuidTable(guids->Store); });
+    job->Start();
+    return job;
+}
 
 }  // namespace
 
@@ -97,7 +124,6 @@ bool AttributeSetBuilder::IsAttributeNameRequested(const std::string* name) {
         return false;
     }
     _values = std::make_unique<AttributeValueDictionary>(true);
-    _arrived.clear();
     return true;
 }
 
@@ -106,7 +132,7 @@ void AttributeSetBuilder::HandleAttributeValue(const std::string* name, const st
     if (_values) {
         AttributeValue key = value ? AttributeValue(*value) : std::nullopt;
         if (_caseInsensitiveAttributeValues) {
-            _arrived.emplace_back(std::move(key), elements);
+            _values->Append(std::move(key), elements);
         } else {
             auto& list = (*_values)[key];
             list.insert(list.end(), elements.begin(), elements.end());
@@ -118,19 +144,16 @@ void AttributeSetBuilder::HandleAttributeValue(const std::string* name, const st
 void AttributeSetBuilder::HandleAttributeValueCount(const std::string* name, std::size_t count) {
     if (_values) {
         _values->Reserve(count);
-        _arrived.reserve(count);
     }
     _target.HandleAttributeValueCount(name, count);
 }
 
 void AttributeSetBuilder::HandleAttributeSetFinished(const std::string* name) {
     if (_values) {
-        if (const auto twice = _values->AddAll(std::move(_arrived))) {
-            const auto& value = _arrived[*twice].first;
+        if (const auto twice = _values->IndexAppended()) {
             throw base::ArgumentError("An item with the same key has already been added. Key: " +
-                                      value.value_or("null"));
+                                      twice->value_or("null"));
         }
-        _arrived.clear();
         const std::string key = name ? *name : std::string();
         if (AttributeSets.contains(key)) {
             throw base::ArgumentError("An item with the same key has already been added. Key: " + key);
@@ -165,9 +188,6 @@ void ReplayAttributeSet(const IAttributeSet& set, model::IDeserializeHandler& ha
     handler.HandleDeserializeFinished();
 }
 
-namespace {
-
-// Whether the changeable values of the source add to the attribute: its file set alone is then not all.
 bool HasChangeableValues(AttributeSource source, const std::string& name) {
     for (const auto& repository : AttributeServices::ChangeableAttributes()[source].Repositories()) {
         if (repository->AttributeKeys().contains(name)) {
@@ -176,6 +196,8 @@ bool HasChangeableValues(AttributeSource source, const std::string& name) {
     }
     return false;
 }
+
+namespace {
 
 std::string SourceName(AttributeSource source) {
     return source == AttributeSource::SorviPid  ? "SorviPid"
@@ -217,7 +239,15 @@ core::Routine AttributeSetRepositoryLoader::Execute() {
     Running running(*this);
     auto downloader = _fileDownloaderFactory->Create();
     downloader->Init(_requestPath);
+    // The first set read of a model needs the model rows of the GUID table, which take a while to find:
+    // they are worked out while the file downloads, and kept by the storage for the reader.
+    std::shared_ptr<core::VoidAsyncJob> rows;
+    const WaitForWorker waitForRows{rows};
+    bool rowsAsked = _attributeSource != AttributeSource::Default;
     while (!downloader->IsDone()) {
+        if (!rowsAsked) {
+            rows = StartFindingGuidTableRows(rowsAsked);
+        }
         co_yield nullptr;
     }
     if (_attributeSource != AttributeSource::Default && _attributeSource != AttributeSource::SorviPid) {

@@ -78,6 +78,12 @@ public:
             _target.HandleAttributeValueCount(name, count);
         }
     }
+    bool MayRequestValue(const std::string* name, const std::string_view* value) const override {
+        if (_values && !_values->Contains(value != nullptr ? *value : std::string_view("NULL"))) {
+            return false;
+        }
+        return _target.MayRequestValue(name, value);
+    }
 
 private:
     model::IDeserializeHandler& _target;
@@ -102,15 +108,17 @@ public:
     void HandleAttributeSetFinished(const std::string* name) override;
     void HandleDeserializeFinished() override { _target.HandleDeserializeFinished(); }
     void HandleAttributeValueCount(const std::string* name, std::size_t count) override;
+    bool MayRequestValue(const std::string* name, const std::string_view* value) const override {
+        return _target.MayRequestValue(name, value);
+    }
 
     core::OrderedMap<std::string, std::shared_ptr<AttributeSet>, shared::IgnoreCaseHash,
                      shared::IgnoreCaseEqual>
         AttributeSets;
 
 private:
+    // The set being read: its values are appended as they come and indexed together once it has all.
     std::unique_ptr<AttributeValueDictionary> _values;
-    // The values of the set being read, added to it together once it has all of them.
-    std::vector<std::pair<AttributeValue, ElementList>> _arrived;
     model::IDeserializeHandler& _target;
     bool _caseInsensitiveAttributeValues;
 };
@@ -120,6 +128,9 @@ public:
     explicit DummyHandler(bool acceptAllValues) : _acceptAllValues(acceptAllValues) {}
     bool IsAttributeNameRequested(const std::string*) override { return _acceptAllValues; }
     bool IsAttributeValueRequested(const std::string*, const std::string*) override {
+        return _acceptAllValues;
+    }
+    bool MayRequestValue(const std::string*, const std::string_view*) const override {
         return _acceptAllValues;
     }
     void HandleAttributeValue(const std::string*, const std::string*,
@@ -139,6 +150,9 @@ public:
     // What the value calls of a replay would do for every value of `values`, in their order.
     virtual void WalkParsedValues(const std::string& key, const AttributeValueDictionary& values) = 0;
 };
+
+// Whether the changeable values of the source add to the attribute: its file set alone is then not all.
+bool HasChangeableValues(AttributeSource source, const std::string& name);
 
 // Replays a set into a streaming handler with the five calls of a file.
 void ReplayAttributeSet(const IAttributeSet& set, model::IDeserializeHandler& handler);

@@ -85,6 +85,21 @@ public:
         return accepted;
     }
 
+    // The clauses of the set's runs, which only read their patterns: safe from the reader's helpers.
+    bool MayRequestValue(const std::string*, const std::string_view* value) const override {
+        if (value == nullptr) {
+            return false;
+        }
+        for (const auto& current : _currentSearchRuns) {
+            for (const auto& clause : current.Run->MatchClauses) {
+                if (clause->Matches(*value)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
     void HandleAttributeValue(const std::string*, const std::string* value,
                               const std::vector<ElementIdentifier>& elements) override {
         if (_worker.Abort || value == nullptr) {

@@ -4,11 +4,13 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/keys_and_sets/AttributeSetLoader.h"
 #include "attributes/query/SelectionAttributeSet.h"
 #include "attributes/search/SearchRegex.h"
 #include "attributes/search/SearchRunParser.h"
 #include "core/jobs/AsyncJob.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
@@ -221,12 +223,74 @@ core::Routine MultiSearchQuery::Execute() {
     JobList active;
     NameSet required;
     std::vector<std::string> requiredOrder;
+    // The package's sets that later conditions match by pattern are read whole in any case: they are
+    // read beside the one whose turn it is and kept among the parsed sets for their own turn. Those not
+    // read to their end when the query ends are given up.
+    std::unordered_map<std::string, std::shared_ptr<AttributeSetLoader>, shared::IgnoreCaseHash,
+                       shared::IgnoreCaseEqual>
+        readAhead;
+    struct GiveUpReadsAhead {
+        decltype(readAhead)& Reads;
+        ~GiveUpReadsAhead() {
+            for (auto& [name, read] : Reads) {
+                if (!read->IsFinished()) {
+                    read->SetAbort(true);
+                }
+            }
+        }
+    } giveUpReadsAhead{readAhead};
+    const auto startReadsAhead = [&] {
+        constexpr std::size_t MostAtOnce = 3;
+        auto* executor = core::ExecutionController::Instance();
+        auto* manager = core::InstanceLocator::Resolve<AttributeKeyManager>();
+        if (executor == nullptr || manager == nullptr || !AttributeServices::ModelFinishedLoading()) {
+            return;
+        }
+        for (const auto& name : requiredOrder) {
+            if (readAhead.size() >= MostAtOnce) {
+                return;
+            }
+            if (readAhead.contains(name) || IsSpecialSelectionAttribute(name)) {
+                continue;
+            }
+            const bool byPattern = std::any_of(active.begin(), active.end(), [&](const auto& job) {
+                return std::any_of(job->PendingConditions().begin(), job->PendingConditions().end(),
+                                   [&](const Condition& condition) {
+                                       core::Guid guid;
+                                       return condition.second &&
+                                              core::Utf8::EqualsIgnoreCase(condition.first, name) &&
+                                              !CanUseUidOptimization(condition, guid) &&
+                                              SearchRunParser::ContainsPatterns(*condition.second);
+                                   });
+            });
+            const auto info = (*manager)[_attributeSource].GetAttributeKeyInfo(name);
+            if (!byPattern || !info.IsModelAttribute || info.IsCustomAttribute ||
+                info.IsChangeableAttribute || HasChangeableValues(_attributeSource, name) ||
+                manager->ParsedSets().Find(_attributeSource, name)) {
+                continue;
+            }
+            auto read = std::make_shared<AttributeSetLoader>([](std::shared_ptr<IAttributeSet>) {}, name,
+                                                             _attributeSource, true,
+                                                             _isCustomAttributeInitialization);
+            executor->EnqueueJob(read);
+            readAhead.emplace(name, std::move(read));
+        }
+    };
     while (!_pendingQueries.empty() || !active.empty()) {
         EnqueueNewJobs(active, required, requiredOrder);
         if (!requiredOrder.empty()) {
             const std::string attribute = requiredOrder.front();
             requiredOrder.erase(requiredOrder.begin());
             required.erase(attribute);
+            startReadsAhead();
+            // A set read ahead is taken from the parsed sets once it is read.
+            if (const auto ahead = readAhead.find(attribute); ahead != readAhead.end()) {
+                const auto read = ahead->second;
+                readAhead.erase(ahead);
+                while (!read->IsFinished()) {
+                    co_yield nullptr;
+                }
+            }
 
             // The conditions of the active queries on this attribute, and what the merge makes of them. The
             // loader and the merge job share it with this routine, which may be abandoned while they run.

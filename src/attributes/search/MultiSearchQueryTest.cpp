@@ -186,6 +186,47 @@ TEST_F(MultiSearchQueryTest, APlainValueSearchReadsOnlyItsValuesAndLaterSearches
               Oracle({{"Tag", tag}, {"Type", ValueOf(Plant.Objects.front(), "Type")}}, false));
 }
 
+// The sets that later conditions match by pattern are read beside the first one and kept: the query finds
+// what the plant holds, and a query given up part-way leaves no read behind and the next one still right.
+TEST_F(MultiSearchQueryTest, SetsMatchedByPatternAreReadAheadAndKept) {
+    const auto expected = [&] {
+        Ids ids;
+        for (const auto& object : Plant.Objects) {
+            const std::string profile = core::Utf8::ToUpperInvariant(ValueOf(object, "Profile"));
+            if (ValueOf(object, "Type") == "Beam" && profile.starts_with("IPE") &&
+                ValueOf(object, "Tag").find('1') != std::string::npos) {
+                ids.insert(Element(object).Id());
+            }
+        }
+        return ids;
+    }();
+    ASSERT_FALSE(expected.empty());
+    const std::string query = "Type=Beam&Profile=ipe*&Tag=*1*";
+    auto& parsed = Package.Keys->ParsedSets();
+    {
+        // Given up after a few frames, while its sets are read.
+        auto job = std::make_shared<MultiSearchQuery>(
+            query, AttributeSource::Default, [](std::vector<ElementIdentifier>) { ADD_FAILURE(); },
+            std::vector<std::string>{}, false, false);
+        auto routine = job->Execute();
+        std::size_t reads = 0;
+        for (int frame = 0; frame < 3 && routine.Step(); ++frame) {
+            reads = std::max(reads, Package.Env.Executor.JobCount());
+            Package.Env.Frames.RunFrame();
+        }
+        // The plain condition's read and one for each set matched by a pattern.
+        EXPECT_GE(reads, 3U);
+    }
+    EXPECT_TRUE(Package.Env.RunUntil([&] { return Package.Env.Executor.JobCount() == 0; }));
+    EXPECT_EQ(Run(query), expected);
+    EXPECT_NE(parsed.Find(AttributeSource::Default, "Profile"), nullptr);
+    EXPECT_NE(parsed.Find(AttributeSource::Default, "Tag"), nullptr);
+    // The plain condition's set was read for its value alone and is not kept.
+    EXPECT_EQ(parsed.Find(AttributeSource::Default, "Type"), nullptr);
+    EXPECT_EQ(Run(query), expected);
+    EXPECT_TRUE(Package.Env.Log->Texts(core::LogLevel::Error).empty());
+}
+
 TEST_F(MultiSearchQueryTest, ManyQueriesRunInBatchesAndReportEachOnceWithItsIndex) {
     const std::vector<std::string> texts{"Type=Beam", "Type=Column&Profile=HEB 300", "Service=*",
                                          "Name=none"};

@@ -35,6 +35,12 @@ public:
     bool Contains(const ElementIdentifier& element) const;
     void Reserve(std::size_t count);
     std::size_t size() const { return _count; }
+    // Asks memory for the slot where the element's look-up begins, ahead of the look-up.
+    void Prefetch(const ElementIdentifier& element) const {
+        if (!_slots.empty()) {
+            __builtin_prefetch(&_slots[Slot(Key(element))]);
+        }
+    }
 
 private:
     static constexpr std::uint64_t Empty = ~std::uint64_t{0};
@@ -75,8 +81,22 @@ public:
             }
             Reserve(_elements.size() + static_cast<std::size_t>(std::ranges::size(elements)));
         }
-        for (const auto& element : elements) {
-            Add(element);
+        if constexpr (std::ranges::random_access_range<const Range> &&
+                      std::ranges::sized_range<const Range>) {
+            // The index slots of the elements a few places on are fetched while one is added.
+            constexpr std::size_t Ahead = 16;
+            const auto count = static_cast<std::size_t>(std::ranges::size(elements));
+            const auto first = std::ranges::begin(elements);
+            for (std::size_t i = 0; i < count; ++i) {
+                if (_index && i + Ahead < count) {
+                    _index->Prefetch(first[static_cast<std::ptrdiff_t>(i + Ahead)]);
+                }
+                Add(first[static_cast<std::ptrdiff_t>(i)]);
+            }
+        } else {
+            for (const auto& element : elements) {
+                Add(element);
+            }
         }
     }
     // Room for this many elements in all.

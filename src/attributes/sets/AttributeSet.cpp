@@ -1,6 +1,8 @@
 #include "attributes/sets/AttributeSet.h"
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 #include <utility>
 
 #include "base/Errors.h"
@@ -65,7 +67,7 @@ void AttributeValueDictionary::Grow(std::size_t slots) {
     _slots.assign(size, Slot{});
     _used = 0;
     const std::size_t mask = size - 1;
-    for (std::size_t i = 0; i < _entries.size(); ++i) {
+    for (std::size_t i = 0; i < _indexedEntries; ++i) {
         if (_entries[i].Removed) {
             continue;
         }
@@ -81,6 +83,7 @@ void AttributeValueDictionary::Grow(std::size_t slots) {
 
 template <typename V>
 bool AttributeValueDictionary::Insert(V&& value, ElementList& elements) {
+    IndexAppended();
     // At most half the slots in use, tombstones counted.
     if ((_used + 1) * 2 > _slots.size()) {
         Grow(std::max<std::size_t>(16, (_count + 1) * 4));
@@ -98,6 +101,7 @@ bool AttributeValueDictionary::Insert(V&& value, ElementList& elements) {
         ++_used;
     }
     _entries.push_back(Entry{std::forward<V>(value), std::move(elements), hash, false});
+    _indexedEntries = _entries.size();
     _slots[at] = Slot{static_cast<std::uint32_t>(_entries.size()), MarkOf(hash)};
     ++_count;
     return true;
@@ -135,6 +139,7 @@ bool AttributeValueDictionary::Add(AttributeValue&& value, ElementList elements)
 
 std::optional<std::size_t> AttributeValueDictionary::AddAll(
     std::vector<std::pair<AttributeValue, ElementList>>&& values) {
+    IndexAppended();
     Reserve(_count + values.size());
     if ((_used + values.size()) * 2 > _slots.size()) {
         Grow((_count + values.size()) * 2);
@@ -158,13 +163,89 @@ std::optional<std::size_t> AttributeValueDictionary::AddAll(
             ++_used;
         }
         _entries.push_back(Entry{std::move(values[i].first), std::move(values[i].second), hashes[i], false});
+        _indexedEntries = _entries.size();
         _slots[at] = Slot{static_cast<std::uint32_t>(_entries.size()), MarkOf(hashes[i])};
         ++_count;
     }
     return std::nullopt;
 }
 
+void AttributeValueDictionary::Append(AttributeValue&& value, const ElementList& elements) {
+    if (_entries.size() >= Tombstone - 1) {
+        throw base::InvalidOperationError("An attribute set holds too many values");
+    }
+    _entries.push_back(Entry{std::move(value), elements, 0, false});
+}
+
+std::optional<AttributeValue> AttributeValueDictionary::IndexAppended() {
+    const std::size_t first = _indexedEntries;
+    const std::size_t count = _entries.size() - first;
+    if (count == 0) {
+        return std::nullopt;
+    }
+    // The hashes first, a slice of the values on each of a few threads when there are many.
+    const auto hashSlice = [this](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            _entries[i].Hash = _hash(_entries[i].Value);
+        }
+    };
+    constexpr std::size_t SliceFrom = 1 << 16;
+    const std::size_t slices =
+        count < SliceFrom ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+    const std::size_t step = (count + slices - 1) / slices;
+    // What stopped a helper (memory, for a long text's upper case) is raised again here.
+    std::vector<std::exception_ptr> failures(slices);
+    {
+        // Joined however this ends.
+        std::vector<std::jthread> helpers;
+        for (std::size_t slice = 1; slice < slices && first + slice * step < _entries.size(); ++slice) {
+            const std::size_t from = first + slice * step;
+            helpers.emplace_back([&, slice, from] {
+                try {
+                    hashSlice(from, std::min(from + step, _entries.size()));
+                } catch (...) {
+                    failures[slice] = std::current_exception();
+                }
+            });
+        }
+        hashSlice(first, std::min(first + step, _entries.size()));
+    }
+    for (const auto& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+    if ((_used + count) * 2 > _slots.size()) {
+        Grow((_count + count) * 2);
+    }
+    constexpr std::size_t Ahead = 16;
+    const std::size_t mask = _slots.size() - 1;
+    for (std::size_t i = first; i < _entries.size(); ++i) {
+        if (i + Ahead < _entries.size()) {
+            __builtin_prefetch(&_slots[SlotOf(_entries[i + Ahead].Hash, mask)]);
+        }
+        const std::size_t hash = _entries[i].Hash;
+        bool found = false;
+        const std::size_t at = Probe(_entries[i].Value, hash, found);
+        if (found) {
+            AttributeValue twice = std::move(_entries[i].Value);
+            _entries.resize(i);
+            _indexedEntries = i;
+            return twice;
+        }
+        if (_slots[at].Position == 0) {
+            ++_used;
+        }
+        _slots[at] = Slot{static_cast<std::uint32_t>(i + 1), MarkOf(hash)};
+        ++_count;
+        // Probe compares with indexed entries only.
+        _indexedEntries = i + 1;
+    }
+    return std::nullopt;
+}
+
 bool AttributeValueDictionary::Remove(const AttributeValue& value) {
+    IndexAppended();
     if (_count == 0) {
         return false;
     }
@@ -182,7 +263,7 @@ bool AttributeValueDictionary::Remove(const AttributeValue& value) {
 }
 
 void AttributeValueDictionary::Reserve(std::size_t count) {
-    _entries.reserve(count);
+    _entries.reserve(std::max(count, _entries.size()));
     if (count * 2 > _slots.size()) {
         Grow(count * 2);
     }
@@ -209,9 +290,9 @@ ElementList AttributeValueDictionary::At(const AttributeValue& value) const {
 std::vector<AttributeValue> AttributeValueDictionary::Keys() const {
     std::vector<AttributeValue> keys;
     keys.reserve(_count);
-    for (const auto& entry : _entries) {
-        if (!entry.Removed) {
-            keys.push_back(entry.Value);
+    for (std::size_t i = 0; i < _indexedEntries; ++i) {
+        if (!_entries[i].Removed) {
+            keys.push_back(_entries[i].Value);
         }
     }
     return keys;
@@ -219,9 +300,9 @@ std::vector<AttributeValue> AttributeValueDictionary::Keys() const {
 
 void AttributeValueDictionary::ForEach(
     const std::function<void(const AttributeValue&, const ElementList&)>& visit) const {
-    for (const auto& entry : _entries) {
-        if (!entry.Removed) {
-            visit(entry.Value, entry.Elements);
+    for (std::size_t i = 0; i < _indexedEntries; ++i) {
+        if (!_entries[i].Removed) {
+            visit(_entries[i].Value, _entries[i].Elements);
         }
     }
 }

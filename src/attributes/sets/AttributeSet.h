@@ -64,6 +64,14 @@ public:
     // fetched from memory while one is added: the position of the first value already there (those
     // before it are added, the rest not), or none.
     std::optional<std::size_t> AddAll(std::vector<std::pair<AttributeValue, ElementList>>&& values);
+    // Keeps a value at the end without looking it up: a reader's values arrive one by one and are
+    // indexed together by IndexAppended, their hashes worked out on several threads and the slots of
+    // the next ones fetched from memory while one is indexed. Until then they are not found, counted or
+    // visited; any other change indexes them first.
+    void Append(AttributeValue&& value, const ElementList& elements);
+    // Indexes the values appended since the last call in their order, as Add adds them one by one: the
+    // first value that is already there (it and those appended after it are dropped), or none.
+    std::optional<AttributeValue> IndexAppended();
     bool Remove(const AttributeValue& value);
     void Reserve(std::size_t count);
 
@@ -104,6 +112,8 @@ private:
     bool Insert(V&& value, ElementList& elements);
 
     std::vector<Entry> _entries;
+    // Entries from here on are appended and not yet indexed.
+    std::size_t _indexedEntries = 0;
     std::vector<Slot> _slots;
     std::size_t _count = 0;
     std::size_t _used = 0;  // slots holding an entry or a tombstone

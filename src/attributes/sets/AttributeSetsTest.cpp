@@ -222,6 +222,51 @@ TEST(AttributeValueDictionaryTest, AnswersAsAMapThroughAdditionsAndRemovals) {
     }
 }
 
+// Values appended and indexed together, as a reader fills a set: enough of them that their hashes are
+// worked out on several threads; they are found as if added one by one, nothing appended is seen before
+// it is indexed, and a value met again (in another letter case) stops the indexing there and is named.
+TEST(AttributeValueDictionaryTest, AppendedValuesAreIndexedAsIfAddedOneByOne) {
+    constexpr int Count = 200'000;
+    AttributeValueDictionary dictionary(true);
+    dictionary.Add(std::string("Before"), {E(-1)});
+    dictionary.Reserve(Count + 1);
+    dictionary.Append(std::nullopt, {E(-2)});
+    for (int i = 0; i < Count; ++i) {
+        dictionary.Append("V-" + std::to_string(i), {E(i)});
+    }
+    EXPECT_EQ(dictionary.Count(), 1U);
+    EXPECT_FALSE(dictionary.ContainsKey(std::string("V-5")));
+    EXPECT_EQ(dictionary.IndexAppended(), std::nullopt);
+    EXPECT_EQ(dictionary.Count(), Count + 2U);
+    for (const int i : {0, 1, 65'535, 65'536, 150'000, Count - 1}) {
+        EXPECT_EQ(dictionary.At("v-" + std::to_string(i)), ElementList{E(i)});
+    }
+    EXPECT_EQ(dictionary.At(std::nullopt), ElementList{E(-2)});
+    int visited = 0;
+    dictionary.ForEach([&](const AttributeValue& value, const ElementList&) {
+        if (visited == 1) {
+            EXPECT_EQ(value, std::nullopt);
+        } else if (visited > 1) {
+            EXPECT_EQ(value, "V-" + std::to_string(visited - 2));
+        }
+        ++visited;
+    });
+    EXPECT_EQ(visited, Count + 2);
+
+    for (const auto& text : {"A", "B", "v-77", "C"}) {
+        dictionary.Append(std::string(text), {E(0)});
+    }
+    EXPECT_EQ(dictionary.IndexAppended(), AttributeValue("v-77"));
+    EXPECT_TRUE(dictionary.ContainsKey(std::string("b")));
+    EXPECT_FALSE(dictionary.ContainsKey(std::string("C")));
+    EXPECT_EQ(dictionary.At(std::string("V-77")), ElementList{E(77)});
+    EXPECT_EQ(dictionary.Count(), Count + 4U);
+    // Another change indexes what was appended first.
+    dictionary.Append(std::string("Late"), {E(1)});
+    EXPECT_TRUE(dictionary.Remove(std::string("A")));
+    EXPECT_EQ(dictionary.At(std::string("LATE")), ElementList{E(1)});
+}
+
 TEST(CachedAttributeSetTest, PlainAndSortValues) {
     CachedAttributeSet plain;
     plain.BeginInitialization("Tag");

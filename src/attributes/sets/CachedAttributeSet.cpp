@@ -97,7 +97,7 @@ const std::string* CachedAttributeSet::FindValue(const ElementIdentifier& elemen
 
 void CachedAttributeSet::BeginInitialization(const std::string&) {
     _values.clear();
-    _threeDValues.clear();
+    _threeDValues.assign(_modelElements, -1);
     _elementValues.clear();
 }
 

@@ -41,6 +41,10 @@ public:
 // The whole value; an empty or missing value reads "NULL".
 class CachedAttributeSet final : public ICachedAttributeSet {
 public:
+    // With the number of model elements, their table is made whole when filling begins rather than grown
+    // as their numbers come.
+    explicit CachedAttributeSet(std::size_t modelElements = 0) : _modelElements(modelElements) {}
+
     bool TryGetValue(const ElementIdentifier& element, std::int32_t subAttributeIndex,
                      std::string& value) const override;
     const std::string* FindValue(const ElementIdentifier& element,
@@ -56,6 +60,7 @@ private:
     std::vector<std::string> _values;
     std::vector<std::int32_t> _threeDValues;
     std::unordered_map<ElementIdentifier, std::int32_t> _elementValues;
+    std::size_t _modelElements = 0;
 };
 
 // An integer sort value per element.

@@ -149,7 +149,8 @@ std::shared_ptr<AttributeTreeRepository::CacheRead> AttributeTreeRepository::Sta
     } else if (IsPathAttribute(name)) {
         cache = std::make_shared<CachedSplittedPathAttributeSet>(_elementStorage);
     } else {
-        cache = std::make_shared<CachedAttributeSet>();
+        cache = std::make_shared<CachedAttributeSet>(
+            _elementStorage ? static_cast<std::size_t>(_elementStorage->ElementsCount()) : 0);
     }
     auto read = std::make_shared<CacheRead>(tree.AttributeKeyRepository().Source(), name, std::move(cache),
                                             std::move(after), _loading);

@@ -94,7 +94,7 @@ std::shared_ptr<const std::vector<std::int32_t>> ElementStorage::RowsOfGuidTable
     // A large table is looked up in a few slices at once; each slice waits mostly for memory.
     constexpr std::size_t SliceFrom = 1 << 17;
     const std::size_t slices =
-        table.size() < SliceFrom ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+        table.size() < SliceFrom ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 8);
     const std::size_t step = (table.size() + slices - 1) / slices;
     // Joined however this ends.
     std::vector<std::jthread> helpers;

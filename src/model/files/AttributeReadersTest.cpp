@@ -199,9 +199,17 @@ TEST(AttributeLookupGroupDeserializer, UnknownSourceFailsBeforeReading) {
 struct Recorder final : IDeserializeHandler {
     std::optional<std::string> RefusedName;
     std::optional<std::string> RefusedValue;
+    // Values ending so are refused, and said to be refused before they are asked for.
+    std::optional<std::string> RefusedAhead;
     std::vector<std::string> Events;
 
     static std::string Text(const std::string* s) { return s ? *s : "<none>"; }
+    bool IsRefusedAhead(std::string_view value) const {
+        return RefusedAhead && value.ends_with(*RefusedAhead);
+    }
+    bool MayRequestValue(const std::string*, const std::string_view* value) const override {
+        return value == nullptr || !IsRefusedAhead(*value);
+    }
 
     bool IsAttributeNameRequested(const std::string* name) override {
         Events.push_back("name? " + Text(name));
@@ -209,7 +217,7 @@ struct Recorder final : IDeserializeHandler {
     }
     bool IsAttributeValueRequested(const std::string* name, const std::string* value) override {
         Events.push_back("value? " + Text(name) + "=" + Text(value));
-        return !(RefusedValue && value && *value == *RefusedValue);
+        return !(RefusedValue && value && *value == *RefusedValue) && !(value && IsRefusedAhead(*value));
     }
     void HandleAttributeValue(const std::string* name, const std::string* value,
                               const std::vector<ElementIdentifier>& elementIdentifiers) override {
@@ -340,7 +348,8 @@ TEST(AttributeSetRepresentationDeserializer, TheModelsElementsAreFoundByTheirRow
 // A set of many values read by helper threads makes the same calls in the same order as when it is read on
 // one thread: values of every string form, refused values, several elements or none, objects the model
 // lacks, an entry of unusual shape; and a damaged entry in the middle fails with the same error after the
-// same calls.
+// same calls. Values the handler refuses ahead are not asked for on the reader's thread then, and make no
+// other difference.
 TEST(AttributeSetRepresentationDeserializer, ALargeSetReadOnSeveralThreadsMakesTheSameCalls) {
     Fixture f;
     constexpr int Objects = 30'000;
@@ -382,10 +391,13 @@ TEST(AttributeSetRepresentationDeserializer, ALargeSetReadOnSeveralThreadsMakesT
     damagedValues[41'111].first = Local(9);
     const auto damaged = SetFile({Set(Global(1), damagedValues)}, local);
 
-    const auto read = [&](const std::vector<std::uint8_t>& bytes, unsigned threads) {
+    const auto read = [&](const std::vector<std::uint8_t>& bytes, unsigned threads, bool refuseAhead) {
         Recorder recorder;
         recorder.RefusedValue = "L-2";
         recorder.RefusedName = "Line";
+        if (refuseAhead) {
+            recorder.RefusedAhead = "7";
+        }
         std::string error;
         try {
             AttributeSetRepresentationDeserializer::Deserialize(bytes, AttributeSource::Default, stores,
@@ -395,20 +407,31 @@ TEST(AttributeSetRepresentationDeserializer, ALargeSetReadOnSeveralThreadsMakesT
         }
         return std::make_pair(recorder.Events, error);
     };
-    const auto alone = read(file, 1);
-    EXPECT_EQ(alone.second, "");
-    EXPECT_GT(alone.first.size(), 75'000u);
-    EXPECT_EQ(alone.first.back(), "finished");
-    const auto damagedAlone = read(damaged, 1);
-    EXPECT_NE(damagedAlone.second, "");
-    for (const unsigned threads : {2u, 4u, 8u}) {
-        SCOPED_TRACE(threads);
-        const auto together = read(file, threads);
-        EXPECT_EQ(together.second, "");
-        EXPECT_TRUE(together.first == alone.first);
-        const auto damagedTogether = read(damaged, threads);
-        EXPECT_EQ(damagedTogether.second, damagedAlone.second);
-        EXPECT_TRUE(damagedTogether.first == damagedAlone.first);
+    for (const bool refuseAhead : {false, true}) {
+        SCOPED_TRACE(refuseAhead ? "refused ahead" : "asked one by one");
+        // Read on one thread, less the questions of the values refused ahead, which helpers do not ask
+        // again; the refused values themselves were never reported.
+        const auto expected = [&](std::pair<std::vector<std::string>, std::string> alone) {
+            std::erase_if(alone.first, [&](const std::string& event) {
+                return refuseAhead && event.starts_with("value? Tag=Value number") && event.ends_with("7");
+            });
+            return alone;
+        };
+        const auto alone = expected(read(file, 1, refuseAhead));
+        EXPECT_EQ(alone.second, "");
+        EXPECT_GT(alone.first.size(), 70'000u);
+        EXPECT_EQ(alone.first.back(), "finished");
+        const auto damagedAlone = expected(read(damaged, 1, refuseAhead));
+        EXPECT_NE(damagedAlone.second, "");
+        for (const unsigned threads : {2u, 4u, 8u}) {
+            SCOPED_TRACE(threads);
+            const auto together = read(file, threads, refuseAhead);
+            EXPECT_EQ(together.second, "");
+            EXPECT_TRUE(together.first == alone.first);
+            const auto damagedTogether = read(damaged, threads, refuseAhead);
+            EXPECT_EQ(damagedTogether.second, damagedAlone.second);
+            EXPECT_TRUE(damagedTogether.first == damagedAlone.first);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "model/files/AttributeWireReader.h"
 #include "model/io/LZ4Stream.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <thread>
@@ -137,6 +138,8 @@ private:
         std::uint32_t ElementCount = 0;
         bool HasElements = false;
         bool ReadAgain = false;
+        // The handler will not ask for the value: its elements are stepped over.
+        bool Refused = false;
     };
     struct Batch {
         std::vector<ParsedEntry> Entries;
@@ -256,7 +259,7 @@ private:
                 try {
                     batch.Entries.reserve(last - first);
                     for (std::size_t i = first; i < last; ++i) {
-                        batch.Entries.push_back(ParseEntry(entries[i], batch.Elements));
+                        batch.Entries.push_back(ParseEntry(entries[i], batch.Elements, name));
                     }
                 } catch (...) {
                     batch.Failure = std::current_exception();
@@ -304,7 +307,8 @@ private:
 
     // The entry's value and elements, found on a helper thread without the handler. Anything else than a
     // value followed by element numbers of the model's table is left to ReadValueEntry.
-    ParsedEntry ParseEntry(std::string_view bytes, std::vector<elements::ElementIdentifier>& elements) const {
+    ParsedEntry ParseEntry(std::string_view bytes, std::vector<elements::ElementIdentifier>& elements,
+                           const std::string* name) const {
         ParsedEntry parsed;
         parsed.Bytes = bytes;
         parsed.ElementStart = static_cast<std::uint32_t>(elements.size());
@@ -329,9 +333,22 @@ private:
                     parsed.ReadAgain = parsed.HasElements;
                     parsed.Value = _strings.ReadReference(entry);
                 } else if (entry.tag() == 2) {
+                    // Asked where ReadValueEntry asks for the value: at its first elements.
+                    if (!parsed.HasElements) {
+                        parsed.Refused = !MayRequestValue(parsed.Value, name);
+                    }
                     parsed.HasElements = true;
-                    if (entry.wire_type() == WireType::length_delimited) {
-                        for (const auto number : entry.get_packed_int32()) {
+                    if (parsed.Refused) {
+                        entry.skip();
+                    } else if (entry.wire_type() == WireType::length_delimited) {
+                        const auto numbers = entry.get_packed_int32();
+                        // Counted from the bytes that end a number, so that a large entry's list is
+                        // made once rather than grown step by step; the room still grows by doubling.
+                        const std::size_t needed = elements.size() + numbers.size();
+                        if (needed > elements.capacity()) {
+                            elements.reserve(std::max(needed, 2 * elements.capacity()));
+                        }
+                        for (const auto number : numbers) {
                             if (!add(number)) {
                                 parsed.ReadAgain = true;
                                 break;
@@ -356,14 +373,25 @@ private:
         return parsed;
     }
 
-    void HandParsedEntry(const ParsedEntry& entry, const std::vector<elements::ElementIdentifier>& elements,
+    // The batch's elements are taken over whole when the entry holds all of them (a large entry has a
+    // batch of its own), rather than copied.
+    bool MayRequestValue(const attributewire::StringResolver::Reference& value,
+                         const std::string* name) const {
+        if (value.Global != nullptr) {
+            const std::string_view text(*value.Global);
+            return _handler.MayRequestValue(name, &text);
+        }
+        return _handler.MayRequestValue(name, value.IsView ? &value.View : nullptr);
+    }
+
+    void HandParsedEntry(const ParsedEntry& entry, std::vector<elements::ElementIdentifier>& elements,
                          const std::string* name) {
         if (entry.ReadAgain) {
             Reader again(entry.Bytes.data(), entry.Bytes.size());
             ReadValueEntry(again, name);
             return;
         }
-        if (!entry.HasElements) {
+        if (!entry.HasElements || entry.Refused) {
             return;
         }
         const std::string* value = entry.Value.Global;
@@ -372,8 +400,12 @@ private:
             value = &_valueScratch;
         }
         if (_handler.IsAttributeValueRequested(name, value)) {
-            const auto* first = elements.data() + entry.ElementStart;
-            _elements.assign(first, first + entry.ElementCount);
+            if (entry.ElementStart == 0 && entry.ElementCount == elements.size()) {
+                _elements.swap(elements);
+            } else {
+                const auto* first = elements.data() + entry.ElementStart;
+                _elements.assign(first, first + entry.ElementCount);
+            }
             _handler.HandleAttributeValue(name, value, _elements);
         }
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/files/AttributeStores.h"
@@ -27,6 +28,14 @@ public:
     // How many value entries the set just asked for holds, when the reader knows it before reading
     // them: a hint only, by which a receiver that keeps them may make room for them at once.
     virtual void HandleAttributeValueCount(const std::string* /*name*/, std::size_t /*count*/) {}
+    // Whether the value (null when absent) of the set just asked for may be asked for: false only for a
+    // value that IsAttributeValueRequested would refuse with nothing else to do for it. Called from the
+    // reader's helper threads while they decode a large set, at once from several of them and beside the
+    // other calls, so that the refused values reach neither the reader's thread nor the other calls; a
+    // handler that cannot tell at once and safely answers true.
+    virtual bool MayRequestValue(const std::string* /*name*/, const std::string_view* /*value*/) const {
+        return true;
+    }
 };
 
 // Reads one decompressed attribute set file in a single pass and reports the values the handler asks
