@@ -437,6 +437,7 @@ void SvgReader::Load(std::span<const std::uint8_t> bytes) {
     Read(root);
     // The lists viewed the parsed document, which goes now.
     _attributesByDepth.clear();
+    _childrenByDepth.clear();
 }
 
 double SvgReader::ReadNumber(std::string_view text) const {
@@ -751,15 +752,21 @@ void SvgReader::AddElements(std::vector<std::shared_ptr<Element>>& list, const s
     if (depth > MaxDepth) {
         throw base::FormatError("The sheet nests its elements deeper than " + std::to_string(MaxDepth));
     }
-    std::size_t elements = 0;
-    for (const shared::XmlNode& child : parent.children()) {
-        elements += child.type() == shared::XmlNodeType::Element ? 1 : 0;
+    // The element children are gathered in one walk, so that the list is sized once and the walk over
+    // the document is not made twice.
+    while (_childrenByDepth.size() <= static_cast<std::size_t>(depth)) {
+        _childrenByDepth.push_back(std::make_unique<std::vector<shared::XmlNode>>());
     }
-    list.reserve(list.size() + std::min(elements, MaxElements));
+    std::vector<shared::XmlNode>& children = *_childrenByDepth[static_cast<std::size_t>(depth)];
+    children.clear();
     for (const shared::XmlNode& child : parent.children()) {
         if (child.type() == shared::XmlNodeType::Element) {
-            AddElement(list, child, inheritPen, inheritBrush, depth);
+            children.push_back(child);
         }
+    }
+    list.reserve(list.size() + std::min(children.size(), MaxElements));
+    for (const shared::XmlNode& child : children) {
+        AddElement(list, child, inheritPen, inheritBrush, depth);
     }
 }
 

@@ -127,6 +127,8 @@ private:
     // One element's attributes per nesting depth, kept from element to element so that reading them
     // allocates nothing once the lists have grown to a sheet's usual sizes.
     std::vector<std::unique_ptr<Attributes>> _attributesByDepth;
+    // The element children of the element being read at each depth, kept likewise.
+    std::vector<std::unique_ptr<std::vector<shared::XmlNode>>> _childrenByDepth;
     std::size_t _elementCount = 0;
     std::size_t _segmentBudget = MaxSegments;
     bool _dashBudgetWarned = false;
