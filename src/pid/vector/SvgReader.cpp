@@ -217,11 +217,12 @@ void CollectAttributes(const shared::XmlNode& element, Attributes& attributes) {
                 return;
             }
             const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
-            const std::string_view value = rawValue;
-            into.All.emplace_back(local, value);
+            // A value's length is measured only for the attributes the reader asks for by slot; the
+            // others (a sheet's own data, mostly) are measured when one of them is asked for.
+            into.All.emplace_back(local, rawValue);
             if (const std::size_t slot = SlotOf(local);
                 slot != kNoKey && (into.Present & (1u << slot)) == 0) {
-                into.Values[slot] = value;
+                into.Values[slot] = rawValue;
                 into.Present |= 1u << slot;
             }
         },
@@ -248,18 +249,18 @@ void CollectAttributes(const shared::XmlNode& element, Attributes& attributes) {
     }
 }
 
-const std::string_view* Find(const Attributes& attributes, std::string_view key) {
+const char* Find(const Attributes& attributes, std::string_view key) {
     for (const auto& [name, value] : attributes.All) {
         if (name == key) {
-            return &value;
+            return value;
         }
     }
     return nullptr;
 }
 
 std::string_view Get(const Attributes& attributes, std::string_view key) {
-    const std::string_view* value = Find(attributes, key);
-    return value != nullptr ? *value : std::string_view();
+    const char* value = Find(attributes, key);
+    return value != nullptr ? std::string_view(value) : std::string_view();
 }
 
 bool Has(const Attributes& attributes, std::string_view key) {

@@ -22,9 +22,9 @@ namespace qzr::pid::Lintava {
 class SvgReader {
 public:
     using StyleMap = std::map<std::string, std::string, std::less<>>;
-    // An element's attributes by local name, in the file's order: views into the parsed document, which
-    // outlives the element's reading.
-    using AttributeList = std::vector<std::pair<std::string_view, std::string_view>>;
+    // An element's attributes by local name, in the file's order, with their values as the parsed
+    // document holds them (ended by a zero byte), which outlives the element's reading.
+    using AttributeList = std::vector<std::pair<std::string_view, const char*>>;
     // An element's attributes: the list, and the ones the reader asks for by a slot of their own.
     struct Attributes;
 
