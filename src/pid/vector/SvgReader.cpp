@@ -557,9 +557,20 @@ const SvgReader::StyleMap& SvgReader::ParseStyle(std::string_view text) {
 }
 
 SvgReader::StyleEntry& SvgReader::StyleOf(std::string_view text) const {
+    // A sheet's elements take turns with a few styles: the last ones are compared first, without a hash.
+    for (const RecentStyle& recent : _recentStyles) {
+        if (recent.Entry != nullptr && recent.Text == text) {
+            return *recent.Entry;
+        }
+    }
+    const auto remember = [this](const std::string& key, StyleEntry& entry) -> StyleEntry& {
+        _recentStyles[_nextRecentStyle] = RecentStyle{key, &entry};
+        _nextRecentStyle = (_nextRecentStyle + 1) % _recentStyles.size();
+        return entry;
+    };
     const auto cached = _styles.find(text);
     if (cached != _styles.end()) {
-        return cached->second;
+        return remember(cached->first, cached->second);
     }
     StyleEntry entry;
     StyleMap& map = entry.Map;
@@ -570,7 +581,8 @@ SvgReader::StyleEntry& SvgReader::StyleOf(std::string_view text) const {
             map[key] = value;
         }
     }
-    return _styles.emplace(text, std::move(entry)).first->second;
+    const auto added = _styles.emplace(text, std::move(entry)).first;
+    return remember(added->first, added->second);
 }
 
 namespace {

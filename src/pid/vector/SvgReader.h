@@ -2,6 +2,7 @@
 
 // Reads a P&ID sheet or symbol file (an SVG subset with a few attributes of our own) into a Graphic.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -124,6 +125,13 @@ private:
     const DrawingStyle& ParseDrawingStyle(std::string_view style, StyleEntry& entry) const;
     const TextStyle& TextStyleOf(StyleEntry& entry) const;
     mutable std::unordered_map<std::string, StyleEntry, TextHash, std::equal_to<>> _styles;
+    // The styles looked up last: views of the table's keys, which stay where they are.
+    struct RecentStyle {
+        std::string_view Text;
+        StyleEntry* Entry = nullptr;
+    };
+    mutable std::array<RecentStyle, 4> _recentStyles{};
+    mutable std::size_t _nextRecentStyle = 0;
     // One element's attributes per nesting depth, kept from element to element so that reading them
     // allocates nothing once the lists have grown to a sheet's usual sizes.
     std::vector<std::unique_ptr<Attributes>> _attributesByDepth;
