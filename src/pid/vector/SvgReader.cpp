@@ -799,7 +799,15 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
     std::shared_ptr<Brush> brush;
     bool hasPen = false;
     bool hasBrush = false;
-    ApplyStyleOf(*this, attributes, pen, hasPen, brush, hasBrush);
+    // Most elements draw by their style alone: without presentation attributes there is nothing to read.
+    constexpr std::uint32_t kPresentation =
+        1u << static_cast<std::size_t>(Key::StrokeWidth) |
+        1u << static_cast<std::size_t>(Key::StrokeOpacity) | 1u << static_cast<std::size_t>(Key::Opacity) |
+        1u << static_cast<std::size_t>(Key::Stroke) | 1u << static_cast<std::size_t>(Key::FillOpacity) |
+        1u << static_cast<std::size_t>(Key::Fill);
+    if ((attributes.Present & kPresentation) != 0) {
+        ApplyStyleOf(*this, attributes, pen, hasPen, brush, hasBrush);
+    }
     const std::string_view style = Get(attributes, Key::Style);
     StyleEntry* const styleEntry = IsBlank(style) ? nullptr : &StyleOf(style);
     if (styleEntry != nullptr) {
