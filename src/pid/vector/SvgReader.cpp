@@ -863,8 +863,8 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
                                                : TextAlignment::Left;
         text->Frame = Rect(x, y, std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
         text->Font = std::move(font);
-        text->SetPen(pen);
-        text->SetBrush(brush);
+        text->SetPen(std::move(pen));
+        text->SetBrush(std::move(brush));
         text->Attribute = Get(attributes, Key::Attribute);
         HandleIds(node, attributes, *text);
         ReadTextSpans(*text, node);
@@ -883,15 +883,15 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
             }
             text->Color = *styleEntry->Text->Fill;
         }
-        element = text;
+        element = std::move(text);
     } else if (name == "path") {
         const std::string_view d = Get(attributes, Key::D);
         if (IsBlank(d)) {
             return;
         }
         auto path = std::make_shared<Path>();
-        path->SetPen(pen);
-        path->SetBrush(brush);
+        path->SetPen(std::move(pen));
+        path->SetBrush(std::move(brush));
         path->IsPipe = Get(attributes, Key::IsPipe) == "1";
         HandleIds(node, attributes, *path);
         // A path beyond what is left of the budget stops being read as soon as it goes beyond.
@@ -911,7 +911,7 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
             core::Logger().LogWarning("The sheet has more than " + std::to_string(MaxSegments) +
                                       " line segments; its further dashed lines are drawn solid");
         }
-        element = path;
+        element = std::move(path);
     } else if (name == "g") {
         auto group = std::make_shared<Group>();
         const std::string_view opacity = Get(attributes, Key::Opacity);
@@ -921,7 +921,7 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         group->SetPen(pen);
         group->SetBrush(brush);
         AddElements(group->Children, node, pen, brush, depth + 1);
-        element = group;
+        element = std::move(group);
     } else if (name == "image") {
         std::optional<std::string> href;
         for (const shared::XmlAttribute& attribute : node.attributes()) {
@@ -937,9 +937,9 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         const NTransform frame = ReadTransform(node.parent().attribute("transform").value());
         image->Frame = Rect(frame.E, frame.F, frame.A, frame.D);
         image->Image = ReadImage(*href);
-        image->SetPen(pen);
-        image->SetBrush(brush);
-        element = image;
+        image->SetPen(std::move(pen));
+        image->SetBrush(std::move(brush));
+        element = std::move(image);
     } else if (name == "metadata" || name == "defs") {
         return;
     } else {
