@@ -237,9 +237,18 @@ int main(int argc, char** argv) {
     }
 
     // Timed after the memory figure, whose load then starts from memory never used by an earlier load.
-    qzr::model::OctreeRepository timed;
-    const double load = Seconds([&] { benchmark::DoNotOptimize(timed.Init(download.GetData())); });
-    std::printf("repository load of %d objects from a %.0f MB file: %.0f ms (goal <= 600 ms)\n", ObjectCount,
-                container.size() / 1e6, load * 1e3);
+    // Each load is timed on its own; the median of them, as loads vary with what else the machine does.
+    constexpr int Loads = 5;
+    std::vector<double> loads;
+    for (int i = 0; i < Loads; ++i) {
+        qzr::model::OctreeRepository timed;
+        loads.push_back(Seconds([&] { benchmark::DoNotOptimize(timed.Init(download.GetData())); }));
+    }
+    std::printf(
+        "repository load of %d objects from a %.0f MB file: %.0f ms (goal <= 600 ms; median of %d loads, "
+        "%.0f to %.0f ms)\n",
+        ObjectCount, container.size() / 1e6, median(loads) * 1e3, Loads,
+        *std::min_element(loads.begin(), loads.end()) * 1e3,
+        *std::max_element(loads.begin(), loads.end()) * 1e3);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "model/files/ModelInfoDeserializer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -19,6 +20,20 @@ namespace SM = SerializationModel;
 
 namespace {
 
+#define QZR_HOT [[gnu::always_inline]] inline
+
+template <class T>
+QZR_HOT void Reset(T& record) {
+    record.Id = 0;
+    record.Bounds = {};
+    record.Aspect = 0;
+    record.DefaultColor = {};
+    record.LodInfos.clear();
+    if constexpr (std::is_same_v<T, SM::ProceduralPartInfo>) {
+        record.NodeId = 0;
+    }
+}
+
 // Spare records of one kind; a record comes back reset.
 template <class T>
 class RecordPool {
@@ -35,14 +50,7 @@ public:
     }
 
     void GiveBack(std::shared_ptr<T> record) {
-        record->Id = 0;
-        record->Bounds = {};
-        record->Aspect = 0;
-        record->DefaultColor = {};
-        record->LodInfos.clear();
-        if constexpr (std::is_same_v<T, SM::ProceduralPartInfo>) {
-            record->NodeId = 0;
-        }
+        Reset(*record);
         if (_spare.size() < _maxSpare) {
             _spare.push_back(std::move(record));
         }
@@ -53,22 +61,60 @@ private:
     std::vector<std::shared_ptr<T>> _spare;
 };
 
+// The records of the object being read. The object keeps its part records from one object to the next:
+// a part read into a slot that holds a record of its kind reuses that record, so that a file of
+// one-part objects takes nothing from the pools after its first object.
 struct Pools {
     RecordPool<SM::MeshPartInfo> Mesh{16384};
     RecordPool<SM::ProceduralPartInfo> Procedural{16384};
+    // Whether each of the object's records is a mesh part.
+    std::vector<bool> IsMesh;
 
-    void GiveBack(SM::ObjectInfo& object) {
-        for (auto& part : object.Parts) {
-            const SM::BasePartInfo& record = *part;
-            if (typeid(record) == typeid(SM::MeshPartInfo)) {
-                Mesh.GiveBack(std::static_pointer_cast<SM::MeshPartInfo>(std::move(part)));
-            } else {
-                Procedural.GiveBack(std::static_pointer_cast<SM::ProceduralPartInfo>(std::move(part)));
+    template <class T>
+    T& RecordAt(SM::ObjectInfo& object, std::size_t slot) {
+        constexpr bool mesh = std::is_same_v<T, SM::MeshPartInfo>;
+        if (slot < object.Parts.size()) {
+            if (IsMesh[slot] == mesh) {
+                auto& record = static_cast<T&>(*object.Parts[slot]);
+                Reset(record);
+                return record;
             }
+            GiveBack(object.Parts[slot], IsMesh[slot]);
+        } else {
+            object.Parts.emplace_back();
+            IsMesh.push_back(mesh);
         }
-        object.Parts.clear();
-        object.Uid = core::Guid();
-        object.SessionIndex = 0;
+        std::shared_ptr<T> record;
+        if constexpr (mesh) {
+            record = Mesh.Take();
+        } else {
+            record = Procedural.Take();
+        }
+        T& target = *record;
+        object.Parts[slot] = std::move(record);
+        IsMesh[slot] = mesh;
+        return target;
+    }
+
+    // Gives back the records beyond the object's first `count`.
+    QZR_HOT void KeepParts(SM::ObjectInfo& object, std::size_t count) {
+        if (count == object.Parts.size()) {
+            return;
+        }
+        for (std::size_t slot = count; slot < object.Parts.size(); ++slot) {
+            GiveBack(object.Parts[slot], IsMesh[slot]);
+        }
+        object.Parts.resize(std::min(count, object.Parts.size()));
+        IsMesh.resize(object.Parts.size());
+    }
+
+private:
+    void GiveBack(std::shared_ptr<SM::BasePartInfo>& part, bool mesh) {
+        if (mesh) {
+            Mesh.GiveBack(std::static_pointer_cast<SM::MeshPartInfo>(std::move(part)));
+        } else {
+            Procedural.GiveBack(std::static_pointer_cast<SM::ProceduralPartInfo>(std::move(part)));
+        }
     }
 };
 
@@ -76,8 +122,6 @@ struct Pools {
     wire::Fail("Field " + std::to_string(number) + " cannot be read from wire type " +
                std::to_string(wireType));
 }
-
-#define QZR_HOT [[gnu::always_inline]] inline
 
 // The fields of one nested message, read straight from its bytes. The same checks as protozero's reader
 // (and its exceptions, so that errors read the same), but small enough to be inlined whole: a part has
@@ -309,27 +353,27 @@ QZR_HOT void ReadProceduralBody(Fields& outer, SM::ProceduralPartInfo& part) {
     }
 }
 
-// The kind field comes first and names the record to take; the common fields follow.
-std::shared_ptr<SM::BasePartInfo> ReadPart(Fields reader, Pools& pools) {
-    std::shared_ptr<SM::BasePartInfo> part;
+// The kind field comes first and names the record to read into; the common fields follow.
+void ReadPart(Fields reader, SM::ObjectInfo& object, std::size_t slot, Pools& pools) {
+    SM::BasePartInfo* part = nullptr;
     while (reader.Next()) {
         const auto number = reader.Number();
         if (number == 20 || number == 21) {
-            if (part) {
+            if (part != nullptr) {
                 wire::Fail("A part of the octree file has two kind fields");
             }
             if (number == 20) {
-                auto mesh = pools.Mesh.Take();
-                ReadMeshBody(reader, *mesh);
-                part = std::move(mesh);
+                auto& mesh = pools.RecordAt<SM::MeshPartInfo>(object, slot);
+                ReadMeshBody(reader, mesh);
+                part = &mesh;
             } else {
-                auto procedural = pools.Procedural.Take();
-                ReadProceduralBody(reader, *procedural);
-                part = std::move(procedural);
+                auto& procedural = pools.RecordAt<SM::ProceduralPartInfo>(object, slot);
+                ReadProceduralBody(reader, procedural);
+                part = &procedural;
             }
             continue;
         }
-        if (!part) {
+        if (part == nullptr) {
             wire::Fail("A part of the octree file does not start with its kind");
         }
         switch (number) {
@@ -349,10 +393,9 @@ std::shared_ptr<SM::BasePartInfo> ReadPart(Fields reader, Pools& pools) {
                 reader.Skip();
         }
     }
-    if (!part) {
+    if (part == nullptr) {
         wire::Fail("A part of the octree file has no kind");
     }
-    return part;
 }
 
 QZR_HOT void ReadGuid(Fields& outer, core::Guid& guid) {
@@ -380,14 +423,18 @@ QZR_HOT void ReadGuid(Fields& outer, core::Guid& guid) {
 }
 
 void ReadObject(std::string_view bytes, SM::ObjectInfo& object, Pools& pools) {
+    object.Uid = core::Guid();
+    object.SessionIndex = 0;
     Fields reader(bytes.data(), bytes.size());
+    std::size_t parts = 0;
     while (reader.Next()) {
         switch (reader.Number()) {
             case 1:
                 ReadGuid(reader, object.Uid);
                 break;
             case 2:
-                object.Parts.push_back(ReadPart(reader.Message(), pools));
+                ReadPart(reader.Message(), object, parts, pools);
+                ++parts;
                 break;
             case 3:
                 object.SessionIndex = reader.Int32();
@@ -396,6 +443,7 @@ void ReadObject(std::string_view bytes, SM::ObjectInfo& object, Pools& pools) {
                 reader.Skip();
         }
     }
+    pools.KeepParts(object, parts);
 }
 
 math::types::Bounds ToEngineBounds(const SM::BoundsD& bounds) {
@@ -413,7 +461,8 @@ math::types::Bounds ToEngineBounds(const SM::BoundsD& bounds) {
 void ModelInfoDeserializer::Deserialize(shared::Stream& stream, const ObjectCallback& objectCallback,
                                         SM::Vector3D& geometryTranslation, math::types::Bounds& viewBounds,
                                         std::optional<AspectTable>& aspects,
-                                        std::optional<std::vector<float>>& rasterSizePerLod) {
+                                        std::optional<std::vector<float>>& rasterSizePerLod,
+                                        const ShareCallback& firstObjectsShare) {
     geometryTranslation = {};
     viewBounds = {};
     aspects.reset();
@@ -423,6 +472,10 @@ void ModelInfoDeserializer::Deserialize(shared::Stream& stream, const ObjectCall
     Pools pools;
     SM::ObjectInfo object;
     std::vector<std::uint8_t> field;
+    // The hint walks the container's chunk headers only, before the cursor has taken anything; 0 when
+    // the length is not known.
+    const std::size_t contentLength = firstObjectsShare ? stream.RemainingLengthHint().value_or(0) : 0;
+    std::size_t objectsRead = 0;
     WireStreamCursor cursor(stream, "octree file");
 
     const auto readField = [&]() -> std::string_view {
@@ -465,13 +518,11 @@ void ModelInfoDeserializer::Deserialize(shared::Stream& stream, const ObjectCall
                 case 3: {
                     expectLengthDelimited(wireType);
                     ReadObject(readField(), object, pools);
-                    try {
-                        objectCallback(object);
-                    } catch (...) {
-                        pools.GiveBack(object);
-                        throw;
+                    objectCallback(object);
+                    if (++objectsRead == SizingObjects && contentLength > 0) {
+                        firstObjectsShare(static_cast<double>(cursor.Position()) /
+                                          static_cast<double>(contentLength));
                     }
-                    pools.GiveBack(object);
                     break;
                 }
                 case 4: {

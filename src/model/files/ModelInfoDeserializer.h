@@ -20,6 +20,10 @@ class ModelInfoDeserializer {
 public:
     using ObjectCallback = std::function<void(const SerializationModel::ObjectInfo&)>;
     using AspectTable = core::OrderedMap<std::int32_t, std::string>;
+    // Told once, when the first SizingObjects objects have been read and the content's length is known,
+    // which share of the content they took: a reader sizes its tables from it.
+    using ShareCallback = std::function<void(double shareRead)>;
+    static constexpr std::size_t SizingObjects = 4096;
 
     // One top-level field (an object, say) longer than this is a corrupt file.
     static constexpr std::size_t MaxFieldLength = 64u << 20;
@@ -27,7 +31,8 @@ public:
     static void Deserialize(shared::Stream& stream, const ObjectCallback& objectCallback,
                             SerializationModel::Vector3D& geometryTranslation,
                             math::types::Bounds& viewBounds, std::optional<AspectTable>& aspects,
-                            std::optional<std::vector<float>>& rasterSizePerLod);
+                            std::optional<std::vector<float>>& rasterSizePerLod,
+                            const ShareCallback& firstObjectsShare = nullptr);
 };
 
 }  // namespace qzr::model

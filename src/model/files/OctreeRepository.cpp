@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <future>
 #include <limits>
+#include <new>
 #include <string>
+#include <typeinfo>
 
 #include "base/Ascii.h"
 #include "base/Errors.h"
@@ -28,13 +31,6 @@ math::types::Bounds ToSceneBounds(const SM::BoundsD& bounds) {
                              static_cast<float>(bounds.Min.Z + bounds.Size.Z / 2)),
         math::types::Vector3(static_cast<float>(bounds.Size.X), static_cast<float>(bounds.Size.Y),
                              static_cast<float>(bounds.Size.Z)));
-}
-
-std::int32_t LevelCount(const SM::BasePartInfo& part) {
-    if (const auto* mesh = dynamic_cast<const SM::MeshPartInfo*>(&part)) {
-        return static_cast<std::int32_t>(mesh->LodInfos.size());
-    }
-    return static_cast<std::int32_t>(static_cast<const SM::ProceduralPartInfo&>(part).LodInfos.size());
 }
 
 [[noreturn]] void Corrupt(const std::string& message) {
@@ -63,7 +59,8 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
         }
     }
 
-    // One pass: the tables grow as the objects are read.
+    // One pass. The tables are sized once the first objects have shown how much of the content they
+    // take; a file whose later objects are smaller lets them grow from there.
     std::int64_t objectCount = 0;
     std::int64_t partCount = 0;
     std::int64_t levelCount = 0;
@@ -91,7 +88,9 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                 const auto firstPart = static_cast<std::int32_t>(parts.size());
                 // The object's parts take the next rows, in the order of their ids.
                 parts.resize(static_cast<std::size_t>(firstPart + count));
-                seen.assign(static_cast<std::size_t>(count), false);
+                if (count > 1) {
+                    seen.assign(static_cast<std::size_t>(count), false);
+                }
                 math::types::Bounds objectBounds;
                 bool first = true;
                 for (const auto& part : object.Parts) {
@@ -99,12 +98,18 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                         Corrupt("object " + std::to_string(objectIndex) + " has a part " +
                                 std::to_string(part->Id) + " outside 0 to " + std::to_string(count - 1));
                     }
-                    if (seen[static_cast<std::size_t>(part->Id)]) {
-                        Corrupt("object " + std::to_string(objectIndex) + " has part " +
-                                std::to_string(part->Id) + " twice");
+                    if (count > 1) {
+                        if (seen[static_cast<std::size_t>(part->Id)]) {
+                            Corrupt("object " + std::to_string(objectIndex) + " has part " +
+                                    std::to_string(part->Id) + " twice");
+                        }
+                        seen[static_cast<std::size_t>(part->Id)] = true;
                     }
-                    seen[static_cast<std::size_t>(part->Id)] = true;
-                    const auto levelsOfPart = LevelCount(*part);
+                    const SM::BasePartInfo& record = *part;
+                    const bool isMesh = typeid(record) == typeid(SM::MeshPartInfo);
+                    const auto levelsOfPart = static_cast<std::int32_t>(
+                        isMesh ? static_cast<const SM::MeshPartInfo&>(record).LodInfos.size()
+                               : static_cast<const SM::ProceduralPartInfo&>(record).LodInfos.size());
                     if (levelsOfPart > MaxLevelCount) {
                         Corrupt("a part has " + std::to_string(levelsOfPart) + " levels of detail, at most " +
                                 std::to_string(MaxLevelCount) + " are supported");
@@ -118,7 +123,8 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                     row.Aspect = part->Aspect;
                     row.DefaultColor = math::types::Color32(color.R, color.G, color.B, color.Alpha);
                     row.LodInfoStartIndex = static_cast<std::int32_t>(levels.size());
-                    if (const auto* mesh = dynamic_cast<const SM::MeshPartInfo*>(part.get())) {
+                    if (isMesh) {
+                        const auto* mesh = static_cast<const SM::MeshPartInfo*>(part.get());
                         row.NodeType = NodeType::Mesh;
                         if (!mesh->LodInfos.empty()) {
                             lod0Triangles += mesh->LodInfos.front().TrianglesCount;
@@ -164,7 +170,24 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                 }
                 elements.emplace_back(object.Uid, objectBounds, firstPart, count, separator);
             },
-            translation, viewBounds, aspects, rasterSizes);
+            translation, viewBounds, aspects, rasterSizes,
+            [&](double shareRead) {
+                if (!(shareRead > 0.0 && shareRead <= 1.0)) {
+                    return;
+                }
+                // A sixteenth more than the first objects promise, within the limits of the tables.
+                const auto expected = [shareRead](std::size_t sofar, std::int64_t limit) {
+                    const double rows = static_cast<double>(sofar) / shareRead * 1.0625 + 1024.0;
+                    return static_cast<std::size_t>(std::min(rows, static_cast<double>(limit)));
+                };
+                try {
+                    elements.reserve(expected(elements.size(), MaxObjectCount));
+                    parts.reserve(expected(parts.size(), MaxPartCount));
+                    levels.reserve(expected(levels.size(), MaxPartCount * MaxLevelCount));
+                } catch (const std::bad_alloc&) {
+                    // The tables grow as they are filled instead.
+                }
+            });
     }
     // The tables keep the capacity they grew to: trimming them would copy every row once more (a tenth of
     // the load for a large plant), and the unused tail is address space that nothing ever writes, which
@@ -217,14 +240,24 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
     for (const auto& part : *partTable) {
         partIdentifiers.push_back(part.PartIdentifier);
     }
+    // The storage (its GUID index above all) and the octree read the finished tables and nothing else:
+    // the storage is made on a thread of its own meanwhile, which ends before the load does (the
+    // future's end waits for it when the octree fails). The octree's build entries stay on this thread,
+    // so that the memory they free is not held in a second allocator arena.
+    auto storage =
+        std::async(std::launch::async,
+                   [elements = std::move(elements), partTable,
+                    levels = std::make_shared<const std::vector<streaming::PartLodInfo>>(std::move(levels)),
+                    simplePhysicalAspect, laserscanAspect]() mutable {
+                       return std::make_shared<elements::ElementStorage>(
+                           std::move(elements), std::move(partTable), std::move(levels), simplePhysicalAspect,
+                           laserscanAspect);
+                   });
     _octree = std::make_unique<shared::Octree<streaming::PartIdentifier>>(
         std::move(partIdentifiers), shared::RowBounds(partTable, &streaming::PartInfoData::Bounds));
-    auto storage = std::make_shared<elements::ElementStorage>(
-        std::move(elements), std::move(partTable),
-        std::make_shared<const std::vector<streaming::PartLodInfo>>(std::move(levels)), simplePhysicalAspect,
-        laserscanAspect);
+    auto result = storage.get();
     core::Logger().Log("Octree loading completed.");
-    return storage;
+    return result;
 }
 
 }  // namespace qzr::model

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <tuple>
 
 #include "base/Errors.h"
@@ -274,6 +275,97 @@ TEST(ModelInfoDeserializer, HandsOutPooledRecordsAndLetsCallbackErrorsThrough) {
                      again, [](const SM::ObjectInfo&) { throw base::InvalidOperationError("stop"); },
                      translation, bounds, aspects, raster),
                  base::InvalidOperationError);
+}
+
+// Every value of an object's parts, in order, as text.
+std::string Describe(const SM::ObjectInfo& object) {
+    std::ostringstream text;
+    text << object.Uid.ToString() << " s" << object.SessionIndex;
+    for (const auto& part : object.Parts) {
+        const auto& b = part->Bounds;
+        const auto& c = part->DefaultColor;
+        text << " [" << part->Id << " " << b.Min.X << "," << b.Min.Y << "," << b.Min.Z << " " << b.Size.X
+             << "," << b.Size.Y << "," << b.Size.Z << " a" << part->Aspect << " c" << int(c.R) << ","
+             << int(c.G) << "," << int(c.B) << "," << int(c.Alpha);
+        if (const auto* mesh = dynamic_cast<const SM::MeshPartInfo*>(part.get())) {
+            text << " mesh";
+            for (const auto& level : mesh->LodInfos) {
+                text << " " << level.TrianglesCount << "/" << level.NodeId;
+            }
+        } else {
+            const auto& procedural = dynamic_cast<const SM::ProceduralPartInfo&>(*part);
+            text << " procedural n" << procedural.NodeId;
+            for (const auto& level : procedural.LodInfos) {
+                text << " " << level.TrianglesCount;
+            }
+        }
+        text << "]";
+    }
+    return text.str();
+}
+
+TEST(ModelInfoDeserializer, RecordsReusedAcrossObjectsOfChangingPartsReadAsTheGenericReaderReadsThem) {
+    // Objects of none to three parts whose kinds change from slot to slot and object to object, with
+    // values left out now and then: a reused record must show nothing of the object before.
+    SM::ModelInfo model;
+    for (int i = 0; i < 5000; ++i) {
+        SM::ObjectInfo object;
+        object.Uid = core::Guid::FromHalves(i + 1, i * 31);
+        object.SessionIndex = i % 3 == 0 ? 0 : i % 4;
+        const int partCount = (i * 7) % 4;
+        for (int p = 0; p < partCount; ++p) {
+            const int kind = (i + p * 3) % 5;
+            std::shared_ptr<SM::BasePartInfo> part;
+            if (kind < 3) {
+                auto mesh = std::make_shared<SM::MeshPartInfo>();
+                for (int level = 0; level < kind + (i % 2); ++level) {
+                    mesh->LodInfos.push_back({i + level, level == 1 ? 0 : i % 9 + level});
+                }
+                part = mesh;
+            } else {
+                auto procedural = std::make_shared<SM::ProceduralPartInfo>();
+                procedural->NodeId = kind == 3 ? i % 13 : 0;
+                for (int level = 0; level < i % 3; ++level) {
+                    procedural->LodInfos.push_back({i * 2 + level});
+                }
+                part = procedural;
+            }
+            part->Id = p;
+            if ((i + p) % 3 != 0) {
+                part->Bounds = {{i * 0.5, -p * 1.0, 2.0}, {1.0 + p, 0.25, i % 7 * 1.0}};
+            }
+            part->Aspect = (i + p) % 4;
+            if ((i + p) % 2 == 0) {
+                part->DefaultColor = {static_cast<std::uint8_t>(i % 256), 7, static_cast<std::uint8_t>(p),
+                                      255};
+            }
+            object.Parts.push_back(part);
+        }
+        model.ObjectInfos.push_back(object);
+    }
+    const auto plain = MeshSerializer::SerializeToBytes(model);
+    std::vector<std::string> expected;
+    for (const auto& object : MeshSerializer::Deserialize<SM::ModelInfo>(plain).ObjectInfos) {
+        expected.push_back(Describe(object));
+    }
+
+    // Streamed out of the container, as the load reads it: the reader then knows the content's length
+    // and tells which share of it the first objects took.
+    const auto stream = ZipUtils::Unzip(std::make_shared<shared::ChunkedStream>(FileOfPlain(plain)));
+    std::vector<std::string> read;
+    std::vector<std::pair<std::size_t, double>> shares;
+    SM::Vector3D translation;
+    math::types::Bounds bounds;
+    std::optional<ModelInfoDeserializer::AspectTable> aspects;
+    std::optional<std::vector<float>> raster;
+    ModelInfoDeserializer::Deserialize(
+        *stream, [&](const SM::ObjectInfo& object) { read.push_back(Describe(object)); }, translation, bounds,
+        aspects, raster, [&](double share) { shares.emplace_back(read.size(), share); });
+    EXPECT_EQ(read, expected);
+    ASSERT_EQ(shares.size(), 1u);
+    EXPECT_EQ(shares[0].first, ModelInfoDeserializer::SizingObjects);
+    // The objects vary little in size, so the share is near their share of the count.
+    EXPECT_NEAR(shares[0].second, static_cast<double>(ModelInfoDeserializer::SizingObjects) / 5000.0, 0.05);
 }
 
 // Hands out its bytes only through Read, as a decompressing stream does.

@@ -217,11 +217,12 @@ void CollectAttributes(const shared::XmlNode& element, Attributes& attributes) {
                 return;
             }
             const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
-            const std::string_view value = rawValue;
-            into.All.emplace_back(local, value);
+            // A value's length is measured only for the attributes the reader asks for by slot; the
+            // others (a sheet's own data, mostly) are measured when one of them is asked for.
+            into.All.emplace_back(local, rawValue);
             if (const std::size_t slot = SlotOf(local);
                 slot != kNoKey && (into.Present & (1u << slot)) == 0) {
-                into.Values[slot] = value;
+                into.Values[slot] = rawValue;
                 into.Present |= 1u << slot;
             }
         },
@@ -248,18 +249,18 @@ void CollectAttributes(const shared::XmlNode& element, Attributes& attributes) {
     }
 }
 
-const std::string_view* Find(const Attributes& attributes, std::string_view key) {
+const char* Find(const Attributes& attributes, std::string_view key) {
     for (const auto& [name, value] : attributes.All) {
         if (name == key) {
-            return &value;
+            return value;
         }
     }
     return nullptr;
 }
 
 std::string_view Get(const Attributes& attributes, std::string_view key) {
-    const std::string_view* value = Find(attributes, key);
-    return value != nullptr ? *value : std::string_view();
+    const char* value = Find(attributes, key);
+    return value != nullptr ? std::string_view(value) : std::string_view();
 }
 
 bool Has(const Attributes& attributes, std::string_view key) {
@@ -437,6 +438,7 @@ void SvgReader::Load(std::span<const std::uint8_t> bytes) {
     Read(root);
     // The lists viewed the parsed document, which goes now.
     _attributesByDepth.clear();
+    _childrenByDepth.clear();
 }
 
 double SvgReader::ReadNumber(std::string_view text) const {
@@ -555,9 +557,20 @@ const SvgReader::StyleMap& SvgReader::ParseStyle(std::string_view text) {
 }
 
 SvgReader::StyleEntry& SvgReader::StyleOf(std::string_view text) const {
+    // A sheet's elements take turns with a few styles: the last ones are compared first, without a hash.
+    for (const RecentStyle& recent : _recentStyles) {
+        if (recent.Entry != nullptr && recent.Text == text) {
+            return *recent.Entry;
+        }
+    }
+    const auto remember = [this](const std::string& key, StyleEntry& entry) -> StyleEntry& {
+        _recentStyles[_nextRecentStyle] = RecentStyle{key, &entry};
+        _nextRecentStyle = (_nextRecentStyle + 1) % _recentStyles.size();
+        return entry;
+    };
     const auto cached = _styles.find(text);
     if (cached != _styles.end()) {
-        return cached->second;
+        return remember(cached->first, cached->second);
     }
     StyleEntry entry;
     StyleMap& map = entry.Map;
@@ -568,7 +581,8 @@ SvgReader::StyleEntry& SvgReader::StyleOf(std::string_view text) const {
             map[key] = value;
         }
     }
-    return _styles.emplace(text, std::move(entry)).first->second;
+    const auto added = _styles.emplace(text, std::move(entry)).first;
+    return remember(added->first, added->second);
 }
 
 namespace {
@@ -751,15 +765,21 @@ void SvgReader::AddElements(std::vector<std::shared_ptr<Element>>& list, const s
     if (depth > MaxDepth) {
         throw base::FormatError("The sheet nests its elements deeper than " + std::to_string(MaxDepth));
     }
-    std::size_t elements = 0;
-    for (const shared::XmlNode& child : parent.children()) {
-        elements += child.type() == shared::XmlNodeType::Element ? 1 : 0;
+    // The element children are gathered in one walk, so that the list is sized once and the walk over
+    // the document is not made twice.
+    while (_childrenByDepth.size() <= static_cast<std::size_t>(depth)) {
+        _childrenByDepth.push_back(std::make_unique<std::vector<shared::XmlNode>>());
     }
-    list.reserve(list.size() + std::min(elements, MaxElements));
+    std::vector<shared::XmlNode>& children = *_childrenByDepth[static_cast<std::size_t>(depth)];
+    children.clear();
     for (const shared::XmlNode& child : parent.children()) {
         if (child.type() == shared::XmlNodeType::Element) {
-            AddElement(list, child, inheritPen, inheritBrush, depth);
+            children.push_back(child);
         }
+    }
+    list.reserve(list.size() + std::min(children.size(), MaxElements));
+    for (const shared::XmlNode& child : children) {
+        AddElement(list, child, inheritPen, inheritBrush, depth);
     }
 }
 
@@ -779,7 +799,15 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
     std::shared_ptr<Brush> brush;
     bool hasPen = false;
     bool hasBrush = false;
-    ApplyStyleOf(*this, attributes, pen, hasPen, brush, hasBrush);
+    // Most elements draw by their style alone: without presentation attributes there is nothing to read.
+    constexpr std::uint32_t kPresentation =
+        1u << static_cast<std::size_t>(Key::StrokeWidth) |
+        1u << static_cast<std::size_t>(Key::StrokeOpacity) | 1u << static_cast<std::size_t>(Key::Opacity) |
+        1u << static_cast<std::size_t>(Key::Stroke) | 1u << static_cast<std::size_t>(Key::FillOpacity) |
+        1u << static_cast<std::size_t>(Key::Fill);
+    if ((attributes.Present & kPresentation) != 0) {
+        ApplyStyleOf(*this, attributes, pen, hasPen, brush, hasBrush);
+    }
     const std::string_view style = Get(attributes, Key::Style);
     StyleEntry* const styleEntry = IsBlank(style) ? nullptr : &StyleOf(style);
     if (styleEntry != nullptr) {
@@ -835,8 +863,8 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
                                                : TextAlignment::Left;
         text->Frame = Rect(x, y, std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
         text->Font = std::move(font);
-        text->SetPen(pen);
-        text->SetBrush(brush);
+        text->SetPen(std::move(pen));
+        text->SetBrush(std::move(brush));
         text->Attribute = Get(attributes, Key::Attribute);
         HandleIds(node, attributes, *text);
         ReadTextSpans(*text, node);
@@ -855,15 +883,15 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
             }
             text->Color = *styleEntry->Text->Fill;
         }
-        element = text;
+        element = std::move(text);
     } else if (name == "path") {
         const std::string_view d = Get(attributes, Key::D);
         if (IsBlank(d)) {
             return;
         }
         auto path = std::make_shared<Path>();
-        path->SetPen(pen);
-        path->SetBrush(brush);
+        path->SetPen(std::move(pen));
+        path->SetBrush(std::move(brush));
         path->IsPipe = Get(attributes, Key::IsPipe) == "1";
         HandleIds(node, attributes, *path);
         // A path beyond what is left of the budget stops being read as soon as it goes beyond.
@@ -883,7 +911,7 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
             core::Logger().LogWarning("The sheet has more than " + std::to_string(MaxSegments) +
                                       " line segments; its further dashed lines are drawn solid");
         }
-        element = path;
+        element = std::move(path);
     } else if (name == "g") {
         auto group = std::make_shared<Group>();
         const std::string_view opacity = Get(attributes, Key::Opacity);
@@ -893,7 +921,7 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         group->SetPen(pen);
         group->SetBrush(brush);
         AddElements(group->Children, node, pen, brush, depth + 1);
-        element = group;
+        element = std::move(group);
     } else if (name == "image") {
         std::optional<std::string> href;
         for (const shared::XmlAttribute& attribute : node.attributes()) {
@@ -909,9 +937,9 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         const NTransform frame = ReadTransform(node.parent().attribute("transform").value());
         image->Frame = Rect(frame.E, frame.F, frame.A, frame.D);
         image->Image = ReadImage(*href);
-        image->SetPen(pen);
-        image->SetBrush(brush);
-        element = image;
+        image->SetPen(std::move(pen));
+        image->SetBrush(std::move(brush));
+        element = std::move(image);
     } else if (name == "metadata" || name == "defs") {
         return;
     } else {

@@ -2,6 +2,7 @@
 
 // Reads a P&ID sheet or symbol file (an SVG subset with a few attributes of our own) into a Graphic.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -22,9 +23,9 @@ namespace qzr::pid::Lintava {
 class SvgReader {
 public:
     using StyleMap = std::map<std::string, std::string, std::less<>>;
-    // An element's attributes by local name, in the file's order: views into the parsed document, which
-    // outlives the element's reading.
-    using AttributeList = std::vector<std::pair<std::string_view, std::string_view>>;
+    // An element's attributes by local name, in the file's order, with their values as the parsed
+    // document holds them (ended by a zero byte), which outlives the element's reading.
+    using AttributeList = std::vector<std::pair<std::string_view, const char*>>;
     // An element's attributes: the list, and the ones the reader asks for by a slot of their own.
     struct Attributes;
 
@@ -124,9 +125,18 @@ private:
     const DrawingStyle& ParseDrawingStyle(std::string_view style, StyleEntry& entry) const;
     const TextStyle& TextStyleOf(StyleEntry& entry) const;
     mutable std::unordered_map<std::string, StyleEntry, TextHash, std::equal_to<>> _styles;
+    // The styles looked up last: views of the table's keys, which stay where they are.
+    struct RecentStyle {
+        std::string_view Text;
+        StyleEntry* Entry = nullptr;
+    };
+    mutable std::array<RecentStyle, 4> _recentStyles{};
+    mutable std::size_t _nextRecentStyle = 0;
     // One element's attributes per nesting depth, kept from element to element so that reading them
     // allocates nothing once the lists have grown to a sheet's usual sizes.
     std::vector<std::unique_ptr<Attributes>> _attributesByDepth;
+    // The element children of the element being read at each depth, kept likewise.
+    std::vector<std::unique_ptr<std::vector<shared::XmlNode>>> _childrenByDepth;
     std::size_t _elementCount = 0;
     std::size_t _segmentBudget = MaxSegments;
     bool _dashBudgetWarned = false;

@@ -85,6 +85,25 @@ TEST(SvgReaderTest, TransformsComposeLeftToRight) {
     EXPECT_EQ(reader.ReadTransform("  "), NTransform::Identity());
 }
 
+TEST(SvgReaderTest, ElementsTakingTurnsWithMoreStylesThanAreRecalledEachGetTheirOwn) {
+    // Seven styles, their texts of one length, in an order that comes back to each of them after
+    // others: every path takes the width and colour of its own style.
+    const int order[] = {0, 1, 2, 0, 3, 4, 5, 6, 1, 6, 2, 5, 0, 0, 4, 3, 6, 1};
+    std::string body;
+    for (const int style : order) {
+        body += "<path d=\"M 0 0 L 1 1\" style=\"fill:none;stroke:#00000" + std::to_string(style) +
+                ";stroke-width:" + std::to_string(style + 1) + "\"/>";
+    }
+    const auto graphic = ReadSvg(body);
+    ASSERT_EQ(graphic->Children.size(), std::size(order));
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+        const auto path = First<Path>(graphic, i);
+        ASSERT_NE(path, nullptr);
+        EXPECT_EQ(path->StrokeWidth, static_cast<float>(order[i] + 1)) << i;
+        EXPECT_EQ(path->Color, Color::FromBytes(0, 0, static_cast<std::uint8_t>(order[i]))) << i;
+    }
+}
+
 TEST(SvgReaderTest, ColoursByTheirThreeForms) {
     SvgReader reader(std::string_view("<svg/>"), kPpi);
     EXPECT_EQ(reader.ReadColor("#123456"), Color::FromBytes(0x12, 0x34, 0x56));
