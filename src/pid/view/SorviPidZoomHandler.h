@@ -71,10 +71,17 @@ public:
     void StoreCameraPosition(bool onTabSwitch);
     void RestoreCameraPosition(bool onTabSwitch);
 
+    // Tells the sheet's strokes the scale the camera shows them at, rounded down to a power of two so that
+    // their curves are drawn with other points only when the zoom halves or doubles that scale.
+    void ApplyCurveDetail();
+    float CurveUnitsPerPixel() const { return _curveUnitsPerPixel; }
+
 protected:
     void Update() override;
+    void LateUpdate() override;
 
 private:
+    float _curveUnitsPerPixel = 0.0F;
     float _storedCameraOrthographicSize = 300.0F;
     math::types::Vector3 _storedCameraPosition{0, 0, 0};
 };
