@@ -799,6 +799,14 @@ TEST_F(CurveSheetTest, TheZoomTellsTheStrokesItsScaleInPowersOfTwoAndCurvesDrawF
     view->SetVisibility(true);
     Frames(1);
     EXPECT_GT(curve->UnitsPerPixel(), scale);
+
+    // A sheet read again into the view draws its new strokes at the scale at once.
+    const std::string svg = SheetSvg();
+    view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
+    SorviPidLinePath* again = Path("curve");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->UnitsPerPixel(), zoom.CurveUnitsPerPixel());
+    EXPECT_EQ(again->GetMesh().vertexCount(), 4);
 }
 
 TEST(SorviPidGapHandlerTest, OnlyOpaqueWhiteIsAGapObjectAndAnchorsAddUpThroughLinePaths) {

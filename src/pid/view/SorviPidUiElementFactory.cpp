@@ -23,6 +23,7 @@
 #include "pid/view/SorviPidTextMarker.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
+#include "pid/view/SorviPidZoomHandler.h"
 #include "shared/crypto/Digests.h"
 
 namespace qzr::pid {
@@ -552,6 +553,9 @@ void SorviPidUiElementFactory::InitLinePath(const Lintava::Path& path, std::vect
     math::types::Color color(0, 0, 0, 0);
     if (path.HasStroke) {
         linePath.InitStroke(validated, isMoveOp, std::move(omitFrom));
+        if (View != nullptr && View->ZoomHandler != nullptr) {
+            View->ZoomHandler->ApplyCurveDetail(linePath);
+        }
         color = SorviPidUtilities::ConvertColor(path.Color);
         linePath.StrokeColor = color;
         if (addCollider) {

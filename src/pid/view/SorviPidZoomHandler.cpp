@@ -84,9 +84,14 @@ void SorviPidZoomHandler::ApplyCurveDetail() {
     }
     _curveUnitsPerPixel = rounded;
     for (SorviPidLinePath* path : View->ElementContainer->AllPaths()) {
-        const float scale = std::fabs(path->transform().lossyScale().x);
-        path->SetUnitsPerPixel(scale > 0.0F ? rounded / scale : rounded);
+        ApplyCurveDetail(*path);
     }
+}
+
+void SorviPidZoomHandler::ApplyCurveDetail(SorviPidLinePath& path) const {
+    // The stroke's own units: the sheet's world units through its object's scale.
+    const float scale = std::fabs(path.transform().lossyScale().x);
+    path.SetUnitsPerPixel(scale > 0.0F ? _curveUnitsPerPixel / scale : _curveUnitsPerPixel);
 }
 
 void SorviPidZoomHandler::ZoomIn(std::optional<Vector3> zoomPosition, bool zoomCapCheck) {

@@ -22,6 +22,7 @@ namespace qzr::pid {
 
 class SorviPidElementContainer;
 class SorviPidIdContainer;
+class SorviPidLinePath;
 class SorviPidView;
 
 // The frame's pointer movement as the sheet reads it (the 3D view's gesture in the running program).
@@ -74,6 +75,8 @@ public:
     // Tells the sheet's strokes the scale the camera shows them at, rounded down to a power of two so that
     // their curves are drawn with other points only when the zoom halves or doubles that scale.
     void ApplyCurveDetail();
+    // Gives one stroke the scale last told (a stroke made after the zoom told the others).
+    void ApplyCurveDetail(SorviPidLinePath& path) const;
     float CurveUnitsPerPixel() const { return _curveUnitsPerPixel; }
 
 protected:
