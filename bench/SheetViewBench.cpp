@@ -180,6 +180,7 @@ double PanFrames(benchmark::State& state, const std::string& svg, bool gaps, boo
         gCombinedMeshes = engine::CombinedDraws::keptCount();
     }
     state.counters["longest_frame_ms"] = longest;
+    state.counters["combined_meshes"] = static_cast<double>(engine::CombinedDraws::keptCount());
     state.counters["combined_rebuilds"] =
         static_cast<double>(engine::CombinedDraws::builtCount() - builtBefore);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
