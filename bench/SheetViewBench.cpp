@@ -4,7 +4,8 @@
 // pan over the whole sheet fitted to the view once the view's start-up routines have ended (the camera
 // moves a little each frame, the elements stay), and the same pan over a sheet with crossings whose line
 // gaps are open against closed. The sheet's elements draw in combined meshes; the pan is measured once more
-// with them drawn one by one.
+// with them drawn one by one. Zoom steps that halve or double the view's scale draw the curves with other
+// samples: their frame is measured too.
 // The figures are printed after the benchmarks.
 #include <benchmark/benchmark.h>
 
@@ -35,6 +36,7 @@
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidGapHandler.h"
+#include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidReader.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
@@ -178,6 +180,7 @@ double PanFrames(benchmark::State& state, const std::string& svg, bool gaps, boo
         gCombinedMeshes = engine::CombinedDraws::keptCount();
     }
     state.counters["longest_frame_ms"] = longest;
+    state.counters["combined_meshes"] = static_cast<double>(engine::CombinedDraws::keptCount());
     state.counters["combined_rebuilds"] =
         static_cast<double>(engine::CombinedDraws::builtCount() - builtBefore);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
@@ -186,6 +189,18 @@ double PanFrames(benchmark::State& state, const std::string& svg, bool gaps, boo
 
 double gGapsOffMilliseconds = 0;
 double gGapsOnMilliseconds = 0;
+double gZoomStepMilliseconds = 0;
+double gPanVertices = 0;
+double gZoomedInVertices = 0;
+
+// The vertices the sheet's strokes draw now.
+double StrokeVertices(const pid::SorviPidView& view) {
+    double vertices = 0;
+    for (pid::SorviPidLinePath* path : view.ElementContainer->AllPaths()) {
+        vertices += path->GetMesh().vertexCount();
+    }
+    return vertices;
+}
 
 void BM_SheetPanFrame(benchmark::State& state) {
     if (!Context()) {
@@ -195,6 +210,35 @@ void BM_SheetPanFrame(benchmark::State& state) {
     PanFrames(state, benchsupport::Sheet(kElements), false, true);
 }
 BENCHMARK(BM_SheetPanFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Frames that each halve or double the fitted view's scale, so that every one draws the sheet's curves
+// with other samples: the cost of a zoom step past a power of two (most zoom steps cost a pan frame).
+void BM_SheetZoomStepFrame(benchmark::State& state) {
+    if (!Context()) {
+        state.SkipWithError("no EGL device");
+        return;
+    }
+    testing::TestClock clock;
+    SheetScene scene;
+    pid::SorviPidView* view = scene.Open(benchsupport::Sheet(kElements));
+    const float fitted = scene.Camera->orthographicSize();
+    gPanVertices = StrokeVertices(*view);
+    scene.Camera->setOrthographicSize(fitted / 64.0F);
+    SheetScene::Frame();
+    gZoomedInVertices = StrokeVertices(*view);
+    std::int64_t frames = 0;
+    double total = 0;
+    for (auto _ : state) {
+        scene.Camera->setOrthographicSize(frames % 2 == 0 ? fitted / 2.0F : fitted);
+        const auto begin = Clock::now();
+        SheetScene::Frame();
+        total += std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+        ++frames;
+    }
+    gZoomStepMilliseconds = frames > 0 ? total / static_cast<double>(frames) : 0.0;
+    state.counters["stroke_vertices_fitted"] = gPanVertices;
+}
+BENCHMARK(BM_SheetZoomStepFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 double gOneByOneMilliseconds = 0;
 
@@ -235,6 +279,12 @@ int main(int argc, char** argv) {
             "later; pan frames of at most %.1f ms, its elements drawn in %zu combined meshes\n",
             kElements, kWidth, kHeight, gOpenMilliseconds, gSettleFrames, gSettleMilliseconds,
             gLongestPanFrameMilliseconds, gCombinedMeshes);
+    }
+    if (gZoomStepMilliseconds > 0) {
+        std::printf(
+            "its strokes draw %.0f vertices fitted to the view (%.0f with every curve sample, zoomed in); a "
+            "zoom step that halves or doubles the scale: frame %.1f ms\n",
+            gPanVertices, gZoomedInVertices, gZoomStepMilliseconds);
     }
     if (gOneByOneMilliseconds > 0) {
         std::printf("the same pan with the elements drawn one by one: pan frame %.1f ms\n",

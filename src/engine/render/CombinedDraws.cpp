@@ -161,8 +161,14 @@ public:
         if (part.geometry == nullptr || part.geometry->Triangles.empty()) {
             return;  // draws nothing, so it separates nothing
         }
-        const UvMeaning meaning = MeaningOf(*part.material->shader());
-        const Matrix4x4& matrix = renderer.transform().localToWorldMatrix();
+        const Shader* shader = part.material->shader().get();
+        if (shader != _lastShader) {
+            _lastShader = shader;
+            _lastMeaning = MeaningOf(*shader);
+        }
+        const UvMeaning meaning = _lastMeaning;
+        std::uint64_t stamp = 0;
+        const Matrix4x4 matrix = renderer.transform().localToWorldMatrix(stamp);
         // The object's xy plane must stay parallel to the world's, so that the members share one depth and
         // offsets in the plane stay in it.
         if (meaning == UvMeaning::None || matrix.m20 != 0.0F || matrix.m21 != 0.0F) {
@@ -181,7 +187,7 @@ public:
             _z = z;
             _meaning = meaning;
         }
-        _run.push_back(Member{&renderer, part, renderer.transform().worldStamp(), matrix});
+        _run.push_back(Member{&renderer, part, stamp, matrix});
         if (CombinedDraws::EndsPiece(&renderer) || _run.size() >= kMaxMembers) {
             Flush();
         }
@@ -230,6 +236,9 @@ private:
     std::int32_t _layer = 0;
     float _z = 0.0F;
     UvMeaning _meaning = UvMeaning::None;
+    // The meaning of the last shader met: neighbours mostly share theirs.
+    const Shader* _lastShader = nullptr;
+    UvMeaning _lastMeaning = UvMeaning::None;
 };
 
 }  // namespace

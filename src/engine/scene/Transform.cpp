@@ -73,7 +73,12 @@ void Transform::setForward(const Vector3& direction) {
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
-    const std::uint64_t stamp = worldStamp();
+    std::uint64_t stamp = 0;
+    return localToWorldMatrix(stamp);
+}
+
+Matrix4x4 Transform::localToWorldMatrix(std::uint64_t& stamp) const {
+    stamp = worldStamp();
     if (stamp != _cachedStamp) {
         const Matrix4x4 local = Matrix4x4::TRS(_localPosition, _localRotation, _localScale);
         const Transform* parent = ParentOf(*this);

@@ -74,6 +74,8 @@ public:
     // A number that grows whenever the world placement of this transform may have changed: its own local
     // values, its parent or anything above it. Equal stamps mean an unchanged world matrix.
     std::uint64_t worldStamp() const;
+    // The world matrix, and in `stamp` the world stamp it belongs to (one walk to the root for both).
+    Matrix4x4 localToWorldMatrix(std::uint64_t& stamp) const;
 
     // Points take position, rotation and scale; directions only rotation; vectors rotation and scale.
     Vector3 TransformPoint(const Vector3& point) const;

@@ -24,6 +24,8 @@
 #include "pid/export/SheetPdfWriter.h"
 #include "pid/export/SorviPidToPdfExecuter.h"
 #include "pid/view/SheetDrawingTestSupport.h"
+#include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
 #include "pid/view/SorviPidZoomHandler.h"
 #include "testing/core/RunCommand.h"
@@ -209,6 +211,43 @@ TEST_F(SheetPdfPeerTest, AssignedColoursAreExportedAsTheViewShowsThem) {
         changed = changed || std::abs(shown.b - probe.colour.b) > 60;
     }
     EXPECT_TRUE(changed) << "the assigned colour shows on the sheet";
+}
+
+// Small waves in wide strokes on a sheet that fits the picture at about three units a pixel, where the
+// view draws them with fewer points.
+std::string WavesSheet() {
+    std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="1500" viewBox="0 0 2000 1500">)";
+    for (int i = 0; i < 12; ++i) {
+        svg += "<path d=\"M " + std::to_string(100 + (i % 4) * 450) + " " +
+               std::to_string(300 + (i / 4) * 400) +
+               R"( c 10 -20 30 20 40 0 s 30 20 40 0" style="fill:none;stroke:#000000;stroke-width:4"/>)";
+    }
+    return svg + "</svg>";
+}
+
+TEST_F(SheetPdfPeerTest, CurvesGoToThePageWithAllTheirSamplesWhateverTheViewLeftOut) {
+    // The frames before drawing give the strokes the camera's scale.
+    const sheettest::DrawnSheet ours(WavesSheet(), [](SorviPidView&) {});
+    const std::vector<SorviPidLinePath*> paths = ours.View().ElementContainer->AllPaths();
+    ASSERT_FALSE(paths.empty());
+    const float shownAt = paths.front()->UnitsPerPixel();
+    const int shownVertices = paths.front()->GetMesh().vertexCount();
+    PidExportParameters parameters;
+    float scale = 0.0F;
+    const Raster exported = Export(ours, parameters, scale);
+    // The view goes on with what it left out.
+    EXPECT_EQ(paths.front()->UnitsPerPixel(), shownAt);
+    EXPECT_EQ(paths.front()->GetMesh().vertexCount(), shownVertices);
+
+    for (SorviPidLinePath* path : paths) {
+        path->SetUnitsPerPixel(0.0F);
+    }
+    EXPECT_GT(paths.front()->GetMesh().vertexCount(), shownVertices) << "the view left samples out";
+    const Raster all = Export(ours, parameters, scale);
+    ASSERT_EQ(exported.rgb.size(), all.rgb.size());
+    EXPECT_TRUE(exported.rgb == all.rgb) << "the page is the same as with every sample drawn";
+    EXPECT_TRUE(std::any_of(all.rgb.begin(), all.rgb.end(), [](std::uint8_t v) { return v < 128; }));
 }
 
 }  // namespace

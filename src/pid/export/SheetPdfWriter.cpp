@@ -18,6 +18,7 @@
 #include "engine/ui2d/MeshGraphic.h"
 #include "engine/ui2d/RawImage.h"
 #include "engine/ui2d/RectTransform.h"
+#include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
 
 namespace qzr::pid {
@@ -226,6 +227,32 @@ bool SheetPdfWriter::PaintNext() {
     return _next < _items.size();
 }
 
+namespace {
+
+// Draws a stroke with all the samples of its curves while it lasts.
+class FullCurves {
+public:
+    explicit FullCurves(engine::MeshGraphic& graphic) : _line(dynamic_cast<SorviPidLinePath*>(&graphic)) {
+        if (_line != nullptr) {
+            _shownAt = _line->UnitsPerPixel();
+            _line->SetUnitsPerPixel(0.0F);
+        }
+    }
+    ~FullCurves() {
+        if (_line != nullptr) {
+            _line->SetUnitsPerPixel(_shownAt);
+        }
+    }
+    FullCurves(const FullCurves&) = delete;
+    FullCurves& operator=(const FullCurves&) = delete;
+
+private:
+    SorviPidLinePath* _line = nullptr;
+    float _shownAt = 0.0F;
+};
+
+}  // namespace
+
 void SheetPdfWriter::Paint(engine::MeshGraphic& graphic) {
     const engine::Transform& t = graphic.sceneObject().transform();
     const auto world = [&t](float x, float y) {
@@ -281,7 +308,9 @@ void SheetPdfWriter::Paint(engine::MeshGraphic& graphic) {
         return;
     }
     // Every other drawable as the area its triangles cover, one fill per vertex colour, each triangle
-    // turned the same way so that overlapping ones add up instead of cancelling.
+    // turned the same way so that overlapping ones add up instead of cancelling. Strokes go to the page
+    // with every sample of their curves, whatever the view's zoom left out.
+    const FullCurves fullCurves(graphic);
     engine::Mesh& mesh = graphic.GetMesh();
     const std::vector<Vector3> vertices = mesh.vertices();
     const auto& colours = mesh.colors32();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "core/jobs/Routine.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -70,6 +72,46 @@ TEST_F(LinePathScene, StrokeQuadsSkipJumpsAndWidthFactorScalesAroundTheCentre) {
     EXPECT_NEAR(
         (line->SubMeshes().front().MeshPoints[1] - line->SubMeshes().front().MeshPoints[0]).magnitude(), 1.0F,
         1e-5F);
+}
+
+TEST_F(LinePathScene, AStrokeLeavesOutPointsFromTheirScaleAndJoinsTheSegmentsAround) {
+    auto* line = Make();
+    const float inf = std::numeric_limits<float>::infinity();
+    // A jump after the third point; the second and fourth may go from scales 2 and 8.
+    std::vector<bool> flags{true, false, false, true, false, false};
+    std::vector<float> omitFrom{inf, 2, inf, inf, 8, inf};
+    const auto layout = SorviPidLinePath::ValidateAndTrim(
+        "p", {{0, 0}, {10, 5}, {20, 0}, {30, 0}, {40, 5}, {50, 0}}, flags, 1, &omitFrom);
+    ASSERT_EQ(omitFrom.size(), flags.size());
+    line->InitStroke(layout, flags, omitFrom);
+    // {scale, vertices, triangle indices}: the jump draws nothing at any scale.
+    const struct {
+        float unitsPerPixel;
+        int vertices;
+        std::size_t indices;
+    } steps[] = {{0, 20, 24}, {1, 20, 24}, {2, 16, 18}, {8, 12, 12}, {100, 12, 12}, {0.5F, 20, 24}};
+    for (const auto& step : steps) {
+        line->SetUnitsPerPixel(step.unitsPerPixel);
+        EXPECT_EQ(line->UnitsPerPixel(), step.unitsPerPixel);
+        const auto& mesh = line->GetMesh();
+        EXPECT_EQ(mesh.vertexCount(), step.vertices) << step.unitsPerPixel;
+        EXPECT_EQ(mesh.GetIndices(0).size(), step.indices) << step.unitsPerPixel;
+    }
+    // The joined segment runs from centre to centre as wide as the stroke; the others keep their quads.
+    line->SetUnitsPerPixel(8);
+    const auto& mesh = line->GetMesh();
+    std::vector<Vector2> points;
+    for (const auto& v : mesh.vertices()) {
+        points.emplace_back(v.x, v.y);
+    }
+    ASSERT_EQ(points.size(), 12U);
+    ExpectNear((points[0] + points[1]) * 0.5F, {0, 0});
+    ExpectNear((points[2] + points[3]) * 0.5F, {20, 0});
+    EXPECT_NEAR((points[0] - points[1]).magnitude(), 1.0F, 1e-5F);
+    EXPECT_NEAR(std::fabs(points[0].y), 0.5F, 1e-5F) << "the joined segment lies along its chord";
+    ExpectNear((points[10] + points[11]) * 0.5F, {50, 0});
+    // Left out points stay in the stroke's data, for its colliders and for a closer view.
+    EXPECT_EQ(line->SubMeshes().front().MeshPoints.size(), layout.size());
 }
 
 TEST_F(LinePathScene, ANewStrokeHasTheBoundsOfItsQuadsBeforeItWasEverDrawn) {

@@ -18,6 +18,7 @@
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidGapHandler.h"
+#include "pid/view/SorviPidLinePath.h"
 #include "shared/crypto/Base64.h"
 #include "shared/images/ImageCodec.h"
 #include "testing/sample/SamplePackage.h"
@@ -212,6 +213,84 @@ TEST(SheetViewGpuTest, PanningTheSheetKeepsWhichOfTwoOverlappingElementsCoversTh
         }
     }
     engine::CombinedDraws::setEnabled(true);
+}
+
+// Rows of small waves in thin dashed strokes and wide arches in thick ones, on a sheet that fits the
+// picture at about three units a pixel.
+std::string WavesSheet() {
+    std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="1500" viewBox="0 0 2000 1500">)";
+    for (int row = 0; row < 12; ++row) {
+        for (int column = 0; column < 20; ++column) {
+            svg +=
+                "<path d=\"M " + std::to_string(20 + column * 96) + " " + std::to_string(60 + row * 80) +
+                R"( c 10 -20 30 20 40 0 s 30 20 40 0" style="fill:none;stroke:#c00000;stroke-width:0.35;stroke-dasharray:3,1"/>)";
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        svg += "<path d=\"M " + std::to_string(100 + i * 450) +
+               R"( 1450 c 0 -500 400 -500 400 0" style="fill:none;stroke:#000000;stroke-width:6"/>)";
+    }
+    return svg + "</svg>";
+}
+
+bool Inked(const Color32& c) {
+    return c.r < 250 || c.g < 250 || c.b < 250;
+}
+
+// How many inked pixels of `a` have no inked pixel of `b` within `reach` pixels.
+int InkFurtherThan(const std::vector<Color32>& a, const std::vector<Color32>& b, int reach) {
+    int further = 0;
+    for (int y = 0; y < sheettest::kHeight; ++y) {
+        for (int x = 0; x < sheettest::kWidth; ++x) {
+            if (!Inked(a[static_cast<std::size_t>(y) * sheettest::kWidth + x])) {
+                continue;
+            }
+            bool near = false;
+            for (int dy = -reach; dy <= reach && !near; ++dy) {
+                for (int dx = -reach; dx <= reach && !near; ++dx) {
+                    const int nx = std::clamp(x + dx, 0, sheettest::kWidth - 1);
+                    const int ny = std::clamp(y + dy, 0, sheettest::kHeight - 1);
+                    near = Inked(b[static_cast<std::size_t>(ny) * sheettest::kWidth + nx]);
+                }
+            }
+            further += near ? 0 : 1;
+        }
+    }
+    return further;
+}
+
+int SheetVertices(const DrawnSheet& sheet) {
+    int vertices = 0;
+    for (SorviPidLinePath* path : sheet.View().ElementContainer->AllPaths()) {
+        vertices += path->GetMesh().vertexCount();
+    }
+    return vertices;
+}
+
+TEST(SheetViewGpuTest, CurvesDrawnWithFewerPointsFarOutLookAsThoughDrawnWithAllTheirSamples) {
+    QZR_REQUIRE_GPU();
+    // The frames before drawing give the strokes the camera's scale.
+    DrawnSheet sheet(WavesSheet(), [](SorviPidView&) {});
+    const std::vector<Color32> fewer = sheet.Pixels();
+    const int fewerVertices = SheetVertices(sheet);
+    EXPECT_EQ(DifferingPixels(fewer, OneByOne(sheet)), 0);
+
+    for (SorviPidLinePath* path : sheet.View().ElementContainer->AllPaths()) {
+        path->SetUnitsPerPixel(0.0F);
+    }
+    sheet.Redraw();
+    const std::vector<Color32> all = sheet.Pixels();
+    const int allVertices = SheetVertices(sheet);
+    EXPECT_LT(fewerVertices * 10, allVertices * 7) << fewerVertices << " of " << allVertices;
+    const auto inked = static_cast<int>(std::count_if(all.begin(), all.end(), Inked));
+    EXPECT_GT(inked, sheettest::kWidth * sheettest::kHeight / 200);
+    // Half a pixel off the curve at most: the ink moves by a pixel here and there, a tip of a wave a
+    // pixel high may move by two.
+    for (const auto& [from, to] : {std::pair{&fewer, &all}, std::pair{&all, &fewer}}) {
+        EXPECT_EQ(InkFurtherThan(*from, *to, 2), 0);
+        EXPECT_LE(InkFurtherThan(*from, *to, 1) * 200, inked);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,97 @@ TEST(SorviPidUiElementFactoryTest, FlatteningDropsRepeatsAndSamplesCurvesSixteen
     EXPECT_TRUE(factory.InitLinePathBaseValues(path, moves, vertices, used));
     EXPECT_EQ(vertices.size(), 3U);
     EXPECT_EQ(used, 4U);
+}
+
+// The distance from p to the polyline through the points.
+double DistanceToPolyline(const Lintava::Point& p, const std::vector<Lintava::Point>& line) {
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const double dx = line[i + 1].X - line[i].X;
+        const double dy = line[i + 1].Y - line[i].Y;
+        const double length = dx * dx + dy * dy;
+        const double t =
+            length > 0.0 ? std::clamp(((p.X - line[i].X) * dx + (p.Y - line[i].Y) * dy) / length, 0.0, 1.0)
+                         : 0.0;
+        best = std::min(best, std::hypot(p.X - line[i].X - t * dx, p.Y - line[i].Y - t * dy));
+    }
+    return best;
+}
+
+TEST(SorviPidUiElementFactoryTest, ACurveLeavesOutSamplesOnlyWhileItsChordsStayWithinHalfAPixel) {
+    engine::Scene scene;
+    auto& factory = *engine::SceneObject::Create("Factory")->AddComponent<SorviPidUiElementFactory>();
+    struct Case {
+        const char* what;
+        Lintava::Point from, c1, c2, to;
+        Lintava::NTransform transform;
+    };
+    const Case cases[] = {
+        {"small wave", {0, 0}, {10, -20}, {30, 20}, {40, 0}, {}},
+        {"wide arch", {0, 0}, {0, 300}, {300, 300}, {300, 0}, {}},
+        {"wave scaled five times", {0, 0}, {10, -20}, {30, 20}, {40, 0}, Lintava::NTransform::Scale(5, 5)},
+        {"straight", {0, 0}, {10, 0}, {20, 0}, {30, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        Lintava::Path path;
+        path.Transform = c.transform;
+        path.Operations = {Lintava::MoveTo{c.from}, Lintava::CurveTo{c.c1, c.c2, c.to}};
+        std::vector<bool> moves;
+        std::vector<Vector2> vertices;
+        std::vector<float> omitFrom;
+        std::size_t used = 0;
+        factory.InitLinePathBaseValues(path, moves, vertices, used, &omitFrom);
+        ASSERT_EQ(omitFrom.size(), vertices.size()) << c.what;
+        ASSERT_EQ(vertices.size(), 17U) << c.what;
+        // The curve's ends are always drawn.
+        EXPECT_TRUE(std::isinf(omitFrom.front()) && std::isinf(omitFrom.back())) << c.what;
+        std::vector<Lintava::Point> exact;
+        for (int k = 0; k <= 400; ++k) {
+            const double t = k / 400.0;
+            const double u = 1.0 - t;
+            const Lintava::Point q{
+                u * u * u * c.from.X + 3 * u * u * t * c.c1.X + 3 * u * t * t * c.c2.X + t * t * t * c.to.X,
+                u * u * u * c.from.Y + 3 * u * u * t * c.c1.Y + 3 * u * t * t * c.c2.Y + t * t * t * c.to.Y};
+            exact.push_back(c.transform.TransformPoint(q));
+        }
+        std::size_t keptBefore = vertices.size();
+        for (const float unitsPerPixel : {0.01F, 0.1F, 0.5F, 1.0F, 2.0F, 4.0F, 16.0F, 100.0F}) {
+            std::vector<Lintava::Point> kept;
+            for (std::size_t i = 0; i < vertices.size(); ++i) {
+                if (!(unitsPerPixel >= omitFrom[i])) {
+                    kept.push_back({vertices[i].x, vertices[i].y});
+                }
+            }
+            // A larger scale never draws more points.
+            EXPECT_LE(kept.size(), keptBefore) << c.what << " at " << unitsPerPixel;
+            keptBefore = kept.size();
+            double furthest = 0.0;
+            for (const Lintava::Point& q : exact) {
+                furthest = std::max(furthest, DistanceToPolyline(q, kept));
+            }
+            // Within half a pixel of the curve, or as close as all sixteen samples come.
+            std::vector<Lintava::Point> all;
+            for (const Vector2& v : vertices) {
+                all.push_back({v.x, v.y});
+            }
+            double sixteen = 0.0;
+            for (const Lintava::Point& q : exact) {
+                sixteen = std::max(sixteen, DistanceToPolyline(q, all));
+            }
+            EXPECT_LE(furthest, std::max(0.5 * unitsPerPixel, sixteen) + 1e-3)
+                << c.what << " at " << unitsPerPixel;
+        }
+        if (std::string(c.what) == "straight") {
+            EXPECT_EQ(keptBefore, 2U) << "a straight curve is one chord at any scale";
+        }
+        if (std::string(c.what) == "wide arch") {
+            std::size_t kept = 0;
+            for (const float from : omitFrom) {
+                kept += 16.0F >= from ? 0 : 1;
+            }
+            EXPECT_EQ(kept, 9U) << "a wide curve keeps every other sample at 16 units a pixel";
+        }
+    }
 }
 
 TEST(SorviPidReaderTest, HoleTestSplitsOnlyOpenInnerRings) {
@@ -639,6 +731,82 @@ TEST_F(GapSheetTest, TheMaximumGapSizeFollowsTheSetting) {
     store.Set(core::ConfigKey::SorviPidMaxGapSize, 10);
     view->GapHandler->FillLineGaps();
     EXPECT_EQ(Closers().size(), 1U);
+}
+
+// A wide dashed curve and a straight line on a sheet of 400 by 200.
+class CurveSheetTest : public SheetViewTest {
+protected:
+    std::string SheetSvg() const override {
+        return R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="200" viewBox="0 0 400 200">)"
+               R"(<path id="curve" d="M 20 150 c 0 -120 300 -120 300 0" style="fill:none;stroke:#c00000;stroke-width:1;stroke-dasharray:3,1"/>)"
+               R"(<path id="line" d="M 20 180 H 380" style="fill:none;stroke:#000000;stroke-width:1"/>)"
+               "</svg>";
+    }
+    SorviPidLinePath* Path(const std::string& name) const {
+        for (SorviPidLinePath* path : view->ElementContainer->AllPaths()) {
+            if (path->sceneObject().name() == name) {
+                return path;
+            }
+        }
+        return nullptr;
+    }
+    float UnitsPerPixel() const {
+        return 2.0F * camera->orthographicSize() / static_cast<float>(camera->pixelHeight());
+    }
+};
+
+TEST_F(CurveSheetTest, TheZoomTellsTheStrokesItsScaleInPowersOfTwoAndCurvesDrawFewerPointsFurtherOut) {
+    SorviPidZoomHandler& zoom = *view->ZoomHandler;
+    SorviPidLinePath* curve = Path("curve");
+    SorviPidLinePath* line = Path("line");
+    ASSERT_NE(curve, nullptr);
+    ASSERT_NE(line, nullptr);
+    zoom.MaxZoom = 1;
+    zoom.MinZoom = 100000;
+    // {orthographic size}: from closer than the curve's sixteen samples need to far out.
+    std::vector<int> vertices;
+    for (const float size : {2.0F, 400.0F, 3000.0F, 200000.0F}) {
+        zoom.SetViewSection(200, 100, size);
+        Frames(1);
+        const float scale = curve->UnitsPerPixel();
+        EXPECT_LE(scale, UnitsPerPixel()) << size;
+        EXPECT_GT(scale * 2.0F, UnitsPerPixel()) << size;
+        EXPECT_EQ(std::exp2(std::round(std::log2(scale))), scale) << size;
+        EXPECT_EQ(zoom.CurveUnitsPerPixel(), scale);
+        vertices.push_back(curve->GetMesh().vertexCount());
+        EXPECT_EQ(line->GetMesh().vertexCount(), 4) << "a straight line keeps its one quad";
+    }
+    EXPECT_EQ(vertices.front(), 16 * 4) << "close up the curve draws all its samples";
+    EXPECT_EQ(vertices.back(), 4) << "far out it is one chord";
+    EXPECT_TRUE(std::is_sorted(vertices.rbegin(), vertices.rend()));
+    EXPECT_LT(vertices[2], vertices.front());
+    EXPECT_GT(vertices[2], vertices.back());
+    EXPECT_EQ(vertices[1], vertices.front())
+        << "at four hundredths of the sheet per pixel nothing is left out";
+
+    // Zooming within one power of two keeps the scale; the stroke is not drawn again.
+    zoom.SetViewSection(200, 100, 100.0F);
+    Frames(1);
+    const float scale = curve->UnitsPerPixel();
+    zoom.SetViewSection(200, 100, 100.0F * 1.5F * scale / UnitsPerPixel());
+    Frames(1);
+    EXPECT_EQ(curve->UnitsPerPixel(), scale);
+    // A hidden sheet leaves its strokes as they are.
+    view->SetVisibility(false);
+    zoom.SetViewSection(200, 100, 200000.0F);
+    Frames(1);
+    EXPECT_EQ(curve->UnitsPerPixel(), scale);
+    view->SetVisibility(true);
+    Frames(1);
+    EXPECT_GT(curve->UnitsPerPixel(), scale);
+
+    // A sheet read again into the view draws its new strokes at the scale at once.
+    const std::string svg = SheetSvg();
+    view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
+    SorviPidLinePath* again = Path("curve");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->UnitsPerPixel(), zoom.CurveUnitsPerPixel());
+    EXPECT_EQ(again->GetMesh().vertexCount(), 4);
 }
 
 TEST(SorviPidGapHandlerTest, OnlyOpaqueWhiteIsAGapObjectAndAnchorsAddUpThroughLinePaths) {

@@ -45,7 +45,8 @@ Vector2 SorviPidLinePath::CalculateOffset(const Vector2& start, const Vector2& e
 
 std::vector<Vector2> SorviPidLinePath::ValidateAndTrim(const std::string& pathId,
                                                        const std::vector<Vector2>& points,
-                                                       std::vector<bool>& flags, float thickness) {
+                                                       std::vector<bool>& flags, float thickness,
+                                                       std::vector<float>* omitFrom) {
     if (points.size() < 2) {
         if (points.empty()) {
             core::Logger().LogWarning("Line must contain at least 1 point. Id: " + pathId +
@@ -68,9 +69,17 @@ std::vector<Vector2> SorviPidLinePath::ValidateAndTrim(const std::string& pathId
     }
     std::vector<Vector2> layout{points[0] - o, points[0] + o};
     std::vector<bool> kept{true};
+    const bool omits = omitFrom != nullptr && omitFrom->size() == points.size();
+    std::vector<float> keptOmitFrom;
+    if (omits) {
+        keptOmitFrom.push_back((*omitFrom)[0]);
+    }
     for (std::size_t n = 1; n < points.size(); ++n) {
         if ((points[n] - last).magnitude() < 0.01F) {
             continue;
+        }
+        if (omits) {
+            keptOmitFrom.push_back((*omitFrom)[n]);
         }
         o = CalculateOffset(last, points[n], thickness);
         if (kept.size() >= 2) {
@@ -83,6 +92,9 @@ std::vector<Vector2> SorviPidLinePath::ValidateAndTrim(const std::string& pathId
         last = points[n];
     }
     flags = std::move(kept);
+    if (omitFrom != nullptr) {
+        *omitFrom = std::move(keptOmitFrom);
+    }
     return layout;
 }
 
@@ -91,12 +103,13 @@ void SorviPidLinePath::Deactivate() {
     sceneObject().SetActive(false);
 }
 
-void SorviPidLinePath::InitStroke(const std::vector<Vector2>& points, const std::vector<bool>& flags) {
+void SorviPidLinePath::InitStroke(const std::vector<Vector2>& points, const std::vector<bool>& flags,
+                                  std::vector<float> omitFrom) {
     if (points.size() < 2) {
         Deactivate();
         return;
     }
-    AddSubMesh(points, flags);
+    AddSubMesh(points, flags, std::move(omitFrom));
 }
 
 void SorviPidLinePath::InitFill(const std::vector<Vector2>& vertices, bool nonZero) {
@@ -108,9 +121,30 @@ void SorviPidLinePath::InitFill(const std::vector<Vector2>& vertices, bool nonZe
     AddSubMesh(vertices, std::nullopt);
 }
 
-void SorviPidLinePath::AddSubMesh(std::vector<Vector2> points, std::optional<std::vector<bool>> flags) {
-    _subMeshes.push_back(LinePathSubMesh{std::move(points), std::move(flags)});
+void SorviPidLinePath::AddSubMesh(std::vector<Vector2> points, std::optional<std::vector<bool>> flags,
+                                  std::vector<float> omitFrom) {
+    _subMeshes.push_back(LinePathSubMesh{std::move(points), std::move(flags), std::move(omitFrom)});
     SetVerticesDirty();
+}
+
+void SorviPidLinePath::SetUnitsPerPixel(float value) {
+    if (!(value >= 0.0F) || value == _unitsPerPixel) {
+        return;
+    }
+    // A point is left out while the scale is at least its value: the stroke changes only when a value
+    // lies between the old scale and the new one.
+    // No scale at all leaves nothing out.
+    const float lo = std::min(value, _unitsPerPixel) > 0.0F ? std::min(value, _unitsPerPixel) : -1.0F;
+    const float hi = std::max(value, _unitsPerPixel);
+    _unitsPerPixel = value;
+    for (const auto& sub : _subMeshes) {
+        for (const float from : sub.OmitFrom) {
+            if (from > lo && from <= hi) {
+                SetVerticesDirty();
+                return;
+            }
+        }
+    }
 }
 
 void SorviPidLinePath::SetSubMeshes(std::vector<LinePathSubMesh> subMeshes) {
@@ -182,35 +216,77 @@ void SorviPidLinePath::PopulateFill(engine::VertexHelper& vh, const Color32& col
 }
 
 void SorviPidLinePath::PopulateStroke(engine::VertexHelper& vh, const Color32& color) {
+    std::vector<Vector2> fewer;
+    std::vector<bool> fewerFlags;
     for (const auto& sub : _subMeshes) {
         const auto& p = sub.MeshPoints;
         if (p.size() < 2 || (FillColor && !sub.IsMoveOp)) {
             continue;
         }
-        const std::int32_t base = vh.currentVertCount();
-        // Each pair is the left and right edge point of one centre point; the texture coordinate is the
-        // offset from that centre, which the stroke shader widens to a pixel when the view shows less.
-        for (std::size_t k = 0; k + 1 < p.size(); k += 2) {
-            const Vector2 reach = (p[k + 1] - p[k]) * 0.5F;
-            vh.AddVert(p[k + 1], color, reach);
-            vh.AddVert(p[k], color, reach * -1.0F);
+        const std::vector<bool>* flags = sub.IsMoveOp ? &*sub.IsMoveOp : nullptr;
+        const std::size_t segments = p.size() / 4;
+        const auto omitted = [&](std::size_t point) {
+            return _unitsPerPixel > 0.0F && point < sub.OmitFrom.size() &&
+                   _unitsPerPixel >= sub.OmitFrom[point];
+        };
+        bool anyOmitted = false;
+        for (std::size_t point = 1; point < segments && !anyOmitted; ++point) {
+            anyOmitted = omitted(point);
         }
-        for (std::size_t s = 0; 4 * s + 3 < p.size(); ++s) {
-            if (sub.IsMoveOp && s + 1 < sub.IsMoveOp->size() && (*sub.IsMoveOp)[s + 1]) {
-                continue;
+        if (!anyOmitted) {
+            PopulateQuads(vh, color, p, flags);
+            continue;
+        }
+        // Runs of segments whose inner points are left out become one segment from the run's first centre
+        // to its last, as wide as the stroke is there; a segment on its own keeps its quad as it is.
+        fewer.clear();
+        fewerFlags.clear();
+        fewerFlags.push_back(flags != nullptr && !flags->empty() && (*flags)[0]);
+        for (std::size_t s = 0; s < segments; ++s) {
+            const std::size_t first = s;
+            while (s + 1 < segments && omitted(s + 1)) {
+                ++s;
             }
-            const std::size_t i = 4 * s + 3;
-            const float d1 = (p[i] - p[i - 1]).magnitude();
-            const float d2 = (p[i] - p[i - 2]).magnitude();
-            const float d3 = (p[i] - p[i - 3]).magnitude();
-            const std::int32_t g = d2 > d1 ? 2 : 1;
-            const bool far = d3 > d2 && d3 > d1;
-            const std::int32_t I = static_cast<std::int32_t>(i) + base;
-            const std::int32_t a = d2 > d1 ? I - 1 : I - 2;
-            const std::int32_t b = far ? I - g : I - 3;
-            vh.AddTriangle(I, a, b);
-            vh.AddTriangle(far ? I - 3 : I - g, a, b);
+            if (s == first) {
+                fewer.insert(fewer.end(), p.begin() + static_cast<std::ptrdiff_t>(4 * s),
+                             p.begin() + static_cast<std::ptrdiff_t>(4 * s + 4));
+            } else {
+                const Vector2 from = (p[4 * first] + p[4 * first + 1]) * 0.5F;
+                const Vector2 to = (p[4 * s + 2] + p[4 * s + 3]) * 0.5F;
+                const Vector2 o = CalculateOffset(from, to, (p[4 * first + 1] - p[4 * first]).magnitude());
+                fewer.insert(fewer.end(), {from - o, from + o, to - o, to + o});
+            }
+            fewerFlags.push_back(flags != nullptr && s + 1 < flags->size() && (*flags)[s + 1]);
         }
+        PopulateQuads(vh, color, fewer, &fewerFlags);
+    }
+}
+
+void SorviPidLinePath::PopulateQuads(engine::VertexHelper& vh, const Color32& color,
+                                     const std::vector<Vector2>& p, const std::vector<bool>* flags) {
+    const std::int32_t base = vh.currentVertCount();
+    // Each pair is the left and right edge point of one centre point; the texture coordinate is the
+    // offset from that centre, which the stroke shader widens to a pixel when the view shows less.
+    for (std::size_t k = 0; k + 1 < p.size(); k += 2) {
+        const Vector2 reach = (p[k + 1] - p[k]) * 0.5F;
+        vh.AddVert(p[k + 1], color, reach);
+        vh.AddVert(p[k], color, reach * -1.0F);
+    }
+    for (std::size_t s = 0; 4 * s + 3 < p.size(); ++s) {
+        if (flags != nullptr && s + 1 < flags->size() && (*flags)[s + 1]) {
+            continue;
+        }
+        const std::size_t i = 4 * s + 3;
+        const float d1 = (p[i] - p[i - 1]).magnitude();
+        const float d2 = (p[i] - p[i - 2]).magnitude();
+        const float d3 = (p[i] - p[i - 3]).magnitude();
+        const std::int32_t g = d2 > d1 ? 2 : 1;
+        const bool far = d3 > d2 && d3 > d1;
+        const std::int32_t I = static_cast<std::int32_t>(i) + base;
+        const std::int32_t a = d2 > d1 ? I - 1 : I - 2;
+        const std::int32_t b = far ? I - g : I - 3;
+        vh.AddTriangle(I, a, b);
+        vh.AddTriangle(far ? I - 3 : I - g, a, b);
     }
 }
 

@@ -22,6 +22,10 @@ struct LinePathSubMesh {
     std::vector<Vector2> MeshPoints;
     // One flag per kept source point (true: a new sub path starts); none for fills.
     std::optional<std::vector<bool>> IsMoveOp;
+    // Strokes of flattened curves: per kept source point, the view scale (the stroke's own units per
+    // pixel) from which the point may be left out, the curve's chord staying within
+    // `SorviPidLinePath::CurveTolerancePixels` of it. Empty: every point is drawn.
+    std::vector<float> OmitFrom = {};
 };
 
 // The drawable of every sheet path: fills as the area their rings cover by the path's fill rule, strokes as
@@ -31,6 +35,8 @@ public:
     static constexpr std::size_t MaxPolygonColliderPoints = 500;
     static constexpr float MaxBoxColliderViewShare = 0.05F;
     static constexpr float CoincidenceDistance = 0.0001F;
+    // How far, in pixels, a stroke drawn with fewer points of its flattened curves may lie from them.
+    static constexpr float CurveTolerancePixels = 0.5F;
 
     SorviPidLinePath();
 
@@ -45,20 +51,29 @@ public:
 
     // The stroke layout of the points: per segment start left, start right, end left, end right. Points
     // closer than 0.01 to the last kept one are dropped; `flags` becomes the kept points' flags.
+    // `omitFrom`, when given, is one value per point and is kept like `flags`.
     static std::vector<Vector2> ValidateAndTrim(const std::string& pathId, const std::vector<Vector2>& points,
-                                                std::vector<bool>& flags, float thickness);
+                                                std::vector<bool>& flags, float thickness,
+                                                std::vector<float>* omitFrom = nullptr);
     static Vector2 CalculateOffset(const Vector2& start, const Vector2& end, float thickness);
     static Vector2 Rotate(const Vector2& vector, float degrees);
 
-    void InitStroke(const std::vector<Vector2>& points, const std::vector<bool>& flags);
+    void InitStroke(const std::vector<Vector2>& points, const std::vector<bool>& flags,
+                    std::vector<float> omitFrom = {});
     void InitFill(const std::vector<Vector2>& vertices, bool nonZero);
-    void AddSubMesh(std::vector<Vector2> points, std::optional<std::vector<bool>> flags);
+    void AddSubMesh(std::vector<Vector2> points, std::optional<std::vector<bool>> flags,
+                    std::vector<float> omitFrom = {});
     void InitSubMeshes() { _subMeshes.clear(); }
     const std::vector<LinePathSubMesh>& SubMeshes() const { return _subMeshes; }
     void SetSubMeshes(std::vector<LinePathSubMesh> subMeshes);
     bool NonZeroFill() const { return _nonZero; }
 
     float LineWidthFactor() const { return _lineWidthFactor; }
+
+    // The scale the view shows the stroke at, in its own units per pixel (0: unknown, every point of its
+    // curves is drawn). The stroke is drawn again only when that changes which points it leaves out.
+    float UnitsPerPixel() const { return _unitsPerPixel; }
+    void SetUnitsPerPixel(float value);
     void SetLineWidthFactor(float value);
 
     // Step routines: wait for the end of the frame and for a frame with time to spare, then add disabled
@@ -87,9 +102,12 @@ private:
     Vector2 AnchoredPosition() const;
     void PopulateFill(engine::VertexHelper& vh, const math::types::Color32& color);
     void PopulateStroke(engine::VertexHelper& vh, const math::types::Color32& color);
+    static void PopulateQuads(engine::VertexHelper& vh, const math::types::Color32& color,
+                              const std::vector<Vector2>& points, const std::vector<bool>* flags);
 
     std::vector<LinePathSubMesh> _subMeshes;
     float _lineWidthFactor = 1.0F;
+    float _unitsPerPixel = 0.0F;
     bool _rigidBodyAdded = false;
     std::optional<std::vector<Vector2>> _savedMeshPoints;
     bool _nonZero = true;

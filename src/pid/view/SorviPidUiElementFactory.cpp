@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/Ascii.h"
 #include "core/jobs/ExecutionController.h"
@@ -22,6 +23,7 @@
 #include "pid/view/SorviPidTextMarker.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
+#include "pid/view/SorviPidZoomHandler.h"
 #include "shared/crypto/Digests.h"
 
 namespace qzr::pid {
@@ -338,9 +340,14 @@ void SorviPidUiElementFactory::HandleSameIdItems(SorviPidElementContainer& conta
 // Line paths.
 
 bool SorviPidUiElementFactory::InitLinePathBaseValues(const Lintava::Path& path, std::vector<bool>& isMoveOp,
-                                                      std::vector<Vector2>& vertices, std::size_t& i) const {
+                                                      std::vector<Vector2>& vertices, std::size_t& i,
+                                                      std::vector<float>* omitFrom) const {
     isMoveOp.clear();
     vertices.clear();
+    if (omitFrom != nullptr) {
+        omitFrom->clear();
+    }
+    constexpr float always = std::numeric_limits<float>::infinity();
     i = 0;
     Lintava::Point lastAdded{-10000, -10000};
     Lintava::Point current{0, 0};
@@ -351,21 +358,44 @@ bool SorviPidUiElementFactory::InitLinePathBaseValues(const Lintava::Path& path,
     const bool closesOnce =
         closes == 1 && !ops.empty() && std::holds_alternative<Lintava::ClosePath>(ops.back());
     const bool identity = IsIdentity(path.Transform);
-    const auto add = [&](const Lintava::Point& p, bool move) {
-        const Lintava::Point q = identity ? p : path.Transform.TransformPoint(p);
+    const auto placed = [&](const Lintava::Point& p) {
+        return identity ? p : path.Transform.TransformPoint(p);
+    };
+    const auto add = [&](const Lintava::Point& p, bool move, float omit) {
+        const Lintava::Point q = placed(p);
         vertices.emplace_back(static_cast<float>(q.X), static_cast<float>(q.Y));
         isMoveOp.push_back(move);
+        if (omitFrom != nullptr) {
+            omitFrom->push_back(omit);
+        }
     };
+    const int samples = _curveToVertexCount;
+    const bool halving = samples > 0 && (samples & (samples - 1)) == 0;
     for (const Lintava::PathOp& op : ops) {
         ++i;
         if (std::holds_alternative<Lintava::ClosePath>(op)) {
             if (closesOnce && !vertices.empty()) {
                 vertices.push_back(vertices.front());
                 isMoveOp.push_back(false);
+                if (omitFrom != nullptr) {
+                    omitFrom->push_back(always);
+                }
             }
             return i < ops.size();
         }
         if (const auto* curve = std::get_if<Lintava::CurveTo>(&op)) {
+            // A chord over a share h of the curve's parameter lies at most h² / 8 times the largest second
+            // derivative (six times the larger second difference of the control points) from it.
+            double chordError = 0.0;
+            if (omitFrom != nullptr && halving) {
+                const Lintava::Point q0 = placed(current);
+                const Lintava::Point q1 = placed(curve->Control1);
+                const Lintava::Point q2 = placed(curve->Control2);
+                const Lintava::Point q3 = placed(curve->point);
+                const double bend = std::max(std::hypot(q0.X - 2 * q1.X + q2.X, q0.Y - 2 * q1.Y + q2.Y),
+                                             std::hypot(q1.X - 2 * q2.X + q3.X, q1.Y - 2 * q2.Y + q3.Y));
+                chordError = 6.0 * bend / (8.0 * samples * samples);
+            }
             // Every curve is flattened (also one whose first control point is the current point).
             for (int k = 1; k <= _curveToVertexCount; ++k) {
                 const double t = static_cast<double>(k) / _curveToVertexCount;
@@ -375,7 +405,14 @@ bool SorviPidUiElementFactory::InitLinePathBaseValues(const Lintava::Path& path,
                 const auto a = lerp(current, curve->Control1);
                 const auto b = lerp(curve->Control1, curve->Control2);
                 const auto c = lerp(curve->Control2, curve->point);
-                add(lerp(lerp(a, b), lerp(b, c)), false);
+                // The sample at step k goes once the chords may span twice its largest power-of-two step.
+                float omit = always;
+                if (omitFrom != nullptr && halving && k < samples && std::isfinite(chordError)) {
+                    const int span = 2 * (k & -k);
+                    omit =
+                        static_cast<float>(chordError * span * span / SorviPidLinePath::CurveTolerancePixels);
+                }
+                add(lerp(lerp(a, b), lerp(b, c)), false, omit);
             }
             current = curve->point;
             continue;
@@ -387,7 +424,7 @@ bool SorviPidUiElementFactory::InitLinePathBaseValues(const Lintava::Path& path,
             continue;
         }
         lastAdded = end;
-        add(end, std::holds_alternative<Lintava::MoveTo>(op));
+        add(end, std::holds_alternative<Lintava::MoveTo>(op), always);
     }
     return false;
 }
@@ -408,16 +445,21 @@ SorviPidLinePath* SorviPidUiElementFactory::CreateSimpleLinePath(const Lintava::
     std::vector<bool> isMoveOp;
     std::vector<Vector2> vertices;
     std::size_t consumed = 0;
-    const bool more = InitLinePathBaseValues(path, isMoveOp, vertices, consumed);
+    std::vector<float> omitFrom;
+    const bool more = InitLinePathBaseValues(path, isMoveOp, vertices, consumed, &omitFrom);
     if (scale != 1.0F) {
         for (Vector2& v : vertices) {
             v = v * scale;
+        }
+        for (float& from : omitFrom) {
+            from *= std::abs(scale);
         }
     }
     const float w = path.StrokeWidth > 0.0F ? path.StrokeWidth * LineThickness : LineThickness;
     const auto thickness = static_cast<float>(std::abs((path.Transform.B + path.Transform.D) * w));
     const std::vector<bool> isOriginalMoveOp = isMoveOp;
-    std::vector<Vector2> outline = SorviPidLinePath::ValidateAndTrim(path.Id, vertices, isMoveOp, thickness);
+    std::vector<Vector2> outline =
+        SorviPidLinePath::ValidateAndTrim(path.Id, vertices, isMoveOp, thickness, &omitFrom);
     if (outline.empty()) {
         return nullptr;
     }
@@ -435,7 +477,8 @@ SorviPidLinePath* SorviPidUiElementFactory::CreateSimpleLinePath(const Lintava::
     const std::vector<Vector2> validated = Validated(outline, minX, minY, maxX, maxY);
     SorviPidLinePath* line = NewLinePath(root, path.Id);
     line->Thickness = thickness;
-    InitLinePath(path, isMoveOp, isOriginalMoveOp, vertices, validated, minX, minY, maxX, maxY, *line, true);
+    InitLinePath(path, isMoveOp, isOriginalMoveOp, vertices, validated, minX, minY, maxX, maxY, *line, true,
+                 std::move(omitFrom));
     if (more) {
         ExtractSubPathAfterCloseOperation(path, rootPath != nullptr ? *rootPath : *line, consumed, scale,
                                           thickness);
@@ -457,27 +500,33 @@ void SorviPidUiElementFactory::ExtractSubPathAfterCloseOperation(const Lintava::
         std::vector<bool> isMoveOp;
         std::vector<Vector2> vertices;
         std::size_t consumed = 0;
-        const bool more = InitLinePathBaseValues(copy, isMoveOp, vertices, consumed);
+        std::vector<float> omitFrom;
+        const bool more = InitLinePathBaseValues(copy, isMoveOp, vertices, consumed, &omitFrom);
         // A later ring repeats its own first point to close, as the first ring of a path does.
         if (!vertices.empty() && consumed > 0 &&
             std::holds_alternative<Lintava::ClosePath>(copy.Operations[consumed - 1]) &&
             !(vertices.back() == vertices.front())) {
             vertices.push_back(vertices.front());
             isMoveOp.push_back(false);
+            omitFrom.push_back(std::numeric_limits<float>::infinity());
         }
         if (scale != 1.0F) {
             for (Vector2& v : vertices) {
                 v = v * scale;
             }
+            for (float& from : omitFrom) {
+                from *= std::abs(scale);
+            }
         }
         // Every ring keeps the path's own line width.
-        std::vector<Vector2> points = SorviPidLinePath::ValidateAndTrim({}, vertices, isMoveOp, thickness);
+        std::vector<Vector2> points =
+            SorviPidLinePath::ValidateAndTrim({}, vertices, isMoveOp, thickness, &omitFrom);
         for (Vector2& v : points) {
             v.y = height - v.y;
             v = v - anchor;
         }
         if (!points.empty()) {
-            rootPath.AddSubMesh(std::move(points), isMoveOp);
+            rootPath.AddSubMesh(std::move(points), isMoveOp, std::move(omitFrom));
         }
         if (path.HasFill && vertices.size() >= 2) {
             // The ring adds its area to the path's fill as well, under the path's fill rule.
@@ -497,13 +546,16 @@ void SorviPidUiElementFactory::InitLinePath(const Lintava::Path& path, std::vect
                                             const std::vector<Vector2>& vertices,
                                             const std::vector<Vector2>& validated, float x, float y,
                                             float maxX, float maxY, SorviPidLinePath& linePath,
-                                            bool addCollider) {
+                                            bool addCollider, std::vector<float> omitFrom) {
     auto* rect = linePath.GetComponent<engine::RectTransform>();
     rect->setAnchoredPosition({x, y});
     rect->setSizeDelta({maxX - x, maxY - y});
     math::types::Color color(0, 0, 0, 0);
     if (path.HasStroke) {
-        linePath.InitStroke(validated, isMoveOp);
+        linePath.InitStroke(validated, isMoveOp, std::move(omitFrom));
+        if (View != nullptr && View->ZoomHandler != nullptr) {
+            View->ZoomHandler->ApplyCurveDetail(linePath);
+        }
         color = SorviPidUtilities::ConvertColor(path.Color);
         linePath.StrokeColor = color;
         if (addCollider) {

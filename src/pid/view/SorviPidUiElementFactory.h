@@ -72,9 +72,13 @@ public:
     SorviPidLinePath* CreateSimpleLinePath(const Lintava::Path& path, engine::RectTransform& rootContainer,
                                            SorviPidLinePath* rootPath, float scaleFactor);
     // Flattens the operations up to the first close-path that more operations follow; returns whether
-    // such operations follow, and in `consumed` how many operations were used.
+    // such operations follow, and in `consumed` how many operations were used. `omitFrom`, when given,
+    // gets for each vertex the view scale (units per pixel) from which a stroke may leave it out: a
+    // curve's samples at odd steps first, then every other one left, as its chords stay within
+    // `SorviPidLinePath::CurveTolerancePixels` of the curve; every other vertex is always drawn.
     bool InitLinePathBaseValues(const Lintava::Path& path, std::vector<bool>& isMoveOp,
-                                std::vector<Vector2>& vertices, std::size_t& consumed) const;
+                                std::vector<Vector2>& vertices, std::size_t& consumed,
+                                std::vector<float>* omitFrom = nullptr) const;
     SorviPidLinePath* CreateSketchLinePath(const std::vector<Vector2>& points,
                                            engine::RectTransform& rootContainer,
                                            const math::types::Color& color, float thickness,
@@ -109,7 +113,7 @@ private:
     void InitLinePath(const Lintava::Path& path, std::vector<bool>& isMoveOp,
                       const std::vector<bool>& isOriginalMoveOp, const std::vector<Vector2>& vertices,
                       const std::vector<Vector2>& validated, float x, float y, float maxX, float maxY,
-                      SorviPidLinePath& linePath, bool addCollider);
+                      SorviPidLinePath& linePath, bool addCollider, std::vector<float> omitFrom = {});
     SorviPidLinePath* NewLinePath(engine::RectTransform& root, const std::string& name);
     // The steps the lines from points share; `existing` is built again instead of a new line.
     SorviPidLinePath* BuildPointLine(const std::vector<Vector2>& points, engine::RectTransform& root,

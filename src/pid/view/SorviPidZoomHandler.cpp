@@ -15,6 +15,7 @@
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidIdContainer.h"
+#include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
 
 namespace qzr::pid {
@@ -60,6 +61,37 @@ void SorviPidZoomHandler::Update() {
     if (gesture.Zoom != 0.0F) {
         PerformZoom(-(gesture.Zoom * ZoomStep), at, true);
     }
+}
+
+void SorviPidZoomHandler::LateUpdate() {
+    ApplyCurveDetail();
+}
+
+void SorviPidZoomHandler::ApplyCurveDetail() {
+    const engine::Camera* camera = WorldCamera();
+    if (camera == nullptr || View == nullptr || View->ElementContainer == nullptr ||
+        (View->Canvas != nullptr && !View->Canvas->enabled())) {
+        return;
+    }
+    const std::int32_t pixels = camera->pixelHeight();
+    const float unitsPerPixel = 2.0F * camera->orthographicSize() / static_cast<float>(std::max(pixels, 1));
+    if (!(unitsPerPixel > 0.0F) || !std::isfinite(unitsPerPixel)) {
+        return;
+    }
+    const float rounded = std::exp2(std::floor(std::log2(unitsPerPixel)));
+    if (rounded == _curveUnitsPerPixel) {
+        return;
+    }
+    _curveUnitsPerPixel = rounded;
+    for (SorviPidLinePath* path : View->ElementContainer->AllPaths()) {
+        ApplyCurveDetail(*path);
+    }
+}
+
+void SorviPidZoomHandler::ApplyCurveDetail(SorviPidLinePath& path) const {
+    // The stroke's own units: the sheet's world units through its object's scale.
+    const float scale = std::fabs(path.transform().lossyScale().x);
+    path.SetUnitsPerPixel(scale > 0.0F ? _curveUnitsPerPixel / scale : _curveUnitsPerPixel);
 }
 
 void SorviPidZoomHandler::ZoomIn(std::optional<Vector3> zoomPosition, bool zoomCapCheck) {

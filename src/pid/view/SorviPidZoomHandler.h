@@ -22,6 +22,7 @@ namespace qzr::pid {
 
 class SorviPidElementContainer;
 class SorviPidIdContainer;
+class SorviPidLinePath;
 class SorviPidView;
 
 // The frame's pointer movement as the sheet reads it (the 3D view's gesture in the running program).
@@ -71,10 +72,19 @@ public:
     void StoreCameraPosition(bool onTabSwitch);
     void RestoreCameraPosition(bool onTabSwitch);
 
+    // Tells the sheet's strokes the scale the camera shows them at, rounded down to a power of two so that
+    // their curves are drawn with other points only when the zoom halves or doubles that scale.
+    void ApplyCurveDetail();
+    // Gives one stroke the scale last told (a stroke made after the zoom told the others).
+    void ApplyCurveDetail(SorviPidLinePath& path) const;
+    float CurveUnitsPerPixel() const { return _curveUnitsPerPixel; }
+
 protected:
     void Update() override;
+    void LateUpdate() override;
 
 private:
+    float _curveUnitsPerPixel = 0.0F;
     float _storedCameraOrthographicSize = 300.0F;
     math::types::Vector3 _storedCameraPosition{0, 0, 0};
 };
