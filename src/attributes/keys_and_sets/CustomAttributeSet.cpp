@@ -1,6 +1,7 @@
 #include "attributes/keys_and_sets/CustomAttributeSet.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "base/Errors.h"
 
@@ -132,6 +133,49 @@ void DerivedAttributeValueToObjectDictionary::ForEach(
         AppendElements(key, seen, elements);
         seen.Forget(elements);
         visit(key, elements);
+    }
+}
+
+void DerivedAttributeValueToObjectDictionary::ForEachInOnePass(
+    const std::function<void(const std::string&, const ElementList&)>& visit) const {
+    std::unordered_map<std::string_view, std::size_t> position;
+    for (std::size_t i = 0; i < _keys.size(); ++i) {
+        position.emplace(_keys[i], i);
+    }
+    std::vector<ElementList> elements(_keys.size());
+    for (const auto& [mapping, data] : _mappingWithTempData) {
+        if (!data) {
+            continue;
+        }
+        std::vector<std::size_t> before;
+        before.reserve(elements.size());
+        for (const auto& list : elements) {
+            before.push_back(list.size());
+        }
+        // Most source values share a few custom values, the default's text mostly.
+        const std::string* lastValue = nullptr;
+        ElementList* last = nullptr;
+        const bool passed = mapping->ForEachSourceValueElements(
+            *data, [&](const std::string& customValue, const ElementList& found) {
+                if (&customValue != lastValue) {
+                    const auto at = position.find(customValue);
+                    lastValue = &customValue;
+                    last = at == position.end() ? nullptr : &elements[at->second];
+                }
+                if (last != nullptr) {
+                    last->insert(last->end(), found.begin(), found.end());
+                }
+            });
+        if (!passed) {
+            for (std::size_t i = 0; i < elements.size(); ++i) {
+                elements[i].resize(before[i]);
+                const auto found = mapping->GetElementsByCustomValue(_keys[i], *data);
+                elements[i].insert(elements[i].end(), found.begin(), found.end());
+            }
+        }
+    }
+    for (std::size_t i = 0; i < _keys.size(); ++i) {
+        visit(_keys[i], elements[i]);
     }
 }
 

@@ -49,6 +49,11 @@ public:
     std::vector<AttributeValue> Keys() const override;
     std::size_t Count() const override { return _keys.size(); }
     void ForEach(const std::function<void(const AttributeValue&, const ElementList&)>& visit) const override;
+    // The values and elements ForEach gives, in its order, but an element may come twice within a
+    // value and in another order: one pass over each mapping's source set instead of a lookup of every
+    // source value. A source value's custom value is the one it has now, where ForEach takes the one it
+    // had when the helpers were made.
+    void ForEachInOnePass(const std::function<void(const std::string&, const ElementList&)>& visit) const;
 
 private:
     MappingsWithTempData _mappingWithTempData;
@@ -66,6 +71,7 @@ public:
         : _key(std::move(key)), _attributeValueIds(std::move(mappingWithTempData)) {}
     const std::string& Key() const override { return _key; }
     const IAttributeValueMap& AttributeValueIds() const override { return _attributeValueIds; }
+    const DerivedAttributeValueToObjectDictionary& CustomValues() const { return _attributeValueIds; }
 
 private:
     std::string _key;
