@@ -14,13 +14,19 @@ TempCustomAttributeSetHelper::TempCustomAttributeSetHelper(
     if (!_mappingReference) {
         throw base::ArgumentNullError("mapping");
     }
-    _tmpReverseMap = _mappingReference->GetDerivedReverseMapping();
+}
+
+const ReverseMapping& TempCustomAttributeSetHelper::TmpReverseMap() const {
+    std::call_once(_reverseMapMade,
+                   [this] { _tmpReverseMap = _mappingReference->GetDerivedReverseMapping(); });
+    return _tmpReverseMap;
 }
 
 ElementList TempCustomAttributeSetHelper::ElementsOf(const std::string& customValue) const {
     ElementList elements;
-    auto it = _tmpReverseMap.find(customValue);
-    if (it == _tmpReverseMap.end() || !_sourceAttributeSet) {
+    const auto& reverse = TmpReverseMap();
+    auto it = reverse.find(customValue);
+    if (it == reverse.end() || !_sourceAttributeSet) {
         return elements;
     }
     ElementList part;
@@ -36,7 +42,13 @@ DerivedAttributeValueToObjectDictionary::DerivedAttributeValueToObjectDictionary
     MappingsWithTempData mappingWithTempData)
     : _mappingWithTempData(std::move(mappingWithTempData)) {
     for (const auto& [mapping, data] : _mappingWithTempData) {
-        mapping->ForEachMappingEntry([this](const std::string&, const CustomValueState& state) {
+        // Most entries share one value object, the default's: it is looked up again only when it changes.
+        const ChangedCustomValue* last = nullptr;
+        mapping->ForEachMappingEntry([this, &last](const std::string&, const CustomValueState& state) {
+            if (state.Current.get() == last) {
+                return;
+            }
+            last = state.Current.get();
             const std::string& customValue = state.Current->CustomValue ? *state.Current->CustomValue : "";
             if (!_keySet.contains(customValue)) {
                 _keySet.insert(customValue);

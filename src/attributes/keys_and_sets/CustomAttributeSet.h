@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,7 +19,8 @@ public:
                                  std::shared_ptr<const IAttributeSet> sourceAttributeSet);
 
     const std::shared_ptr<const ICustomValueMapping>& MappingReference() const { return _mappingReference; }
-    const ReverseMapping& TmpReverseMap() const { return _tmpReverseMap; }
+    // Made when first asked for: a colouring that passes over the source set never needs it.
+    const ReverseMapping& TmpReverseMap() const;
     const std::shared_ptr<const IAttributeSet>& SourceAttributeSet() const { return _sourceAttributeSet; }
 
     // The elements of every source value that the reverse map ties to the custom value; empty when it
@@ -27,7 +29,8 @@ public:
 
 private:
     std::shared_ptr<const ICustomValueMapping> _mappingReference;
-    ReverseMapping _tmpReverseMap;
+    mutable std::once_flag _reverseMapMade;
+    mutable ReverseMapping _tmpReverseMap;
     std::shared_ptr<const IAttributeSet> _sourceAttributeSet;
 };
 
