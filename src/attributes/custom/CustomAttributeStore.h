@@ -134,6 +134,16 @@ public:
     // Whether the mapping covers the element; the state of a source value, null when it holds none.
     virtual bool IsElementIncluded(const ElementIdentifier&) const { return true; }
     virtual CustomValueState* GetCustomValueState(const std::string&) { return nullptr; }
+    // Each value of the helper's source set that the mapping holds, with its current custom value and
+    // the elements the mapping covers: what GetElementsByCustomValue gives for every custom value, in one
+    // pass over the set. False when the set's values do not name the mapping's source values one to one
+    // (then what was visited is to be dropped and the values asked one by one); false by default.
+    virtual bool ForEachSourceValueElements(
+        const TempCustomAttributeSetHelper&,
+        const std::function<void(const std::string& customValue, const std::vector<ElementIdentifier>&)>&)
+        const {
+        return false;
+    }
 };
 
 // A user-defined attribute; the custom attributes subsystem gives the kinds their behaviour.

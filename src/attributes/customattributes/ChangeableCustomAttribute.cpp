@@ -105,6 +105,44 @@ std::vector<ElementIdentifier> BaseGroupValueToCustomValueMapping::GetElementsBy
     return result;
 }
 
+bool BaseGroupValueToCustomValueMapping::ForEachSourceValueElements(
+    const TempCustomAttributeSetHelper& data,
+    const std::function<void(const std::string&, const std::vector<ElementIdentifier>&)>& visit) const {
+    const IAttributeSet* set = data.SourceAttributeSet().get();
+    if (set == nullptr) {
+        return true;
+    }
+    // The set holds each value once in any letter case; when every source value is met exactly, each is
+    // the one a lookup of it would find.
+    std::size_t met = 0;
+    const bool everyElement = IncludesEveryElement();
+    std::vector<ElementIdentifier> included;
+    set->AttributeValueIds().ForEach([&](const AttributeValue& value, const ElementList& elements) {
+        if (!value) {
+            return;
+        }
+        const auto it = _internalMapping.find(*value);
+        if (it == _internalMapping.end()) {
+            return;
+        }
+        ++met;
+        const std::string& customValue =
+            it->second.Current->CustomValue ? *it->second.Current->CustomValue : Empty();
+        if (everyElement) {
+            visit(customValue, elements);
+            return;
+        }
+        included.clear();
+        for (const auto& element : elements) {
+            if (IsElementIncluded(element)) {
+                included.push_back(element);
+            }
+        }
+        visit(customValue, included);
+    });
+    return met == _internalMapping.size();
+}
+
 bool BaseGroupValueToCustomValueMapping::TryGetCurrentCustomValue(const std::string& sourceValue,
                                                                   ChangedCustomValueRef& value) const {
     const auto it = _internalMapping.find(sourceValue);

@@ -39,6 +39,10 @@ public:
     ReverseMapping GetDerivedReverseMapping() const override;
     std::vector<ElementIdentifier> GetElementsByCustomValue(
         const std::string& customValue, const TempCustomAttributeSetHelper& data) const override;
+    bool ForEachSourceValueElements(
+        const TempCustomAttributeSetHelper& data,
+        const std::function<void(const std::string&, const std::vector<ElementIdentifier>&)>& visit)
+        const override;
     virtual std::vector<ElementIdentifier> GetElementsBySourceValue(const std::string& sourceValue,
                                                                     const IAttributeSet* sourceSet) const;
     bool TryGetCurrentCustomValue(const std::string& sourceValue, ChangedCustomValueRef& value) const;
@@ -54,6 +58,9 @@ public:
     void SetToDefault(const std::optional<std::string>& sourceValue);
 
 protected:
+    // Whether every element of a source value belongs to the mapping, without asking each.
+    virtual bool IncludesEveryElement() const { return false; }
+
     std::unordered_map<std::string, CustomValueState> _internalMapping;
     ChangedCustomValueRef _defaultCustomValue;
 
@@ -72,6 +79,9 @@ public:
     bool IsElementIncluded(const ElementIdentifier& element) const override;
     std::vector<ElementIdentifier> GetElementsBySourceValue(const std::string& sourceValue,
                                                             const IAttributeSet* sourceSet) const override;
+
+protected:
+    bool IncludesEveryElement() const override { return !_relevantElements; }
 
 private:
     std::optional<std::unordered_set<ElementIdentifier>> _relevantElements;

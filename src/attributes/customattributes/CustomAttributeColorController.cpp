@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "attributes/keys_and_sets/AttributeSetLoader.h"
+#include "attributes/keys_and_sets/CustomAttributeSet.h"
 #include "attributes/sets/AttributeSet.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
@@ -162,18 +163,26 @@ void AbstractColorController::ApplyAttributeSet(const IAttributeSet& set) {
             }
         }
     }
-    set.AttributeValueIds().ForEach([&](const AttributeValue& value, const ElementList& elements) {
-        if (!value) {
-            return;
-        }
-        const auto style = styles.find(*value);
+    const auto colour = [&](const std::string& value, const ElementList& elements) {
+        const auto style = styles.find(value);
         if (style == styles.end()) {
             return;
         }
         for (const auto& element : elements) {
             colors->Set(element, style->second);
         }
-    });
+    };
+    // A custom attribute's values come from one pass over its source sets, not a lookup of each of
+    // their values.
+    if (const auto* custom = dynamic_cast<const CustomAttributeSet*>(&set)) {
+        custom->CustomValues().ForEachInOnePass(colour);
+    } else {
+        set.AttributeValueIds().ForEach([&](const AttributeValue& value, const ElementList& elements) {
+            if (value) {
+                colour(*value, elements);
+            }
+        });
+    }
     _elementColors = std::move(colors);
 }
 

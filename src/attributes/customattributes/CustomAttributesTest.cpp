@@ -2,6 +2,8 @@
 // values, linked code lists and the colouring by a custom attribute.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include "attributes/custom/CodeList.h"
@@ -11,6 +13,7 @@
 #include "attributes/customattributes/CustomAttributePersistence.h"
 #include "attributes/customattributes/CustomAttributeTestSupport.h"
 #include "attributes/customattributes/PendingMerges.h"
+#include "attributes/keys_and_sets/CustomAttributeSet.h"
 #include "base/Errors.h"
 #include "core/jobs/Routine.h"
 #include "core/services/InstanceLocator.h"
@@ -361,6 +364,78 @@ TEST(ColorControllerTest, ElementsTakeTheColourOfTheirValueAndOnlyColouredAttrib
     colors.Reset();
     EXPECT_FALSE(colors.IsEnabled());
     EXPECT_EQ(colors.SelectedColorIndex(), 0);
+}
+
+// The custom values of a changeable attribute listed in one pass over each source set give each value
+// the elements that the value-by-value lookups give, in the same order of values: for mappings over the
+// whole set and over a filter, a set whose values differ in letter case from the mapping's or lacks some,
+// and a mapping that covers no element.
+TEST(CustomAttributeSetTest, OnePassOverTheSourceSetsListsWhatTheLookupsOfEveryValueList) {
+    using Values = std::vector<std::pair<std::string, std::vector<std::int32_t>>>;
+    const auto setOf = [](const Values& values) {
+        AttributeValueDictionary dictionary(true);
+        for (const auto& [value, indices] : values) {
+            ElementList elements;
+            for (const auto index : indices) {
+                elements.push_back(Element(index));
+            }
+            dictionary.Add(value, elements);
+        }
+        return std::make_shared<AttributeSet>("Tag", std::move(dictionary));
+    };
+    const Values plant{{"P-1", {1, 2}}, {"P-2", {3}}, {"V-1", {4, 5}}, {"V-2", {6}}, {"E-1", {}}};
+    const auto valueOf = [](const std::optional<std::string>& text) {
+        auto value = std::make_shared<ChangedCustomValue>();
+        value->CustomValue = text;
+        return ChangedCustomValueRef(value);
+    };
+    struct Case {
+        const char* Name;
+        std::optional<std::unordered_set<ElementIdentifier>> Filter;
+        Values Read;  // the set the helper reads, beside the one the mapping was made from
+    };
+    const std::vector<Case> cases{
+        {"whole set", std::nullopt, plant},
+        {"filtered", std::unordered_set<ElementIdentifier>{Element(1), Element(4), Element(6)}, plant},
+        {"other letters", std::nullopt, {{"p-1", {1, 2}}, {"P-2", {3}}, {"v-1", {4}}, {"V-2", {6}}}},
+        {"fewer values", std::nullopt, {{"P-1", {1, 2}}, {"V-2", {6, 7}}}},
+    };
+    for (const Case& c : cases) {
+        CustomAttributeSourceDefinition source;
+        source.Id = 1;
+        source.SourceAttribute = "Tag";
+        source.DefaultValue = "Open";
+        const auto made = setOf(plant);
+        auto mapping = std::make_shared<StaticGroupValueToCustomValueMapping>(source, c.Filter, made.get());
+        mapping->SetCustomValue("P-2", valueOf("Hold"));
+        mapping->SetCustomValue("V-1", valueOf(std::nullopt));
+        auto uncovering = std::make_shared<DynamicGroupValueToCustomValueMapping>(source, nullptr, nullptr);
+        uncovering->RegisterSourceValue("P-1");
+        const auto read = setOf(c.Read);
+        MappingsWithTempData data{
+            {mapping, std::make_shared<TempCustomAttributeSetHelper>(mapping, read)},
+            {uncovering, std::make_shared<TempCustomAttributeSetHelper>(uncovering, read)}};
+        const DerivedAttributeValueToObjectDictionary values(data);
+        using Listed = std::vector<std::pair<std::string, std::set<std::int32_t>>>;
+        const auto listed = [](Listed& into) {
+            return [&into](const std::string& value, const ElementList& elements) {
+                std::set<std::int32_t> ids;
+                for (const auto& element : elements) {
+                    ids.insert(element.Id());
+                }
+                into.emplace_back(value, std::move(ids));
+            };
+        };
+        Listed byValue;
+        const auto byValueVisit = listed(byValue);
+        values.ForEach([&](const AttributeValue& value, const ElementList& elements) {
+            byValueVisit(value.value_or("<none>"), elements);
+        });
+        Listed onePass;
+        values.ForEachInOnePass(listed(onePass));
+        EXPECT_EQ(onePass, byValue) << c.Name;
+        EXPECT_FALSE(byValue.empty()) << c.Name;
+    }
 }
 
 TEST(CustomAttributeLogTest, TheMergedTextListsErrorsThenInfoAndKeepsItsLastTenThousandCharacters) {

@@ -519,16 +519,14 @@ core::Routine AttributeSetLoader::GetTempCustomAttributeSetHelper(
     bool supplementChangeableAttributes,
     std::function<void(std::shared_ptr<const TempCustomAttributeSetHelper>)> resultAction) {
     const std::string sourceAttribute = mapping->SourceDefinition().SourceAttribute;
-    DummyHandler acceptAll(true);
-    AttributeSetBuilder builder(acceptAll);
-    AttributeSetNameFilter filter(sourceAttribute, builder);
-    auto loader =
-        std::make_shared<AttributeSetLoader>(filter, sourceAttribute, source, supplementChangeableAttributes);
+    // Delivered whole, the set comes from the sets parsed before when the package's file is all it holds
+    // (the start-up read it to make the mappings), and is kept there when it is read now.
+    auto delivered = std::make_shared<std::shared_ptr<IAttributeSet>>();
+    auto loader = std::make_shared<AttributeSetLoader>(
+        [delivered](std::shared_ptr<IAttributeSet> set) { *delivered = std::move(set); }, sourceAttribute,
+        source, supplementChangeableAttributes);
     co_yield RunJob(loader);
-    std::shared_ptr<const IAttributeSet> set;
-    if (!builder.AttributeSets.empty()) {
-        set = builder.AttributeSets.begin()->second;
-    }
+    const std::shared_ptr<const IAttributeSet> set = *delivered;
     if (resultAction) {
         resultAction(std::make_shared<TempCustomAttributeSetHelper>(mapping, set));
     }

@@ -1,6 +1,7 @@
 #include "attributes/keys_and_sets/CustomAttributeSet.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "base/Errors.h"
 
@@ -13,13 +14,19 @@ TempCustomAttributeSetHelper::TempCustomAttributeSetHelper(
     if (!_mappingReference) {
         throw base::ArgumentNullError("mapping");
     }
-    _tmpReverseMap = _mappingReference->GetDerivedReverseMapping();
+}
+
+const ReverseMapping& TempCustomAttributeSetHelper::TmpReverseMap() const {
+    std::call_once(_reverseMapMade,
+                   [this] { _tmpReverseMap = _mappingReference->GetDerivedReverseMapping(); });
+    return _tmpReverseMap;
 }
 
 ElementList TempCustomAttributeSetHelper::ElementsOf(const std::string& customValue) const {
     ElementList elements;
-    auto it = _tmpReverseMap.find(customValue);
-    if (it == _tmpReverseMap.end() || !_sourceAttributeSet) {
+    const auto& reverse = TmpReverseMap();
+    auto it = reverse.find(customValue);
+    if (it == reverse.end() || !_sourceAttributeSet) {
         return elements;
     }
     ElementList part;
@@ -35,7 +42,13 @@ DerivedAttributeValueToObjectDictionary::DerivedAttributeValueToObjectDictionary
     MappingsWithTempData mappingWithTempData)
     : _mappingWithTempData(std::move(mappingWithTempData)) {
     for (const auto& [mapping, data] : _mappingWithTempData) {
-        mapping->ForEachMappingEntry([this](const std::string&, const CustomValueState& state) {
+        // Most entries share one value object, the default's: it is looked up again only when it changes.
+        const ChangedCustomValue* last = nullptr;
+        mapping->ForEachMappingEntry([this, &last](const std::string&, const CustomValueState& state) {
+            if (state.Current.get() == last) {
+                return;
+            }
+            last = state.Current.get();
             const std::string& customValue = state.Current->CustomValue ? *state.Current->CustomValue : "";
             if (!_keySet.contains(customValue)) {
                 _keySet.insert(customValue);
@@ -132,6 +145,49 @@ void DerivedAttributeValueToObjectDictionary::ForEach(
         AppendElements(key, seen, elements);
         seen.Forget(elements);
         visit(key, elements);
+    }
+}
+
+void DerivedAttributeValueToObjectDictionary::ForEachInOnePass(
+    const std::function<void(const std::string&, const ElementList&)>& visit) const {
+    std::unordered_map<std::string_view, std::size_t> position;
+    for (std::size_t i = 0; i < _keys.size(); ++i) {
+        position.emplace(_keys[i], i);
+    }
+    std::vector<ElementList> elements(_keys.size());
+    for (const auto& [mapping, data] : _mappingWithTempData) {
+        if (!data) {
+            continue;
+        }
+        std::vector<std::size_t> before;
+        before.reserve(elements.size());
+        for (const auto& list : elements) {
+            before.push_back(list.size());
+        }
+        // Most source values share a few custom values, the default's text mostly.
+        const std::string* lastValue = nullptr;
+        ElementList* last = nullptr;
+        const bool passed = mapping->ForEachSourceValueElements(
+            *data, [&](const std::string& customValue, const ElementList& found) {
+                if (&customValue != lastValue) {
+                    const auto at = position.find(customValue);
+                    lastValue = &customValue;
+                    last = at == position.end() ? nullptr : &elements[at->second];
+                }
+                if (last != nullptr) {
+                    last->insert(last->end(), found.begin(), found.end());
+                }
+            });
+        if (!passed) {
+            for (std::size_t i = 0; i < elements.size(); ++i) {
+                elements[i].resize(before[i]);
+                const auto found = mapping->GetElementsByCustomValue(_keys[i], *data);
+                elements[i].insert(elements[i].end(), found.begin(), found.end());
+            }
+        }
+    }
+    for (std::size_t i = 0; i < _keys.size(); ++i) {
+        visit(_keys[i], elements[i]);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,7 +19,8 @@ public:
                                  std::shared_ptr<const IAttributeSet> sourceAttributeSet);
 
     const std::shared_ptr<const ICustomValueMapping>& MappingReference() const { return _mappingReference; }
-    const ReverseMapping& TmpReverseMap() const { return _tmpReverseMap; }
+    // Made when first asked for: a colouring that passes over the source set never needs it.
+    const ReverseMapping& TmpReverseMap() const;
     const std::shared_ptr<const IAttributeSet>& SourceAttributeSet() const { return _sourceAttributeSet; }
 
     // The elements of every source value that the reverse map ties to the custom value; empty when it
@@ -27,7 +29,8 @@ public:
 
 private:
     std::shared_ptr<const ICustomValueMapping> _mappingReference;
-    ReverseMapping _tmpReverseMap;
+    mutable std::once_flag _reverseMapMade;
+    mutable ReverseMapping _tmpReverseMap;
     std::shared_ptr<const IAttributeSet> _sourceAttributeSet;
 };
 
@@ -49,6 +52,11 @@ public:
     std::vector<AttributeValue> Keys() const override;
     std::size_t Count() const override { return _keys.size(); }
     void ForEach(const std::function<void(const AttributeValue&, const ElementList&)>& visit) const override;
+    // The values and elements ForEach gives, in its order, but an element may come twice within a
+    // value and in another order: one pass over each mapping's source set instead of a lookup of every
+    // source value. A source value's custom value is the one it has now, where ForEach takes the one it
+    // had when the helpers were made.
+    void ForEachInOnePass(const std::function<void(const std::string&, const ElementList&)>& visit) const;
 
 private:
     MappingsWithTempData _mappingWithTempData;
@@ -66,6 +74,7 @@ public:
         : _key(std::move(key)), _attributeValueIds(std::move(mappingWithTempData)) {}
     const std::string& Key() const override { return _key; }
     const IAttributeValueMap& AttributeValueIds() const override { return _attributeValueIds; }
+    const DerivedAttributeValueToObjectDictionary& CustomValues() const { return _attributeValueIds; }
 
 private:
     std::string _key;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <deque>
 #include <limits>
 #include <unordered_map>
 
@@ -26,27 +25,31 @@ namespace {
 struct PlainValueGroup {
     std::string Attribute;
     // Each text once (any letter case), with the position of the first condition that names it, and the
-    // positions of later ones that name it again. The texts stay where they are as more are added: the
-    // table looks them up in place.
-    std::deque<std::string> Texts;
+    // positions of later ones that name it again. The texts are the value filter the attribute is read
+    // with; they stay where they are as more are added, and the slots look them up in place.
+    std::shared_ptr<AttributeValueFilter> Texts = std::make_shared<AttributeValueFilter>();
     std::vector<std::size_t> First;
     std::vector<std::pair<std::size_t, std::size_t>> Repeated;
     std::unordered_map<std::string_view, std::size_t, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> Slots;
 
+    void Reserve(std::size_t count) {
+        Slots.reserve(count);
+        Texts->reserve(count);
+    }
     void Add(std::string text, std::size_t position) {
         if (const auto found = Slots.find(text); found != Slots.end()) {
             Repeated.emplace_back(found->second, position);
             return;
         }
-        Texts.push_back(std::move(text));
+        const auto kept = Texts->insert(std::move(text)).first;
+        Slots.emplace(*kept, First.size());
         First.push_back(position);
-        Slots.emplace(Texts.back(), Texts.size() - 1);
     }
 };
 
 // "Key=Value" with one condition whose value holds no pattern. A GUID condition ("uid=...") goes the
 // general way, which finds its element without reading any attribute.
-std::optional<std::pair<std::string, std::string>> PlainCondition(const std::string& query) {
+std::optional<std::pair<std::string, std::string>> PlainCondition(std::string_view query) {
     std::string key;
     std::string value;
     if (query.find_first_of("&%") != std::string::npos) {
@@ -64,12 +67,13 @@ std::optional<std::pair<std::string, std::string>> PlainCondition(const std::str
         if (equals == std::string::npos || equals == 0) {
             return std::nullopt;
         }
-        key = core::Utf8::Trim(std::string_view(query).substr(0, equals));
+        key = core::Utf8::Trim(query.substr(0, equals));
         if (key.size() >= 4 && core::Utf8::EqualsIgnoreCase(std::string_view(key).substr(0, 4), "CMD!")) {
             return std::nullopt;
         }
         const std::size_t end = query.find('=', equals + 1);
-        value = query.substr(equals + 1, end == std::string::npos ? std::string::npos : end - equals - 1);
+        value = std::string(
+            query.substr(equals + 1, end == std::string::npos ? std::string::npos : end - equals - 1));
     }
     if (key.empty() || SearchRunParser::ContainsPatterns(value) || core::Utf8::EqualsIgnoreCase(key, "uid")) {
         return std::nullopt;
@@ -88,9 +92,9 @@ struct PlainValueMatch {
 
 void MatchPlainValues(const PlainValueGroup& group, PlainValueMatch& match) {
     const auto& slots = group.Slots;
-    match.Found.assign(group.Texts.size(), {});
+    match.Found.assign(group.First.size(), {});
     // A text that two values of the set match (they differ in letter case only) may name an element twice.
-    std::vector<std::uint8_t> entries(group.Texts.size(), 0);
+    std::vector<std::uint8_t> entries(group.First.size(), 0);
     // The missing values and the text "NULL" are two entries of the map; "=NULL" finds both.
     match.Set->AttributeValueIds().ForEach([&](const AttributeValue& value, const ElementList& elements) {
         const auto found = slots.find(value ? std::string_view(*value) : std::string_view("NULL"));
@@ -133,12 +137,13 @@ core::Routine SearchPlainValues(std::shared_ptr<PlainValueGroup> group, model::A
     auto loader = std::make_shared<AttributeSetLoader>(
         [match](std::shared_ptr<IAttributeSet> delivered) { match->Set = std::move(delivered); },
         group->Attribute, source, true, false);
-    auto wanted = std::make_shared<AttributeValueFilter>(group->Texts.begin(), group->Texts.end());
-    loader->SetValueFilter(std::move(wanted));
+    loader->SetValueFilter(group->Texts);
     core::Routine waiting = RunJob(loader);
     while (waiting.Step()) {
         co_yield nullptr;
     }
+    // The group's texts are then freed by the worker below, not here.
+    loader.reset();
     if (match->Set) {
         auto job = std::make_shared<core::VoidAsyncJob>([group, match] {
             try {
@@ -182,6 +187,29 @@ std::optional<std::string> DocumentLinkConditionSearch::ValidateQuery(const std:
     return message.value_or("The Query is not in the correct Format!");
 }
 
+std::vector<std::optional<std::string>> DocumentLinkConditionSearch::ValidateQueries(
+    const std::vector<std::string_view>& queries, model::AttributeSource source) {
+    std::vector<std::optional<std::string>> messages;
+    messages.reserve(queries.size());
+    // What the query's check said of a plain condition's attribute, by the attribute as written: its
+    // answer depends on nothing else.
+    std::unordered_map<std::string, std::optional<std::string>> byAttribute;
+    for (const std::string_view query : queries) {
+        auto plain = PlainCondition(query);
+        if (!plain) {
+            messages.push_back(ValidateQuery(std::string(query), source));
+            continue;
+        }
+        auto known = byAttribute.find(plain->first);
+        if (known == byAttribute.end()) {
+            known =
+                byAttribute.emplace(std::move(plain->first), ValidateQuery(std::string(query), source)).first;
+        }
+        messages.push_back(known->second);
+    }
+    return messages;
+}
+
 core::Routine DocumentLinkConditionSearch::Search(std::vector<std::string> conditions,
                                                   model::AttributeSource source, ResultCallback onResult) {
     // The plain conditions by attribute (any letter case), in the order their attributes first appear;
@@ -201,7 +229,7 @@ core::Routine DocumentLinkConditionSearch::Search(std::vector<std::string> condi
         if (added) {
             groups.push_back(std::make_shared<PlainValueGroup>());
             groups.back()->Attribute = plain->first;
-            groups.back()->Slots.reserve(conditions.size() - position);
+            groups.back()->Reserve(conditions.size() - position);
         }
         groups[at->second]->Add(std::move(plain->second), position);
     }

@@ -56,6 +56,39 @@ protected:
         EXPECT_TRUE(Package.Env.RunUntil([&] { return done; }));
         return found;
     }
+    // Conditions of every shape a file holds, over the plant's first and last objects.
+    std::vector<std::string> Conditions() const {
+        const auto& first = Plant.Objects.front();
+        const auto& last = Plant.Objects.back();
+        const std::string tag = ValueOf(first, "Tag");
+        const std::string type = ValueOf(last, "Type");
+        EXPECT_FALSE(tag.empty());
+        EXPECT_FALSE(type.empty());
+        return {
+            "Tag=" + tag,
+            "Tag=" + core::Utf8::ToLowerInvariant(tag),  // the same value in other letters
+            "tag=" + tag,                                // the attribute in other letters
+            "Tag=" + tag,                                // the same line twice
+            "Tag=" + ValueOf(last, "Tag"),
+            "Type=" + core::Utf8::ToUpperInvariant(type),
+            "Type=Beam",
+            "profile=null",  // missing values and the text "NULL"
+            "Type=nothing",
+            "Foo=1",  // an attribute the plant does not have
+            "Type=bea*",
+            "Type=Column&Profile=HEB 300",
+            "uid=" + last.Uid.ToString(),
+            "%54ype=Beam",  // an escaped name
+            " Type =Beam",
+            "Type",
+            "",
+            "Type=Beam=Column",  // only the text up to a second "=" is the value
+            "Type==Beam",
+            "=Beam",
+            "cmd!Select=Beam",  // a command, no condition
+            "Type=Beam&",
+        };
+    }
     std::string ValueOf(const testing::SampleObject& object, const std::string& key) const {
         for (const auto& a : object.Attributes) {
             if (a.Key == key) {
@@ -67,36 +100,7 @@ protected:
 };
 
 TEST_F(DocumentLinkConditionSearchTest, EachConditionFindsWhatItsQueryAloneFinds) {
-    const auto& first = Plant.Objects.front();
-    const auto& last = Plant.Objects.back();
-    const std::string tag = ValueOf(first, "Tag");
-    const std::string type = ValueOf(last, "Type");
-    ASSERT_FALSE(tag.empty());
-    ASSERT_FALSE(type.empty());
-    const std::vector<std::string> conditions{
-        "Tag=" + tag,
-        "Tag=" + core::Utf8::ToLowerInvariant(tag),  // the same value in other letters
-        "tag=" + tag,                                // the attribute in other letters
-        "Tag=" + tag,                                // the same line twice
-        "Tag=" + ValueOf(last, "Tag"),
-        "Type=" + core::Utf8::ToUpperInvariant(type),
-        "Type=Beam",
-        "profile=null",  // missing values and the text "NULL"
-        "Type=nothing",
-        "Foo=1",  // an attribute the plant does not have
-        "Type=bea*",
-        "Type=Column&Profile=HEB 300",
-        "uid=" + last.Uid.ToString(),
-        "%54ype=Beam",  // an escaped name
-        " Type =Beam",
-        "Type",
-        "",
-        "Type=Beam=Column",  // only the text up to a second "=" is the value
-        "Type==Beam",
-        "=Beam",
-        "cmd!Select=Beam",  // a command, no condition
-        "Type=Beam&",
-    };
+    const std::vector<std::string> conditions = Conditions();
     const auto found = Together(conditions);
     ASSERT_EQ(found.size(), conditions.size());
     for (std::size_t i = 0; i < conditions.size(); ++i) {
@@ -106,6 +110,25 @@ TEST_F(DocumentLinkConditionSearchTest, EachConditionFindsWhatItsQueryAloneFinds
     EXPECT_FALSE(found.at(6).empty());
     EXPECT_EQ(found.at(1), found.at(0));
     EXPECT_TRUE(found.at(8).empty());
+}
+
+// A file's queries checked together say of each what it says alone, unknown attributes in any letters
+// and repeated ones included.
+TEST_F(DocumentLinkConditionSearchTest, QueriesCheckedTogetherGetTheMessagesTheyGetAlone) {
+    std::vector<std::string> queries = Conditions();
+    for (const char* more : {"Foo=2", "foo=1", "Foo=1", "Bar=1&Type=Beam", "Tag=*"}) {
+        queries.emplace_back(more);
+    }
+    DocumentLinkConditionSearch search;
+    const std::vector<std::string_view> views(queries.begin(), queries.end());
+    const auto together = search.ValidateQueries(views, AttributeSource::Default);
+    ASSERT_EQ(together.size(), queries.size());
+    std::size_t invalid = 0;
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        EXPECT_EQ(together[i], search.ValidateQuery(queries[i], AttributeSource::Default)) << queries[i];
+        invalid += together[i] ? 1 : 0;
+    }
+    EXPECT_GE(invalid, 4U);
 }
 
 }  // namespace

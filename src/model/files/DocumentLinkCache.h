@@ -38,6 +38,17 @@ public:
     virtual ~ILinkConditionSearch() = default;
     // Absent when the query is valid for the source; otherwise why not ("The Query is empty!", ...).
     virtual std::optional<std::string> ValidateQuery(const std::string& query, AttributeSource source) = 0;
+    // What ValidateQuery says of each query, in their order; a search may answer a file's many
+    // queries of one shape more cheaply than one at a time.
+    virtual std::vector<std::optional<std::string>> ValidateQueries(
+        const std::vector<std::string_view>& queries, AttributeSource source) {
+        std::vector<std::optional<std::string>> messages;
+        messages.reserve(queries.size());
+        for (const std::string_view query : queries) {
+            messages.push_back(ValidateQuery(std::string(query), source));
+        }
+        return messages;
+    }
     // Runs all conditions as one batched search and reports, on the main thread, the elements each
     // condition selects (by its position in `conditions`); the routine ends when the search has finished.
     virtual core::Routine Search(std::vector<std::string> conditions, AttributeSource source,

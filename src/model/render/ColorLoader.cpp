@@ -116,16 +116,28 @@ core::Routine ColorLoader::ParseAndApply(ColorLoaderResult& result) {
     }
 
     auto* search = core::InstanceLocator::Resolve<ILinkConditionSearch>();
+    // The queries of the chosen groups are checked together: a file's lines mostly share one shape.
+    std::vector<std::string_view> queries;
+    for (const ColorDefinition& definition : parsed.ColorDefinitions) {
+        if (selectedGroups.contains(definition.GroupName)) {
+            queries.push_back(definition.ConditionQuery);
+        }
+    }
+    std::vector<std::optional<std::string>> invalid;
+    if (search != nullptr) {
+        invalid = search->ValidateQueries(queries, _attributeSource);
+    }
+    invalid.resize(queries.size());
+    std::size_t checked = 0;
     std::vector<ColorDefinition> valid;
+    valid.reserve(queries.size());
     for (ColorDefinition& definition : parsed.ColorDefinitions) {
         if (!selectedGroups.contains(definition.GroupName)) {
             continue;
         }
-        if (search != nullptr) {
-            if (const auto message = search->ValidateQuery(definition.ConditionQuery, _attributeSource)) {
-                core::Logger().LogWarning("Query invalid (" + definition.ConditionQuery + "): " + *message);
-                continue;
-            }
+        if (const auto& message = invalid[checked++]) {
+            core::Logger().LogWarning("Query invalid (" + definition.ConditionQuery + "): " + *message);
+            continue;
         }
         if (_attributeSource == AttributeSource::SorviPid) {
             definition.Aspects.clear();

@@ -673,6 +673,11 @@ void MeshController::UpdateColors() {
 }
 
 void MeshController::UpdateColors(const ElementIdentifier& elementIdentifier) {
+    // A colour file changes many elements one by one, most of them not loaded: those cost no look-up of
+    // the colour sources.
+    if (!_loadedElements.contains(elementIdentifier)) {
+        return;
+    }
     ApplyElementColor(elementIdentifier, ColorSources::Current());
 }
 
