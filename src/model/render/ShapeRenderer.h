@@ -301,6 +301,9 @@ private:
     std::size_t _sentMeshDefinitionsCount = 0;
     std::size_t _sentIndirectArgumentsCount = 0;
     double _lastUpdateTime = 0.0;
+    // Whether the mesh controller was streaming at the last update: the frame its pass ends uploads what
+    // the pass added at once, since nothing more comes to gather with it.
+    bool _streamingSeen = false;
     std::int32_t _layer = 0;
     bool _supportValidationEnabled = true;
     bool _isSupported = false;
