@@ -126,10 +126,10 @@ TEST(MemoryControllerTest, ALargeBlockFreedAfterABiggerOneStillGoesBackToTheSyst
     // Called through a volatile pointer so that the compiler keeps every allocation.
     void* (*volatile allocate)(std::size_t) = std::malloc;
     MemoryController::KeepLargeBlocksReturnable();
-    void* bigger = allocate(8 * kMB);
+    void* bigger = allocate(4 * MemoryController::kLargeBlockBytes);
     std::free(bigger);
     const auto before = mallinfo2().hblks;
-    void* large = allocate(kMB);
+    void* large = allocate(2 * MemoryController::kLargeBlockBytes);
     EXPECT_EQ(mallinfo2().hblks, before + 1) << "the block has pages of its own, not a part of a heap";
     std::free(large);
     EXPECT_EQ(mallinfo2().hblks, before);
