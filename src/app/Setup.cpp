@@ -179,7 +179,11 @@ core::Routine Setup::ReportStreaming() {
 }
 
 bool Setup::IsSettled() const {
-    return _state == LoadState::Loaded && _model.MeshController != nullptr &&
+    // The start-up routine ends after the streaming, once the package's configuration is in force and the
+    // loading screen has gone: a plant that streams quickly must not count as settled before.
+    const core::ExecutionController* executor = core::ExecutionController::Instance();
+    const bool startingUp = executor != nullptr && executor->IsRunning(_loading);
+    return _state == LoadState::Loaded && !startingUp && _model.MeshController != nullptr &&
            model::streaming::ModelStats::InitialLoadingDone &&
            !model::streaming::ModelStats::MeshControllerWorking() && _model.Combiner != nullptr &&
            !_model.Combiner->IsWorking() && !model::streaming::ModelStats::ShapeRendererWorking();

@@ -8,6 +8,7 @@
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
 #include "core/services/InitializationObserver.h"
+#include "core/services/MemoryController.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
@@ -44,6 +45,7 @@ bool g_replacing = false;
 engine::Camera* CreateStartScene() {
     // Before any job runs: the worker pool takes its size from the device class on first use.
     core::DeviceSpecificSettingsController::ApplyDeviceClassToThreadPool();
+    core::MemoryController::KeepLargeBlocksReturnable();
     engine::SceneObject* setup = engine::SceneObject::Create("Setup");
     setup->AddComponent<engine::OptionalParallelActivator>();
 

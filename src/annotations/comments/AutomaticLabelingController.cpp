@@ -222,8 +222,14 @@ void AutomaticLabelingController::ReadAttributesForLabelsAndDoUpdate() {
     executor->EnqueueJob(std::make_shared<attributes::FilteredAttributeLoader>(
         _selectedAttributes, model::AttributeSource::Default,
         [this, alive](attributes::FilteredAttributes result) {
-            if (core::OwnerAlive(alive)) {
+            if (!core::OwnerAlive(alive)) {
+                return;
+            }
+            // Switched off while the attributes were read: the labels stay gone.
+            if (_automaticLabelingEnabled) {
                 UpdateLabels(result);
+            } else {
+                _active = false;
             }
         },
         false));

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/state/ConfigKey.h"
-#include "core/text/Format.h"
-#include "core/state/GuiStateHandler.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/state/ConfigKey.h"
+#include "core/state/GuiStateHandler.h"
+#include "core/text/Format.h"
 
 namespace qzr::core {
 
@@ -124,6 +124,10 @@ bool MemoryController::CheckAvailableMemoryForDrawing(std::int64_t triangles, st
 void MemoryController::LogMemoryUsage(std::string_view prefix) const {
     Logger().Log(Format("[MEMORY] {0}, system memory = {1}, TOTAL Memory Usage = {2} bytes", prefix,
                         _info->SystemMemoryMB(), _info->TotalMemoryUsage()));
+}
+
+void MemoryController::KeepLargeBlocksReturnable() {
+    mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
 }
 
 void MemoryController::Update() {

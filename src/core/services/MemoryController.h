@@ -77,6 +77,15 @@ public:
     void Update();
     Event<>& OnTrimCaches() { return _trimCaches; }
 
+    // Blocks of at least kLargeBlockBytes get pages of their own for the whole run, which go back to the
+    // system when the block is freed. The allocator would otherwise raise that size to the largest block
+    // freed so far, and loading frees many large buffers: what they leave in its heaps stays resident
+    // (about a quarter of the peak of a million-object plant). Smaller blocks stay in the heaps: mapping
+    // each block of a few hundred kilobytes costs the loading workers more time than it saves memory.
+    // Called once at start-up, before the workers.
+    static void KeepLargeBlocksReturnable();
+    static constexpr int kLargeBlockBytes = 4 * 1024 * 1024;
+
 private:
     std::shared_ptr<const ISystemMemoryInfo> _info;
     WarningPresenter _presenter;

@@ -1,6 +1,9 @@
 #include "core/services/MemoryController.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -114,6 +117,26 @@ TEST(MemoryControllerTest, ProcessFiguresArePlausible) {
     EXPECT_GT(info.FreePhysicalMemory(), 0);
     EXPECT_GT(info.TotalMemoryUsage(), 0);
     EXPECT_GE(info.UnusedHeap(), 0);
+}
+
+TEST(MemoryControllerTest, ALargeBlockFreedAfterABiggerOneStillGoesBackToTheSystem) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers bring allocators of their own";
+#else
+    // Called through a volatile pointer so that the compiler keeps every allocation.
+    void* (*volatile allocate)(std::size_t) = std::malloc;
+    MemoryController::KeepLargeBlocksReturnable();
+    void* bigger = allocate(4 * MemoryController::kLargeBlockBytes);
+    std::free(bigger);
+    const auto before = mallinfo2().hblks;
+    void* large = allocate(2 * MemoryController::kLargeBlockBytes);
+    EXPECT_EQ(mallinfo2().hblks, before + 1) << "the block has pages of its own, not a part of a heap";
+    std::free(large);
+    EXPECT_EQ(mallinfo2().hblks, before);
+    void* small = allocate(MemoryController::kLargeBlockBytes / 4);
+    EXPECT_EQ(mallinfo2().hblks, before) << "small blocks stay in the heaps";
+    std::free(small);
+#endif
 }
 
 }  // namespace

@@ -212,7 +212,11 @@ void ShapeRenderer::ReleaseResources() {
 void ShapeRenderer::Update() {
     streaming::ModelStats::SetShapeRendererWorking(HasPendingChanges());
     const double now = core::Time::RealtimeSinceStartup();
-    if (now - _lastUpdateTime < _timeBetweenUpdates || !HasPendingChanges()) {
+    const bool streaming = streaming::ModelStats::MeshControllerWorking();
+    const bool uploadForPass = _passEnded;
+    _passEnded = _streamingSeen && !streaming;
+    _streamingSeen = streaming;
+    if ((now - _lastUpdateTime < _timeBetweenUpdates && !uploadForPass) || !HasPendingChanges()) {
         return;
     }
     UpdateBuffers();

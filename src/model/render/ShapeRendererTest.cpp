@@ -12,6 +12,7 @@
 #include "engine/scene/SceneObject.h"
 #include "model/render/ShapeRendererPasses.h"
 #include "model/streaming/MeshStorage.h"
+#include "model/streaming/ModelStats.h"
 #include "testing/core/CapturingLogger.h"
 #include "testing/core/TestClock.h"
 
@@ -237,6 +238,34 @@ TEST_F(ShapeRendererTest, UnchangedColoursAndBandsLeaveNothingToUploadAndEditsWa
     EXPECT_FALSE(renderer->HasPendingChanges());
     EXPECT_EQ(renderer->MeshSlots()[0].MeshInstance.CurrentColor(), kRed);
     EXPECT_EQ(renderer->MeshSlots()[0].MeshInstance.LodMaxDistanceExclusive, 100.0F);
+}
+
+TEST_F(ShapeRendererTest, TheFrameAfterAStreamingPassEndsUploadsWhatThePassAddedWithoutWaitingForTheSecond) {
+    testing::TestClock clock;
+    ShapeRenderer* renderer = Bookkeeping();
+    streaming::ModelStats::SetMeshControllerWorking(true);
+    clock.Set(0.2);
+    renderer->AddMesh(Triangles(1), MeshTransform::Identity, kRed, 0, 0);
+    engine::Application::Frame();
+    EXPECT_TRUE(renderer->HasPendingChanges()) << "while the pass streams, edits wait for the second";
+    clock.Set(0.3);
+    renderer->AddMesh(Triangles(2), MeshTransform::Identity, kRed, 0, 0);
+    streaming::ModelStats::SetMeshControllerWorking(false);
+    engine::Application::Frame();
+    EXPECT_TRUE(renderer->HasPendingChanges()) << "the frame the pass ends draws its meshes first";
+    clock.Set(0.32);
+    engine::Application::Frame();
+    EXPECT_FALSE(renderer->HasPendingChanges()) << "the pass has ended: nothing more comes to gather";
+    EXPECT_EQ(renderer->MeshGroupsCount(), 2);
+
+    clock.Set(0.4);
+    renderer->SetColor(renderer->AddMesh(Triangles(1), MeshTransform::Identity, kRed, 0, 0),
+                       Color32(1, 2, 3, 4));
+    engine::Application::Frame();
+    EXPECT_TRUE(renderer->HasPendingChanges()) << "an edit with no pass ending waits for the second again";
+    clock.Set(1.35);
+    engine::Application::Frame();
+    EXPECT_FALSE(renderer->HasPendingChanges());
 }
 
 TEST(ShapeRendererRecordsTest, ColoursRoundHalvesToEvenAndGroupCountsRoundUp) {
