@@ -55,10 +55,6 @@ void AnnotationsInstallation::Uninstall() {
         core::InstanceLocator::UnregisterInstance<SvgCommentManager>(SheetComments.get());
     }
     SheetComments.reset();
-    if (SheetCommentPages) {
-        pid::SheetPdfWriter::RemoveLayer(SheetCommentPages);
-        SheetCommentPages.reset();
-    }
     if (Comments) {
         CommentObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<CommentManager>(Comments.get());
@@ -77,8 +73,6 @@ AnnotationsInstallation InstallAnnotations() {
     installation.SheetComments = std::make_shared<SvgCommentManager>();
     core::InstanceLocator::RegisterInstance<SvgCommentManager>(installation.SheetComments, true);
     CommentSVGObject::RegisterObjectType();
-    installation.SheetCommentPages = std::make_shared<SvgCommentPdfLayer>();
-    pid::SheetPdfWriter::AddLayer(installation.SheetCommentPages);
     PIDSketchObject::RegisterObjectType();
     SorviPIDLegendPositionObject::RegisterObjectType();
     SorviPIDObject::RegisterObjectType();
