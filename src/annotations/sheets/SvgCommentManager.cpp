@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "annotations/comments/ConfirmDeletion.h"
+#include "attributes/custom/CustomAttributeStore.h"
+#include "attributes/keys_and_sets/AttributeServices.h"
 #include "base/Ascii.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
@@ -341,6 +343,21 @@ bool SvgCommentManager::IsIsolationPointEnabled() const {
         return false;
     }
     return state->Get(core::ConfigKey::CommentsIsolationPoint).As<bool>().value_or(false);
+}
+
+std::optional<bool> SvgCommentManager::IsIsolationPointSession() {
+    const auto store = attributes::AttributeServices::CustomAttributes()[model::AttributeSource::SorviPid];
+    if (!store || !store->IsAvailable()) {
+        return std::nullopt;
+    }
+    for (const auto& attribute : store->GetCustomAttributes()) {
+        for (const auto& source : attribute->Definition().SourceDefinitions) {
+            if (base::Ascii::EqualsIgnoreCase(source.SourceAttribute, IsolationPointAttributeName)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 SvgComment* SvgCommentManager::CreateComment(const std::string& text, Vector2 position, Vector2 anchor,

@@ -61,6 +61,11 @@ public:
 
     // While set, new comments are isolation points (the GUI state key CommentsIsolationPoint sets it).
     bool IsIsolationPointEnabled() const;
+    // The source attribute of the sheets' custom attributes that isolation points carry.
+    static constexpr const char* IsolationPointAttributeName = "IsolationPoint_ID";
+    // Whether the sheets' custom attributes plan isolation points (one of them reads the source attribute
+    // "IsolationPoint_ID"); none while the sheets' custom attributes are not loaded.
+    static std::optional<bool> IsIsolationPointSession();
     // A comment on the current view's sheet pointing at `related` (an isolation point while isolation-point
     // mode is on), kept with the sheet's comments; `descriptor` is its saved form. Null without a current
     // view.

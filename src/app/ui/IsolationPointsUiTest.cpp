@@ -27,6 +27,7 @@
 #include "annotations/comments/CommentBehaviour.h"
 #include "annotations/sheets/CommentSVGObject.h"
 #include "annotations/sheets/IsolationPoints.h"
+#include "annotations/sheets/SvgCommentManager.h"
 #include "annotations/ui/CommentLabelLayer.h"
 #include "annotations/ui/CommentsPanel.h"
 #include "annotations/ui/IsolationPointCommands.h"
@@ -403,6 +404,37 @@ TEST_F(IsolationPointsUiTest, TwoPointsOfOneElementWithTheSameKeyStopTheSaveWith
         }
     }
     EXPECT_TRUE(shown) << "the message box names both points";
+}
+
+// The sheet menu's isolation-point group is there while the sheets' custom attributes plan isolation points
+// (the sample's point type and method read "IsolationPoint_ID"); a package whose sheets have no such
+// attributes does not show it.
+void ExpectTheGroupToShow(bool planned) {
+    test::SampleWindowRun run(planned ? "qzr-isolation-session-ui" : "qzr-isolation-no-session-ui");
+    if (!planned) {
+        fs::remove(run.Root / "Data" / "sorviPidAttributes.xlsx");
+    }
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    ASSERT_NE(run.OpenFirstSheet(), nullptr);
+    ASSERT_TRUE(
+        run.RunUntil([] { return annotations::SvgCommentManager::IsIsolationPointSession().has_value(); }));
+    EXPECT_EQ(*annotations::SvgCommentManager::IsIsolationPointSession(), planned);
+    auto* header = run.Window().findChild<QWidget*>("HeaderSorviPidIsolationPoints");
+    ASSERT_NE(header, nullptr);
+    // The group follows within a few of its looks.
+    for (int i = 0; i < 10; ++i) {
+        run.Frames(3);
+        QTest::qWait(50);
+    }
+    EXPECT_EQ(header->isVisible(), planned);
+}
+
+TEST(IsolationPointsSessionUiTest, TheGroupShowsWhileTheSheetsCustomAttributesPlanIsolationPoints) {
+    ExpectTheGroupToShow(true);
+}
+
+TEST(IsolationPointsSessionUiTest, TheGroupStaysHiddenWhereTheSheetsPlanNone) {
+    ExpectTheGroupToShow(false);
 }
 
 }  // namespace
