@@ -346,7 +346,12 @@ bool SvgCommentManager::IsIsolationPointEnabled() const {
 }
 
 std::optional<bool> SvgCommentManager::IsIsolationPointSession() {
-    const auto store = attributes::AttributeServices::CustomAttributes()[model::AttributeSource::SorviPid];
+    // No model is loaded before the start screen's choice and between models.
+    auto* manager = core::InstanceLocator::Resolve<attributes::CustomAttributeRepositoryManager>();
+    if (manager == nullptr) {
+        return std::nullopt;
+    }
+    const auto store = (*manager)[model::AttributeSource::SorviPid];
     if (!store || !store->IsAvailable()) {
         return std::nullopt;
     }

@@ -24,11 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "annotations/comments/CommentBehaviour.h"
 #include "annotations/sheets/CommentSVGObject.h"
 #include "annotations/sheets/IsolationPoints.h"
 #include "annotations/sheets/SvgCommentManager.h"
-#include "annotations/ui/CommentLabelLayer.h"
 #include "annotations/ui/CommentsPanel.h"
 #include "annotations/ui/IsolationPointCommands.h"
 #include "app/ui/WindowTestSupport.h"
