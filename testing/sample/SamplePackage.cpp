@@ -268,6 +268,13 @@ void SamplePackage::Write(const SamplePlant& plant, const std::filesystem::path&
     }
     // A fixed creation time: every run writes the same bytes.
     writer.WriteFile("Data/sorviPidAttributes.xlsx", shared::XlsxWriter::Write({definition}, 1767225600));
+    // Their values start as the package's attribute state gives them: none changed yet.
+    shared::ExcelSheet state("AttributeState");
+    const char* stateHeader[] = {"Id", "SourceValue", "CustomValue", "User", "Timestamp"};
+    for (std::int32_t column = 0; column < 5; ++column) {
+        state.SetValue(0, column, std::string(stateHeader[column]));
+    }
+    writer.WriteFile("Data/sorviPidAttributeData.xlsx", shared::XlsxWriter::Write({state}, 1767225600));
     // The default levels of the model hierarchy: the plant's own hierarchy, segment by segment.
     const std::string_view levels = "Hierarchy path";
     writer.WriteFile("Data/activeAttributeConfiguration.csv",
