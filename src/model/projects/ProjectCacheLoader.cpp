@@ -459,24 +459,38 @@ core::Routine ProjectCacheLoader::Load(CacheOptions options) {
     needed.push_back(Make(paths.GetObjectGuidStoreFilePath()));
 
     PathList optional;
-    for (auto path :
-         {paths.GetActiveAttributesConfigFileName(), paths.GetDefaultConfigFile(),
-          paths.GetVolumeConfigFile(), paths.GetVolumeConfigFileXlsx(), paths.GetWorkcardFileXlsx(),
-          paths.GetDefaultLinksExcelFile(), paths.GetDefaultLinksExcelFileXlsx(), paths.GetDefaultLinksFile(),
-          paths.GetDefaultLinksMappingFile(), paths.GetSorviPidDefaultLinksExcelFile(),
-          paths.GetSorviPidDefaultLinksExcelFileXlsx(), paths.GetSorviPidDefaultLinksFile(),
-          paths.GetReportDefinitionFile(), paths.GetReportDefinitionFileXlsx(),
-          paths.GetSorviPidReportDefinitionFile(), paths.GetSorviPidReportDefinitionFileXlsx(),
-          paths.GetDefaultPackagesFile(), paths.GetDefaultPackagesFileXlsx(),
-          paths.GetPanoramaMappingFileName(), paths.GetAuthenticationConfigFile(),
-          paths.GetAuthenticationCheckPath(), paths.GetCustomAttributeFile(),
-          paths.GetCustomAttributeFileXlsx(), paths.GetSorviPidCustomAttributeFile(),
-          paths.GetSorviPidCustomAttributeFileXlsx(),
-          // The custom attributes' values as the package gives them, kept with their definitions.
-          paths.GetCustomAttributeDefaultDataFile(), paths.GetSorviPidCustomAttributeDefaultDataFile(),
-          paths.GetDefaultFilesFile(), paths.GetModelTextureCollectionFileName(),
-          paths.GetPictureMappingFileName(), paths.GetDrawingSearchIndexMappingFileName(),
-          paths.GetDocumentSearchIndexMappingFileName()}) {
+    for (auto path : {paths.GetActiveAttributesConfigFileName(),
+                      paths.GetDefaultConfigFile(),
+                      paths.GetVolumeConfigFile(),
+                      paths.GetVolumeConfigFileXlsx(),
+                      paths.GetWorkcardFileXlsx(),
+                      paths.GetDefaultLinksExcelFile(),
+                      paths.GetDefaultLinksExcelFileXlsx(),
+                      paths.GetDefaultLinksFile(),
+                      paths.GetDefaultLinksMappingFile(),
+                      paths.GetSorviPidDefaultLinksExcelFile(),
+                      paths.GetSorviPidDefaultLinksExcelFileXlsx(),
+                      paths.GetSorviPidDefaultLinksFile(),
+                      paths.GetReportDefinitionFile(),
+                      paths.GetReportDefinitionFileXlsx(),
+                      paths.GetSorviPidReportDefinitionFile(),
+                      paths.GetSorviPidReportDefinitionFileXlsx(),
+                      paths.GetDefaultPackagesFile(),
+                      paths.GetDefaultPackagesFileXlsx(),
+                      paths.GetPanoramaMappingFileName(),
+                      paths.GetAuthenticationConfigFile(),
+                      paths.GetAuthenticationCheckPath(),
+                      paths.GetCustomAttributeFile(),
+                      paths.GetCustomAttributeFileXlsx(),
+                      paths.GetSorviPidCustomAttributeFile(),
+                      paths.GetSorviPidCustomAttributeFileXlsx(),
+                      paths.GetCustomAttributeDefaultDataFile(),
+                      paths.GetSorviPidCustomAttributeDefaultDataFile(),
+                      paths.GetDefaultFilesFile(),
+                      paths.GetModelTextureCollectionFileName(),
+                      paths.GetPictureMappingFileName(),
+                      paths.GetDrawingSearchIndexMappingFileName(),
+                      paths.GetDocumentSearchIndexMappingFileName()}) {
         optional.push_back(Make(std::move(path)));
     }
     for (auto& path : paths.GetProjectMessageImageFiles()) {
