@@ -57,10 +57,6 @@ void AnnotationsInstallation::Uninstall() {
         pid::sketch::SketchItemFactory::Services().SelectedCommentElement = nullptr;
     }
     SheetComments.reset();
-    if (SheetCommentPages) {
-        pid::SheetPdfWriter::RemoveLayer(SheetCommentPages);
-        SheetCommentPages.reset();
-    }
     if (Comments) {
         CommentObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<CommentManager>(Comments.get());
@@ -91,8 +87,6 @@ AnnotationsInstallation InstallAnnotations() {
         return std::nullopt;
     };
     CommentSVGObject::RegisterObjectType();
-    installation.SheetCommentPages = std::make_shared<SvgCommentPdfLayer>();
-    pid::SheetPdfWriter::AddLayer(installation.SheetCommentPages);
     PIDSketchObject::RegisterObjectType();
     SorviPIDLegendPositionObject::RegisterObjectType();
     SorviPIDObject::RegisterObjectType();

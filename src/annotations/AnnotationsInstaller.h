@@ -36,8 +36,6 @@ struct AnnotationsInstallation {
     // Where the sketch undo and redo buttons find the history of the sheet in front.
     std::shared_ptr<PidSketchUndoRedoHistories> SketchHistories;
     std::shared_ptr<PidSketchCreateModes> SketchCreateModes;
-    // The sheet comments on exported PDF pages.
-    std::shared_ptr<pid::ISheetPdfLayer> SheetCommentPages;
 
     AnnotationsInstallation();
     AnnotationsInstallation(AnnotationsInstallation&&) noexcept;

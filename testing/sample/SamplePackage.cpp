@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "model/schema/AttributeMessages.h"
+#include "shared/spreadsheet/ExcelSheet.h"
+#include "shared/spreadsheet/XlsxWriter.h"
 #include "testing/model/MeshNodeWriter.h"
 #include "testing/model/PackageWriter.h"
 #include "testing/sample/SampleSheets.h"
@@ -247,6 +249,32 @@ void SamplePackage::Write(const SamplePlant& plant, const std::filesystem::path&
     const SampleSheets sheets = SampleSheets::Build(plant);
     AttributeFilesWriter(plant, sheets, writer).Write();
     sheets.Write(writer);
+    // The sheets' custom attributes: the type and method of isolation points, so that the sheets plan them.
+    shared::ExcelSheet definition("Definition");
+    const std::vector<std::string> header = {
+        "Id",         "Name",       "SourceAttribute", "TargetAttribute",
+        "Filter",     "DataType",   "DefaultValue",    "Parameter1",
+        "Parameter2", "Parameter3", "ReadOnly",        "AutoLabeling_Filter"};
+    for (std::size_t column = 0; column < header.size(); ++column) {
+        definition.SetValue(0, static_cast<std::int32_t>(column), header[column]);
+    }
+    const char* pointAttributes[] = {"Point_Type", "Point_Method"};
+    for (std::int32_t row = 1; row <= 2; ++row) {
+        definition.SetValue(row, 0, static_cast<double>(row));
+        definition.SetValue(row, 1, std::string(pointAttributes[row - 1]));
+        definition.SetValue(row, 2, std::string("IsolationPoint_ID"));
+        definition.SetValue(row, 5, std::string("FreeText"));
+        definition.SetValue(row, 10, std::string("False"));
+    }
+    // A fixed creation time: every run writes the same bytes.
+    writer.WriteFile("Data/sorviPidAttributes.xlsx", shared::XlsxWriter::Write({definition}, 1767225600));
+    // Their values start as the package's attribute state gives them: none changed yet.
+    shared::ExcelSheet state("AttributeState");
+    const char* stateHeader[] = {"Id", "SourceValue", "CustomValue", "User", "Timestamp"};
+    for (std::int32_t column = 0; column < 5; ++column) {
+        state.SetValue(0, column, std::string(stateHeader[column]));
+    }
+    writer.WriteFile("Data/sorviPidAttributeData.xlsx", shared::XlsxWriter::Write({state}, 1767225600));
     // The default levels of the model hierarchy: the plant's own hierarchy, segment by segment.
     const std::string_view levels = "Hierarchy path";
     writer.WriteFile("Data/activeAttributeConfiguration.csv",

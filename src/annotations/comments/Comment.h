@@ -67,11 +67,6 @@ public:
     std::vector<std::shared_ptr<Markup::IDrawCommand>> Markup;
     bool AllowOriginManipulation = false;
     RenamedEvent Renamed;
-    // A comment on a P&ID sheet: the path of its drawing, its positions on the sheet's canvas. Empty for
-    // a comment in the 3D model.
-    std::string SheetPath;
-    // An isolation point on a sheet: its label is drawn inside a circle.
-    bool IsolationCircle = false;
 
     bool HasCameraSettings() const { return ViewPosition.has_value() && ViewRotation.has_value(); }
     void UpdateVersion();

@@ -12,7 +12,6 @@
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/render/RenderController.h"
-#include "pid/view/SorviPidView.h"
 #include "shared/colors/ColorHelper.h"
 
 namespace qzr::annotations {
@@ -85,20 +84,10 @@ engine::Camera* CommentBehaviour::ViewCamera() {
 
 engine::Camera* CommentBehaviour::Camera() const {
     const auto tab = model::render::RenderController::CurrentTab();
-    if (_comment->SheetPath.empty()) {
-        return tab == model::render::RenderController::RootTab ||
-                       tab == model::render::RenderController::SketchTab
-                   ? ViewCamera()
-                   : nullptr;
-    }
-    if (tab != model::render::RenderController::SorviPidTab) {
-        return nullptr;
-    }
-    const pid::SorviPidView* view = pid::SorviPidView::Current();
-    if (view == nullptr || !view->Drawing() || view->Drawing()->Path() != _comment->SheetPath) {
-        return nullptr;
-    }
-    return view->SorviPidCamera;
+    return tab == model::render::RenderController::RootTab ||
+                   tab == model::render::RenderController::SketchTab
+               ? ViewCamera()
+               : nullptr;
 }
 
 void CommentBehaviour::SetTextMeasurer(TextMeasurer measurer) {

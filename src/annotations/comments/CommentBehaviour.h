@@ -60,8 +60,8 @@ public:
     static math::types::Vector2 MeasureText(const std::string& text, std::int32_t fontSize);
     // The camera that draws the model: the main camera service's, else the engine's main camera.
     static engine::Camera* ViewCamera();
-    // The camera the label is seen through now: the model's while the 3D view is in front, the sheet's
-    // while the P&ID tab in front shows the label's sheet; null while the label cannot be seen.
+    // The camera the label is seen through now: the model's while the 3D view (or the sketch view) is in
+    // front; null while the label cannot be seen.
     engine::Camera* Camera() const;
     // The pixel size of the font of a comment font size.
     static float PixelFontSize(std::int32_t fontSize) { return static_cast<float>(fontSize) * 3.0F; }

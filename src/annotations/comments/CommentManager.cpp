@@ -406,7 +406,7 @@ void CommentManager::Load(const shell::settings::CommentModel& commentModel) {
 std::vector<shell::settings::CommentModel> CommentManager::SavedComments() const {
     std::vector<shell::settings::CommentModel> records;
     for (const CommentPtr& comment : Comments()) {
-        if (!comment->Save || !comment->SheetPath.empty()) {
+        if (!comment->Save) {
             continue;
         }
         shell::settings::CommentModel record;

@@ -2,14 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "annotations/comments/CommentBehaviour.h"
 #include "annotations/sheets/IsolationPoints.h"
 #include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
-#include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/RenderController.h"
+#include "pid/annotate/SvgComment.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/view/SorviPidView.h"
@@ -74,18 +73,43 @@ bool CommentSVGObject::IsAvailable(trees::ObjectTypes) {
     return model::render::RenderController::CurrentTab() == model::render::RenderController::SorviPidTab;
 }
 
-void CommentSVGObject::Attach(const Comments::CommentPtr& comment) {
-    _svgComment = comment;
+pid::annotate::SvgComment* CommentSVGObject::SvgComment() const {
+    SvgCommentManager* manager = Manager();
+    return manager != nullptr && _onSheet ? manager->Find(ObjectId()) : nullptr;
+}
+
+SheetCommentDescriptor CommentSVGObject::Kept() const {
+    SvgCommentManager* manager = Manager();
+    SheetCommentDescriptor kept =
+        manager != nullptr && _onSheet ? manager->KeptDescriptor(ObjectId()) : nullptr;
+    return kept ? kept : _descriptor;
+}
+
+SheetCommentDescriptor CommentSVGObject::SvgCommentDescriptor() const {
+    SvgCommentManager* manager = Manager();
+    SheetCommentDescriptor current =
+        manager != nullptr && _onSheet ? manager->Descriptor(ObjectId()) : nullptr;
+    return current ? current : std::static_pointer_cast<pid::sketch::CommentDescriptor>(_descriptor->Clone());
+}
+
+void CommentSVGObject::Attach() {
     _onSheet = true;
-    if (!_renamedToken) {
-        _renamedToken = _svgComment->Renamed.Subscribe([this](const std::string& newName) {
-            _descriptor.Text = newName;
+    SvgCommentManager* manager = Manager();
+    if (manager == nullptr || _renamedToken) {
+        return;
+    }
+    _managerAlive = manager->Alive();
+    _renamedToken =
+        manager->OnCommentRenamed().Subscribe([this](const core::Guid& id, const std::string& text) {
+            if (id != ObjectId()) {
+                return;
+            }
+            _descriptor->Text = text;
             UpdateVersion();
             if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
-                tree->RenameObject(shared_from_this(), newName);
+                tree->RenameObject(shared_from_this(), text);
             }
         });
-    }
 }
 
 void CommentSVGObject::CreateNewInstance(const ObjectPtr&) {
@@ -95,10 +119,11 @@ void CommentSVGObject::CreateNewInstance(const ObjectPtr&) {
         return;
     }
     // A selected sheet comment is opened rather than a second one made.
-    if (CommentBehaviour* selected = manager->SelectedComment()) {
+    if (pid::annotate::SvgComment* selected = manager->SelectedComment()) {
         if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+            const core::Guid id = selected->ObjectId();
             if (auto object = tree->FindObject<CommentSVGObject>(
-                    [&](const CommentSVGObject& o) { return o.SvgComment() == selected->Comment(); })) {
+                    [&](const CommentSVGObject& o) { return o.ObjectId() == id; })) {
                 object->Edit();
             }
         }
@@ -113,17 +138,19 @@ void CommentSVGObject::CreateNewInstance(const ObjectPtr&) {
         ShowError("Attributes/Comments/CommentManager/TXT_SelectObject");
         return;
     }
-    auto comment =
-        manager->CreateComment(" ", place->first, place->second, elements->GetUid(element), _descriptor);
-    if (!comment) {
+    SheetCommentDescriptor descriptor;
+    pid::annotate::SvgComment* comment =
+        manager->CreateComment(" ", place->first, place->second, elements->GetUid(element), descriptor);
+    if (comment == nullptr || !descriptor) {
         return;
     }
-    _sheetPath = comment->SheetPath;
-    Attach(comment);
+    _descriptor = descriptor;
+    _sheetPath = manager->SheetPathOf(descriptor->ObjectId);
+    Attach();
     ShowComment(LastCommentLineToggleActive(), false);
     SetCreatedSuccessfully(true);
     // A new isolation point takes over the values of its element that the point attributes read.
-    if (_descriptor.IsIsolationPoint) {
+    if (_descriptor->IsIsolationPoint) {
         IsolationPointHelper::SetItemtag(
             std::dynamic_pointer_cast<CommentSVGObject>(weak_from_this().lock()));
     }
@@ -131,19 +158,17 @@ void CommentSVGObject::CreateNewInstance(const ObjectPtr&) {
 
 void CommentSVGObject::ParentChanged() {
     SvgCommentManager* manager = Manager();
-    if (!_svgComment || manager == nullptr) {
+    if (manager == nullptr) {
         return;
     }
     if (!Parent() && _onSheet) {
-        _onSheet = false;
-        manager->DeleteComment(_svgComment);
-    } else if (Parent() && !_onSheet) {
-        _onSheet = true;
-        manager->Restore(_svgComment);
-        if (CommentBehaviour* label = _svgComment->Behaviour()) {
-            label->SetVisible(_shown);
-            label->SetLineVisible(_commentShown);
+        if (SheetCommentDescriptor last = manager->RemoveComment(ObjectId())) {
+            _descriptor = std::move(last);
         }
+        _onSheet = false;
+    } else if (Parent() && !_onSheet && !_sheetPath.empty()) {
+        manager->AddLoadedComment(_descriptor, _sheetPath);
+        Attach();
     }
 }
 
@@ -161,12 +186,8 @@ void CommentSVGObject::Edit() {
         controller->ViewLoadManager()->OpenPid(_sheetPath, {});
     }
     if (SvgCommentManager* manager = Manager()) {
-        manager->CurrentComment = _svgComment;
-    }
-    if (_svgComment) {
-        if (CommentBehaviour* label = _svgComment->Behaviour()) {
-            interaction::SelectionController::SetSelection(label, interaction::SelectOperation::Exclusive);
-        }
+        manager->CurrentComment = ObjectId();
+        manager->Select(ObjectId());
     }
     shell::UIMapping::SetValue(interaction::UIID::ShowCommentsPanel, core::Value(true));
     if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {
@@ -180,24 +201,19 @@ void CommentSVGObject::FinishEditing() {
 }
 
 void CommentSVGObject::Show(bool shown, bool) {
-    if (_svgComment) {
-        _svgComment->Visible = shown;
-        if (CommentBehaviour* label = _svgComment->Behaviour()) {
-            label->SetVisible(shown);
-        }
+    if (SvgCommentManager* manager = Manager(); manager != nullptr && _onSheet) {
+        manager->SetVisible(ObjectId(), shown);
     }
+    _descriptor->Visible = shown;
     _shown = shown;
     ChildChanged();
 }
 
 void CommentSVGObject::ShowComment(bool active, bool) {
-    _descriptor.LineVisible = active;
+    _descriptor->LineVisible = active;
     LastCommentLineToggleActive() = active;
-    if (_svgComment) {
-        _svgComment->LineVisible = active;
-        if (CommentBehaviour* label = _svgComment->Behaviour()) {
-            label->SetLineVisible(active);
-        }
+    if (SvgCommentManager* manager = Manager(); manager != nullptr && _onSheet) {
+        manager->SetLineVisible(ObjectId(), active);
     }
     _commentShown = active;
     UpdateVersion();
@@ -205,9 +221,8 @@ void CommentSVGObject::ShowComment(bool active, bool) {
 }
 
 void CommentSVGObject::Select() {
-    if (_svgComment && _svgComment->Behaviour() != nullptr) {
-        interaction::SelectionController::SetSelection(_svgComment->Behaviour(),
-                                                       interaction::SelectOperation::Exclusive);
+    if (SvgCommentManager* manager = Manager(); manager != nullptr && _onSheet) {
+        manager->Select(ObjectId());
     }
 }
 
@@ -220,69 +235,71 @@ std::function<void()> CommentSVGObject::OnSelectInTree() {
 }
 
 void CommentSVGObject::Rename(const std::string& newName) {
-    if (!_svgComment || _svgComment->Text == newName) {
+    if (Kept()->Text.value_or("") == newName) {
         return;
     }
-    if (CommentBehaviour* label = _svgComment->Behaviour()) {
-        label->SetText(newName);
-    } else {
-        _svgComment->Text = newName;
+    _descriptor->Text = newName;
+    if (SvgCommentManager* manager = Manager(); manager != nullptr && _onSheet) {
+        manager->SetText(ObjectId(), newName);
     }
-    _descriptor.Text = newName;
     UpdateVersion();
 }
 
 void CommentSVGObject::SetIsolationPointKey(const std::string& key) {
-    _descriptor.Key = key;
+    Kept()->Key = key;
+    _descriptor->Key = key;
+    if (pid::annotate::SvgComment* item = SvgComment()) {
+        item->Key = key;
+    }
     UpdateVersion();
 }
 
 void CommentSVGObject::SetIsolationPointValue(const std::string& name, const std::string& value) {
-    _descriptor.IsolationPointCustomAttributes[name] = value;
+    for (const SheetCommentDescriptor& d : {Kept(), _descriptor}) {
+        if (!d->IsolationPointCustomAttributes) {
+            d->IsolationPointCustomAttributes.emplace(false);
+        }
+        d->IsolationPointCustomAttributes->Set(name, value);
+    }
     UpdateVersion();
 }
 
 void CommentSVGObject::SetColor(const math::types::Color& color) {
-    _descriptor.Color = color;
-    if (_svgComment) {
-        _svgComment->FontColor = color;
+    _descriptor->Color = color;
+    if (SvgCommentManager* manager = Manager(); manager != nullptr && _onSheet) {
+        manager->SetColor(ObjectId(), color);
     }
     UpdateVersion();
-    model::render::RenderController::ForceScreenUpdate(
-        model::render::RenderController::UpdateType::Responsive);
 }
 
 void CommentSVGObject::Unsubscribe() {
-    if (_renamedToken && _svgComment) {
-        _svgComment->Renamed.Unsubscribe(*_renamedToken);
+    if (_renamedToken && !_managerAlive.expired()) {
+        if (SvgCommentManager* manager = Manager()) {
+            manager->OnCommentRenamed().Unsubscribe(*_renamedToken);
+        }
     }
     _renamedToken.reset();
 }
 
 void CommentSVGObject::Dispose() {
     Unsubscribe();
-    // One label stands for the comment in every loaded view of its drawing: it goes from all of them.
-    if (SvgCommentManager* manager = Manager(); manager != nullptr && _svgComment && _onSheet) {
-        _onSheet = false;
-        manager->DeleteComment(_svgComment);
+    // One comment stands on every loaded view of its sheet: it goes from all of them.
+    if (SvgCommentManager* manager = Manager(); manager != nullptr && _onSheet) {
+        if (SheetCommentDescriptor last = manager->RemoveComment(ObjectId())) {
+            _descriptor = std::move(last);
+        }
     }
+    _onSheet = false;
 }
 
 std::shared_ptr<shared::SerializationContainer> CommentSVGObject::MakeContainer() const {
-    CommentDescriptor descriptor = _descriptor;
-    if (_svgComment) {
-        descriptor.Text = _svgComment->Text;
-        descriptor.EndPosition = _svgComment->Position;
-        descriptor.StartPosition = _svgComment->Origin;
-        descriptor.LineVisible = _svgComment->LineVisible;
-        descriptor.FontSize = _svgComment->FontSize;
-    }
+    const SheetCommentDescriptor descriptor = SvgCommentDescriptor();
     const auto [folder, name] = SplitPath(_sheetPath);
     ordered_json drawing = ordered_json::object();
     drawing["Folder"] = folder;
     drawing["DrawingName"] = name;
     drawing["SketchColor"] = nullptr;
-    drawing["Items"] = ordered_json::array({descriptor.ToJson()});
+    drawing["Items"] = ordered_json::array({descriptor->ToJson()});
     drawing["Colors"] = ordered_json::object();
     drawing["LineWidthFactors"] = ordered_json::object();
     drawing["Identifier"] = _identifier.ToString();
@@ -292,7 +309,7 @@ std::shared_ptr<shared::SerializationContainer> CommentSVGObject::MakeContainer(
 
     auto container = std::make_shared<shared::SerializationContainer>();
     shared::Metadata info = shared::PersistenceUtils::GenerateInfo();
-    info.Name = descriptor.Text;
+    info.Name = descriptor->Text.value_or("");
     info.FeatureType = shared::FeatureTypes::CommentSvg;
     info.MajorVersion = FileVersionMajor;
     info.MinorVersion = FileVersionMinor;
@@ -335,19 +352,35 @@ ObjectPtr CommentSVGObject::FromContainer(const shared::SerializationContainer& 
     auto object = trees::Make<CommentSVGObject>();
     object->_identifier = info.Identifier;
     object->_version = info.VersionIdentifier;
-    object->_descriptor = CommentDescriptor::FromJson(items->front());
-    object->_descriptor.Text = info.Name;
+    object->_descriptor = ReadSheetCommentDescriptor(items->front());
+    object->_descriptor->Text = info.Name;
     const auto text = [&](const char* key) {
         const auto it = drawing.find(key);
         return it != drawing.end() && it->is_string() ? it->get<std::string>() : std::string();
     };
     object->_sheetPath = text("Folder") + "\\" + text("DrawingName");
-    object->_commentShown = object->_descriptor.LineVisible;
-    object->SetDefaultName(object->_descriptor.Text);
-    object->SetName(object->_descriptor.Text);
+    object->_commentShown = object->_descriptor->LineVisible;
+    object->_shown = object->_descriptor->Visible;
+    object->SetDefaultName(info.Name);
+    object->SetName(info.Name);
     if (SvgCommentManager* manager = Manager()) {
-        object->Attach(manager->AddLoadedComment(object->_descriptor, object->_sheetPath));
+        manager->AddLoadedComment(object->_descriptor, object->_sheetPath);
+        object->Attach();
     }
+    return object;
+}
+
+std::shared_ptr<CommentSVGObject> CommentSVGObject::FromLoadedState(const SheetCommentDescriptor& descriptor,
+                                                                    const std::string& sheetPath) {
+    auto object = trees::Make<CommentSVGObject>();
+    object->_descriptor = std::static_pointer_cast<pid::sketch::CommentDescriptor>(descriptor->Clone());
+    object->_sheetPath = sheetPath;
+    object->_commentShown = descriptor->LineVisible;
+    object->_shown = descriptor->Visible;
+    const std::string text = descriptor->Text.value_or("");
+    object->SetDefaultName(text);
+    object->SetName(text);
+    object->Attach();
     return object;
 }
 
@@ -356,12 +389,10 @@ ObjectPtr CommentSVGObject::CreateCopy() {
     auto container = MakeContainer();
     container->Info->Identifier = core::Guid::NewGuid();
     container->Info->VersionIdentifier = core::Guid::NewGuid();
-    auto copy = std::dynamic_pointer_cast<CommentSVGObject>(FromContainer(*container));
-    if (copy && copy->_svgComment) {
-        copy->_descriptor.ObjectId = core::Guid::NewGuid();
-        copy->_svgComment->Identifier = copy->_descriptor.ObjectId;
-    }
-    return copy;
+    ordered_json content = ordered_json::parse(*container->Content);
+    content["Drawings"][0]["Items"][0]["ObjectId"] = core::Guid::NewGuid().ToString();
+    container->Content = content.dump(2);
+    return FromContainer(*container);
 }
 
 void CommentSVGObject::RegisterObjectType() {

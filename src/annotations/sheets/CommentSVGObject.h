@@ -2,14 +2,15 @@
 
 // The user-tree object of one comment on a P&ID sheet. Adding one while a sheet is in front makes a
 // comment for the sheet element selected there (or, when a sheet comment is selected, opens that one);
-// the object shows and hides the box and its leader line, selects it, carries renames both ways, and is
+// the comment is a sketch item of the sheet, found again by its object id whenever the sheet is loaded.
+// The object shows and hides the text and its leader line, selects it, carries renames both ways, and is
 // saved in project files as a container of feature type CommentSvg holding the sheet's drawing with the
-// comment's descriptor as its one item. Removing it takes the comment off its sheet (undo brings it back).
+// comment's descriptor as its one item (containers of the earlier form are converted as they are read).
+// Removing it takes the comment off its sheet (undo brings it back).
 
 #include <optional>
 #include <string>
 
-#include "annotations/comments/Comment.h"
 #include "annotations/comments/CommentTreeObject.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "core/state/GuiStateHandler.h"
@@ -41,15 +42,18 @@ public:
     void ShowComment(bool active, bool isRecursive) override;
     void Select() override;
 
-    const Comments::CommentPtr& SvgComment() const { return _svgComment; }
-    const CommentDescriptor& SvgCommentDescriptor() const { return _descriptor; }
+    // The comment's item on a loaded view of its sheet, or null.
+    pid::annotate::SvgComment* SvgComment() const;
+    // The comment's saved form as it stands now (never null).
+    SheetCommentDescriptor SvgCommentDescriptor() const;
+    const core::Guid& ObjectId() const { return _descriptor->ObjectId; }
     const std::string& SheetPath() const { return _sheetPath; }
     const core::Guid& Identifier() const { return _identifier; }
     const core::Guid& Version() const { return _version; }
     void UpdateVersion() { _version = core::Guid::NewGuid(); }
-    bool IsIsolationPoint() const { return _descriptor.IsIsolationPoint; }
-    // The isolation point's key, one of its attribute values, and its colour (the box's text on the sheet
-    // takes it); each a new version of the comment.
+    bool IsIsolationPoint() const { return _descriptor->IsIsolationPoint; }
+    // The isolation point's key, one of its attribute values, and its colour (its text, line and circle on
+    // the sheet take it); each a new version of the comment.
     void SetIsolationPointKey(const std::string& key);
     void SetIsolationPointValue(const std::string& name, const std::string& value);
     void SetColor(const math::types::Color& color);
@@ -58,6 +62,9 @@ public:
     // version: {0}.{1}" (base::ArgumentError) for what it cannot read.
     static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
     std::shared_ptr<shared::SerializationContainer> MakeContainer() const;
+    // The object of a comment that a loaded sketch state puts on the sheet `sheetPath` itself.
+    static std::shared_ptr<CommentSVGObject> FromLoadedState(const SheetCommentDescriptor& descriptor,
+                                                             const std::string& sheetPath);
     // While a P&ID tab is in front.
     static bool IsAvailable(trees::ObjectTypes parentType);
 
@@ -72,16 +79,19 @@ protected:
 
 private:
     static SvgCommentManager* Manager();
-    void Attach(const Comments::CommentPtr& comment);
+    void Attach();
     void Unsubscribe();
+    // The saved form the manager keeps, else the object's own.
+    SheetCommentDescriptor Kept() const;
 
-    Comments::CommentPtr _svgComment;
-    CommentDescriptor _descriptor;
+    // Never null: the saved form while the comment is off its sheet, the one it was put there with else.
+    SheetCommentDescriptor _descriptor = std::make_shared<pid::sketch::CommentDescriptor>();
     std::string _sheetPath;
     core::Guid _identifier = core::Guid::NewGuid();
     core::Guid _version = core::Guid::NewGuid();
     bool _onSheet = false;
-    std::optional<Comments::RenamedEvent::Token> _renamedToken;
+    std::optional<std::uint64_t> _renamedToken;
+    std::weak_ptr<bool> _managerAlive;
 };
 
 }  // namespace qzr::annotations

@@ -18,7 +18,9 @@ using nlohmann::ordered_json;
 class CommentSVGObjectTest : public testsupport::CommentScene {
 protected:
     SvgCommentManager& Sheets() { return *installation.SheetComments; }
-    static shared::SerializationContainer SheetContainer(std::int32_t major, shared::FeatureTypes type) {
+    static shared::SerializationContainer SheetContainer(
+        std::int32_t major, shared::FeatureTypes type,
+        const std::string& objectId = "0b8f1c2e-3d4a-4b5c-8d6e-7f8091a2b3c4") {
         shared::SerializationContainer container;
         shared::Metadata info;
         info.FeatureType = type;
@@ -28,7 +30,8 @@ protected:
         info.VersionIdentifier = core::Guid::NewGuid();
         container.Info = info;
         container.Content = R"({"Drawings": [{"Folder": "Area 1", "DrawingName": "PID-100.svg", "Items": [
-            {"Type": "Comment", "ObjectId": "0b8f1c2e-3d4a-4b5c-8d6e-7f8091a2b3c4", "Text": "old text",
+            {"Type": "Comment", "ObjectId": ")" +
+                            objectId + R"(", "Text": "old text",
              "RelatedObjectUid": "11111111-2222-3333-4444-555555555555",
              "StartPosition": {"x": 10, "y": 20, "z": 0}, "EndPosition": {"x": 40, "y": 60, "z": 0},
              "LineVisible": false, "IsIsolationPoint": true,
@@ -47,14 +50,22 @@ TEST_F(CommentSVGObjectTest, ASheetCommentContainerReadsBackAndWritesTheSameComm
     EXPECT_EQ(object->SheetPath(), "Area 1\\PID-100.svg");
     EXPECT_EQ(object->Identifier(), container.Info->Identifier);
     EXPECT_FALSE(object->CommentShown());
+    // The earlier form is converted: the text's place is the comment's position, the line keeps its end
+    // at the element and takes its origin from the text's box again.
     ASSERT_EQ(Sheets().Comments().size(), 1u);
     const auto comment = Sheets().Comments().front();
+    EXPECT_EQ(comment->Type, pid::sketch::SketchItemType::Comment);
     EXPECT_EQ(comment->Text, "Isolate here");
-    EXPECT_EQ(comment->Origin, math::types::Vector3(10, 20, 0));
-    EXPECT_EQ(comment->Position, math::types::Vector3(40, 60, 0));
-    EXPECT_EQ(comment->LinkedId, core::Guid::Parse("11111111-2222-3333-4444-555555555555"));
-    EXPECT_NE(comment->Behaviour(), nullptr);
-    EXPECT_EQ(comment->Behaviour()->Camera(), nullptr) << "no sheet in front: the box is not seen";
+    EXPECT_EQ(comment->Position, math::types::Vector2(40, 60));
+    EXPECT_EQ(comment->StartPosition, math::types::Vector2(10, 20));
+    EXPECT_EQ(comment->EndPosition, math::types::Vector2());
+    EXPECT_TRUE(comment->Visible);
+    EXPECT_EQ(comment->RelatedObjectUid, core::Guid::Parse("11111111-2222-3333-4444-555555555555"));
+    EXPECT_EQ(Sheets().SheetPathOf(comment->ObjectId), "Area 1\\PID-100.svg");
+    EXPECT_EQ(Sheets().Find(comment->ObjectId), nullptr) << "no sheet is loaded: no item";
+    EXPECT_EQ(Sheets().Configuration("area 1\\pid-100.SVG", true)->Identifier,
+              SvgCommentManager::IsolationPointsIdentifier("Area 1\\PID-100.svg"))
+        << "an isolation point is kept with its sheet's isolation points";
     EXPECT_TRUE(Manager().Comments().empty()) << "not a 3D comment";
 
     const auto written = object->MakeContainer();
@@ -69,6 +80,11 @@ TEST_F(CommentSVGObjectTest, ASheetCommentContainerReadsBackAndWritesTheSameComm
     EXPECT_TRUE(item["IsIsolationPoint"].get<bool>());
     EXPECT_EQ(item["IsolationPointCustomAttributes"]["IsolationPoint_ID"], "IP-7");
     EXPECT_FALSE(item["LineVisible"].get<bool>());
+    EXPECT_EQ(item["Position"], ordered_json({{"x", 40.0}, {"y", 60.0}})) << "written in the sketch form";
+    // The sketch form reads back as it was written.
+    const auto again = std::dynamic_pointer_cast<CommentSVGObject>(CommentSVGObject::FromContainer(*written));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->MakeContainer()->Content, written->Content);
 
     // Removed from the tree, the comment leaves its sheet; disposed, it is gone for good.
     treesInstallation.Trees->LoadAtRoot(object);
@@ -102,20 +118,21 @@ TEST_F(CommentSVGObjectTest, OtherFeatureTypesAndLaterVersionsAreRefused) {
 
 TEST_F(CommentSVGObjectTest, RecolouringASketchRecoloursTheSheetCommentsDirectlyUnderIt) {
     const auto sketch = trees::Make<PIDSketchObject>();
-    const auto first = std::dynamic_pointer_cast<CommentSVGObject>(
-        CommentSVGObject::FromContainer(SheetContainer(1, shared::FeatureTypes::CommentSvg)));
-    const auto second = std::dynamic_pointer_cast<CommentSVGObject>(
-        CommentSVGObject::FromContainer(SheetContainer(1, shared::FeatureTypes::CommentSvg)));
-    const auto deeper = std::dynamic_pointer_cast<CommentSVGObject>(
-        CommentSVGObject::FromContainer(SheetContainer(1, shared::FeatureTypes::CommentSvg)));
+    const auto load = [] {
+        return std::dynamic_pointer_cast<CommentSVGObject>(CommentSVGObject::FromContainer(
+            SheetContainer(1, shared::FeatureTypes::CommentSvg, core::Guid::NewGuid().ToString())));
+    };
+    const auto first = load();
+    const auto second = load();
+    const auto deeper = load();
     ASSERT_TRUE(first && second && deeper);
-    ASSERT_TRUE(first->SvgComment() && second->SvgComment() && deeper->SvgComment());
+
     const auto folder = trees::Make<trees::FolderObject>();
     sketch->AddAt(first, 0);
     sketch->AddAt(folder, 1);
     sketch->AddAt(second, 2);
     folder->AddAt(deeper, 0);
-    const math::types::Color untouched = deeper->SvgComment()->FontColor;
+    const math::types::Color untouched = deeper->SvgCommentDescriptor()->Color;
     const core::Guid versionBefore = first->Version();
 
     const math::types::Color red(1, 0, 0, 1);
@@ -129,10 +146,9 @@ TEST_F(CommentSVGObjectTest, RecolouringASketchRecoloursTheSheetCommentsDirectly
           Step{std::nullopt, 1.0F, red}}) {
         sketch->ChangeSketchColor(step.Colour, step.Opacity);
         for (const auto& comment : {first, second}) {
-            EXPECT_EQ(comment->SvgComment()->FontColor, step.Expected);
-            EXPECT_EQ(comment->SvgCommentDescriptor().Color, step.Expected) << "saved with the comment";
+            EXPECT_EQ(comment->SvgCommentDescriptor()->Color, step.Expected) << "saved with the comment";
         }
-        EXPECT_EQ(deeper->SvgComment()->FontColor, untouched) << "only direct children";
+        EXPECT_EQ(deeper->SvgCommentDescriptor()->Color, untouched) << "only direct children";
     }
     EXPECT_NE(first->Version(), versionBefore) << "a new version of the comment is saved";
     PIDSketchObject::ColorizeSketchComments(nullptr, red, 1.0F);

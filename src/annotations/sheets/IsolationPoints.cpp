@@ -14,9 +14,12 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "model/elements/MasterElementStorage.h"
+#include "pid/controller/PersistenceManager.h"
 #include "pid/controller/SorviPidController.h"
+#include "pid/controller/ViewLoadManager.h"
 #include "pid/export/SorviPidToPdfExecuter.h"
 #include "pid/export/SorviPidToPdfInput.h"
+#include "pid/repositories/SorviPidRepository.h"
 #include "pid/view/ColorDefinitions.h"
 #include "pid/view/SorviPidView.h"
 #include "platform/access/DirectFileDownloader.h"
@@ -158,39 +161,30 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
                                     : std::pair(path.substr(0, cut), path.substr(cut + 1));
 }
 
-// The descriptor of a point as it stands now (text and positions as shown).
-CommentDescriptor CurrentDescriptor(const CommentSVGObject& point) {
-    CommentDescriptor descriptor = point.SvgCommentDescriptor();
-    if (const auto& comment = point.SvgComment()) {
-        descriptor.Text = comment->Text;
-        descriptor.EndPosition = comment->Position;
-        descriptor.StartPosition = comment->Origin;
-        descriptor.LineVisible = comment->LineVisible;
-        descriptor.FontSize = comment->FontSize;
+// The package's sheet of a folder and a display or file name, or none.
+std::shared_ptr<pid::DrawingElement> PackageDrawing(const std::string& folder, const std::string& name) {
+    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    pid::SorviPidRepository* repository = controller != nullptr && controller->ViewLoadManager() != nullptr
+                                              ? controller->ViewLoadManager()->Repository()
+                                              : core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+    if (repository == nullptr) {
+        return nullptr;
     }
-    return descriptor;
+    if (auto drawing = repository->GetDrawing(pid::DrawingSerializationModel{folder, name})) {
+        return drawing;
+    }
+    return repository->GetDrawing(folder + "\\" + name);
 }
 
-// The sheet comment container of one descriptor on a sheet, as the comment's tree object reads it.
-shared::SerializationContainer CommentContainer(const ordered_json& drawing, const ordered_json& item) {
-    ordered_json sheet = drawing;
-    sheet["Items"] = ordered_json::array({item});
-    sheet["Identifier"] = core::Guid::NewGuid().ToString();
-    sheet["VersionIdentifier"] = core::Guid::NewGuid().ToString();
-    ordered_json content = ordered_json::object();
-    content["Drawings"] = ordered_json::array({sheet});
-    shared::SerializationContainer container;
-    shared::Metadata info = shared::PersistenceUtils::GenerateInfo();
-    const auto text = item.find("Text");
-    info.Name = text != item.end() && text->is_string() ? text->get<std::string>() : std::string();
-    info.FeatureType = shared::FeatureTypes::CommentSvg;
-    info.MajorVersion = CommentSVGObject::FileVersionMajor;
-    info.MinorVersion = CommentSVGObject::FileVersionMinor;
-    info.Identifier = core::Guid::NewGuid();
-    info.VersionIdentifier = core::Guid::NewGuid();
-    container.Info = info;
-    container.Content = content.dump(2);
-    return container;
+// A point's attribute values by name.
+std::map<std::string, std::string> ValuesOf(const pid::sketch::CommentDescriptor& descriptor) {
+    std::map<std::string, std::string> values;
+    if (descriptor.IsolationPointCustomAttributes) {
+        for (const auto& [name, value] : *descriptor.IsolationPointCustomAttributes) {
+            values[name] = value;
+        }
+    }
+    return values;
 }
 
 }  // namespace
@@ -373,7 +367,7 @@ std::vector<std::shared_ptr<CommentSVGObject>> IsolationPointHelper::OpenPoints(
 bool IsolationPointHelper::VerifyKey(const std::vector<std::shared_ptr<CommentSVGObject>>& points) {
     std::vector<core::Guid> elements;
     for (const auto& point : points) {
-        const core::Guid element = point->SvgCommentDescriptor().RelatedObjectUid;
+        const core::Guid element = point->SvgCommentDescriptor()->RelatedObjectUid;
         if (std::find(elements.begin(), elements.end(), element) == elements.end()) {
             elements.push_back(element);
         }
@@ -381,17 +375,17 @@ bool IsolationPointHelper::VerifyKey(const std::vector<std::shared_ptr<CommentSV
     for (const core::Guid& element : elements) {
         std::vector<std::pair<std::string, std::vector<std::string>>> byKey;
         for (const auto& point : points) {
-            if (point->SvgCommentDescriptor().RelatedObjectUid != element) {
+            if (point->SvgCommentDescriptor()->RelatedObjectUid != element) {
                 continue;
             }
-            const std::string key = BuildKey(point->SvgCommentDescriptor().IsolationPointCustomAttributes);
+            const std::string key = BuildKey(ValuesOf(*point->SvgCommentDescriptor()));
             auto it = std::find_if(byKey.begin(), byKey.end(),
                                    [&](const auto& group) { return group.first == key; });
             if (it == byKey.end()) {
                 byKey.emplace_back(key, std::vector<std::string>{});
                 it = std::prev(byKey.end());
             }
-            it->second.push_back(CurrentDescriptor(*point).Text);
+            it->second.push_back(point->SvgCommentDescriptor()->Text.value_or(""));
         }
         for (const auto& [key, texts] : byKey) {
             if (texts.size() < 2) {
@@ -423,7 +417,7 @@ void IsolationPointHelper::StoreIsolationPointState(const std::string& path,
     // The point attributes: every attribute a point carries, by name.
     std::vector<std::string> attributes;
     for (const auto& point : points) {
-        for (const auto& [name, value] : point->SvgCommentDescriptor().IsolationPointCustomAttributes) {
+        for (const auto& [name, value] : ValuesOf(*point->SvgCommentDescriptor())) {
             if (std::find(attributes.begin(), attributes.end(), name) == attributes.end()) {
                 attributes.push_back(name);
             }
@@ -433,32 +427,32 @@ void IsolationPointHelper::StoreIsolationPointState(const std::string& path,
     auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
     std::vector<IsolationPointRecord> records;
     for (const auto& point : points) {
-        const CommentDescriptor descriptor = CurrentDescriptor(*point);
+        const SheetCommentDescriptor descriptor = point->SvgCommentDescriptor();
+        const std::map<std::string, std::string> values = ValuesOf(*descriptor);
         IsolationPointRecord record;
-        record.Uid = descriptor.ObjectId;
-        record.Text = descriptor.Text;
-        record.SpId = descriptor.RelatedObjectUid;
+        record.Uid = descriptor->ObjectId;
+        record.Text = descriptor->Text.value_or("");
+        record.SpId = descriptor->RelatedObjectUid;
         std::string type;
         std::string method;
         for (const auto& name : attributes) {
-            const auto it = descriptor.IsolationPointCustomAttributes.find(name);
-            record.Values.push_back(it == descriptor.IsolationPointCustomAttributes.end() ? std::string()
-                                                                                          : it->second);
+            const auto it = values.find(name);
+            record.Values.push_back(it == values.end() ? std::string() : it->second);
             if (base::Ascii::EqualsIgnoreCase(name, _point_Type)) {
                 type = record.Values.back();
             } else if (base::Ascii::EqualsIgnoreCase(name, _point_Method)) {
                 method = record.Values.back();
             }
         }
-        record.Color = GetNameFromColor(descriptor.Color.value_or(Color(0, 0, 0, 1)));
+        record.Color = GetNameFromColor(descriptor->Color);
         model::elements::ElementIdentifier related;
         const auto drawing = DrawingOf(point->SheetPath());
         record.SketchItem =
             elements != nullptr && drawing &&
-            elements->TryGetElementStorageIdentifier(descriptor.RelatedObjectUid, drawing, related) &&
+            elements->TryGetElementStorageIdentifier(descriptor->RelatedObjectUid, drawing, related) &&
             related.Source == model::elements::ElementSource::SorviPidSketch;
         records.push_back(std::move(record));
-        point->SetIsolationPointKey(BuildKey(UidText(descriptor.RelatedObjectUid), type, method));
+        point->SetIsolationPointKey(BuildKey(UidText(descriptor->RelatedObjectUid), type, method));
     }
 
     auto container = std::make_shared<shared::SerializationContainer>();
@@ -469,24 +463,27 @@ void IsolationPointHelper::StoreIsolationPointState(const std::string& path,
     container->Info = info;
     container->Content = "";
 
-    // The sketch state: one drawing an open sheet, its isolation points as items.
+    // The sketch state: one drawing an open sheet, its isolation points as items, under the identifier of
+    // the sheet's isolation points, so loading it replaces them.
     ordered_json drawings = ordered_json::array();
     for (const std::string& sheet : OpenSheetPaths()) {
+        // The sheet by its folder and display name, as the sketch files name it.
         const auto [folder, name] = SplitPath(sheet);
+        const auto shown = DrawingOf(sheet);
         ordered_json drawing = ordered_json::object();
-        drawing["Folder"] = folder;
-        drawing["DrawingName"] = name;
+        drawing["Folder"] = shown ? shown->DrawingFolder.value_or("") : folder;
+        drawing["DrawingName"] = shown ? shown->DisplayName.value_or(name) : name;
         drawing["SketchColor"] = nullptr;
         ordered_json items = ordered_json::array();
         for (const auto& point : points) {
             if (base::Ascii::EqualsIgnoreCase(point->SheetPath(), sheet)) {
-                items.push_back(CurrentDescriptor(*point).ToJson());
+                items.push_back(point->SvgCommentDescriptor()->ToJson());
             }
         }
         drawing["Items"] = std::move(items);
         drawing["Colors"] = ordered_json::object();
         drawing["LineWidthFactors"] = ordered_json::object();
-        drawing["Identifier"] = core::Guid::NewGuid().ToString();
+        drawing["Identifier"] = SvgCommentManager::IsolationPointsIdentifier(sheet).ToString();
         drawing["VersionIdentifier"] = core::Guid::NewGuid().ToString();
         drawings.push_back(std::move(drawing));
     }
@@ -579,20 +576,72 @@ core::Routine IsolationPointHelper::Load(platform::RequestPath path, std::functi
         }
         co_return;
     }
-    bool ok = false;
+    std::shared_ptr<const shared::SerializationContainer> state;
+    IsolationPointTable table;
     try {
         const std::vector<std::uint8_t> bytes = data->ToArray();
-        ok = Apply(shared::SerializationContainer::Parse(bytes));
+        state = PrepareState(shared::SerializationContainer::Parse(bytes), table);
     } catch (const std::exception& e) {
         core::Logger().LogError(path.ToString() + ": " + e.what());
     }
+    if (!state) {
+        if (done) {
+            done(false);
+        }
+        co_return;
+    }
+    // The stored points replace those of their sheets; the sheets not open are opened. The tree follows:
+    // a sheet's points the file does not hold leave it, the others it holds join it.
+    const auto follow = [](const std::shared_ptr<pid::DrawingElement>& drawing,
+                           const pid::sketch::DrawingSerializationModel& model) {
+        auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+        if (!drawing || tree == nullptr) {
+            return;
+        }
+        const std::string sheet = drawing->Path();
+        std::vector<SheetCommentDescriptor> stored;
+        for (const auto& item : model.Items.value_or(std::vector<pid::sketch::ItemDescriptor>{})) {
+            if (auto comment = std::dynamic_pointer_cast<pid::sketch::CommentDescriptor>(item)) {
+                stored.push_back(std::move(comment));
+            }
+        }
+        const auto holds = [&](const core::Guid& id) {
+            return std::any_of(stored.begin(), stored.end(),
+                               [&](const auto& d) { return d->ObjectId == id; });
+        };
+        for (const auto& comment : TreeComments()) {
+            if (comment->IsIsolationPoint() && base::Ascii::EqualsIgnoreCase(comment->SheetPath(), sheet) &&
+                !holds(comment->ObjectId())) {
+                tree->RemoveObject(comment);
+            }
+        }
+        const auto tree_comments = TreeComments();
+        for (const auto& d : stored) {
+            const bool known = std::any_of(tree_comments.begin(), tree_comments.end(),
+                                           [&](const auto& c) { return c->ObjectId() == d->ObjectId; });
+            if (!known) {
+                tree->LoadAtRoot(CommentSVGObject::FromLoadedState(d, sheet));
+            }
+        }
+    };
+    // Named before the step: temporaries in a yielded expression are not safe with every compiler.
+    auto rows = std::make_shared<IsolationPointTable>(std::move(table));
+    std::function<void()> completed = [rows] {
+        if (!rows->Rows.empty()) {
+            SetCustomAttributes(*rows);
+        }
+    };
+    pid::PersistenceManager::SerializationCallback following = follow;
+    core::Routine loading =
+        pid::PersistenceManager::LoadConfiguration(state, std::move(completed), true, std::move(following));
+    co_yield std::move(loading);
     if (done) {
-        done(ok);
+        done(true);
     }
 }
 
-bool IsolationPointHelper::Apply(const shared::SerializationContainer& container) {
-    IsolationPointTable table;
+std::shared_ptr<const shared::SerializationContainer> IsolationPointHelper::PrepareState(
+    const shared::SerializationContainer& container, IsolationPointTable& table) const {
     if (const auto it = container.FileDependencies.find(TableFileName);
         it != container.FileDependencies.end()) {
         try {
@@ -607,20 +656,18 @@ bool IsolationPointHelper::Apply(const shared::SerializationContainer& container
     const auto stateFile = container.FileDependencies.find(StateFileName());
     if (stateFile == container.FileDependencies.end()) {
         core::Logger().LogError("File " + StateFileName() + " not found");
-        return false;
+        return nullptr;
     }
-    const auto state = shared::SerializationContainer::Parse(stateFile->second);
-    const ordered_json content = ordered_json::parse(state.Content.value_or("{}"));
-    const auto drawings = content.find("Drawings");
+    auto state = std::make_shared<shared::SerializationContainer>(
+        shared::SerializationContainer::Parse(stateFile->second));
+    ordered_json content = ordered_json::parse(state->Content.value_or("{}"));
+    auto drawings = content.find("Drawings");
     if (drawings == content.end() || !drawings->is_array()) {
         throw base::FormatError("The isolation-point state holds no drawings");
     }
-    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
-    if (tree == nullptr) {
-        return false;
-    }
-    const auto comments = TreeComments();
-    for (const ordered_json& drawing : *drawings) {
+    // Each sheet's points belong to its isolation points, whatever identifier the file gave them, and
+    // points of the earlier form are converted.
+    for (ordered_json& drawing : *drawings) {
         if (!drawing.is_object()) {
             continue;
         }
@@ -628,31 +675,29 @@ bool IsolationPointHelper::Apply(const shared::SerializationContainer& container
             const auto it = drawing.find(key);
             return it != drawing.end() && it->is_string() ? it->get<std::string>() : std::string();
         };
-        const std::string sheet = text("Folder") + "\\" + text("DrawingName");
-        // The sheet's points are replaced by the stored ones; its other comments stay.
-        for (const auto& comment : comments) {
-            if (comment->IsIsolationPoint() && base::Ascii::EqualsIgnoreCase(comment->SheetPath(), sheet)) {
-                tree->RemoveObject(comment);
-            }
+        // Files of the earlier form named the sheet by its file name.
+        std::string sheet = text("Folder") + "\\" + text("DrawingName");
+        if (const auto known = PackageDrawing(text("Folder"), text("DrawingName"))) {
+            sheet = known->Path();
+            drawing["DrawingName"] = known->DisplayName.value_or(text("DrawingName"));
         }
-        const auto items = drawing.find("Items");
-        if (items == drawing.end() || !items->is_array()) {
-            continue;
-        }
-        for (const ordered_json& item : *items) {
-            try {
-                if (auto object = CommentSVGObject::FromContainer(CommentContainer(drawing, item))) {
-                    tree->LoadAtRoot(object);
+        drawing["Identifier"] = SvgCommentManager::IsolationPointsIdentifier(sheet).ToString();
+        ordered_json items = ordered_json::array();
+        if (const auto found = drawing.find("Items"); found != drawing.end() && found->is_array()) {
+            for (const ordered_json& item : *found) {
+                try {
+                    SheetCommentDescriptor point = ReadSheetCommentDescriptor(item);
+                    point->IsIsolationPoint = true;
+                    items.push_back(point->ToJson());
+                } catch (const std::exception& e) {
+                    core::Logger().LogError("An isolation point is not read: " + std::string(e.what()));
                 }
-            } catch (const std::exception& e) {
-                core::Logger().LogError("An isolation point of " + sheet + " is not read: " + e.what());
             }
         }
+        drawing["Items"] = std::move(items);
     }
-    if (!table.Rows.empty()) {
-        SetCustomAttributes(table);
-    }
-    return true;
+    state->Content = content.dump(2);
+    return state;
 }
 
 std::shared_ptr<CommentSVGObject> IsolationPointHelper::GetId(const IsolationPointRow& row) {
@@ -669,10 +714,11 @@ std::shared_ptr<CommentSVGObject> IsolationPointHelper::GetId(const IsolationPoi
             if (!base::Ascii::EqualsIgnoreCase(comment->SheetPath(), sheet)) {
                 continue;
             }
-            if (base::Ascii::EqualsIgnoreCase(comment->SvgCommentDescriptor().Key, key)) {
+            const SheetCommentDescriptor descriptor = comment->SvgCommentDescriptor();
+            if (base::Ascii::EqualsIgnoreCase(descriptor->Key.value_or(""), key)) {
                 return comment;
             }
-            if (comment->SvgCommentDescriptor().RelatedObjectUid == element) {
+            if (descriptor->RelatedObjectUid == element) {
                 onElement.push_back(comment);
             }
         }
@@ -731,7 +777,7 @@ void IsolationPointHelper::SetItemtag(const std::shared_ptr<CommentSVGObject>& p
     const auto drawing = point != nullptr ? DrawingOf(point->SheetPath()) : nullptr;
     model::elements::ElementIdentifier element;
     if (elements == nullptr || executor == nullptr || !drawing ||
-        !elements->TryGetElementStorageIdentifier(point->SvgCommentDescriptor().RelatedObjectUid, drawing,
+        !elements->TryGetElementStorageIdentifier(point->SvgCommentDescriptor()->RelatedObjectUid, drawing,
                                                   element)) {
         return;
     }

@@ -122,11 +122,15 @@ public:
                                   std::function<void(const std::string& error)> done);
 
     // Fetches a container from `path` (with the configured credentials, over https or to this machine
-    // only), puts its points back on their sheets and writes the table's values back; one step a frame.
-    // `done` hears whether the container was read.
+    // only) and loads its sketch state through the sheets' persistence: the stored points replace those of
+    // their sheets (sheets not open are opened) and the tree's sheet comments follow; then the table's
+    // values are written back. One step a frame. `done` hears whether the container was read.
     core::Routine Load(platform::RequestPath path, std::function<void(bool)> done = {});
-    // The same for a container in memory.
-    bool Apply(const shared::SerializationContainer& container);
+    // The container's table, read into `table`, and its sketch state with every sheet's drawing under the
+    // identifier of that sheet's isolation points (points of the earlier form converted); none, after a
+    // logged error, without the state.
+    std::shared_ptr<const shared::SerializationContainer> PrepareState(
+        const shared::SerializationContainer& container, IsolationPointTable& table) const;
 
     // The point of a table row: by key first, else the only point of a sheet on the row's element; null
     // when the row's SP_ID is no uid or no sheet gives one.

@@ -1,13 +1,16 @@
 // The isolation-point table and key: the MD5 key of element, point type and method, the colour names,
-// the table written and read back (quoting, line ends, byte-order mark, broken rows), and the settings
-// entry of the credentials.
+// the table written and read back (quoting, line ends, byte-order mark, broken rows), the sketch state of an
+// earlier file, and the settings entry of the credentials.
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "annotations/sheets/IsolationPoints.h"
+#include "annotations/sheets/SvgCommentManager.h"
 #include "base/Errors.h"
+#include "pid/sketch/SketchPersistence.h"
+#include "shared/containers/SerializationContainer.h"
 
 namespace qzr::annotations {
 namespace {
@@ -121,6 +124,53 @@ TEST(IsolationPointsTest, ReadingTakesEveryLineEndAndAByteOrderMarkAndSkipsBroke
     EXPECT_THROW(IsolationPointHelper::ReadTable("UID;Text;Text\n"), base::FormatError);
     // A row with a SP_ID that is no uid finds no point.
     EXPECT_EQ(IsolationPointHelper::GetId({{"SP_ID", "not-a-uid"}}), nullptr);
+}
+
+// An isolation-point file of the earlier form loads into the sheets' isolation points: each drawing goes to
+// its sheet's isolation-point configuration whatever identifier it was written with, and its points of the
+// earlier form become comments of the sketch form.
+TEST(IsolationPointsTest, AnEarlierFilesStateGoesToEachSheetsIsolationPointsInTheSketchForm) {
+    shared::SerializationContainer state;
+    shared::Metadata stateInfo;
+    stateInfo.FeatureType = shared::FeatureTypes::SorvipidSketch;
+    stateInfo.MajorVersion = 1;
+    state.Info = stateInfo;
+    state.Content = R"({"Drawings": [{"Folder": "Area 1", "DrawingName": "PID-100.svg",
+        "Identifier": "5d0c3a5e-1f7b-4a8e-9c1d-2b3e4f5a6b7c", "Items": [
+        {"Type": "Comment", "ObjectId": "0b8f1c2e-3d4a-4b5c-8d6e-7f8091a2b3c4", "Text": "IP-1",
+         "RelatedObjectUid": "11111111-2222-3333-4444-555555555555",
+         "StartPosition": {"x": 10, "y": 20, "z": 0}, "EndPosition": {"x": 40, "y": 60, "z": 0},
+         "IsIsolationPoint": true}]}]})";
+    std::vector<std::uint8_t> stateBytes;
+    state.Serialize(stateBytes);
+    shared::SerializationContainer orm;
+    shared::Metadata info;
+    info.FeatureType = shared::FeatureTypes::Orm;
+    info.MajorVersion = 1;
+    orm.Info = info;
+    orm.FileDependencies["ip.orm"] = stateBytes;
+    const std::string table = "UID;Text;SP_ID\na;IP-1;11111111222233334444555555555555\n";
+    orm.FileDependencies["ip.csv"] = std::vector<std::uint8_t>(table.begin(), table.end());
+
+    IsolationPointTable read;
+    const auto prepared = IsolationPointHelper().PrepareState(orm, read);
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_EQ(read.Rows.size(), 1U);
+    const auto models = pid::sketch::ReadContent(prepared->Content.value_or("{}"));
+    ASSERT_EQ(models.size(), 1U);
+    EXPECT_EQ(models[0].Identifier, SvgCommentManager::IsolationPointsIdentifier("area 1\\PID-100.SVG"));
+    ASSERT_TRUE(models[0].Items && models[0].Items->size() == 1U);
+    const auto* point = dynamic_cast<const pid::sketch::CommentDescriptor*>(models[0].Items->front().get());
+    ASSERT_NE(point, nullptr);
+    EXPECT_TRUE(point->IsIsolationPoint);
+    EXPECT_EQ(point->Text, "IP-1");
+    EXPECT_EQ(point->Position, math::types::Vector2(40, 60)) << "the text's place";
+    EXPECT_EQ(point->StartPosition, math::types::Vector2(10, 20)) << "the line's end at the element";
+    EXPECT_TRUE(point->Visible);
+
+    // Without its sketch state a file loads nothing.
+    orm.FileDependencies.erase("ip.orm");
+    EXPECT_EQ(IsolationPointHelper().PrepareState(orm, read), nullptr);
 }
 
 TEST(IsolationPointsTest, TheCredentialsEntryTakesTextsOnly) {

@@ -491,10 +491,10 @@ void PIDSketchObject::ColorizeSketchComments(const PIDSketchObject* sketch,
     }
     for (const trees::ObjectPtr& child : sketch->Children()) {
         const auto comment = std::dynamic_pointer_cast<CommentSVGObject>(child);
-        if (!comment || !comment->SvgComment()) {
+        if (!comment) {
             continue;
         }
-        math::types::Color next = comment->SvgComment()->FontColor;
+        math::types::Color next = comment->SvgCommentDescriptor()->Color;
         if (color) {
             next = *color;
         } else {

@@ -1,86 +1,60 @@
 #include "annotations/sheets/SvgCommentManager.h"
 
 #include <algorithm>
+#include <exception>
 
 #include <nlohmann/json.hpp>
 
-#include "annotations/comments/CommentBehaviour.h"
 #include "annotations/comments/ConfirmDeletion.h"
+#include "attributes/custom/CustomAttributeStore.h"
+#include "attributes/keys_and_sets/AttributeServices.h"
+#include "base/Ascii.h"
+#include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
-#include "interaction/selection/SelectionController.h"
+#include "engine/scene/Scene.h"
 #include "model/render/RenderController.h"
+#include "pid/annotate/SvgComment.h"
 #include "pid/controller/SorviPidController.h"
-#include "pid/export/SheetCommentPdf.h"
-#include "pid/export/SheetPdfWriter.h"
-#include "pid/sketch/BaseSketchItem.h"
-#include "pid/view/SorviPidColor.h"
+#include "pid/controller/ViewLoadManager.h"
+#include "pid/repositories/SorviPidRepository.h"
+#include "pid/sketch/SketchItemFactory.h"
+#include "pid/sketch/SorviPidLayerManager.h"
 #include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
-#include "platform/access/IMessageBoxService.h"
 #include "shared/colors/ColorHelper.h"
+#include "shared/crypto/Digests.h"
 #include "shell/Texts.h"
 
 namespace qzr::annotations {
 
-using Comments::CommentPtr;
-using math::types::Vector3;
+using math::types::Vector2;
 using model::elements::ElementIdentifier;
 using nlohmann::ordered_json;
+using pid::annotate::SvgComment;
+using pid::sketch::CommentDescriptor;
+using pid::sketch::SketchConfigPtr;
 
 namespace {
 
-ordered_json PointJson(const Vector3& p) {
-    return ordered_json{{"x", p.x}, {"y", p.y}, {"z", p.z}};
-}
-
-Vector3 ReadPoint(const ordered_json& json, const char* name) {
+Vector2 ReadOlderPoint(const ordered_json& json, const char* name) {
     const auto it = json.find(name);
     if (it == json.end() || !it->is_object()) {
-        return Vector3::zero;
+        return Vector2();
     }
     const auto number = [&](const char* key) {
         const auto n = it->find(key);
         return n != it->end() && n->is_number() ? n->get<float>() : 0.0F;
     };
-    return {number("x"), number("y"), number("z")};
+    return {number("x"), number("y")};
 }
 
-void RequestScreenUpdate() {
-    model::render::RenderController::ForceScreenUpdate(
-        model::render::RenderController::UpdateType::Responsive);
-}
-
-}  // namespace
-
-ordered_json CommentDescriptor::ToJson() const {
-    ordered_json json = ordered_json::object();
-    json["Type"] = "Comment";
-    json["ObjectId"] = ObjectId.ToString();
-    json["Text"] = Text;
-    json["FontSize"] = FontSize;
-    json["RelatedObjectUid"] = RelatedObjectUid.ToString();
-    json["StartPosition"] = PointJson(StartPosition);
-    json["EndPosition"] = PointJson(EndPosition);
-    json["LineVisible"] = LineVisible;
-    json["IsIsolationPoint"] = IsIsolationPoint;
-    json["Key"] = Key;
-    json["IsAutoLabeling"] = IsAutoLabeling;
-    json["AttributeName"] = AttributeName ? ordered_json(*AttributeName) : ordered_json(nullptr);
-    json["IsolationPointCustomAttributes"] = IsolationPointCustomAttributes;
-    json["AssociatedElement"] = AssociatedElement ? ordered_json(*AssociatedElement) : ordered_json(nullptr);
-    if (Color) {
-        json["Color"] = shared::ColorHelper::GetHexFromColor(math::types::Color32(*Color), true);
-    }
-    return json;
-}
-
-CommentDescriptor CommentDescriptor::FromJson(const ordered_json& json) {
-    CommentDescriptor d;
-    if (!json.is_object()) {
-        return d;
-    }
+// The earlier saved form: the type as a text, positions with z, the text's place as EndPosition.
+SheetCommentDescriptor ConvertOlderForm(const ordered_json& json) {
+    auto d = pid::sketch::SketchItemFactory::CreateStandardDescriptor<CommentDescriptor>(
+        pid::sketch::SketchItemType::Comment);
     const auto text = [&](const char* key) -> std::optional<std::string> {
         const auto it = json.find(key);
         return it != json.end() && it->is_string() ? std::optional(it->get<std::string>()) : std::nullopt;
@@ -90,43 +64,128 @@ CommentDescriptor CommentDescriptor::FromJson(const ordered_json& json) {
         return it != json.end() && it->is_boolean() ? it->get<bool>() : fallback;
     };
     if (auto id = text("ObjectId")) {
-        d.ObjectId = core::Guid::TryParse(*id).value_or(core::Guid());
+        d->ObjectId = core::Guid::TryParse(*id).value_or(core::Guid());
     }
-    d.Text = text("Text").value_or("");
+    d->Text = text("Text").value_or("");
     if (const auto it = json.find("FontSize"); it != json.end() && it->is_number_integer()) {
-        d.FontSize = it->get<std::int32_t>();
+        d->FontSize = it->get<std::int32_t>();
     }
     if (auto id = text("RelatedObjectUid")) {
-        d.RelatedObjectUid = core::Guid::TryParse(*id).value_or(core::Guid());
+        d->RelatedObjectUid = core::Guid::TryParse(*id).value_or(core::Guid());
     }
-    d.StartPosition = ReadPoint(json, "StartPosition");
-    d.EndPosition = ReadPoint(json, "EndPosition");
-    d.LineVisible = flag("LineVisible", true);
-    d.IsIsolationPoint = flag("IsIsolationPoint", false);
-    d.Key = text("Key").value_or("");
-    d.IsAutoLabeling = flag("IsAutoLabeling", false);
-    d.AttributeName = text("AttributeName");
+    d->Position = ReadOlderPoint(json, "EndPosition");
+    d->StartPosition = ReadOlderPoint(json, "StartPosition");
+    // The line's origin was always the box's nearest point.
+    d->EndPosition = Vector2();
+    d->Visible = true;
+    d->LineVisible = flag("LineVisible", true);
+    d->IsIsolationPoint = flag("IsIsolationPoint", false);
+    d->Key = text("Key");
+    d->IsAutoLabeling = flag("IsAutoLabeling", false);
+    d->AttributeName = text("AttributeName");
     if (const auto it = json.find("IsolationPointCustomAttributes"); it != json.end() && it->is_object()) {
+        pid::sketch::TextMap values(false);
         for (const auto& [key, value] : it->items()) {
             if (value.is_string()) {
-                d.IsolationPointCustomAttributes[key] = value.get<std::string>();
+                values.Set(key, value.get<std::string>());
+            }
+        }
+        d->IsolationPointCustomAttributes = std::move(values);
+    }
+    math::types::Color color(0, 0, 0, 1);
+    if (auto written = text("Color")) {
+        (void)shared::ColorHelper::TryGetColorFromHex(*written, color);
+    }
+    d->Color = color;
+    return d;
+}
+
+void RequestScreenUpdate() {
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
+}
+
+std::vector<pid::SorviPidView*> LoadedViews() {
+    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    return controller != nullptr ? controller->GetLoadedViews() : std::vector<pid::SorviPidView*>{};
+}
+
+bool Shows(const pid::SorviPidView* view, const std::string& sheetPath) {
+    return view != nullptr && view->Drawing() &&
+           base::Ascii::EqualsIgnoreCase(view->Drawing()->Path(), sheetPath);
+}
+
+SvgComment* ItemOn(pid::SorviPidView& view, const core::Guid& objectId) {
+    for (SvgComment* comment : pid::annotate::SheetComments(view)) {
+        if (comment->ObjectId() == objectId) {
+            return comment;
+        }
+    }
+    return nullptr;
+}
+
+// Every item of the comment on every loaded view.
+std::vector<std::pair<pid::SorviPidView*, SvgComment*>> ItemsOf(const core::Guid& objectId) {
+    std::vector<std::pair<pid::SorviPidView*, SvgComment*>> items;
+    for (pid::SorviPidView* view : LoadedViews()) {
+        if (view != nullptr) {
+            if (SvgComment* comment = ItemOn(*view, objectId)) {
+                items.emplace_back(view, comment);
             }
         }
     }
-    d.AssociatedElement = text("AssociatedElement");
-    if (auto color = text("Color")) {
-        math::types::Color read;
-        if (shared::ColorHelper::TryGetColorFromHex(*color, read)) {
-            d.Color = read;
+    return items;
+}
+
+void DeleteItem(pid::SorviPidView& view, SvgComment& item) {
+    if (auto* layers = pid::sketch::SorviPidLayerManager::GetLayerManager(&view)) {
+        layers->DeleteSketchItem(item);
+        return;
+    }
+    pid::sketch::SorviPidSketchItems::Of(view).Remove(&item);
+    item.DestroyItem();
+    engine::Destroy(&item.sceneObject());
+}
+
+std::shared_ptr<model::SerializationModel::DrawingElement> DrawingOf(const std::string& sheetPath) {
+    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    pid::SorviPidRepository* repository = controller != nullptr && controller->ViewLoadManager() != nullptr
+                                              ? controller->ViewLoadManager()->Repository()
+                                              : core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+    if (repository != nullptr) {
+        if (auto drawing = repository->GetDrawing(sheetPath)) {
+            return drawing;
         }
     }
+    // A sheet the package does not list keeps its comments by its path.
+    auto drawing = std::make_shared<model::SerializationModel::DrawingElement>();
+    const auto cut = sheetPath.rfind('\\');
+    drawing->DrawingFolder = cut == std::string::npos ? std::string() : sheetPath.substr(0, cut);
+    drawing->FileName = cut == std::string::npos ? sheetPath : sheetPath.substr(cut + 1);
+    drawing->DisplayName = drawing->FileName;
+    return drawing;
+}
+
+}  // namespace
+
+SheetCommentDescriptor ReadSheetCommentDescriptor(const ordered_json& item) {
+    const auto type = item.find("Type");
+    if (!item.is_object() || (type != item.end() && type->is_string()) || !item.contains("Position")) {
+        return ConvertOlderForm(item);
+    }
+    auto d = std::make_shared<CommentDescriptor>();
+    d->ApplyJson(item);
+    d->Type = pid::sketch::SketchItemType::Comment;
     return d;
 }
 
 SvgCommentManager::~SvgCommentManager() {
-    for (const CommentPtr& comment : _comments) {
-        if (CommentBehaviour* label = comment->Behaviour()) {
-            label->Destroy();
+    auto* configs = core::InstanceLocator::Resolve<pid::sketch::SorviPidSketchController>();
+    for (const Sheet& sheet : _sheets) {
+        for (const SketchConfigPtr& config : {sheet.Comments, sheet.IsolationPoints}) {
+            if (configs != nullptr && config) {
+                configs->RemoveSketchConfig(config);
+            }
         }
     }
 }
@@ -138,20 +197,117 @@ SvgCommentManager* SvgCommentManager::CurrentSvgCommentManager() {
     return core::InstanceLocator::Resolve<SvgCommentManager>();
 }
 
-CommentBehaviour* SvgCommentManager::SelectedComment() const {
-    const auto& selected = interaction::SelectionController::SelectedElements();
-    for (const CommentPtr& comment : _comments) {
-        CommentBehaviour* label = comment->Behaviour();
-        if (label != nullptr && selected.contains(static_cast<interaction::ISelectable*>(label))) {
-            return label;
+core::Guid SvgCommentManager::IsolationPointsIdentifier(const std::string& sheetPath) {
+    const std::string folded = base::Ascii::Lower("IsolationPoints:" + sheetPath);
+    const auto digest = shared::Md5(folded);
+    return core::Guid::FromByteArray(std::span<const std::uint8_t>(digest.data(), digest.size()));
+}
+
+SketchConfigPtr SvgCommentManager::Configuration(const std::string& sheetPath, bool isolationPoints) {
+    auto sheet = std::find_if(_sheets.begin(), _sheets.end(), [&](const Sheet& s) {
+        return base::Ascii::EqualsIgnoreCase(s.Path, sheetPath);
+    });
+    if (sheet == _sheets.end()) {
+        _sheets.push_back(Sheet{sheetPath, nullptr, nullptr});
+        sheet = std::prev(_sheets.end());
+    }
+    SketchConfigPtr& config = isolationPoints ? sheet->IsolationPoints : sheet->Comments;
+    if (!config) {
+        config = std::make_shared<pid::sketch::SorviPidSketchConfig>();
+        config->Identifier = isolationPoints ? IsolationPointsIdentifier(sheetPath) : core::Guid::NewGuid();
+        config->DrawingElement = DrawingOf(sheetPath);
+        config->HoldsSheetComments = true;
+        if (auto* configs = core::InstanceLocator::Resolve<pid::sketch::SorviPidSketchController>()) {
+            configs->AddSketchConfig(config);
+        }
+    }
+    return config;
+}
+
+SketchConfigPtr SvgCommentManager::Holder(const core::Guid& objectId, std::string* sheetPath) const {
+    for (const Sheet& sheet : _sheets) {
+        for (const SketchConfigPtr& config : {sheet.Comments, sheet.IsolationPoints}) {
+            if (!config) {
+                continue;
+            }
+            for (const auto& d : config->Descriptors) {
+                if (pid::sketch::DescriptorObjectId(d) == objectId) {
+                    if (sheetPath != nullptr) {
+                        *sheetPath = sheet.Path;
+                    }
+                    return config;
+                }
+            }
         }
     }
     return nullptr;
 }
 
-CommentPtr SvgCommentManager::GetSelectedComment() const {
-    CommentBehaviour* label = SelectedComment();
-    return label != nullptr ? label->Comment() : nullptr;
+SheetCommentDescriptor SvgCommentManager::KeptDescriptor(const core::Guid& objectId) const {
+    const SketchConfigPtr config = Holder(objectId);
+    if (!config) {
+        return nullptr;
+    }
+    for (const auto& d : config->Descriptors) {
+        if (pid::sketch::DescriptorObjectId(d) == objectId) {
+            return std::dynamic_pointer_cast<CommentDescriptor>(d);
+        }
+    }
+    return nullptr;
+}
+
+SheetCommentDescriptor SvgCommentManager::Descriptor(const core::Guid& objectId) const {
+    SheetCommentDescriptor kept = KeptDescriptor(objectId);
+    SvgComment* item = Find(objectId);
+    if (item == nullptr) {
+        return kept ? std::static_pointer_cast<CommentDescriptor>(kept->Clone()) : nullptr;
+    }
+    auto fresh = std::dynamic_pointer_cast<CommentDescriptor>(item->Serialize());
+    if (fresh && kept) {
+        // What the item does not carry stays as kept.
+        fresh->IsolationPointCustomAttributes = kept->IsolationPointCustomAttributes;
+        fresh->AssociatedElement = kept->AssociatedElement;
+        fresh->LayerName = kept->LayerName;
+    }
+    return fresh;
+}
+
+std::string SvgCommentManager::SheetPathOf(const core::Guid& objectId) const {
+    std::string path;
+    (void)Holder(objectId, &path);
+    return path;
+}
+
+SvgComment* SvgCommentManager::Find(const core::Guid& objectId) const {
+    if (objectId.IsEmpty()) {
+        return nullptr;
+    }
+    if (pid::SorviPidView* current = pid::SorviPidView::Current()) {
+        if (SvgComment* item = ItemOn(*current, objectId)) {
+            return item;
+        }
+    }
+    const auto items = ItemsOf(objectId);
+    return items.empty() ? nullptr : items.front().second;
+}
+
+SvgComment* SvgCommentManager::SelectedComment() const {
+    pid::SorviPidView* view = pid::SorviPidView::Current();
+    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    if (view == nullptr || controller == nullptr) {
+        return nullptr;
+    }
+    const auto& items = pid::sketch::SorviPidSketchItems::Of(*view);
+    for (const ElementIdentifier& id : controller->SelectedElements()) {
+        if (id.Source != model::elements::ElementSource::SorviPidSketch) {
+            continue;
+        }
+        if (auto* comment = dynamic_cast<SvgComment*>(items.ItemOf(id));
+            comment != nullptr && !comment->isDestroyed()) {
+            return comment;
+        }
+    }
+    return nullptr;
 }
 
 ElementIdentifier SvgCommentManager::GetSelectedElementId() const {
@@ -163,30 +319,22 @@ ElementIdentifier SvgCommentManager::GetSelectedElementId() const {
     return selected.empty() ? ElementIdentifier::Empty : selected.front();
 }
 
-std::optional<std::pair<Vector3, Vector3>> SvgCommentManager::GetDefaultPosition(
+std::optional<std::pair<Vector2, Vector2>> SvgCommentManager::GetDefaultPosition(
     const ElementIdentifier& parentId) const {
-    pid::SorviPidController* controller = pid::SorviPidController::Instance();
-    pid::SorviPidView* view = controller != nullptr ? controller->CurrentView() : nullptr;
-    pid::SorviPidElementContainer* container =
-        view != nullptr ? controller->GetSorviPidElementContainer(view) : nullptr;
-    if (container == nullptr) {
+    pid::SorviPidView* view = pid::SorviPidView::Current();
+    const pid::SorviPidLinePath* path = view != nullptr && view->ElementContainer != nullptr
+                                            ? view->ElementContainer->GetPath(parentId)
+                                            : nullptr;
+    if (path == nullptr || path->OriginalVertices.empty()) {
         return std::nullopt;
     }
-    const auto highlighters = container->GetSorviPidHighlighter(parentId);
-    if (highlighters.empty()) {
-        return std::nullopt;
-    }
-    const auto box = container->CalculatePidSize(highlighters);
-    if (!box) {
-        return std::nullopt;
-    }
-    const float z = highlighters.front()->transform().position().z;
-    const Vector3 origin(box->center().x, box->center().y, z);
-    // Above and to the right of the element's box, by a twentieth of the sheet's smaller side.
-    const auto sheet = container->CalculatePidSize();
-    const float step = sheet ? std::min(sheet->width, sheet->height) * 0.05F : 30.0F;
-    const Vector3 position(box->xMax() + step, box->yMax() + step, z);
-    return std::pair(position, origin);
+    const auto& vertices = path->OriginalVertices;
+    const auto [minX, maxX] = std::minmax_element(vertices.begin(), vertices.end(),
+                                                  [](const auto& a, const auto& b) { return a.x < b.x; });
+    const auto [minY, maxY] = std::minmax_element(vertices.begin(), vertices.end(),
+                                                  [](const auto& a, const auto& b) { return a.y < b.y; });
+    const Vector2 centre((minX->x + maxX->x) / 2.0F, (minY->y + maxY->y) / 2.0F);
+    return std::pair(centre + Vector2(10, 30), centre);
 }
 
 bool SvgCommentManager::IsIsolationPointEnabled() const {
@@ -197,106 +345,209 @@ bool SvgCommentManager::IsIsolationPointEnabled() const {
     return state->Get(core::ConfigKey::CommentsIsolationPoint).As<bool>().value_or(false);
 }
 
-CommentPtr SvgCommentManager::CreateComment(const std::string& text, const Vector3& position,
-                                            const Vector3& origin, const core::Guid& related,
-                                            CommentDescriptor& descriptor) {
+std::optional<bool> SvgCommentManager::IsIsolationPointSession() {
+    // No model is loaded before the start screen's choice and between models.
+    auto* manager = core::InstanceLocator::Resolve<attributes::CustomAttributeRepositoryManager>();
+    if (manager == nullptr) {
+        return std::nullopt;
+    }
+    const auto store = (*manager)[model::AttributeSource::SorviPid];
+    if (!store || !store->IsAvailable()) {
+        return std::nullopt;
+    }
+    for (const auto& attribute : store->GetCustomAttributes()) {
+        for (const auto& source : attribute->Definition().SourceDefinitions) {
+            if (base::Ascii::EqualsIgnoreCase(source.SourceAttribute, IsolationPointAttributeName)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+SvgComment* SvgCommentManager::CreateComment(const std::string& text, Vector2 position, Vector2 anchor,
+                                             const core::Guid& related, SheetCommentDescriptor& descriptor) {
     pid::SorviPidView* view = pid::SorviPidView::Current();
     if (view == nullptr || !view->Drawing()) {
         return nullptr;
     }
-    descriptor.ObjectId = core::Guid::NewGuid();
-    descriptor.Text = text;
-    descriptor.RelatedObjectUid = related;
-    descriptor.StartPosition = origin;
-    descriptor.EndPosition = position;
-    descriptor.IsIsolationPoint = IsIsolationPointEnabled();
-    return AddLoadedComment(descriptor, view->Drawing()->Path());
+    descriptor = pid::sketch::SketchItemFactory::CreateStandardDescriptor<CommentDescriptor>(
+        pid::sketch::SketchItemType::Comment);
+    descriptor->ObjectId = core::Guid::NewGuid();
+    descriptor->Text = text;
+    descriptor->Position = position;
+    descriptor->RelatedObjectUid = related;
+    descriptor->StartPosition = anchor;
+    descriptor->Visible = true;
+    descriptor->LineVisible = true;
+    descriptor->IsIsolationPoint = IsIsolationPointEnabled();
+    AddLoadedComment(descriptor, view->Drawing()->Path());
+    return ItemOn(*view, descriptor->ObjectId);
 }
 
-CommentPtr SvgCommentManager::AddLoadedComment(const CommentDescriptor& descriptor,
-                                               const std::string& sheetPath) {
-    auto comment = std::make_shared<Comments::Comment>(descriptor.RelatedObjectUid);
-    comment->Identifier = descriptor.ObjectId;
-    comment->Text = descriptor.Text;
-    comment->FontSize = descriptor.FontSize;
-    comment->FontColor = descriptor.Color.value_or(math::types::Color::black);
-    comment->Position = descriptor.EndPosition;
-    comment->Origin = descriptor.StartPosition;
-    comment->Visible = true;
-    comment->LineVisible = descriptor.LineVisible;
-    comment->SheetPath = sheetPath;
-    comment->IsolationCircle = descriptor.IsIsolationPoint;
-    if (descriptor.IsIsolationPoint && std::find(_isolationPoints.begin(), _isolationPoints.end(),
-                                                 comment->Identifier) == _isolationPoints.end()) {
-        _isolationPoints.push_back(comment->Identifier);
-    }
-    Restore(comment);
-    return comment;
-}
-
-void SvgCommentManager::Restore(const CommentPtr& comment) {
-    if (std::find(_comments.begin(), _comments.end(), comment) != _comments.end()) {
+void SvgCommentManager::AddLoadedComment(const SheetCommentDescriptor& descriptor,
+                                         const std::string& sheetPath) {
+    if (!descriptor) {
         return;
     }
-    _comments.push_back(comment);
-    if (comment->Behaviour() == nullptr) {
-        CommentBehaviour::Create(comment, CommentBehaviour::TextAlignment::Left);
+    if (Holder(descriptor->ObjectId)) {
+        return;
     }
+    Configuration(sheetPath, descriptor->IsIsolationPoint)->AddDescriptor(descriptor);
+    MakeItems(descriptor, sheetPath);
     Changed();
+}
+
+void SvgCommentManager::MakeItems(const SheetCommentDescriptor& descriptor, const std::string& sheetPath) {
+    auto& services = pid::sketch::SketchItemFactory::Services();
+    for (pid::SorviPidView* view : LoadedViews()) {
+        if (!Shows(view, sheetPath) || view->ElementContainer == nullptr ||
+            ItemOn(*view, descriptor->ObjectId) != nullptr) {
+            continue;
+        }
+        // The item goes on that sheet, whichever is in front; the sheet's comments keep its saved form
+        // themselves, so no sketch collects it.
+        struct Redirect {
+            std::function<pid::SorviPidView*()> View;
+            std::function<void(const std::shared_ptr<pid::sketch::BaseDescriptor>&)> Created;
+            pid::sketch::SketchItemServices& Services;
+            ~Redirect() {
+                Services.CurrentView = std::move(View);
+                Services.DescriptorCreated = std::move(Created);
+            }
+        } redirect{std::exchange(services.CurrentView, [view] { return view; }),
+                   std::exchange(services.DescriptorCreated, nullptr), services};
+        try {
+            auto copy = descriptor->Clone();
+            (void)pid::sketch::SketchItemFactory::CreateSketchItem(*copy);
+        } catch (const std::exception& error) {
+            core::Logger().LogError("The comment " + descriptor->ObjectId.ToString() +
+                                    " could not be shown on " + sheetPath + ": " + error.what());
+        }
+    }
+}
+
+SheetCommentDescriptor SvgCommentManager::RemoveComment(const core::Guid& objectId) {
+    SheetCommentDescriptor current = Descriptor(objectId);
+    for (const auto& [view, item] : ItemsOf(objectId)) {
+        DeleteItem(*view, *item);
+    }
+    if (const SketchConfigPtr config = Holder(objectId)) {
+        config->RemoveDescriptors(objectId);
+    }
+    if (CurrentComment == objectId) {
+        CurrentComment = core::Guid();
+    }
+    if (current) {
+        Changed();
+    }
+    return current;
 }
 
 void SvgCommentManager::EditComment(const std::string& text) {
-    if (CurrentComment) {
-        CurrentComment->SetText(text);
-        Changed();
+    if (!CurrentComment.IsEmpty()) {
+        SetText(CurrentComment, text);
     }
 }
 
-void SvgCommentManager::DeleteComment(const CommentPtr& comment) {
-    const auto it = std::find(_comments.begin(), _comments.end(), comment);
-    if (it == _comments.end()) {
+void SvgCommentManager::SetText(const core::Guid& objectId, const std::string& text) {
+    const SheetCommentDescriptor kept = KeptDescriptor(objectId);
+    if (!kept) {
         return;
     }
-    _comments.erase(it);
-    if (CommentBehaviour* label = comment->Behaviour()) {
-        label->Destroy();
-        comment->SetBehaviour(nullptr);
+    kept->Text = text;
+    for (const auto& [view, item] : ItemsOf(objectId)) {
+        item->EditComment(text);
     }
-    if (CurrentComment == comment) {
-        CurrentComment = nullptr;
-    }
+    _onCommentRenamed.Invoke(objectId, text);
     Changed();
 }
 
-void SvgCommentManager::DeleteComment(const CommentPtr& comment, bool showMessage,
+void SvgCommentManager::Change(const core::Guid& objectId,
+                               const std::function<void(CommentDescriptor&)>& saved,
+                               const std::function<void(SvgComment&)>& shown) {
+    if (const SheetCommentDescriptor kept = KeptDescriptor(objectId)) {
+        saved(*kept);
+    }
+    for (const auto& [view, item] : ItemsOf(objectId)) {
+        shown(*item);
+    }
+    RequestScreenUpdate();
+}
+
+void SvgCommentManager::SetColor(const core::Guid& objectId, const math::types::Color& color) {
+    Change(
+        objectId, [&](CommentDescriptor& d) { d.Color = color; },
+        [&](SvgComment& item) { item.SetCommentColor(color); });
+}
+
+void SvgCommentManager::SetVisible(const core::Guid& objectId, bool visible) {
+    Change(
+        objectId, [&](CommentDescriptor& d) { d.Visible = visible; },
+        [&](SvgComment& item) { item.SetActive(visible); });
+}
+
+void SvgCommentManager::SetLineVisible(const core::Guid& objectId, bool visible) {
+    Change(
+        objectId, [&](CommentDescriptor& d) { d.LineVisible = visible; },
+        [&](SvgComment& item) { item.SetLineVisible(visible); });
+}
+
+void SvgCommentManager::Select(const core::Guid& objectId) {
+    pid::SorviPidView* view = pid::SorviPidView::Current();
+    SvgComment* item = view != nullptr ? ItemOn(*view, objectId) : nullptr;
+    if (item == nullptr) {
+        return;
+    }
+    const auto& selected = view->State().CurrentSelection();
+    if (selected && selected->size() == 1 && selected->contains(item->ElementId)) {
+        return;
+    }
+    view->State().UpdateSelection({item->ElementId}, true);
+    RequestScreenUpdate();
+}
+
+void SvgCommentManager::DeleteComment(const core::Guid& objectId, bool showMessage,
                                       std::function<void(bool)> done) {
-    if (!comment) {
+    const SheetCommentDescriptor kept = KeptDescriptor(objectId);
+    if (!kept) {
+        if (done) {
+            done(false);
+        }
         return;
     }
     ConfirmDeletion(
         showMessage,
-        shell::Localize("Attributes/Comments/CommentManager/TXT_DeleteComment") + ": " + comment->Text + "?",
-        _alive, [this, comment] { DeleteComment(comment); }, std::move(done));
+        shell::Localize("Attributes/Comments/CommentManager/TXT_DeleteComment") + ": " +
+            kept->Text.value_or("") + "?",
+        _alive, [this, objectId] { (void)RemoveComment(objectId); }, std::move(done));
 }
 
-bool SvgCommentManager::IsIsolationPoint(const CommentPtr& comment) const {
-    return comment != nullptr && std::find(_isolationPoints.begin(), _isolationPoints.end(),
-                                           comment->Identifier) != _isolationPoints.end();
+bool SvgCommentManager::IsIsolationPoint(const core::Guid& objectId) const {
+    const SheetCommentDescriptor kept = KeptDescriptor(objectId);
+    return kept != nullptr && kept->IsIsolationPoint;
 }
 
-std::vector<CommentPtr> SvgCommentManager::GetCurrentComments() const {
-    std::vector<CommentPtr> current;
-    const pid::SorviPidView* view = pid::SorviPidView::Current();
-    if (view == nullptr || !view->Drawing()) {
-        return current;
-    }
-    const std::string path = view->Drawing()->Path();
-    for (const CommentPtr& comment : _comments) {
-        if (comment->SheetPath == path) {
-            current.push_back(comment);
+std::vector<SvgComment*> SvgCommentManager::GetCurrentComments() const {
+    pid::SorviPidView* view = pid::SorviPidView::Current();
+    return view != nullptr ? pid::annotate::SheetComments(*view) : std::vector<SvgComment*>{};
+}
+
+std::vector<SheetCommentDescriptor> SvgCommentManager::Comments() const {
+    std::vector<SheetCommentDescriptor> all;
+    for (const Sheet& sheet : _sheets) {
+        for (const SketchConfigPtr& config : {sheet.Comments, sheet.IsolationPoints}) {
+            if (!config) {
+                continue;
+            }
+            for (const auto& d : config->Descriptors) {
+                if (auto comment = std::dynamic_pointer_cast<CommentDescriptor>(d)) {
+                    all.push_back(std::move(comment));
+                }
+            }
         }
     }
-    return current;
+    return all;
 }
 
 void SvgCommentManager::Changed() {
@@ -305,54 +556,6 @@ void SvgCommentManager::Changed() {
     }
     _onCommentsChanged.Invoke();
     RequestScreenUpdate();
-}
-
-std::vector<pid::annotate::SvgCommentShape> SvgCommentManager::ExportShapes(
-    const pid::SorviPidView& view) const {
-    std::vector<pid::annotate::SvgCommentShape> out;
-    if (!view.Drawing()) {
-        return out;
-    }
-    const std::string sheet = view.Drawing()->Path();
-    const float scale = view.DrawingFactor > 0.0F
-                            ? view.DrawingFactor / pid::sketch::BaseSketchItem::ReferenceDrawingFactor
-                            : 1.0F;
-    for (const CommentPtr& comment : _comments) {
-        if (comment == nullptr || comment->SheetPath != sheet || !comment->Visible) {
-            continue;
-        }
-        pid::annotate::SvgCommentShape shape;
-        shape.Id = comment->Identifier.ToString();
-        shape.Text = comment->Text;
-        shape.Position = {comment->Position.x, comment->Position.y};
-        shape.Anchor = {comment->Origin.x, comment->Origin.y};
-        shape.FontSize = 5.0F * scale;
-        shape.Color = comment->FontColor.a > 0.0F ? comment->FontColor : math::types::Color(0, 0, 0, 1);
-        shape.LineVisible = comment->LineVisible;
-        shape.IsIsolationPoint = IsIsolationPoint(comment);
-        out.push_back(std::move(shape));
-    }
-    return out;
-}
-
-std::vector<pid::sketch::SvgElement> SvgCommentManager::ToSvgElements(const pid::SorviPidView& view) const {
-    std::vector<pid::sketch::SvgElement> out;
-    for (const auto& shape : ExportShapes(view)) {
-        for (auto& element : pid::annotate::SvgCommentToSvgElements(shape, view.SvgHeight)) {
-            out.push_back(std::move(element));
-        }
-    }
-    return out;
-}
-
-void SvgCommentPdfLayer::Paint(pid::SheetPdfPainter& painter, const pid::SorviPidView& view) {
-    const auto* manager = core::InstanceLocator::Resolve<SvgCommentManager>();
-    if (manager == nullptr) {
-        return;
-    }
-    for (const auto& shape : manager->ExportShapes(view)) {
-        pid::PaintSvgComment(painter, shape);
-    }
 }
 
 }  // namespace qzr::annotations

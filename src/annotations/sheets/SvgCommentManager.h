@@ -1,55 +1,44 @@
 #pragma once
 
-// Comments on P&ID sheets: a text box on the sheet with a leader line to the sheet element it points at.
-// The manager keeps them by drawing; a comment's label is seen while a P&ID tab in front shows its
-// drawing (in every view of that drawing), and is picked, selected and dragged like a 3D comment's label.
-// `CommentDescriptor` is a sheet comment's saved form.
+// Comments on P&ID sheets: a text on the sheet with a leader line to the sheet element it points at, a
+// sketch item of type Comment (`pid::annotate::SvgComment`) on every loaded view of its sheet. The manager
+// keeps the comments of each sheet as two sketch configurations of their own (the comments and the
+// isolation points), which the sheets restore when they open, write back when they close and which sketch
+// and isolation-point files load into; while a sheet is not loaded its comments are only their saved
+// forms there.
 
 #include <functional>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "annotations/comments/Comment.h"
 #include "core/ids/Guid.h"
 #include "core/messages/Event.h"
+#include "math/types/Color.h"
+#include "math/types/Vector2.h"
 #include "model/ids/ElementIdentifier.h"
-#include "pid/annotate/SvgCommentGraphics.h"
-#include "pid/export/SheetPdfWriter.h"
+#include "pid/sketch/SketchConfiguration.h"
+#include "pid/sketch/SketchDescriptors.h"
 
 namespace qzr::pid {
 class SorviPidView;
+namespace annotate {
+class SvgComment;
 }
+}  // namespace qzr::pid
 
 namespace qzr::annotations {
 
-class CommentBehaviour;
+using SheetCommentDescriptor = std::shared_ptr<pid::sketch::CommentDescriptor>;
 
-struct CommentDescriptor {
-    core::Guid ObjectId;
-    std::string Text;
-    std::int32_t FontSize = 4;
-    core::Guid RelatedObjectUid;
-    // The leader line's start (at the element) and end (the box), on the sheet's canvas.
-    math::types::Vector3 StartPosition;
-    math::types::Vector3 EndPosition;
-    bool LineVisible = true;
-    bool IsIsolationPoint = false;
-    std::string Key;
-    bool IsAutoLabeling = false;
-    std::optional<std::string> AttributeName;
-    std::map<std::string, std::string> IsolationPointCustomAttributes;
-    std::optional<std::string> AssociatedElement;
-    // The colour an isolation point was given (by the table it was loaded with); none: black. Written only
-    // when set.
-    std::optional<math::types::Color> Color;
-
-    nlohmann::ordered_json ToJson() const;
-    static CommentDescriptor FromJson(const nlohmann::ordered_json& json);
-};
+// The comment descriptor of a saved sheet comment. Files of the earlier form (the type as a text, the
+// leader line's end at the element as StartPosition and the text's place as EndPosition, a colour of its
+// own) are converted: the text's place becomes the position and the line's origin goes to the text's box.
+SheetCommentDescriptor ReadSheetCommentDescriptor(const nlohmann::ordered_json& item);
 
 class SvgCommentManager {
 public:
@@ -61,64 +50,92 @@ public:
     // The manager while a P&ID view is current, else null.
     static SvgCommentManager* CurrentSvgCommentManager();
 
-    // The selected sheet comment's label, or null.
-    CommentBehaviour* SelectedComment() const;
-    Comments::CommentPtr GetSelectedComment() const;
+    // The selected comment of the current view, or null.
+    pid::annotate::SvgComment* SelectedComment() const;
     // The first selected element of the current view, or ElementIdentifier::Empty.
     model::elements::ElementIdentifier GetSelectedElementId() const;
-    // Where a new comment of the element stands: a little right of and above its box on the sheet; the
-    // anchor is the box's centre. None when the current view does not show the element.
-    std::optional<std::pair<math::types::Vector3, math::types::Vector3>> GetDefaultPosition(
+    // Where a new comment of the element stands (a little right of and above its box on the sheet) and the
+    // box's centre, where its leader line ends. None when the current view does not show the element.
+    std::optional<std::pair<math::types::Vector2, math::types::Vector2>> GetDefaultPosition(
         const model::elements::ElementIdentifier& parentId) const;
 
     // While set, new comments are isolation points (the GUI state key CommentsIsolationPoint sets it).
     bool IsIsolationPointEnabled() const;
-    // A comment on the current view's sheet pointing at `related`, its descriptor filled (an isolation
-    // point while isolation-point mode is on); null without a current view.
-    Comments::CommentPtr CreateComment(const std::string& text, const math::types::Vector3& position,
-                                       const math::types::Vector3& origin, const core::Guid& related,
-                                       CommentDescriptor& descriptor);
-    // A comment of a saved descriptor on the sheet `sheetPath`.
-    Comments::CommentPtr AddLoadedComment(const CommentDescriptor& descriptor, const std::string& sheetPath);
-    // Takes a comment back that was removed (the tree object came back through undo).
-    void Restore(const Comments::CommentPtr& comment);
+    // The source attribute of the sheets' custom attributes that isolation points carry.
+    static constexpr const char* IsolationPointAttributeName = "IsolationPoint_ID";
+    // Whether the sheets' custom attributes plan isolation points (one of them reads the source attribute
+    // "IsolationPoint_ID"); none while the sheets' custom attributes are not loaded.
+    static std::optional<bool> IsIsolationPointSession();
+    // A comment on the current view's sheet pointing at `related` (an isolation point while isolation-point
+    // mode is on), kept with the sheet's comments; `descriptor` is its saved form. Null without a current
+    // view.
+    pid::annotate::SvgComment* CreateComment(const std::string& text, math::types::Vector2 position,
+                                             math::types::Vector2 anchor, const core::Guid& related,
+                                             SheetCommentDescriptor& descriptor);
+    // Keeps a saved comment of the sheet `sheetPath` and shows it on the loaded views of that sheet.
+    void AddLoadedComment(const SheetCommentDescriptor& descriptor, const std::string& sheetPath);
+    // Takes the comment off its sheet: its items go from the loaded views and its saved form from the
+    // sheet's comments. Gives the saved form as it stood, or null when the manager did not keep it.
+    SheetCommentDescriptor RemoveComment(const core::Guid& objectId);
 
-    Comments::CommentPtr CurrentComment;
-    // Sets the current comment's text (its tree object follows through Renamed).
+    // The comment's item on the current view, else on the first loaded view that shows it; or null.
+    pid::annotate::SvgComment* Find(const core::Guid& objectId) const;
+    // The comment's saved form as it stands now (taken from its item when a view shows it), or null.
+    SheetCommentDescriptor Descriptor(const core::Guid& objectId) const;
+    // The kept saved form itself, or null: for what only it carries (an isolation point's values).
+    SheetCommentDescriptor KeptDescriptor(const core::Guid& objectId) const;
+    // The sheet the comment is on, or the empty text.
+    std::string SheetPathOf(const core::Guid& objectId) const;
+
+    // The comment that `EditComment` changes (the panel's add sets it).
+    core::Guid CurrentComment;
     void EditComment(const std::string& text);
-    // Removes the comment from its sheet (every view of the drawing shows the one label).
-    void DeleteComment(const Comments::CommentPtr& comment);
+    // A new text, colour or visibility of the comment, on its items and in its saved form.
+    void SetText(const core::Guid& objectId, const std::string& text);
+    void SetColor(const core::Guid& objectId, const math::types::Color& color);
+    void SetVisible(const core::Guid& objectId, bool visible);
+    void SetLineVisible(const core::Guid& objectId, bool visible);
+    // Makes the comment the only selected element of the current view.
+    void Select(const core::Guid& objectId);
     // With showMessage the user confirms first ("delete text: comment text?"); `done` hears whether the
     // comment was deleted.
-    void DeleteComment(const Comments::CommentPtr& comment, bool showMessage, std::function<void(bool)> done);
+    void DeleteComment(const core::Guid& objectId, bool showMessage, std::function<void(bool)> done);
 
-    // Whether the comment was made (or loaded) as an isolation point.
-    bool IsIsolationPoint(const Comments::CommentPtr& comment) const;
-    // The comments of the current view's sheet, and of every sheet.
-    std::vector<Comments::CommentPtr> GetCurrentComments() const;
-    const std::vector<Comments::CommentPtr>& Comments() const { return _comments; }
+    bool IsIsolationPoint(const core::Guid& objectId) const;
+    // The comments of the current view, in the order they were made there.
+    std::vector<pid::annotate::SvgComment*> GetCurrentComments() const;
+    // The kept saved forms of every sheet's comments.
+    std::vector<SheetCommentDescriptor> Comments() const;
 
     core::Event<>& OnCommentsChanged() { return _onCommentsChanged; }
+    // A comment's text changed through the manager (the comment's identifier, the text).
+    core::Event<const core::Guid&, const std::string&>& OnCommentRenamed() { return _onCommentRenamed; }
+    std::weak_ptr<bool> Alive() const { return _alive; }
 
-    // The shown comments of the view's sheet as the sheet's SVG and PDF carry them, in the order they
-    // were made; their text is 5 sheet units high on a sheet of the reference drawing factor.
-    std::vector<pid::annotate::SvgCommentShape> ExportShapes(const pid::SorviPidView& view) const;
-    std::vector<pid::sketch::SvgElement> ToSvgElements(const pid::SorviPidView& view) const;
+    // The configuration that keeps the sheet's comments, or its isolation points; made on first use.
+    pid::sketch::SketchConfigPtr Configuration(const std::string& sheetPath, bool isolationPoints);
+    // The identifier of a sheet's isolation-point configuration, made from the sheet's path (ignoring
+    // case), so that an isolation-point file written in one session loads into another.
+    static core::Guid IsolationPointsIdentifier(const std::string& sheetPath);
 
 private:
+    struct Sheet {
+        std::string Path;
+        pid::sketch::SketchConfigPtr Comments;
+        pid::sketch::SketchConfigPtr IsolationPoints;
+    };
+    // The configuration holding the comment, or null.
+    pid::sketch::SketchConfigPtr Holder(const core::Guid& objectId, std::string* sheetPath = nullptr) const;
+    void MakeItems(const SheetCommentDescriptor& descriptor, const std::string& sheetPath);
+    // Changes the kept saved form and every item of the comment.
+    void Change(const core::Guid& objectId, const std::function<void(pid::sketch::CommentDescriptor&)>& saved,
+                const std::function<void(pid::annotate::SvgComment&)>& shown);
     void Changed();
 
-    std::vector<Comments::CommentPtr> _comments;
-    // The identifiers of the comments that are isolation points (drawn with their circle).
-    std::vector<core::Guid> _isolationPoints;
+    std::vector<Sheet> _sheets;
     core::Event<> _onCommentsChanged;
+    core::Event<const core::Guid&, const std::string&> _onCommentRenamed;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
-};
-
-// Paints the sheet comments of the manager in the service locator on every exported PDF page.
-class SvgCommentPdfLayer final : public pid::ISheetPdfLayer {
-public:
-    void Paint(pid::SheetPdfPainter& painter, const pid::SorviPidView& view) override;
 };
 
 }  // namespace qzr::annotations

@@ -101,10 +101,11 @@ bool CreateCommentFromAttribute(model::AttributeSource source, const std::string
         }
         auto object = std::dynamic_pointer_cast<CommentSVGObject>(
             tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::CommentSVG));
-        if (!object || !object->SvgComment()) {
+        auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>();
+        if (!object || object->SvgComment() == nullptr || sheets == nullptr) {
             return false;
         }
-        object->SvgComment()->SetText(text);
+        sheets->SetText(object->ObjectId(), text);
         object->SetName(text);
         return true;
     }

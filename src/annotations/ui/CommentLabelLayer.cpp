@@ -121,16 +121,6 @@ QPointF CommentLabelLayer::LabelCentre(const CommentBehaviour& label) const {
     return {label.ScreenPoint().x / ratio, _view.height() - label.ScreenPoint().y / ratio};
 }
 
-double CommentLabelLayer::IsolationCircleRadius(const CommentBehaviour& label) const {
-    const auto& comment = label.Comment();
-    if (comment == nullptr || !comment->IsolationCircle) {
-        return 0.0;
-    }
-    const Vector2 size = label.PreferredSize();
-    const double ratio = _view.devicePixelRatioF();
-    return std::hypot(size.x, size.y) / 2.0 / ratio + 2.0;
-}
-
 CommentBehaviour* CommentLabelLayer::LabelAt(const QPoint& viewPoint) const {
     const Vector2 p = ToEngine(viewPoint);
     const auto& all = CommentBehaviour::All();
@@ -249,14 +239,6 @@ void CommentLabelLayer::paintEvent(QPaintEvent*) {
             x = box.right() - 1.0 - textSize.width();
         }
         painter.drawPixmap(QPointF(x, box.top()), cached.Picture);
-        if (const double radius = IsolationCircleRadius(*label); radius > 0.0) {
-            painter.save();
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.setPen(QPen(colour, 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(centre, radius, radius);
-            painter.restore();
-        }
     }
     // The drawings of the active comment, seen from where the camera stands.
     auto* manager = core::InstanceLocator::Resolve<CommentManager>();

@@ -40,9 +40,6 @@ public:
     static constexpr double OriginHandleRadius = 6.0;
     // Where a label's centre is drawn, in the view's Qt coordinates.
     QPointF LabelCentre(const CommentBehaviour& label) const;
-    // The radius of the circle an isolation point's label is drawn in (about its centre, in the view's Qt
-    // coordinates): it takes in the label's box. 0 for every other label.
-    double IsolationCircleRadius(const CommentBehaviour& label) const;
     // Frames painted since the layer was made.
     std::int64_t Paints() const { return _paints; }
 

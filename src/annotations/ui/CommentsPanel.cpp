@@ -22,6 +22,7 @@
 #include "annotations/comments/CommentDrawings.h"
 #include "annotations/comments/CommentManager.h"
 #include "annotations/comments/CommentObject.h"
+#include "annotations/comments/ConfirmDeletion.h"
 #include "annotations/sheets/CommentSVGObject.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "annotations/ui/CommentLabelLayer.h"
@@ -29,6 +30,7 @@
 #include "core/services/InstanceLocator.h"
 #include "interaction/input/UiIds.h"
 #include "model/render/RenderController.h"
+#include "pid/annotate/SvgComment.h"
 #include "shell/MenuCommands.h"
 #include "shell/Texts.h"
 #include "shell/UIMapping.h"
@@ -55,6 +57,16 @@ void RequestScreenUpdate() {
 
 CommentLine::CommentLine(const Comments::CommentPtr& comment, QWidget* parent)
     : QWidget(parent), _comment(comment) {
+    Build(comment->Text, comment->Visible, comment->LineVisible);
+}
+
+CommentLine::CommentLine(const core::Guid& sheetComment, const std::string& text, bool visible,
+                         bool lineVisible, QWidget* parent)
+    : QWidget(parent), _sheetComment(sheetComment) {
+    Build(text, visible, lineVisible);
+}
+
+void CommentLine::Build(const std::string& text, bool visible, bool lineVisible) {
     setObjectName("CommentLine");
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 1, 2, 1);
@@ -63,7 +75,7 @@ CommentLine::CommentLine(const Comments::CommentPtr& comment, QWidget* parent)
     TextElement->setFlat(true);
     TextElement->setStyleSheet("text-align: left;");
     // A push button shows no markup; only its mnemonic marker "&" is doubled to show as it is.
-    TextElement->setText(QString::fromStdString(MultiLineToSingle(comment->Text)).replace("&", "&&"));
+    TextElement->setText(QString::fromStdString(MultiLineToSingle(text)).replace("&", "&&"));
     layout->addWidget(TextElement, 1);
     Visibility = new QCheckBox(this);
     Visibility->setObjectName("CommentLineVisibility");
@@ -74,8 +86,8 @@ CommentLine::CommentLine(const Comments::CommentPtr& comment, QWidget* parent)
     LineVisibility->setToolTip(Term("Tree/Labels/TT_ShowCommentLine"));
     layout->addWidget(LineVisibility);
     // Filled silently: the switches' handlers do not run.
-    Visibility->setChecked(comment->Visible);
-    LineVisibility->setChecked(comment->LineVisible);
+    Visibility->setChecked(visible);
+    LineVisibility->setChecked(lineVisible);
     connect(TextElement, &QPushButton::clicked, this, &CommentLine::OnClick);
     connect(Visibility, &QCheckBox::toggled, this, &CommentLine::SetToggle);
     connect(LineVisibility, &QCheckBox::toggled, this, &CommentLine::SetLineVisibility);
@@ -88,12 +100,26 @@ std::string CommentLine::MultiLineToSingle(const std::string& text) {
 }
 
 void CommentLine::OnClick() {
+    if (!_comment) {
+        // The sheet comment becomes the selected one of its sheet, and the one the editor changes.
+        if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>()) {
+            sheets->CurrentComment = _sheetComment;
+            sheets->Select(_sheetComment);
+        }
+        return;
+    }
     if (CommentManager* manager = ResolveManager()) {
         manager->ActivateComment(_comment);
     }
 }
 
 void CommentLine::SetToggle(bool state) {
+    if (!_comment) {
+        if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>()) {
+            sheets->SetVisible(_sheetComment, state);
+        }
+        return;
+    }
     _comment->Visible = state;
     if (CommentBehaviour* label = _comment->Behaviour()) {
         label->SetVisible(state);
@@ -102,6 +128,12 @@ void CommentLine::SetToggle(bool state) {
 }
 
 void CommentLine::SetLineVisibility(bool state) {
+    if (!_comment) {
+        if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>()) {
+            sheets->SetLineVisible(_sheetComment, state);
+        }
+        return;
+    }
     _comment->LineVisible = state;
     if (CommentBehaviour* label = _comment->Behaviour()) {
         label->SetLineVisible(state);
@@ -307,26 +339,27 @@ void CommentsPanel::UpdateList() {
     if (manager == nullptr) {
         return;
     }
-    std::vector<Comments::CommentPtr> listed;
     auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>();
     // In isolation-point mode the list holds the sheet's isolation points only, otherwise every comment
     // but those.
     const bool isolation = sheets != nullptr && sheets->IsIsolationPointEnabled();
-    if (!isolation) {
-        listed = manager->Comments();
-    }
-    if (sheets != nullptr) {
-        for (const Comments::CommentPtr& comment : sheets->GetCurrentComments()) {
-            if (sheets->IsIsolationPoint(comment) == isolation) {
-                listed.push_back(comment);
-            }
-        }
-    }
-    for (const Comments::CommentPtr& comment : listed) {
-        auto* line = new CommentLine(comment, _target);
+    const auto add = [this](CommentLine* line) {
         _targetLayout->insertWidget(_targetLayout->count() - 1, line);
         line->show();
         _lines.push_back(line);
+    };
+    if (!isolation) {
+        for (const Comments::CommentPtr& comment : manager->Comments()) {
+            add(new CommentLine(comment, _target));
+        }
+    }
+    if (sheets != nullptr) {
+        for (const pid::annotate::SvgComment* comment : sheets->GetCurrentComments()) {
+            if (comment->IsIsolationPoint == isolation) {
+                add(new CommentLine(comment->ObjectId(), comment->TextContent(), comment->Visible(),
+                                    comment->LineVisible(), _target));
+            }
+        }
     }
 }
 
@@ -345,11 +378,10 @@ void CommentsPanel::OnAddButtonClick() {
         // A P&ID tab is in front: the comment goes on its sheet.
         auto object = std::dynamic_pointer_cast<CommentSVGObject>(
             tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::CommentSVG));
-        if (object && object->SvgComment()) {
-            object->SvgComment()->SetText(text);
-            if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>()) {
-                sheets->CurrentComment = object->SvgComment();
-            }
+        auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>();
+        if (object && object->SvgComment() != nullptr && sheets != nullptr) {
+            sheets->SetText(object->ObjectId(), text);
+            sheets->CurrentComment = object->ObjectId();
             _apply->setEnabled(false);
         }
         return;
@@ -377,11 +409,12 @@ void CommentsPanel::OnApplyButtonClick() {
     }
     Comments::CommentPtr comment =
         manager->CurrentComment ? manager->CurrentComment : manager->GetSelectedComment();
-    if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>(); sheets != nullptr && !comment) {
-        comment = sheets->GetSelectedComment() ? sheets->GetSelectedComment() : sheets->CurrentComment;
-    }
     if (comment) {
         comment->SetText(_input->text().toStdString());
+    } else if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>()) {
+        const pid::annotate::SvgComment* selected = sheets->SelectedComment();
+        sheets->SetText(selected != nullptr ? selected->ObjectId() : sheets->CurrentComment,
+                        _input->text().toStdString());
     }
     _apply->setEnabled(false);
     shell::UIMapping::SetValue(interaction::UIID::ShowCommentsPanel, core::Value(false));
@@ -392,22 +425,31 @@ void CommentsPanel::OnDeleteButtonClick() {
     if (CommentManager* manager = Manager()) {
         manager->DeleteSelectedComments();
     }
-    // A sheet comment goes after the question; only then is its removal recorded for undo.
+    // A sheet comment goes after the question; only then is its removal recorded for undo (through its
+    // tree object, when it has one).
     auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>();
-    const Comments::CommentPtr selected = sheets != nullptr ? sheets->GetSelectedComment() : nullptr;
-    if (!selected) {
+    const pid::annotate::SvgComment* selected = sheets != nullptr ? sheets->SelectedComment() : nullptr;
+    if (selected == nullptr) {
         return;
     }
-    sheets->DeleteComment(selected, true, [selected](bool deleted) {
-        auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
-        if (!deleted || tree == nullptr) {
-            return;
-        }
-        if (auto object = tree->FindObject<CommentSVGObject>(
-                [&](const CommentSVGObject& o) { return o.SvgComment() == selected; })) {
-            tree->RemoveObject(object);
-        }
-    });
+    const core::Guid id = selected->ObjectId();
+    ConfirmDeletion(true,
+                    shell::Localize("Attributes/Comments/CommentManager/TXT_DeleteComment") + ": " +
+                        selected->TextContent() + "?",
+                    sheets->Alive(),
+                    [id] {
+                        auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+                        auto object = tree != nullptr
+                                          ? tree->FindObject<CommentSVGObject>(
+                                                [&](const CommentSVGObject& o) { return o.ObjectId() == id; })
+                                          : nullptr;
+                        if (object) {
+                            tree->RemoveObject(object);
+                        } else if (auto* manager = core::InstanceLocator::Resolve<SvgCommentManager>()) {
+                            (void)manager->RemoveComment(id);
+                        }
+                    },
+                    {});
 }
 
 void CommentsPanel::SetDrawMode(int mode) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "annotations/comments/Comment.h"
+#include "core/ids/Guid.h"
 #include "core/state/GuiStateHandler.h"
 #include "math/types/Color32.h"
 
@@ -39,6 +40,9 @@ class CommentLine : public QWidget {
     Q_OBJECT
 public:
     CommentLine(const Comments::CommentPtr& comment, QWidget* parent);
+    // A row of a comment on the sheet in front, by the comment's identifier.
+    CommentLine(const core::Guid& sheetComment, const std::string& text, bool visible, bool lineVisible,
+                QWidget* parent);
 
     // The text with every line feed replaced by a blank.
     static std::string MultiLineToSingle(const std::string& text);
@@ -50,10 +54,15 @@ public:
     QPushButton* TextElement = nullptr;
     QCheckBox* Visibility = nullptr;
     QCheckBox* LineVisibility = nullptr;
+    // The 3D comment of the row (null for a sheet comment), and the sheet comment's identifier.
     const Comments::CommentPtr& Comment() const { return _comment; }
+    const core::Guid& SheetComment() const { return _sheetComment; }
 
 private:
+    void Build(const std::string& text, bool visible, bool lineVisible);
+
     Comments::CommentPtr _comment;
+    core::Guid _sheetComment;
 };
 
 // A button that shows a drawing style: its line in `LineColor` over its outline in `OutlineColor`, both

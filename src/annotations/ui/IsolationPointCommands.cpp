@@ -2,7 +2,12 @@
 
 #include <memory>
 
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
 #include "annotations/sheets/IsolationPoints.h"
+#include "annotations/sheets/SvgCommentManager.h"
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
@@ -49,7 +54,43 @@ void Ask(shell::OpenSaveEnum mode, shell::FileChooserManager::StringCallback cho
 
 }  // namespace
 
-void InstallIsolationPointCommands() {
+// On the isolation-point group: hides it whenever it would show while the sheets' custom attributes are
+// known to plan no isolation points. They load after the menu is made, and with every model, so it looks
+// again now and then.
+class SorviPidIsolationPoints final : public QObject {
+public:
+    explicit SorviPidIsolationPoints(QWidget& controls) : QObject(&controls), _controls(controls) {
+        controls.installEventFilter(this);
+        auto* timer = new QTimer(this);
+        timer->setInterval(250);
+        connect(timer, &QTimer::timeout, this, [this] { Apply(); });
+        timer->start();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &_controls && event->type() == QEvent::Show && Hidden()) {
+            QTimer::singleShot(0, this, [this] { Apply(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static bool Hidden() { return !SvgCommentManager::IsIsolationPointSession().value_or(true); }
+    void Apply() {
+        if (Hidden() && _controls.isVisible()) {
+            _controls.hide();
+        }
+    }
+
+    QWidget& _controls;
+};
+
+void InstallIsolationPointCommands(QWidget* window) {
+    if (window != nullptr) {
+        if (auto* controls = window->findChild<QWidget*>("GroupSorviPidIsolationPoints")) {
+            new SorviPidIsolationPoints(*controls);
+        }
+    }
     shell::MenuCommands::Set(UIID::SorviPidSaveIsolationPoints, [] {
         Ask(shell::OpenSaveEnum::Save, [](const std::string& path) {
             IsolationPointHelper().StoreIsolationPointState(path, [path](const std::string& error) {

@@ -7,9 +7,14 @@
 #include <functional>
 #include <string>
 
+class QWidget;
+
 namespace qzr::annotations {
 
-void InstallIsolationPointCommands();
+// With `window`, the sheet menu's isolation-point group there ("GroupSorviPidIsolationPoints") stays
+// hidden while the sheets' custom attributes plan no isolation points (`SorviPidIsolationPoints`), and
+// shows as the menu shows it once they do.
+void InstallIsolationPointCommands(QWidget* window = nullptr);
 // The command-API entry: fetches the isolation-point container at `location` (a file or a web address,
 // taken as the user's input; the settings' "Orm" credentials go with it) and loads it as the sheet menu's
 // Load does, one step a frame. `done` hears whether the container was read.

@@ -26,7 +26,11 @@
 #include "annotations/ui/CommentLabelLayer.h"
 #include "annotations/ui/CommentsPanel.h"
 #include "app/ui/WindowTestSupport.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/SceneObject.h"
 #include "interaction/selection/SelectionController.h"
+#include "pid/annotate/SvgComment.h"
+#include "pid/annotate/SvgCommentGraphics.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/view/SorviPidElementContainer.h"
@@ -102,6 +106,15 @@ protected:
             }
         }
         return nullptr;
+    }
+    // The middle of a sheet comment's text, in the window.
+    static QPoint TextInWindow(test::SampleWindowRun& run, const pid::annotate::SvgComment& comment) {
+        const math::types::Vector2 centre = pid::annotate::SvgCommentTextBox(comment.Shape()).center();
+        const auto s = comment.View()->SorviPidCamera->WorldToScreenPoint({centre.x, centre.y, 0});
+        const double ratio = run.View().devicePixelRatioF();
+        const QPoint inView(static_cast<int>(s.x / ratio),
+                            run.View().height() - 1 - static_cast<int>(s.y / ratio));
+        return run.View().mapTo(&run.Window(), inView);
     }
     static QPoint LabelInWindow(test::SampleWindowRun& run, const CommentBehaviour& label) {
         auto* layer = run.Window().findChild<annotations::CommentLabelLayer*>("CommentLabelLayer");
@@ -298,29 +311,55 @@ TEST_F(CommentsUiTest, ACommentOnASheetElementShowsOnTheSheetAndIsDeletedOnlyAft
     auto* panel = run.Window().findChild<annotations::CommentsPanel*>("CommentsPanel");
     ASSERT_TRUE(panel->isVisible());
     ASSERT_TRUE(panel->InputComment()->hasFocus());
-    const QImage empty = run.Window().grab().toImage();
     QTest::keyClicks(panel->InputComment(), "Valve to be replaced");
     Click(run, "AddCommentButton");
     ASSERT_EQ(sheets->Comments().size(), 1u);
-    const auto comment = sheets->Comments().front();
-    EXPECT_EQ(comment->Text, "Valve to be replaced");
-    EXPECT_EQ(comment->SheetPath, sheet->Path());
+    const core::Guid id = sheets->Comments().front()->ObjectId;
+    EXPECT_EQ(sheets->Descriptor(id)->Text, "Valve to be replaced");
+    EXPECT_EQ(sheets->SheetPathOf(id), sheet->Path());
     ASSERT_EQ(tree->DocumentRoot()->Children().size(), 1u);
     EXPECT_EQ(tree->DocumentRoot()->Children().front()->Type(), trees::ObjectTypes::CommentSVG);
     EXPECT_TRUE(core::InstanceLocator::Resolve<annotations::CommentManager>()->Comments().empty());
 
     SelectionController::ClearSelection();
     run.Frames(5);
-    ASSERT_NE(comment->Behaviour(), nullptr);
-    ASSERT_NE(comment->Behaviour()->Camera(), nullptr) << "seen through the sheet's camera";
-    const QPoint where = LabelInWindow(run, *comment->Behaviour());
+    // A sketch item of the sheet, drawn with it.
+    pid::annotate::SvgComment* comment = sheets->Find(id);
+    ASSERT_NE(comment, nullptr);
+    EXPECT_EQ(comment->View(), view);
+    EXPECT_EQ(comment->TextContent(), "Valve to be replaced");
+    // Zoomed in with the wheel over the text until its letters are a readable size.
+    const auto fontPixels = [&] {
+        const math::types::Vector2 at = comment->TextPosition();
+        const auto a = view->SorviPidCamera->WorldToScreenPoint({at.x, at.y, 0});
+        const auto b = view->SorviPidCamera->WorldToScreenPoint({at.x, at.y + comment->FontSize(), 0});
+        return std::abs(b.y - a.y) / run.View().devicePixelRatioF();
+    };
+    // The sheet camera over the text, then the sheet's own zoom.
+    {
+        const math::types::Vector2 at = pid::annotate::SvgCommentTextBox(comment->Shape()).center();
+        engine::Transform& camera = view->SorviPidCamera->transform();
+        camera.setPosition({at.x, at.y, camera.position().z});
+    }
+    for (int i = 0; i < 20 && fontPixels() < 14.0; ++i) {
+        pid::SorviPidController::Instance()->ZoomIn();
+        run.Frames(2);
+    }
+    ASSERT_GE(fontPixels(), 14.0);
+    const QPoint where = TextInWindow(run, *comment);
+    // The sheet without the comment, then with it.
+    sheets->SetVisible(id, false);
+    run.Frames(3);
+    const QImage empty = run.Window().grab().toImage();
+    sheets->SetVisible(id, true);
+    run.Frames(3);
     const QImage shown = run.Window().grab().toImage();
     if (const char* path = std::getenv("QZR_SHEET_COMMENTS_TEST_PICTURE")) {
         shown.save(path);
     }
     const LabelPixels before = ReadLabel(empty, where, 60, 10);
     const LabelPixels after = ReadLabel(shown, where, 60, 10);
-    EXPECT_GT(after.Dark, before.Dark + 20) << "the box's letters at " << where.x() << "," << where.y();
+    EXPECT_GT(after.Dark, before.Dark + 20) << "the text's letters at " << where.x() << "," << where.y();
 
     // Through the project file and back.
     const auto path = std::filesystem::temp_directory_path() /
@@ -335,16 +374,18 @@ TEST_F(CommentsUiTest, ACommentOnASheetElementShowsOnTheSheetAndIsDeletedOnlyAft
     ASSERT_TRUE(loaded);
     run.Frames(5);
     ASSERT_EQ(sheets->Comments().size(), 1u);
-    const auto reloaded = sheets->Comments().front();
-    EXPECT_EQ(reloaded->Text, "Valve to be replaced");
-    ASSERT_NE(reloaded->Behaviour(), nullptr);
-    EXPECT_LE((LabelInWindow(run, *reloaded->Behaviour()) - where).manhattanLength(), 2);
+    pid::annotate::SvgComment* reloaded = sheets->Find(id);
+    ASSERT_NE(reloaded, nullptr) << "the comment is on the sheet again";
+    EXPECT_EQ(reloaded->TextContent(), "Valve to be replaced");
+    EXPECT_LE((TextInWindow(run, *reloaded) - where).manhattanLength(), 2);
 
     // Picked on the sheet; Delete asks; No keeps the comment and records nothing.
-    const QPoint onLabel = run.View().mapFrom(&run.Window(), LabelInWindow(run, *reloaded->Behaviour()));
-    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, onLabel);
+    const QPoint onText = run.View().mapFrom(&run.Window(), TextInWindow(run, *reloaded));
+    QTest::mouseMove(&run.View(), onText);
+    run.Frames(2);
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, onText);
     run.Frames(3);
-    ASSERT_TRUE(reloaded->Behaviour()->IsSelected());
+    ASSERT_EQ(sheets->SelectedComment(), reloaded);
     const std::size_t undoSteps = tree->UndoCount();
     Click(run, "DeleteButton");
     QPushButton* no = YesOrNo(run, "NoButton");

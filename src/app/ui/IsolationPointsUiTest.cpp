@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -22,17 +24,18 @@
 #include <string>
 #include <vector>
 
-#include "annotations/comments/CommentBehaviour.h"
 #include "annotations/sheets/CommentSVGObject.h"
 #include "annotations/sheets/IsolationPoints.h"
-#include "annotations/ui/CommentLabelLayer.h"
+#include "annotations/sheets/SvgCommentManager.h"
 #include "annotations/ui/CommentsPanel.h"
 #include "annotations/ui/IsolationPointCommands.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "engine/render/Camera.h"
 #include "interaction/selection/SelectionController.h"
+#include "pid/annotate/SvgComment.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/repositories/DrawingState.h"
 #include "pid/view/SorviPidElementContainer.h"
@@ -122,11 +125,18 @@ protected:
     static std::shared_ptr<CommentSVGObject> Named(
         const std::vector<std::shared_ptr<CommentSVGObject>>& points, const std::string& text) {
         for (const auto& point : points) {
-            if (point->SvgComment() && point->SvgComment()->Text == text) {
+            if (point->SvgCommentDescriptor()->Text == text) {
                 return point;
             }
         }
         return nullptr;
+    }
+    static std::string Value(const CommentSVGObject& point, const std::string& name) {
+        const auto descriptor = point.SvgCommentDescriptor();
+        const std::string* value = descriptor->IsolationPointCustomAttributes
+                                       ? descriptor->IsolationPointCustomAttributes->Find(name)
+                                       : nullptr;
+        return value != nullptr ? *value : std::string();
     }
     void Load(const std::string& file) {
         Click("SorviPidLoadIsolationPoints");
@@ -165,17 +175,18 @@ TEST_F(IsolationPointsUiTest, TwoPointsAreSavedIntoTheirFileAndComeBackWithTheTa
     ASSERT_NO_FATAL_FAILURE(Comment(elements[1], "IP-2"));
     auto points = Points();
     ASSERT_EQ(points.size(), 2U);
-    const auto* sheets = core::InstanceLocator::Resolve<annotations::SvgCommentManager>();
-    for (const auto& shape : sheets->ExportShapes(*pid::SorviPidController::Instance()->CurrentView())) {
-        EXPECT_TRUE(shape.IsIsolationPoint) << shape.Text << " is drawn in its circle";
+    for (const auto& point : points) {
+        ASSERT_NE(point->SvgComment(), nullptr) << "a sketch item of the sheet";
+        EXPECT_TRUE(point->SvgComment()->IsIsolationPoint);
+        EXPECT_FALSE(point->SvgComment()->IsolationCircleVertices().empty()) << "drawn in its circle";
     }
     // The values the point attributes would carry.
     Named(points, "IP-1")->SetIsolationPointValue("Point_Type", "Lock");
     Named(points, "IP-1")->SetIsolationPointValue("Point_Method", "Chain");
     Named(points, "IP-2")->SetIsolationPointValue("Point_Type", "Blind");
     Named(points, "IP-2")->SetIsolationPointValue("Point_Method", "Flange");
-    const auto firstPosition = Named(points, "IP-1")->SvgComment()->Position;
-    const core::Guid firstElement = Named(points, "IP-1")->SvgCommentDescriptor().RelatedObjectUid;
+    const auto firstPosition = Named(points, "IP-1")->SvgComment()->TextPosition();
+    const core::Guid firstElement = Named(points, "IP-1")->SvgCommentDescriptor()->RelatedObjectUid;
 
     Click("SorviPidSaveIsolationPoints");
     shell::FileBrowser* browser = Browser();
@@ -187,7 +198,7 @@ TEST_F(IsolationPointsUiTest, TwoPointsAreSavedIntoTheirFileAndComeBackWithTheTa
     const fs::path file = _out / "plan.orm";
     ASSERT_TRUE(run.RunUntil([&] { return fs::exists(file); }));
     run.Frames(3);
-    EXPECT_EQ(Named(points, "IP-1")->SvgCommentDescriptor().Key,
+    EXPECT_EQ(Named(points, "IP-1")->SvgCommentDescriptor()->Key.value_or(""),
               annotations::IsolationPointHelper::BuildKey(
                   annotations::IsolationPointHelper::UidText(firstElement), "Lock", "Chain"));
 
@@ -253,10 +264,12 @@ TEST_F(IsolationPointsUiTest, TwoPointsAreSavedIntoTheirFileAndComeBackWithTheTa
     const auto first = Named(points, "IP-1");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(Named(points, "IP-2"), nullptr);
-    EXPECT_EQ(first->SvgCommentDescriptor().RelatedObjectUid, firstElement);
-    EXPECT_EQ(first->SvgComment()->Position, firstPosition);
-    EXPECT_EQ(first->SvgCommentDescriptor().IsolationPointCustomAttributes.at("Point_Method"), "Chain");
-    EXPECT_NE(first->SvgComment()->Behaviour(), nullptr) << "the label is on the sheet again";
+    EXPECT_EQ(first->SvgCommentDescriptor()->RelatedObjectUid, firstElement);
+    ASSERT_NE(first->SvgComment(), nullptr) << "the point is on the sheet again";
+    EXPECT_EQ(first->SvgComment()->TextPosition(), firstPosition);
+    EXPECT_EQ(Value(*first, "Point_Method"), "Chain");
+    EXPECT_EQ(pid::annotate::SheetComments(*pid::SorviPidController::Instance()->CurrentView()).size(), 2U)
+        << "each point made once";
 
     // A table edited elsewhere (CRLF line ends, a new method and a colour) gives the points its values.
     const std::string edited = Python(
@@ -280,13 +293,14 @@ TEST_F(IsolationPointsUiTest, TwoPointsAreSavedIntoTheirFileAndComeBackWithTheTa
     ASSERT_NO_FATAL_FAILURE(Load("edited.orm"));
     ASSERT_TRUE(run.RunUntil([&] {
         const auto p = Named(Points(), "IP-1");
-        return p && p->SvgCommentDescriptor().IsolationPointCustomAttributes.at("Point_Method") ==
-                        "Chain and padlock";
+        return p && Value(*p, "Point_Method") == "Chain and padlock";
     }));
     points = Points();
     EXPECT_EQ(points.size(), 2U) << "the stored points replace those of the sheet";
-    EXPECT_EQ(Named(points, "IP-1")->SvgComment()->FontColor, math::types::Color(1, 0, 0, 1));
-    EXPECT_EQ(Named(points, "IP-2")->SvgComment()->FontColor, math::types::Color(0, 0, 0, 1));
+    EXPECT_EQ(pid::annotate::SheetComments(*pid::SorviPidController::Instance()->CurrentView()).size(), 2U);
+    ASSERT_NE(Named(points, "IP-1")->SvgComment(), nullptr);
+    EXPECT_EQ(Named(points, "IP-1")->SvgComment()->Color, math::types::Color(1, 0, 0, 1));
+    EXPECT_EQ(Named(points, "IP-2")->SvgComment()->Color, math::types::Color(0, 0, 0, 1));
 }
 
 // The comments panel lists the isolation points of the sheet in isolation-point mode and the other comments
@@ -313,20 +327,22 @@ TEST_F(IsolationPointsUiTest, TheCommentListShowsOnlyTheCommentsOfTheModeItIsIn)
     };
     EXPECT_EQ(rows(), std::vector<std::string>{"IP-1"});
 
-    // The point's label is drawn inside its circle in the window; the other comment has none.
-    auto* layer = run.Window().findChild<annotations::CommentLabelLayer*>("CommentLabelLayer");
-    ASSERT_NE(layer, nullptr);
+    // The point's text is drawn inside its circle on the sheet; the other comment has none.
     const auto point = Named(Points(), "IP-1");
-    ASSERT_TRUE(point && point->SvgComment()->Behaviour() != nullptr);
-    const annotations::CommentBehaviour& label = *point->SvgComment()->Behaviour();
-    const double radius = layer->IsolationCircleRadius(label);
-    ASSERT_GT(radius, 4.0);
+    ASSERT_TRUE(point && point->SvgComment() != nullptr);
+    const pid::annotate::SvgComment& item = *point->SvgComment();
+    const auto circle = item.IsolationCircleVertices();
+    ASSERT_EQ(circle.size(), 37U);
+    EXPECT_EQ(circle.front(), circle.back()) << "closed";
     interaction::SelectionController::ClearSelection();
     run.Frames(5);
     const QImage picture = run.Window().grab().toImage();
-    const QPointF centre = layer->LabelCentre(label);
-    const auto darkNear = [&](QPointF at) {
-        const QPoint p = run.View().mapTo(&run.Window(), at.toPoint());
+    const auto darkNear = [&](math::types::Vector2 at) {
+        const auto screen = item.View()->SorviPidCamera->WorldToScreenPoint({at.x, at.y, 0});
+        const double ratio = run.View().devicePixelRatioF();
+        const QPoint p = run.View().mapTo(
+            &run.Window(), QPoint(static_cast<int>(screen.x / ratio),
+                                  run.View().height() - 1 - static_cast<int>(screen.y / ratio)));
         int dark = 0;
         for (int dx = -2; dx <= 2; ++dx) {
             for (int dy = -2; dy <= 2; ++dy) {
@@ -335,12 +351,14 @@ TEST_F(IsolationPointsUiTest, TheCommentListShowsOnlyTheCommentsOfTheModeItIsIn)
         }
         return dark;
     };
-    EXPECT_GT(darkNear(centre + QPointF(0, -radius)), 0) << "the circle's top";
-    EXPECT_GT(darkNear(centre + QPointF(0, radius)), 0) << "the circle's bottom";
+    const auto [low, high] = std::minmax_element(circle.begin(), circle.end(),
+                                                 [](const auto& a, const auto& b) { return a.y < b.y; });
+    EXPECT_GT(darkNear(*high), 0) << "the circle's top";
+    EXPECT_GT(darkNear(*low), 0) << "the circle's bottom";
     for (const auto& object : core::InstanceLocator::Resolve<trees::TreeManager>()->GetObjectList()) {
         if (auto note = std::dynamic_pointer_cast<CommentSVGObject>(object);
-            note && !note->IsIsolationPoint() && note->SvgComment()->Behaviour() != nullptr) {
-            EXPECT_EQ(layer->IsolationCircleRadius(*note->SvgComment()->Behaviour()), 0.0);
+            note && !note->IsIsolationPoint() && note->SvgComment() != nullptr) {
+            EXPECT_TRUE(note->SvgComment()->IsolationCircleVertices().empty());
         }
     }
 
@@ -384,6 +402,37 @@ TEST_F(IsolationPointsUiTest, TwoPointsOfOneElementWithTheSameKeyStopTheSaveWith
         }
     }
     EXPECT_TRUE(shown) << "the message box names both points";
+}
+
+// The sheet menu's isolation-point group is there while the sheets' custom attributes plan isolation points
+// (the sample's point type and method read "IsolationPoint_ID"); a package whose sheets have no such
+// attributes does not show it.
+void ExpectTheGroupToShow(bool planned) {
+    test::SampleWindowRun run(planned ? "qzr-isolation-session-ui" : "qzr-isolation-no-session-ui");
+    if (!planned) {
+        fs::remove(run.Root / "Data" / "sorviPidAttributes.xlsx");
+    }
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    ASSERT_NE(run.OpenFirstSheet(), nullptr);
+    ASSERT_TRUE(
+        run.RunUntil([] { return annotations::SvgCommentManager::IsIsolationPointSession().has_value(); }));
+    EXPECT_EQ(*annotations::SvgCommentManager::IsIsolationPointSession(), planned);
+    auto* header = run.Window().findChild<QWidget*>("HeaderSorviPidIsolationPoints");
+    ASSERT_NE(header, nullptr);
+    // The group follows within a few of its looks.
+    for (int i = 0; i < 10; ++i) {
+        run.Frames(3);
+        QTest::qWait(50);
+    }
+    EXPECT_EQ(header->isVisible(), planned);
+}
+
+TEST(IsolationPointsSessionUiTest, TheGroupShowsWhileTheSheetsCustomAttributesPlanIsolationPoints) {
+    ExpectTheGroupToShow(true);
+}
+
+TEST(IsolationPointsSessionUiTest, TheGroupStaysHiddenWhereTheSheetsPlanNone) {
+    ExpectTheGroupToShow(false);
 }
 
 }  // namespace

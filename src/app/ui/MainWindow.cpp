@@ -324,7 +324,7 @@ MainWindow::MainWindow(QWidget* parent)
     CreateAttributesPanel();
     CreateCustomAttributesPanel();
     annotations::InstallCommentsPanel(*this, *_view);
-    annotations::InstallIsolationPointCommands();
+    annotations::InstallIsolationPointCommands(this);
     annotations::InstallMarkupPanel(*this, *_view);
     tools::InstallMeasuring(*this, *_view);
     tools::InstallIsolationPlanUnlockAtQuit();

@@ -29,6 +29,7 @@
 #include "engine/render/Camera.h"
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/RectTransform.h"
+#include "pid/annotate/SvgComment.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/DrawingState.h"
@@ -306,10 +307,11 @@ TEST_F(PdfExportUiTest, ACommentOnASheetElementIsRealTextOnTheSheetsPdf) {
     run.Frames(3);
     auto* sheets = core::InstanceLocator::Resolve<annotations::SvgCommentManager>();
     ASSERT_NE(sheets, nullptr);
-    const auto shapes = sheets->ExportShapes(*view);
-    ASSERT_EQ(shapes.size(), 1U);
-    EXPECT_EQ(shapes[0].Text, "Replace-V12");
-    EXPECT_FALSE(pid::annotate::SvgCommentLeaderLine(shapes[0]).empty()) << "the text stands off the element";
+    // The comment is a sketch item of the sheet, so the page draws it with the sheet.
+    const auto comments = sheets->GetCurrentComments();
+    ASSERT_EQ(comments.size(), 1U);
+    EXPECT_EQ(comments[0]->TextContent(), "Replace-V12");
+    EXPECT_FALSE(comments[0]->LeaderLineVertices().empty()) << "the text stands off the element";
 
     PdfExportConfigurationDialog* dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);

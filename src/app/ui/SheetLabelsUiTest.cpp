@@ -229,8 +229,8 @@ TEST(SheetLabelsUiTest, ALabelDraggedByItsTextTakesItsLeaderLineAlongAndTheLineK
     };
     const math::types::Vector2 before = label->Position();
     const math::types::Vector2 end = label->StartPosition();
-    // Into the first letter: the text hangs below its position.
-    const math::types::Vector2 grip = label->ToWorld({label->FontSize() * 0.25F, -label->FontSize() * 0.5F});
+    // Into the first letter: the letters stand on the baseline the position gives.
+    const math::types::Vector2 grip = label->ToWorld({label->FontSize() * 0.25F, label->FontSize() * 0.4F});
     QTest::mouseMove(&run.View(), toView(grip));
     run.Frames(2);
     QTest::mousePress(&run.View(), Qt::LeftButton, Qt::NoModifier, toView(grip));

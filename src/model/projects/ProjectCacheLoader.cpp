@@ -484,6 +484,8 @@ core::Routine ProjectCacheLoader::Load(CacheOptions options) {
                       paths.GetCustomAttributeFileXlsx(),
                       paths.GetSorviPidCustomAttributeFile(),
                       paths.GetSorviPidCustomAttributeFileXlsx(),
+                      paths.GetCustomAttributeDefaultDataFile(),
+                      paths.GetSorviPidCustomAttributeDefaultDataFile(),
                       paths.GetDefaultFilesFile(),
                       paths.GetModelTextureCollectionFileName(),
                       paths.GetPictureMappingFileName(),

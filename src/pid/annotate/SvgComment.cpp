@@ -134,6 +134,12 @@ void SvgComment::Build() {
 
 void SvgComment::FitCollider() {
     if (auto* box = GetComponent<engine::BoxCollider2D>()) {
+        if (IsIsolationPoint) {
+            // The circle takes the pointer.
+            box->size = {2.0F * _ipCircleRadius, 2.0F * _ipCircleRadius};
+            box->offset = {0.0F, 0.0F};
+            return;
+        }
         const math::types::Rect r = SvgCommentTextBox(Shape());
         box->size = {r.width, r.height};
         box->offset = r.center() - _position;
@@ -149,9 +155,64 @@ void SvgComment::MoveTo(Vector2 position) {
 void SvgComment::PlaceText() {
     if (_text != nullptr) {
         if (auto* rect = _text->GetComponent<engine::RectTransform>()) {
-            rect->setAnchoredPosition(_position);
+            // An isolation point's text stands in the middle of its circle.
+            Vector2 at = _position;
+            if (IsIsolationPoint) {
+                const math::types::Rect box = SvgCommentTextBox(Shape());
+                at = {_position.x - box.width / 2.0F, _position.y + 0.25F * _fontSize - box.height / 2.0F};
+            }
+            rect->setAnchoredPosition(at);
         }
     }
+}
+
+std::vector<Vector2> SvgComment::IsolationCircleVertices() const {
+    std::vector<Vector2> circle;
+    if (!IsIsolationPoint) {
+        return circle;
+    }
+    // From ten degrees past the direction towards the element, all the way round and closed.
+    const std::vector<Vector2> line = LeaderLineVertices();
+    const Vector2 towards = line.size() >= 2 ? line.front() - _position : Vector2(1.0F, 0.0F);
+    const double start = std::atan2(towards.y, towards.x);
+    constexpr double degree = 3.14159265358979323846 / 180.0;
+    circle.reserve(37);
+    for (int i = 1; i <= 37; ++i) {
+        const double a = start + 10.0 * i * degree;
+        circle.emplace_back(_position.x + _ipCircleRadius * static_cast<float>(std::cos(a)),
+                            _position.y + _ipCircleRadius * static_cast<float>(std::sin(a)));
+    }
+    circle.back() = circle.front();
+    return circle;
+}
+
+void SvgComment::RefitIsolationCircle(engine::RectTransform& root) {
+    SorviPidView* view = View();
+    if (!IsIsolationPoint || view == nullptr || view->UiElementFactory == nullptr) {
+        return;
+    }
+    const std::vector<Vector2> circle = IsolationCircleVertices();
+    const float thickness = view->UiElementFactory->LineThickness * 0.5F * ScaleFactor;
+    if (_circle == nullptr) {
+        _circle = view->UiElementFactory->CreateCommentLine(circle, root, Color, ScaleFactor, false);
+        if (_circle != nullptr) {
+            _circle->sceneObject().setName("isolationCircle");
+        }
+    } else {
+        view->UiElementFactory->ResizeLinePath(*_circle, circle, root, Color, thickness, "isolationCircle",
+                                               false);
+    }
+    if (_circle != nullptr) {
+        _circle->sceneObject().SetActive(Visible());
+    }
+}
+
+void SvgComment::SetCommentColor(const math::types::Color& color) {
+    Color = color;
+    if (_text != nullptr) {
+        _text->setColor(color);
+    }
+    RefitLeaderLine();
 }
 
 std::vector<Vector2> SvgComment::LeaderLineVertices() const {
@@ -209,6 +270,8 @@ void SvgComment::RefitLeaderLine() {
         return;
     }
     FitCollider();
+    PlaceText();
+    RefitIsolationCircle(*root);
     const std::vector<Vector2> points = SvgCommentLeaderLine(Shape());
     // The snap points are the line's vertices, in the item's own coordinates.
     Vertices.clear();
@@ -271,6 +334,9 @@ void SvgComment::SetActive(bool visible) {
     if (_leaderLine != nullptr) {
         _leaderLine->sceneObject().SetActive(visible && _lineVisible);
     }
+    if (_circle != nullptr) {
+        _circle->sceneObject().SetActive(visible);
+    }
 }
 
 void SvgComment::DestroyItem() {
@@ -289,6 +355,10 @@ void SvgComment::DestroyItem() {
         }
         engine::Destroy(&_leaderLine->sceneObject());
         _leaderLine = nullptr;
+    }
+    if (_circle != nullptr) {
+        engine::Destroy(&_circle->sceneObject());
+        _circle = nullptr;
     }
 }
 

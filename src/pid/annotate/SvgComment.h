@@ -25,8 +25,9 @@
 #include "pid/vector/Elements.h"
 
 namespace qzr::engine {
+class RectTransform;
 class TextGraphic;
-}
+}  // namespace qzr::engine
 
 namespace qzr::pid::annotate {
 
@@ -88,11 +89,17 @@ public:
     Vector2 CalculateLeaderLineWorldOrigin(Vector2 end) const;
     // The comment as the sheet's SVG and PDF draw it.
     SvgCommentShape Shape() const;
+    // Gives the text, its leader line and an isolation point's circle the colour.
+    void SetCommentColor(const math::types::Color& color);
+    // An isolation point's circle round its text, closed, in the sheet container's coordinates; empty for
+    // other comments.
+    std::vector<Vector2> IsolationCircleVertices() const;
 
 private:
     friend class CommentFactory;
     void Build();
     void RefitLeaderLine();
+    void RefitIsolationCircle(engine::RectTransform& root);
     void PlaceText();
     void FitCollider();
 
@@ -105,6 +112,7 @@ private:
     bool _lineVisible = true;
     engine::TextGraphic* _text = nullptr;
     SorviPidLinePath* _leaderLine = nullptr;
+    SorviPidLinePath* _circle = nullptr;
 };
 
 // Makes comments from their descriptors; `CreateStandardItem` from a black, visible standard one.

@@ -76,12 +76,21 @@ Rect SvgCommentTextBox(const SvgCommentShape& comment) {
     }
     const float width = static_cast<float>(longest) * kAdvance * comment.FontSize;
     const float height = static_cast<float>(lines.size()) * SvgCommentLineHeight * comment.FontSize;
-    return Rect(comment.Position.x, comment.Position.y - height, width, height);
+    // The position is the baseline the sheet draws the text on: the letters stand above it, their
+    // descenders a quarter em below.
+    return Rect(comment.Position.x, comment.Position.y - 0.25F * comment.FontSize, width, height);
 }
 
 std::vector<Vector2> SvgCommentLeaderLine(const SvgCommentShape& comment) {
     if (comment.IsIsolationPoint) {
-        return {comment.Anchor, comment.Position};
+        // To the rim of the circle round the text.
+        const Vector2 towards = comment.Position - comment.Anchor;
+        const float length = std::sqrt(towards.x * towards.x + towards.y * towards.y);
+        if (!(length > SvgCommentIsolationCircleRadius)) {
+            return {};
+        }
+        return {comment.Anchor,
+                comment.Anchor + towards * ((length - SvgCommentIsolationCircleRadius) / length)};
     }
     const Rect box = SvgCommentTextBox(comment);
     const Vector2 end = comment.Origin ? *comment.Origin

@@ -20,7 +20,7 @@ struct SvgCommentShape {
     std::string Id;
     // May hold line breaks: one line of text each.
     std::string Text;
-    // The top left corner of the text.
+    // Where the text starts: the left end of its baseline.
     math::types::Vector2 Position;
     // Where the leader line meets the element.
     math::types::Vector2 Anchor;
@@ -47,7 +47,7 @@ double SvgCommentFontSize(float width, float height);
 
 std::vector<std::string> SvgCommentLines(const std::string& text);
 // The leader line: from the anchor at the element to its origin, else to the nearest point of the text's
-// box (the circle's centre for an isolation point); empty when it would have no length.
+// box (the rim of the circle round an isolation point's text); empty when it would have no length.
 std::vector<math::types::Vector2> SvgCommentLeaderLine(const SvgCommentShape& comment);
 // The box the text takes on the sheet (an estimate from the font size: the page reader's fonts differ).
 math::types::Rect SvgCommentTextBox(const SvgCommentShape& comment);

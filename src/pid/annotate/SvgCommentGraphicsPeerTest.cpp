@@ -145,8 +145,8 @@ TEST(SvgCommentGraphicsTest, LinesSplitAtEveryKindOfBreakAndTheLeaderLineStopsAt
     SvgCommentShape inside;
     inside.Text = "abcd";
     inside.Position = {0, 10};
-    inside.Anchor = {2, 8};
-    EXPECT_TRUE(SvgCommentLeaderLine(inside).empty()) << "an anchor under the text needs no line";
+    inside.Anchor = {2, 11};
+    EXPECT_TRUE(SvgCommentLeaderLine(inside).empty()) << "an anchor on the text needs no line";
     const struct {
         float side;
         double factor;

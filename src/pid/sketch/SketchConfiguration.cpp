@@ -111,6 +111,9 @@ void SorviPidSketchController::DeactivateAllOtherSketchConfigs(const SorviPidSke
 }
 
 void SorviPidSketchController::SetCurrentEditSketchConfig(const SketchConfigPtr& editModeConfig) {
+    if (editModeConfig && editModeConfig->HoldsSheetComments) {
+        return;
+    }
     for (const auto& config : GetAllSketchConfigs()) {
         config->IsCurrentlyInEditMode = false;
     }

@@ -46,8 +46,11 @@ public:
     std::optional<math::types::Color> SketchColor;
     DrawingState::GuidColors CustomPidObjectColors;
     bool IsCurrentlyInEditMode = false;
+    // The sheet comments of a drawing are kept as configurations of their own: they show whichever sketch
+    // is shown, are never the one edited and are no sketch of the object tree.
+    bool HoldsSheetComments = false;
 
-    bool IsActive() const { return _isActive; }
+    bool IsActive() const { return _isActive || HoldsSheetComments; }
     // Showing one sketch hides (and ends the editing of) every other, on every sheet.
     void SetActive(bool isActive, SorviPidSketchController* controller);
 

@@ -54,6 +54,24 @@ TEST(SketchConfigurationTest, ShowingOneSketchHidesAndEndsTheEditingOfEveryOther
     EXPECT_FALSE(c->IsActive());
 }
 
+TEST(SketchConfigurationTest, ASheetsCommentsShowWithEverySketchAndAreNeverTheOneEdited) {
+    SorviPidSketchController controller;
+    const auto sketch = Config(Sheet("PID-1"));
+    const auto comments = Config(Sheet("PID-1"));
+    comments->HoldsSheetComments = true;
+    controller.AddSketchConfig(sketch);
+    controller.AddSketchConfig(comments);
+    EXPECT_TRUE(comments->IsActive()) << "shown without being switched on";
+    sketch->SetActive(true, &controller);
+    controller.SetCurrentEditSketchConfig(sketch);
+    controller.SetCurrentEditSketchConfig(comments);
+    EXPECT_EQ(controller.GetCurrentEditSketchConfig(), sketch) << "the sketch goes on collecting new items";
+    EXPECT_FALSE(comments->IsCurrentlyInEditMode);
+    controller.DeactivateAllSketchConfigs();
+    EXPECT_FALSE(sketch->IsActive());
+    EXPECT_TRUE(comments->IsActive());
+}
+
 TEST(SketchConfigurationTest, ConfigurationsAreKeptPerSheetAndFoundByIdentifier) {
     SorviPidSketchController controller;
     const core::Guid id = core::Guid::NewGuid();

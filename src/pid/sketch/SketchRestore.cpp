@@ -175,7 +175,8 @@ RestoreResult ApplySketch(SorviPidView& view, const SketchConfigPtr& config) {
             }
         }
     }
-    if (config->IsActive() && view.SharedState()) {
+    // The sheet comments' configuration gives the sheet's elements no colours of its own.
+    if (config->IsActive() && !config->HoldsSheetComments && view.SharedState()) {
         view.State().ApplyCustomPidItemColors(view.Drawing(), &config->CustomPidObjectColors);
     }
     if (const auto& clear = SketchItemFactory::Services().ClearUndoHistory) {

@@ -85,10 +85,16 @@ double XlsxWriter::ToSerial(const core::DateTime& date) {
     return serial;
 }
 
-std::vector<std::uint8_t> XlsxWriter::Write(const std::vector<ExcelSheet>& sheets) {
+std::vector<std::uint8_t> XlsxWriter::Write(const std::vector<ExcelSheet>& sheets,
+                                            std::optional<std::int64_t> created) {
     MemoryFile file;
     {
         Workbook workbook(file.Path());
+        if (created) {
+            lxw_doc_properties properties{};
+            properties.created = static_cast<time_t>(*created);
+            workbook_set_properties(workbook.get(), &properties);
+        }
         const std::vector<ExcelSheet> placeholder{ExcelSheet("New Worksheet")};
         for (const auto& sheet : sheets.empty() ? placeholder : sheets) {
             lxw_worksheet* worksheet = workbook_add_worksheet(workbook.get(), sheet.Name().c_str());

@@ -4,6 +4,7 @@
 // format "yyyy-mm-dd hh:mm:ss", and solid cell fills.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "shared/spreadsheet/ExcelSheet.h"
@@ -14,7 +15,9 @@ class XlsxWriter {
 public:
     // A workbook needs a sheet: without any, one empty "New Worksheet" is written. A text longer than
     // the format allows, or a sheet name it refuses, is a base::ArgumentError.
-    static std::vector<std::uint8_t> Write(const std::vector<ExcelSheet>& sheets);
+    // With `created` (seconds since 1970) the workbook carries that creation time instead of the clock's.
+    static std::vector<std::uint8_t> Write(const std::vector<ExcelSheet>& sheets,
+                                           std::optional<std::int64_t> created = std::nullopt);
 
     // The serial day number of the 1900 date system for a date.
     static double ToSerial(const core::DateTime& date);
