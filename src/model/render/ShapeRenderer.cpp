@@ -213,10 +213,9 @@ void ShapeRenderer::Update() {
     streaming::ModelStats::SetShapeRendererWorking(HasPendingChanges());
     const double now = core::Time::RealtimeSinceStartup();
     const bool streaming = streaming::ModelStats::MeshControllerWorking();
-    const bool uploadForPass = _passEnded;
-    _passEnded = _streamingSeen && !streaming;
+    const bool passEnded = _streamingSeen && !streaming;
     _streamingSeen = streaming;
-    if ((now - _lastUpdateTime < _timeBetweenUpdates && !uploadForPass) || !HasPendingChanges()) {
+    if ((now - _lastUpdateTime < _timeBetweenUpdates && !passEnded) || !HasPendingChanges()) {
         return;
     }
     UpdateBuffers();

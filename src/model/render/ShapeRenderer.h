@@ -302,12 +302,9 @@ private:
     std::size_t _sentMeshDefinitionsCount = 0;
     std::size_t _sentIndirectArgumentsCount = 0;
     double _lastUpdateTime = 0.0;
-    // Whether the mesh controller was streaming at the last update, and whether its pass ended then: the
-    // frame after a pass ends uploads what the pass added, since nothing more comes to gather with it. Not
-    // the frame itself, which draws the first picture of the meshes the pass brought: the two together
-    // would make one frame draw everything for the first time.
+    // Whether the mesh controller was streaming at the last update: the frame its pass ends uploads what
+    // the pass added at once, since nothing more comes to gather with it.
     bool _streamingSeen = false;
-    bool _passEnded = false;
     std::int32_t _layer = 0;
     bool _supportValidationEnabled = true;
     bool _isSupported = false;

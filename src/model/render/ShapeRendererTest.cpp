@@ -240,7 +240,7 @@ TEST_F(ShapeRendererTest, UnchangedColoursAndBandsLeaveNothingToUploadAndEditsWa
     EXPECT_EQ(renderer->MeshSlots()[0].MeshInstance.LodMaxDistanceExclusive, 100.0F);
 }
 
-TEST_F(ShapeRendererTest, TheFrameAfterAStreamingPassEndsUploadsWhatThePassAddedWithoutWaitingForTheSecond) {
+TEST_F(ShapeRendererTest, TheFrameAStreamingPassEndsUploadsWhatThePassAddedWithoutWaitingForTheSecond) {
     testing::TestClock clock;
     ShapeRenderer* renderer = Bookkeeping();
     streaming::ModelStats::SetMeshControllerWorking(true);
@@ -252,9 +252,6 @@ TEST_F(ShapeRendererTest, TheFrameAfterAStreamingPassEndsUploadsWhatThePassAdded
     renderer->AddMesh(Triangles(2), MeshTransform::Identity, kRed, 0, 0);
     streaming::ModelStats::SetMeshControllerWorking(false);
     engine::Application::Frame();
-    EXPECT_TRUE(renderer->HasPendingChanges()) << "the frame the pass ends draws its meshes first";
-    clock.Set(0.32);
-    engine::Application::Frame();
     EXPECT_FALSE(renderer->HasPendingChanges()) << "the pass has ended: nothing more comes to gather";
     EXPECT_EQ(renderer->MeshGroupsCount(), 2);
 
@@ -263,7 +260,7 @@ TEST_F(ShapeRendererTest, TheFrameAfterAStreamingPassEndsUploadsWhatThePassAdded
                        Color32(1, 2, 3, 4));
     engine::Application::Frame();
     EXPECT_TRUE(renderer->HasPendingChanges()) << "an edit with no pass ending waits for the second again";
-    clock.Set(1.35);
+    clock.Set(1.3);
     engine::Application::Frame();
     EXPECT_FALSE(renderer->HasPendingChanges());
 }
