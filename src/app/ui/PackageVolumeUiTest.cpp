@@ -167,7 +167,9 @@ TEST_F(PackageVolumeUiTest, AVolumeConditionShowsItsBoxWhileItsRowIsSelected) {
     conditions->setCurrentItem(nullptr);
     run->Frames(4);
     EXPECT_FALSE(manager->Visible());
-    EXPECT_LE(Count(ViewPicture(), Orange), before + 5) << "the box is gone";
+    // The view draws the change in the next frames it renders; a busy machine may render them later.
+    EXPECT_TRUE(run->RunUntil([&] { return Count(ViewPicture(), Orange) <= before + 5; }))
+        << "the box is gone";
 }
 
 TEST_F(PackageVolumeUiTest, DeletingAGroupConditionAsksFirst) {

@@ -283,7 +283,8 @@ TEST_F(SheetSketchUiTest, ASelectedSlantedSheetLineIsCopiedAsEquipmentAndPutDown
     ASSERT_EQ(equipment().size(), 1U);
     EXPECT_NEAR(copy->Position().x, target.x, 2.0F) << "put down where the click was";
     EXPECT_NEAR(copy->Position().y, target.y, 2.0F);
-    EXPECT_TRUE(dark(strokeMiddle)) << "the copy is drawn";
+    // Drawn in the next frames the view renders (a busy machine may render them later).
+    EXPECT_TRUE(run.RunUntil([&] { return dark(strokeMiddle); })) << "the copy is drawn";
     EXPECT_TRUE(view->State().CurrentSelection()->empty()) << "the selection is cleared after the drop";
 
     ASSERT_NO_FATAL_FAILURE(ClickUndo());
