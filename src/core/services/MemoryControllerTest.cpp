@@ -119,8 +119,17 @@ TEST(MemoryControllerTest, ProcessFiguresArePlausible) {
     EXPECT_GE(info.UnusedHeap(), 0);
 }
 
-TEST(MemoryControllerTest, ALargeBlockFreedAfterABiggerOneStillGoesBackToTheSystem) {
+// GCC names the sanitizers with macros of their own, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QZR_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QZR_TEST_SANITIZED 1
+#endif
+#endif
+
+TEST(MemoryControllerTest, ALargeBlockFreedAfterABiggerOneStillGoesBackToTheSystem) {
+#if defined(QZR_TEST_SANITIZED)
     GTEST_SKIP() << "the sanitizers bring allocators of their own";
 #else
     // Called through a volatile pointer so that the compiler keeps every allocation.
