@@ -480,12 +480,6 @@ std::vector<SvgElement> CustomSymbolItem::ToSvgElement(float svgHeight) const {
     return out;
 }
 
-void CustomSymbolItem::DragWithParent(Vector2 offset) {
-    if (LeaderLine != nullptr) {
-        LeaderLine->DragWithParent(offset);
-    }
-}
-
 std::vector<LeaderLineData> CustomSymbolItem::CreateLeaderLineDatas(
     Vector2 midpoint, bool focusRelatedObject, bool useLastClickedLinePathCoordinateForLeaderLineEnd) const {
     const Vector2 attach{LeaderX, LeaderY};

@@ -65,8 +65,6 @@ public:
     std::shared_ptr<BaseDescriptor> Serialize() const override;
     // A path per drawn part of the symbol, the leader line, then one text element per text.
     std::vector<SvgElement> ToSvgElement(float svgHeight) const override;
-    // The leader line follows the moved symbol.
-    void DragWithParent(Vector2 offset) override;
 
     // The leader line's points for a symbol whose pivot is `midpoint`: its end (a snap point) and its
     // start at the symbol's leader point. A symbol that focuses its related element points to the

@@ -434,7 +434,7 @@ TEST_F(CustomSymbolItemTest, ALeaderLineEndsOnItsElementFollowsTheSymbolAndIsSav
 
     // Moved on the sheet, the end stays on the element and the start goes along.
     symbol->SetPosition({160, 20});
-    symbol->DragWithParent({10, -10});
+    SorviPidLeaderLine::DragLeaderLine(symbol->LinePath, {}, {10, -10});
     EXPECT_EQ(symbol->LeaderLine->OriginalVertices()[0], vertices[0]);
     EXPECT_NEAR(symbol->LeaderLine->OriginalVertices()[1].x, vertices[1].x + 10, 1e-3);
     EXPECT_NEAR(symbol->LeaderLine->OriginalVertices()[1].y, vertices[1].y - 10, 1e-3);

@@ -21,6 +21,7 @@
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/sketch/SnapPoint.h"
 #include "pid/sketch/SorviPidLayerItem.h"
+#include "pid/sketch/SorviPidLeaderLine.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidIdContainer.h"
@@ -209,6 +210,7 @@ void SketchController::DragItemsAndTexts() {
         const Vector2 before = item->Position();
         MoveItem(*item);
         item->DragWithParent(item->Position() - before);
+        SorviPidLeaderLine::DragLeaderLine(item->LinePath, {}, item->Position() - before);
     } else if (item->Layer != nullptr || item->GetComponentInParent<SorviPidLayerItem>() != nullptr) {
         // The line moves with the items at its ends and the lines that start or end on them.
         std::vector<BaseSketchItem*> moving{item};

@@ -229,16 +229,6 @@ std::optional<Vector2> SorviPidLeaderLine::CalculateLeaderLineWorldOrigin(Vector
     return WorldToRoot(view, best);
 }
 
-void SorviPidLeaderLine::ResizeCustomSymbolLeaderLine(Vector2 leaderLineWorldEnd) {
-    const std::vector<Vector2>& vertices = OriginalVertices();
-    for (std::size_t i = 0; i < vertices.size() && i < _isSnapbles.size(); ++i) {
-        if (!_isSnapbles[i]) {
-            ResizeLinePath({leaderLineWorldEnd, vertices[i]});
-            return;
-        }
-    }
-}
-
 std::vector<SvgElement> SorviPidLeaderLine::ToSvgElement(float svgHeight) const {
     std::vector<SvgElement> out;
     const std::string d = BaseSketchItem::CreateSvgPathMove(OriginalVertices(), svgHeight, true);

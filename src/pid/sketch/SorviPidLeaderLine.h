@@ -75,8 +75,6 @@ public:
     void DragWithParent(Vector2 offset);
     // The point of the 2D collider on the item's object nearest to the point; none without a collider.
     std::optional<Vector2> CalculateLeaderLineWorldOrigin(Vector2 leaderLinePoint) const;
-    // The line from the new end to the item's first vertex that is not a snap point.
-    void ResizeCustomSymbolLeaderLine(Vector2 leaderLineWorldEnd);
     // The line as one SVG path (y flipped by the sheet height); nothing for an empty line.
     std::vector<SvgElement> ToSvgElement(float svgHeight) const;
 
