@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <set>
 
 #include "core/services/InstanceLocator.h"
@@ -90,6 +92,58 @@ TEST(HitSetTest, RangesAddedAtOnceKeepEachElementOnceWhetherInOrderOrNot) {
     HitSet sources;
     sources.AddRange(std::vector<ElementIdentifier>{E(4), E(4, ElementSource::Sketch)});
     EXPECT_EQ(sources.size(), 2U);
+}
+
+TEST(ElementIdentifierSetTest, BitsAndTableHoldTheSameElementsWhereverTheNumbersLie) {
+    // A set takes bits once they cost no more than its table, and goes back to the table when an element
+    // falls outside them; it answers the same either way.
+    struct Case {
+        const char* Name;
+        std::function<ElementIdentifier(std::int32_t)> Element;
+        std::int32_t Count;
+        bool BitsAtEnd;
+    };
+    const std::vector<Case> cases{
+        {"dense, two sources",
+         [](std::int32_t i) { return E(i / 2, i % 2 ? ElementSource::Sketch : ElementSource::ThreeD); },
+         60'000, true},
+        {"dense, repeated", [](std::int32_t i) { return E(i % 5'000); }, 20'000, true},
+        {"dense, then one far out, then dense again",
+         [](std::int32_t i) { return i == 30'000 ? E(1 << 27) : E(i); }, 60'000, false},
+        {"dense, then a negative number", [](std::int32_t i) { return i == 9'000 ? E(-3) : E(i); }, 20'000,
+         false},
+        {"dense, then a source without bits",
+         [](std::int32_t i) { return i == 9'000 ? E(7, static_cast<ElementSource>(200)) : E(i); }, 20'000,
+         false},
+        {"dense, then numbers beyond the bits",
+         [](std::int32_t i) { return E(i < 5'000 ? i : (1 << 29) + i); }, 20'000, false},
+        {"sparse", [](std::int32_t i) { return E(static_cast<std::int32_t>(i * 100'003LL % (1 << 27))); },
+         20'000, false},
+        {"descending into the bits", [](std::int32_t i) { return E(40'000 - i); }, 40'001, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ElementIdentifierSet set;
+        std::set<std::pair<std::int32_t, int>> expected;
+        for (std::int32_t i = 0; i < c.Count; ++i) {
+            const auto element = c.Element(i);
+            ASSERT_EQ(set.Insert(element),
+                      expected.insert({element.Id(), static_cast<int>(element.Source)}).second)
+                << i;
+        }
+        EXPECT_EQ(set.size(), expected.size());
+        EXPECT_EQ(set.UsesBits(), c.BitsAtEnd);
+        const ElementIdentifierSet copy = set;
+        for (const auto& [id, source] : expected) {
+            ASSERT_TRUE(set.Contains(E(id, static_cast<ElementSource>(source))));
+            ASSERT_TRUE(copy.Contains(E(id, static_cast<ElementSource>(source))));
+        }
+        for (const auto absent : {E(-1), E(70'000), E(1 << 28), E(3, ElementSource::PointOfInterest),
+                                  E(std::numeric_limits<std::int32_t>::max())}) {
+            EXPECT_EQ(set.Contains(absent),
+                      expected.contains({absent.Id(), static_cast<int>(absent.Source)}));
+        }
+    }
 }
 
 SearchValueCollection Collection(SearchMode mode,

@@ -1,6 +1,8 @@
 #include "attributes/search/SearchDownloadCoordinator.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <unordered_set>
 
 #include "attributes/keys_and_sets/AttributeServices.h"
@@ -24,6 +26,47 @@ bool StepWhenDue(core::Routine& routine) {
         return true;
     }
     return routine.Step();
+}
+
+// The size of a set file of a package on this machine; none for a file fetched from elsewhere.
+std::optional<std::uintmax_t> LocalFileSize(const platform::RequestPath& path) {
+    if (!path.IsFileScheme() || !path.HttpRequestOptions || !path.HttpRequestOptions->Uri ||
+        !path.HttpRequestOptions->Uri->IsFile()) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path.HttpRequestOptions->Uri->LocalPath(), error);
+    if (error) {
+        return std::nullopt;
+    }
+    return size;
+}
+
+// A category goes out as soon as its set is read, and the results list places it by its key's place in
+// the search, whatever the order it comes in: so the set files are read smallest first, and the first
+// hits come from the files read quickest. The other pieces keep their places. When the size of any
+// file is not known (a package on a server), the files keep the order of their keys.
+void ReadSmallestFilesFirst(std::vector<std::shared_ptr<IDataProvider>>& providers,
+                            const model::ModelFilePathProvider& paths, AttributeSource source) {
+    std::vector<std::size_t> places;
+    std::vector<std::pair<std::uintmax_t, std::shared_ptr<IDataProvider>>> files;
+    for (std::size_t i = 0; i < providers.size(); ++i) {
+        const auto* file = dynamic_cast<const AttributeRepositoryDownload*>(providers[i].get());
+        if (file == nullptr) {
+            continue;
+        }
+        const auto size = LocalFileSize(paths.GetAttributeSetFilePath(source, file->MappingIndex()));
+        if (!size) {
+            return;
+        }
+        places.push_back(i);
+        files.emplace_back(*size, providers[i]);
+    }
+    std::stable_sort(files.begin(), files.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        providers[places[i]] = std::move(files[i].second);
+    }
 }
 
 }  // namespace
@@ -112,6 +155,7 @@ void SearchDownloadCoordinator::Init(std::shared_ptr<AttributeSetRepositoryMatch
             providers.push_back(std::make_shared<AttributeSetDownload>(source, name));
         }
     }
+    ReadSmallestFilesFirst(providers, *paths, source);
     Init(std::move(matcher), std::move(providers), _maxParallelProcessed);
 }
 

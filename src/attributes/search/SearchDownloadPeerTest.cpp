@@ -1,8 +1,12 @@
 // Searches of the demo plant fetch their attribute data from a folder and from a real web server; an
-// abort while lookup group files are in transfer lets those transfers end and starts no other.
+// abort while lookup group files are in transfer lets those transfers end and starts no other; a folder's
+// set files are read smallest first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
+#include <set>
 
 #include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
 #include "attributes/search/MatchWorkers.h"
@@ -19,6 +23,7 @@ struct Outcome {
     std::vector<std::int32_t> Progress;
     std::int32_t Queued = 0;
     std::size_t InTransferAtAbort = 0;  // lookup group files
+    std::vector<std::int32_t> SetFilesInStartOrder;
 };
 
 enum class Kind { Combined, ByAttribute };
@@ -53,7 +58,16 @@ Outcome Search(const std::filesystem::path& root, const std::string& prefix, Kin
             outcome.InTransferAtAbort += dynamic_cast<LookupGroupDownloadProvider*>(download.get()) ? 1 : 0;
         }
     }
-    EXPECT_TRUE(package.Env.RunUntil([&] { return coordinator->IsFinished(); }));
+    std::set<const IDataProvider*> started;
+    EXPECT_TRUE(package.Env.RunUntil([&] {
+        for (const auto& download : coordinator->ActiveDownloads()) {
+            const auto* file = dynamic_cast<const AttributeRepositoryDownload*>(download.get());
+            if (file != nullptr && started.insert(file).second) {
+                outcome.SetFilesInStartOrder.push_back(file->MappingIndex());
+            }
+        }
+        return coordinator->IsFinished();
+    }));
     for (const auto& category : categories) {
         outcome.Hits[category->Name] = category->ActiveElementHits().size();
     }
@@ -70,33 +84,42 @@ std::size_t ObjectsWith(const testing::SamplePlant& plant, const std::string& ke
     return count;
 }
 
-TEST(SearchDownloadPeerTest, SearchesFetchTheirDataFromAFolderAndAWebServerAndAbortStartsNoMoreTransfers) {
-    if (!testing::NginxServer::Available()) {
-        GTEST_SKIP() << "nginx is not installed";
+// The demo plant served by a real web server, and the same files read as a folder.
+class SearchDownloadPeerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testing::NginxServer::Available()) {
+            GTEST_SKIP() << "nginx is not installed";
+        }
+        Server.emplace();
+        ASSERT_TRUE(Server->Running()) << Server->Error();
+        testing::SamplePackage::Write(Plant, Server->Root());
     }
-    testing::NginxServer server;
-    ASSERT_TRUE(server.Running()) << server.Error();
-    const auto plant = testing::SamplePlant::Build();
-    testing::SamplePackage::Write(plant, server.Root());
-    const auto folder = testing::PackageWriter(server.Root()).Prefix();
-    const auto web = server.BaseUrl() + "/";
-    const auto vessels = ObjectsWith(plant, "Type", "Vessel");
+
+    const testing::SamplePlant Plant = testing::SamplePlant::Build();
+    std::optional<testing::NginxServer> Server;
+};
+
+TEST_F(SearchDownloadPeerTest, SearchesFetchTheirDataFromAFolderAndAWebServerAndAbortStartsNoMoreTransfers) {
+    const auto folder = testing::PackageWriter(Server->Root()).Prefix();
+    const auto web = Server->BaseUrl() + "/";
+    const auto vessels = ObjectsWith(Plant, "Type", "Vessel");
     ASSERT_GT(vessels, 0u);
 
     for (const auto& prefix : {folder, web}) {
         // Every lookup group file plus the changeable values, four at a time.
-        const auto combined = Search(server.Root(), prefix, Kind::Combined, "Vessel", {"Type"});
+        const auto combined = Search(Server->Root(), prefix, Kind::Combined, "Vessel", {"Type"});
         EXPECT_EQ(combined.Hits.at("Type"), vessels) << prefix;
         EXPECT_EQ(combined.Progress.back(), 100);
         EXPECT_GT(combined.Queued, 4);
         // The attribute set file of "Type"; a name the package does not know fetches nothing.
         const auto byAttribute =
-            Search(server.Root(), prefix, Kind::ByAttribute, "Vessel", {"Type", "Unknown key"});
+            Search(Server->Root(), prefix, Kind::ByAttribute, "Vessel", {"Type", "Unknown key"});
         EXPECT_EQ(byAttribute.Hits.at("Type"), vessels) << prefix;
         EXPECT_EQ(byAttribute.Queued, 1);
     }
     const auto requested = [&] {
-        const auto log = server.ReadLog();
+        const auto log = Server->ReadLog();
         std::size_t count = 0;
         for (auto at = log.find("/Data/attributeLookupGroups/"); at != std::string::npos;
              at = log.find("/Data/attributeLookupGroups/", at + 1)) {
@@ -105,13 +128,51 @@ TEST(SearchDownloadPeerTest, SearchesFetchTheirDataFromAFolderAndAWebServerAndAb
         return count;
     };
     const auto before = requested();
-    const auto aborted = Search(server.Root(), web, Kind::Combined, "Vessel", {"Type"}, true);
+    const auto aborted = Search(Server->Root(), web, Kind::Combined, "Vessel", {"Type"}, true);
     // The lookup group files under way were fetched to their end; the rest never started.
-    server.WaitForLog("/Data/attributeLookupGroups/");
+    Server->WaitForLog("/Data/attributeLookupGroups/");
     EXPECT_GT(aborted.InTransferAtAbort, 0u);
     EXPECT_EQ(requested() - before, aborted.InTransferAtAbort);
     EXPECT_LT(aborted.InTransferAtAbort + 1, static_cast<std::size_t>(aborted.Queued));
     EXPECT_LT(aborted.Progress.empty() ? 0 : aborted.Progress.back(), 100);
+}
+
+TEST_F(SearchDownloadPeerTest, SetFilesOfAFolderAreReadSmallestFirstAndThoseOfAServerInKeyOrder) {
+    // One key of every set file, the largest file's first: the order of the keys is the files' largest
+    // first.
+    const auto mapping = test::ExtractFile<test::SM::AttributeSetMapping>(
+        Server->Root() / test::Relative().GetAttributeSetMappingFileName(AttributeSource::Default).Url);
+    std::map<std::int32_t, std::string> keyOfFile;
+    for (const auto& [key, file] : mapping.AttributeSetLookup) {
+        keyOfFile.emplace(file, key);
+    }
+    ASSERT_GE(keyOfFile.size(), 3u);
+    std::vector<std::pair<std::uintmax_t, std::int32_t>> bySize;
+    for (const auto& [file, key] : keyOfFile) {
+        bySize.emplace_back(std::filesystem::file_size(
+                                Server->Root() /
+                                test::Relative().GetAttributeSetFilePath(AttributeSource::Default, file).Url),
+                            file);
+    }
+    std::sort(bySize.begin(), bySize.end());
+    std::vector<std::int32_t> smallestFirst;
+    std::vector<std::string> keys;
+    for (const auto& [size, file] : bySize) {
+        smallestFirst.push_back(file);
+        keys.insert(keys.begin(), keyOfFile.at(file));
+    }
+    const std::vector<std::int32_t> keyOrder(smallestFirst.rbegin(), smallestFirst.rend());
+    ASSERT_NE(smallestFirst, keyOrder);
+
+    const auto folder = Search(Server->Root(), testing::PackageWriter(Server->Root()).Prefix(),
+                               Kind::ByAttribute, "Vessel|Beam", keys);
+    const auto web = Search(Server->Root(), Server->BaseUrl() + "/", Kind::ByAttribute, "Vessel|Beam", keys);
+    EXPECT_EQ(folder.SetFilesInStartOrder, smallestFirst);
+    // A server's files have no size before they are fetched.
+    EXPECT_EQ(web.SetFilesInStartOrder, keyOrder);
+    // The hits do not depend on the order the files were read in.
+    EXPECT_FALSE(folder.Hits.empty());
+    EXPECT_EQ(folder.Hits, web.Hits);
 }
 
 }  // namespace

@@ -76,7 +76,15 @@ model::elements::ISketchViewElement* SketchViewOf(const MasterElementStorage* re
 
 }  // namespace
 
+ElementIdentifier ElementIdentifierSet::FromKey(std::uint64_t key) {
+    return ElementIdentifier(static_cast<std::int32_t>(static_cast<std::uint32_t>(key >> 8)),
+                             static_cast<ElementSource>(key & 0xff));
+}
+
 void ElementIdentifierSet::Reserve(std::size_t count) {
+    if (_dense) {
+        return;
+    }
     // At most half full.
     std::size_t slots = 16;
     while (slots < count * 2) {
@@ -112,11 +120,10 @@ std::size_t ElementIdentifierSet::Probe(std::uint64_t key) const {
     return slot;
 }
 
-bool ElementIdentifierSet::Insert(const ElementIdentifier& element) {
+bool ElementIdentifierSet::InsertInTable(std::uint64_t key) {
     if ((_count + 1) * 2 > _slots.size()) {
         Grow(std::max<std::size_t>(16, _slots.size() * 2));
     }
-    const std::uint64_t key = Key(element);
     auto& slot = _slots[Probe(key)];
     if (slot == key) {
         return false;
@@ -126,7 +133,85 @@ bool ElementIdentifierSet::Insert(const ElementIdentifier& element) {
     return true;
 }
 
+void ElementIdentifierSet::ConsiderBits() {
+    // A byte holds the bits of a number's sources; a table slot is eight bytes.
+    const std::uint64_t bytes = _highestBit / BitSources + 1;
+    if (!_allHaveBits || _count < BitsFrom || bytes > _slots.size() * sizeof(std::uint64_t)) {
+        return;
+    }
+    std::vector<std::uint64_t> bits(static_cast<std::size_t>(_highestBit / 64 + 1), 0);
+    for (const std::uint64_t key : _slots) {
+        if (key != Empty) {
+            const auto bit = *Bit(FromKey(key));
+            bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        }
+    }
+    _bits = std::move(bits);
+    _slots = {};
+    _shift = 64;
+    _dense = true;
+}
+
+void ElementIdentifierSet::UseTable() {
+    std::vector<std::uint64_t> bits = std::move(_bits);
+    _bits = {};
+    _dense = false;
+    _slots.clear();
+    _shift = 64;
+    const std::size_t count = _count;
+    _count = 0;
+    Reserve(count + 1);
+    for (std::size_t word = 0; word < bits.size(); ++word) {
+        for (std::uint64_t rest = bits[word]; rest != 0; rest &= rest - 1) {
+            const std::uint64_t bit = word * 64 + static_cast<std::uint64_t>(std::countr_zero(rest));
+            InsertInTable(Key(ElementIdentifier(static_cast<std::int32_t>(bit / BitSources),
+                                                static_cast<ElementSource>(bit % BitSources))));
+        }
+    }
+}
+
+bool ElementIdentifierSet::Insert(const ElementIdentifier& element) {
+    const auto bit = Bit(element);
+    if (_dense) {
+        if (bit && *bit / 64 < _bits.size()) {
+            auto& word = _bits[*bit / 64];
+            const std::uint64_t mask = std::uint64_t{1} << (*bit % 64);
+            if ((word & mask) != 0) {
+                return false;
+            }
+            word |= mask;
+            ++_count;
+            _highestBit = std::max(_highestBit, *bit);
+            return true;
+        }
+        // Bits up to a higher number while they still cost no more than a table would.
+        if (bit && (*bit / BitSources + 1) <= 2 * (_count + 1) * sizeof(std::uint64_t)) {
+            constexpr auto MostWords = static_cast<std::size_t>(BitNumbers * BitSources / 64);
+            _bits.resize(
+                std::min(MostWords, std::max(static_cast<std::size_t>(*bit / 64 + 1), _bits.size() * 2)), 0);
+            return Insert(element);
+        }
+        UseTable();
+    }
+    if (!bit) {
+        _allHaveBits = false;
+    } else {
+        _highestBit = std::max(_highestBit, *bit);
+    }
+    if (!InsertInTable(Key(element))) {
+        return false;
+    }
+    if ((_count & (_count - 1)) == 0) {
+        ConsiderBits();
+    }
+    return true;
+}
+
 bool ElementIdentifierSet::Contains(const ElementIdentifier& element) const {
+    if (_dense) {
+        const auto bit = Bit(element);
+        return bit && *bit / 64 < _bits.size() && (_bits[*bit / 64] >> (*bit % 64) & 1) != 0;
+    }
     const std::uint64_t key = Key(element);
     return !_slots.empty() && _slots[Probe(key)] == key;
 }

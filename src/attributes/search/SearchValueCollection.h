@@ -18,7 +18,9 @@
 namespace qzr::attributes {
 
 // A set of element identifiers in one open-addressed table of packed keys: hits come by the hundred
-// thousand, and a node per element would cost more than the elements themselves.
+// thousand, and a node per element would cost more than the elements themselves. A set that holds a
+// good share of the numbers up to its highest one keeps a bit per number and source instead, which costs
+// no more memory than the table and no hashing.
 class ElementIdentifierSet {
 public:
     ElementIdentifierSet() = default;
@@ -35,18 +37,39 @@ public:
     bool Contains(const ElementIdentifier& element) const;
     void Reserve(std::size_t count);
     std::size_t size() const { return _count; }
+    // Whether the set keeps bits rather than its table now.
+    bool UsesBits() const { return _dense; }
     // Asks memory for the slot where the element's look-up begins, ahead of the look-up.
     void Prefetch(const ElementIdentifier& element) const {
-        if (!_slots.empty()) {
+        if (_dense) {
+            if (const auto bit = Bit(element); bit && *bit / 64 < _bits.size()) {
+                __builtin_prefetch(&_bits[*bit / 64]);
+            }
+        } else if (!_slots.empty()) {
             __builtin_prefetch(&_slots[Slot(Key(element))]);
         }
     }
 
 private:
     static constexpr std::uint64_t Empty = ~std::uint64_t{0};
+    // Sources below this have their bits, numbers below the limit: 2^28 numbers of 8 sources are 256 MB
+    // at most, and a set only takes bits when its table would cost as much.
+    static constexpr std::uint64_t BitSources = 8;
+    static constexpr std::int64_t BitNumbers = std::int64_t{1} << 28;
+    // Sets smaller than this keep their table.
+    static constexpr std::size_t BitsFrom = 1024;
+
     static std::uint64_t Key(const ElementIdentifier& element) {
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(element.Id())) << 8) |
                static_cast<std::uint64_t>(element.Source);
+    }
+    static ElementIdentifier FromKey(std::uint64_t key);
+    static std::optional<std::uint64_t> Bit(const ElementIdentifier& element) {
+        const auto source = static_cast<std::uint64_t>(element.Source);
+        if (element.Id() < 0 || element.Id() >= BitNumbers || source >= BitSources) {
+            return std::nullopt;
+        }
+        return static_cast<std::uint64_t>(element.Id()) * BitSources + source;
     }
     std::size_t Slot(std::uint64_t key) const {
         return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> _shift);
@@ -54,10 +77,19 @@ private:
     // The slot that holds the key, or the free one where it would go.
     std::size_t Probe(std::uint64_t key) const;
     void Grow(std::size_t slots);
+    bool InsertInTable(std::uint64_t key);
+    // Bits once they cost no more than the table; the table again when an element falls outside them.
+    void ConsiderBits();
+    void UseTable();
 
     std::vector<std::uint64_t> _slots;
+    std::vector<std::uint64_t> _bits;
     std::size_t _count = 0;
     int _shift = 64;
+    bool _dense = false;
+    // Whether every element so far has a bit, and the highest bit among them.
+    bool _allHaveBits = true;
+    std::uint64_t _highestBit = 0;
 };
 
 // Elements hit by one value, each once, enumerated in the order they were first added.
