@@ -112,20 +112,20 @@ std::shared_ptr<SearchCategory> Search::GenerateUnmatchedCategory(
             }
         }
     }
-    SearchValueCollection unmatched(SearchMode::UseWildcards);
-    HitSet* hits = nullptr;
+    std::vector<ElementIdentifier> rest;
+    rest.reserve(allElements.size() > matched.size() ? allElements.size() - matched.size() : 0);
     for (const auto& element : allElements) {
         if (!matched.Contains(element)) {
-            if (hits == nullptr) {
-                hits = &unmatched["NULL"];
-                hits->Reserve(allElements.size() > matched.size() ? allElements.size() - matched.size() : 0);
-            }
-            hits->Add(element);
+            rest.push_back(element);
         }
     }
-    if (hits == nullptr) {
+    if (rest.empty()) {
         return nullptr;
     }
+    // Elements in ascending order, as the registry lists them, are taken as they are; any other order is
+    // checked element by element.
+    SearchValueCollection unmatched(SearchMode::UseWildcards);
+    unmatched["NULL"].AddRange(rest);
     return std::make_shared<SearchCategory>(std::move(name), std::move(unmatched), -1, searchType, true);
 }
 

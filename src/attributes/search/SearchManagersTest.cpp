@@ -244,6 +244,16 @@ TEST(SearchTest, TheUnmatchedCategoryHoldsWhatNoStandardCollectionHolds) {
     EXPECT_EQ(unmatched->SearchValueCollections.FirstValueWithKey("NULL")->size(), 70u);
     EXPECT_FALSE(Search::GenerateUnmatchedCategory({category(0, 100, SearchMode::Standard)}, all,
                                                    SearchTypes::Default, "U"));
+    // Elements listed out of order, one of them twice, stay in their order, each once.
+    const std::vector<ElementIdentifier> shuffled{{95, model::elements::ElementSource::ThreeD},
+                                                  {5, model::elements::ElementSource::ThreeD},
+                                                  {90, model::elements::ElementSource::ThreeD},
+                                                  {95, model::elements::ElementSource::ThreeD}};
+    const auto few = Search::GenerateUnmatchedCategory({category(0, 30, SearchMode::Standard)}, shuffled,
+                                                       SearchTypes::Default, "U");
+    ASSERT_TRUE(few);
+    EXPECT_EQ(few->SearchValueCollections.FirstValueWithKey("NULL")->Elements(),
+              (std::vector<ElementIdentifier>{shuffled[0], shuffled[2]}));
 }
 
 class FakeViews final : public ISorviPidSearchViews {
