@@ -7,6 +7,9 @@
 // the sets, and the median of the queries after it. QZR_SEARCH_BENCH_PACKAGE
 // names a package folder written by qzr-make-sample (for instance with --objects 1000000); without it a
 // plant of 1000000 objects is written to a temporary folder.
+//
+// The hits of one value: 10^6 elements added out of order and looked up again, and 10^5 elements spread
+// far apart (milliseconds).
 
 #include <benchmark/benchmark.h>
 #include <re2/re2.h>
@@ -184,6 +187,47 @@ void BM_ThreeConditionQuery(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ThreeConditionQuery)->Iterations(6)->Unit(benchmark::kMillisecond);
+
+// One value held by 10^6 elements that come out of order (so each is checked against those before), and
+// one of 10^5 elements spread over numbers up to 10^8: milliseconds to add them and to look each up again,
+// the best of five rounds.
+void BM_HitSetOfManyElements(benchmark::State& state) {
+    struct Case {
+        const char* Name;
+        std::int64_t Count;
+        std::int64_t Step;
+        std::int64_t Modulus;
+    };
+    for (auto _ : state) {
+        for (const Case c : {Case{"10^6 elements of 10^6 numbers", ValueCount, 7919, ValueCount},
+                             Case{"10^5 elements of 10^8 numbers", 100'000, 1'000'003, 100'000'000}}) {
+            std::vector<ElementIdentifier> elements;
+            elements.reserve(static_cast<std::size_t>(c.Count));
+            for (std::int64_t i = 0; i < c.Count; ++i) {
+                elements.emplace_back(static_cast<std::int32_t>(i * c.Step % c.Modulus),
+                                      ElementSource::ThreeD);
+            }
+            std::size_t found = 0;
+            const double add = BestMilliseconds(5, [&] {
+                A::HitSet hits;
+                hits.AddRange(elements);
+                benchmark::DoNotOptimize(hits.size());
+            });
+            A::HitSet hits;
+            hits.AddRange(elements);
+            const double look = BestMilliseconds(5, [&] {
+                found = 0;
+                for (const auto& element : elements) {
+                    found += hits.Contains(element) ? 1 : 0;
+                }
+            });
+            std::printf("hit set of %s: added in %.1f ms, each looked up in %.1f ms; %zu of %zu\n", c.Name,
+                        add, look, found, elements.size());
+            state.counters[std::string(c.Count == ValueCount ? "dense" : "sparse") + "_add_ms"] = add;
+        }
+    }
+}
+BENCHMARK(BM_HitSetOfManyElements)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
