@@ -285,7 +285,9 @@ TEST_F(ViewAidsUiTest, StatisticsAndPartBoxesShowBehindTheirKeyChords) {
     ASSERT_TRUE(model::streaming::ModelStats::ShowStats);
     ASSERT_TRUE(label->isVisible());
     EXPECT_TRUE(label->text().startsWith("Frame time: ")) << label->text().toStdString();
-    EXPECT_TRUE(label->text().endsWith(QString("Loaded %: 100.0"))) << label->text().toStdString();
+    // Turning the camera may stream further parts on a busy machine; the figure reaches 100 once they are in.
+    EXPECT_TRUE(run->RunUntil([&] { return label->text().endsWith(QString("Loaded %: 100.0")); }))
+        << label->text().toStdString();
     const QImage picture = ViewPicture();
     const QRect box = label->geometry();
     EXPECT_GT(Count(picture, box, [](const QColor& c) { return c.lightness() > 200; }), 100)
