@@ -86,8 +86,10 @@ TEST_F(SvgCommentTest, ACommentIsASketchItemWhoseDescriptorBuildsItAgain) {
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->Text, "check flange");
     EXPECT_EQ(saved->StartPosition, Vector2(50, 50));
-    EXPECT_EQ(saved->EndPosition, comment->CalculateLeaderLineWorldOrigin({50, 50}))
-        << "the line's origin: the box's point nearest to the end";
+    // A descriptor whose origin is the text's place asks for a new origin beside the text.
+    EXPECT_EQ(saved->EndPosition.x, 60.0F) << "the end lies left of the text: at the text's start";
+    EXPECT_NEAR(saved->EndPosition.y, 80.0F + 1.0F - 1.2F * 5.0F / 20.0F, 1e-4F)
+        << "the text above the end: the font's fifth up, a twentieth of the text's height down";
     EXPECT_EQ(saved->RelatedObjectUid, d->RelatedObjectUid);
     EXPECT_EQ(saved->AttributeName, "NOTE");
     EXPECT_TRUE(saved->IsAutoLabeling);
@@ -165,10 +167,11 @@ TEST_F(SvgCommentTest, TheLeaderLinesEndsAreSnapPointsAndTheLineFollowsTheCommen
     d->RelatedObjectUid = *core::Guid::TryParse(kPump);
     auto* comment = sketch::SketchItemFactory::CreateSketchItem<SvgComment>(*d);
     ASSERT_NE(comment, nullptr);
-    const Vector2 origin = comment->CalculateLeaderLineWorldOrigin({50, 50});
+    ASSERT_EQ(comment->LeaderLineVertices().size(), 2U);
+    const Vector2 origin = comment->LeaderLineVertices().back();
+    EXPECT_EQ(comment->LeaderLineVertices().front(), Vector2(50, 50));
     EXPECT_EQ(origin.x, 60.0F) << "the end lies left of the text";
-    EXPECT_LT(origin.y, 80.0F) << "and below it";
-    ASSERT_EQ(comment->LeaderLineVertices(), (std::vector<Vector2>{{50, 50}, origin}));
+    EXPECT_GT(origin.y, 80.0F) << "and below it: the origin a little above the baseline";
 
     // Selected, the comment shows one handle at each end of its line.
     auto* snaps = sketch::SnapController::GetController(sheet->view);

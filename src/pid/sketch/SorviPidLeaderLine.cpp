@@ -48,14 +48,6 @@ Vector2 WorldToRoot(const SorviPidView* view, Vector2 p) {
     return p;
 }
 
-const core::Guid& RelatedUid(const BaseSketchItem& item) {
-    static const core::Guid none;
-    if (const auto* symbol = dynamic_cast<const CustomSymbolItem*>(&item)) {
-        return symbol->RelatedObjectUid();
-    }
-    return none;
-}
-
 }  // namespace
 
 SorviPidLeaderLine* SorviPidLeaderLine::Create(BaseSketchItem& parent,
@@ -119,6 +111,9 @@ void SorviPidLeaderLine::SetVisible(bool visible) {
 math::types::Color SorviPidLeaderLine::Color() const {
     if (Parent == nullptr) {
         return _defaultColor;
+    }
+    if (const std::optional<math::types::Color> own = Parent->LeaderLineColor()) {
+        return *own;
     }
     if (const auto* symbol = dynamic_cast<const CustomSymbolItem*>(Parent);
         symbol != nullptr && symbol->KeepColor) {
@@ -197,8 +192,8 @@ void SorviPidLeaderLine::DragWithParent(Vector2 offset) {
     }
     const BaseSketchItem* preview = PreviewController::PreviewItem();
     const bool placing = preview != nullptr && preview->ElementId == Parent->ElementId;
-    const Vector2 end =
-        placing && RelatedUid(*Parent).IsEmpty() ? vertices.front() + offset : vertices.front();
+    const Vector2 end = placing && Parent->LeaderLineRelatedObjectUid().IsEmpty() ? vertices.front() + offset
+                                                                                  : vertices.front();
     const std::optional<Vector2> origin = CalculateLeaderLineWorldOrigin(end);
     ResizeLinePath({end, origin ? *origin : vertices.back() + offset});
 }
@@ -263,6 +258,21 @@ Vector2 SorviPidLeaderLine::CreateRelatedObjectCenter(const SorviPidLinePath& el
     }
     const math::types::Bounds box = BaseSketchItem::GetBoundingBox(vertices);
     return {box.center.x, box.center.y};
+}
+
+std::optional<Vector2> SorviPidLeaderLine::ClosestPointOnElement(const SorviPidLinePath& element,
+                                                                 Vector2 point) {
+    const std::vector<Vector2>& vertices = element.OriginalVertices;
+    std::optional<Vector2> nearest;
+    float best = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
+        const Vector2 p = SorviPidUtilities::ClosestPointOnLine(vertices[i], vertices[i + 1], point);
+        if (const float d = (p - point).magnitude(); d < best) {
+            best = d;
+            nearest = p;
+        }
+    }
+    return nearest;
 }
 
 void SorviPidLeaderLine::DragLeaderLine(SorviPidLinePath* sorviPidLinePath,
