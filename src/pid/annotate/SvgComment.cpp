@@ -279,9 +279,8 @@ std::vector<sketch::LeaderLineData> SvgComment::CreateLeaderLineDatas(
             : nullptr;
     if (element != nullptr) {
         end = sketch::SorviPidLeaderLine::CreateRelatedObjectCenter(*element);
-        if (useLastClickedLinePathCoordinateForLeaderLineEnd && view->ElementHighlighter != nullptr) {
-            const Vector2 clicked = view->ElementHighlighter->LastClickedLinePathCoordinate;
-            end = sketch::SorviPidLeaderLine::ClosestPointOnElement(*element, clicked).value_or(clicked);
+        if (useLastClickedLinePathCoordinateForLeaderLineEnd) {
+            end = sketch::SorviPidLeaderLine::LastClickedPointOn(*view, *element).value_or(end);
         }
     }
     if (descriptorLeaderLineEnd != Vector2()) {

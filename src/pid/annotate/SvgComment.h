@@ -87,8 +87,9 @@ public:
     // itself inside the box), or an isolation point's circle; in the sheet container's coordinates.
     Vector2 CalculateLeaderLineWorldOrigin(Vector2 end) const;
     // The two points of a new leader line. The end: `descriptorLeaderLineEnd` unless it is (0, 0), else
-    // the point of the related element nearest to where the sheet's element was last clicked (with
-    // `useLastClickedLinePathCoordinateForLeaderLineEnd`) or the element's centre, else the text's place.
+    // the point of the related element nearest to where it was last clicked (with
+    // `useLastClickedLinePathCoordinateForLeaderLineEnd`, when the sheet's last click on a line was on
+    // it) or the element's centre, else the text's place.
     // The origin: `descriptorLeaderLineOrign` unless it is (0, 0), else beside the text towards the end;
     // an isolation point's on its circle.
     std::vector<sketch::LeaderLineData> CreateLeaderLineDatas(

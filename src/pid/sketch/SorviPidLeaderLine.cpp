@@ -16,6 +16,7 @@
 #include "pid/sketch/SorviPidLayerItem.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidUiElementFactory.h"
 #include "pid/view/SorviPidUtilities.h"
@@ -273,6 +274,16 @@ std::optional<Vector2> SorviPidLeaderLine::ClosestPointOnElement(const SorviPidL
         }
     }
     return nearest;
+}
+
+std::optional<Vector2> SorviPidLeaderLine::LastClickedPointOn(const SorviPidView& view,
+                                                              const SorviPidLinePath& element) {
+    const SorviPidElementHighlighter* highlighter = view.ElementHighlighter;
+    if (highlighter == nullptr || highlighter->LastClickedLinePath != &element) {
+        return std::nullopt;
+    }
+    const Vector2 clicked = highlighter->LastClickedLinePathCoordinate;
+    return ClosestPointOnElement(element, clicked).value_or(clicked);
 }
 
 void SorviPidLeaderLine::DragLeaderLine(SorviPidLinePath* sorviPidLinePath,

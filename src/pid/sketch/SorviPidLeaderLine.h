@@ -22,7 +22,8 @@ class TextGraphic;
 
 namespace qzr::pid {
 class SorviPidLinePath;
-}
+class SorviPidView;
+}  // namespace qzr::pid
 
 namespace qzr::pid::sketch {
 
@@ -83,6 +84,10 @@ public:
     static Vector2 CreateRelatedObjectCenter(const SorviPidLinePath& element);
     // The point of the element's line nearest to the point; none for a line without a segment.
     static std::optional<Vector2> ClosestPointOnElement(const SorviPidLinePath& element, Vector2 point);
+    // Where the sheet's element was last clicked, as the point of its line nearest to the click; none when
+    // the view's last click on a line was not on this element.
+    static std::optional<Vector2> LastClickedPointOn(const SorviPidView& view,
+                                                     const SorviPidLinePath& element);
     // After items or texts were dragged by `offset`: the leader line of the item that owns the path (or,
     // without a path, the first text) follows it.
     static void DragLeaderLine(SorviPidLinePath* sorviPidLinePath,
