@@ -254,20 +254,9 @@ TEST_F(SvgCommentTest, ANewLeaderLineEndsWhereItsElementWasClickedAndStartsBesid
         {"stored ends are kept", {60, 80}, {20, 20}, {61, 79}, true, {20, 20}, {61, 79}},
         {"an end of (0, 0) ends at the element's centre", {60, 80}, {}, {61, 79}, true, {50, 50}, {61, 79}},
         {"text right of and above the end", {60, 80}, {}, {}, true, {50, 50}, {60, 80 + 1 - 0.3F}},
-        {"text left of and below the end",
-         {20, 30},
-         {},
-         {},
-         true,
-         {50, 50},
-         {20 + 10 / 12.0F, 30 + 1 + 0.3F}},
-        {"no element: from where the text stands",
-         {60, 80},
-         {},
-         {},
-         false,
-         {60, 80},
-         {60 + 10 / 12.0F, 81.3F}},
+        {"text left of and below", {20, 30}, {}, {}, true, {50, 50}, {20 + 10 / 12.0F, 30 + 1 + 0.3F}},
+        {"no element: from the text", {60, 80}, {}, {}, false, {60, 80}, {60 + 10 / 12.0F, 81.3F}},
+        {"an end on the text is its own origin", {60, 80}, {62, 81}, {62, 81}, true, {62, 81}, {62, 81}},
     };
     for (const auto& c : cases) {
         auto d =
