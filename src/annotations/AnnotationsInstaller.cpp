@@ -13,6 +13,7 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "pid/annotate/SvgComment.h"
 #include "pid/export/SheetPdfWriter.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "shell/settings/SettingsTargets.h"
@@ -55,6 +56,7 @@ void AnnotationsInstallation::Uninstall() {
         CommentSVGObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<SvgCommentManager>(SheetComments.get());
         pid::sketch::SketchItemFactory::Services().SelectedCommentElement = nullptr;
+        pid::sketch::SketchItemFactory::Services().DeleteItemKeptElsewhere = nullptr;
     }
     SheetComments.reset();
     if (Comments) {
@@ -86,6 +88,13 @@ AnnotationsInstallation InstallAnnotations() {
         }
         return std::nullopt;
     };
+    // A sheet comment deleted on the sheet goes with its tree object, and the program's undo brings both
+    // back.
+    pid::sketch::SketchItemFactory::Services().DeleteItemKeptElsewhere =
+        [](pid::sketch::BaseSketchItem& item) {
+            const auto* comment = dynamic_cast<const pid::annotate::SvgComment*>(&item);
+            return comment != nullptr && CommentSVGObject::DeleteWithItsObject(comment->ObjectId());
+        };
     CommentSVGObject::RegisterObjectType();
     PIDSketchObject::RegisterObjectType();
     SorviPIDLegendPositionObject::RegisterObjectType();

@@ -11,6 +11,8 @@
 #include "pid/annotate/SvgComment.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
+#include "pid/sketch/SorviPidLeaderLine.h"
+#include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidView.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shared/containers/PersistenceUtils.h"
@@ -67,6 +69,23 @@ std::string CommentSVGObject::DefaultName() const {
 void CommentSVGObject::SetQuickActionTypes() {
     AddQuickAction(trees::ActionTypes::Edit);
     AddQuickAction(trees::ActionTypes::CommentSpecificShow);
+}
+
+bool CommentSVGObject::DeleteWithItsObject(const core::Guid& objectId) {
+    SvgCommentManager* manager = Manager();
+    if (manager == nullptr || !manager->KeptDescriptor(objectId)) {
+        return false;
+    }
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    auto object = tree != nullptr ? tree->FindObject<CommentSVGObject>(
+                                        [&](const CommentSVGObject& o) { return o.ObjectId() == objectId; })
+                                  : nullptr;
+    if (object) {
+        tree->RemoveObject(object);
+    } else {
+        (void)manager->RemoveComment(objectId);
+    }
+    return true;
 }
 
 bool CommentSVGObject::IsAvailable(trees::ObjectTypes) {
@@ -138,9 +157,27 @@ void CommentSVGObject::CreateNewInstance(const ObjectPtr&) {
         ShowError("Attributes/Comments/CommentManager/TXT_SelectObject");
         return;
     }
+    // The line ends at the element's centre, or where the element was clicked unless the settings choose
+    // the centre; the text stands a little right of and above that end.
+    auto [position, anchor] = *place;
+    const core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+    const bool centre =
+        state != nullptr && state->Get(core::ConfigKey::SorviPidUseReferenceObjectCenterForLeaderLinePosition)
+                                .As<bool>()
+                                .value_or(false);
+    pid::SorviPidView* view = pid::SorviPidView::Current();
+    const pid::SorviPidLinePath* path = view != nullptr && view->ElementContainer != nullptr
+                                            ? view->ElementContainer->GetPath(element)
+                                            : nullptr;
+    if (const auto clicked = !centre && path != nullptr
+                                 ? pid::sketch::SorviPidLeaderLine::LastClickedPointOn(*view, *path)
+                                 : std::nullopt) {
+        anchor = *clicked;
+        position = *clicked + math::types::Vector2(10, 30);
+    }
     SheetCommentDescriptor descriptor;
     pid::annotate::SvgComment* comment =
-        manager->CreateComment(" ", place->first, place->second, elements->GetUid(element), descriptor);
+        manager->CreateComment(" ", position, anchor, elements->GetUid(element), descriptor);
     if (comment == nullptr || !descriptor) {
         return;
     }

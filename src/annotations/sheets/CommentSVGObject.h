@@ -67,6 +67,9 @@ public:
                                                              const std::string& sheetPath);
     // While a P&ID tab is in front.
     static bool IsAvailable(trees::ObjectTypes parentType);
+    // Takes a sheet comment off its sheet together with its tree object, which the tree records for undo;
+    // a comment without one goes through the manager alone. False when no sheet comment has the id.
+    static bool DeleteWithItsObject(const core::Guid& objectId);
 
     static void RegisterObjectType();
     static void UnregisterObjectType();

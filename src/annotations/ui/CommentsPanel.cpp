@@ -436,20 +436,7 @@ void CommentsPanel::OnDeleteButtonClick() {
     ConfirmDeletion(true,
                     shell::Localize("Attributes/Comments/CommentManager/TXT_DeleteComment") + ": " +
                         selected->TextContent() + "?",
-                    sheets->Alive(),
-                    [id] {
-                        auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
-                        auto object = tree != nullptr
-                                          ? tree->FindObject<CommentSVGObject>(
-                                                [&](const CommentSVGObject& o) { return o.ObjectId() == id; })
-                                          : nullptr;
-                        if (object) {
-                            tree->RemoveObject(object);
-                        } else if (auto* manager = core::InstanceLocator::Resolve<SvgCommentManager>()) {
-                            (void)manager->RemoveComment(id);
-                        }
-                    },
-                    {});
+                    sheets->Alive(), [id] { (void)CommentSVGObject::DeleteWithItsObject(id); }, {});
 }
 
 void CommentsPanel::SetDrawMode(int mode) {

@@ -38,6 +38,8 @@
 #include "shell/ui/DialogFrame.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
+#include "trees/ui/ObjectsTreeView.h"
+#include "trees/ui/TreePanelController.h"
 
 namespace qzr::app {
 namespace {
@@ -115,6 +117,61 @@ protected:
         const QPoint inView(static_cast<int>(s.x / ratio),
                             run.View().height() - 1 - static_cast<int>(s.y / ratio));
         return run.View().mapTo(&run.Window(), inView);
+    }
+    // A pipe of the open sheet selected on the sheet, the comments panel opened with its key, the text
+    // typed and "Add comment" clicked: the new sheet comment's id.
+    static void AddCommentOnAPipe(test::SampleWindowRun& run,
+                                  const std::shared_ptr<pid::DrawingElement>& sheet, const char* text,
+                                  core::Guid& id) {
+        pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+        ASSERT_NE(view, nullptr);
+        auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+        // A pipe of the sheet, one that the view draws.
+        std::optional<model::elements::ElementIdentifier> pipe;
+        for (const auto& element : repository->GetElementsIn({sheet})) {
+            if (view->ElementContainer->GetPath(element) != nullptr) {
+                pipe = element;
+                break;
+            }
+        }
+        ASSERT_TRUE(pipe.has_value());
+        view->State().AppendSelection(std::vector<model::elements::ElementIdentifier>{*pipe}, true);
+        run.Frames(2);
+
+        run.Window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+        QTest::keyClick(&run.Window(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        run.Frames(2);
+        auto* panel = run.Window().findChild<annotations::CommentsPanel*>("CommentsPanel");
+        ASSERT_TRUE(panel->isVisible());
+        ASSERT_TRUE(panel->InputComment()->hasFocus());
+        QTest::keyClicks(panel->InputComment(), text);
+        auto* sheets = core::InstanceLocator::Resolve<annotations::SvgCommentManager>();
+        const std::size_t before = sheets->Comments().size();
+        Click(run, "AddCommentButton");
+        ASSERT_EQ(sheets->Comments().size(), before + 1);
+        id = sheets->Comments().back()->ObjectId;
+    }
+    // The sheet camera over the comment's text, then the sheet's own zoom until its letters are a
+    // readable size.
+    static void ZoomOntoText(test::SampleWindowRun& run, const pid::annotate::SvgComment& comment) {
+        pid::SorviPidView* view = comment.View();
+        const auto fontPixels = [&] {
+            const math::types::Vector2 at = comment.TextPosition();
+            const auto a = view->SorviPidCamera->WorldToScreenPoint({at.x, at.y, 0});
+            const auto b = view->SorviPidCamera->WorldToScreenPoint({at.x, at.y + comment.FontSize(), 0});
+            return std::abs(b.y - a.y) / run.View().devicePixelRatioF();
+        };
+        {
+            const math::types::Vector2 at = pid::annotate::SvgCommentTextBox(comment.Shape()).center();
+            engine::Transform& camera = view->SorviPidCamera->transform();
+            camera.setPosition({at.x, at.y, camera.position().z});
+        }
+        for (int i = 0; i < 20 && fontPixels() < 14.0; ++i) {
+            pid::SorviPidController::Instance()->ZoomIn();
+            run.Frames(2);
+        }
+        ASSERT_GE(fontPixels(), 14.0);
     }
     static QPoint LabelInWindow(test::SampleWindowRun& run, const CommentBehaviour& label) {
         auto* layer = run.Window().findChild<annotations::CommentLabelLayer*>("CommentLabelLayer");
@@ -291,30 +348,9 @@ TEST_F(CommentsUiTest, ACommentOnASheetElementShowsOnTheSheetAndIsDeletedOnlyAft
     run.Frames(5);
     pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
     ASSERT_NE(view, nullptr);
-    auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
-    // A pipe of the sheet, one that the view draws.
-    std::optional<model::elements::ElementIdentifier> pipe;
-    for (const auto& id : repository->GetElementsIn({sheet})) {
-        if (view->ElementContainer->GetPath(id) != nullptr) {
-            pipe = id;
-            break;
-        }
-    }
-    ASSERT_TRUE(pipe.has_value());
-    view->State().AppendSelection(std::vector<model::elements::ElementIdentifier>{*pipe}, true);
-    run.Frames(2);
-
-    run.Window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
-    QTest::keyClick(&run.Window(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    run.Frames(2);
-    auto* panel = run.Window().findChild<annotations::CommentsPanel*>("CommentsPanel");
-    ASSERT_TRUE(panel->isVisible());
-    ASSERT_TRUE(panel->InputComment()->hasFocus());
-    QTest::keyClicks(panel->InputComment(), "Valve to be replaced");
-    Click(run, "AddCommentButton");
+    core::Guid id;
+    ASSERT_NO_FATAL_FAILURE(AddCommentOnAPipe(run, sheet, "Valve to be replaced", id));
     ASSERT_EQ(sheets->Comments().size(), 1u);
-    const core::Guid id = sheets->Comments().front()->ObjectId;
     EXPECT_EQ(sheets->Descriptor(id)->Text, "Valve to be replaced");
     EXPECT_EQ(sheets->SheetPathOf(id), sheet->Path());
     ASSERT_EQ(tree->DocumentRoot()->Children().size(), 1u);
@@ -328,24 +364,7 @@ TEST_F(CommentsUiTest, ACommentOnASheetElementShowsOnTheSheetAndIsDeletedOnlyAft
     ASSERT_NE(comment, nullptr);
     EXPECT_EQ(comment->View(), view);
     EXPECT_EQ(comment->TextContent(), "Valve to be replaced");
-    // Zoomed in with the wheel over the text until its letters are a readable size.
-    const auto fontPixels = [&] {
-        const math::types::Vector2 at = comment->TextPosition();
-        const auto a = view->SorviPidCamera->WorldToScreenPoint({at.x, at.y, 0});
-        const auto b = view->SorviPidCamera->WorldToScreenPoint({at.x, at.y + comment->FontSize(), 0});
-        return std::abs(b.y - a.y) / run.View().devicePixelRatioF();
-    };
-    // The sheet camera over the text, then the sheet's own zoom.
-    {
-        const math::types::Vector2 at = pid::annotate::SvgCommentTextBox(comment->Shape()).center();
-        engine::Transform& camera = view->SorviPidCamera->transform();
-        camera.setPosition({at.x, at.y, camera.position().z});
-    }
-    for (int i = 0; i < 20 && fontPixels() < 14.0; ++i) {
-        pid::SorviPidController::Instance()->ZoomIn();
-        run.Frames(2);
-    }
-    ASSERT_GE(fontPixels(), 14.0);
+    ASSERT_NO_FATAL_FAILURE(ZoomOntoText(run, *comment));
     const QPoint where = TextInWindow(run, *comment);
     // The sheet without the comment, then with it.
     sheets->SetVisible(id, false);
@@ -404,6 +423,89 @@ TEST_F(CommentsUiTest, ACommentOnASheetElementShowsOnTheSheetAndIsDeletedOnlyAft
     EXPECT_EQ(tree->UndoCount(), undoSteps + 1);
     tree->Undo();
     EXPECT_EQ(sheets->Comments().size(), 1u) << "undo brings the comment back";
+}
+
+// A sheet comment picked on the sheet and deleted with the sheet's Delete key goes with its row of the
+// object tree, so the saved project holds it no more; the tree's undo brings the comment and its row back.
+TEST_F(CommentsUiTest, ACommentDeletedWithTheSheetsDeleteKeyTakesItsTreeRowAndLeavesTheSavedProject) {
+    test::SampleWindowRun run("qzr-sheet-comment-delete-key-ui");
+    run.WaitUntilLoaded();
+    auto* sheets = core::InstanceLocator::Resolve<annotations::SvgCommentManager>();
+    auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
+    ASSERT_NE(sheets, nullptr);
+    const auto sheet = run.OpenFirstSheet();
+    ASSERT_NE(sheet, nullptr);
+    run.Frames(5);
+    core::Guid id;
+    ASSERT_NO_FATAL_FAILURE(AddCommentOnAPipe(run, sheet, "Flange leaks", id));
+
+    // The object tree shows the comment's row.
+    trees::TreePanelController* panel = run.ShowObjectTree();
+    ASSERT_NE(panel, nullptr);
+    trees::TreeManager* tree = panel->Manager();
+    trees::ObjectsTreeView* rows = panel->TreeView;
+    const auto row = [&]() -> QString {
+        for (const auto& child : tree->DocumentRoot()->Children()) {
+            if (child->Type() == trees::ObjectTypes::CommentSVG) {
+                if (const trees::ObjectsTreeNode* node = rows->FindNode(child.get())) {
+                    return rows->Model()->IndexOf(node).data(Qt::DisplayRole).toString();
+                }
+            }
+        }
+        return {};
+    };
+    ASSERT_TRUE(run.RunUntil([&] { return row().contains("Flange leaks"); })) << row().toStdString();
+
+    // Picked by its text on the sheet.
+    SelectionController::ClearSelection();
+    run.Frames(3);
+    pid::annotate::SvgComment* comment = sheets->Find(id);
+    ASSERT_NE(comment, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ZoomOntoText(run, *comment));
+    const QPoint onText = run.View().mapFrom(&run.Window(), TextInWindow(run, *comment));
+    QTest::mouseMove(&run.View(), onText);
+    run.Frames(2);
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, onText);
+    run.Frames(3);
+    ASSERT_EQ(sheets->SelectedComment(), comment);
+
+    // Delete on the sheet asks; Yes takes the comment off the sheet and its row out of the tree.
+    run.View().setFocus();
+    QTest::keyClick(&run.View(), Qt::Key_Delete);
+    QPushButton* yes = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] { return (yes = YesOrNo(run, "YesButton")) != nullptr; }));
+    QTest::mouseClick(yes, Qt::LeftButton);
+    run.Frames(3);
+    EXPECT_EQ(sheets->Find(id), nullptr);
+    EXPECT_TRUE(sheets->Comments().empty());
+    EXPECT_TRUE(row().isEmpty()) << "the tree row is gone";
+    EXPECT_TRUE(tree->DocumentRoot()->Children().empty());
+
+    // The tree's undo brings the comment back onto the sheet with its row; redo deletes both again.
+    ASSERT_TRUE(panel->UndoButton->isEnabled());
+    QTest::mouseClick(panel->UndoButton, Qt::LeftButton);
+    run.Frames(3);
+    ASSERT_NE(sheets->Find(id), nullptr) << "undo brings the comment back";
+    EXPECT_EQ(sheets->Find(id)->TextContent(), "Flange leaks");
+    EXPECT_TRUE(run.RunUntil([&] { return row().contains("Flange leaks"); })) << row().toStdString();
+    ASSERT_TRUE(panel->RedoButton->isEnabled());
+    QTest::mouseClick(panel->RedoButton, Qt::LeftButton);
+    run.Frames(3);
+    EXPECT_EQ(sheets->Find(id), nullptr);
+    EXPECT_TRUE(row().isEmpty());
+
+    // Saved and opened again: no comment comes back.
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("qzr_sheet_comment_delete_key_" + std::to_string(::getpid()) + ".qzrf");
+    ASSERT_TRUE(projects->Save(path.string(), tree->DocumentRoot()));
+    bool loaded = false;
+    projects->Load(path.string(), tree->DocumentRoot(), [&](bool ok) { loaded = ok; });
+    std::filesystem::remove(path);
+    ASSERT_TRUE(loaded);
+    run.Frames(5);
+    EXPECT_TRUE(sheets->Comments().empty());
+    EXPECT_TRUE(row().isEmpty());
+    EXPECT_TRUE(tree->DocumentRoot()->Children().empty());
 }
 
 }  // namespace

@@ -46,17 +46,8 @@ TEST(PidSketchUiTest, ASketchAddedOnASheetIsSavedWithTheProjectAndComesBackOnIts
     ASSERT_NE(configs, nullptr);
 
     // The object tree panel by its key; the document root selected; the add menu offers a P&ID sketch.
-    run.Window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
-    run.View().setFocus();
-    QTest::keyClick(&run.View(), Qt::Key_T, Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
-    auto* dock = run.Window().findChild<QDockWidget*>("ObjectTreeDock");
-    ASSERT_NE(dock, nullptr);
-    trees::TreePanelController* panel = nullptr;
-    ASSERT_TRUE(run.RunUntil([&] {
-        panel = qobject_cast<trees::TreePanelController*>(dock->widget());
-        return dock->isVisible() && panel != nullptr && panel->Manager() != nullptr;
-    }));
+    trees::TreePanelController* panel = run.ShowObjectTree();
+    ASSERT_NE(panel, nullptr);
     trees::TreeManager* tree = panel->Manager();
     trees::ObjectsTreeView* rows = panel->TreeView;
     const auto root = tree->DocumentRoot();

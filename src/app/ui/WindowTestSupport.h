@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -36,6 +37,7 @@
 #include "testing/core/RunCommand.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
+#include "trees/ui/TreePanelController.h"
 
 namespace qzr::app::test {
 
@@ -154,6 +156,22 @@ public:
             }
             View().RunFrame();
         }
+    }
+
+    // Opens the object tree panel with its key (Ctrl+Alt+Shift+T) and waits until it shows its tree; null
+    // when it does not.
+    trees::TreePanelController* ShowObjectTree() {
+        Window().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Window()));
+        View().setFocus();
+        QTest::keyClick(&View(), Qt::Key_T, Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
+        auto* dock = Window().findChild<QDockWidget*>("ObjectTreeDock");
+        trees::TreePanelController* panel = nullptr;
+        const bool shown = dock != nullptr && RunUntil([&] {
+                               panel = qobject_cast<trees::TreePanelController*>(dock->widget());
+                               return dock->isVisible() && panel != nullptr && panel->Manager() != nullptr;
+                           });
+        return shown ? panel : nullptr;
     }
 
     // Opens the package's first sheet as the drawing tree does and waits until it is open.

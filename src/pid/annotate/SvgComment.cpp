@@ -6,13 +6,13 @@
 #include <limits>
 
 #include "base/Errors.h"
+#include "core/state/GuiStateHandler.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
-#include "pid/sketch/PlacementPreview.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
@@ -56,10 +56,10 @@ std::shared_ptr<BaseDescriptor> SvgComment::Serialize() const {
     d->FontSize = static_cast<std::int32_t>(_text != nullptr ? _text->fontSize() : _fontSize);
     d->RelatedObjectUid = RelatedObjectUid;
     d->Visible = Visible();
-    d->LineVisible = _lineVisible;
-    d->StartPosition = _start;
+    d->LineVisible = LineVisible();
     const std::vector<Vector2> line = LeaderLineVertices();
-    d->EndPosition = line.size() >= 2 ? line.back() : _start;
+    d->StartPosition = line.empty() ? _position : line.front();
+    d->EndPosition = line.empty() ? _position : line.back();
     d->IsIsolationPoint = IsIsolationPoint;
     if (!Key.empty()) {
         d->Key = Key;
@@ -76,13 +76,10 @@ SvgCommentShape SvgComment::Shape() const {
     shape.Id = ObjectId().ToString();
     shape.Text = _content;
     shape.Position = _position;
-    shape.Anchor = _start;
-    if (!IsIsolationPoint) {
-        shape.Origin = _origin;
-    }
+    shape.LeaderLine = LeaderLineVertices();
     shape.FontSize = _fontSize;
     shape.Color = Color;
-    shape.LineVisible = _lineVisible;
+    shape.LineVisible = LineVisible();
     shape.IsIsolationPoint = IsIsolationPoint;
     return shape;
 }
@@ -128,8 +125,8 @@ void SvgComment::Build() {
         object.AddComponent<engine::BoxCollider2D>();
     }
     transform().setLocalPosition({_position.x, _position.y, 0});
+    FitCollider();
     PlaceText();
-    RefitLeaderLine();
 }
 
 void SvgComment::FitCollider() {
@@ -164,6 +161,15 @@ void SvgComment::PlaceText() {
             rect->setAnchoredPosition(at);
         }
     }
+}
+
+Vector2 SvgComment::IsolationRim(Vector2 end) const {
+    const Vector2 towards = _position - end;
+    const float length = towards.magnitude();
+    if (!(length > _ipCircleRadius)) {
+        return end;
+    }
+    return end + towards * ((length - _ipCircleRadius) / length);
 }
 
 std::vector<Vector2> SvgComment::IsolationCircleVertices() const {
@@ -207,105 +213,104 @@ void SvgComment::RefitIsolationCircle(engine::RectTransform& root) {
     }
 }
 
+void SvgComment::RefitIsolation() {
+    if (!IsIsolationPoint) {
+        return;
+    }
+    if (LeaderLine != nullptr && LeaderLine->OriginalVertices().size() >= 2) {
+        const Vector2 end = LeaderLine->OriginalVertices().front();
+        LeaderLine->ResizeLinePath({end, IsolationRim(end)});
+    }
+    if (engine::RectTransform* root = ContainerRoot(View())) {
+        RefitIsolationCircle(*root);
+    }
+}
+
 void SvgComment::SetCommentColor(const math::types::Color& color) {
     Color = color;
     if (_text != nullptr) {
         _text->setColor(color);
     }
-    RefitLeaderLine();
+    // The line takes the comment's colour as it is built again.
+    if (LeaderLine != nullptr) {
+        const std::vector<Vector2> line = LeaderLine->OriginalVertices();
+        LeaderLine->ResizeLinePath(line);
+    }
+    if (engine::RectTransform* root = ContainerRoot(View())) {
+        RefitIsolationCircle(*root);
+    }
+}
+
+Vector2 SvgComment::StartPosition() const {
+    const std::vector<Vector2> line = LeaderLineVertices();
+    return line.empty() ? _position : line.front();
+}
+
+bool SvgComment::LineVisible() const {
+    return LeaderLine != nullptr && LeaderLine->Visible();
 }
 
 std::vector<Vector2> SvgComment::LeaderLineVertices() const {
-    return SvgCommentLeaderLine(Shape());
+    return LeaderLine != nullptr ? LeaderLine->OriginalVertices() : std::vector<Vector2>{};
 }
 
 std::vector<Vector2> SvgComment::GetSnapPoints() const {
-    return AllowSnap ? VerticesWorld() : std::vector<Vector2>{};
-}
-
-void SvgComment::GetMoveSnapOverVertices(Vector2 mousePointWorld, int handleIndex) {
-    if (!AllowSnap || handleIndex < 0 || handleIndex > 1) {
-        RefitLeaderLine();
-        return;
-    }
-    // The item's own coordinates are the container's, shifted by where the text stands.
-    const Vector2 point = _position + ToLocal(mousePointWorld);
-    if (handleIndex == 0) {
-        // The origin stays where it is shown.
-        const std::vector<Vector2> line = LeaderLineVertices();
-        if (!_origin && line.size() >= 2) {
-            _origin = line.back();
-        }
-        _start = point;
-    } else {
-        _origin = point;
-    }
-    RefitLeaderLine();
+    return AllowSnap && LeaderLine != nullptr ? LeaderLine->GetSnapPoints() : std::vector<Vector2>{};
 }
 
 Vector2 SvgComment::CalculateLeaderLineWorldOrigin(Vector2 end) const {
-    SvgCommentShape shape = Shape();
-    shape.Anchor = end;
-    shape.Origin.reset();
-    shape.IsIsolationPoint = false;
-    const std::vector<Vector2> line = SvgCommentLeaderLine(shape);
-    return line.size() >= 2 ? line.back() : end;
+    if (IsIsolationPoint) {
+        return IsolationRim(end);
+    }
+    const std::optional<Vector2> origin =
+        LeaderLine != nullptr ? LeaderLine->CalculateLeaderLineWorldOrigin(end) : std::nullopt;
+    return origin.value_or(end);
+}
+
+std::vector<sketch::LeaderLineData> SvgComment::CreateLeaderLineDatas(
+    Vector2 descriptorLeaderLineEnd, Vector2 descriptorLeaderLineOrign,
+    bool useLastClickedLinePathCoordinateForLeaderLineEnd) const {
+    SorviPidView* view = View();
+    // Without an element the line points from where the text stands.
+    Vector2 end = _position;
+    const SorviPidLinePath* element =
+        view != nullptr && view->ElementContainer != nullptr && RelatedObjectId != ElementIdentifier::Empty
+            ? view->ElementContainer->GetPath(RelatedObjectId)
+            : nullptr;
+    if (element != nullptr) {
+        end = sketch::SorviPidLeaderLine::CreateRelatedObjectCenter(*element);
+        if (useLastClickedLinePathCoordinateForLeaderLineEnd) {
+            end = sketch::SorviPidLeaderLine::LastClickedPointOn(*view, *element).value_or(end);
+        }
+    }
+    if (descriptorLeaderLineEnd != Vector2()) {
+        end = descriptorLeaderLineEnd;
+    }
+    Vector2 origin;
+    if (IsIsolationPoint) {
+        origin = IsolationRim(end);
+    } else if (descriptorLeaderLineOrign != Vector2()) {
+        origin = descriptorLeaderLineOrign;
+    } else {
+        // Beside the text, on the side of the end: a twelfth of its width in from its start when the end
+        // lies to the right, a twentieth of its height below or above the font's fifth.
+        const math::types::Rect box = SvgCommentTextBox(Shape());
+        origin.x = _position.x > end.x ? _position.x : _position.x + box.width / 12.0F;
+        origin.y = _position.y + _fontSize / static_cast<float>(_fontSizeScale) +
+                   box.height / (_position.y > end.y ? -20.0F : 20.0F);
+    }
+    return {sketch::LeaderLineData{end, AllowSnap}, sketch::LeaderLineData{origin, AllowSnap}};
 }
 
 void SvgComment::DragWithParent(Vector2 offset) {
     const math::types::Vector3 local = transform().localPosition();
     _position = {local.x, local.y};
-    PlaceText();
-    if (RelatedObjectUid.IsEmpty() && sketch::PreviewController::PreviewItem() == this) {
-        _start += offset;
-    }
-    _origin.reset();
-    RefitLeaderLine();
-}
-
-void SvgComment::RefitLeaderLine() {
-    SorviPidView* view = View();
-    engine::RectTransform* root = ContainerRoot(view);
-    if (root == nullptr || view->UiElementFactory == nullptr) {
-        return;
-    }
     FitCollider();
     PlaceText();
-    RefitIsolationCircle(*root);
-    const std::vector<Vector2> points = SvgCommentLeaderLine(Shape());
-    // The snap points are the line's vertices, in the item's own coordinates.
-    Vertices.clear();
-    for (const Vector2& p : points) {
-        Vertices.push_back(p - _position);
+    if (LeaderLine != nullptr) {
+        LeaderLine->DragWithParent(offset);
     }
-    if (points.size() < 2) {
-        if (_leaderLine != nullptr) {
-            _leaderLine->sceneObject().SetActive(false);
-        }
-        return;
-    }
-    const float thickness = view->UiElementFactory->LineThickness * 0.5F * ScaleFactor;
-    if (_leaderLine == nullptr) {
-        _leaderLine = view->UiElementFactory->CreateCommentLine(points, *root, Color, ScaleFactor, false);
-        if (_leaderLine != nullptr) {
-            _leaderLine->sceneObject().setName("leaderLine");
-            // A sketch line: pressing it takes the comment.
-            _leaderLine->Routing = true;
-            // The line stands for the comment in the sheet's element container: selecting the comment
-            // finds it, and pressing it takes the comment.
-            auto* ids = _leaderLine->GetComponent<SorviPidIdContainer>();
-            if (ids == nullptr) {
-                ids = _leaderLine->sceneObject().AddComponent<SorviPidIdContainer>();
-            }
-            ids->SetId(ElementId);
-        }
-    } else {
-        view->UiElementFactory->ResizeLinePath(*_leaderLine, points, *root, Color, thickness, "leaderLine",
-                                               true);
-    }
-    if (_leaderLine != nullptr) {
-        _leaderLine->sceneObject().SetActive(_lineVisible && Visible());
-    }
+    RefitIsolation();
 }
 
 void SvgComment::EditComment(const std::string& textContent) {
@@ -313,26 +318,24 @@ void SvgComment::EditComment(const std::string& textContent) {
     if (_text != nullptr) {
         _text->setText(textContent);
     }
-    RefitLeaderLine();
+    FitCollider();
+    PlaceText();
     if (Renamed) {
         Renamed(textContent);
     }
 }
 
 void SvgComment::SetLineVisible(bool visible) {
-    _lineVisible = visible;
-    if (_leaderLine != nullptr) {
-        _leaderLine->sceneObject().SetActive(visible && Visible());
+    if (LeaderLine != nullptr) {
+        LeaderLine->SetVisible(visible);
     }
 }
 
 void SvgComment::SetActive(bool visible) {
+    // The leader line hangs below the comment's object and goes with it.
     SetVisible(visible);
     if (_text != nullptr) {
         _text->sceneObject().SetActive(visible);
-    }
-    if (_leaderLine != nullptr) {
-        _leaderLine->sceneObject().SetActive(visible && _lineVisible);
     }
     if (_circle != nullptr) {
         _circle->sceneObject().SetActive(visible);
@@ -349,12 +352,9 @@ void SvgComment::DestroyItem() {
         engine::Destroy(&_text->sceneObject());
         _text = nullptr;
     }
-    if (_leaderLine != nullptr) {
-        if (container != nullptr) {
-            container->RemoveLinePath(_leaderLine);
-        }
-        engine::Destroy(&_leaderLine->sceneObject());
-        _leaderLine = nullptr;
+    // The leader line goes with the comment's object.
+    if (LeaderLine != nullptr && LeaderLine->LinePath() != nullptr && container != nullptr) {
+        container->RemoveLinePath(LeaderLine->LinePath());
     }
     if (_circle != nullptr) {
         engine::Destroy(&_circle->sceneObject());
@@ -388,26 +388,11 @@ std::vector<SvgElement> SvgComment::ToSvgElement(float svgHeight) const {
         out.push_back(std::move(e));
         height += _fontSize;
     }
-    if (!_lineVisible) {
-        return out;
+    if (LineVisible()) {
+        for (SvgElement& e : LeaderLine->ToSvgElement(svgHeight)) {
+            out.push_back(std::move(e));
+        }
     }
-    const std::vector<Vector2> points = SvgCommentLeaderLine(Shape());
-    if (points.size() < 2) {
-        return out;
-    }
-    SvgElement line;
-    line.Name = "path";
-    line.Attributes.emplace_back("id", std::string());
-    // The drawn line's width: the sheet's line thickness, halved and scaled.
-    const double width =
-        _leaderLine != nullptr && _leaderLine->Thickness > 0.0F ? _leaderLine->Thickness : 0.5 * ScaleFactor;
-    line.Attributes.emplace_back("style",
-                                 "fill:none;stroke:" + sketch::ColorToHex(Color, false) +
-                                     ";stroke-width:" + DoubleToString(width) +
-                                     ";stroke-linecap:round;stroke-linejoin:round;stroke-miterlimit:10;"
-                                     "stroke-dasharray:none;stroke-opacity:1");
-    line.Attributes.emplace_back("d", CreateSvgPathMove(points, svgHeight, true));
-    out.push_back(std::move(line));
     return out;
 }
 
@@ -440,7 +425,6 @@ void CommentFactory::TransferDescriptorValues(BaseDescriptor& descriptor, BaseSk
     GenericSketchItemFactory::TransferDescriptorValues(descriptor, item);
     auto& comment = dynamic_cast<SvgComment&>(item);
     comment._position = descriptor.Position;
-    comment._start = descriptor.Position;
     if (const auto* d = dynamic_cast<const CommentDescriptor*>(&descriptor)) {
         comment.IsIsolationPoint = d->IsIsolationPoint;
         comment.Key = d->Key.value_or("");
@@ -448,15 +432,6 @@ void CommentFactory::TransferDescriptorValues(BaseDescriptor& descriptor, BaseSk
         comment.IsAutoLabeling = d->IsAutoLabeling;
         comment.AttributeName = d->AttributeName.value_or("");
         comment._content = d->Text.value_or("");
-        comment._lineVisible = d->LineVisible;
-        // A descriptor without leader ends points from where the text stands.
-        if (d->StartPosition != Vector2() || d->EndPosition != Vector2()) {
-            comment._start = d->StartPosition;
-        }
-        // A stored origin is kept; files that stored the text's place there meant the box's nearest point.
-        if (d->EndPosition != Vector2() && d->EndPosition != d->Position && !d->IsIsolationPoint) {
-            comment._origin = d->EndPosition;
-        }
     }
     comment.RelatedObjectId = comment.RelatedObjectUid.IsEmpty() ? ElementIdentifier::Empty
                                                                  : View().GetId(comment.RelatedObjectUid);
@@ -472,14 +447,38 @@ void CommentFactory::FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& 
         static_cast<float>(SvgCommentFontSize(0, 0) * SvgComment::_fontSizeScale) * comment.ScaleFactor;
     comment.AllowRotate = false;
     comment.Build();
+    // The leader line: the stored end and origin; a new one ends where the element was clicked unless the
+    // settings choose the element's centre. Files that stored the text's place as the origin (or a
+    // descriptor without ends) meant the line to start beside the text.
+    if (const auto* d = dynamic_cast<const CommentDescriptor*>(&descriptor)) {
+        const core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+        const bool centre = state != nullptr &&
+                            state->Get(core::ConfigKey::SorviPidUseReferenceObjectCenterForLeaderLinePosition)
+                                .As<bool>()
+                                .value_or(false);
+        const Vector2 origin = d->EndPosition == d->Position ? Vector2() : d->EndPosition;
+        comment.LeaderLine = sketch::SorviPidLeaderLine::Create(
+            comment, comment.CreateLeaderLineDatas(d->StartPosition, origin, !centre), d->LineVisible);
+    }
+    if (SorviPidLinePath* line = comment.LeaderLine != nullptr ? comment.LeaderLine->LinePath() : nullptr) {
+        // The line stands for the comment in the sheet's element container: selecting the comment colours
+        // it, and pressing the comment's text takes the comment through it (a sketch line).
+        line->Routing = true;
+        auto* ids = line->GetComponent<SorviPidIdContainer>();
+        if (ids == nullptr) {
+            ids = line->sceneObject().AddComponent<SorviPidIdContainer>();
+        }
+        ids->SetId(comment.ElementId);
+        if (view.ElementContainer != nullptr) {
+            view.ElementContainer->AddLinePath(line);
+        }
+    }
+    comment.RefitIsolation();
     // A saved automatic label stays hidden on a sheet whose labels are switched off.
     const bool labelsOff =
         comment.IsAutoLabeling && view.Drawing() != nullptr &&
         !SorviPidAutomaticLabelingController::Instance().ToggleStatus(view.Drawing()->Path());
     comment.SetActive(descriptor.Visible && !labelsOff);
-    if (comment._leaderLine != nullptr && view.ElementContainer != nullptr) {
-        view.ElementContainer->AddLinePath(comment._leaderLine);
-    }
 }
 
 }  // namespace qzr::pid::annotate

@@ -6,11 +6,12 @@
 // labels are comments flagged IsAutoLabeling whose AttributeName is the labelled attribute.
 //
 // The text's font size is 5 × ScaleFactor (the sheet's drawing factor over the reference one); its
-// position is where the text starts, in the sheet container's coordinates (y up). The leader line runs
-// from its end at the element (StartPosition) to its origin at the text (EndPosition): the nearest point
-// of the text's box until the user drags the origin elsewhere. Both ends are snap points of the selected
-// comment (an isolation point's line ends at its circle and has none); moving the comment keeps the end
-// on the element and puts the origin back on the box, nearest to the end.
+// position is where the text starts, in the sheet container's coordinates (y up). The leader line is the
+// item's `SorviPidLeaderLine`: its end at the element (saved as StartPosition), then its origin at the
+// text (EndPosition). A new line ends where the element was last clicked (or at the element's centre when
+// the settings choose it) and starts beside the text; both ends are snap points of the selected comment
+// (an isolation point's line ends at its circle and has none). Moving the comment keeps the end on the
+// element and puts the origin on the text's box, nearest to the end.
 
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "pid/annotate/SvgCommentGraphics.h"
 #include "pid/sketch/BaseSketchItem.h"
 #include "pid/sketch/SketchItemFactory.h"
+#include "pid/sketch/SorviPidLeaderLine.h"
 #include "pid/vector/Elements.h"
 
 namespace qzr::engine {
@@ -63,30 +65,36 @@ public:
     engine::TextGraphic* Text() const { return _text; }
     // Where the text starts, and the leader line's end at the element.
     Vector2 TextPosition() const { return _position; }
-    Vector2 StartPosition() const { return _start; }
-    bool LineVisible() const { return _lineVisible; }
+    Vector2 StartPosition() const;
+    // The leader line's Visible.
+    bool LineVisible() const;
     void SetLineVisible(bool visible);
-    // Shows or hides the text with its leader line.
+    // Shows or hides the comment's object with the text, its leader line and an isolation point's circle.
     void SetActive(bool visible);
     // Moves the text; the leader line's element end stays and its origin goes to the box (as a drag does).
     void MoveTo(Vector2 position);
 
-    // The leader line: its end at the element, then its origin at the text; empty while the end lies in
-    // the text's box.
+    // The leader line's vertices: its end at the element, then its origin at the text.
     std::vector<Vector2> LeaderLineVertices() const;
     // The world points of the leader line's snap points, in vertex order (none on an isolation point).
     std::vector<Vector2> GetSnapPoints() const;
-    // Dragging snap point `handleIndex` (0: the end, 1: the origin) to the world point moves that vertex;
-    // the other stays.
-    void GetMoveSnapOverVertices(Vector2 mousePointWorld, int handleIndex) override;
     // Follows a move of the comment (the editing controller has moved its object by `offset`): the text
-    // goes along; the end stays on the element, except while the comment is the placement preview and
-    // refers to no element, when it moves by the offset as well; the origin is the box's point nearest
-    // to the end.
+    // goes along, and so does the leader line (an isolation point's line ends at its circle again).
     void DragWithParent(Vector2 offset) override;
-    // The point of the text's box nearest to `end` (the end itself inside the box), in the sheet
-    // container's coordinates.
+    core::Guid LeaderLineRelatedObjectUid() const override { return RelatedObjectUid; }
+    std::optional<math::types::Color> LeaderLineColor() const override { return Color; }
+    // Where the leader line starts for an end at `end`: the point of the text's box nearest to it (the end
+    // itself inside the box), or an isolation point's circle; in the sheet container's coordinates.
     Vector2 CalculateLeaderLineWorldOrigin(Vector2 end) const;
+    // The two points of a new leader line. The end: `descriptorLeaderLineEnd` unless it is (0, 0), else
+    // the point of the related element nearest to where it was last clicked (with
+    // `useLastClickedLinePathCoordinateForLeaderLineEnd`, when the sheet's last click on a line was on
+    // it) or the element's centre, else the text's place.
+    // The origin: `descriptorLeaderLineOrign` unless it is (0, 0), else beside the text towards the end;
+    // an isolation point's on its circle.
+    std::vector<sketch::LeaderLineData> CreateLeaderLineDatas(
+        Vector2 descriptorLeaderLineEnd, Vector2 descriptorLeaderLineOrign,
+        bool useLastClickedLinePathCoordinateForLeaderLineEnd) const;
     // The comment as the sheet's SVG and PDF draw it.
     SvgCommentShape Shape() const;
     // Gives the text, its leader line and an isolation point's circle the colour.
@@ -98,20 +106,18 @@ public:
 private:
     friend class CommentFactory;
     void Build();
-    void RefitLeaderLine();
+    // Puts an isolation point's leader line back on its circle, and the circle round the text.
+    void RefitIsolation();
     void RefitIsolationCircle(engine::RectTransform& root);
     void PlaceText();
     void FitCollider();
+    // Where an isolation point's line from `end` meets its circle (the end itself inside the circle).
+    Vector2 IsolationRim(Vector2 end) const;
 
     std::string _content;
     Vector2 _position;
-    Vector2 _start;
-    // Where the user put the leader line's origin; none: on the box, nearest to the end.
-    std::optional<Vector2> _origin;
     float _fontSize = 5.0F;
-    bool _lineVisible = true;
     engine::TextGraphic* _text = nullptr;
-    SorviPidLinePath* _leaderLine = nullptr;
     SorviPidLinePath* _circle = nullptr;
 };
 

@@ -81,31 +81,10 @@ Rect SvgCommentTextBox(const SvgCommentShape& comment) {
     return Rect(comment.Position.x, comment.Position.y - 0.25F * comment.FontSize, width, height);
 }
 
-std::vector<Vector2> SvgCommentLeaderLine(const SvgCommentShape& comment) {
-    if (comment.IsIsolationPoint) {
-        // To the rim of the circle round the text.
-        const Vector2 towards = comment.Position - comment.Anchor;
-        const float length = std::sqrt(towards.x * towards.x + towards.y * towards.y);
-        if (!(length > SvgCommentIsolationCircleRadius)) {
-            return {};
-        }
-        return {comment.Anchor,
-                comment.Anchor + towards * ((length - SvgCommentIsolationCircleRadius) / length)};
-    }
-    const Rect box = SvgCommentTextBox(comment);
-    const Vector2 end = comment.Origin ? *comment.Origin
-                                       : Vector2(std::clamp(comment.Anchor.x, box.xMin(), box.xMax()),
-                                                 std::clamp(comment.Anchor.y, box.yMin(), box.yMax()));
-    if (end == comment.Anchor) {
-        return {};
-    }
-    return {comment.Anchor, end};
-}
-
 std::vector<SvgElement> SvgCommentToSvgElements(const SvgCommentShape& comment, float svgHeight) {
     std::vector<SvgElement> out;
     const std::string colour = ColourStyle(comment.Color);
-    const std::vector<Vector2> leader = SvgCommentLeaderLine(comment);
+    const std::vector<Vector2>& leader = comment.LeaderLine;
     if (comment.LineVisible && leader.size() >= 2) {
         SvgElement path;
         path.Name = "path";

@@ -5,7 +5,6 @@
 // sheet world coordinates (y up, as the sheet camera sees them); SVG coordinates are flipped by the sheet
 // height. An isolation point draws its text inside a circle at the end of the leader line.
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,10 +21,9 @@ struct SvgCommentShape {
     std::string Text;
     // Where the text starts: the left end of its baseline.
     math::types::Vector2 Position;
-    // Where the leader line meets the element.
-    math::types::Vector2 Anchor;
-    // Where the leader line meets the text, when placed by the user; none: the box's nearest point.
-    std::optional<math::types::Vector2> Origin;
+    // The leader line as the comment's line component holds it: its end at the element first, its origin
+    // at the text last; nothing is drawn for fewer than two points.
+    std::vector<math::types::Vector2> LeaderLine;
     // The em in sheet world units.
     float FontSize = 5.0F;
     math::types::Color Color{0, 0, 0, 1};
@@ -46,9 +44,6 @@ inline constexpr float SvgCommentLineHeight = 1.2F;
 double SvgCommentFontSize(float width, float height);
 
 std::vector<std::string> SvgCommentLines(const std::string& text);
-// The leader line: from the anchor at the element to its origin, else to the nearest point of the text's
-// box (the rim of the circle round an isolation point's text); empty when it would have no length.
-std::vector<math::types::Vector2> SvgCommentLeaderLine(const SvgCommentShape& comment);
 // The box the text takes on the sheet (an estimate from the font size: the page reader's fonts differ).
 math::types::Rect SvgCommentTextBox(const SvgCommentShape& comment);
 

@@ -76,7 +76,8 @@ TEST_F(SvgCommentGraphicsPeerTest, TheSvgShowsTheTextAndTheLeaderLineWhereTheySt
     comment.Id = "c1";
     comment.Text = "P&ID <pump> \"A\"\nsecond line";
     comment.Position = {100, 80};
-    comment.Anchor = {20, 20};
+    // From the element to the text's lower left corner.
+    comment.LeaderLine = {{20, 20}, {100, 77.5F}};
     comment.FontSize = 10;
     const auto elements = SvgCommentToSvgElements(comment, 100);
     ASSERT_EQ(elements.size(), 3U) << "the leader line and a text a line";
@@ -92,9 +93,7 @@ TEST_F(SvgCommentGraphicsPeerTest, TheSvgShowsTheTextAndTheLeaderLineWhereTheySt
     EXPECT_GT(DarkIn(page, 100, 20, 180, 46), 20) << "the two lines of text below the comment's top";
     EXPECT_EQ(DarkIn(page, 0, 0, 95, 15), 0) << "nothing above and left of the text";
     // The leader line runs from the element (20, 80 in pixels) towards the text's box.
-    const std::vector<Vector2> leader = SvgCommentLeaderLine(comment);
-    ASSERT_EQ(leader.size(), 2U);
-    EXPECT_EQ(leader[0], Vector2(20, 20));
+    const std::vector<Vector2>& leader = comment.LeaderLine;
     const Vector2 mid = (leader[0] + leader[1]) * 0.5F;
     EXPECT_GT(DarkIn(page, static_cast<int>(mid.x) - 2, 100 - static_cast<int>(mid.y) - 2,
                      static_cast<int>(mid.x) + 3, 100 - static_cast<int>(mid.y) + 3),
@@ -128,7 +127,7 @@ TEST_F(SvgCommentGraphicsPeerTest, TheCommentIsRealTextOnThePdfPage) {
     SvgCommentShape comment;
     comment.Text = "CHECK-VALVE-12\nopen";
     comment.Position = {100, 80};
-    comment.Anchor = {20, 20};
+    comment.LeaderLine = {{20, 20}, {100, 78}};
     comment.FontSize = 8;
     PaintSvgComment(painter, comment);
     cairo_destroy(cr);
@@ -139,14 +138,9 @@ TEST_F(SvgCommentGraphicsPeerTest, TheCommentIsRealTextOnThePdfPage) {
     EXPECT_NE(text.find("open"), std::string::npos) << text;
 }
 
-TEST(SvgCommentGraphicsTest, LinesSplitAtEveryKindOfBreakAndTheLeaderLineStopsAtTheBox) {
+TEST(SvgCommentGraphicsTest, LinesSplitAtEveryKindOfBreakAndFontSizesGrowWithTheBox) {
     EXPECT_EQ(SvgCommentLines("a\r\nb\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(SvgCommentLines(""), (std::vector<std::string>{""}));
-    SvgCommentShape inside;
-    inside.Text = "abcd";
-    inside.Position = {0, 10};
-    inside.Anchor = {2, 11};
-    EXPECT_TRUE(SvgCommentLeaderLine(inside).empty()) << "an anchor on the text needs no line";
     const struct {
         float side;
         double factor;

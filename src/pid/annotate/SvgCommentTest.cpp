@@ -13,6 +13,7 @@
 #include "pid/sketch/SketchUndoManager.h"
 #include "pid/sketch/SnapPoint.h"
 #include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidElementHighlighter.h"
 
 namespace qzr::pid::annotate {
 namespace {
@@ -86,8 +87,10 @@ TEST_F(SvgCommentTest, ACommentIsASketchItemWhoseDescriptorBuildsItAgain) {
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->Text, "check flange");
     EXPECT_EQ(saved->StartPosition, Vector2(50, 50));
-    EXPECT_EQ(saved->EndPosition, comment->CalculateLeaderLineWorldOrigin({50, 50}))
-        << "the line's origin: the box's point nearest to the end";
+    // A descriptor whose origin is the text's place asks for a new origin beside the text.
+    EXPECT_EQ(saved->EndPosition.x, 60.0F) << "the end lies left of the text: at the text's start";
+    EXPECT_NEAR(saved->EndPosition.y, 80.0F + 1.0F - 1.2F * 5.0F / 20.0F, 1e-4F)
+        << "the text above the end: the font's fifth up, a twentieth of the text's height down";
     EXPECT_EQ(saved->RelatedObjectUid, d->RelatedObjectUid);
     EXPECT_EQ(saved->AttributeName, "NOTE");
     EXPECT_TRUE(saved->IsAutoLabeling);
@@ -165,10 +168,11 @@ TEST_F(SvgCommentTest, TheLeaderLinesEndsAreSnapPointsAndTheLineFollowsTheCommen
     d->RelatedObjectUid = *core::Guid::TryParse(kPump);
     auto* comment = sketch::SketchItemFactory::CreateSketchItem<SvgComment>(*d);
     ASSERT_NE(comment, nullptr);
-    const Vector2 origin = comment->CalculateLeaderLineWorldOrigin({50, 50});
+    ASSERT_EQ(comment->LeaderLineVertices().size(), 2U);
+    const Vector2 origin = comment->LeaderLineVertices().back();
+    EXPECT_EQ(comment->LeaderLineVertices().front(), Vector2(50, 50));
     EXPECT_EQ(origin.x, 60.0F) << "the end lies left of the text";
-    EXPECT_LT(origin.y, 80.0F) << "and below it";
-    ASSERT_EQ(comment->LeaderLineVertices(), (std::vector<Vector2>{{50, 50}, origin}));
+    EXPECT_GT(origin.y, 80.0F) << "and below it: the origin a little above the baseline";
 
     // Selected, the comment shows one handle at each end of its line.
     auto* snaps = sketch::SnapController::GetController(sheet->view);
@@ -234,6 +238,76 @@ TEST_F(SvgCommentTest, TheLeaderLinesEndsAreSnapPointsAndTheLineFollowsTheCommen
     ASSERT_NE(point, nullptr);
     EXPECT_FALSE(point->AllowSnap);
     EXPECT_TRUE(point->GetSnapPoints().empty());
+}
+
+TEST_F(SvgCommentTest, ANewLeaderLineEndsWhereItsElementWasClickedAndStartsBesideTheText) {
+    // "note" is 10 wide and 6 high at font size 5; the pump's line runs from (10, 50) to (90, 50).
+    const struct {
+        const char* what;
+        Vector2 position;
+        Vector2 start;
+        Vector2 end;
+        bool related;
+        Vector2 lineEnd;
+        Vector2 lineOrigin;
+    } cases[] = {
+        {"stored ends are kept", {60, 80}, {20, 20}, {61, 79}, true, {20, 20}, {61, 79}},
+        {"an end of (0, 0) ends at the element's centre", {60, 80}, {}, {61, 79}, true, {50, 50}, {61, 79}},
+        {"text right of and above the end", {60, 80}, {}, {}, true, {50, 50}, {60, 80 + 1 - 0.3F}},
+        {"text left of and below", {20, 30}, {}, {}, true, {50, 50}, {20 + 10 / 12.0F, 30 + 1 + 0.3F}},
+        {"no element: from the text", {60, 80}, {}, {}, false, {60, 80}, {60 + 10 / 12.0F, 81.3F}},
+        {"an end on the text is its own origin", {60, 80}, {62, 81}, {62, 81}, true, {62, 81}, {62, 81}},
+    };
+    for (const auto& c : cases) {
+        auto d =
+            sketch::SketchItemFactory::CreateStandardDescriptor<CommentDescriptor>(SketchItemType::Comment);
+        d->Text = "note";
+        d->Position = c.position;
+        d->StartPosition = c.start;
+        d->EndPosition = c.end;
+        d->LineVisible = true;
+        if (c.related) {
+            d->RelatedObjectUid = *core::Guid::TryParse(kPump);
+        }
+        auto* comment = sketch::SketchItemFactory::CreateSketchItem<SvgComment>(*d);
+        ASSERT_NE(comment, nullptr) << c.what;
+        ASSERT_NE(comment->LeaderLine, nullptr) << c.what;
+        const auto line = comment->LeaderLineVertices();
+        ASSERT_EQ(line.size(), 2U) << c.what;
+        ExpectNear(line.front(), c.lineEnd, std::string(c.what) + ": end");
+        ExpectNear(line.back(), c.lineOrigin, std::string(c.what) + ": origin");
+        const auto saved = std::dynamic_pointer_cast<CommentDescriptor>(comment->Serialize());
+        EXPECT_EQ(saved->StartPosition, line.front()) << c.what;
+        EXPECT_EQ(saved->EndPosition, line.back()) << c.what;
+        sketch::SketchController::DeleteSketchItem(*comment, sheet->view);
+        sheet->Frames(1);
+    }
+
+    // Where the pump was last clicked, the nearest point of its line, unless the centre is asked for; a
+    // last click on another element leaves the centre.
+    auto d = sketch::SketchItemFactory::CreateStandardDescriptor<CommentDescriptor>(SketchItemType::Comment);
+    d->Text = "note";
+    d->Position = {60, 80};
+    d->LineVisible = true;
+    d->RelatedObjectUid = *core::Guid::TryParse(kPump);
+    d->Color = {1, 0, 0, 1};
+    SorviPidElementHighlighter& highlighter = *sheet->view->ElementHighlighter;
+    highlighter.LastClickedLinePath = sheet->view->ElementContainer->GetPath(Id(kPump));
+    highlighter.LastClickedLinePathCoordinate = {30, 57};
+    auto* comment = sketch::SketchItemFactory::CreateSketchItem<SvgComment>(*d);
+    ASSERT_NE(comment, nullptr);
+    ExpectNear(comment->StartPosition(), {30, 50}, "the clicked point");
+    ExpectNear(comment->CreateLeaderLineDatas({}, {}, false).front().Point, {50, 50}, "the centre");
+    highlighter.LastClickedLinePath = sheet->view->ElementContainer->GetPath(Id(kValve));
+    ExpectNear(comment->CreateLeaderLineDatas({}, {}, true).front().Point, {50, 50}, "clicked elsewhere");
+    // Both ends are snap points; the line takes the comment's colour, in the window and in the SVG.
+    const auto data = comment->CreateLeaderLineDatas({}, {}, true);
+    EXPECT_TRUE(data[0].IsSnapPoint && data[1].IsSnapPoint);
+    EXPECT_EQ(comment->LeaderLine->Color(), math::types::Color(1, 0, 0, 1));
+    const auto svg = comment->ToSvgElement(100);
+    ASSERT_FALSE(svg.empty());
+    EXPECT_EQ(svg.back().Name, "path");
+    EXPECT_EQ(svg.back().Attribute("style")->substr(0, 24), "fill:none;stroke:#FF0000");
 }
 
 TEST_F(SvgCommentTest, LabelsFollowTheSwitchTheSelectionTheFiltersAndChangedValues) {

@@ -8,7 +8,6 @@ namespace qzr::pid {
 
 using annotate::SvgCommentFontFamily;
 using annotate::SvgCommentIsolationCircleRadius;
-using annotate::SvgCommentLeaderLine;
 using annotate::SvgCommentLines;
 using annotate::SvgCommentShape;
 using annotate::SvgCommentTextBox;
@@ -16,7 +15,7 @@ using math::types::Rect;
 using math::types::Vector2;
 
 void PaintSvgComment(SheetPdfPainter& painter, const SvgCommentShape& comment) {
-    const std::vector<Vector2> leader = SvgCommentLeaderLine(comment);
+    const std::vector<Vector2>& leader = comment.LeaderLine;
     if (comment.LineVisible && leader.size() >= 2) {
         painter.StrokePolyline(leader, comment.FontSize / 10.0F, comment.Color);
     }

@@ -100,6 +100,10 @@ public:
     virtual void GetMoveSnapOverVertices(Vector2 /*mousePointWorld*/, int /*handleIndex*/) {}
     // Follows a move of the item by `offset` with what hangs on it (a comment's leader line).
     virtual void DragWithParent(Vector2 /*offset*/) {}
+    // The element the item's leader line refers to; the empty Guid when none.
+    virtual core::Guid LeaderLineRelatedObjectUid() const { return {}; }
+    // The colour the item gives its leader line; none: its layer's, or black.
+    virtual std::optional<math::types::Color> LeaderLineColor() const { return std::nullopt; }
     virtual std::vector<std::string> GetEditableAttributes() const { return {"Name"}; }
     virtual std::vector<SvgElement> ToSvgElement(float svgHeight) const;
     // Path data of the points (flipped by the sheet height) when the item has a line path, else empty.

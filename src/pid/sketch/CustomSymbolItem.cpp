@@ -498,19 +498,9 @@ std::vector<LeaderLineData> CustomSymbolItem::CreateLeaderLineDatas(
     if (related != nullptr && useLastClickedLinePathCoordinateForLeaderLineEnd &&
         view->ElementHighlighter != nullptr) {
         // The point of the element's line nearest to where it was last clicked.
-        const Vector2 clicked = view->ElementHighlighter->LastClickedLinePathCoordinate;
-        const std::vector<Vector2>& vertices = related->OriginalVertices;
-        float best = std::numeric_limits<float>::max();
-        Vector2 nearest;
-        for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
-            const Vector2 p = SorviPidUtilities::ClosestPointOnLine(vertices[i], vertices[i + 1], clicked);
-            if (const float d = (p - clicked).magnitude(); d < best) {
-                best = d;
-                nearest = p;
-            }
-        }
-        if (nearest != Vector2()) {
-            end = nearest;
+        if (const std::optional<Vector2> nearest = SorviPidLeaderLine::ClosestPointOnElement(
+                *related, view->ElementHighlighter->LastClickedLinePathCoordinate)) {
+            end = *nearest;
         }
     }
     return {LeaderLineData{end, true}, LeaderLineData{start, false}};

@@ -78,6 +78,7 @@ public:
     void DragSnapPointAdjustLeaderLine(const std::optional<ElementIdentifier>& element);
 
     const core::Guid& RelatedObjectUid() const { return _relatedObjectUid; }
+    core::Guid LeaderLineRelatedObjectUid() const override { return _relatedObjectUid; }
     void SetRelatedObjectUid(const core::Guid& uid) { UpdateRelatedObjectId(uid); }
     // `Path`, or `FileName` without one.
     std::optional<std::string> Source() const;

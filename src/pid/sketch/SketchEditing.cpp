@@ -245,6 +245,10 @@ void SketchController::DeleteSelected() {
             return;
         }
         gone.push_back(&item);
+        if (const auto& elsewhere = SketchItemFactory::Services().DeleteItemKeptElsewhere;
+            elsewhere && elsewhere(item)) {
+            return;
+        }
         deleted.push_back(item.ElementId);
         DeleteSketchItem(item, _view);
     };
@@ -274,7 +278,7 @@ void SketchController::DeleteSelected() {
         }
         drop(*item);
     }
-    if (deleted.empty()) {
+    if (gone.empty()) {
         return;
     }
     // A line kept as joined is no deleted one.

@@ -98,6 +98,9 @@ struct SketchItemServices {
     // thread, with the element's values, or with none when nothing was found or the lookup failed.
     // The sheet element whose comment is selected in the comments of the current sheet, if any.
     std::function<std::optional<model::elements::ElementIdentifier>()> SelectedCommentElement;
+    // Deletes an item that the sheet's sketch does not keep itself (a sheet comment, with its tree object)
+    // and says whether it did; the sheet's undo history leaves such an item out.
+    std::function<bool(BaseSketchItem&)> DeleteItemKeptElsewhere;
     using AttributesFound = std::function<void(std::optional<attributes::AttributeValues>)>;
     std::function<void(const model::elements::ElementIdentifier& element, bool customAttributes,
                        bool changeableAttributes, AttributesFound done)>

@@ -16,6 +16,7 @@
 #include "pid/sketch/SorviPidLayerItem.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidUiElementFactory.h"
 #include "pid/view/SorviPidUtilities.h"
@@ -46,14 +47,6 @@ Vector2 WorldToRoot(const SorviPidView* view, Vector2 p) {
         return {l.x, l.y};
     }
     return p;
-}
-
-const core::Guid& RelatedUid(const BaseSketchItem& item) {
-    static const core::Guid none;
-    if (const auto* symbol = dynamic_cast<const CustomSymbolItem*>(&item)) {
-        return symbol->RelatedObjectUid();
-    }
-    return none;
 }
 
 }  // namespace
@@ -119,6 +112,9 @@ void SorviPidLeaderLine::SetVisible(bool visible) {
 math::types::Color SorviPidLeaderLine::Color() const {
     if (Parent == nullptr) {
         return _defaultColor;
+    }
+    if (const std::optional<math::types::Color> own = Parent->LeaderLineColor()) {
+        return *own;
     }
     if (const auto* symbol = dynamic_cast<const CustomSymbolItem*>(Parent);
         symbol != nullptr && symbol->KeepColor) {
@@ -197,8 +193,8 @@ void SorviPidLeaderLine::DragWithParent(Vector2 offset) {
     }
     const BaseSketchItem* preview = PreviewController::PreviewItem();
     const bool placing = preview != nullptr && preview->ElementId == Parent->ElementId;
-    const Vector2 end =
-        placing && RelatedUid(*Parent).IsEmpty() ? vertices.front() + offset : vertices.front();
+    const Vector2 end = placing && Parent->LeaderLineRelatedObjectUid().IsEmpty() ? vertices.front() + offset
+                                                                                  : vertices.front();
     const std::optional<Vector2> origin = CalculateLeaderLineWorldOrigin(end);
     ResizeLinePath({end, origin ? *origin : vertices.back() + offset});
 }
@@ -263,6 +259,31 @@ Vector2 SorviPidLeaderLine::CreateRelatedObjectCenter(const SorviPidLinePath& el
     }
     const math::types::Bounds box = BaseSketchItem::GetBoundingBox(vertices);
     return {box.center.x, box.center.y};
+}
+
+std::optional<Vector2> SorviPidLeaderLine::ClosestPointOnElement(const SorviPidLinePath& element,
+                                                                 Vector2 point) {
+    const std::vector<Vector2>& vertices = element.OriginalVertices;
+    std::optional<Vector2> nearest;
+    float best = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
+        const Vector2 p = SorviPidUtilities::ClosestPointOnLine(vertices[i], vertices[i + 1], point);
+        if (const float d = (p - point).magnitude(); d < best) {
+            best = d;
+            nearest = p;
+        }
+    }
+    return nearest;
+}
+
+std::optional<Vector2> SorviPidLeaderLine::LastClickedPointOn(const SorviPidView& view,
+                                                              const SorviPidLinePath& element) {
+    const SorviPidElementHighlighter* highlighter = view.ElementHighlighter;
+    if (highlighter == nullptr || highlighter->LastClickedLinePath != &element) {
+        return std::nullopt;
+    }
+    const Vector2 clicked = highlighter->LastClickedLinePathCoordinate;
+    return ClosestPointOnElement(element, clicked).value_or(clicked);
 }
 
 void SorviPidLeaderLine::DragLeaderLine(SorviPidLinePath* sorviPidLinePath,

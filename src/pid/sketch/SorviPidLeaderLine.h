@@ -1,7 +1,7 @@
 #pragma once
 
-// The thin line that joins a sketch item (a custom symbol) to the sheet element it refers to. It is a
-// component on the item's object and draws itself as a line path named "leaderLine" below that object.
+// The thin line that joins a sketch item (a comment or a custom symbol) to the sheet element it refers to. It
+// is a component on the item's object and draws itself as a line path named "leaderLine" below that object.
 // Its first vertex is the end at the element, its last the origin at the item; vertices flagged as snap
 // points become the item's drag handles. When the item moves, the end stays on the element and the origin
 // goes along (or onto the item's outline when its object has a 2D collider).
@@ -22,7 +22,8 @@ class TextGraphic;
 
 namespace qzr::pid {
 class SorviPidLinePath;
-}
+class SorviPidView;
+}  // namespace qzr::pid
 
 namespace qzr::pid::sketch {
 
@@ -53,7 +54,7 @@ public:
     const std::vector<Vector2>& OriginalVertices() const;
     bool Visible() const;
     void SetVisible(bool visible);
-    // The colour of the item's layer, unless the item keeps its own colours; black otherwise.
+    // The colour the item gives its line; else its layer's, unless it keeps its own colours; else black.
     math::types::Color Color() const;
     SorviPidLinePath* LinePath() const { return _linePath; }
 
@@ -81,6 +82,12 @@ public:
     // The middle of an element's vertex box: the world vertices of the sketch item that owns the path
     // when it has any, else the path's own vertices.
     static Vector2 CreateRelatedObjectCenter(const SorviPidLinePath& element);
+    // The point of the element's line nearest to the point; none for a line without a segment.
+    static std::optional<Vector2> ClosestPointOnElement(const SorviPidLinePath& element, Vector2 point);
+    // Where the sheet's element was last clicked, as the point of its line nearest to the click; none when
+    // the view's last click on a line was not on this element.
+    static std::optional<Vector2> LastClickedPointOn(const SorviPidView& view,
+                                                     const SorviPidLinePath& element);
     // After items or texts were dragged by `offset`: the leader line of the item that owns the path (or,
     // without a path, the first text) follows it.
     static void DragLeaderLine(SorviPidLinePath* sorviPidLinePath,
