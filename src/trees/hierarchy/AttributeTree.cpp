@@ -387,17 +387,17 @@ core::Routine AttributeTree::CreateFolders(
     if (start < 0 || count == 0) {
         co_return;
     }
-    // The arrays of the last grouping are used again: large arrays fresh from
-    // the system cost a page fault per page on first touch.
-    std::shared_ptr<GroupBuffers> buffers;
+    // The room of the last grouping is used again: large arrays fresh from the system cost a page fault
+    // per page on first touch.
+    std::shared_ptr<FolderOrderRoom> buffers;
     if (_spareGroupBuffers) {
         buffers = std::move(_spareGroupBuffers);
     } else {
-        buffers = std::make_shared<GroupBuffers>();
+        buffers = std::make_shared<FolderOrderRoom>();
     }
     struct GiveBack {
         AttributeTree& Tree;
-        std::shared_ptr<GroupBuffers>& Buffers;
+        std::shared_ptr<FolderOrderRoom>& Buffers;
         ~GiveBack() { Tree._spareGroupBuffers = std::move(Buffers); }
     } giveBack{*this, buffers};
     auto folders = std::make_shared<FolderOrder>();
@@ -405,12 +405,12 @@ core::Routine AttributeTree::CreateFolders(
         // The job reads the folder's element range, which the main thread leaves alone while the folder
         // loads (a rebuild waits for the read through the lock), the names, which the caller holds until
         // this routine ends, and the sort set.
-        auto job = std::make_shared<core::VoidAsyncJob>(
-            [this, start, count, buffers, folders, &folderNameOfElement, sortAttributeSet] {
-                *folders = OrderByFolder(static_cast<std::size_t>(count), buffers->FolderOfElement,
-                                         buffers->Ordered, _childItems.data() + start, _storeMutex,
-                                         folderNameOfElement, sortAttributeSet.get(), SliceSize);
-            });
+        auto job = std::make_shared<core::VoidAsyncJob>([this, start, count, buffers, folders,
+                                                         &folderNameOfElement, sortAttributeSet] {
+            *folders =
+                OrderByFolder(_childItems, static_cast<std::size_t>(start), static_cast<std::size_t>(count),
+                              _storeMutex, folderNameOfElement, sortAttributeSet.get(), *buffers, SliceSize);
+        });
         struct Wait {
             std::shared_ptr<core::VoidAsyncJob> Job;
             ~Wait() { Job->WaitUntilDone(); }

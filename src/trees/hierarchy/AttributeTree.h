@@ -17,6 +17,7 @@
 #include "core/messages/Event.h"
 #include "core/messages/Lifetime.h"
 #include "shell/PagingList.h"
+#include "trees/hierarchy/FolderOrder.h"
 
 namespace qzr::model::elements {
 class MasterElementStorage;
@@ -202,15 +203,8 @@ private:
     std::atomic<bool> _elementsChanged{false};
     bool _inTransaction = false;
     std::vector<ElementState> _elementPropertiesBackup;
-    // Kept small: a folder of the whole model has one of each per element.
-    struct GroupBuffers {
-        // By the element's place in the folder: first the spelling of its name, then its folder's position.
-        std::vector<std::int32_t> FolderOfElement;
-        // The elements' records in their folders' order.
-        std::vector<std::int32_t> Ordered;
-    };
-    // The arrays of the last folder grouped, kept for the next; none while a grouping holds them.
-    std::shared_ptr<GroupBuffers> _spareGroupBuffers;
+    // The room of the last folder grouped, kept for the next; none while a grouping holds it.
+    std::shared_ptr<FolderOrderRoom> _spareGroupBuffers;
     std::unordered_map<std::int32_t, std::size_t> _backupIndex;
     std::uint64_t _propertyToken = 0;
     std::uint64_t _keysToken = 0;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "base/Errors.h"
 #include "core/text/Utf8.h"
 #include "shared/collections/Slices.h"
 #include "shared/collections/StringComparer.h"
@@ -41,7 +42,7 @@ struct SliceSpellings {
 
 // Finds the spelling of each element of one slice, by its exact bytes (cheap to hash), and the least sort
 // index of each spelling.
-void ReadSpellings(std::vector<std::int32_t>& spellingOfElement, std::size_t from, std::size_t to,
+void ReadSpellings(FolderOrderRoom& room, std::size_t from, std::size_t to,
                    const AttributeNodeIdentifier* items, const std::vector<std::string_view>& names,
                    const attributes::CachedAttributeSortIndexSet* sortSet, SliceSpellings& slice) {
     // The names of one value mostly view it at one place: a value met lately is known again by where it
@@ -66,9 +67,11 @@ void ReadSpellings(std::vector<std::int32_t>& spellingOfElement, std::size_t fro
             spelling = found->second;
             known = {name.data(), name.size(), spelling};
         }
-        spellingOfElement[i] = spelling;
+        room.FolderOfElement[i] = spelling;
+        const std::int32_t node = items[i]._id;
+        room.Nodes[i] = node;
         std::int32_t index = 0;
-        if (sortSet != nullptr && sortSet->TryGetIndexValue(ElementOfRecord(items[i]._id), index)) {
+        if (sortSet != nullptr && sortSet->TryGetIndexValue(ElementOfRecord(node), index)) {
             auto& rank = slice.Rank[static_cast<std::size_t>(spelling)];
             rank = std::min<std::int64_t>(rank, index);
         }
@@ -77,19 +80,25 @@ void ReadSpellings(std::vector<std::int32_t>& spellingOfElement, std::size_t fro
 
 }  // namespace
 
-FolderOrder OrderByFolder(std::size_t count, std::vector<std::int32_t>& folderOfElement,
-                          std::vector<std::int32_t>& ordered, const AttributeNodeIdentifier* items,
-                          std::shared_mutex& itemsMutex, const std::vector<std::string_view>& names,
-                          const attributes::CachedAttributeSortIndexSet* sortSet,
+FolderOrder OrderByFolder(const std::vector<AttributeNodeIdentifier>& items, std::size_t start,
+                          std::size_t count, std::shared_mutex& itemsMutex,
+                          const std::vector<std::string_view>& names,
+                          const attributes::CachedAttributeSortIndexSet* sortSet, FolderOrderRoom& room,
                           std::size_t minimumPerSlice) {
-    folderOfElement.resize(count);
+    room.Nodes.resize(count);
+    room.FolderOfElement.resize(count);
+    auto& folderOfElement = room.FolderOfElement;
     const shared::Slices slices(count, minimumPerSlice);
     std::vector<SliceSpellings> spellings(slices.Count());
     {
-        // The items are read under the tree's lock, which its main thread takes alone to rebuild.
+        // The items are read under the tree's lock, which its main thread takes alone to grow them.
         const std::shared_lock lock(itemsMutex);
+        if (start + count > items.size()) {
+            throw base::ArgumentOutOfRangeError("start");
+        }
+        const AttributeNodeIdentifier* folderItems = items.data() + start;
         slices.Run([&](std::size_t slice, std::size_t from, std::size_t to) {
-            ReadSpellings(folderOfElement, from, to, items, names, sortSet, spellings[slice]);
+            ReadSpellings(room, from, to, folderItems, names, sortSet, spellings[slice]);
         });
     }
     // The spellings that differ only in case are joined, slice after slice, so that folders come in the
@@ -156,16 +165,14 @@ FolderOrder OrderByFolder(std::size_t count, std::vector<std::int32_t>& folderOf
         }
     }
     result.Starts[order.size()] = count;
+    auto& ordered = room.Ordered;
     ordered.resize(count);
-    {
-        const std::shared_lock lock(itemsMutex);
-        slices.Run([&](std::size_t slice, std::size_t from, std::size_t to) {
-            auto& next = spellings[slice].Next;
-            for (std::size_t i = from; i < to; ++i) {
-                ordered[next[static_cast<std::size_t>(folderOfElement[i])]++] = items[i]._id;
-            }
-        });
-    }
+    slices.Run([&](std::size_t slice, std::size_t from, std::size_t to) {
+        auto& next = spellings[slice].Next;
+        for (std::size_t i = from; i < to; ++i) {
+            ordered[next[static_cast<std::size_t>(folderOfElement[i])]++] = room.Nodes[i];
+        }
+    });
     if (sortSet != nullptr) {
         // Elements without a sort index rank last.
         const auto keyOf = [sortSet](std::int32_t node) {

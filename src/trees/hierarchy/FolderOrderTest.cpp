@@ -77,10 +77,11 @@ struct Folder {
     };
     Result Order(bool withSortSet, std::size_t minimumPerSlice) {
         Result result;
-        std::vector<std::int32_t> room;
+        FolderOrderRoom room;
         std::shared_mutex mutex;
-        result.Order = OrderByFolder(Count, room, result.Ordered, Items.data(), mutex, Names,
-                                     withSortSet ? &SortSet : nullptr, minimumPerSlice);
+        result.Order = OrderByFolder(Items, 0, Count, mutex, Names, withSortSet ? &SortSet : nullptr, room,
+                                     minimumPerSlice);
+        result.Ordered = room.Ordered;
         return result;
     }
     std::int64_t SortIndexOf(std::int32_t record) const {
