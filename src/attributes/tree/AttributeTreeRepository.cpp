@@ -10,6 +10,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "model/elements/MasterElementStorage.h"
+#include "shared/collections/Slices.h"
 
 namespace qzr::attributes {
 
@@ -18,6 +19,8 @@ namespace {
 constexpr std::string_view NullText = "NULL";
 // Folders of at most this many children are grouped on the main thread, within about a millisecond.
 constexpr std::int32_t InlineFolderSize = 16 * 1024;
+// A large folder's values are looked up in slices of at least this many elements, one per thread.
+constexpr std::size_t SliceSize = 64 * 1024;
 
 bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
     if (text.size() < suffix.size()) {
@@ -70,16 +73,10 @@ AttributeTreeRepository::AttributeTreeRepository()
             // set loader must not be stopped half-way), into a set that nobody takes.
             _reads.clear();
             const auto count = static_cast<std::size_t>(_elementStorage->ElementsCount());
-            // One array is kept for the next folder; one slot per element, cleared when it comes back.
+            // One array is kept for the next folder, with room for every element.
+            _folderNameForElementIdCount = count;
             _folderNameForElementIdPool = std::make_unique<core::ObjectPool<Names>>(
-                1,
-                [](Names& slots) {
-                    for (const std::size_t id : slots->Written) {
-                        slots->Names[id] = {};
-                    }
-                    slots->Written.clear();
-                    slots->Owned.clear();
-                },
+                1, [](Names& slots) { slots->Owned.clear(); },
                 [count] {
                     auto slots = std::make_shared<NameSlots>();
                     slots->Names.resize(count);
@@ -286,38 +283,53 @@ core::Routine AttributeTreeRepository::LoadAttribute(IAttributeTree& tree, std::
         // Only reads the folder and the cache; writes the array, which nobody else holds meanwhile.
         auto names = lease.Array;
         auto* folderTree = &tree;
-        job = std::make_shared<core::VoidAsyncJob>(
-            [folderTree, folderToLoad, cache, names, subAttributeIndex, found] {
+        job = std::make_shared<core::VoidAsyncJob>([folderTree, folderToLoad, cache, names, subAttributeIndex,
+                                                    found, modelElements = _folderNameForElementIdCount] {
+            folderTree->ChildElements(folderToLoad, names->Elements);
+            const auto& elements = names->Elements;
+            // Sized for the whole model when the model came: a folder's names fit without new pages.
+            names->Names.resize(elements.size());
+            const shared::Slices slices(elements.size(), SliceSize);
+            std::vector<Found> sliceFound(slices.Count());
+            names->Owned.resize(slices.Count());
+            slices.Run([&](std::size_t slice, std::size_t from, std::size_t to) {
                 std::string copy;
-                // The last value met, and whether it is "NULL": neighbours mostly share theirs.
-                const std::string* last = nullptr;
-                bool lastIsNull = false;
-                folderTree->ChildElements(folderToLoad, names->Elements);
-                for (const auto& element : names->Elements) {
+                auto& owned = names->Owned[slice];
+                auto& sliceMatches = sliceFound[slice];
+                // The last value met that is "NULL": neighbours mostly share theirs. Once a slice has met
+                // another value it looks no further.
+                const std::string* lastNull = nullptr;
+                for (std::size_t i = from; i < to; ++i) {
+                    const auto& element = elements[i];
+                    auto& name = names->Names[i];
+                    name = {};
                     const std::string* value = cache->FindValue(element, subAttributeIndex);
                     if (value == nullptr) {
                         if (!cache->TryGetValue(element, subAttributeIndex, copy)) {
                             continue;
                         }
-                        value = &names->Owned.emplace_back(std::move(copy));
+                        value = &owned.emplace_back(std::move(copy));
                     }
-                    // An element outside the model's table has no slot to hold its value.
-                    if (element.Id() < 0 || static_cast<std::size_t>(element.Id()) >= names->Names.size()) {
+                    // An element outside the model's table is not grouped.
+                    if (element.Id() < 0 || static_cast<std::size_t>(element.Id()) >= modelElements) {
                         continue;
                     }
-                    const auto slot = static_cast<std::size_t>(element.Id());
-                    names->Names[slot] = *value;
-                    names->Written.push_back(slot);
-                    ++found->Matches;
-                    if (value != last) {
-                        last = value;
-                        lastIsNull = core::Utf8::EqualsIgnoreCase(*value, NullText);
-                    }
-                    if (!lastIsNull) {
-                        found->NonNullValueFound = true;
+                    name = *value;
+                    ++sliceMatches.Matches;
+                    if (!sliceMatches.NonNullValueFound && value != lastNull) {
+                        if (core::Utf8::EqualsIgnoreCase(*value, NullText)) {
+                            lastNull = value;
+                        } else {
+                            sliceMatches.NonNullValueFound = true;
+                        }
                     }
                 }
             });
+            for (const auto& slice : sliceFound) {
+                found->Matches += slice.Matches;
+                found->NonNullValueFound = found->NonNullValueFound || slice.NonNullValueFound;
+            }
+        });
         // A small folder is read at once: a worker would cost this frame and the next more than it saves.
         if (tree.ChildCount(folderToLoad) <= InlineFolderSize) {
             job->RunOnThisThread();

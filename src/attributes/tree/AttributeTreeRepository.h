@@ -64,11 +64,12 @@ public:
             }
         }
     }
-    // Groups the folder's elements into child folders by the names (indexed by element id; empty: none),
+    // Groups the folder's elements into child folders by the names (one per element child, in the order of
+    // ChildElements; empty: none),
     // ordered by the sort set when there is one. Runs one step per frame. The names are views into the
     // level's attribute set, which stays until the routine ends.
     virtual core::Routine CreateFolders(
-        AttributeNodeIdentifier folder, const std::vector<std::string_view>& folderNameForElementId,
+        AttributeNodeIdentifier folder, const std::vector<std::string_view>& folderNameOfElement,
         std::int32_t attributeIndex, std::int32_t subAttributeIndex,
         std::shared_ptr<const CachedAttributeSortIndexSet> sortAttributeSet) = 0;
 };
@@ -123,15 +124,14 @@ public:
     const model::elements::ElementStorage* ElementStorage() const { return _elementStorage; }
 
 private:
-    // One slot per model element for the folder being loaded, and which slots it wrote: giving the slots
-    // back clears only those, so a small folder costs no pass over the whole model. Values the set keeps
-    // no text for are held here.
+    // The value of each element of the folder being loaded, in the folder's order (empty: none), and the
+    // values the set keeps no text for, one list per slice of the folder that found them. The array is
+    // made for the whole model once and used again by every folder.
     struct NameSlots {
         std::vector<std::string_view> Names;
-        std::vector<std::size_t> Written;
         // The folder's elements, read by the worker.
         std::vector<ElementIdentifier> Elements;
-        std::deque<std::string> Owned;
+        std::vector<std::deque<std::string>> Owned;
     };
     using Names = std::shared_ptr<NameSlots>;
 
@@ -145,6 +145,8 @@ private:
     // Owned by the element registry, which lives as long as the loaded model.
     const model::elements::ElementStorage* _elementStorage = nullptr;
     std::unique_ptr<core::ObjectPool<Names>> _folderNameForElementIdPool;
+    // The number of model elements when the model came.
+    std::size_t _folderNameForElementIdCount = 0;
     // How many folders are being loaded at the moment.
     std::shared_ptr<std::int32_t> _loading = std::make_shared<std::int32_t>(0);
     // Sets read or being read for the model's tree, by name (any letter case).

@@ -48,9 +48,8 @@ public:
         Created.push_back({folder, {}, attributeIndex, subAttributeIndex, std::move(sortSet)});
         Created.back().Named = static_cast<std::size_t>(
             std::count_if(names.begin(), names.end(), [](std::string_view name) { return !name.empty(); }));
-        for (const auto& element : Elements) {
-            Created.back().Names[element.Id()] =
-                std::string(names.at(static_cast<std::size_t>(element.Id())));
+        for (std::size_t i = 0; i < Elements.size(); ++i) {
+            Created.back().Names[Elements[i].Id()] = std::string(names.at(i));
         }
     }
 

@@ -347,9 +347,10 @@ TEST(AttributeSetRepresentationDeserializer, TheModelsElementsAreFoundByTheirRow
 
 // A set of many values read by helper threads makes the same calls in the same order as when it is read on
 // one thread: values of every string form, refused values, several elements or none, objects the model
-// lacks, an entry of unusual shape; and a damaged entry in the middle fails with the same error after the
-// same calls. Values the handler refuses ahead are not asked for on the reader's thread then, and make no
-// other difference.
+// lacks, an entry of unusual shape, values of very many elements, whose numbers are read in pieces; and a
+// damaged entry in the middle, or a number outside the table in a large entry, fails with the same error
+// after the same calls. Values the handler refuses ahead are not asked for on the reader's thread then, and
+// make no other difference.
 TEST(AttributeSetRepresentationDeserializer, ALargeSetReadOnSeveralThreadsMakesTheSameCalls) {
     Fixture f;
     constexpr int Objects = 30'000;
@@ -382,6 +383,13 @@ TEST(AttributeSetRepresentationDeserializer, ALargeSetReadOnSeveralThreadsMakesT
         }
         values.emplace_back(value, std::move(ids));
     }
+    // Two values of very many elements, one of them refused ahead.
+    for (const int large : {30'000, 50'007}) {
+        auto& ids = values[large].second;
+        for (int k = 0; k < 200'000; ++k) {
+            ids.push_back((k * 7 + large) % Objects);
+        }
+    }
     const std::vector<std::string> local = {"L-1", "L-2", "L-3"};
     // A large set of a refused name before the one asked for.
     const auto file =
@@ -390,6 +398,14 @@ TEST(AttributeSetRepresentationDeserializer, ALargeSetReadOnSeveralThreadsMakesT
     auto damagedValues = values;
     damagedValues[41'111].first = Local(9);
     const auto damaged = SetFile({Set(Global(1), damagedValues)}, local);
+    // And with an object number past the table in the middle of a large value: one always asked for,
+    // and one refused ahead in one of the modes, which then steps over its numbers undecoded.
+    std::vector<std::vector<std::uint8_t>> damagedLarge;
+    for (const int large : {30'000, 50'007}) {
+        auto pastTheTable = values;
+        pastTheTable[large].second[100'000] = Objects + 5;
+        damagedLarge.push_back(SetFile({Set(Global(1), pastTheTable)}, local));
+    }
 
     const auto read = [&](const std::vector<std::uint8_t>& bytes, unsigned threads, bool refuseAhead) {
         Recorder recorder;
@@ -423,6 +439,12 @@ TEST(AttributeSetRepresentationDeserializer, ALargeSetReadOnSeveralThreadsMakesT
         EXPECT_EQ(alone.first.back(), "finished");
         const auto damagedAlone = expected(read(damaged, 1, refuseAhead));
         EXPECT_NE(damagedAlone.second, "");
+        std::vector<std::pair<std::vector<std::string>, std::string>> damagedLargeAlone;
+        for (const auto& file : damagedLarge) {
+            damagedLargeAlone.push_back(expected(read(file, 1, refuseAhead)));
+        }
+        EXPECT_NE(damagedLargeAlone[0].second, "");
+        EXPECT_EQ(damagedLargeAlone[1].second == "", refuseAhead);
         for (const unsigned threads : {2u, 4u, 8u}) {
             SCOPED_TRACE(threads);
             const auto together = read(file, threads, refuseAhead);
@@ -431,6 +453,11 @@ TEST(AttributeSetRepresentationDeserializer, ALargeSetReadOnSeveralThreadsMakesT
             const auto damagedTogether = read(damaged, threads, refuseAhead);
             EXPECT_EQ(damagedTogether.second, damagedAlone.second);
             EXPECT_TRUE(damagedTogether.first == damagedAlone.first);
+            for (std::size_t k = 0; k < damagedLarge.size(); ++k) {
+                const auto damagedLargeTogether = read(damagedLarge[k], threads, refuseAhead);
+                EXPECT_EQ(damagedLargeTogether.second, damagedLargeAlone[k].second) << k;
+                EXPECT_TRUE(damagedLargeTogether.first == damagedLargeAlone[k].first) << k;
+            }
         }
     }
 }

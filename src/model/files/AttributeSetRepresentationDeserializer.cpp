@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <span>
 #include <thread>
 
 namespace qzr::model {
@@ -141,6 +142,16 @@ private:
         // The handler will not ask for the value: its elements are stepped over.
         bool Refused = false;
     };
+    // The entries a batch holds, or one piece of the numbers of a large entry that is read on several
+    // threads: the entry's first piece knows how many pieces it has.
+    struct BatchRange {
+        std::size_t First = 0;
+        std::size_t Last = 0;
+        std::string_view Piece;
+        std::size_t Pieces = 0;
+        bool IsPiece = false;
+        bool Packed = false;
+    };
     struct Batch {
         std::vector<ParsedEntry> Entries;
         std::vector<elements::ElementIdentifier> Elements;
@@ -154,6 +165,11 @@ private:
     static constexpr std::size_t ParallelBytes = 256 * 1024;
     static constexpr std::size_t BatchBytes = 64 * 1024;
     static constexpr std::size_t EntriesPerBatch = 4096;
+    // An entry of at least this many bytes has its numbers read in pieces of at least PieceBytes.
+    static constexpr std::size_t SplitBytes = 256 * 1024;
+    static constexpr std::size_t PieceBytes = 128 * 1024;
+    // The key of an unpacked number of a value entry: field 2, a varint.
+    static constexpr char NumberKey = 0x10;
 
     // A large set of the model's elements, of the plain shape writers give it (its name, then its value
     // entries), whose name the handler asks for: helper threads decode its entries and find their
@@ -208,17 +224,28 @@ private:
         } catch (const std::exception&) {
             plain = false;
         }
-        // Batches of neighbouring entries: where each starts.
-        std::vector<std::size_t> starts;
+        // Batches of neighbouring entries, and the pieces of large ones.
+        std::vector<BatchRange> ranges;
         std::size_t batchBytes = BatchBytes;
         for (std::size_t i = 0; i < entries.size() && plain; ++i) {
-            if (batchBytes >= BatchBytes || i - starts.back() >= EntriesPerBatch) {
-                starts.push_back(i);
+            if (entries[i].size() >= SplitBytes) {
+                if (const auto pieces = PiecesOf(entries[i]); !pieces.Parts.empty()) {
+                    for (std::size_t k = 0; k < pieces.Parts.size(); ++k) {
+                        ranges.push_back({i, i + 1, pieces.Parts[k], k == 0 ? pieces.Parts.size() : 0, true,
+                                          pieces.Packed});
+                    }
+                    batchBytes = BatchBytes;
+                    continue;
+                }
+            }
+            if (batchBytes >= BatchBytes || i - ranges.back().First >= EntriesPerBatch) {
+                ranges.push_back({i, i, {}, 0, false, false});
                 batchBytes = 0;
             }
+            ranges.back().Last = i + 1;
             batchBytes += entries[i].size();
         }
-        if (!plain || starts.size() < 2) {
+        if (!plain || ranges.size() < 2) {
             // Read from the front as ReadSet reads a set whose name it has asked for and been given.
             Reader again(bytes.data(), bytes.size());
             while (again.next()) {
@@ -235,9 +262,8 @@ private:
             _handler.HandleAttributeSetFinished(name);
             return true;
         }
-        starts.push_back(entries.size());
         _handler.HandleAttributeValueCount(name, entries.size());
-        const std::size_t batchCount = starts.size() - 1;
+        const std::size_t batchCount = ranges.size();
         std::vector<Batch> batches(batchCount);
         std::atomic<std::size_t> next = 0;
         std::atomic<bool> stop = false;
@@ -253,13 +279,17 @@ private:
                 if (stop) {
                     return;
                 }
-                const std::size_t first = starts[b];
-                const std::size_t last = starts[b + 1];
+                const auto& range = ranges[b];
                 auto& batch = batches[b];
                 try {
-                    batch.Entries.reserve(last - first);
-                    for (std::size_t i = first; i < last; ++i) {
-                        batch.Entries.push_back(ParseEntry(entries[i], batch.Elements, name));
+                    if (range.IsPiece) {
+                        batch.Entries.push_back(ParsePiece(entries[range.First], range.Piece, range.Packed,
+                                                           range.Pieces > 0, batch.Elements, name));
+                    } else {
+                        batch.Entries.reserve(range.Last - range.First);
+                        for (std::size_t i = range.First; i < range.Last; ++i) {
+                            batch.Entries.push_back(ParseEntry(entries[i], batch.Elements, name));
+                        }
                     }
                 } catch (...) {
                     batch.Failure = std::current_exception();
@@ -287,21 +317,45 @@ private:
             for (std::size_t i = 0; i < helperCount; ++i) {
                 helpers.emplace_back(work);
             }
-            for (auto& batch : batches) {
-                batch.Ready.wait(false);
-                if (batch.Failure) {
-                    std::rethrow_exception(batch.Failure);
+            for (std::size_t b = 0; b < batchCount;) {
+                const std::size_t count = ranges[b].IsPiece ? ranges[b].Pieces : 1;
+                for (std::size_t k = b; k < b + count; ++k) {
+                    batches[k].Ready.wait(false);
+                    if (batches[k].Failure) {
+                        std::rethrow_exception(batches[k].Failure);
+                    }
                 }
-                for (const auto& entry : batch.Entries) {
-                    HandParsedEntry(entry, batch.Elements, name);
+                if (ranges[b].IsPiece) {
+                    HandPieces(std::span<Batch>(batches).subspan(b, count), name);
+                } else {
+                    for (const auto& entry : batches[b].Entries) {
+                        HandParsedEntry(entry, batches[b].Elements, name);
+                    }
                 }
-                batch.Entries = {};
-                batch.Elements = {};
-                ++handed;
+                for (std::size_t k = b; k < b + count; ++k) {
+                    batches[k].Entries = {};
+                    batches[k].Elements = {};
+                    ++handed;
+                }
                 handed.notify_all();
+                b += count;
             }
         }
         _handler.HandleAttributeSetFinished(name);
+        return true;
+    }
+
+    // Adds the model element of a number of the GUID table, if the model has it; false for a number
+    // outside the table.
+    static bool AddRow(std::int64_t number, const std::int32_t* rows, std::uint64_t rowCount,
+                       std::vector<elements::ElementIdentifier>& elements) {
+        if (number < 0 || static_cast<std::uint64_t>(number) >= rowCount) {
+            return false;
+        }
+        const std::int32_t row = rows[static_cast<std::size_t>(number)];
+        if (row >= 0) {
+            elements.emplace_back(row, elements::ElementSource::ThreeD);
+        }
         return true;
     }
 
@@ -316,16 +370,7 @@ private:
         // thread writes meanwhile.
         const std::int32_t* rows = _rows->data();
         const std::uint64_t rowCount = _rows->size();
-        const auto add = [&](std::int64_t number) {
-            if (number < 0 || static_cast<std::uint64_t>(number) >= rowCount) {
-                return false;
-            }
-            const std::int32_t row = rows[static_cast<std::size_t>(number)];
-            if (row >= 0) {
-                elements.emplace_back(row, elements::ElementSource::ThreeD);
-            }
-            return true;
-        };
+        const auto add = [&](std::int64_t number) { return AddRow(number, rows, rowCount, elements); };
         try {
             Reader entry(bytes.data(), bytes.size());
             while (entry.next() && !parsed.ReadAgain) {
@@ -371,6 +416,168 @@ private:
         }
         parsed.ElementCount = static_cast<std::uint32_t>(elements.size()) - parsed.ElementStart;
         return parsed;
+    }
+
+    // The numbers of a large entry of a plain shape (its value, then either one packed run of numbers or
+    // only number fields) cut into a few pieces, each ending where a number ends; none for an entry of
+    // another shape or too few bytes. A piece is read on the understanding that it starts a number (or a
+    // number field), and one that does not read to its end as numbers has the entry read again. Since
+    // the first piece starts where the entry's numbers do, pieces that all read to their ends read what
+    // one pass over the entry reads.
+    struct Pieces {
+        std::vector<std::string_view> Parts;
+        bool Packed = false;
+    };
+    Pieces PiecesOf(std::string_view bytes) const {
+        Pieces pieces;
+        std::string_view numbers;
+        try {
+            Reader entry(bytes.data(), bytes.size());
+            if (!entry.next() || entry.tag() != 1) {
+                return {};
+            }
+            entry.skip();
+            if (!entry.next() || entry.tag() != 2) {
+                return {};
+            }
+            if (entry.wire_type() == WireType::length_delimited) {
+                const auto view = entry.get_view();
+                numbers = std::string_view(view.data(), view.size());
+                if (entry.next()) {
+                    return {};
+                }
+                pieces.Packed = true;
+            } else if (entry.wire_type() == WireType::varint) {
+                // From the first number field's key on.
+                const auto at = static_cast<std::size_t>(entry.data().data() - bytes.data());
+                if (at == 0 || at > bytes.size() || bytes[at - 1] != NumberKey) {
+                    return {};
+                }
+                numbers = bytes.substr(at - 1);
+            } else {
+                return {};
+            }
+        } catch (const std::exception&) {
+            return {};
+        }
+        const std::size_t count = std::min<std::size_t>(numbers.size() / PieceBytes, _threads);
+        if (count < 2) {
+            return {};
+        }
+        // Whether a number ends before `to`: a byte below 0x80 ends one. Without packing it may end a
+        // field's key instead, which is NumberKey; the next field begins with that key.
+        const auto endsNumber = [&](std::size_t to) {
+            const auto last = static_cast<unsigned char>(numbers[to - 1]);
+            return last < 0x80 && (pieces.Packed || (last != NumberKey && numbers[to] == NumberKey));
+        };
+        std::size_t from = 0;
+        for (std::size_t k = 1; k <= count && from < numbers.size(); ++k) {
+            std::size_t to = k == count ? numbers.size() : std::max(from + 1, numbers.size() * k / count);
+            while (to < numbers.size() && !endsNumber(to)) {
+                ++to;
+            }
+            pieces.Parts.push_back(numbers.substr(from, to - from));
+            from = to;
+        }
+        if (pieces.Parts.size() < 2) {
+            return {};
+        }
+        return pieces;
+    }
+
+    // One piece of a large entry's numbers as ParseEntry reads them, and with the first piece the entry's
+    // value, asked for as ParseEntry asks. A number outside the model's table marks the entry for being
+    // read again, as ParseEntry does.
+    ParsedEntry ParsePiece(std::string_view bytes, std::string_view piece, bool packed, bool first,
+                           std::vector<elements::ElementIdentifier>& elements,
+                           const std::string* name) const {
+        ParsedEntry parsed;
+        parsed.Bytes = bytes;
+        parsed.HasElements = true;
+        if (first) {
+            try {
+                Reader entry(bytes.data(), bytes.size());
+                entry.next();
+                parsed.Value = _strings.ReadReference(entry);
+            } catch (const std::exception&) {
+                parsed.ReadAgain = true;
+                return parsed;
+            }
+            // Its numbers are read even so: whether they read cleanly tells whether the entry is read
+            // again (see HandPieces).
+            parsed.Refused = !MayRequestValue(parsed.Value, name);
+        }
+        const std::int32_t* rows = _rows->data();
+        const std::uint64_t rowCount = _rows->size();
+        // Counted from the bytes that end a number (or a key), so that the list is made once.
+        const auto ends = static_cast<std::size_t>(std::count_if(
+            piece.begin(), piece.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+        elements.reserve(packed ? ends : ends / 2);
+        const auto add = [&](std::int64_t number) { return AddRow(number, rows, rowCount, elements); };
+        const char* at = piece.data();
+        const char* const end = piece.data() + piece.size();
+        try {
+            while (at < end && !parsed.ReadAgain) {
+                if (packed) {
+                    // Read as a packed run of 32-bit numbers is read.
+                    parsed.ReadAgain = !add(static_cast<std::int32_t>(protozero::decode_varint(&at, end)));
+                } else if (*at++ != NumberKey) {
+                    parsed.ReadAgain = true;
+                } else {
+                    parsed.ReadAgain = !add(static_cast<std::int64_t>(protozero::decode_varint(&at, end)));
+                }
+            }
+        } catch (const std::exception&) {
+            parsed.ReadAgain = true;
+        }
+        parsed.ElementCount = static_cast<std::uint32_t>(elements.size());
+        return parsed;
+    }
+
+    // The pieces of one large entry, handed as the entry read whole: its value is the first piece's, its
+    // elements are all pieces' in their order; a piece that could not be read has the entry read again.
+    // A refused entry is read again only where ParseEntry, which steps over its numbers, would read it
+    // again.
+    void HandPieces(std::span<Batch> pieces, const std::string* name) {
+        ParsedEntry entry = pieces.front().Entries.front();
+        auto& elements = pieces.front().Elements;
+        if (!entry.ReadAgain) {
+            std::size_t total = 0;
+            for (const auto& piece : pieces) {
+                entry.ReadAgain = entry.ReadAgain || piece.Entries.front().ReadAgain;
+                total += piece.Elements.size();
+            }
+            if (entry.Refused) {
+                entry.ReadAgain = entry.ReadAgain && RefusedEntryReadsAgain(entry.Bytes);
+            } else if (!entry.ReadAgain) {
+                elements.reserve(total);
+                for (const auto& piece : pieces.subspan(1)) {
+                    elements.insert(elements.end(), piece.Elements.begin(), piece.Elements.end());
+                }
+                entry.ElementStart = 0;
+                entry.ElementCount = static_cast<std::uint32_t>(elements.size());
+            }
+        }
+        HandParsedEntry(entry, elements, name);
+    }
+
+    // Whether ParseEntry reads a refused entry again, its value having been read: when a value follows
+    // its numbers, or the entry is damaged.
+    static bool RefusedEntryReadsAgain(std::string_view bytes) {
+        bool hasElements = false;
+        try {
+            Reader entry(bytes.data(), bytes.size());
+            while (entry.next()) {
+                if (entry.tag() == 1 && hasElements) {
+                    return true;
+                }
+                hasElements = hasElements || entry.tag() == 2;
+                entry.skip();
+            }
+        } catch (const std::exception&) {
+            return true;
+        }
+        return false;
     }
 
     // The batch's elements are taken over whole when the entry holds all of them (a large entry has a

@@ -13,135 +13,23 @@
 #include "core/text/Utf8.h"
 #include "model/elements/ElementStorage.h"
 #include "model/elements/MasterElementStorage.h"
-#include "shared/collections/StringComparer.h"
+#include "shared/collections/Slices.h"
+#include "trees/hierarchy/FolderOrder.h"
 
 namespace qzr::trees {
 
 namespace {
 
-constexpr std::string_view NullText = "NULL";
 constexpr std::string_view RootName = "3D";
 // Folders of at most this many elements are ordered on the main thread, within about a millisecond.
 constexpr std::int32_t InlineFolderSize = 16 * 1024;
-
-int CompareNames(std::string_view a, std::string_view b) {
-    return core::Utf8::CompareIgnoreCase(a, b);
-}
+// A large folder is grouped in slices of at least this many elements, one per thread.
+constexpr std::size_t SliceSize = 64 * 1024;
 
 // The model element of an element record: the record's number is the element's id (see
 // ResetDefaultRootNode).
 ElementIdentifier ElementOfRecord(std::int32_t record) {
     return ElementIdentifier(record, model::elements::ElementSource::ThreeD);
-}
-
-std::string_view NameOf(const std::vector<std::string_view>& names, std::int32_t element) {
-    const auto id = static_cast<std::size_t>(element);
-    if (element < 0 || id >= names.size() || names[id].empty()) {
-        return NullText;
-    }
-    return names[id];
-}
-
-// Orders the elements of a folder by the folders they go to and returns the folders' names in order.
-// Names are compared ordinally ignoring case, so names of one spelling but another case share a folder;
-// without a value, or with "NULL" in any case, the folder is "NULL". With a sort companion a folder ranks
-// by the least sort index among its elements, and names without any sort index rank after every ranked
-// one, among themselves by name; within a folder elements with a sort index come first, by it. The work
-// is linear in the elements plus the sort of the distinct names: the names array and the sort set are
-// only read, and the tree is not touched at all, since its main thread may grow it meanwhile.
-std::vector<std::string> OrderByFolder(std::vector<GroupEntry>& entries, std::vector<GroupEntry>& scratch,
-                                       const std::vector<std::string_view>& names,
-                                       const attributes::CachedAttributeSortIndexSet* sortSet) {
-    // Spellings first, by their exact bytes (cheap to hash), then the spellings that differ only in case
-    // are joined, once per spelling.
-    std::unordered_map<std::string_view, std::int32_t> spellingOf;
-    std::vector<std::int32_t> groupOfSpelling;
-    std::unordered_map<std::string_view, std::int32_t, shared::IgnoreCaseHash, shared::IgnoreCaseEqual>
-        groupOf;
-    std::vector<std::string_view> groupNames;
-    std::vector<std::int64_t> groupRank;
-    // The names of one value mostly view it at one place: a value met lately is known again by where it
-    // lies, without hashing its text.
-    struct Seen {
-        const char* Data = nullptr;
-        std::size_t Size = 0;
-        std::int32_t Group = -1;
-    };
-    std::array<Seen, 64> seen{};
-    for (auto& entry : entries) {
-        const std::string_view name = NameOf(names, entry.Node);
-        auto& known = seen[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) % seen.size()];
-        if (known.Group >= 0 && name.data() == known.Data && name.size() == known.Size) {
-            entry.Group = known.Group;
-        } else {
-            const auto [spelling, newSpelling] =
-                spellingOf.try_emplace(name, static_cast<std::int32_t>(groupOfSpelling.size()));
-            if (newSpelling) {
-                const auto [found, added] =
-                    groupOf.try_emplace(name, static_cast<std::int32_t>(groupNames.size()));
-                if (added) {
-                    groupNames.push_back(name);
-                    groupRank.push_back(INT64_MAX);
-                }
-                groupOfSpelling.push_back(found->second);
-            }
-            entry.Group = groupOfSpelling[static_cast<std::size_t>(spelling->second)];
-            known = {name.data(), name.size(), entry.Group};
-        }
-        std::int32_t index = 0;
-        if (sortSet != nullptr && sortSet->TryGetIndexValue(ElementOfRecord(entry.Node), index)) {
-            entry.SortIndex = index;
-            auto& rank = groupRank[static_cast<std::size_t>(entry.Group)];
-            rank = std::min<std::int64_t>(rank, index);
-        }
-    }
-    std::vector<std::int32_t> order(groupNames.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i] = static_cast<std::int32_t>(i);
-    }
-    std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
-        const auto rankA = groupRank[static_cast<std::size_t>(a)];
-        const auto rankB = groupRank[static_cast<std::size_t>(b)];
-        if (rankA != rankB) {
-            return rankA < rankB;
-        }
-        return CompareNames(groupNames[static_cast<std::size_t>(a)],
-                            groupNames[static_cast<std::size_t>(b)]) < 0;
-    });
-    std::vector<std::int32_t> position(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        position[static_cast<std::size_t>(order[i])] = static_cast<std::int32_t>(i);
-    }
-    // Counting sort by the folder's position.
-    std::vector<std::size_t> next(order.size() + 1, 0);
-    for (auto& entry : entries) {
-        entry.Group = position[static_cast<std::size_t>(entry.Group)];
-        ++next[static_cast<std::size_t>(entry.Group) + 1];
-    }
-    for (std::size_t i = 1; i < next.size(); ++i) {
-        next[i] += next[i - 1];
-    }
-    const std::vector<std::size_t> starts = next;
-    auto& ordered = scratch;
-    ordered.resize(entries.size());
-    for (const auto& entry : entries) {
-        ordered[next[static_cast<std::size_t>(entry.Group)]++] = entry;
-    }
-    if (sortSet != nullptr) {
-        for (std::size_t group = 0; group < order.size(); ++group) {
-            std::sort(ordered.begin() + static_cast<std::ptrdiff_t>(starts[group]),
-                      ordered.begin() + static_cast<std::ptrdiff_t>(starts[group + 1]),
-                      [](const GroupEntry& a, const GroupEntry& b) { return a.SortIndex < b.SortIndex; });
-        }
-    }
-    entries.swap(ordered);
-    std::vector<std::string> folderNames;
-    folderNames.reserve(order.size());
-    for (const auto group : order) {
-        const std::string_view name = groupNames[static_cast<std::size_t>(group)];
-        folderNames.emplace_back(core::Utf8::EqualsIgnoreCase(name, NullText) ? NullText : name);
-    }
-    return folderNames;
 }
 
 }  // namespace
@@ -451,42 +339,46 @@ std::vector<ElementIdentifier> AttributeTree::GetSubElements(AttributeNodeIdenti
 }
 
 void AttributeTree::MakeFolders(AttributeNodeIdentifier folder, std::int32_t start,
-                                const std::vector<GroupEntry>& entries,
-                                const std::vector<std::string>& folderNames, std::int32_t attributeIndex,
+                                const std::vector<std::int32_t>& ordered,
+                                const std::vector<std::string>& folderNames,
+                                const std::vector<std::size_t>& folderStarts, std::int32_t attributeIndex,
                                 std::int32_t subAttributeIndex) {
     // Outside the routine, whose locals would live in its frame in memory.
-    const auto count = static_cast<std::int32_t>(entries.size());
     const std::int32_t level = Folder(folder).Level + 1;
-    // Folder by folder: the entries of one folder are neighbours.
-    for (std::int32_t first = 0; first < count;) {
-        const std::int32_t group = entries[static_cast<std::size_t>(first)].Group;
-        std::int32_t end = first + 1;
-        while (end < count && entries[static_cast<std::size_t>(end)].Group == group) {
-            ++end;
-        }
-        auto& target = CreateNewFolder(level, folder, folderNames[static_cast<std::size_t>(group)],
-                                       attributeIndex, subAttributeIndex);
+    // The folders first, then their elements: those of one folder are neighbours, from its start on.
+    std::vector<AttributeNodeIdentifier> made(folderNames.size());
+    for (std::size_t group = 0; group < folderNames.size(); ++group) {
+        auto& target = CreateNewFolder(level, folder, folderNames[group], attributeIndex, subAttributeIndex);
+        const auto first = static_cast<std::int32_t>(folderStarts[group]);
+        const auto count = static_cast<std::int32_t>(folderStarts[group + 1] - folderStarts[group]);
         target.ChildItemsStartIndex = start + first;
-        target.ChildItemsCount = end - first;
-        const AttributeNodeIdentifier parent = target.Identifier;
-        const auto elementLevel = static_cast<std::int16_t>(level + 1);
-        _subtreeRanges[static_cast<std::size_t>(parent._id)] = {start + first, end - first};
-        auto* items = _childItems.data() + start;
-        for (std::int32_t i = first; i < end; ++i) {
-            const std::int32_t node = entries[static_cast<std::size_t>(i)].Node;
-            items[i] = {node, AttributeNodeType::Element};
-            // The entries are this folder's own elements, read from its item range above.
-            auto& element = _elements[static_cast<std::size_t>(node)];
-            element.Parent = parent;
-            element.Level = elementLevel;
-            element.IndexWithinParentItems = i - first;
-        }
-        first = end;
+        target.ChildItemsCount = count;
+        made[group] = target.Identifier;
+        _subtreeRanges[static_cast<std::size_t>(target.Identifier._id)] = {start + first, count};
     }
+    const auto elementLevel = static_cast<std::int16_t>(level + 1);
+    auto* items = _childItems.data() + start;
+    // The elements are this folder's own, read from its item range above; each slice writes records of
+    // its own.
+    shared::Slices(ordered.size(), SliceSize).Run([&](std::size_t, std::size_t from, std::size_t to) {
+        std::size_t group = static_cast<std::size_t>(
+            std::upper_bound(folderStarts.begin(), folderStarts.end(), from) - folderStarts.begin() - 1);
+        for (std::size_t i = from; i < to; ++i) {
+            while (i >= folderStarts[group + 1]) {
+                ++group;
+            }
+            const std::int32_t node = ordered[i];
+            items[i] = {node, AttributeNodeType::Element};
+            auto& element = _elements[static_cast<std::size_t>(node)];
+            element.Parent = made[group];
+            element.Level = elementLevel;
+            element.IndexWithinParentItems = static_cast<std::int32_t>(i - folderStarts[group]);
+        }
+    });
 }
 
 core::Routine AttributeTree::CreateFolders(
-    AttributeNodeIdentifier folder, const std::vector<std::string_view>& folderNameForElementId,
+    AttributeNodeIdentifier folder, const std::vector<std::string_view>& folderNameOfElement,
     std::int32_t attributeIndex, std::int32_t subAttributeIndex,
     std::shared_ptr<const attributes::CachedAttributeSortIndexSet> sortAttributeSet) {
     const std::uint64_t generation = _generation;
@@ -495,38 +387,30 @@ core::Routine AttributeTree::CreateFolders(
     if (start < 0 || count == 0) {
         co_return;
     }
-    // The entries and the ordering's scratch of the last grouping are used again: large arrays fresh from
-    // the system cost a page fault per page on first touch.
-    std::shared_ptr<GroupBuffers> buffers;
+    // The room of the last grouping is used again: large arrays fresh from the system cost a page fault
+    // per page on first touch.
+    std::shared_ptr<FolderOrderRoom> buffers;
     if (_spareGroupBuffers) {
         buffers = std::move(_spareGroupBuffers);
     } else {
-        buffers = std::make_shared<GroupBuffers>();
+        buffers = std::make_shared<FolderOrderRoom>();
     }
     struct GiveBack {
         AttributeTree& Tree;
-        std::shared_ptr<GroupBuffers>& Buffers;
+        std::shared_ptr<FolderOrderRoom>& Buffers;
         ~GiveBack() { Tree._spareGroupBuffers = std::move(Buffers); }
     } giveBack{*this, buffers};
-    auto folderNames = std::make_shared<std::vector<std::string>>();
+    auto folders = std::make_shared<FolderOrder>();
     {
         // The job reads the folder's element range, which the main thread leaves alone while the folder
         // loads (a rebuild waits for the read through the lock), the names, which the caller holds until
         // this routine ends, and the sort set.
-        auto job = std::make_shared<core::VoidAsyncJob>(
-            [this, start, count, buffers, folderNames, &folderNameForElementId, sortAttributeSet] {
-                auto& entries = buffers->Entries;
-                {
-                    const std::shared_lock lock(_storeMutex);
-                    entries.resize(static_cast<std::size_t>(count));
-                    const auto* items = _childItems.data() + start;
-                    for (std::int32_t i = 0; i < count; ++i) {
-                        entries[static_cast<std::size_t>(i)] = {items[i]._id};
-                    }
-                }
-                *folderNames =
-                    OrderByFolder(entries, buffers->Scratch, folderNameForElementId, sortAttributeSet.get());
-            });
+        auto job = std::make_shared<core::VoidAsyncJob>([this, start, count, buffers, folders,
+                                                         &folderNameOfElement, sortAttributeSet] {
+            *folders =
+                OrderByFolder(_childItems, static_cast<std::size_t>(start), static_cast<std::size_t>(count),
+                              _storeMutex, folderNameOfElement, sortAttributeSet.get(), *buffers, SliceSize);
+        });
         struct Wait {
             std::shared_ptr<core::VoidAsyncJob> Job;
             ~Wait() { Job->WaitUntilDone(); }
@@ -545,7 +429,8 @@ core::Routine AttributeTree::CreateFolders(
         co_return;
     }
 
-    MakeFolders(folder, start, buffers->Entries, *folderNames, attributeIndex, subAttributeIndex);
+    MakeFolders(folder, start, buffers->Ordered, folders->Names, folders->Starts, attributeIndex,
+                subAttributeIndex);
     auto& grouped = Folder(folder);
     grouped.ChildItemsStartIndex = -1;
     grouped.ChildItemsCount = 0;

@@ -17,6 +17,7 @@
 #include "core/messages/Event.h"
 #include "core/messages/Lifetime.h"
 #include "shell/PagingList.h"
+#include "trees/hierarchy/FolderOrder.h"
 
 namespace qzr::model::elements {
 class MasterElementStorage;
@@ -46,15 +47,6 @@ struct AttributeFolderData {
     std::int32_t ChildItemsStartIndex = -1;
     std::int32_t ChildFoldersCount = 0;
     std::int32_t ChildFoldersStartIndex = -1;
-};
-
-// One element of a folder being grouped: its record (which is also its model element's id), the folder it
-// goes to (by number in the folders' order) and its own sort index (the largest value when it has none).
-// Kept small: a folder of the whole model has one per element.
-struct GroupEntry {
-    std::int32_t Node = 0;
-    std::int32_t Group = 0;
-    std::int64_t SortIndex = INT64_MAX;
 };
 
 // One 3D element of the hierarchy, as a plain record in the element store.
@@ -132,7 +124,7 @@ public:
     void ChildElements(AttributeNodeIdentifier folder,
                        std::vector<ElementIdentifier>& elements) const override;
     core::Routine CreateFolders(
-        AttributeNodeIdentifier folder, const std::vector<std::string_view>& folderNameForElementId,
+        AttributeNodeIdentifier folder, const std::vector<std::string_view>& folderNameOfElement,
         std::int32_t attributeIndex, std::int32_t subAttributeIndex,
         std::shared_ptr<const attributes::CachedAttributeSortIndexSet> sortAttributeSet) override;
 
@@ -176,11 +168,12 @@ private:
     AttributeFolderData& CreateNewFolder(std::int32_t level, std::optional<AttributeNodeIdentifier> parent,
                                          std::string displayName, std::int32_t attributeIndex,
                                          std::int32_t subAttributeIndex);
-    // Makes the child folders of a grouped folder over its element range from `start`, in the entries'
-    // order.
+    // Makes the child folders of a grouped folder over its element range from `start`, in the given
+    // order: `ordered` holds the elements' records, folder n those from `folderStarts[n]` to the next start.
     void MakeFolders(AttributeNodeIdentifier folder, std::int32_t start,
-                     const std::vector<GroupEntry>& entries, const std::vector<std::string>& folderNames,
-                     std::int32_t attributeIndex, std::int32_t subAttributeIndex);
+                     const std::vector<std::int32_t>& ordered, const std::vector<std::string>& folderNames,
+                     const std::vector<std::size_t>& folderStarts, std::int32_t attributeIndex,
+                     std::int32_t subAttributeIndex);
     void OnElementsArrived(model::elements::MasterElementStorage* master);
     void OnKeysChanged();
     void ReadAhead();
@@ -210,12 +203,8 @@ private:
     std::atomic<bool> _elementsChanged{false};
     bool _inTransaction = false;
     std::vector<ElementState> _elementPropertiesBackup;
-    struct GroupBuffers {
-        std::vector<GroupEntry> Entries;
-        std::vector<GroupEntry> Scratch;
-    };
-    // The arrays of the last folder grouped, kept for the next; none while a grouping holds them.
-    std::shared_ptr<GroupBuffers> _spareGroupBuffers;
+    // The room of the last folder grouped, kept for the next; none while a grouping holds it.
+    std::shared_ptr<FolderOrderRoom> _spareGroupBuffers;
     std::unordered_map<std::int32_t, std::size_t> _backupIndex;
     std::uint64_t _propertyToken = 0;
     std::uint64_t _keysToken = 0;
