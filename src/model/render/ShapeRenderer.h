@@ -177,6 +177,10 @@ public:
     // are asked for (the draws are issued either way; a record the GPU counted empty draws nothing).
     enum class DrawCountsReadBack { EveryFrame, OnRequest };
 
+    // The culling passes copy each visible instance's placement, mesh group and colour behind the slots
+    // in the slot buffer, in the order of the draws, for the draw programs to read once an instance.
+    static constexpr std::size_t InstanceCopySize = 64;
+
     static constexpr double _timeBetweenUpdates = 1.0;
     static constexpr std::int32_t _indirectArgumentElementsCount = 7;
     static constexpr std::int32_t _meshGroupDrawModesCount = 2;
@@ -301,6 +305,8 @@ private:
     bool _requireMeshGroupDataUpdate = false;
     std::size_t _sentMeshDefinitionsCount = 0;
     std::size_t _sentIndirectArgumentsCount = 0;
+    // Where the instance copies begin in the slot buffer, in bytes.
+    std::size_t _instanceCopiesStart = 0;
     double _lastUpdateTime = 0.0;
     // Whether the mesh controller was streaming at the last update: the frame its pass ends uploads what
     // the pass added at once, since nothing more comes to gather with it.
