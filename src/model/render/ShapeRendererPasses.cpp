@@ -239,7 +239,6 @@ layout(location = 11) in vec3 _InstanceScale;
 layout(location = 12) in vec4 _InstanceColor;
 layout(std430) buffer _MeshGroups { uint groups[]; };
 layout(std430) buffer _VertexData { float vertices[]; };
-uniform int _IndirectArgumentsIndex;
 uniform int UseMaterialColor;
 uniform mat4 _MatrixVP;
 out vec3 worldPosition;
@@ -647,10 +646,9 @@ void ShapeRenderer::RenderIntoCamera(engine::Camera& camera) {
                 continue;
             }
             // Queued draws keep their property set until the camera draws them, so each draw gets its
-            // own copy of the shared values with its vertex buffer and record.
+            // own copy of the shared values with its vertex buffer.
             auto properties = std::make_shared<engine::MaterialPropertyBlock>(*_materialProperties);
             properties->SetBuffer("_VertexData", group->_vertexDataBuffer);
-            properties->SetInt("_IndirectArgumentsIndex", a);
             engine::Graphics::DrawMeshInstancedIndirect(
                 group->_dummyMesh, 0, transparent ? _transparentMaterial : _opaqueMaterial, everywhere,
                 _indirectArgumentsBuffer, static_cast<std::size_t>(a) * 4, properties, true, true, _layer,
