@@ -128,7 +128,8 @@ struct FrustumPlaneData {
 // group); all mesh groups with the same index count share one vertex buffer and are drawn with two
 // indirect instanced draws a frame, opaque and transparent (a procedural group). Every frame compute
 // programs cull the slots against the camera frustum, their distance bands and the clipping boxes of
-// `GraphicsClipping`, and write the draw counts.
+// `GraphicsClipping`, write the draw counts and copy each visible instance's placement and colour in draw
+// order, which the draws read once an instance.
 //
 // Whether the device can do this is tested once, when the component wakes, by running the programs on a
 // known set of instances; where it cannot, `IsSupported` stays false and the mesh controller hands every
