@@ -5,7 +5,7 @@
 // frame on the way (goal: at most 100 ms in every plant), and how much the peak memory grew per object
 // (goal for 10^6: at most 500 bytes). Each plant starts in a process of its own (this program, run again
 // with --plant), so that one start-up's memory and services do not carry over into the next. The figures
-// are printed after the benchmarks.
+// are printed after the benchmarks, with a frame of the loaded plant that draws it all again.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -51,6 +51,8 @@ struct StartUp {
     double longestFrameMs = 0;
     double peakGrowthMegabytes = -1;
     long frames = 0;
+    // A frame of the loaded plant that draws it all again, the camera at rest (median of a few).
+    double steadyFrameMs = -1;
 };
 
 // Whether the screen shows anything besides the main camera's background.
@@ -106,13 +108,32 @@ int RunPlant(const std::string& folder) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(renders);
     const long peak = benchsupport::StatusKilobytes("VmHWM");
     if (peakReset && before > 0 && peak > 0) {
         run.peakGrowthMegabytes = (peak - before) / 1024.0;
     }
-    std::printf("startup %f %f %f %f %ld\n", run.firstPictureSeconds, run.loadedSeconds, run.longestFrameMs,
-                run.peakGrowthMegabytes, run.frames);
+    // Measured after the start-up's figures, so that they hold no frame of this loop.
+    if (run.loadedSeconds >= 0) {
+        std::vector<double> steady;
+        for (int i = 0; i < 20 && steady.size() < 7; ++i) {
+            rendered = false;
+            model::render::RenderController::ForceScreenUpdate(
+                model::render::RenderController::UpdateType::Immediate);
+            const auto frameStart = Clock::now();
+            engine::Application::Frame();
+            if (rendered) {
+                steady.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+            }
+        }
+        if (!steady.empty()) {
+            std::sort(steady.begin(), steady.end());
+            run.steadyFrameMs = steady[steady.size() / 2];
+        }
+    }
+    model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(renders);
+    std::printf("startup %f %f %f %f %ld %f\n", run.firstPictureSeconds, run.loadedSeconds,
+                run.longestFrameMs, run.peakGrowthMegabytes, run.frames, run.steadyFrameMs);
     std::fflush(stdout);
     // The process ends here: what the start-up built goes with it.
     std::_Exit(run.loadedSeconds >= 0 ? 0 : 1);
@@ -149,9 +170,10 @@ void BM_StartUp(benchmark::State& state) {
         const bool read = child != nullptr && std::fgets(line, sizeof line, child) != nullptr;
         const int status = child != nullptr ? ::pclose(child) : -1;
         if (!read || status != 0 ||
-            std::sscanf(line, "startup %lf %lf %lf %lf %ld", &figures.run.firstPictureSeconds,
+            std::sscanf(line, "startup %lf %lf %lf %lf %ld %lf", &figures.run.firstPictureSeconds,
                         &figures.run.loadedSeconds, &figures.run.longestFrameMs,
-                        &figures.run.peakGrowthMegabytes, &figures.run.frames) != 5) {
+                        &figures.run.peakGrowthMegabytes, &figures.run.frames,
+                        &figures.run.steadyFrameMs) != 6) {
             state.SkipWithError("the start-up did not load the plant");
             break;
         }
@@ -162,6 +184,7 @@ void BM_StartUp(benchmark::State& state) {
     state.counters["first_picture_s"] = figures.run.firstPictureSeconds;
     state.counters["loaded_s"] = figures.run.loadedSeconds;
     state.counters["longest_frame_ms"] = figures.run.longestFrameMs;
+    state.counters["steady_frame_ms"] = figures.run.steadyFrameMs;
     state.counters["peak_bytes_per_object"] = figures.run.peakGrowthMegabytes * 1048576.0 / figures.objects;
     AllFigures().push_back(figures);
 }
@@ -188,10 +211,13 @@ int main(int argc, char** argv) {
         std::printf(
             "plant of %zu objects: first picture %.2f s%s, fully loaded %.2f s%s (%ld frames, the longest "
             "%.0f "
-            "ms; goal <= 100 ms), peak memory grew %.0f MB (%.0f bytes an object%s)\n",
+            "ms; goal <= 100 ms; a loaded frame drawing it all %.0f ms), peak memory grew %.0f MB (%.0f "
+            "bytes "
+            "an object%s)\n",
             f.objects, f.run.firstPictureSeconds, million ? " (goal <= 2 s)" : "", f.run.loadedSeconds,
-            million ? " (goal <= 20 s)" : "", f.run.frames, f.run.longestFrameMs, f.run.peakGrowthMegabytes,
-            f.run.peakGrowthMegabytes * 1048576.0 / f.objects, million ? "; goal <= 500" : "");
+            million ? " (goal <= 20 s)" : "", f.run.frames, f.run.longestFrameMs, f.run.steadyFrameMs,
+            f.run.peakGrowthMegabytes, f.run.peakGrowthMegabytes * 1048576.0 / f.objects,
+            million ? "; goal <= 500" : "");
     }
     return 0;
 }

@@ -53,6 +53,11 @@ public:
                                                     const std::vector<VertexAttributeDescriptor>& layout,
                                                     BufferHandle indexBuffer) = 0;
     virtual void DestroyVertexBinding(VertexBindingHandle binding) = 0;
+    // Adds (or replaces) a second stream to the binding: records of `stride` bytes from `offset` bytes into
+    // the buffer, one record an instance; the first instance of a draw is its record 0.
+    virtual void SetInstanceStream(VertexBindingHandle binding, BufferHandle buffer, std::size_t offset,
+                                   std::size_t stride,
+                                   const std::vector<InstanceAttributeDescriptor>& attributes) = 0;
 
     // Textures. Data is RGBA with 8 bits a channel, rows from the bottom up.
     virtual TextureHandle CreateTexture(const TextureDescription& description) = 0;

@@ -84,6 +84,15 @@ struct VertexAttributeDescriptor {
     std::int32_t stream = 0;
 };
 
+// An attribute that advances once per instance, read from a buffer of per-instance records: `dimension`
+// 32-bit values (floats, or unsigned integers) at `offset` bytes into each record.
+struct InstanceAttributeDescriptor {
+    std::int32_t location = 0;
+    std::int32_t dimension = 4;
+    bool integer = false;
+    std::size_t offset = 0;
+};
+
 // Where each attribute of a layout sits in an interleaved vertex (stream 0 only).
 struct VertexLayoutInfo {
     std::size_t stride = 0;

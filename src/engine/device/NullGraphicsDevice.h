@@ -58,6 +58,9 @@ public:
     // Every pixel reads as the colour the bound framebuffer was last cleared to.
     void ReadPixels(const IntRect& rect, std::uint8_t* rgba) override;
 
+    void SetInstanceStream(VertexBindingHandle binding, BufferHandle buffer, std::size_t offset,
+                           std::size_t stride,
+                           const std::vector<InstanceAttributeDescriptor>& attributes) override {}
     void Draw(const DrawCommand& command) override { ++_drawCount; }
     void Dispatch(std::int32_t x, std::int32_t y, std::int32_t z) override { ++_dispatchCount; }
     void Finish() override {}

@@ -562,6 +562,29 @@ VertexBindingHandle GlGraphicsDevice::CreateVertexBinding(
     return VertexBindingHandle(vao);
 }
 
+void GlGraphicsDevice::SetInstanceStream(VertexBindingHandle binding, engine::BufferHandle buffer,
+                                         std::size_t offset, std::size_t stride,
+                                         const std::vector<engine::InstanceAttributeDescriptor>& attributes) {
+    Ensure();
+    constexpr GLuint kInstanceStream = 1;
+    const GLuint vao = binding.value();
+    glVertexArrayVertexBuffer(vao, kInstanceStream, buffer.value(), static_cast<GLintptr>(offset),
+                              static_cast<GLsizei>(stride));
+    glVertexArrayBindingDivisor(vao, kInstanceStream, 1);
+    for (const auto& attribute : attributes) {
+        const auto location = static_cast<GLuint>(attribute.location);
+        glEnableVertexArrayAttrib(vao, location);
+        if (attribute.integer) {
+            glVertexArrayAttribIFormat(vao, location, attribute.dimension, GL_UNSIGNED_INT,
+                                       static_cast<GLuint>(attribute.offset));
+        } else {
+            glVertexArrayAttribFormat(vao, location, attribute.dimension, GL_FLOAT, GL_FALSE,
+                                      static_cast<GLuint>(attribute.offset));
+        }
+        glVertexArrayAttribBinding(vao, location, kInstanceStream);
+    }
+}
+
 void GlGraphicsDevice::DestroyVertexBinding(VertexBindingHandle binding) {
     Ensure();
     const GLuint name = binding.value();

@@ -82,6 +82,9 @@ public:
     void Clear(bool color, bool depth, const math::types::Color& clearColor) override;
     void ReadPixels(const engine::IntRect& rect, std::uint8_t* rgba) override;
 
+    void SetInstanceStream(engine::VertexBindingHandle binding, engine::BufferHandle buffer,
+                           std::size_t offset, std::size_t stride,
+                           const std::vector<engine::InstanceAttributeDescriptor>& attributes) override;
     void Draw(const engine::DrawCommand& command) override;
     void Dispatch(std::int32_t x, std::int32_t y, std::int32_t z) override;
     void Finish() override;

@@ -489,7 +489,12 @@ void ShapeRenderer::UpdateBuffers() {
         RenderController::ForceScreenUpdate(RenderController::UpdateType::Idle);
     }
     if (_requireMeshDefinitionUpdate) {
-        AllocateBuffer(_meshSlotsBuffer, _meshSlots.capacity(), MeshSlotData::Size);
+        // Room for a copy of every slot behind the slots (see InstanceCopySize).
+        const std::size_t capacity = _meshSlots.capacity();
+        AllocateBuffer(_meshSlotsBuffer,
+                       capacity + (capacity * InstanceCopySize + MeshSlotData::Size - 1) / MeshSlotData::Size,
+                       MeshSlotData::Size);
+        _instanceCopiesStart = capacity * MeshSlotData::Size;
         AllocateBuffer(_groupUsagesBuffer, _meshSlots.capacity(), GroupUsageData::Size);
         _meshSlotsBuffer->SetData(_meshSlots);
         _sentMeshDefinitionsCount = _meshSlots.size();

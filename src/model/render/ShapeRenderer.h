@@ -128,7 +128,8 @@ struct FrustumPlaneData {
 // group); all mesh groups with the same index count share one vertex buffer and are drawn with two
 // indirect instanced draws a frame, opaque and transparent (a procedural group). Every frame compute
 // programs cull the slots against the camera frustum, their distance bands and the clipping boxes of
-// `GraphicsClipping`, and write the draw counts.
+// `GraphicsClipping`, write the draw counts and copy each visible instance's placement and colour in draw
+// order, which the draws read once an instance.
 //
 // Whether the device can do this is tested once, when the component wakes, by running the programs on a
 // known set of instances; where it cannot, `IsSupported` stays false and the mesh controller hands every
@@ -176,6 +177,10 @@ public:
     // Whether the draw counts are read back from the GPU in every frame's compute passes, or only when they
     // are asked for (the draws are issued either way; a record the GPU counted empty draws nothing).
     enum class DrawCountsReadBack { EveryFrame, OnRequest };
+
+    // The culling passes copy each visible instance's placement, mesh group and colour behind the slots
+    // in the slot buffer, in the order of the draws, for the draw programs to read once an instance.
+    static constexpr std::size_t InstanceCopySize = 64;
 
     static constexpr double _timeBetweenUpdates = 1.0;
     static constexpr std::int32_t _indirectArgumentElementsCount = 7;
@@ -301,6 +306,8 @@ private:
     bool _requireMeshGroupDataUpdate = false;
     std::size_t _sentMeshDefinitionsCount = 0;
     std::size_t _sentIndirectArgumentsCount = 0;
+    // Where the instance copies begin in the slot buffer, in bytes.
+    std::size_t _instanceCopiesStart = 0;
     double _lastUpdateTime = 0.0;
     // Whether the mesh controller was streaming at the last update: the frame its pass ends uploads what
     // the pass added at once, since nothing more comes to gather with it.

@@ -104,6 +104,24 @@ protected:
         return pixels;
     }
 
+    static void ExpectSamePicture(const std::vector<Color32>& drawn, const std::vector<Color32>& combined) {
+        int lit = 0;
+        int litHere = 0;
+        int different = 0;
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            const Color32 a = drawn[i];
+            const Color32 b = combined[i];
+            lit += b.r + b.g + b.b > 30 ? 1 : 0;
+            litHere += a.r + a.g + a.b > 30 ? 1 : 0;
+            const int delta = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            different += delta > 6 ? 1 : 0;
+        }
+        EXPECT_GT(lit, kWidth * kHeight / 8);  // the shapes fill a good part of the picture
+        EXPECT_NEAR(litHere, lit, kWidth * kHeight / 100);
+        // Edges may rasterise a pixel apart: the two paths place vertices by different arithmetic.
+        EXPECT_LE(different, static_cast<int>(drawn.size() / 100)) << "pixels that differ";
+    }
+
     ShapeRenderer* CreateRenderer() {
         return engine::SceneObject::Create("Shape Renderer")->AddComponent<ShapeRenderer>();
     }
@@ -149,28 +167,42 @@ TEST_F(ShapeRendererGpuTest, ShapesLookTheSameAsTheCombinersMergedMeshes) {
     for (const auto mode :
          {ShapeRenderer::DrawCountsReadBack::OnRequest, ShapeRenderer::DrawCountsReadBack::EveryFrame}) {
         renderer->setDrawCountsReadBack(mode);
-        const std::vector<Color32> drawn = Render();
-        int lit = 0;
-        int litHere = 0;
-        int different = 0;
-        for (std::size_t i = 0; i < drawn.size(); ++i) {
-            const Color32 a = drawn[i];
-            const Color32 b = combined[i];
-            lit += b.r + b.g + b.b > 30 ? 1 : 0;
-            litHere += a.r + a.g + a.b > 30 ? 1 : 0;
-            const int delta = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-            different += delta > 6 ? 1 : 0;
-        }
-        EXPECT_GT(lit, kWidth * kHeight / 8);  // the shapes fill a good part of the picture
-        EXPECT_NEAR(litHere, lit, kWidth * kHeight / 100);
-        // Edges may rasterise a pixel apart: the two paths place vertices by different arithmetic.
-        EXPECT_LE(different, static_cast<int>(drawn.size() / 100)) << "pixels that differ";
+        ExpectSamePicture(Render(), combined);
     }
     const std::vector<std::uint32_t>& counts = renderer->IndirectArgumentsReadback();
     EXPECT_EQ(counts[1], 3U);   // cubes, opaque
     EXPECT_EQ(counts[8], 0U);   // cubes, transparent
     EXPECT_EQ(counts[15], 1U);  // quads, opaque
     EXPECT_EQ(counts[22], 1U);  // quads, transparent
+}
+
+// Each picture's draws read the instances the culling passes copied for them: shapes added one at a time
+// between pictures grow the slot buffer well past the support test's, and a shape removed between them
+// leaves a freed slot behind.
+TEST_F(ShapeRendererGpuTest, ShapesAddedAndRemovedBetweenPicturesLookTheSameAsTheCombinersMergedMeshes) {
+    for (int i = 0; i < 64; ++i) {
+        const float x = -4.0F + 0.5F * static_cast<float>(i % 16);
+        const float y = -2.6F + 0.5F * static_cast<float>(i / 16);
+        shapes.push_back({shapes[i % 2 == 0 ? 0 : 3].mesh,
+                          MeshTransform({x, y, 2}, Quaternion::Euler(0, 10.0F * static_cast<float>(i), 0),
+                                        {0.2F, 0.2F, 0.2F}),
+                          Color32(static_cast<std::uint8_t>(60 + 3 * i), 120,
+                                  static_cast<std::uint8_t>(250 - 3 * i), 255)});
+    }
+    const std::vector<Color32> combined = RenderThroughCombiner();
+    ShapeRenderer* renderer = CreateRenderer();
+    ASSERT_TRUE(renderer->IsSupported());
+    const ShapeRendererIdentifier stray =
+        renderer->AddMesh(shapes[0].mesh, MeshTransform({0, 0, 0}, Quaternion::identity, {3, 3, 3}),
+                          Color32(255, 0, 255, 255), 0.0F, 1000.0F);
+    for (const Shape& shape : shapes) {
+        renderer->AddMesh(shape.mesh, shape.transform, shape.color, 0.0F, 1000.0F);
+        renderer->UpdateBuffers();
+        Render();
+    }
+    renderer->RemoveMesh(stray);
+    renderer->UpdateBuffers();
+    ExpectSamePicture(Render(), combined);
 }
 
 TEST_F(ShapeRendererGpuTest, CullingDropsInstancesOutsideTheFrustumAndOutsideTheirDistanceBand) {

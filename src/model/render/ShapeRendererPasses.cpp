@@ -10,6 +10,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
+#include "engine/device/GraphicsDevice.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ComputeProgram.h"
 #include "engine/render/Graphics.h"
@@ -49,6 +50,9 @@ const uint SLOT_LOD_MAX = 16u;
 const uint SLOT_IS_VALID = 17u;
 const uint SLOT_GROUP = 18u;
 const uint GROUP_WORDS = 8u;
+// A visible instance's copy for the draw programs: translation 3, mesh group, rotation 4, scale 3, unused,
+// colour 4.
+const uint INSTANCE_WORDS = 16u;
 const uint RECORD_WORDS = 7u;
 const uint RECORDS_PER_GROUP = 2u;
 
@@ -181,18 +185,24 @@ layout(std430) buffer MeshSlots { uint slots[]; };
 layout(std430) buffer NextMeshIndex { uint nextMeshIndex; };
 uniform int MeshCount;
 uniform int IndirectArgumentsCount;
+// Where the visible instances' copies begin in the slot buffer, in words.
+uniform int InstanceCopiesStart;
 
-// Each record reserves a run of the visible-instance list as long as its instance count.
+// Each record reserves a run of the visible-instance list as long as its instance count; its draw's first
+// instance is the run's first entry, so that the per-instance stream reads the run's copies.
 void AllocateIndirectArguments() {
     uint record = gl_GlobalInvocationID.x;
     if (record >= uint(IndirectArgumentsCount)) {
         return;
     }
     uint count = arguments[record * RECORD_WORDS + 1u];
-    arguments[record * RECORD_WORDS + 5u] = atomicAdd(nextMeshIndex, count);
+    uint start = atomicAdd(nextMeshIndex, count);
+    arguments[record * RECORD_WORDS + 4u] = start;
+    arguments[record * RECORD_WORDS + 5u] = start;
 }
 
-// Each visible slot writes its number into the next free entry of its record's run.
+// Each visible slot writes its number into the next free entry of its record's run, and beside the slots a
+// copy of what the draw programs read of it, so that they take it once an instance.
 void UpdateIndirectArguments() {
     uint slot = gl_GlobalInvocationID.x;
     if (slot >= uint(MeshCount) || usages[slot * 2u] != 1u) {
@@ -200,19 +210,35 @@ void UpdateIndirectArguments() {
     }
     uint record = usages[slot * 2u + 1u];
     uint position = atomicAdd(arguments[record + 6u], 1u);
-    slots[(arguments[record + 5u] + position) * SLOT_WORDS + SLOT_USAGE] = slot;
+    uint entry = arguments[record + 5u] + position;
+    slots[entry * SLOT_WORDS + SLOT_USAGE] = slot;
+    uint base = slot * SLOT_WORDS;
+    uint copy = uint(InstanceCopiesStart) + entry * INSTANCE_WORDS;
+    for (uint w = 0u; w < 3u; ++w) {
+        slots[copy + w] = slots[base + SLOT_TRANSLATION + w];
+        slots[copy + 8u + w] = slots[base + SLOT_SCALE + w];
+    }
+    slots[copy + 3u] = slots[base + SLOT_GROUP];
+    slots[copy + 11u] = 0u;
+    for (uint w = 0u; w < 4u; ++w) {
+        slots[copy + 4u + w] = slots[base + SLOT_ROTATION + w];
+        slots[copy + 12u + w] = slots[base + SLOT_COLOR + w];
+    }
 }
 )";
 
-// Instance n of the drawn record is the slot its run lists at n; vertex i of the drawing mesh is vertex
-// i of that slot's mesh in the group's unindexed vertex list. The outputs are those of the model's lit
-// programs, whose fragment program the shape materials share.
+// Instance n of the drawn record is the copy of the slot its run lists at n, read as per-instance
+// attributes; vertex i of the drawing mesh is vertex i of that slot's mesh in the group's unindexed vertex
+// list. The outputs are those of the model's lit programs, whose fragment program the shape materials
+// share. (A software renderer reads a storage buffer lane by lane, and an instance's values once.)
 constexpr const char* kDrawVertex = R"(
-layout(std430) buffer _MeshSlots { uint slots[]; };
-layout(std430) buffer _IndirectArguments { uint arguments[]; };
+layout(location = 8) in vec3 _InstanceTranslation;
+layout(location = 9) in uint _InstanceGroup;
+layout(location = 10) in vec4 _InstanceRotation;
+layout(location = 11) in vec3 _InstanceScale;
+layout(location = 12) in vec4 _InstanceColor;
 layout(std430) buffer _MeshGroups { uint groups[]; };
 layout(std430) buffer _VertexData { float vertices[]; };
-uniform int _IndirectArgumentsIndex;
 uniform int UseMaterialColor;
 uniform mat4 _MatrixVP;
 out vec3 worldPosition;
@@ -220,27 +246,14 @@ out vec3 worldNormal;
 out vec4 vertexColor;
 out vec2 uv;
 
-float SlotFloat(uint base, uint word) { return uintBitsToFloat(slots[base + word]); }
-vec3 SlotVec3(uint base, uint word) {
-    return vec3(SlotFloat(base, word), SlotFloat(base, word + 1u), SlotFloat(base, word + 2u));
-}
-
 void main() {
-    uint record = uint(_IndirectArgumentsIndex);
-    uint slot = slots[(arguments[record + 5u] + uint(gl_InstanceID)) * SLOT_WORDS + SLOT_USAGE];
-    uint base = slot * SLOT_WORDS;
-    uint group = slots[base + SLOT_GROUP];
-    uint vertex = (groups[group * GROUP_WORDS + 6u] + uint(gl_VertexID)) * 6u;
+    uint vertex = (groups[_InstanceGroup * GROUP_WORDS + 6u] + uint(gl_VertexID)) * 6u;
     vec3 position = vec3(vertices[vertex], vertices[vertex + 1u], vertices[vertex + 2u]);
     vec3 normal = vec3(vertices[vertex + 3u], vertices[vertex + 4u], vertices[vertex + 5u]);
-    vec4 rotation = vec4(SlotFloat(base, SLOT_ROTATION), SlotFloat(base, SLOT_ROTATION + 1u),
-                         SlotFloat(base, SLOT_ROTATION + 2u), SlotFloat(base, SLOT_ROTATION + 3u));
-    vec3 world = SlotVec3(base, SLOT_TRANSLATION) + RotateByQuaternion(rotation, position * SlotVec3(base, SLOT_SCALE));
+    vec3 world = _InstanceTranslation + RotateByQuaternion(_InstanceRotation, position * _InstanceScale);
     worldPosition = world;
-    worldNormal = RotateByQuaternion(rotation, normal);
-    vec4 color = vec4(SlotFloat(base, SLOT_COLOR), SlotFloat(base, SLOT_COLOR + 1u),
-                      SlotFloat(base, SLOT_COLOR + 2u), SlotFloat(base, SLOT_COLOR + 3u));
-    vertexColor = UseMaterialColor == 1 ? color : vec4(1.0);
+    worldNormal = RotateByQuaternion(_InstanceRotation, normal);
+    vertexColor = UseMaterialColor == 1 ? _InstanceColor : vec4(1.0);
     uv = vec2(0.0);
     gl_Position = _MatrixVP * vec4(world, 1.0);
 }
@@ -550,6 +563,7 @@ bool ShapeRenderer::ExecuteComputeShaders(bool shadowsActive, const math::types:
     }
     update.SetInt("MeshCount", meshCount);
     update.SetInt("IndirectArgumentsCount", records);
+    update.SetInt("InstanceCopiesStart", static_cast<std::int32_t>(_instanceCopiesStart / 4));
     update.Dispatch(_allocateIndirectArgumentsKernelIndex,
                     Passes::CalculateKernelGroupCount(
                         r, update.GetKernelThreadGroupSizes(_allocateIndirectArgumentsKernelIndex)[0]),
@@ -607,14 +621,24 @@ void ShapeRenderer::RenderIntoCamera(engine::Camera& camera) {
         return;
     }
     _materialProperties->Clear();
-    _materialProperties->SetBuffer("_MeshSlots", _meshSlotsBuffer);
-    _materialProperties->SetBuffer("_IndirectArguments", _indirectArgumentsBuffer);
     _materialProperties->SetBuffer("_MeshGroups", _meshGroupsBuffer);
+    engine::GraphicsDevice& device = engine::GraphicsDevice::RequireCurrent();
+    const engine::BufferHandle copies = _meshSlotsBuffer->Handle(device);
+    static const std::vector<engine::InstanceAttributeDescriptor> kInstanceAttributes{
+        {.location = 8, .dimension = 3, .integer = false, .offset = 0},
+        {.location = 9, .dimension = 1, .integer = true, .offset = 12},
+        {.location = 10, .dimension = 4, .integer = false, .offset = 16},
+        {.location = 11, .dimension = 3, .integer = false, .offset = 32},
+        {.location = 12, .dimension = 4, .integer = false, .offset = 48}};
     const bool skipEmpty = _readbackCurrent;
     const math::types::Bounds everywhere({0, 0, 0}, {1000000.0F, 1000000.0F, 1000000.0F});
     for (const auto& group : _proceduralGroups) {
         if (!group || !group->_vertexDataBuffer) {
             continue;
+        }
+        if (const engine::VertexBindingHandle binding = group->_dummyMesh->Prepare(device)) {
+            device.SetInstanceStream(binding, copies, _instanceCopiesStart, InstanceCopySize,
+                                     kInstanceAttributes);
         }
         for (const bool transparent : {false, true}) {
             const std::int32_t a = CalculateIndirectArgumentIndex(group->Identifier, transparent, false);
@@ -622,10 +646,9 @@ void ShapeRenderer::RenderIntoCamera(engine::Camera& camera) {
                 continue;
             }
             // Queued draws keep their property set until the camera draws them, so each draw gets its
-            // own copy of the shared values with its vertex buffer and record.
+            // own copy of the shared values with its vertex buffer.
             auto properties = std::make_shared<engine::MaterialPropertyBlock>(*_materialProperties);
             properties->SetBuffer("_VertexData", group->_vertexDataBuffer);
-            properties->SetInt("_IndirectArgumentsIndex", a);
             engine::Graphics::DrawMeshInstancedIndirect(
                 group->_dummyMesh, 0, transparent ? _transparentMaterial : _opaqueMaterial, everywhere,
                 _indirectArgumentsBuffer, static_cast<std::size_t>(a) * 4, properties, true, true, _layer,
