@@ -116,6 +116,8 @@ const std::vector<LoadOrderController::ItemInfo>& LoadOrderController::Items() {
     std::call_once(_itemsGathered, [this] {
         const auto& items = _octree->Items();
         _items.resize(items.size());
+        _triangles.clear();
+        _triangles.reserve(items.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
             const auto& part = items[i];
             const auto info =
@@ -123,11 +125,13 @@ const std::vector<LoadOrderController::ItemInfo>& LoadOrderController::Items() {
             auto& item = _items[i];
             item.Element = part.ElementIdentifier.Id();
             item.Aspect = info.Aspect();
-            item.MaxLod = std::min<std::int32_t>(info.MaxLod(), LodCount - 1);
+            item.MaxLod = static_cast<std::int8_t>(std::min<std::int32_t>(info.MaxLod(), LodCount - 1));
+            item.TrianglesStart = static_cast<std::uint32_t>(_triangles.size());
             for (std::int32_t lod = 0; lod <= item.MaxLod; ++lod) {
-                item.Triangles[static_cast<std::size_t>(lod)] = info.GetTriangleCount(lod);
+                _triangles.push_back(info.GetTriangleCount(lod));
             }
         }
+        _triangles.shrink_to_fit();
     });
     return _items;
 }
@@ -158,6 +162,7 @@ base::Generator<MeshIdentifier> LoadOrderController::FilterMeshes(
             const auto index = static_cast<std::size_t>(i);
             const ItemInfo& item = items[index];
             if (item.MaxLod >= minimumFreeLod && !processed[index]) {
+                const std::int32_t* triangles = _triangles.data() + item.TrianglesStart;
                 // The level that takes the part, and how often a full level raises the pass's minimum on
                 // the way there; a part that would change neither is passed over before its element is
                 // read.
@@ -165,7 +170,7 @@ base::Generator<MeshIdentifier> LoadOrderController::FilterMeshes(
                 std::int32_t raises = 0;
                 for (std::int32_t lod = minimumFreeLod; lod <= item.MaxLod; ++lod) {
                     const auto budget = budgets[static_cast<std::size_t>(lod)];
-                    if (budget >= item.Triangles[static_cast<std::size_t>(lod)]) {
+                    if (budget >= triangles[lod]) {
                         taken = lod;
                         break;
                     }
@@ -177,8 +182,7 @@ base::Generator<MeshIdentifier> LoadOrderController::FilterMeshes(
                     minimumFreeLod += raises;
                     if (taken >= 0) {
                         processed[index] = true;
-                        budgets[static_cast<std::size_t>(taken)] -=
-                            item.Triangles[static_cast<std::size_t>(taken)];
+                        budgets[static_cast<std::size_t>(taken)] -= triangles[taken];
                         co_yield MeshIdentifier(parts[index], taken);
                     }
                 }
