@@ -23,7 +23,9 @@
 #include "ProcessMemory.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
+#include "attributes/tree/AttributeTreeRepository.h"
 #include "core/services/Globals.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
 #include "engine/gl/EglHeadlessContext.h"
 #include "engine/render/RenderTexture.h"
@@ -99,8 +101,10 @@ int RunPlant(const std::string& folder) {
                 run.firstPictureSeconds = elapsed;
             }
         }
+        // The hierarchy's sets read ahead belong to the start-up's memory as well, whenever they run.
+        const auto* tree = core::InstanceLocator::Resolve<attributes::AttributeTreeRepository>();
         if (setup->State() == app::Setup::LoadState::Loaded && setup->IsSettled() &&
-            run.firstPictureSeconds >= 0) {
+            run.firstPictureSeconds >= 0 && (tree == nullptr || !tree->IsReadingAhead())) {
             run.loadedSeconds = elapsed;
             break;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/Errors.h"
 #include "core/state/GuiStateHandler.h"
 #include "math/geometry/Math3D.h"
 #include "model/files/OctreeRepository.h"
@@ -116,8 +117,6 @@ const std::vector<LoadOrderController::ItemInfo>& LoadOrderController::Items() {
     std::call_once(_itemsGathered, [this] {
         const auto& items = _octree->Items();
         _items.resize(items.size());
-        _triangles.clear();
-        _triangles.reserve(items.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
             const auto& part = items[i];
             const auto info =
@@ -126,12 +125,18 @@ const std::vector<LoadOrderController::ItemInfo>& LoadOrderController::Items() {
             item.Element = part.ElementIdentifier.Id();
             item.Aspect = info.Aspect();
             item.MaxLod = static_cast<std::int8_t>(std::min<std::int32_t>(info.MaxLod(), LodCount - 1));
-            item.TrianglesStart = static_cast<std::uint32_t>(_triangles.size());
-            for (std::int32_t lod = 0; lod <= item.MaxLod; ++lod) {
-                _triangles.push_back(info.GetTriangleCount(lod));
+            if (item.MaxLod >= 0) {
+                // Both ends of the part's levels lie in the table, or the read of the one outside throws.
+                info.GetTriangleCount(0);
+                info.GetTriangleCount(item.MaxLod);
+                if (_levels == nullptr) {
+                    _levels = info.LodTable();
+                } else if (_levels != info.LodTable()) {
+                    throw base::InvalidOperationError("The parts of one model use different level tables");
+                }
+                item.LevelsStart = static_cast<std::uint32_t>(info.LodInfoStartIndex());
             }
         }
-        _triangles.shrink_to_fit();
     });
     return _items;
 }
@@ -162,7 +167,7 @@ base::Generator<MeshIdentifier> LoadOrderController::FilterMeshes(
             const auto index = static_cast<std::size_t>(i);
             const ItemInfo& item = items[index];
             if (item.MaxLod >= minimumFreeLod && !processed[index]) {
-                const std::int32_t* triangles = _triangles.data() + item.TrianglesStart;
+                const streaming::PartLodInfo* levels = _levels->data() + item.LevelsStart;
                 // The level that takes the part, and how often a full level raises the pass's minimum on
                 // the way there; a part that would change neither is passed over before its element is
                 // read.
@@ -170,7 +175,7 @@ base::Generator<MeshIdentifier> LoadOrderController::FilterMeshes(
                 std::int32_t raises = 0;
                 for (std::int32_t lod = minimumFreeLod; lod <= item.MaxLod; ++lod) {
                     const auto budget = budgets[static_cast<std::size_t>(lod)];
-                    if (budget >= triangles[lod]) {
+                    if (budget >= levels[lod].TrianglesCount) {
                         taken = lod;
                         break;
                     }
@@ -182,7 +187,7 @@ base::Generator<MeshIdentifier> LoadOrderController::FilterMeshes(
                     minimumFreeLod += raises;
                     if (taken >= 0) {
                         processed[index] = true;
-                        budgets[static_cast<std::size_t>(taken)] -= triangles[taken];
+                        budgets[static_cast<std::size_t>(taken)] -= levels[taken].TrianglesCount;
                         co_yield MeshIdentifier(parts[index], taken);
                     }
                 }

@@ -71,10 +71,10 @@ private:
     // What a selection reads of one octree item, laid out flat in octree item order: part information
     // is fixed once the octree is loaded, so it is gathered on the first selection instead of through the
     // element registry for every part of every pass.
-    // The triangle counts of its levels are the MaxLod + 1 entries of _triangles from TrianglesStart: a
-    // large model's parts mostly have fewer levels than budgets exist.
+    // The triangle counts of its levels are the MaxLod + 1 entries of the model's level table from
+    // LevelsStart, read in place rather than copied.
     struct ItemInfo {
-        std::uint32_t TrianglesStart = 0;
+        std::uint32_t LevelsStart = 0;
         std::int32_t Element = 0;
         std::int32_t Aspect = 0;
         // Budgets exist for levels 0 to 5; a part claiming more is served up to level 5.
@@ -106,7 +106,7 @@ private:
     std::function<void()> _forceUpdate;
     std::once_flag _itemsGathered;
     std::vector<ItemInfo> _items;
-    std::vector<std::int32_t> _triangles;  // the items' levels, in item order
+    std::shared_ptr<const std::vector<streaming::PartLodInfo>> _levels;  // the storage's level table
 };
 
 }  // namespace qzr::model::meshes
