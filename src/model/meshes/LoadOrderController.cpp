@@ -122,7 +122,6 @@ const std::vector<LoadOrderController::ItemInfo>& LoadOrderController::Items() {
             const auto info =
                 _elementStorage->GetElementProperties(part.ElementIdentifier).GetPartInfo(part.PartId);
             auto& item = _items[i];
-            item.Element = part.ElementIdentifier.Id();
             item.Aspect = info.Aspect();
             item.MaxLod = static_cast<std::int8_t>(std::min<std::int32_t>(info.MaxLod(), LodCount - 1));
             if (item.MaxLod >= 0) {
@@ -181,7 +180,8 @@ base::Generator<MeshIdentifier> LoadOrderController::FilterMeshes(
                     }
                     raises += budget <= TrianglesFullMargin ? 1 : 0;
                 }
-                if ((taken >= 0 || raises > 0) && _elementStorage->GetEnabled(item.Element) &&
+                if ((taken >= 0 || raises > 0) &&
+                    _elementStorage->GetEnabled(parts[index].ElementIdentifier.Id()) &&
                     !(anyClipped && clipped.contains(parts[index])) &&
                     (_aspects == nullptr || _aspects->IsAspectEnabled(item.Aspect))) {
                     minimumFreeLod += raises;
