@@ -5,7 +5,8 @@
 // frame on the way (goal: at most 100 ms in every plant), and how much the peak memory grew per object
 // (goal for 10^6: at most 500 bytes). Each plant starts in a process of its own (this program, run again
 // with --plant), so that one start-up's memory and services do not carry over into the next. The figures
-// are printed after the benchmarks, with a frame of the loaded plant that draws it all again.
+// are printed after the benchmarks, with a frame of the loaded plant that draws it all again; those of the
+// largest plant are the medians of five start-ups.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -23,7 +24,9 @@
 #include "ProcessMemory.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
+#include "attributes/tree/AttributeTreeRepository.h"
 #include "core/services/Globals.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
 #include "engine/gl/EglHeadlessContext.h"
 #include "engine/render/RenderTexture.h"
@@ -101,8 +104,10 @@ int RunPlant(const std::string& folder) {
                 run.firstPictureSeconds = elapsed;
             }
         }
+        // The hierarchy's sets read ahead belong to the start-up's memory as well, whenever they run.
+        const auto* tree = core::InstanceLocator::Resolve<attributes::AttributeTreeRepository>();
         if (setup->State() == app::Setup::LoadState::Loaded && setup->IsSettled() &&
-            run.firstPictureSeconds >= 0) {
+            run.firstPictureSeconds >= 0 && (tree == nullptr || !tree->IsReadingAhead())) {
             run.loadedSeconds = elapsed;
             break;
         }
@@ -147,7 +152,28 @@ std::string& Program() {
 struct Figures {
     std::size_t objects = 0;
     StartUp run;
+    int runs = 1;  // the figures are the medians of that many start-ups
 };
+
+// Each figure's median over the runs, on its own.
+StartUp Medians(std::vector<StartUp> runs) {
+    const auto median = [&runs](auto member) {
+        std::vector<double> values;
+        for (const StartUp& run : runs) {
+            values.push_back(static_cast<double>(run.*member));
+        }
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    StartUp figures;
+    figures.firstPictureSeconds = median(&StartUp::firstPictureSeconds);
+    figures.loadedSeconds = median(&StartUp::loadedSeconds);
+    figures.longestFrameMs = median(&StartUp::longestFrameMs);
+    figures.peakGrowthMegabytes = median(&StartUp::peakGrowthMegabytes);
+    figures.frames = static_cast<long>(median(&StartUp::frames));
+    figures.steadyFrameMs = median(&StartUp::steadyFrameMs);
+    return figures;
+}
 std::vector<Figures>& AllFigures() {
     static std::vector<Figures> figures;
     return figures;
@@ -163,20 +189,30 @@ void BM_StartUp(benchmark::State& state) {
         objects == 0 ? testing::SamplePlant::Build() : testing::SamplePlant::Build(objects);
     testing::SamplePackage::Write(plant, folder);
     Figures figures{plant.Objects.size(), {}};
+    // Single start-ups of the large plant spread wider than the gap to its goals: its figures are medians.
+    figures.runs = plant.Objects.size() >= 1'000'000 ? 5 : 1;
     for (auto _ : state) {
-        const std::string command = "'" + Program() + "' --plant '" + folder.string() + "/' 2>/dev/null";
-        FILE* child = ::popen(command.c_str(), "r");
-        char line[256] = {};
-        const bool read = child != nullptr && std::fgets(line, sizeof line, child) != nullptr;
-        const int status = child != nullptr ? ::pclose(child) : -1;
-        if (!read || status != 0 ||
-            std::sscanf(line, "startup %lf %lf %lf %lf %ld %lf", &figures.run.firstPictureSeconds,
-                        &figures.run.loadedSeconds, &figures.run.longestFrameMs,
-                        &figures.run.peakGrowthMegabytes, &figures.run.frames,
-                        &figures.run.steadyFrameMs) != 6) {
+        std::vector<StartUp> runs;
+        for (int i = 0; i < figures.runs; ++i) {
+            const std::string command = "'" + Program() + "' --plant '" + folder.string() + "/' 2>/dev/null";
+            FILE* child = ::popen(command.c_str(), "r");
+            char line[256] = {};
+            const bool read = child != nullptr && std::fgets(line, sizeof line, child) != nullptr;
+            const int status = child != nullptr ? ::pclose(child) : -1;
+            StartUp run;
+            if (!read || status != 0 ||
+                std::sscanf(line, "startup %lf %lf %lf %lf %ld %lf", &run.firstPictureSeconds,
+                            &run.loadedSeconds, &run.longestFrameMs, &run.peakGrowthMegabytes, &run.frames,
+                            &run.steadyFrameMs) != 6) {
+                break;
+            }
+            runs.push_back(run);
+        }
+        if (static_cast<int>(runs.size()) != figures.runs) {
             state.SkipWithError("the start-up did not load the plant");
             break;
         }
+        figures.run = Medians(std::move(runs));
         state.SetIterationTime(figures.run.loadedSeconds);
     }
     std::filesystem::remove_all(folder);
@@ -208,6 +244,9 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     for (const Figures& f : AllFigures()) {
         const bool million = f.objects >= 1'000'000;
+        if (f.runs > 1) {
+            std::printf("medians of %d start-ups: ", f.runs);
+        }
         std::printf(
             "plant of %zu objects: first picture %.2f s%s, fully loaded %.2f s%s (%ld frames, the longest "
             "%.0f "

@@ -268,7 +268,9 @@ core::Routine AttributeSetRepositoryLoader::Execute() {
         co_yield nullptr;
     }
     const auto error = downloader->ErrorMessage();
-    const auto buffer = downloader->Buffer();
+    auto buffer = downloader->Buffer();
+    // The worker holds the downloaded bytes alone, and lets them go once they are decoded.
+    downloader.reset();
     if ((error && !core::Utf8::Trim(*error).empty()) || !buffer) {
         core::Logger().LogError("Could not download attribute set file " + _requestPath->Url +
                                 (error ? ": " + *error : std::string()));
@@ -284,8 +286,10 @@ core::Routine AttributeSetRepositoryLoader::Execute() {
     }
     const auto stores = model::AttributeStores::FromServices();
     const auto source = _attributeSource;
-    _worker = std::make_shared<core::VoidAsyncJob>([buffer, stores, source, handler, appender] {
+    _worker = std::make_shared<core::VoidAsyncJob>([buffer = std::move(buffer), stores, source, handler,
+                                                    appender]() mutable {
         const auto bytes = model::ZipUtils::UnzipAll(buffer);
+        buffer.reset();
         model::AttributeSetRepresentationDeserializer::Deserialize(bytes.Span(), source, stores, *handler);
     });
     // However this routine ends, the worker writing into the handler has ended before it.

@@ -23,7 +23,8 @@ struct ElementData {
         IsSelected = 2,
     };
 
-    std::uint8_t _states = static_cast<std::uint8_t>(States::Enabled);
+    // The widest members first and the bytes together, so that a row of a large model's table wastes no
+    // padding.
     core::Guid Uid;
     // The union of the boxes of all its parts, in scene coordinates.
     math::types::Bounds Bounds;
@@ -31,6 +32,7 @@ struct ElementData {
     std::int32_t PartsCount = 0;
     std::int32_t LoadedPartsCount = 0;
     std::optional<elements::FilledColor> FilledColor;
+    std::uint8_t _states = static_cast<std::uint8_t>(States::Enabled);
     // Of the model session the element came from; splits path-valued attributes.
     char16_t PathSeparator = u'/';
 
@@ -55,5 +57,6 @@ struct ElementData {
             value ? static_cast<std::uint8_t>(_states | bits) : static_cast<std::uint8_t>(_states & ~bits);
     }
 };
+static_assert(sizeof(ElementData) <= 64, "a large model keeps a row for each of its elements");
 
 }  // namespace qzr::model::elements

@@ -170,4 +170,59 @@ private:
     std::uint64_t _before = 0;  // bytes of the stream before the buffer's
 };
 
+// A root message read from a stream one top-level field at a time, as ParseRoot reads the whole message:
+// only the field being read is held, never the message, so a large file's plain bytes are never all in
+// memory at once. Errors name the file.
+template <class T>
+T ParseRootFields(shared::Stream& stream, std::string_view fileName) {
+    static_assert(!wire::Polymorphic<T>, "a root of an abstract type names its subtype in its own fields");
+    WireStreamCursor cursor(stream, fileName);
+    T value{};
+    std::vector<std::uint8_t> scratch;
+    // The field as protozero reads it: its tag, its length where it has one, its value.
+    std::string field;
+    const auto appendVarint = [&field](std::uint64_t number) {
+        while (number >= 0x80) {
+            field.push_back(static_cast<char>((number & 0x7F) | 0x80));
+            number >>= 7;
+        }
+        field.push_back(static_cast<char>(number));
+    };
+    try {
+        while (const auto tag = cursor.ReadVarint()) {
+            field.clear();
+            appendVarint(*tag);
+            switch (*tag & 7) {
+                case 0:
+                    appendVarint(cursor.RequiredVarint());
+                    break;
+                case 1:
+                case 5: {
+                    const std::size_t width = (*tag & 7) == 1 ? 8 : 4;
+                    const auto bytes = cursor.View(width, scratch);
+                    field.append(bytes);
+                    break;
+                }
+                case 2: {
+                    // The length is a claim of the file: the view grows only with the bytes that arrive.
+                    const auto length = cursor.RequiredVarint();
+                    appendVarint(length);
+                    field.append(cursor.View(static_cast<std::size_t>(length), scratch));
+                    break;
+                }
+                default:
+                    wire::Fail("The " + std::string(fileName) + " holds a field of an unknown wire type");
+            }
+            wire::Reader reader(field.data(), field.size());
+            reader.next();
+            if (!wire::ReadKnownField(reader, value)) {
+                reader.skip();
+            }
+        }
+    } catch (const protozero::exception& error) {
+        wire::Fail("Malformed " + std::string(fileName) + ": " + error.what());
+    }
+    return value;
+}
+
 }  // namespace qzr::model

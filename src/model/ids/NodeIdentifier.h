@@ -6,7 +6,8 @@
 
 namespace qzr::model::streaming {
 
-enum class NodeType : std::int32_t {
+// One byte: a large model keeps it in each row of its part table.
+enum class NodeType : std::uint8_t {
     Unknown = 0,
     // The level is stored as triangle meshes.
     Mesh = 1,

@@ -30,6 +30,10 @@ public:
     bool HasLod(std::int32_t lod) const { return lod >= 0 && lod <= Row().MaxLod; }
     // A level the part lacks is an ArgumentError "Mesh doesn't contain lod N".
     std::int32_t GetTriangleCount(std::int32_t lod) const;
+    // The model's level table, shared by all its parts, and where this part's levels begin in it: readers
+    // of many parts take the triangle counts from there instead of keeping copies of them.
+    const std::shared_ptr<const std::vector<PartLodInfo>>& LodTable() const { return _partLodInfos; }
+    std::int32_t LodInfoStartIndex() const { return Row().LodInfoStartIndex; }
     NodeIdentifier GetNodeIdentifier(std::int32_t lod) const;
 
 private:

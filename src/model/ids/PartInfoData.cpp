@@ -14,9 +14,9 @@ PartInfoData::PartInfoData(streaming::NodeType nodeType, const streaming::PartId
     : PartIdentifier(partIdentifier),
       Bounds(math::Extensions::ToSmallSceneCoordinates(engineeringBounds)),
       Aspect(aspect),
+      LodInfoStartIndex(lodInfoStartIndex),
       DefaultColor(defaultColor),
-      NodeType(nodeType),
-      LodInfoStartIndex(lodInfoStartIndex) {
+      NodeType(nodeType) {
     // The level count comes from the file; a count that would wrap the byte must not pass as another.
     if (levelCount < 0 || levelCount - 1 > std::numeric_limits<std::int8_t>::max()) {
         throw base::ArgumentOutOfRangeError("levelCount");

@@ -13,5 +13,6 @@ struct PartLodInfo {
     constexpr PartLodInfo(std::int32_t trianglesCount, std::int32_t nodeId)
         : TrianglesCount(trianglesCount), NodeId(nodeId) {}
 };
+static_assert(sizeof(PartLodInfo) == 8, "a large model keeps a row for each level of each of its parts");
 
 }  // namespace qzr::model::streaming

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/Errors.h"
 #include "core/state/GuiStateHandler.h"
 #include "math/geometry/Math3D.h"
 #include "model/files/OctreeRepository.h"
@@ -121,11 +122,18 @@ const std::vector<LoadOrderController::ItemInfo>& LoadOrderController::Items() {
             const auto info =
                 _elementStorage->GetElementProperties(part.ElementIdentifier).GetPartInfo(part.PartId);
             auto& item = _items[i];
-            item.Element = part.ElementIdentifier.Id();
             item.Aspect = info.Aspect();
-            item.MaxLod = std::min<std::int32_t>(info.MaxLod(), LodCount - 1);
-            for (std::int32_t lod = 0; lod <= item.MaxLod; ++lod) {
-                item.Triangles[static_cast<std::size_t>(lod)] = info.GetTriangleCount(lod);
+            item.MaxLod = static_cast<std::int8_t>(std::min<std::int32_t>(info.MaxLod(), LodCount - 1));
+            if (item.MaxLod >= 0) {
+                // Both ends of the part's levels lie in the table, or the read of the one outside throws.
+                info.GetTriangleCount(0);
+                info.GetTriangleCount(item.MaxLod);
+                if (_levels == nullptr) {
+                    _levels = info.LodTable();
+                } else if (_levels != info.LodTable()) {
+                    throw base::InvalidOperationError("The parts of one model use different level tables");
+                }
+                item.LevelsStart = static_cast<std::uint32_t>(info.LodInfoStartIndex());
             }
         }
     });
@@ -158,6 +166,7 @@ base::Generator<MeshIdentifier> LoadOrderController::FilterMeshes(
             const auto index = static_cast<std::size_t>(i);
             const ItemInfo& item = items[index];
             if (item.MaxLod >= minimumFreeLod && !processed[index]) {
+                const streaming::PartLodInfo* levels = _levels->data() + item.LevelsStart;
                 // The level that takes the part, and how often a full level raises the pass's minimum on
                 // the way there; a part that would change neither is passed over before its element is
                 // read.
@@ -165,20 +174,20 @@ base::Generator<MeshIdentifier> LoadOrderController::FilterMeshes(
                 std::int32_t raises = 0;
                 for (std::int32_t lod = minimumFreeLod; lod <= item.MaxLod; ++lod) {
                     const auto budget = budgets[static_cast<std::size_t>(lod)];
-                    if (budget >= item.Triangles[static_cast<std::size_t>(lod)]) {
+                    if (budget >= levels[lod].TrianglesCount) {
                         taken = lod;
                         break;
                     }
                     raises += budget <= TrianglesFullMargin ? 1 : 0;
                 }
-                if ((taken >= 0 || raises > 0) && _elementStorage->GetEnabled(item.Element) &&
+                if ((taken >= 0 || raises > 0) &&
+                    _elementStorage->GetEnabled(parts[index].ElementIdentifier.Id()) &&
                     !(anyClipped && clipped.contains(parts[index])) &&
                     (_aspects == nullptr || _aspects->IsAspectEnabled(item.Aspect))) {
                     minimumFreeLod += raises;
                     if (taken >= 0) {
                         processed[index] = true;
-                        budgets[static_cast<std::size_t>(taken)] -=
-                            item.Triangles[static_cast<std::size_t>(taken)];
+                        budgets[static_cast<std::size_t>(taken)] -= levels[taken].TrianglesCount;
                         co_yield MeshIdentifier(parts[index], taken);
                     }
                 }

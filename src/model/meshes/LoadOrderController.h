@@ -68,16 +68,18 @@ public:
                                                                            std::int32_t onlyLodLevel);
 
 private:
-    // What a selection reads of one octree item, laid out flat in octree item order: part information
-    // is fixed once the octree is loaded, so it is gathered on the first selection instead of through the
-    // element registry for every part of every pass.
+    // What a selection reads of one octree item beside its part identifier, laid out flat in octree item
+    // order: part information is fixed once the octree is loaded, so it is gathered on the first selection
+    // instead of through the element registry for every part of every pass.
+    // The triangle counts of its levels are the MaxLod + 1 entries of the model's level table from
+    // LevelsStart, read in place rather than copied.
     struct ItemInfo {
-        std::array<std::int32_t, LodCount> Triangles{};
-        std::int32_t Element = 0;
+        std::uint32_t LevelsStart = 0;
         std::int32_t Aspect = 0;
         // Budgets exist for levels 0 to 5; a part claiming more is served up to level 5.
-        std::int32_t MaxLod = -1;
+        std::int8_t MaxLod = -1;
     };
+    static_assert(sizeof(ItemInfo) <= 12, "a large model keeps one for each of its parts");
 
     struct PartsSource {
         std::int32_t Part = -1;  // an item index, or -1 for a whole node
@@ -104,6 +106,7 @@ private:
     std::function<void()> _forceUpdate;
     std::once_flag _itemsGathered;
     std::vector<ItemInfo> _items;
+    std::shared_ptr<const std::vector<streaming::PartLodInfo>> _levels;  // the storage's level table
 };
 
 }  // namespace qzr::model::meshes

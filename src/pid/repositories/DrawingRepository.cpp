@@ -11,6 +11,7 @@
 #include "core/services/InstanceLocator.h"
 #include "model/files/ZipUtils.h"
 #include "platform/access/RequestPath.h"
+#include "shared/io/ChunkedStream.h"
 
 namespace qzr::pid {
 
@@ -60,19 +61,24 @@ core::Routine DrawingRepository::LoadDrawingMapping() {
             std::exception_ptr failure;
         };
         auto decoding = std::make_shared<Decoding>();
+        // The worker holds the downloaded bytes alone, and lets them go once they are decoded.
+        auto buffer = _downloader->Buffer();
+        _downloader.reset();
         auto job = std::make_shared<core::VoidAsyncJob>(
-            [decoding, decoder = DownloadDecoder(), buffer = _downloader->Buffer()] {
+            [decoding, decoder = DownloadDecoder(), buffer = std::move(buffer),
+             fileName = GetDrawingMappingFilePath().FileName()]() mutable {
                 try {
-                    // The container's chunks are decoded straight from the downloaded ones, on several
-                    // threads: no copy of the file is made on the way.
-                    const model::LZ4Container::PlainBytes plain =
-                        buffer ? model::ZipUtils::UnzipAll(buffer)
-                               : model::LZ4Container::PlainBytes(
-                                     model::ZipUtils::Unzip(std::vector<std::uint8_t>())->ReadToEnd());
-                    decoding->apply = decoder(plain.Span());
+                    // The container's chunks are decoded from the downloaded ones as the decoder reads
+                    // them: a large plant's plain bytes, several times the file's size, are never all
+                    // held at once.
+                    const auto plain =
+                        buffer ? model::ZipUtils::Unzip(std::make_shared<shared::ChunkedStream>(buffer))
+                               : model::ZipUtils::Unzip(std::vector<std::uint8_t>());
+                    decoding->apply = decoder(*plain, fileName);
                 } catch (...) {
                     decoding->failure = std::current_exception();
                 }
+                buffer.reset();
             });
         job->Start();
         while (!job->IsDone()) {
@@ -101,9 +107,9 @@ void DrawingRepository::Finish() {
 }
 
 DrawingRepository::Decoder DrawingRepository::DownloadDecoder() const {
-    return [](std::span<const std::uint8_t> data) -> ApplyStep {
-        auto file =
-            std::make_shared<DrawingMappingFile>(ReadMappingFile(data, &DrawingMappingFile::Mapping, 2));
+    return [](shared::Stream& plain, const std::string& fileName) -> ApplyStep {
+        auto file = std::make_shared<DrawingMappingFile>(
+            ReadMappingFile(plain, fileName, &DrawingMappingFile::Mapping, 2));
         return [file](DrawingRepository& repository) {
             auto mapping = std::make_shared<DrawingObjectMapping>();
             mapping->Drawings = std::move(file->Drawings);

@@ -69,11 +69,11 @@ public:
 protected:
     // What a decoder made of the downloaded bytes: the step that puts it into the repository.
     using ApplyStep = std::function<void(DrawingRepository&)>;
-    // Reads the file's message (the plain bytes of its container) into the step that applies it. A decoder
-    // runs on a worker thread, so it touches no repository (large packages take a second to read, which
-    // the frames must not wait for); the step runs on the main thread. The P&ID repository reads its own
-    // message.
-    using Decoder = std::function<ApplyStep(std::span<const std::uint8_t> plain)>;
+    // Reads the file's message (a stream of the plain bytes of its container, decoded as it is read) into
+    // the step that applies it; `fileName` names the file in errors. A decoder runs on a worker thread, so
+    // it touches no repository (large packages take a second to read, which the frames must not wait
+    // for); the step runs on the main thread. The P&ID repository reads its own message.
+    using Decoder = std::function<ApplyStep(shared::Stream& plain, const std::string& fileName)>;
     virtual Decoder DownloadDecoder() const;
     // Runs LoadDrawingMapping on the executor until it ends or the repository goes.
     void StartLoad();

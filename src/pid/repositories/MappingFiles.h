@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <tuple>
@@ -16,9 +17,11 @@
 
 #include "core/collections/OrderedMap.h"
 #include "core/ids/Guid.h"
+#include "model/files/WireStreamCursor.h"
 #include "model/schema/DocumentFieldsImpl.h"
 #include "model/schema/DrawingMappingMessages.h"
 #include "model/schema/WireFormat.h"
+#include "shared/io/Stream.h"
 
 namespace qzr::pid {
 
@@ -60,15 +63,20 @@ public:
                    return _keys[a] == _keys[b];
                }) == _sorted.end();
     }
-    // The object's values; none for an object the list does not hold (or before Index).
-    std::span<const Value> Find(const core::Guid& key) const {
+    // Where the object stands in the list; none for an object the list does not hold (or before Index).
+    std::optional<std::size_t> PositionOf(const core::Guid& key) const {
         const auto found =
             std::lower_bound(_sorted.begin(), _sorted.end(), key,
                              [this](std::uint32_t at, const core::Guid& k) { return _keys[at] < k; });
         if (found == _sorted.end() || _keys[*found] != key) {
-            return {};
+            return std::nullopt;
         }
-        return ValuesOf(*found);
+        return *found;
+    }
+    // The object's values; none for an object the list does not hold (or before Index).
+    std::span<const Value> Find(const core::Guid& key) const {
+        const auto at = PositionOf(key);
+        return at ? ValuesOf(*at) : std::span<const Value>();
     }
 
 private:
@@ -87,7 +95,7 @@ struct DrawingMappingFile {
 // sorviPidMapping.bytes: the fields of SorviPidDrawingObjectMapping.
 struct SorviPidMappingFile {
     std::vector<std::shared_ptr<model::SerializationModel::DrawingElement>> Drawings;
-    core::OrderedMap<core::Guid, std::vector<std::int32_t>> PidElementToDrawingIndex;
+    GuidLinkList<std::int32_t> PidElementToDrawingIndex;
     GuidLinkList<core::Guid> ThreeDElementToPidElement;
 };
 
@@ -120,12 +128,27 @@ namespace qzr::pid {
 // schema's map reader refuses it, when an object is listed twice. `objects` names the member that lists
 // the objects, `field` its field number.
 template <class File, class List>
-File ReadMappingFile(std::span<const std::uint8_t> plain, List File::*objects, std::uint32_t field) {
-    File file = model::wire::ParseRoot<File>(
-        std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()));
+void IndexMappingFile(File& file, List File::*objects, std::uint32_t field) {
     if (!(file.*objects).Index()) {
         model::wire::Fail("Map of field " + std::to_string(field) + " holds a key twice");
     }
+}
+
+template <class File, class List>
+File ReadMappingFile(std::span<const std::uint8_t> plain, List File::*objects, std::uint32_t field) {
+    File file = model::wire::ParseRoot<File>(
+        std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()));
+    IndexMappingFile(file, objects, field);
+    return file;
+}
+
+// The same read from a stream of the plain bytes, one entry at a time: a large plant's file is never
+// held whole. `fileName` names the file in errors.
+template <class File, class List>
+File ReadMappingFile(shared::Stream& plain, std::string_view fileName, List File::*objects,
+                     std::uint32_t field) {
+    File file = model::ParseRootFields<File>(plain, fileName);
+    IndexMappingFile(file, objects, field);
     return file;
 }
 

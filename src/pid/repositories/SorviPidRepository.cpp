@@ -49,8 +49,8 @@ using Link = ElementLinkTable::Link;
 
 // The file's 3D objects with their P&ID elements, as (object, element) pairs in the file's order, and
 // the objects in the order of the file, once each (also those whose elements are all unknown).
-void LinkObjects(const GuidLinkList<core::Guid>& file,
-                 const std::unordered_map<core::Guid, std::vector<ElementIdentifier>>& elementsOf,
+void LinkObjects(const GuidLinkList<core::Guid>& file, const GuidLinkList<std::int32_t>& pidElements,
+                 const std::vector<std::uint32_t>& firstRecordOf,
                  const model::elements::ElementStorage& threeD, std::vector<ElementIdentifier>& keys,
                  std::vector<Link>& links) {
     keys.reserve(file.size());
@@ -61,9 +61,11 @@ void LinkObjects(const GuidLinkList<core::Guid>& file,
         }
         keys.push_back(id);
         for (const core::Guid& uid : file.ValuesOf(object)) {
-            if (const auto found = elementsOf.find(uid); found != elementsOf.end()) {
-                for (const ElementIdentifier& pid : found->second) {
-                    links.emplace_back(id, pid);
+            if (const auto at = pidElements.PositionOf(uid)) {
+                // The element's records were numbered one after another.
+                for (std::uint32_t record = firstRecordOf[*at]; record < firstRecordOf[*at + 1]; ++record) {
+                    links.emplace_back(id, ElementIdentifier(static_cast<std::int32_t>(record),
+                                                             model::elements::ElementSource::SorviPid));
                 }
             }
         }
@@ -130,22 +132,29 @@ struct SorviPidRepository::DecodedMapping {
 
 SorviPidRepository::Decoder SorviPidRepository::DownloadDecoder() const {
     // The 3D objects' storage is complete before the repository starts, and stays as it is.
-    return [master = _masterElementStorage](std::span<const std::uint8_t> plain) -> ApplyStep {
+    return [master = _masterElementStorage](shared::Stream& plain, const std::string& fileName) -> ApplyStep {
         auto decoded = std::make_shared<DecodedMapping>();
         {
             // The file's own tables go as soon as the links are made of them: with a large plant they
             // are several times the size of the links.
             SorviPidMappingFile file;
             try {
-                file = ReadMappingFile(plain, &SorviPidMappingFile::ThreeDElementToPidElement, 3);
+                file = ReadMappingFile(plain, fileName, &SorviPidMappingFile::ThreeDElementToPidElement, 3);
+                IndexMappingFile(file, &SorviPidMappingFile::PidElementToDrawingIndex, 2);
             } catch (const std::exception& error) {
                 core::Logger().LogError(error.what());
                 return {};
             }
             const std::size_t sheetCount = file.Drawings.size();
-            std::unordered_map<core::Guid, std::vector<ElementIdentifier>> elementsOf;
-            for (const auto& [guid, indices] : file.PidElementToDrawingIndex) {
-                for (const std::int32_t index : indices) {
+            const auto& pidElements = file.PidElementToDrawingIndex;
+            // Each element's records follow one another: the first of each, and the end of the last.
+            std::vector<std::uint32_t> firstRecordOf;
+            firstRecordOf.reserve(pidElements.size() + 1);
+            decoded->records.reserve(pidElements.size());
+            for (std::size_t element = 0; element < pidElements.size(); ++element) {
+                firstRecordOf.push_back(static_cast<std::uint32_t>(decoded->records.size()));
+                const core::Guid& guid = pidElements.Key(element);
+                for (const std::int32_t index : pidElements.ValuesOf(element)) {
                     // An element on a sheet the file does not list would name no drawing.
                     if (index < 0 || static_cast<std::size_t>(index) >= sheetCount) {
                         core::Logger().LogWarning("P&ID element " + guid.ToString() + " names sheet " +
@@ -153,14 +162,13 @@ SorviPidRepository::Decoder SorviPidRepository::DownloadDecoder() const {
                                                   ", which the mapping does not list");
                         continue;
                     }
-                    elementsOf[guid].emplace_back(static_cast<std::int32_t>(decoded->records.size()),
-                                                  model::elements::ElementSource::SorviPid);
                     decoded->records.push_back({guid, index});
                 }
             }
+            firstRecordOf.push_back(static_cast<std::uint32_t>(decoded->records.size()));
             std::vector<Link> links;
-            LinkObjects(file.ThreeDElementToPidElement, elementsOf, master->GetThreeDElementStorage(),
-                        decoded->keys, links);
+            LinkObjects(file.ThreeDElementToPidElement, pidElements, firstRecordOf,
+                        master->GetThreeDElementStorage(), decoded->keys, links);
             decoded->pidsOf3D = ElementLinkTable(std::move(links));
             decoded->drawings = std::move(file.Drawings);
         }
