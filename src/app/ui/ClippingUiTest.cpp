@@ -206,7 +206,8 @@ TEST_F(ClippingUiTest, BoxClippingNeedsASelectionAndItsSliderWidensTheBox) {
         ViewPicture().save(path);
         editing.save(QString(path) + ".editing.png");
     }
-    EXPECT_LE(Count(ViewPicture(), BoxLine), 5) << "the box is gone";
+    // On a busy machine the view may take more frames to show the change.
+    EXPECT_TRUE(run->RunUntil([&] { return Count(ViewPicture(), BoxLine) <= 5; })) << "the box is gone";
 }
 
 TEST_F(ClippingUiTest, ClippingAroundTheSelectionFollowsItsSliderAndTheResetEndsIt) {
