@@ -135,13 +135,7 @@ protected:
             }
         }
         ASSERT_TRUE(pipe.has_value());
-        view->State().AppendSelection(std::vector<model::elements::ElementIdentifier>{*pipe}, true);
-        run.Frames(2);
-
-        run.Window().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
-        QTest::keyClick(&run.Window(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-        run.Frames(2);
+        ASSERT_TRUE(run.PressCommentKeyOn(*pipe));
         auto* panel = run.Window().findChild<annotations::CommentsPanel*>("CommentsPanel");
         ASSERT_TRUE(panel->isVisible());
         ASSERT_TRUE(panel->InputComment()->hasFocus());

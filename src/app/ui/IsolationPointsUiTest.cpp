@@ -98,13 +98,7 @@ protected:
     void Comment(const model::elements::ElementIdentifier& element, const char* text) {
         interaction::SelectionController::ClearSelection();
         run.Frames(2);
-        pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
-        view->State().AppendSelection(std::vector<model::elements::ElementIdentifier>{element}, true);
-        run.Frames(2);
-        run.Window().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
-        QTest::keyClick(&run.Window(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-        run.Frames(2);
+        ASSERT_TRUE(run.PressCommentKeyOn(element));
         auto* panel = run.Window().findChild<annotations::CommentsPanel*>("CommentsPanel");
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(panel->isVisible());

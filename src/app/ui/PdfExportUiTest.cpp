@@ -291,12 +291,7 @@ TEST_F(PdfExportUiTest, ACommentOnASheetElementIsRealTextOnTheSheetsPdf) {
         }
     }
     ASSERT_TRUE(element.has_value());
-    view->State().AppendSelection(std::vector<model::elements::ElementIdentifier>{*element}, true);
-    run.Frames(2);
-    run.Window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
-    QTest::keyClick(&run.Window(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    run.Frames(2);
+    ASSERT_TRUE(run.PressCommentKeyOn(*element));
     auto* panel = run.Window().findChild<annotations::CommentsPanel*>("CommentsPanel");
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(panel->isVisible());

@@ -34,6 +34,7 @@
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/SorviPidRepository.h"
+#include "pid/view/SorviPidView.h"
 #include "testing/core/RunCommand.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
@@ -156,6 +157,25 @@ public:
             }
             View().RunFrame();
         }
+    }
+
+    // Selects an element on the open sheet and presses the comment key (Ctrl+Shift+C) with the window
+    // active, as a user opens the comments panel on it; false when no sheet is open or the window stays
+    // inactive.
+    bool PressCommentKeyOn(const model::elements::ElementIdentifier& element) {
+        pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+        if (view == nullptr) {
+            return false;
+        }
+        view->State().AppendSelection(std::vector<model::elements::ElementIdentifier>{element}, true);
+        Frames(2);
+        Window().activateWindow();
+        if (!QTest::qWaitForWindowActive(&Window())) {
+            return false;
+        }
+        QTest::keyClick(&Window(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        Frames(2);
+        return true;
     }
 
     // Opens the object tree panel with its key (Ctrl+Alt+Shift+T) and waits until it shows its tree; null
