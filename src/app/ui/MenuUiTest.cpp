@@ -373,8 +373,9 @@ TEST_F(MenuUiTest, ShowOnlyLeavesTheSelectedElementAloneInThePictureAndResetBrin
 TEST_F(MenuUiTest, TheVisibilitySwitchShowsMixedAndShowsTheWholeSelection) {
     auto* visibility = Find<shell::TriStateToggle>("ToggleVisibility");
     ASSERT_NE(visibility, nullptr);
-    run->Frames(3);
-    EXPECT_FALSE(visibility->isEnabled()) << "nothing selected";
+    // The switch follows the selection at most ten times a second, so it may show the last test's one
+    // for a few frames.
+    EXPECT_TRUE(run->RunUntil([&] { return !visibility->isEnabled(); })) << "nothing selected";
     EXPECT_EQ(visibility->State(), shell::CheckState::Unchecked);
     std::vector<model::elements::ElementIdentifier> three;
     for (const auto& id : Elements().AllThreeDElements()) {
