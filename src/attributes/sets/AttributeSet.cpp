@@ -1,12 +1,11 @@
 #include "attributes/sets/AttributeSet.h"
 
 #include <algorithm>
-#include <exception>
-#include <thread>
 #include <utility>
 
 #include "base/Errors.h"
 #include "core/text/Utf8.h"
+#include "shared/collections/Slices.h"
 #include "shared/collections/StringComparer.h"
 
 namespace qzr::attributes {
@@ -183,38 +182,14 @@ std::optional<AttributeValue> AttributeValueDictionary::IndexAppended() {
     if (count == 0) {
         return std::nullopt;
     }
-    // The hashes first, a slice of the values on each of a few threads when there are many.
-    const auto hashSlice = [this](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            _entries[i].Hash = _hash(_entries[i].Value);
-        }
-    };
-    constexpr std::size_t SliceFrom = 1 << 16;
-    const std::size_t slices =
-        count < SliceFrom ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
-    const std::size_t step = (count + slices - 1) / slices;
-    // What stopped a helper (memory, for a long text's upper case) is raised again here.
-    std::vector<std::exception_ptr> failures(slices);
-    {
-        // Joined however this ends.
-        std::vector<std::jthread> helpers;
-        for (std::size_t slice = 1; slice < slices && first + slice * step < _entries.size(); ++slice) {
-            const std::size_t from = first + slice * step;
-            helpers.emplace_back([&, slice, from] {
-                try {
-                    hashSlice(from, std::min(from + step, _entries.size()));
-                } catch (...) {
-                    failures[slice] = std::current_exception();
-                }
-            });
-        }
-        hashSlice(first, std::min(first + step, _entries.size()));
-    }
-    for (const auto& failure : failures) {
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
-    }
+    // The hashes first, a slice of the values on each of a few threads when there are many. What stops a
+    // slice (memory, for a long text's upper case) is raised again here.
+    shared::Slices(count, std::size_t{1} << 14)
+        .Run([this, first](std::size_t, std::size_t from, std::size_t to) {
+            for (std::size_t i = first + from; i < first + to; ++i) {
+                _entries[i].Hash = _hash(_entries[i].Value);
+            }
+        });
     if ((_used + count) * 2 > _slots.size()) {
         Grow((_count + count) * 2);
     }

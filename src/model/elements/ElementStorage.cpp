@@ -1,9 +1,9 @@
 #include "model/elements/ElementStorage.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "base/Errors.h"
+#include "shared/collections/Slices.h"
 
 namespace qzr::model::elements {
 
@@ -92,24 +92,11 @@ std::shared_ptr<const std::vector<std::int32_t>> ElementStorage::RowsOfGuidTable
     }
     auto rows = std::make_shared<std::vector<std::int32_t>>(table.size());
     // A large table is looked up in a few slices at once; each slice waits mostly for memory.
-    constexpr std::size_t SliceFrom = 1 << 17;
-    const std::size_t slices =
-        table.size() < SliceFrom ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 8);
-    const std::size_t step = (table.size() + slices - 1) / slices;
-    // Joined however this ends.
-    std::vector<std::jthread> helpers;
-    const auto lookUp = [&](std::size_t first) {
-        const std::size_t count = std::min(step, table.size() - first);
-        _guidIndex.FindAll(_elementDatas, table.subspan(first, count),
-                           std::span<std::int32_t>(*rows).subspan(first, count));
-    };
-    for (std::size_t first = step; first < table.size(); first += step) {
-        helpers.emplace_back(lookUp, first);
-    }
-    if (!table.empty()) {
-        lookUp(0);
-    }
-    helpers.clear();
+    shared::Slices(table.size(), std::size_t{1} << 14, 8)
+        .Run([&](std::size_t, std::size_t from, std::size_t to) {
+            _guidIndex.FindAll(_elementDatas, table.subspan(from, to - from),
+                               std::span<std::int32_t>(*rows).subspan(from, to - from));
+        });
     _guidTableRows = {table.data(), table.size(), std::move(sample), rows};
     return rows;
 }

@@ -10,11 +10,13 @@ namespace qzr::shared {
 
 // A range of items cut into a few neighbouring slices, worked on at once: slice 0 on the calling
 // thread, the others each on a thread of its own. Below `minimumPerSlice` items per slice there are
-// fewer slices, down to one, which runs on the calling thread alone.
+// fewer slices, down to one, which runs on the calling thread alone; there are at most `most` slices, and
+// at most half as many as the machine has hardware threads.
 class Slices {
 public:
-    Slices(std::size_t count, std::size_t minimumPerSlice) : _count(count) {
-        const std::size_t most = std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+    Slices(std::size_t count, std::size_t minimumPerSlice, std::size_t most = 4) : _count(count) {
+        most = std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1,
+                                       std::max<std::size_t>(most, 1));
         _slices = std::clamp<std::size_t>(count / std::max<std::size_t>(minimumPerSlice, 1), 1, most);
         _step = (count + _slices - 1) / std::max<std::size_t>(_slices, 1);
     }
