@@ -5,8 +5,9 @@
 // frame on the way (goal: at most 100 ms in every plant), and how much the peak memory grew per object
 // (goal for 10^6: at most 500 bytes). Each plant starts in a process of its own (this program, run again
 // with --plant), so that one start-up's memory and services do not carry over into the next. The figures
-// are printed after the benchmarks, with a frame of the loaded plant that draws it all again; those of the
-// largest plant are the medians of five start-ups.
+// are printed after the benchmarks, with a picture of the loaded plant that draws it all again (the time
+// from the request to the complete picture, which the resting view draws over several frames, and the
+// longest of those frames); those of the largest plant are the medians of five start-ups.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -54,7 +55,9 @@ struct StartUp {
     double longestFrameMs = 0;
     double peakGrowthMegabytes = -1;
     long frames = 0;
-    // A frame of the loaded plant that draws it all again, the camera at rest (median of a few).
+    // A picture of the loaded plant that draws it all again, the camera at rest: the time from the request
+    // to the complete picture and the longest frame on the way (medians of a few).
+    double steadyPictureMs = -1;
     double steadyFrameMs = -1;
 };
 
@@ -119,26 +122,40 @@ int RunPlant(const std::string& folder) {
     }
     // Measured after the start-up's figures, so that they hold no frame of this loop.
     if (run.loadedSeconds >= 0) {
-        std::vector<double> steady;
-        for (int i = 0; i < 20 && steady.size() < 7; ++i) {
+        std::vector<double> pictures;
+        std::vector<double> longest;
+        for (int i = 0; i < 7; ++i) {
             rendered = false;
             model::render::RenderController::ForceScreenUpdate(
                 model::render::RenderController::UpdateType::Immediate);
-            const auto frameStart = Clock::now();
-            engine::Application::Frame();
+            const auto pictureStart = Clock::now();
+            double longestFrame = 0;
+            for (int frame = 0; frame < 100 && !rendered; ++frame) {
+                const auto frameStart = Clock::now();
+                engine::Application::Frame();
+                longestFrame =
+                    std::max(longestFrame,
+                             std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+            }
             if (rendered) {
-                steady.push_back(
-                    std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+                pictures.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - pictureStart).count());
+                longest.push_back(longestFrame);
             }
         }
-        if (!steady.empty()) {
-            std::sort(steady.begin(), steady.end());
-            run.steadyFrameMs = steady[steady.size() / 2];
+        const auto median = [](std::vector<double>& values) {
+            std::sort(values.begin(), values.end());
+            return values[values.size() / 2];
+        };
+        if (!pictures.empty()) {
+            run.steadyPictureMs = median(pictures);
+            run.steadyFrameMs = median(longest);
         }
     }
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(renders);
-    std::printf("startup %f %f %f %f %ld %f\n", run.firstPictureSeconds, run.loadedSeconds,
-                run.longestFrameMs, run.peakGrowthMegabytes, run.frames, run.steadyFrameMs);
+    std::printf("startup %f %f %f %f %ld %f %f\n", run.firstPictureSeconds, run.loadedSeconds,
+                run.longestFrameMs, run.peakGrowthMegabytes, run.frames, run.steadyPictureMs,
+                run.steadyFrameMs);
     std::fflush(stdout);
     // The process ends here: what the start-up built goes with it.
     std::_Exit(run.loadedSeconds >= 0 ? 0 : 1);
@@ -171,6 +188,7 @@ StartUp Medians(std::vector<StartUp> runs) {
     figures.longestFrameMs = median(&StartUp::longestFrameMs);
     figures.peakGrowthMegabytes = median(&StartUp::peakGrowthMegabytes);
     figures.frames = static_cast<long>(median(&StartUp::frames));
+    figures.steadyPictureMs = median(&StartUp::steadyPictureMs);
     figures.steadyFrameMs = median(&StartUp::steadyFrameMs);
     return figures;
 }
@@ -201,9 +219,9 @@ void BM_StartUp(benchmark::State& state) {
             const int status = child != nullptr ? ::pclose(child) : -1;
             StartUp run;
             if (!read || status != 0 ||
-                std::sscanf(line, "startup %lf %lf %lf %lf %ld %lf", &run.firstPictureSeconds,
+                std::sscanf(line, "startup %lf %lf %lf %lf %ld %lf %lf", &run.firstPictureSeconds,
                             &run.loadedSeconds, &run.longestFrameMs, &run.peakGrowthMegabytes, &run.frames,
-                            &run.steadyFrameMs) != 6) {
+                            &run.steadyPictureMs, &run.steadyFrameMs) != 7) {
                 break;
             }
             runs.push_back(run);
@@ -220,6 +238,7 @@ void BM_StartUp(benchmark::State& state) {
     state.counters["first_picture_s"] = figures.run.firstPictureSeconds;
     state.counters["loaded_s"] = figures.run.loadedSeconds;
     state.counters["longest_frame_ms"] = figures.run.longestFrameMs;
+    state.counters["steady_picture_ms"] = figures.run.steadyPictureMs;
     state.counters["steady_frame_ms"] = figures.run.steadyFrameMs;
     state.counters["peak_bytes_per_object"] = figures.run.peakGrowthMegabytes * 1048576.0 / figures.objects;
     AllFigures().push_back(figures);
@@ -250,12 +269,11 @@ int main(int argc, char** argv) {
         std::printf(
             "plant of %zu objects: first picture %.2f s%s, fully loaded %.2f s%s (%ld frames, the longest "
             "%.0f "
-            "ms; goal <= 100 ms; a loaded frame drawing it all %.0f ms), peak memory grew %.0f MB (%.0f "
-            "bytes "
-            "an object%s)\n",
+            "ms; goal <= 100 ms; a loaded picture drawing it all %.0f ms, its longest frame %.0f ms), peak "
+            "memory grew %.0f MB (%.0f bytes an object%s)\n",
             f.objects, f.run.firstPictureSeconds, million ? " (goal <= 2 s)" : "", f.run.loadedSeconds,
-            million ? " (goal <= 20 s)" : "", f.run.frames, f.run.longestFrameMs, f.run.steadyFrameMs,
-            f.run.peakGrowthMegabytes, f.run.peakGrowthMegabytes * 1048576.0 / f.objects,
+            million ? " (goal <= 20 s)" : "", f.run.frames, f.run.longestFrameMs, f.run.steadyPictureMs,
+            f.run.steadyFrameMs, f.run.peakGrowthMegabytes, f.run.peakGrowthMegabytes * 1048576.0 / f.objects,
             million ? "; goal <= 500" : "");
     }
     return 0;

@@ -449,9 +449,17 @@ void Camera::RenderWithShader(std::shared_ptr<Shader> shader, std::string replac
 }
 
 void Camera::Render() {
+    RenderEntries(nullptr, nullptr);
+}
+
+bool Camera::RenderPart(PartialRender& progress, const std::function<bool()>& stop) {
+    return RenderEntries(&progress, &stop);
+}
+
+bool Camera::RenderEntries(PartialRender* progress, const std::function<bool()>* stop) {
     auto devicePointer = GraphicsDevice::current();
     if (!devicePointer || _rendering) {
-        return;
+        return true;
     }
     GraphicsDevice& device = *devicePointer;
     _rendering = true;
@@ -477,7 +485,10 @@ void Camera::Render() {
     RenderTexture* target = _targetTexture ? _targetTexture.get() : Screen::offscreenTarget();
     const IntRect viewport = RoundToPixels(pixelRect());
     if (viewport.width <= 0 || viewport.height <= 0) {
-        return;
+        if (progress != nullptr) {
+            progress->begun = progress->complete = true;
+        }
+        return true;
     }
     auto bindTarget = [&] {
         RenderTexture::setActive(_targetTexture.get());
@@ -493,38 +504,75 @@ void Camera::Render() {
 
     const VisibleSet visible = Cull(*this);
 
+    const std::size_t entryCount = visible.items.size() + visible.queued.size();
+    if (progress != nullptr && progress->begun && entryCount != progress->entryCount) {
+        return false;
+    }
+    const bool first = progress == nullptr || !progress->begun;
+
     Graphics::currentCameraValues() = values;
     onPreRender().Invoke(*this);
     bindTarget();
     Graphics::currentCameraValues() = values;
-    ClearTarget(device, _clearFlags, _backgroundColor);
-    // A replacement render (object identifiers, depth) wants its plain background, not the sky.
-    if (_clearFlags == CameraClearFlags::Skybox && !_replacementShader) {
-        DrawSky(device);
+    if (first) {
+        ClearTarget(device, _clearFlags, _backgroundColor);
+        // A replacement render (object identifiers, depth) wants its plain background, not the sky.
+        if (_clearFlags == CameraClearFlags::Skybox && !_replacementShader) {
+            DrawSky(device);
+        }
     }
 
     const std::vector<Entry> entries = SortForDrawing(visible, *this, _drawOrder);
-    auto draw = [&](const Entry& entry) {
-        DrawEntry(device, entry, _replacementShader.get(), _replacementTag);
-    };
     auto runBuffers = [&](CameraEvent event) {
         for (const auto& buffer : GetCommandBuffers(event)) {
             buffer->Execute();
             bindTarget();
         }
     };
+    const auto firstTransparent = static_cast<std::size_t>(
+        std::find_if(entries.begin(), entries.end(),
+                     [](const Entry& e) { return e.queue >= kFirstTransparentQueue; }) -
+        entries.begin());
+    // The command lists between the opaque and the transparent entries run once, when the drawing
+    // passes from the ones to the others (also when there are none of either).
+    auto crossIntoTransparent = [&] {
+        runBuffers(CameraEvent::AfterForwardOpaque);
+        runBuffers(CameraEvent::BeforeForwardAlpha);
+    };
 
-    runBuffers(CameraEvent::BeforeForwardOpaque);
-    auto firstTransparent = std::find_if(entries.begin(), entries.end(),
-                                         [](const Entry& e) { return e.queue >= kFirstTransparentQueue; });
-    std::for_each(entries.begin(), firstTransparent, draw);
-    runBuffers(CameraEvent::AfterForwardOpaque);
-    runBuffers(CameraEvent::BeforeForwardAlpha);
-    std::for_each(firstTransparent, entries.end(), draw);
+    std::size_t next = progress != nullptr ? progress->drawnEntries : 0;
+    if (first) {
+        runBuffers(CameraEvent::BeforeForwardOpaque);
+        if (firstTransparent == 0) {
+            crossIntoTransparent();
+        }
+    }
+    if (progress != nullptr) {
+        progress->begun = true;
+        progress->entryCount = entryCount;
+    }
+    while (next < entries.size()) {
+        DrawEntry(device, entries[next], _replacementShader.get(), _replacementTag);
+        ++next;
+        if (next == firstTransparent) {
+            crossIntoTransparent();
+        }
+        if (progress != nullptr && next < entries.size() && (*stop)()) {
+            break;
+        }
+    }
+    if (progress != nullptr) {
+        progress->drawnEntries = next;
+        progress->complete = next == entries.size();
+        if (!progress->complete) {
+            return true;
+        }
+    }
     runBuffers(CameraEvent::AfterForwardAlpha);
     runBuffers(CameraEvent::AfterEverything);
 
     onPostRender().Invoke(*this);
+    return true;
 }
 
 }  // namespace qzr::engine

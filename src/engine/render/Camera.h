@@ -6,7 +6,9 @@
 // bottom-left corner of the target; viewport coordinates run from 0 to 1 over the camera's rectangle.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -107,6 +109,23 @@ public:
     // Renders once with a replacement shader (see SetReplacementShader); the camera's own one stays.
     void RenderWithShader(std::shared_ptr<Shader> shader, std::string replacementTag);
 
+    // Where a render spread over several calls stands (see RenderPart). A new one begins a render.
+    struct PartialRender {
+        // Entries of the sorted visible set drawn so far, and how many the first call found.
+        std::size_t drawnEntries = 0;
+        std::size_t entryCount = 0;
+        bool begun = false;
+        bool complete = false;
+    };
+    // Renders the next part of one render: each call culls and raises the pre-cull and pre-render events
+    // as Render does, then draws entries of the sorted visible set after those drawn by the earlier calls
+    // until `stop` returns true after an entry (at least one entry a call). The first call clears the target
+    // and draws the sky; the call that draws the last entry runs the remaining command lists, raises the
+    // post-render event and marks the render complete. Nothing is drawn and false is returned when the
+    // visible set no longer has the size the first call found: the render must begin anew. Drawn in full
+    // this way, the picture is the one Render draws.
+    bool RenderPart(PartialRender& progress, const std::function<bool()>& stop);
+
     // The first enabled camera tagged "MainCamera", or null.
     static Camera* main();
     // Every camera that exists, in creation order.
@@ -120,6 +139,8 @@ public:
 private:
     // The size of what the camera draws into: its texture, or the screen.
     std::pair<std::int32_t, std::int32_t> targetSize() const;
+    // Render and RenderPart: a whole render when progress is null.
+    bool RenderEntries(PartialRender* progress, const std::function<bool()>* stop);
 
     float _fieldOfView = 60.0F;
     float _near = 0.3F;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/render/Camera.h"
+#include "engine/render/CommandBuffer.h"
 #include "engine/render/GpuTestSupport.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
@@ -194,6 +196,93 @@ TEST(CameraGpuTest, MultisampledRenderTextureResolvesToBlendedEdges) {
         }
         EXPECT_GT(partial, 10) << "the diagonal edge should be blended by the resolve";
     }
+}
+
+// A render in parts (one entry a call here) draws the picture of one render, pixel for pixel: opaque
+// entries nearest first, transparent ones blended farthest first, the draws queued before each culling and
+// the command lists between the two kinds once. A scene that changes between the parts stops the render.
+TEST(CameraGpuTest, ARenderInPartsDrawsThePictureOfOneRenderAndStopsWhenTheSceneChanges) {
+    QZR_REQUIRE_GPU();
+    Scene scene;
+    const Color32 glass(255, 255, 255, 100);
+    auto blending = std::make_shared<Material>("Custom/SpecularTransparentWithoutCulling");
+    AddQuad(Quad(-1, -1, 1, 1, kRed));
+    AddQuad(Quad(-0.5F, -1.5F, 0.5F, 0.5F, kGreen))->transform().setPosition({0, 0, -1});
+    AddQuad(Quad(0, 0, 2, 2, kBlue))->transform().setPosition({0, 0, 1});
+    for (const float z : {-2.0F, -3.0F}) {
+        SceneObject* pane = AddQuad(Quad(-1.5F, -0.5F, 0.2F, 1.2F, glass));
+        pane->transform().setPosition({z * 0.3F, 0, z});
+        pane->GetComponent<MeshRenderer>()->setSharedMaterial(blending);
+    }
+    const auto picture = [] { return std::make_shared<RenderTexture>(48, 40, 24, 4); };
+    Camera* camera = AddCamera(picture(), {0.3F, 0.2F, -8});
+    camera->setBackgroundColor(Color(0.1F, 0.2F, 0.3F, 1.0F));
+    // A command list draws a bar between the opaque and the transparent entries.
+    auto bar = std::make_shared<CommandBuffer>("Bar");
+    bar->DrawMesh(Quad(-2.8F, -2.5F, -1.6F, -1.2F, Color32(255, 255, 0, 255)),
+                  math::types::Matrix4x4::identity, std::make_shared<Material>("Unlit/Color"));
+    camera->AddCommandBuffer(CameraEvent::BeforeForwardAlpha, bar);
+    int preCulls = 0;
+    int postRenders = 0;
+    auto& preCull = Camera::onPreCull();
+    auto& postRender = Camera::onPostRender();
+    const auto a = preCull.Subscribe([&](Camera& c) {
+        if (&c != camera) {
+            return;
+        }
+        ++preCulls;
+        Graphics::DrawMesh(Quad(1, -2, 2.5F, 0, Color32(0, 255, 255, 255)), math::types::Matrix4x4::identity,
+                           std::make_shared<Material>("Unlit/Color"), 0, &c);
+    });
+    const auto b = postRender.Subscribe([&](Camera& c) { postRenders += &c == camera ? 1 : 0; });
+
+    camera->Render();
+    const auto whole = gputest::ReadTexture(*camera->targetTexture());
+
+    camera->setTargetTexture(picture());
+    preCulls = postRenders = 0;
+    Camera::PartialRender progress;
+    int calls = 0;
+    while (!progress.complete && calls < 20) {
+        ASSERT_TRUE(camera->RenderPart(progress, [] { return true; }));
+        ++calls;
+        EXPECT_EQ(postRenders, progress.complete ? 1 : 0);
+    }
+    EXPECT_EQ(calls, 6);  // one entry a call: three quads, the queued draw and two panes
+    EXPECT_EQ(preCulls, calls);
+    EXPECT_EQ(progress.entryCount, 6U);
+    const auto parts = gputest::ReadTexture(*camera->targetTexture());
+    EXPECT_EQ(parts, whole);
+    EXPECT_NE(std::count(whole.begin(), whole.end(), Color32(255, 255, 0, 255)), 0);
+
+    Camera::PartialRender changed;
+    ASSERT_TRUE(camera->RenderPart(changed, [] { return true; }));
+    AddQuad(Quad(-3, -3, -2, -2, kRed));
+    EXPECT_FALSE(camera->RenderPart(changed, [] { return true; }));
+    EXPECT_FALSE(changed.complete);
+    preCull.Unsubscribe(a);
+    postRender.Unsubscribe(b);
+}
+
+// While its picture is held, a multisampled target shows the picture resolved before: what is drawn
+// meanwhile is seen once the hold ends.
+TEST(CameraGpuTest, AHeldPictureStaysWhatIsSampledUntilTheHoldEnds) {
+    QZR_REQUIRE_GPU();
+    Scene scene;
+    auto target = std::make_shared<RenderTexture>(16, 16, 24, 4);
+    ASSERT_TRUE(target->Create());
+    if (target->antiAliasing() < 2) {
+        GTEST_SKIP() << "No multisampling on this device";
+    }
+    Camera* camera = AddCamera(target, {0, 0, -5});
+    camera->setBackgroundColor(Color(0.0F, 1.0F, 0.0F, 1.0F));
+    camera->Render();
+    target->HoldResolvedPicture(true);  // resolves the green picture first
+    camera->setBackgroundColor(Color(0.0F, 0.0F, 1.0F, 1.0F));
+    camera->Render();
+    EXPECT_EQ(gputest::ReadTexture(*target)[8 * 16 + 8], kGreen);
+    target->HoldResolvedPicture(false);
+    EXPECT_EQ(gputest::ReadTexture(*target)[8 * 16 + 8], kBlue);
 }
 
 }  // namespace

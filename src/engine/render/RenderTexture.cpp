@@ -108,6 +108,7 @@ bool RenderTexture::isCreated() const {
 }
 
 void RenderTexture::Release() {
+    _resolvedHeld = false;
     _resolvedFramebuffer.Release();
     _resolvedColor.Release();
     _framebuffer.Release();
@@ -132,7 +133,19 @@ void RenderTexture::BindForDrawing(GraphicsDevice& device) {
     _resolved = false;
 }
 
+void RenderTexture::HoldResolvedPicture(bool hold) {
+    if (hold && !_resolvedHeld) {
+        if (auto device = GraphicsDevice::current(); device && _framebuffer.MadeOn(*device)) {
+            Resolve(*device);
+        }
+    }
+    _resolvedHeld = hold;
+}
+
 void RenderTexture::Resolve(GraphicsDevice& device) {
+    if (_resolvedHeld && _antiAliasing > 1) {
+        return;
+    }
     if (_resolved || _antiAliasing <= 1) {
         _resolved = true;
         return;

@@ -34,6 +34,11 @@ public:
     void Release();
     // The contents need not be kept (the next render clears or overwrites them).
     void DiscardContents() { _resolved = true; }
+    // While held, sampling and reading a multisampled target see the picture resolved before (what was
+    // drawn up to the hold is resolved first), not what is drawn meanwhile: a picture drawn over several
+    // frames is seen only once it is complete. Without multisampling there is no second picture to keep.
+    void HoldResolvedPicture(bool hold);
+    bool resolvedPictureHeld() const { return _resolvedHeld; }
 
     // The target cameras and draws go to when they have none of their own; null is the screen.
     static RenderTexture* active();
@@ -54,6 +59,7 @@ private:
     std::int32_t _antiAliasing = 1;
     std::int32_t _requestedAntiAliasing = 1;
     bool _resolved = true;
+    bool _resolvedHeld = false;
     DeviceObject<TextureHandle> _color;
     DeviceObject<TextureHandle> _depthTexture;
     DeviceObject<FramebufferHandle> _framebuffer;

@@ -224,6 +224,8 @@ void MeshController::Start() {
 }
 
 void MeshController::OnDestroy() {
+    ModelStats::SceneObjectCount -= std::exchange(_countedSceneObjects, 0);
+    ModelStats::TrianglesCount -= std::exchange(_countedTriangles, 0);
     if (_dependencies.ElementStorage) {
         _dependencies.ElementStorage->OnElementPropertyChanged.Unsubscribe(_propertyToken);
     }
@@ -501,8 +503,11 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
     if (!wasInScene) {
         RaiseSafely(OnSceneObjectCreated(), element);
     }
+    const std::int32_t triangles = request.MeshGroup ? request.MeshGroup->TrianglesCount() : 0;
     ModelStats::SceneObjectCount += 1;
-    ModelStats::TrianglesCount += request.MeshGroup ? request.MeshGroup->TrianglesCount() : 0;
+    ModelStats::TrianglesCount += triangles;
+    _countedSceneObjects += 1;
+    _countedTriangles += triangles;
 }
 
 void MeshController::RemoveDrawnLevel(const streaming::MeshIdentifier& meshIdentifier) {
@@ -566,6 +571,8 @@ void MeshController::DeleteMesh(const streaming::MeshIdentifier& meshIdentifier)
     }
     ModelStats::SceneObjectCount -= 1;
     ModelStats::TrianglesCount -= triangles;
+    _countedSceneObjects -= 1;
+    _countedTriangles -= triangles;
 }
 
 MeshController::ColorSources MeshController::ColorSources::Current() {

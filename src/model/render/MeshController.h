@@ -197,6 +197,9 @@ private:
     // Shared with the change computation, which reads it on a worker while no change is applied.
     std::shared_ptr<streaming::LoadedMeshParts> _loadedMeshParts;
     mutable std::mutex _loadedShapesLock;
+    // What this controller added to the loading statistics, taken back when it goes.
+    std::int32_t _countedSceneObjects = 0;
+    std::int32_t _countedTriangles = 0;
     std::unordered_map<streaming::PartIdentifier, std::vector<streaming::ShapeWithTransform>> _loadedShapes;
     core::ConcurrentEvent<elements::ElementProperties, elements::ElementPropertyChangedEventArgs>::Token
         _propertyToken = 0;

@@ -1,7 +1,9 @@
 #include "model/render/RenderController.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "base/Errors.h"
@@ -21,6 +23,7 @@
 #include "model/render/IViewCamera.h"
 #include "model/render/PostProcessLayer.h"
 #include "model/render/QualityController.h"
+#include "model/streaming/ModelStats.h"
 
 namespace qzr::model::render {
 
@@ -60,6 +63,15 @@ struct State {
     core::Event<engine::Camera&>::Token preRender = 0;
     core::Event<engine::Camera&>::Token postRender = 0;
     core::Event<>::Token quality = 0;
+    // A picture of the resting 3D view drawn over several frames into `target`, whose resolved picture
+    // (the last complete one) stays on the screen meanwhile.
+    struct SlicedPicture {
+        bool active = false;
+        std::shared_ptr<engine::RenderTexture> target;
+        engine::Camera::PartialRender scene;
+    } sliced;
+    std::chrono::nanoseconds sliceBudget = RenderController::DefaultSceneSliceBudget;
+    std::int64_t sliceMinimumTriangles = RenderController::DefaultSceneSliceMinimumTriangles;
 };
 
 State& S() {
@@ -121,8 +133,11 @@ void ReleaseTexture(std::shared_ptr<engine::RenderTexture>& texture) {
     }
 }
 
+void EndPictureInParts();
+
 void RecreateTextures() {
     State& s = S();
+    EndPictureInParts();
     if (s.commandBuffer) {
         s.commandBuffer->Clear();
     }
@@ -172,9 +187,15 @@ PostProcessLayer* PostProcessingOf(const engine::Camera* camera) {
     return camera != nullptr && camera == s.sceneCamera ? s.postProcessLayer : nullptr;
 }
 
-void RenderCamera(engine::Camera* camera, const RenderController::RenderOptions& options) {
+// With `progress`, the part of a render spread over several calls that fits `stop` (see
+// Camera::RenderPart); false when the camera's visible set changed since the render began.
+bool RenderCamera(engine::Camera* camera, const RenderController::RenderOptions& options,
+                  engine::Camera::PartialRender* progress = nullptr, const std::function<bool()>& stop = {}) {
     if (camera == nullptr) {
-        return;
+        if (progress != nullptr) {
+            progress->begun = progress->complete = true;
+        }
+        return true;
     }
     State& s = S();
     struct Saved {
@@ -232,22 +253,83 @@ void RenderCamera(engine::Camera* camera, const RenderController::RenderOptions&
     }
     // A render with a replacement shader (identifiers, depth) keeps a plain background.
     if (camera->clearFlags() == engine::CameraClearFlags::Skybox && !options.ReplacementShader) {
-        const std::int32_t mask = camera->cullingMask();
-        camera->setCullingMask(s.skyboxLayerMask);
-        camera->Render();
-        camera->setCullingMask(mask);
+        if (progress == nullptr || !progress->begun) {
+            const std::int32_t mask = camera->cullingMask();
+            camera->setCullingMask(s.skyboxLayerMask);
+            camera->Render();
+            camera->setCullingMask(mask);
+        }
         camera->setClearFlags(engine::CameraClearFlags::Nothing);
     }
     s.handleCameraRenderEvents = true;
-    if (options.ReplacementShader) {
+    if (progress != nullptr) {
+        if (!camera->RenderPart(*progress, stop)) {
+            return false;
+        }
+    } else if (options.ReplacementShader) {
         camera->RenderWithShader(options.ReplacementShader, {});
     } else {
         camera->Render();
     }
     s.handleCameraRenderEvents = false;
-    if (saved.postProcessing != nullptr && saved.postProcessing->enabled()) {
+    if (saved.postProcessing != nullptr && saved.postProcessing->enabled() &&
+        (progress == nullptr || progress->complete)) {
         saved.postProcessing->Apply(options.TargetTexture);
     }
+    return true;
+}
+
+// The cameras of the options' mode; with `progress` (the 3D view only) the next part of a render of the
+// scene camera, and the overlays once it is complete. False when the scene changed under a render in parts.
+bool RenderModeCameras(const RenderController::RenderOptions& renderOptions,
+                       engine::Camera::PartialRender* progress, const std::function<bool()>& stop) {
+    State& s = S();
+    const bool first = progress == nullptr || !progress->begun;
+    if (first && !renderOptions.DontClear &&
+        (renderOptions.RenderMode == RenderMode::ThreeD ||
+         renderOptions.RenderMode == RenderMode::SorviPid) &&
+        renderOptions.TargetTexture) {
+        renderOptions.TargetTexture->DiscardContents();
+    }
+    RenderController::RenderOptions ui = renderOptions;
+    ui.LayerMask.reset();
+    ui.DontClear = false;
+    switch (renderOptions.RenderMode) {
+        case RenderMode::ThreeD:
+            if (!RenderCamera(s.sceneCamera, renderOptions, progress, stop)) {
+                return false;
+            }
+            if (progress != nullptr && !progress->complete) {
+                return true;
+            }
+            if (!renderOptions.HideUi) {
+                if (RenderController::VrModeEnabled()) {
+                    RenderCamera(s.vrUiCamera, ui);
+                } else {
+                    // Looked up at each render: the view cube may come and go with the shell.
+                    if (const auto* cube = core::InstanceLocator::Resolve<ICommonViewsController>()) {
+                        RenderCamera(cube->ViewCubeCamera(), ui);
+                    }
+                    RenderCamera(s.sceneUiCamera, ui);
+                }
+            }
+            break;
+        case RenderMode::SorviPid:
+            RenderCamera(s.sorviPidCamera, renderOptions);
+            if (!renderOptions.HideUi) {
+                RenderCamera(s.sceneUiCamera, ui);
+            }
+            break;
+        case RenderMode::Pdf:
+            RenderCamera(s.screenUiCamera, renderOptions);
+            break;
+        case RenderMode::Disabled:
+            break;
+    }
+    if (progress != nullptr) {
+        progress->begun = progress->complete = true;
+    }
+    return true;
 }
 
 void BlitSceneImage() {
@@ -287,6 +369,68 @@ void FeedRenderTarget() {
     target->PostRendering();
 }
 
+// The resting 3D view of a large model is drawn in parts over several frames when its picture goes to a
+// multisampled texture: the texture's resolved picture, the last complete one, stays on the screen
+// meanwhile. A smaller model's picture fits a frame and follows each request in the same one.
+bool CanDrawInParts(const std::shared_ptr<engine::RenderTexture>& target, bool high) {
+    const State& s = S();
+    return high && streaming::ModelStats::TrianglesCount.load() >= s.sliceMinimumTriangles && target &&
+           target->isCreated() && target->antiAliasing() > 1 && s.renderMode == RenderMode::ThreeD &&
+           !s.loadingScreenEnabled && !RenderController::VrModeEnabled() && ShouldRenderInHighQuality();
+}
+
+void EndPictureInParts() {
+    State::SlicedPicture& sliced = S().sliced;
+    if (sliced.target) {
+        sliced.target->HoldResolvedPicture(false);
+    }
+    sliced = State::SlicedPicture{};
+}
+
+// Starts (or starts again) a picture in parts; the shown picture is held from here until it is complete.
+void BeginPictureInParts(const std::shared_ptr<engine::RenderTexture>& target) {
+    State::SlicedPicture& sliced = S().sliced;
+    if (sliced.target != target) {
+        EndPictureInParts();
+    }
+    sliced.active = true;
+    sliced.target = target;
+    sliced.scene = engine::Camera::PartialRender{};
+    target->HoldResolvedPicture(true);
+}
+
+// Draws the next part within the frame's budget; the complete picture is shown as one render's would be.
+void ContinuePictureInParts() {
+    State& s = S();
+    if (s.renderMode != RenderMode::ThreeD || s.loadingScreenEnabled || !s.sliced.target ||
+        !s.sliced.target->isCreated()) {
+        EndPictureInParts();
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const std::chrono::nanoseconds budget = s.sliceBudget;
+    const auto stop = [start, budget] { return Clock::now() - start >= budget; };
+    RenderController::RenderOptions options;
+    options.TargetTexture = s.sliced.target;
+    options.RenderMode = RenderMode::ThreeD;
+    if (!RenderModeCameras(options, &s.sliced.scene, stop)) {
+        // The scene changed under the parts drawn so far: they are drawn again.
+        s.sliced.scene = engine::Camera::PartialRender{};
+        RenderModeCameras(options, &s.sliced.scene, stop);
+    }
+}
+
+// A picture in parts is shown the frame after its last part: meanwhile the device finishes drawing it
+// behind the main thread, instead of the copy to the screen waiting for all of it.
+void ShowPictureInParts() {
+    State& s = S();
+    s.sceneRenderTexture = s.sliced.target;
+    EndPictureInParts();
+    BlitSceneImage();
+    RenderController::OnRequiredFrameRendered().Invoke();
+}
+
 void OnPreRender(engine::Camera& camera) {
     State& s = S();
     if (&camera != s.mainCamera) {
@@ -306,19 +450,36 @@ void OnPreRender(engine::Camera& camera) {
         (required == UpdateType::Responsive &&
          elapsed >= RenderController::MinTimeBetweenNormalCameraUpdates()) ||
         (required == UpdateType::Idle && elapsed >= RenderController::MinTimeBetweenIdleCameraUpdates);
-    if (render) {
-        s.sceneRenderTexture = high && s.highQualityTexture ? s.highQualityTexture : s.lowQualityTexture;
-        if (!s.sceneRenderTexture) {
-            s.sceneRenderTexture = s.highQualityTexture;
-        }
+    const bool shownNow = s.sliced.active && s.sliced.scene.complete;
+    if (shownNow) {
+        ShowPictureInParts();
+    }
+    std::shared_ptr<engine::RenderTexture> target =
+        high && s.highQualityTexture ? s.highQualityTexture : s.lowQualityTexture;
+    if (!target) {
+        target = s.highQualityTexture;
+    }
+    const bool inParts = CanDrawInParts(target, high);
+    // A loading request does not interrupt a picture in parts: it is drawn once that one is complete. Nor
+    // does a new one begin in the frame that shows one, whose copy to the screen waits for its last part.
+    if (render && !(s.sliced.active && required == UpdateType::Idle) && !(inParts && shownNow)) {
         s.lastFrameUpdate = now;
-        RenderController::RenderOptions options;
-        options.TargetTexture = s.sceneRenderTexture;
-        options.RenderMode = s.renderMode;
-        RenderController::Render(options);
         s.nextRequiredUpdateType = UpdateType::None;
-        BlitSceneImage();
-        RenderController::OnRequiredFrameRendered().Invoke();
+        if (inParts) {
+            BeginPictureInParts(target);
+        } else {
+            EndPictureInParts();
+            s.sceneRenderTexture = target;
+            RenderController::RenderOptions options;
+            options.TargetTexture = s.sceneRenderTexture;
+            options.RenderMode = s.renderMode;
+            RenderController::Render(options);
+            BlitSceneImage();
+            RenderController::OnRequiredFrameRendered().Invoke();
+        }
+    }
+    if (s.sliced.active && !s.sliced.scene.complete) {
+        ContinuePictureInParts();
     }
     FeedRenderTarget();
 }
@@ -476,43 +637,19 @@ std::shared_ptr<engine::RenderTexture> RenderController::SceneRenderTexture() {
 }
 
 void RenderController::Render(const RenderOptions& renderOptions) {
-    State& s = S();
-    if (!renderOptions.DontClear &&
-        (renderOptions.RenderMode == RenderMode::ThreeD ||
-         renderOptions.RenderMode == RenderMode::SorviPid) &&
-        renderOptions.TargetTexture) {
-        renderOptions.TargetTexture->DiscardContents();
-    }
-    RenderOptions ui = renderOptions;
-    ui.LayerMask.reset();
-    ui.DontClear = false;
-    switch (renderOptions.RenderMode) {
-        case RenderMode::ThreeD:
-            RenderCamera(s.sceneCamera, renderOptions);
-            if (!renderOptions.HideUi) {
-                if (VrModeEnabled()) {
-                    RenderCamera(s.vrUiCamera, ui);
-                } else {
-                    // Looked up at each render: the view cube may come and go with the shell.
-                    if (const auto* cube = core::InstanceLocator::Resolve<ICommonViewsController>()) {
-                        RenderCamera(cube->ViewCubeCamera(), ui);
-                    }
-                    RenderCamera(s.sceneUiCamera, ui);
-                }
-            }
-            break;
-        case RenderMode::SorviPid:
-            RenderCamera(s.sorviPidCamera, renderOptions);
-            if (!renderOptions.HideUi) {
-                RenderCamera(s.sceneUiCamera, ui);
-            }
-            break;
-        case RenderMode::Pdf:
-            RenderCamera(s.screenUiCamera, renderOptions);
-            break;
-        case RenderMode::Disabled:
-            break;
-    }
+    RenderModeCameras(renderOptions, nullptr, {});
+}
+
+void RenderController::SetSceneSliceBudget(std::chrono::nanoseconds budget) {
+    S().sliceBudget = budget;
+}
+
+void RenderController::SetSceneSliceMinimumTriangles(std::int64_t triangles) {
+    S().sliceMinimumTriangles = triangles;
+}
+
+bool RenderController::IsSlicingScenePicture() {
+    return S().sliced.active;
 }
 
 core::Event<>& RenderController::OnResolutionChanged() {
@@ -608,6 +745,7 @@ void RenderController::OnDestroy() {
     engine::Camera::onPreCull().Unsubscribe(s.preCull);
     engine::Camera::onPreRender().Unsubscribe(s.preRender);
     engine::Camera::onPostRender().Unsubscribe(s.postRender);
+    EndPictureInParts();
     ReleaseTexture(s.lowQualityTexture);
     ReleaseTexture(s.highQualityTexture);
     s.sceneRenderTexture.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,7 +21,9 @@ namespace qzr::model::render {
 // Renders the 3D view on demand. The cameras that draw the model are switched off; the controller renders
 // them into a texture of the screen's size only when some part of the program asked for a screen update,
 // and otherwise keeps showing the last picture, which a command list on the main camera copies onto the
-// screen every frame. While the camera moves it renders without multisampling, at rest with it.
+// screen every frame. While the camera moves it renders without multisampling, at rest with it; a picture
+// of the resting view is drawn in parts over as many frames as it takes (SetSceneSliceBudget), so that
+// no frame waits for the whole of a large plant.
 //
 // Everything is class-wide (one renderer per program); the component only hosts the per-frame work.
 // Main thread only.
@@ -56,6 +59,11 @@ public:
     static constexpr const char* CommandBufferName = "RenderController SceneImage";
     static constexpr float MinTimeBetweenIdleCameraUpdates = 0.2F;
     static constexpr std::int32_t AutoUpdateFrames = 5;
+    // The main-thread time a frame spends on a picture of the resting 3D view drawn in parts (see
+    // SetSceneSliceBudget).
+    static constexpr std::chrono::nanoseconds DefaultSceneSliceBudget = std::chrono::milliseconds(40);
+    // Below this many loaded triangles a picture fits a frame even on a software renderer.
+    static constexpr std::int64_t DefaultSceneSliceMinimumTriangles = 250'000;
 
     RenderController();
     ~RenderController() override;
@@ -103,6 +111,16 @@ public:
     // Camera settings changed for the render are restored also when it fails; the failure reaches the
     // caller.
     static void Render(const RenderOptions& renderOptions);
+
+    // A picture of the resting 3D view of a model of at least the minimum of loaded triangles that goes to
+    // the multisampled texture is drawn in parts, one a frame, each ending after the draw that reaches the
+    // budget's time (at least one draw a part), so that no frame waits for a whole large plant; the
+    // screen shows the last complete picture until the frame after the last part, and
+    // OnRequiredFrameRendered is raised then. A request other than a loading one (Idle) starts the parts
+    // again; a loading one is drawn after them. Render(options) always draws in one go.
+    static void SetSceneSliceBudget(std::chrono::nanoseconds budget);
+    static void SetSceneSliceMinimumTriangles(std::int64_t triangles);
+    static bool IsSlicingScenePicture();
 
     static core::Event<>& OnResolutionChanged();
     static core::Event<engine::Camera&>& OnCameraPostRender();

@@ -197,6 +197,7 @@ void ShapeRenderer::OnDestroy() {
 }
 
 void ShapeRenderer::ReleaseResources() {
+    _culledFor.reset();
     for (auto* buffer : {&_meshSlotsBuffer, &_indirectArgumentsBuffer, &_groupUsagesBuffer,
                          &_nextMeshIndexBuffer, &_meshGroupsBuffer}) {
         CleanupBuffer(*buffer);
@@ -480,6 +481,9 @@ void ShapeRenderer::SetLod(ShapeRendererIdentifier identifier, float lodMinDista
 }
 
 void ShapeRenderer::UpdateBuffers() {
+    if (HasPendingChanges()) {
+        _culledFor.reset();
+    }
     if (!_changedProceduralGroups.empty()) {
         for (const std::int32_t id : _changedProceduralGroups) {
             _proceduralGroups[static_cast<std::size_t>(id)]->UpdateBuffer(_meshGroupData, _meshGroups);

@@ -322,6 +322,11 @@ private:
     bool _cullByClipping = true;
     std::int64_t _uniqueTriangles = 0;
     std::int64_t _totalTriangles = 0;
+    // What the last culling passes of a camera's frame culled for: the frustum, the camera position, the
+    // shadow planes and the clipping boxes, bit for bit. A camera that renders again with the same (the
+    // parts of a picture drawn over several frames) draws from their results without running them again;
+    // an upload or a direct run of the passes forgets it.
+    std::optional<std::vector<float>> _culledFor;
     core::Event<engine::Camera&>::Token _preCullToken = 0;
     bool _subscribed = false;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -259,6 +260,34 @@ TEST_F(ShapeRendererGpuTest, CullingDropsInstancesOutsideTheFrustumAndOutsideThe
     renderer->UpdateBuffers();
     ASSERT_TRUE(renderer->ExecuteComputeShaders(false, camera->transform().position()));
     EXPECT_EQ(renderer->IndirectArgumentsReadback()[8], 0U);
+}
+
+// A picture from the same view draws from the culling of the one before; any move of the camera, and any
+// upload, has the instances culled again.
+TEST_F(ShapeRendererGpuTest, APictureFromAMovedViewOrAfterAnUploadIsCulledAgain) {
+    ShapeRenderer* renderer = CreateRenderer();
+    ASSERT_TRUE(renderer->IsSupported());
+    auto cube = testing::Cube(*storage);
+    renderer->AddMesh(cube, MeshTransform({0, 1, 0}, Quaternion::identity, {1, 1, 1}),
+                      Color32(200, 200, 200, 255), 0, 100);
+    renderer->UpdateBuffers();
+    const auto lit = [](const std::vector<Color32>& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(), [](const Color32& p) { return p.r > 30; });
+    };
+    const auto first = Render();
+    ASSERT_GT(lit(first), 50);
+    EXPECT_EQ(Render(), first);
+    camera->transform().setPosition({30, 1, -8});  // the cube leaves the view
+    EXPECT_EQ(lit(Render()), 0);
+    camera->transform().setPosition({0, 1, -8});
+    EXPECT_EQ(Render(), first);
+    const auto second = renderer->AddMesh(cube, MeshTransform({-2, 1, 0}, Quaternion::identity, {1, 1, 1}),
+                                          Color32(200, 200, 200, 255), 0, 100);
+    renderer->UpdateBuffers();
+    EXPECT_GT(lit(Render()), lit(first) * 3 / 2);
+    renderer->RemoveMesh(second);
+    renderer->UpdateBuffers();
+    EXPECT_EQ(Render(), first);
 }
 
 TEST_F(ShapeRendererGpuTest, CullingDropsInstancesTheClippingBoxesCutAwayWhole) {

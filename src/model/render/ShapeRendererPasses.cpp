@@ -1,5 +1,6 @@
 #include "model/render/ShapeRendererPasses.h"
 
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -510,6 +511,7 @@ bool ShapeRenderer::RunValidation(streaming::MeshStorage& storage) {
 }
 
 bool ShapeRenderer::ExecuteComputeShaders(bool shadowsActive, const math::types::Vector3& cameraPosition) {
+    _culledFor.reset();
     const std::size_t s = _sentMeshDefinitionsCount;
     const std::size_t a = _sentIndirectArgumentsCount;
     if (s == 0 || a == 0 || !_selectMeshesShader) {
@@ -613,12 +615,33 @@ void ShapeRenderer::RenderIntoCamera(engine::Camera& camera) {
     }
     const bool shadowsActive = engine::QualitySettings::shadows() != engine::ShadowQuality::Disable;
     const std::array<math::types::Vector4, 6> planes = Passes::CameraFrustumPlanes(camera);
-    _frustumPlanes.UpdatePlaneData(planes, 0);
-    if (shadowsActive) {
-        _frustumPlanes.UpdatePlaneData(planes, 6);
+    const math::types::Vector3 position = camera.transform().position();
+    std::vector<float> inputs{shadowsActive ? 1.0F : 0.0F, _cullByClipping ? 1.0F : 0.0F, position.x,
+                              position.y, position.z};
+    for (const math::types::Vector4& plane : planes) {
+        inputs.insert(inputs.end(), {plane.x, plane.y, plane.z, plane.w});
     }
-    if (!ExecuteComputeShaders(shadowsActive, camera.transform().position())) {
-        return;
+    const GraphicsClipping& clipping = GraphicsClipping::Instance();
+    for (const auto* box : {&clipping.VolumeBounds, &clipping.InvertedBounds}) {
+        inputs.push_back(box->has_value() ? 1.0F : 0.0F);
+        if (box->has_value()) {
+            const math::types::Vector3 low = (*box)->min();
+            const math::types::Vector3 high = (*box)->max();
+            inputs.insert(inputs.end(), {low.x, low.y, low.z, high.x, high.y, high.z});
+        }
+    }
+    // Compared bit for bit: a camera that moved by any amount is culled again.
+    const bool culled = _culledFor && _culledFor->size() == inputs.size() &&
+                        std::memcmp(_culledFor->data(), inputs.data(), inputs.size() * sizeof(float)) == 0;
+    if (!culled) {
+        _frustumPlanes.UpdatePlaneData(planes, 0);
+        if (shadowsActive) {
+            _frustumPlanes.UpdatePlaneData(planes, 6);
+        }
+        if (!ExecuteComputeShaders(shadowsActive, position)) {
+            return;
+        }
+        _culledFor = std::move(inputs);
     }
     _materialProperties->Clear();
     _materialProperties->SetBuffer("_MeshGroups", _meshGroupsBuffer);
