@@ -382,6 +382,10 @@ bool CanDrawInParts(const std::shared_ptr<engine::RenderTexture>& target, bool h
 void EndPictureInParts() {
     State::SlicedPicture& sliced = S().sliced;
     if (sliced.target) {
+        // Parts left unfinished are never seen: the last complete picture stays.
+        if (!sliced.scene.complete) {
+            sliced.target->DiscardContents();
+        }
         sliced.target->HoldResolvedPicture(false);
     }
     sliced = State::SlicedPicture{};

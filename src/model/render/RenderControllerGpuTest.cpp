@@ -227,6 +227,18 @@ TEST_F(RenderControllerGpuTest, ARequestDuringThePartsStartsThemAgainAndALoading
     AddQuad(-3, 2, -2, 3, Color32(250, 200, 0, 255), 0, "Unlit/Color");
     EXPECT_EQ(FramesToPicture(), kParts + 1 + 1);
     EXPECT_EQ(engine::gputest::ReadTexture(*RenderController::SceneRenderTexture()), PictureOfOneRender());
+
+    // Parts left unfinished when another tab comes to the front are never seen: the multisampled texture
+    // keeps the last complete picture.
+    const std::shared_ptr<engine::RenderTexture> multisampled = RenderController::SceneRenderTexture();
+    const std::vector<Color32> last = engine::gputest::ReadTexture(*multisampled);
+    wall->transform().setPosition({2, 1, 2});
+    RenderController::ForceScreenUpdate(Update::Responsive, false);
+    Frame();
+    RenderController::SetCurrentRenderMode(RenderController::RenderMode::Disabled);
+    Frame();
+    EXPECT_FALSE(RenderController::IsSlicingScenePicture());
+    EXPECT_EQ(engine::gputest::ReadTexture(*multisampled), last);
 }
 
 }  // namespace
