@@ -332,9 +332,10 @@ private:
                         HandParsedEntry(entry, batches[b].Elements, name);
                     }
                 }
+                // The handed batches give their room back (assigning {} would only empty them).
                 for (std::size_t k = b; k < b + count; ++k) {
-                    batches[k].Entries = {};
-                    batches[k].Elements = {};
+                    std::vector<ParsedEntry>().swap(batches[k].Entries);
+                    std::vector<elements::ElementIdentifier>().swap(batches[k].Elements);
                     ++handed;
                 }
                 handed.notify_all();
