@@ -141,10 +141,10 @@ void AttributeTree::ResetDefaultRootNode() {
         const AttributeNodeIdentifier node{id, AttributeNodeType::Element};
         auto& data = _elements[static_cast<std::size_t>(id)];
         data = AttributeElementData{};
-        data.Parent = {0, AttributeNodeType::Folder};
+        data.ParentFolder = 0;
         data.Level = 1;
         data.IndexWithinParentItems = id;
-        data.LastCheckState = storage.GetEnabled(id) ? CheckState::Checked : CheckState::Unchecked;
+        data.SetLastCheckState(storage.GetEnabled(id) ? CheckState::Checked : CheckState::Unchecked);
         _childItems[static_cast<std::size_t>(id)] = node;
     }
     Folder({0, AttributeNodeType::Folder}).ChildItemsCount = count;
@@ -364,7 +364,7 @@ void AttributeTree::MakeFolders(AttributeNodeIdentifier folder, std::int32_t sta
             const std::int32_t node = ordered[i];
             items[i] = {node, AttributeNodeType::Element};
             auto& element = _elements[static_cast<std::size_t>(node)];
-            element.Parent = made[group];
+            element.ParentFolder = made[group]._id;
             element.Level = elementLevel;
             element.IndexWithinParentItems = static_cast<std::int32_t>(i - folderStarts[group]);
         }
@@ -502,7 +502,7 @@ core::Routine AttributeTree::LoadPathTo(AttributeNodeIdentifier element,
                                         std::shared_ptr<std::vector<AttributeNodeIdentifier>> path) {
     const std::uint64_t generation = _generation;
     while (true) {
-        const AttributeNodeIdentifier parent = Element(element).Parent;
+        const AttributeNodeIdentifier parent = Element(element).Parent();
         if (Folder(parent).IsLoaded) {
             break;
         }
@@ -518,7 +518,7 @@ core::Routine AttributeTree::LoadPathTo(AttributeNodeIdentifier element,
         }
     }
     path->clear();
-    std::optional<AttributeNodeIdentifier> folder = Element(element).Parent;
+    std::optional<AttributeNodeIdentifier> folder = Element(element).Parent();
     while (folder) {
         path->push_back(*folder);
         folder = Folder(*folder).Parent;
@@ -566,7 +566,7 @@ void AttributeTree::SetCheckState(AttributeNodeIdentifier node, CheckState state
         if (Enabled(element) != enabled) {
             _master->SetEnabled(element, enabled);
         }
-        Element({element.Id(), AttributeNodeType::Element}).LastCheckState = state;
+        Element({element.Id(), AttributeNodeType::Element}).SetLastCheckState(state);
     }
     std::fill(_folderCheckStates.begin(), _folderCheckStates.end(), std::nullopt);
     _elementsChanged.store(true, std::memory_order_relaxed);

@@ -52,13 +52,20 @@ struct AttributeFolderData {
 // One 3D element of the hierarchy, as a plain record in the element store. Record n is the model's
 // element n and the element node n, so the record keeps neither identifier.
 struct AttributeElementData {
-    AttributeNodeIdentifier Parent{0, AttributeNodeType::Folder};
+    // The number of the folder that holds the element.
+    std::int32_t ParentFolder = 0;
     std::int32_t IndexWithinParentItems = 0;
     std::int16_t Level = 0;
     bool VisibleOnGui = false;
-    CheckState LastCheckState = CheckState::Checked;
+
+    AttributeNodeIdentifier Parent() const { return {ParentFolder, AttributeNodeType::Folder}; }
+    CheckState LastCheckState() const { return static_cast<CheckState>(_lastCheckState); }
+    void SetLastCheckState(CheckState state) { _lastCheckState = static_cast<std::uint8_t>(state); }
+
+private:
+    std::uint8_t _lastCheckState = static_cast<std::uint8_t>(CheckState::Checked);
 };
-static_assert(sizeof(AttributeElementData) <= 20, "a large model keeps a record for each of its elements");
+static_assert(sizeof(AttributeElementData) <= 12, "a large model keeps a record for each of its elements");
 
 // The model hierarchy: every 3D element of the loaded model grouped into folders, level by level, by
 // the values of the active attribute keys. The root "3D" first holds every element; a folder is grouped
