@@ -73,7 +73,9 @@ AttributeTreeRepository::AttributeTreeRepository()
             // set loader must not be stopped half-way), into a set that nobody takes.
             _reads.clear();
             const auto count = static_cast<std::size_t>(_elementStorage->ElementsCount());
-            // One array is kept for the next folder, with room for every element.
+            // One array is kept for the next folder, with room for every element. The first folder that
+            // is loaded makes it: until then its 16 bytes an element would only add to the start-up's
+            // peak, while the model streams in.
             _folderNameForElementIdCount = count;
             _folderNameForElementIdPool = std::make_unique<core::ObjectPool<Names>>(
                 1, [](Names& slots) { slots->Owned.clear(); },
@@ -82,8 +84,6 @@ AttributeTreeRepository::AttributeTreeRepository()
                     slots->Names.resize(count);
                     return slots;
                 });
-            // Made now, with the model, rather than by the first folder the user opens.
-            _folderNameForElementIdPool->Store(_folderNameForElementIdPool->New());
         },
         _lifetime.Token());
 }

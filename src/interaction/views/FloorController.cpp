@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
+#include "core/jobs/AsyncJob.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/physics/Physics.h"
@@ -24,7 +26,24 @@ struct State {
     bool listening = false;
     // The element store the plant's box was computed from: another model computes it anew.
     const void* boundsSource = nullptr;
+    // The box round the model's elements being worked out on a worker (PreparePlantBounds).
+    struct ModelBoundsWork {
+        std::shared_ptr<const model::elements::ElementStorage> model;
+        std::shared_ptr<std::optional<std::optional<math::types::Bounds>>> result;
+        std::shared_ptr<core::AsyncJob> job;
+    };
+    std::optional<ModelBoundsWork> pending;
 };
+
+// Forgets the kept box when the element store is another one than the box's.
+void FollowStore(State& s, const model::elements::MasterElementStorage* store) {
+    if (store != nullptr && store != s.boundsSource) {
+        s.plantBounds.reset();
+        s.plantPosition.reset();
+        s.pending.reset();
+        s.boundsSource = store;
+    }
+}
 
 State& S() {
     static State state;
@@ -52,6 +71,7 @@ engine::SceneObject* FloorController::MinimumSetFloor() {
 void FloorController::Reset() {
     S().plantBounds.reset();
     S().plantPosition.reset();
+    S().pending.reset();
     S().boundsSource = nullptr;
 }
 
@@ -108,29 +128,84 @@ float FloorController::MinHeight() {
     return GetPlantBoundsPosition().y;
 }
 
+std::optional<math::types::Bounds> FloorController::ModelBounds(
+    const model::elements::ElementStorage& model) {
+    std::optional<math::types::Bounds> box;
+    for (const auto& id : model.Ids()) {
+        const math::types::Bounds& bounds = model.GetBounds(id.Id());
+        if (!box) {
+            box = bounds;
+        } else {
+            box->Encapsulate(bounds);
+        }
+    }
+    return box;
+}
+
 math::types::Bounds FloorController::GetPlantBounds() {
     State& s = S();
     const auto* store = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-    if (store != nullptr && store != s.boundsSource) {
-        s.plantBounds.reset();
-        s.plantPosition.reset();
-        s.boundsSource = store;
+    if (s.plantBounds && (store == nullptr || store == s.boundsSource)) {
+        return *s.plantBounds;
     }
+    return GetPlantBounds(store != nullptr ? ModelBounds(store->GetThreeDElementStorage())
+                                           : std::optional<math::types::Bounds>());
+}
+
+bool FloorController::PreparePlantBounds(core::JobScope& jobs) {
+    State& s = S();
+    const auto* store = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    if (store == nullptr) {
+        return false;
+    }
+    FollowStore(s, store);
+    if (s.plantBounds) {
+        return true;
+    }
+    if (s.pending) {
+        if (!s.pending->job->IsDone()) {
+            return false;
+        }
+        const std::optional<std::optional<math::types::Bounds>> result = *s.pending->result;
+        s.pending.reset();
+        // A job whose scope stopped before it ran leaves no box: it is started again.
+        if (result) {
+            GetPlantBounds(*result);
+            return true;
+        }
+    }
+    State::ModelBoundsWork work;
+    work.model = store->SharedThreeDElementStorage();
+    work.result = std::make_shared<std::optional<std::optional<math::types::Bounds>>>();
+    work.job = jobs.Start([model = work.model, result = work.result] { *result = ModelBounds(*model); });
+    s.pending = std::move(work);
+    return false;
+}
+
+math::types::Bounds FloorController::GetPlantBounds(const std::optional<math::types::Bounds>& modelBounds) {
+    State& s = S();
+    const auto* store = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    FollowStore(s, store);
     if (!s.plantBounds) {
-        math::types::Bounds box;
-        bool first = true;
-        if (const auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
-            for (const auto& id : elements->AllThreeDElements()) {
-                const math::types::Bounds bounds = elements->GetBounds(id);
-                if (first) {
-                    box = bounds;
-                    first = false;
-                } else {
-                    box.Encapsulate(bounds);
+        // The model's elements first, then the user's own objects, as AllThreeDElements walks them.
+        std::optional<math::types::Bounds> box = modelBounds;
+        if (store != nullptr) {
+            for (auto* own : {store->GetSketchElementStorage(), store->GetPointOfInterestElementStorage()}) {
+                if (own == nullptr) {
+                    continue;
+                }
+                for (const auto& id : own->Ids()) {
+                    const math::types::Bounds bounds = own->GetBounds(id.Id());
+                    if (!box) {
+                        box = bounds;
+                    } else {
+                        box->Encapsulate(bounds);
+                    }
                 }
             }
         }
-        s.plantBounds = box;
+        s.plantBounds = box.value_or(math::types::Bounds());
+        s.pending.reset();
     }
     return *s.plantBounds;
 }

@@ -16,6 +16,12 @@
 namespace qzr::engine {
 class SceneObject;
 }
+namespace qzr::core {
+class JobScope;
+}
+namespace qzr::model::elements {
+class ElementStorage;
+}
 
 namespace qzr::interaction::views {
 
@@ -34,6 +40,18 @@ public:
     static float MinHeight();
     // The box round every 3D element, computed on first use and kept.
     static math::types::Bounds GetPlantBounds();
+    // The same, with the box round the model's elements worked out ahead (by ModelBounds, on a worker):
+    // only the user's own objects are added here. Kept as above; a box already kept is returned as is.
+    static math::types::Bounds GetPlantBounds(const std::optional<math::types::Bounds>& modelBounds);
+    // Works the box out without holding up a frame: the walk over a large model's elements takes tens of
+    // milliseconds, so the first call starts it on a worker in `jobs` (which its caller stops before it
+    // goes) and a later one, once the worker is done, adds the user's own objects and keeps the box.
+    // True once the box is kept, and GetPlantBounds returns it at once; false while there is no element
+    // store or the worker is busy. Callers of several components share one worker's box.
+    static bool PreparePlantBounds(core::JobScope& jobs);
+    // The box round the model's elements in the order GetPlantBounds takes them, none for an empty model.
+    // It reads only the elements' boxes, which stay as built, so a worker may work it out.
+    static std::optional<math::types::Bounds> ModelBounds(const model::elements::ElementStorage& model);
     // (centre x, lowest y, centre z) of the plant's box, kept from first use.
     static math::types::Vector3 GetPlantBoundsPosition();
     static void UpdateFloorPosition();

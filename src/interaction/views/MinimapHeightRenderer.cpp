@@ -32,6 +32,7 @@ MinimapHeightRenderer* MinimapHeightRenderer::Instance() {
 }
 
 void MinimapHeightRenderer::OnDestroy() {
+    _jobs.StopAndWait();
     if (g_instance == this) {
         g_instance = nullptr;
     }
@@ -62,7 +63,8 @@ void MinimapHeightRenderer::Update() {
                 break;
             }
         }
-        if (any) {
+        // The box of a large plant takes a worker a few frames.
+        if (any && FloorController::PreparePlantBounds(_jobs)) {
             const math::types::Bounds plant = FloorController::GetPlantBounds();
             SetHeightRange(plant.min().y, plant.max().y);
         }

@@ -8,6 +8,7 @@
 
 #include <limits>
 
+#include "core/jobs/JobScope.h"
 #include "engine/scene/Component.h"
 
 namespace qzr::interaction::views {
@@ -45,6 +46,8 @@ private:
     float _minimalHeight = std::numeric_limits<float>::max();
     float _maximalHeight = -std::numeric_limits<float>::max();
     float _linePosition = 0.0F;
+    // Works out the plant's box on a worker.
+    core::JobScope _jobs;
 };
 
 }  // namespace qzr::interaction::views

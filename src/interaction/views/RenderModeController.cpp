@@ -8,6 +8,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture2D.h"
+#include "interaction/views/FloorController.h"
 #include "model/elements/MasterElementStorage.h"
 
 namespace qzr::interaction::views {
@@ -66,6 +67,7 @@ void RenderModeController::Awake() {
 }
 
 void RenderModeController::OnDestroy() {
+    _jobs.StopAndWait();
     if (_guiToken) {
         core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_guiToken);
         _guiToken.reset();
@@ -78,22 +80,22 @@ void RenderModeController::OnDestroy() {
 
 void RenderModeController::ComputeModelBounds() {
     const auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-    if (elements == nullptr || elements == _boundsSource) {
-        return;
+    if (elements != nullptr && elements != _boundsSource) {
+        _boundsSource = elements;
+        _boundsPending = true;
     }
-    _boundsSource = elements;
-    bool first = true;
-    math::types::Bounds box;
-    for (const auto& id : elements->AllThreeDElements()) {
-        const math::types::Bounds bounds = elements->GetBounds(id);
-        if (first) {
-            box = bounds;
-            first = false;
-        } else {
-            box.Encapsulate(bounds);
-        }
+    if (_boundsPending && FloorController::PreparePlantBounds(_jobs)) {
+        _modelBounds = FloorController::GetPlantBounds();
+        _boundsPending = false;
     }
-    _modelBounds = box;
+}
+
+void RenderModeController::TakeModelBounds() {
+    ComputeModelBounds();
+    if (_boundsPending) {
+        _modelBounds = FloorController::GetPlantBounds();
+        _boundsPending = false;
+    }
 }
 
 void RenderModeController::setRenderMode(RenderMode mode) {
@@ -121,11 +123,13 @@ void RenderModeController::SetHeightMapLimits(const math::types::Bounds& limits)
 }
 
 void RenderModeController::Update() {
+    // Once per model: another package brings another element store.
+    ComputeModelBounds();
     if (_renderMode == RenderMode::Normal) {
         return;
     }
-    // Once per model: another package brings another element store.
-    ComputeModelBounds();
+    // The height map cannot wait for the worker.
+    TakeModelBounds();
     const std::optional<math::types::Bounds> clip = _clippingBox ? _clippingBox() : std::nullopt;
     SetHeightMapLimits(clip ? Overlap(*clip, _modelBounds) : _modelBounds);
 }

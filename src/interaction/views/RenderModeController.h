@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/jobs/JobScope.h"
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
 #include "math/types/Bounds.h"
@@ -48,11 +49,13 @@ public:
     void SetClippingBoxSource(std::function<std::optional<math::types::Bounds>()> source) {
         _clippingBox = std::move(source);
     }
-    // The box of all 3D elements, computed once the element store exists.
+    // The box of all 3D elements (the plant's box), worked out on a worker once the element store exists;
+    // the height map waits for it no longer than its first frame.
     const math::types::Bounds& ModelBounds() const { return _modelBounds; }
     void SetModelBounds(const math::types::Bounds& bounds) {
         _modelBounds = bounds;
         _boundsSource = this;
+        _boundsPending = false;
     }
 
     void UpdateMaterial(engine::Material& material) override;
@@ -67,7 +70,10 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Starts the box of a newly registered element store on a worker, and takes it once it is done.
     void ComputeModelBounds();
+    // The box at once: walks the elements here if the worker is not done.
+    void TakeModelBounds();
 
     RenderMode _renderMode = RenderMode::Normal;
     math::types::Bounds _modelBounds;
@@ -77,6 +83,8 @@ private:
     std::function<std::optional<math::types::Bounds>()> _clippingBox;
     std::optional<std::uint64_t> _guiToken;
     const void* _boundsSource = nullptr;
+    bool _boundsPending = false;
+    core::JobScope _jobs;
 };
 
 }  // namespace qzr::interaction::views

@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <limits>
+#include <thread>
 
 #include "base/Errors.h"
 #include "engine/render/Camera.h"
@@ -26,6 +28,8 @@
 #include "interaction/views/ViewModel.h"
 #include "interaction/views/ViewsManager.h"
 #include "math/conversions/CoordinateConversions.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/elements/SceneElementStorages.h"
 #include "model/render/IViewCamera.h"
 #include "model/render/RenderController.h"
 #include "model/streaming/ModelStats.h"
@@ -39,6 +43,53 @@ using math::types::Quaternion;
 using math::types::Vector3;
 
 class ViewsTest : public testing::InteractionTest {};
+
+// A point of interest standing for the user's own objects in the plant's box.
+class Marker final : public model::elements::IPointOfInterestElement {
+public:
+    explicit Marker(const math::types::Bounds& bounds) : _bounds(bounds) {}
+    core::OwnerToken LifetimeToken() const override { return _lifetime.Token(); }
+    math::types::Bounds Bounds() const override { return _bounds; }
+    bool Enabled() const override { return true; }
+    void SetEnabled(bool) override {}
+    math::types::Color32 Color() const override { return {}; }
+    void SetColor(const math::types::Color32&) override {}
+
+private:
+    math::types::Bounds _bounds;
+    core::Lifetime _lifetime;
+};
+
+// A registered plant of a few elements and one point of interest, whose box is worked out by hand.
+struct SmallPlant {
+    SmallPlant() {
+        std::vector<model::elements::ElementData> rows;
+        for (const Bounds& box :
+             {Bounds({0, 2, 0}, {2, 2, 2}), Bounds({5, -3, 1}, {1, 4, 1}), Bounds({-2, 7, 3}, {3, 1, 2})}) {
+            rows.emplace_back(core::Guid::NewGuid(), box, 0, 0, u'/');
+            expected = expected ? (expected->Encapsulate(box), *expected) : box;
+        }
+        expected->Encapsulate(marker.Bounds());
+        model::elements::MasterElementStorage::OwnStorages own;
+        auto points = std::make_shared<model::elements::PointOfInterestElementStorage>();
+        points->Register(&marker);
+        own.PointOfInterest = points;
+        registry = std::make_shared<model::elements::MasterElementStorage>(
+            std::make_shared<model::elements::ElementStorage>(
+                std::move(rows), std::make_shared<std::vector<model::streaming::PartInfoData>>(),
+                std::make_shared<std::vector<model::streaming::PartLodInfo>>(), std::nullopt, std::nullopt),
+            nullptr, own);
+        FloorController::Reset();
+        core::InstanceLocator::RegisterInstance(registry, true);
+    }
+    ~SmallPlant() {
+        core::InstanceLocator::UnregisterInstance(registry.get());
+        FloorController::Reset();
+    }
+    Marker marker{Bounds({1, 20, 1}, {1, 1, 1})};
+    std::optional<Bounds> expected;
+    std::shared_ptr<model::elements::MasterElementStorage> registry;
+};
 
 TEST_F(ViewsTest, TheRampRunsFromBlueToRedAndTheModeFollowsBothKeysOnce) {
     const auto ramp = RenderModeController::RampPixels();
@@ -355,6 +406,58 @@ TEST_F(ViewsTest, TheHeightBarShowsAndSetsTheCameraHeightOverThePlant) {
     EXPECT_FLOAT_EQ(map->HeightPanelBackgroundAlpha(), 0.8F);
     bar->OnPointerExit();
     EXPECT_FLOAT_EQ(map->HeightPanelBackgroundAlpha(), 0.01F);
+}
+
+TEST_F(ViewsTest, ThePlantsBoxWorkedOutOnAWorkerIsTheBoxWorkedOutInOneGo) {
+    const SmallPlant plant;
+    const Bounds inOneGo = FloorController::GetPlantBounds();
+    EXPECT_TRUE(inOneGo.Equals(*plant.expected)) << "the model's elements and the user's own objects";
+    FloorController::Reset();
+    core::JobScope jobs;
+    bool ready = FloorController::PreparePlantBounds(jobs);
+    EXPECT_FALSE(ready) << "the first call only starts the worker";
+    for (int i = 0; i < 2000 && !ready; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ready = FloorController::PreparePlantBounds(jobs);
+    }
+    ASSERT_TRUE(ready);
+    EXPECT_TRUE(FloorController::GetPlantBounds().Equals(inOneGo));
+    EXPECT_TRUE(FloorController::PreparePlantBounds(jobs)) << "kept";
+
+    // A worker stopped before it ran leaves no box: the next call starts another.
+    FloorController::Reset();
+    {
+        core::JobScope stopped;
+        stopped.StopAndWait();
+        EXPECT_FALSE(FloorController::PreparePlantBounds(stopped));
+    }
+    ready = false;
+    for (int i = 0; i < 2000 && !ready; ++i) {
+        ready = FloorController::PreparePlantBounds(jobs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(ready);
+    EXPECT_TRUE(FloorController::GetPlantBounds().Equals(inOneGo));
+}
+
+TEST_F(ViewsTest, TheHeightBarAndTheHeightMapTakeThePlantsBoxOnceItIsWorkedOut) {
+    auto* bar = eye->AddComponent<MinimapHeightRenderer>();
+    auto* controller = eye->AddComponent<RenderModeController>();
+    const SmallPlant plant;
+    for (int i = 0; i < 2000 && bar->MinimalHeight() > bar->MaximalHeight(); ++i) {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FLOAT_EQ(bar->MinimalHeight(), plant.expected->min().y);
+    EXPECT_FLOAT_EQ(bar->MaximalHeight(), plant.expected->max().y);
+    EXPECT_TRUE(controller->ModelBounds().Equals(*plant.expected));
+
+    // The height map asked for in the same frame as the store appears does not wait for a worker.
+    FloorController::Reset();
+    auto* other = engine::SceneObject::Create("Other")->AddComponent<RenderModeController>();
+    Frame();
+    other->setRenderMode(RenderMode::HeightMap);
+    EXPECT_TRUE(other->HeightMapLimits().Equals(*plant.expected));
 }
 
 TEST_F(ViewsTest, TheLoadingCircleFillsWithTheLoadPercentage) {

@@ -31,13 +31,12 @@ struct ElementData {
     std::int32_t PartsStartIndex = 0;
     std::int32_t PartsCount = 0;
     std::int32_t LoadedPartsCount = 0;
-    std::optional<elements::FilledColor> FilledColor;
     std::uint8_t _states = static_cast<std::uint8_t>(States::Enabled);
     // Of the model session the element came from; splits path-valued attributes.
     char16_t PathSeparator = u'/';
 
     ElementData() = default;
-    // Enabled, not selected, nothing loaded, no cached colour summary.
+    // Enabled, not selected, nothing loaded (the element storage keeps the colour summaries apart).
     ElementData(const core::Guid& uid, const math::types::Bounds& bounds, std::int32_t partsStartIndex,
                 std::int32_t partsCount, char16_t pathSeparator)
         : Uid(uid),
@@ -57,6 +56,6 @@ struct ElementData {
             value ? static_cast<std::uint8_t>(_states | bits) : static_cast<std::uint8_t>(_states & ~bits);
     }
 };
-static_assert(sizeof(ElementData) <= 64, "a large model keeps a row for each of its elements");
+static_assert(sizeof(ElementData) <= 56, "a large model keeps a row for each of its elements");
 
 }  // namespace qzr::model::elements

@@ -170,4 +170,27 @@ void ElementStorage::TriggerPropertyChangedEvent(const ElementProperties& handle
     OnElementPropertyChanged.Invoke(handle, ElementPropertyChangedEventArgs{propertyName});
 }
 
+const std::optional<FilledColor>& ElementStorage::GetFilledColor(std::int32_t index) const {
+    static const std::optional<FilledColor> none;
+    const auto* colors = _filledColors.load(std::memory_order_acquire);
+    return colors == nullptr ? none : colors[static_cast<std::size_t>(index)];
+}
+
+void ElementStorage::SetFilledColor(std::int32_t index, const std::optional<FilledColor>& value) {
+    auto* colors = _filledColors.load(std::memory_order_acquire);
+    if (colors == nullptr) {
+        if (!value) {
+            return;
+        }
+        const std::lock_guard lock(_filledColorsMutex);
+        colors = _filledColors.load(std::memory_order_relaxed);
+        if (colors == nullptr) {
+            _filledColorsOwner = std::make_unique<std::optional<FilledColor>[]>(_elementDatas.size());
+            colors = _filledColorsOwner.get();
+            _filledColors.store(colors, std::memory_order_release);
+        }
+    }
+    colors[static_cast<std::size_t>(index)] = value;
+}
+
 }  // namespace qzr::model::elements

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -94,12 +95,8 @@ public:
     void SetEnabled(std::int32_t index, bool value) override {
         Row(index).Set(ElementData::States::Enabled, value);
     }
-    const std::optional<FilledColor>& GetFilledColor(std::int32_t index) const override {
-        return Row(index).FilledColor;
-    }
-    void SetFilledColor(std::int32_t index, const std::optional<FilledColor>& value) override {
-        Row(index).FilledColor = value;
-    }
+    const std::optional<FilledColor>& GetFilledColor(std::int32_t index) const override;
+    void SetFilledColor(std::int32_t index, const std::optional<FilledColor>& value) override;
     const std::optional<math::types::Color32>& GetPartColor(std::int32_t index,
                                                             std::int32_t partId) const override;
     void SetPartColor(std::int32_t index, std::int32_t partIndex,
@@ -130,6 +127,11 @@ private:
     };
 
     std::vector<ElementData> _elementDatas;
+    // The cached colour summaries, one for each row, made when the first is set: a model of which no
+    // element has had its colours summed up keeps none.
+    std::atomic<std::optional<FilledColor>*> _filledColors = nullptr;
+    std::unique_ptr<std::optional<FilledColor>[]> _filledColorsOwner;
+    std::mutex _filledColorsMutex;
     ElementGuidIndex _guidIndex;
     mutable std::mutex _guidTableMutex;
     mutable GuidTableRows _guidTableRows;

@@ -157,6 +157,29 @@ TEST_F(ElementStorageTest, HandlersSeeTheNewValueAlready) {
     EXPECT_TRUE(seen);
 }
 
+TEST_F(ElementStorageTest, ColourSummariesAreKeptForTheirOwnRowsOnly) {
+    // Clearing before any summary was kept keeps none.
+    storage->SetFilledColor(1, std::nullopt);
+    for (std::int32_t row = 0; row < 3; ++row) {
+        EXPECT_EQ(storage->GetFilledColor(row), std::nullopt) << row;
+    }
+    storage->SetFilledColor(1, FilledColor{kBlue, true});
+    storage->SetFilledColor(2, FilledColor{std::nullopt, false});
+    EXPECT_EQ(storage->GetFilledColor(0), std::nullopt);
+    ASSERT_TRUE(storage->GetFilledColor(1).has_value());
+    EXPECT_EQ(storage->GetFilledColor(1)->Color, kBlue);
+    EXPECT_TRUE(storage->GetFilledColor(1)->IsAnyPartOverridden);
+    ASSERT_TRUE(storage->GetFilledColor(2).has_value());
+    EXPECT_EQ(storage->GetFilledColor(2)->Color, std::nullopt);
+    storage->SetFilledColor(1, std::nullopt);
+    EXPECT_EQ(storage->GetFilledColor(1), std::nullopt);
+    EXPECT_TRUE(storage->GetFilledColor(2).has_value());
+    // The other fields of the rows are left as they were.
+    EXPECT_TRUE(Element(1).GetEnabled());
+    EXPECT_EQ(storage->GetPartsCount(1), 2);
+    EXPECT_EQ(storage->GetUid(1), GuidOf(2));
+}
+
 TEST_F(ElementStorageTest, FillingWithTheColourAllPartsShowChangesNothing) {
     Element(0).SetFilledColor(kRed);
     EXPECT_TRUE(events.empty());

@@ -143,10 +143,12 @@ private:
         bool Refused = false;
     };
     // The entries a batch holds, or one piece of the numbers of a large entry that is read on several
-    // threads: the entry's first piece knows how many pieces it has.
+    // threads: the entry's first piece knows how many pieces it has. A batch's bytes are its entries'
+    // fields, a piece's the whole entry it is part of.
     struct BatchRange {
         std::size_t First = 0;
         std::size_t Last = 0;
+        std::string_view Bytes;
         std::string_view Piece;
         std::size_t Pieces = 0;
         bool IsPiece = false;
@@ -182,6 +184,8 @@ private:
         }
         const std::string* name = nullptr;
         Reader set(bytes.data(), bytes.size());
+        // Where the field being read begins (its key).
+        const char* fieldStart = bytes.data();
         // Up to the first value entry, where ReadSet asks for the name; a fault or another shape before
         // it is left to ReadSet, which has asked nothing yet either.
         try {
@@ -189,6 +193,7 @@ private:
                 return false;
             }
             name = _strings.Read(set, _nameScratch);
+            fieldStart = set.data().data();
             if (!set.next() || set.tag() != 2 || set.wire_type() != WireType::length_delimited) {
                 return false;
             }
@@ -210,7 +215,12 @@ private:
             }
             return true;
         }
-        std::vector<std::string_view> entries;
+        // Batches of neighbouring entries, and the pieces of large ones, made as the entries are stepped
+        // over: a batch keeps the span of its entries' fields, which its helper reads again, rather than
+        // a list of every entry of the set.
+        std::vector<BatchRange> ranges;
+        std::size_t entryCount = 0;
+        std::size_t batchBytes = BatchBytes;
         bool plain = true;
         try {
             do {
@@ -218,32 +228,34 @@ private:
                     plain = false;
                     break;
                 }
-                const auto entry = set.get_view();
-                entries.emplace_back(entry.data(), entry.size());
+                const auto view = set.get_view();
+                const std::string_view entry(view.data(), view.size());
+                const char* const fieldEnd = entry.data() + entry.size();
+                const std::size_t i = entryCount++;
+                const char* const field = fieldStart;
+                fieldStart = fieldEnd;
+                if (entry.size() >= SplitBytes) {
+                    if (const auto pieces = PiecesOf(entry); !pieces.Parts.empty()) {
+                        for (std::size_t k = 0; k < pieces.Parts.size(); ++k) {
+                            ranges.push_back({i, i + 1, entry, pieces.Parts[k],
+                                              k == 0 ? pieces.Parts.size() : 0, true, pieces.Packed});
+                        }
+                        batchBytes = BatchBytes;
+                        continue;
+                    }
+                }
+                if (batchBytes >= BatchBytes || i - ranges.back().First >= EntriesPerBatch) {
+                    ranges.push_back({i, i, std::string_view(field, 0), {}, 0, false, false});
+                    batchBytes = 0;
+                }
+                auto& batch = ranges.back();
+                batch.Last = i + 1;
+                batch.Bytes = std::string_view(batch.Bytes.data(),
+                                               static_cast<std::size_t>(fieldEnd - batch.Bytes.data()));
+                batchBytes += entry.size();
             } while (set.next());
         } catch (const std::exception&) {
             plain = false;
-        }
-        // Batches of neighbouring entries, and the pieces of large ones.
-        std::vector<BatchRange> ranges;
-        std::size_t batchBytes = BatchBytes;
-        for (std::size_t i = 0; i < entries.size() && plain; ++i) {
-            if (entries[i].size() >= SplitBytes) {
-                if (const auto pieces = PiecesOf(entries[i]); !pieces.Parts.empty()) {
-                    for (std::size_t k = 0; k < pieces.Parts.size(); ++k) {
-                        ranges.push_back({i, i + 1, pieces.Parts[k], k == 0 ? pieces.Parts.size() : 0, true,
-                                          pieces.Packed});
-                    }
-                    batchBytes = BatchBytes;
-                    continue;
-                }
-            }
-            if (batchBytes >= BatchBytes || i - ranges.back().First >= EntriesPerBatch) {
-                ranges.push_back({i, i, {}, 0, false, false});
-                batchBytes = 0;
-            }
-            ranges.back().Last = i + 1;
-            batchBytes += entries[i].size();
         }
         if (!plain || ranges.size() < 2) {
             // Read from the front as ReadSet reads a set whose name it has asked for and been given.
@@ -262,7 +274,7 @@ private:
             _handler.HandleAttributeSetFinished(name);
             return true;
         }
-        _handler.HandleAttributeValueCount(name, entries.size());
+        _handler.HandleAttributeValueCount(name, entryCount);
         const std::size_t batchCount = ranges.size();
         std::vector<Batch> batches(batchCount);
         std::atomic<std::size_t> next = 0;
@@ -283,12 +295,16 @@ private:
                 auto& batch = batches[b];
                 try {
                     if (range.IsPiece) {
-                        batch.Entries.push_back(ParsePiece(entries[range.First], range.Piece, range.Packed,
+                        batch.Entries.push_back(ParsePiece(range.Bytes, range.Piece, range.Packed,
                                                            range.Pieces > 0, batch.Elements, name));
                     } else {
+                        // Fields of the plain shape: the scan above has stepped over each of them.
                         batch.Entries.reserve(range.Last - range.First);
-                        for (std::size_t i = range.First; i < range.Last; ++i) {
-                            batch.Entries.push_back(ParseEntry(entries[i], batch.Elements, name));
+                        Reader fields(range.Bytes.data(), range.Bytes.size());
+                        while (fields.next()) {
+                            const auto entry = fields.get_view();
+                            batch.Entries.push_back(ParseEntry(std::string_view(entry.data(), entry.size()),
+                                                               batch.Elements, name));
                         }
                     }
                 } catch (...) {
@@ -332,9 +348,10 @@ private:
                         HandParsedEntry(entry, batches[b].Elements, name);
                     }
                 }
+                // The handed batches give their room back (assigning {} would only empty them).
                 for (std::size_t k = b; k < b + count; ++k) {
-                    batches[k].Entries = {};
-                    batches[k].Elements = {};
+                    std::vector<ParsedEntry>().swap(batches[k].Entries);
+                    std::vector<elements::ElementIdentifier>().swap(batches[k].Elements);
                     ++handed;
                 }
                 handed.notify_all();

@@ -233,13 +233,9 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
     _viewBounds = viewBounds;
     _aspects = std::move(aspects);
     _rasterSizePerLod = std::move(rasterSizes);
-    // The octree reads the parts' boxes in the part table rather than keeping a copy of them.
+    // The octree reads the parts' identifiers and boxes in the part table rather than keeping a copy of
+    // them.
     auto partTable = std::make_shared<const std::vector<streaming::PartInfoData>>(std::move(parts));
-    std::vector<streaming::PartIdentifier> partIdentifiers;
-    partIdentifiers.reserve(partTable->size());
-    for (const auto& part : *partTable) {
-        partIdentifiers.push_back(part.PartIdentifier);
-    }
     // The storage (its GUID index above all) and the octree read the finished tables and nothing else:
     // the storage is made on a thread of its own meanwhile, which ends before the load does (the
     // future's end waits for it when the octree fails). The octree's build entries stay on this thread,
@@ -254,7 +250,8 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                            laserscanAspect);
                    });
     _octree = std::make_unique<shared::Octree<streaming::PartIdentifier>>(
-        std::move(partIdentifiers), shared::RowBounds(partTable, &streaming::PartInfoData::Bounds));
+        shared::RowField<streaming::PartIdentifier>(partTable, &streaming::PartInfoData::PartIdentifier),
+        shared::RowBounds(partTable, &streaming::PartInfoData::Bounds));
     auto result = storage.get();
     core::Logger().Log("Octree loading completed.");
     return result;

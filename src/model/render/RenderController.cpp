@@ -11,6 +11,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "core/time/Time.h"
+#include "engine/device/GraphicsDevice.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Graphics.h"
@@ -49,6 +50,11 @@ struct State {
     IViewCamera* cameraInterface = nullptr;
     std::shared_ptr<engine::RenderTexture> lowQualityTexture;
     std::shared_ptr<engine::RenderTexture> highQualityTexture;
+    // The multisampled texture's first resolve, done ahead in a frame that draws no scene: the device
+    // prepares its resolve on first use, which would otherwise lengthen the first frame that shows the
+    // model. Cleared once the texture was resolved ahead or drawn for real.
+    bool resolveAhead = false;
+    std::int64_t texturesFrame = -1;
     std::pair<std::int32_t, std::int32_t> lastResolution{0, 0};
     float lastScreenDpi = -1.0F;
     bool loadingScreenEnabled = false;
@@ -157,6 +163,8 @@ void RecreateTextures() {
         s.highQualityTexture = std::make_shared<engine::RenderTexture>(
             width, height, 32, engine::QualitySettings::antiAliasing());
         s.highQualityTexture->Create();
+        s.resolveAhead = s.highQualityTexture->antiAliasing() > 1;
+        s.texturesFrame = core::Time::FrameCount();
     }
     RenderController::ForceScreenUpdate(UpdateType::Immediate);
 }
@@ -435,6 +443,25 @@ void ShowPictureInParts() {
     RenderController::OnRequiredFrameRendered().Invoke();
 }
 
+// In a later frame than the one that made the textures, which has work enough of its own.
+void ResolveAhead() {
+    State& s = S();
+    if (!s.resolveAhead || core::Time::FrameCount() == s.texturesFrame) {
+        return;
+    }
+    s.resolveAhead = false;
+    const std::shared_ptr<engine::GraphicsDevice> device = engine::GraphicsDevice::current();
+    if (!device || !Usable(s.highQualityTexture)) {
+        return;
+    }
+    // The resolve only copies the multisampled picture into the copy that is sampled, and drawing into the
+    // texture later marks that copy stale again: nothing on screen changes.
+    const engine::FramebufferHandle previous = device->boundFramebuffer();
+    s.highQualityTexture->BindForDrawing(*device);
+    s.highQualityTexture->Bind(*device);
+    device->BindFramebuffer(previous);
+}
+
 void OnPreRender(engine::Camera& camera) {
     State& s = S();
     if (&camera != s.mainCamera) {
@@ -469,6 +496,9 @@ void OnPreRender(engine::Camera& camera) {
     if (render && !(s.sliced.active && required == UpdateType::Idle) && !(inParts && shownNow)) {
         s.lastFrameUpdate = now;
         s.nextRequiredUpdateType = UpdateType::None;
+        if (target == s.highQualityTexture) {
+            s.resolveAhead = false;
+        }
         if (inParts) {
             BeginPictureInParts(target);
         } else {
@@ -481,6 +511,9 @@ void OnPreRender(engine::Camera& camera) {
             BlitSceneImage();
             RenderController::OnRequiredFrameRendered().Invoke();
         }
+    } else if (!s.sliced.active) {
+        // Never while a picture in parts holds the texture's resolved copy on the screen.
+        ResolveAhead();
     }
     if (s.sliced.active && !s.sliced.scene.complete) {
         ContinuePictureInParts();

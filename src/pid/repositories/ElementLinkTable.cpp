@@ -10,6 +10,13 @@ ElementLinkTable::ElementLinkTable(std::vector<Link> links, bool dropRepeats) {
     if (dropRepeats) {
         links.erase(std::unique(links.begin(), links.end()), links.end());
     }
+    // Made to their size at once: growing them and trimming them afterwards would hold two copies.
+    std::size_t keyCount = 0;
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        keyCount += i == 0 || links[i].first != links[i - 1].first ? 1 : 0;
+    }
+    _keys.reserve(keyCount);
+    _starts.reserve(keyCount + 1);
     _linked.reserve(links.size());
     for (const auto& [key, linked] : links) {
         if (_keys.empty() || _keys.back() != key) {
@@ -19,8 +26,6 @@ ElementLinkTable::ElementLinkTable(std::vector<Link> links, bool dropRepeats) {
         _linked.push_back(linked);
     }
     _starts.push_back(static_cast<std::uint32_t>(_linked.size()));
-    _keys.shrink_to_fit();
-    _starts.shrink_to_fit();
 }
 
 std::span<const model::elements::ElementIdentifier> ElementLinkTable::Find(

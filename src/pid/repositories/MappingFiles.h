@@ -48,11 +48,10 @@ public:
         return std::span<const Value>(_values).subspan(_starts[at], end - _starts[at]);
     }
 
-    // Makes Find work; false when an object is listed twice.
+    // Makes Find work; false when an object is listed twice. The lists keep the room reading left them:
+    // the tail of a large list was never written, which the system does not back with memory, while a
+    // copy to their size would hold both copies at once.
     bool Index() {
-        _keys.shrink_to_fit();
-        _starts.shrink_to_fit();
-        _values.shrink_to_fit();
         _sorted.resize(_keys.size());
         for (std::size_t i = 0; i < _sorted.size(); ++i) {
             _sorted[i] = static_cast<std::uint32_t>(i);

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -35,13 +36,14 @@ struct BoundsWithItem {
     int TemporaryChildIndex = -1;
 };
 
-// Boxes that live in another table, one row per item: an octree built over them reads them there instead
-// of keeping a copy of its own. Holds the table alive.
-class RowBounds {
+// One field of the rows of another table, one row per item: an octree built over them reads them there
+// instead of keeping a copy of its own. Holds the table alive.
+template <typename Field>
+class RowField {
 public:
-    RowBounds() = default;
+    RowField() = default;
     template <typename Row>
-    RowBounds(std::shared_ptr<const std::vector<Row>> rows, math::types::Bounds Row::*member)
+    RowField(std::shared_ptr<const std::vector<Row>> rows, Field Row::*member)
         : _count(rows ? rows->size() : 0), _stride(sizeof(Row)) {
         if (!rows) {
             throw base::ArgumentNullError("rows");
@@ -53,8 +55,9 @@ public:
     }
 
     std::size_t Count() const { return _count; }
-    const math::types::Bounds& operator[](std::size_t row) const {
-        return *reinterpret_cast<const math::types::Bounds*>(_first + row * _stride);
+    bool HasTable() const { return _owner != nullptr; }
+    const Field& operator[](std::size_t row) const {
+        return *reinterpret_cast<const Field*>(_first + row * _stride);
     }
 
 private:
@@ -63,6 +66,9 @@ private:
     std::size_t _count = 0;
     std::size_t _stride = 0;
 };
+
+// The boxes of the items, in another table.
+using RowBounds = RowField<math::types::Bounds>;
 
 template <typename T>
 class Octree {
@@ -86,8 +92,60 @@ public:
                     "Index was out of range. Must be non-negative and less than "
                     "the size of the collection. (Parameter 'index')");
             }
-            return octree._items[static_cast<std::size_t>(_firstItemIndex + index)];
+            return octree.Item(static_cast<std::size_t>(_firstItemIndex + index));
         }
+    };
+
+    // The items in the octree's order, wherever they are kept.
+    class ItemsView {
+    public:
+        class const_iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = T;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const T*;
+            using reference = const T&;
+
+            const_iterator() = default;
+            const_iterator(const Octree* octree, std::size_t index) : _octree(octree), _index(index) {}
+            const T& operator*() const { return _octree->Item(_index); }
+            const T* operator->() const { return &_octree->Item(_index); }
+            const_iterator& operator++() {
+                ++_index;
+                return *this;
+            }
+            const_iterator operator++(int) {
+                auto before = *this;
+                ++_index;
+                return before;
+            }
+            friend bool operator==(const const_iterator& a, const const_iterator& b) {
+                return a._index == b._index;
+            }
+
+        private:
+            const Octree* _octree = nullptr;
+            std::size_t _index = 0;
+        };
+        using iterator = const_iterator;
+        using value_type = T;
+        using size_type = std::size_t;
+
+        explicit ItemsView(const Octree& octree) : _octree(&octree) {}
+        std::size_t size() const { return _octree->Count(); }
+        bool empty() const { return size() == 0; }
+        const T& operator[](std::size_t index) const { return _octree->Item(index); }
+        const T& front() const { return _octree->Item(0); }
+        const T& back() const { return _octree->Item(size() - 1); }
+        const_iterator begin() const { return {_octree, 0}; }
+        const_iterator end() const { return {_octree, size()}; }
+        friend bool operator==(const ItemsView& a, const ItemsView& b) {
+            return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+        }
+
+    private:
+        const Octree* _octree;
     };
 
     using RadiusFunction = std::function<float(float distanceAlongRay)>;
@@ -96,13 +154,20 @@ public:
     explicit Octree(std::vector<BoundsWithItem<T>> items);
     // Item i has the box of row i; the boxes stay in their table (4 bytes an item here instead of 24).
     Octree(std::vector<T> items, RowBounds bounds);
+    // Item i and its box are fields of row i of one table, where both stay: the octree keeps only the
+    // row of each of its items (4 bytes an item).
+    Octree(RowField<T> items, RowBounds bounds);
 
     // The root's loose bounds: the box around every item (a zero box for an empty tree).
     const math::types::Bounds& Boundarys() const { return _boundarys; }
 
-    std::size_t Count() const { return _items.size(); }
+    std::size_t Count() const { return _rowItems.HasTable() ? _itemRows.size() : _items.size(); }
     const std::vector<OctreeNode>& Nodes() const { return _nodes; }
-    const std::vector<T>& Items() const { return _items; }
+    ItemsView Items() const { return ItemsView(*this); }
+    // The item by its index in Items().
+    const T& Item(std::size_t itemIndex) const {
+        return _rowItems.HasTable() ? _rowItems[_itemRows[itemIndex]] : _items[itemIndex];
+    }
     // The box an item was stored with, by its index in Items().
     const math::types::Bounds& ItemBounds(std::size_t itemIndex) const {
         return _itemRows.empty() ? _itemBounds[itemIndex] : _rowBounds[_itemRows[itemIndex]];
@@ -148,7 +213,9 @@ private:
                                  const RadiusFunction& radius);
 
     std::vector<OctreeNode> _nodes;
+    // Either the items themselves, or (with _rowItems) none: the rows of _rowItems hold them.
     std::vector<T> _items;
+    RowField<T> _rowItems;
     // Either the items' own boxes, or the rows of _rowBounds that hold them.
     std::vector<math::types::Bounds> _itemBounds;
     std::vector<std::uint32_t> _itemRows;
@@ -211,12 +278,29 @@ Octree<T>::Octree(std::vector<T> items, RowBounds bounds) : _rowBounds(std::move
 }
 
 template <typename T>
+Octree<T>::Octree(RowField<T> items, RowBounds bounds)
+    : _rowItems(std::move(items)), _rowBounds(std::move(bounds)) {
+    if (!_rowItems.HasTable()) {
+        throw base::ArgumentNullError("items");
+    }
+    if (_rowItems.Count() != _rowBounds.Count()) {
+        throw base::ArgumentError("The octree needs one box for every item");
+    }
+    _itemRows.reserve(_rowItems.Count());
+    Build(
+        _rowItems.Count(), [&](std::size_t i) -> const math::types::Bounds& { return _rowBounds[i]; },
+        [&](std::size_t i) { _itemRows.push_back(static_cast<std::uint32_t>(i)); });
+}
+
+template <typename T>
 template <typename BoxOf, typename Keep>
 void Octree<T>::Build(std::size_t count, const BoxOf& boxOf, const Keep& keep) {
     using detail::MaxOf;
     using detail::MinOf;
     using math::types::Vector3;
-    _items.reserve(count);
+    if (!_rowItems.HasTable()) {
+        _items.reserve(count);
+    }
     if (count == 0) {
         _nodes.push_back(OctreeNode{});
         return;
@@ -266,7 +350,7 @@ void Octree<T>::Build(std::size_t count, const BoxOf& boxOf, const Keep& keep) {
 
         const std::size_t itemCount = build.end - build.begin;
         if (itemCount <= static_cast<std::size_t>(MaxItemsPerNode) || build.dealt) {
-            node._firstItemIndex = static_cast<int>(_items.size());
+            node._firstItemIndex = static_cast<int>(Count());
             node._itemsCount = static_cast<int>(itemCount);
             for (auto entry = first; entry != last; ++entry) {
                 keep(entry->item);
@@ -323,7 +407,7 @@ void Octree<T>::Build(std::size_t count, const BoxOf& boxOf, const Keep& keep) {
 
 template <typename T>
 base::Generator<T> Octree<T>::FindPossibleItemsIntersectingBounds(math::types::Bounds bounds) const {
-    if (_items.empty()) {
+    if (Count() == 0) {
         co_return;
     }
     std::vector<int> stack{0};
@@ -334,7 +418,7 @@ base::Generator<T> Octree<T>::FindPossibleItemsIntersectingBounds(math::types::B
             continue;
         }
         for (int i = 0; i < node._itemsCount; ++i) {
-            co_yield _items[static_cast<std::size_t>(node._firstItemIndex + i)];
+            co_yield Item(static_cast<std::size_t>(node._firstItemIndex + i));
         }
         for (int c = node._childNodesCount - 1; c >= 0; --c) {
             stack.push_back(node._firstChildNodeIndex + c);
@@ -344,7 +428,7 @@ base::Generator<T> Octree<T>::FindPossibleItemsIntersectingBounds(math::types::B
 
 template <typename T>
 base::Generator<T> Octree<T>::FindPossibleItemsHitByRay(math::types::Ray ray) const {
-    if (_items.empty()) {
+    if (Count() == 0) {
         co_return;
     }
     std::vector<int> stack{0};
@@ -357,7 +441,7 @@ base::Generator<T> Octree<T>::FindPossibleItemsHitByRay(math::types::Ray ray) co
         for (int i = 0; i < node._itemsCount; ++i) {
             const auto index = static_cast<std::size_t>(node._firstItemIndex + i);
             if (ItemBounds(index).IntersectRay(ray)) {
-                co_yield _items[index];
+                co_yield Item(index);
             }
         }
         for (int c = node._childNodesCount - 1; c >= 0; --c) {
@@ -389,7 +473,7 @@ bool Octree<T>::SphereRayReaches(const math::types::Bounds& box, const math::typ
 template <typename T>
 base::Generator<T> Octree<T>::FindPossibleItemsHitBySphereRay(math::types::Ray ray,
                                                               RadiusFunction radius) const {
-    if (_items.empty()) {
+    if (Count() == 0) {
         co_return;
     }
     std::vector<int> stack{0};
@@ -402,7 +486,7 @@ base::Generator<T> Octree<T>::FindPossibleItemsHitBySphereRay(math::types::Ray r
         for (int i = 0; i < node._itemsCount; ++i) {
             const auto index = static_cast<std::size_t>(node._firstItemIndex + i);
             if (SphereRayReaches(ItemBounds(index), ray, radius)) {
-                co_yield _items[index];
+                co_yield Item(index);
             }
         }
         for (int c = node._childNodesCount - 1; c >= 0; --c) {

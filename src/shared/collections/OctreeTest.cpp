@@ -220,7 +220,7 @@ struct Row {
     char After = 0;
 };
 
-TEST(OctreeTest, BoxesReadFromATableGiveTheSameTreeAsCopiedBoxes) {
+TEST(OctreeTest, BoxesAndItemsReadFromATableGiveTheSameTreeAsCopiedOnes) {
     std::mt19937 random(77);
     const auto items = RandomItems(random, 5000, 20.0F, 2.0F);
     auto rows = std::make_shared<std::vector<Row>>();
@@ -230,27 +230,55 @@ TEST(OctreeTest, BoxesReadFromATableGiveTheSameTreeAsCopiedBoxes) {
         ids.push_back(item.Item);
     }
     const Octree<int> copied(items);
-    const Octree<int> shared(ids, RowBounds(std::shared_ptr<const std::vector<Row>>(rows), &Row::Box));
-    rows.reset();  // the octree keeps the table alive
+    const std::shared_ptr<const std::vector<Row>> table = rows;
+    const Octree<int> shared(ids, RowBounds(table, &Row::Box));
+    // Neither the items nor their boxes copied: both are read in the rows.
+    const Octree<int> inRows(RowField<int>(table, &Row::Before), RowBounds(table, &Row::Box));
+    rows.reset();  // the octrees keep the table alive
 
-    ASSERT_EQ(shared.Items(), copied.Items());  // the same items in the same order
-    ASSERT_EQ(shared.Nodes().size(), copied.Nodes().size());
-    for (std::size_t i = 0; i < copied.Count(); ++i) {
-        EXPECT_EQ(shared.ItemBounds(i).center, copied.ItemBounds(i).center);
-        EXPECT_EQ(shared.ItemBounds(i).extents, copied.ItemBounds(i).extents);
-    }
-    for (int round = 0; round < 20; ++round) {
-        const Ray ray(Vector3(-30.0F, round - 10.0F, 0.5F * round), Vector3(1.0F, 0.01F * round, 0.2F));
-        EXPECT_EQ(Collect(shared.FindPossibleItemsHitByRay(ray)),
-                  Collect(copied.FindPossibleItemsHitByRay(ray)));
-        auto radius = [](float distance) { return 0.1F + 0.01F * distance; };
-        EXPECT_EQ(Collect(shared.FindPossibleItemsHitBySphereRay(ray, radius)),
-                  Collect(copied.FindPossibleItemsHitBySphereRay(ray, radius)));
+    for (const Octree<int>* octree : {&shared, &inRows}) {
+        ASSERT_EQ(octree->Count(), copied.Count());
+        ASSERT_EQ(octree->Items(), copied.Items());  // the same items in the same order
+        ASSERT_EQ(octree->Nodes().size(), copied.Nodes().size());
+        for (std::size_t i = 0; i < copied.Count(); ++i) {
+            EXPECT_EQ(octree->Item(i), copied.Items()[i]);
+            EXPECT_EQ(octree->ItemBounds(i).center, copied.ItemBounds(i).center);
+            EXPECT_EQ(octree->ItemBounds(i).extents, copied.ItemBounds(i).extents);
+        }
+        for (std::size_t n = 0; n < copied.Nodes().size(); ++n) {
+            const auto& node = copied.Nodes()[n];
+            ASSERT_EQ(octree->Nodes()[n]._firstItemIndex, node._firstItemIndex);
+            ASSERT_EQ(octree->Nodes()[n]._itemsCount, node._itemsCount);
+            if (node._itemsCount > 0) {
+                EXPECT_EQ(octree->Nodes()[n].GetItem(node._itemsCount - 1, *octree),
+                          node.GetItem(node._itemsCount - 1, copied));
+            }
+        }
+        for (int round = 0; round < 20; ++round) {
+            const Ray ray(Vector3(-30.0F, round - 10.0F, 0.5F * round), Vector3(1.0F, 0.01F * round, 0.2F));
+            EXPECT_EQ(Collect(octree->FindPossibleItemsHitByRay(ray)),
+                      Collect(copied.FindPossibleItemsHitByRay(ray)));
+            auto radius = [](float distance) { return 0.1F + 0.01F * distance; };
+            EXPECT_EQ(Collect(octree->FindPossibleItemsHitBySphereRay(ray, radius)),
+                      Collect(copied.FindPossibleItemsHitBySphereRay(ray, radius)));
+            const Bounds box(Vector3(round - 10.0F, 0.0F, 0.0F), Vector3(4.0F, 4.0F, 4.0F));
+            EXPECT_EQ(Collect(octree->FindPossibleItemsIntersectingBounds(box)),
+                      Collect(copied.FindPossibleItemsIntersectingBounds(box)));
+        }
     }
 
-    const auto table = std::make_shared<const std::vector<Row>>(3);
-    EXPECT_THROW(Octree<int>(std::vector<int>{1, 2}, RowBounds(table, &Row::Box)), base::ArgumentError);
+    const auto three = std::make_shared<const std::vector<Row>>(3);
+    const auto two = std::make_shared<const std::vector<Row>>(2);
+    EXPECT_THROW(Octree<int>(std::vector<int>{1, 2}, RowBounds(three, &Row::Box)), base::ArgumentError);
+    EXPECT_THROW(Octree<int>(RowField<int>(two, &Row::Before), RowBounds(three, &Row::Box)),
+                 base::ArgumentError);
+    EXPECT_THROW(Octree<int>(RowField<int>(), RowBounds(three, &Row::Box)), base::ArgumentNullError);
     EXPECT_THROW(RowBounds(std::shared_ptr<const std::vector<Row>>(), &Row::Box), base::ArgumentNullError);
+    // An empty table gives an empty tree that answers nothing.
+    const auto none = std::make_shared<const std::vector<Row>>();
+    const Octree<int> empty(RowField<int>(none, &Row::Before), RowBounds(none, &Row::Box));
+    EXPECT_TRUE(empty.Items().empty());
+    EXPECT_TRUE(Collect(empty.FindPossibleItemsIntersectingBounds(empty.Boundarys())).empty());
 }
 
 TEST(OctreeTest, QueriesAreLazyAndAnEmptyTreeAnswersNothing) {

@@ -66,9 +66,9 @@ void AttributeTree::OnElementsArrived(model::elements::MasterElementStorage* mas
     _masterOwner = master->shared_from_this();
     auto& storage = master->GetThreeDElementStorage();
     const auto count = static_cast<std::size_t>(storage.ElementsCount());
+    _elementCount = static_cast<std::int32_t>(count);
     _elements.reserve(count);
     _childItems.reserve(count);
-    _elementNodeLookup.assign(count, AttributeNodeIdentifier{0, AttributeNodeType::Element});
     // Raised on the thread that changed the element; the views hear of it on the next frame.
     _propertyToken = storage.OnElementPropertyChanged.Subscribe(
         [this](model::elements::ElementProperties, model::elements::ElementPropertyChangedEventArgs args) {
@@ -130,8 +130,6 @@ void AttributeTree::ResetDefaultRootNode() {
     root.ChildItemsStartIndex = 0;
     root.VisibleOnGui = true;
     _hasRoot = true;
-    std::fill(_elementNodeLookup.begin(), _elementNodeLookup.end(),
-              AttributeNodeIdentifier{0, AttributeNodeType::Element});
     const auto& storage = _master->GetThreeDElementStorage();
     const std::int32_t count = storage.ElementsCount();
     std::unique_lock lock(_storeMutex);
@@ -143,14 +141,10 @@ void AttributeTree::ResetDefaultRootNode() {
         const AttributeNodeIdentifier node{id, AttributeNodeType::Element};
         auto& data = _elements[static_cast<std::size_t>(id)];
         data = AttributeElementData{};
-        data.ElementIdentifier = ElementOfRecord(id);
-        data.Identifier = node;
-        data.Parent = {0, AttributeNodeType::Folder};
+        data.ParentFolder = 0;
         data.Level = 1;
-        data.DisplayNameIndex = id;
         data.IndexWithinParentItems = id;
-        data.LastCheckState = storage.GetEnabled(id) ? CheckState::Checked : CheckState::Unchecked;
-        _elementNodeLookup[static_cast<std::size_t>(id)] = node;
+        data.SetLastCheckState(storage.GetEnabled(id) ? CheckState::Checked : CheckState::Unchecked);
         _childItems[static_cast<std::size_t>(id)] = node;
     }
     Folder({0, AttributeNodeType::Folder}).ChildItemsCount = count;
@@ -239,15 +233,15 @@ core::Guid AttributeTree::Uid(AttributeNodeIdentifier node) const {
     if (node.NodeType == AttributeNodeType::Folder) {
         return GetFolderGUID(GetFolder(node).Identifier._id);
     }
-    return _master->GetThreeDElementStorage().GetUid(GetElement(node).ElementIdentifier.Id());
+    GetElement(node);
+    return _master->GetThreeDElementStorage().GetUid(node._id);
 }
 
 AttributeNodeIdentifier AttributeTree::GetAttributeNodeIdentifier(const ElementIdentifier& element) const {
-    const auto id = static_cast<std::size_t>(element.Id());
-    if (element.Id() < 0 || id >= _elementNodeLookup.size()) {
+    if (element.Id() < 0 || element.Id() >= _elementCount) {
         throw base::ArgumentOutOfRangeError("elementIdentifier");
     }
-    return _elementNodeLookup[id];
+    return {element.Id(), AttributeNodeType::Element};
 }
 
 std::optional<AttributeNodeIdentifier> AttributeTree::GetAttributeNodeIdentifier(const core::Guid& uid) {
@@ -257,11 +251,10 @@ std::optional<AttributeNodeIdentifier> AttributeTree::GetAttributeNodeIdentifier
     ForceInitializationOfRootNode();
     ElementIdentifier element;
     if (_master->GetThreeDElementStorage().TryGetElementStorageIdentifier(uid, element)) {
-        const auto id = static_cast<std::size_t>(element.Id());
-        if (element.Id() < 0 || id >= _elementNodeLookup.size()) {
+        if (element.Id() < 0 || element.Id() >= _elementCount) {
             return std::nullopt;
         }
-        return _elementNodeLookup[id];
+        return AttributeNodeIdentifier{element.Id(), AttributeNodeType::Element};
     }
     const auto found = _folderUidNodeLookup.find(uid);
     if (found != _folderUidNodeLookup.end()) {
@@ -305,7 +298,8 @@ AttributeNodeIdentifier AttributeTree::GetChildNodeIdentifier(AttributeNodeIdent
 
 ElementIdentifier AttributeTree::GetElementIdentifier(AttributeNodeIdentifier element) const {
     const std::shared_lock lock(_storeMutex);
-    return GetElement(element).ElementIdentifier;
+    GetElement(element);
+    return ElementOfRecord(element._id);
 }
 
 void AttributeTree::ChildElements(AttributeNodeIdentifier folder,
@@ -333,7 +327,7 @@ std::vector<ElementIdentifier> AttributeTree::GetSubElements(AttributeNodeIdenti
     std::vector<ElementIdentifier> result;
     result.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = start; i < start + count; ++i) {
-        result.push_back(GetElement(_childItems[static_cast<std::size_t>(i)]).ElementIdentifier);
+        result.push_back(ElementOfRecord(_childItems[static_cast<std::size_t>(i)]._id));
     }
     return result;
 }
@@ -370,7 +364,7 @@ void AttributeTree::MakeFolders(AttributeNodeIdentifier folder, std::int32_t sta
             const std::int32_t node = ordered[i];
             items[i] = {node, AttributeNodeType::Element};
             auto& element = _elements[static_cast<std::size_t>(node)];
-            element.Parent = made[group];
+            element.ParentFolder = made[group]._id;
             element.Level = elementLevel;
             element.IndexWithinParentItems = static_cast<std::int32_t>(i - folderStarts[group]);
         }
@@ -508,7 +502,7 @@ core::Routine AttributeTree::LoadPathTo(AttributeNodeIdentifier element,
                                         std::shared_ptr<std::vector<AttributeNodeIdentifier>> path) {
     const std::uint64_t generation = _generation;
     while (true) {
-        const AttributeNodeIdentifier parent = Element(element).Parent;
+        const AttributeNodeIdentifier parent = Element(element).Parent();
         if (Folder(parent).IsLoaded) {
             break;
         }
@@ -524,7 +518,7 @@ core::Routine AttributeTree::LoadPathTo(AttributeNodeIdentifier element,
         }
     }
     path->clear();
-    std::optional<AttributeNodeIdentifier> folder = Element(element).Parent;
+    std::optional<AttributeNodeIdentifier> folder = Element(element).Parent();
     while (folder) {
         path->push_back(*folder);
         folder = Folder(*folder).Parent;
@@ -551,8 +545,7 @@ CheckState AttributeTree::GetCheckState(AttributeNodeIdentifier node) {
     const auto [start, count] = _subtreeRanges[static_cast<std::size_t>(node._id)];
     std::int32_t shown = 0;
     for (std::int32_t i = start; i < start + count; ++i) {
-        if (Enabled(_elements[static_cast<std::size_t>(_childItems[static_cast<std::size_t>(i)]._id)]
-                        .ElementIdentifier)) {
+        if (Enabled(ElementOfRecord(_childItems[static_cast<std::size_t>(i)]._id))) {
             ++shown;
         }
     }
@@ -573,7 +566,7 @@ void AttributeTree::SetCheckState(AttributeNodeIdentifier node, CheckState state
         if (Enabled(element) != enabled) {
             _master->SetEnabled(element, enabled);
         }
-        Element(_elementNodeLookup[static_cast<std::size_t>(element.Id())]).LastCheckState = state;
+        Element({element.Id(), AttributeNodeType::Element}).SetLastCheckState(state);
     }
     std::fill(_folderCheckStates.begin(), _folderCheckStates.end(), std::nullopt);
     _elementsChanged.store(true, std::memory_order_relaxed);

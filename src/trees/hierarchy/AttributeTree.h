@@ -49,17 +49,23 @@ struct AttributeFolderData {
     std::int32_t ChildFoldersStartIndex = -1;
 };
 
-// One 3D element of the hierarchy, as a plain record in the element store.
+// One 3D element of the hierarchy, as a plain record in the element store. Record n is the model's
+// element n and the element node n, so the record keeps neither identifier.
 struct AttributeElementData {
-    model::elements::ElementIdentifier ElementIdentifier;
-    AttributeNodeIdentifier Identifier;
-    AttributeNodeIdentifier Parent{0, AttributeNodeType::Folder};
-    bool VisibleOnGui = false;
-    std::int16_t Level = 0;
-    std::int32_t DisplayNameIndex = 0;
+    // The number of the folder that holds the element.
+    std::int32_t ParentFolder = 0;
     std::int32_t IndexWithinParentItems = 0;
-    CheckState LastCheckState = CheckState::Checked;
+    std::int16_t Level = 0;
+    bool VisibleOnGui = false;
+
+    AttributeNodeIdentifier Parent() const { return {ParentFolder, AttributeNodeType::Folder}; }
+    CheckState LastCheckState() const { return static_cast<CheckState>(_lastCheckState); }
+    void SetLastCheckState(CheckState state) { _lastCheckState = static_cast<std::uint8_t>(state); }
+
+private:
+    std::uint8_t _lastCheckState = static_cast<std::uint8_t>(CheckState::Checked);
 };
+static_assert(sizeof(AttributeElementData) <= 12, "a large model keeps a record for each of its elements");
 
 // The model hierarchy: every 3D element of the loaded model grouped into folders, level by level, by
 // the values of the active attribute keys. The root "3D" first holds every element; a folder is grouped
@@ -189,7 +195,8 @@ private:
     attributes::IAttributeKeyRepository* _keys = nullptr;
     bool _hasRoot = false;
     std::unordered_map<core::Guid, AttributeNodeIdentifier> _folderUidNodeLookup;
-    std::vector<AttributeNodeIdentifier> _elementNodeLookup;
+    // The 3D elements the tree was given; element n has the element node n once the root is made.
+    std::int32_t _elementCount = 0;
     std::vector<AttributeElementData> _elements;
     std::vector<AttributeFolderData> _folders;
     std::vector<std::string> _folderNames;

@@ -112,7 +112,7 @@ TEST_F(AttributeTreeTest, TheRootHoldsEveryElementUntilItIsGroupedByTheFirstLeve
         for (const auto& element : Tree->GetSubElements(folder)) {
             EXPECT_TRUE(ids.insert(element.Id()).second) << "listed twice in " << name;
             const auto node = Tree->GetAttributeNodeIdentifier(element);
-            EXPECT_EQ(Tree->GetElement(node).Parent, folder);
+            EXPECT_EQ(Tree->GetElement(node).Parent(), folder);
             EXPECT_EQ(Tree->GetElement(node).Level, 2);
             seen.insert(element.Id());
         }
@@ -313,7 +313,7 @@ TEST_F(LargePlantTreeTest, ThePathToAnElementLoadsEveryFolderOnTheWay) {
     const auto path = LoadPathTo(element);
     ASSERT_GT(path->size(), 2U);
     EXPECT_EQ(path->front(), tree->Root());
-    EXPECT_EQ(path->back(), tree->GetElement(element).Parent);
+    EXPECT_EQ(path->back(), tree->GetElement(element).Parent());
     for (std::size_t i = 1; i < path->size(); ++i) {
         EXPECT_EQ(tree->GetFolder((*path)[i]).Parent, (*path)[i - 1]);
         EXPECT_TRUE(tree->GetFolder((*path)[i - 1]).IsLoaded);

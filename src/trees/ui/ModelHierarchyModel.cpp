@@ -114,7 +114,7 @@ QModelIndex ModelHierarchyModel::parent(const QModelIndex& child) const {
                 const auto& parent = _tree.GetFolder(node).Parent;
                 return parent ? IndexOf(*parent) : QModelIndex();
             }
-            return IndexOf(_tree.GetElement(node).Parent);
+            return IndexOf(_tree.GetElement(node).Parent());
         }
     }
     return {};
@@ -127,7 +127,7 @@ QModelIndex ModelHierarchyModel::IndexOf(AttributeNodeIdentifier node) const {
         return createIndex(row, 0, Pack(Kind::Node, static_cast<quint32>(node._id), 1));
     }
     const auto& element = _tree.GetElement(node);
-    const auto& parent = _tree.GetFolder(element.Parent);
+    const auto& parent = _tree.GetFolder(element.Parent());
     return createIndex(parent.ChildFoldersCount + element.IndexWithinParentItems, 0,
                        Pack(Kind::Node, static_cast<quint32>(node._id), 0));
 }
