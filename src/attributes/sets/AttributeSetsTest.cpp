@@ -78,25 +78,38 @@ TEST(CachedAttributeSetTest, ElementsOfOnePathKeepTheirOwnSeparatorAndALaterValu
 
 // Paths of many elements: each part text is kept once however many paths hold it, also while the table of
 // texts grows, and every element reads its own parts back.
+// With or without the number of values announced beforehand, however far off it is; the later paths have
+// more parts than the first ones.
 TEST(CachedAttributeSetTest, ManyPathsKeepEachPartTextOnce) {
-    CachedSplittedPathAttributeSet set(nullptr);
-    set.BeginInitialization("Hierarchy path");
     constexpr int Count = 20'000;
     const auto path = [](int i) {
-        return std::vector<std::string>{"Site", "Area " + std::to_string(i % 7),
-                                        "Unit " + std::to_string(i % 300), "Pump " + std::to_string(i)};
+        std::vector<std::string> parts{"Site", "Area " + std::to_string(i % 7),
+                                       "Unit " + std::to_string(i % 300), "Pump " + std::to_string(i)};
+        if (i >= Count / 2) {
+            parts.push_back("Nozzle " + std::to_string(i % 3));
+        }
+        return parts;
     };
-    for (int i = 0; i < Count; ++i) {
-        const auto parts = path(i);
-        const std::string text = "/" + parts[0] + "/" + parts[1] + "\\" + parts[2] + "/" + parts[3];
-        set.AddValueText(&text, {E(i)});
-    }
-    set.FinishInitialization();
-    for (int i = 0; i < Count; i += 97) {
-        EXPECT_EQ(Parts(set, E(i)), path(i)) << i;
-        EXPECT_EQ(set.FindValue(E(i), 0), set.FindValue(E(0), 0));
-        EXPECT_EQ(set.FindValue(E(i), 1), set.FindValue(E(i % 7), 1));
-        EXPECT_EQ(set.FindValue(E(i), 2), set.FindValue(E(i % 300), 2));
+    for (const std::size_t announced : {std::size_t{0}, std::size_t{Count}, std::size_t{10},
+                                        std::size_t{2'000}, std::size_t{50 * Count}}) {
+        CachedSplittedPathAttributeSet set(nullptr);
+        set.BeginInitialization("Hierarchy path");
+        set.ExpectValues(announced);
+        for (int i = 0; i < Count; ++i) {
+            const auto parts = path(i);
+            std::string text = "/" + parts[0] + "/" + parts[1] + "\\" + parts[2] + "/" + parts[3];
+            if (parts.size() > 4) {
+                text += "/" + parts[4];
+            }
+            set.AddValueText(&text, {E(i)});
+        }
+        set.FinishInitialization();
+        for (int i = 0; i < Count; i += 97) {
+            EXPECT_EQ(Parts(set, E(i)), path(i)) << i << " of " << announced;
+            EXPECT_EQ(set.FindValue(E(i), 0), set.FindValue(E(0), 0));
+            EXPECT_EQ(set.FindValue(E(i), 1), set.FindValue(E(i % 7), 1));
+            EXPECT_EQ(set.FindValue(E(i), 2), set.FindValue(E(i % 300), 2));
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
+#include <new>
 
 #include "base/Ascii.h"
 #include "base/Errors.h"
@@ -110,6 +112,15 @@ void CachedAttributeSet::AddValueText(const std::string* value, const ElementLis
     _values.emplace_back(value && !value->empty() ? std::string_view(*value) : NullText);
     for (const auto& element : elements) {
         Keep(_threeDValues, _elementValues, element, index, -1);
+    }
+}
+
+void CachedAttributeSet::ExpectValues(std::size_t count) {
+    // Every value is kept: at most as many as were announced, within what the table can number.
+    try {
+        _values.reserve(std::min<std::size_t>(count, std::numeric_limits<std::int32_t>::max()));
+    } catch (const std::bad_alloc&) {
+        // The table grows as values come instead.
     }
 }
 
@@ -240,6 +251,27 @@ void CachedSplittedPathAttributeSet::AddValueText(const std::string* value, cons
             splits.push_back({separator, run});
         }
         Keep(_threeDParts, _elementParts, element, run, Run());
+    }
+    auto& values = *_initializationValues;
+    ++values.AddedValues;
+    // A sixty-fourth of the announced values (at least a thousand) tells how many parts all of them need;
+    // a sixteenth more than that is kept free. Room never written costs no memory.
+    if (values.ExpectedValues > values.AddedValues &&
+        values.AddedValues == std::max<std::size_t>(1024, values.ExpectedValues / 64)) {
+        const double rate = static_cast<double>(_partIndexes.size()) / static_cast<double>(values.AddedValues);
+        const double expected = rate * static_cast<double>(values.ExpectedValues) * 1.0625 + 1024.0;
+        try {
+            _partIndexes.reserve(static_cast<std::size_t>(
+                std::min(expected, static_cast<double>(std::numeric_limits<std::int32_t>::max()))));
+        } catch (const std::bad_alloc&) {
+            // The list grows as parts come instead.
+        }
+    }
+}
+
+void CachedSplittedPathAttributeSet::ExpectValues(std::size_t count) {
+    if (_initializationValues) {
+        _initializationValues->ExpectedValues = count;
     }
 }
 

@@ -36,6 +36,9 @@ public:
         AddValue(value ? AttributeValue(*value) : std::nullopt, elements);
     }
     virtual void FinishInitialization() = 0;
+    // How many values the filling will add, when the reader knows it beforehand: a hint only, by which
+    // the set may make room for them instead of growing through copies of its tables.
+    virtual void ExpectValues(std::size_t /*count*/) {}
 };
 
 // The whole value; an empty or missing value reads "NULL".
@@ -53,6 +56,7 @@ public:
     void AddValue(const AttributeValue& value, const ElementList& elements) override;
     void AddValueText(const std::string* value, const ElementList& elements) override;
     void FinishInitialization() override {}
+    void ExpectValues(std::size_t count) override;
 
 private:
     // Each distinct value once; an element points at its value. Model elements are numbered densely, so
@@ -98,6 +102,7 @@ public:
     void AddValue(const AttributeValue& value, const ElementList& elements) override;
     void AddValueText(const std::string* value, const ElementList& elements) override;
     void FinishInitialization() override;
+    void ExpectValues(std::size_t count) override;
 
     // The part count of the element (0 when unknown).
     std::int32_t PartCount(const ElementIdentifier& element) const;
@@ -133,6 +138,10 @@ private:
         char16_t PreviousSeparator = 0;
         bool HasPrevious = false;
         std::vector<SplitPart> PreviousParts;
+        // The values the reader announced, and those added so far: once a share of them is in, the part
+        // list makes room for all of them at the rate of that share.
+        std::size_t ExpectedValues = 0;
+        std::size_t AddedValues = 0;
     };
 
     std::int32_t PartIndex(std::string_view part);

@@ -97,6 +97,9 @@ public:
         bool IsAttributeValueRequested(const std::string*, const std::string*) override { return true; }
         void HandleAttributeValue(const std::string* name, const std::string* value,
                                   const std::vector<ElementIdentifier>& elements) override;
+        void HandleAttributeValueCount(const std::string*, std::size_t count) override {
+            _attributeSetCache->ExpectValues(count);
+        }
         void HandleAttributeSetFinished(const std::string*) override {}
         void HandleDeserializeFinished() override { _attributeSetCache->FinishInitialization(); }
 

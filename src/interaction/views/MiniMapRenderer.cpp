@@ -69,9 +69,9 @@ void MiniMapRenderer::Start() {
     _textureRenderHeight = 4.0F * ViewPortHeight;
     _textureWidth = static_cast<std::int32_t>(2.0F * _textureRenderWidth);
     _textureHeight = static_cast<std::int32_t>(2.0F * _textureRenderHeight);
-    _pixels.assign(static_cast<std::size_t>(_textureWidth) * static_cast<std::size_t>(_textureHeight),
-                   Color32{});
-    _uploaded = _pixels;
+    // The picture shown until the first one is built; the worker's buffer is made for each build.
+    _uploaded.assign(static_cast<std::size_t>(_textureWidth) * static_cast<std::size_t>(_textureHeight),
+                     Color32{});
     ++_pictureVersion;
     _forceUpdate = true;
     if (auto* gui = core::GuiStateHandler::Instance()) {
@@ -156,7 +156,10 @@ void MiniMapRenderer::Update() {
     PlacePicture();
     if (_isUpdating) {
         if (_job && _job->IsDone()) {
-            _uploaded = _pixels;
+            // The built picture is shown as it is, and the one it replaces goes: between builds only one
+            // picture is kept.
+            _uploaded.swap(_pixels);
+            std::vector<Color32>().swap(_pixels);
             ++_pictureVersion;
             _currentCenterPosition = _pendingCenter;
             _scale = _pendingScale;
@@ -188,6 +191,7 @@ void MiniMapRenderer::Update() {
     _pendingScale = _scaleTable[static_cast<std::size_t>(_zoomLevel)];
     const Vector3 center = _pendingCenter;
     const float scale = _pendingScale;
+    _pixels.resize(static_cast<std::size_t>(_textureWidth) * static_cast<std::size_t>(_textureHeight));
     _job = _jobs.Start([this, center, scale] {
         BuildPicture(center, scale, _textureWidth, _textureHeight, _textureRenderWidth, _textureRenderHeight,
                      BoxColor, _pixels, _pixelAlphaCount);

@@ -121,6 +121,7 @@ private:
     std::int32_t _textureHeight = 0;
     float _textureRenderWidth = 0.0F;
     float _textureRenderHeight = 0.0F;
+    // The picture the worker builds, there only while it builds one.
     std::vector<math::types::Color32> _pixels;
     std::array<std::int32_t, 256> _pixelAlphaCount{};
     std::vector<math::types::Color32> _uploaded;

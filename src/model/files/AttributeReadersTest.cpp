@@ -136,6 +136,35 @@ TEST(AttributeLookupGroupDeserializer, ResolvesEveryStringFormAndSharesTablesPer
     EXPECT_EQ(result.Find(ThreeD(20)), nullptr);
 }
 
+TEST(AttributeLookupGroupDeserializer, LocalStoresGivenTwiceNumberTheirTextsOnFromTheFirst) {
+    Fixture f;
+    // Two containers one after the other read as one: the first holds only a local store, the second
+    // another store and the groups, whose local numbers run through both stores.
+    SM::AttributeLookupGroupContainer first;
+    first.LocalStringStore.emplace().StringStore = {"Line", ""};
+    auto file = MeshSerializer::SerializeToBytes(first);
+    const auto second = LookupFile(
+        {Group(0, {{Local(3), Local(1)}, {Local(4), Local(2)}}), Group(1, {{Local(1), Local(5)}})},
+        {"Tag", "Note", "L-9"});
+    file.insert(file.end(), second.begin(), second.end());
+
+    const auto result =
+        AttributeLookupGroupDeserializer::Deserialize(file, AttributeSource::Default, f.Stores());
+    const auto* zero = result.Find(ThreeD(10));
+    ASSERT_NE(zero, nullptr);
+    EXPECT_EQ(zero->at("Tag"), "Line");
+    EXPECT_EQ(zero->at("Note"), "");
+    const auto* one = result.Find(ThreeD(20));
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->at("Line"), "L-9");
+
+    const auto beyond = LookupFile({Group(1, {{Local(1), Local(6)}})}, {"Tag", "Note", "L-9"});
+    auto both = MeshSerializer::SerializeToBytes(first);
+    both.insert(both.end(), beyond.begin(), beyond.end());
+    EXPECT_THROW(AttributeLookupGroupDeserializer::Deserialize(both, AttributeSource::Default, f.Stores()),
+                 base::Error);
+}
+
 TEST(AttributeLookupGroupDeserializer, OldPackagesUsePlainGlobalNumbers) {
     Fixture f;
     // Collection at top level: group { 1: object 1, 2: { 1: 3, 2: 4 } }

@@ -17,16 +17,39 @@ std::int64_t ReadNumber(Reader& reader) {
 
 void StringResolver::ReadLocalStore(Reader& field) {
     Expect(field, protozero::pbf_wire_type::length_delimited);
-    Reader store = field.get_message();
-    while (store.next()) {
+    const Reader whole = field.get_message();
+    const char* const bytes = whole.data().data();
+    // The texts are counted first, so that their table is made to its size at once rather than grown
+    // through copies of itself.
+    std::size_t count = 0;
+    for (Reader store = whole; store.next();) {
         if (store.tag() == 1) {
             Expect(store, protozero::pbf_wire_type::length_delimited);
+            ++count;
+        }
+        store.skip();
+    }
+    _local.reserve(_local.size() + count);
+    _localStores.push_back({bytes, _local.size()});
+    for (Reader store = whole; store.next();) {
+        if (store.tag() == 1) {
             const auto view = store.get_view();
-            _local.emplace_back(view.data(), view.size());
+            _local.push_back({static_cast<std::uint32_t>(view.data() - bytes),
+                              static_cast<std::uint32_t>(view.size())});
         } else {
             store.skip();
         }
     }
+}
+
+std::string_view StringResolver::LocalView(std::size_t index) const {
+    // Mostly one store per file: the last one that begins at or before the text holds it.
+    auto store = _localStores.rbegin();
+    while (store->FirstText > index) {
+        ++store;
+    }
+    const LocalText text = _local[index];
+    return {store->Bytes + text.Offset, text.Size};
 }
 
 const std::string* StringResolver::Read(Reader& field, std::string& scratch) const {
@@ -62,7 +85,7 @@ StringResolver::Reference StringResolver::ReadReference(Reader& field) const {
                                                         " is outside the string store of " +
                                                         std::to_string(_local.size()) + " entries");
                 }
-                result = {nullptr, _local[static_cast<std::size_t>(number - 1)], true};
+                result = {nullptr, LocalView(static_cast<std::size_t>(number - 1)), true};
                 break;
             }
             case 3: {

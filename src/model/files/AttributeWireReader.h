@@ -3,6 +3,7 @@
 // What the two attribute file readers share: protozero access with our errors, and the resolution of
 // string references. Include it only in their sources: it pulls protozero in.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,9 +46,23 @@ public:
     Reference ReadReference(Reader& field) const;
 
 private:
+    // A local store's texts by where they lie in its bytes: a store is a field of the file, so it is never
+    // longer than 32 bits count.
+    struct LocalText {
+        std::uint32_t Offset = 0;
+        std::uint32_t Size = 0;
+    };
+    // A local store read: where its bytes begin and the number of its first text in `_local`.
+    struct LocalStore {
+        const char* Bytes = nullptr;
+        std::size_t FirstText = 0;
+    };
+    std::string_view LocalView(std::size_t index) const;
+
     const SerializationModel::AttributeStringStore& _global;
     // The local texts stay in the file's bytes, which outlive the reader, until one is read.
-    std::vector<std::string_view> _local;
+    std::vector<LocalText> _local;
+    std::vector<LocalStore> _localStores;
     bool _oldFormat;
 };
 
