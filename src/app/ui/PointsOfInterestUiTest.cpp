@@ -191,16 +191,23 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
 
     // The picture: the see-through green sphere over the plant where the point is, against the same
     // view with the point hidden.
+    // Each picture is asked for at once: a busy machine may otherwise draw a change some frames later.
+    const auto picture = [&run] {
+        model::render::RenderController::ForceScreenUpdate(
+            model::render::RenderController::UpdateType::Immediate);
+        run.Frames(3);
+        return run.Window().grab().toImage();
+    };
     SelectionController::ClearSelection();
     QTest::mouseMove(&run.View(), QPoint(5, 5));
     run.Frames(4);
-    const QImage shown = run.Window().grab().toImage();
+    const QImage shown = picture();
     if (const char* path = std::getenv("QZR_POI_TEST_PICTURE")) {
         shown.save(path);
     }
     point->SetEnabled(false);
     run.Frames(4);
-    const QImage hidden = run.Window().grab().toImage();
+    const QImage hidden = picture();
     point->SetEnabled(true);
     run.Frames(2);
     const auto drawn = layer->ToView(point->Position());
