@@ -50,6 +50,15 @@ State& S() {
     return state;
 }
 
+// Widens the box to hold `bounds`; the first bounds become the box.
+void Include(std::optional<math::types::Bounds>& box, const math::types::Bounds& bounds) {
+    if (!box) {
+        box = bounds;
+    } else {
+        box->Encapsulate(bounds);
+    }
+}
+
 engine::SceneObject* MakePlane(const char* name, bool active) {
     engine::SceneObject* plane = engine::SceneObject::Create(name);
     // A collider of 10 by 10 at unit scale; no renderer: the ground is never drawn.
@@ -132,12 +141,7 @@ std::optional<math::types::Bounds> FloorController::ModelBounds(
     const model::elements::ElementStorage& model) {
     std::optional<math::types::Bounds> box;
     for (const auto& id : model.Ids()) {
-        const math::types::Bounds& bounds = model.GetBounds(id.Id());
-        if (!box) {
-            box = bounds;
-        } else {
-            box->Encapsulate(bounds);
-        }
+        Include(box, model.GetBounds(id.Id()));
     }
     return box;
 }
@@ -195,12 +199,7 @@ math::types::Bounds FloorController::GetPlantBounds(const std::optional<math::ty
                     continue;
                 }
                 for (const auto& id : own->Ids()) {
-                    const math::types::Bounds bounds = own->GetBounds(id.Id());
-                    if (!box) {
-                        box = bounds;
-                    } else {
-                        box->Encapsulate(bounds);
-                    }
+                    Include(box, own->GetBounds(id.Id()));
                 }
             }
         }
