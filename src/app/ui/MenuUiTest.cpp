@@ -353,9 +353,10 @@ TEST_F(MenuUiTest, ShowOnlyLeavesTheSelectedElementAloneInThePictureAndResetBrin
     EXPECT_LT(alone.Plant, all.Plant) << "the other elements are gone from the picture";
     EXPECT_LT(alone.Hit, all.Hit);
 
-    // The visibility switch of the selection shows its one shown element as checked.
-    run->Frames(3);
-    EXPECT_TRUE(Find<QWidget>("ToggleVisibility")->findChild<QCheckBox*>("UIToggle")->isChecked());
+    // The visibility switch of the selection shows its one shown element as checked; it follows the
+    // elements' states at most ten times a second.
+    EXPECT_TRUE(run->RunUntil(
+        [&] { return Find<QWidget>("ToggleVisibility")->findChild<QCheckBox*>("UIToggle")->isChecked(); }));
 
     Click("TopShowOnly");
     EXPECT_FALSE(State().GetValue<bool>(core::ConfigKey::ShowOnly));
