@@ -12,7 +12,6 @@
 
 namespace {
 
-using qzr::math::types::Bounds;
 using qzr::math::types::Color32;
 using qzr::model::elements::ElementData;
 using qzr::model::elements::ElementIdentifier;
@@ -43,7 +42,7 @@ struct Model {
         rows.reserve(ElementCount);
         for (int i = 0; i < ElementCount; ++i) {
             guids.push_back(GuidOf(i));
-            rows.emplace_back(guids.back(), Bounds(), i * PartsPerElement, PartsPerElement, u'/');
+            rows.emplace_back(guids.back(), i * PartsPerElement, PartsPerElement, u'/');
         }
         storage = std::make_unique<ElementStorage>(
             std::move(rows), parts, std::make_shared<const std::vector<qzr::model::streaming::PartLodInfo>>(),

@@ -41,8 +41,9 @@ std::shared_ptr<model::elements::ElementStorage> MakeElements(int count) {
     for (int i = 0; i < count; ++i) {
         const core::Guid guid =
             core::Guid::FromHalves(static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ULL, 7);
-        rows.emplace_back(guid, math::types::Bounds({float(i % 100), 0, float(i / 100)}, {1, 1, 1}), i, 1,
-                          u'/');
+        (*parts)[static_cast<std::size_t>(i)].Bounds =
+            math::types::Bounds({float(i % 100), 0, float(i / 100)}, {1, 1, 1});
+        rows.emplace_back(guid, i, 1, u'/');
     }
     return std::make_shared<model::elements::ElementStorage>(
         std::move(rows), parts,

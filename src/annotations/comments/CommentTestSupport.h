@@ -86,7 +86,8 @@ protected:
         auto lods = std::make_shared<std::vector<model::streaming::PartLodInfo>>();
         std::vector<ElementData> rows;
         for (std::size_t i = 0; i < objects.size(); ++i) {
-            rows.emplace_back(objects[i], boxes[i].Box, static_cast<std::int32_t>(i), 1, u'/');
+            (*parts)[i].Bounds = boxes[i].Box;
+            rows.emplace_back(objects[i], static_cast<std::int32_t>(i), 1, u'/');
             rows.back().LoadedPartsCount = boxes[i].Loaded ? 1 : 0;
         }
         threeD = std::make_shared<ElementStorage>(std::move(rows), parts, lods, std::nullopt, std::nullopt);

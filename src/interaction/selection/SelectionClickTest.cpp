@@ -175,9 +175,11 @@ TEST_F(SelectionClickTest, ADoubleClickOnALaserScanActivatesTheFirstSphereThatSe
     auto parts = std::make_shared<std::vector<model::streaming::PartInfoData>>(2);
     (*parts)[0].Aspect = 3;
     (*parts)[1].Aspect = 1;
+    (*parts)[0].Bounds = math::types::Bounds({0, 0, 20}, {2, 2, 2});
+    (*parts)[1].Bounds = math::types::Bounds({0, 0, 30}, {2, 2, 2});
     std::vector<model::elements::ElementData> rows;
-    rows.emplace_back(core::Guid::NewGuid(), math::types::Bounds({0, 0, 20}, {2, 2, 2}), 0, 1, u'/');
-    rows.emplace_back(core::Guid::NewGuid(), math::types::Bounds({0, 0, 30}, {2, 2, 2}), 1, 1, u'/');
+    rows.emplace_back(core::Guid::NewGuid(), 0, 1, u'/');
+    rows.emplace_back(core::Guid::NewGuid(), 1, 1, u'/');
     auto scan = std::make_shared<model::elements::ElementStorage>(
         std::move(rows), parts, std::make_shared<std::vector<model::streaming::PartLodInfo>>(), std::nullopt,
         3);

@@ -64,9 +64,11 @@ private:
 struct SmallPlant {
     SmallPlant() {
         std::vector<model::elements::ElementData> rows;
+        auto parts = std::make_shared<std::vector<model::streaming::PartInfoData>>();
         for (const Bounds& box :
              {Bounds({0, 2, 0}, {2, 2, 2}), Bounds({5, -3, 1}, {1, 4, 1}), Bounds({-2, 7, 3}, {3, 1, 2})}) {
-            rows.emplace_back(core::Guid::NewGuid(), box, 0, 0, u'/');
+            rows.emplace_back(core::Guid::NewGuid(), static_cast<std::int32_t>(parts->size()), 1, u'/');
+            parts->emplace_back().Bounds = box;
             expected = expected ? (expected->Encapsulate(box), *expected) : box;
         }
         expected->Encapsulate(marker.Bounds());
@@ -76,7 +78,7 @@ struct SmallPlant {
         own.PointOfInterest = points;
         registry = std::make_shared<model::elements::MasterElementStorage>(
             std::make_shared<model::elements::ElementStorage>(
-                std::move(rows), std::make_shared<std::vector<model::streaming::PartInfoData>>(),
+                std::move(rows), std::move(parts),
                 std::make_shared<std::vector<model::streaming::PartLodInfo>>(), std::nullopt, std::nullopt),
             nullptr, own);
         FloorController::Reset();

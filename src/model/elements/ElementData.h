@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "core/ids/Guid.h"
-#include "math/types/Bounds.h"
 #include "math/types/Color32.h"
 
 namespace qzr::model::elements {
@@ -25,9 +24,8 @@ struct ElementData {
 
     // The widest members first and the bytes together, so that a row of a large model's table wastes no
     // padding.
+    // The element's box is not kept here: the element storage works it out from the part table.
     core::Guid Uid;
-    // The union of the boxes of all its parts, in scene coordinates.
-    math::types::Bounds Bounds;
     std::int32_t PartsStartIndex = 0;
     std::int32_t PartsCount = 0;
     std::int32_t LoadedPartsCount = 0;
@@ -37,13 +35,9 @@ struct ElementData {
 
     ElementData() = default;
     // Enabled, not selected, nothing loaded (the element storage keeps the colour summaries apart).
-    ElementData(const core::Guid& uid, const math::types::Bounds& bounds, std::int32_t partsStartIndex,
-                std::int32_t partsCount, char16_t pathSeparator)
-        : Uid(uid),
-          Bounds(bounds),
-          PartsStartIndex(partsStartIndex),
-          PartsCount(partsCount),
-          PathSeparator(pathSeparator) {}
+    ElementData(const core::Guid& uid, std::int32_t partsStartIndex, std::int32_t partsCount,
+                char16_t pathSeparator)
+        : Uid(uid), PartsStartIndex(partsStartIndex), PartsCount(partsCount), PathSeparator(pathSeparator) {}
 
     // True when all bits of the mask are set.
     bool Get(States mask) const {
@@ -56,6 +50,6 @@ struct ElementData {
             value ? static_cast<std::uint8_t>(_states | bits) : static_cast<std::uint8_t>(_states & ~bits);
     }
 };
-static_assert(sizeof(ElementData) <= 56, "a large model keeps a row for each of its elements");
+static_assert(sizeof(ElementData) <= 32, "a large model keeps a row for each of its elements");
 
 }  // namespace qzr::model::elements

@@ -29,7 +29,8 @@ public:
     std::int32_t Index() const { return _index; }
     ElementIdentifier Id() const { return ElementIdentifier(_index, ElementSource::ThreeD); }
     const core::Guid& Uid() const { return _storage->GetUid(_index); }
-    const math::types::Bounds& Bounds() const { return _storage->GetBounds(_index); }
+    // Worked out from the part table on each call.
+    math::types::Bounds Bounds() const { return _storage->GetBounds(_index); }
     char16_t PathSeparator() const { return _storage->GetPathSeparator(_index); }
     std::int32_t PartsCount() const { return _storage->GetPartsCount(_index); }
     bool IsInScene() const { return _storage->GetLoadedPartsCount(_index) > 0; }

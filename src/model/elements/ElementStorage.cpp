@@ -161,6 +161,20 @@ void ElementStorage::SetPartColor(std::int32_t index, std::int32_t partIndex,
     _partColors[static_cast<std::size_t>(Row(index).PartsStartIndex + partIndex)] = color;
 }
 
+math::types::Bounds ElementStorage::GetBounds(std::int32_t index) const {
+    const ElementData& row = Row(index);
+    if (row.PartsCount <= 0) {
+        return {};
+    }
+    const auto* part = _parts->data() + row.PartsStartIndex;
+    const auto* const end = part + row.PartsCount;
+    math::types::Bounds bounds = part->Bounds;
+    for (++part; part != end; ++part) {
+        bounds.Encapsulate(part->Bounds);
+    }
+    return bounds;
+}
+
 model::streaming::PartInfo ElementStorage::GetPart(std::int32_t index, std::int32_t partIndex) const {
     return model::streaming::PartInfo(_parts, _partLodInfos, Row(index).PartsStartIndex + partIndex);
 }

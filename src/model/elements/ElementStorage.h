@@ -81,7 +81,8 @@ public:
 
     // IPrivateElementStorage
     const core::Guid& GetUid(std::int32_t index) const override { return Row(index).Uid; }
-    const math::types::Bounds& GetBounds(std::int32_t index) const override { return Row(index).Bounds; }
+    // The first part's box grown by each next part's, in the order of the part ids.
+    math::types::Bounds GetBounds(std::int32_t index) const override;
     std::int32_t GetPartsCount(std::int32_t index) const override { return Row(index).PartsCount; }
     std::int32_t GetLoadedPartsCount(std::int32_t index) const override {
         return Row(index).LoadedPartsCount;

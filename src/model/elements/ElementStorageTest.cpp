@@ -39,15 +39,17 @@ struct PartSpec {
 // level per part whose node id is 100 + the part's row.
 class ModelBuilder {
 public:
-    ModelBuilder& Element(std::uint8_t guid, const std::vector<PartSpec>& parts) {
+    // Part p's box is one unit wide at (p, 0, 0) unless `boxes` gives it one.
+    ModelBuilder& Element(std::uint8_t guid, const std::vector<PartSpec>& parts,
+                          const std::vector<Bounds>& boxes = {}) {
         const auto id = static_cast<std::int32_t>(_elements.size());
         const auto start = static_cast<std::int32_t>(_parts->size());
-        Bounds elementBounds;
         for (std::size_t p = 0; p < parts.size(); ++p) {
             PartInfoData row;
             row.PartIdentifier =
                 PartIdentifier(ElementIdentifier(id, ElementSource::ThreeD), static_cast<int>(p));
-            row.Bounds = Bounds(Vector3(static_cast<float>(p), 0, 0), Vector3(1, 1, 1));
+            row.Bounds =
+                p < boxes.size() ? boxes[p] : Bounds(Vector3(static_cast<float>(p), 0, 0), Vector3(1, 1, 1));
             row.Aspect = parts[p].aspect;
             row.MaxLod = 0;
             row.DefaultColor = parts[p].color;
@@ -55,14 +57,8 @@ public:
             row.LodInfoStartIndex = static_cast<std::int32_t>(_lods->size());
             _lods->push_back(PartLodInfo(12, 100 + static_cast<std::int32_t>(_parts->size())));
             _parts->push_back(row);
-            if (p == 0) {
-                elementBounds = row.Bounds;
-            } else {
-                elementBounds.Encapsulate(row.Bounds);
-            }
         }
-        _elements.emplace_back(GuidOf(guid), elementBounds, start, static_cast<std::int32_t>(parts.size()),
-                               u'/');
+        _elements.emplace_back(GuidOf(guid), start, static_cast<std::int32_t>(parts.size()), u'/');
         return *this;
     }
 
@@ -118,6 +114,51 @@ TEST_F(ElementStorageTest, NewElementsAreShownUnselectedOutOfSceneAndUncoloured)
     EXPECT_EQ(Element(0).Bounds().min().x, -0.5F);
     EXPECT_EQ(Element(0).Bounds().max().x, 2.5F);
     EXPECT_TRUE(events.empty());
+}
+
+TEST(ElementStorageBoundsTest, AnElementsBoxIsTheUnionOfItsOwnPartsBoxes) {
+    // Boxes away from the origin with centres that floats cannot hold exactly, so that a union started
+    // from an empty box, or one taken in another order, would differ.
+    const std::vector<Bounds> three = {Bounds({10.1F, 20.2F, 30.3F}, {1, 2, 3}),
+                                       Bounds({14.7F, 21.1F, 39.9F}, {0.5F, 0.25F, 4}),
+                                       Bounds({13.3F, 18.1F, 30.05F}, {2, 2, 2})};
+    const Bounds lone({-7.3F, 0.45F, 1e4F}, {0.1F, 0.3F, 0.7F});
+    const std::vector<Bounds> far = {Bounds({1000, 1000, 1000}, {1, 1, 1}),
+                                     Bounds({-1000, -1000, -1000}, {1, 1, 1})};
+    const auto storage = ModelBuilder()
+                             .Element(1, {{0, kRed}, {0, kRed}, {0, kRed}}, three)
+                             .Element(2, {{0, kRed}}, {lone})
+                             .Element(3, {})
+                             .Element(4, {{0, kRed}, {0, kRed}}, far)
+                             .Build();
+    const auto box = [&](std::int32_t id) {
+        return storage->GetElementProperties(ElementIdentifier(id, ElementSource::ThreeD)).Bounds();
+    };
+    const auto same = [](const Bounds& actual, const Bounds& expected) {
+        const auto text = [](const Bounds& box) {
+            return box.center.ToString("G9") + " +- " + box.extents.ToString("G9");
+        };
+        EXPECT_TRUE(actual.Equals(expected)) << text(actual) << " != " << text(expected);
+    };
+
+    // What the loader's one pass gave: the first box, grown by each next one in part order.
+    Bounds onePass = three[0];
+    onePass.Encapsulate(three[1]);
+    onePass.Encapsulate(three[2]);
+    same(box(0), onePass);
+    EXPECT_NEAR(box(0).min().x, 9.6F, 1e-5F);
+    EXPECT_NEAR(box(0).max().x, 14.95F, 1e-5F);
+    EXPECT_NEAR(box(0).min().y, 17.1F, 1e-5F);
+    EXPECT_NEAR(box(0).max().y, 21.225F, 1e-5F);
+    EXPECT_NEAR(box(0).min().z, 28.8F, 1e-5F);
+    EXPECT_NEAR(box(0).max().z, 41.9F, 1e-5F);
+
+    same(box(1), lone);  // the part's own box, not one rebuilt from its corners
+    same(box(2), Bounds());
+    Bounds wide = far[0];
+    wide.Encapsulate(far[1]);
+    same(box(3), wide);
+    EXPECT_EQ(storage->GetBounds(3).extents, Vector3(1000.5F, 1000.5F, 1000.5F));
 }
 
 TEST_F(ElementStorageTest, FlagsAndTheLoadedCountRaiseOneEventPerEffectiveChange) {
@@ -357,7 +398,7 @@ TEST(ElementStorageGuidsTest, RowsOfAGuidTableFollowItsPositionsAndAChangedTable
 TEST(ElementGuidIndexTest, FindsEveryRowOfALargeTableOfCountedGuids) {
     std::vector<ElementData> rows;
     for (std::uint64_t i = 0; i < 100'000; ++i) {
-        rows.emplace_back(core::Guid::FromHalves(0x0123'4567'89ab'0000ULL + i, 42), Bounds(), 0, 0, u'/');
+        rows.emplace_back(core::Guid::FromHalves(0x0123'4567'89ab'0000ULL + i, 42), 0, 0, u'/');
     }
     const ElementGuidIndex index(rows);
     EXPECT_EQ(index.FirstRowsInOrder(), nullptr);

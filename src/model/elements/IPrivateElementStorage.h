@@ -21,7 +21,9 @@ public:
     virtual ~IPrivateElementStorage() = default;
 
     virtual const core::Guid& GetUid(std::int32_t index) const = 0;
-    virtual const math::types::Bounds& GetBounds(std::int32_t index) const = 0;
+    // The union of the boxes of the element's parts, in scene coordinates; the default box when it has
+    // none.
+    virtual math::types::Bounds GetBounds(std::int32_t index) const = 0;
     virtual std::int32_t GetPartsCount(std::int32_t index) const = 0;
     virtual std::int32_t GetLoadedPartsCount(std::int32_t index) const = 0;
     virtual void SetLoadedPartsCount(std::int32_t index, std::int32_t count) = 0;

@@ -145,8 +145,9 @@ std::shared_ptr<ElementStorage> MakeModel() {
     for (std::int32_t i = 0; i < 2; ++i) {
         (*parts)[static_cast<std::size_t>(i)].DefaultColor = kGrey;
         (*parts)[static_cast<std::size_t>(i)].Aspect = 3;
-        rows.emplace_back(GuidOf(static_cast<std::uint8_t>(10 + i)),
-                          Bounds(Vector3(static_cast<float>(i), 0, 0), Vector3::one), i, 1, u'/');
+        (*parts)[static_cast<std::size_t>(i)].Bounds =
+            Bounds(Vector3(static_cast<float>(i), 0, 0), Vector3::one);
+        rows.emplace_back(GuidOf(static_cast<std::uint8_t>(10 + i)), i, 1, u'/');
     }
     return std::make_shared<ElementStorage>(std::move(rows), parts, lods, std::nullopt, std::nullopt);
 }

@@ -352,7 +352,7 @@ TEST(AttributeSetRepresentationDeserializer, TheModelsElementsAreFoundByTheirRow
     // Rows 0..2 carry objects 2, 0 and 2 again (the later row is the one named); object 1 is not in it.
     std::vector<elements::ElementData> rows;
     for (const int object : {2, 0, 2}) {
-        rows.emplace_back(ObjectGuid(object), math::types::Bounds(), 0, 0, u'/');
+        rows.emplace_back(ObjectGuid(object), 0, 0, u'/');
     }
     elements::ElementStorage model(std::move(rows), nullptr, nullptr, std::nullopt, std::nullopt);
     AttributeStores stores{&f.Guids, &f.Strings, &model, &f.PidStorage, false};
@@ -394,7 +394,7 @@ TEST(AttributeSetRepresentationDeserializer, ALargeSetReadOnSeveralThreadsMakesT
         f.Guids.Store.push_back(core::Guid(bytes));
         // Every seventh object is not in the model.
         if (n % 7 != 3) {
-            rows.emplace_back(core::Guid(bytes), math::types::Bounds(), 0, 0, u'/');
+            rows.emplace_back(core::Guid(bytes), 0, 0, u'/');
         }
     }
     elements::ElementStorage model(std::move(rows), nullptr, nullptr, std::nullopt, std::nullopt);

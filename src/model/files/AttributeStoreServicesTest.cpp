@@ -33,7 +33,7 @@ protected:
         auto parts = std::make_shared<std::vector<streaming::PartInfoData>>(1);
         auto lods = std::make_shared<std::vector<streaming::PartLodInfo>>();
         std::vector<elements::ElementData> rows;
-        rows.emplace_back(ObjectGuid(), math::types::Bounds(), 0, 1, u'/');
+        rows.emplace_back(ObjectGuid(), 0, 1, u'/');
         _master = std::make_shared<elements::MasterElementStorage>(
             std::make_shared<elements::ElementStorage>(std::move(rows), parts, lods, std::nullopt,
                                                        std::nullopt),

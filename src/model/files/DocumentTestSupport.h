@@ -25,7 +25,7 @@ public:
         auto parts = std::make_shared<std::vector<streaming::PartInfoData>>(objects.size());
         std::vector<ElementData> rows;
         for (std::size_t i = 0; i < objects.size(); ++i) {
-            rows.emplace_back(objects[i], math::types::Bounds(), static_cast<std::int32_t>(i), 1, u'/');
+            rows.emplace_back(objects[i], static_cast<std::int32_t>(i), 1, u'/');
         }
         Master = std::make_shared<MasterElementStorage>(
             std::make_shared<ElementStorage>(std::move(rows), parts,

@@ -91,8 +91,6 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                 if (count > 1) {
                     seen.assign(static_cast<std::size_t>(count), false);
                 }
-                math::types::Bounds objectBounds;
-                bool first = true;
                 for (const auto& part : object.Parts) {
                     if (part->Id < 0 || part->Id >= count) {
                         Corrupt("object " + std::to_string(objectIndex) + " has a part " +
@@ -145,12 +143,6 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                         row.MaxLod = static_cast<std::int8_t>(procedural.LodInfos.size() - 1);
                         maxProceduralLevels = std::max(maxProceduralLevels, levelsOfPart);
                     }
-                    if (first) {
-                        objectBounds = row.Bounds;
-                        first = false;
-                    } else {
-                        objectBounds.Encapsulate(row.Bounds);
-                    }
                     parts[static_cast<std::size_t>(firstPart + part->Id)] = row;
                 }
                 char16_t separator = u'/';
@@ -168,7 +160,7 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                         separator = sessions[static_cast<std::size_t>(object.SessionIndex)].PathSeparator;
                     }
                 }
-                elements.emplace_back(object.Uid, objectBounds, firstPart, count, separator);
+                elements.emplace_back(object.Uid, firstPart, count, separator);
             },
             translation, viewBounds, aspects, rasterSizes,
             [&](double shareRead) {

@@ -73,7 +73,7 @@ inline std::shared_ptr<model::elements::MasterElementStorage> MakeMaster(
     auto lods = std::make_shared<std::vector<model::streaming::PartLodInfo>>();
     std::vector<ElementData> rows;
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        rows.emplace_back(objects[i], math::types::Bounds(), static_cast<std::int32_t>(i), 1, u'/');
+        rows.emplace_back(objects[i], static_cast<std::int32_t>(i), 1, u'/');
     }
     auto threeD = std::make_shared<ElementStorage>(std::move(rows), parts, lods, std::nullopt, std::nullopt);
     return std::make_shared<MasterElementStorage>(threeD, std::make_shared<SorviPidElementStorage>(),
