@@ -1,7 +1,8 @@
 // State changes of the model's elements as the selection, visibility and colour rules make them: one
 // listener is subscribed, as the mesh controller is. 10^6 elements of two parts each; items per second of
-// SetEnabled toggles, of whole-element colour changes, and of GUID look-ups through the pooled cursor
-// against a bare hash-map find of the same GUIDs.
+// SetEnabled toggles, of whole-element colour changes, of element box reads (each one the union of the
+// element's part boxes), and of GUID look-ups through the pooled cursor against a bare hash-map find of the
+// same GUIDs.
 
 #include <benchmark/benchmark.h>
 
@@ -35,8 +36,11 @@ struct Model {
     Model() {
         auto parts = std::make_shared<std::vector<qzr::model::streaming::PartInfoData>>(
             static_cast<std::size_t>(ElementCount * PartsPerElement));
-        for (auto& part : *parts) {
+        for (std::size_t p = 0; p < parts->size(); ++p) {
+            auto& part = (*parts)[p];
             part.DefaultColor = Color32(128, 128, 128, 255);
+            const auto at = static_cast<float>(p);
+            part.Bounds = qzr::math::types::Bounds({at, 0.5F * at, 1.0F}, {p % 2 == 0 ? 1.0F : 1.25F, 2, 3});
         }
         std::vector<ElementData> rows;
         rows.reserve(ElementCount);
@@ -86,6 +90,21 @@ void BM_SetFilledColor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * ElementCount);
 }
 BENCHMARK(BM_SetFilledColor)->Unit(benchmark::kMillisecond);
+
+void BM_ElementBounds(benchmark::State& state) {
+    Model& model = TheModel();
+    for (auto _ : state) {
+        float sum = 0;
+        for (int i = 0; i < ElementCount; ++i) {
+            const auto box =
+                model.storage->GetElementProperties(ElementIdentifier(i, ElementSource::ThreeD)).Bounds();
+            sum += box.center.x + box.extents.y;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * ElementCount);
+}
+BENCHMARK(BM_ElementBounds)->Unit(benchmark::kMillisecond);
 
 void BM_GuidLookupThroughCursor(benchmark::State& state) {
     Model& model = TheModel();
