@@ -6,20 +6,6 @@
 
 namespace qzr::math::types {
 
-void Bounds::SetMinMax(const Vector3& min, const Vector3& max) {
-    extents = (max - min) * 0.5F;
-    center = min + extents;
-}
-
-void Bounds::Encapsulate(const Vector3& point) {
-    SetMinMax(Vector3::Min(min(), point), Vector3::Max(max(), point));
-}
-
-void Bounds::Encapsulate(const Bounds& bounds) {
-    Encapsulate(bounds.center - bounds.extents);
-    Encapsulate(bounds.center + bounds.extents);
-}
-
 void Bounds::Expand(float amount) {
     const float half = amount * 0.5F;
     extents += Vector3(half, half, half);

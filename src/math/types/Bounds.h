@@ -24,11 +24,20 @@ struct Bounds {
     // Moves one corner and keeps the other.
     void SetMin(const Vector3& value) { SetMinMax(value, max()); }
     void SetMax(const Vector3& value) { SetMinMax(min(), value); }
-    void SetMinMax(const Vector3& min, const Vector3& max);
+    void SetMinMax(const Vector3& min, const Vector3& max) {
+        extents = (max - min) * 0.5F;
+        center = min + extents;
+    }
 
-    // Grows to include the point or box.
-    void Encapsulate(const Vector3& point);
-    void Encapsulate(const Bounds& bounds);
+    // Grows to include the point or box (a box by its low corner, then its high one). Inline: a
+    // union over many boxes is a loop of these.
+    void Encapsulate(const Vector3& point) {
+        SetMinMax(Vector3::Min(min(), point), Vector3::Max(max(), point));
+    }
+    void Encapsulate(const Bounds& bounds) {
+        Encapsulate(bounds.center - bounds.extents);
+        Encapsulate(bounds.center + bounds.extents);
+    }
     // Grows the size by `amount` on every axis (half of it on each side).
     void Expand(float amount);
     void Expand(const Vector3& amount);

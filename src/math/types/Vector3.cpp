@@ -163,14 +163,6 @@ Vector3 Vector3::Reflect(const Vector3& inDirection, const Vector3& inNormal) {
     return factor * inNormal + inDirection;
 }
 
-Vector3 Vector3::Min(const Vector3& lhs, const Vector3& rhs) {
-    return {Mathf::Min(lhs.x, rhs.x), Mathf::Min(lhs.y, rhs.y), Mathf::Min(lhs.z, rhs.z)};
-}
-
-Vector3 Vector3::Max(const Vector3& lhs, const Vector3& rhs) {
-    return {Mathf::Max(lhs.x, rhs.x), Mathf::Max(lhs.y, rhs.y), Mathf::Max(lhs.z, rhs.z)};
-}
-
 Vector3& Vector3::operator+=(const Vector3& other) {
     return *this = *this + other;
 }

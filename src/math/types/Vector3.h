@@ -65,8 +65,13 @@ struct Vector3 {
     static Vector3 Project(const Vector3& vector, const Vector3& onNormal);
     static Vector3 ProjectOnPlane(const Vector3& vector, const Vector3& planeNormal);
     static Vector3 Reflect(const Vector3& inDirection, const Vector3& inNormal);
-    static Vector3 Min(const Vector3& lhs, const Vector3& rhs);
-    static Vector3 Max(const Vector3& lhs, const Vector3& rhs);
+    // Component by component, as Mathf::Min and Max: the second value where either is NaN.
+    static constexpr Vector3 Min(const Vector3& lhs, const Vector3& rhs) {
+        return {lhs.x < rhs.x ? lhs.x : rhs.x, lhs.y < rhs.y ? lhs.y : rhs.y, lhs.z < rhs.z ? lhs.z : rhs.z};
+    }
+    static constexpr Vector3 Max(const Vector3& lhs, const Vector3& rhs) {
+        return {lhs.x > rhs.x ? lhs.x : rhs.x, lhs.y > rhs.y ? lhs.y : rhs.y, lhs.z > rhs.z ? lhs.z : rhs.z};
+    }
 
     Vector3& operator+=(const Vector3& other);
     Vector3& operator-=(const Vector3& other);
