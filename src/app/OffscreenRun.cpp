@@ -26,6 +26,8 @@ namespace {
 constexpr std::chrono::seconds kSettleTimeout{600};
 // How often a frame is drawn while the model streams in.
 constexpr std::chrono::milliseconds kDrawWhileLoadingEvery{100};
+// At most this many frames for the last picture to be complete.
+constexpr int kPictureFrames = 200;
 
 void WriteScreenshot(const std::string& path, shared::Texture::ImageFileFormat format) {
     using shared::Texture::TextureConverter;
@@ -82,9 +84,20 @@ int RunOffscreen(const OffscreenOptions& options) {
             engine::Application::setRenderer(renderer);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        // The picture asked for now may take a few frames: the first one makes its texture, and a large
+        // plant's is drawn in parts. The screen shows it from the frame in which it is complete.
+        bool rendered = false;
+        const auto renders = model::render::RenderController::OnRequiredFrameRendered().Subscribe(
+            [&rendered] { rendered = true; });
         model::render::RenderController::ForceScreenUpdate(
             model::render::RenderController::UpdateType::Immediate);
-        engine::Application::Frame();
+        for (int frame = 0; frame < kPictureFrames && !rendered; ++frame) {
+            engine::Application::Frame();
+        }
+        model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(renders);
+        if (!rendered) {
+            core::Logger().LogWarning("The picture was not complete when it was taken");
+        }
         if (setup->State() == Setup::LoadState::Failed) {
             result = 1;
         }
