@@ -1,6 +1,8 @@
 #include "app/OffscreenRun.h"
 
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -54,6 +56,9 @@ int RunOffscreen(const OffscreenOptions& options) {
     engine::Screen::setOffscreenTarget(
         std::make_shared<engine::RenderTexture>(options.width, options.height, 24, 1));
     engine::SceneRenderer::Install();
+    // Nobody waits on the frames of a run without a window: its pictures are drawn in one go rather than
+    // in parts over several frames.
+    model::render::RenderController::SetSceneSliceMinimumTriangles(std::numeric_limits<std::int64_t>::max());
     CreateStartScene();
     int result = 0;
     for (std::int32_t frame = 0; frame < options.frames; ++frame) {

@@ -52,10 +52,13 @@ struct State {
     std::shared_ptr<engine::RenderTexture> highQualityTexture;
     // The multisampled texture is made for the first picture that needs it rather than with the other
     // textures: a renderer that draws on the processor fills its memory when it is made, and a large
-    // plant's loading has no use for it yet. That picture waits one frame, in which the texture is made and
-    // resolved once ahead (the device prepares its resolve on first use, which would otherwise lengthen
-    // the first frame that draws the model).
+    // plant's loading has no use for it yet. That picture waits the one frame in which it is made.
     bool highQualityPending = false;
+    // The device prepares its multisampled resolve on first use, which would lengthen the frame that makes
+    // the texture, or the first that draws the model: a small texture of the same kind is resolved once
+    // ahead, in a later frame than the one that asked for it, which has work enough of its own.
+    bool resolveAhead = false;
+    std::int64_t texturesFrame = -1;
     // Renders of the cameras under way (a render for the caller's texture draws cameras of its own).
     std::int32_t renderDepth = 0;
     std::pair<std::int32_t, std::int32_t> lastResolution{0, 0};
@@ -165,6 +168,8 @@ void RecreateTextures() {
         s.lowQualityTexture->Create();
     }
     s.highQualityPending = HighQualityRenderingAvailable();
+    s.resolveAhead = s.highQualityPending;
+    s.texturesFrame = core::Time::FrameCount();
     RenderController::ForceScreenUpdate(UpdateType::Immediate);
 }
 
@@ -447,7 +452,7 @@ void ShowPictureInParts() {
     RenderController::OnRequiredFrameRendered().Invoke();
 }
 
-// Makes the multisampled texture of the size the other textures were made for, and resolves it once.
+// Makes the multisampled texture of the size the other textures were made for.
 void MakeHighQualityTexture() {
     State& s = S();
     s.highQualityPending = false;
@@ -455,16 +460,27 @@ void MakeHighQualityTexture() {
     s.highQualityTexture =
         std::make_shared<engine::RenderTexture>(width, height, 32, engine::QualitySettings::antiAliasing());
     s.highQualityTexture->Create();
-    const std::shared_ptr<engine::GraphicsDevice> device = engine::GraphicsDevice::current();
-    if (!device || !Usable(s.highQualityTexture) || s.highQualityTexture->antiAliasing() < 2) {
+}
+
+void ResolveAhead() {
+    State& s = S();
+    if (!s.resolveAhead || core::Time::FrameCount() == s.texturesFrame) {
         return;
     }
-    // The resolve only copies the multisampled picture into the copy that is sampled, and drawing into the
-    // texture later marks that copy stale again: nothing on screen changes.
-    const engine::FramebufferHandle previous = device->boundFramebuffer();
-    s.highQualityTexture->BindForDrawing(*device);
-    s.highQualityTexture->Bind(*device);
-    device->BindFramebuffer(previous);
+    s.resolveAhead = false;
+    const std::shared_ptr<engine::GraphicsDevice> device = engine::GraphicsDevice::current();
+    if (!device) {
+        return;
+    }
+    engine::RenderTexture sample(8, 8, 32, engine::QualitySettings::antiAliasing());
+    sample.Create();
+    if (sample.isCreated() && sample.antiAliasing() > 1) {
+        const engine::FramebufferHandle previous = device->boundFramebuffer();
+        sample.BindForDrawing(*device);
+        sample.Bind(*device);
+        device->BindFramebuffer(previous);
+    }
+    sample.Release();
 }
 
 void OnPreRender(engine::Camera& camera) {
@@ -498,6 +514,9 @@ void OnPreRender(engine::Camera& camera) {
         }
         FeedRenderTarget();
         return;
+    }
+    if (!render && s.renderDepth == 0 && !s.sliced.active) {
+        ResolveAhead();
     }
     std::shared_ptr<engine::RenderTexture> target =
         high && s.highQualityTexture ? s.highQualityTexture : s.lowQualityTexture;
