@@ -78,6 +78,14 @@ class DemoPlantPicture(unittest.TestCase):
                 found.add("grey")
         self.assertEqual(found, {"yellow", "grey"})
 
+    def test_a_plant_of_many_triangles_is_in_its_picture_too(self):
+        # Some 300,000 triangles: a plant the window draws in parts over several frames at rest.
+        package = os.path.join(self.folder, "larger-plant")
+        subprocess.run([MAKE_SAMPLE, "--objects", "5000", package], check=True, capture_output=True)
+        pixels = self.picture(package, "larger.png")
+        plant = [p for p in pixels if not is_background(p)]
+        self.assertGreater(len(plant) / len(pixels), 0.03)
+
     def test_the_package_served_by_nginx_gives_the_same_picture(self):
         port = free_port()
         prefix = os.path.join(self.folder, "nginx")

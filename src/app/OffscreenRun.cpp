@@ -1,6 +1,8 @@
 #include "app/OffscreenRun.h"
 
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -26,6 +28,8 @@ namespace {
 constexpr std::chrono::seconds kSettleTimeout{600};
 // How often a frame is drawn while the model streams in.
 constexpr std::chrono::milliseconds kDrawWhileLoadingEvery{100};
+// At most this many frames for the last picture to be complete.
+constexpr int kPictureFrames = 200;
 
 void WriteScreenshot(const std::string& path, shared::Texture::ImageFileFormat format) {
     using shared::Texture::TextureConverter;
@@ -52,6 +56,9 @@ int RunOffscreen(const OffscreenOptions& options) {
     engine::Screen::setOffscreenTarget(
         std::make_shared<engine::RenderTexture>(options.width, options.height, 24, 1));
     engine::SceneRenderer::Install();
+    // Nobody waits on the frames of a run without a window: its pictures are drawn in one go rather than
+    // in parts over several frames.
+    model::render::RenderController::SetSceneSliceMinimumTriangles(std::numeric_limits<std::int64_t>::max());
     CreateStartScene();
     int result = 0;
     for (std::int32_t frame = 0; frame < options.frames; ++frame) {
@@ -82,9 +89,20 @@ int RunOffscreen(const OffscreenOptions& options) {
             engine::Application::setRenderer(renderer);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        // The picture asked for now may take a few frames: the first one makes its texture, and a large
+        // plant's is drawn in parts. The screen shows it from the frame in which it is complete.
+        bool rendered = false;
+        const auto renders = model::render::RenderController::OnRequiredFrameRendered().Subscribe(
+            [&rendered] { rendered = true; });
         model::render::RenderController::ForceScreenUpdate(
             model::render::RenderController::UpdateType::Immediate);
-        engine::Application::Frame();
+        for (int frame = 0; frame < kPictureFrames && !rendered; ++frame) {
+            engine::Application::Frame();
+        }
+        model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(renders);
+        if (!rendered) {
+            core::Logger().LogWarning("The picture was not complete when it was taken");
+        }
         if (setup->State() == Setup::LoadState::Failed) {
             result = 1;
         }

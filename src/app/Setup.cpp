@@ -1,5 +1,7 @@
 #include "app/Setup.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -31,6 +33,16 @@
 namespace qzr::app {
 
 namespace {
+
+// A large plant's readers free much of what they decoded once the first streaming pass is over; the
+// allocator keeps such memory for later use unless asked to give it back, and the first full picture,
+// which comes next, needs memory of its own.
+void ReleaseFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 
 Setup* g_instance = nullptr;
 
@@ -175,6 +187,7 @@ core::Routine Setup::ReportStreaming() {
         _status->Dispose();
         _status.reset();
     }
+    ReleaseFreedMemory();
     shell::Statusbar::Register(core::Format(Texts::TXT_ModelLoaded(), name), std::nullopt, 5.0);
 }
 

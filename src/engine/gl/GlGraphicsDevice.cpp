@@ -751,14 +751,31 @@ void GlGraphicsDevice::Draw(const engine::DrawCommand& c) {
         glBindBuffer(GL_DRAW_INDIRECT_BUFFER, c.argumentsBuffer.value());
         glDrawElementsIndirect(mode, type, reinterpret_cast<const void*>(c.argumentsOffset));
         glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
+        _trianglesSinceFence = BatchTriangles;
     } else if (c.indexCount > 0) {
         const std::size_t indexSize = c.indexFormat == engine::IndexFormat::UInt32 ? 4 : 2;
         const auto* offset =
             reinterpret_cast<const void*>(static_cast<std::size_t>(c.indexStart) * indexSize);
         glDrawElementsInstancedBaseVertex(mode, c.indexCount, type, offset, std::max(1, c.instanceCount),
                                           c.baseVertex);
+        _trianglesSinceFence += static_cast<std::int64_t>(c.indexCount / 3) * std::max(1, c.instanceCount);
     }
     glBindVertexArray(0);
+    if (_trianglesSinceFence >= BatchTriangles) {
+        EndBatch();
+    }
+}
+
+void GlGraphicsDevice::EndBatch() {
+    _trianglesSinceFence = 0;
+    if (_batchFence != nullptr) {
+        auto* previous = static_cast<GLsync>(_batchFence);
+        constexpr GLuint64 kSecond = 1'000'000'000;
+        glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, kSecond);
+        glDeleteSync(previous);
+    }
+    _batchFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
 }
 
 void GlGraphicsDevice::Dispatch(std::int32_t x, std::int32_t y, std::int32_t z) {
@@ -778,6 +795,12 @@ void GlGraphicsDevice::Finish() {
 
 void GlGraphicsDevice::EndFrame() {
     Ensure();
+    // The frame's fences below take over from the batches'.
+    if (_batchFence != nullptr) {
+        glDeleteSync(static_cast<GLsync>(_batchFence));
+        _batchFence = nullptr;
+    }
+    _trianglesSinceFence = 0;
     // The frame before the previous one ran meanwhile: waiting for it here costs at most the part of its
     // work that the two frames since did not cover. Without the wait a renderer that draws on the
     // processor queues frame after frame, and the first call that has to see results (a barrier, a

@@ -134,6 +134,11 @@ private:
     // waited for at the end of the frame two later; like the device's other objects they go with the
     // context when the device does.
     std::array<void*, 2> _frameFences{};
+    // Within a frame: the fence after the last batch of draws (GLsync), and the triangles drawn since.
+    // Each batch waits for the one before it, so that no more than about two batches are queued.
+    void* _batchFence = nullptr;
+    std::int64_t _trianglesSinceFence = 0;
+    void EndBatch();
 };
 
 }  // namespace qzr::engine::gl

@@ -50,11 +50,17 @@ struct State {
     IViewCamera* cameraInterface = nullptr;
     std::shared_ptr<engine::RenderTexture> lowQualityTexture;
     std::shared_ptr<engine::RenderTexture> highQualityTexture;
-    // The multisampled texture's first resolve, done ahead in a frame that draws no scene: the device
-    // prepares its resolve on first use, which would otherwise lengthen the first frame that shows the
-    // model. Cleared once the texture was resolved ahead or drawn for real.
+    // The multisampled texture is made for the first picture that needs it rather than with the other
+    // textures: a renderer that draws on the processor fills its memory when it is made, and a large
+    // plant's loading has no use for it yet. That picture waits the one frame in which it is made.
+    bool highQualityPending = false;
+    // The device prepares its multisampled resolve on first use, which would lengthen the frame that makes
+    // the texture, or the first that draws the model: a small texture of the same kind is resolved once
+    // ahead, in a later frame than the one that asked for it, which has work enough of its own.
     bool resolveAhead = false;
     std::int64_t texturesFrame = -1;
+    // Renders of the cameras under way (a render for the caller's texture draws cameras of its own).
+    std::int32_t renderDepth = 0;
     std::pair<std::int32_t, std::int32_t> lastResolution{0, 0};
     float lastScreenDpi = -1.0F;
     bool loadingScreenEnabled = false;
@@ -114,7 +120,8 @@ bool Usable(const std::shared_ptr<engine::RenderTexture>& texture) {
 bool TexturesValid() {
     const State& s = S();
     return (!LowQualityRenderingAvailable() || Usable(s.lowQualityTexture)) &&
-           (engine::QualitySettings::antiAliasing() <= 1 || Usable(s.highQualityTexture));
+           (engine::QualitySettings::antiAliasing() <= 1 || Usable(s.highQualityTexture) ||
+            s.highQualityPending);
 }
 
 bool ShouldRenderInHighQuality() {
@@ -149,6 +156,7 @@ void RecreateTextures() {
     }
     ReleaseTexture(s.lowQualityTexture);
     ReleaseTexture(s.highQualityTexture);
+    s.highQualityPending = false;
     const auto [width, height] = s.lastResolution;
     if (width < 1 || height < 1) {
         // Not sized yet: the next frame makes them.
@@ -159,13 +167,9 @@ void RecreateTextures() {
         s.lowQualityTexture = std::make_shared<engine::RenderTexture>(width, height, 32, 1);
         s.lowQualityTexture->Create();
     }
-    if (HighQualityRenderingAvailable()) {
-        s.highQualityTexture = std::make_shared<engine::RenderTexture>(
-            width, height, 32, engine::QualitySettings::antiAliasing());
-        s.highQualityTexture->Create();
-        s.resolveAhead = s.highQualityTexture->antiAliasing() > 1;
-        s.texturesFrame = core::Time::FrameCount();
-    }
+    s.highQualityPending = HighQualityRenderingAvailable();
+    s.resolveAhead = s.highQualityPending;
+    s.texturesFrame = core::Time::FrameCount();
     RenderController::ForceScreenUpdate(UpdateType::Immediate);
 }
 
@@ -292,6 +296,11 @@ bool RenderCamera(engine::Camera* camera, const RenderController::RenderOptions&
 bool RenderModeCameras(const RenderController::RenderOptions& renderOptions,
                        engine::Camera::PartialRender* progress, const std::function<bool()>& stop) {
     State& s = S();
+    struct Depth {
+        std::int32_t& depth;
+        explicit Depth(std::int32_t& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(s.renderDepth);
     const bool first = progress == nullptr || !progress->begun;
     if (first && !renderOptions.DontClear &&
         (renderOptions.RenderMode == RenderMode::ThreeD ||
@@ -443,7 +452,16 @@ void ShowPictureInParts() {
     RenderController::OnRequiredFrameRendered().Invoke();
 }
 
-// In a later frame than the one that made the textures, which has work enough of its own.
+// Makes the multisampled texture of the size the other textures were made for.
+void MakeHighQualityTexture() {
+    State& s = S();
+    s.highQualityPending = false;
+    const auto [width, height] = s.lastResolution;
+    s.highQualityTexture =
+        std::make_shared<engine::RenderTexture>(width, height, 32, engine::QualitySettings::antiAliasing());
+    s.highQualityTexture->Create();
+}
+
 void ResolveAhead() {
     State& s = S();
     if (!s.resolveAhead || core::Time::FrameCount() == s.texturesFrame) {
@@ -451,15 +469,18 @@ void ResolveAhead() {
     }
     s.resolveAhead = false;
     const std::shared_ptr<engine::GraphicsDevice> device = engine::GraphicsDevice::current();
-    if (!device || !Usable(s.highQualityTexture)) {
+    if (!device) {
         return;
     }
-    // The resolve only copies the multisampled picture into the copy that is sampled, and drawing into the
-    // texture later marks that copy stale again: nothing on screen changes.
-    const engine::FramebufferHandle previous = device->boundFramebuffer();
-    s.highQualityTexture->BindForDrawing(*device);
-    s.highQualityTexture->Bind(*device);
-    device->BindFramebuffer(previous);
+    engine::RenderTexture sample(8, 8, 32, engine::QualitySettings::antiAliasing());
+    sample.Create();
+    if (sample.isCreated() && sample.antiAliasing() > 1) {
+        const engine::FramebufferHandle previous = device->boundFramebuffer();
+        sample.BindForDrawing(*device);
+        sample.Bind(*device);
+        device->BindFramebuffer(previous);
+    }
+    sample.Release();
 }
 
 void OnPreRender(engine::Camera& camera) {
@@ -485,6 +506,18 @@ void OnPreRender(engine::Camera& camera) {
     if (shownNow) {
         ShowPictureInParts();
     }
+    if (render && s.highQualityPending && (high || !s.lowQualityTexture)) {
+        // The request stays for the next frame. Within a render for a caller's texture the scene's
+        // texture is not made yet: that render's frame is busy enough.
+        if (s.renderDepth == 0) {
+            MakeHighQualityTexture();
+        }
+        FeedRenderTarget();
+        return;
+    }
+    if (!render && s.renderDepth == 0 && !s.sliced.active) {
+        ResolveAhead();
+    }
     std::shared_ptr<engine::RenderTexture> target =
         high && s.highQualityTexture ? s.highQualityTexture : s.lowQualityTexture;
     if (!target) {
@@ -496,9 +529,6 @@ void OnPreRender(engine::Camera& camera) {
     if (render && !(s.sliced.active && required == UpdateType::Idle) && !(inParts && shownNow)) {
         s.lastFrameUpdate = now;
         s.nextRequiredUpdateType = UpdateType::None;
-        if (target == s.highQualityTexture) {
-            s.resolveAhead = false;
-        }
         if (inParts) {
             BeginPictureInParts(target);
         } else {
@@ -511,9 +541,6 @@ void OnPreRender(engine::Camera& camera) {
             BlitSceneImage();
             RenderController::OnRequiredFrameRendered().Invoke();
         }
-    } else if (!s.sliced.active) {
-        // Never while a picture in parts holds the texture's resolved copy on the screen.
-        ResolveAhead();
     }
     if (s.sliced.active && !s.sliced.scene.complete) {
         ContinuePictureInParts();

@@ -88,7 +88,11 @@ protected:
 
     void StartController() {
         controller = engine::SceneObject::Create("Render")->AddComponent<RenderController>();
-        Frame();  // starts it; the first frame draws (the textures were made anew)
+        // Starts it: the first frame makes the textures, the multisampled one as the first picture asks for
+        // it, and that picture follows in the next frame; its repeat five frames later is drawn too.
+        for (int i = 0; i < 8; ++i) {
+            Frame();
+        }
         rendered = 0;
     }
     void Frame(double seconds = 0.001) {
@@ -176,6 +180,36 @@ TEST_F(RenderControllerTest, TheLoadingScreenAndTheDisabledModeDrawNothing) {
     Frame();
     EXPECT_EQ(rendered, 2);  // the mode change itself asks for a picture, which stays empty
     RenderController::SetCurrentRenderMode(RenderController::RenderMode::ThreeD);
+}
+
+// The multisampled texture is made for the first picture that needs it, not while a loading screen shows
+// and no picture is drawn; that picture follows one frame later, and a new size makes it wait again.
+TEST_F(RenderControllerTest, TheMultisampledTextureIsMadeOnlyForTheFirstPictureThatNeedsIt) {
+    ASSERT_GE(engine::QualitySettings::antiAliasing(), 2);
+    cameras.idle = true;
+    RenderController::SetLoadingScreenEnabled(true);
+    controller = engine::SceneObject::Create("Render")->AddComponent<RenderController>();
+    Frame();  // makes the texture without multisampling of the lowest level
+    const auto before = device->liveObjectCount();
+    for (int i = 0; i < 4; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(rendered, 0);
+    EXPECT_EQ(device->liveObjectCount(), before) << "nothing drawn, nothing more made";
+    RenderController::SetLoadingScreenEnabled(false);
+    Frame();
+    EXPECT_EQ(rendered, 0);
+    EXPECT_GT(device->liveObjectCount(), before);
+    Frame();
+    EXPECT_EQ(rendered, 1);
+    ASSERT_TRUE(RenderController::SceneRenderTexture());
+
+    engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(80, 60, 24));
+    Frame();
+    EXPECT_EQ(rendered, 1);
+    Frame();
+    EXPECT_EQ(rendered, 2);
+    EXPECT_EQ(RenderController::SceneRenderTexture()->width(), 80);
 }
 
 TEST_F(RenderControllerTest, MovingCameraUsesTheTextureWithoutMultisamplingAndRestingOneTheOther) {
@@ -286,6 +320,8 @@ TEST_F(RenderControllerTest, PostProcessingRunsAboveTheLowestLevelAndNotForPlain
         RenderController::Render(options);
         return device->drawCount() - before;
     };
+    // (The first pass makes what every later pass shares: its program and the quad it draws.)
+    drawsOfARender(false);
     const auto live = device->liveObjectCount();
     EXPECT_EQ(drawsOfARender(false) - drawsOfARender(true), 2);
     EXPECT_EQ(device->liveObjectCount(), live);

@@ -198,8 +198,9 @@ void ShapeRenderer::OnDestroy() {
 
 void ShapeRenderer::ReleaseResources() {
     _culledFor.reset();
+    _sentChunkArguments.clear();
     for (auto* buffer : {&_meshSlotsBuffer, &_indirectArgumentsBuffer, &_groupUsagesBuffer,
-                         &_nextMeshIndexBuffer, &_meshGroupsBuffer}) {
+                         &_nextMeshIndexBuffer, &_meshGroupsBuffer, &_chunkArgumentsBuffer}) {
         CleanupBuffer(*buffer);
     }
     for (const auto& group : _proceduralGroups) {

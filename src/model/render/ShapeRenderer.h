@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -12,6 +13,7 @@
 
 #include "core/ids/IndexIdentifier.h"
 #include "core/messages/Event.h"
+#include "engine/device/GraphicsDevice.h"
 #include "engine/scene/Component.h"
 #include "math/types/Color.h"
 #include "math/types/Color32.h"
@@ -218,6 +220,13 @@ public:
 
     DrawCountsReadBack drawCountsReadBack() const { return _drawCountsReadBack; }
     void setDrawCountsReadBack(DrawCountsReadBack mode) { _drawCountsReadBack = mode; }
+    // Once the counts of the last culling are known (read back), a record of more triangles than this is
+    // drawn as several draws of consecutive runs of its instances, of about this many triangles each, so
+    // that the device queues no more than a batch of them at a time (see GraphicsDevice::BatchTriangles).
+    std::int64_t chunkTriangles() const { return _chunkTriangles; }
+    void setChunkTriangles(std::int64_t triangles) { _chunkTriangles = std::max<std::int64_t>(1, triangles); }
+    // How many draws of runs the last picture made (none: every record was drawn whole).
+    std::size_t lastChunkedDraws() const { return _chunkArguments.size() / 5; }
     // The draw arguments as the last compute passes left them (read from the GPU now unless the passes
     // already read them).
     const std::vector<std::uint32_t>& IndirectArgumentsReadback();
@@ -292,6 +301,11 @@ private:
     std::shared_ptr<engine::StructuredBuffer> _groupUsagesBuffer;
     std::shared_ptr<engine::StructuredBuffer> _indirectArgumentsBuffer;
     std::shared_ptr<engine::StructuredBuffer> _nextMeshIndexBuffer;
+    // The draw arguments of the runs (five words each) and what was last sent of them.
+    std::vector<std::uint32_t> _chunkArguments;
+    std::vector<std::uint32_t> _sentChunkArguments;
+    std::shared_ptr<engine::StructuredBuffer> _chunkArgumentsBuffer;
+    std::int64_t _chunkTriangles = engine::GraphicsDevice::BatchTriangles;
     std::shared_ptr<engine::ComputeProgram> _selectMeshesShader;
     std::shared_ptr<engine::ComputeProgram> _initializeShader;
     std::shared_ptr<engine::ComputeProgram> _updateIndirectArgumentsShader;

@@ -418,4 +418,42 @@ TEST_F(ShapeRendererGpuTest, BothDrawPathsCutWhatLiesOutsideTheClippingBoxAndIns
 }
 
 }  // namespace
+// Once the counts of a culling are read back, records of many triangles are drawn as runs of consecutive
+// instances: the picture is the one of whole records, opaque and transparent, for runs of any length.
+TEST_F(ShapeRendererGpuTest, RecordsDrawnInRunsOfInstancesGiveThePictureOfWholeRecords) {
+    ShapeRenderer* renderer = CreateRenderer();
+    ASSERT_TRUE(renderer->IsSupported());
+    for (int i = 0; i < 60; ++i) {
+        const float x = -4.0F + 0.55F * static_cast<float>(i % 15);
+        const float y = -2.0F + 0.9F * static_cast<float>(i / 15);
+        const bool transparent = i % 4 == 3;
+        renderer->AddMesh(shapes[i % 2 == 0 ? 0 : 3].mesh,
+                          MeshTransform({x, y, static_cast<float>(i % 3)},
+                                        Quaternion::Euler(0, 12.0F * static_cast<float>(i), 5), {0.4F, 0.4F, 0.4F}),
+                          Color32(static_cast<std::uint8_t>(40 + 3 * i), 140, static_cast<std::uint8_t>(230 - 3 * i),
+                                  transparent ? 120 : 255),
+                          0.0F, 1000.0F);
+    }
+    renderer->UpdateBuffers();
+    renderer->setChunkTriangles(1'000'000);
+    const auto whole = Render();  // culls: the counts are not known yet
+    EXPECT_EQ(renderer->lastChunkedDraws(), 0U);
+    EXPECT_EQ(Render(), whole);  // the culling is reused and read back, every record below the budget
+    EXPECT_EQ(renderer->lastChunkedDraws(), 0U);
+    // A cube has 12 triangles, a quad 2: runs of one instance, of a few, and of a length that leaves a
+    // shorter last run.
+    for (const std::int64_t triangles : {1, 12, 36, 50}) {
+        SCOPED_TRACE(triangles);
+        renderer->setChunkTriangles(triangles);
+        EXPECT_EQ(Render(), whole);
+        EXPECT_GT(renderer->lastChunkedDraws(), 2U);
+    }
+    // A moved view culls again and draws whole records until its counts are read back.
+    camera->transform().setPosition({0.5F, 1, -8});
+    const auto moved = Render();
+    EXPECT_EQ(renderer->lastChunkedDraws(), 0U);
+    EXPECT_EQ(Render(), moved);
+    EXPECT_GT(renderer->lastChunkedDraws(), 2U);
+}
+
 }  // namespace qzr::model::render

@@ -28,6 +28,8 @@
 #include "model/render/IViewCamera.h"
 #include "model/render/ShapeRenderer.h"
 
+#include <algorithm>
+
 namespace qzr::model::render {
 
 using namespace shapes;  // NOLINT(google-build-using-namespace)
@@ -653,8 +655,56 @@ void ShapeRenderer::RenderIntoCamera(engine::Camera& camera) {
         {.location = 10, .dimension = 4, .integer = false, .offset = 16},
         {.location = 11, .dimension = 3, .integer = false, .offset = 32},
         {.location = 12, .dimension = 4, .integer = false, .offset = 48}};
+    // The counts of a culling reused from an earlier frame are read back once (the passes have long
+    // finished); those of this frame's passes only when the read-back mode asks for them.
+    if (culled && !_readbackCurrent) {
+        IndirectArgumentsReadback();
+    }
     const bool skipEmpty = _readbackCurrent;
+    // Records of known counts and many triangles are drawn in runs of consecutive instances: the same
+    // instances in the same order, as draws the device can queue one batch at a time.
+    _chunkArguments.clear();
+    std::vector<std::pair<std::size_t, std::size_t>> runs;  // per record: first run, number of runs
+    for (const auto& group : _proceduralGroups) {
+        if (!group || !group->_vertexDataBuffer) {
+            continue;  // as the draws below
+        }
+        for (const bool transparent : {false, true}) {
+            std::pair<std::size_t, std::size_t> drawn{0, 0};
+            if (skipEmpty) {
+                const auto a = static_cast<std::size_t>(
+                    CalculateIndirectArgumentIndex(group->Identifier, transparent, false));
+                const std::uint32_t* record = &_indirectArgumentsReadback[a];
+                const std::int64_t perInstance = std::max<std::int64_t>(1, record[0] / 3);
+                const auto perRun =
+                    static_cast<std::uint32_t>(std::clamp<std::int64_t>(_chunkTriangles / perInstance, 1, 1 << 30));
+                if (record[1] > perRun) {
+                    drawn.first = _chunkArguments.size() / 5;
+                    for (std::uint32_t first = 0; first < record[1]; first += perRun) {
+                        _chunkArguments.insert(_chunkArguments.end(),
+                                               {record[0], std::min(perRun, record[1] - first), record[2],
+                                                record[3], record[4] + first});
+                        ++drawn.second;
+                    }
+                }
+            }
+            runs.push_back(drawn);
+        }
+    }
+    if (!_chunkArguments.empty() && _chunkArguments != _sentChunkArguments) {
+        if (!_chunkArgumentsBuffer || !_chunkArgumentsBuffer->isValid() ||
+            _chunkArgumentsBuffer->count() != _chunkArguments.capacity()) {
+            if (_chunkArgumentsBuffer) {
+                _chunkArgumentsBuffer->Release();
+            }
+            _chunkArgumentsBuffer = std::make_shared<engine::StructuredBuffer>(
+                _chunkArguments.capacity(), 4, engine::StructuredBufferType::IndirectArguments);
+        }
+        _chunkArgumentsBuffer->SetData(_chunkArguments);
+        _sentChunkArguments = _chunkArguments;
+    }
     const math::types::Bounds everywhere({0, 0, 0}, {1000000.0F, 1000000.0F, 1000000.0F});
+    std::size_t recordNumber = 0;
     for (const auto& group : _proceduralGroups) {
         if (!group || !group->_vertexDataBuffer) {
             continue;
@@ -664,6 +714,7 @@ void ShapeRenderer::RenderIntoCamera(engine::Camera& camera) {
                                      kInstanceAttributes);
         }
         for (const bool transparent : {false, true}) {
+            const auto [firstRun, runCount] = runs[recordNumber++];
             const std::int32_t a = CalculateIndirectArgumentIndex(group->Identifier, transparent, false);
             if (skipEmpty && _indirectArgumentsReadback[static_cast<std::size_t>(a) + 1] == 0) {
                 continue;
@@ -672,10 +723,18 @@ void ShapeRenderer::RenderIntoCamera(engine::Camera& camera) {
             // own copy of the shared values with its vertex buffer.
             auto properties = std::make_shared<engine::MaterialPropertyBlock>(*_materialProperties);
             properties->SetBuffer("_VertexData", group->_vertexDataBuffer);
-            engine::Graphics::DrawMeshInstancedIndirect(
-                group->_dummyMesh, 0, transparent ? _transparentMaterial : _opaqueMaterial, everywhere,
-                _indirectArgumentsBuffer, static_cast<std::size_t>(a) * 4, properties, true, true, _layer,
-                &camera);
+            const auto& material = transparent ? _transparentMaterial : _opaqueMaterial;
+            if (runCount == 0) {
+                engine::Graphics::DrawMeshInstancedIndirect(group->_dummyMesh, 0, material, everywhere,
+                                                            _indirectArgumentsBuffer,
+                                                            static_cast<std::size_t>(a) * 4, properties, true,
+                                                            true, _layer, &camera);
+            }
+            for (std::size_t run = firstRun; run < firstRun + runCount; ++run) {
+                engine::Graphics::DrawMeshInstancedIndirect(group->_dummyMesh, 0, material, everywhere,
+                                                            _chunkArgumentsBuffer, run * 5 * 4, properties,
+                                                            true, true, _layer, &camera);
+            }
         }
     }
 }
