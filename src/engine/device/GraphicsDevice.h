@@ -91,8 +91,9 @@ public:
     virtual void Draw(const DrawCommand& command) = 0;
     // About how many triangles a device whose commands run behind the caller queues before it waits for
     // the batch before: a renderer that draws on the processor holds every queued triangle, sorted into
-    // the screen's tiles, until it is drawn. An indirect draw counts as a whole batch, so that a caller
-    // that wants a large indirect draw to wait its turn splits it into draws of about this many.
+    // the screen's tiles, until it is drawn. An indirect draw counts the triangles its caller says it
+    // knows it to draw (DrawCommand::argumentsTriangles): a caller that wants a large indirect draw to
+    // wait its turn splits it into draws of about this many.
     static constexpr std::int64_t BatchTriangles = 65'536;
     // Runs the current compute program; later draws and reads see its writes.
     virtual void Dispatch(std::int32_t x, std::int32_t y, std::int32_t z) = 0;

@@ -215,6 +215,8 @@ struct DrawCommand {
     // instance from it at the byte offset instead of the fields above.
     BufferHandle argumentsBuffer;
     std::size_t argumentsOffset = 0;
+    // For an indirect draw, the triangles the caller knows it to draw (0: not known).
+    std::int64_t argumentsTriangles = 0;
 };
 
 struct IntRect {

@@ -751,7 +751,7 @@ void GlGraphicsDevice::Draw(const engine::DrawCommand& c) {
         glBindBuffer(GL_DRAW_INDIRECT_BUFFER, c.argumentsBuffer.value());
         glDrawElementsIndirect(mode, type, reinterpret_cast<const void*>(c.argumentsOffset));
         glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
-        _trianglesSinceFence = BatchTriangles;
+        _trianglesSinceFence += c.argumentsTriangles;
     } else if (c.indexCount > 0) {
         const std::size_t indexSize = c.indexFormat == engine::IndexFormat::UInt32 ? 4 : 2;
         const auto* offset =

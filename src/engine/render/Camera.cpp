@@ -222,7 +222,8 @@ void DrawEntry(GraphicsDevice& device, const Entry& entry, Shader* replacement,
             Graphics::Submit(device, *entry.item->mesh, entry.item->subMesh, entry.item->matrix);
         } else {
             Graphics::Submit(device, *entry.queued->mesh, entry.queued->subMesh, entry.queued->matrix,
-                             entry.queued->arguments.get(), entry.queued->argumentsOffset);
+                             entry.queued->arguments.get(), entry.queued->argumentsOffset,
+                             entry.queued->argumentsTriangles);
         }
     }
 }

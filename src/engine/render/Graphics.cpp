@@ -82,7 +82,8 @@ bool Graphics::BindPass(GraphicsDevice& device, Shader& shader, std::int32_t pas
 }
 
 void Graphics::Submit(GraphicsDevice& device, Mesh& mesh, std::int32_t subMesh, const Matrix4x4& matrix,
-                      StructuredBuffer* arguments, std::size_t argumentsOffset) {
+                      StructuredBuffer* arguments, std::size_t argumentsOffset,
+                      std::int64_t argumentsTriangles) {
     if (subMesh < 0 || subMesh >= mesh.subMeshCount()) {
         return;
     }
@@ -111,6 +112,7 @@ void Graphics::Submit(GraphicsDevice& device, Mesh& mesh, std::int32_t subMesh, 
         }
         command.argumentsBuffer = arguments->Handle(device);
         command.argumentsOffset = argumentsOffset;
+        command.argumentsTriangles = argumentsTriangles;
     } else if (sub.indexCount == 0) {
         return;
     }
@@ -145,7 +147,8 @@ void Graphics::DrawMeshInstancedIndirect(std::shared_ptr<Mesh> mesh, std::int32_
                                          std::shared_ptr<StructuredBuffer> arguments,
                                          std::size_t argumentsOffset,
                                          std::shared_ptr<MaterialPropertyBlock> properties, bool castShadows,
-                                         bool receiveShadows, std::int32_t layer, const Camera* camera) {
+                                         bool receiveShadows, std::int32_t layer, const Camera* camera,
+                                         std::int64_t knownTriangles) {
     if (!mesh || !material || !arguments) {
         throw base::ArgumentNullError(!mesh ? "mesh" : !material ? "material" : "bufferWithArgs");
     }
@@ -159,6 +162,7 @@ void Graphics::DrawMeshInstancedIndirect(std::shared_ptr<Mesh> mesh, std::int32_
     draw.bounds = bounds;
     draw.arguments = std::move(arguments);
     draw.argumentsOffset = argumentsOffset;
+    draw.argumentsTriangles = knownTriangles;
     // The per-draw values are copied, as the caller reuses one block for all its draws.
     if (properties) {
         draw.properties = std::make_shared<MaterialPropertyBlock>(*properties);

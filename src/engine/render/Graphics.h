@@ -47,6 +47,7 @@ struct QueuedDraw {
     std::shared_ptr<MaterialPropertyBlock> properties;
     std::shared_ptr<StructuredBuffer> arguments;  // set for indirect instanced draws
     std::size_t argumentsOffset = 0;
+    std::int64_t argumentsTriangles = 0;  // what the caller knows the indirect draw to draw; 0: unknown
     math::types::Bounds bounds;
     std::int32_t layer = 0;
     const Camera* camera = nullptr;  // null: every camera that renders this frame
@@ -73,7 +74,8 @@ public:
                                           std::size_t argumentsOffset = 0,
                                           std::shared_ptr<MaterialPropertyBlock> properties = nullptr,
                                           bool castShadows = true, bool receiveShadows = true,
-                                          std::int32_t layer = 0, const Camera* camera = nullptr);
+                                          std::int32_t layer = 0, const Camera* camera = nullptr,
+                                          std::int64_t knownTriangles = 0);
     // Copies the source into the target (null: the active target) through the material (null: a plain copy),
     // with the source as "_MainTex".
     static void Blit(const std::shared_ptr<Texture>& source, RenderTexture* target,
@@ -90,7 +92,7 @@ public:
     // Draws a sub-mesh with the current pass, placed by the matrix; with arguments, as an indirect draw.
     static void Submit(GraphicsDevice& device, Mesh& mesh, std::int32_t subMesh,
                        const math::types::Matrix4x4& matrix, StructuredBuffer* arguments = nullptr,
-                       std::size_t argumentsOffset = 0);
+                       std::size_t argumentsOffset = 0, std::int64_t argumentsTriangles = 0);
 
     // The queued draws for a camera; those meant for it alone are taken out of the queue.
     static std::vector<QueuedDraw> TakeQueuedDraws(const Camera& camera);

@@ -55,8 +55,8 @@ struct State {
     // plant's loading has no use for it yet. That picture waits the one frame in which it is made.
     bool highQualityPending = false;
     // The device prepares its multisampled resolve on first use, which would lengthen the frame that makes
-    // the texture, or the first that draws the model: a small texture of the same kind is resolved once
-    // ahead, in a later frame than the one that asked for it, which has work enough of its own.
+    // the texture, or the first that draws the model: a texture of the same kind is resolved once ahead
+    // and let go, in a later frame than the one that made the other textures, which has work enough.
     bool resolveAhead = false;
     std::int64_t texturesFrame = -1;
     // Renders of the cameras under way (a render for the caller's texture draws cameras of its own).
@@ -472,7 +472,10 @@ void ResolveAhead() {
     if (!device) {
         return;
     }
-    engine::RenderTexture sample(8, 8, 32, engine::QualitySettings::antiAliasing());
+    // Of the texture's own size (the device's resolve depends on it), made and let go at once: the frames
+    // after the textures were made are early in a load, when this costs no memory that counts.
+    const auto [width, height] = s.lastResolution;
+    engine::RenderTexture sample(width, height, 32, engine::QualitySettings::antiAliasing());
     sample.Create();
     if (sample.isCreated() && sample.antiAliasing() > 1) {
         const engine::FramebufferHandle previous = device->boundFramebuffer();

@@ -610,6 +610,15 @@ std::vector<MeshSlotData> ShapeRenderer::ReadMeshSlots() {
     return slots;
 }
 
+namespace {
+
+// The triangles of a draw record: index count (three an instance's triangle) times instance count.
+std::int64_t TrianglesOf(const std::uint32_t* record) {
+    return static_cast<std::int64_t>(record[0] / 3) * static_cast<std::int64_t>(record[1]);
+}
+
+}  // namespace
+
 void ShapeRenderer::RenderIntoCamera(engine::Camera& camera) {
     auto* main = core::InstanceLocator::Resolve<IViewCamera>();
     if (main == nullptr || main->CameraComponent() != &camera) {
@@ -724,16 +733,30 @@ void ShapeRenderer::RenderIntoCamera(engine::Camera& camera) {
             auto properties = std::make_shared<engine::MaterialPropertyBlock>(*_materialProperties);
             properties->SetBuffer("_VertexData", group->_vertexDataBuffer);
             const auto& material = transparent ? _transparentMaterial : _opaqueMaterial;
+            // With known counts the device hears how many triangles each draw makes.
             if (runCount == 0) {
+                // Counts not read back yet: all of the group's instances may be in view.
+                std::int64_t triangles = 0;
+                if (skipEmpty) {
+                    triangles = TrianglesOf(&_indirectArgumentsReadback[static_cast<std::size_t>(a)]);
+                } else {
+                    std::int64_t instances = 0;
+                    for (const std::int32_t id : group->_meshGroups) {
+                        const auto& meshGroup = _meshGroups[static_cast<std::size_t>(id)];
+                        instances += meshGroup ? meshGroup->_activeMeshCount : 0;
+                    }
+                    triangles = instances * (group->_indicesCount / 3);
+                }
                 engine::Graphics::DrawMeshInstancedIndirect(group->_dummyMesh, 0, material, everywhere,
                                                             _indirectArgumentsBuffer,
                                                             static_cast<std::size_t>(a) * 4, properties, true,
-                                                            true, _layer, &camera);
+                                                            true, _layer, &camera, triangles);
             }
             for (std::size_t run = firstRun; run < firstRun + runCount; ++run) {
                 engine::Graphics::DrawMeshInstancedIndirect(group->_dummyMesh, 0, material, everywhere,
                                                             _chunkArgumentsBuffer, run * 5 * 4, properties,
-                                                            true, true, _layer, &camera);
+                                                            true, true, _layer, &camera,
+                                                            TrianglesOf(&_chunkArguments[run * 5]));
             }
         }
     }
