@@ -452,7 +452,21 @@ void ShowPictureInParts() {
     RenderController::OnRequiredFrameRendered().Invoke();
 }
 
-// Makes the multisampled texture of the size the other textures were made for.
+// Resolves the multisampled texture once: the resolve only copies the multisampled picture into the copy
+// that is sampled, and drawing into the texture later marks that copy stale again.
+void ResolveOnce(engine::RenderTexture& texture) {
+    const std::shared_ptr<engine::GraphicsDevice> device = engine::GraphicsDevice::current();
+    if (!device || !texture.isCreated() || texture.antiAliasing() < 2) {
+        return;
+    }
+    const engine::FramebufferHandle previous = device->boundFramebuffer();
+    texture.BindForDrawing(*device);
+    texture.Bind(*device);
+    device->BindFramebuffer(previous);
+}
+
+// Makes the multisampled texture of the size the other textures were made for; resolves it at once when
+// that was not done ahead.
 void MakeHighQualityTexture() {
     State& s = S();
     s.highQualityPending = false;
@@ -460,6 +474,10 @@ void MakeHighQualityTexture() {
     s.highQualityTexture =
         std::make_shared<engine::RenderTexture>(width, height, 32, engine::QualitySettings::antiAliasing());
     s.highQualityTexture->Create();
+    if (s.resolveAhead) {
+        s.resolveAhead = false;
+        ResolveOnce(*s.highQualityTexture);
+    }
 }
 
 void ResolveAhead() {
@@ -468,21 +486,12 @@ void ResolveAhead() {
         return;
     }
     s.resolveAhead = false;
-    const std::shared_ptr<engine::GraphicsDevice> device = engine::GraphicsDevice::current();
-    if (!device) {
-        return;
-    }
     // Of the texture's own size (the device's resolve depends on it), made and let go at once: the frames
     // after the textures were made are early in a load, when this costs no memory that counts.
     const auto [width, height] = s.lastResolution;
     engine::RenderTexture sample(width, height, 32, engine::QualitySettings::antiAliasing());
     sample.Create();
-    if (sample.isCreated() && sample.antiAliasing() > 1) {
-        const engine::FramebufferHandle previous = device->boundFramebuffer();
-        sample.BindForDrawing(*device);
-        sample.Bind(*device);
-        device->BindFramebuffer(previous);
-    }
+    ResolveOnce(sample);
     sample.Release();
 }
 
