@@ -43,7 +43,6 @@ void ReleaseFreedMemory() {
 #endif
 }
 
-
 Setup* g_instance = nullptr;
 
 // The steps the loading screen counts: project info, octree, its check and decoding, the camera and the

@@ -141,14 +141,11 @@ void Graphics::DrawMesh(std::shared_ptr<Mesh> mesh, const Matrix4x4& matrix,
     Queue().push_back(std::move(draw));
 }
 
-void Graphics::DrawMeshInstancedIndirect(std::shared_ptr<Mesh> mesh, std::int32_t subMesh,
-                                         std::shared_ptr<Material> material,
-                                         const math::types::Bounds& bounds,
-                                         std::shared_ptr<StructuredBuffer> arguments,
-                                         std::size_t argumentsOffset,
-                                         std::shared_ptr<MaterialPropertyBlock> properties, bool castShadows,
-                                         bool receiveShadows, std::int32_t layer, const Camera* camera,
-                                         std::int64_t knownTriangles) {
+void Graphics::DrawMeshInstancedIndirect(
+    std::shared_ptr<Mesh> mesh, std::int32_t subMesh, std::shared_ptr<Material> material,
+    const math::types::Bounds& bounds, std::shared_ptr<StructuredBuffer> arguments,
+    std::size_t argumentsOffset, std::shared_ptr<MaterialPropertyBlock> properties, bool castShadows,
+    bool receiveShadows, std::int32_t layer, const Camera* camera, std::int64_t knownTriangles) {
     if (!mesh || !material || !arguments) {
         throw base::ArgumentNullError(!mesh ? "mesh" : !material ? "material" : "bufferWithArgs");
     }

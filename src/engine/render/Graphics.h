@@ -67,15 +67,12 @@ public:
                          std::shared_ptr<MaterialPropertyBlock> properties = nullptr);
     // Queues an instanced draw whose index count, instance count, first index, base vertex and first instance
     // the GPU reads from `arguments` at the byte offset. The bounds stand for all instances in culling.
-    static void DrawMeshInstancedIndirect(std::shared_ptr<Mesh> mesh, std::int32_t subMesh,
-                                          std::shared_ptr<Material> material,
-                                          const math::types::Bounds& bounds,
-                                          std::shared_ptr<StructuredBuffer> arguments,
-                                          std::size_t argumentsOffset = 0,
-                                          std::shared_ptr<MaterialPropertyBlock> properties = nullptr,
-                                          bool castShadows = true, bool receiveShadows = true,
-                                          std::int32_t layer = 0, const Camera* camera = nullptr,
-                                          std::int64_t knownTriangles = 0);
+    static void DrawMeshInstancedIndirect(
+        std::shared_ptr<Mesh> mesh, std::int32_t subMesh, std::shared_ptr<Material> material,
+        const math::types::Bounds& bounds, std::shared_ptr<StructuredBuffer> arguments,
+        std::size_t argumentsOffset = 0, std::shared_ptr<MaterialPropertyBlock> properties = nullptr,
+        bool castShadows = true, bool receiveShadows = true, std::int32_t layer = 0,
+        const Camera* camera = nullptr, std::int64_t knownTriangles = 0);
     // Copies the source into the target (null: the active target) through the material (null: a plain copy),
     // with the source as "_MainTex".
     static void Blit(const std::shared_ptr<Texture>& source, RenderTexture* target,

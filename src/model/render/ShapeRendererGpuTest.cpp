@@ -427,12 +427,13 @@ TEST_F(ShapeRendererGpuTest, RecordsDrawnInRunsOfInstancesGiveThePictureOfWholeR
         const float x = -4.0F + 0.55F * static_cast<float>(i % 15);
         const float y = -2.0F + 0.9F * static_cast<float>(i / 15);
         const bool transparent = i % 4 == 3;
-        renderer->AddMesh(shapes[i % 2 == 0 ? 0 : 3].mesh,
-                          MeshTransform({x, y, static_cast<float>(i % 3)},
-                                        Quaternion::Euler(0, 12.0F * static_cast<float>(i), 5), {0.4F, 0.4F, 0.4F}),
-                          Color32(static_cast<std::uint8_t>(40 + 3 * i), 140, static_cast<std::uint8_t>(230 - 3 * i),
-                                  transparent ? 120 : 255),
-                          0.0F, 1000.0F);
+        renderer->AddMesh(
+            shapes[i % 2 == 0 ? 0 : 3].mesh,
+            MeshTransform({x, y, static_cast<float>(i % 3)},
+                          Quaternion::Euler(0, 12.0F * static_cast<float>(i), 5), {0.4F, 0.4F, 0.4F}),
+            Color32(static_cast<std::uint8_t>(40 + 3 * i), 140, static_cast<std::uint8_t>(230 - 3 * i),
+                    transparent ? 120 : 255),
+            0.0F, 1000.0F);
     }
     renderer->UpdateBuffers();
     renderer->setChunkTriangles(1'000'000);

@@ -685,8 +685,8 @@ void ShapeRenderer::RenderIntoCamera(engine::Camera& camera) {
                     CalculateIndirectArgumentIndex(group->Identifier, transparent, false));
                 const std::uint32_t* record = &_indirectArgumentsReadback[a];
                 const std::int64_t perInstance = std::max<std::int64_t>(1, record[0] / 3);
-                const auto perRun =
-                    static_cast<std::uint32_t>(std::clamp<std::int64_t>(_chunkTriangles / perInstance, 1, 1 << 30));
+                const auto perRun = static_cast<std::uint32_t>(
+                    std::clamp<std::int64_t>(_chunkTriangles / perInstance, 1, 1 << 30));
                 if (record[1] > perRun) {
                     drawn.first = _chunkArguments.size() / 5;
                     for (std::uint32_t first = 0; first < record[1]; first += perRun) {
@@ -747,16 +747,14 @@ void ShapeRenderer::RenderIntoCamera(engine::Camera& camera) {
                     }
                     triangles = instances * (group->_indicesCount / 3);
                 }
-                engine::Graphics::DrawMeshInstancedIndirect(group->_dummyMesh, 0, material, everywhere,
-                                                            _indirectArgumentsBuffer,
-                                                            static_cast<std::size_t>(a) * 4, properties, true,
-                                                            true, _layer, &camera, triangles);
+                engine::Graphics::DrawMeshInstancedIndirect(
+                    group->_dummyMesh, 0, material, everywhere, _indirectArgumentsBuffer,
+                    static_cast<std::size_t>(a) * 4, properties, true, true, _layer, &camera, triangles);
             }
             for (std::size_t run = firstRun; run < firstRun + runCount; ++run) {
-                engine::Graphics::DrawMeshInstancedIndirect(group->_dummyMesh, 0, material, everywhere,
-                                                            _chunkArgumentsBuffer, run * 5 * 4, properties,
-                                                            true, true, _layer, &camera,
-                                                            TrianglesOf(&_chunkArguments[run * 5]));
+                engine::Graphics::DrawMeshInstancedIndirect(
+                    group->_dummyMesh, 0, material, everywhere, _chunkArgumentsBuffer, run * 5 * 4,
+                    properties, true, true, _layer, &camera, TrianglesOf(&_chunkArguments[run * 5]));
             }
         }
     }
