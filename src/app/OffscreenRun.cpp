@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <thread>
 
 #include "app/Setup.h"
 #include "app/StartScene.h"
+#include "core/jobs/CustomThreadPool.h"
 #include "core/logging/IDebugLogger.h"
 #include "engine/Application.h"
 #include "engine/gl/EglHeadlessContext.h"
@@ -28,6 +28,10 @@ namespace {
 constexpr std::chrono::seconds kSettleTimeout{600};
 // How often a frame is drawn while the model streams in.
 constexpr std::chrono::milliseconds kDrawWhileLoadingEvery{100};
+// The longest wait between two frames while the model streams in. A frame follows at once when a worker
+// job ends: loading goes through many steps, each of which the main thread takes up in a frame once the
+// job before it is done.
+constexpr std::chrono::milliseconds kLoadingFrameWait{1};
 // At most this many frames for the last picture to be complete.
 constexpr int kPictureFrames = 200;
 
@@ -68,6 +72,7 @@ int RunOffscreen(const OffscreenOptions& options) {
         // The picture of a model is taken once its streaming has come to rest.
         const auto deadline = std::chrono::steady_clock::now() + kSettleTimeout;
         auto lastDrawn = std::chrono::steady_clock::now();
+        core::CustomThreadPool& pool = core::CustomThreadPool::Shared();
         while (setup->State() == Setup::LoadState::Loading ||
                (setup->State() == Setup::LoadState::Loaded && !setup->IsSettled())) {
             if (std::chrono::steady_clock::now() > deadline) {
@@ -85,9 +90,10 @@ int RunOffscreen(const OffscreenOptions& options) {
             } else {
                 engine::Application::setRenderer(nullptr);
             }
+            const std::uint64_t ended = pool.EndedItems();
             engine::Application::Frame();
             engine::Application::setRenderer(renderer);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            pool.WaitForItemsEndedBeyond(ended, kLoadingFrameWait);
         }
         // The picture asked for now may take a few frames: the first one makes its texture, and a large
         // plant's is drawn in parts. The screen shows it from the frame in which it is complete.

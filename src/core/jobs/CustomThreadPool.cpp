@@ -139,7 +139,18 @@ void CustomThreadPool::RunItem(std::function<void()> action) {
     _workWaitEvent.release();
     std::lock_guard lock(_runningLock);
     --_runningCount;
+    ++_endedCount;
     _runningChanged.notify_all();
+}
+
+std::uint64_t CustomThreadPool::EndedItems() {
+    std::lock_guard lock(_runningLock);
+    return _endedCount;
+}
+
+void CustomThreadPool::WaitForItemsEndedBeyond(std::uint64_t seen, std::chrono::microseconds timeout) {
+    std::unique_lock lock(_runningLock);
+    _runningChanged.wait_for(lock, timeout, [this, seen] { return _endedCount > seen; });
 }
 
 }  // namespace qzr::core

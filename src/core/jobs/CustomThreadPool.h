@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
@@ -39,6 +40,11 @@ public:
 
     std::int32_t ThreadLimit() const { return _threadLimit; }
 
+    // How many items have ended so far, and a wait of at most `timeout` until more than `seen` have: a
+    // loop that polls the results of worker jobs goes on as soon as one is there, without spinning.
+    std::uint64_t EndedItems();
+    void WaitForItemsEndedBeyond(std::uint64_t seen, std::chrono::microseconds timeout);
+
 private:
     void Dispatch();
     void RunItem(std::function<void()> action);
@@ -54,6 +60,7 @@ private:
     std::mutex _runningLock;
     std::condition_variable _runningChanged;
     std::int32_t _runningCount = 0;
+    std::uint64_t _endedCount = 0;
     std::thread _dispatcher;
 };
 

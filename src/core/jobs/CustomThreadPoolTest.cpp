@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <latch>
 #include <memory>
@@ -112,6 +113,23 @@ TEST(CustomThreadPoolTest, SingleSlotRunsItemsOneAfterAnotherInQueueOrder) {
         EXPECT_EQ(all[2 * i], "start" + std::to_string(i));
         EXPECT_EQ(all[2 * i + 1], "end" + std::to_string(i));
     }
+}
+
+TEST(CustomThreadPoolTest, AWaitForEndedItemsReturnsWhenOneEndsAndElseAtItsTimeout) {
+    CustomThreadPool pool(2);
+    std::latch release(1);
+    const std::uint64_t before = pool.EndedItems();
+    pool.EnqueueWorkItem([&] { release.wait(); });
+    // Nothing ends while the item waits: the wait gives up after its time.
+    pool.WaitForItemsEndedBeyond(before, std::chrono::milliseconds(20));
+    EXPECT_EQ(pool.EndedItems(), before);
+
+    release.count_down();
+    pool.WaitForItemsEndedBeyond(before, std::chrono::minutes(5));
+    EXPECT_EQ(pool.EndedItems(), before + 1);
+    // An item that ended before the wait began counts too: the wait returns at once.
+    pool.WaitForItemsEndedBeyond(before, std::chrono::minutes(5));
+    EXPECT_EQ(pool.EndedItems(), before + 1);
 }
 
 }  // namespace

@@ -228,9 +228,11 @@ std::vector<std::uint8_t> EncodePng(const Image& image) {
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                  PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    // The fast deflate levels take a third of the default level's time for about a fifth more bytes: a
-    // screenshot of the window is written while the user (or a script) waits for it.
-    png_set_compression_level(png, 3);
+    // A screenshot of the window is written while the user (or a script) waits for it. One filter for
+    // every row and the fastest deflate level take a third of the time of the adaptive filters at level 3,
+    // for a tenth more bytes on a rendered view (a third more on a line drawing).
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, 1);
     png_write_info(png, info);
     for (std::int32_t y = 0; y < image.height; ++y) {
         rows[static_cast<std::size_t>(y)] =
