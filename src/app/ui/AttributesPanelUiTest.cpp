@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -109,7 +110,13 @@ std::optional<std::pair<model::elements::ElementIdentifier, QPoint>> ClickAnObje
         QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, click);
         run.Frames(2);
         QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, click);
-        run.Frames(3);
+        // The selection may take a few frames. The next click waits past the double-click time: two
+        // clicks in a row would make a double click, which moves the camera to the selection.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        run.RunUntil([&] {
+            return interaction::SelectionController::SelectedObject().has_value() ||
+                   std::chrono::steady_clock::now() > until;
+        });
         if (const auto selected = interaction::SelectionController::SelectedObject()) {
             return std::make_pair(*selected, click);
         }

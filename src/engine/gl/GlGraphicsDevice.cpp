@@ -701,12 +701,107 @@ void GlGraphicsDevice::BindFramebuffer(FramebufferHandle framebuffer) {
 void GlGraphicsDevice::ResolveFramebuffer(FramebufferHandle source, FramebufferHandle target,
                                           std::int32_t width, std::int32_t height, bool depth) {
     Ensure();
+    if (!depth && ResolveColorByDraw(source, target, width, height)) {
+        return;
+    }
     // Blits obey the scissor box, which follows the last camera's viewport.
     glDisable(GL_SCISSOR_TEST);
     const GLbitfield mask = GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0U);
     glBlitNamedFramebuffer(GlFramebuffer(source), GlFramebuffer(target), 0, 0, width, height, 0, 0, width,
                            height, mask, GL_NEAREST);
     glEnable(GL_SCISSOR_TEST);
+}
+
+// The average of each pixel's samples, drawn with a program of the device's own. A software renderer
+// prepares the driver's own resolve anew in every run, which takes a frame of its own (tens of
+// milliseconds); a program's preparation is kept in the driver's shader cache from one run to the next.
+bool GlGraphicsDevice::ResolveColorByDraw(FramebufferHandle source, FramebufferHandle target,
+                                          std::int32_t width, std::int32_t height) {
+    GLint attachment = 0;
+    glGetNamedFramebufferAttachmentParameteriv(GlFramebuffer(source), GL_COLOR_ATTACHMENT0,
+                                               GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attachment);
+    if (attachment == 0 || _multisampledTextures.count(TextureHandle(static_cast<GLuint>(attachment))) == 0) {
+        return false;
+    }
+    if (_resolveProgram == 0) {
+        static const char* const vertex =
+            "void main() {\n"
+            "    vec2 corner = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);\n"
+            "    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);\n"
+            "}\n";
+        static const char* const fragment =
+            "uniform sampler2DMS picture;\n"
+            "out vec4 color;\n"
+            "void main() {\n"
+            "    ivec2 pixel = ivec2(gl_FragCoord.xy);\n"
+            "    int samples = textureSamples(picture);\n"
+            "    vec4 sum = vec4(0.0);\n"
+            "    for (int i = 0; i < samples; ++i) {\n"
+            "        sum += texelFetch(picture, pixel, i);\n"
+            "    }\n"
+            "    color = sum / float(samples);\n"
+            "}\n";
+        const GLuint shaders[] = {Compile(GL_VERTEX_SHADER, vertex, "resolve"),
+                                  Compile(GL_FRAGMENT_SHADER, fragment, "resolve")};
+        const GLuint program = glCreateProgram();
+        for (const GLuint shader : shaders) {
+            glAttachShader(program, shader);
+        }
+        glLinkProgram(program);
+        for (const GLuint shader : shaders) {
+            glDeleteShader(shader);
+        }
+        GLint ok = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (ok != GL_TRUE) {
+            glDeleteProgram(program);
+            throw base::InvalidOperationError("The device's resolve program does not link");
+        }
+        // A unit of its own, past those of the program's samplers, so that a resolve in the middle of
+        // binding a program's values leaves them as they were.
+        GLint units = 0;
+        glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+        _resolveUnit = std::max(0, units - 1);
+        glProgramUniform1i(program, glGetUniformLocation(program, "picture"), _resolveUnit);
+        glCreateVertexArrays(1, &_resolveVertices);
+        _resolveProgram = program;
+    }
+    // Everything the draw changes is put back as it was found: a resolve may come in the middle of a
+    // caller's binding of values, or of the toolkit's frame.
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLint drawFramebuffer = 0;
+    GLint readFramebuffer = 0;
+    GLint program = 0;
+    GLint vertexArray = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+    const std::array<GLenum, 4> switches = {GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST, GL_SCISSOR_TEST};
+    std::array<GLboolean, 4> wasOn{};
+    for (std::size_t i = 0; i < switches.size(); ++i) {
+        wasOn[i] = glIsEnabled(switches[i]);
+        glDisable(switches[i]);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GlFramebuffer(target));
+    glViewport(0, 0, width, height);
+    glUseProgram(_resolveProgram);
+    glBindTextureUnit(static_cast<GLuint>(_resolveUnit), static_cast<GLuint>(attachment));
+    glBindVertexArray(_resolveVertices);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTextureUnit(static_cast<GLuint>(_resolveUnit), 0);
+    glBindVertexArray(static_cast<GLuint>(vertexArray));
+    glUseProgram(static_cast<GLuint>(program));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    for (std::size_t i = 0; i < switches.size(); ++i) {
+        if (wasOn[i] == GL_TRUE) {
+            glEnable(switches[i]);
+        }
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+    return true;
 }
 
 void GlGraphicsDevice::SetViewport(const engine::IntRect& rect) {

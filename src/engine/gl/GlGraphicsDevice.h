@@ -139,6 +139,12 @@ private:
     void* _batchFence = nullptr;
     std::int64_t _trianglesSinceFence = 0;
     void EndBatch();
+    // The resolve of a multisampled colour texture by a draw (false when the source is not one).
+    bool ResolveColorByDraw(engine::FramebufferHandle source, engine::FramebufferHandle target,
+                            std::int32_t width, std::int32_t height);
+    std::uint32_t _resolveProgram = 0;
+    std::uint32_t _resolveVertices = 0;
+    std::int32_t _resolveUnit = 0;
 };
 
 }  // namespace qzr::engine::gl

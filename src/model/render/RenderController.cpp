@@ -486,10 +486,11 @@ void ResolveAhead() {
         return;
     }
     s.resolveAhead = false;
-    // Of the texture's own size (the device's resolve depends on it), made and let go at once: the frames
-    // after the textures were made are early in a load, when this costs no memory that counts.
+    // Of the texture's own size (the device's resolve depends on it), without depth (the resolve copies
+    // colour only), made and let go at once: the frames after the textures were made are early in a
+    // load, when this costs no memory that counts.
     const auto [width, height] = s.lastResolution;
-    engine::RenderTexture sample(width, height, 32, engine::QualitySettings::antiAliasing());
+    engine::RenderTexture sample(width, height, 0, engine::QualitySettings::antiAliasing());
     sample.Create();
     ResolveOnce(sample);
     sample.Release();
