@@ -187,14 +187,45 @@ std::pair<Point, Point> GetCircles(const ArcTo& arc, const Point& prevPoint) {
 
 namespace {
 
+// A number as the lexer scanned it: its text, and its digits as one integer when the text is a short
+// decimal (digits, and a point with more digits), which most numbers of a sheet are.
+struct ScannedNumber {
+    std::string_view Text;
+    std::uint64_t Mantissa = 0;
+    // The digits before and after the point.
+    std::size_t Whole = 0;
+    std::size_t Fraction = 0;
+    bool Point = false;
+    // Only digits and a point: no exponent and no sign.
+    bool Plain = true;
+};
+
+// The value of a short decimal of up to 15 digits: the digits make an exact integer, and one division by
+// an exact power of ten rounds it as the full conversion does. False for any other text.
+inline bool ShortDecimal(std::uint64_t mantissa, std::size_t whole, std::size_t fraction, bool point,
+                         double& value) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (whole == 0 || (point && fraction == 0) || whole + fraction > 15) {
+        return false;
+    }
+    value = static_cast<double>(mantissa);
+    if (fraction > 0) {
+        value /= kPowers[fraction];
+    }
+    return true;
+}
+
 // The lexer and the path builder take their callbacks as templates, so that the reader's number
-// parsing and its handling of each token are inlined into the loop over the text.
+// parsing and its handling of each token are inlined into the loop over the text. The number reader
+// is handed the scanned number.
 template <typename ReadNumber, typename Each>
 void LexPathWith(std::string_view text, const ReadNumber& readNumber, const Each& each) {
     std::size_t i = 0;
     const std::size_t n = text.size();
+    const char* const data = text.data();
     while (i < n) {
-        const char c = text[i];
+        const char c = data[i];
         if (IsWhiteSpace(c) || c == ',') {
             ++i;
             continue;
@@ -205,35 +236,54 @@ void LexPathWith(std::string_view text, const ReadNumber& readNumber, const Each
             if (c == '-' || c == '+') {
                 negative = c == '-';
                 ++i;
-                while (i < n && IsWhiteSpace(text[i])) {
+                while (i < n && IsWhiteSpace(data[i])) {
                     ++i;
                 }
             }
             const std::size_t begin = i;
+            ScannedNumber number;
+            // The digits before the point.
+            while (i < n && static_cast<unsigned>(data[i] - '0') < 10u) {
+                number.Mantissa = number.Mantissa * 10 + static_cast<unsigned>(data[i] - '0');
+                ++i;
+            }
+            number.Whole = i - begin;
             bool seenDot = false;
             bool seenE = false;
             // Until an exponent is met its position counts as the start of the whole text, so a sign
             // right after a number at the very start of the text continues it.
             std::size_t exponentAt = 0;
+            std::size_t fractionBegin = 0;
             while (i < n) {
-                const char d = text[i];
+                const char d = data[i];
                 if (d >= '0' && d <= '9') {
+                    if (number.Plain) {
+                        number.Mantissa = number.Mantissa * 10 + static_cast<unsigned>(d - '0');
+                    }
                     ++i;
                 } else if (d == '.' && !seenDot && !seenE) {
                     seenDot = true;
+                    number.Point = number.Plain;
+                    fractionBegin = i + 1;
                     ++i;
                 } else if ((d == 'e' || d == 'E') && !seenE) {
                     seenE = true;
+                    number.Plain = false;
                     exponentAt = i;
                     ++i;
                 } else if ((d == '+' || d == '-') && i == exponentAt + 1 && i != begin) {
+                    number.Plain = false;
                     ++i;
                 } else {
                     break;
                 }
             }
+            if (number.Plain && number.Point) {
+                number.Fraction = i - fractionBegin;
+            }
+            number.Text = text.substr(begin, i - begin);
             PathToken token;
-            token.Number = readNumber(text.substr(begin, i - begin));
+            token.Number = readNumber(number);
             if (negative) {
                 token.Number = -token.Number;
             }
@@ -252,12 +302,18 @@ void LexPathWith(std::string_view text, const ReadNumber& readNumber, const Each
     }
 }
 
+// A number reader of text for the lexer.
+template <typename ReadText>
+auto ByText(const ReadText& readText) {
+    return [&readText](const ScannedNumber& number) { return readText(number.Text); };
+}
+
 }  // namespace
 
 std::vector<PathToken> LexPath(std::string_view text,
                                const std::function<double(std::string_view)>& readNumber) {
     std::vector<PathToken> tokens;
-    LexPathWith(text, readNumber, [&tokens](const PathToken& token) {
+    LexPathWith(text, ByText(readNumber), [&tokens](const PathToken& token) {
         tokens.push_back(token);
         return true;
     });
@@ -266,7 +322,7 @@ std::vector<PathToken> LexPath(std::string_view text,
 
 void LexPath(std::string_view text, const std::function<double(std::string_view)>& readNumber,
              const std::function<bool(const PathToken&)>& each) {
-    LexPathWith(text, readNumber, each);
+    LexPathWith(text, ByText(readNumber), each);
 }
 
 void PathBuilder::ContinueCurveTo(const Point& c2, const Point& p) {
@@ -284,10 +340,6 @@ namespace {
 // is a flag and the value in place (an optional made in memory and read back in registers stalls
 // the loop that reads numbers by the thousand).
 inline bool ParseTrimmedNumber(std::string_view text, double& value) {
-    // Most numbers of a sheet are short decimals: up to 15 digits make an exact integer, and one
-    // division by an exact power of ten rounds it as the full conversion below does.
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const char* at = text.data();
     const char* const end = at + text.size();
     const bool negative = at != end && *at == '-';
@@ -310,11 +362,7 @@ inline bool ParseTrimmedNumber(std::string_view text, double& value) {
         }
         fraction = static_cast<std::size_t>(at - fractionBegin);
     }
-    if (at == end && whole > 0 && (!point || fraction > 0) && whole + fraction <= 15) {
-        value = static_cast<double>(mantissa);
-        if (fraction > 0) {
-            value /= kPowers[fraction];
-        }
+    if (at == end && ShortDecimal(mantissa, whole, fraction, point, value)) {
         if (negative) {
             value = -value;
         }
@@ -507,9 +555,9 @@ std::vector<PathOp> ReadPathDataWith(std::string_view text, const ReadNumber& re
             }
         }
         letter = token.Operator;
-        const auto byte = static_cast<unsigned char>(letter);
-        relative = std::islower(byte) != 0;
-        pending = static_cast<char>(std::toupper(byte));
+        // Operators are ASCII letters, whatever the locale.
+        relative = letter >= 'a' && letter <= 'z';
+        pending = base::Ascii::Upper(letter);
         arity = Arity(pending);
         steps = 0;
         count = 0;
@@ -527,15 +575,18 @@ std::vector<PathOp> ReadPathDataWith(std::string_view text, const ReadNumber& re
 std::vector<PathOp> ReadPathData(std::string_view text,
                                  const std::function<double(std::string_view)>& readNumber,
                                  std::size_t maxOperations, bool* cut) {
-    return ReadPathDataWith(text, readNumber, maxOperations, cut);
+    return ReadPathDataWith(text, ByText(readNumber), maxOperations, cut);
 }
 
 std::vector<PathOp> ReadBarePathData(std::string_view text, std::size_t maxOperations, bool* cut) {
     return ReadPathDataWith(
         text,
-        [](std::string_view number) {
+        [](const ScannedNumber& number) {
             double value = 0.0;
-            return ParseTrimmedNumber(number, value) ? value : 0.0;
+            if (number.Plain && ShortDecimal(number.Mantissa, number.Whole, number.Fraction, number.Point, value)) {
+                return value;
+            }
+            return ParseTrimmedNumber(number.Text, value) ? value : 0.0;
         },
         maxOperations, cut);
 }
