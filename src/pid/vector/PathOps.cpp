@@ -203,6 +203,19 @@ inline bool ShortDecimal(std::uint64_t mantissa, std::size_t whole, std::size_t 
     return true;
 }
 
+// Steps over the sign a number starts with at `i`, if any, and the blanks after it; true for a minus.
+inline bool SkipSign(std::string_view text, std::size_t& i) {
+    if (text[i] != '-' && text[i] != '+') {
+        return false;
+    }
+    const bool negative = text[i] == '-';
+    ++i;
+    while (i < text.size() && IsWhiteSpace(text[i])) {
+        ++i;
+    }
+    return negative;
+}
+
 // The lexer and the path builder take their callbacks as templates, so that the reader's number
 // parsing and its handling of each token are inlined into the loop over the text.
 template <typename ReadNumber, typename Each>
@@ -217,14 +230,7 @@ void LexPathWith(std::string_view text, const ReadNumber& readNumber, const Each
         }
         const bool digit = c >= '0' && c <= '9';
         if (digit || c == '+' || c == '-' || c == '.') {
-            bool negative = false;
-            if (c == '-' || c == '+') {
-                negative = c == '-';
-                ++i;
-                while (i < n && IsWhiteSpace(text[i])) {
-                    ++i;
-                }
-            }
+            const bool negative = SkipSign(text, i);
             const std::size_t begin = i;
             bool seenDot = false;
             bool seenE = false;
@@ -601,14 +607,7 @@ std::vector<PathOp> ReadBarePathData(std::string_view text, std::size_t maxOpera
         }
         // A number, scanned as LexPathWith scans it, its text read as ParseTrimmedNumber reads it (an
         // unreadable one as 0).
-        bool negative = false;
-        if (c == '-' || c == '+') {
-            negative = c == '-';
-            ++i;
-            while (i < n && IsWhiteSpace(data[i])) {
-                ++i;
-            }
-        }
+        const bool negative = SkipSign(text, i);
         const std::size_t begin = i;
         std::uint64_t mantissa = 0;
         while (i < n && static_cast<unsigned>(data[i] - '0') < 10u) {
