@@ -103,6 +103,8 @@ class ForeignObject;
 class RectangleElement;
 class EllipseElement;
 
+// Every member of the element classes has an initial value of its own: readers make elements without
+// clearing their memory first.
 class Element {
 public:
     virtual ~Element() = default;

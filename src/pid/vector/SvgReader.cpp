@@ -470,6 +470,13 @@ std::string ValueOf(const shared::XmlNode& node) {
     return value;
 }
 
+// A new element as its class initialises it. Every member of the element classes has an initial value
+// of its own, so the element's memory is not cleared first, as value-initialisation would do.
+template <typename T>
+std::shared_ptr<T> NewElement() {
+    return std::make_shared_for_overwrite<T>();
+}
+
 // A sheet of many elements frees tens of megabytes at once when it goes. With nothing in use above that
 // memory, the allocator hands it back to the system, and the next sheet read faults every page of it in
 // again, which costs more than the reading itself. So once a sheet is read, while all it uses is in use,
@@ -927,7 +934,7 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
     std::shared_ptr<Element> element;
     bool idsRead = false;
     if (name == "text") {
-        auto text = std::make_shared<Text>();
+        auto text = NewElement<Text>();
         const double x = ReadNumber(Get(attributes, Key::X));
         const double y = ReadNumber(Get(attributes, Key::Y));
         static const TextStyle kNoStyle;
@@ -982,7 +989,7 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         if (IsBlank(d)) {
             return;
         }
-        auto path = std::make_shared<Path>();
+        auto path = NewElement<Path>();
         path->SetPen(std::move(pen));
         path->SetBrush(std::move(brush));
         path->IsPipe = Get(attributes, Key::IsPipe) == "1";
@@ -1007,7 +1014,7 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         }
         element = std::move(path);
     } else if (name == "g") {
-        auto group = std::make_shared<Group>();
+        auto group = NewElement<Group>();
         const std::string_view opacity = Get(attributes, Key::Opacity);
         if (!opacity.empty()) {
             group->SetOpacity(ReadNumber(opacity));
