@@ -83,12 +83,13 @@ void EachPart(std::string_view text, char separator, const Each& each) {
     }
 }
 
-// The non-empty parts of a text between any of the separators, one by one; nothing is allocated.
-template <typename Each>
-void EachPart(std::string_view text, std::string_view separators, const Each& each) {
+// The non-empty parts of a text between characters that `isSeparator` answers true for, one by one;
+// nothing is allocated.
+template <typename IsSeparator, typename Each>
+void EachPartBetween(std::string_view text, const IsSeparator& isSeparator, const Each& each) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || IsOneOf(text[i], separators)) {
+        if (i == text.size() || isSeparator(text[i])) {
             if (i > start) {
                 each(text.substr(start, i - start));
             }
@@ -578,12 +579,15 @@ NTransform SvgReader::ReadTransform(std::string_view text) const {
     // Each part up to a ')' is a name and its numbers; no transform takes more than six, so only the first
     // six are kept, while all of them are counted.
     constexpr std::size_t kKept = 6;
-    EachPart(Trim(text), ")", [&](std::string_view part) {
+    EachPart(Trim(text), ')', [&](std::string_view part) {
         std::string_view name;
         bool named = false;
         double n[kKept] = {};
         std::size_t count = 0;
-        EachPart(part, "(, \t\r\n", [&](std::string_view word) {
+        const auto between = [](char c) {
+            return c == '(' || c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        };
+        EachPartBetween(part, between, [&](std::string_view word) {
             if (!named) {
                 name = word;
                 named = true;
@@ -595,7 +599,7 @@ NTransform SvgReader::ReadTransform(std::string_view text) const {
             }
         });
         if (!named) {
-            return;
+            return true;
         }
         NTransform t;
         if (name == "matrix") {
@@ -606,12 +610,12 @@ NTransform SvgReader::ReadTransform(std::string_view text) const {
             t = NTransform{n[0], n[1], n[2], n[3], n[4], n[5]};
         } else if (name == "translate") {
             if (count == 0) {
-                return;
+                return true;
             }
             t = NTransform::Translate(n[0], count > 1 ? n[1] : 0.0);
         } else if (name == "scale") {
             if (count == 0) {
-                return;
+                return true;
             }
             t = NTransform::Scale(n[0], count > 1 ? n[1] : n[0]);
         } else if (name == "rotate") {
@@ -626,6 +630,7 @@ NTransform SvgReader::ReadTransform(std::string_view text) const {
             throw base::FormatError("Can't transform " + std::string(name));
         }
         result = result * t;
+        return true;
     });
     return result;
 }
