@@ -875,11 +875,7 @@ void SvgReader::AddElements(std::vector<std::shared_ptr<Element>>& list, const s
     }
     std::vector<shared::XmlNode>& children = *_childrenByDepth[static_cast<std::size_t>(depth)];
     children.clear();
-    for (const shared::XmlNode& child : parent.children()) {
-        if (child.type() == shared::XmlNodeType::Element) {
-            children.push_back(child);
-        }
-    }
+    parent.element_children(children);
     list.reserve(list.size() + std::min(children.size(), MaxElements));
     for (const shared::XmlNode& child : children) {
         AddElement(list, child, inheritPen, inheritBrush, depth);

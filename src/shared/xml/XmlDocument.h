@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pugi {
 struct xml_node_struct;
@@ -78,6 +79,9 @@ public:
     // them: for readers that walk every attribute of many elements.
     using AttributeVisitor = void (*)(void* context, const char* name, const char* value);
     void visit_attributes(AttributeVisitor each, void* context) const;
+    // Appends the node's element children to `into` in document order, in one call for all of them: for
+    // readers that walk the elements of many nodes.
+    void element_children(std::vector<XmlNode>& into) const;
 
     XmlNode append_child(const char* name);
     // Replaces the element's text content.
