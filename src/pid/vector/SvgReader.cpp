@@ -877,8 +877,15 @@ void SvgReader::AddElements(std::vector<std::shared_ptr<Element>>& list, const s
     children.clear();
     parent.element_children(children);
     list.reserve(list.size() + std::min(children.size(), MaxElements));
-    for (const shared::XmlNode& child : children) {
-        AddElement(list, child, inheritPen, inheritBrush, depth);
+    // The parser laid the nodes out one after another in document order, each followed by its
+    // attributes, and the walk comes to them long after the parse wrote them: the memory of the next
+    // element and what follows it is asked for while this one is read.
+    constexpr std::size_t kAhead = 2048;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (i + 1 < children.size()) {
+            children[i + 1].prefetch(kAhead);
+        }
+        AddElement(list, children[i], inheritPen, inheritBrush, depth);
     }
 }
 

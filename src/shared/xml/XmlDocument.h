@@ -69,6 +69,19 @@ public:
     const char* name() const;
     const char* value() const;
 
+    // Asks the processor for the memory the parser put at the node and after it, `bytes` of it (the
+    // node's attributes and children, as they were parsed), for a walk that reads them soon: a hint that
+    // changes nothing else.
+    void prefetch(std::size_t bytes) const {
+        if (_node == nullptr) {
+            return;
+        }
+        const auto at = reinterpret_cast<std::uintptr_t>(_node);
+        for (std::size_t offset = 0; offset < bytes; offset += 64) {
+            __builtin_prefetch(reinterpret_cast<const void*>(at + offset));
+        }
+    }
+
     XmlNode parent() const;
     XmlNode first_child() const;
     XmlNode next_sibling() const;
