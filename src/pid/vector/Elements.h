@@ -145,6 +145,14 @@ private:
 
 class Group final : public Element {
 public:
+    Group() = default;
+    Group(const Group&) = default;
+    Group(Group&&) = default;
+    Group& operator=(const Group&) = default;
+    Group& operator=(Group&&) = default;
+    // Lets go of the children in order, the next one's memory asked for while one goes.
+    ~Group() override;
+
     std::vector<std::shared_ptr<Element>> Children;
 
     double Opacity() const { return _opacity; }
@@ -308,6 +316,12 @@ class Graphic {
 public:
     Graphic() = default;
     Graphic(const Lintava::Size& size, const Rect& viewBox) : Size(size), ViewBox(viewBox) {}
+    Graphic(const Graphic&) = default;
+    Graphic(Graphic&&) = default;
+    Graphic& operator=(const Graphic&) = default;
+    Graphic& operator=(Graphic&&) = default;
+    // Lets go of the elements in order, the next one's memory asked for while one goes.
+    ~Graphic();
 
     static constexpr float DefaultDrawingFactor = 1167.186F;
 
