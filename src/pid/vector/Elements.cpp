@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 
 #include "base/Errors.h"
 
@@ -115,6 +116,35 @@ void Element::SetCloneData(Element& clone) const {
     clone.Transform = Transform;
     clone._pen = _pen;
     clone._brush = _brush;
+}
+
+namespace {
+
+// Lets go of a list of elements in order, asking for the memory of the next while one goes: a sheet's
+// elements lie apart in memory, and a long list of them goes at the speed of the memory rather than at
+// its latency. (An element made by make_shared lies after its counts, in one block.)
+void ReleaseInOrder(std::vector<std::shared_ptr<Element>>& elements) {
+    constexpr std::uintptr_t kCounts = 16;
+    constexpr std::uintptr_t kAhead = 512;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (i + 1 < elements.size() && elements[i + 1]) {
+            const auto at = reinterpret_cast<std::uintptr_t>(elements[i + 1].get()) - kCounts;
+            for (std::uintptr_t offset = 0; offset < kAhead; offset += 64) {
+                __builtin_prefetch(reinterpret_cast<const void*>(at + offset));
+            }
+        }
+        elements[i].reset();
+    }
+}
+
+}  // namespace
+
+Group::~Group() {
+    ReleaseInOrder(Children);
+}
+
+Graphic::~Graphic() {
+    ReleaseInOrder(Children);
 }
 
 void Group::SetOpacity(double value) {

@@ -103,6 +103,8 @@ class ForeignObject;
 class RectangleElement;
 class EllipseElement;
 
+// Every member of the element classes has an initial value of its own: readers make elements without
+// clearing their memory first.
 class Element {
 public:
     virtual ~Element() = default;
@@ -143,6 +145,14 @@ private:
 
 class Group final : public Element {
 public:
+    Group() = default;
+    Group(const Group&) = default;
+    Group(Group&&) = default;
+    Group& operator=(const Group&) = default;
+    Group& operator=(Group&&) = default;
+    // Lets go of the children in order, the next one's memory asked for while one goes.
+    ~Group() override;
+
     std::vector<std::shared_ptr<Element>> Children;
 
     double Opacity() const { return _opacity; }
@@ -306,6 +316,12 @@ class Graphic {
 public:
     Graphic() = default;
     Graphic(const Lintava::Size& size, const Rect& viewBox) : Size(size), ViewBox(viewBox) {}
+    Graphic(const Graphic&) = default;
+    Graphic(Graphic&&) = default;
+    Graphic& operator=(const Graphic&) = default;
+    Graphic& operator=(Graphic&&) = default;
+    // Lets go of the elements in order, the next one's memory asked for while one goes.
+    ~Graphic();
 
     static constexpr float DefaultDrawingFactor = 1167.186F;
 

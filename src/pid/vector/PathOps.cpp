@@ -187,6 +187,35 @@ std::pair<Point, Point> GetCircles(const ArcTo& arc, const Point& prevPoint) {
 
 namespace {
 
+// The value of a short decimal of up to 15 digits: the digits make an exact integer, and one division by
+// an exact power of ten rounds it as the full conversion does. False for any other text.
+inline bool ShortDecimal(std::uint64_t mantissa, std::size_t whole, std::size_t fraction, bool point,
+                         double& value) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (whole == 0 || (point && fraction == 0) || whole + fraction > 15) {
+        return false;
+    }
+    value = static_cast<double>(mantissa);
+    if (fraction > 0) {
+        value /= kPowers[fraction];
+    }
+    return true;
+}
+
+// Steps over the sign a number starts with at `i`, if any, and the blanks after it; true for a minus.
+inline bool SkipSign(std::string_view text, std::size_t& i) {
+    if (text[i] != '-' && text[i] != '+') {
+        return false;
+    }
+    const bool negative = text[i] == '-';
+    ++i;
+    while (i < text.size() && IsWhiteSpace(text[i])) {
+        ++i;
+    }
+    return negative;
+}
+
 // The lexer and the path builder take their callbacks as templates, so that the reader's number
 // parsing and its handling of each token are inlined into the loop over the text.
 template <typename ReadNumber, typename Each>
@@ -201,14 +230,7 @@ void LexPathWith(std::string_view text, const ReadNumber& readNumber, const Each
         }
         const bool digit = c >= '0' && c <= '9';
         if (digit || c == '+' || c == '-' || c == '.') {
-            bool negative = false;
-            if (c == '-' || c == '+') {
-                negative = c == '-';
-                ++i;
-                while (i < n && IsWhiteSpace(text[i])) {
-                    ++i;
-                }
-            }
+            const bool negative = SkipSign(text, i);
             const std::size_t begin = i;
             bool seenDot = false;
             bool seenE = false;
@@ -284,10 +306,6 @@ namespace {
 // is a flag and the value in place (an optional made in memory and read back in registers stalls
 // the loop that reads numbers by the thousand).
 inline bool ParseTrimmedNumber(std::string_view text, double& value) {
-    // Most numbers of a sheet are short decimals: up to 15 digits make an exact integer, and one
-    // division by an exact power of ten rounds it as the full conversion below does.
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const char* at = text.data();
     const char* const end = at + text.size();
     const bool negative = at != end && *at == '-';
@@ -310,11 +328,7 @@ inline bool ParseTrimmedNumber(std::string_view text, double& value) {
         }
         fraction = static_cast<std::size_t>(at - fractionBegin);
     }
-    if (at == end && whole > 0 && (!point || fraction > 0) && whole + fraction <= 15) {
-        value = static_cast<double>(mantissa);
-        if (fraction > 0) {
-            value /= kPowers[fraction];
-        }
+    if (at == end && ShortDecimal(mantissa, whole, fraction, point, value)) {
         if (negative) {
             value = -value;
         }
@@ -368,158 +382,198 @@ std::size_t Arity(char upper) {
     }
 }
 
-template <typename ReadNumber>
-std::vector<PathOp> ReadPathDataWith(std::string_view text, const ReadNumber& readNumber,
-                                     std::size_t maxOperations, bool* cut) {
-    if (cut != nullptr) {
-        *cut = false;
+// The operations of path data as its tokens come: each step of an operator (its arguments in a group of
+// its arity: two for a move, seven for an arc) is made as soon as its last argument comes; an incomplete
+// group at the end is dropped. A close, and a letter that is no operator, act when the next letter or
+// the end of the text comes. Beyond maxOperations the reading stops, the first maxOperations kept.
+class PathSteps {
+public:
+    PathSteps(std::vector<PathOp>& operations, std::size_t maxOperations, bool* cut)
+        : _operations(operations), _maxOperations(maxOperations), _cut(cut) {
+        if (_cut != nullptr) {
+            *_cut = false;
+        }
     }
-    // The operations gather in a list the thread keeps from path to path, and the path gets a copy of
-    // exactly their number: one allocation a path, and no first pass over its text to guess the number.
-    // A list grown by a long path is let go again; a reading within a reading (a number callback that
-    // reads a path) gathers in a list of its own.
-    constexpr std::size_t KeepAtMost = 4096;
-    thread_local std::vector<PathOp> kept;
-    thread_local bool keptInUse = false;
-    std::vector<PathOp> own;
-    const bool useKept = !keptInUse;
-    std::vector<PathOp>& operations = useKept ? kept : own;
-    struct Release {
-        bool used;
-        ~Release() {
-            if (used) {
-                keptInUse = false;
-                if (kept.capacity() > KeepAtMost) {
-                    std::vector<PathOp>().swap(kept);
-                }
+
+    // Each answers whether the reading stops.
+    bool Number(double value) {
+        if (_letter == 0 || _arity == 0) {
+            return false;
+        }
+        _args[_count++] = value;
+        if (_count < _arity) {
+            return false;
+        }
+        Step();
+        return Full();
+    }
+    bool Operator(char letter) {
+        if (_letter != 0) {
+            Finish();
+            if (Full()) {
+                return true;
             }
         }
-    } release{useKept};
-    keptInUse = true;
-    operations.clear();
-    PathBuilder path(operations);
-    Point current;
-    Point start;
-    // Each step of an operator (its arguments in a group of its arity: two for a move, seven for an
-    // arc) is made as soon as its last argument is read; an incomplete group at the end is dropped. A
-    // close, and a letter that is no operator, act when the next letter or the end of the text comes.
-    char letter = 0;   // as the text has it
-    char pending = 0;  // in upper case
-    bool relative = false;
-    std::size_t arity = 0;
-    std::size_t steps = 0;
-    double args[7] = {};
-    std::size_t count = 0;
-    const auto at = [&](double x, double y) {
-        return relative ? Point{current.X + x, current.Y + y} : Point{x, y};
-    };
-    const auto step = [&] {
-        switch (pending) {
+        _letter = letter;
+        // Operators are ASCII letters, whatever the locale.
+        _relative = letter >= 'a' && letter <= 'z';
+        _pending = base::Ascii::Upper(letter);
+        _arity = Arity(_pending);
+        _steps = 0;
+        _count = 0;
+        return false;
+    }
+    // The end of the text, unless the reading stopped before.
+    void End() {
+        if (_letter != 0) {
+            Finish();
+            Full();
+        }
+    }
+
+private:
+    Point At(double x, double y) const {
+        return _relative ? Point{_current.X + x, _current.Y + y} : Point{x, y};
+    }
+    void Step() {
+        const double* const a = _args;
+        switch (_pending) {
             case 'M': {
-                const Point p = at(args[0], args[1]);
-                if (steps == 0) {
-                    path.MoveTo(p);
-                    start = p;
+                const Point p = At(a[0], a[1]);
+                if (_steps == 0) {
+                    _operations.emplace_back(MoveTo{p});
+                    _start = p;
                 } else {
-                    path.LineTo(p);
+                    _operations.emplace_back(LineTo{p});
                 }
-                current = p;
+                _current = p;
                 break;
             }
             case 'L':
-                current = at(args[0], args[1]);
-                path.LineTo(current);
+                _current = At(a[0], a[1]);
+                _operations.emplace_back(LineTo{_current});
                 break;
             case 'H':
-                current = Point{relative ? current.X + args[0] : args[0], current.Y};
-                path.LineTo(current);
+                _current = Point{_relative ? _current.X + a[0] : a[0], _current.Y};
+                _operations.emplace_back(LineTo{_current});
                 break;
             case 'V':
-                current = Point{current.X, relative ? current.Y + args[0] : args[0]};
-                path.LineTo(current);
+                _current = Point{_current.X, _relative ? _current.Y + a[0] : a[0]};
+                _operations.emplace_back(LineTo{_current});
                 break;
             case 'C': {
-                const Point c1 = at(args[0], args[1]);
-                const Point c2 = at(args[2], args[3]);
-                const Point p = at(args[4], args[5]);
-                path.CurveTo(c1, c2, p);
-                current = p;
+                const Point c1 = At(a[0], a[1]);
+                const Point c2 = At(a[2], a[3]);
+                const Point p = At(a[4], a[5]);
+                _operations.emplace_back(CurveTo{c1, c2, p});
+                _current = p;
                 break;
             }
             case 'S': {
-                const Point c2 = at(args[0], args[1]);
-                const Point p = at(args[2], args[3]);
-                path.ContinueCurveTo(c2, p);
-                current = p;
+                const Point c2 = At(a[0], a[1]);
+                const Point p = At(a[2], a[3]);
+                PathBuilder(_operations).ContinueCurveTo(c2, p);
+                _current = p;
                 break;
             }
             case 'A': {
-                const Point p = at(args[5], args[6]);
-                path.ArcTo(Size{args[0], args[1]}, args[3] != 0.0, args[4] != 0.0, p);
-                current = p;
+                const Point p = At(a[5], a[6]);
+                _operations.emplace_back(ArcTo{Size{a[0], a[1]}, a[3] != 0.0, a[4] != 0.0, p});
+                _current = p;
                 break;
             }
             default:
                 break;
         }
-        ++steps;
-        count = 0;
-    };
+        ++_steps;
+        _count = 0;
+    }
     // What a letter without arguments does when its turn ends.
-    const auto finish = [&] {
-        if (pending == 'Z') {
-            path.Close();
-            current = start;
-        } else if (arity == 0) {
-            throw base::FormatError("Path Operation " + std::string(1, letter));
+    void Finish() {
+        if (_pending == 'Z') {
+            _operations.emplace_back(ClosePath{});
+            _current = _start;
+        } else if (_arity == 0) {
+            throw base::FormatError("Path Operation " + std::string(1, _letter));
         }
-    };
-    const auto full = [&] {
-        if (operations.size() <= maxOperations) {
+    }
+    bool Full() {
+        if (_operations.size() <= _maxOperations) {
             return false;
         }
-        operations.resize(maxOperations);
-        if (cut != nullptr) {
-            *cut = true;
+        _operations.resize(_maxOperations);
+        if (_cut != nullptr) {
+            *_cut = true;
         }
         return true;
-    };
+    }
+
+    std::vector<PathOp>& _operations;
+    const std::size_t _maxOperations;
+    bool* const _cut;
+    Point _current;
+    Point _start;
+    char _letter = 0;   // as the text has it
+    char _pending = 0;  // in upper case
+    bool _relative = false;
+    std::size_t _arity = 0;
+    std::size_t _steps = 0;
+    double _args[7] = {};
+    std::size_t _count = 0;
+};
+
+// The operations gather in a list the thread keeps from path to path, and the path gets a copy of
+// exactly their number: one allocation a path, and no first pass over its text to guess the number. A
+// list grown by a long path is let go again; a reading within a reading (a number callback that reads a
+// path) gathers in a list of its own.
+class GatheredOperations {
+public:
+    GatheredOperations() : _useKept(!KeptInUse()) {
+        KeptInUse() = true;
+        List().clear();
+    }
+    ~GatheredOperations() {
+        if (_useKept) {
+            KeptInUse() = false;
+            if (Kept().capacity() > KeepAtMost) {
+                std::vector<PathOp>().swap(Kept());
+            }
+        }
+    }
+    GatheredOperations(const GatheredOperations&) = delete;
+    GatheredOperations& operator=(const GatheredOperations&) = delete;
+
+    std::vector<PathOp>& List() { return _useKept ? Kept() : _own; }
+    std::vector<PathOp> Copy() { return std::vector<PathOp>(List().begin(), List().end()); }
+
+private:
+    static constexpr std::size_t KeepAtMost = 4096;
+    static std::vector<PathOp>& Kept() {
+        thread_local std::vector<PathOp> kept;
+        return kept;
+    }
+    static bool& KeptInUse() {
+        thread_local bool inUse = false;
+        return inUse;
+    }
+    const bool _useKept;
+    std::vector<PathOp> _own;
+};
+
+template <typename ReadNumber>
+std::vector<PathOp> ReadPathDataWith(std::string_view text, const ReadNumber& readNumber,
+                                     std::size_t maxOperations, bool* cut) {
+    GatheredOperations operations;
+    PathSteps steps(operations.List(), maxOperations, cut);
     bool stopped = false;
     LexPathWith(text, readNumber, [&](const PathToken& token) {
-        if (!token.IsOperator) {
-            if (letter != 0 && arity != 0) {
-                args[count++] = token.Number;
-                if (count == arity) {
-                    step();
-                    if (full()) {
-                        stopped = true;
-                        return false;
-                    }
-                }
-            }
-            return true;
-        }
-        if (letter != 0) {
-            finish();
-            if (full()) {
-                stopped = true;
-                return false;
-            }
-        }
-        letter = token.Operator;
-        const auto byte = static_cast<unsigned char>(letter);
-        relative = std::islower(byte) != 0;
-        pending = static_cast<char>(std::toupper(byte));
-        arity = Arity(pending);
-        steps = 0;
-        count = 0;
-        return true;
+        stopped = token.IsOperator ? steps.Operator(token.Operator) : steps.Number(token.Number);
+        return !stopped;
     });
-    if (letter != 0 && !stopped) {
-        finish();
-        full();
+    if (!stopped) {
+        steps.End();
     }
-    return std::vector<PathOp>(operations.begin(), operations.end());
+    return operations.Copy();
 }
 
 }  // namespace
@@ -530,14 +584,87 @@ std::vector<PathOp> ReadPathData(std::string_view text,
     return ReadPathDataWith(text, readNumber, maxOperations, cut);
 }
 
+// The same reading as ReadPathDataWith, with the lexer's scanning and the bare number reader in one loop:
+// a sheet has path data for most of its elements.
 std::vector<PathOp> ReadBarePathData(std::string_view text, std::size_t maxOperations, bool* cut) {
-    return ReadPathDataWith(
-        text,
-        [](std::string_view number) {
-            double value = 0.0;
-            return ParseTrimmedNumber(number, value) ? value : 0.0;
-        },
-        maxOperations, cut);
+    GatheredOperations operations;
+    PathSteps steps(operations.List(), maxOperations, cut);
+    const char* const data = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const char c = data[i];
+        if (IsWhiteSpace(c) || c == ',') {
+            ++i;
+            continue;
+        }
+        if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) {
+            ++i;
+            if (steps.Operator(c)) {
+                return operations.Copy();
+            }
+            continue;
+        }
+        // A number, scanned as LexPathWith scans it, its text read as ParseTrimmedNumber reads it (an
+        // unreadable one as 0).
+        const bool negative = SkipSign(text, i);
+        const std::size_t begin = i;
+        std::uint64_t mantissa = 0;
+        while (i < n && static_cast<unsigned>(data[i] - '0') < 10u) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(data[i] - '0');
+            ++i;
+        }
+        const std::size_t whole = i - begin;
+        double value = 0.0;
+        const char next = i < n ? data[i] : ' ';
+        if (next != '.' && next != 'e' && next != 'E' && next != '+' && next != '-' && whole > 0 &&
+            whole <= 15) {
+            // Digits alone, the most common number.
+            value = static_cast<double>(mantissa);
+        } else {
+            bool seenDot = false;
+            bool seenE = false;
+            // Only digits and a point so far.
+            bool plain = true;
+            bool point = false;
+            std::size_t exponentAt = 0;
+            std::size_t fractionBegin = 0;
+            while (i < n) {
+                const char d = data[i];
+                if (d >= '0' && d <= '9') {
+                    if (plain) {
+                        mantissa = mantissa * 10 + static_cast<unsigned>(d - '0');
+                    }
+                    ++i;
+                } else if (d == '.' && !seenDot && !seenE) {
+                    seenDot = true;
+                    point = plain;
+                    fractionBegin = i + 1;
+                    ++i;
+                } else if ((d == 'e' || d == 'E') && !seenE) {
+                    seenE = true;
+                    plain = false;
+                    exponentAt = i;
+                    ++i;
+                } else if ((d == '+' || d == '-') && i == exponentAt + 1 && i != begin) {
+                    plain = false;
+                    ++i;
+                } else {
+                    break;
+                }
+            }
+            const std::size_t fraction = plain && point ? i - fractionBegin : 0;
+            if (!(plain && ShortDecimal(mantissa, whole, fraction, point, value)) &&
+                !ParseTrimmedNumber(text.substr(begin, i - begin), value)) {
+                value = 0.0;
+            }
+        }
+        if (steps.Number(negative ? -value : value)) {
+            return operations.Copy();
+        }
+    }
+    steps.End();
+    return operations.Copy();
 }
 
 }  // namespace qzr::pid::Lintava

@@ -4,9 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
+#include <typeinfo>
+#include <variant>
 
 #include "base/Errors.h"
 #include "pid/vector/Dash.h"
@@ -131,7 +134,11 @@ TEST(PathOpsTest, NumbersReadExactlyAsTheFullConversionReadsThem) {
 // cut; arguments beyond an operator's last complete group are dropped.
 TEST(PathOpsTest, BarePathDataReadsAsPathDataWithANumberReader) {
     const char* paths[] = {"M10,20L30,40", "m 10 20 5 5 7", "M1-2 c1 2 3 4 5 6 s1 2 3 4 h3 v-4.5e1 z",
-                           "M0 0 A 5 5 0 1 0 10 10 Z m 1 1 l 2", "M.5.5l-.25.75"};
+                           "M0 0 A 5 5 0 1 0 10 10 Z m 1 1 l 2", "M.5.5l-.25.75",
+                           // Exponents of both cases and signs, a point ending an exponent's number, a
+                           // minus between numbers, long and short decimals.
+                           "M1e-3.5 2E+2l-.5-.5 1e2-1", "M 0.1234567890123456789 12345678901234567 L 5. 7",
+                           "M1.5e2,-3 - 4 H-0 V 007.250"};
     for (const char* d : paths) {
         EXPECT_EQ(ReadBarePathData(d), Read(d)) << d;
     }
@@ -139,6 +146,38 @@ TEST(PathOpsTest, BarePathDataReadsAsPathDataWithANumberReader) {
     EXPECT_EQ(ReadBarePathData("M0 0 l1 1 1 1 1 1 h2 v2", 3, &cut).size(), 3u);
     EXPECT_TRUE(cut);
     EXPECT_THROW(ReadBarePathData("M 0 0 X 1"), base::FormatError);
+}
+
+// Path data of random characters reads as with a number callback that reads each number's text, and
+// fails alike: the bare reader scans the text in a loop of its own.
+TEST(PathOpsTest, RandomPathDataReadsAsWithANumberCallback) {
+    const auto number = [](std::string_view t) {
+        double value = 0.0;
+        return TryParseInvariantNumber(t, value) ? value : 0.0;
+    };
+    const auto outcome = [](const auto& read) -> std::variant<std::vector<PathOp>, std::string> {
+        try {
+            return read();
+        } catch (const base::Error& e) {
+            return std::string(typeid(e).name()) + ": " + e.what();
+        }
+    };
+    static constexpr std::string_view kAlphabet = "0123456789012345678901234567890123456789..--++eE  ,\tMmLlHhVvCcSsAaZzQ";
+    std::mt19937 random(11);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const int length = static_cast<int>(random() % 40);
+        for (int k = 0; k < length; ++k) {
+            text += kAlphabet[random() % kAlphabet.size()];
+        }
+        const std::size_t most = random() % 2 ? std::numeric_limits<std::size_t>::max() : random() % 4;
+        bool bareCut = false;
+        bool cut = false;
+        const auto bare = outcome([&] { return ReadBarePathData(text, most, &bareCut); });
+        const auto called = outcome([&] { return ReadPathData(text, number, most, &cut); });
+        ASSERT_EQ(bare, called) << text;
+        EXPECT_EQ(bareCut, cut) << text;
+    }
 }
 
 TEST(PathOpsTest, SamplingDistancesAndEndPoints) {

@@ -1,10 +1,12 @@
 #include "pid/vector/SvgReader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <regex>
 
@@ -81,6 +83,21 @@ void EachPart(std::string_view text, char separator, const Each& each) {
     }
 }
 
+// The non-empty parts of a text between characters that `isSeparator` answers true for, one by one;
+// nothing is allocated.
+template <typename IsSeparator, typename Each>
+void EachPartBetween(std::string_view text, const IsSeparator& isSeparator, const Each& each) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || isSeparator(text[i])) {
+            if (i > start) {
+                each(text.substr(start, i - start));
+            }
+            start = i + 1;
+        }
+    }
+}
+
 std::optional<float> ParseFloat(std::string_view text) {
     const auto value = ParseDouble(text);
     if (!value || !std::isfinite(static_cast<float>(*value))) {
@@ -137,9 +154,15 @@ static_assert(std::size(kKeyNames) == static_cast<std::size_t>(Key::Count));
 
 constexpr std::size_t kNoKey = static_cast<std::size_t>(Key::Count);
 
+// Whether a name is the given one; with the length known, the letters are compared in place rather than
+// through a library call.
+template <std::size_t N>
+constexpr bool Is(std::string_view name, const char (&literal)[N]) {
+    return name.size() == N - 1 && std::char_traits<char>::compare(name.data(), literal, N - 1) == 0;
+}
+
 // The slot of an attribute name, or kNoKey.
-std::size_t SlotOf(std::string_view name) {
-    const auto is = [&](Key key) { return name == kKeyNames[static_cast<std::size_t>(key)]; };
+constexpr std::size_t SlotOf(std::string_view name) {
     const auto slot = [](Key key) { return static_cast<std::size_t>(key); };
     switch (name.size()) {
         case 1:
@@ -148,37 +171,47 @@ std::size_t SlotOf(std::string_view name) {
                    : name[0] == 'y' ? slot(Key::Y)
                                     : kNoKey;
         case 2:
-            return is(Key::Id) ? slot(Key::Id) : kNoKey;
+            return Is(name, "id") ? slot(Key::Id) : kNoKey;
         case 3:
-            return is(Key::Uid) ? slot(Key::Uid) : kNoKey;
+            return Is(name, "uid") ? slot(Key::Uid) : kNoKey;
         case 4:
-            return is(Key::Fill) ? slot(Key::Fill) : kNoKey;
+            return Is(name, "fill") ? slot(Key::Fill) : kNoKey;
         case 5:
-            return is(Key::Style) ? slot(Key::Style) : kNoKey;
+            return Is(name, "style") ? slot(Key::Style) : kNoKey;
         case 6:
-            return is(Key::Stroke) ? slot(Key::Stroke) : is(Key::IsPipe) ? slot(Key::IsPipe) : kNoKey;
+            return Is(name, "stroke") ? slot(Key::Stroke) : Is(name, "IsPipe") ? slot(Key::IsPipe) : kNoKey;
         case 7:
-            return is(Key::Opacity) ? slot(Key::Opacity) : kNoKey;
+            return Is(name, "opacity") ? slot(Key::Opacity) : kNoKey;
         case 9:
-            return is(Key::Transform)   ? slot(Key::Transform)
-                   : is(Key::FontSize)  ? slot(Key::FontSize)
-                   : is(Key::ParentUid) ? slot(Key::ParentUid)
-                   : is(Key::Attribute) ? slot(Key::Attribute)
-                                        : kNoKey;
+            return Is(name, "transform")   ? slot(Key::Transform)
+                   : Is(name, "font-size") ? slot(Key::FontSize)
+                   : Is(name, "parentUid") ? slot(Key::ParentUid)
+                   : Is(name, "attribute") ? slot(Key::Attribute)
+                                           : kNoKey;
         case 11:
-            return is(Key::FontFamily)   ? slot(Key::FontFamily)
-                   : is(Key::TextAnchor) ? slot(Key::TextAnchor)
-                                         : kNoKey;
+            return Is(name, "font-family")   ? slot(Key::FontFamily)
+                   : Is(name, "text-anchor") ? slot(Key::TextAnchor)
+                                             : kNoKey;
         case 12:
-            return is(Key::StrokeWidth)   ? slot(Key::StrokeWidth)
-                   : is(Key::FillOpacity) ? slot(Key::FillOpacity)
-                                          : kNoKey;
+            return Is(name, "stroke-width")   ? slot(Key::StrokeWidth)
+                   : Is(name, "fill-opacity") ? slot(Key::FillOpacity)
+                                              : kNoKey;
         case 14:
-            return is(Key::StrokeOpacity) ? slot(Key::StrokeOpacity) : kNoKey;
+            return Is(name, "stroke-opacity") ? slot(Key::StrokeOpacity) : kNoKey;
         default:
             return kNoKey;
     }
 }
+
+constexpr bool EveryKeyHasItsSlot() {
+    for (std::size_t key = 0; key < kNoKey; ++key) {
+        if (SlotOf(kKeyNames[key]) != key) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(EveryKeyHasItsSlot());
 
 }  // namespace
 
@@ -187,6 +220,11 @@ struct SvgReader::Attributes {
     AttributeList All;
     std::string_view Values[kNoKey];
     std::uint32_t Present = 0;
+    // Which of the first 32 in All have a slot, how many have none, and where a name with a slot first
+    // came again (npos if none did).
+    std::uint32_t Slotted = 0;
+    std::size_t Unslotted = 0;
+    std::size_t FirstRepeat = std::string_view::npos;
 };
 
 namespace {
@@ -195,12 +233,16 @@ using Attributes = SvgReader::Attributes;
 static_assert(kNoKey <= 32);
 
 // Reads the attributes of an element by local name; two with the same local name are an error of the
-// file. Elements have a handful of attributes, compared pairwise; a file that gives one many is checked
-// by sorting, so the check never costs the square of their number.
+// file. A name with a slot that comes again is seen as it comes; elements have a handful of other
+// names, compared pairwise among themselves; a file that gives one many attributes is checked by sorting,
+// so the check never costs the square of their number.
 void CollectAttributes(const shared::XmlNode& element, Attributes& attributes) {
     AttributeList& list = attributes.All;
     list.clear();
     attributes.Present = 0;
+    attributes.Slotted = 0;
+    attributes.Unslotted = 0;
+    attributes.FirstRepeat = std::string_view::npos;
     element.visit_attributes(
         [](void* context, const char* raw, const char* rawValue) {
             auto& into = *static_cast<Attributes*>(context);
@@ -219,22 +261,43 @@ void CollectAttributes(const shared::XmlNode& element, Attributes& attributes) {
             const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
             // A value's length is measured only for the attributes the reader asks for by slot; the
             // others (a sheet's own data, mostly) are measured when one of them is asked for.
+            const std::size_t index = into.All.size();
             into.All.emplace_back(local, rawValue);
-            if (const std::size_t slot = SlotOf(local);
-                slot != kNoKey && (into.Present & (1u << slot)) == 0) {
+            const std::size_t slot = SlotOf(local);
+            if (slot == kNoKey) {
+                ++into.Unslotted;
+            } else if ((into.Present & (1u << slot)) == 0) {
                 into.Values[slot] = rawValue;
                 into.Present |= 1u << slot;
+                into.Slotted |= index < 32 ? 1u << index : 0u;
+            } else {
+                into.Slotted |= index < 32 ? 1u << index : 0u;
+                if (into.FirstRepeat == std::string_view::npos) {
+                    into.FirstRepeat = index;
+                }
             }
         },
         &attributes);
     constexpr std::size_t kPairwise = 16;
     if (list.size() <= kPairwise) {
-        for (std::size_t i = 1; i < list.size(); ++i) {
-            for (std::size_t j = 0; j < i; ++j) {
-                if (list[j].first == list[i].first) {
-                    DuplicateAttribute(list[i].first);
+        // The first attribute whose name came before, as comparing every pair in order finds it.
+        std::size_t repeat = attributes.FirstRepeat;
+        if (attributes.Unslotted > 1) {
+            const auto slotted = [&](std::size_t i) { return (attributes.Slotted & (1u << i)) != 0; };
+            for (std::size_t i = 1; i < std::min(list.size(), repeat); ++i) {
+                if (slotted(i)) {
+                    continue;
+                }
+                for (std::size_t j = 0; j < i; ++j) {
+                    if (!slotted(j) && list[j].first == list[i].first) {
+                        repeat = i;
+                        break;
+                    }
                 }
             }
+        }
+        if (repeat != std::string_view::npos) {
+            DuplicateAttribute(list[repeat].first);
         }
     } else {
         std::vector<std::string_view> names;
@@ -408,6 +471,25 @@ std::string ValueOf(const shared::XmlNode& node) {
     return value;
 }
 
+// A new element as its class initialises it. Every member of the element classes has an initial value
+// of its own, so the element's memory is not cleared first, as value-initialisation would do.
+template <typename T>
+std::shared_ptr<T> NewElement() {
+    return std::make_shared_for_overwrite<T>();
+}
+
+// A sheet of many elements frees tens of megabytes at once when it goes. With nothing in use above that
+// memory, the allocator hands it back to the system, and the next sheet read faults every page of it in
+// again, which costs more than the reading itself. So once a sheet is read, while all it uses is in use,
+// a block is taken and the one taken after the sheet before is let go: the block lies above what the
+// largest recent sheet used, and what sheets free stays in the process for the next one.
+void KeepHeapTop() {
+    // Too large for the allocator's per-thread caches, too small to be mapped on its own.
+    constexpr std::size_t kBlockBytes = 60 * 1024;
+    static std::atomic<void*> block{nullptr};
+    std::free(block.exchange(std::malloc(kBlockBytes)));
+}
+
 }  // namespace
 
 SvgReader::SvgReader(std::span<const std::uint8_t> bytes, double pixelsPerInch)
@@ -436,12 +518,17 @@ void SvgReader::Load(std::span<const std::uint8_t> bytes) {
         throw base::FormatError("The sheet file has no root element");
     }
     Read(root);
+    KeepHeapTop();
     // The lists viewed the parsed document, which goes now.
     _attributesByDepth.clear();
     _childrenByDepth.clear();
 }
 
 double SvgReader::ReadNumber(std::string_view text) const {
+    // A text that reads as a number as it stands has neither a unit nor a percent sign.
+    if (double value = 0.0; TryParseInvariantNumber(text, value)) {
+        return value;
+    }
     text = Trim(text);
     if (text.empty()) {
         return 0.0;
@@ -489,46 +576,62 @@ NTransform SvgReader::ReadTransform(std::string_view text) const {
         return NTransform::Identity();
     }
     NTransform result = NTransform::Identity();
-    for (const std::string_view part : Split(Trim(text), ")")) {
-        const auto words = Split(part, "(, \t\r\n");
-        if (words.empty()) {
-            continue;
-        }
-        const std::string_view name = words[0];
-        std::vector<double> n;
-        for (std::size_t i = 1; i < words.size(); ++i) {
-            n.push_back(ReadNumber(words[i]));
+    // Each part up to a ')' is a name and its numbers; no transform takes more than six, so only the first
+    // six are kept, while all of them are counted.
+    constexpr std::size_t kKept = 6;
+    EachPart(Trim(text), ')', [&](std::string_view part) {
+        std::string_view name;
+        bool named = false;
+        double n[kKept] = {};
+        std::size_t count = 0;
+        const auto between = [](char c) {
+            return c == '(' || c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        };
+        EachPartBetween(part, between, [&](std::string_view word) {
+            if (!named) {
+                name = word;
+                named = true;
+            } else {
+                if (count < kKept) {
+                    n[count] = ReadNumber(word);
+                }
+                ++count;
+            }
+        });
+        if (!named) {
+            return true;
         }
         NTransform t;
         if (name == "matrix") {
-            if (n.size() != 6) {
+            if (count != 6) {
                 throw base::FormatError("Matrices are expected to have 6 elements, this one has " +
-                                        std::to_string(n.size()));
+                                        std::to_string(count));
             }
             t = NTransform{n[0], n[1], n[2], n[3], n[4], n[5]};
         } else if (name == "translate") {
-            if (n.empty()) {
-                continue;
+            if (count == 0) {
+                return true;
             }
-            t = NTransform::Translate(n[0], n.size() > 1 ? n[1] : 0.0);
+            t = NTransform::Translate(n[0], count > 1 ? n[1] : 0.0);
         } else if (name == "scale") {
-            if (n.empty()) {
-                continue;
+            if (count == 0) {
+                return true;
             }
-            t = NTransform::Scale(n[0], n.size() > 1 ? n[1] : n[0]);
+            t = NTransform::Scale(n[0], count > 1 ? n[1] : n[0]);
         } else if (name == "rotate") {
-            if (n.empty()) {
+            if (count == 0) {
                 throw base::ArgumentOutOfRangeError("Index was outside the bounds of the array.");
             }
             t = NTransform::Rotate(n[0]);
-            if (n.size() >= 3) {
+            if (count >= 3) {
                 t = NTransform::Translate(n[1], n[2]) * t * NTransform::Translate(-n[1], -n[2]);
             }
         } else {
             throw base::FormatError("Can't transform " + std::string(name));
         }
         result = result * t;
-    }
+        return true;
+    });
     return result;
 }
 
@@ -772,14 +875,17 @@ void SvgReader::AddElements(std::vector<std::shared_ptr<Element>>& list, const s
     }
     std::vector<shared::XmlNode>& children = *_childrenByDepth[static_cast<std::size_t>(depth)];
     children.clear();
-    for (const shared::XmlNode& child : parent.children()) {
-        if (child.type() == shared::XmlNodeType::Element) {
-            children.push_back(child);
-        }
-    }
+    parent.element_children(children);
     list.reserve(list.size() + std::min(children.size(), MaxElements));
-    for (const shared::XmlNode& child : children) {
-        AddElement(list, child, inheritPen, inheritBrush, depth);
+    // The parser laid the nodes out one after another in document order, each followed by its
+    // attributes, and the walk comes to them long after the parse wrote them: the memory of the next
+    // element and what follows it is asked for while this one is read.
+    constexpr std::size_t kAhead = 2048;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (i + 1 < children.size()) {
+            children[i + 1].prefetch(kAhead);
+        }
+        AddElement(list, children[i], inheritPen, inheritBrush, depth);
     }
 }
 
@@ -834,8 +940,9 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
     }
 
     std::shared_ptr<Element> element;
+    bool idsRead = false;
     if (name == "text") {
-        auto text = std::make_shared<Text>();
+        auto text = NewElement<Text>();
         const double x = ReadNumber(Get(attributes, Key::X));
         const double y = ReadNumber(Get(attributes, Key::Y));
         static const TextStyle kNoStyle;
@@ -867,6 +974,7 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         text->SetBrush(std::move(brush));
         text->Attribute = Get(attributes, Key::Attribute);
         HandleIds(node, attributes, *text);
+        idsRead = true;
         ReadTextSpans(*text, node);
         text->Color = Colors::Black;
         if (styleEntry != nullptr) {
@@ -889,11 +997,12 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         if (IsBlank(d)) {
             return;
         }
-        auto path = std::make_shared<Path>();
+        auto path = NewElement<Path>();
         path->SetPen(std::move(pen));
         path->SetBrush(std::move(brush));
         path->IsPipe = Get(attributes, Key::IsPipe) == "1";
         HandleIds(node, attributes, *path);
+        idsRead = true;
         // A path beyond what is left of the budget stops being read as soon as it goes beyond.
         bool cut = false;
         // The path lexer hands over bare numbers (digits, a point, an exponent): no blanks, no units.
@@ -913,7 +1022,7 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         }
         element = std::move(path);
     } else if (name == "g") {
-        auto group = std::make_shared<Group>();
+        auto group = NewElement<Group>();
         const std::string_view opacity = Get(attributes, Key::Opacity);
         if (!opacity.empty()) {
             group->SetOpacity(ReadNumber(opacity));
@@ -947,8 +1056,11 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         return;
     }
     element->Transform = ReadTransform(Get(attributes, Key::Transform));
-    if (const std::string_view id = Trim(Get(attributes, Key::Id)); !id.empty()) {
-        element->Id = id;
+    // Texts and paths have their id from their ids already.
+    if (!idsRead) {
+        if (const std::string_view id = Trim(Get(attributes, Key::Id)); !id.empty()) {
+            element->Id = id;
+        }
     }
     list.push_back(std::move(element));
 }
@@ -1128,7 +1240,7 @@ void SvgReader::ReadTextSpans(Text& text, const shared::XmlNode& element) const 
 
 void SvgReader::HandleIds(const shared::XmlNode& element, const Attributes& attributes, Element& target) {
     if (Has(attributes, Key::Id)) {
-        target.Id = std::string(Trim(Get(attributes, Key::Id)));
+        target.Id.assign(Trim(Get(attributes, Key::Id)));
     }
     if (Has(attributes, Key::ParentUid)) {
         target.ParentUid = Get(attributes, Key::ParentUid);

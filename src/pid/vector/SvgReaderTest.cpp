@@ -129,11 +129,21 @@ TEST(SvgReaderTest, FailuresStopTheReadingWithTheirMessages) {
         {"<path d=\"M 0 0\" style=\"stroke:magneta\"/>", "", "Color magneta"},
         {"<text style=\"fill:reddish\">a</text>", "", "Color reddish"},
         {"<g transform=\"matrix(1 2 3)\"/>", "", "Matrices are expected to have 6 elements, this one has 3"},
+        {"<g transform=\"translate(1) matrix(1 0 0 1 2 3 4 5)\"/>", "",
+         "Matrices are expected to have 6 elements, this one has 8"},
         {"<g transform=\"skewX(30)\"/>", "", "Can't transform skewX"},
         {"<g transform=\"rotate()\"/>", "", ""},
         {"<path d=\"M 0 0\" fill=\"url(#a)\"/>", "", "Invalid fill url reference: a"},
         {"", "SymbolOriginX=\"x\" SymbolOriginY=\"1\"", ""},
         {"<path d=\"M 0 0\" xmlns:a=\"urn:a\" a:stroke=\"red\" stroke=\"red\"/>", "", ""},
+        // The first attribute whose local name came before is named, whether the reader asks for it by
+        // name or not.
+        {"<path d=\"M 0 0\" a:key=\"1\" a:stroke=\"red\" b:stroke=\"red\" b:key=\"2\"/>", "",
+         "An item with the same key has already been added. Key: stroke"},
+        {"<path d=\"M 0 0\" a:key=\"1\" b:key=\"2\" a:stroke=\"red\" b:stroke=\"red\"/>", "",
+         "An item with the same key has already been added. Key: key"},
+        {"<path a:key=\"1\" d=\"M 0 0\" k=\"2\" b:k=\"3\" b:key=\"4\"/>", "",
+         "An item with the same key has already been added. Key: k"},
         // Many attributes are checked as surely as a few.
         {"<path d=\"M 0 0\" n0=\"0\" n1=\"1\" n2=\"2\" n3=\"3\" n4=\"4\" n5=\"5\" n6=\"6\" n7=\"7\" n8=\"8\" "
          "n9=\"9\" n10=\"10\" n11=\"11\" n12=\"12\" n13=\"13\" n14=\"14\" n15=\"15\" n16=\"16\" n17=\"17\" "

@@ -1,6 +1,8 @@
 #include "shared/xml/XmlDocument.h"
 
+#include <bit>
 #include <sstream>
+#include <type_traits>
 
 #include <pugixml.hpp>
 
@@ -8,12 +10,28 @@ namespace qzr::shared {
 
 namespace {
 
+// The parser's handles hold a pointer to its node or attribute and nothing else: they are made from the
+// pointer and read back without a call into the parser's library, which readers walking many nodes would
+// otherwise make at every step.
+static_assert(std::is_trivially_copyable_v<pugi::xml_node> &&
+              sizeof(pugi::xml_node) == sizeof(pugi::xml_node_struct*));
+static_assert(std::is_trivially_copyable_v<pugi::xml_attribute> &&
+              sizeof(pugi::xml_attribute) == sizeof(pugi::xml_attribute_struct*));
+
 pugi::xml_node Node(pugi::xml_node_struct* node) {
-    return pugi::xml_node(node);
+    return std::bit_cast<pugi::xml_node>(node);
+}
+
+pugi::xml_node_struct* Struct(pugi::xml_node node) {
+    return std::bit_cast<pugi::xml_node_struct*>(node);
 }
 
 pugi::xml_attribute Attribute(pugi::xml_attribute_struct* attribute) {
-    return pugi::xml_attribute(attribute);
+    return std::bit_cast<pugi::xml_attribute>(attribute);
+}
+
+pugi::xml_attribute_struct* Struct(pugi::xml_attribute attribute) {
+    return std::bit_cast<pugi::xml_attribute_struct*>(attribute);
 }
 
 XmlParseResult Result(const pugi::xml_parse_result& result) {
@@ -31,7 +49,7 @@ const char* XmlAttribute::value() const {
 }
 
 XmlAttribute XmlAttribute::next_attribute() const {
-    return XmlAttribute(Attribute(_attribute).next_attribute().internal_object());
+    return XmlAttribute(Struct(Attribute(_attribute).next_attribute()));
 }
 
 bool XmlAttribute::set_value(const char* value) {
@@ -71,34 +89,43 @@ const char* XmlNode::value() const {
 }
 
 XmlNode XmlNode::parent() const {
-    return XmlNode(Node(_node).parent().internal_object());
+    return XmlNode(Struct(Node(_node).parent()));
 }
 
 XmlNode XmlNode::first_child() const {
-    return XmlNode(Node(_node).first_child().internal_object());
+    return XmlNode(Struct(Node(_node).first_child()));
 }
 
 XmlNode XmlNode::next_sibling() const {
-    return XmlNode(Node(_node).next_sibling().internal_object());
+    return XmlNode(Struct(Node(_node).next_sibling()));
 }
 
 XmlAttribute XmlNode::attribute(const char* name) const {
-    return XmlAttribute(Node(_node).attribute(name).internal_object());
+    return XmlAttribute(Struct(Node(_node).attribute(name)));
 }
 
 XmlAttribute XmlNode::first_attribute() const {
-    return XmlAttribute(Node(_node).first_attribute().internal_object());
+    return XmlAttribute(Struct(Node(_node).first_attribute()));
 }
 
 void XmlNode::visit_attributes(AttributeVisitor each, void* context) const {
-    for (pugi::xml_attribute attribute = Node(_node).first_attribute(); attribute;
+    for (pugi::xml_attribute attribute = Node(_node).first_attribute(); Struct(attribute) != nullptr;
          attribute = attribute.next_attribute()) {
         each(context, attribute.name(), attribute.value());
     }
 }
 
+void XmlNode::element_children(std::vector<XmlNode>& into) const {
+    for (pugi::xml_node child = Node(_node).first_child(); Struct(child) != nullptr;
+         child = child.next_sibling()) {
+        if (child.type() == pugi::node_element) {
+            into.emplace_back(Struct(child));
+        }
+    }
+}
+
 XmlNode XmlNode::append_child(const char* name) {
-    return XmlNode(Node(_node).append_child(name).internal_object());
+    return XmlNode(Struct(Node(_node).append_child(name)));
 }
 
 bool XmlNode::set_text(const char* text) {
@@ -106,7 +133,7 @@ bool XmlNode::set_text(const char* text) {
 }
 
 XmlAttribute XmlNode::append_attribute(const char* name) {
-    return XmlAttribute(Node(_node).append_attribute(name).internal_object());
+    return XmlAttribute(Struct(Node(_node).append_attribute(name)));
 }
 
 bool XmlNode::remove_child(const XmlNode& child) {
@@ -129,7 +156,7 @@ XmlParseResult XmlDocument::load_string(std::string_view text) {
 }
 
 XmlNode XmlDocument::document_element() const {
-    return XmlNode(_document->document_element().internal_object());
+    return XmlNode(Struct(_document->document_element()));
 }
 
 std::string XmlDocument::ToString() const {

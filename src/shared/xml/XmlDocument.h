@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pugi {
 struct xml_node_struct;
@@ -68,6 +69,19 @@ public:
     const char* name() const;
     const char* value() const;
 
+    // Asks the processor for the memory the parser put at the node and after it, `bytes` of it (the
+    // node's attributes and children, as they were parsed), for a walk that reads them soon: a hint that
+    // changes nothing else.
+    void prefetch(std::size_t bytes) const {
+        if (_node == nullptr) {
+            return;
+        }
+        const auto at = reinterpret_cast<std::uintptr_t>(_node);
+        for (std::size_t offset = 0; offset < bytes; offset += 64) {
+            __builtin_prefetch(reinterpret_cast<const void*>(at + offset));
+        }
+    }
+
     XmlNode parent() const;
     XmlNode first_child() const;
     XmlNode next_sibling() const;
@@ -78,6 +92,9 @@ public:
     // them: for readers that walk every attribute of many elements.
     using AttributeVisitor = void (*)(void* context, const char* name, const char* value);
     void visit_attributes(AttributeVisitor each, void* context) const;
+    // Appends the node's element children to `into` in document order, in one call for all of them: for
+    // readers that walk the elements of many nodes.
+    void element_children(std::vector<XmlNode>& into) const;
 
     XmlNode append_child(const char* name);
     // Replaces the element's text content.

@@ -31,6 +31,23 @@ TEST(XmlDocument, WalksChildrenAndAttributesInDocumentOrder) {
     EXPECT_FALSE(g.next_sibling().next_sibling());
 }
 
+TEST(XmlDocument, GathersTheElementChildrenOfANodeAfterWhatTheListHolds) {
+    XmlDocument document;
+    ASSERT_TRUE(document.load_string("<svg>a<g/><!--c--><rect/>b<![CDATA[d]]><text>e</text></svg><x/>"));
+    const XmlNode root = document.document_element();
+    std::vector<XmlNode> children{root};
+    root.element_children(children);
+    std::vector<std::string> names;
+    for (const XmlNode& child : children) {
+        names.emplace_back(child.name());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"svg", "g", "rect", "text"}));
+    std::vector<XmlNode> none;
+    children[1].element_children(none);
+    XmlNode().element_children(none);
+    EXPECT_TRUE(none.empty());
+}
+
 TEST(XmlDocument, EditsNodesInPlace) {
     XmlDocument document;
     ASSERT_TRUE(document.load_string("<node><a/><b/></node>"));
