@@ -79,8 +79,14 @@ int main(int argc, char** argv) {
     for (const int elements : {10'000, 100'000}) {
         const std::string& sheet = Sheet(elements);
         // Read and parse alternate, so that each ratio compares runs made under the same load; the
-        // medians of them.
-        const int runs = elements > 10'000 ? 5 : 11;
+        // medians of them. One untimed run of each first: the first read of a size faults in the memory
+        // its tree takes, the first parse the document's.
+        {
+            const Lintava::SvgReader warm(sheet, 96.0);
+            pugi::xml_document document;
+            document.load_buffer(sheet.data(), sheet.size());
+        }
+        const int runs = elements > 10'000 ? 7 : 11;
         std::vector<double> reads;
         std::vector<double> parses;
         std::vector<double> ratios;

@@ -398,12 +398,15 @@ TEST_F(ClippingTest, AWalkThatANewerOneReplacedStopsAtItsNextPart) {
     struct Case {
         const char* Name;
         std::function<void(HiddenPartsWalk&)> Replace;
+        // The owner stops the walk only after it let the part go on, so the walk may be at its next part
+        // by then; it still ends there, long before the last.
+        int mostLooked;
     };
     const std::vector<Case> cases{
         {"a newer walk",
-         [&](HiddenPartsWalk& walk) { walk.Start(store, [](const Bounds&) { return true; }); }},
-        {"dropping it", [](HiddenPartsWalk& walk) { walk.Drop(); }},
-        {"stopping the owner", [](HiddenPartsWalk&) {}},
+         [&](HiddenPartsWalk& walk) { walk.Start(store, [](const Bounds&) { return true; }); }, 1},
+        {"dropping it", [](HiddenPartsWalk& walk) { walk.Drop(); }, 1},
+        {"stopping the owner", [](HiddenPartsWalk&) {}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -423,7 +426,8 @@ TEST_F(ClippingTest, AWalkThatANewerOneReplacedStopsAtItsNextPart) {
         c.Replace(walk);
         release.set_value();
         walk.StopAndWait();
-        EXPECT_EQ(looked.load(), 1) << "of " << total << " parts";
+        EXPECT_GE(looked.load(), 1);
+        EXPECT_LE(looked.load(), c.mostLooked) << "of " << total << " parts";
     }
 }
 
