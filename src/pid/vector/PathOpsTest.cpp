@@ -162,7 +162,8 @@ TEST(PathOpsTest, RandomPathDataReadsAsWithANumberCallback) {
             return std::string(typeid(e).name()) + ": " + e.what();
         }
     };
-    static constexpr std::string_view kAlphabet = "0123456789012345678901234567890123456789..--++eE  ,\tMmLlHhVvCcSsAaZzQ";
+    static constexpr std::string_view kAlphabet =
+        "0123456789012345678901234567890123456789..--++eE  ,\tMmLlHhVvCcSsAaZzQ";
     std::mt19937 random(11);
     for (int i = 0; i < 20000; ++i) {
         std::string text;
