@@ -84,6 +84,10 @@ struct State {
     } sliced;
     std::chrono::nanoseconds sliceBudget = RenderController::DefaultSceneSliceBudget;
     std::int64_t sliceMinimumTriangles = RenderController::DefaultSceneSliceMinimumTriangles;
+    // No picture has been begun in the multisampled texture yet. Its first picture prepares on the way
+    // what the device had not drawn with before (programs, their variants for this target, the
+    // texture's own memory): it too is drawn in parts, whatever the size of the plant.
+    bool highQualityUnpictured = false;
 };
 
 State& S() {
@@ -391,7 +395,10 @@ void FeedRenderTarget() {
 // meanwhile. A smaller model's picture fits a frame and follows each request in the same one.
 bool CanDrawInParts(const std::shared_ptr<engine::RenderTexture>& target, bool high) {
     const State& s = S();
-    return high && streaming::ModelStats::TrianglesCount.load() >= s.sliceMinimumTriangles && target &&
+    const bool first = s.highQualityUnpictured && target == s.highQualityTexture &&
+                       s.sliceMinimumTriangles < std::numeric_limits<std::int64_t>::max();
+    return high && (first || streaming::ModelStats::TrianglesCount.load() >= s.sliceMinimumTriangles) &&
+           target &&
            target->isCreated() && target->antiAliasing() > 1 && s.renderMode == RenderMode::ThreeD &&
            !s.loadingScreenEnabled && !RenderController::VrModeEnabled() && ShouldRenderInHighQuality();
 }
@@ -418,6 +425,11 @@ void BeginPictureInParts(const std::shared_ptr<engine::RenderTexture>& target) {
     sliced.target = target;
     sliced.scene = engine::Camera::PartialRender{};
     target->HoldResolvedPicture(true);
+    // Only the first picture's first start: a request that starts it again (the view changed) is drawn
+    // as a plant of its size is, by then mostly prepared.
+    if (target == S().highQualityTexture) {
+        S().highQualityUnpictured = false;
+    }
 }
 
 // Draws the next part within the frame's budget; the complete picture is shown as one render's would be.
@@ -474,6 +486,7 @@ void MakeHighQualityTexture() {
     s.highQualityTexture =
         std::make_shared<engine::RenderTexture>(width, height, 32, engine::QualitySettings::antiAliasing());
     s.highQualityTexture->Create();
+    s.highQualityUnpictured = true;
     if (s.resolveAhead) {
         s.resolveAhead = false;
         ResolveOnce(*s.highQualityTexture);
