@@ -398,9 +398,9 @@ bool CanDrawInParts(const std::shared_ptr<engine::RenderTexture>& target, bool h
     const bool first = s.highQualityUnpictured && target == s.highQualityTexture &&
                        s.sliceMinimumTriangles < std::numeric_limits<std::int64_t>::max();
     return high && (first || streaming::ModelStats::TrianglesCount.load() >= s.sliceMinimumTriangles) &&
-           target &&
-           target->isCreated() && target->antiAliasing() > 1 && s.renderMode == RenderMode::ThreeD &&
-           !s.loadingScreenEnabled && !RenderController::VrModeEnabled() && ShouldRenderInHighQuality();
+           target && target->isCreated() && target->antiAliasing() > 1 &&
+           s.renderMode == RenderMode::ThreeD && !s.loadingScreenEnabled &&
+           !RenderController::VrModeEnabled() && ShouldRenderInHighQuality();
 }
 
 void EndPictureInParts() {
