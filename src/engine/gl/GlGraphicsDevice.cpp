@@ -724,12 +724,14 @@ bool GlGraphicsDevice::ResolveColorByDraw(FramebufferHandle source, FramebufferH
         return false;
     }
     if (_resolveProgram == 0) {
-        static const char* const vertex =
+        engine::ProgramSource source;
+        source.name = "Resolve";
+        source.vertex =
             "void main() {\n"
             "    vec2 corner = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);\n"
             "    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);\n"
             "}\n";
-        static const char* const fragment =
+        source.fragment =
             "uniform sampler2DMS picture;\n"
             "out vec4 color;\n"
             "void main() {\n"
@@ -741,22 +743,7 @@ bool GlGraphicsDevice::ResolveColorByDraw(FramebufferHandle source, FramebufferH
             "    }\n"
             "    color = sum / float(samples);\n"
             "}\n";
-        const GLuint shaders[] = {Compile(GL_VERTEX_SHADER, vertex, "resolve"),
-                                  Compile(GL_FRAGMENT_SHADER, fragment, "resolve")};
-        const GLuint program = glCreateProgram();
-        for (const GLuint shader : shaders) {
-            glAttachShader(program, shader);
-        }
-        glLinkProgram(program);
-        for (const GLuint shader : shaders) {
-            glDeleteShader(shader);
-        }
-        GLint ok = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (ok != GL_TRUE) {
-            glDeleteProgram(program);
-            throw base::InvalidOperationError("The device's resolve program does not link");
-        }
+        const GLuint program = CreateProgram(source).value();
         // A unit of its own, past those of the program's samplers, so that a resolve in the middle of
         // binding a program's values leaves them as they were.
         GLint units = 0;

@@ -117,7 +117,9 @@ public:
     // budget's time (at least one draw a part), so that no frame waits for a whole large plant; the
     // screen shows the last complete picture until the frame after the last part, and
     // OnRequiredFrameRendered is raised then. A request other than a loading one (Idle) starts the parts
-    // again; a loading one is drawn after them. Render(options) always draws in one go.
+    // again; a loading one is drawn after them. Render(options) always draws in one go. The first
+    // picture begun in a new multisampled texture is drawn in parts too, whatever the model's size,
+    // unless the minimum is the largest value (no picture in parts at all).
     static void SetSceneSliceBudget(std::chrono::nanoseconds budget);
     static void SetSceneSliceMinimumTriangles(std::int64_t triangles);
     static bool IsSlicingScenePicture();
