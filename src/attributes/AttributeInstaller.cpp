@@ -149,6 +149,13 @@ core::Routine LoadSheetAttributes(AttributeInstallation& attributes, model::Mode
     co_yield LoadAttributeKeys(attributes, paths, source);
 }
 
+// The plain content of a downloaded container; the downloaded bytes are let go once it is decoded.
+model::LZ4Container::PlainBytes DecodeAndRelease(shared::ChunkedData& bytes) {
+    auto plain = model::ZipUtils::UnzipAll(bytes);
+    bytes.reset();
+    return plain;
+}
+
 }  // namespace
 
 core::Routine LoadAttributeStores(AttributeInstallation& attributes, model::ModelFilePathProvider& paths) {
@@ -173,13 +180,15 @@ core::Routine LoadAttributeStores(AttributeInstallation& attributes, model::Mode
     SM::AttributeSetMapping setMapping;
     SM::AttributeLookupGroupMapping lookupGroupMapping;
     co_yield core::OnWorker([&] {
-        *guids = model::ZipUtils::Extract<SM::ObjectGuidStore>(guidBytes->ToArray());
-        // Kept for the whole session: the capacity that reading left (up to twice the identifiers) goes.
-        guids->Store.shrink_to_fit();
-        *strings = model::ZipUtils::Extract<SM::AttributeStringStore>(stringBytes->ToArray());
-        setMapping = model::ZipUtils::Extract<SM::AttributeSetMapping>(setMappingBytes->ToArray());
-        lookupGroupMapping =
-            model::ZipUtils::Extract<SM::AttributeLookupGroupMapping>(lookupGroupMappingBytes->ToArray());
+        // Each file is decoded straight from the chunks it was downloaded in, which go as soon as it is:
+        // a large package's GUID store is as large as its file, and copies of either would double it.
+        *guids = SM::ObjectGuidStore::Read(DecodeAndRelease(guidBytes).Span());
+        *strings = model::MeshSerializer::Deserialize<SM::AttributeStringStore>(
+            DecodeAndRelease(stringBytes).Span());
+        setMapping = model::MeshSerializer::Deserialize<SM::AttributeSetMapping>(
+            DecodeAndRelease(setMappingBytes).Span());
+        lookupGroupMapping = model::MeshSerializer::Deserialize<SM::AttributeLookupGroupMapping>(
+            DecodeAndRelease(lookupGroupMappingBytes).Span());
     });
     attributes.GuidStore = std::move(guids);
     attributes.StringStore = std::move(strings);

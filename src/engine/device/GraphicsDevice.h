@@ -94,7 +94,7 @@ public:
     // the screen's tiles, until it is drawn. An indirect draw counts the triangles its caller says it
     // knows it to draw (DrawCommand::argumentsTriangles): a caller that wants a large indirect draw to
     // wait its turn splits it into draws of about this many.
-    static constexpr std::int64_t BatchTriangles = 65'536;
+    static constexpr std::int64_t BatchTriangles = 32'768;
     // Runs the current compute program; later draws and reads see its writes.
     virtual void Dispatch(std::int32_t x, std::int32_t y, std::int32_t z) = 0;
     // Waits until every command issued so far has been carried out.

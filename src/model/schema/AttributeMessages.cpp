@@ -39,6 +39,29 @@ int GuidSortComparer::Compare(const core::Guid& a, const core::Guid& b) {
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
 
+ObjectGuidStore ObjectGuidStore::Read(std::span<const std::uint8_t> bytes) {
+    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::size_t entries = 0;
+    try {
+        wire::Reader scan(view.data(), view.size());
+        while (scan.next()) {
+            entries += scan.tag() == 1 ? 1 : 0;
+            scan.skip();
+        }
+    } catch (const protozero::exception&) {
+        // The read itself reports the fault, as MeshSerializer would.
+    }
+    ObjectGuidStore store;
+    store.Store.reserve(entries);
+    try {
+        wire::Reader reader(view.data(), view.size());
+        wire::ReadMessage(reader, store);
+    } catch (const protozero::exception& error) {
+        wire::Fail(std::string("Malformed message: ") + error.what());
+    }
+    return store;
+}
+
 std::int32_t ObjectGuidStore::IndexOf(const core::Guid& guid) const {
     const auto it = std::lower_bound(Store.begin(), Store.end(), guid, GuidSortComparer::Instance());
     if (it == Store.end() || *it != guid) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -63,6 +64,10 @@ struct GuidSortComparer {
 struct ObjectGuidStore {
     std::vector<core::Guid> Store;
 
+    // The store of a root message's bytes, as MeshSerializer reads it (and failing as it does), made at
+    // its size at once: the entries are counted before they are read, so that a large package's store
+    // is not grown to up to twice its size and copied once more to give the room back.
+    static ObjectGuidStore Read(std::span<const std::uint8_t> bytes);
     // "Guid not found in store: <guid>" as an InvalidOperationError when absent.
     std::int32_t IndexOf(const core::Guid& guid) const;
     // A position outside the store is an ArgumentOutOfRangeError.

@@ -141,6 +141,40 @@ TEST(AttributeMessages, GuidStoreFindsPositionsAndNamesTheMissingGuid) {
     }
 }
 
+TEST(AttributeMessages, GuidStoreReadAtItsSizeGivesWhatTheSerializerReadsAndFailsAsItDoes) {
+    SM::ObjectGuidStore written;
+    written.Store = {G("01000000-0000-0000-0000-000000000000"), G("00000000-0000-0000-0000-000000000000"),
+                     G("00000000-0000-0000-0000-0000000000ff"), G("aabbccdd-0011-2233-4455-66778899aabb")};
+    Bytes bytes = MeshSerializer::SerializeToBytes(written);
+    // A field the store does not know sits between the entries.
+    const Bytes unknown = {0x18, 0x05};
+    bytes.insert(bytes.begin() + 2 + bytes[1], unknown.begin(), unknown.end());
+    const auto read = SM::ObjectGuidStore::Read(bytes);
+    EXPECT_EQ(read.Store, MeshSerializer::Deserialize<SM::ObjectGuidStore>(bytes).Store);
+    EXPECT_EQ(read.Store, written.Store);
+    EXPECT_EQ(read.Store.capacity(), read.Store.size());
+    EXPECT_TRUE(SM::ObjectGuidStore::Read({}).Store.empty());
+
+    // Cut inside the last entry, and an entry of the wrong wire type.
+    const Bytes cut(bytes.begin(), bytes.end() - 3);
+    const Bytes wrongType = {0x08, 0x01};
+    for (const Bytes& bad : {cut, wrongType}) {
+        std::string expected;
+        try {
+            MeshSerializer::Deserialize<SM::ObjectGuidStore>(bad);
+        } catch (const base::FormatError& error) {
+            expected = error.what();
+        }
+        ASSERT_FALSE(expected.empty());
+        try {
+            SM::ObjectGuidStore::Read(bad);
+            ADD_FAILURE() << "read " << expected;
+        } catch (const base::FormatError& error) {
+            EXPECT_EQ(error.what(), expected);
+        }
+    }
+}
+
 TEST(AttributeMessages, LookupFilePositionIsTheBoundAtOrAboveTheGuid) {
     SM::AttributeLookupGroupMapping mapping;
     const auto b0 = G("00000010-0000-0000-0000-000000000000");

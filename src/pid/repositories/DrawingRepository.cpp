@@ -71,10 +71,10 @@ core::Routine DrawingRepository::LoadDrawingMapping() {
                     // The container's chunks are decoded from the downloaded ones as the decoder reads
                     // them: a large plant's plain bytes, several times the file's size, are never all
                     // held at once.
-                    const auto plain =
-                        buffer ? model::ZipUtils::Unzip(std::make_shared<shared::ChunkedStream>(buffer))
-                               : model::ZipUtils::Unzip(std::vector<std::uint8_t>());
-                    decoding->apply = decoder(*plain, fileName);
+                    auto plain = buffer ? model::ZipUtils::Unzip(
+                                              std::make_shared<shared::ChunkedStream>(std::move(buffer)))
+                                        : model::ZipUtils::Unzip(std::vector<std::uint8_t>());
+                    decoding->apply = decoder(std::move(plain), fileName);
                 } catch (...) {
                     decoding->failure = std::current_exception();
                 }
@@ -107,9 +107,9 @@ void DrawingRepository::Finish() {
 }
 
 DrawingRepository::Decoder DrawingRepository::DownloadDecoder() const {
-    return [](shared::Stream& plain, const std::string& fileName) -> ApplyStep {
+    return [](std::shared_ptr<shared::Stream> plain, const std::string& fileName) -> ApplyStep {
         auto file = std::make_shared<DrawingMappingFile>(
-            ReadMappingFile(plain, fileName, &DrawingMappingFile::Mapping, 2));
+            ReadMappingFile(*plain, fileName, &DrawingMappingFile::Mapping, 2));
         return [file](DrawingRepository& repository) {
             auto mapping = std::make_shared<DrawingObjectMapping>();
             mapping->Drawings = std::move(file->Drawings);

@@ -72,8 +72,10 @@ protected:
     // Reads the file's message (a stream of the plain bytes of its container, decoded as it is read) into
     // the step that applies it; `fileName` names the file in errors. A decoder runs on a worker thread, so
     // it touches no repository (large packages take a second to read, which the frames must not wait
-    // for); the step runs on the main thread. The P&ID repository reads its own message.
-    using Decoder = std::function<ApplyStep(shared::Stream& plain, const std::string& fileName)>;
+    // for); the step runs on the main thread. The P&ID repository reads its own message. The decoder owns
+    // the stream, and with it the downloaded bytes: it lets them go once it has read the message.
+    using Decoder =
+        std::function<ApplyStep(std::shared_ptr<shared::Stream> plain, const std::string& fileName)>;
     virtual Decoder DownloadDecoder() const;
     // Runs LoadDrawingMapping on the executor until it ends or the repository goes.
     void StartLoad();

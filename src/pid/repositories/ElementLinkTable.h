@@ -28,6 +28,8 @@ public:
     std::span<const ElementIdentifier> Find(const ElementIdentifier& key) const;
     bool empty() const { return _keys.empty(); }
     std::size_t size() const { return _keys.size(); }
+    // The links kept, over all keys.
+    std::size_t LinkCount() const { return _linked.size(); }
 
 private:
     std::vector<ElementIdentifier> _keys;

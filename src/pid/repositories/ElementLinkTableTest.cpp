@@ -30,6 +30,7 @@ TEST(ElementLinkTableTest, EachKeyFindsItsElementsInTheOrderGiven) {
                                   {ThreeD(2), Pid(9)},
                                   {Pid(7), ThreeD(5)}});
     EXPECT_EQ(table.size(), 3U);
+    EXPECT_EQ(table.LinkCount(), 6U);
     EXPECT_EQ(Found(table, ThreeD(7)), (std::vector<ElementIdentifier>{Pid(3), Pid(1), Pid(3)}));
     EXPECT_EQ(Found(table, ThreeD(2)), (std::vector<ElementIdentifier>{Pid(9), Pid(9)}));
     // The same number from another storage is another key.
@@ -47,6 +48,8 @@ TEST(ElementLinkTableTest, DroppingRepeatsLeavesOutOnlyDirectRepeatsOfAKeysEleme
                                  true);
     EXPECT_EQ(Found(table, Pid(1)), (std::vector<ElementIdentifier>{ThreeD(4), ThreeD(6), ThreeD(4)}));
     EXPECT_EQ(Found(table, Pid(2)), (std::vector<ElementIdentifier>{ThreeD(4)}));
+    EXPECT_EQ(table.LinkCount(), 4U);
+    EXPECT_EQ(ElementLinkTable().LinkCount(), 0U);
 }
 
 }  // namespace

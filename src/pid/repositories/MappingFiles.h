@@ -42,7 +42,11 @@ public:
         _sorted.clear();
     }
     std::size_t size() const { return _keys.size(); }
+    // The values of all objects together.
+    std::size_t ValueCount() const { return _values.size(); }
     const core::Guid& Key(std::size_t at) const { return _keys[at]; }
+    // Every object, in the order read.
+    std::span<const core::Guid> Keys() const { return _keys; }
     std::span<const Value> ValuesOf(std::size_t at) const {
         const std::size_t end = at + 1 < _starts.size() ? _starts[at + 1] : _values.size();
         return std::span<const Value>(_values).subspan(_starts[at], end - _starts[at]);

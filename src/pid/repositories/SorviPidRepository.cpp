@@ -14,6 +14,7 @@
 #include "core/services/InstanceLocator.h"
 #include "model/files/ZipUtils.h"
 #include "pid/repositories/MappingFiles.h"
+#include "shared/collections/Slices.h"
 
 namespace qzr::pid {
 
@@ -53,12 +54,23 @@ void LinkObjects(const GuidLinkList<core::Guid>& file, const GuidLinkList<std::i
                  const std::vector<std::uint32_t>& firstRecordOf,
                  const model::elements::ElementStorage& threeD, std::vector<ElementIdentifier>& keys,
                  std::vector<Link>& links) {
+    // The objects' rows are found first, a few slices at once: looking up each of a large plant's
+    // objects in turn waits on memory for most of the decode.
+    std::vector<std::int32_t> rows(file.size());
+    const std::span<const core::Guid> uids = file.Keys();
+    shared::Slices(uids.size(), std::size_t{1} << 14, 8)
+        .Run([&](std::size_t, std::size_t from, std::size_t to) {
+            threeD.FindRows(uids.subspan(from, to - from),
+                            std::span<std::int32_t>(rows).subspan(from, to - from));
+        });
     keys.reserve(file.size());
+    // Most P&ID elements are on one sheet, and so make one link for each object that names them.
+    links.reserve(file.ValueCount());
     for (std::size_t object = 0; object < file.size(); ++object) {
-        ElementIdentifier id;
-        if (!threeD.TryGetElementStorageIdentifier(file.Key(object), id)) {
+        if (rows[object] < 0) {
             continue;
         }
+        const ElementIdentifier id(rows[object], model::elements::ElementSource::ThreeD);
         keys.push_back(id);
         for (const core::Guid& uid : file.ValuesOf(object)) {
             if (const auto at = pidElements.PositionOf(uid)) {
@@ -108,7 +120,9 @@ void AppendLinks(const std::vector<ElementIdentifier>& keys, const ElementLinkTa
 
 // The 3D objects of each P&ID element, each once, in the order of the keys.
 ElementLinkTable ReverseLinks(const std::vector<ElementIdentifier>& keys, const ElementLinkTable& pidsOf3D) {
+    // Every link of the table is met once: the keys are the table's, each once.
     std::vector<Link> reverse;
+    reverse.reserve(pidsOf3D.LinkCount());
     for (const ElementIdentifier& threeDId : keys) {
         for (const ElementIdentifier& pid : pidsOf3D.Find(threeDId)) {
             reverse.emplace_back(pid, threeDId);
@@ -132,14 +146,18 @@ struct SorviPidRepository::DecodedMapping {
 
 SorviPidRepository::Decoder SorviPidRepository::DownloadDecoder() const {
     // The 3D objects' storage is complete before the repository starts, and stays as it is.
-    return [master = _masterElementStorage](shared::Stream& plain, const std::string& fileName) -> ApplyStep {
+    return [master = _masterElementStorage](std::shared_ptr<shared::Stream> plain,
+                                            const std::string& fileName) -> ApplyStep {
         auto decoded = std::make_shared<DecodedMapping>();
+        std::vector<Link> links;
         {
             // The file's own tables go as soon as the links are made of them: with a large plant they
             // are several times the size of the links.
             SorviPidMappingFile file;
             try {
-                file = ReadMappingFile(plain, fileName, &SorviPidMappingFile::ThreeDElementToPidElement, 3);
+                file = ReadMappingFile(*plain, fileName, &SorviPidMappingFile::ThreeDElementToPidElement, 3);
+                // The downloaded bytes are read: the links are made without them.
+                plain.reset();
                 IndexMappingFile(file, &SorviPidMappingFile::PidElementToDrawingIndex, 2);
             } catch (const std::exception& error) {
                 core::Logger().LogError(error.what());
@@ -166,12 +184,12 @@ SorviPidRepository::Decoder SorviPidRepository::DownloadDecoder() const {
                 }
             }
             firstRecordOf.push_back(static_cast<std::uint32_t>(decoded->records.size()));
-            std::vector<Link> links;
             LinkObjects(file.ThreeDElementToPidElement, pidElements, firstRecordOf,
                         master->GetThreeDElementStorage(), decoded->keys, links);
-            decoded->pidsOf3D = ElementLinkTable(std::move(links));
             decoded->drawings = std::move(file.Drawings);
         }
+        // The table is sorted once the file's tables have gone.
+        decoded->pidsOf3D = ElementLinkTable(std::move(links));
         KeepFirstOfEach(decoded->keys);
         decoded->threeDsOfPid = ReverseLinks(decoded->keys, decoded->pidsOf3D);
         return [decoded](DrawingRepository& repository) mutable {
