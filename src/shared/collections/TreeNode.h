@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
+#include "core/text/Format.h"
 
 namespace qzr::shared {
 
@@ -41,7 +41,7 @@ std::optional<std::string> TreeValueText(const T& value) {
     } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
         return std::string(std::string_view(value));
     } else if constexpr (std::is_arithmetic_v<T>) {
-        return fmt::format("{}", value);
+        return core::FormatValue(value, {});
     } else {
         return value.ToString();
     }

@@ -3,9 +3,8 @@
 #include <array>
 #include <optional>
 
-#include <fmt/format.h>
-
 #include "base/Ascii.h"
+#include "core/text/Format.h"
 
 namespace qzr::shared {
 
@@ -56,9 +55,9 @@ math::types::Color32 ColorHelper::TryGetColorFromHex(std::string_view text) {
 
 std::string ColorHelper::GetHexFromColor(const math::types::Color32& color, bool withAlpha) {
     if (withAlpha) {
-        return fmt::format("#{:02X}{:02X}{:02X}{:02X}", color.r, color.g, color.b, color.a);
+        return core::Format("#{0:X2}{1:X2}{2:X2}{3:X2}", color.r, color.g, color.b, color.a);
     }
-    return fmt::format("#{:02X}{:02X}{:02X}", color.r, color.g, color.b);
+    return core::Format("#{0:X2}{1:X2}{2:X2}", color.r, color.g, color.b);
 }
 
 }  // namespace qzr::shared
