@@ -22,8 +22,8 @@
 #include "model/projects/CachedProjectManager.h"
 #include "model/projects/ModelChecker.h"
 #include "model/projects/ProjectCacheLoader.h"
+#include "platform/access/CustomIO.h"
 #include "platform/auth/AuthenticationManager.h"
-#include "platform/files/CustomIO.h"
 #include "testing/core/NginxServer.h"
 #include "testing/sample/SamplePackage.h"
 

@@ -1,17 +1,23 @@
 #!/usr/bin/env python3
-"""The layer check on a small tree (layer_fixtures/): qzr_low below qzr_high, qzr_low_ui above qzr_low in
-its ui/ folder, high's bottom/ below its top/, and epoxy's home in low/gl/. Each file named below crosses
-a layer in one spelling and must be named by the check; every other file must pass."""
+"""The layer check on a small tree (layer_fixtures/): the design's layers low <- mid <- high, qzr_low_ui
+above qzr_low in its ui/ folder, high's bottom/ below its top/, and epoxy's home in low/gl/. Each file
+named below crosses a layer in one way and must be named by the check; every other file must pass.
+
+The check's own table (layer_rules.txt) keeps a copy of the design's line of layers, so that a clone of the
+repository alone runs it; the last test compares that copy with the line in DESIGN.md wherever the design
+folder sits beside the clone (shared/design/ in the clone's parent or one above it)."""
 
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "layer_fixtures")
 
-# file -> how its include is spelt
+# file -> how it crosses a layer
 CROSSINGS = {
     "src/low/RootPath.cpp": 'a quoted path below the include roots: "high/High.h"',
     "src/low/AngleBrackets.cpp": "angle brackets: <high/High.h>",
@@ -23,6 +29,18 @@ CROSSINGS = {
     "src/high/bottom/OrderAngleBrackets.cpp": "a subfolder above, in angle brackets: <high/top/Top.h>",
     "src/high/ThirdParty.cpp": "a third-party header outside its home, in a library above it: <epoxy/gl.h>",
     "src/low/NotItsHome.cpp": "a third-party header in its home library but outside its folder: <epoxy/gl.h>",
+    "src/low/Unlisted.cpp": "a third-party header that has no home at all: <lz4.h>",
+    "src/high/ThroughHeader.cpp": "a third-party header brought by a header of its home library",
+    "src/high/IncludesPrivate.cpp": "a header that its library does not list as public",
+    "src/low/LeaksPrivate.h": "a public header that includes a private one of its library",
+    "src/mid/UpwardLink.cpp": "an include that the build allows because mid links high, above it",
+}
+
+# a library or the table -> the fault named for it
+LIBRARY_FAULTS = {
+    "src/mid": "qzr_mid depends on qzr_high, which the design's layers do not put below it",
+    "src/low": "qzr_low has code in deep gl but no subfolder order",
+    "table.txt:4": "twohomes.h has its home in 2 libraries",
 }
 
 
@@ -34,14 +52,30 @@ def run_check(root, table):
     return result.returncode, named, result.stdout
 
 
+def design_line(start):
+    """The line of layers in DESIGN.md, when the design folder is found beside the clone; else None."""
+    folder = os.path.abspath(start)
+    for _ in range(3):
+        folder = os.path.dirname(folder)
+        path = os.path.join(folder, "shared", "design", "DESIGN.md")
+        if os.path.isfile(path):
+            lines = [line.strip() for line in open(path, encoding="utf-8")]
+            return next((line for line in lines if line.startswith("base <- ")), "")
+    return None
+
+
 class LayerCheckTest(unittest.TestCase):
-    def test_names_every_spelling_of_a_crossing_and_nothing_else(self):
+    def test_names_every_crossing_and_nothing_else(self):
         code, named, output = run_check(FIXTURES, os.path.join(FIXTURES, "table.txt"))
         self.assertEqual(code, 1, output)
-        for path, spelling in CROSSINGS.items():
-            with self.subTest(spelling=spelling):
+        for path, how in CROSSINGS.items():
+            with self.subTest(how=how):
                 self.assertIn(path, named, output)
-        self.assertEqual(named - set(CROSSINGS), set(), output)
+        for where, fault in LIBRARY_FAULTS.items():
+            with self.subTest(fault=fault):
+                self.assertTrue(any(line.split(": ", 1)[0].endswith(where) and fault in line
+                                    for line in output.splitlines()), output)
+        self.assertEqual(named - set(CROSSINGS) - set(LIBRARY_FAULTS), set(), output)
 
     def test_each_fault_line_names_the_line_and_the_reason(self):
         _, _, output = run_check(FIXTURES, os.path.join(FIXTURES, "table.txt"))
@@ -51,6 +85,32 @@ class LayerCheckTest(unittest.TestCase):
                       "below src/high/bottom", output)
         self.assertIn("src/high/ThirdParty.cpp:1: includes <epoxy/gl.h>, but only src/low/gl may include it",
                       output)
+        self.assertIn("src/high/ThroughHeader.cpp:1: includes \"low/gl/GlWrapper.h\", which brings <epoxy/gl.h> "
+                      "(through src/low/gl/GlWrapper.h) outside its home src/low/gl", output)
+        self.assertIn("src/low/Unlisted.cpp:1: includes <lz4.h>, a third-party header that has no home", output)
+
+    def test_a_pending_crossing_passes_until_it_is_gone_and_then_must_be_struck(self):
+        with tempfile.TemporaryDirectory() as folder:
+            tree = os.path.join(folder, "tree")
+            shutil.copytree(FIXTURES, tree)
+            table = os.path.join(tree, "table.txt")
+            with open(table, "a", encoding="utf-8") as out:
+                out.write("pending src/high: bottom -> top\n")
+            _, named, output = run_check(tree, table)
+            self.assertNotIn("src/high/bottom/OrderRelative.cpp", named, output)
+            self.assertIn("subfolder crossing(s) against an order are still pending: src/high/bottom -> top", output)
+            for name in ("OrderRelative.cpp", "OrderRootPath.cpp", "OrderAngleBrackets.cpp"):
+                os.remove(os.path.join(tree, "src", "high", "bottom", name))
+            _, _, output = run_check(tree, table)
+            self.assertIn("src/high/bottom no longer includes src/high/top: strike the pending crossing", output)
+
+    def test_the_copy_of_the_layers_matches_the_design(self):
+        line = design_line(os.path.dirname(HERE))
+        if line is None:
+            self.skipTest("the design folder is not beside this clone: layer_rules.txt's copy stands alone")
+        rules = [l.strip() for l in open(os.path.join(HERE, "layer_rules.txt"), encoding="utf-8")]
+        copy = next(l for l in rules if l.startswith("layers "))[len("layers "):]
+        self.assertEqual(copy, line, "cmake/layer_rules.txt's 'layers' line differs from DESIGN.md's")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "annotations/AnnotationsInstaller.h"
 
 #include "annotations/comments/AutomaticLabelingController.h"
+#include "annotations/comments/CommentBehaviour.h"
 #include "annotations/comments/CommentDrawings.h"
 #include "annotations/comments/CommentManager.h"
 #include "annotations/comments/CommentObject.h"
@@ -104,7 +105,7 @@ AnnotationsInstallation InstallAnnotations() {
     engine::SceneObject* markup = engine::SceneObject::Create("CommentMarkup");
     installation.Markup = engine::Ref<Comments::Markup::MarkupController>(
         markup->AddComponent<Comments::Markup::MarkupController>());
-    installation.Markups = InstallMarkup();
+    installation.Markups = InstallMarkup(&CommentBehaviour::ViewCamera);
     installation.Labels = std::make_shared<AutomaticLabelingController>();
     core::InstanceLocator::RegisterInstance<AutomaticLabelingController>(installation.Labels, true);
     auto& targets = shell::settings::SettingsTargets::Current();

@@ -18,7 +18,7 @@
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture2D.h"
 #include "model/render/RenderController.h"
-#include "platform/files/CustomIO.h"
+#include "platform/access/CustomIO.h"
 
 namespace qzr::app {
 

@@ -7,10 +7,10 @@
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/IVrController.h"
 #include "interaction/camera/MainCameraController.h"
-#include "interaction/input/DoubleClickController.h"
 #include "interaction/input/GestureController.h"
 #include "interaction/input/HotkeyController.h"
 #include "interaction/selection/DelayedEventSystem.h"
+#include "interaction/selection/DoubleClickController.h"
 #include "interaction/selection/InputModules.h"
 #include "interaction/selection/SelectionController.h"
 

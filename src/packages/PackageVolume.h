@@ -8,7 +8,7 @@
 
 #include "interaction/clipping/ClippingHandleDragger.h"
 #include "interaction/clipping/VolumeClippingManager.h"
-#include "interaction/views/BoundingBoxDrawer.h"
+#include "interaction/selection/BoundingBoxDrawer.h"
 
 namespace qzr::engine {
 class SceneObject;

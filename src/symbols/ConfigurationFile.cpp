@@ -7,7 +7,7 @@
 #include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/expressions/Converter.h"
-#include "math/symbols/Aspect.h"
+#include "math/shapes/Aspect.h"
 #include "math/symbols/Base.h"
 #include "math/units/Units.h"
 #include "shared/spreadsheet/Range.h"

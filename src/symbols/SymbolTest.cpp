@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "math/shapes/Aspect.h"
 #include "math/shapes/Body.h"
-#include "math/symbols/Aspect.h"
 #include "math/symbols/Base.h"
 #include "symbols/HostileSymbols.h"
 #include "symbols/Resources.h"

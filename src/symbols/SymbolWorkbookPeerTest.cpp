@@ -13,7 +13,7 @@
 
 #include "math/algebra/DiagnosticTrace.h"
 #include "math/mesh/PlyFileSaver.h"
-#include "math/symbols/Aspect.h"
+#include "math/shapes/Aspect.h"
 #include "math/symbols/Base.h"
 #include "math/units/Units.h"
 #include "shared/spreadsheet/Excel.h"

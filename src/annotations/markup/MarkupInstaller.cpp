@@ -1,6 +1,7 @@
 #include "annotations/markup/MarkupInstaller.h"
 
-#include "annotations/comments/CommentBehaviour.h"
+#include <functional>
+
 #include "annotations/markup/Markup.h"
 #include "annotations/markup/MarkupController.h"
 #include "annotations/markup/MarkupObject.h"
@@ -32,10 +33,11 @@ namespace {
 class MarkupScreenCanvas final : public engine::Component {
 public:
     engine::Camera* Overlay = nullptr;
+    std::function<engine::Camera*()> ViewCamera;
 
 protected:
     void LateUpdate() override {
-        const engine::Camera* view = CommentBehaviour::ViewCamera();
+        const engine::Camera* view = ViewCamera ? ViewCamera() : nullptr;
         if (Overlay == nullptr) {
             return;
         }
@@ -101,7 +103,7 @@ void MarkupInstallation::Uninstall() {
     gCanvas = nullptr;
 }
 
-MarkupInstallation InstallMarkup() {
+MarkupInstallation InstallMarkup(std::function<engine::Camera*()> viewCamera) {
     MarkupInstallation installation;
     engine::SceneObject* object = engine::SceneObject::Create("MarkupTargetHandler");
     MarkupTargetHandler* handler = object->AddComponent<MarkupTargetHandler>();
@@ -119,17 +121,19 @@ MarkupInstallation InstallMarkup() {
     overlay->setFarClipPlane(1000.0F);
     overlay->setDepth(20.0F);
     overlay->setEnabled(false);
-    canvas->AddComponent<MarkupScreenCanvas>()->Overlay = overlay;
+    auto* screen = canvas->AddComponent<MarkupScreenCanvas>();
+    screen->Overlay = overlay;
+    screen->ViewCamera = viewCamera;
     gCanvas = canvas;
 
     TargetEnvironment& environment = TargetEnvironment::Current();
-    environment.MainCamera = [] { return CommentBehaviour::ViewCamera(); };
-    environment.SetCameraPose = [](const math::types::Vector3& position,
-                                   const math::types::Quaternion& rotation) {
+    environment.MainCamera = [viewCamera] { return viewCamera ? viewCamera() : nullptr; };
+    environment.SetCameraPose = [viewCamera](const math::types::Vector3& position,
+                                             const math::types::Quaternion& rotation) {
         if (interaction::IMainCameraInterface* camera = interaction::MainCameraController::Instance()) {
             camera->SetPosition(position);
             camera->SetRotation(rotation);
-        } else if (engine::Camera* view = CommentBehaviour::ViewCamera()) {
+        } else if (engine::Camera* view = viewCamera ? viewCamera() : nullptr) {
             view->transform().setPosition(position);
             view->transform().setRotation(rotation);
         }

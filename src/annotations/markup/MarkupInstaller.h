@@ -4,9 +4,14 @@
 // screen canvas of 3D markups with its overlay camera, the markup tree kind and its container reader, and
 // what the targets need of the program (cameras, sheets, tabs, the status bar).
 
+#include <functional>
 #include <memory>
 
 #include "engine/scene/Ref.h"
+
+namespace qzr::engine {
+class Camera;
+}
 
 namespace qzr::interaction {
 class IViewTargetFactory;
@@ -24,7 +29,9 @@ struct MarkupInstallation {
     void Uninstall();
 };
 
-MarkupInstallation InstallMarkup();
+// `viewCamera` is the camera of the 3D view (none before it exists), which the markups of the 3D view draw
+// over and move.
+MarkupInstallation InstallMarkup(std::function<engine::Camera*()> viewCamera);
 
 // The view targets that the markups use, made for the view a tab shows now (the 3D view, the sheet in
 // front) or read from their saved form.

@@ -35,7 +35,7 @@
 #include "core/messages/MessageManager.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
-#include "interaction/input/IProjectionSphereController.h"
+#include "interaction/selection/IProjectionSphereController.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/DocumentLinkCache.h"

@@ -28,7 +28,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/IMainCameraInterface.h"
-#include "interaction/views/BoundingBoxDrawer.h"
+#include "interaction/selection/BoundingBoxDrawer.h"
 #include "interaction/views/CommonViewsController.h"
 #include "interaction/views/FloorController.h"
 #include "interaction/views/MiniMapRenderer.h"

@@ -5,7 +5,7 @@
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/text/Utf8.h"
-#include "shared/text/PredicateParser.h"
+#include "shared/uri/PredicateParser.h"
 
 namespace qzr::attributes {
 

@@ -10,8 +10,8 @@
 #include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "interaction/camera/ViewRaycast.h"
+#include "interaction/selection/BoundingBoxDrawer.h"
 #include "interaction/selection/SelectionController.h"
-#include "interaction/views/BoundingBoxDrawer.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/MeshController.h"
 

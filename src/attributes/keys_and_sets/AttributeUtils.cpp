@@ -2,7 +2,7 @@
 
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "core/services/InitializationObserver.h"
-#include "shared/text/PredicateParser.h"
+#include "shared/uri/PredicateParser.h"
 
 namespace qzr::attributes {
 

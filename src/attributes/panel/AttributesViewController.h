@@ -20,7 +20,7 @@
 #include "core/ids/Guid.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/messages/Event.h"
-#include "interaction/input/IProjectionSphereController.h"
+#include "interaction/selection/IProjectionSphereController.h"
 
 namespace qzr::attributes {
 

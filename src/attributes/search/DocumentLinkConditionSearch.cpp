@@ -13,7 +13,7 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/text/Utf8.h"
-#include "shared/text/PredicateParser.h"
+#include "shared/uri/PredicateParser.h"
 
 namespace qzr::attributes {
 

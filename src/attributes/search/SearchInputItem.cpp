@@ -3,7 +3,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "model/render/ColorControllers.h"
-#include "shared/text/PredicateParser.h"
+#include "shared/uri/PredicateParser.h"
 
 namespace qzr::attributes {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/Errors.h"
-#include "core/text/Format.h"
-#include "core/services/IBindingProvider.h"
+#include "core/json/IBindingProvider.h"
 #include "core/json/JsonSerializerSettings.h"
+#include "core/text/Format.h"
 
 namespace qzr::core {
 
@@ -43,7 +43,8 @@ public:
         std::shared_ptr<TBase> instance =
             binding != nullptr ? binding->Create<TBase>(json, settings) : nullptr;
         if (!instance) {
-            throw base::FormatError("No class is bound to the type " + type->dump() + " of " + TypeName<TBase>());
+            throw base::FormatError("No class is bound to the type " + type->dump() + " of " +
+                                    TypeName<TBase>());
         }
         return instance;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
-// General helpers for sequences, texts, dates, URLs and colours used all over the program.
+// General helpers for sequences, texts, URLs and colours used all over the program (those for dates and
+// durations are in core/time/TimeExtensions.h).
 
 #include <cstdint>
 #include <exception>
@@ -14,8 +15,6 @@
 #include <vector>
 
 #include "base/Generator.h"
-#include "core/time/DateTime.h"
-#include "core/time/TimeSpan.h"
 #include "math/types/Color.h"
 #include "math/types/Color32.h"
 
@@ -96,17 +95,6 @@ bool ContainsIgnoreCase(std::string_view text, std::string_view part);
 // others come as they are. The stream form owns the stream and closes it when the enumeration ends.
 base::Generator<std::string> GetTextLines(std::string bytes);
 base::Generator<std::string> GetTextLines(std::unique_ptr<std::istream> stream);
-
-// Whether the whole text is a time of day or duration "h:mm:ss", "hh:mm:ss" or "d.hh:mm:ss", with an
-// optional fraction ".f..." (minutes and seconds 00..59).
-bool IsTimeSpanFormat(std::string_view text);
-// The seconds rounded to whole milliseconds, halves away from zero. Out of range is an OverflowError.
-TimeSpan ToTimeSpan(double seconds);
-
-// "yyyy-MM-dd HH:mm:ss" in local time; an unspecified kind is taken as UTC. Never fails.
-std::string AsUserDisplay(const DateTime& dateTime);
-// "yyyy-MM-dd", without any zone conversion.
-std::string AsUserDisplayDay(const DateTime& dateTime);
 
 // Escapes a text as a URI data string: everything but letters, digits and "-._~" as %XX of its UTF-8
 // bytes.

@@ -3,7 +3,7 @@
 // Draws the clipping box with its handles while it is edited, and the three measurement planes of the
 // grid measurement, as wire boxes after the main camera; the planes' grid lines lie one grid step apart.
 
-#include "interaction/views/BoundingBoxDrawer.h"
+#include "interaction/selection/BoundingBoxDrawer.h"
 
 namespace qzr::interaction::clipping {
 

@@ -11,8 +11,8 @@
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
 #include "interaction/input/Gesture.h"
+#include "interaction/input/IPointerTarget.h"
 #include "interaction/input/MouseInfo.h"
-#include "interaction/selection/IPointerTarget.h"
 
 namespace qzr::interaction {
 

@@ -4,7 +4,7 @@
 
 #include "interaction/InteractionTestSupport.h"
 #include "interaction/camera/CameraFittingController.h"
-#include "interaction/input/DoubleClickController.h"
+#include "interaction/selection/DoubleClickController.h"
 #include "testing/core/CapturingLogger.h"
 
 namespace qzr::interaction {

@@ -1,4 +1,4 @@
-#include "interaction/views/BoundingBoxDrawer.h"
+#include "interaction/selection/BoundingBoxDrawer.h"
 
 #include "core/services/InstanceLocator.h"
 #include "core/time/Time.h"

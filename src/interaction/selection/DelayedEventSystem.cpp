@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "interaction/selection/IPointerTarget.h"
+#include "interaction/input/IPointerTarget.h"
 #include "interaction/selection/InputModules.h"
 
 namespace qzr::interaction {

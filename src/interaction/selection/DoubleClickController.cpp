@@ -1,4 +1,4 @@
-#include "interaction/input/DoubleClickController.h"
+#include "interaction/selection/DoubleClickController.h"
 
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InitializationObserver.h"
@@ -6,7 +6,7 @@
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/input/GestureController.h"
-#include "interaction/input/IProjectionSphereController.h"
+#include "interaction/selection/IProjectionSphereController.h"
 #include "model/elements/MasterElementStorage.h"
 
 namespace qzr::interaction {

@@ -8,8 +8,8 @@
 #include "engine/input/Input.h"
 #include "engine/render/Screen.h"
 #include "interaction/camera/IVrController.h"
+#include "interaction/input/IPointerTarget.h"
 #include "interaction/selection/DelayedEventSystem.h"
-#include "interaction/selection/IPointerTarget.h"
 #include "interaction/selection/IRenderStreamingManager.h"
 
 namespace qzr::interaction {

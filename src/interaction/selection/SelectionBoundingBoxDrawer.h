@@ -6,7 +6,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "interaction/views/BoundingBoxDrawer.h"
+#include "interaction/selection/BoundingBoxDrawer.h"
 #include "math/types/Bounds.h"
 #include "math/types/Color.h"
 #include "model/ids/ElementIdentifier.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
-#include "interaction/selection/IPointerTarget.h"
+#include "interaction/input/IPointerTarget.h"
 #include "math/types/Vector3.h"
 #include "model/render/ICommonViewsController.h"
 

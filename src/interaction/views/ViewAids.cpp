@@ -2,7 +2,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
-#include "interaction/views/BoundingBoxDrawer.h"
+#include "interaction/selection/BoundingBoxDrawer.h"
 #include "interaction/views/CommonViewsController.h"
 #include "interaction/views/GuiInteractionController.h"
 #include "interaction/views/MiniMapRenderer.h"

@@ -15,7 +15,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "interaction/views/BoundingBoxDrawer.h"
+#include "interaction/selection/BoundingBoxDrawer.h"
 #include "interaction/views/CommonViewsController.h"
 #include "math/types/Quaternion.h"
 #include "model/render/IViewCamera.h"

@@ -16,7 +16,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/text/TextGraphic.h"
 #include "interaction/InteractionTestSupport.h"
-#include "interaction/views/BoundingBoxDrawer.h"
+#include "interaction/selection/BoundingBoxDrawer.h"
 #include "interaction/views/CommonViewsController.h"
 #include "interaction/views/FloorController.h"
 #include "interaction/views/GuiInteractionController.h"

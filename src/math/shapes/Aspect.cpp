@@ -1,4 +1,4 @@
-#include "math/symbols/Aspect.h"
+#include "math/shapes/Aspect.h"
 
 namespace qzr::math {
 

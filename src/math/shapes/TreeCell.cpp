@@ -5,9 +5,9 @@
 
 #include "base/Errors.h"
 #include "math/algebra/Helper.h"
+#include "math/shapes/Aspect.h"
 #include "math/shapes/Body.h"
 #include "math/shapes/TreeRow.h"
-#include "math/symbols/Aspect.h"
 #include "math/text/NumberText.h"
 #include "math/units/Units.h"
 

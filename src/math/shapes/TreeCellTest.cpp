@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "math/symbols/Aspect.h"
+#include "math/shapes/Aspect.h"
 #include "math/units/Units.h"
 
 namespace qzr::math {

@@ -16,7 +16,7 @@
 #include "model/files/AttributeSource.h"
 #include "model/ids/ElementIdentifier.h"
 #include "model/schema/LinkMessages.h"
-#include "shared/text/DocumentLinkParser.h"
+#include "shared/links/DocumentLinkParser.h"
 
 namespace qzr::shared {
 class IExcelElement;

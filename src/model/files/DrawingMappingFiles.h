@@ -11,19 +11,14 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
-#include "core/collections/OrderedMap.h"
 #include "core/ids/Guid.h"
-#include "model/files/WireStreamCursor.h"
-#include "model/schema/DocumentFieldsImpl.h"
 #include "model/schema/DrawingMappingMessages.h"
-#include "model/schema/WireFormat.h"
 #include "shared/io/Stream.h"
 
-namespace qzr::pid {
+namespace qzr::model {
 
 template <class Value>
 class GuidLinkList {
@@ -91,68 +86,38 @@ private:
 
 // drawingMapping.bytes (and the documents' mapping): the fields of DrawingObjectMapping.
 struct DrawingMappingFile {
-    std::vector<std::shared_ptr<model::SerializationModel::DrawingElement>> Drawings;
+    std::vector<std::shared_ptr<SerializationModel::DrawingElement>> Drawings;
     GuidLinkList<std::int32_t> Mapping;
 };
 
 // sorviPidMapping.bytes: the fields of SorviPidDrawingObjectMapping.
 struct SorviPidMappingFile {
-    std::vector<std::shared_ptr<model::SerializationModel::DrawingElement>> Drawings;
+    std::vector<std::shared_ptr<SerializationModel::DrawingElement>> Drawings;
     GuidLinkList<std::int32_t> PidElementToDrawingIndex;
     GuidLinkList<core::Guid> ThreeDElementToPidElement;
 };
 
-}  // namespace qzr::pid
+namespace detail {
+[[noreturn]] void FailKeyListedTwice(std::uint32_t field);
+}  // namespace detail
 
-namespace qzr::model::wire {
-
-template <>
-struct MessageTable<pid::DrawingMappingFile> {
-    using T = pid::DrawingMappingFile;
-    static inline const auto Fields =
-        std::tuple{RepeatedShared<SerializationModel::DrawingElement>(1, &T::Drawings),
-                   PairMap<Guid, Int32>(2, &T::Mapping)};
-};
-
-template <>
-struct MessageTable<pid::SorviPidMappingFile> {
-    using T = pid::SorviPidMappingFile;
-    static inline const auto Fields =
-        std::tuple{RepeatedShared<SerializationModel::DrawingElement>(1, &T::Drawings),
-                   PairMap<Guid, Int32>(2, &T::PidElementToDrawingIndex),
-                   PairMap<Guid, Guid>(3, &T::ThreeDElementToPidElement)};
-};
-
-}  // namespace qzr::model::wire
-
-namespace qzr::pid {
-
-// The file's one message (the plain bytes of its container), indexed; refused as a whole, as the
-// schema's map reader refuses it, when an object is listed twice. `objects` names the member that lists
-// the objects, `field` its field number.
-template <class File, class List>
-void IndexMappingFile(File& file, List File::*objects, std::uint32_t field) {
-    if (!(file.*objects).Index()) {
-        model::wire::Fail("Map of field " + std::to_string(field) + " holds a key twice");
+// Makes a list of the file searchable; refuses the file as a whole, as the schema's map reader refuses it,
+// when an object is listed twice. `field` is the list's field number, for the message.
+template <class Value>
+void IndexMappingList(GuidLinkList<Value>& list, std::uint32_t field) {
+    if (!list.Index()) {
+        detail::FailKeyListedTwice(field);
     }
 }
 
-template <class File, class List>
-File ReadMappingFile(std::span<const std::uint8_t> plain, List File::*objects, std::uint32_t field) {
-    File file = model::wire::ParseRoot<File>(
-        std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()));
-    IndexMappingFile(file, objects, field);
-    return file;
-}
+// The file's one message (the plain bytes of its container, or a stream of them read one entry at a time,
+// so that a large plant's file is never held whole; `fileName` names the file in errors), with its object
+// list indexed.
+DrawingMappingFile ReadDrawingMappingFile(std::span<const std::uint8_t> plain);
+DrawingMappingFile ReadDrawingMappingFile(shared::Stream& plain, std::string_view fileName);
+// Only the 3D objects' list is indexed: the P&ID elements' list is the caller's to index when it needs it
+// (IndexMappingList, field 2), once it has let the downloaded bytes go.
+SorviPidMappingFile ReadSorviPidMappingFile(std::span<const std::uint8_t> plain);
+SorviPidMappingFile ReadSorviPidMappingFile(shared::Stream& plain, std::string_view fileName);
 
-// The same read from a stream of the plain bytes, one entry at a time: a large plant's file is never
-// held whole. `fileName` names the file in errors.
-template <class File, class List>
-File ReadMappingFile(shared::Stream& plain, std::string_view fileName, List File::*objects,
-                     std::uint32_t field) {
-    File file = model::ParseRootFields<File>(plain, fileName);
-    IndexMappingFile(file, objects, field);
-    return file;
-}
-
-}  // namespace qzr::pid
+}  // namespace qzr::model

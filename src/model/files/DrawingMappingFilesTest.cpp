@@ -1,4 +1,4 @@
-#include "pid/repositories/MappingFiles.h"
+#include "model/files/DrawingMappingFiles.h"
 
 #include "model/files/ZipUtils.h"
 #include "model/io/LZ4Stream.h"
@@ -9,28 +9,28 @@
 #include <string>
 #include <vector>
 
-namespace qzr::pid {
+namespace qzr::model {
 namespace {
 
-using model::SerializationModel::DrawingObjectMapping;
+using SerializationModel::DrawingObjectMapping;
 
 std::vector<std::int32_t> Found(const GuidLinkList<std::int32_t>& list, const core::Guid& key) {
     const auto values = list.Find(key);
     return {values.begin(), values.end()};
 }
 
-TEST(MappingFilesTest, TheFlatReadKeepsTheFilesOrderFindsEachObjectAndRefusesAnObjectListedTwice) {
+TEST(DrawingMappingFilesTest, TheFlatReadKeepsTheFilesOrderFindsEachObjectAndRefusesAnObjectListedTwice) {
     const core::Guid a = core::Guid::NewGuid();
     const core::Guid b = core::Guid::NewGuid();
     const core::Guid c = core::Guid::NewGuid();
     DrawingObjectMapping written;
-    written.Drawings.push_back(std::make_shared<model::SerializationModel::DrawingElement>());
+    written.Drawings.push_back(std::make_shared<SerializationModel::DrawingElement>());
     written.Mapping.insert({b, {2, 0}});
     written.Mapping.insert({a, {}});
     written.Mapping.insert({c, {1}});
-    std::vector<std::uint8_t> plain = model::ZipUtils::Serialize(written);
+    std::vector<std::uint8_t> plain = ZipUtils::Serialize(written);
 
-    const auto file = ReadMappingFile(plain, &DrawingMappingFile::Mapping, 2);
+    const auto file = ReadDrawingMappingFile(plain);
     EXPECT_EQ(file.Drawings.size(), 1U);
     ASSERT_EQ(file.Mapping.size(), 3U);
     EXPECT_EQ(file.Mapping.Key(0), b);
@@ -44,24 +44,24 @@ TEST(MappingFilesTest, TheFlatReadKeepsTheFilesOrderFindsEachObjectAndRefusesAnO
     // Messages appended to one another read as one: the second lists c again.
     DrawingObjectMapping again;
     again.Mapping.insert({c, {0}});
-    const std::vector<std::uint8_t> extra = model::ZipUtils::Serialize(again);
+    const std::vector<std::uint8_t> extra = ZipUtils::Serialize(again);
     plain.insert(plain.end(), extra.begin(), extra.end());
-    EXPECT_ANY_THROW(model::ZipUtils::Extract<DrawingObjectMapping>(model::ZipUtils::Zip(plain)));
-    EXPECT_ANY_THROW(ReadMappingFile(plain, &DrawingMappingFile::Mapping, 2));
+    EXPECT_ANY_THROW(ZipUtils::Extract<DrawingObjectMapping>(ZipUtils::Zip(plain)));
+    EXPECT_ANY_THROW(ReadDrawingMappingFile(plain));
 }
 
 // The plain bytes as a container of chunks that small, decoded as it is read.
 std::shared_ptr<shared::Stream> InSmallChunks(const std::vector<std::uint8_t>& plain, int blockSize) {
     auto target = std::make_shared<shared::MemoryStream>();
-    model::LZ4EncoderStream writer(target, model::LZ4StreamFlags::IsolateInnerStream, blockSize);
+    LZ4EncoderStream writer(target, LZ4StreamFlags::IsolateInnerStream, blockSize);
     writer.Write(plain);
     writer.Close();
-    return model::ZipUtils::Unzip(target->ToArray());
+    return ZipUtils::Unzip(target->ToArray());
 }
 
-TEST(MappingFilesTest, TheStreamedReadReadsAsTheWholeMessageReadsWhereverTheChunksCutTheEntries) {
-    using model::SerializationModel::DrawingElement;
-    using model::SerializationModel::SorviPidDrawingObjectMapping;
+TEST(DrawingMappingFilesTest, TheStreamedReadReadsAsTheWholeMessageReadsWhereverTheChunksCutTheEntries) {
+    using SerializationModel::DrawingElement;
+    using SerializationModel::SorviPidDrawingObjectMapping;
     SorviPidDrawingObjectMapping written;
     for (int i = 0; i < 3; ++i) {
         auto drawing = std::make_shared<DrawingElement>();
@@ -76,15 +76,14 @@ TEST(MappingFilesTest, TheStreamedReadReadsAsTheWholeMessageReadsWhereverTheChun
         std::vector<core::Guid> pids(static_cast<std::size_t>(i % 4), core::Guid::NewGuid());
         written.ThreeDElementToPidElement.insert_or_assign(objects.back(), pids);
     }
-    const std::vector<std::uint8_t> plain = model::ZipUtils::Serialize(written);
-    const auto whole = ReadMappingFile(plain, &SorviPidMappingFile::ThreeDElementToPidElement, 3);
+    const std::vector<std::uint8_t> plain = ZipUtils::Serialize(written);
+    const auto whole = ReadSorviPidMappingFile(plain);
 
     // One byte a chunk splits every varint and entry; 7 and 100 cut them at changing places.
     for (const int blockSize : {1, 7, 100, 1 << 20}) {
         SCOPED_TRACE(blockSize);
         const auto stream = InSmallChunks(plain, blockSize);
-        const auto streamed = ReadMappingFile(*stream, "sorviPidMapping.bytes",
-                                              &SorviPidMappingFile::ThreeDElementToPidElement, 3);
+        const auto streamed = ReadSorviPidMappingFile(*stream, "sorviPidMapping.bytes");
         ASSERT_EQ(streamed.Drawings.size(), whole.Drawings.size());
         for (std::size_t i = 0; i < whole.Drawings.size(); ++i) {
             EXPECT_EQ(streamed.Drawings[i]->FileName, whole.Drawings[i]->FileName);
@@ -108,10 +107,10 @@ TEST(MappingFilesTest, TheStreamedReadReadsAsTheWholeMessageReadsWhereverTheChun
     // A file cut inside an entry, and one that lists an object twice, are refused as the whole read
     // refuses them; the cut one names the file.
     std::vector<std::uint8_t> cut(plain.begin(), plain.end() - 5);
-    EXPECT_ANY_THROW(ReadMappingFile(cut, &SorviPidMappingFile::ThreeDElementToPidElement, 3));
+    EXPECT_ANY_THROW(ReadSorviPidMappingFile(cut));
     try {
         const auto stream = InSmallChunks(cut, 7);
-        ReadMappingFile(*stream, "sorviPidMapping.bytes", &SorviPidMappingFile::ThreeDElementToPidElement, 3);
+        ReadSorviPidMappingFile(*stream, "sorviPidMapping.bytes");
         ADD_FAILURE() << "a cut file was read";
     } catch (const std::exception& error) {
         EXPECT_NE(std::string(error.what()).find("sorviPidMapping.bytes"), std::string::npos) << error.what();
@@ -119,12 +118,11 @@ TEST(MappingFilesTest, TheStreamedReadReadsAsTheWholeMessageReadsWhereverTheChun
     std::vector<std::uint8_t> twice = plain;
     SorviPidDrawingObjectMapping again;
     again.ThreeDElementToPidElement.insert_or_assign(objects.front(), std::vector<core::Guid>{});
-    const std::vector<std::uint8_t> extra = model::ZipUtils::Serialize(again);
+    const std::vector<std::uint8_t> extra = ZipUtils::Serialize(again);
     twice.insert(twice.end(), extra.begin(), extra.end());
     const auto stream = InSmallChunks(twice, 100);
-    EXPECT_ANY_THROW(ReadMappingFile(*stream, "sorviPidMapping.bytes",
-                                     &SorviPidMappingFile::ThreeDElementToPidElement, 3));
+    EXPECT_ANY_THROW(ReadSorviPidMappingFile(*stream, "sorviPidMapping.bytes"));
 }
 
 }  // namespace
-}  // namespace qzr::pid
+}  // namespace qzr::model

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "base/Errors.h"
-#include "platform/files/CustomIO.h"
+#include "platform/access/CustomIO.h"
 #include "shared/containers/ZipArchiveReader.h"
 #include "shared/containers/ZipArchiveWriter.h"
 

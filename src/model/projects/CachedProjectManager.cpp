@@ -16,7 +16,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/time/DateTime.h"
 #include "model/projects/ProjectCacheLoader.h"
-#include "platform/files/CustomIO.h"
+#include "platform/access/CustomIO.h"
 #include "shared/uri/PathHelper.h"
 
 namespace qzr::model::projects {

@@ -16,10 +16,10 @@
 #include "model/schema/AttributeMessages.h"
 #include "model/schema/DrawingMappingMessages.h"
 #include "model/schema/TextureMessages.h"
+#include "platform/access/CustomIO.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/RequestPath.h"
 #include "platform/cache/CacheFileMapper.h"
-#include "platform/files/CustomIO.h"
 #include "shared/uri/PathHelper.h"
 
 namespace qzr::model::projects {

@@ -108,8 +108,8 @@ void DrawingRepository::Finish() {
 
 DrawingRepository::Decoder DrawingRepository::DownloadDecoder() const {
     return [](std::shared_ptr<shared::Stream> plain, const std::string& fileName) -> ApplyStep {
-        auto file = std::make_shared<DrawingMappingFile>(
-            ReadMappingFile(*plain, fileName, &DrawingMappingFile::Mapping, 2));
+        auto file =
+            std::make_shared<model::DrawingMappingFile>(model::ReadDrawingMappingFile(*plain, fileName));
         return [file](DrawingRepository& repository) {
             auto mapping = std::make_shared<DrawingObjectMapping>();
             mapping->Drawings = std::move(file->Drawings);
@@ -126,7 +126,7 @@ void DrawingRepository::SetDrawingMapping(std::shared_ptr<DrawingObjectMapping> 
             "to be null!");
         return;
     }
-    GuidLinkList<std::int32_t> objects;
+    model::GuidLinkList<std::int32_t> objects;
     for (const auto& [guid, indices] : mapping->Mapping) {
         objects.Add(guid, indices);
     }
@@ -136,7 +136,7 @@ void DrawingRepository::SetDrawingMapping(std::shared_ptr<DrawingObjectMapping> 
 }
 
 void DrawingRepository::SetDrawingMapping(std::shared_ptr<DrawingObjectMapping> mapping,
-                                          GuidLinkList<std::int32_t> objects) {
+                                          model::GuidLinkList<std::int32_t> objects) {
     _mapping = std::move(mapping);
     _objectDrawings = std::move(objects);
     ConvertToExtendedDrawings();

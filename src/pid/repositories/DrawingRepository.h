@@ -11,11 +11,11 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
 #include "model/elements/MasterElementStorage.h"
+#include "model/files/DrawingMappingFiles.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/ids/ElementIdentifier.h"
 #include "model/schema/DrawingMappingMessages.h"
 #include "pid/repositories/ExtendedDrawingElement.h"
-#include "pid/repositories/MappingFiles.h"
 #include "platform/access/IFileDownloader.h"
 
 namespace qzr::pid {
@@ -87,10 +87,11 @@ protected:
 
 private:
     // The objects come indexed: a large plant's index is sorted on the worker that read the file.
-    void SetDrawingMapping(std::shared_ptr<DrawingObjectMapping> mapping, GuidLinkList<std::int32_t> objects);
+    void SetDrawingMapping(std::shared_ptr<DrawingObjectMapping> mapping,
+                           model::GuidLinkList<std::int32_t> objects);
 
     // Each object's drawings, as positions in the mapping's drawings.
-    GuidLinkList<std::int32_t> _objectDrawings;
+    model::GuidLinkList<std::int32_t> _objectDrawings;
     void Finish();
 
     std::shared_ptr<platform::IFileDownloader> _downloader;

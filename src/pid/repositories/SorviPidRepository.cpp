@@ -12,8 +12,8 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
+#include "model/files/DrawingMappingFiles.h"
 #include "model/files/ZipUtils.h"
-#include "pid/repositories/MappingFiles.h"
 #include "shared/collections/Slices.h"
 
 namespace qzr::pid {
@@ -50,7 +50,8 @@ using Link = ElementLinkTable::Link;
 
 // The file's 3D objects with their P&ID elements, as (object, element) pairs in the file's order, and
 // the objects in the order of the file, once each (also those whose elements are all unknown).
-void LinkObjects(const GuidLinkList<core::Guid>& file, const GuidLinkList<std::int32_t>& pidElements,
+void LinkObjects(const model::GuidLinkList<core::Guid>& file,
+                 const model::GuidLinkList<std::int32_t>& pidElements,
                  const std::vector<std::uint32_t>& firstRecordOf,
                  const model::elements::ElementStorage& threeD, std::vector<ElementIdentifier>& keys,
                  std::vector<Link>& links) {
@@ -153,12 +154,12 @@ SorviPidRepository::Decoder SorviPidRepository::DownloadDecoder() const {
         {
             // The file's own tables go as soon as the links are made of them: with a large plant they
             // are several times the size of the links.
-            SorviPidMappingFile file;
+            model::SorviPidMappingFile file;
             try {
-                file = ReadMappingFile(*plain, fileName, &SorviPidMappingFile::ThreeDElementToPidElement, 3);
+                file = model::ReadSorviPidMappingFile(*plain, fileName);
                 // The downloaded bytes are read: the links are made without them.
                 plain.reset();
-                IndexMappingFile(file, &SorviPidMappingFile::PidElementToDrawingIndex, 2);
+                model::IndexMappingList(file.PidElementToDrawingIndex, 2);
             } catch (const std::exception& error) {
                 core::Logger().LogError(error.what());
                 return {};

@@ -1,4 +1,4 @@
-#include "platform/files/CustomIO.h"
+#include "platform/access/CustomIO.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
+#include "platform/access/CustomIO.h"
 #include "platform/access/ErrorHandler.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
-#include "platform/files/CustomIO.h"
 
 namespace qzr::platform {
 

@@ -10,7 +10,7 @@
 
 #include "core/jobs/Routine.h"
 #include "platform/auth/IAuthenticationManager.h"
-#include "platform/settings/ProjectAuthenticationRepository.h"
+#include "platform/auth/ProjectAuthenticationRepository.h"
 
 namespace qzr::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/settings/ProjectAuthenticationRepository.h"
+#include "platform/auth/ProjectAuthenticationRepository.h"
 
 #include <nlohmann/json.hpp>
 

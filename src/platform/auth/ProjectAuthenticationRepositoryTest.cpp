@@ -1,4 +1,4 @@
-#include "platform/settings/ProjectAuthenticationRepository.h"
+#include "platform/auth/ProjectAuthenticationRepository.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

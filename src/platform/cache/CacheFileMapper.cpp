@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/Errors.h"
-#include "platform/files/CustomIO.h"
+#include "platform/access/CustomIO.h"
 
 namespace qzr::platform {
 

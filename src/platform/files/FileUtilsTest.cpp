@@ -7,9 +7,9 @@
 
 #include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
+#include "platform/access/CustomIO.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/download/FileDownloader.h"
-#include "platform/files/CustomIO.h"
 #include "testing/platform/RequestTestEnvironment.h"
 
 namespace qzr::platform {

@@ -11,7 +11,7 @@
 #include "base/Errors.h"
 #include "platform/auth/AuthenticationConfigurationModel.h"
 #include "platform/cache/CacheFileMapper.h"
-#include "platform/settings/ProjectAuthenticationRepository.h"
+#include "platform/auth/ProjectAuthenticationRepository.h"
 #include "platform/settings/RecentProjectsRepository.h"
 #include "platform/settings/StoredSettings.h"
 #include "testing/fuzz/FuzzSeeds.h"

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "shared/text/DocumentLinkParser.h"
 #include "shared/colors/ExcelColorFileParser.h"
+#include "shared/links/DocumentLinkParser.h"
 #include "shared/spreadsheet/ExcelWrapper.h"
 #include "shared/spreadsheet/IExcelElement.h"
 

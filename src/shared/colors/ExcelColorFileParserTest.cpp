@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/text/Utf8.h"
+#include "shared/links/DocumentLinkParser.h"
 #include "shared/spreadsheet/ExcelSheet.h"
 #include "shared/spreadsheet/ExcelWrapper.h"
 #include "shared/spreadsheet/IExcelElement.h"
 #include "shared/spreadsheet/XlsxWriter.h"
-#include "shared/text/DocumentLinkParser.h"
 
 namespace qzr::shared {
 namespace {

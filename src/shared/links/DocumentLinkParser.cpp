@@ -1,4 +1,4 @@
-#include "shared/text/DocumentLinkParser.h"
+#include "shared/links/DocumentLinkParser.h"
 
 #include "core/text/Utf8.h"
 #include "shared/colors/ColorHelper.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "shared/colors/ExcelColorFileParser.h"
+#include "shared/links/DocumentLinkParser.h"
 #include "shared/spreadsheet/ExcelElement.h"
 #include "shared/spreadsheet/ExcelSheet.h"
-#include "shared/text/DocumentLinkParser.h"
-#include "shared/text/PredicateParser.h"
+#include "shared/uri/PredicateParser.h"
 
 namespace qzr::shared::fuzzing {
 

@@ -9,8 +9,8 @@
 #include "base/Errors.h"
 #include "shared/colors/ColorHelper.h"
 #include "shared/colors/TextColorFileParser.h"
-#include "shared/text/DocumentLinkParser.h"
-#include "shared/text/PredicateParser.h"
+#include "shared/links/DocumentLinkParser.h"
+#include "shared/uri/PredicateParser.h"
 #include "testing/fuzz/FuzzSeeds.h"
 
 using namespace qzr::shared;

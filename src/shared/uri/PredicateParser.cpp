@@ -1,8 +1,8 @@
-#include "shared/text/PredicateParser.h"
+#include "shared/uri/PredicateParser.h"
 
 #include "core/text/Utf8.h"
-#include "shared/uri/Uri.h"
 #include "shared/text/Utils.h"
+#include "shared/uri/Uri.h"
 
 namespace qzr::shared {
 

@@ -1,10 +1,10 @@
-#include "shared/text/PredicateParser.h"
+#include "shared/uri/PredicateParser.h"
 
 #include <gtest/gtest.h>
 
 #include "shared/api/ApiCommandHelper.h"
+#include "shared/links/DocumentLinkParser.h"
 #include "shared/text/AttributeValueConcatenator.h"
-#include "shared/text/DocumentLinkParser.h"
 
 namespace qzr::shared {
 namespace {
