@@ -90,6 +90,16 @@ function(qzr_test_program test_target kind)
     PROPERTIES ${properties})
 endfunction()
 
+# Stops the configuration when a library would link a third-party library PUBLIC, which would hand its
+# headers to every library above: the one library that wraps it links it PRIVATE (WRAPS).
+function(qzr_only_own_libraries_public target pattern)
+  foreach(dep IN LISTS ARGN)
+    if(NOT dep MATCHES "${pattern}")
+      message(FATAL_ERROR "${target} links ${dep} PUBLIC: name it in WRAPS of the one library that wraps it")
+    endif()
+  endforeach()
+endfunction()
+
 # qzr_library(<folder> DEPENDS <libs...> [WRAPS <third-party libs...>] [TEST_DEPENDS <libs...>]
 #             [TEST_ENVIRONMENT <VAR=value...>])
 #
@@ -104,6 +114,7 @@ endfunction()
 #   *PeerTest.cpp -> qzr_<folder>_peer_tests  (label peer)
 function(qzr_library folder)
   cmake_parse_arguments(ARG "" "" "DEPENDS;WRAPS;TEST_DEPENDS;TEST_ENVIRONMENT" ${ARGN})
+  qzr_only_own_libraries_public(qzr_${folder} "^qzr_" ${ARG_DEPENDS})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   set(lib_sources "")
@@ -172,6 +183,8 @@ endfunction()
 # virtual X display instead, for tests that show OpenGL, which the offscreen platform lacks.
 function(qzr_ui_library folder)
   cmake_parse_arguments(ARG "XVFB" "" "DEPENDS;TEST_DEPENDS;XVFB_APART" ${ARGN})
+  # Qt is the framework of the ui/ libraries: their headers show its types.
+  qzr_only_own_libraries_public(qzr_${folder}_ui "^(qzr_|Qt6::)" ${ARG_DEPENDS})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/ui)
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   set(tests ${sources})

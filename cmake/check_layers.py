@@ -468,7 +468,8 @@ class Layers:
                 faults.append(f"{where}, but the design's layers do not put {target} below this library")
                 continue
             if lib_folder != own_folder and HEADER.search(reached) and self.is_public(reached, lib_folder) is False:
-                faults.append(f"{where}, but it is not one of the public headers of {target}")
+                faults.append(f"{where}, but it is not one of the public headers of {target} "
+                              f"({lib_folder}/{PUBLIC_LIST})")
                 continue
             if public_header and lib_folder == own_folder and self.is_public(reached, lib_folder) is False:
                 faults.append(f"{where}: a public header that brings a private one of {target}")

@@ -30,6 +30,7 @@ InteractionRig AddInteraction(engine::Camera& camera) {
 
     engine::SceneObject* view = engine::SceneObject::Create("ThreeDView");
     rig.Gestures = view->AddComponent<GestureController>();
+    rig.Gestures->SetPointerFocus(rig.EventSystem);
     rig.EventSystem->SetViewTarget(rig.Gestures);
     rig.EventSystem->RegisterTarget(rig.Gestures);
 

@@ -1,10 +1,10 @@
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 
 #include <algorithm>
-#include <regex>
 
 #include "base/Errors.h"
 #include "core/text/Utf8.h"
+#include "shared/text/SearchRegex.h"
 
 namespace qzr::attributes {
 
@@ -187,11 +187,10 @@ NameSet AttributeKeyRepository::ExcludedSearchAttributes(const std::vector<std::
     if (_source == AttributeSource::Default) {
         return {"Uid", "OID", "Linkage"};
     }
-    static const std::regex identifiers("^.*_sp_.*id$|^.*_ConnectedItemID$|^SP_ID$",
-                                        std::regex::icase | std::regex::ECMAScript);
+    static const shared::SearchRegex identifiers("^.*_sp_.*id$|^.*_ConnectedItemID$|^SP_ID$");
     NameSet excluded;
     for (const auto& key : searchAttributeKeys) {
-        if (std::regex_search(key, identifiers)) {
+        if (identifiers.IsMatch(key)) {
             excluded.insert(key);
         }
     }

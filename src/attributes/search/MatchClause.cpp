@@ -35,7 +35,7 @@ MatchClause::MatchClause(SearchMode searchMode, std::shared_ptr<const NameSet> e
             break;
     }
     if (!_patternText.empty()) {
-        _regex = std::make_shared<const SearchRegex>(_patternText);
+        _regex = std::make_shared<const shared::SearchRegex>(_patternText);
         value = _patternText;
     }
     _isMatch = SearchMatch::CreateMatcher(*this, value, _regex);
@@ -79,7 +79,7 @@ bool NeverMatch(std::string_view) {
 }
 
 MatchPredicate CreateMatcher(const MatchClause& options, const std::string& searchValue,
-                             std::shared_ptr<const SearchRegex> regex) {
+                             std::shared_ptr<const shared::SearchRegex> regex) {
     auto function = std::make_shared<SearchMatchFunction>();
     function->_searchValue = searchValue;
     function->_regex = std::move(regex);

@@ -7,7 +7,7 @@
 
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/search/CompareOperationParser.h"
-#include "attributes/search/SearchRegex.h"
+#include "shared/text/SearchRegex.h"
 
 namespace qzr::attributes {
 
@@ -44,7 +44,7 @@ private:
     std::string _patternText;
     MatchPredicate _isMatch;
     // The pattern the predicate asks, while the predicate is the clause's own.
-    std::shared_ptr<const SearchRegex> _regex;
+    std::shared_ptr<const shared::SearchRegex> _regex;
 };
 
 namespace SearchMatch {
@@ -52,7 +52,7 @@ namespace SearchMatch {
 // The state behind one clause's predicate.
 struct SearchMatchFunction {
     std::string _searchValue;
-    std::shared_ptr<const SearchRegex> _regex;
+    std::shared_ptr<const shared::SearchRegex> _regex;
     FloatPredicate _numberComparer;
 
     bool RegexMatches(std::string_view attributeValue) const;
@@ -63,7 +63,7 @@ struct SearchMatchFunction {
 };
 
 MatchPredicate CreateMatcher(const MatchClause& options, const std::string& searchValue,
-                             std::shared_ptr<const SearchRegex> regex);
+                             std::shared_ptr<const shared::SearchRegex> regex);
 bool NeverMatch(std::string_view attributeValue);
 
 }  // namespace SearchMatch

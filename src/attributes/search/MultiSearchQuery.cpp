@@ -7,7 +7,6 @@
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/keys_and_sets/AttributeSetLoader.h"
 #include "attributes/query/SelectionAttributeSet.h"
-#include "attributes/search/SearchRegex.h"
 #include "attributes/search/SearchRunParser.h"
 #include "core/jobs/AsyncJob.h"
 #include "core/jobs/ExecutionController.h"
@@ -16,6 +15,7 @@
 #include "core/text/Format.h"
 #include "core/text/Utf8.h"
 #include "model/elements/MasterElementStorage.h"
+#include "shared/text/SearchRegex.h"
 #include "shared/uri/PredicateParser.h"
 
 namespace qzr::attributes {
@@ -296,7 +296,7 @@ core::Routine MultiSearchQuery::Execute() {
             // loader and the merge job share it with this routine, which may be abandoned while they run.
             struct Merge {
                 std::unordered_map<ElementIdentifier, JobList> uidSearches;
-                std::vector<std::pair<std::shared_ptr<const SearchRegex>,
+                std::vector<std::pair<std::shared_ptr<const shared::SearchRegex>,
                                       std::pair<std::shared_ptr<QueryJob>, ElementSet>>>
                     regexSearches;
                 std::unordered_map<std::string, JobList, shared::IgnoreCaseHash, shared::IgnoreCaseEqual>
@@ -327,7 +327,7 @@ core::Routine MultiSearchQuery::Execute() {
                         AddJobToList(normalSearches, *condition.second, job);
                     } else {
                         regexSearches.emplace_back(
-                            std::make_shared<const SearchRegex>(
+                            std::make_shared<const shared::SearchRegex>(
                                 SearchRunParser::ConvertSearchKeyToValidRegex(*condition.second, true)),
                             std::make_pair(job, ElementSet{}));
                     }

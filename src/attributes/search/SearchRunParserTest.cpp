@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "attributes/search/SearchRegex.h"
 #include "core/services/InstanceLocator.h"
+#include "shared/text/SearchRegex.h"
 #include "testing/core/CapturingLogger.h"
 #include "testing/platform/RequestTestEnvironment.h"
 
@@ -278,7 +278,7 @@ TEST(SearchRegexTest, PlainTextPatternsAnswerAsTheRegexItselfDoes) {
         return o;
     }();
     for (const auto& pattern : patterns) {
-        const SearchRegex regex(pattern);
+        const shared::SearchRegex regex(pattern);
         const re2::RE2 reference(pattern, options);
         ASSERT_TRUE(reference.ok()) << pattern;
         for (const auto& value : values) {

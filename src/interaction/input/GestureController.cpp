@@ -8,7 +8,6 @@
 #include "core/time/Time.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneObject.h"
-#include "interaction/selection/DelayedEventSystem.h"
 #include "model/render/RenderController.h"
 
 namespace qzr::interaction {
@@ -140,10 +139,11 @@ void GestureController::ResetState() {
 }
 
 void GestureController::TryReleaseHotkeys() {
-    if (core::InstanceLocator::Resolve<GestureController>() == nullptr) {
+    const auto gestures = core::InstanceLocator::Resolve<GestureController>();
+    if (gestures == nullptr) {
         return;
     }
-    if (DelayedEventSystem* events = DelayedEventSystem::Current()) {
+    if (IPointerFocus* events = gestures->PointerFocus()) {
         events->SetSelectedGameObjectNextFrame(engine::SceneObject::Find("ManagementObject"));
     }
 }
@@ -153,7 +153,7 @@ engine::SceneObject* GestureController::TargetObject() {
 }
 
 void GestureController::OnDrag(const PointerEventData&) {
-    if (DelayedEventSystem* events = DelayedEventSystem::Current()) {
+    if (IPointerFocus* events = PointerFocus()) {
         events->SetSelectedGameObject(&sceneObject());
     }
     S().isDragTarget = true;
@@ -221,7 +221,7 @@ void GestureController::OnPointerClick(const PointerEventData& eventData) {
             return;
         }
     }
-    if (DelayedEventSystem* events = DelayedEventSystem::Current()) {
+    if (IPointerFocus* events = PointerFocus()) {
         events->SetSelectedGameObject(&sceneObject());
     }
     if (eventData.button == 0 && !eventData.dragging) {

@@ -10,7 +10,9 @@
 
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "interaction/input/Gesture.h"
+#include "interaction/input/IPointerFocus.h"
 #include "interaction/input/IPointerTarget.h"
 #include "interaction/input/MouseInfo.h"
 
@@ -51,6 +53,15 @@ public:
     static void TryReleaseHotkeys();
     // Pixels per logical pixel: dots per inch / 96, or 1 when the platform does not say.
     static float DpiFactor();
+
+    // The event system whose keyboard focus the view's gestures hand on (a component that is an
+    // IPointerFocus); none until set, and none once it is destroyed.
+    template <class Focus>
+    void SetPointerFocus(Focus* focus) {
+        _focusOwner = focus;
+        _focus = focus;
+    }
+    IPointerFocus* PointerFocus() const { return _focusOwner ? _focus : nullptr; }
     // Forgets every class-wide state (a new view, or a test).
     static void ResetState();
 
@@ -72,6 +83,9 @@ protected:
     void OnDestroy() override;
 
 private:
+    engine::Ref<engine::Component> _focusOwner;
+    IPointerFocus* _focus = nullptr;
+
     static void CalculateGesture();
     static void DecideMode(Gesture::MoveMode& mode, int touchCount);
     static void Move(Gesture::MoveMode& mode, Gesture::MoveMode previousMode, int touchCount, float& deltaX,

@@ -10,6 +10,7 @@
 
 #include "engine/scene/Component.h"
 #include "interaction/input/Gesture.h"
+#include "interaction/input/IPointerFocus.h"
 
 namespace qzr::engine {
 class SceneObject;
@@ -21,7 +22,7 @@ class IEventSystemRaycaster;
 class IPointerTarget;
 class PointerInputModule;
 
-class DelayedEventSystem final : public engine::Component {
+class DelayedEventSystem final : public engine::Component, public IPointerFocus {
 public:
     DelayedEventSystem();
     ~DelayedEventSystem() override;
@@ -33,9 +34,9 @@ public:
     // The object with the keyboard focus, or null. Selecting another object deselects the previous one;
     // targets registered for either object hear of it.
     engine::SceneObject* SelectedGameObject() const { return _selected; }
-    void SetSelectedGameObject(engine::SceneObject* object);
+    void SetSelectedGameObject(engine::SceneObject* object) override;
     // Selects at the start of the next frame's update.
-    void SetSelectedGameObjectNextFrame(engine::SceneObject* object);
+    void SetSelectedGameObjectNextFrame(engine::SceneObject* object) override;
 
     // The target that receives the pointer events over the view; null removes it.
     void SetViewTarget(IPointerTarget* target) { _viewTarget = target; }

@@ -41,30 +41,30 @@ template <class File>
 File ParsePlain(std::span<const std::uint8_t> plain) {
     return wire::ParseRoot<File>(std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()));
 }
+
+template <class File, class Value>
+File Indexed(File file, GuidLinkList<Value> File::*objects, std::uint32_t field) {
+    IndexMappingList(file.*objects, field);
+    return file;
+}
 }  // namespace
 
 DrawingMappingFile ReadDrawingMappingFile(std::span<const std::uint8_t> plain) {
-    auto file = ParsePlain<DrawingMappingFile>(plain);
-    IndexMappingList(file.Mapping, 2);
-    return file;
+    return Indexed(ParsePlain<DrawingMappingFile>(plain), &DrawingMappingFile::Mapping, 2);
 }
 
 DrawingMappingFile ReadDrawingMappingFile(shared::Stream& plain, std::string_view fileName) {
-    auto file = ParseRootFields<DrawingMappingFile>(plain, fileName);
-    IndexMappingList(file.Mapping, 2);
-    return file;
+    return Indexed(ParseRootFields<DrawingMappingFile>(plain, fileName), &DrawingMappingFile::Mapping, 2);
 }
 
 SorviPidMappingFile ReadSorviPidMappingFile(std::span<const std::uint8_t> plain) {
-    auto file = ParsePlain<SorviPidMappingFile>(plain);
-    IndexMappingList(file.ThreeDElementToPidElement, 3);
-    return file;
+    return Indexed(ParsePlain<SorviPidMappingFile>(plain), &SorviPidMappingFile::ThreeDElementToPidElement,
+                   3);
 }
 
 SorviPidMappingFile ReadSorviPidMappingFile(shared::Stream& plain, std::string_view fileName) {
-    auto file = ParseRootFields<SorviPidMappingFile>(plain, fileName);
-    IndexMappingList(file.ThreeDElementToPidElement, 3);
-    return file;
+    return Indexed(ParseRootFields<SorviPidMappingFile>(plain, fileName),
+                   &SorviPidMappingFile::ThreeDElementToPidElement, 3);
 }
 
 }  // namespace qzr::model

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
-#include <regex>
 
 #include "base/Ascii.h"
 #include "base/Errors.h"
@@ -16,6 +15,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "pid/vector/Dash.h"
 #include "shared/crypto/Base64.h"
+#include "shared/text/SearchRegex.h"
 #include "shared/xml/XmlDocument.h"
 
 namespace qzr::pid::Lintava {
@@ -765,11 +765,10 @@ void ApplyStyleOf(const SvgReader& reader, const Map& map, std::shared_ptr<Pen>&
         }
         return;
     }
-    static const std::regex reference(R"(url\s*\(\s*#([^\)]+)\))");
-    std::smatch match;
-    if (std::regex_search(fill, match, reference)) {
+    static const shared::SearchRegex reference(R"((?-i)url\s*\(\s*#([^\)]+)\))");
+    if (const auto name = reference.FirstGroup(fill)) {
         // The reader keeps no definitions: every reference fails.
-        throw base::FormatError("Invalid fill url reference: " + match[1].str());
+        throw base::FormatError("Invalid fill url reference: " + *name);
     }
     // Neither a colour nor a reference: the element keeps the brush it inherits.
     if (warning != nullptr) {

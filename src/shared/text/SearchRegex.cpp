@@ -1,4 +1,4 @@
-#include "attributes/search/SearchRegex.h"
+#include "shared/text/SearchRegex.h"
 
 #include <re2/re2.h>
 
@@ -8,7 +8,7 @@
 
 #include "core/logging/IDebugLogger.h"
 
-namespace qzr::attributes {
+namespace qzr::shared {
 
 namespace {
 
@@ -201,4 +201,16 @@ bool SearchRegex::IsMatch(std::string_view value) const {
                                                 re2::RE2::UNANCHORED, nullptr, 0);
 }
 
-}  // namespace qzr::attributes
+std::optional<std::string> SearchRegex::FirstGroup(std::string_view value) const {
+    if (_usable == nullptr || _usable->NumberOfCapturingGroups() < 1) {
+        return std::nullopt;
+    }
+    re2::StringPiece groups[2];
+    if (!_usable->Match(re2::StringPiece(value.data(), value.size()), 0, value.size(), re2::RE2::UNANCHORED,
+                        groups, 2)) {
+        return std::nullopt;
+    }
+    return std::string(groups[1].data(), groups[1].size());
+}
+
+}  // namespace qzr::shared

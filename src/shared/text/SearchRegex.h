@@ -9,11 +9,13 @@ namespace re2 {
 class RE2;
 }
 
-namespace qzr::attributes {
+namespace qzr::shared {
 
 // A pattern made from a user's or a file's text, matched in time linear in the value whatever the pattern
-// (no backtracking), ignoring case, with "." also matching a line break. A pattern that does not compile
-// (or would need more memory than a search may take) matches nothing; the failure is logged once.
+// (no backtracking), ignoring case (a pattern that starts with "(?-i)" heeds it), with "." also matching a
+// line break. The program's one regular expression type: searches, and patterns of files and settings. A
+// pattern that does not compile (or would need more memory than a search may take) matches nothing; the
+// failure is logged once.
 class SearchRegex {
 public:
     explicit SearchRegex(const std::string& pattern);
@@ -25,6 +27,8 @@ public:
     const std::string& Pattern() const { return _pattern; }
     // True when the pattern matches somewhere in the value; anchors in the pattern pin it to the ends.
     bool IsMatch(std::string_view value) const;
+    // The text of the pattern's first group in the leftmost match; none without a match (or a group).
+    std::optional<std::string> FirstGroup(std::string_view value) const;
 
 private:
     // Patterns that only pin a plain ASCII text to the start, the end, both or neither ("^text$",
@@ -48,4 +52,4 @@ private:
     const re2::RE2* _usable = nullptr;
 };
 
-}  // namespace qzr::attributes
+}  // namespace qzr::shared

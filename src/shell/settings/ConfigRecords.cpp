@@ -1,7 +1,6 @@
 #include "shell/settings/ConfigRecords.h"
 
 #include <cmath>
-#include <regex>
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
@@ -10,6 +9,7 @@
 #include "model/files/ZipUtils.h"
 #include "shared/colors/ColorHelper.h"
 #include "shared/crypto/Base64.h"
+#include "shared/text/SearchRegex.h"
 
 namespace qzr::shell::settings {
 
@@ -115,8 +115,8 @@ std::optional<bool> OptionalBool(const Json& object, const char* member) {
 
 constexpr const char* kDateFormat = "yyyy-MM-ddTHH:mm:ss";
 
-const std::regex& DatePattern() {
-    static const std::regex pattern(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}$)");
+const shared::SearchRegex& DatePattern() {
+    static const shared::SearchRegex pattern(R"((?-i)^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}$)");
     return pattern;
 }
 
@@ -263,7 +263,7 @@ std::shared_ptr<ViewModel> ViewModel::FromDict(const Json& data, std::int64_t co
         view->ActiveAspects = std::make_shared<std::vector<std::string>>(std::move(names));
     }
     if (const auto start = data.find(K::DayNightCycleStartTime); start != data.end()) {
-        if (!start->is_string() || !std::regex_match(start->get<std::string>(), DatePattern())) {
+        if (!start->is_string() || !DatePattern().IsMatch(start->get<std::string>())) {
             throw base::FormatError("DayNightCycleStartTime is no time of the form yyyy-MM-ddTHH:mm:ss");
         }
         view->DayNightCycleStartTime = core::DateTime::SpecifyKind(
