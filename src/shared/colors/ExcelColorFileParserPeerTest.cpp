@@ -13,7 +13,6 @@
 #include "shared/links/DocumentLinkParser.h"
 #include "shared/spreadsheet/ExcelWrapper.h"
 #include "shared/spreadsheet/IExcelElement.h"
-#include "shared/text/DocumentLinkParser.h"
 #include "testing/base/RunCommand.h"
 
 namespace qzr::shared {
