@@ -29,19 +29,15 @@
 #include "annotations/ui/CommentsPanel.h"
 #include "annotations/ui/IsolationPointCommands.h"
 #include "annotations/ui/MarkupPanel.h"
+#include "annotations/ui/SheetSketchPanel.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ObjectTreeDock.h"
-#include "app/ui/PdfExportDialog.h"
-#include "app/ui/PrintingController.h"
 #include "app/ui/ProjectCommands.h"
 #include "app/ui/QtClipboard.h"
-#include "app/ui/SheetSearchBar.h"
-#include "app/ui/SheetSketchPanel.h"
-#include "app/ui/ShellPidTabBar.h"
-#include "app/ui/SketchItemPropertiesView.h"
 #include "app/ui/StartScreen.h"
+#include "app/ui/ThreeDViewTabs.h"
 #include "app/ui/ViewCommands.h"
 #include "attributes/customattributes/CustomAttributeController.h"
 #include "attributes/ui/AttributeInfoPopup.h"
@@ -70,6 +66,9 @@
 #include "pid/annotate/AutomaticLabeling.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidOpenPairedPID.h"
+#include "pid/ui/PdfExportDialog.h"
+#include "pid/ui/SheetSearchBar.h"
+#include "pid/ui/SketchItemPropertiesView.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidView.h"
@@ -88,6 +87,7 @@
 #include "shell/ui/WaitBoxService.h"
 #include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
+#include "tools/ui/PrintingController.h"
 
 namespace qzr::app {
 
@@ -340,7 +340,7 @@ MainWindow::MainWindow(QWidget* parent)
         [](const auto&, bool offerRemember, const std::string& userName, const std::string& password) {
             return shell::ShowAuthenticationViewer(userName, password, offerRemember);
         });
-    ShellPidTabBar::Install();
+    InstallPidTabBar();
     ConnectSheetSelection();
     InstallProjectCommands(this);
     InstallViewCommands(*this, *_view);

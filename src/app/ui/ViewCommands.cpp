@@ -10,9 +10,9 @@
 #include <cmath>
 #include <memory>
 
-#include "app/ui/MiniMapPanel.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/ui/EngineView.h"
+#include "interaction/ui/MiniMapPanel.h"
 #include "interaction/views/ModelStatsOverlay.h"
 #include "interaction/views/ViewsManager.h"
 #include "model/streaming/ModelStats.h"

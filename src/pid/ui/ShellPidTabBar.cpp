@@ -1,8 +1,7 @@
-#include "app/ui/ShellPidTabBar.h"
+#include "pid/ui/ShellPidTabBar.h"
 
 #include <memory>
 
-#include "app/ui/ThreeDViewTabs.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
@@ -136,40 +135,6 @@ void ShellPidMessageBoxes::AskText(const std::string& text, const std::string& t
                 }
             });
     }
-}
-
-namespace {
-
-// The tab controller takes its place when the shell's components start, in the first frame.
-class Installer final : public engine::Component {
-protected:
-    void Update() override {
-        static std::unique_ptr<ShellPidTabBar> bar;
-        if (shell::TabButtonController* tabs = shell::TabButtonController::Instance()) {
-            if (bar) {
-                core::InstanceLocator::UnregisterInstance<pid::IPdfTabBar>(bar.get());
-                core::InstanceLocator::UnregisterInstance<pid::ISorviPidTabBar>(bar.get());
-                core::InstanceLocator::UnregisterInstance<attributes::IThreeDTabSwitcher>(bar.get());
-            }
-            bar = std::make_unique<ShellPidTabBar>(*tabs);
-            FollowTabsInThreeDView(*tabs);
-            core::InstanceLocator::RegisterInstance<pid::ISorviPidTabBar>(bar.get(), true);
-            core::InstanceLocator::RegisterInstance<pid::IPdfTabBar>(bar.get(), true);
-            core::InstanceLocator::RegisterInstance<attributes::IThreeDTabSwitcher>(bar.get(), true);
-            if (core::InstanceLocator::Resolve<pid::ISorviPidMessageBoxes>() == nullptr) {
-                core::InstanceLocator::RegisterInstance<pid::ISorviPidMessageBoxes>(
-                    std::make_shared<ShellPidMessageBoxes>(), true);
-                core::InstanceLocator::MarkLongLived<pid::ISorviPidMessageBoxes>();
-            }
-            engine::Destroy(&sceneObject());
-        }
-    }
-};
-
-}  // namespace
-
-void ShellPidTabBar::Install() {
-    engine::SceneObject::Create("SorviPidTabBar")->AddComponent<Installer>();
 }
 
 }  // namespace qzr::app

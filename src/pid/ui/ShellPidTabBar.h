@@ -34,10 +34,6 @@ public:
     void SwitchTo(const pid::PdfTab& tab) override;
     std::optional<pid::PdfTab> ActivePdfTab() const override;
 
-    // Makes the bar for the shell's tab controller and announces it once that controller has started,
-    // with the message boxes.
-    static void Install();
-
 private:
     shell::TabButtonController& _tabs;
     std::uint64_t _changed = 0;

@@ -1,4 +1,4 @@
-#include "app/ui/PdfExportDialog.h"
+#include "pid/ui/PdfExportDialog.h"
 
 #include <algorithm>
 #include <cctype>

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/SheetSearchBar.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
@@ -23,6 +22,7 @@
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/SorviPidSearchPanel.h"
+#include "pid/ui/SheetSearchBar.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidView.h"
 

@@ -2,7 +2,7 @@
 // the save dialog, and the picture lands as a one-page PDF (read back by pdfinfo and pdftoppm) or a JPEG;
 // named screenshots go to the temporary folder; the isometric camera keeps its distance to the target.
 
-#include "app/ui/PrintingController.h"
+#include "tools/ui/PrintingController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/ui/DisplayActiveLayer.h"
+#include "annotations/ui/DisplayActiveLayer.h"
 
 #include <QLabel>
 

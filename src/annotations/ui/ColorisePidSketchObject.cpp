@@ -1,4 +1,4 @@
-#include "app/ui/ColorisePidSketchObject.h"
+#include "annotations/ui/ColorisePidSketchObject.h"
 
 #include "annotations/sheets/PIDSketchObject.h"
 #include "pid/repositories/DrawingState.h"

@@ -12,7 +12,6 @@
 #include <QTest>
 
 #include "app/ui/MainWindow.h"
-#include "app/ui/SketchItemPropertiesView.h"
 #include "app/ui/WindowTestSupport.h"
 #include "engine/render/Camera.h"
 #include "pid/controller/SorviPidController.h"
@@ -21,6 +20,7 @@
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/sketch/SketchItems.h"
 #include "pid/sketch/SnapPoint.h"
+#include "pid/ui/SketchItemPropertiesView.h"
 #include "pid/view/SorviPidView.h"
 #include "shell/ui/DialogFrame.h"
 

@@ -23,7 +23,6 @@
 
 #include "annotations/sheets/SvgCommentManager.h"
 #include "annotations/ui/CommentsPanel.h"
-#include "app/ui/PdfExportDialog.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
@@ -33,6 +32,7 @@
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/DrawingState.h"
+#include "pid/ui/PdfExportDialog.h"
 #include "pid/view/ColorDefinitions.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidKeyItem.h"

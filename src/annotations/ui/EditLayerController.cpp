@@ -1,4 +1,4 @@
-#include "app/ui/EditLayerController.h"
+#include "annotations/ui/EditLayerController.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "app/ui/SheetSearchBar.h"
+#include "pid/ui/SheetSearchBar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

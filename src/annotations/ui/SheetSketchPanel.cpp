@@ -1,4 +1,4 @@
-#include "app/ui/SheetSketchPanel.h"
+#include "annotations/ui/SheetSketchPanel.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/ColorisePidSketchObject.h"
-#include "app/ui/DisplayActiveLayer.h"
-#include "app/ui/EditLayerController.h"
+#include "annotations/ui/ColorisePidSketchObject.h"
+#include "annotations/ui/DisplayActiveLayer.h"
+#include "annotations/ui/EditLayerController.h"
 #include "shell/ui/ColorSetter.h"
 
 #include "core/messages/MessageManager.h"

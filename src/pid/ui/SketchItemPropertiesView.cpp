@@ -1,4 +1,4 @@
-#include "app/ui/SketchItemPropertiesView.h"
+#include "pid/ui/SketchItemPropertiesView.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>

@@ -1,4 +1,4 @@
-#include "app/ui/MiniMapPanel.h"
+#include "interaction/ui/MiniMapPanel.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "app/ui/PrintingController.h"
+#include "tools/ui/PrintingController.h"
 
 #include <QBuffer>
 #include <QPageLayout>
