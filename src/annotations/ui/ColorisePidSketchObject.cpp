@@ -4,9 +4,7 @@
 #include "pid/repositories/DrawingState.h"
 #include "pid/sketch/BaseSketchItem.h"
 
-namespace qzr::app {
-
-using annotations::PIDSketchObject;
+namespace qzr::annotations {
 
 ColorisePidSketchObject::~ColorisePidSketchObject() {
     OnDestroy();
@@ -68,4 +66,4 @@ void ColorisePidSketchObject::OnResetClicked() {
     ChangeColor(std::nullopt, 1.0F);
 }
 
-}  // namespace qzr::app
+}  // namespace qzr::annotations

@@ -33,7 +33,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/localization/ScriptLocalization.h"
 
-namespace qzr::app {
+namespace qzr::annotations {
 
 using pid::sketch::SketchItemFactory;
 using pid::sketch::SketchItemType;
@@ -301,4 +301,4 @@ void SheetSketchPanel::RenameLayer() {
     }
 }
 
-}  // namespace qzr::app
+}  // namespace qzr::annotations

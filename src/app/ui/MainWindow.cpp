@@ -331,7 +331,7 @@ MainWindow::MainWindow(QWidget* parent)
     tools::InstallMeasuring(*this, *_view);
     tools::InstallIsolationPlanUnlockAtQuit();
     InstallAttributeListEditors();
-    PdfExportConfigurationDialog::Install(this);
+    pid::PdfExportConfigurationDialog::Install(this);
     // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
     // gets the login dialog.
     core::InstanceLocator::MarkLongLived<platform::IWaitBoxService>();
@@ -344,7 +344,7 @@ MainWindow::MainWindow(QWidget* parent)
     ConnectSheetSelection();
     InstallProjectCommands(this);
     InstallViewCommands(*this, *_view);
-    InstallPrinting(*_view);
+    tools::InstallPrinting(*_view);
     // The model hierarchy beside the 3D view.
     AddHierarchyDock(*this, *_view);
     // The user object tree beside it.
@@ -359,11 +359,12 @@ MainWindow::MainWindow(QWidget* parent)
         [view = _view] { view->RequestPresent(); });
     connect(_view, &engine::EngineView::frameFinished, this, &MainWindow::FollowStartUp);
     // The text search of the shown sheet, over the view's corner.
-    _sheetSearch = new SheetSearchBar(_view);
-    connect(_view, &engine::EngineView::frameFinished, _sheetSearch, &SheetSearchBar::Refresh);
+    _sheetSearch = new pid::SheetSearchBar(_view);
+    connect(_view, &engine::EngineView::frameFinished, _sheetSearch, &pid::SheetSearchBar::Refresh);
     // The properties of the selected sketch item, over the view's lower left corner.
-    _sketchProperties = new SketchItemPropertiesView(_view);
-    connect(_view, &engine::EngineView::frameFinished, _sketchProperties, &SketchItemPropertiesView::Refresh);
+    _sketchProperties = new pid::SketchItemPropertiesView(_view);
+    connect(_view, &engine::EngineView::frameFinished, _sketchProperties,
+            &pid::SketchItemPropertiesView::Refresh);
     // The desktop's quit shortcut takes the same road as closing the window.
     auto* quit = new QAction(this);
     quit->setObjectName("QuitAction");
@@ -672,12 +673,12 @@ void MainWindow::FollowStartUp() {
     if (!_sketchPanel && setup->State() == Setup::LoadState::Loaded) {
         // The sketch group of the sheet menu.
         engine::SceneObject* sketch = engine::SceneObject::Create("SheetSketchPanel");
-        _sketchPanel = sketch->AddComponent<SheetSketchPanel>(
+        _sketchPanel = sketch->AddComponent<annotations::SheetSketchPanel>(
             findChild<QListWidget*>("SorviPidLayerList"), findChild<QLineEdit*>("SorviPidLayerName"),
             findChild<QListWidget*>("SorviPidSymbolCatalogue"));
-        SheetSketchPanel::AddLayerWidgets(*sketch, findChild<QAbstractButton*>("SorviPidCreateLayer"),
-                                          findChild<QAbstractButton*>("SorviPidEditLayerName"),
-                                          findChild<QLineEdit*>("SorviPidLayerName"));
+        annotations::SheetSketchPanel::AddLayerWidgets(
+            *sketch, findChild<QAbstractButton*>("SorviPidCreateLayer"),
+            findChild<QAbstractButton*>("SorviPidEditLayerName"), findChild<QLineEdit*>("SorviPidLayerName"));
     }
     if (_titleNamesPackage || setup->State() != Setup::LoadState::Loaded) {
         return;

@@ -40,21 +40,21 @@ namespace {
 class Installer final : public engine::Component {
 protected:
     void Update() override {
-        static std::unique_ptr<ShellPidTabBar> bar;
+        static std::unique_ptr<pid::ShellPidTabBar> bar;
         if (shell::TabButtonController* tabs = shell::TabButtonController::Instance()) {
             if (bar) {
                 core::InstanceLocator::UnregisterInstance<pid::IPdfTabBar>(bar.get());
                 core::InstanceLocator::UnregisterInstance<pid::ISorviPidTabBar>(bar.get());
                 core::InstanceLocator::UnregisterInstance<attributes::IThreeDTabSwitcher>(bar.get());
             }
-            bar = std::make_unique<ShellPidTabBar>(*tabs);
+            bar = std::make_unique<pid::ShellPidTabBar>(*tabs);
             FollowTabsInThreeDView(*tabs);
             core::InstanceLocator::RegisterInstance<pid::ISorviPidTabBar>(bar.get(), true);
             core::InstanceLocator::RegisterInstance<pid::IPdfTabBar>(bar.get(), true);
             core::InstanceLocator::RegisterInstance<attributes::IThreeDTabSwitcher>(bar.get(), true);
             if (core::InstanceLocator::Resolve<pid::ISorviPidMessageBoxes>() == nullptr) {
                 core::InstanceLocator::RegisterInstance<pid::ISorviPidMessageBoxes>(
-                    std::make_shared<ShellPidMessageBoxes>(), true);
+                    std::make_shared<pid::ShellPidMessageBoxes>(), true);
                 core::InstanceLocator::MarkLongLived<pid::ISorviPidMessageBoxes>();
             }
             engine::Destroy(&sceneObject());

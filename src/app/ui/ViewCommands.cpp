@@ -131,7 +131,7 @@ void InstallViewCommands(QMainWindow& window, engine::EngineView& view) {
         const auto* overlay = interaction::views::ModelStatsOverlay::Instance();
         loading->Refresh(overlay != nullptr ? overlay->LoadingCircleThreshold() : 0.0F);
     });
-    auto* minimap = new MiniMapPanel(&view);
+    auto* minimap = new interaction::MiniMapPanel(&view);
     QObject::connect(&view, &engine::EngineView::frameFinished, minimap, [minimap] { minimap->Refresh(); });
 
     QObject::connect(&view, &engine::EngineView::frameFinished, stats, [stats] {

@@ -42,7 +42,7 @@
 #include "shell/ui/FileChooserManager.h"
 #include "testing/core/RunCommand.h"
 
-namespace qzr::app {
+namespace qzr::pid {
 namespace {
 
 namespace fs = std::filesystem;
@@ -105,7 +105,7 @@ protected:
         return output;
     }
 
-    test::SampleWindowRun run{"qzr-pdf-export"};
+    app::test::SampleWindowRun run{"qzr-pdf-export"};
     fs::path _out;
     std::vector<std::string> opened;
 };
@@ -366,4 +366,4 @@ TEST(PdfExportFileNamesTest, EveryExportedSheetGetsAFileOfItsOwnInTheFolder) {
 }
 
 }  // namespace
-}  // namespace qzr::app
+}  // namespace qzr::pid

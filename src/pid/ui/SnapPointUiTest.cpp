@@ -24,7 +24,7 @@
 #include "pid/view/SorviPidView.h"
 #include "shell/ui/DialogFrame.h"
 
-namespace qzr::app {
+namespace qzr::pid {
 namespace {
 
 using math::types::Vector2;
@@ -114,7 +114,7 @@ protected:
         run.Frames(3);
     }
 
-    test::SampleWindowRun run{"qzr-snap-point-ui"};
+    app::test::SampleWindowRun run{"qzr-snap-point-ui"};
     pid::SorviPidView* view = nullptr;
 };
 
@@ -290,4 +290,4 @@ TEST_F(SnapPointUiTest, ThePropertiesViewEditsTheSelectedItemsNameAndSizeAsUndoa
 }
 
 }  // namespace
-}  // namespace qzr::app
+}  // namespace qzr::pid
