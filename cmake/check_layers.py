@@ -13,7 +13,8 @@ include, below the include roots ("model/files/X.h" is src/model/files/X.h).
 The table (layer_rules.txt beside this script unless given) holds the rules:
 
 - "layers": the line of layers, bottom-up. Each library of src/ may depend only on libraries of a lower
-  layer (its ui/ library also on the library itself); its tests on nothing above it. An include is
+  layer (its ui/ library also on the library itself); its tests on nothing above it, but for the tests of a
+  ui/ library, which show the feature in the program's window. An include is
   allowed when the library that holds the file it reaches is the including file's own or one it depends
   on, directly or through others.
 - "order": inside a library, a subfolder's code may include only itself and the subfolders before it (its
@@ -43,6 +44,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 # Test sources, headers that only tests include (named ...TestSupport.h) and fuzz targets with their headers.
 TEST = re.compile(r"(Test\.(cpp|cc)|TestSupport\.h|Fuzzer\.(cc|h))$")
 PUBLIC_LIST = "public_headers.txt"
+# The tests of a ui/ library: they show the feature in the program's window, so they may use any library.
+UI_TEST = re.compile(r"/ui/[^/]*Test\.cpp$|/ui/[^/]*TestSupport\.h$")
 KINDS = ("layers", "order", "pending", "header", "peer", "framework", "system", "generated", "fence")
 
 
@@ -229,7 +232,7 @@ class Layers:
         """Whether the design's layers let a file of src/ include a file of the library `target`, whatever
         the build's links say: a library of a lower layer, the file's own library, or the library whose ui/
         library the file belongs to."""
-        if not rel.startswith("src/") or not self.table.layers:
+        if not rel.startswith("src/") or not self.table.layers or UI_TEST.search(rel):
             return True
         own_name = rel.split("/")[1]
         name, rank = self.design_layer(target)
@@ -262,6 +265,8 @@ class Layers:
                 continue
             own = ranks[name]
             library = is_library(target, folder)
+            if not library and folder.endswith("/ui"):
+                continue  # UI tests drive the whole window, as a user meets the feature
             for dep in deps:
                 dep_name, dep_rank = self.design_layer(dep)
                 if library:
