@@ -731,7 +731,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         g_restartToStartScreen = false;  // the window's own close button quits
     }
     // Before a model opens nothing can be unsaved: the start screen closes at once.
-    if (startScreen() != nullptr || shell::ShellAllowsQuit()) {
+    if (startScreen() != nullptr || shell::ShellAllowsQuit(g_restartToStartScreen)) {
         event->accept();
     } else {
         event->ignore();

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -295,6 +296,35 @@ TEST_F(SettingsPanelUiTest, TheSheetSettingsTabChangesTheSheetsSettingsAndKeepsT
     EXPECT_EQ(kept->Settings->GetData(SettingKeys::SorviPidMarkerColor), shell::settings::Json("#00FF0080"));
     OpenPanel();
     EXPECT_FALSE(Shown("SorviPidSettingsPanel"));
+}
+
+// German picked in the settings: the side menu's buttons and group headers follow at once, without a
+// restart; the list offers the two languages only; "P&ID" keeps its "&". English again at the end.
+TEST_F(SettingsPanelUiTest, ALanguagePickedInTheSettingsIsTheSideMenusAtOnce) {
+    OpenPanel();
+    auto* language = Find<QComboBox>("LocalizationLanguage");
+    ASSERT_NE(language, nullptr);
+    QStringList offered;
+    for (int i = 0; i < language->count(); ++i) {
+        offered << language->itemText(i);
+    }
+    EXPECT_EQ(offered, (QStringList{"English", "German"}));
+    auto* fit = Find("Fit");
+    auto* sheetSettings = Find("OpenSorviPidConfigTab");
+    ASSERT_NE(fit, nullptr);
+    ASSERT_NE(sheetSettings, nullptr);
+    EXPECT_EQ(fit->text(), "Fit");
+    EXPECT_EQ(sheetSettings->text(), "P&&ID settings") << "the \"&\" is doubled: shown, no mnemonic";
+
+    language->setCurrentIndex(language->findText("German"));
+    run->Frames(2);
+    EXPECT_EQ(fit->text(), "Einpassen");
+    EXPECT_EQ(sheetSettings->text(), "R&&I-Einstellungen");
+    const QString tip = fit->toolTip();
+    language->setCurrentIndex(language->findText("English"));
+    run->Frames(2);
+    EXPECT_EQ(fit->text(), "Fit");
+    EXPECT_NE(fit->toolTip(), tip) << "the tooltip follows too";
 }
 
 }  // namespace
