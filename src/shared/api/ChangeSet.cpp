@@ -1,5 +1,7 @@
 #include "shared/api/ChangeSet.h"
 
+#include "base/Errors.h"
+
 #include "shared/api/CustomAttributeSourceDefinition.h"
 #include "shared/api/JsonFields.h"
 
@@ -8,7 +10,19 @@ namespace qzr::shared::ApiModel {
 using detail::Get;
 using detail::Put;
 
+namespace {
+
+// A member looked up in an array or a number finds nothing: such a text would read as no changes.
+void RequireObject(const nlohmann::ordered_json& json, const char* what) {
+    if (!json.is_object()) {
+        throw base::FormatError(std::string(what) + " is a JSON object, not " + json.type_name());
+    }
+}
+
+}  // namespace
+
 void from_json(const nlohmann::ordered_json& json, ChangeSetLine& value) {
+    RequireObject(json, "A changeset line");
     Get(json, "Id", value.Id);
     Get(json, "SourceValue", value.SourceValue);
     Get(json, "CustomValue", value.CustomValue);
@@ -28,6 +42,7 @@ void to_json(nlohmann::ordered_json& json, const ChangeSetLine& value) {
 }
 
 void from_json(const nlohmann::ordered_json& json, ChangeSet& value) {
+    RequireObject(json, "A changeset");
     Get(json, "Changes", value.Changes);
 }
 

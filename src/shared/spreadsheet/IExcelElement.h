@@ -2,6 +2,7 @@
 
 // An opened workbook of the spreadsheet wrapper: reading and writing the cells of its active sheet.
 
+#include <algorithm>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -42,6 +43,15 @@ public:
     // Whether a row of the active sheet holds any value; found from the cells the row holds, so that
     // it costs nothing for a row of a wide sheet that holds none.
     virtual bool RowHasValue(std::int32_t row) = 0;
+    // The first row from `row` on that holds a value, CellRangeRows() when none does: a reader that
+    // walks the rows this way costs what the sheet holds, not the height of its used range.
+    virtual std::int32_t NextRowWithValue(std::int32_t row) {
+        const std::int32_t rows = CellRangeRows();
+        while (row < rows && !RowHasValue(row)) {
+            ++row;
+        }
+        return std::min(row, rows);
+    }
 
     // A text becomes a text cell; a truth value, float, double or date (core::DateTime boxed as an
     // object) a cell of its own type; none an empty cell; any other value its text.
