@@ -11,6 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTest>
 
 #include <filesystem>
@@ -316,10 +317,25 @@ TEST_F(SettingsPanelUiTest, ALanguagePickedInTheSettingsIsTheSideMenusAtOnce) {
     EXPECT_EQ(fit->text(), "Fit");
     EXPECT_EQ(sheetSettings->text(), "P&&ID settings") << "the \"&\" is doubled: shown, no mnemonic";
 
+    // The tabs of the attributes panels beside the view.
+    const auto tabs = [] {
+        QStringList texts;
+        for (QTabBar* bar : run->Window().findChildren<QTabBar*>()) {
+            for (int i = 0; i < bar->count(); ++i) {
+                texts << bar->tabText(i);
+            }
+        }
+        return texts;
+    };
+    EXPECT_TRUE(tabs().contains("Attributes")) << tabs().join(", ").toStdString();
+    EXPECT_TRUE(tabs().contains("P&&ID attributes")) << tabs().join(", ").toStdString();
+
     language->setCurrentIndex(language->findText("German"));
     run->Frames(2);
     EXPECT_EQ(fit->text(), "Einpassen");
     EXPECT_EQ(sheetSettings->text(), "R&&I-Einstellungen");
+    EXPECT_TRUE(tabs().contains("Attribute")) << tabs().join(", ").toStdString();
+    EXPECT_TRUE(tabs().contains("R&&I-Attribute")) << tabs().join(", ").toStdString();
     const QString tip = fit->toolTip();
     language->setCurrentIndex(language->findText("English"));
     run->Frames(2);
