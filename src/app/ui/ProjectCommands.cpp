@@ -98,7 +98,7 @@ void InstallProjectCommands(QWidget* window, ProjectFileChooser chooser) {
                             }
                         } catch (const std::exception& e) {
                             ShowError(core::Format(
-                                shell::ScriptLocalization::Markup::TXT_ErrorSavingMessage(), e.what()));
+                                shell::ScriptLocalization::Tree_Labels::TXT_ErrorSavingProject(), e.what()));
                         }
                         // The written objects are saved now: their rows lose the "*".
                         if (window != nullptr) {

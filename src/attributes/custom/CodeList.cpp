@@ -6,6 +6,7 @@
 #include <exception>
 #include <unordered_map>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/text/Format.h"
@@ -19,19 +20,6 @@
 namespace qzr::attributes {
 
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 const std::unordered_map<std::string, math::types::Color>& NamedColors() {
     static const std::unordered_map<std::string, math::types::Color> names = [] {
@@ -117,7 +105,7 @@ std::optional<math::types::Color> ParseHtmlColor(std::string_view raw) {
     const std::string_view digits = std::string_view(text).substr(1);
     std::vector<int> values;
     for (char c : digits) {
-        const int digit = HexDigit(c);
+        const int digit = base::Ascii::HexValue(c);
         if (digit < 0) {
             return std::nullopt;
         }

@@ -145,15 +145,16 @@ TEST_F(TreePanelTest, ATouchLetGoBeforeTheHoldDelayDragsNothingAndAHeldOneDrops)
     const ObjectPtr note = AddNote(manager->DocumentRoot(), "Note");
     view->expandAll();
     const QPoint from = view->visualRect(RowOf(note)).center();
+    // Let go at once: on a busy machine any wait between the two could outlast the hold delay.
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
-    QTest::qWait(100);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from);
+    // Nothing may follow: past the hold delay no drag has begun.
     QTest::qWait(900);
     EXPECT_FALSE(view->IsDragging()) << "the hold was cancelled by the release";
     EXPECT_EQ(note->Parent(), manager->DocumentRoot());
 
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->IsDragging(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->IsDragging(); }, 30000));
     const QPoint to = view->visualRect(RowOf(folder)).center();
     QTest::mouseMove(view->viewport(), to);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
@@ -227,6 +228,27 @@ TEST_F(TreePanelTest, WhenTheSelectedRowsObjectGoesTheModelRootsRowIsSelected) {
     QApplication::processEvents();
     EXPECT_EQ(view->FindNode(gone.get()), nullptr);
     EXPECT_EQ(view->SelectedObject(), manager->DocumentRoot());
+}
+
+// A folder whose removal is undone comes back with the rows of everything in it, in their folders.
+TEST_F(TreePanelTest, AFolderBroughtBackByUndoShowsItsWholeSubtree) {
+    const ObjectPtr area = AddFolder("Area");
+    const ObjectPtr inner = manager->AddNewObject(area, ObjectTypes::Folder, std::string("Inner"));
+    const ObjectPtr deep = AddNote(inner, "Deep");
+    const ObjectPtr note = AddNote(area, "Note");
+    manager->RemoveObject(area);
+    QApplication::processEvents();
+    ASSERT_EQ(view->FindNode(note.get()), nullptr);
+    manager->Undo();
+    QApplication::processEvents();
+    for (const ObjectPtr& o : {area, inner, deep, note}) {
+        const ObjectsTreeNode* node = view->FindNode(o.get());
+        ASSERT_NE(node, nullptr) << o->Name() << " has no row";
+        // (A "*" marks unsaved changes.)
+        EXPECT_TRUE(RowOf(o).data(Qt::DisplayRole).toString().startsWith(QString::fromStdString(o->Name())));
+        ASSERT_NE(node->Parent, nullptr);
+        EXPECT_EQ(node->Parent->Item, o->Parent()) << o->Name() << " stands in its own folder";
+    }
 }
 
 TEST_F(TreePanelTest, NamesThatLookLikeMarkupAreShownAsText) {

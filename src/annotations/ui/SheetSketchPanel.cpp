@@ -1,4 +1,4 @@
-#include "app/ui/SheetSketchPanel.h"
+#include "annotations/ui/SheetSketchPanel.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "annotations/sheets/PIDSketchObject.h"
-#include "app/ui/ColorisePidSketchObject.h"
-#include "app/ui/DisplayActiveLayer.h"
-#include "app/ui/EditLayerController.h"
+#include "annotations/ui/ColorisePidSketchObject.h"
+#include "annotations/ui/DisplayActiveLayer.h"
+#include "annotations/ui/EditLayerController.h"
 #include "shell/ui/ColorSetter.h"
 
 #include "core/messages/MessageManager.h"
@@ -34,7 +34,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/localization/ScriptLocalization.h"
 
-namespace qzr::app {
+namespace qzr::annotations {
 
 using pid::sketch::SketchItemFactory;
 using pid::sketch::SketchItemType;
@@ -305,4 +305,4 @@ void SheetSketchPanel::RenameLayer() {
     }
 }
 
-}  // namespace qzr::app
+}  // namespace qzr::annotations
