@@ -15,8 +15,8 @@
 #include "core/text/Format.h"
 #include "core/text/Utf8.h"
 #include "model/elements/MasterElementStorage.h"
-#include "shared/text/PredicateParser.h"
 #include "shared/text/SearchRegex.h"
+#include "shared/uri/PredicateParser.h"
 
 namespace qzr::attributes {
 
