@@ -42,6 +42,12 @@ public:
     // Whether a row of the active sheet holds any value; found from the cells the row holds, so that
     // it costs nothing for a row of a wide sheet that holds none.
     virtual bool RowHasValue(std::int32_t row) = 0;
+    // Columns from 0 up to the last one of a row of the active sheet that holds a value, found from the
+    // cells the row holds; by default the whole cell range.
+    virtual std::int32_t RowColumns(std::int32_t row) {
+        static_cast<void>(row);
+        return CellRangeColumns();
+    }
 
     // A text becomes a text cell; a truth value, float, double or date (core::DateTime boxed as an
     // object) a cell of its own type; none an empty cell; any other value its text.
