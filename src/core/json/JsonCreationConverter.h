@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/Errors.h"
-#include "core/text/Format.h"
-#include "core/services/IBindingProvider.h"
 #include "core/json/JsonSerializerSettings.h"
+#include "core/services/IBindingProvider.h"
+#include "core/text/Format.h"
 
 namespace qzr::core {
 
@@ -23,17 +23,16 @@ public:
 
     bool CanWrite() const override { return false; }
 
-    nlohmann::ordered_json Write(const std::shared_ptr<TBase>&,
-                                 const JsonSerializerSettings&) const override {
+    core::OrderedJson Write(const std::shared_ptr<TBase>&, const JsonSerializerSettings&) const override {
         throw base::NotSupportedError("JsonCreationConverter does not write");
     }
 
-    std::optional<std::shared_ptr<TBase>> Read(const nlohmann::ordered_json& json,
+    std::optional<std::shared_ptr<TBase>> Read(const core::OrderedJson& json,
                                                const JsonSerializerSettings& settings) const override {
         if (json.is_null()) {
             return std::shared_ptr<TBase>();
         }
-        const nlohmann::ordered_json* type = json.is_object() ? FindJsonMember(json, "Type", false) : nullptr;
+        const core::OrderedJson* type = json.is_object() ? FindJsonMember(json, "Type", false) : nullptr;
         if (type == nullptr) {
             throw base::FormatError(
                 Format("Error deserializing json - Type property missing in object: {0}", json.dump(2)));
@@ -43,7 +42,8 @@ public:
         std::shared_ptr<TBase> instance =
             binding != nullptr ? binding->Create<TBase>(json, settings) : nullptr;
         if (!instance) {
-            throw base::FormatError("No class is bound to the type " + type->dump() + " of " + TypeName<TBase>());
+            throw base::FormatError("No class is bound to the type " + type->dump() + " of " +
+                                    TypeName<TBase>());
         }
         return instance;
     }

@@ -8,7 +8,7 @@ namespace qzr::shared::ApiModel {
 using detail::Get;
 using detail::Put;
 
-void from_json(const nlohmann::ordered_json& json, ChangeSetLine& value) {
+void from_json(const core::OrderedJson& json, ChangeSetLine& value) {
     Get(json, "Id", value.Id);
     Get(json, "SourceValue", value.SourceValue);
     Get(json, "CustomValue", value.CustomValue);
@@ -17,8 +17,8 @@ void from_json(const nlohmann::ordered_json& json, ChangeSetLine& value) {
     Get(json, "IsSessionChange", value.IsSessionChange);
 }
 
-void to_json(nlohmann::ordered_json& json, const ChangeSetLine& value) {
-    json = nlohmann::ordered_json::object();
+void to_json(core::OrderedJson& json, const ChangeSetLine& value) {
+    json = core::OrderedJson::object();
     Put(json, "Id", value.Id);
     Put(json, "SourceValue", value.SourceValue);
     Put(json, "CustomValue", value.CustomValue);
@@ -27,24 +27,24 @@ void to_json(nlohmann::ordered_json& json, const ChangeSetLine& value) {
     Put(json, "IsSessionChange", value.IsSessionChange);
 }
 
-void from_json(const nlohmann::ordered_json& json, ChangeSet& value) {
+void from_json(const core::OrderedJson& json, ChangeSet& value) {
     Get(json, "Changes", value.Changes);
 }
 
-void to_json(nlohmann::ordered_json& json, const ChangeSet& value) {
-    json = nlohmann::ordered_json::object();
+void to_json(core::OrderedJson& json, const ChangeSet& value) {
+    json = core::OrderedJson::object();
     Put(json, "Changes", value.Changes);
 }
 
-void from_json(const nlohmann::ordered_json& json, CustomAttributeSourceDefinition& value) {
+void from_json(const core::OrderedJson& json, CustomAttributeSourceDefinition& value) {
     Get(json, "Id", value.Id);
     Get(json, "SourceAttribute", value.SourceAttribute);
     Get(json, "Filter", value.Filter);
     Get(json, "DefaultValue", value.DefaultValue);
 }
 
-void to_json(nlohmann::ordered_json& json, const CustomAttributeSourceDefinition& value) {
-    json = nlohmann::ordered_json::object();
+void to_json(core::OrderedJson& json, const CustomAttributeSourceDefinition& value) {
+    json = core::OrderedJson::object();
     Put(json, "Id", value.Id);
     Put(json, "SourceAttribute", value.SourceAttribute);
     Put(json, "Filter", value.Filter);

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <string>
 
-#include "shared/text/DocumentLinkParser.h"
 #include "shared/colors/ExcelColorFileParser.h"
 #include "shared/spreadsheet/ExcelWrapper.h"
 #include "shared/spreadsheet/IExcelElement.h"
+#include "shared/text/DocumentLinkParser.h"
 
 namespace qzr::shared {
 namespace {
