@@ -74,11 +74,7 @@ inline double Ms(Clock::duration d) {
 class OnDemandFrames final : public engine::IFrameRenderer {
 public:
     explicit OnDemandFrames(engine::IFrameRenderer& scene) : _scene(scene) {}
-    bool NeedsRender() const override {
-        using model::render::RenderController;
-        return !RenderController::IsInitialized() ||
-               RenderController::PendingUpdateType() != RenderController::UpdateType::None;
-    }
+    bool NeedsRender() const override { return model::render::RenderController::HasScenePictureToDraw(); }
     void Render() override { _scene.Render(); }
 
 private:
@@ -111,7 +107,7 @@ inline bool RunFrames(const std::function<bool()>& done, Clock::duration timeout
 // Starts the program on the package in `folder` (a headless context must be current), waits until it has
 // loaded and settled, draws a picture and lets the view come to rest: the follow-up picture a screen update
 // schedules a few frames on would otherwise be drawn during the work timed next. False when the package
-// did not load.
+// did not load or its picture was not drawn in time.
 inline bool StartProgram(const std::string& folder, Clock::duration timeout, long& frames) {
     engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(1280, 800, 24, 1));
     static OnDemandFrames onDemand(engine::SceneRenderer::Install());
@@ -134,8 +130,11 @@ inline bool StartProgram(const std::string& folder, Clock::duration timeout, lon
     const auto renders =
         RenderController::OnRequiredFrameRendered().Subscribe([&rendered] { rendered = true; });
     RenderController::ForceScreenUpdate(RenderController::UpdateType::Immediate);
-    RunFrames([&] { return rendered; }, timeout, frames);
+    const bool drawn = RunFrames([&] { return rendered; }, timeout, frames);
     RenderController::OnRequiredFrameRendered().Unsubscribe(renders);
+    if (!drawn) {
+        return false;
+    }
     std::int32_t resting = 0;
     return RunFrames(
         [&] {

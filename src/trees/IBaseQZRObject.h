@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/jobs/Routine.h"
@@ -102,6 +103,11 @@ public:
     virtual bool CanImportInTree() const = 0;
     virtual bool CanExportFromTree() const = 0;
     virtual std::string ToString() const = 0;
+
+    // The saved forms of children this program could not read (a kind of a newer version, damaged
+    // content), by their keys in the project file: kept as they were read and written back with this
+    // object whenever it is saved, so that opening and saving a project loses none of it.
+    std::vector<std::pair<std::string, ContainerPtr>> UnreadChildren;
 };
 
 class IEditable {

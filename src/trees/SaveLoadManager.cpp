@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "base/Errors.h"
@@ -12,6 +13,7 @@
 #include "platform/access/DirectFileDownloader.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
+#include "platform/files/ReplaceFile.h"
 #include "shared/containers/ContainerFileTypes.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "trees/FolderObject.h"
@@ -64,30 +66,6 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
         throw base::IOError("Cannot read all of " + path);
     }
     return bytes;
-}
-
-// Writes beside the target and replaces it only once the bytes are complete on disk.
-void WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            throw base::IOError("Cannot create file: " + path);
-        }
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            throw base::IOError("Cannot write file: " + path);
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        throw base::IOError("Cannot write file: " + path + ": " + error.message());
-    }
 }
 
 }  // namespace
@@ -208,6 +186,9 @@ ContainerPtr SaveLoadManager::SaveDependenciesRecursive(const ObjectPtr& item,
                                                      std::move(childContainer));
         }
     }
+    for (const auto& [key, unread] : item->UnreadChildren) {
+        container->Dependencies.insert_or_assign(UniqueKey(container->Dependencies, key), unread);
+    }
     return container;
 }
 
@@ -245,7 +226,8 @@ bool SaveLoadManager::Save(const std::string& path, const ObjectPtr& root) {
     if (bytes.empty()) {
         return false;
     }
-    WriteFileReplacing(path, bytes);
+    // Beside the target first, so that a failure leaves the saved project as it was.
+    platform::ReplaceFileContent(path, bytes);
     // Only now is the work on disk.
     for (const auto& object : written) {
         object->SetPendingChanges(false);
@@ -335,6 +317,11 @@ ObjectPtr SaveLoadManager::Load(const SerializationContainer& container, const O
             object->IsBaseLevel() && !object->Children().empty() ? object->Children().back() : object;
         if (!object->IsBaseLevel()) {
             object->SetParent(parent ? parent : _manager.DocumentRoot());
+        } else if (!object->UnreadChildren.empty()) {
+            // The project's own children join the tree's root, and so do those that could not be read.
+            auto& kept = _manager.DocumentRoot()->UnreadChildren;
+            std::move(object->UnreadChildren.begin(), object->UnreadChildren.end(), std::back_inserter(kept));
+            object->UnreadChildren.clear();
         }
         _manager.LoadIntoTree(object, callDefaultAction, false);
         return last;
@@ -354,7 +341,7 @@ ObjectPtr SaveLoadManager::LoadFromContainerRecursive(const SerializationContain
     const FeatureTypes type = container.Info ? container.Info->FeatureType : FeatureTypes::Unknown;
     const auto* reader = ObjectTypeRegistry::Instance().FindReader(type);
     if (reader == nullptr) {
-        throw base::ArgumentError("Unknown object type: " + container.Content.value_or(std::string()));
+        throw base::ArgumentError("Unknown object type: " + shared::ToString(type));
     }
     ObjectPtr object = (*reader)(container, parent);
     if (!object) {
@@ -381,8 +368,9 @@ ObjectPtr SaveLoadManager::LoadFromContainerRecursive(const SerializationContain
         try {
             LoadFromContainerRecursive(*nested, object);
         } catch (const std::exception& e) {
-            core::Logger().LogError("Error loading: " + key);
-            core::Logger().LogError(e.what());
+            core::Logger().LogError("The object " + key + " cannot be read (" + e.what() +
+                                    "); it is kept as it is and saved again with the project");
+            object->UnreadChildren.emplace_back(key, nested);
         }
     }
     if (container.Dependencies.empty()) {

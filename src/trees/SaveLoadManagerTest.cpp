@@ -12,6 +12,7 @@
 #include "core/services/InstanceLocator.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shared/containers/SerializationContainer.h"
+#include "testing/core/CapturingLogger.h"
 #include "trees/DrawingObject.h"
 #include "trees/FolderObject.h"
 #include "trees/ModelObject.h"
@@ -235,6 +236,74 @@ TEST_F(SaveLoadManagerTest, ABrokenNestedContainerDoesNotStopTheRest) {
     project.Dependencies.insert_or_assign("good", good);
     projects->Load(project, manager->DocumentRoot(), false);
     EXPECT_EQ(Describe(*manager->DocumentRoot()), "Model[good]");
+}
+
+TEST_F(SaveLoadManagerTest, WhatCouldNotBeReadIsSavedAgainUnchanged) {
+    // A kind of a newer version at the top and inside a folder, beside a folder that reads.
+    std::optional<core::DateTime> date;
+    auto project = MakeGroupContainer("p", shared::FeatureTypes::Files, date);
+    auto newer = MakeGroupContainer("newer", static_cast<shared::FeatureTypes>(99), date);
+    newer->Content = R"({"secret":"the newer kind's content"})";
+    newer->FileDependencies.insert_or_assign("data.bin", std::vector<std::uint8_t>{1, 2, 3});
+    auto folder = MakeGroupContainer("good", shared::FeatureTypes::Folder, date);
+    auto inner = MakeGroupContainer("inner", static_cast<shared::FeatureTypes>(98), date);
+    folder->Dependencies.insert_or_assign("inner", inner);
+    project->Dependencies.insert_or_assign("newer", newer);
+    project->Dependencies.insert_or_assign("good", folder);
+    std::vector<std::uint8_t> bytes;
+    project->Serialize(bytes);
+    const std::string path = Path("newer.qzrf");
+    WriteAll(path, bytes);
+
+    qzr::testing::ScopedLogCapture log;
+    ASSERT_TRUE(projects->Load(path, manager->DocumentRoot()));
+    EXPECT_EQ(Describe(*manager->DocumentRoot()), "Model[good]");
+    // The message names the kind, never the content.
+    EXPECT_TRUE(log->Contains("Unknown object type: 99"))
+        << ::testing::PrintToString(log->Texts(core::LogLevel::Error));
+    EXPECT_FALSE(log->Contains("the newer kind's content"));
+
+    ASSERT_TRUE(projects->Save(path, manager->DocumentRoot()));
+    const auto saved = shared::SerializationContainer::Parse(ReadAll(path));
+    ASSERT_TRUE(saved.Dependencies.contains("newer"));
+    const auto& kept = *saved.Dependencies.at("newer");
+    EXPECT_EQ(static_cast<int>(kept.Info->FeatureType), 99);
+    EXPECT_EQ(kept.Content, newer->Content);
+    EXPECT_EQ(kept.Info->Identifier, newer->Info->Identifier);
+    ASSERT_TRUE(kept.FileDependencies.contains("data.bin"));
+    EXPECT_EQ(kept.FileDependencies.at("data.bin"), (std::vector<std::uint8_t>{1, 2, 3}));
+    ASSERT_TRUE(saved.Dependencies.contains("good"));
+    const auto& good = *saved.Dependencies.at("good");
+    ASSERT_TRUE(good.Dependencies.contains("inner"));
+    EXPECT_EQ(static_cast<int>(good.Dependencies.at("inner")->Info->FeatureType), 98);
+}
+
+TEST_F(SaveLoadManagerTest, SavingThroughALinkWritesTheLinkedFileAndKeepsTheLinkAndItsMode) {
+    BuildTree();
+    std::filesystem::create_directories(folder / "real");
+    const auto real = folder / "real" / "p.qzrf";
+    WriteAll(real.string(), {'o', 'l', 'd'});
+    std::filesystem::permissions(real,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_read,
+                                 std::filesystem::perm_options::replace);
+    std::filesystem::create_symlink("real/p.qzrf", folder / "link.qzrf");
+
+    ASSERT_TRUE(projects->Save(Path("link.qzrf"), manager->DocumentRoot()));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.qzrf"));
+    EXPECT_EQ(ReadAll(real.string()), projects->SaveToBytes(manager->DocumentRoot()));
+    EXPECT_EQ(std::filesystem::status(real).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+
+    // A failure names its cause.
+    try {
+        projects->Save(Path("missing/p.qzrf"), manager->DocumentRoot());
+        FAIL() << "no error";
+    } catch (const base::IOError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot create file: " + Path("missing/p.qzrf") + ": No such file or directory");
+    }
 }
 
 TEST_F(SaveLoadManagerTest, AReferenceToAnObjectLeftOutIsWrittenAsAFullCopy) {

@@ -232,9 +232,7 @@ public:
     bool NeedsRender() const override {
         using model::render::RenderController;
         // A picture drawn in parts goes on in the frames after its request.
-        return !RenderController::IsInitialized() ||
-               RenderController::PendingUpdateType() != RenderController::UpdateType::None ||
-               RenderController::IsSlicingScenePicture() ||
+        return RenderController::HasScenePictureToDraw() ||
                RenderController::CurrentRenderMode() == RenderController::RenderMode::SorviPid ||
                RenderController::CurrentRenderMode() == RenderController::RenderMode::Pdf ||
                RenderController::VrModeEnabled() || RenderController::RenderTarget() != nullptr ||

@@ -742,6 +742,10 @@ bool RenderController::IsSlicingScenePicture() {
     return S().sliced.active;
 }
 
+bool RenderController::HasScenePictureToDraw() {
+    return !IsInitialized() || PendingUpdateType() != UpdateType::None || IsSlicingScenePicture();
+}
+
 core::Event<>& RenderController::OnResolutionChanged() {
     static core::Event<> event;
     return event;

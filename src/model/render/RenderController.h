@@ -123,6 +123,10 @@ public:
     static void SetSceneSliceBudget(std::chrono::nanoseconds budget);
     static void SetSceneSliceMinimumTriangles(std::int64_t triangles);
     static bool IsSlicingScenePicture();
+    // Whether a frame has a scene picture to draw: the controller is not there yet, an update is pending,
+    // or a picture in parts is under way. Every loop that draws on demand asks this one question, so that
+    // none waits for a picture whose parts it never draws.
+    static bool HasScenePictureToDraw();
 
     static core::Event<>& OnResolutionChanged();
     static core::Event<engine::Camera&>& OnCameraPostRender();

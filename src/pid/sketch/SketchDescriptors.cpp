@@ -747,9 +747,12 @@ std::shared_ptr<BaseDescriptor> DescriptorFromJson(const Json& json) {
         throw base::FormatError("Error deserializing json - Type property missing in object: " +
                                 json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
     }
-    auto descriptor =
-        SketchItemTypeToDescriptorBinding::Create(static_cast<SketchItemType>(ReadInt32(*type, "Type", 0)));
+    const auto kind = static_cast<SketchItemType>(ReadInt32(*type, "Type", 0));
+    auto descriptor = SketchItemTypeToDescriptorBinding::Create(kind);
     descriptor->ApplyJson(json);
+    // The kind is the one whose descriptor read the members: a second member naming the type in other
+    // case ("TYpe") must not make it write itself as a kind whose descriptor cannot read it.
+    descriptor->Type = kind;
     return descriptor;
 }
 

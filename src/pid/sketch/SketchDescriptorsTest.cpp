@@ -220,6 +220,21 @@ TEST(SketchDescriptorsTest, ReadingFillsConstructorDefaultsAndKeepsCaseInsensiti
     EXPECT_EQ(read[0]->Color.a, 0) << "no colour: the constructor's";
 }
 
+TEST(SketchDescriptorsTest, TheTypeThatChoseTheKindIsTheOneWritten) {
+    // Two members name the type in different case: the first chose the rectangle that read the rest.
+    for (const char* text : {R"([{"Type":5,"TYpe":6,"Width":3}])", R"([{"TYpe":6,"Type":5,"Width":3}])"}) {
+        SCOPED_TRACE(text);
+        const auto read = ReadDescriptors(text);
+        ASSERT_EQ(read.size(), 1U);
+        EXPECT_EQ(read[0]->Type, SketchItemType::Rectangle);
+        const std::string written = WriteDescriptors(read);
+        const auto again = ReadDescriptors(written);
+        ASSERT_EQ(again.size(), 1U);
+        EXPECT_EQ(dynamic_cast<RectangleDescriptor&>(*again[0]).Width, 3);
+        EXPECT_EQ(WriteDescriptors(again), written);
+    }
+}
+
 TEST(SketchDescriptorsTest, ColoursAreWrittenRoundedHalfToEvenAndReadLeniently) {
     EXPECT_EQ(ColorToHex({1, 0.5F, 0, 0.5F}, false), "#FF8000");
     EXPECT_EQ(ColorToHex({1, 0.5F, 0, 0.5F}, true), "#FF800080");

@@ -26,7 +26,11 @@ void MoveStoredHiddenMenuItems() {
         const auto text = UserConfiguration::ReadText();
         const auto config = text ? GlobalConfigModel::FromJson(*text) : nullptr;
         if (!config || !config->Settings->Has(SettingKeys::HiddenMenuItems)) {
-            UserConfiguration::Record(SettingKeys::HiddenMenuItems, Json(HiddenMenuItemsFromText(*setting)));
+            // Kept where they are until the user's configuration holds them.
+            if (!UserConfiguration::Record(SettingKeys::HiddenMenuItems,
+                                           Json(HiddenMenuItemsFromText(*setting)))) {
+                return;
+            }
         }
         stored.DeleteKey(MenuItemManager::SettingKey);
         stored.Save();
