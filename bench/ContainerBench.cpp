@@ -4,12 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <lz4.h>
-
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "Lz4Blocks.h"
 #include "model/files/ZipUtils.h"
 #include "model/io/LZ4Stream.h"
 #include "model/schema/MeshSerializer.h"
@@ -20,21 +19,13 @@ namespace {
 
 namespace SM = qzr::model::SerializationModel;
 using qzr::shared::ChunkedStream;
-namespace LZ4Container = qzr::model::LZ4Container;
 using qzr::model::ZipUtils;
-using qzr::shared::MemoryStream;
-
-struct Block {
-    std::size_t offset;
-    int compressedLength;
-    int plainLength;
-};
 
 struct Fixture {
     std::vector<std::uint8_t> plain;
     std::vector<std::uint8_t> container;
     std::unique_ptr<ChunkedStream> download;
-    std::vector<Block> blocks;
+    std::vector<qzr::bench::Lz4Block> blocks;
 };
 
 // An octree message of 200,000 objects: the file kind the container carries in bulk.
@@ -62,14 +53,7 @@ const Fixture& Data() {
             f.download->AddChunk(std::vector<std::uint8_t>(
                 f.container.begin() + at, f.container.begin() + std::min(f.container.size(), at + 65536)));
         }
-        MemoryStream in(f.container);
-        while (const auto flags = LZ4Container::ReadVarint(in)) {
-            const auto plainLength = *LZ4Container::ReadVarint(in);
-            const auto dataLength = (*flags & 1) ? *LZ4Container::ReadVarint(in) : plainLength;
-            f.blocks.push_back({static_cast<std::size_t>(in.Position()), static_cast<int>(dataLength),
-                                static_cast<int>(plainLength)});
-            in.Seek(static_cast<std::int64_t>(dataLength), qzr::shared::SeekOrigin::Current);
-        }
+        f.blocks = qzr::bench::Lz4BlocksOf(f.container);
         return f;
     }();
     return fixture;
@@ -99,17 +83,15 @@ void BM_ChunkedStream(benchmark::State& state) {
 }
 BENCHMARK(BM_ChunkedStream)->Unit(benchmark::kMillisecond);
 
+std::size_t DecompressBare() {
+    static std::vector<std::uint8_t> plain(Data().plain.size());
+    return qzr::bench::DecompressBare(Data().container, Data().blocks, plain);
+}
+
 void BM_BareLZ4(benchmark::State& state) {
     const auto& f = Data();
-    std::vector<char> plain(f.plain.size());
     for (auto _ : state) {
-        std::size_t total = 0;
-        for (const auto& block : f.blocks) {
-            const auto* source = reinterpret_cast<const char*>(f.container.data() + block.offset);
-            total += static_cast<std::size_t>(
-                LZ4_decompress_safe(source, plain.data() + total, block.compressedLength, block.plainLength));
-        }
-        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(DecompressBare());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.plain.size()));
 }
@@ -136,19 +118,7 @@ int main(int argc, char** argv) {
 
     const auto& f = Data();
     g_chunkedSeconds = SecondsPerRun([] { benchmark::DoNotOptimize(DecodeThroughChunkedStream()); }, 20);
-    g_bareSeconds = SecondsPerRun(
-        [] {
-            const auto& d = Data();
-            static std::vector<char> plain(d.plain.size());
-            std::size_t total = 0;
-            for (const auto& block : d.blocks) {
-                total += static_cast<std::size_t>(
-                    LZ4_decompress_safe(reinterpret_cast<const char*>(d.container.data() + block.offset),
-                                        plain.data() + total, block.compressedLength, block.plainLength));
-            }
-            benchmark::DoNotOptimize(total);
-        },
-        20);
+    g_bareSeconds = SecondsPerRun([] { benchmark::DoNotOptimize(DecompressBare()); }, 20);
     const double mb = static_cast<double>(f.plain.size()) / 1e6;
     std::printf(
         "container of %.1f MB plain in %zu chunks from 64 KiB download blocks: ChunkedStream %.0f MB/s, bare "

@@ -1,7 +1,7 @@
 // Decoding mesh node files into the shared mesh storage, normals included, in triangles per second:
 // the plain node stream of each layout, and the whole file through the chunk container as the node
-// job reads it, against LZ4 decompression alone of the same container. The input is made once and read in
-// place, so only the decoding is timed. The figures are printed again after the run for comparison.
+// job reads it, against bare LZ4_decompress_safe of the same container's blocks. The input is made once and
+// read in place, so only the decoding is timed. The figures are printed again after the run for comparison.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Lz4Blocks.h"
 #include "model/elements/IElementStorage.h"
 #include "model/files/OctreeNodeDeserializer.h"
 #include "model/io/LZ4Stream.h"
@@ -109,6 +110,9 @@ struct NodeFile {
     std::shared_ptr<MemoryStream> plain;
     std::shared_ptr<MemoryStream> contained;
     std::size_t plainLength = 0;
+    // The container's bytes and its blocks, for the bare decompression.
+    std::vector<std::uint8_t> containerBytes;
+    std::vector<qzr::bench::Lz4Block> blocks;
 };
 
 const NodeFile& FileOf(int majorVersion) {
@@ -117,7 +121,9 @@ const NodeFile& FileOf(int majorVersion) {
     if (!file.plain) {
         const auto plain = MeshNodeWriter::WritePlain(Data().parts, MeshNodeWriter::OptionsFor(majorVersion));
         file.plainLength = plain.size();
-        file.contained = std::make_shared<MemoryStream>(MeshNodeWriter::Contain(plain));
+        file.containerBytes = MeshNodeWriter::Contain(plain);
+        file.blocks = qzr::bench::Lz4BlocksOf(file.containerBytes);
+        file.contained = std::make_shared<MemoryStream>(file.containerBytes);
         file.plain = std::make_shared<MemoryStream>(plain);
     }
     return file;
@@ -166,22 +172,18 @@ void Decode(benchmark::State& state, const char* name, int majorVersion, bool th
     g_seconds[name] = runs > 0 ? (ThreadSeconds() - cpuStart) / static_cast<double>(runs) : 0;
 }
 
-// The baseline of the decoding: the same container only decompressed, into one buffer kept across runs.
+// The baseline of the decoding: bare LZ4_decompress_safe of the same container's blocks, into one buffer
+// kept across runs; no stream of ours is involved.
 void BM_Lz4DecompressionAlone(benchmark::State& state) {
     const NodeFile& file = FileOf(6);
     std::vector<std::uint8_t> plain(file.plainLength);
     const double cpuStart = ThreadSeconds();
     std::int64_t runs = 0;
     for (auto _ : state) {
-        file.contained->SetPosition(0);
-        qzr::model::LZ4DecoderStream stream(file.contained, qzr::model::LZ4StreamFlags::IsolateInnerStream);
-        std::size_t at = 0;
-        while (at < plain.size()) {
-            const std::size_t read = stream.Read(std::span<std::uint8_t>(plain).subspan(at));
-            if (read == 0) {
-                break;
-            }
-            at += read;
+        const std::size_t total = qzr::bench::DecompressBare(file.containerBytes, file.blocks, plain);
+        if (total != plain.size()) {
+            state.SkipWithError("the container's blocks do not give the node file");
+            break;
         }
         benchmark::DoNotOptimize(plain.data());
         ++runs;
@@ -227,7 +229,8 @@ int main(int argc, char** argv) {
     const double lz4 = g_seconds["lz4"];
     if (decode > 0 && lz4 > 0) {
         std::printf(
-            "  the block layout file, CPU time a run: LZ4 decompression alone %.2f ms, decoding with normals "
+            "  the block layout file, CPU time a run: bare LZ4_decompress_safe %.2f ms, decoding with "
+            "normals "
             "%.2f ms, "
             "ratio %.2f of the bare decompression rate (goal >= 0.3)\n",
             lz4 * 1e3, decode * 1e3, lz4 / decode);

@@ -282,7 +282,7 @@ core::Routine Setup::PreInitialization() {
             // Without the model's attribute keys nothing of its attributes can be shown or searched.
             core::Logger().LogError(std::string("Setup: ") + error.what());
             throw std::runtime_error(shell::ScriptLocalization::Setup::TXT_ErrorWhileLoadingAttributeKeys() +
-                                     " (Default)");
+                                     " (Default): " + error.what());
         } catch (const std::exception& error) {
             core::Logger().LogError("The attributes of the model '" + _modelPath +
                                     "' cannot be read: " + error.what());

@@ -66,8 +66,10 @@ core::Routine LoadAttributeKeys(AttributeInstallation& attributes, const model::
     }
     if (!keys) {
         if (source == AttributeSource::Default) {
-            throw AttributeKeysError(paths.GetAttributeKeysFilePath(source).ToString() +
-                                     " could not be read");
+            throw AttributeKeysError(keysLoader->Failure().empty()
+                                         ? paths.GetAttributeKeysFilePath(source).ToString() +
+                                               " could not be read"
+                                         : keysLoader->Failure());
         }
         co_return;
     }

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "packages/PackageJson.h"
-#include "testing/core/RunCommand.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::packages {
 namespace {

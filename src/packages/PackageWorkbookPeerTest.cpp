@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "testing/core/RunCommand.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::packages {
 namespace {

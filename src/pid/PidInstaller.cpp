@@ -544,6 +544,9 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
                 }
             }
         };
+    // New items of a sheet get the attributes every sketch item has.
+    sketch::SketchItemFactory::Services().AddDefaultAttributes =
+        sketch::SketchItemFactory::AddStandardAttributes;
     sketch::SketchItemFactory::Services().ClearUndoHistory = [](SorviPidView& view) {
         if (auto* controller = sketch::SketchController::GetController(&view)) {
             controller->UnReDoManager()->ClearAllChangeset();

@@ -15,7 +15,9 @@
 #include "symbols/ConfigurationWorkbooks.h"
 #include "testing/fuzz/FuzzSeeds.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // Workbooks deep or wide enough to find faults of depth and count are larger than a few kilobytes.
+    qzr::testing::SetMaxInputLength(argc, argv, 64 * 1024);
     qzr::testing::DropLogLines();
     if (const auto folder = qzr::testing::FuzzSeedFolder()) {
         namespace Workbooks = qzr::symbols::ConfigurationWorkbooks;

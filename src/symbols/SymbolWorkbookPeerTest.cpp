@@ -20,7 +20,7 @@
 #include "shared/spreadsheet/SpreadsheetExcelProvider.h"
 #include "symbols/ConfigurationFile.h"
 #include "symbols/Symbol.h"
-#include "testing/core/RunCommand.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::symbols {
 namespace {

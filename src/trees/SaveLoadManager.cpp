@@ -70,12 +70,18 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
 
 }  // namespace
 
-SaveLoadManager::SaveLoadManager(TreeManager& manager) : _manager(manager) {
+SaveLoadManager::SaveLoadManager(TreeManager& manager) : _manager(manager) {}
+
+std::string SaveLoadManager::AllLoadableEndings() const {
     const auto& types = shared::ContainerFileTypes::Shared();
-    _allLoadableEndings = types[FeatureTypes::Files] + "|" + types[FeatureTypes::SorvipidSketch] + "|" +
-                          PackagesJsonLegacyExt + "|" + PackagesExcelLegacyExt + "|" +
-                          types[FeatureTypes::MarkupContainer] + "|" + types[FeatureTypes::Sketch] + "|" +
-                          types[FeatureTypes::Spraying] + "|" + types[FeatureTypes::AnimationConfiguration];
+    std::string endings = types[FeatureTypes::Files];
+    for (const FeatureTypes type : {FeatureTypes::SorvipidSketch, FeatureTypes::Sketch,
+                                    FeatureTypes::Spraying, FeatureTypes::AnimationConfiguration}) {
+        if (ObjectTypeRegistry::Instance().FindReader(type) != nullptr) {
+            endings += "|" + types[type];
+        }
+    }
+    return endings;
 }
 
 shared::ContainerReadLimits SaveLoadManager::ReadLimits() {
@@ -140,10 +146,30 @@ ContainerPtr SaveLoadManager::SerializeFilteredRecursive(const ObjectPtr& item,
     return container;
 }
 
+std::string SaveLoadManager::SafeKey(const std::string& name) {
+    std::string key = name;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        if (key[i] == '/' || key[i] == '\\' || key[i] == '\0' || (i == 1 && key[i] == ':')) {
+            key[i] = '_';
+        }
+    }
+    if (key.empty() || key == "..") {
+        key.insert(key.begin(), '_');
+    }
+    return key;
+}
+
 ContainerPtr SaveLoadManager::SaveDependenciesRecursive(const ObjectPtr& item,
                                                         SerializationContainer* parentContainer,
                                                         bool ignoreSelected,
                                                         std::vector<ObjectPtr>* written) {
+    return SaveDependenciesRecursive(item, parentContainer, ignoreSelected, written, 0);
+}
+
+ContainerPtr SaveLoadManager::SaveDependenciesRecursive(const ObjectPtr& item,
+                                                        SerializationContainer* parentContainer,
+                                                        bool ignoreSelected, std::vector<ObjectPtr>* written,
+                                                        int depth) {
     if (!ignoreSelected && !item->Selected()) {
         return nullptr;
     }
@@ -152,13 +178,20 @@ ContainerPtr SaveLoadManager::SaveDependenciesRecursive(const ObjectPtr& item,
             if (const auto* file = dynamic_cast<const FileObject*>(item.get())) {
                 // Two files of one name would overwrite each other: the second gets a free key.
                 parentContainer->FileDependencies.insert_or_assign(
-                    UniqueKey(parentContainer->FileDependencies, file->Name()), file->FileContent);
+                    UniqueKey(parentContainer->FileDependencies, file->Name(), true), file->FileContent);
                 if (written != nullptr) {
                     written->push_back(item);
                 }
             }
         }
         return nullptr;
+    }
+    // What a read would refuse is not written: the save ends with the cause instead.
+    if (depth > MaxNestingDepth()) {
+        throw base::ArgumentError(core::Format(
+            "\"{0}\" lies {1} levels deep below the project's root; a project holds objects at most {2} "
+            "levels deep",
+            item->Name(), std::to_string(depth), std::to_string(MaxNestingDepth())));
     }
     ContainerPtr container;
     ObjectPtr savedObject = item;
@@ -180,7 +213,8 @@ ContainerPtr SaveLoadManager::SaveDependenciesRecursive(const ObjectPtr& item,
         }
     }
     for (const auto& child : item->Children()) {
-        auto childContainer = SaveDependenciesRecursive(child, container.get(), ignoreSelected, written);
+        auto childContainer =
+            SaveDependenciesRecursive(child, container.get(), ignoreSelected, written, depth + 1);
         if (childContainer) {
             container->Dependencies.insert_or_assign(UniqueKey(container->Dependencies, child->Name()),
                                                      std::move(childContainer));

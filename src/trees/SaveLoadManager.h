@@ -33,11 +33,16 @@ public:
     static constexpr const char* ProjectExtension = "qzrf";
     // A project file larger than this is refused before it is read.
     static constexpr std::uint64_t MaxProjectFileBytes = 512ull << 20;
+    // Objects nested deeper below the project's root than this are refused at save: a read refuses
+    // them too.
+    static int MaxNestingDepth() { return ReadLimits().MaxNestingDepth; }
 
     explicit SaveLoadManager(TreeManager& manager);
 
-    // The open dialog's filter: "qzrf|qzrip|json|xlsx|qzrmk|qzrsk|qzrsp|qzrac".
-    const std::string& AllLoadableEndings() const { return _allLoadableEndings; }
+    // The open dialog's filter: of "qzrf|qzrip|json|xlsx|qzrmk|qzrsk|qzrsp|qzrac" the endings that Load
+    // can read now: project files, and the single-feature files whose kind has a reader installed.
+    // Package files are opened in the packages panel, and markup collections have no reader here.
+    std::string AllLoadableEndings() const;
 
     // Writes the project of `root` (the selected part of its subtree) to the local file `path`. On
     // success the written objects are marked saved; a failure throws base::IOError naming the file and
@@ -85,14 +90,24 @@ public:
     // subtree).
     static void BuildObjectListRecursive(const ObjectPtr& obj, std::vector<ObjectPtr>& list);
 
-    // `name` when no key of `taken` equals it (ignoring case), else "name(1)", "name(2)", ...
+    // A key for `name` that a container accepts: separators, a drive colon and NUL become "_", an empty
+    // name or ".." gets a leading "_". The object keeps its own name; this is only where it is stored.
+    static std::string SafeKey(const std::string& name);
+
+    // The safe key of `name` when no key of `taken` equals it (ignoring case), else "name(1)",
+    // "name(2)", ...; with `keepExtension` the number goes before the extension ("report(1).pdf").
     template <typename Map>
-    static std::string UniqueKey(const Map& taken, const std::string& name) {
-        if (!taken.contains(name)) {
-            return name;
+    static std::string UniqueKey(const Map& taken, const std::string& name, bool keepExtension = false) {
+        const std::string key = SafeKey(name);
+        if (!taken.contains(key)) {
+            return key;
         }
+        const auto dot = keepExtension ? key.find_last_of('.') : std::string::npos;
+        const bool split = dot != std::string::npos && dot > 0;
+        const std::string stem = split ? key.substr(0, dot) : key;
+        const std::string extension = split ? key.substr(dot) : std::string();
         for (int i = 1;; ++i) {
-            std::string candidate = name + "(" + std::to_string(i) + ")";
+            std::string candidate = stem + "(" + std::to_string(i) + ")" + extension;
             if (!taken.contains(candidate)) {
                 return candidate;
             }
@@ -103,8 +118,11 @@ public:
     static shared::ContainerReadLimits ReadLimits();
 
 private:
+    ContainerPtr SaveDependenciesRecursive(const ObjectPtr& item,
+                                           shared::SerializationContainer* parentContainer,
+                                           bool ignoreSelected, std::vector<ObjectPtr>* written, int depth);
+
     TreeManager& _manager;
-    std::string _allLoadableEndings;
     std::vector<ObjectPtr> _saveList;
 };
 

@@ -9,8 +9,8 @@
 
 #include "core/services/InstanceLocator.h"
 #include "platform/download/FileDownloader.h"
+#include "testing/base/RunCommand.h"
 #include "testing/core/NginxServer.h"
-#include "testing/core/RunCommand.h"
 #include "testing/platform/RequestTestEnvironment.h"
 #include "trees/FolderObject.h"
 #include "trees/SaveLoadManager.h"

@@ -16,6 +16,7 @@
 #include "trees/DrawingObject.h"
 #include "trees/FolderObject.h"
 #include "trees/ModelObject.h"
+#include "trees/ObjectTypeRegistry.h"
 #include "trees/TestObjects.h"
 #include "trees/TreeManager.h"
 
@@ -317,7 +318,104 @@ TEST_F(SaveLoadManagerTest, AReferenceToAnObjectLeftOutIsWrittenAsAFullCopy) {
     const auto container = shared::SerializationContainer::Parse(bytes);
     ASSERT_TRUE(container.Dependencies.contains("Ref of n"));
     EXPECT_EQ(container.Dependencies.at("Ref of n")->Content, "body");
-    EXPECT_EQ(projects->AllLoadableEndings(), "qzrf|qzrip|json|xlsx|qzrmk|qzrsk|qzrsp|qzrac");
+}
+
+// The open dialog offers what a load can read: project files always, the single-feature files once their
+// kind's reader is installed; never package files or markup collections, which this load has no way for.
+TEST_F(SaveLoadManagerTest, TheOpenDialogOffersOnlyWhatALoadCanRead) {
+    auto& registry = ObjectTypeRegistry::Instance();
+    EXPECT_EQ(projects->AllLoadableEndings(), "qzrf");
+    registry.RegisterReader(shared::FeatureTypes::SorvipidSketch,
+                            [](const shared::SerializationContainer&, const ObjectPtr&) { return nullptr; });
+    EXPECT_EQ(projects->AllLoadableEndings(), "qzrf|qzrip");
+    registry.UnregisterReader(shared::FeatureTypes::SorvipidSketch);
+
+    // What it leaves out is indeed refused by a load.
+    for (const auto type : {shared::FeatureTypes::MarkupContainer, shared::FeatureTypes::Sketch}) {
+        shared::SerializationContainer markups;
+        markups.Info.emplace();
+        markups.Info->FeatureType = type;
+        markups.Content = "{}";
+        std::vector<std::uint8_t> bytes;
+        markups.Serialize(bytes);
+        EXPECT_FALSE(projects->LoadData(bytes, "m", manager->DocumentRoot()));
+    }
+}
+
+// Whatever the user names an object, the project is saved and read back with that name.
+TEST_F(SaveLoadManagerTest, NamesAContainerWouldRefuseAsAKeyAreSavedAndReadBack) {
+    auto root = manager->DocumentRoot();
+    const std::vector<std::string> names = {"A: pump P-101", "1:50", "/etc", "\\\\server\\share", "..",
+                                            "a/../b",        "",     "C:",   "trailing/"};
+    for (const auto& name : names) {
+        auto note = std::dynamic_pointer_cast<NoteObject>(
+            manager->AddNewObject(root, ObjectTypes::Comment, std::string("placeholder")));
+        note->SetName(name);
+        note->Text = "text of " + name;
+    }
+    auto file = Make<FileObject>("pdf", std::vector<std::uint8_t>{'P'}, "a/b:c.pdf");
+    file->SetParent(root);
+    const std::string path = Path("names.qzrf");
+    ASSERT_NO_THROW(ASSERT_TRUE(projects->Save(path, root)));
+    TreeManager other("Other");
+    SaveLoadManager reader(other);
+    ASSERT_TRUE(reader.Load(path, other.DocumentRoot()))
+        << (boxes->errors.empty() ? "" : boxes->errors.back());
+    std::vector<std::string> read;
+    for (const auto& child : other.DocumentRoot()->Children()) {
+        if (auto* note = dynamic_cast<const NoteObject*>(child.get())) {
+            read.push_back(child->Name());
+            EXPECT_EQ(note->Text, "text of " + child->Name());
+        }
+    }
+    EXPECT_EQ(read, names);
+}
+
+// A project nested deeper than a read accepts is not written: the save says why, and the old file stays.
+TEST_F(SaveLoadManagerTest, WhatIsSavedCanBeOpenedAndTooDeepANestingIsRefusedAtSave) {
+    auto at = manager->DocumentRoot();
+    for (int level = 1; level <= SaveLoadManager::MaxNestingDepth(); ++level) {
+        at = manager->AddNewObject(at, ObjectTypes::Folder, "level " + std::to_string(level));
+    }
+    const std::string path = Path("deep.qzrf");
+    ASSERT_TRUE(projects->Save(path, manager->DocumentRoot()));
+    TreeManager other("Other");
+    SaveLoadManager reader(other);
+    ASSERT_TRUE(reader.Load(path, other.DocumentRoot()));
+    const auto saved = ReadAll(path);
+
+    auto deepest = manager->AddNewObject(at, ObjectTypes::Comment, std::string("too deep"));
+    try {
+        projects->Save(path, manager->DocumentRoot());
+        ADD_FAILURE() << "a project nested too deeply was saved";
+    } catch (const base::IOError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_NE(message.find("\"too deep\""), std::string::npos) << message;
+        EXPECT_NE(message.find("at most " + std::to_string(SaveLoadManager::MaxNestingDepth())),
+                  std::string::npos)
+            << message;
+    }
+    EXPECT_EQ(ReadAll(path), saved);
+    EXPECT_TRUE(deepest->HasPendingChanges());
+}
+
+// Two files of one name below one parent: the second is numbered before its extension.
+TEST_F(SaveLoadManagerTest, ASecondFileOfTheSameNameIsNumberedBeforeItsExtension) {
+    auto root = manager->DocumentRoot();
+    for (const char* content : {"one", "two", "three"}) {
+        auto file = Make<FileObject>("pdf", std::vector<std::uint8_t>(content, content + 3), "report.pdf");
+        file->SetParent(root);
+    }
+    Make<FileObject>("", std::vector<std::uint8_t>{'x'}, "notes")->SetParent(root);
+    Make<FileObject>("", std::vector<std::uint8_t>{'y'}, "NOTES")->SetParent(root);
+    const auto container = shared::SerializationContainer::Parse(projects->SaveToBytes(root));
+    std::vector<std::string> keys;
+    for (const auto& [key, bytes] : container.FileDependencies) {
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"report.pdf", "report(1).pdf", "report(2).pdf", "notes",
+                                              "NOTES(1)"}));
 }
 
 TEST_F(SaveLoadManagerTest, AFilteredPartHoldsThePathsToTheWantedKinds) {

@@ -233,17 +233,27 @@ void TreeManager::StepMove(BaseActionParameter& base) {
 }
 
 void TreeManager::Place(MoveActionParameter& p, const ObjectPtr& made) {
-    // A redo makes a new object; the one of the earlier step is gone for good.
-    if (p.Made && p.Made != made && !IsInTree(*p.Made)) {
-        DisposeSubtree(p.Made);
-    }
     p.Made = made;
     p.Parent->AddAt(made, p.Index);
     OnObjectAdded.Invoke(p.Parent, made);
 }
 
+bool TreeManager::PlaceAgain(MoveActionParameter& p) {
+    // A redo puts back the very object the first step made: the later records (a rename, a move of the
+    // copy) name that one.
+    if (!p.Made || IsInTree(*p.Made)) {
+        return false;
+    }
+    Place(p, p.Made);
+    return true;
+}
+
 void TreeManager::StepCopy(BaseActionParameter& base) {
     auto& p = As<MoveActionParameter>(base);
+    if (PlaceAgain(p)) {
+        OnObjectMoved.Invoke(p.Made, p.Parent, p.Index);
+        return;
+    }
     auto copy = p.Item->CreateCopy();
     if (!copy) {
         p.Made = nullptr;
@@ -256,6 +266,9 @@ void TreeManager::StepCopy(BaseActionParameter& base) {
 
 void TreeManager::StepReference(BaseActionParameter& base) {
     auto& p = As<MoveActionParameter>(base);
+    if (PlaceAgain(p)) {
+        return;
+    }
     const auto* factory = ObjectTypeRegistry::Instance().FindFactory(p.Item->Type());
     if (factory == nullptr) {
         core::Logger().LogError(core::Format("Missing object type mapping for object type: {0}",

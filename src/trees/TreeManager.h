@@ -42,7 +42,7 @@ struct MoveActionParameter : BaseActionParameter {
     ObjectPtr Parent;
     // The position among the new parent's children; negative appends.
     int Index = -1;
-    // The copy or reference the last forward step made (none when it made none).
+    // The copy or reference the first forward step made (none when it made none); a redo puts it back.
     ObjectPtr Made;
 };
 
@@ -159,6 +159,8 @@ private:
     void StepReference(BaseActionParameter& p);
     void StepRemoveMade(BaseActionParameter& p);
     void Place(MoveActionParameter& p, const ObjectPtr& made);
+    // Puts the object an earlier forward step made back in place; false when there is none to put back.
+    bool PlaceAgain(MoveActionParameter& p);
     void LoadRecursive(const ObjectPtr& o, bool callDefaultAction, bool ignoreFirstLevel);
 
     void PushUndo(Invocation invocation);

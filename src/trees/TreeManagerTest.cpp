@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -142,6 +143,62 @@ TEST_F(TreeManagerTest, ActionsUndoAndRedo) {
         manager->Redo();
         EXPECT_EQ(Tree(), c.afterRedo);
         EXPECT_FALSE(manager->CanRedo());
+    }
+}
+
+// A redo of a copy or a reference puts back the object the first step made, so that the records after it
+// (a rename, a move of that object) still act on what is in the tree.
+TEST_F(TreeManagerTest, ARedoneCopyOrReferenceIsTheOneLaterStepsName) {
+    struct Case {
+        std::string name;
+        std::function<void(TreeManager&, const ObjectPtr& n1, const ObjectPtr& g)> make;
+        std::function<void(TreeManager&, const ObjectPtr& made, const ObjectPtr& f)> then;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"copy, then rename", [](TreeManager& m, auto& n1, auto& g) { m.CopyObject(n1, g, 0); },
+         [](TreeManager& m, auto& made, auto&) { m.RenameObject(made, "renamed"); },
+         "Model[F[n1],G[renamed,n3]]"},
+        {"copy, then move", [](TreeManager& m, auto& n1, auto& g) { m.CopyObject(n1, g, 0); },
+         [](TreeManager& m, auto& made, auto& f) { m.MoveObject(made, f, -1); },
+         "Model[F[n1,Copy of n1],G[n3]]"},
+        {"reference, then rename", [](TreeManager& m, auto& n1, auto& g) { m.ReferenceObject(n1, g, -1); },
+         [](TreeManager& m, auto& made, auto&) { m.RenameObject(made, "renamed"); },
+         "Model[F[n1],G[n3,renamed]]"},
+        {"reference, then move", [](TreeManager& m, auto& n1, auto& g) { m.ReferenceObject(n1, g, -1); },
+         [](TreeManager& m, auto& made, auto& f) { m.MoveObject(made, f, 0); },
+         "Model[F[Ref of n1,n1],G[n3]]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        auto f = Add(manager->DocumentRoot(), ObjectTypes::Folder, "F");
+        auto n1 = Add(f, ObjectTypes::Comment, "n1");
+        auto g = Add(manager->DocumentRoot(), ObjectTypes::Folder, "G");
+        Add(g, ObjectTypes::Comment, "n3");
+        const auto before = g->Children();
+        c.make(*manager, n1, g);
+        ObjectPtr made;
+        for (const auto& child : g->Children()) {
+            made = std::find(before.begin(), before.end(), child) == before.end() ? child : made;
+        }
+        ASSERT_NE(made, nullptr);
+        c.then(*manager, made, f);
+        ASSERT_EQ(Tree(), c.after);
+        manager->Undo();
+        manager->Undo();
+        EXPECT_EQ(Tree(), "Model[F[n1],G[n3]]");
+        manager->Redo();
+        manager->Redo();
+        EXPECT_EQ(Tree(), c.after);
+        EXPECT_TRUE(manager->IsInTree(*made)) << "the object the first step made is the one put back";
+        EXPECT_EQ(std::dynamic_pointer_cast<NoteObject>(made)->Disposed, 0);
+        // And again, all the way back and forth.
+        manager->Undo();
+        manager->Undo();
+        manager->Redo();
+        manager->Redo();
+        EXPECT_EQ(Tree(), c.after);
     }
 }
 

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "core/logging/IDebugLogger.h"
 
@@ -50,6 +53,29 @@ const std::filesystem::path& ScratchFolder(const std::string& name) {
         return path;
     }();
     return folder;
+}
+
+void SetMaxInputLength(int* argc, char*** argv, std::size_t bytes) {
+    if (argc == nullptr || argv == nullptr) {
+        return;
+    }
+    for (int i = 1; i < *argc; ++i) {
+        if (std::string_view((*argv)[i]).starts_with("-max_len=")) {
+            return;
+        }
+    }
+    // libFuzzer keeps the arguments it is given: they live as long as the process.
+    static std::vector<std::string> texts;
+    static std::vector<char*> arguments;
+    texts.assign(*argv, *argv + *argc);
+    texts.push_back("-max_len=" + std::to_string(bytes));
+    arguments.clear();
+    for (std::string& text : texts) {
+        arguments.push_back(text.data());
+    }
+    arguments.push_back(nullptr);
+    *argc = static_cast<int>(texts.size());
+    *argv = arguments.data();
 }
 
 void DropLogLines() {

@@ -24,6 +24,11 @@ void WriteSeed(const std::filesystem::path& folder, const std::string& name, std
 // machine has that, so that the file system does not set the pace of a run.
 const std::filesystem::path& ScratchFolder(const std::string& name);
 
+// Makes `bytes` the longest input the fuzzer tries unless the command line sets -max_len, for formats
+// whose faults lie in depth or in counts that a few kilobytes do not reach. Called from
+// LLVMFuzzerInitialize with its arguments, which libFuzzer reads after the call.
+void SetMaxInputLength(int* argc, char*** argv, std::size_t bytes);
+
 // Drops what the code under test logs, for targets whose inputs end in a logged failure nearly every
 // time: the lines would cost more than the input and fill the run's output.
 void DropLogLines();

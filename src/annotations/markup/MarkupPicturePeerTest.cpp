@@ -21,7 +21,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "shared/images/ImageCodec.h"
-#include "testing/core/RunCommand.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::annotations {
 namespace {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "annotations/markup/VectorRenderer.h"
+#include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/json/OrderedJson.h"
 #include "core/text/Format.h"
@@ -90,14 +91,8 @@ Color32 ColorFromPersistence(const std::string& text) {
     for (std::size_t i = 0; i * 2 < digits.size(); ++i) {
         int value = 0;
         for (char ch : digits.substr(i * 2, 2)) {
-            int nibble = 0;
-            if (ch >= '0' && ch <= '9') {
-                nibble = ch - '0';
-            } else if (ch >= 'a' && ch <= 'f') {
-                nibble = ch - 'a' + 10;
-            } else if (ch >= 'A' && ch <= 'F') {
-                nibble = ch - 'A' + 10;
-            } else {
+            const int nibble = base::Ascii::HexValue(ch);
+            if (nibble < 0) {
                 return {0, 0, 0, 255};
             }
             value = value * 16 + nibble;

@@ -34,25 +34,6 @@ namespace {
 
 constexpr const char* kVectorShader = "UI/Vector";
 
-constexpr const char* kVectorVertex = R"(
-layout(location = 0) in vec3 inPosition;
-layout(location = 2) in vec4 inColor;
-uniform mat4 _ObjectToWorld;
-uniform mat4 _MatrixVP;
-out vec4 vertexColor;
-void main() {
-    vertexColor = inColor;
-    gl_Position = _MatrixVP * (_ObjectToWorld * vec4(inPosition, 1.0));
-}
-)";
-
-constexpr const char* kVectorFragment = R"(
-in vec4 vertexColor;
-uniform vec4 _Color;
-out vec4 fragColor;
-void main() { fragColor = vertexColor * _Color; }
-)";
-
 // The material every markup stroke draws with: the vertex colour blended over the view, never hidden by
 // what the view drew before.
 const std::shared_ptr<engine::Material>& VectorMaterial() {
@@ -63,7 +44,8 @@ const std::shared_ptr<engine::Material>& VectorMaterial() {
         state.blend = true;
         state.depthWrite = false;
         state.depthTest = engine::CompareFunction::Always;
-        auto shader = engine::ShaderLibrary::Register(kVectorShader, kVectorVertex, kVectorFragment, state,
+        auto shader = engine::ShaderLibrary::Register(kVectorShader, engine::VertexColorVertexProgram,
+                                                      engine::VertexColorFragmentProgram, state,
                                                       engine::Shader::kTransparentQueue);
         shader->defaults().SetColor("_Color", math::types::Color::white);
     });

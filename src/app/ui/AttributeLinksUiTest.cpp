@@ -46,7 +46,7 @@
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
 #include "shell/ui/TabButtonController.h"
-#include "testing/core/RunCommand.h"
+#include "testing/base/RunCommand.h"
 #include "testing/sample/SamplePlant.h"
 
 namespace qzr::app {

@@ -328,6 +328,10 @@ void ClickAndReadThePanel(test::SampleWindowRun& run) {
     QTest::qWait(attributes::AttributesPanel::ClickDelayMs + 200);
     EXPECT_EQ(opener.Opened.size(), 1U);
     EXPECT_EQ(platform::Clipboard::FromClipboard(), "https://example.com/sheets/a.pdf");
+    // So do two clicks on a row that is no link.
+    clickRow("Remark");
+    clickRow("Remark");
+    EXPECT_EQ(platform::Clipboard::FromClipboard(), "<b>bold</b> & <i>x</i>");
     panel->SetUrlOpener(nullptr);
 
     repository->Unregister(store);

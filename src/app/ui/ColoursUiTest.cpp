@@ -22,7 +22,7 @@
 #include "shell/Statusbar.h"
 #include "shell/ui/ColorFromObjectPicker.h"
 #include "shell/ui/LoadDocumentProxy.h"
-#include "testing/core/RunCommand.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::app {
 namespace {

@@ -46,7 +46,7 @@
 #include "platform/settings/MiscDataRepository.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
-#include "testing/core/RunCommand.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::app {
 namespace {

@@ -43,8 +43,8 @@
 #include "platform/settings/MiscDataRepository.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
+#include "testing/base/RunCommand.h"
 #include "testing/core/NginxServer.h"
-#include "testing/core/RunCommand.h"
 #include "trees/TreeManager.h"
 
 namespace qzr::app {

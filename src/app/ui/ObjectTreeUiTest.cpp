@@ -252,7 +252,8 @@ TEST_F(ObjectTreeUiTest, AFolderIsAddedNamedFilledUndoneRedoneSavedAndOpenedAgai
     const std::filesystem::path file = run.Root / "project.qzrf";
     panel->SetFileChooser(
         [&](QWidget*, bool save, const std::string& extensions) -> std::optional<std::string> {
-            EXPECT_EQ(extensions, save ? "qzrf" : "qzrf|qzrip|json|xlsx|qzrmk|qzrsk|qzrsp|qzrac");
+            // The open dialog offers what a load reads in the running program: projects and P&ID sketches.
+            EXPECT_EQ(extensions, save ? "qzrf" : "qzrf|qzrip");
             return file.string();
         });
     QTest::mouseClick(panel->SaveButton, Qt::LeftButton);

@@ -78,7 +78,7 @@ void InstallProjectCommands(QWidget* window, ProjectFileChooser chooser) {
                 projects->Save(path, tree->DocumentRoot());
             } catch (const std::exception& e) {
                 ShowError(
-                    core::Format(shell::ScriptLocalization::Markup::TXT_ErrorSavingMessage(), e.what()));
+                    core::Format(shell::ScriptLocalization::Tree_Labels::TXT_ErrorSavingProject(), e.what()));
             }
         });
     });

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
@@ -21,6 +22,7 @@
 #include "platform/settings/StoredSettings.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
+#include "testing/core/CapturingLogger.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 #include "trees/TreesInstaller.h"
@@ -81,7 +83,15 @@ TEST(ProjectCommandsTest, CtrlSSavesTheTreeAndCtrlOOpensItAgain) {
     browser = files->CurrentFileBrowser();
     ASSERT_NE(browser, nullptr);
     EXPECT_FALSE(browser->saveFile);
-    EXPECT_EQ(browser->TypeSelector().FileTypeDropDown->count(), 9);  // "All" and the eight loadable types
+    // Only what a load can read is offered: here, with the tree's own kinds installed, project files.
+    QStringList offered;
+    for (int i = 0; i < browser->TypeSelector().FileTypeDropDown->count(); ++i) {
+        offered << browser->TypeSelector().FileTypeDropDown->itemText(i);
+    }
+    EXPECT_FALSE(offered.contains("*.json")) << offered.join(",").toStdString();
+    EXPECT_FALSE(offered.contains("*.xlsx")) << offered.join(",").toStdString();
+    EXPECT_FALSE(offered.contains("*.qzrmk")) << offered.join(",").toStdString();
+    EXPECT_TRUE(offered.contains("*.qzrf")) << offered.join(",").toStdString();
     const auto items = browser->fileContent->findItems("work.qzrf", Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1);
     QTest::mouseClick(browser->fileContent->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -89,6 +99,26 @@ TEST(ProjectCommandsTest, CtrlSSavesTheTreeAndCtrlOOpensItAgain) {
     QTest::mouseClick(browser->SelectButton, Qt::LeftButton);
     ASSERT_EQ(manager.DocumentRoot()->Children().size(), 1u);
     EXPECT_EQ(manager.DocumentRoot()->Children()[0]->Name(), "Area");
+
+    // A save that fails says so in the project's own words, with the cause: here a tree nested deeper
+    // than a project can be opened again.
+    // (What the message box shows is logged as well; an earlier test of the program may have left its own
+    // message boxes registered.)
+    testing::ScopedLogCapture log;
+    trees::ObjectPtr at = manager.DocumentRoot();
+    for (int level = 0; level <= trees::SaveLoadManager::MaxNestingDepth(); ++level) {
+        at = manager.AddNewObject(at, trees::ObjectTypes::Folder, "level " + std::to_string(level));
+    }
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    browser = files->CurrentFileBrowser();
+    ASSERT_NE(browser, nullptr);
+    QTest::keyClicks(browser->FilenameInput, "deep");
+    QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+    EXPECT_FALSE(std::filesystem::exists(dir / "deep.qzrf"));
+    const auto errors = log->Texts(core::LogLevel::Error);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_TRUE(errors[0].starts_with("The project could not be saved: ")) << errors[0];
+    EXPECT_NE(errors[0].find("deep.qzrf"), std::string::npos) << errors[0];
 
     if (own) {
         core::InstanceLocator::UnregisterInstance<shell::FileChooserManager>(own.get());

@@ -32,7 +32,7 @@
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidView.h"
-#include "testing/core/RunCommand.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::app {
 namespace {

@@ -387,6 +387,24 @@ TEST_F(SheetSketchUiTest, TheSketchOpenForEditingIsNamedInItsLayerColourAndRecol
         }
     }
     EXPECT_TRUE(joined) << "an item drawn after coming back joins the sketch";
+
+    // A new item has the attributes of every sketch item: its id, its name, that it is one, its sheet.
+    const pid::sketch::BaseSketchItem* circle = nullptr;
+    for (const auto* item : pid::sketch::SorviPidSketchItems::Of(*view).Items()) {
+        circle = item->Type == pid::sketch::SketchItemType::Circle && !item->isDestroyed() ? item : circle;
+    }
+    ASSERT_NE(circle, nullptr);
+    ASSERT_NE(circle->AttributeStore, nullptr);
+    const auto value = [&](const std::string& key) {
+        const auto& attributes = circle->AttributeStore->Attributes();
+        const auto found = attributes.find(key);
+        return found != attributes.end() && found->second ? found->second->Value().value_or("(empty)")
+                                                          : std::string("(none)");
+    };
+    EXPECT_EQ(value("Name"), "Circle " + std::to_string(circle->ElementId.Id()));
+    EXPECT_EQ(value("SketchItem"), "true");
+    EXPECT_EQ(value("SP_ID").size(), 32U) << value("SP_ID");
+    EXPECT_EQ(value("Drawing_NAME"), sheetName);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/view/SorviPidView.h"
-#include "testing/core/RunCommand.h"
+#include "testing/base/RunCommand.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
 #include "trees/ui/TreePanelController.h"

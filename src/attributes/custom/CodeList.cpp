@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/text/Format.h"
@@ -20,19 +21,6 @@
 namespace qzr::attributes {
 
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 const std::unordered_map<std::string, math::types::Color>& NamedColors() {
     static const std::unordered_map<std::string, math::types::Color> names = [] {
@@ -118,7 +106,7 @@ std::optional<math::types::Color> ParseHtmlColor(std::string_view raw) {
     const std::string_view digits = std::string_view(text).substr(1);
     std::vector<int> values;
     for (char c : digits) {
-        const int digit = HexDigit(c);
+        const int digit = base::Ascii::HexValue(c);
         if (digit < 0) {
             return std::nullopt;
         }

@@ -15,7 +15,7 @@
 #include "attributes/customattributes/CustomAttributeTestSupport.h"
 #include "shared/spreadsheet/ExcelElement.h"
 #include "shared/spreadsheet/ExcelWrapper.h"
-#include "testing/core/RunCommand.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::attributes {
 namespace {

@@ -34,29 +34,43 @@ core::Routine AttributeKeysLoader::Execute() {
     }
     const auto error = downloader->ErrorMessage();
     const auto buffer = downloader->Buffer();
-    if ((error && !core::Utf8::Trim(*error).empty()) || !buffer) {
+    const auto fail = [this](std::string cause) {
+        _failure = std::move(cause);
         if (_callback) {
             _callback(false, {});
         }
+    };
+    if (error && !core::Utf8::Trim(*error).empty()) {
+        fail("The attribute keys " + path->Url + " cannot be downloaded: " + *error);
+        co_return;
+    }
+    // An empty file is a damaged one: a model always has keys.
+    if (!buffer || buffer->Length == 0) {
+        fail("The attribute keys " + path->Url + " are empty");
         co_return;
     }
     auto keys = std::make_shared<std::optional<std::vector<std::string>>>();
-    auto job = std::make_shared<core::VoidAsyncJob>([buffer, keys] {
-        *keys = model::ZipUtils::Extract<model::SerializationModel::AttributeKeyList>(
-                    std::make_shared<shared::ChunkedStream>(buffer))
-                    .Keys;
+    auto cause = std::make_shared<std::string>();
+    auto job = std::make_shared<core::VoidAsyncJob>([buffer, keys, cause] {
+        try {
+            *keys = model::ZipUtils::Extract<model::SerializationModel::AttributeKeyList>(
+                        std::make_shared<shared::ChunkedStream>(buffer))
+                        .Keys;
+        } catch (const std::exception& e) {
+            *cause = e.what();
+        }
     });
     job->Start();
     while (!job->IsDone()) {
         co_yield nullptr;
     }
-    // A file that downloads but does not decode is a failure too (the worker has logged why).
+    if (!*keys) {
+        fail("The attribute keys " + path->Url +
+             " cannot be read: " + (cause->empty() ? std::string("the file is damaged") : *cause));
+        co_return;
+    }
     if (_callback) {
-        if (*keys) {
-            _callback(true, std::move(**keys));
-        } else {
-            _callback(false, {});
-        }
+        _callback(true, std::move(**keys));
     }
 }
 

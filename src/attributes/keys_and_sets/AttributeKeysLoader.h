@@ -25,9 +25,12 @@ public:
                         std::shared_ptr<const model::ModelFilePathProvider> modelFilePathProvider);
 
     core::Routine Execute() override;
+    // Once finished without keys: what went wrong, naming the file.
+    const std::string& Failure() const { return _failure; }
 
 private:
     Callback _callback;
+    std::string _failure;
     std::shared_ptr<platform::IFileDownloaderFactory> _fileDownloaderFactory;
     std::shared_ptr<const model::ModelFilePathProvider> _modelFilePathProvider;
     AttributeSource _source;

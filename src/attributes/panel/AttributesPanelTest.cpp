@@ -374,5 +374,30 @@ TEST(AttributesViewControllerTest, MoreThanAThousandOrNoSelectedObjectsOnlyShowT
     EXPECT_EQ(changes, 2);
 }
 
+// Sheets announce their selection again now and then: the same objects, in any order, leave the view as
+// it is (a rebuild would close every category the user opened).
+TEST(AttributesViewControllerTest, TheSameObjectsAnnouncedAgainChangeNothing) {
+    AttributesViewController controller(AttributeSource::Default, false);
+    int changes = 0;
+    controller.ViewChanged.Subscribe([&] { ++changes; });
+    const ElementIdentifier a(1, ElementSource::ThreeD);
+    const ElementIdentifier b(2, ElementSource::ThreeD);
+    controller.OnSelectionChanged({a, b});
+    const int afterFirst = changes;
+    EXPECT_GE(afterFirst, 1);
+    EXPECT_EQ(controller.Content().Message, "2 objects selected");
+    controller.OnSelectionChanged({a, b});
+    controller.OnSelectionChanged({b, a});
+    EXPECT_EQ(changes, afterFirst);
+    EXPECT_EQ(controller.CurrentlySelectedObjects(), (std::vector<ElementIdentifier>{a, b}));
+    // Another selection, and a refresh asked for, do change it.
+    controller.OnSelectionChanged({a});
+    EXPECT_GT(changes, afterFirst);
+    EXPECT_EQ(controller.Content().Message, "1 object selected");
+    const int afterSecond = changes;
+    controller.RefreshCurrentView();
+    EXPECT_GT(changes, afterSecond);
+}
+
 }  // namespace
 }  // namespace qzr::attributes

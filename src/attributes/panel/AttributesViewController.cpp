@@ -76,17 +76,19 @@ void AttributesViewController::OnSelectionChanged(const std::vector<ElementIdent
         std::vector<ElementIdentifier> sortedOld = _currentlySelectedObjects;
         std::sort(sortedNew.begin(), sortedNew.end());
         std::sort(sortedOld.begin(), sortedOld.end());
-        if (sortedNew != sortedOld) {
-            StopCurrentProgress();
-            ClearAttributes();
-            _currentlySelectedObjects = selected;
-            _hit = hit;
-            _loading = true;
-            _loadStart = std::chrono::steady_clock::now();
-            const auto handle = core::ExecutionController::StartRoutine(LoadDetailsForObject());
-            if (handle && _loading) {
-                _currentLoadingJob = handle;
-            }
+        if (sortedNew == sortedOld) {
+            // The same objects announced again (sheets do so): the panel stays as the user left it.
+            return;
+        }
+        StopCurrentProgress();
+        ClearAttributes();
+        _currentlySelectedObjects = selected;
+        _hit = hit;
+        _loading = true;
+        _loadStart = std::chrono::steady_clock::now();
+        const auto handle = core::ExecutionController::StartRoutine(LoadDetailsForObject());
+        if (handle && _loading) {
+            _currentLoadingJob = handle;
         }
     }
     ShowMessage(n);

@@ -12,7 +12,7 @@
 #include "model/projects/SmallDataModels.h"
 #include "model/render/ColorLoader.h"
 #include "shared/spreadsheet/ExcelWrapper.h"
-#include "testing/core/RunCommand.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::attributes {
 namespace {

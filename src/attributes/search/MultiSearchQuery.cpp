@@ -23,7 +23,7 @@ namespace qzr::attributes {
 namespace {
 
 using ElementSet = ElementBits;
-using JobList = std::vector<std::shared_ptr<MultiSearchQuery::QueryJob>>;
+using JobList = MultiSearchQuery::JobList;
 
 template <typename Map, typename Key>
 void AddJobToList(Map& dictionary, const Key& key, const std::shared_ptr<MultiSearchQuery::QueryJob>& job) {
@@ -218,76 +218,117 @@ void MultiSearchQuery::EnqueueNewJobs(JobList& activeQueries, NameSet& requiredA
     _maxActive = std::max(_maxActive, activeQueries.size());
 }
 
+bool MultiSearchQuery::SetRead::Covers(
+    const std::unordered_map<std::string, JobList, shared::IgnoreCaseHash, shared::IgnoreCaseEqual>& texts,
+    bool byPattern) const {
+    if (*Delivered == nullptr) {
+        return false;
+    }
+    if (!Filter) {
+        return true;
+    }
+    return !byPattern && std::all_of(texts.begin(), texts.end(),
+                                     [&](const auto& entry) { return Filter->contains(entry.first); });
+}
+
+std::optional<std::shared_ptr<const AttributeValueFilter>> MultiSearchQuery::ValuesToRead(
+    const JobList& active, const std::string& attribute) const {
+    auto texts = std::make_shared<AttributeValueFilter>();
+    bool byPattern = false;
+    for (const auto& job : active) {
+        for (const auto& condition : job->PendingConditions()) {
+            core::Guid guid;
+            ElementIdentifier element;
+            if (!core::Utf8::EqualsIgnoreCase(condition.first, attribute) || !condition.second ||
+                (CanUseUidOptimization(condition, guid) && _elementStorage != nullptr &&
+                 _elementStorage->TryGetElementStorageIdentifier(guid, element))) {
+                continue;
+            }
+            if (SearchRunParser::ContainsPatterns(*condition.second)) {
+                byPattern = true;
+            } else {
+                texts->insert(*condition.second);
+            }
+        }
+    }
+    if (byPattern) {
+        return std::shared_ptr<const AttributeValueFilter>();
+    }
+    if (texts->empty()) {
+        return std::nullopt;
+    }
+    return texts;
+}
+
+void MultiSearchQuery::StartReadsAhead(const JobList& active, const std::vector<std::string>& requiredOrder,
+                                       SetReads& reads) const {
+    constexpr std::size_t MostAtOnce = 4;
+    auto* executor = core::ExecutionController::Instance();
+    auto* manager = core::InstanceLocator::Resolve<AttributeKeyManager>();
+    if (executor == nullptr || manager == nullptr || !AttributeServices::ModelFinishedLoading()) {
+        return;
+    }
+    for (const auto& name : requiredOrder) {
+        if (reads.size() >= MostAtOnce) {
+            return;
+        }
+        // Only the package's own files: the other sets are in memory already.
+        const auto info = (*manager)[_attributeSource].GetAttributeKeyInfo(name);
+        if (reads.contains(name) || IsSpecialSelectionAttribute(name) || !info.IsModelAttribute ||
+            info.IsCustomAttribute || info.IsChangeableAttribute ||
+            HasChangeableValues(_attributeSource, name) ||
+            manager->ParsedSets().Find(_attributeSource, name)) {
+            continue;
+        }
+        // A set matched by pattern is read whole (and kept among the parsed sets); one of plain values
+        // holds those values only.
+        auto values = ValuesToRead(active, name);
+        if (!values) {
+            continue;
+        }
+        SetRead read{nullptr, *values, std::make_shared<std::shared_ptr<IAttributeSet>>()};
+        read.Loader = std::make_shared<AttributeSetLoader>(
+            [delivered = read.Delivered](std::shared_ptr<IAttributeSet> set) { *delivered = std::move(set); },
+            name, _attributeSource, true, _isCustomAttributeInitialization);
+        if (read.Filter) {
+            read.Loader->SetValueFilter(read.Filter);
+        }
+        executor->EnqueueJob(read.Loader);
+        reads.emplace(name, std::move(read));
+    }
+}
+
 core::Routine MultiSearchQuery::Execute() {
     Running running(*this);
     JobList active;
     NameSet required;
     std::vector<std::string> requiredOrder;
-    // The package's sets that later conditions match by pattern are read whole in any case: they are
-    // read beside the one whose turn it is and kept among the parsed sets for their own turn. Those not
+    // The package's sets the active queries need are read side by side on the executor's workers, a few
+    // at a time, the one whose turn it is among them; each is taken over when its turn comes. Those not
     // read to their end when the query ends are given up.
-    std::unordered_map<std::string, std::shared_ptr<AttributeSetLoader>, shared::IgnoreCaseHash,
-                       shared::IgnoreCaseEqual>
-        readAhead;
+    SetReads readAhead;
     struct GiveUpReadsAhead {
-        decltype(readAhead)& Reads;
+        SetReads& Reads;
         ~GiveUpReadsAhead() {
             for (auto& [name, read] : Reads) {
-                if (!read->IsFinished()) {
-                    read->SetAbort(true);
+                if (!read.Loader->IsFinished()) {
+                    read.Loader->SetAbort(true);
                 }
             }
         }
     } giveUpReadsAhead{readAhead};
-    const auto startReadsAhead = [&] {
-        constexpr std::size_t MostAtOnce = 3;
-        auto* executor = core::ExecutionController::Instance();
-        auto* manager = core::InstanceLocator::Resolve<AttributeKeyManager>();
-        if (executor == nullptr || manager == nullptr || !AttributeServices::ModelFinishedLoading()) {
-            return;
-        }
-        for (const auto& name : requiredOrder) {
-            if (readAhead.size() >= MostAtOnce) {
-                return;
-            }
-            if (readAhead.contains(name) || IsSpecialSelectionAttribute(name)) {
-                continue;
-            }
-            const bool byPattern = std::any_of(active.begin(), active.end(), [&](const auto& job) {
-                return std::any_of(job->PendingConditions().begin(), job->PendingConditions().end(),
-                                   [&](const Condition& condition) {
-                                       core::Guid guid;
-                                       return condition.second &&
-                                              core::Utf8::EqualsIgnoreCase(condition.first, name) &&
-                                              !CanUseUidOptimization(condition, guid) &&
-                                              SearchRunParser::ContainsPatterns(*condition.second);
-                                   });
-            });
-            const auto info = (*manager)[_attributeSource].GetAttributeKeyInfo(name);
-            if (!byPattern || !info.IsModelAttribute || info.IsCustomAttribute ||
-                info.IsChangeableAttribute || HasChangeableValues(_attributeSource, name) ||
-                manager->ParsedSets().Find(_attributeSource, name)) {
-                continue;
-            }
-            auto read = std::make_shared<AttributeSetLoader>([](std::shared_ptr<IAttributeSet>) {}, name,
-                                                             _attributeSource, true,
-                                                             _isCustomAttributeInitialization);
-            executor->EnqueueJob(read);
-            readAhead.emplace(name, std::move(read));
-        }
-    };
     while (!_pendingQueries.empty() || !active.empty()) {
         EnqueueNewJobs(active, required, requiredOrder);
         if (!requiredOrder.empty()) {
+            StartReadsAhead(active, requiredOrder, readAhead);
             const std::string attribute = requiredOrder.front();
             requiredOrder.erase(requiredOrder.begin());
             required.erase(attribute);
-            startReadsAhead();
-            // A set read ahead is taken from the parsed sets once it is read.
-            if (const auto ahead = readAhead.find(attribute); ahead != readAhead.end()) {
-                const auto read = ahead->second;
-                readAhead.erase(ahead);
-                while (!read->IsFinished()) {
+            std::optional<SetRead> ahead;
+            if (const auto found = readAhead.find(attribute); found != readAhead.end()) {
+                ahead = std::move(found->second);
+                readAhead.erase(found);
+                while (!ahead->Loader->IsFinished()) {
                     co_yield nullptr;
                 }
             }
@@ -338,6 +379,8 @@ core::Routine MultiSearchQuery::Execute() {
             if (!regexSearches.empty() || !normalSearches.empty()) {
                 if (IsSpecialSelectionAttribute(attribute)) {
                     shared->set = std::make_shared<SelectionAttributeSet>(_attributeSource);
+                } else if (ahead && ahead->Covers(normalSearches, !regexSearches.empty())) {
+                    shared->set = *ahead->Delivered;
                 } else {
                     auto loader = std::make_shared<AttributeSetLoader>(
                         [shared](std::shared_ptr<IAttributeSet> delivered) {

@@ -13,6 +13,7 @@
 
 #include "attributes/keys_and_sets/AttributeJob.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "attributes/keys_and_sets/AttributeSetLoader.h"
 #include "attributes/search/ElementBits.h"
 #include "model/elements/ElementStorage.h"
 
@@ -98,8 +99,32 @@ public:
     // How many queries were active at most at one time.
     std::size_t MaxActiveQueries() const { return _maxActive; }
 
+    using JobList = std::vector<std::shared_ptr<QueryJob>>;
+
 private:
+    // One set read ahead: a plain one holds only the values of `Filter`.
+    struct SetRead {
+        std::shared_ptr<AttributeSetLoader> Loader;
+        std::shared_ptr<const AttributeValueFilter> Filter;
+        std::shared_ptr<std::shared_ptr<IAttributeSet>> Delivered;
+        // Whether the set read serves the conditions of its turn: a whole one always, one of plain
+        // values when they are all among those it holds.
+        bool Covers(const std::unordered_map<std::string, JobList, shared::IgnoreCaseHash,
+                                             shared::IgnoreCaseEqual>& texts,
+                    bool byPattern) const;
+    };
+    using SetReads =
+        std::unordered_map<std::string, SetRead, shared::IgnoreCaseHash, shared::IgnoreCaseEqual>;
+
     MultiSearchQuery(AttributeSource attributeSource, std::function<void(Result)> callback, bool append);
+
+    // The values a read of the attribute's set must hold for the active queries: none when it needs no
+    // set, null when it needs the whole set (a pattern condition).
+    std::optional<std::shared_ptr<const AttributeValueFilter>> ValuesToRead(
+        const JobList& active, const std::string& attribute) const;
+    // Starts reading the sets of the next attributes in turn, up to a few at a time.
+    void StartReadsAhead(const JobList& active, const std::vector<std::string>& requiredOrder,
+                         SetReads& reads) const;
 
     void EnqueueNewJobs(std::vector<std::shared_ptr<QueryJob>>& activeQueries, NameSet& requiredAttributes,
                         std::vector<std::string>& requiredOrder);

@@ -255,6 +255,28 @@ TEST_F(MultiSearchQueryTest, ManyQueriesRunInBatchesAndReportEachOnceWithItsInde
     EXPECT_EQ(query->MaxActiveQueries(), 500u);
 }
 
+// The sets of a batch are read side by side, a plain one for the values its queries name; a query that
+// joins the batch later with another value of that attribute still finds its elements.
+TEST_F(MultiSearchQueryTest, AQueryThatJoinsABatchFindsItsValueInASetReadAheadForOthers) {
+    // In their order: the first ends after Profile, and the third joins while Type is read for "Beam".
+    const std::vector<std::string> queries{"Profile=IPE*", "Tag=*1*&Type=Beam", "Type=Column"};
+    std::map<std::int32_t, Ids> reported;
+    Package.Run(std::make_shared<MultiSearchQuery>(
+        queries, AttributeSource::Default,
+        [&](MultiSearchQuery::Result result) {
+            for (const auto& e : result.Elements) {
+                reported[result.Index].insert(e.Id());
+            }
+        },
+        false, 2));
+    const Ids columns = Oracle({{"Type", "Column"}}, false);
+    ASSERT_FALSE(columns.empty());
+    EXPECT_EQ(reported[2], columns);
+    EXPECT_EQ(reported[0], Run("Profile=IPE*"));
+    EXPECT_EQ(reported[1], Run("Tag=*1*&Type=Beam"));
+    EXPECT_TRUE(Package.Env.Log->Texts(core::LogLevel::Error).empty());
+}
+
 TEST_F(MultiSearchQueryTest, ValidationNamesTheFirstUnknownAttribute) {
     struct Case {
         const char* query;

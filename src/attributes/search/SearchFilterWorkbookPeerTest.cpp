@@ -10,7 +10,7 @@
 #include "attributes/search/SearchFilterWorkbook.h"
 #include "shared/spreadsheet/ExcelWrapper.h"
 #include "shared/spreadsheet/IExcelElement.h"
-#include "testing/core/RunCommand.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::attributes {
 namespace {

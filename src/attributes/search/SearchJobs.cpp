@@ -6,21 +6,13 @@
 #include "attributes/search/SearchDownloadCoordinator.h"
 #include "base/Errors.h"
 #include "core/jobs/AsyncJob.h"
-#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "model/elements/MasterElementStorage.h"
 
 namespace qzr::attributes {
 
 namespace {
-
-core::ExecutionController& Executor() {
-    auto* executor = core::ExecutionController::Instance();
-    if (executor == nullptr) {
-        throw base::InvalidOperationError("No job executor is running");
-    }
-    return *executor;
-}
 
 SearchTypes SearchTypeOf(AttributeSource source) {
     switch (source) {
@@ -46,23 +38,72 @@ SearchQuery::SearchQuery(std::vector<std::string> attributeKeys, SearchConfigura
 
 core::Routine SearchQuery::Execute() {
     Running running(*this);
-    auto coordinator = std::make_shared<SearchDownloadCoordinator>(_progressChanged);
-    switch (_searchConfiguration.CombineType) {
+    auto run = RunSearchQuery(_searchConfiguration, _attributeKeys, _searchResultAction, _progressChanged,
+                              _attributeSource, *this);
+    while (run.Step()) {
+        co_yield nullptr;
+    }
+}
+
+namespace {
+
+std::shared_ptr<SearchDownloadCoordinator> MakeCoordinator(const SearchConfiguration& configuration,
+                                                           const std::vector<std::string>& attributeKeys,
+                                                           SearchCategoryCallback found,
+                                                           ProgressCallback progressChanged,
+                                                           AttributeSource attributeSource) {
+    auto coordinator = std::make_shared<SearchDownloadCoordinator>(std::move(progressChanged));
+    switch (configuration.CombineType) {
         case SearchConfiguration::CombineTypes::Or:
             coordinator->Init(std::make_shared<AttributeSetRepositoryMatchWorker>(
-                _searchConfiguration, _attributeKeys, _searchResultAction, _attributeSource));
+                configuration, attributeKeys, std::move(found), attributeSource));
             break;
         case SearchConfiguration::CombineTypes::And:
-            coordinator->Init(std::make_shared<CombinedSearchMatchWorker>(
-                _searchConfiguration, _attributeKeys, _searchResultAction, _attributeSource));
+            coordinator->Init(std::make_shared<CombinedSearchMatchWorker>(configuration, attributeKeys,
+                                                                          std::move(found), attributeSource));
             break;
         default:
             throw base::ArgumentOutOfRangeError("CombineType");
     }
-    Executor().EnqueueJob(coordinator);
-    while (!coordinator->IsFinished()) {
-        if (Abort()) {
+    return coordinator;
+}
+
+// One step of the coordinator; a failure is logged and ends its run, as the executor does with a job.
+bool StepLogged(core::Routine& steps) {
+    try {
+        return steps.Step();
+    } catch (const std::exception& error) {
+        core::Logger().LogError(error.what());
+    } catch (...) {
+        core::Logger().LogError("Unknown error in a step routine");
+    }
+    return false;
+}
+
+}  // namespace
+
+core::Routine RunSearchQuery(const SearchConfiguration& configuration,
+                             const std::vector<std::string>& attributeKeys, SearchCategoryCallback found,
+                             ProgressCallback progressChanged, AttributeSource attributeSource,
+                             const core::IExecutable& owner) {
+    // The coordinator's steps are this routine's: the search is one job of the executor, whose abort
+    // reaches the coordinator at its next step. A search that cannot begin, or whose steps fail, ends
+    // here; its caller goes on.
+    std::shared_ptr<SearchDownloadCoordinator> coordinator;
+    try {
+        coordinator = MakeCoordinator(configuration, attributeKeys, std::move(found),
+                                      std::move(progressChanged), attributeSource);
+    } catch (const std::exception& error) {
+        core::Logger().LogError(error.what());
+        co_return;
+    }
+    auto steps = coordinator->Execute();
+    while (true) {
+        if (owner.Abort()) {
             coordinator->SetAbort(true);
+        }
+        if (!StepLogged(steps)) {
+            co_return;
         }
         co_yield nullptr;
     }
@@ -129,11 +170,6 @@ std::shared_ptr<SearchCategory> Search::GenerateUnmatchedCategory(
     return std::make_shared<SearchCategory>(std::move(name), std::move(unmatched), -1, searchType, true);
 }
 
-void Search::HandleLoadedCategory(std::shared_ptr<SearchCategory> category) {
-    _reported.push_back(category);
-    _searchResultAction(std::move(category));
-}
-
 core::Routine Search::Execute() {
     Running running(*this);
     try {
@@ -142,17 +178,14 @@ core::Routine Search::Execute() {
         _searchConfiguration =
             SearchRunParser::ParseCommands(_searchValue, _attributeSource, _attributesToSearch);
         if (_searchConfiguration) {
-            auto query = std::make_shared<SearchQuery>(
-                _attributesToSearch, *_searchConfiguration,
+            auto query = RunSearchQuery(
+                *_searchConfiguration, _attributesToSearch,
                 [this](std::shared_ptr<SearchCategory> category) {
-                    HandleLoadedCategory(std::move(category));
+                    _reported.push_back(category);
+                    _searchResultAction(std::move(category));
                 },
-                _progressChanged, _attributeSource);
-            Executor().EnqueueJob(query);
-            while (!query->IsFinished()) {
-                if (Abort()) {
-                    query->SetAbort(true);
-                }
+                _progressChanged, _attributeSource, *this);
+            while (query.Step()) {
                 co_yield nullptr;
             }
             const bool anyStandard = std::any_of(

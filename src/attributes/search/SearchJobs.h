@@ -15,7 +15,14 @@ namespace qzr::attributes {
 
 using ProgressCallback = std::function<void(std::int32_t)>;
 
-// Runs the match worker that fits a configuration through a search download coordinator.
+// The steps of one search of a configuration: the match worker that fits it, fed by a search download
+// coordinator, both run within the caller's routine; an abort of `owner` winds the coordinator down.
+core::Routine RunSearchQuery(const SearchConfiguration& configuration,
+                             const std::vector<std::string>& attributeKeys, SearchCategoryCallback found,
+                             ProgressCallback progressChanged, AttributeSource attributeSource,
+                             const core::IExecutable& owner);
+
+// Runs RunSearchQuery as a job of its own.
 class SearchQuery final : public AttributeJob {
 public:
     SearchQuery(std::vector<std::string> attributeKeys, SearchConfiguration searchConfiguration,
@@ -35,7 +42,8 @@ private:
 
 // One search of the attribute values of a source, from the typed text to the reported categories; a plain
 // search of the 3D model also reports the elements that no category holds, when its manager asks for
-// them (`includeUnmatchedCategory`).
+// them (`includeUnmatchedCategory`). The search is one job: the set reads and matches run within its
+// routine.
 class Search final : public AttributeJob {
 public:
     Search(std::string searchValue, SearchCategoryCallback searchResultAction,
@@ -55,9 +63,6 @@ public:
         const std::vector<ElementIdentifier>& allElements, SearchTypes searchType, std::string name);
 
 private:
-    // A category of the query: kept for the unmatched elements and reported.
-    void HandleLoadedCategory(std::shared_ptr<SearchCategory> category);
-
     std::string _searchValue;
     SearchCategoryCallback _searchResultAction;
     std::function<void()> _finishedCallback;

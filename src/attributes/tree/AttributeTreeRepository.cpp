@@ -92,23 +92,16 @@ AttributeTreeRepository::AttributeTreeRepository()
 // live as long as the read, whoever gave up waiting for it.
 class AttributeTreeRepository::CacheRead final : public AttributeJob {
 public:
-    // Starts reading once `after` is read and no folder is being loaded, or once a level wants it: the
-    // sets are read one after another in the order of the levels, so that the first level is neither
-    // slowed by the reads of the deeper ones nor they by its grouping.
-    CacheRead(AttributeSource source, const std::string& name, std::shared_ptr<ICachedAttributeSet> cache,
-              std::shared_ptr<CacheRead> after, std::shared_ptr<const std::int32_t> loading)
+    // The sets of the levels are read side by side, each on a worker of its own from the start: a level
+    // expanded at once after the first finds its set read, or being read since the keys came, rather than
+    // waiting behind the sets before it.
+    CacheRead(AttributeSource source, const std::string& name, std::shared_ptr<ICachedAttributeSet> cache)
         : Cache(std::move(cache)),
-          _after(std::move(after)),
-          _loading(std::move(loading)),
           _handler(Cache),
           _loader(std::make_shared<AttributeSetLoader>(_handler, name, source, false)) {}
 
     core::Routine Execute() override {
         Running running(*this);
-        while (_after && (!_after->IsFinished() || (*_loading > 0 && !_wanted))) {
-            co_yield nullptr;
-        }
-        _after = nullptr;
         auto load = _loader->Execute();
         while (load.Step()) {
             co_yield nullptr;
@@ -116,23 +109,14 @@ public:
     }
 
     const std::shared_ptr<ICachedAttributeSet> Cache;
-    // A level waits for the set, and so for the ones read before it.
-    void Want() {
-        for (auto* read = this; read != nullptr; read = read->_after.get()) {
-            read->_wanted = true;
-        }
-    }
 
 private:
-    std::shared_ptr<CacheRead> _after;
-    std::shared_ptr<const std::int32_t> _loading;
-    bool _wanted = false;
     AttributeSetHandler _handler;
     std::shared_ptr<AttributeSetLoader> _loader;
 };
 
 std::shared_ptr<AttributeTreeRepository::CacheRead> AttributeTreeRepository::StartCacheRead(
-    IAttributeTree& tree, const std::string& name, bool sortSet, std::shared_ptr<CacheRead> after) {
+    IAttributeTree& tree, const std::string& name, bool sortSet) {
     if (const auto found = _reads.find(name); found != _reads.end()) {
         // One the executor stopped is read again.
         if (!found->second->Abort()) {
@@ -149,8 +133,7 @@ std::shared_ptr<AttributeTreeRepository::CacheRead> AttributeTreeRepository::Sta
         cache = std::make_shared<CachedAttributeSet>(
             _elementStorage ? static_cast<std::size_t>(_elementStorage->ElementsCount()) : 0);
     }
-    auto read = std::make_shared<CacheRead>(tree.AttributeKeyRepository().Source(), name, std::move(cache),
-                                            std::move(after), _loading);
+    auto read = std::make_shared<CacheRead>(tree.AttributeKeyRepository().Source(), name, std::move(cache));
     core::ExecutionController::Instance()->EnqueueJob(read);
     _reads[name] = read;
     return read;
@@ -159,7 +142,6 @@ std::shared_ptr<AttributeTreeRepository::CacheRead> AttributeTreeRepository::Sta
 core::Routine AttributeTreeRepository::LoadCache(IAttributeTree& tree, const std::string& name,
                                                  bool sortSet) {
     const auto read = StartCacheRead(tree, name, sortSet);
-    read->Want();
     while (!read->IsFinished()) {
         co_yield nullptr;
     }
@@ -194,10 +176,9 @@ void AttributeTreeRepository::ReadAhead(IAttributeTree& tree) {
             return core::Utf8::EqualsIgnoreCase(name.first, entry.first);
         });
     });
-    std::shared_ptr<CacheRead> previous;
     for (const auto& [name, sortSet] : wanted) {
         if (!tree.AttributeSetCache().contains(name)) {
-            previous = StartCacheRead(tree, name, sortSet, previous);
+            StartCacheRead(tree, name, sortSet);
         }
     }
 }
@@ -214,12 +195,6 @@ core::Routine AttributeTreeRepository::LoadAttribute(IAttributeTree& tree, std::
     if (!_folderNameForElementIdPool) {
         throw base::InvalidOperationError("The elements of the model are not loaded");
     }
-    // While a folder loads, the sets read ahead that it does not want wait.
-    struct Loading {
-        std::shared_ptr<std::int32_t> Count;
-        explicit Loading(std::shared_ptr<std::int32_t> count) : Count(std::move(count)) { ++*Count; }
-        ~Loading() { --*Count; }
-    } loading{_loading};
     auto& keys = tree.AttributeKeyRepository();
     const auto active = keys.ActiveAttributeKeys();
     if (attributeIndex < 0 || static_cast<std::size_t>(attributeIndex) >= active->size()) {

@@ -139,9 +139,8 @@ private:
     using Names = std::shared_ptr<NameSlots>;
 
     class CacheRead;
-    // The read of the set under way or done, or a new one (which begins once `after` is read).
-    std::shared_ptr<CacheRead> StartCacheRead(IAttributeTree& tree, const std::string& name, bool sortSet,
-                                              std::shared_ptr<CacheRead> after = nullptr);
+    // The read of the set under way or done, or a new one.
+    std::shared_ptr<CacheRead> StartCacheRead(IAttributeTree& tree, const std::string& name, bool sortSet);
     core::Routine LoadCache(IAttributeTree& tree, const std::string& name, bool sortSet);
 
     const core::IFrameUtils* _frameUtils;
@@ -150,8 +149,6 @@ private:
     std::unique_ptr<core::ObjectPool<Names>> _folderNameForElementIdPool;
     // The number of model elements when the model came.
     std::size_t _folderNameForElementIdCount = 0;
-    // How many folders are being loaded at the moment.
-    std::shared_ptr<std::int32_t> _loading = std::make_shared<std::int32_t>(0);
     // Sets read or being read for the model's tree, by name (any letter case).
     std::unordered_map<std::string, std::shared_ptr<CacheRead>, shared::IgnoreCaseHash,
                        shared::IgnoreCaseEqual>

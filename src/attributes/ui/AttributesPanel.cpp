@@ -201,7 +201,7 @@ AttributesPanel::AttributesPanel(AttributeSource source, QWidget* parent)
     connect(&_clickDelay, &QTimer::timeout, this, [this] {
         QTreeWidgetItem* item = _pendingItem;
         _pendingItem = nullptr;
-        if (item != nullptr) {
+        if (item != nullptr && _pendingOpens) {
             OpenRow(item);
         }
     });
@@ -451,10 +451,14 @@ void AttributesPanel::OnItemClicked(QTreeWidgetItem* item) {
         kind == RowKind::Link || kind == RowKind::Drawing ||
         (kind == RowKind::Attribute && index >= 0 && static_cast<std::size_t>(index) < rows.size() &&
          rows[static_cast<std::size_t>(index)].IsLink);
-    if (opens) {
-        _pendingItem = item;
-        _clickDelay.start();
+    // A row with a value waits for a second click, which copies the value; only a row that opens
+    // something opens it once the delay has passed without one.
+    if (!opens && kind != RowKind::Attribute) {
+        return;
     }
+    _pendingItem = item;
+    _pendingOpens = opens;
+    _clickDelay.start();
 }
 
 void AttributesPanel::OpenRow(QTreeWidgetItem* item) {

@@ -124,6 +124,8 @@ private:
     QTimer _clickDelay;
     QPointer<QObject> _guard;
     QTreeWidgetItem* _pendingItem = nullptr;
+    // Whether the pending row opens something once the click delay has passed.
+    bool _pendingOpens = false;
     core::Event<>::Token _viewToken = 0;
     core::Event<bool>::Token _loadingToken = 0;
     core::Event<>::Token _customToken = 0;

@@ -9,23 +9,12 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "testing/base/RunCommand.h"
 
 namespace qzr::core {
 namespace {
 
-// Runs a command and returns what it printed.
-std::string RunCommand(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) {
-        return {};
-    }
-    std::string out;
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get())) {
-        out.append(buffer.data(), n);
-    }
-    return out;
-}
+using qzr::testing::CommandOutput;
 
 std::string Hex(const Guid::Bytes& bytes) {
     static constexpr char digits[] = "0123456789abcdef";
@@ -39,7 +28,7 @@ std::string Hex(const Guid::Bytes& bytes) {
 
 // Python's uuid module knows the mixed-endian byte form independently of us (bytes_le).
 TEST(GuidPeerTest, ByteFormMatchesPythonBytesLe) {
-    const std::string out = RunCommand(
+    const std::string out = CommandOutput(
         "/usr/bin/python3 -c 'import uuid\n"
         "for i in range(50):\n"
         "    u = uuid.uuid4()\n"
@@ -71,7 +60,7 @@ TEST(GuidPeerTest, NewGuidIsAVersionFourRfcGuidForPython) {
         guids.push_back(Guid::NewGuid());
         script += Hex(guids.back().ToByteArray()) + " ";
     }
-    std::istringstream lines(RunCommand(script + "2>&1"));
+    std::istringstream lines(CommandOutput(script + "2>&1"));
     for (const Guid& guid : guids) {
         std::string version;
         std::string rfc;

@@ -13,22 +13,12 @@
 
 #include "core/json/JsonConverters.h"
 #include "core/json/OrderedJson.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::core {
 namespace {
 
-std::string RunCommand(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) {
-        return {};
-    }
-    std::string out;
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get())) {
-        out.append(buffer.data(), n);
-    }
-    return out;
-}
+using qzr::testing::CommandOutput;
 
 // Python's json module reads the laid-out text and finds the same document as the compact text, so the
 // layout changed nothing but white space, also around escaped quotes and backslashes in strings.
@@ -42,7 +32,7 @@ TEST(JsonHelperPeerTest, LaidOutTextIsTheSameDocumentForPython) {
     std::ofstream(dir / "formatted.json") << formatted;
     std::ofstream(dir / "compact.json") << document.dump();
 
-    const std::string out = RunCommand(
+    const std::string out = CommandOutput(
         "/usr/bin/python3 -c 'import json, sys\n"
         "a = json.load(open(sys.argv[1], encoding=\"utf-8\"))\n"
         "b = json.load(open(sys.argv[2], encoding=\"utf-8\"))\n"
@@ -63,7 +53,7 @@ TEST(JsonHelperPeerTest, ConverterOutputReadsBackInPython) {
     box.SetBoundsFromMinAndMax({-1, -2, -3}, {4, 5, 6});
     doc["b"] = settings.ToJson(box);
     doc["c"] = settings.ToJson(math::types::Color32(1, 2, 254, 255));
-    const std::string out = RunCommand(
+    const std::string out = CommandOutput(
         "/usr/bin/python3 -c 'import json, sys\n"
         "d = json.loads(sys.argv[1])\n"
         "print(repr(d[\"v\"][\"X\"]), repr(d[\"v\"][\"Y\"]), repr(d[\"v\"][\"Z\"]), "

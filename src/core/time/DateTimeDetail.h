@@ -1,8 +1,8 @@
 #pragma once
 
 // What the calendar, the formatting and the parsing of DateTime share: the calendar arithmetic, the local
-// time zone lookups, the invariant names and messages, and the pieces of format strings. Only the
-// DateTime sources include it.
+// time zone lookups, the invariant names and messages, and the standard format patterns (with the pieces of
+// format strings from FormatText.h). Only the DateTime sources include it.
 
 #include <cstdint>
 #include <optional>
@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/time/DateTime.h"
+#include "core/time/FormatText.h"
 #include "core/time/TimeSpan.h"
 
 namespace qzr::core {
@@ -31,7 +32,6 @@ inline constexpr std::uint64_t kKindUtc = 1;
 inline constexpr std::uint64_t kKindLocal = 2;
 inline constexpr std::uint64_t kKindLocalAmbiguousDst = 3;
 
-inline constexpr const char* kBadFormat = "Input string was not in a correct format.";
 inline constexpr const char* kBadDateTime = "String was not recognized as a valid DateTime.";
 
 inline constexpr const char* kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
@@ -42,8 +42,6 @@ inline constexpr const char* kMonthNames[] = {"January",   "February", "March", 
                                               "September", "October",  "November", "December"};
 inline constexpr const char* kAbbreviatedMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-inline constexpr int kMaxFractionDigits = 7;
-inline constexpr std::int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
 // ---- Calendar and local time zone (DateTime.cpp) ----
 
@@ -76,10 +74,6 @@ std::int64_t LocalUtcOffset(DateTime value);
 
 // The invariant culture's patterns behind the standard one-letter formats; nullptr for other letters.
 const char* StandardPattern(char format);
-// How often the character at `pos` repeats from there.
-int RepeatCount(std::string_view format, std::size_t pos);
-// The text of the quoted literal at `pos` into `out`; returns how many format characters it took.
-std::size_t ReadQuoted(std::string_view format, std::size_t pos, std::string& out);
 
 }  // namespace detail
 }  // namespace qzr::core

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "testing/base/RunCommand.h"
+
 namespace qzr::core {
 namespace {
 
@@ -24,15 +26,7 @@ std::string RunPython(const std::string& script) {
         std::ofstream file(path);
         file << script;
     }
-    const std::string command = "/usr/bin/python3 " + path.string() + " 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string out;
-    if (pipe) {
-        std::array<char, 4096> buffer{};
-        while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get())) {
-            out.append(buffer.data(), n);
-        }
-    }
+    const std::string out = testing::CommandOutput("/usr/bin/python3 " + path.string() + " 2>&1");
     std::filesystem::remove(path);
     return out;
 }

@@ -5,20 +5,24 @@
 
 #include "base/Ascii.h"
 #include "base/Errors.h"
+#include "core/time/FormatText.h"
 
 namespace qzr::core {
+
+using detail::AppendFraction;
+using detail::AppendPadded;
+using detail::kBadFormat;
+using detail::kMaxFractionDigits;
+using detail::kPow10;
+using detail::WalkCustomFormat;
 
 namespace {
 
 constexpr const char* kTooLong = "TimeSpan overflowed because the duration is too long.";
-constexpr const char* kBadFormat = "Input string was not in a correct format.";
 constexpr const char* kBadTimeSpan = "String was not recognized as a valid TimeSpan.";
 constexpr const char* kComponentOutOfRange =
     "The TimeSpan could not be parsed because at least one of the numeric components is out of range or "
     "contains too many digits.";
-
-constexpr int kMaxFractionDigits = 7;
-constexpr std::int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
 constexpr std::int64_t kMaxSeconds = std::numeric_limits<std::int64_t>::max() / TimeSpan::TicksPerSecond;
 constexpr std::int64_t kMinSeconds = std::numeric_limits<std::int64_t>::min() / TimeSpan::TicksPerSecond;
@@ -37,46 +41,6 @@ TimeSpan Interval(double value, double scale) {
         throw base::OverflowError(kTooLong);
     }
     return TimeSpan(static_cast<std::int64_t>(millis) * TimeSpan::TicksPerMillisecond);
-}
-
-void AppendPadded(std::string& out, std::int64_t value, int width) {
-    const std::string digits = std::to_string(value);
-    if (static_cast<int>(digits.size()) < width) {
-        out.append(static_cast<std::size_t>(width) - digits.size(), '0');
-    }
-    out += digits;
-}
-
-int RepeatCount(std::string_view format, std::size_t pos) {
-    const char c = format[pos];
-    std::size_t end = pos + 1;
-    while (end < format.size() && format[end] == c) {
-        ++end;
-    }
-    return static_cast<int>(end - pos);
-}
-
-// Copies the quoted text starting at `pos` (the quote) to `out`, honouring '\' escapes inside it.
-// Returns the number of format characters used, quotes included.
-std::size_t AppendQuoted(std::string_view format, std::size_t pos, std::string& out) {
-    const std::size_t begin = pos;
-    const char quote = format[pos++];
-    while (pos < format.size()) {
-        const char c = format[pos++];
-        if (c == quote) {
-            return pos - begin;
-        }
-        if (c == '\\') {
-            if (pos >= format.size()) {
-                throw base::FormatError(kBadFormat);
-            }
-            out += format[pos++];
-        } else {
-            out += c;
-        }
-    }
-    throw base::FormatError(std::string("Cannot find a matching quote character for the character '") +
-                            quote + "'.");
 }
 
 struct Parts {
@@ -100,69 +64,30 @@ void AppendCustom(std::string& out, const Parts& parts, std::string_view format)
     const std::int64_t minutes = parts.timeOfDay / TimeSpan::TicksPerMinute % 60;
     const std::int64_t seconds = parts.timeOfDay / TimeSpan::TicksPerSecond % 60;
     const std::int64_t fraction = parts.timeOfDay % TimeSpan::TicksPerSecond;
-    std::size_t i = 0;
-    while (i < format.size()) {
-        const char c = format[i];
-        int length = 1;
+    WalkCustomFormat(out, format, [&](char c, int length) {
         switch (c) {
             case 'h':
             case 'm':
             case 's':
-                length = RepeatCount(format, i);
                 if (length > 2) {
                     throw base::FormatError(kBadFormat);
                 }
                 AppendPadded(out, c == 'h' ? hours : (c == 'm' ? minutes : seconds), length);
-                break;
+                return length;
             case 'd':
-                length = RepeatCount(format, i);
                 if (length > 8) {
                     throw base::FormatError(kBadFormat);
                 }
                 AppendPadded(out, parts.days, length);
-                break;
+                return length;
             case 'f':
-            case 'F': {
-                length = RepeatCount(format, i);
-                if (length > kMaxFractionDigits) {
-                    throw base::FormatError(kBadFormat);
-                }
-                std::int64_t digits = fraction / kPow10[kMaxFractionDigits - length];
-                int width = length;
-                if (c == 'F') {
-                    while (width > 0 && digits % 10 == 0) {
-                        digits /= 10;
-                        --width;
-                    }
-                }
-                if (width > 0) {
-                    AppendPadded(out, digits, width);
-                }
-                break;
-            }
-            case '\'':
-            case '"':
-                length = static_cast<int>(AppendQuoted(format, i, out));
-                break;
-            case '%':
-                if (i + 1 >= format.size() || format[i + 1] == '%') {
-                    throw base::FormatError(kBadFormat);
-                }
-                AppendCustom(out, parts, format.substr(i + 1, 1));
-                length = 2;
-                break;
-            case '\\':
-                if (i + 1 >= format.size()) {
-                    throw base::FormatError(kBadFormat);
-                }
-                out += format[i + 1];
-                length = 2;
-                break;
+            case 'F':
+                AppendFraction(out, fraction, c, length);
+                return length;
             default:
                 throw base::FormatError(kBadFormat);
         }
-        i += static_cast<std::size_t>(length);
-    }
+    });
 }
 
 // Malformed text, or a number that cannot be its component.

@@ -20,6 +20,7 @@
 #include "engine/render/Shader.h"
 #include "engine/render/StructuredBuffer.h"
 #include "engine/scene/SceneObject.h"
+#include "math/geometry/Math3D.h"
 
 namespace qzr::engine {
 
@@ -36,18 +37,6 @@ namespace {
 std::vector<Camera*>& Cameras() {
     static std::vector<Camera*> cameras;
     return cameras;
-}
-
-bool InFrustum(const std::array<ScenePlane, 6>& planes, const Bounds& bounds) {
-    for (const ScenePlane& plane : planes) {
-        const Vector3& n = plane.normal();
-        const float radius = bounds.extents.x * std::abs(n.x) + bounds.extents.y * std::abs(n.y) +
-                             bounds.extents.z * std::abs(n.z);
-        if (plane.GetDistanceToPoint(bounds.center) < -radius) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool InMask(std::int32_t mask, std::int32_t layer) {
@@ -96,6 +85,8 @@ struct VisibleSet {
 VisibleSet Cull(Camera& camera) {
     const std::int32_t mask = camera.cullingMask();
     const auto planes = camera.CalculateFrustumPlanes();
+    std::array<Vector3, 6> signs{};
+    math::Math3D::CalculateFrustumPlaneSigns(planes, signs);
     VisibleSet visible;
     // A 2D view (no perspective, looking straight along z) draws neighbouring flat drawables together.
     const Vector3 forward = camera.transform().forward();
@@ -104,13 +95,14 @@ VisibleSet Cull(Camera& camera) {
     CombinedDraws::Collect(
         camera,
         [&](std::int32_t layer, const Bounds& bounds) {
-            return InMask(mask, layer) && InFrustum(planes, bounds);
+            return InMask(mask, layer) && math::Math3D::IntersectsFrustum(bounds, planes, signs);
         },
         combine, visible.items);
     visible.queued = Graphics::TakeQueuedDraws(camera);
     std::erase_if(visible.queued, [&](const QueuedDraw& draw) {
         return !InMask(mask, draw.layer) ||
-               !InFrustum(planes, draw.arguments ? draw.bounds : TransformBounds(draw.bounds, draw.matrix));
+               !math::Math3D::IntersectsFrustum(
+                   draw.arguments ? draw.bounds : TransformBounds(draw.bounds, draw.matrix), planes, signs);
     });
     return visible;
 }

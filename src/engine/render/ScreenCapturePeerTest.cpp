@@ -15,25 +15,14 @@
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/Scene.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::engine {
 namespace {
 
 using math::types::Color32;
 
-std::string RunCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return output;
-    }
-    std::array<char, 256> buffer{};
-    while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
-        output += buffer.data();
-    }
-    pclose(pipe);
-    return output;
-}
+using qzr::testing::CommandOutput;
 
 // Our screenshot, read by an independent PNG reader: size, orientation and exact colours must agree.
 TEST(ScreenCapturePeerTest, PillowReadsTheScreenshotAsRendered) {
@@ -60,7 +49,7 @@ TEST(ScreenCapturePeerTest, PillowReadsTheScreenshotAsRendered) {
         ScreenCapture::CaptureScreenshot(path);
         Screen::setOffscreenTarget(nullptr);
     }
-    const std::string output = RunCommand(
+    const std::string output = CommandOutput(
         "/usr/bin/python3 -c \"import sys; from PIL import Image; im = "
         "Image.open(sys.argv[1]).convert('RGBA'); "
         "print(im.size, im.getpixel((2, 1)), im.getpixel((17, 8)))\" " +

@@ -10,6 +10,25 @@
 
 namespace qzr::engine {
 
+const char* const VertexColorVertexProgram = R"(
+layout(location = 0) in vec3 inPosition;
+layout(location = 2) in vec4 inColor;
+uniform mat4 _ObjectToWorld;
+uniform mat4 _MatrixVP;
+out vec4 vertexColor;
+void main() {
+    vertexColor = inColor;
+    gl_Position = _MatrixVP * (_ObjectToWorld * vec4(inPosition, 1.0));
+}
+)";
+
+const char* const VertexColorFragmentProgram = R"(
+in vec4 vertexColor;
+uniform vec4 _Color;
+out vec4 fragColor;
+void main() { fragColor = vertexColor * _Color; }
+)";
+
 namespace {
 
 // Shared by the model programs: position, normal, colour and texture coordinate in world space.
@@ -131,14 +150,6 @@ void main() {
 }
 )";
 
-constexpr const char* kUnlitColorFragment = R"(
-in vec4 vertexColor;
-in vec2 uv;
-uniform vec4 _Color;
-out vec4 fragColor;
-void main() { fragColor = vertexColor * _Color; }
-)";
-
 constexpr const char* kUnlitTextureFragment = R"(
 in vec4 vertexColor;
 in vec2 uv;
@@ -161,23 +172,11 @@ void main() {
 }
 )";
 
-// Lines become screen-aligned quads "_Thickness" pixels wide.
-constexpr const char* kLineVertex = R"(
-layout(location = 0) in vec3 inPosition;
-layout(location = 2) in vec4 inColor;
-uniform mat4 _ObjectToWorld;
-uniform mat4 _MatrixVP;
-out vec4 lineColor;
-void main() {
-    lineColor = inColor;
-    gl_Position = _MatrixVP * (_ObjectToWorld * vec4(inPosition, 1.0));
-}
-)";
-
+// Lines become screen-aligned quads "_Thickness" pixels wide, from the vertex-colour vertex program.
 constexpr const char* kLineGeometry = R"(
 layout(lines) in;
 layout(triangle_strip, max_vertices = 4) out;
-in vec4 lineColor[];
+in vec4 vertexColor[];
 out vec4 color;
 uniform float _Thickness;
 uniform vec4 _ScreenParams;
@@ -188,12 +187,12 @@ void main() {
     vec2 direction = (b.xy / b.w - a.xy / a.w) * size;
     direction = length(direction) > 1e-6 ? normalize(direction) : vec2(1.0, 0.0);
     vec2 offset = vec2(-direction.y, direction.x) * max(_Thickness, 1.0) / size;
-    color = lineColor[0];
+    color = vertexColor[0];
     gl_Position = a + vec4(offset * a.w, 0.0, 0.0);
     EmitVertex();
     gl_Position = a - vec4(offset * a.w, 0.0, 0.0);
     EmitVertex();
-    color = lineColor[1];
+    color = vertexColor[1];
     gl_Position = b + vec4(offset * b.w, 0.0, 0.0);
     EmitVertex();
     gl_Position = b - vec4(offset * b.w, 0.0, 0.0);
@@ -284,20 +283,20 @@ void AddBuiltIns(Library& library) {
 
     RenderState lines = solidTwoSided;
     lines.blend = true;
-    auto thickLines = Make("Lines/Color Multi", kLineVertex, kLineGeometry, kLineFragment, lines,
+    auto thickLines = Make("Lines/Color Multi", VertexColorVertexProgram, kLineGeometry, kLineFragment, lines,
                            Shader::kTransparentQueue);
     thickLines->defaults().SetFloat("_Thickness", 2.0F);
 
     // Helper lines: vertex colours blended over the picture, in the scene's depth or over everything.
-    auto blendedLines = Make("Lines/Color Blended", kUnlitVertex, nullptr, kUnlitColorFragment,
-                             transparentTwoSided, Shader::kTransparentQueue);
+    auto blendedLines = Make("Lines/Color Blended", VertexColorVertexProgram, nullptr,
+                             VertexColorFragmentProgram, transparentTwoSided, Shader::kTransparentQueue);
     RenderState overlay = transparentTwoSided;
     overlay.depthTest = CompareFunction::Always;
-    auto overlayLines = Make("Lines/Color Blended Overlay", kUnlitVertex, nullptr, kUnlitColorFragment,
-                             overlay, Shader::kOverlayQueue);
+    auto overlayLines = Make("Lines/Color Blended Overlay", VertexColorVertexProgram, nullptr,
+                             VertexColorFragmentProgram, overlay, Shader::kOverlayQueue);
 
-    auto unlitColor = Make("Unlit/Color", kUnlitVertex, nullptr, kUnlitColorFragment, solidTwoSided,
-                           Shader::kGeometryQueue);
+    auto unlitColor = Make("Unlit/Color", VertexColorVertexProgram, nullptr, VertexColorFragmentProgram,
+                           solidTwoSided, Shader::kGeometryQueue);
     unlitColor->SetTag("RenderType", "Opaque");
     auto unlitTexture = Make("Unlit/Texture", kUnlitVertex, nullptr, kUnlitTextureFragment, solidTwoSided,
                              Shader::kGeometryQueue);

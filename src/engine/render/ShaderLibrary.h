@@ -15,6 +15,11 @@
 
 namespace qzr::engine {
 
+// The programs of "Unlit/Color": each vertex drawn in its colour times "_Color". Shaders that draw the same
+// way under a render state of their own register these.
+extern const char* const VertexColorVertexProgram;
+extern const char* const VertexColorFragmentProgram;
+
 class ShaderLibrary {
 public:
     // Adds or replaces a shader under its name.

@@ -398,15 +398,12 @@ TEST_F(ClippingTest, AWalkThatANewerOneReplacedStopsAtItsNextPart) {
     struct Case {
         const char* Name;
         std::function<void(HiddenPartsWalk&)> Replace;
-        // The owner stops the walk only after it let the part go on, so the walk may be at its next part
-        // by then; it still ends there, long before the last.
-        int mostLooked;
     };
+    // Both happen while the walk is held at its first part, so it sees the stop at its next one.
     const std::vector<Case> cases{
         {"a newer walk",
-         [&](HiddenPartsWalk& walk) { walk.Start(store, [](const Bounds&) { return true; }); }, 1},
-        {"dropping it", [](HiddenPartsWalk& walk) { walk.Drop(); }, 1},
-        {"stopping the owner", [](HiddenPartsWalk&) {}, 2},
+         [&](HiddenPartsWalk& walk) { walk.Start(store, [](const Bounds&) { return true; }); }},
+        {"dropping it", [](HiddenPartsWalk& walk) { walk.Drop(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -426,9 +423,27 @@ TEST_F(ClippingTest, AWalkThatANewerOneReplacedStopsAtItsNextPart) {
         c.Replace(walk);
         release.set_value();
         walk.StopAndWait();
-        EXPECT_GE(looked.load(), 1);
-        EXPECT_LE(looked.load(), c.mostLooked) << "of " << total << " parts";
+        EXPECT_EQ(looked.load(), 1) << "of " << total << " parts";
     }
+}
+
+// The owner stops its walk and waits for it: nothing of the stopped walk is applied afterwards, whether
+// it got to its end or not.
+TEST_F(ClippingTest, AWalkItsOwnerStoppedIsNeverApplied) {
+    const auto store = registry->SharedThreeDElementStorage();
+    HiddenPartsWalk walk;
+    std::atomic<int> looked{0};
+    walk.Start(store, [&](const Bounds&) {
+        ++looked;
+        return true;
+    });
+    walk.StopAndWait();
+    const int seen = looked.load();
+    EXPECT_FALSE(walk.Running());
+    model::meshes::ClippedPartSet target;
+    EXPECT_FALSE(walk.Apply(target));
+    EXPECT_TRUE(target.Empty());
+    EXPECT_EQ(looked.load(), seen) << "the walk went on after its owner had waited for it";
 }
 
 TEST_F(ClippingTest, ABoxIsCutAtOnceAndItsHiddenPartsFollowAfterTheFrameThatDrawsIt) {

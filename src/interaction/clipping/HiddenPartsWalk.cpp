@@ -19,7 +19,8 @@ void HiddenPartsWalk::StopRunning() {
 }
 
 void HiddenPartsWalk::StopAndWait() {
-    StopRunning();
+    // What a stopped walk found is incomplete: it is never applied.
+    Drop();
     _jobs.StopAndWait();
 }
 

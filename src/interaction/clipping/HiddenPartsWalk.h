@@ -39,6 +39,7 @@ public:
     // Forgets the latest walk; a running one stops at its next part.
     void Drop();
     bool Running() const;
+    // Forgets the latest walk as Drop does and returns once no walk of this one runs any more.
     void StopAndWait();
 
 private:

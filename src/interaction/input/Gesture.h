@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "math/types/Vector2.h"
@@ -13,6 +14,7 @@ class SceneObject;
 namespace qzr::interaction {
 
 class IEventSystemRaycaster;
+struct RayHitInfo;
 
 // One frame's pointer movement as the camera controllers and the 2D views read it.
 struct Gesture {
@@ -57,6 +59,9 @@ struct RaycastResult {
     math::types::Vector3 worldPosition;
     math::types::Vector3 worldNormal;
     math::types::Vector2 screenPosition;
+    // The model's hit behind the result, when the raycaster picked the model: whoever acts on the event
+    // (the selection) takes it from here instead of casting the same ray again.
+    std::shared_ptr<const RayHitInfo> modelHit;
 };
 
 // The pointer event of a press, release, drag or click on the view.

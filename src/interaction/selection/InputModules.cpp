@@ -63,7 +63,9 @@ void PointerInputModule::Process(DelayedEventSystem& events) {
         if (Input::GetMouseButtonDown(button) && over) {
             press = Press{position, false};
             data.button = button;
-            data.pointerCurrentRaycast = events.RaycastAll(data);
+            // A press picks nothing: the click picks once, at the release. A receiver that acts on the
+            // press itself (a touch-screen hold) asks the event system then.
+            data.pointerCurrentRaycast.reset();
             target->OnPointerDown(data);
         }
         if (press && Input::GetMouseButton(button)) {

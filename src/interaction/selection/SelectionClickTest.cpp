@@ -27,7 +27,9 @@ class FixedRaycaster final : public ICustomRaycaster {
 public:
     bool hit = true;
     ElementIdentifier element = kPicked;
+    int casts = 0;
     base::Generator<RayHitInfo> Raycast(math::types::Ray ray) override {
+        ++casts;
         if (hit) {
             co_yield RayHitInfo(5.0F, ray.GetPoint(5.0F), -ray.direction(), RayHitType::Surface, nullptr,
                                 ObjectInfo(model::streaming::PartIdentifier(element, 0)), 2, 0);
@@ -113,6 +115,29 @@ TEST_F(SelectionClickTest, AClickSelectsThePickedElementAndTheEventSystemSeesThe
     Press();
     Release();
     EXPECT_TRUE(Selected().empty()) << "a click on empty space clears";
+}
+
+TEST_F(SelectionClickTest, AClickCastsOneRayAndSelectsWithItsHit) {
+    fixed.casts = 0;
+    Press();
+    EXPECT_EQ(fixed.casts, 0) << "a press picks nothing";
+    Release();
+    EXPECT_EQ(fixed.casts, 1) << "the release's pick is the selection's";
+    EXPECT_EQ(Selected(), SelectedObjectSet{kPicked});
+    // What the pick found is selected, even when the model under the pointer has changed since.
+    PointerEventData data;
+    data.position = {400, 300};
+    data.pointerCurrentRaycast = rig.EventSystem->RaycastAll(data);
+    fixed.element = {4, ElementSource::ThreeD};
+    fixed.casts = 0;
+    controller->PerformSelection(data, SelectOperation::Exclusive);
+    EXPECT_EQ(fixed.casts, 0);
+    EXPECT_EQ(Selected(), SelectedObjectSet{kPicked});
+    // A click that did not come through the event system is picked by the selection itself.
+    data.pointerCurrentRaycast.reset();
+    controller->PerformSelection(data, SelectOperation::Exclusive);
+    EXPECT_EQ(fixed.casts, 1);
+    EXPECT_EQ(Selected(), SelectedObjectSet{ElementIdentifier(4, ElementSource::ThreeD)});
 }
 
 TEST_F(SelectionClickTest, ALongPressOnATouchScreenTogglesAndTheClickEndingItSelectsNothing) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
@@ -540,6 +542,14 @@ std::optional<RayHitInfo> SelectionController::GetSelectedElementId(
     return GetSelectedElementId(camera->ScreenPointToRay({pointerPosition.x, pointerPosition.y, 0.0F}));
 }
 
+std::optional<RayHitInfo> SelectionController::ModelHitOf(const PointerEventData& eventData) const {
+    const std::optional<RaycastResult>& picked = eventData.pointerCurrentRaycast;
+    if (picked && picked->module == this) {
+        return picked->modelHit ? std::optional<RayHitInfo>(*picked->modelHit) : std::nullopt;
+    }
+    return GetSelectedElementId(eventData.position);
+}
+
 void SelectionController::PerformSelection(const PointerEventData& eventData, SelectOperation operation) {
     // What the event system found under the pointer; a click that did not come through it is taken as
     // one on the view itself.
@@ -547,7 +557,7 @@ void SelectionController::PerformSelection(const PointerEventData& eventData, Se
         eventData.pointerCurrentRaycast ? eventData.pointerCurrentRaycast->gameObject : &sceneObject();
     if (target == &sceneObject()) {
         target = nullptr;
-        if (const auto hit = GetSelectedElementId(eventData.position)) {
+        if (const auto hit = ModelHitOf(eventData)) {
             const HitInfo hitInfo{hit->ObjectInfo, hit->Location,
                                   hit->SurfaceNormal.value_or(math::types::Vector3::zero)};
             switch (hit->ObjectInfo.ObjectType) {
@@ -606,6 +616,7 @@ void SelectionController::Raycast(const PointerEventData& eventData,
         result.depth = static_cast<float>(hit->Priority);
         result.worldPosition = hit->Location;
         result.worldNormal = hit->SurfaceNormal.value_or(math::types::Vector3::zero);
+        result.modelHit = std::make_shared<const RayHitInfo>(*hit);
     }
     resultAppendList.push_back(result);
 }
@@ -626,7 +637,14 @@ void SelectionController::OnPointerDown(const PointerEventData& eventData) {
         return;
     }
     StopTouchSelection();
-    _touchSelectionRoutine = core::ExecutionController::StartRoutine(TouchSelection(eventData));
+    // The hold selects what lay under the pointer when it was pressed: the press picks here, once.
+    PointerEventData pressed = eventData;
+    if (!pressed.pointerCurrentRaycast) {
+        if (const DelayedEventSystem* events = DelayedEventSystem::Current()) {
+            pressed.pointerCurrentRaycast = events->RaycastAll(pressed);
+        }
+    }
+    _touchSelectionRoutine = core::ExecutionController::StartRoutine(TouchSelection(std::move(pressed)));
 }
 
 void SelectionController::OnPointerUp() {

@@ -125,6 +125,8 @@ public:
     // The first hit of the raycast manager, or none.
     std::optional<RayHitInfo> GetSelectedElementId(const math::types::Ray& ray) const;
     std::optional<RayHitInfo> GetSelectedElementId(const math::types::Vector2& pointerPosition) const;
+    // Selects what the event's pick found (its model hit travels in the event system's result); an event
+    // that did not come through the event system is picked here.
     void PerformSelection(const PointerEventData& eventData, SelectOperation operation);
 
     // Pointer handling of the 3D view.
@@ -146,6 +148,7 @@ protected:
 
 private:
     bool Initialize();
+    std::optional<RayHitInfo> ModelHitOf(const PointerEventData& eventData) const;
     core::Routine TouchSelection(PointerEventData eventData);
     void StopTouchSelection();
 

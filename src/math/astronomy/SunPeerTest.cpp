@@ -11,6 +11,7 @@
 #include <string>
 
 #include "math/astronomy/GreenwichMeanSiderealTime.h"
+#include "testing/base/RunCommand.h"
 
 // PyEphem computes the sun's apparent place from a full planetary theory, independently of our
 // low-precision model; over 1990 ... 2040 the two agree to a few hundredths of a degree.
@@ -20,18 +21,7 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
-std::string RunCommand(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) {
-        return {};
-    }
-    std::string out;
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get())) {
-        out.append(buffer.data(), n);
-    }
-    return out;
-}
+using qzr::testing::CommandOutput;
 
 // For a spread of moments and places: the OLE Automation date, latitude and longitude (radians), and
 // the sun's altitude and azimuth without refraction, and the apparent sidereal time at Greenwich (radians).
@@ -62,7 +52,7 @@ double AngleDifference(double a, double b) {
 }
 
 TEST(SunPeerTest, AgreesWithPyEphem) {
-    const std::string out = RunCommand("/usr/bin/python3 -c '" + std::string(Script) + "' 2>&1");
+    const std::string out = CommandOutput("/usr/bin/python3 -c '" + std::string(Script) + "' 2>&1");
     std::istringstream lines(out);
     const Sun sun;
     int count = 0;

@@ -11,25 +11,14 @@
 
 #include "math/mesh/PlyFileSaver.h"
 #include "math/mesh/PseudoMesh.h"
+#include "testing/base/RunCommand.h"
 
 // The asset importer's command line reads PLY files with its own parser; it must see the mesh we wrote.
 
 namespace qzr::math {
 namespace {
 
-std::string RunCommand(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string output;
-    if (!pipe) {
-        return output;
-    }
-    char buffer[4096];
-    std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-        output.append(buffer, read);
-    }
-    return output;
-}
+using qzr::testing::CommandOutput;
 
 // A unit cube with a vertex set per face, outward normals, texture coordinates and one colour.
 PseudoMesh Cube() {
@@ -70,7 +59,7 @@ std::string Field(const std::string& info, const std::string& name) {
 }
 
 TEST(PlyFileSaverPeerTest, AssetImporterReadsTheCube) {
-    if (RunCommand("command -v assimp").empty()) {
+    if (CommandOutput("command -v assimp").empty()) {
         FAIL() << "assimp is not installed (scripts/setup installs it)";
     }
     const auto directory =
@@ -86,7 +75,7 @@ TEST(PlyFileSaverPeerTest, AssetImporterReadsTheCube) {
     }
 
     // A raw import keeps the file's vertices and faces as they are.
-    const std::string info = RunCommand("assimp info '" + file.string() + "' -r 2>&1");
+    const std::string info = CommandOutput("assimp info '" + file.string() + "' -r 2>&1");
     std::filesystem::remove_all(directory);
     ASSERT_NE(info.find("Importing file"), std::string::npos) << info;
     EXPECT_EQ(Field(info, "Vertices"), "24") << info;

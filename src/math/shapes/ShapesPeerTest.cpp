@@ -29,6 +29,7 @@
 #include "math/shapes/SphericalSegmentShapeDefinition.h"
 #include "math/shapes/TorusShapeDefinition.h"
 #include "math/shapes/VesselEndShapeDefinition.h"
+#include "testing/base/RunCommand.h"
 
 // The asset importer's command line reads the PLY text of one mesh of each shape kind with its own parser
 // and must find the vertices, faces and extent that we generated.
@@ -38,19 +39,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-std::string RunCommand(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string output;
-    if (!pipe) {
-        return output;
-    }
-    char buffer[4096];
-    std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-        output.append(buffer, read);
-    }
-    return output;
-}
+using qzr::testing::CommandOutput;
 
 std::string Field(const std::string& info, const std::string& name) {
     const std::regex pattern(name + R"(:?\s+([^\n]+))");
@@ -79,7 +68,7 @@ void PrintTo(const PeerCase& c, std::ostream* os) {
 class ShapesPeerTest : public ::testing::TestWithParam<PeerCase> {};
 
 TEST_P(ShapesPeerTest, AssetImporterReadsTheMesh) {
-    if (RunCommand("command -v assimp").empty()) {
+    if (CommandOutput("command -v assimp").empty()) {
         FAIL() << "assimp is not installed (scripts/setup installs it)";
     }
     auto shape = GetParam().make();
@@ -97,7 +86,7 @@ TEST_P(ShapesPeerTest, AssetImporterReadsTheMesh) {
             out << line << '\n';
         }
     }
-    const std::string info = RunCommand("assimp info '" + file.string() + "' -r 2>&1");
+    const std::string info = CommandOutput("assimp info '" + file.string() + "' -r 2>&1");
     std::filesystem::remove_all(directory);
 
     ASSERT_NE(info.find("Importing file"), std::string::npos) << info;

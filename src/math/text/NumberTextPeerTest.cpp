@@ -8,22 +8,12 @@
 #include <string>
 
 #include "math/text/NumberText.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::math {
 namespace {
 
-std::string RunCommand(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) {
-        return {};
-    }
-    std::string out;
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get())) {
-        out.append(buffer.data(), n);
-    }
-    return out;
-}
+using qzr::testing::CommandOutput;
 
 // Digits without leading or trailing zeros and the power of ten of the first one: "1.25E-05" and
 // "0.0000125" both give "125 -5".
@@ -64,7 +54,7 @@ std::string Normalized(std::string text) {
 // as the general and fixed formats (exponent form below 1E-04 and from 10^precision, trailing zeros
 // dropped, halves to even on the exact binary value).
 TEST(NumberTextPeerTest, DigitsMatchPythonsFloatFormatting) {
-    const std::string out = RunCommand(
+    const std::string out = CommandOutput(
         "/usr/bin/python3 -c 'import random, struct\n"
         "random.seed(7)\n"
         "values = [0.1, 0.5, 2.5, 0.125, 1e15, 1e16, 1e17, 1e-5, 0.0001, 123.456, 5e-324, "

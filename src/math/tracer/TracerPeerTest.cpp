@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include "testing/base/RunCommand.h"
 
 // The command-line tracer `potrace` implements the same published algorithm independently; traced
 // with the same settings, both must find the same outlines with the same segments and points.
@@ -25,18 +26,7 @@ namespace {
 
 using Inside = std::function<bool(int, int)>;
 
-std::string RunCommand(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) {
-        return {};
-    }
-    std::string out;
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get())) {
-        out.append(buffer.data(), n);
-    }
-    return out;
-}
+using qzr::testing::CommandOutput;
 
 class ScopedSettings {
 public:
@@ -174,7 +164,7 @@ int Unmatched(const std::vector<Vector2D>& ours, const std::vector<Vector2D>& th
 class TracerPeerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (RunCommand("command -v potrace").empty()) {
+        if (CommandOutput("command -v potrace").empty()) {
             FAIL() << "potrace is not installed (scripts/setup installs it)";
         }
         _directory = std::filesystem::temp_directory_path() / ("qzr-tracer-peer-" + std::to_string(getpid()));
@@ -204,7 +194,7 @@ protected:
             }
         }
         const std::string svg =
-            RunCommand("potrace -b svg -z minority " + options + " -o - '" + pbm.string() + "'");
+            CommandOutput("potrace -b svg -z minority " + options + " -o - '" + pbm.string() + "'");
         ASSERT_NE(svg.find("<svg"), std::string::npos) << svg;
 
         Tracer tracer(std::move(pixels), width, height);

@@ -18,38 +18,16 @@ public:
         : _stores(stores), _storage(storage), _strings(*stores.GlobalStringStore, stores.OldStringFormat) {}
 
     AttributeLookupGroup::Map Read(std::span<const std::uint8_t> bytes) {
-        Reader file(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        if (_stores.OldStringFormat) {
-            ReadCollection(file);
-            return std::move(_result);
-        }
-        while (file.next()) {
-            if (file.tag() == 1) {
-                _strings.ReadLocalStore(file);
-            } else if (file.tag() == 2) {
-                Expect(file, WireType::length_delimited);
-                Reader collection = file.get_message();
-                ReadCollection(collection);
-            } else {
-                file.skip();
-            }
-        }
+        attributewire::ReadFile(bytes, _strings, _stores.OldStringFormat, [this](Reader& collection) {
+            attributewire::ReadEntries(collection, 1, [this](protozero::data_view bytes) {
+                Reader group(bytes);
+                ReadGroup(group);
+            });
+        });
         return std::move(_result);
     }
 
 private:
-    void ReadCollection(Reader& collection) {
-        while (collection.next()) {
-            if (collection.tag() == 1) {
-                Expect(collection, WireType::length_delimited);
-                Reader group = collection.get_message();
-                ReadGroup(group);
-            } else {
-                collection.skip();
-            }
-        }
-    }
-
     void ReadGroup(Reader& group) {
         auto table = std::make_shared<AttributeTable>();
         std::int64_t objectNumber = 0;

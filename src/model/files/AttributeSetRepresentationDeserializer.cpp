@@ -37,40 +37,17 @@ public:
     }
 
     void Read(std::span<const std::uint8_t> bytes) {
-        Reader file(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        if (_stores.OldStringFormat) {
-            ReadCollection(file);
-            return;
-        }
-        while (file.next()) {
-            if (file.tag() == 1) {
-                _strings.ReadLocalStore(file);
-            } else if (file.tag() == 2) {
-                Expect(file, WireType::length_delimited);
-                Reader collection = file.get_message();
-                ReadCollection(collection);
-            } else {
-                file.skip();
-            }
-        }
-    }
-
-private:
-    void ReadCollection(Reader& collection) {
-        while (collection.next()) {
-            if (collection.tag() == 1) {
-                Expect(collection, WireType::length_delimited);
-                const auto bytes = collection.get_view();
+        attributewire::ReadFile(bytes, _strings, _stores.OldStringFormat, [this](Reader& collection) {
+            attributewire::ReadEntries(collection, 1, [this](protozero::data_view bytes) {
                 if (!ReadSetInParallel(std::string_view(bytes.data(), bytes.size()))) {
                     Reader set(bytes);
                     ReadSet(set);
                 }
-            } else {
-                collection.skip();
-            }
-        }
+            });
+        });
     }
 
+private:
     void ReadSet(Reader& set) {
         const std::string* name = nullptr;
         bool asked = false;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,17 @@ private:
     bool _oldFormat;
 };
 
+// Walks the outer messages of an attribute file: each local string store (field 1) goes into `strings`,
+// each collection (field 2) to `readCollection(Reader&)`. A file of the old string format is one
+// collection.
+template <class F>
+void ReadFile(std::span<const std::uint8_t> bytes, StringResolver& strings, bool oldFormat,
+              F&& readCollection);
+
+// Hands every field `tag` of a collection, a message, to `read(protozero::data_view)`; skips the others.
+template <class F>
+void ReadEntries(Reader& collection, std::uint32_t tag, F&& read);
+
 // Turns protozero's errors into format errors.
 template <class F>
 void Parse(F&& body);
@@ -82,5 +94,38 @@ void qzr::model::attributewire::Parse(F&& body) {
         body();
     } catch (const protozero::exception& error) {
         throw base::FormatError(std::string("Malformed attribute file: ") + error.what());
+    }
+}
+
+template <class F>
+void qzr::model::attributewire::ReadFile(std::span<const std::uint8_t> bytes, StringResolver& strings,
+                                         bool oldFormat, F&& readCollection) {
+    Reader file(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (oldFormat) {
+        readCollection(file);
+        return;
+    }
+    while (file.next()) {
+        if (file.tag() == 1) {
+            strings.ReadLocalStore(file);
+        } else if (file.tag() == 2) {
+            Expect(file, protozero::pbf_wire_type::length_delimited);
+            Reader collection = file.get_message();
+            readCollection(collection);
+        } else {
+            file.skip();
+        }
+    }
+}
+
+template <class F>
+void qzr::model::attributewire::ReadEntries(Reader& collection, std::uint32_t tag, F&& read) {
+    while (collection.next()) {
+        if (collection.tag() == tag) {
+            Expect(collection, protozero::pbf_wire_type::length_delimited);
+            read(collection.get_view());
+        } else {
+            collection.skip();
+        }
     }
 }

@@ -12,7 +12,7 @@
 #include "model/files/DocumentsRepository.h"
 #include "platform/cache/FileCacheManager.h"
 #include "platform/download/FileDownloader.h"
-#include "testing/core/RunCommand.h"
+#include "testing/base/RunCommand.h"
 #include "testing/model/PackageWriter.h"
 #include "testing/platform/RequestTestEnvironment.h"
 

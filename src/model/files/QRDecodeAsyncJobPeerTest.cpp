@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Errors.h"
+#include "testing/base/RunCommand.h"
 #include "testing/core/CapturingLogger.h"
 
 namespace qzr::model {
@@ -25,18 +26,19 @@ struct Picture {
 // module `scale` pixels wide and high, dark on light, on an opaque background.
 Picture EncodeWithQrencode(const std::string& text, int scale) {
     const std::string command = "qrencode -t ASCII -m 4 -o - '" + text + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) {
+    int status = 0;
+    const std::string output = testing::CommandOutput(command, &status);
+    if (status == -1) {
         throw std::runtime_error("cannot run qrencode");
     }
     std::vector<std::string> rows;
     std::string row;
-    for (int c; (c = std::fgetc(pipe.get())) != EOF;) {
+    for (const char c : output) {
         if (c == '\n') {
             rows.push_back(row);
             row.clear();
         } else {
-            row.push_back(static_cast<char>(c));
+            row.push_back(c);
         }
     }
     Picture picture;

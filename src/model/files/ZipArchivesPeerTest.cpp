@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "model/files/ZipUtils.h"
-#include "testing/core/RunCommand.h"
+#include "testing/base/RunCommand.h"
 #include "testing/model/PackageWriter.h"
 
 namespace qzr::model {

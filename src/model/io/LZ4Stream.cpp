@@ -47,16 +47,16 @@ void EnsureCapacity(std::vector<std::uint8_t>& buffer, std::size_t needed) {
     }
 }
 
-// Reads exactly count bytes into the front of the buffer. The buffer grows only as the bytes arrive
-// (doubling from 64 KiB), so a chunk that claims far more than the stream holds costs no more memory
-// than the stream really has; a buffer already large enough is reused as it is.
-void ReadGrowing(shared::Stream& stream, std::vector<std::uint8_t>& buffer, std::size_t count) {
+// Reads exactly count bytes into the front of the buffer, of which the first `done` are there already.
+// The buffer grows only as the bytes arrive (doubling from 64 KiB), so a chunk that claims far more than
+// the stream holds costs no more memory than the stream really has; a buffer already large enough is
+// reused as it is.
+void ReadGrowing(shared::Stream& stream, std::vector<std::uint8_t>& buffer, std::size_t count,
+                 std::size_t done = 0) {
     constexpr std::size_t kFirstStep = 64 * 1024;
-    std::size_t done = 0;
     while (done < count) {
         if (buffer.size() <= done) {
-            const std::size_t step = std::max(kFirstStep, done);
-            buffer.resize(done + std::min(step, count - done));
+            buffer.resize(std::min(count, std::max(kFirstStep, 2 * done)));
         }
         const auto ask = std::min(buffer.size(), count) - done;
         const auto n = stream.Read(std::span<std::uint8_t>(buffer.data() + done, ask));
@@ -300,7 +300,18 @@ bool LZ4DecoderStream::AcquireNextChunk(std::span<std::uint8_t> target, std::siz
                                     std::to_string(LZ4Container::MaxChunkLength) + " bytes");
         }
         if (compressed) {
-            ReadGrowing(*_inner, _compressed, dataLength);
+            // A block that lies whole in the inner stream's memory is decoded where it lies.
+            const std::uint8_t* input = nullptr;
+            if (const auto inPlace = _inner->ReadInPlace(dataLength); inPlace.size() == dataLength) {
+                input = inPlace.data();
+            } else {
+                if (_compressed.size() < inPlace.size()) {
+                    _compressed.resize(inPlace.size());
+                }
+                std::copy(inPlace.begin(), inPlace.end(), _compressed.begin());
+                ReadGrowing(*_inner, _compressed, dataLength, inPlace.size());
+                input = _compressed.data();
+            }
             if (*flags >= 4) {
                 throw base::NotSupportedError("Chunks with multiple passes are not supported.");
             }
@@ -315,9 +326,9 @@ bool LZ4DecoderStream::AcquireNextChunk(std::span<std::uint8_t> target, std::siz
                 EnsureCapacity(_plain, plainLength);
             }
             auto* output = direct ? target.data() : _plain.data();
-            const int decoded = LZ4_decompress_safe(
-                reinterpret_cast<const char*>(_compressed.data()), reinterpret_cast<char*>(output),
-                static_cast<int>(dataLength), static_cast<int>(plainLength));
+            const int decoded =
+                LZ4_decompress_safe(reinterpret_cast<const char*>(input), reinterpret_cast<char*>(output),
+                                    static_cast<int>(dataLength), static_cast<int>(plainLength));
             if (decoded < 0 || static_cast<std::uint64_t>(decoded) != plainLength) {
                 throw base::ArgumentError("LZ4 block is corrupted, or invalid length has been given.");
             }

@@ -344,5 +344,23 @@ TEST(LZ4Container, DecodesStraightFromDownloadBlocks) {
     EXPECT_EQ(ZipUtils::Unzip(download.ToStream())->ReadToEnd(), plain);
 }
 
+// Compressed blocks that lie whole in a download block are decoded where they lie, the others from a copy
+// of their pieces: with small download blocks most blocks straddle two or more, with large ones few do.
+TEST(LZ4Container, DecodesBlocksThatLieWholeInADownloadBlockAndThoseThatStraddle) {
+    Bytes plain(2'500'000);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        // Half compressible runs, half noise, so that compressed blocks are of many sizes.
+        plain[i] = (i / 4096) % 2 == 0 ? static_cast<std::uint8_t>(i / 64)
+                                       : static_cast<std::uint8_t>(i * 2654435761u >> 13);
+    }
+    const auto zipped = ZipUtils::Zip(plain);
+    for (const std::size_t blockSize : {std::size_t{1000}, std::size_t{65536}, std::size_t{4} << 20}) {
+        SCOPED_TRACE(blockSize);
+        EXPECT_EQ(
+            ZipUtils::Unzip(shared::ChunkedStream(Downloaded(zipped, blockSize)).ToStream())->ReadToEnd(),
+            plain);
+    }
+}
+
 }  // namespace
 }  // namespace qzr::model

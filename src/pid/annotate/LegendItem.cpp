@@ -1,9 +1,7 @@
 #include "pid/annotate/LegendItem.h"
 
 #include <cmath>
-#include <limits>
 
-#include "base/Errors.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/text/Utf8.h"
 #include "engine/input/Input.h"
@@ -11,9 +9,9 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/text/TextGraphic.h"
-#include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
 #include "pid/annotate/LegendManager.h"
+#include "pid/annotate/TextItemParts.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/vector/Elements.h"
@@ -31,12 +29,6 @@ using sketch::LegendDescriptor;
 using sketch::SketchItemType;
 
 namespace {
-
-engine::RectTransform* ContainerRoot(SorviPidView* view) {
-    return view != nullptr && view->ElementContainer != nullptr
-               ? view->ElementContainer->GetComponentInChildren<engine::RectTransform>(true)
-               : nullptr;
-}
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -69,27 +61,14 @@ std::shared_ptr<BaseDescriptor> LegendItem::Serialize() const {
 
 void LegendItem::Build() {
     SorviPidView* view = View();
-    engine::RectTransform* root = ContainerRoot(view);
+    engine::RectTransform* root = ItemContainerRoot(view);
     if (root == nullptr || view->UiElementFactory == nullptr) {
         return;
     }
-    Lintava::Text text;
-    text.Font.Name = FontFamily;
-    text.Font.Size = FontSize;
-    text.Frame = Lintava::Rect(0, 0, std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
-    text.Alignment = Lintava::TextAlignment::Left;
-    text.SetPen(nullptr);
-    text.SetBrush(std::make_shared<Lintava::SolidBrush>(Lintava::Color(0, 0, 0, 1)));
-    text.Color = Lintava::Color(0, 0, 0, 1);
-    text.Uid = ObjectId().ToString("D");
-    text.Spans.push_back(Lintava::TextSpan{std::nullopt, std::nullopt, Name()});
-    _text = view->UiElementFactory->CreateText(text, *root, nullptr, 1.0F);
-    if (_text != nullptr) {
-        _text->setColor(math::types::Color(0, 0, 0, 1));
-        if (auto* ids = _text->GetComponent<SorviPidIdContainer>()) {
-            ids->SetId(ElementId);
-        }
-    }
+    _text = CreateItemText(*view, *root,
+                           ItemText{FontFamily, FontSize, math::types::Color(0, 0, 0, 1),
+                                    ObjectId().ToString("D"), std::nullopt, Name()},
+                           ElementId);
     Vertices = CreateLinePathVertices(_anchor, FontSize);
     LinePath = view->UiElementFactory->CreateCommentLine(Vertices, *root, Color, ScaleFactor, true);
     if (LinePath != nullptr) {
@@ -124,7 +103,7 @@ void LegendItem::SetShown(bool visible) {
 void LegendItem::RefitSquare() {
     Vertices = CreateLinePathVertices(_anchor, FontSize);
     SorviPidView* view = View();
-    engine::RectTransform* root = ContainerRoot(view);
+    engine::RectTransform* root = ItemContainerRoot(view);
     if (LinePath == nullptr || root == nullptr || view->UiElementFactory == nullptr) {
         return;
     }
@@ -223,25 +202,8 @@ std::vector<SvgElement> LegendItem::ToSvgElement(float svgHeight) const {
         return out;
     }
     const std::vector<std::string> lines = SplitLines(Name());
-    const float shownSize = _text != nullptr ? _text->fontSize() : FontSize;
-    const float c = static_cast<float>(static_cast<int>(shownSize)) * 0.05F * 0.5F;
-    const std::string style = "font-variant:normal;font-weight:normal;font-size:" + DoubleToString(FontSize) +
-                              "px;font-family:" + FontFamily +
-                              ";writing-mode:lr-tb;fill:" + sketch::ColorToHex(Color, false) +
-                              ";fill-opacity:1;fill-rule:nonzero;stroke:none";
-    float height = _anchor.y + c;
-    for (std::size_t i = lines.size(); i-- > 0;) {
-        SvgElement e;
-        e.Name = "text";
-        e.Attributes.emplace_back("style", style);
-        e.Attributes.emplace_back("id",
-                                  i + 1 == lines.size() ? "text" + ElementId.ToString() : std::string());
-        e.Attributes.emplace_back("transform", "matrix(1, 0, 0, 1," + DoubleToString(_anchor.x) + "," +
-                                                   DoubleToString(svgHeight - height) + ")");
-        e.Text = lines[i];
-        out.push_back(std::move(e));
-        height += FontSize;
-    }
+    AppendSvgTextLines(out, lines, FontFamily, FontSize, _text != nullptr ? _text->fontSize() : FontSize,
+                       Color, _anchor, svgHeight, ElementId);
     if (LinePath == nullptr) {
         return out;
     }
@@ -275,12 +237,7 @@ BaseSketchItem* LegendFactory::CreateStandardItem(const std::function<void(BaseD
 }
 
 BaseSketchItem* LegendFactory::CreateSceneObject(BaseDescriptor&) {
-    engine::RectTransform* root = ContainerRoot(&View());
-    if (root == nullptr) {
-        throw base::InvalidOperationError("The sheet has no element container to draw its legend in");
-    }
-    engine::RectTransform* object = engine::Canvas::CreateObject("Legend", root->sceneObject());
-    return object->sceneObject().AddComponent<LegendItem>();
+    return CreateItemObject("Legend").AddComponent<LegendItem>();
 }
 
 void LegendFactory::TransferDescriptorValues(BaseDescriptor& descriptor, BaseSketchItem& item) {

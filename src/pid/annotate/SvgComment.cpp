@@ -1,17 +1,15 @@
 #include "pid/annotate/SvgComment.h"
 
 #include "pid/annotate/AutomaticLabeling.h"
+#include "pid/annotate/TextItemParts.h"
 
 #include <cmath>
-#include <limits>
 
-#include "base/Errors.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/text/TextGraphic.h"
-#include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
@@ -28,16 +26,6 @@ using sketch::BaseSketchItem;
 using sketch::CommentDescriptor;
 using sketch::SketchItemType;
 using sketch::SvgElement;
-
-namespace {
-
-engine::RectTransform* ContainerRoot(SorviPidView* view) {
-    return view != nullptr && view->ElementContainer != nullptr
-               ? view->ElementContainer->GetComponentInChildren<engine::RectTransform>(true)
-               : nullptr;
-}
-
-}  // namespace
 
 std::vector<SvgComment*> SheetComments(SorviPidView& view) {
     std::vector<SvgComment*> comments;
@@ -86,29 +74,14 @@ SvgCommentShape SvgComment::Shape() const {
 
 void SvgComment::Build() {
     SorviPidView* view = View();
-    engine::RectTransform* root = ContainerRoot(view);
+    engine::RectTransform* root = ItemContainerRoot(view);
     if (root == nullptr || view->UiElementFactory == nullptr) {
         return;
     }
-    Lintava::Text text;
-    text.Font.Name = SvgCommentFontFamily;
-    text.Font.Size = _fontSize;
-    text.Frame = Lintava::Rect(0, 0, std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
-    text.Alignment = Lintava::TextAlignment::Left;
-    text.SetPen(nullptr);
-    const Lintava::Color colour(Color.r, Color.g, Color.b, Color.a);
-    text.SetBrush(std::make_shared<Lintava::SolidBrush>(colour));
-    text.Color = colour;
-    text.Uid = ObjectId().ToString("D");
-    text.ParentUid = RelatedObjectUid.ToString("D");
-    text.Spans.push_back(Lintava::TextSpan{std::nullopt, std::nullopt, _content});
-    _text = view->UiElementFactory->CreateText(text, *root, nullptr, 1.0F);
-    if (_text != nullptr) {
-        _text->setColor(Color);
-        if (auto* ids = _text->GetComponent<SorviPidIdContainer>()) {
-            ids->SetId(ElementId);
-        }
-    }
+    _text = CreateItemText(*view, *root,
+                           ItemText{SvgCommentFontFamily, _fontSize, Color, ObjectId().ToString("D"),
+                                    RelatedObjectUid.ToString("D"), _content},
+                           ElementId);
     // The comment's own object takes the pointer over its text: pressing there takes the comment, a click
     // selects it.
     engine::SceneObject& object = sceneObject();
@@ -221,7 +194,7 @@ void SvgComment::RefitIsolation() {
         const Vector2 end = LeaderLine->OriginalVertices().front();
         LeaderLine->ResizeLinePath({end, IsolationRim(end)});
     }
-    if (engine::RectTransform* root = ContainerRoot(View())) {
+    if (engine::RectTransform* root = ItemContainerRoot(View())) {
         RefitIsolationCircle(*root);
     }
 }
@@ -236,7 +209,7 @@ void SvgComment::SetCommentColor(const math::types::Color& color) {
         const std::vector<Vector2> line = LeaderLine->OriginalVertices();
         LeaderLine->ResizeLinePath(line);
     }
-    if (engine::RectTransform* root = ContainerRoot(View())) {
+    if (engine::RectTransform* root = ItemContainerRoot(View())) {
         RefitIsolationCircle(*root);
     }
 }
@@ -368,26 +341,9 @@ std::vector<SvgElement> SvgComment::ToSvgElement(float svgHeight) const {
         return out;
     }
     const std::vector<std::string> lines = SvgCommentLines(_content);
-    const std::string style =
-        "font-variant:normal;font-weight:normal;font-size:" + DoubleToString(_fontSize) +
-        "px;font-family:" + SvgCommentFontFamily +
-        ";writing-mode:lr-tb;fill:" + sketch::ColorToHex(Color, false) +
-        ";fill-opacity:1;fill-rule:nonzero;stroke:none";
-    const float shownSize = _text != nullptr ? _text->fontSize() : _fontSize;
-    const float c = static_cast<float>(static_cast<int>(shownSize)) * 0.05F * 0.5F;
-    float height = _position.y + c;
-    for (std::size_t i = lines.size(); i-- > 0;) {
-        SvgElement e;
-        e.Name = "text";
-        e.Attributes.emplace_back("style", style);
-        e.Attributes.emplace_back("id",
-                                  i + 1 == lines.size() ? "text" + ElementId.ToString() : std::string());
-        e.Attributes.emplace_back("transform", "matrix(1, 0, 0, 1," + DoubleToString(_position.x) + "," +
-                                                   DoubleToString(svgHeight - height) + ")");
-        e.Text = lines[i];
-        out.push_back(std::move(e));
-        height += _fontSize;
-    }
+    AppendSvgTextLines(out, lines, SvgCommentFontFamily, _fontSize,
+                       _text != nullptr ? _text->fontSize() : _fontSize, Color, _position, svgHeight,
+                       ElementId);
     if (LineVisible()) {
         for (SvgElement& e : LeaderLine->ToSvgElement(svgHeight)) {
             out.push_back(std::move(e));
@@ -413,12 +369,7 @@ BaseSketchItem* CommentFactory::CreateStandardItem(const std::function<void(Base
 }
 
 BaseSketchItem* CommentFactory::CreateSceneObject(BaseDescriptor&) {
-    engine::RectTransform* root = ContainerRoot(&View());
-    if (root == nullptr) {
-        throw base::InvalidOperationError("The sheet has no element container to draw its comments in");
-    }
-    engine::RectTransform* object = engine::Canvas::CreateObject("Comment", root->sceneObject());
-    return object->sceneObject().AddComponent<SvgComment>();
+    return CreateItemObject("Comment").AddComponent<SvgComment>();
 }
 
 void CommentFactory::TransferDescriptorValues(BaseDescriptor& descriptor, BaseSketchItem& item) {

@@ -52,6 +52,9 @@ public:
     SvgComment() { Type = sketch::SketchItemType::Comment; }
 
     bool IsAddableToRouting() const override { return false; }
+    bool IsAssignedTo(const model::elements::ElementIdentifier& element) const override {
+        return element != model::elements::ElementIdentifier::Empty && RelatedObjectId == element;
+    }
     std::shared_ptr<sketch::BaseDescriptor> Serialize() const override;
     // Removes the text and the leader line from the sheet and destroys both.
     void DestroyItem() override;

@@ -18,7 +18,7 @@
 #include "pid/export/SheetCommentPdf.h"
 #include "pid/export/SheetPdfWriter.h"
 #include "shared/images/ImageCodec.h"
-#include "testing/core/RunCommand.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::pid::annotate {
 namespace {

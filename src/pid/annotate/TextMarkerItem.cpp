@@ -1,6 +1,7 @@
 #include "pid/annotate/TextMarkerItem.h"
 
 #include "engine/ui2d/RectTransform.h"
+#include "pid/annotate/TextItemParts.h"
 #include "pid/sketch/SorviPidLayerItem.h"
 #include "pid/sketch/SorviPidLayerManager.h"
 #include "pid/view/SorviPidColor.h"
@@ -16,16 +17,6 @@ using sketch::BaseDescriptor;
 using sketch::BaseSketchItem;
 using sketch::SketchItemType;
 using sketch::TextMarkerDescriptor;
-
-namespace {
-
-engine::RectTransform* ContainerRoot(SorviPidView& view) {
-    return view.ElementContainer != nullptr
-               ? view.ElementContainer->GetComponentInChildren<engine::RectTransform>(true)
-               : nullptr;
-}
-
-}  // namespace
 
 std::shared_ptr<BaseDescriptor> TextMarkerItem::Serialize() const {
     auto descriptor = CreateDescriptor<TextMarkerDescriptor>();
@@ -61,7 +52,7 @@ BaseSketchItem* TextMarkerFactory::CreateStandardItem(const std::function<void(B
 BaseSketchItem* TextMarkerFactory::CreateSceneObject(BaseDescriptor& descriptor) {
     const auto* marker = dynamic_cast<const TextMarkerDescriptor*>(&descriptor);
     SorviPidView& view = View();
-    engine::RectTransform* root = ContainerRoot(view);
+    engine::RectTransform* root = ItemContainerRoot(&view);
     if (marker == nullptr || !marker->Points || root == nullptr || view.UiElementFactory == nullptr) {
         return nullptr;
     }
@@ -81,7 +72,7 @@ void TextMarkerFactory::FinishCreation(BaseDescriptor& descriptor, BaseSketchIte
         ids = item.sceneObject().AddComponent<SorviPidIdContainer>();
     }
     ids->SetId(item.ElementId);
-    if (engine::RectTransform* root = ContainerRoot(view)) {
+    if (engine::RectTransform* root = ItemContainerRoot(&view)) {
         item.sceneObject().SetParent(&root->sceneObject(), true);
     }
     if (view.ElementContainer != nullptr) {

@@ -28,7 +28,7 @@
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
 #include "pid/view/SorviPidZoomHandler.h"
-#include "testing/core/RunCommand.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::pid {
 namespace {
@@ -87,7 +87,7 @@ protected:
 
     // Exports the drawn sheet and renders the page at the picture's pixels per unit.
     Raster Export(const sheettest::DrawnSheet& sheet, PidExportParameters& parameters, float& pixelsPerUnit) {
-        const auto p = SorviPidToPdfExecuter::CalculatePdfExportParameters(*sheet.View().ZoomHandler);
+        const auto p = SorviPidToPdfExecuter::CalculatePdfExportParameters(sheet.View());
         EXPECT_TRUE(p.has_value());
         parameters = *p;
         const auto bytes = SheetPdfWriter::Write(sheet.View(), parameters);

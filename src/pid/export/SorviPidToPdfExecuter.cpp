@@ -12,11 +12,18 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Ref.h"
+#include "engine/text/TextGraphic.h"
+#include "engine/ui2d/RectTransform.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/export/SheetPdfWriter.h"
 #include "pid/repositories/SorviPidRepository.h"
+#include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/SketchItemFactory.h"
 #include "pid/view/ColorDefinitions.h"
+#include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
 #include "pid/view/SorviPidZoomHandler.h"
 
@@ -52,9 +59,28 @@ SorviPidToPdfExecuter::SorviPidToPdfExecuter(std::vector<SorviPidToPdfInput> inp
       _successCallback(std::move(successCallback)) {}
 
 std::optional<PidExportParameters> SorviPidToPdfExecuter::CalculatePdfExportParameters(
-    const SorviPidZoomHandler& zoomHandler) {
-    const auto size = zoomHandler.GetPidSize();
-    return size ? PidExportParameters::Calculate(*size) : std::nullopt;
+    const SorviPidView& view) {
+    // Measured now, not taken from the first fit: items added or moved since then count too.
+    SorviPidUtilities::WorldBounds bounds;
+    if (const SorviPidElementContainer* container = view.ElementContainer) {
+        container->AddBoundsOfAll(bounds);
+    }
+    if (const auto* items = view.GetComponent<sketch::SorviPidSketchItems>()) {
+        for (const sketch::BaseSketchItem* item : items->Items()) {
+            if (item == nullptr || item->isDestroyed() || !item->sceneObject().activeInHierarchy()) {
+                continue;
+            }
+            // What is drawn of it: its lines and its texts.
+            for (const SorviPidLinePath* part : item->GetComponentsInChildren<SorviPidLinePath>()) {
+                bounds.Add(*part);
+            }
+            for (const engine::TextGraphic* text : item->GetComponentsInChildren<engine::TextGraphic>()) {
+                bounds.Add(*text);
+            }
+        }
+    }
+    const auto extent = bounds.Rect();
+    return extent ? PidExportParameters::Calculate(*extent) : std::nullopt;
 }
 
 std::string SorviPidToPdfExecuter::WriteFile(const std::string& path,
@@ -177,7 +203,7 @@ core::Routine SorviPidToPdfExecuter::ProcessToPdf(const SorviPidToPdfInput& inpu
         fail("the sheet has no view to draw");
         co_return;
     }
-    const auto parameters = CalculatePdfExportParameters(*view->ZoomHandler);
+    const auto parameters = CalculatePdfExportParameters(*view);
     if (!parameters) {
         fail("the sheet is empty");
         co_return;

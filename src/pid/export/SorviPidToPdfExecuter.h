@@ -17,7 +17,7 @@
 namespace qzr::pid {
 
 class SorviPidController;
-class SorviPidZoomHandler;
+class SorviPidView;
 
 // How the export shows its progress (the program's loading screen); nothing is shown without one.
 class IPdfExportProgress {
@@ -55,8 +55,9 @@ public:
 
     // One sheet; `result` tells how it went.
     core::Routine ProcessToPdf(const SorviPidToPdfInput& input, SorviPidToPdfResult& result);
-    static std::optional<PidExportParameters> CalculatePdfExportParameters(
-        const SorviPidZoomHandler& zoomHandler);
+    // The tiling of the sheet as it is shown now: its own elements and everything added to it (sketch
+    // items, comments) where they stand, hidden items left out. None for an empty sheet.
+    static std::optional<PidExportParameters> CalculatePdfExportParameters(const SorviPidView& view);
 
     const std::vector<SorviPidToPdfResult>& Results() const { return _results; }
     int PidsProcessed() const { return _pidsProcessed; }

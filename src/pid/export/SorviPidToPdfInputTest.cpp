@@ -5,8 +5,14 @@
 
 #include <unistd.h>
 
+#include "pid/annotate/SvgComment.h"
 #include "pid/export/SorviPidToPdfExecuter.h"
 #include "pid/export/SorviPidToPdfInput.h"
+#include "pid/sketch/SketchItemFactory.h"
+#include "pid/sketch/SketchItems.h"
+#include "pid/sketch/SketchTestSupport.h"
+#include "pid/view/SorviPidView.h"
+#include "pid/view/SorviPidZoomHandler.h"
 
 namespace qzr::pid {
 namespace {
@@ -91,6 +97,52 @@ TEST(SorviPidToPdfInputTest, AFailedWriteNamesTheCauseAndLeavesNoFile) {
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(fs::exists(folder / "missing"));
     fs::remove_all(folder);
+}
+
+// The page is the sheet as shown at the export, with what the user added after the sheet was first fitted
+// into the view; a hidden item takes no room.
+TEST(SorviPidToPdfInputTest, ThePageHoldsTheSheetWithEverythingAddedToItAndNothingHidden) {
+    annotate::CommentFactory::Register();
+    sketch::testsupport::OpenSheet sheet;
+    ASSERT_NE(sheet.view->ZoomHandler, nullptr);
+    const auto fitted = sheet.view->ZoomHandler->GetPidSize();
+    ASSERT_TRUE(fitted.has_value());
+    const auto inside = [](const PidExportParameters& p, math::types::Vector2 point) {
+        const auto& r = p.PidViewSection;
+        return point.x >= r.x - 0.5F && point.x <= r.x + r.width + 0.5F && point.y >= r.y - 0.5F &&
+               point.y <= r.y + r.height + 0.5F;
+    };
+    auto box = sketch::SketchItemFactory::CreateStandardDescriptor<sketch::RectangleDescriptor>(
+        sketch::SketchItemType::Rectangle);
+    box->Position = {fitted->x + fitted->width + 400, fitted->y + fitted->height + 300};
+    auto* far = box->CreateSketchItem();
+    ASSERT_NE(far, nullptr);
+    auto note = sketch::SketchItemFactory::CreateStandardDescriptor<sketch::CommentDescriptor>(
+        sketch::SketchItemType::Comment);
+    note->Text = "far away";
+    note->Position = {fitted->x - 500, fitted->y - 200};
+    note->StartPosition = note->Position + math::types::Vector2(20, 20);
+    note->EndPosition = note->Position;
+    note->LineVisible = true;
+    auto* comment = sketch::SketchItemFactory::CreateSketchItem<annotate::SvgComment>(*note);
+    ASSERT_NE(comment, nullptr);
+    sheet.Frames(1);
+
+    const auto parameters = SorviPidToPdfExecuter::CalculatePdfExportParameters(*sheet.view);
+    ASSERT_TRUE(parameters.has_value());
+    for (const auto& corner : far->VerticesWorld()) {
+        EXPECT_TRUE(inside(*parameters, corner)) << "a sketch item outside the first fit is cut off";
+    }
+    EXPECT_TRUE(inside(*parameters, note->Position)) << "a comment outside the first fit is cut off";
+    EXPECT_TRUE(inside(*parameters, {fitted->x, fitted->y}));
+    EXPECT_TRUE(inside(*parameters, {fitted->x + fitted->width, fitted->y + fitted->height}));
+
+    // Hidden, the items take no room on the page.
+    far->sceneObject().SetActive(false);
+    comment->sceneObject().SetActive(false);
+    const auto bare = SorviPidToPdfExecuter::CalculatePdfExportParameters(*sheet.view);
+    ASSERT_TRUE(bare.has_value());
+    EXPECT_LT(bare->PidViewSection.width, parameters->PidViewSection.width);
 }
 
 }  // namespace

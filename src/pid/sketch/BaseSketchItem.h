@@ -102,6 +102,9 @@ public:
     virtual void DragWithParent(Vector2 /*offset*/) {}
     // The element the item's leader line refers to; the empty Guid when none.
     virtual core::Guid LeaderLineRelatedObjectUid() const { return {}; }
+    // Whether this item is a comment assigned to the element `element` (it goes when that element's item
+    // is deleted).
+    virtual bool IsAssignedTo(const ElementIdentifier& /*element*/) const { return false; }
     // The colour the item gives its leader line; none: its layer's, or black.
     virtual std::optional<math::types::Color> LeaderLineColor() const { return std::nullopt; }
     virtual std::vector<std::string> GetEditableAttributes() const { return {"Name"}; }

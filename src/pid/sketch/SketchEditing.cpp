@@ -173,10 +173,40 @@ void SketchController::DeleteSketchItem(BaseSketchItem& item, SorviPidView* view
     engine::Destroy(&item.sceneObject());
 }
 
+void SketchController::DeleteAssignedComments(BaseSketchItem& item, SorviPidView* view,
+                                              std::vector<ElementIdentifier>* deleted) {
+    if (view == nullptr) {
+        view = item.View() != nullptr ? item.View() : SketchItemFactory::CurrentView();
+    }
+    auto* list = view != nullptr ? view->GetComponent<SorviPidSketchItems>() : nullptr;
+    if (list == nullptr || item.ElementId == ElementIdentifier::Empty) {
+        return;
+    }
+    // Collected first: deleting changes the list.
+    std::vector<BaseSketchItem*> assigned;
+    for (BaseSketchItem* other : list->Items()) {
+        if (other != nullptr && other != &item && !other->isDestroyed() &&
+            other->IsAssignedTo(item.ElementId)) {
+            assigned.push_back(other);
+        }
+    }
+    for (BaseSketchItem* comment : assigned) {
+        if (const auto& elsewhere = SketchItemFactory::Services().DeleteItemKeptElsewhere;
+            elsewhere && elsewhere(*comment)) {
+            continue;
+        }
+        if (deleted != nullptr) {
+            deleted->push_back(comment->ElementId);
+        }
+        DeleteSketchItem(*comment, view);
+    }
+}
+
 void SketchController::DeleteSketchItems(const std::vector<BaseSketchItem*>& items) {
     std::vector<ElementIdentifier> deleted;
     for (BaseSketchItem* item : items) {
         if (item != nullptr) {
+            DeleteAssignedComments(*item, _view, &deleted);
             deleted.push_back(item->ElementId);
             DeleteSketchItem(*item, _view);
         }
@@ -249,6 +279,10 @@ void SketchController::DeleteSelected() {
             elsewhere && elsewhere(item)) {
             return;
         }
+        // The comments on the item go with it.
+        std::vector<ElementIdentifier> comments;
+        DeleteAssignedComments(item, _view, &comments);
+        deleted.insert(deleted.end(), comments.begin(), comments.end());
         deleted.push_back(item.ElementId);
         DeleteSketchItem(item, _view);
     };

@@ -70,6 +70,10 @@ public:
                    const std::vector<ElementIdentifier>& deleted);
     // Deletes one item of the view (the current one when none) with its saved forms; records nothing.
     static void DeleteSketchItem(BaseSketchItem& item, SorviPidView* view = nullptr);
+    // Deletes the comments of `view` (the item's own by default) assigned to `item`: a comment whose tree
+    // object keeps it goes with that object, any other as a sketch item, whose id `deleted` then gets.
+    static void DeleteAssignedComments(BaseSketchItem& item, SorviPidView* view = nullptr,
+                                       std::vector<ElementIdentifier>* deleted = nullptr);
     // Deletes the items and records the step.
     void DeleteSketchItems(const std::vector<BaseSketchItem*>& items);
     // The sketch item a selected element of the sheet belongs to (by its line path, else its first text),

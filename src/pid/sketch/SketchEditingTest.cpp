@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
+#include "pid/annotate/SvgComment.h"
 #include "pid/sketch/BaseSketchItem.h"
 #include "pid/sketch/RoutingItem.h"
 #include "pid/sketch/SketchConfiguration.h"
@@ -96,15 +98,22 @@ public:
     void ShowError(const std::string&) override {}
 };
 
+// The answering boxes as the program's message box service for as long as it lives.
+struct RegisteredBoxes {
+    std::shared_ptr<AnsweringBoxes> Boxes = std::make_shared<AnsweringBoxes>();
+    RegisteredBoxes() { core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(Boxes, false); }
+    ~RegisteredBoxes() {
+        core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(Boxes.get());
+    }
+    RegisteredBoxes(const RegisteredBoxes&) = delete;
+    RegisteredBoxes& operator=(const RegisteredBoxes&) = delete;
+};
+
 // Deleting the selection asks first; a symbol in a routing line leaves the line joined, as one step.
 TEST(SketchEditingTest, DeletingTheSelectionAsksAndJoinsTheLineARemovedSymbolSatIn) {
     testsupport::OpenSheet sheet;
-    auto boxes = std::make_shared<AnsweringBoxes>();
-    core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(boxes, false);
-    struct Unregister {
-        AnsweringBoxes* Boxes;
-        ~Unregister() { core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(Boxes); }
-    } unregister{boxes.get()};
+    RegisteredBoxes registered;
+    AnsweringBoxes* boxes = registered.Boxes.get();
     SketchController* controller = SketchController::Current();
     ASSERT_NE(controller, nullptr);
     auto descriptor = SketchItemFactory::CreateStandardDescriptor<RoutingDescriptor>(SketchItemType::Routing);
@@ -144,6 +153,49 @@ TEST(SketchEditingTest, DeletingTheSelectionAsksAndJoinsTheLineARemovedSymbolSat
     controller->OnUndoButtonClick();
     sheet.Frames(1);
     EXPECT_EQ(Items(*sheet.view).size(), 3U) << "undo brings the symbol and the piece back";
+}
+
+// The comments on a deleted item go with it; a comment on another item stays.
+TEST(SketchEditingTest, DeletingAnItemDeletesTheCommentsAssignedToIt) {
+    annotate::CommentFactory::Register();
+    testsupport::OpenSheet sheet;
+    RegisteredBoxes registered;
+    registered.Boxes->Answer = platform::MessageBoxResult::Yes;
+    SketchController* controller = SketchController::Current();
+    ASSERT_NE(controller, nullptr);
+    BaseSketchItem* doomed = controller->MakeSketchItem(SketchItemType::Circle, {40, 40});
+    BaseSketchItem* kept = controller->MakeSketchItem(SketchItemType::Rectangle, {200, 40});
+    ASSERT_NE(doomed, nullptr);
+    ASSERT_NE(kept, nullptr);
+    const auto comment = [&](BaseSketchItem& on, const std::string& text) {
+        auto d = SketchItemFactory::CreateStandardDescriptor<CommentDescriptor>(SketchItemType::Comment);
+        d->Text = text;
+        d->Position = on.Position() + Vector2(30, 30);
+        d->StartPosition = on.Position();
+        d->EndPosition = d->Position;
+        d->RelatedObjectUid = on.ObjectId();
+        auto* made = SketchItemFactory::CreateSketchItem<annotate::SvgComment>(*d);
+        EXPECT_NE(made, nullptr);
+        EXPECT_EQ(made->RelatedObjectId, on.ElementId);
+        return made;
+    };
+    annotate::SvgComment* first = comment(*doomed, "first");
+    annotate::SvgComment* second = comment(*doomed, "second");
+    annotate::SvgComment* other = comment(*kept, "other");
+    const auto live = [&](BaseSketchItem* item) {
+        const auto items = Items(*sheet.view);
+        return std::find(items.begin(), items.end(), item) != items.end();
+    };
+    ASSERT_TRUE(live(first) && live(second) && live(other));
+
+    sheet.view->State().UpdateSelection({doomed->ElementId}, false);
+    controller->DeleteSelectedSketchItem();
+    sheet.Frames(1);
+    EXPECT_FALSE(live(doomed));
+    EXPECT_FALSE(live(first)) << "a comment on the deleted item stays behind";
+    EXPECT_FALSE(live(second)) << "a comment on the deleted item stays behind";
+    EXPECT_TRUE(live(kept));
+    EXPECT_TRUE(live(other));
 }
 
 TEST(SketchEditingTest, CreateModeIsAnnouncedAndAFailedMakingRecordsNothing) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 #include "attributes/custom/CustomAttributeStore.h"
+#include "base/Ascii.h"
 #include "base/Errors.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -311,6 +313,40 @@ void GenericSketchItemFactory::FinishCreation(BaseDescriptor& descriptor, BaseSk
         SketchItemFactory::Services().AddDefaultAttributes) {
         SketchItemFactory::Services().AddDefaultAttributes(item);
     }
+}
+
+void SketchItemFactory::AddStandardAttributes(BaseSketchItem& item) {
+    if (item.Type == SketchItemType::Comment) {
+        return;
+    }
+    if (!item.AttributeStore) {
+        if (!item.AttributeRepository) {
+            item.AttributeRepository = AttributeRepository();
+        }
+        item.AttributeStore =
+            std::make_unique<attributes::ElementAttributeStore>(*item.AttributeRepository, item.ElementId);
+    }
+    const auto create = [&item](const std::string& key, const std::string& value, bool readOnly) {
+        auto& provider = item.AttributeStore->CreateAttribute(key);
+        provider.Definition().ReadOnly = readOnly;
+        provider.SetValue(value);
+        provider.SetDeletable(false);
+    };
+    const core::Guid uid = item.ObjectId();
+    create("SP_ID", uid.IsEmpty() ? std::string() : base::Ascii::Upper(uid.ToString("N")), true);
+    // "SorviPidSketch 12" names the item's number; the type's name says what it is.
+    std::string number = item.ElementId.ToString();
+    for (const std::string_view part : {std::string_view("SorviPid"), std::string_view("Sketch")}) {
+        for (auto at = number.find(part); at != std::string::npos; at = number.find(part)) {
+            number.erase(at, part.size());
+        }
+    }
+    create("Name", SketchItemTypeName(item.Type) + number, false);
+    create("SketchItem", "true", true);
+    if (item.Drawing) {
+        create("Drawing_NAME", item.Drawing->DisplayName.value_or(std::string()), true);
+    }
+    item.AttributeStore->RegisterToRepository();
 }
 
 // Rectangle.

@@ -127,6 +127,12 @@ public:
     static void ApplyStandardValues(BaseDescriptor& descriptor, SketchItemType type);
 
     static SketchItemServices& Services();
+    // The attributes every new item of a sheet has: "SP_ID" (its Guid, 32 upper-case hexadecimal digits,
+    // read-only), "Name" (its type and number, "Circle 12"; editable), "SketchItem" ("true", read-only)
+    // and "Drawing_NAME" (its sheet's display name, read-only, when it has a sheet); none of them can be
+    // deleted. Comments get theirs from their own kind. The start-up wiring makes this the default of new
+    // items.
+    static void AddStandardAttributes(BaseSketchItem& item);
     // The installed attribute lookup (`done` runs at once with none where none is installed).
     static void LookupAttributes(const model::elements::ElementIdentifier& element, bool customAttributes,
                                  bool changeableAttributes, SketchItemServices::AttributesFound done);

@@ -2,7 +2,10 @@
 // sheets of other drawing factors, corner and rim drags, what they save and their SVG form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,42 @@ TEST(SketchItemFactoryTest, AttributesComeFromTheDescriptorWithTheirSettings) {
     (void)SketchItemFactory::CreateStandardDescriptor<RectangleDescriptor>(SketchItemType::Rectangle)
         ->CreateSketchItem();
     EXPECT_EQ(defaults, 1);
+}
+
+// What the start-up wiring gives every new item: its id, its name, that it is a sketch item and its sheet.
+TEST(SketchItemFactoryTest, ANewItemGetsTheStandardAttributes) {
+    testsupport::OpenSheet sheet;
+    SketchItemFactory::Services().AddDefaultAttributes = SketchItemFactory::AddStandardAttributes;
+    auto* circle = SketchItemFactory::CreateStandardDescriptor<CircleDescriptor>(SketchItemType::Circle)
+                       ->CreateSketchItem();
+    ASSERT_NE(circle, nullptr);
+    ASSERT_NE(circle->AttributeStore, nullptr);
+    struct Wanted {
+        std::string value;
+        bool readOnly;
+    };
+    std::string uid = circle->ObjectId().ToString("N");
+    std::transform(uid.begin(), uid.end(), uid.begin(), [](unsigned char c) { return std::toupper(c); });
+    ASSERT_EQ(uid.size(), 32U);
+    const std::map<std::string, Wanted> wanted = {
+        {"SP_ID", {uid, true}},
+        {"Name", {"Circle " + std::to_string(circle->ElementId.Id()), false}},
+        {"SketchItem", {"true", true}},
+        {"Drawing_NAME", {"PID S", true}},
+    };
+    const auto& attributes = circle->AttributeStore->Attributes();
+    EXPECT_EQ(attributes.size(), wanted.size());
+    for (const auto& [key, want] : wanted) {
+        const auto found = attributes.find(key);
+        ASSERT_NE(found, attributes.end()) << key;
+        EXPECT_EQ(found->second->Value(), want.value) << key;
+        EXPECT_EQ(found->second->Definition().ReadOnly, want.readOnly) << key;
+        EXPECT_FALSE(found->second->Deletable()) << key;
+    }
+    // They are saved with the item, so a restored item keeps them and gets no second set.
+    const auto saved = circle->Serialize();
+    ASSERT_TRUE(saved->DynamicProperties);
+    EXPECT_EQ(*saved->DynamicProperties->Find("Name"), "Circle " + std::to_string(circle->ElementId.Id()));
 }
 
 TEST(SketchItemGeometryTest, UserSizesScaleWithTheSheetsDrawingFactor) {

@@ -11,7 +11,7 @@
 
 #include "pid/sketch/SketchPersistence.h"
 #include "shared/containers/SerializationContainer.h"
-#include "testing/core/RunCommand.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::pid::sketch {
 namespace {

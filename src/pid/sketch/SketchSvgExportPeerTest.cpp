@@ -13,7 +13,7 @@
 #include "pid/sketch/SketchSvgExport.h"
 #include "pid/sketch/SketchTestSupport.h"
 #include "shared/images/ImageCodec.h"
-#include "testing/core/RunCommand.h"
+#include "testing/base/RunCommand.h"
 #include "testing/core/TempFolder.h"
 
 namespace qzr::pid::sketch {

@@ -218,6 +218,17 @@ inline bool SkipSign(std::string_view text, std::size_t& i) {
 
 // The lexer and the path builder take their callbacks as templates, so that the reader's number
 // parsing and its handling of each token are inlined into the loop over the text.
+// "NaN", "Inf" and "Infinity" read as letters would fail as an unknown operation "N" or "I": they are
+// named as what they are, numbers no coordinate can be.
+void RefuseNonFiniteNumber(std::string_view text, std::size_t at) {
+    for (std::string_view word : {"infinity", "inf", "nan"}) {
+        if (base::Ascii::StartsWithIgnoreCase(text.substr(at), word)) {
+            throw base::FormatError("The path data holds a number that is not finite: " +
+                                    std::string(text.substr(at, word.size())));
+        }
+    }
+}
+
 template <typename ReadNumber, typename Each>
 void LexPathWith(std::string_view text, const ReadNumber& readNumber, const Each& each) {
     std::size_t i = 0;
@@ -231,6 +242,9 @@ void LexPathWith(std::string_view text, const ReadNumber& readNumber, const Each
         const bool digit = c >= '0' && c <= '9';
         if (digit || c == '+' || c == '-' || c == '.') {
             const bool negative = SkipSign(text, i);
+            if (i < n && (text[i] == 'i' || text[i] == 'I' || text[i] == 'n' || text[i] == 'N')) {
+                RefuseNonFiniteNumber(text, i);
+            }
             const std::size_t begin = i;
             bool seenDot = false;
             bool seenE = false;
@@ -263,6 +277,9 @@ void LexPathWith(std::string_view text, const ReadNumber& readNumber, const Each
                 return;
             }
             continue;
+        }
+        if (c == 'i' || c == 'I' || c == 'n' || c == 'N') {
+            RefuseNonFiniteNumber(text, i);
         }
         PathToken token;
         token.IsOperator = true;

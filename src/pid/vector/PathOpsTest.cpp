@@ -72,6 +72,20 @@ TEST(PathOpsTest, UnsupportedLettersAndCurveContinuationsFail) {
         EXPECT_STREQ(e.what(), "Cannot continue a curve until the path has begun with another operation.");
     }
     EXPECT_THROW(Read("M 0 0 L 1 1 Z S 1 1 2 2"), base::NotSupportedError);
+    // Numbers no coordinate can be are named as such, not as operations.
+    for (const auto& [data, word] :
+         std::vector<std::pair<std::string, std::string>>{{"M NaN 0", "NaN"},
+                                                          {"M 0,-inf", "inf"},
+                                                          {"M 0 0 L 1 +Infinity", "Infinity"},
+                                                          {"m nan,1", "nan"}}) {
+        try {
+            Read(data);
+            ADD_FAILURE() << data;
+        } catch (const base::FormatError& e) {
+            EXPECT_EQ(std::string(e.what()), "The path data holds a number that is not finite: " + word)
+                << data;
+        }
+    }
 }
 
 TEST(PathOpsTest, ReadingStopsAtTheGivenNumberOfOperations) {

@@ -30,7 +30,7 @@
 #include "pid/view/SheetDrawingTestSupport.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "shared/images/ImageCodec.h"
-#include "testing/core/RunCommand.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::pid {
 namespace {

@@ -38,25 +38,6 @@ void main() {
 }
 )";
 
-constexpr const char* kStrokeFragment = R"(
-in vec4 vertexColor;
-uniform vec4 _Color;
-out vec4 fragColor;
-void main() { fragColor = vertexColor * _Color; }
-)";
-
-constexpr const char* kOverlayVertex = R"(
-layout(location = 0) in vec3 inPosition;
-layout(location = 2) in vec4 inColor;
-uniform mat4 _ObjectToWorld;
-uniform mat4 _MatrixVP;
-out vec4 vertexColor;
-void main() {
-    vertexColor = inColor;
-    gl_Position = _MatrixVP * (_ObjectToWorld * vec4(inPosition, 1.0));
-}
-)";
-
 }  // namespace
 
 std::shared_ptr<engine::Shader> SheetOverlayShader() {
@@ -66,9 +47,9 @@ std::shared_ptr<engine::Shader> SheetOverlayShader() {
         state.cull = engine::CullMode::Off;
         state.blend = true;
         state.depthWrite = false;
-        auto shader =
-            engine::ShaderLibrary::Register(std::string(SheetOverlayShaderName), kOverlayVertex,
-                                            kStrokeFragment, state, engine::Shader::kTransparentQueue);
+        auto shader = engine::ShaderLibrary::Register(
+            std::string(SheetOverlayShaderName), engine::VertexColorVertexProgram,
+            engine::VertexColorFragmentProgram, state, engine::Shader::kTransparentQueue);
         shader->defaults().SetColor("_Color", math::types::Color::white);
         shader->SetTag(engine::CombinedDraws::TagName, engine::CombinedDraws::PlainTag);
     });
@@ -81,7 +62,7 @@ std::shared_ptr<engine::Shader> SheetStrokeShader() {
         engine::RenderState state;
         state.cull = engine::CullMode::Off;
         auto shader = engine::ShaderLibrary::Register(std::string(SheetStrokeShaderName), kStrokeVertex,
-                                                      kStrokeFragment, state);
+                                                      engine::VertexColorFragmentProgram, state);
         shader->defaults().SetColor("_Color", math::types::Color::white);
         // The texture coordinates are the offsets from each stroke's centre line.
         shader->SetTag(engine::CombinedDraws::TagName, engine::CombinedDraws::OffsetsTag);

@@ -274,37 +274,29 @@ std::optional<math::types::Rect> SorviPidElementContainer::CalculatePidSize(
     if (_pidSize && elements.empty()) {
         return *_pidSize;
     }
-    SorviPidUtilities::Corners cumulated{};
-    SorviPidUtilities::Corners corners{};
-    bool any = false;
-    const auto expand = [&](const engine::Component& part) {
-        const auto* rect = part.GetComponent<engine::RectTransform>();
-        if (rect == nullptr) {
-            return;
-        }
-        if (!any) {
-            // The first element's corners start the bounds, so no sheet is clipped by a fixed start.
-            cumulated = rect->GetWorldCorners();
-            any = true;
-        }
-        SorviPidUtilities::ExpandWorldCornerBounds(*rect, corners, cumulated);
-    };
+    SorviPidUtilities::WorldBounds bounds;
     if (!elements.empty()) {
         for (const SorviPidHighlighter* h : elements) {
-            expand(*h);
+            bounds.Add(*h);
         }
-        return any ? std::optional(SorviPidUtilities::RectFromWorldCorners(cumulated)) : std::nullopt;
+        return bounds.Rect();
     }
+    AddBoundsOfAll(bounds);
+    _pidSize = bounds.Rect();
+    return *_pidSize;
+}
+
+void SorviPidElementContainer::AddBoundsOfAll(SorviPidUtilities::WorldBounds& bounds) const {
     for (const Text* text : _allTexts) {
-        expand(*text);
+        if (text != nullptr) {
+            bounds.Add(*text);
+        }
     }
     for (const SorviPidLinePath* path : _allLinePaths) {
         for (const SorviPidLinePath* part : path->GetComponentsInChildren<SorviPidLinePath>()) {
-            expand(*part);
+            bounds.Add(*part);
         }
     }
-    _pidSize = any ? std::optional(SorviPidUtilities::RectFromWorldCorners(cumulated)) : std::nullopt;
-    return *_pidSize;
 }
 
 }  // namespace qzr::pid

@@ -12,6 +12,7 @@
 #include "engine/scene/Component.h"
 #include "math/types/Rect.h"
 #include "model/ids/ElementIdentifier.h"
+#include "pid/view/SorviPidUtilities.h"
 
 namespace qzr::engine {
 class RectTransform;
@@ -76,6 +77,8 @@ public:
     // The bounds of the given parts, or of the whole sheet (cached) when none are given, with a margin of 5;
     // nothing when there is nothing to bound.
     std::optional<math::types::Rect> CalculatePidSize(const std::vector<SorviPidHighlighter*>& elements = {});
+    // Adds every text and line path as it stands now (not the size kept from the first measuring).
+    void AddBoundsOfAll(SorviPidUtilities::WorldBounds& bounds) const;
 
 private:
     std::unordered_map<ElementIdentifier, std::vector<Text*>> _textsParentUidIndexed;

@@ -150,6 +150,22 @@ void SorviPidUtilities::ExpandWorldCornerBounds(const engine::RectTransform& tra
     cumulated[3].y = std::min(cumulated[3].y, elementBounds[3].y);
 }
 
+void SorviPidUtilities::WorldBounds::Add(const engine::Component& element) {
+    const auto* rect = element.GetComponent<engine::RectTransform>();
+    if (rect == nullptr) {
+        return;
+    }
+    if (!_any) {
+        _cumulated = rect->GetWorldCorners();
+        _any = true;
+    }
+    ExpandWorldCornerBounds(*rect, _corners, _cumulated);
+}
+
+std::optional<math::types::Rect> SorviPidUtilities::WorldBounds::Rect() const {
+    return _any ? std::optional(RectFromWorldCorners(_cumulated)) : std::nullopt;
+}
+
 namespace {
 
 bool IsLineCollider(const engine::Collider2D* c) {

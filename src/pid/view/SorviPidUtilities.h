@@ -23,6 +23,7 @@ class MasterElementStorage;
 }
 namespace qzr::engine {
 class Collider2D;
+class Component;
 class RectTransform;
 class SceneObject;
 class TextGraphic;
@@ -72,6 +73,19 @@ public:
     static math::types::Rect RectFromWorldCorners(const Corners& worldCorners);
     static void ExpandWorldCornerBounds(const engine::RectTransform& transform, Corners& elementBounds,
                                         Corners& cumulatedBounds);
+    // The bounds of the display elements given to it, the first one starting them (so no sheet is clipped
+    // by a fixed start); as RectFromWorldCorners, none before any element was given.
+    class WorldBounds {
+    public:
+        // An element without a RectTransform adds nothing.
+        void Add(const engine::Component& element);
+        std::optional<math::types::Rect> Rect() const;
+
+    private:
+        Corners _cumulated{};
+        Corners _corners{};
+        bool _any = false;
+    };
 
     // Picking: a line path's collider wins over a text's box when they are less than a unit apart.
     static bool PreferLinePath(float distanceToMouseOverElement, const engine::Collider2D* closestCollider,

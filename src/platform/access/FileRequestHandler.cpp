@@ -1,7 +1,6 @@
 #include "platform/access/FileRequestHandler.h"
 
 #include "base/Errors.h"
-#include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "platform/access/ErrorHandler.h"
@@ -11,21 +10,7 @@
 
 namespace qzr::platform {
 
-std::shared_ptr<FileRequestHandler> FileRequestHandler::Create(BasicAuthNeededCallback basicAuthNeeded,
-                                                               std::shared_ptr<RequestPath> path,
-                                                               std::shared_ptr<HttpRequestOptions> options) {
-    auto handler =
-        std::make_shared<FileRequestHandler>(std::move(basicAuthNeeded), std::move(path), std::move(options));
-    if (auto* executor = core::ExecutionController::Instance()) {
-        executor->EnqueueJob(handler);
-    }
-    return handler;
-}
-
-core::Routine FileRequestHandler::Execute() {
-    _isRunning = true;
-    UnfinishedGuard guard{*this};
-    const HttpRequestOptions& options = *_httpRequestOptions;
+core::Routine FileRequestHandler::Serve(const HttpRequestOptions& options) {
     if (!options.Uri) {
         Fail("[" + _fileDownloaderOptions->Url + "]: relative path not allowed");
         Finally();

@@ -13,13 +13,10 @@ public:
     static constexpr const char* CloseTitleTermKey =
         "UIScripts/MessageBox/CloseMessageManager/TXT_CloseTitle";
 
-    // Makes the handler and queues it with the job executor.
-    static std::shared_ptr<FileRequestHandler> Create(BasicAuthNeededCallback basicAuthNeeded,
-                                                      std::shared_ptr<RequestPath> path,
-                                                      std::shared_ptr<HttpRequestOptions> options);
     using WorkerRequestHandler::WorkerRequestHandler;
 
-    core::Routine Execute() override;
+protected:
+    core::Routine Serve(const HttpRequestOptions& options) override;
 };
 
 }  // namespace qzr::platform

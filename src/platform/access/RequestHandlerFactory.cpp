@@ -12,7 +12,8 @@ std::shared_ptr<RequestHandlerBase> RequestHandlerFactory::Create(std::shared_pt
                                                                   BasicAuthNeededCallback basicAuthNeeded) {
     auto options = path->HttpRequestOptions;
     if (path->IsWebRtcRequest) {
-        return WebRtcRequestHandler::Create(std::move(basicAuthNeeded), std::move(path), std::move(options));
+        return WorkerRequestHandler::CreateQueued<WebRtcRequestHandler>(std::move(basicAuthNeeded),
+                                                                        std::move(path), std::move(options));
     }
     const bool http = path->IsHttpScheme();
     if (http && core::InstanceLocator::Resolve<IExternalHttpHost>()) {
@@ -20,7 +21,8 @@ std::shared_ptr<RequestHandlerBase> RequestHandlerFactory::Create(std::shared_pt
                                                   std::move(options));
     }
     if (!http) {
-        return FileRequestHandler::Create(std::move(basicAuthNeeded), std::move(path), std::move(options));
+        return WorkerRequestHandler::CreateQueued<FileRequestHandler>(std::move(basicAuthNeeded),
+                                                                      std::move(path), std::move(options));
     }
     return std::make_shared<HttpRequestHandler>(std::move(basicAuthNeeded), std::move(path),
                                                 std::move(options));

@@ -1,6 +1,5 @@
 #include "platform/access/WebRtcRequestHandler.h"
 
-#include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
@@ -9,21 +8,7 @@
 
 namespace qzr::platform {
 
-std::shared_ptr<WebRtcRequestHandler> WebRtcRequestHandler::Create(
-    BasicAuthNeededCallback basicAuthNeeded, std::shared_ptr<RequestPath> path,
-    std::shared_ptr<HttpRequestOptions> options) {
-    auto handler = std::make_shared<WebRtcRequestHandler>(std::move(basicAuthNeeded), std::move(path),
-                                                          std::move(options));
-    if (auto* executor = core::ExecutionController::Instance()) {
-        executor->EnqueueJob(handler);
-    }
-    return handler;
-}
-
-core::Routine WebRtcRequestHandler::Execute() {
-    _isRunning = true;
-    UnfinishedGuard guard{*this};
-    const HttpRequestOptions& options = *_httpRequestOptions;
+core::Routine WebRtcRequestHandler::Serve(const HttpRequestOptions& options) {
     const std::string path = options.Uri ? options.Uri->LocalPath() : _fileDownloaderOptions->Url;
 
     if (!options.Data || options.Data->empty()) {

@@ -10,13 +10,10 @@ namespace qzr::platform {
 // client sent, which the request already carries; a write sends the file to the client in control.
 class WebRtcRequestHandler final : public WorkerRequestHandler {
 public:
-    // Makes the handler and queues it with the job executor.
-    static std::shared_ptr<WebRtcRequestHandler> Create(BasicAuthNeededCallback basicAuthNeeded,
-                                                        std::shared_ptr<RequestPath> path,
-                                                        std::shared_ptr<HttpRequestOptions> options);
     using WorkerRequestHandler::WorkerRequestHandler;
 
-    core::Routine Execute() override;
+protected:
+    core::Routine Serve(const HttpRequestOptions& options) override;
 };
 
 }  // namespace qzr::platform

@@ -1,9 +1,26 @@
 #include "platform/access/WorkerRequestHandler.h"
 
+#include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "platform/access/ErrorHandler.h"
 
 namespace qzr::platform {
+
+void WorkerRequestHandler::Enqueue(std::shared_ptr<core::IExecutable> handler) {
+    if (auto* executor = core::ExecutionController::Instance()) {
+        executor->EnqueueJob(std::move(handler));
+    }
+}
+
+core::Routine WorkerRequestHandler::Execute() {
+    _isRunning = true;
+    UnfinishedGuard guard{*this};
+    // Stepped here rather than yielded: the executor steps a job's own routine only.
+    auto serve = Serve(*_httpRequestOptions);
+    while (serve.Step()) {
+        co_yield nullptr;
+    }
+}
 
 std::shared_ptr<core::AsyncJob> WorkerRequestHandler::RunOnWorker(std::function<void()> work) {
     auto captured = _exception;

@@ -8,6 +8,7 @@
 
 #include "core/jobs/AsyncJob.h"
 #include "core/jobs/IExecutable.h"
+#include "core/jobs/Routine.h"
 #include "platform/access/RequestHandlerBase.h"
 
 namespace qzr::platform {
@@ -18,6 +19,20 @@ class WorkerRequestHandler : public RequestHandlerBase, public core::IExecutable
 public:
     using RequestHandlerBase::RequestHandlerBase;
 
+    // Makes a handler of class H and queues it with the job executor.
+    template <typename H>
+    static std::shared_ptr<H> CreateQueued(BasicAuthNeededCallback basicAuthNeeded,
+                                           std::shared_ptr<RequestPath> path,
+                                           std::shared_ptr<HttpRequestOptions> options) {
+        auto handler = std::make_shared<H>(std::move(basicAuthNeeded), std::move(path), std::move(options));
+        Enqueue(handler);
+        return handler;
+    }
+
+    // Marks the request running and runs Serve; a request that Serve leaves unfinished (stopped, aborted)
+    // ends through EndUnfinished.
+    core::Routine Execute() final;
+
     bool IsRunning() const override { return _isRunning; }
     void SetIsRunning(bool value) override { _isRunning = value; }
     bool IsFinished() const override { return _isFinished; }
@@ -26,6 +41,10 @@ public:
     void SetAbort(bool value) override { _abort = value; }
 
 protected:
+    // The request's own steps on the main thread, each ending in `co_yield nullptr`; they end through
+    // Finally.
+    virtual core::Routine Serve(const HttpRequestOptions& options) = 0;
+
     // Starts `work` on the worker pool; a failure is kept as the request's failure. Poll IsDone of the
     // result.
     std::shared_ptr<core::AsyncJob> RunOnWorker(std::function<void()> work);
@@ -36,11 +55,6 @@ protected:
     // nobody waits for it for ever and it never reads as a success.
     void EndUnfinished();
 
-    struct UnfinishedGuard {
-        WorkerRequestHandler& handler;
-        ~UnfinishedGuard() { handler.EndUnfinished(); }
-    };
-
     struct CapturedFailure {
         std::string message;
         std::exception_ptr exception;
@@ -50,6 +64,14 @@ protected:
     bool _isRunning = false;
     bool _isFinished = false;
     bool _abort = false;
+
+private:
+    struct UnfinishedGuard {
+        WorkerRequestHandler& handler;
+        ~UnfinishedGuard() { handler.EndUnfinished(); }
+    };
+
+    static void Enqueue(std::shared_ptr<core::IExecutable> handler);
 };
 
 }  // namespace qzr::platform

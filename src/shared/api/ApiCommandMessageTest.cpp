@@ -89,6 +89,14 @@ TEST(ApiCommandMessageTest, StructuredParametersRoundTrip) {
         R"("IsSessionChange":true})");
 }
 
+TEST(ApiCommandMessageTest, AChangesetAndItsLinesAreObjects) {
+    for (const char* text : {"[1, 2, 3]", R"("Changes")", R"({"Changes": [[1, 2]]})", R"({"Changes": [1]})",
+                             R"({"Changes": [{"Id": 1}, ["Id", 2]]})"}) {
+        EXPECT_THROW(core::OrderedJson::parse(text).get<ChangeSet>(), base::FormatError) << text;
+    }
+    EXPECT_EQ(core::OrderedJson::parse(R"({"Changes": [{"Id": 1}]})").get<ChangeSet>().Changes.size(), 1U);
+}
+
 TEST(ApiCommandMessageTest, Constants) {
     EXPECT_EQ(std::string(Constants::ProtocolIdentifier.begin(), Constants::ProtocolIdentifier.end()),
               "QZRAPI1\n");

@@ -1,5 +1,8 @@
 #include "shared/api/ChangeSet.h"
 
+#include <string>
+
+#include "base/Errors.h"
 #include "shared/api/CustomAttributeSourceDefinition.h"
 #include "shared/api/JsonFields.h"
 
@@ -8,7 +11,19 @@ namespace qzr::shared::ApiModel {
 using detail::Get;
 using detail::Put;
 
+namespace {
+
+// A member looked up in an array or a number finds nothing: such a text would read as no changes.
+void RequireObject(const core::OrderedJson& json, const char* what) {
+    if (!json.is_object()) {
+        throw base::FormatError(std::string(what) + " is a JSON object, not " + json.type_name());
+    }
+}
+
+}  // namespace
+
 void from_json(const core::OrderedJson& json, ChangeSetLine& value) {
+    RequireObject(json, "A changeset line");
     Get(json, "Id", value.Id);
     Get(json, "SourceValue", value.SourceValue);
     Get(json, "CustomValue", value.CustomValue);
@@ -28,6 +43,7 @@ void to_json(core::OrderedJson& json, const ChangeSetLine& value) {
 }
 
 void from_json(const core::OrderedJson& json, ChangeSet& value) {
+    RequireObject(json, "A changeset");
     Get(json, "Changes", value.Changes);
 }
 

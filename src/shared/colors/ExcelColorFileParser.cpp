@@ -54,10 +54,9 @@ ColorParserResult ExcelColorFileParser::Parse() {
 
     // The groups met so far in the form that compares equal ignoring case.
     std::unordered_set<std::string> groups;
-    for (std::int32_t row = 1; row < rows; ++row) {
-        if (helper.IsEmptyRow(row)) {
-            continue;
-        }
+    // Only the rows that hold values: a sheet reaching down to its last row costs what it holds.
+    for (std::int32_t row = _workbook.NextRowWithValue(1); row < rows;
+         row = _workbook.NextRowWithValue(row + 1)) {
         math::types::Color32 color;
         if (!ColorHelper::TryGetColorFromHex(Cell(_workbook, row, colorColumn), color)) {
             ++result.SkippedCount;

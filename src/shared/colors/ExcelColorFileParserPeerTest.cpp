@@ -13,11 +13,13 @@
 #include "shared/spreadsheet/ExcelWrapper.h"
 #include "shared/spreadsheet/IExcelElement.h"
 #include "shared/text/DocumentLinkParser.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::shared {
 namespace {
 
 namespace fs = std::filesystem;
+using qzr::testing::RunCommand;
 
 class ExcelColorFileParserPeerTest : public ::testing::Test {
 protected:
@@ -33,14 +35,9 @@ protected:
         const fs::path book = _dir / "book.xlsx";
         std::ofstream(source) << "import sys, openpyxl\nwb = openpyxl.Workbook()\n"
                               << script << "wb.save(sys.argv[1])\n";
-        const std::string command = "/usr/bin/python3 '" + source.string() + "' '" + book.string() + "' 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string output;
-        char buffer[1024];
-        while (pipe != nullptr && fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            output += buffer;
-        }
-        const int status = pipe != nullptr ? pclose(pipe) : -1;
+        int status = 0;
+        const std::string output =
+            RunCommand("/usr/bin/python3 '" + source.string() + "' '" + book.string() + "'", status);
         EXPECT_EQ(status, 0) << output;
         std::ifstream in(book, std::ios::binary);
         return ExcelWrapper::Open(in, book.string());

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "shared/containers/SerializationContainer.h"
-#include "testing/core/RunCommand.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::shared {
 namespace {

@@ -91,6 +91,24 @@ std::size_t ChunkedStream::Read(std::span<std::uint8_t> buffer) {
     return done;
 }
 
+std::span<const std::uint8_t> ChunkedStream::ReadInPlace(std::size_t count) {
+    const auto length = _data->Length;
+    if (_position >= length || count == 0) {
+        return {};
+    }
+    const auto chunkSize = ChunkSize(*_data);
+    const auto index = static_cast<std::size_t>(_position / chunkSize);
+    const auto offset = static_cast<std::size_t>(_position % chunkSize);
+    if (index >= _data->Chunks.size() || offset >= _data->Chunks[index].size()) {
+        return {};
+    }
+    const auto& chunk = _data->Chunks[index];
+    const auto left = static_cast<std::size_t>(length - _position);
+    const auto n = std::min({count, left, chunk.size() - offset});
+    _position += static_cast<std::int64_t>(n);
+    return {chunk.data() + offset, n};
+}
+
 void ChunkedStream::Write(std::span<const std::uint8_t>) {
     throw base::NotSupportedError("Stream does not support writing");
 }

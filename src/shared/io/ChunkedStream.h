@@ -45,6 +45,8 @@ public:
     void SetPosition(std::int64_t position) override;
     std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
     std::size_t Read(std::span<std::uint8_t> buffer) override;
+    // The next bytes up to `count` within the block the position is in (a block's bytes never move).
+    std::span<const std::uint8_t> ReadInPlace(std::size_t count) override;
     void Write(std::span<const std::uint8_t> buffer) override;
     void SetLength(std::int64_t length);
     // Lets go of the buffer, which readers of the result may still share, and starts a new empty one.

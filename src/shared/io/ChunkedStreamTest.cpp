@@ -85,6 +85,26 @@ TEST(ChunkedStream, ReadsAcrossBlocksAndSeeks) {
     EXPECT_EQ(ErrorOf([&] { stream.Seek(0, static_cast<SeekOrigin>(7)); }), "origin");
 }
 
+TEST(ChunkedStream, ReadsInPlaceUpToTheEndOfTheBlockItIsIn) {
+    ChunkedStream stream;
+    stream.AddChunk({0, 1, 2, 3});
+    stream.AddChunk({4, 5, 6, 7});
+    stream.AddChunk({8, 9});
+    auto bytes = stream.ReadInPlace(3);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), Bytes({0, 1, 2}));
+    bytes = stream.ReadInPlace(3);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), Bytes({3}));
+    EXPECT_EQ(stream.Position(), 4);
+    stream.SetPosition(6);
+    bytes = stream.ReadInPlace(100);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), Bytes({6, 7}));
+    EXPECT_EQ(stream.ReadByte(), 8);
+    bytes = stream.ReadInPlace(100);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), Bytes({9}));
+    EXPECT_TRUE(stream.ReadInPlace(1).empty());
+    EXPECT_EQ(stream.Position(), 10);
+}
+
 TEST(ChunkedStream, StreamsOfOneBufferReadIndependently) {
     ChunkedStream stream;
     stream.AddChunk({1, 2, 3});

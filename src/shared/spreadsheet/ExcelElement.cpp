@@ -85,6 +85,17 @@ std::int32_t ExcelElement::RowColumns(std::int32_t row) {
     return columns;
 }
 
+std::int32_t ExcelElement::NextRowWithValue(std::int32_t row) {
+    const ExcelSheet& sheet = Active();
+    for (row = sheet.NextRowWithCells(std::max(row, 0)); row < sheet.RowCount();
+         row = sheet.NextRowWithCells(row + 1)) {
+        if (RowHasValue(row)) {
+            return row;
+        }
+    }
+    return sheet.RowCount();
+}
+
 void ExcelElement::SetValue(std::int32_t row, std::int32_t column, const core::Value& value) {
     ExcelValue cell;
     switch (value.GetKind()) {

@@ -30,12 +30,18 @@ auto FindInRow(Cells& cells, std::int32_t column) {
                             [](const auto& cell, std::int32_t c) { return cell.first < c; });
 }
 
+template <typename Rows>
+auto FindRow(Rows& rows, std::int32_t row) {
+    return std::lower_bound(rows.begin(), rows.end(), row,
+                            [](const auto& entry, std::int32_t r) { return entry.first < r; });
+}
+
 }  // namespace
 
 std::int32_t ExcelSheet::ColumnCount() const {
     if (!_columns) {
         std::int32_t columns = 0;
-        for (const auto& cells : _rows) {
+        for (const auto& [row, cells] : _rows) {
             if (!cells.empty()) {
                 columns = std::max(columns, cells.back().first + 1);
             }
@@ -46,10 +52,10 @@ std::int32_t ExcelSheet::ColumnCount() const {
 }
 
 const ExcelCell* ExcelSheet::Find(std::int32_t row, std::int32_t column) const {
-    if (row < 0 || row >= RowCount() || column < 0) {
+    if (column < 0) {
         return nullptr;
     }
-    const auto& cells = _rows[static_cast<std::size_t>(row)];
+    const auto& cells = Row(row);
     const auto it = FindInRow(cells, column);
     return it != cells.end() && it->first == column ? &it->second : nullptr;
 }
@@ -60,15 +66,22 @@ const ExcelValue& ExcelSheet::ValueAt(std::int32_t row, std::int32_t column) con
 }
 
 const std::vector<std::pair<std::int32_t, ExcelCell>>& ExcelSheet::Row(std::int32_t row) const {
-    return row >= 0 && row < RowCount() ? _rows[static_cast<std::size_t>(row)] : kNoRow;
+    const auto it = FindRow(_rows, row);
+    return it != _rows.end() && it->first == row ? it->second : kNoRow;
+}
+
+std::int32_t ExcelSheet::NextRowWithCells(std::int32_t row) const {
+    const auto it = FindRow(_rows, row);
+    return it != _rows.end() ? it->first : RowCount();
 }
 
 ExcelCell& ExcelSheet::Slot(std::int32_t row, std::int32_t column) {
     CheckPosition(row, column);
-    if (row >= RowCount()) {
-        _rows.resize(static_cast<std::size_t>(row) + 1);
+    auto at = FindRow(_rows, row);
+    if (at == _rows.end() || at->first != row) {
+        at = _rows.emplace(at, std::piecewise_construct, std::forward_as_tuple(row), std::forward_as_tuple());
     }
-    auto& cells = _rows[static_cast<std::size_t>(row)];
+    auto& cells = at->second;
     auto it = FindInRow(cells, column);
     if (it == cells.end() || it->first != column) {
         it = cells.emplace(it, std::piecewise_construct, std::forward_as_tuple(column),
@@ -78,17 +91,21 @@ ExcelCell& ExcelSheet::Slot(std::int32_t row, std::int32_t column) {
     return it->second;
 }
 
-// Drops a cell that holds nothing any more, and rows left empty at the end of the sheet, so that the
-// used range shrinks back.
+// Drops a cell that holds nothing any more, and a row left without cells, so that the used range
+// shrinks back.
 void ExcelSheet::Tidy(std::int32_t row, std::int32_t column) {
-    auto& cells = _rows[static_cast<std::size_t>(row)];
+    const auto at = FindRow(_rows, row);
+    if (at == _rows.end() || at->first != row) {
+        return;
+    }
+    auto& cells = at->second;
     const auto it = FindInRow(cells, column);
     if (it != cells.end() && it->first == column && it->second.IsEmpty()) {
         cells.erase(it);
         _columns.reset();
     }
-    while (!_rows.empty() && _rows.back().empty()) {
-        _rows.pop_back();
+    if (cells.empty()) {
+        _rows.erase(at);
     }
 }
 
@@ -113,10 +130,10 @@ void ExcelSheet::Append(std::int32_t row, std::int32_t column, ExcelValue value)
     if (row + 1 < RowCount()) {
         throw base::FormatError("Rows out of order");
     }
-    if (row >= RowCount()) {
-        _rows.resize(static_cast<std::size_t>(row) + 1);
+    if (_rows.empty() || _rows.back().first != row) {
+        _rows.emplace_back(row, Cells{});
     }
-    auto& cells = _rows[static_cast<std::size_t>(row)];
+    auto& cells = _rows.back().second;
     if (!cells.empty() && cells.back().first >= column) {
         throw base::FormatError("Cells out of order");
     }

@@ -36,7 +36,7 @@ public:
     const std::string& Name() const { return _name; }
 
     // Rows and columns from 0 to the last one that holds a cell (a value or a fill).
-    std::int32_t RowCount() const { return static_cast<std::int32_t>(_rows.size()); }
+    std::int32_t RowCount() const { return _rows.empty() ? 0 : _rows.back().first + 1; }
     std::int32_t ColumnCount() const;
 
     // Null for a cell that is not there; rows and columns outside the sheet are not there either.
@@ -49,6 +49,8 @@ public:
 
     // The cells of a row in column order.
     const std::vector<std::pair<std::int32_t, ExcelCell>>& Row(std::int32_t row) const;
+    // The first row from `row` on that holds a cell; RowCount() when none does.
+    std::int32_t NextRowWithCells(std::int32_t row) const;
 
     // Adds a value to the end of a row while reading a file: the column must lie right of the row's
     // last cell and the row must not lie above the last row (else base::FormatError).
@@ -58,8 +60,11 @@ private:
     ExcelCell& Slot(std::int32_t row, std::int32_t column);
     void Tidy(std::int32_t row, std::int32_t column);
 
+    using Cells = std::vector<std::pair<std::int32_t, ExcelCell>>;
+
     std::string _name;
-    std::vector<std::vector<std::pair<std::int32_t, ExcelCell>>> _rows;
+    // Only the rows that hold cells, in row order: a sheet costs what its cells cost, wherever they lie.
+    std::vector<std::pair<std::int32_t, Cells>> _rows;
     mutable std::optional<std::int32_t> _columns;
 };
 

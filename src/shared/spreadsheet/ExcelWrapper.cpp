@@ -36,8 +36,9 @@ template <typename Read>
 std::shared_ptr<ExcelElement> Opened(const char* failure, Read&& read) {
     try {
         return std::make_shared<ExcelElement>(read());
-    } catch (const std::exception&) {
-        std::throw_with_nested(base::IOError(failure));
+    } catch (const std::exception& cause) {
+        // The cause is what tells the user what to mend in the workbook.
+        std::throw_with_nested(base::IOError(std::string(failure) + ": " + cause.what()));
     }
 }
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "shared/spreadsheet/ExcelWrapper.h"
-#include "testing/core/RunCommand.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::shared {
 namespace {

@@ -181,8 +181,12 @@ TEST(ExcelWrapperTest, ReaderExpandsNoEntitiesAndRefusesBrokenFiles) {
             ExcelWrapper::OpenXlsx(Package(sheet));
             ADD_FAILURE() << sheet;
         } catch (const base::IOError& e) {
-            EXPECT_STREQ(e.what(), "Can't open XLSX File");
-            EXPECT_THROW(std::rethrow_if_nested(e), base::FormatError) << sheet;
+            try {
+                std::rethrow_if_nested(e);
+                ADD_FAILURE() << sheet;
+            } catch (const base::FormatError& cause) {
+                EXPECT_EQ(std::string(e.what()), std::string("Can't open XLSX File: ") + cause.what());
+            }
         }
     }
 }
@@ -244,14 +248,14 @@ TEST(ExcelWrapperTest, OpenChoosesTheFormatByFileNameAndNamesTheFailure) {
         ExcelWrapper::Open(notAWorkbook, "list.xls");
         FAIL();
     } catch (const base::IOError& e) {
-        EXPECT_STREQ(e.what(), "Can't open XLS File");
+        EXPECT_TRUE(std::string_view(e.what()).starts_with("Can't open XLS File: ")) << e.what();
     }
     std::istringstream again("just text");
     try {
         ExcelWrapper::Open(again, "LIST.XLSX");
         FAIL();
     } catch (const base::IOError& e) {
-        EXPECT_STREQ(e.what(), "Can't open XLSX File");
+        EXPECT_EQ(std::string(e.what()), "Can't open XLSX File: Not a zip archive");
     }
 }
 

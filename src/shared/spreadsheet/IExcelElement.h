@@ -2,6 +2,7 @@
 
 // An opened workbook of the spreadsheet wrapper: reading and writing the cells of its active sheet.
 
+#include <algorithm>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -47,6 +48,15 @@ public:
     virtual std::int32_t RowColumns(std::int32_t row) {
         static_cast<void>(row);
         return CellRangeColumns();
+    }
+    // The first row from `row` on that holds a value, CellRangeRows() when none does: a reader that
+    // walks the rows this way costs what the sheet holds, not the height of its used range.
+    virtual std::int32_t NextRowWithValue(std::int32_t row) {
+        const std::int32_t rows = CellRangeRows();
+        while (row < rows && !RowHasValue(row)) {
+            ++row;
+        }
+        return std::min(row, rows);
     }
 
     // A text becomes a text cell; a truth value, float, double or date (core::DateTime boxed as an

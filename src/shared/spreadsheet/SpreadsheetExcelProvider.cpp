@@ -83,7 +83,8 @@ std::shared_ptr<workbook::Range> SpreadsheetExcelProvider::GetUsedRange(
     std::int32_t left = top;
     std::int32_t bottom = -1;
     std::int32_t right = -1;
-    for (std::int32_t row = 0; row < sheet.RowCount(); ++row) {
+    for (std::int32_t row = sheet.NextRowWithCells(0); row < sheet.RowCount();
+         row = sheet.NextRowWithCells(row + 1)) {
         for (const auto& [column, cell] : sheet.Row(row)) {
             if (std::holds_alternative<std::monostate>(cell.Value)) {
                 continue;
@@ -121,7 +122,8 @@ workbook::RangeValue SpreadsheetExcelProvider::GetValue(const workbook::Range& r
     const auto lastRow = static_cast<std::int32_t>(
         std::min<std::int64_t>(sheet.RowCount(), static_cast<std::int64_t>(reference.Row) + reference.Rows));
     const std::int64_t endColumn = static_cast<std::int64_t>(reference.Column) + reference.Columns;
-    for (std::int32_t row = std::max(reference.Row, 0); row < lastRow; ++row) {
+    for (std::int32_t row = sheet.NextRowWithCells(std::max(reference.Row, 0)); row < lastRow;
+         row = sheet.NextRowWithCells(row + 1)) {
         for (const auto& [column, cell] : sheet.Row(row)) {
             if (column < reference.Column || column >= endColumn ||
                 std::holds_alternative<std::monostate>(cell.Value)) {

@@ -10,7 +10,9 @@
 #include "shared/spreadsheet/XlsxWriter.h"
 #include "testing/fuzz/FuzzSeeds.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // Workbooks deep or wide enough to find faults of depth and count are larger than a few kilobytes.
+    qzr::testing::SetMaxInputLength(argc, argv, 64 * 1024);
     if (const auto folder = qzr::testing::FuzzSeedFolder()) {
         const auto sheets = qzr::shared::fuzzing::SeedSheets();
         qzr::testing::WriteSeed(*folder, "colours-and-links.xlsx", qzr::shared::XlsxWriter::Write(sheets));

@@ -52,10 +52,9 @@ LinkParserResult DocumentLinkParser::ParseLinks(IExcelElement& workbook) {
     const auto cell = [&](std::int32_t row, std::int32_t column) -> std::string {
         return column < 0 ? std::string() : workbook.GetValue(row, column).value_or(std::string());
     };
-    for (std::int32_t row = 1; row < rows; ++row) {
-        if (helper.IsEmptyRow(row)) {
-            continue;
-        }
+    // Only the rows that hold values: a sheet reaching down to its last row costs what it holds.
+    for (std::int32_t row = workbook.NextRowWithValue(1); row < rows;
+         row = workbook.NextRowWithValue(row + 1)) {
         ++result.AllLinesCount;
         LinkParserLink link;
         link.Url = cell(row, urlColumn);

@@ -13,22 +13,14 @@
 #include <vector>
 
 #include "shared/uri/Uri.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::shared {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string RunCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    while (pipe != nullptr && fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        output += buffer;
-    }
-    EXPECT_EQ(pipe != nullptr ? pclose(pipe) : -1, 0) << output;
-    return output;
-}
+using qzr::testing::CommandOutput;
 
 // Names of letters, digits, blanks, "-._~", "#", "?", a "%" that starts no escape and a few non-ASCII
 // letters: both sides escape exactly these the same way.
@@ -73,8 +65,12 @@ TEST(UriPeerTest, LocalPathsBecomeTheFileAddressesPythonMakesAndReadBack) {
                "for line in open(sys.argv[1], encoding='utf-8').read().split('\\n')[:-1]:\n"
                "    print(pathlib.PurePosixPath(line).as_uri())\n";
     }
-    std::istringstream expected(RunCommand("/usr/bin/python3 '" + (dir / "check.py").string() + "' '" +
-                                           (dir / "paths.txt").string() + "'"));
+    int status = 0;
+    const std::string output = CommandOutput(
+        "/usr/bin/python3 '" + (dir / "check.py").string() + "' '" + (dir / "paths.txt").string() + "'",
+        &status);
+    EXPECT_EQ(status, 0) << output;
+    std::istringstream expected(output);
     fs::remove_all(dir);
     for (const auto& path : paths) {
         std::string python;

@@ -103,6 +103,7 @@ TEST_F(TranslationManagerTest, EveryTermHasATextInEveryLanguageWithTheSamePlaceh
         {"Markup/TXT_ErrorSavingMessage", {"{0}"}},
         {"Spraying/TXT_SprayingStatusbarInfo", {"{0}"}},
         {"Tree/Labels/TXT_Delete_confirm_number", {"{0}"}},
+        {"Tree/Labels/TXT_ErrorSavingProject", {"{0}"}},
     };
     for (const auto& [key, wanted] : filled) {
         for (const char* code : {"en", "de"}) {

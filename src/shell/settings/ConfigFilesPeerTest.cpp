@@ -21,22 +21,12 @@
 #include "shell/settings/SettingsController.h"
 #include "shell/settings/SettingsLoader.h"
 #include "shell/settings/SettingsTargets.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::shell::settings {
 namespace {
 
-std::string RunCommand(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string out;
-    if (!pipe) {
-        return out;
-    }
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get())) {
-        out.append(buffer.data(), n);
-    }
-    return out;
-}
+using qzr::testing::CommandOutput;
 
 std::filesystem::path Temporary(const std::string& name) {
     return std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
@@ -80,7 +70,7 @@ TEST(ConfigFilesPeerTest, PythonReadsTheFilesWeWrite) {
         out << script;
     }
     const std::string output =
-        RunCommand("/usr/bin/python3 '" + scriptFile.string() + "' '" + file.string() + "' 2>&1");
+        CommandOutput("/usr/bin/python3 '" + scriptFile.string() + "' '" + file.string() + "' 2>&1");
     EXPECT_EQ(output,
               "4 int\n"
               "[\"Tag {1}\", \"Quote \\\" and \\\\ slash\"]\n"

@@ -14,7 +14,7 @@
 #include "shell/ui/HelpViewer.h"
 #include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/ShellUiTestSupport.h"
-#include "testing/core/RunCommand.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::shell {
 namespace {

@@ -366,6 +366,18 @@ void ObjectsTreeView::AddObject(const ObjectPtr& parent, const ObjectPtr& obj) {
         return;
     }
     ObjectsTreeNode* node = _model->Add(*parentNode, obj);
+    // An object that comes with a subtree (a removal undone, a copied folder) brings the rows of all of it.
+    std::function<void(ObjectsTreeNode&)> addChildren = [&](ObjectsTreeNode& at) {
+        for (const auto& child : at.Item->Children()) {
+            if (child && _model->Find(child.get()) == nullptr) {
+                addChildren(*_model->Add(at, child));
+            }
+        }
+        if (!at.Children.empty()) {
+            SetExpanded(&at, at.Item->Expanded());
+        }
+    };
+    addChildren(*node);
     SetExpanded(parentNode, parentNode->Item && parentNode->Item->Expanded());
     const QModelIndex index = _model->IndexOf(node);
     if (index.isValid() && isVisible()) {

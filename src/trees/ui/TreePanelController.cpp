@@ -450,7 +450,8 @@ void TreePanelController::ConfirmSave() {
         try {
             written = projects->Save(path, item);
         } catch (const std::exception& e) {
-            ShowError(core::Format(shell::ScriptLocalization::Markup::TXT_ErrorSavingMessage(), e.what()));
+            ShowError(
+                core::Format(shell::ScriptLocalization::Tree_Labels::TXT_ErrorSavingProject(), e.what()));
         }
         TreeView->RefreshTree();
         return written ? path : std::string();

@@ -229,6 +229,27 @@ TEST_F(TreePanelTest, WhenTheSelectedRowsObjectGoesTheModelRootsRowIsSelected) {
     EXPECT_EQ(view->SelectedObject(), manager->DocumentRoot());
 }
 
+// A folder whose removal is undone comes back with the rows of everything in it, in their folders.
+TEST_F(TreePanelTest, AFolderBroughtBackByUndoShowsItsWholeSubtree) {
+    const ObjectPtr area = AddFolder("Area");
+    const ObjectPtr inner = manager->AddNewObject(area, ObjectTypes::Folder, std::string("Inner"));
+    const ObjectPtr deep = AddNote(inner, "Deep");
+    const ObjectPtr note = AddNote(area, "Note");
+    manager->RemoveObject(area);
+    QApplication::processEvents();
+    ASSERT_EQ(view->FindNode(note.get()), nullptr);
+    manager->Undo();
+    QApplication::processEvents();
+    for (const ObjectPtr& o : {area, inner, deep, note}) {
+        const ObjectsTreeNode* node = view->FindNode(o.get());
+        ASSERT_NE(node, nullptr) << o->Name() << " has no row";
+        // (A "*" marks unsaved changes.)
+        EXPECT_TRUE(RowOf(o).data(Qt::DisplayRole).toString().startsWith(QString::fromStdString(o->Name())));
+        ASSERT_NE(node->Parent, nullptr);
+        EXPECT_EQ(node->Parent->Item, o->Parent()) << o->Name() << " stands in its own folder";
+    }
+}
+
 TEST_F(TreePanelTest, NamesThatLookLikeMarkupAreShownAsText) {
     const ObjectPtr folder = AddFolder("<b>Pumps</b> & <i>valves</i>");
     folder->SetPendingChanges(false);
