@@ -190,10 +190,11 @@ public:
         std::filesystem::remove_all(Root);
     }
 
-    // Runs frames until `condition` holds or two minutes have passed since the start.
+    // Runs frames until `condition` holds or two minutes have passed: each wait has its own deadline.
     template <typename Condition>
     bool RunUntil(Condition condition) {
-        while (!condition() && std::chrono::steady_clock::now() < _deadline) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!condition() && std::chrono::steady_clock::now() < deadline) {
             engine::Application::Frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -295,10 +296,6 @@ public:
     engine::Scene Scene;
     std::shared_ptr<engine::RenderTexture> Screen;
     Setup* Startup = nullptr;
-
-private:
-    std::chrono::steady_clock::time_point _deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(120);
 };
 
 }  // namespace qzr::app::test

@@ -60,12 +60,24 @@ std::string Field(std::string_view field) {
 
 // The records of the text: fields split at ";", lines ended by LF, CRLF or CR; a field that starts with a
 // quote runs to its closing quote (a doubled quote stands for one) and may hold separators and breaks.
+// A quote that is never closed would take the rest of the file into one field: it is read as a
+// character instead, and the reading goes on from there (the text after it holds no single quote, so
+// this happens once).
 std::vector<std::vector<std::string>> SplitRecords(std::string_view text) {
     std::vector<std::vector<std::string>> records;
     std::vector<std::string> record;
     std::string field;
     bool quoted = false;
     bool fieldStarted = false;
+    std::size_t line = 1;
+    // Where the open quote stands, and what was read before it.
+    struct Opening {
+        std::size_t At = 0;
+        std::size_t Line = 0;
+        std::size_t Records = 0;
+        std::vector<std::string> Record;
+        std::string Field;
+    } opening;
     const auto endRecord = [&] {
         record.push_back(std::move(field));
         records.push_back(std::move(record));
@@ -73,35 +85,60 @@ std::vector<std::vector<std::string>> SplitRecords(std::string_view text) {
         field.clear();
         fieldStarted = false;
     };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
+    std::size_t i = 0;
+    bool literalQuoteAt = false;
+    bool retried = false;
+    for (;;) {
+        for (; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '\r' || (c == '\n' && (i == 0 || text[i - 1] != '\r'))) {
+                ++line;
+            }
+            if (quoted) {
+                if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                    field += '"';
+                    ++i;
+                } else if (c == '"') {
+                    quoted = false;
+                } else {
+                    field += c;
+                }
+                continue;
+            }
+            if (c == '"' && !fieldStarted && !literalQuoteAt) {
+                quoted = true;
+                fieldStarted = true;
+                opening = Opening{i, line, records.size(), record, field};
+            } else if (c == ';') {
+                record.push_back(std::move(field));
+                field.clear();
+                fieldStarted = false;
+            } else if (c == '\r' || c == '\n') {
+                if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                    ++i;
+                }
+                endRecord();
             } else {
                 field += c;
+                fieldStarted = true;
             }
-            continue;
+            literalQuoteAt = false;
         }
-        if (c == '"' && !fieldStarted) {
-            quoted = true;
-            fieldStarted = true;
-        } else if (c == ';') {
-            record.push_back(std::move(field));
-            field.clear();
-            fieldStarted = false;
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-                ++i;
-            }
-            endRecord();
-        } else {
-            field += c;
-            fieldStarted = true;
+        if (!quoted || retried) {
+            break;
         }
+        retried = true;
+        core::Logger().LogWarning("Line " + std::to_string(opening.Line) +
+                                  " of the isolation-point table opens a quote that is never closed: it is "
+                                  "read as a character");
+        records.resize(opening.Records);
+        record = std::move(opening.Record);
+        field = std::move(opening.Field);
+        fieldStarted = false;
+        quoted = false;
+        line = opening.Line;
+        i = opening.At;
+        literalQuoteAt = true;
     }
     if (fieldStarted || !field.empty() || !record.empty()) {
         endRecord();

@@ -10,6 +10,7 @@
 #include "core/json/OrderedJson.h"
 #include "pid/sketch/SketchPersistence.h"
 #include "shared/containers/SerializationContainer.h"
+#include "testing/core/CapturingLogger.h"
 
 namespace qzr::annotations {
 namespace {
@@ -121,6 +122,21 @@ TEST(IsolationPointsTest, ReadingTakesEveryLineEndAndAByteOrderMarkAndSkipsBroke
     EXPECT_EQ(read.Rows[3].second.at("Text"), "three");
     EXPECT_EQ(IsolationPointHelper::ReadTable("UID;Text;SP_ID\n").Rows.size(), 0U);
     EXPECT_THROW(IsolationPointHelper::ReadTable("UID;Text;Text\n"), base::FormatError);
+    // A quote never closed is a character: the rows after it are read, and the warning names its line.
+    {
+        qzr::testing::ScopedLogCapture log;
+        const IsolationPointTable unclosed = IsolationPointHelper::ReadTable(
+            "UID;Text;SP_ID\r\n"
+            "a;\"multi\r\nline\";0123456789abcdef0123456789abcdef\r\n"
+            "b;\"open;0123456789abcdef0123456789abcdef\r\n"
+            "c;three;0123456789abcdef0123456789abcdef\r\n");
+        ASSERT_EQ(unclosed.Rows.size(), 3U);
+        EXPECT_EQ(unclosed.Rows[0].second.at("Text"), "multi\r\nline");
+        EXPECT_EQ(unclosed.Rows[1].second.at("Text"), "\"open");
+        EXPECT_EQ(unclosed.Rows[2].second.at("Text"), "three");
+        EXPECT_EQ(log->Count(core::LogLevel::Warning, "Line 4 of the isolation-point table opens a quote"),
+                  1);
+    }
     // A row with a SP_ID that is no uid finds no point.
     EXPECT_EQ(IsolationPointHelper::GetId({{"SP_ID", "not-a-uid"}}), nullptr);
 }

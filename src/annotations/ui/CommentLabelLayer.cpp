@@ -20,10 +20,8 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EngineView.h"
-#include "engine/ui/ScreenCanvas.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/render/RenderController.h"
-#include "shell/ui/WidgetComponent.h"
 
 namespace qzr::annotations {
 
@@ -39,9 +37,7 @@ QColor ToQColor(const math::types::Color& c) {
                             std::clamp(c.b, 0.0F, 1.0F), std::clamp(c.a, 0.0F, 1.0F));
 }
 
-QColor ToQColor(const math::types::Color32& c) {
-    return QColor(c.r, c.g, c.b, c.a);
-}
+using shell::ToQColor;
 
 // Line breaks of a comment are kept as line separators, which a static text lays out; texts are plain, so
 // markup characters show as they are.
@@ -73,23 +69,12 @@ std::unordered_map<const CommentBehaviour*, CachedText>& TextCache() {
 
 }  // namespace
 
-CommentLabelLayer::CommentLabelLayer(engine::EngineView& view)
-    : QWidget(view.screenCanvas() != nullptr ? static_cast<QWidget*>(view.screenCanvas()) : &view),
-      _view(view) {
-    setObjectName("CommentLabelLayer");
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_TranslucentBackground);
-    shell::StretchOverParent(this);
-    lower();
-    show();
+CommentLabelLayer::CommentLabelLayer(engine::EngineView& view) : ViewOverlay(view, "CommentLabelLayer") {
     CommentBehaviour::SetTextMeasurer([](const std::string& text, std::int32_t fontSize) {
         const QFontMetrics metrics(LabelFont(fontSize));
         const QSize size = metrics.size(0, QString::fromStdString(text));
         return Vector2(static_cast<float>(size.width() + 4), static_cast<float>(size.height() + 2));
     });
-    _view.installEventFilter(this);
-    connect(&_view, &engine::EngineView::frameFinished, this, &CommentLabelLayer::FollowFrame);
 }
 
 CommentLabelLayer::~CommentLabelLayer() {
@@ -105,24 +90,15 @@ QFont CommentLabelLayer::LabelFont(std::int32_t fontSize) {
 }
 
 QPointF CommentLabelLayer::ToWidget(float x, float y) const {
-    const double ratio = _view.devicePixelRatioF();
-    const QPointF inView(x / ratio, _view.height() - y / ratio);
-    return mapFrom(&_view, inView.toPoint()) + (inView - inView.toPoint());
-}
-
-Vector2 CommentLabelLayer::ToEngine(const QPoint& viewPoint) const {
-    const double ratio = _view.devicePixelRatioF();
-    return {static_cast<float>(viewPoint.x() * ratio),
-            static_cast<float>((_view.height() - viewPoint.y()) * ratio)};
+    return ViewOverlay::ToWidget(FromScreen(x, y));
 }
 
 QPointF CommentLabelLayer::LabelCentre(const CommentBehaviour& label) const {
-    const double ratio = _view.devicePixelRatioF();
-    return {label.ScreenPoint().x / ratio, _view.height() - label.ScreenPoint().y / ratio};
+    return FromScreen(label.ScreenPoint().x, label.ScreenPoint().y);
 }
 
 CommentBehaviour* CommentLabelLayer::LabelAt(const QPoint& viewPoint) const {
-    const Vector2 p = ToEngine(viewPoint);
+    const Vector2 p = ToScreen(viewPoint);
     const auto& all = CommentBehaviour::All();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         CommentBehaviour* label = *it;
@@ -136,8 +112,7 @@ CommentBehaviour* CommentLabelLayer::LabelAt(const QPoint& viewPoint) const {
 }
 
 QPointF CommentLabelLayer::OriginHandleCentre(const CommentBehaviour& label) const {
-    const double ratio = _view.devicePixelRatioF();
-    return {label.OriginScreenPoint().x / ratio, _view.height() - label.OriginScreenPoint().y / ratio};
+    return FromScreen(label.OriginScreenPoint().x, label.OriginScreenPoint().y);
 }
 
 CommentBehaviour* CommentLabelLayer::OriginHandleAt(const QPoint& viewPoint) const {
@@ -316,12 +291,12 @@ bool CommentLabelLayer::eventFilter(QObject* watched, QEvent* event) {
             }
             if (markup != nullptr && markup->DrawMode() != Comments::Markup::MarkupMode::None) {
                 _drawing = true;
-                markup->HandleBeginDrag(0, ToEngine(point));
+                markup->HandleBeginDrag(0, ToScreen(point));
                 return true;
             }
             if (CommentBehaviour* handle = OriginHandleAt(point)) {
                 _originDrag = handle;
-                handle->OnBeginOriginDrag(ToEngine(point));
+                handle->OnBeginOriginDrag(ToScreen(point));
                 return true;
             }
             if (CommentBehaviour* label = LabelAt(point)) {
@@ -333,20 +308,20 @@ bool CommentLabelLayer::eventFilter(QObject* watched, QEvent* event) {
             return false;
         case QEvent::MouseMove:
             if (_drawing && markup != nullptr) {
-                markup->HandleDrag(0, ToEngine(point));
+                markup->HandleDrag(0, ToScreen(point));
                 return true;
             }
             if (_originDrag != nullptr) {
-                _originDrag->OnOriginDrag(ToEngine(point));
+                _originDrag->OnOriginDrag(ToScreen(point));
                 return true;
             }
             if (_pressed != nullptr) {
                 if (!_dragging && (point - _pressPoint).manhattanLength() > kDragThreshold) {
                     _dragging = true;
-                    _pressed->OnBeginDrag(ToEngine(_pressPoint));
+                    _pressed->OnBeginDrag(ToScreen(_pressPoint));
                 }
                 if (_dragging) {
-                    _pressed->OnDrag(ToEngine(point));
+                    _pressed->OnDrag(ToScreen(point));
                 }
                 return true;
             }
@@ -361,7 +336,7 @@ bool CommentLabelLayer::eventFilter(QObject* watched, QEvent* event) {
             if (_drawing) {
                 _drawing = false;
                 if (markup != nullptr) {
-                    markup->HandleEndDrag(0, ToEngine(point));
+                    markup->HandleEndDrag(0, ToScreen(point));
                 }
                 return true;
             }

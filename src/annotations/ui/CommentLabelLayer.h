@@ -7,11 +7,11 @@
 // drawing mode is on, drags over the view draw. Everywhere else the pointer reaches the 3D view.
 
 #include <QPointer>
-#include <QWidget>
 
 #include <cstdint>
 
 #include "math/types/Vector2.h"
+#include "shell/ui/ViewOverlay.h"
 
 namespace qzr::engine {
 class EngineView;
@@ -21,7 +21,7 @@ namespace qzr::annotations {
 
 class CommentBehaviour;
 
-class CommentLabelLayer : public QWidget {
+class CommentLabelLayer : public shell::ViewOverlay {
     Q_OBJECT
 public:
     // Covers `view`'s screen canvas (or the view itself without one) and measures the labels' texts.
@@ -48,12 +48,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    using ViewOverlay::ToWidget;
+    // A point of the view's screen in this layer's coordinates.
     QPointF ToWidget(float x, float y) const;
-    math::types::Vector2 ToEngine(const QPoint& viewPoint) const;
-    void FollowFrame();
+    void FollowFrame() override;
     void SetHovered(CommentBehaviour* label);
 
-    engine::EngineView& _view;
     std::uint64_t _paintedRevision = ~std::uint64_t{0};
     std::uint64_t _paintedDrawings = 0;
     std::int64_t _paints = 0;

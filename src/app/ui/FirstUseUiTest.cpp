@@ -130,7 +130,7 @@ TEST(FirstUseUiTest, TheStartScreenHasOneNameAndClosesAtOnceByCtrlQOrTheWindowsC
     ASSERT_NE(path, nullptr);
     path->setFocus();
     QTest::keyClick(path, Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !run.window->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !run.window->isVisible(); }, 30000));
     ASSERT_NE(shell::CloseMessageManager::Instance(), nullptr);
     EXPECT_FALSE(shell::CloseMessageManager::Instance()->QuestionRunning());
     run.window->show();

@@ -413,12 +413,17 @@ void ExpectTheGroupToShow(bool planned) {
     EXPECT_EQ(*annotations::SvgCommentManager::IsIsolationPointSession(), planned);
     auto* header = run.Window().findChild<QWidget*>("HeaderSorviPidIsolationPoints");
     ASSERT_NE(header, nullptr);
-    // The group follows within a few of its looks.
+    if (planned) {
+        // The group follows within a few of its looks.
+        EXPECT_TRUE(run.RunUntil([&] { return header->isVisible(); }));
+        return;
+    }
+    // Nothing may show it: a few of its looks leave it hidden.
     for (int i = 0; i < 10; ++i) {
         run.Frames(3);
         QTest::qWait(50);
     }
-    EXPECT_EQ(header->isVisible(), planned);
+    EXPECT_FALSE(header->isVisible());
 }
 
 TEST(IsolationPointsSessionUiTest, TheGroupShowsWhileTheSheetsCustomAttributesPlanIsolationPoints) {

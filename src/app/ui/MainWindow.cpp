@@ -29,19 +29,15 @@
 #include "annotations/ui/CommentsPanel.h"
 #include "annotations/ui/IsolationPointCommands.h"
 #include "annotations/ui/MarkupPanel.h"
+#include "annotations/ui/SheetSketchPanel.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ObjectTreeDock.h"
-#include "app/ui/PdfExportDialog.h"
-#include "app/ui/PrintingController.h"
 #include "app/ui/ProjectCommands.h"
 #include "app/ui/QtClipboard.h"
-#include "app/ui/SheetSearchBar.h"
-#include "app/ui/SheetSketchPanel.h"
-#include "app/ui/ShellPidTabBar.h"
-#include "app/ui/SketchItemPropertiesView.h"
 #include "app/ui/StartScreen.h"
+#include "app/ui/ThreeDViewTabs.h"
 #include "app/ui/ViewCommands.h"
 #include "attributes/customattributes/CustomAttributeController.h"
 #include "attributes/ui/AttributeInfoPopup.h"
@@ -70,6 +66,9 @@
 #include "pid/annotate/AutomaticLabeling.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidOpenPairedPID.h"
+#include "pid/ui/PdfExportDialog.h"
+#include "pid/ui/SheetSearchBar.h"
+#include "pid/ui/SketchItemPropertiesView.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidView.h"
@@ -88,6 +87,7 @@
 #include "shell/ui/WaitBoxService.h"
 #include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
+#include "tools/ui/PrintingController.h"
 
 namespace qzr::app {
 
@@ -329,7 +329,7 @@ MainWindow::MainWindow(QWidget* parent)
     tools::InstallMeasuring(*this, *_view);
     tools::InstallIsolationPlanUnlockAtQuit();
     InstallAttributeListEditors();
-    PdfExportConfigurationDialog::Install(this);
+    pid::PdfExportConfigurationDialog::Install(this);
     // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
     // gets the login dialog.
     core::InstanceLocator::MarkLongLived<platform::IWaitBoxService>();
@@ -338,11 +338,11 @@ MainWindow::MainWindow(QWidget* parent)
         [](const auto&, bool offerRemember, const std::string& userName, const std::string& password) {
             return shell::ShowAuthenticationViewer(userName, password, offerRemember);
         });
-    ShellPidTabBar::Install();
+    InstallPidTabBar();
     ConnectSheetSelection();
     InstallProjectCommands(this);
     InstallViewCommands(*this, *_view);
-    InstallPrinting(*_view);
+    tools::InstallPrinting(*_view);
     // The model hierarchy beside the 3D view.
     AddHierarchyDock(*this, *_view);
     // The user object tree beside it.
@@ -357,11 +357,12 @@ MainWindow::MainWindow(QWidget* parent)
         [view = _view] { view->RequestPresent(); });
     connect(_view, &engine::EngineView::frameFinished, this, &MainWindow::FollowStartUp);
     // The text search of the shown sheet, over the view's corner.
-    _sheetSearch = new SheetSearchBar(_view);
-    connect(_view, &engine::EngineView::frameFinished, _sheetSearch, &SheetSearchBar::Refresh);
+    _sheetSearch = new pid::SheetSearchBar(_view);
+    connect(_view, &engine::EngineView::frameFinished, _sheetSearch, &pid::SheetSearchBar::Refresh);
     // The properties of the selected sketch item, over the view's lower left corner.
-    _sketchProperties = new SketchItemPropertiesView(_view);
-    connect(_view, &engine::EngineView::frameFinished, _sketchProperties, &SketchItemPropertiesView::Refresh);
+    _sketchProperties = new pid::SketchItemPropertiesView(_view);
+    connect(_view, &engine::EngineView::frameFinished, _sketchProperties,
+            &pid::SketchItemPropertiesView::Refresh);
     // The desktop's quit shortcut takes the same road as closing the window.
     auto* quit = new QAction(this);
     quit->setObjectName("QuitAction");
@@ -670,12 +671,12 @@ void MainWindow::FollowStartUp() {
     if (!_sketchPanel && setup->State() == Setup::LoadState::Loaded) {
         // The sketch group of the sheet menu.
         engine::SceneObject* sketch = engine::SceneObject::Create("SheetSketchPanel");
-        _sketchPanel = sketch->AddComponent<SheetSketchPanel>(
+        _sketchPanel = sketch->AddComponent<annotations::SheetSketchPanel>(
             findChild<QListWidget*>("SorviPidLayerList"), findChild<QLineEdit*>("SorviPidLayerName"),
             findChild<QListWidget*>("SorviPidSymbolCatalogue"));
-        SheetSketchPanel::AddLayerWidgets(*sketch, findChild<QAbstractButton*>("SorviPidCreateLayer"),
-                                          findChild<QAbstractButton*>("SorviPidEditLayerName"),
-                                          findChild<QLineEdit*>("SorviPidLayerName"));
+        annotations::SheetSketchPanel::AddLayerWidgets(
+            *sketch, findChild<QAbstractButton*>("SorviPidCreateLayer"),
+            findChild<QAbstractButton*>("SorviPidEditLayerName"), findChild<QLineEdit*>("SorviPidLayerName"));
     }
     if (_titleNamesPackage || setup->State() != Setup::LoadState::Loaded) {
         return;

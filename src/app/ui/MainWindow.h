@@ -26,7 +26,12 @@ namespace qzr::engine {
 class EngineView;
 }
 namespace qzr::pid {
+class SheetSearchBar;
+class SketchItemPropertiesView;
 class SorviPidOpenPairedPID;
+}  // namespace qzr::pid
+namespace qzr::annotations {
+class SheetSketchPanel;
 }
 namespace qzr::attributes {
 class AttributesPanel;
@@ -36,9 +41,6 @@ class DragConfigManager;
 
 namespace qzr::app {
 
-class SheetSearchBar;
-class SheetSketchPanel;
-class SketchItemPropertiesView;
 class StartScreen;
 
 // The 3D view shows a new picture only when the renderer drew one; the title names the open package.
@@ -58,8 +60,8 @@ public:
 
     attributes::AttributesPanel* attributesPanel() const { return _attributesPanel; }
     attributes::AttributesPanel* sheetAttributesPanel() const { return _sheetAttributesPanel; }
-    SheetSearchBar* sheetSearchBar() const { return _sheetSearch; }
-    SketchItemPropertiesView* sketchPropertiesView() const { return _sketchProperties; }
+    pid::SheetSearchBar* sheetSearchBar() const { return _sheetSearch; }
+    pid::SketchItemPropertiesView* sketchPropertiesView() const { return _sketchProperties; }
     // The counterpart of the selected sheet element, once a package is open.
     pid::SorviPidOpenPairedPID* openPairedPid() const { return _pairs.Get(); }
 
@@ -108,10 +110,10 @@ private:
     attributes::SearchPanel* _searchPanel = nullptr;
     attributes::AttributesPanel* _attributesPanel = nullptr;
     std::unique_ptr<attributes::DragConfigManager> _dragConfig;
-    SheetSearchBar* _sheetSearch = nullptr;
-    SketchItemPropertiesView* _sketchProperties = nullptr;
+    pid::SheetSearchBar* _sheetSearch = nullptr;
+    pid::SketchItemPropertiesView* _sketchProperties = nullptr;
     engine::Ref<pid::SorviPidOpenPairedPID> _pairs;
-    engine::Ref<SheetSketchPanel> _sketchPanel;
+    engine::Ref<annotations::SheetSketchPanel> _sketchPanel;
     // The start-up whose package the search results come from.
     const void* _searchedSetup = nullptr;
     QDockWidget* _attributesDock = nullptr;

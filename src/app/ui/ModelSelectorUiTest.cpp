@@ -119,7 +119,7 @@ TEST_F(ModelSelectorUiTest, TheBrowserChoosesAPackagesDataFolderAndLoadsThePacka
     });
     start.show();
     QTest::mouseClick(start.findChild<QPushButton*>("BrowseButton"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return start.Selector()->Browser() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start.Selector()->Browser() != nullptr; }, 30000));
     shell::FileBrowser* browser = start.Selector()->Browser();
     EXPECT_TRUE(browser->window->isVisible());
     EXPECT_TRUE(

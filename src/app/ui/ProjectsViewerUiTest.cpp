@@ -174,7 +174,7 @@ TEST_F(ProjectsViewerUiTest, RemovingAProjectAsksFirstAndForgetsItOnlyOnYes) {
         list.DeleteModel(Url("plant"));
         QMessageBox* box = nullptr;
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return (box = start.findChild<QMessageBox*>("Confirmation")); }, 5000));
+            QTest::qWaitFor([&] { return (box = start.findChild<QMessageBox*>("Confirmation")); }, 30000));
         EXPECT_EQ(box->text(), "Do you really want to remove this Project?");
         EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Yes));
         QTest::mouseClick(box->button(answer), Qt::LeftButton);

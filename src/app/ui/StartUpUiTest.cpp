@@ -100,7 +100,6 @@ TEST(StartUpUiTest, TheLoadingScreenCoversTheViewWhileThePlantStreamsAndThenGive
 
         EXPECT_FALSE(shell::LoadingScreen::Enabled())
             << "the loading screen is gone once the plant is loaded";
-        QTest::qWait(200);
         // The status bar hears of it in the frame after the plant is on the screen.
         EXPECT_TRUE(QTest::qWaitFor(
             [] { return Contains(shell::Statusbar::GetMessages(false), "plant is loaded"); }, 10000));

@@ -10,9 +10,9 @@
 #include <cmath>
 #include <memory>
 
-#include "app/ui/MiniMapPanel.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/ui/EngineView.h"
+#include "interaction/ui/MiniMapPanel.h"
 #include "interaction/views/ModelStatsOverlay.h"
 #include "interaction/views/ViewsManager.h"
 #include "model/streaming/ModelStats.h"
@@ -131,7 +131,7 @@ void InstallViewCommands(QMainWindow& window, engine::EngineView& view) {
         const auto* overlay = interaction::views::ModelStatsOverlay::Instance();
         loading->Refresh(overlay != nullptr ? overlay->LoadingCircleThreshold() : 0.0F);
     });
-    auto* minimap = new MiniMapPanel(&view);
+    auto* minimap = new interaction::MiniMapPanel(&view);
     QObject::connect(&view, &engine::EngineView::frameFinished, minimap, [minimap] { minimap->Refresh(); });
 
     QObject::connect(&view, &engine::EngineView::frameFinished, stats, [stats] {

@@ -86,10 +86,12 @@ public:
         Frames(2);
     }
 
-    // Runs frames until `condition` holds or two minutes have passed since the start.
+    // Runs frames until `condition` holds or two minutes have passed: each wait has its own deadline, so
+    // a long test on a busy machine does not use up the time of its later waits.
     template <typename Condition>
     bool RunUntil(Condition condition) {
-        while (!condition() && std::chrono::steady_clock::now() < _deadline) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!condition() && std::chrono::steady_clock::now() < deadline) {
             QApplication::processEvents();
             View().RunFrame();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -233,8 +235,6 @@ private:
     QApplication _application;
     engine::Scene _scene;
     std::optional<MainWindow> _window;
-    std::chrono::steady_clock::time_point _deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(120);
 };
 
 // Runs a Python script in the folder with one argument; its output, and a failure when it fails.

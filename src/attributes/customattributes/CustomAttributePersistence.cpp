@@ -588,6 +588,9 @@ std::string CustomAttributePersistenceRepository::SerializeChangeset(
 shared::ApiModel::ChangeSet CustomAttributePersistenceRepository::ParseChangeset(const std::string& json) {
     try {
         return core::OrderedJson::parse(json).get<shared::ApiModel::ChangeSet>();
+    } catch (const nlohmann::json::parse_error& error) {
+        throw base::FormatError("The text is no changeset: it is no valid JSON (the fault lies at byte " +
+                                std::to_string(error.byte) + ")");
     } catch (const std::exception& error) {
         throw base::FormatError(std::string("The text is no changeset: ") + error.what());
     }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <map>
 #include <set>
 #include <thread>
@@ -170,13 +171,13 @@ TEST_F(DemoPlantFolder, AWholeModelSetIsParsedOnceUntilChangeableValuesJoinIt) {
     EXPECT_FALSE(first->AttributeValueIds().ContainsKey(std::string("Renamed")));
 }
 
-// Counts what the reading worker hands over; the first name it is asked about holds the worker a while, so
-// that the read is still under way when its loader is given up.
+// Counts what the reading worker hands over; the first name it is asked about holds the worker until the
+// test lets it go, so that the read is still under way when its loader is given up.
 class SlowHandler final : public model::IDeserializeHandler {
 public:
     bool IsAttributeNameRequested(const std::string*) override {
         if (!started.exchange(true)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            released.wait();
         }
         ++calls;
         return true;
@@ -194,6 +195,8 @@ public:
 
     std::atomic<bool> started{false};
     std::atomic<int> calls{0};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
 };
 
 TEST_F(DemoPlantFolder, ASetLoaderGivenUpWhileItsWorkerReadsEndsOnlyAfterTheWorkerHasEnded) {
@@ -203,6 +206,7 @@ TEST_F(DemoPlantFolder, ASetLoaderGivenUpWhileItsWorkerReadsEndsOnlyAfterTheWork
     Package.Env.Executor.EnqueueJob(loader);
     ASSERT_TRUE(Package.Env.RunUntil([&] { return handler.started.load(); }));
     loader->SetAbort(true);
+    handler.release.set_value();
     ASSERT_TRUE(Package.Env.RunUntil([&] { return loader->IsFinished(); }));
     const int atTheEnd = handler.calls.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

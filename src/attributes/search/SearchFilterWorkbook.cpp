@@ -64,11 +64,9 @@ std::vector<FilterExcelLine> FilterExcelLine::ParseFilter(shared::IExcelElement&
         core::Logger().LogError("Filter tab could not be parsed: Missing header values");
         return lines;
     }
-    for (std::int32_t row = 1; row < rows; ++row) {
+    // Only the rows that hold values: a sheet reaching down to its last row costs what it holds.
+    for (std::int32_t row = file.NextRowWithValue(1); row < rows; row = file.NextRowWithValue(row + 1)) {
         try {
-            if (shared::ExcelHelper::IsEmptyRow(file, row)) {
-                continue;
-            }
             std::unordered_map<std::string, std::optional<std::string>> values;
             for (const auto& header : headers) {
                 const auto column = columns->at(header);

@@ -72,6 +72,9 @@ private:
                     int depth);
     void ReadTextSpans(Text& text, const shared::XmlNode& element) const;
     void ApplyPathStyle(Path& path, const Attributes& attributes, StyleEntry* style) const;
+    // The pen and brush of an element's presentation attributes, as ApplyStyle reads a style's.
+    void ApplyPresentation(const Attributes& attributes, std::shared_ptr<Pen>& pen, bool& hasPen,
+                           std::shared_ptr<Brush>& brush, bool& hasBrush) const;
     // Takes a path's segments from the sheet's budget.
     void TakeSegments(const std::vector<PathOp>& operations);
     static void HandleIds(const shared::XmlNode& element, const Attributes& attributes, Element& target);

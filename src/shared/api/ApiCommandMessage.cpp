@@ -64,8 +64,13 @@ InternalApiCommand InternalApiCommand::Parse(std::string_view text) {
             throw base::FormatError("The command message is no JSON object");
         }
         return json.get<InternalApiCommand>();
-    } catch (const nlohmann::json::exception& e) {
-        throw base::FormatError(e.what());
+    } catch (const nlohmann::json::parse_error& e) {
+        throw base::FormatError("The command message is no valid JSON (the fault lies at byte " +
+                                std::to_string(e.byte) + ")");
+    } catch (const nlohmann::json::out_of_range&) {
+        throw base::FormatError("The command message holds a number out of range");
+    } catch (const nlohmann::json::exception&) {
+        throw base::FormatError("The command message holds a value of the wrong kind");
     }
 }
 

@@ -97,6 +97,25 @@ TEST(ApiCommandMessageTest, AChangesetAndItsLinesAreObjects) {
     EXPECT_EQ(core::OrderedJson::parse(R"({"Changes": [{"Id": 1}]})").get<ChangeSet>().Changes.size(), 1U);
 }
 
+TEST(ApiCommandMessageTest, MessagesNameTheMemberAndNeverQuoteTheJsonLibrary) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"Command": "Select", "AdditionalParameters": {"ImportCustomAttributeChangeSet": {"ChangeSet":
+            {"Changes": [{"Id": 1, "User": true}]}}}})",
+         "The member \"User\" holds a boolean where another kind of value belongs"},
+        {R"({"Model": ["Plant"]})", "The member \"Model\" holds a array where another kind of value belongs"},
+        {R"({"RequestId": 1e400})", "The command message holds a number out of range"},
+        {R"({"Command": "Sel)", "The command message is no valid JSON (the fault lies at byte 17)"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            InternalApiCommand::Parse(text);
+            ADD_FAILURE() << text;
+        } catch (const base::FormatError& e) {
+            EXPECT_EQ(std::string(e.what()), message) << text;
+        }
+    }
+}
+
 TEST(ApiCommandMessageTest, Constants) {
     EXPECT_EQ(std::string(Constants::ProtocolIdentifier.begin(), Constants::ProtocolIdentifier.end()),
               "QZRAPI1\n");

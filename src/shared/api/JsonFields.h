@@ -16,6 +16,18 @@
 
 namespace qzr::shared::ApiModel::detail {
 
+// The member as the field's type; a value of another kind is our error naming the member, not the JSON
+// library's text.
+template <typename T>
+T Converted(const core::OrderedJson& value, const char* key) {
+    try {
+        return value.get<T>();
+    } catch (const nlohmann::json::exception&) {
+        throw base::FormatError(std::string("The member \"") + key + "\" holds a " + value.type_name() +
+                                " where another kind of value belongs");
+    }
+}
+
 // A whole number (or an enumeration sent as one) is taken only when the member holds a number that
 // fits the field: 1e30 or 2^40 for an int is refused, never converted with an undefined result.
 template <typename T>
@@ -49,7 +61,7 @@ T CheckedWholeNumber(const core::OrderedJson& value, const char* key) {
         }
         return static_cast<T>(static_cast<Number>(number));
     }
-    return value.get<T>();  // the library's own type error for texts, arrays and objects
+    return Converted<T>(value, key);  // texts, arrays and objects
 }
 
 template <typename T>
@@ -66,7 +78,7 @@ T ReadMember(const core::OrderedJson& value, const char* key) {
         return CheckedWholeNumber<T>(value, key);
     } else if constexpr (IsListOfWholeNumbers<T>::value) {
         if (!value.is_array()) {
-            return value.get<T>();
+            return Converted<T>(value, key);
         }
         T list;
         list.reserve(value.size());
@@ -75,7 +87,7 @@ T ReadMember(const core::OrderedJson& value, const char* key) {
         }
         return list;
     } else {
-        return value.get<T>();
+        return Converted<T>(value, key);
     }
 }
 

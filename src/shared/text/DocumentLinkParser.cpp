@@ -1,5 +1,7 @@
 #include "shared/text/DocumentLinkParser.h"
 
+#include <algorithm>
+
 #include "core/text/Utf8.h"
 #include "shared/colors/ColorHelper.h"
 #include "shared/spreadsheet/ExcelHelper.h"
@@ -8,13 +10,33 @@
 
 namespace qzr::shared {
 
+namespace {
+
+// A line a person could have written: UTF-8 without control characters other than tabs.
+bool IsText(std::string_view line) {
+    return core::Utf8::IsValid(line) && std::none_of(line.begin(), line.end(), [](char c) {
+               const auto byte = static_cast<unsigned char>(c);
+               return (byte < 0x20 && c != '\t') || byte == 0x7F;
+           });
+}
+
+}  // namespace
+
 LinkParserResult DocumentLinkParser::ParseLinks(std::string_view text) {
     LinkParserResult result;
+    std::size_t number = 0;
     for (const std::string& line : Utils::SplitLines(text)) {
+        ++number;
         if (core::Utf8::IsBlank(line)) {
             continue;
         }
         ++result.AllLinesCount;
+        // Bytes that are no text are not quoted back: the file is most likely no link file at all.
+        if (!IsText(line)) {
+            result.Errors.push_back("Line " + std::to_string(number) +
+                                    " is no text: the file may be damaged.");
+            continue;
+        }
         const char separator = line.find('|') != std::string::npos ? '|' : '?';
         std::vector<std::string> pieces;
         for (auto& piece : Utils::Split(line, separator)) {

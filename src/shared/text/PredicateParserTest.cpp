@@ -122,6 +122,13 @@ TEST(DocumentLinkParserTest, TwoToFourPiecesMakeALinkAndOtherLinesAnError) {
     EXPECT_FALSE(result.Links[3].Color.has_value());
     EXPECT_EQ(result.Errors, (std::vector<std::string>{"Line 'only-one-piece' is not in a valid format.",
                                                        "Line 'a|b|c|d|e' is not in a valid format."}));
+
+    // Bytes that are no text are named by their line, never quoted back.
+    const auto binary =
+        DocumentLinkParser::ParseLinks(std::string("a|b\n\x89PNG\x1a\x00\xff|x\n\xc3(|y\n", 19));
+    EXPECT_EQ(binary.Links.size(), 1U);
+    EXPECT_EQ(binary.Errors, (std::vector<std::string>{"Line 2 is no text: the file may be damaged.",
+                                                       "Line 3 is no text: the file may be damaged."}));
 }
 
 }  // namespace

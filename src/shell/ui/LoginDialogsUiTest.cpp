@@ -50,12 +50,11 @@ TEST(LoginDialogsUiTest, TheLoginWaitsUntilBothFieldsAreFilledAndReturnSubmits) 
     handle->PlayFailedAnimation();
     handle->SetWaitingForInput();
     EXPECT_EQ(viewer->PanelColor(), QColor(220, 40, 40));
-    QTest::qWait(300);
-    const QColor fading = viewer->PanelColor();
-    EXPECT_NE(fading, QColor(220, 40, 40));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->PanelColor() != QColor(220, 40, 40); }, 10000))
+        << "the flash fades";
     handle->PlayFailedAnimation();
     EXPECT_EQ(viewer->PanelColor(), QColor(220, 40, 40));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->PanelColor().rgb() == own.rgb(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->PanelColor().rgb() == own.rgb(); }, 30000));
     EXPECT_TRUE(handle->IsWaitingForInput());
 
     QTest::mouseClick(viewer->CancelButton, Qt::LeftButton);

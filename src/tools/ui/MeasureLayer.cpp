@@ -17,7 +17,6 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EngineView.h"
-#include "engine/ui/ScreenCanvas.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/input/UiIds.h"
 #include "interaction/picking/RaycastColliders.h"
@@ -25,7 +24,6 @@
 #include "shell/MenuCommands.h"
 #include "shell/RichText.h"
 #include "shell/Texts.h"
-#include "shell/ui/WidgetComponent.h"
 #include "tools/measuring/MeasureController.h"
 #include "tools/ui/LockAxisText.h"
 #include "trees/TreeManager.h"
@@ -39,10 +37,6 @@ namespace {
 constexpr int kDragThreshold = 3;
 constexpr double kButtonSize = 16.0;
 constexpr double kLabelPadding = 4.0;
-
-QColor ToQColor(const math::types::Color32& c) {
-    return QColor(c.r, c.g, c.b, c.a);
-}
 
 // A unit vector perpendicular to a normal: x when the normal runs along z, else the normal turned about z.
 Vector3 Perpendicular(const Vector3& n) {
@@ -66,19 +60,7 @@ void EnsureMeasuring() {
 
 }  // namespace
 
-MeasureLayer::MeasureLayer(engine::EngineView& view)
-    : QWidget(view.screenCanvas() != nullptr ? static_cast<QWidget*>(view.screenCanvas()) : &view),
-      _view(view) {
-    setObjectName("MeasureLayer");
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_TranslucentBackground);
-    shell::StretchOverParent(this);
-    lower();
-    show();
-    _view.installEventFilter(this);
-    connect(&_view, &engine::EngineView::frameFinished, this, &MeasureLayer::FollowFrame);
-}
+MeasureLayer::MeasureLayer(engine::EngineView& view) : ViewOverlay(view, "MeasureLayer") {}
 
 engine::Camera* MeasureLayer::ShownCamera() const {
     if (model::render::RenderController::CurrentTab() != model::render::RenderController::RootTab) {
@@ -101,12 +83,7 @@ std::optional<QPointF> MeasureLayer::ToView(const Vector3& scenePoint) const {
     if (s.z <= 0.0F) {
         return std::nullopt;
     }
-    const double ratio = _view.devicePixelRatioF();
-    return QPointF(s.x / ratio, _view.height() - s.y / ratio);
-}
-
-QPointF MeasureLayer::ToWidget(const QPointF& viewPoint) const {
-    return mapFrom(&_view, viewPoint.toPoint()) + (viewPoint - viewPoint.toPoint());
+    return FromScreen(s.x, s.y);
 }
 
 std::shared_ptr<MeasureNode> MeasureLayer::HandleAt(const QPoint& viewPoint) const {
@@ -231,9 +208,20 @@ void MeasureLayer::paintEvent(QPaintEvent*) {
     _paintedRevision = controller->Revision();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const auto& measurements = controller->GetMeasurements();
     // Lines first, under every handle and label.
-    for (const auto& measurement : measurements) {
+    PaintLines(painter, *controller);
+    PaintSnapDisplays(painter, *controller);
+    PaintLockGuides(painter, *controller, *camera);
+    PaintCrosshairs(painter, *controller, *camera);
+    const auto nodes = controller->Nodes();
+    PaintHandles(painter, nodes);
+    PaintResultLabels(painter, *controller);
+    PaintNodeLabels(painter, nodes);
+}
+
+// Every distance line; a wide one on a light halo that keeps it readable on dark parts of the model.
+void MeasureLayer::PaintLines(QPainter& painter, const MeasureController& controller) {
+    for (const auto& measurement : controller.GetMeasurements()) {
         const auto* segment = dynamic_cast<const DistanceMeasurement*>(measurement.get());
         if (segment == nullptr) {
             continue;
@@ -250,14 +238,17 @@ void MeasureLayer::paintEvent(QPaintEvent*) {
                 painter.setPen(QPen(QColor(255, 255, 255, 160), width + 2.0, Qt::SolidLine, Qt::RoundCap));
                 painter.drawLine(ToWidget(*from), ToWidget(*to));
             }
-            painter.setPen(QPen(ToQColor(line.Color), width, Qt::SolidLine, Qt::RoundCap));
+            painter.setPen(QPen(shell::ToQColor(line.Color), width, Qt::SolidLine, Qt::RoundCap));
             painter.drawLine(ToWidget(*from), ToWidget(*to));
             _paintedAny = true;
         }
     }
-    // The snap display of a node being dragged: the vertices, edges and circles of the held object
-    // around it, and the one it snapped to in the colours of the active hit.
-    for (const auto& node : controller->Nodes()) {
+}
+
+// The snap display of a node being dragged: the vertices, edges and circles of the held object
+// around it, and the one it snapped to in the colours of the active hit.
+void MeasureLayer::PaintSnapDisplays(QPainter& painter, const MeasureController& controller) {
+    for (const auto& node : controller.Nodes()) {
         if (!node->Dragging()) {
             continue;
         }
@@ -312,9 +303,13 @@ void MeasureLayer::paintEvent(QPaintEvent*) {
             draw(*node->ActiveCollider(), true);
         }
     }
-    // Lock guides of a node being dragged: the line from the locked point to the point under the
-    // pointer and, with two axes locked, the free axis through the node in that axis's colour.
-    for (const auto& node : controller->Nodes()) {
+}
+
+// Lock guides of a node being dragged: the line from the locked point to the point under the
+// pointer and, with two axes locked, the free axis through the node in that axis's colour.
+void MeasureLayer::PaintLockGuides(QPainter& painter, const MeasureController& controller,
+                                   const engine::Camera& camera) {
+    for (const auto& node : controller.Nodes()) {
         if (!node->Dragging() || node->LockedAxisCount() == 0) {
             continue;
         }
@@ -328,7 +323,7 @@ void MeasureLayer::paintEvent(QPaintEvent*) {
             // The free plane through the node, 0.8 times the camera distance wide.
             const Vector3 u = node->LockAxisX() ? Vector3::up : Vector3::right;
             const Vector3 v = node->LockAxisZ() ? Vector3::up : Vector3::forward;
-            const float half = 0.4F * (node->Position() - camera->transform().position()).magnitude();
+            const float half = 0.4F * (node->Position() - camera.transform().position()).magnitude();
             QPolygonF plane;
             for (const Vector3& corner : {u + v, u - v, -1.0F * u - v, v - u}) {
                 if (const auto at = ToView(node->Position() + half * corner)) {
@@ -356,18 +351,22 @@ void MeasureLayer::paintEvent(QPaintEvent*) {
             const auto from = ToView(node->Position() - reach * axis);
             const auto to = ToView(node->Position() + reach * axis);
             if (from && to) {
-                painter.setPen(QPen(ToQColor(colour), 2.0));
+                painter.setPen(QPen(shell::ToQColor(colour), 2.0));
                 painter.drawLine(ToWidget(*from), ToWidget(*to));
                 break;
             }
         }
     }
-    // The crosshair on the surface under a dragged node, turned to lie in the surface.
-    for (const auto& node : controller->Nodes()) {
+}
+
+// The crosshair on the surface under a dragged node, turned to lie in the surface.
+void MeasureLayer::PaintCrosshairs(QPainter& painter, const MeasureController& controller,
+                                   const engine::Camera& camera) {
+    for (const auto& node : controller.Nodes()) {
         if (!node->Dragging() || !node->Normal || !node->Active) {
             continue;
         }
-        const Vector3 eye = camera->transform().position();
+        const Vector3 eye = camera.transform().position();
         const Vector3 n = node->Normal->normalized();
         const Vector3 u = Perpendicular(n);
         const Vector3 v = Vector3::Cross(n, u);
@@ -382,8 +381,10 @@ void MeasureLayer::paintEvent(QPaintEvent*) {
             }
         }
     }
-    // Handles of the nodes being edited.
-    const auto nodes = controller->Nodes();
+}
+
+// Handles of the nodes being edited.
+void MeasureLayer::PaintHandles(QPainter& painter, const std::vector<std::shared_ptr<MeasureNode>>& nodes) {
     for (const auto& node : nodes) {
         const auto at = ToView(node->Position());
         if (!at || !node->Active) {
@@ -398,8 +399,11 @@ void MeasureLayer::paintEvent(QPaintEvent*) {
         painter.drawLine(centre - QPointF(0, HandleRadius * 0.5), centre + QPointF(0, HandleRadius * 0.5));
         _paintedAny = true;
     }
-    // Result labels at the segments' midpoints; the end labels turned away from each other.
-    for (const auto& measurement : measurements) {
+}
+
+// Result labels at the segments' midpoints; the end labels turned away from each other.
+void MeasureLayer::PaintResultLabels(QPainter& painter, const MeasureController& controller) {
+    for (const auto& measurement : controller.GetMeasurements()) {
         auto* segment = dynamic_cast<DistanceMeasurement*>(measurement.get());
         if (segment == nullptr || !segment->NodeA() || !segment->NodeB()) {
             continue;
@@ -414,7 +418,11 @@ void MeasureLayer::paintEvent(QPaintEvent*) {
             _paintedAny = true;
         }
     }
-    // Node labels of the chains and the coordinate labels.
+}
+
+// Node labels of the chains and the coordinate labels.
+void MeasureLayer::PaintNodeLabels(QPainter& painter,
+                                   const std::vector<std::shared_ptr<MeasureNode>>& nodes) {
     for (const auto& node : nodes) {
         const auto at = ToView(node->Position());
         if (!at) {
@@ -484,9 +492,8 @@ bool MeasureLayer::eventFilter(QObject* watched, QEvent* event) {
             if (_dragging) {
                 engine::Camera* camera = ShownCamera();
                 if (camera != nullptr) {
-                    const double ratio = _view.devicePixelRatioF();
-                    const Vector3 screen(static_cast<float>(point.x() * ratio),
-                                         static_cast<float>((_view.height() - point.y()) * ratio), 0.0F);
+                    const math::types::Vector2 onScreen = ToScreen(point);
+                    const Vector3 screen(onScreen.x, onScreen.y, 0.0F);
                     math::types::Ray ray = camera->ScreenPointToRay(screen);
                     ray.SetOrigin(camera->transform().position());
                     const float fovFactor =

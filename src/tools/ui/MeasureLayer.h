@@ -7,7 +7,6 @@
 
 #include <QPointer>
 #include <QRectF>
-#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -17,8 +16,10 @@
 
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
+#include "shell/ui/ViewOverlay.h"
 
 class QMainWindow;
+class QPainter;
 
 namespace qzr::engine {
 class Camera;
@@ -27,10 +28,11 @@ class EngineView;
 
 namespace qzr::tools {
 
+class MeasureController;
 class MeasureNode;
 class MeasureResultView;
 
-class MeasureLayer : public QWidget {
+class MeasureLayer : public shell::ViewOverlay {
     Q_OBJECT
 public:
     explicit MeasureLayer(engine::EngineView& view);
@@ -65,12 +67,20 @@ private:
     };
 
     engine::Camera* ShownCamera() const;
-    QPointF ToWidget(const QPointF& viewPoint) const;
-    void FollowFrame();
+    void FollowFrame() override;
+    // The parts of a picture, in the order they are painted.
+    void PaintLines(QPainter& painter, const MeasureController& controller);
+    void PaintSnapDisplays(QPainter& painter, const MeasureController& controller);
+    void PaintLockGuides(QPainter& painter, const MeasureController& controller,
+                         const engine::Camera& camera);
+    void PaintCrosshairs(QPainter& painter, const MeasureController& controller,
+                         const engine::Camera& camera);
+    void PaintHandles(QPainter& painter, const std::vector<std::shared_ptr<MeasureNode>>& nodes);
+    void PaintResultLabels(QPainter& painter, const MeasureController& controller);
+    void PaintNodeLabels(QPainter& painter, const std::vector<std::shared_ptr<MeasureNode>>& nodes);
     // Draws a label with its top-left (pivot 0,0) or per pivot at `anchor` (view coordinates).
-    void DrawLabel(class QPainter& painter, const MeasureResultView& label, QPointF anchor, QPointF pivot);
+    void DrawLabel(QPainter& painter, const MeasureResultView& label, QPointF anchor, QPointF pivot);
 
-    engine::EngineView& _view;
     std::int64_t _paints = 0;
     std::uint64_t _paintedRevision = ~std::uint64_t{0};
     bool _paintedAny = false;

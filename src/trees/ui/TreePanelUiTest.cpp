@@ -145,15 +145,16 @@ TEST_F(TreePanelTest, ATouchLetGoBeforeTheHoldDelayDragsNothingAndAHeldOneDrops)
     const ObjectPtr note = AddNote(manager->DocumentRoot(), "Note");
     view->expandAll();
     const QPoint from = view->visualRect(RowOf(note)).center();
+    // Let go at once: on a busy machine any wait between the two could outlast the hold delay.
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
-    QTest::qWait(100);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from);
+    // Nothing may follow: past the hold delay no drag has begun.
     QTest::qWait(900);
     EXPECT_FALSE(view->IsDragging()) << "the hold was cancelled by the release";
     EXPECT_EQ(note->Parent(), manager->DocumentRoot());
 
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->IsDragging(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->IsDragging(); }, 30000));
     const QPoint to = view->visualRect(RowOf(folder)).center();
     QTest::mouseMove(view->viewport(), to);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);

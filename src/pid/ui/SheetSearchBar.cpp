@@ -1,4 +1,4 @@
-#include "app/ui/SheetSearchBar.h"
+#include "pid/ui/SheetSearchBar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -14,7 +14,7 @@
 #include "pid/controller/SorviPidSearchPanel.h"
 #include "shell/Texts.h"
 
-namespace qzr::app {
+namespace qzr::pid {
 
 namespace {
 
@@ -23,7 +23,7 @@ QString Term(const char* key) {
 }
 
 bool ASheetIsShown() {
-    const auto* tabs = core::InstanceLocator::Resolve<pid::ISorviPidTabBar>();
+    const auto* tabs = core::InstanceLocator::Resolve<ISorviPidTabBar>();
     return tabs != nullptr && tabs->ActiveTab().IsSorviPid;
 }
 
@@ -67,7 +67,7 @@ SheetSearchBar::SheetSearchBar(QWidget* view)
     _content->hide();
 
     connect(_toggle, &QToolButton::clicked, this, [this] {
-        if (pid::SorviPidSearchPanel* search = EnsureSearch()) {
+        if (SorviPidSearchPanel* search = EnsureSearch()) {
             search->Toggle();
             if (search->IsOpen()) {
                 _input->setFocus(Qt::OtherFocusReason);
@@ -76,24 +76,24 @@ SheetSearchBar::SheetSearchBar(QWidget* view)
         Refresh();
     });
     connect(_input, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (pid::SorviPidSearchPanel* search = Search()) {
+        if (SorviPidSearchPanel* search = Search()) {
             search->SetInputText(text.toStdString());
         }
     });
     connect(_input, &QLineEdit::editingFinished, this, [this] {
-        if (pid::SorviPidSearchPanel* search = Search()) {
+        if (SorviPidSearchPanel* search = Search()) {
             search->SetInputText(_input->text().toStdString());
             search->OnInputFieldEndEdit();
         }
         Refresh();
     });
     connect(_next, &QToolButton::clicked, this, [this] {
-        if (pid::SorviPidSearchPanel* search = Search()) {
+        if (SorviPidSearchPanel* search = Search()) {
             search->OnNextButton();
         }
     });
     connect(_previous, &QToolButton::clicked, this, [this] {
-        if (pid::SorviPidSearchPanel* search = Search()) {
+        if (SorviPidSearchPanel* search = Search()) {
             search->OnPreviousButton();
         }
     });
@@ -103,17 +103,17 @@ SheetSearchBar::SheetSearchBar(QWidget* view)
 
 SheetSearchBar::~SheetSearchBar() = default;
 
-pid::SorviPidSearchPanel* SheetSearchBar::EnsureSearch() {
+SorviPidSearchPanel* SheetSearchBar::EnsureSearch() {
     if (!_search) {
         engine::SceneObject* object = engine::SceneObject::Create("SorviPidSearchPanel");
-        _search = object->AddComponent<pid::SorviPidSearchPanel>();
+        _search = object->AddComponent<SorviPidSearchPanel>();
         _search->SetInputText(_input->text().toStdString());
     }
     return _search.Get();
 }
 
 void SheetSearchBar::Refresh() {
-    pid::SorviPidSearchPanel* search = Search();
+    SorviPidSearchPanel* search = Search();
     const bool open = search != nullptr && search->IsOpen();
     setVisible(ASheetIsShown() || open);
     _toggle->setChecked(open);
@@ -156,4 +156,4 @@ bool SheetSearchBar::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-}  // namespace qzr::app
+}  // namespace qzr::pid

@@ -1,12 +1,10 @@
-#include "app/ui/ColorisePidSketchObject.h"
+#include "annotations/ui/ColorisePidSketchObject.h"
 
 #include "annotations/sheets/PIDSketchObject.h"
 #include "pid/repositories/DrawingState.h"
 #include "pid/sketch/BaseSketchItem.h"
 
-namespace qzr::app {
-
-using annotations::PIDSketchObject;
+namespace qzr::annotations {
 
 ColorisePidSketchObject::~ColorisePidSketchObject() {
     OnDestroy();
@@ -68,4 +66,4 @@ void ColorisePidSketchObject::OnResetClicked() {
     ChangeColor(std::nullopt, 1.0F);
 }
 
-}  // namespace qzr::app
+}  // namespace qzr::annotations

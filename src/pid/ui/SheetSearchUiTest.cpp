@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/SheetSearchBar.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
@@ -23,10 +22,11 @@
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/SorviPidSearchPanel.h"
+#include "pid/ui/SheetSearchBar.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidView.h"
 
-namespace qzr::app {
+namespace qzr::pid {
 namespace {
 
 using math::types::Color;
@@ -38,7 +38,7 @@ bool Same(const Color& a, const Color& b) {
 
 // How many pixels of the sheet's picture near the start of the text show its background's tint: red
 // (the hits) or green (the focused hit) over the paper.
-int TintedPixels(test::SampleWindowRun& run, pid::SorviPidView& view, const engine::TextGraphic& text,
+int TintedPixels(app::test::SampleWindowRun& run, pid::SorviPidView& view, const engine::TextGraphic& text,
                  bool green) {
     const auto bounds = const_cast<engine::TextGraphic&>(text).TextBounds();
     const auto world = text.transform().TransformPoint(
@@ -63,7 +63,7 @@ int TintedPixels(test::SampleWindowRun& run, pid::SorviPidView& view, const engi
 }
 
 TEST(SheetSearchUiTest, AWordTypedInTheBarIsFoundInTheSheetsTextsPaintedAndSteppedThrough) {
-    test::SampleWindowRun run("qzr-sheet-search-ui");
+    app::test::SampleWindowRun run("qzr-sheet-search-ui");
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
     SheetSearchBar* bar = run.Window().sheetSearchBar();
     ASSERT_NE(bar, nullptr);
@@ -164,4 +164,4 @@ TEST(SheetSearchUiTest, AWordTypedInTheBarIsFoundInTheSheetsTextsPaintedAndStepp
 }
 
 }  // namespace
-}  // namespace qzr::app
+}  // namespace qzr::pid

@@ -1,4 +1,4 @@
-#include "app/ui/SketchItemPropertiesView.h"
+#include "pid/ui/SketchItemPropertiesView.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -21,32 +21,32 @@
 #include "pid/view/SorviPidView.h"
 #include "shell/Texts.h"
 
-namespace qzr::app {
+namespace qzr::pid {
 
 namespace {
 
-using pid::sketch::SketchItemProperty;
-using pid::sketch::SketchItemPropertyType;
+using sketch::SketchItemProperty;
+using sketch::SketchItemPropertyType;
 
 QString Text(const std::string& key) {
     return QString::fromStdString(shell::Localize(key));
 }
 
 // The one sketch item selected on the sheet in front, or none.
-pid::sketch::BaseSketchItem* SelectedSketchItem() {
-    const auto* tabs = core::InstanceLocator::Resolve<pid::ISorviPidTabBar>();
-    if (tabs == nullptr || !tabs->ActiveTab().IsSorviPid || pid::SorviPidController::Instance() == nullptr) {
+sketch::BaseSketchItem* SelectedSketchItem() {
+    const auto* tabs = core::InstanceLocator::Resolve<ISorviPidTabBar>();
+    if (tabs == nullptr || !tabs->ActiveTab().IsSorviPid || SorviPidController::Instance() == nullptr) {
         return nullptr;
     }
-    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    SorviPidView* view = SorviPidController::Instance()->CurrentView();
     if (view == nullptr || view->ElementContainer == nullptr || view->SelectedElements().size() != 1) {
         return nullptr;
     }
-    pid::SorviPidLinePath* path = view->ElementContainer->GetPath(*view->SelectedElements().begin());
+    SorviPidLinePath* path = view->ElementContainer->GetPath(*view->SelectedElements().begin());
     if (path == nullptr) {
         return nullptr;
     }
-    auto* item = path->GetComponentInParent<pid::sketch::BaseSketchItem>();
+    auto* item = path->GetComponentInParent<sketch::BaseSketchItem>();
     return item != nullptr && !item->isDestroyed() ? item : nullptr;
 }
 
@@ -80,11 +80,11 @@ SketchItemPropertiesView::SketchItemPropertiesView(QWidget* view)
 QWidget* SketchItemPropertiesView::GetNewInstance(SketchItemPropertyType type, QWidget* parent) {
     if (IsButton(type)) {
         auto* button = new QPushButton(parent);
-        button->setObjectName(QString::fromStdString("Property" + pid::sketch::ToString(type)));
+        button->setObjectName(QString::fromStdString("Property" + sketch::ToString(type)));
         return button;
     }
     if (type != SketchItemPropertyType::Label) {
-        core::Logger().LogError("Deprecated property type: " + pid::sketch::ToString(type));
+        core::Logger().LogError("Deprecated property type: " + sketch::ToString(type));
     }
     return new QLabel(parent);
 }
@@ -185,8 +185,7 @@ void SketchItemPropertiesView::UpdateData(QWidget* widget, const SketchItemPrope
     }
 }
 
-void SketchItemPropertiesView::DisplayProperties(
-    const std::shared_ptr<pid::sketch::SketchPropertiesList>& list) {
+void SketchItemPropertiesView::DisplayProperties(const std::shared_ptr<sketch::SketchPropertiesList>& list) {
     if (list == nullptr) {
         Reset();
         return;
@@ -223,7 +222,7 @@ void SketchItemPropertiesView::Reset() {
     _list.reset();
 }
 
-void SketchItemPropertiesView::UpdateContent(pid::sketch::ISketchPropertiesProvider* selected) {
+void SketchItemPropertiesView::UpdateContent(sketch::ISketchPropertiesProvider* selected) {
     if (selected == nullptr) {
         Reset();
         _current.reset();
@@ -251,7 +250,7 @@ QWidget* SketchItemPropertiesView::EditorOf(const std::string& id) const {
 }
 
 void SketchItemPropertiesView::Refresh() {
-    pid::sketch::BaseSketchItem* item = SelectedSketchItem();
+    sketch::BaseSketchItem* item = SelectedSketchItem();
     if (item == nullptr) {
         if (_current != nullptr || !_editors.empty()) {
             UpdateContent(nullptr);
@@ -264,7 +263,7 @@ void SketchItemPropertiesView::Refresh() {
         // Another item: its editors are built anew.
         Reset();
         _currentItem = item;
-        _current = std::make_unique<pid::sketch::SketchItemPropertiesProvider>(*item);
+        _current = std::make_unique<sketch::SketchItemPropertiesProvider>(*item);
         UpdateContent(_current.get());
     } else if (_list != nullptr && _list->IsDirty) {
         UpdateCurrentContent();
@@ -280,4 +279,4 @@ void SketchItemPropertiesView::Place() {
     }
 }
 
-}  // namespace qzr::app
+}  // namespace qzr::pid

@@ -1,4 +1,4 @@
-#include "app/ui/EditLayerController.h"
+#include "annotations/ui/EditLayerController.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -8,7 +8,7 @@
 #include "core/services/InstanceLocator.h"
 #include "pid/sketch/SorviPidLayerItem.h"
 
-namespace qzr::app {
+namespace qzr::annotations {
 
 using pid::sketch::SorviPidLayerManager;
 
@@ -88,4 +88,4 @@ void EditLayerController::SetLayerName(const std::string& name) {
     }
 }
 
-}  // namespace qzr::app
+}  // namespace qzr::annotations

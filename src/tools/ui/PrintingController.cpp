@@ -1,4 +1,4 @@
-#include "app/ui/PrintingController.h"
+#include "tools/ui/PrintingController.h"
 
 #include <QBuffer>
 #include <QPageLayout>
@@ -29,7 +29,7 @@
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileChooserManager.h"
 
-namespace qzr::app {
+namespace qzr::tools {
 
 namespace {
 
@@ -271,4 +271,4 @@ void PrintingController::CameraIsoMode() {
     camera->SetTarget(target);
 }
 
-}  // namespace qzr::app
+}  // namespace qzr::tools

@@ -16,7 +16,7 @@ namespace qzr::pid {
 class SorviPidView;
 }
 
-namespace qzr::app {
+namespace qzr::annotations {
 
 class SheetSketchPanel final : public engine::Component {
 public:
@@ -55,4 +55,4 @@ private:
     bool _refreshing = false;
 };
 
-}  // namespace qzr::app
+}  // namespace qzr::annotations

@@ -1,4 +1,4 @@
-#include "app/ui/MiniMapPanel.h"
+#include "interaction/ui/MiniMapPanel.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
@@ -14,12 +14,12 @@
 #include "interaction/views/MiniMapRenderer.h"
 #include "interaction/views/MinimapHeightRenderer.h"
 
-namespace qzr::app {
+namespace qzr::interaction {
 
 namespace {
 
-using interaction::views::MinimapHeightRenderer;
-using interaction::views::MiniMapRenderer;
+using views::MinimapHeightRenderer;
+using views::MiniMapRenderer;
 
 constexpr double kDragThreshold = 3.0;
 constexpr int kHeightBarWidth = 14;
@@ -270,4 +270,4 @@ void MiniMapPanel::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-}  // namespace qzr::app
+}  // namespace qzr::interaction

@@ -2,7 +2,7 @@
 // the save dialog, and the picture lands as a one-page PDF (read back by pdfinfo and pdftoppm) or a JPEG;
 // named screenshots go to the temporary folder; the isometric camera keeps its distance to the target.
 
-#include "app/ui/PrintingController.h"
+#include "tools/ui/PrintingController.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@
 #include "shell/ui/FileChooserManager.h"
 #include "testing/base/RunCommand.h"
 
-namespace qzr::app {
+namespace qzr::tools {
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,7 +35,7 @@ using math::types::Vector3;
 class PrintingUiTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        run = new test::SampleWindowRun("qzr-printing-ui");
+        run = new app::test::SampleWindowRun("qzr-printing-ui");
         run->WaitUntilLoaded();
     }
     static void TearDownTestSuite() {
@@ -92,12 +92,12 @@ protected:
         return path;
     }
 
-    static test::SampleWindowRun* run;
+    static app::test::SampleWindowRun* run;
     fs::path out;
     shell::FileChooserManager* files = nullptr;
 };
 
-test::SampleWindowRun* PrintingUiTest::run = nullptr;
+app::test::SampleWindowRun* PrintingUiTest::run = nullptr;
 
 TEST_F(PrintingUiTest, TheToolsCommandPrintsTheViewOnOnePdfPage) {
     QTest::mouseClick(run->Window().findChild<QAbstractButton*>("TopToolsButton"), Qt::LeftButton);
@@ -224,4 +224,4 @@ TEST_F(PrintingUiTest, CtrlQTakesNoScreenshotOverASheet) {
 }
 
 }  // namespace
-}  // namespace qzr::app
+}  // namespace qzr::tools

@@ -15,10 +15,8 @@
 class QLabel;
 
 namespace qzr::annotations {
-class PIDSketchObject;
-}
 
-namespace qzr::app {
+class PIDSketchObject;
 
 class DisplayActiveLayer final : public engine::Component, public pid::sketch::IActiveLayerDisplay {
 public:
@@ -28,7 +26,7 @@ public:
     // The sketch's (or else the sketch open for editing's) name, "PIDSketch" when it has none, followed
     // by its sheet in brackets; `text` unchanged without a sketch.
     static std::string AddPIDSketchName(const std::string& text,
-                                        const std::shared_ptr<annotations::PIDSketchObject>& pidSketchObject);
+                                        const std::shared_ptr<PIDSketchObject>& pidSketchObject);
 
     void UpdateActiveLayer(pid::sketch::SorviPidLayerItem* layer) override;
     void UpdatePIDSketchObject(pid::sketch::SorviPidLayerItem* layer, const std::string& objectName,
@@ -46,4 +44,4 @@ private:
     bool _registered = false;
 };
 
-}  // namespace qzr::app
+}  // namespace qzr::annotations

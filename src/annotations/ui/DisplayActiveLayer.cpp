@@ -1,4 +1,4 @@
-#include "app/ui/DisplayActiveLayer.h"
+#include "annotations/ui/DisplayActiveLayer.h"
 
 #include <QLabel>
 
@@ -6,9 +6,7 @@
 #include "core/services/InstanceLocator.h"
 #include "pid/sketch/SorviPidLayerItem.h"
 
-namespace qzr::app {
-
-using annotations::PIDSketchObject;
+namespace qzr::annotations {
 
 DisplayActiveLayer::DisplayActiveLayer(QLabel* label) : _label(label) {}
 
@@ -75,4 +73,4 @@ void DisplayActiveLayer::UpdatePIDSketchObject(pid::sketch::SorviPidLayerItem* l
     SetColour(layer);
 }
 
-}  // namespace qzr::app
+}  // namespace qzr::annotations

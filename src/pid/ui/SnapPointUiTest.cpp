@@ -12,7 +12,6 @@
 #include <QTest>
 
 #include "app/ui/MainWindow.h"
-#include "app/ui/SketchItemPropertiesView.h"
 #include "app/ui/WindowTestSupport.h"
 #include "engine/render/Camera.h"
 #include "pid/controller/SorviPidController.h"
@@ -21,10 +20,11 @@
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/sketch/SketchItems.h"
 #include "pid/sketch/SnapPoint.h"
+#include "pid/ui/SketchItemPropertiesView.h"
 #include "pid/view/SorviPidView.h"
 #include "shell/ui/DialogFrame.h"
 
-namespace qzr::app {
+namespace qzr::pid {
 namespace {
 
 using math::types::Vector2;
@@ -114,7 +114,7 @@ protected:
         run.Frames(3);
     }
 
-    test::SampleWindowRun run{"qzr-snap-point-ui"};
+    app::test::SampleWindowRun run{"qzr-snap-point-ui"};
     pid::SorviPidView* view = nullptr;
 };
 
@@ -290,4 +290,4 @@ TEST_F(SnapPointUiTest, ThePropertiesViewEditsTheSelectedItemsNameAndSizeAsUndoa
 }
 
 }  // namespace
-}  // namespace qzr::app
+}  // namespace qzr::pid

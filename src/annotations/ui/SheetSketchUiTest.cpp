@@ -33,7 +33,7 @@
 #include "shell/ui/DialogFrame.h"
 #include "trees/TreeManager.h"
 
-namespace qzr::app {
+namespace qzr::annotations {
 namespace {
 
 class SheetSketchUiTest : public ::testing::Test {
@@ -128,7 +128,7 @@ protected:
         return out;
     }
 
-    test::SampleWindowRun run{"qzr-sheet-sketch-ui"};
+    app::test::SampleWindowRun run{"qzr-sheet-sketch-ui"};
     pid::SorviPidView* view = nullptr;
 };
 
@@ -408,4 +408,4 @@ TEST_F(SheetSketchUiTest, TheSketchOpenForEditingIsNamedInItsLayerColourAndRecol
 }
 
 }  // namespace
-}  // namespace qzr::app
+}  // namespace qzr::annotations

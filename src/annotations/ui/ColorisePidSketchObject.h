@@ -10,7 +10,7 @@
 #include "math/types/Color.h"
 #include "shell/ui/ColorSetter.h"
 
-namespace qzr::app {
+namespace qzr::annotations {
 
 class ColorisePidSketchObject final : public shell::ColoriseObject {
 public:
@@ -33,4 +33,4 @@ private:
     bool _subscribed = false;
 };
 
-}  // namespace qzr::app
+}  // namespace qzr::annotations

@@ -16,7 +16,7 @@
 class QFormLayout;
 class QLabel;
 
-namespace qzr::app {
+namespace qzr::pid {
 
 class SketchItemPropertiesView final : public QWidget {
     Q_OBJECT
@@ -24,35 +24,35 @@ public:
     explicit SketchItemPropertiesView(QWidget* view);
 
     // Shows the properties of a selected object, or none.
-    void UpdateContent(pid::sketch::ISketchPropertiesProvider* selected);
+    void UpdateContent(sketch::ISketchPropertiesProvider* selected);
     void UpdateCurrentContent();
-    void DisplayProperties(const std::shared_ptr<pid::sketch::SketchPropertiesList>& list);
+    void DisplayProperties(const std::shared_ptr<sketch::SketchPropertiesList>& list);
     void Reset();
     // The editor of a property, or null.
     QWidget* EditorOf(const std::string& id) const;
     std::size_t EditorCount() const { return _editors.size(); }
 
     // A free-standing editor for the button and label types; any other type is a label.
-    static QWidget* GetNewInstance(pid::sketch::SketchItemPropertyType type, QWidget* parent = nullptr);
+    static QWidget* GetNewInstance(sketch::SketchItemPropertyType type, QWidget* parent = nullptr);
 
     // Follows the selection of the sheet in front: called after every frame of the view.
     void Refresh();
 
 private:
     struct Editor {
-        std::shared_ptr<pid::sketch::SketchItemProperty> Property;
+        std::shared_ptr<sketch::SketchItemProperty> Property;
         QLabel* Caption = nullptr;
         QWidget* Widget = nullptr;
     };
-    QWidget* Create(const std::shared_ptr<pid::sketch::SketchItemProperty>& property);
-    static void UpdateData(QWidget* widget, const pid::sketch::SketchItemProperty& property);
+    QWidget* Create(const std::shared_ptr<sketch::SketchItemProperty>& property);
+    static void UpdateData(QWidget* widget, const sketch::SketchItemProperty& property);
     void Place();
 
     QFormLayout* _layout;
     std::vector<Editor> _editors;
-    std::shared_ptr<pid::sketch::SketchPropertiesList> _list;
+    std::shared_ptr<sketch::SketchPropertiesList> _list;
     const void* _currentItem = nullptr;
-    std::unique_ptr<pid::sketch::ISketchPropertiesProvider> _current;
+    std::unique_ptr<sketch::ISketchPropertiesProvider> _current;
 };
 
-}  // namespace qzr::app
+}  // namespace qzr::pid

@@ -1,8 +1,7 @@
-#include "app/ui/ShellPidTabBar.h"
+#include "pid/ui/ShellPidTabBar.h"
 
 #include <memory>
 
-#include "app/ui/ThreeDViewTabs.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
@@ -11,43 +10,43 @@
 #include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/TabButtonController.h"
 
-namespace qzr::app {
+namespace qzr::pid {
 
 namespace {
 
-shell::TabInfo TabOf(const std::shared_ptr<pid::DrawingElement>& drawing) {
-    return shell::TabInfo(shell::TabViewType::SorviPid, std::shared_ptr<const pid::DrawingElement>(drawing));
+shell::TabInfo TabOf(const std::shared_ptr<DrawingElement>& drawing) {
+    return shell::TabInfo(shell::TabViewType::SorviPid, std::shared_ptr<const DrawingElement>(drawing));
 }
 
-pid::PidTab PidTabOf(const shell::TabButtonBehaviour* tab) {
-    pid::PidTab result;
+PidTab PidTabOf(const shell::TabButtonBehaviour* tab) {
+    PidTab result;
     if (tab != nullptr && tab->ViewType() == shell::TabViewType::SorviPid) {
         result.IsSorviPid = true;
         // The tab was opened for a drawing of the P&ID viewer, which hands it out for changing.
-        result.Drawing = std::const_pointer_cast<pid::DrawingElement>(tab->TabIdentifier.DrawingElement);
+        result.Drawing = std::const_pointer_cast<DrawingElement>(tab->TabIdentifier.DrawingElement);
     }
     return result;
 }
 
-std::optional<pid::PdfTab> PdfTabOf(const shell::TabButtonBehaviour* tab) {
+std::optional<PdfTab> PdfTabOf(const shell::TabButtonBehaviour* tab) {
     if (tab == nullptr || (tab->ViewType() != shell::TabViewType::DrawingPdf &&
                            tab->ViewType() != shell::TabViewType::DocumentPdf)) {
         return std::nullopt;
     }
-    return pid::PdfTab{tab->ViewType() == shell::TabViewType::DocumentPdf,
-                       std::const_pointer_cast<pid::DrawingElement>(tab->TabIdentifier.DrawingElement)};
+    return PdfTab{tab->ViewType() == shell::TabViewType::DocumentPdf,
+                  std::const_pointer_cast<DrawingElement>(tab->TabIdentifier.DrawingElement)};
 }
 
-shell::TabInfo TabOf(const pid::PdfTab& tab) {
+shell::TabInfo TabOf(const PdfTab& tab) {
     return shell::TabInfo(tab.IsDocument ? shell::TabViewType::DocumentPdf : shell::TabViewType::DrawingPdf,
-                          std::shared_ptr<const pid::DrawingElement>(tab.Drawing));
+                          std::shared_ptr<const DrawingElement>(tab.Drawing));
 }
 
 }  // namespace
 
 ShellPidTabBar::ShellPidTabBar(shell::TabButtonController& tabs) : _tabs(tabs) {
     _changed = _tabs.OnTabChanged.Subscribe([this](const shell::TabChangedEventArgs& e) {
-        OnTabChanged(pid::PidTabChangedEventArgs{PidTabOf(e.OldValue), PidTabOf(e.NewValue)});
+        OnTabChanged(PidTabChangedEventArgs{PidTabOf(e.OldValue), PidTabOf(e.NewValue)});
         OnPdfTabChanged(PdfTabOf(e.NewValue));
     });
     _closed = _tabs.OnTabClosed.Subscribe([this](const shell::TabClosedEventArgs& e) {
@@ -65,11 +64,11 @@ ShellPidTabBar::~ShellPidTabBar() {
     }
 }
 
-void ShellPidTabBar::AddTab(const std::shared_ptr<pid::DrawingElement>& drawing, bool switchTo) {
+void ShellPidTabBar::AddTab(const std::shared_ptr<DrawingElement>& drawing, bool switchTo) {
     _tabs.AddTab(TabOf(drawing), switchTo, false);
 }
 
-void ShellPidTabBar::SwitchTo(const std::shared_ptr<pid::DrawingElement>& drawing) {
+void ShellPidTabBar::SwitchTo(const std::shared_ptr<DrawingElement>& drawing) {
     _tabs.SwitchTo(TabOf(drawing));
 }
 
@@ -77,15 +76,15 @@ void ShellPidTabBar::SwitchTo3DTab() {
     _tabs.SwitchTo3DTab();
 }
 
-void ShellPidTabBar::CloseTab(const std::shared_ptr<pid::DrawingElement>& drawing) {
+void ShellPidTabBar::CloseTab(const std::shared_ptr<DrawingElement>& drawing) {
     _tabs.CloseTab(TabOf(drawing));
 }
 
-pid::PidTab ShellPidTabBar::ActiveTab() const {
+PidTab ShellPidTabBar::ActiveTab() const {
     return PidTabOf(_tabs.ActiveTab());
 }
 
-void ShellPidTabBar::AddTab(const pid::PdfTab& tab, bool switchTo) {
+void ShellPidTabBar::AddTab(const PdfTab& tab, bool switchTo) {
     const shell::TabInfo info = TabOf(tab);
     if (_tabs.IsTabOpen(info)) {
         if (switchTo) {
@@ -96,11 +95,11 @@ void ShellPidTabBar::AddTab(const pid::PdfTab& tab, bool switchTo) {
     _tabs.AddTab(info, switchTo, false);
 }
 
-void ShellPidTabBar::SwitchTo(const pid::PdfTab& tab) {
+void ShellPidTabBar::SwitchTo(const PdfTab& tab) {
     _tabs.SwitchTo(TabOf(tab));
 }
 
-std::optional<pid::PdfTab> ShellPidTabBar::ActivePdfTab() const {
+std::optional<PdfTab> ShellPidTabBar::ActivePdfTab() const {
     return PdfTabOf(_tabs.ActiveTab());
 }
 
@@ -138,38 +137,4 @@ void ShellPidMessageBoxes::AskText(const std::string& text, const std::string& t
     }
 }
 
-namespace {
-
-// The tab controller takes its place when the shell's components start, in the first frame.
-class Installer final : public engine::Component {
-protected:
-    void Update() override {
-        static std::unique_ptr<ShellPidTabBar> bar;
-        if (shell::TabButtonController* tabs = shell::TabButtonController::Instance()) {
-            if (bar) {
-                core::InstanceLocator::UnregisterInstance<pid::IPdfTabBar>(bar.get());
-                core::InstanceLocator::UnregisterInstance<pid::ISorviPidTabBar>(bar.get());
-                core::InstanceLocator::UnregisterInstance<attributes::IThreeDTabSwitcher>(bar.get());
-            }
-            bar = std::make_unique<ShellPidTabBar>(*tabs);
-            FollowTabsInThreeDView(*tabs);
-            core::InstanceLocator::RegisterInstance<pid::ISorviPidTabBar>(bar.get(), true);
-            core::InstanceLocator::RegisterInstance<pid::IPdfTabBar>(bar.get(), true);
-            core::InstanceLocator::RegisterInstance<attributes::IThreeDTabSwitcher>(bar.get(), true);
-            if (core::InstanceLocator::Resolve<pid::ISorviPidMessageBoxes>() == nullptr) {
-                core::InstanceLocator::RegisterInstance<pid::ISorviPidMessageBoxes>(
-                    std::make_shared<ShellPidMessageBoxes>(), true);
-                core::InstanceLocator::MarkLongLived<pid::ISorviPidMessageBoxes>();
-            }
-            engine::Destroy(&sceneObject());
-        }
-    }
-};
-
-}  // namespace
-
-void ShellPidTabBar::Install() {
-    engine::SceneObject::Create("SorviPidTabBar")->AddComponent<Installer>();
-}
-
-}  // namespace qzr::app
+}  // namespace qzr::pid

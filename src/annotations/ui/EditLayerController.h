@@ -14,7 +14,7 @@
 class QAbstractButton;
 class QLineEdit;
 
-namespace qzr::app {
+namespace qzr::annotations {
 
 class EditLayerController final : public engine::Component, public pid::sketch::ILayerNameField {
 public:
@@ -43,4 +43,4 @@ private:
     bool _registered = false;
 };
 
-}  // namespace qzr::app
+}  // namespace qzr::annotations

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-namespace qzr::app {
+namespace qzr::interaction {
 
 class MiniMapHeightBar final : public QWidget {
 public:
@@ -58,4 +58,4 @@ private:
     int _button = -1;
 };
 
-}  // namespace qzr::app
+}  // namespace qzr::interaction

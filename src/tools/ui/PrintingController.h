@@ -25,7 +25,7 @@ namespace qzr::engine {
 class EngineView;
 }
 
-namespace qzr::app {
+namespace qzr::tools {
 
 // Keeps a printing controller in the scene the view shows: after each frame one is added when none is
 // registered (at start and after a scene change).
@@ -94,4 +94,4 @@ private:
     interaction::HotkeyController::HotkeyHandle _hotkey;
 };
 
-}  // namespace qzr::app
+}  // namespace qzr::tools

@@ -14,10 +14,8 @@ class QLineEdit;
 class QToolButton;
 
 namespace qzr::pid {
-class SorviPidSearchPanel;
-}
 
-namespace qzr::app {
+class SorviPidSearchPanel;
 
 class SheetSearchBar final : public QWidget {
     Q_OBJECT
@@ -31,7 +29,7 @@ public:
     QToolButton* PreviousButton() const { return _previous; }
     QLabel* TotalResultText() const { return _total; }
     // The search itself (made with the first sheet), or null.
-    pid::SorviPidSearchPanel* Search() const { return _search.Get(); }
+    SorviPidSearchPanel* Search() const { return _search.Get(); }
 
     // Follows the search and the tab bar: called after every frame of the view.
     void Refresh();
@@ -40,7 +38,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    pid::SorviPidSearchPanel* EnsureSearch();
+    SorviPidSearchPanel* EnsureSearch();
     void Place();
 
     QToolButton* _toggle;
@@ -49,7 +47,7 @@ private:
     QToolButton* _previous;
     QToolButton* _next;
     QLabel* _total;
-    engine::Ref<pid::SorviPidSearchPanel> _search;
+    engine::Ref<SorviPidSearchPanel> _search;
 };
 
-}  // namespace qzr::app
+}  // namespace qzr::pid

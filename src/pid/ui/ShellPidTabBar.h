@@ -13,30 +13,26 @@ class TabButtonController;
 struct TabInfo;
 }  // namespace qzr::shell
 
-namespace qzr::app {
+namespace qzr::pid {
 
 // Also the tab bar of PDF drawings and documents, and the way the search managers bring the 3D view to the
 // front.
-class ShellPidTabBar final : public pid::ISorviPidTabBar,
-                             public pid::IPdfTabBar,
+class ShellPidTabBar final : public ISorviPidTabBar,
+                             public IPdfTabBar,
                              public attributes::IThreeDTabSwitcher {
 public:
     explicit ShellPidTabBar(shell::TabButtonController& tabs);
     ~ShellPidTabBar() override;
 
-    void AddTab(const std::shared_ptr<pid::DrawingElement>& drawing, bool switchTo) override;
-    void SwitchTo(const std::shared_ptr<pid::DrawingElement>& drawing) override;
+    void AddTab(const std::shared_ptr<DrawingElement>& drawing, bool switchTo) override;
+    void SwitchTo(const std::shared_ptr<DrawingElement>& drawing) override;
     void SwitchTo3DTab() override;
-    void CloseTab(const std::shared_ptr<pid::DrawingElement>& drawing) override;
-    pid::PidTab ActiveTab() const override;
+    void CloseTab(const std::shared_ptr<DrawingElement>& drawing) override;
+    PidTab ActiveTab() const override;
 
-    void AddTab(const pid::PdfTab& tab, bool switchTo) override;
-    void SwitchTo(const pid::PdfTab& tab) override;
-    std::optional<pid::PdfTab> ActivePdfTab() const override;
-
-    // Makes the bar for the shell's tab controller and announces it once that controller has started,
-    // with the message boxes.
-    static void Install();
+    void AddTab(const PdfTab& tab, bool switchTo) override;
+    void SwitchTo(const PdfTab& tab) override;
+    std::optional<PdfTab> ActivePdfTab() const override;
 
 private:
     shell::TabButtonController& _tabs;
@@ -44,7 +40,7 @@ private:
     std::uint64_t _closed = 0;
 };
 
-class ShellPidMessageBoxes final : public pid::ISorviPidMessageBoxes {
+class ShellPidMessageBoxes final : public ISorviPidMessageBoxes {
 public:
     void ShowError(const std::string& text) override;
     void AskYesNo(const std::string& text, const std::string& title,
@@ -53,4 +49,4 @@ public:
                  std::function<void(const std::string& answer)> answered) override;
 };
 
-}  // namespace qzr::app
+}  // namespace qzr::pid

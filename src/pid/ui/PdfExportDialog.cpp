@@ -1,4 +1,4 @@
-#include "app/ui/PdfExportDialog.h"
+#include "pid/ui/PdfExportDialog.h"
 
 #include <algorithm>
 #include <cctype>
@@ -32,12 +32,12 @@
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/MessageBoxManager.h"
 
-namespace qzr::app {
+namespace qzr::pid {
 
 namespace {
 
 namespace fs = std::filesystem;
-using ColorModes = pid::ColorModeManager::ColorModes;
+using ColorModes = ColorModeManager::ColorModes;
 
 QString Term(const char* key) {
     return QString::fromStdString(shell::Localize(key));
@@ -60,12 +60,12 @@ std::string Replace(std::string text, const std::string& marker, const std::stri
     return text;
 }
 
-std::string DisplayName(const pid::DrawingElement& drawing) {
+std::string DisplayName(const DrawingElement& drawing) {
     return drawing.DisplayName.value_or(drawing.FileName.value_or(std::string()));
 }
 
 // The loading screen as the export shows its progress.
-class LoadingScreenProgress final : public pid::IPdfExportProgress {
+class LoadingScreenProgress final : public IPdfExportProgress {
 public:
     void Show(const std::string& text, float progress) override {
         if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
@@ -128,8 +128,8 @@ PdfExportConfigurationDialog::PdfExportConfigurationDialog(QWidget* parent) : QD
     setObjectName("PdfExportConfigurationDialog");
     setWindowTitle(Term("App/PdfExport/TXT_Title"));
     setAttribute(Qt::WA_DeleteOnClose);
-    _sorviPidRepository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
-    _sorviPidController = pid::SorviPidController::Instance();
+    _sorviPidRepository = core::InstanceLocator::Resolve<SorviPidRepository>();
+    _sorviPidController = SorviPidController::Instance();
 
     auto* layout = new QVBoxLayout(this);
     auto* modes = new QHBoxLayout;
@@ -191,7 +191,7 @@ PdfExportConfigurationDialog::PdfExportConfigurationDialog(QWidget* parent) : QD
 
     if (_sorviPidRepository != nullptr) {
         for (const auto& drawing : _sorviPidRepository->GetAllDrawings()) {
-            _allDrawings.push_back(pid::SorviPidRepository::DisplayPath(*drawing));
+            _allDrawings.push_back(SorviPidRepository::DisplayPath(*drawing));
         }
     }
     ApplyFilter({});
@@ -210,10 +210,10 @@ PdfExportConfigurationDialog* PdfExportConfigurationDialog::Show(QWidget* parent
 }
 
 void PdfExportConfigurationDialog::Install(QWidget* mainWindow) {
-    if (core::InstanceLocator::Resolve<pid::IPdfExportProgress>() == nullptr) {
-        core::InstanceLocator::MarkLongLived<pid::IPdfExportProgress>();
-        core::InstanceLocator::RegisterInstance<pid::IPdfExportProgress>(
-            std::make_shared<LoadingScreenProgress>(), false);
+    if (core::InstanceLocator::Resolve<IPdfExportProgress>() == nullptr) {
+        core::InstanceLocator::MarkLongLived<IPdfExportProgress>();
+        core::InstanceLocator::RegisterInstance<IPdfExportProgress>(std::make_shared<LoadingScreenProgress>(),
+                                                                    false);
     }
     shell::MenuCommands::Set(interaction::UIID::SorviPidExportToPDF,
                              [window = QPointer<QWidget>(mainWindow)] { Show(window); });
@@ -300,10 +300,9 @@ void PdfExportConfigurationDialog::RefreshIndicator() {
 
 void PdfExportConfigurationDialog::SelectCurrentDrawing() {
     ResetSelection();
-    if (pid::SorviPidView* view =
-            _sorviPidController != nullptr ? _sorviPidController->CurrentView() : nullptr) {
+    if (SorviPidView* view = _sorviPidController != nullptr ? _sorviPidController->CurrentView() : nullptr) {
         if (view->Drawing() != nullptr) {
-            Select(pid::SorviPidRepository::DisplayPath(*view->Drawing()));
+            Select(SorviPidRepository::DisplayPath(*view->Drawing()));
         }
     }
     RefreshIndicator();
@@ -313,7 +312,7 @@ void PdfExportConfigurationDialog::SelectOpenDrawings() {
     ResetSelection();
     if (_sorviPidController != nullptr) {
         for (const auto& drawing : _sorviPidController->OpenDrawings()) {
-            Select(pid::SorviPidRepository::DisplayPath(*drawing));
+            Select(SorviPidRepository::DisplayPath(*drawing));
         }
     }
     RefreshIndicator();
@@ -350,13 +349,13 @@ void PdfExportConfigurationDialog::OkButtonClick() {
         mode = ColorModes::Original;
     } else {
         core::Logger().LogError("Unknown color mode");
-        mode = pid::ColorModeManager::CurrentColorMode();
+        mode = ColorModeManager::CurrentColorMode();
     }
-    std::vector<std::shared_ptr<pid::DrawingElement>> drawings;
+    std::vector<std::shared_ptr<DrawingElement>> drawings;
     if (_sorviPidRepository != nullptr) {
         // In the list's order, whatever order they were selected in.
         for (const auto& drawing : _sorviPidRepository->GetAllDrawings()) {
-            if (IsSelected(pid::SorviPidRepository::DisplayPath(*drawing))) {
+            if (IsSelected(SorviPidRepository::DisplayPath(*drawing))) {
                 drawings.push_back(drawing);
             }
         }
@@ -371,7 +370,7 @@ void PdfExportConfigurationDialog::OkButtonClick() {
                 names.push_back(DisplayName(*drawing));
             }
             const std::vector<std::string> files = PdfExportFlow::FileNames(folder, names);
-            std::vector<pid::SorviPidToPdfInput> inputs;
+            std::vector<SorviPidToPdfInput> inputs;
             bool exists = false;
             for (std::size_t i = 0; i < drawings.size(); ++i) {
                 inputs.emplace_back(files[i], drawings[i], nullptr);
@@ -387,7 +386,7 @@ void PdfExportConfigurationDialog::OkButtonClick() {
         return;
     }
     // The one selected sheet, or the current one when none is selected.
-    std::shared_ptr<pid::DrawingElement> drawing = drawings.empty() ? nullptr : drawings.front();
+    std::shared_ptr<DrawingElement> drawing = drawings.empty() ? nullptr : drawings.front();
     if (drawing == nullptr && _sorviPidController != nullptr &&
         _sorviPidController->CurrentView() != nullptr) {
         drawing = _sorviPidController->CurrentView()->Drawing();
@@ -399,9 +398,9 @@ void PdfExportConfigurationDialog::OkButtonClick() {
         return;
     }
     close();
-    ShowFileChooser(false, pid::SafeFileName(DisplayName(*drawing)) + ".pdf",
+    ShowFileChooser(false, SafeFileName(DisplayName(*drawing)) + ".pdf",
                     [drawing, mode](const std::string& file) {
-                        std::vector<pid::SorviPidToPdfInput> inputs;
+                        std::vector<SorviPidToPdfInput> inputs;
                         inputs.emplace_back(file, drawing, nullptr);
                         const std::string target = inputs.back().OutputPath;
                         std::error_code error;
@@ -420,7 +419,7 @@ std::vector<std::string> PdfExportFlow::FileNames(const std::string& folder,
     std::vector<std::string> files;
     std::set<std::string> taken;
     for (const std::string& name : displayNames) {
-        const std::string base = pid::SafeFileName(name);
+        const std::string base = SafeFileName(name);
         std::string candidate = base;
         for (int n = 2; taken.count(Lower(candidate)) > 0; ++n) {
             candidate = base + " (" + std::to_string(n) + ")";
@@ -431,27 +430,26 @@ std::vector<std::string> PdfExportFlow::FileNames(const std::string& folder,
     return files;
 }
 
-void PdfExportFlow::WritePdfToFileSystem(std::vector<pid::SorviPidToPdfInput> inputs, ColorModes mode,
+void PdfExportFlow::WritePdfToFileSystem(std::vector<SorviPidToPdfInput> inputs, ColorModes mode,
                                          const std::string& fileName) {
-    ExportSorviPidToPdf(
-        std::move(inputs), mode, [fileName](const std::vector<pid::SorviPidToPdfResult>& results) {
-            if (!results.empty() && results.front().Succeeded) {
-                OpenPdf(fileName);
-            } else if (auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>()) {
-                boxes->ShowError(
-                    shell::Localize("ControllerScripts/SorviPid/SorviPidToPdfExecuter/TXT_CantCreatePDF") +
-                    (results.empty() ? std::string() : "\n" + fileName + ": " + results.front().Error));
-            }
-        });
+    ExportSorviPidToPdf(std::move(inputs), mode, [fileName](const std::vector<SorviPidToPdfResult>& results) {
+        if (!results.empty() && results.front().Succeeded) {
+            OpenPdf(fileName);
+        } else if (auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>()) {
+            boxes->ShowError(
+                shell::Localize("ControllerScripts/SorviPid/SorviPidToPdfExecuter/TXT_CantCreatePDF") +
+                (results.empty() ? std::string() : "\n" + fileName + ": " + results.front().Error));
+        }
+    });
 }
 
-void PdfExportFlow::WritePdfsToFileSystem(std::vector<pid::SorviPidToPdfInput> inputs, ColorModes mode) {
-    pid::SorviPidController* controller = pid::SorviPidController::Instance();
-    pid::SorviPidView* view = controller != nullptr ? controller->CurrentView() : nullptr;
-    const std::shared_ptr<pid::DrawingElement> remembered = view != nullptr ? view->Drawing() : nullptr;
+void PdfExportFlow::WritePdfsToFileSystem(std::vector<SorviPidToPdfInput> inputs, ColorModes mode) {
+    SorviPidController* controller = SorviPidController::Instance();
+    SorviPidView* view = controller != nullptr ? controller->CurrentView() : nullptr;
+    const std::shared_ptr<DrawingElement> remembered = view != nullptr ? view->Drawing() : nullptr;
     ExportSorviPidToPdf(
-        std::move(inputs), mode, [remembered](const std::vector<pid::SorviPidToPdfResult>& results) {
-            if (pid::SorviPidController* c = pid::SorviPidController::Instance();
+        std::move(inputs), mode, [remembered](const std::vector<SorviPidToPdfResult>& results) {
+            if (SorviPidController* c = SorviPidController::Instance();
                 c != nullptr && remembered != nullptr) {
                 c->ViewLoadManager()->OpenPid(remembered, {}, std::nullopt);
             }
@@ -470,18 +468,17 @@ void PdfExportFlow::WritePdfsToFileSystem(std::vector<pid::SorviPidToPdfInput> i
         });
 }
 
-void PdfExportFlow::ExportSorviPidToPdf(std::vector<pid::SorviPidToPdfInput> inputs, ColorModes mode,
-                                        pid::SorviPidToPdfExecuter::Callback callback) {
-    pid::ColorModeManager::SetCurrentColorMode(mode);
+void PdfExportFlow::ExportSorviPidToPdf(std::vector<SorviPidToPdfInput> inputs, ColorModes mode,
+                                        SorviPidToPdfExecuter::Callback callback) {
+    ColorModeManager::SetCurrentColorMode(mode);
     // A frame for the sheets to take the new colours before the job draws them.
-    core::ExecutionController::StartRoutine([](std::vector<pid::SorviPidToPdfInput> in,
-                                               pid::SorviPidToPdfExecuter::Callback done) -> core::Routine {
-        co_yield nullptr;
-        if (auto* executor = core::ExecutionController::Instance()) {
-            executor->EnqueueJob(
-                std::make_shared<pid::SorviPidToPdfExecuter>(std::move(in), std::move(done)));
-        }
-    }(std::move(inputs), std::move(callback)));
+    core::ExecutionController::StartRoutine(
+        [](std::vector<SorviPidToPdfInput> in, SorviPidToPdfExecuter::Callback done) -> core::Routine {
+            co_yield nullptr;
+            if (auto* executor = core::ExecutionController::Instance()) {
+                executor->EnqueueJob(std::make_shared<SorviPidToPdfExecuter>(std::move(in), std::move(done)));
+            }
+        }(std::move(inputs), std::move(callback)));
 }
 
 void PdfExportFlow::OpenPdf(const std::string& pdfFileName) {
@@ -496,4 +493,4 @@ void PdfExportFlow::OpenPdf(const std::string& pdfFileName) {
     }
 }
 
-}  // namespace qzr::app
+}  // namespace qzr::pid

@@ -1,4 +1,4 @@
-#include "app/ui/SheetSketchPanel.h"
+#include "annotations/ui/SheetSketchPanel.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/ColorisePidSketchObject.h"
-#include "app/ui/DisplayActiveLayer.h"
-#include "app/ui/EditLayerController.h"
+#include "annotations/ui/ColorisePidSketchObject.h"
+#include "annotations/ui/DisplayActiveLayer.h"
+#include "annotations/ui/EditLayerController.h"
 #include "shell/ui/ColorSetter.h"
 
 #include "core/messages/MessageManager.h"
@@ -33,7 +33,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/localization/ScriptLocalization.h"
 
-namespace qzr::app {
+namespace qzr::annotations {
 
 using pid::sketch::SketchItemFactory;
 using pid::sketch::SketchItemType;
@@ -301,4 +301,4 @@ void SheetSketchPanel::RenameLayer() {
     }
 }
 
-}  // namespace qzr::app
+}  // namespace qzr::annotations

@@ -23,7 +23,6 @@
 
 #include "annotations/sheets/SvgCommentManager.h"
 #include "annotations/ui/CommentsPanel.h"
-#include "app/ui/PdfExportDialog.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
@@ -33,6 +32,7 @@
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/DrawingState.h"
+#include "pid/ui/PdfExportDialog.h"
 #include "pid/view/ColorDefinitions.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidKeyItem.h"
@@ -42,7 +42,7 @@
 #include "shell/ui/FileChooserManager.h"
 #include "testing/base/RunCommand.h"
 
-namespace qzr::app {
+namespace qzr::pid {
 namespace {
 
 namespace fs = std::filesystem;
@@ -105,7 +105,7 @@ protected:
         return output;
     }
 
-    test::SampleWindowRun run{"qzr-pdf-export"};
+    app::test::SampleWindowRun run{"qzr-pdf-export"};
     fs::path _out;
     std::vector<std::string> opened;
 };
@@ -366,4 +366,4 @@ TEST(PdfExportFileNamesTest, EveryExportedSheetGetsAFileOfItsOwnInTheFolder) {
 }
 
 }  // namespace
-}  // namespace qzr::app
+}  // namespace qzr::pid

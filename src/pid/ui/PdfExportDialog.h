@@ -22,11 +22,9 @@ class QPushButton;
 class QRadioButton;
 
 namespace qzr::pid {
+
 class SorviPidController;
 class SorviPidRepository;
-}  // namespace qzr::pid
-
-namespace qzr::app {
 
 class PdfExportConfigurationDialog final : public QDialog {
 public:
@@ -70,8 +68,8 @@ private:
     bool IsSelected(const std::string& entry) const;
     void OnListSelectionChanged();
 
-    pid::SorviPidRepository* _sorviPidRepository = nullptr;
-    pid::SorviPidController* _sorviPidController = nullptr;
+    SorviPidRepository* _sorviPidRepository = nullptr;
+    SorviPidController* _sorviPidController = nullptr;
     std::vector<std::string> _allDrawings;
     // Compared ignoring case; in the order they were selected.
     std::vector<std::string> _selectedDrawings;
@@ -80,17 +78,16 @@ private:
 
 // The export after the dialog has gone: the file choice, the overwrite question, the job, the report.
 struct PdfExportFlow {
-    static void WritePdfToFileSystem(std::vector<pid::SorviPidToPdfInput> inputs,
-                                     pid::ColorModeManager::ColorModes mode, const std::string& fileName);
-    static void WritePdfsToFileSystem(std::vector<pid::SorviPidToPdfInput> inputs,
-                                      pid::ColorModeManager::ColorModes mode);
-    static void ExportSorviPidToPdf(std::vector<pid::SorviPidToPdfInput> inputs,
-                                    pid::ColorModeManager::ColorModes mode,
-                                    pid::SorviPidToPdfExecuter::Callback callback);
+    static void WritePdfToFileSystem(std::vector<SorviPidToPdfInput> inputs,
+                                     ColorModeManager::ColorModes mode, const std::string& fileName);
+    static void WritePdfsToFileSystem(std::vector<SorviPidToPdfInput> inputs,
+                                      ColorModeManager::ColorModes mode);
+    static void ExportSorviPidToPdf(std::vector<SorviPidToPdfInput> inputs, ColorModeManager::ColorModes mode,
+                                    SorviPidToPdfExecuter::Callback callback);
     static void OpenPdf(const std::string& pdfFileName);
     // One file name a sheet in the folder, unique even where display names repeat.
     static std::vector<std::string> FileNames(const std::string& folder,
                                               const std::vector<std::string>& displayNames);
 };
 
-}  // namespace qzr::app
+}  // namespace qzr::pid
