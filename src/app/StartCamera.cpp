@@ -76,14 +76,12 @@ void StartCamera::SetupCamera(const math::types::Bounds& box) {
         return;
     }
     const math::types::Vector3 c = box.center;
-    const math::types::Vector3 m = box.max();
-    const float d = std::min(math::types::Vector3::Distance(m, c), 1000.0F);
-    const math::types::Vector3 position = d > 1e-5F ? m - (c - m).normalized() * d : m;
+    const math::types::Vector3 position = interaction::MainCameraController::HomePosition(box);
     core::Logger().Log(core::Format("Setting camera position to {0} and target position to {1}",
                                     position.ToString(), c.ToString()));
     engine::Transform& transform = _sceneCamera->transform();
     transform.setPosition(position);
-    if (d > 1e-5F) {
+    if (math::types::Vector3::Distance(position, c) > 1e-5F) {
         transform.LookAt(c);
     }
     const float reach = math::types::Vector3::Distance(position, c) + box.extents.magnitude();

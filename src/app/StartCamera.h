@@ -21,9 +21,8 @@ public:
     explicit StartCamera(engine::Camera* sceneCamera);
     ~StartCamera() override;
 
-    // Through the main camera controller's home view; without one: d beyond the maximum corner on the
-    // line from the centre through it, d = min(distance from the centre to the corner, 1000), looking at
-    // the centre.
+    // Through the main camera controller's home view; without one, the camera stands at the home
+    // position (MainCameraController::HomePosition), looking at the centre.
     void SetupCamera(const math::types::Bounds& box);
 
     engine::Camera* CameraComponent() const override;

@@ -371,6 +371,50 @@ void PIDSketchObject::CreateNewInstance(const ObjectPtr&) {
     UpdateVersion();
 }
 
+std::shared_ptr<PIDSketchObject> PIDSketchObject::EditedSketchOfCurrentSheet() {
+    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    pid::SorviPidView* view = controller != nullptr ? controller->CurrentView() : nullptr;
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    if (view == nullptr || !view->Drawing() || tree == nullptr) {
+        return nullptr;
+    }
+    auto* layers = pid::sketch::SorviPidLayerManager::GetLayerManager(view);
+    const auto onThisSheet = [&](const std::shared_ptr<PIDSketchObject>& sketch) {
+        return sketch != nullptr && sketch->Parent() != nullptr && sketch->GetView() == view &&
+               sketch->Layer() != nullptr;
+    };
+    if (const auto& active = ActivePIDSketchObject();
+        active && active->CurrentlyEdited() && onThisSheet(active)) {
+        if (layers != nullptr && layers->ActiveSorviPidLayer() != active->Layer()) {
+            layers->SetActiveSorviPidLayer(active->Layer());
+        }
+        return active;
+    }
+    for (const auto& object : tree->GetObjectList()) {
+        if (auto sketch = std::dynamic_pointer_cast<PIDSketchObject>(object); onThisSheet(sketch)) {
+            if (layers != nullptr) {
+                layers->SetActiveSorviPidLayer(sketch->Layer());
+            }
+            sketch->Edit();
+            return sketch;
+        }
+    }
+    // A layer the user made by name without a sketch stays the one drawn on.
+    if (layers != nullptr && layers->ActiveSorviPidLayer() != nullptr) {
+        return nullptr;
+    }
+    // A new sketch makes its own layer, which becomes the active one.
+    auto sketch = std::dynamic_pointer_cast<PIDSketchObject>(
+        tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::PIDSketch));
+    if (sketch == nullptr) {
+        return nullptr;
+    }
+    if (!sketch->CurrentlyEdited()) {
+        sketch->Edit();
+    }
+    return sketch;
+}
+
 void PIDSketchObject::DefaultAction() {
     if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
         tree->ShowObject(shared_from_this(), true);

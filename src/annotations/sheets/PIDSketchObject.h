@@ -117,6 +117,12 @@ public:
 
     // The sketch of the tree being edited, or none.
     static std::shared_ptr<PIDSketchObject>& ActivePIDSketchObject();
+    // What the user draws on the current sheet goes into a sketch of the object tree, so that it is saved
+    // with the project and closing with it unsaved asks: the sketch open for editing on that sheet; else
+    // the first sketch of the sheet in the tree, opened for editing; else, unless the user made a layer of
+    // the sheet active by its name, a new sketch object, added at the tree's root and opened for editing.
+    // Its layer is the sheet's active layer on return. None without a current sheet or a tree.
+    static std::shared_ptr<PIDSketchObject> EditedSketchOfCurrentSheet();
 
     // Shows or hides the tree's sketch object of the configuration: as given, or as its own shown flag
     // says; the tree's check box follows.

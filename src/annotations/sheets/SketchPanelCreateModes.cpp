@@ -1,5 +1,6 @@
 #include "annotations/sheets/SketchPanelCreateModes.h"
 
+#include "annotations/sheets/PIDSketchObject.h"
 #include "core/services/InstanceLocator.h"
 #include "pid/sketch/BreakLineHandler.h"
 #include "pid/sketch/SketchEditing.h"
@@ -13,6 +14,8 @@ using pid::sketch::SketchItemType;
 
 void PidSketchCreateModes::ActivateCreateMode(std::int32_t type) {
     if (SketchController* controller = SketchController::Current()) {
+        // What is drawn goes into a sketch of the object tree.
+        PIDSketchObject::EditedSketchOfCurrentSheet();
         controller->ActivateCreateMode(static_cast<SketchItemType>(type));
     }
 }

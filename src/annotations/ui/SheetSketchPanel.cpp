@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "annotations/sheets/PIDSketchObject.h"
 #include "annotations/ui/ColorisePidSketchObject.h"
 #include "annotations/ui/DisplayActiveLayer.h"
 #include "annotations/ui/EditLayerController.h"
@@ -115,6 +116,7 @@ void SheetSketchPanel::ChooseSymbol(int row) {
     if (controller == nullptr) {
         return;
     }
+    annotations::PIDSketchObject::EditedSketchOfCurrentSheet();
     if (auto* layers = SorviPidLayerManager::GetLayerManager(SketchItemFactory::CurrentView())) {
         layers->CreateDefaultLayer();
     }
@@ -248,6 +250,8 @@ void SheetSketchPanel::AddItem(int type) {
     if (manager == nullptr) {
         return;
     }
+    // The item goes into a sketch of the object tree, on its layer.
+    annotations::PIDSketchObject::EditedSketchOfCurrentSheet();
     manager->CreateDefaultLayer();
     const auto* layer = manager->ActiveSorviPidLayer();
     math::types::Vector2 middle;

@@ -29,8 +29,10 @@
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
+#include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/ColorSetter.h"
 #include "shell/ui/DialogFrame.h"
+#include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 
 namespace qzr::annotations {
@@ -405,6 +407,62 @@ TEST_F(SheetSketchUiTest, TheSketchOpenForEditingIsNamedInItsLayerColourAndRecol
     EXPECT_EQ(value("SketchItem"), "true");
     EXPECT_EQ(value("SP_ID").size(), 32U) << value("SP_ID");
     EXPECT_EQ(value("Drawing_NAME"), sheetName);
+}
+
+// Drawing on a sheet with no sketch in the object tree makes one: the rectangle goes on its layer, the
+// project file holds it, and closing with it unsaved asks first.
+TEST_F(SheetSketchUiTest, DrawingOnASheetMakesASketchOfTheTreeThatIsSavedAndAskedAboutOnClosing) {
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    ASSERT_NE(tree, nullptr);
+    const auto sketches = [tree] {
+        std::vector<std::shared_ptr<annotations::PIDSketchObject>> out;
+        for (const auto& object : tree->GetObjectList()) {
+            if (auto sketch = std::dynamic_pointer_cast<annotations::PIDSketchObject>(object)) {
+                out.push_back(sketch);
+            }
+        }
+        return out;
+    };
+    ASSERT_TRUE(sketches().empty());
+    Click("SorviPidSketchRectangle");
+    ASSERT_EQ(Rectangles().size(), 1U);
+    ASSERT_EQ(sketches().size(), 1U) << "the drawing made a sketch object";
+    const auto sketch = sketches().front();
+    ASSERT_NE(sketch->Layer(), nullptr);
+    EXPECT_EQ(Rectangles().front()->Layer, sketch->Layer()) << "on the sketch's layer";
+    // A second item goes into the same sketch.
+    Click("SorviPidSketchCircle");
+    run.Frames(3);
+    EXPECT_EQ(sketches().size(), 1U);
+    const auto items = sketch->GetSketchItems();
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const auto* item) {
+        return item->Type == pid::sketch::SketchItemType::Circle;
+    }));
+    EXPECT_TRUE(tree->HasPendingChanges());
+
+    // A project file written now holds the sketch, whose configuration has the rectangle.
+    auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
+    ASSERT_NE(projects, nullptr);
+    std::vector<trees::ObjectPtr> written;
+    EXPECT_FALSE(projects->SaveToBytes(tree->DocumentRoot(), &written).empty());
+    EXPECT_NE(std::find(written.begin(), written.end(), sketch), written.end()) << "the sketch is written";
+    const auto& descriptors = sketch->GetSketchConfig()->Descriptors;
+    EXPECT_TRUE(std::any_of(descriptors.begin(), descriptors.end(), [](const auto& d) {
+        return d && d->Type == pid::sketch::SketchItemType::Rectangle;
+    }));
+
+    // Closing asks while the sketch is unsaved.
+    bool quit = false;
+    shell::CloseMessageManager::SetPlatformQuit([&] { quit = true; });
+    run.Window().close();
+    QPushButton* stay = run.WaitForVisibleButton("NoButton");
+    ASSERT_NE(stay, nullptr);
+    QTest::mouseClick(stay, Qt::LeftButton);
+    run.Frames(5);
+    EXPECT_FALSE(quit);
+    EXPECT_TRUE(run.Window().isVisible());
+    shell::CloseMessageManager::SetPlatformQuit(nullptr);
+    shell::CloseMessageManager::Reset();
 }
 
 }  // namespace

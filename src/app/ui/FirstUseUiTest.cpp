@@ -266,7 +266,7 @@ TEST(FirstUseUiTest, OnThePlantHotkeysWorkWhereverTheFocusIsAndTheViewKeepsItsSi
     EXPECT_TRUE(run.Window().isVisible());
 }
 
-TEST(FirstUseUiTest, OpenAnotherModelAsksTheQuitQuestionAndOnYesEndsTheRunForTheStartScreen) {
+TEST(FirstUseUiTest, OpenAnotherModelAsksToCloseTheModelAndOnYesEndsTheRunForTheStartScreen) {
     test::SampleWindowRun run("qzr-first-use-another");
     run.WaitUntilLoaded();
     int quits = 0;
@@ -293,11 +293,24 @@ TEST(FirstUseUiTest, OpenAnotherModelAsksTheQuitQuestionAndOnYesEndsTheRunForThe
         run.Frames(4);
     };
 
-    // The key asks first; No keeps the model open and a later quit is a plain quit.
+    // The question's text as shown.
+    const auto asked = [&run] {
+        std::string text;
+        for (QLabel* label : run.Window().findChildren<QLabel*>("Message")) {
+            if (label->isVisible()) {
+                text = label->text().toStdString();
+            }
+        }
+        return text;
+    };
+
+    // The key asks first, whether to close the model (not whether to quit); No keeps the model open and a
+    // later quit is a plain quit.
     QTest::keyClick(&run.Window(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(run.RunUntil(question));
     EXPECT_TRUE(StartScreenRestartRequested());
     run.Frames(4);
+    EXPECT_EQ(asked(), "Close this model and choose another on the start screen?");
     // The keyboard answers too: No has the focus.
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
@@ -308,6 +321,8 @@ TEST(FirstUseUiTest, OpenAnotherModelAsksTheQuitQuestionAndOnYesEndsTheRunForThe
     QTest::keyClick(&run.Window(), Qt::Key_Q, Qt::ControlModifier);
     ASSERT_TRUE(run.RunUntil(question));
     EXPECT_FALSE(StartScreenRestartRequested()) << "Ctrl+Q quits without starting again";
+    run.Frames(4);
+    EXPECT_EQ(asked(), "Do you really want to quit?");
     answer("NoButton");
 
     // The menu's button takes the same road; Yes ends the run, which then starts again on the start screen.

@@ -84,6 +84,7 @@
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/Shell.h"
+#include "shell/ui/TermBinding.h"
 #include "shell/ui/WaitBoxService.h"
 #include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
@@ -92,6 +93,15 @@
 namespace qzr::app {
 
 namespace {
+
+// A panel's title in the user's language, following a change of it. A dock's tab takes "&" for a
+// mnemonic: the "&" of "P&ID" is doubled to be shown.
+void BindDockTitle(QDockWidget* dock, const char* term) {
+    shell::BindTerms(dock, [dock, term] {
+        dock->setWindowTitle(
+            QString::fromStdString(shell::Localize(term)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    });
+}
 
 // Set by "Open another model" until a quit of another kind replaces it.
 bool g_restartToStartScreen = false;
@@ -463,9 +473,7 @@ void MainWindow::ShowSearchPanel() {
 void MainWindow::CreateAttributesPanel() {
     _attributesDock = new QDockWidget(this);
     _attributesDock->setObjectName("AttributesDock");
-    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
-    _attributesDock->setWindowTitle(QString::fromStdString(
-        localizer ? localizer->Localize("RightMenu/Attributes/TXT_Attributes") : "Attributes"));
+    BindDockTitle(_attributesDock, "RightMenu/Attributes/TXT_Attributes");
     _attributesDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
     _attributesPanel = new attributes::AttributesPanel(attributes::AttributeSource::Default, _attributesDock);
     _attributesPanel->SetFileChooser(AskWithChooser);
@@ -477,8 +485,7 @@ void MainWindow::CreateAttributesPanel() {
     // to the front when the sheet's selection changes.
     _sheetAttributesDock = new QDockWidget(this);
     _sheetAttributesDock->setObjectName("SheetAttributesDock");
-    _sheetAttributesDock->setWindowTitle(
-        QString::fromStdString(shell::Localize("App/AttributesPanel/TXT_SheetAttributes")));
+    BindDockTitle(_sheetAttributesDock, "App/AttributesPanel/TXT_SheetAttributes");
     _sheetAttributesDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
     _sheetAttributesPanel =
         new attributes::AttributesPanel(attributes::AttributeSource::SorviPid, _sheetAttributesDock);
@@ -529,10 +536,7 @@ void MainWindow::CreateAttributesPanel() {
 void MainWindow::CreateCustomAttributesPanel() {
     _customAttributesDock = new QDockWidget(this);
     _customAttributesDock->setObjectName("CustomAttributesDock");
-    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
-    _customAttributesDock->setWindowTitle(QString::fromStdString(
-        localizer ? localizer->Localize("RightMenu/CustomAttributes/TXT_CustomAttributes")
-                  : "Custom attributes"));
+    BindDockTitle(_customAttributesDock, "RightMenu/CustomAttributes/TXT_CustomAttributes");
     _customAttributesDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
     _customAttributesPanel =
         new attributes::CustomAttributesPanel(attributes::AttributeSource::Default, _customAttributesDock);
@@ -563,7 +567,8 @@ void MainWindow::CreateCustomAttributesPanel() {
     // edits the values of the elements selected on the sheet and colours the sheets.
     _sheetCustomAttributesDock = new QDockWidget(this);
     _sheetCustomAttributesDock->setObjectName("SheetCustomAttributesDock");
-    _sheetCustomAttributesDock->setWindowTitle(_customAttributesDock->windowTitle());
+    // Named apart from the 3D view's panel, so that the window's list of panels tells them apart.
+    BindDockTitle(_sheetCustomAttributesDock, "App/AttributesPanel/TXT_SheetCustomAttributes");
     _sheetCustomAttributesDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
     _sheetCustomAttributesPanel = new attributes::CustomAttributesPanel(attributes::AttributeSource::SorviPid,
                                                                         _sheetCustomAttributesDock);
@@ -730,7 +735,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         g_restartToStartScreen = false;  // the window's own close button quits
     }
     // Before a model opens nothing can be unsaved: the start screen closes at once.
-    if (startScreen() != nullptr || shell::ShellAllowsQuit()) {
+    if (startScreen() != nullptr || shell::ShellAllowsQuit(g_restartToStartScreen)) {
         event->accept();
     } else {
         event->ignore();

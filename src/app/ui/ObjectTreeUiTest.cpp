@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include "platform/share/ShareFile.h"
 #include "shell/Statusbar.h"
 #include "shell/ui/CloseMessageManager.h"
+#include "shell/ui/DialogFrame.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
 #include "trees/BaseQZRObject.h"
@@ -515,6 +517,82 @@ TEST_F(ObjectTreeUiTest, ThePanelShowsBesideTheModel) {
         }
     }
     EXPECT_GT(viewColours.size(), 20u);
+}
+
+// The window's Ctrl+S writes the tree and the rows lose their unsaved marks; after Ctrl+O of a project the
+// next Ctrl+S offers that project's file, so Enter saves to it again.
+TEST_F(ObjectTreeUiTest, CtrlSClearsTheUnsavedMarksAndOffersTheOpenedProjectAgain) {
+    const ObjectPtr root = manager->DocumentRoot();
+    Click(RowOf(root));
+    const ObjectPtr area = AddFolder("Area");
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(RowOf(area).data(Qt::DisplayRole).toString(), "Area*");
+    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    ASSERT_NE(files, nullptr);
+    platform::MiscDataRepository::SetLastFileBrowserPath(run.Root.string());
+    const auto browser = [&]() -> shell::FileBrowser* {
+        shell::FileBrowser* shown = nullptr;
+        run.RunUntil([&] {
+            shown = files->CurrentFileBrowser();
+            return shown != nullptr && shown->FilenameInput->isVisible();
+        });
+        return shown;
+    };
+
+    run.Window().activateWindow();
+    QTest::keyClick(&run.Window(), Qt::Key_S, Qt::ControlModifier);
+    shell::FileBrowser* save = browser();
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(save->FilenameInput->text().isEmpty()) << "nothing opened or saved yet";
+    // With the object tree and the attributes panel beside it, the view is narrow: the dialog still fits
+    // in it whole, and its buttons show their whole texts.
+    ASSERT_TRUE(run.Window().AttributesPanelVisible());
+    const QRect canvas(save->overlay->mapTo(&run.Window(), QPoint(0, 0)), save->overlay->size());
+    const QRect dialog(save->window->mapTo(&run.Window(), QPoint(0, 0)), save->window->size());
+    EXPECT_TRUE(canvas.contains(dialog))
+        << "dialog " << dialog.x() << "," << dialog.y() << " " << dialog.width() << "x" << dialog.height()
+        << " in " << canvas.width() << "x" << canvas.height();
+    for (QPushButton* button : {save->SelectButton, save->cancelButton}) {
+        const QRect shown(button->mapTo(&run.Window(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(canvas.contains(shown)) << button->text().toStdString();
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
+            << button->text().toStdString();
+    }
+    QTest::keyClicks(save->FilenameInput, "plant work");
+    QTest::keyClick(save->FilenameInput, Qt::Key_Return);
+    const std::filesystem::path file = run.Root / "plant work.qzrf";
+    ASSERT_TRUE(run.RunUntil([&] { return std::filesystem::exists(file); }));
+    run.Frames(2);
+    EXPECT_EQ(RowOf(area).data(Qt::DisplayRole).toString(), "Area") << "saved: no mark";
+    EXPECT_EQ(RowOf(root).data(Qt::DisplayRole).toString().endsWith("*"), false);
+
+    // Opened again into the tree, the project is the one the next Ctrl+S offers.
+    Click(RowOf(area));
+    ASSERT_TRUE(panel->RemoveButton->isEnabled());
+    QTest::mouseClick(panel->RemoveButton, Qt::LeftButton);
+    QPushButton* yes = run.WaitForVisibleButton("YesButton");
+    ASSERT_NE(yes, nullptr);
+    QTest::mouseClick(yes, Qt::LeftButton);
+    run.Frames(2);
+    QTest::keyClick(&run.Window(), Qt::Key_O, Qt::ControlModifier);
+    shell::FileBrowser* open = browser();
+    ASSERT_NE(open, nullptr);
+    const auto items = open->fileContent->findItems("plant work.qzrf", Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    QTest::mouseClick(open->fileContent->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      open->fileContent->visualItemRect(items[0]).center());
+    QTest::mouseClick(open->SelectButton, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return ChildNamed(root, "Area") != nullptr; }));
+    run.Frames(2);
+    QTest::keyClick(&run.Window(), Qt::Key_S, Qt::ControlModifier);
+    save = browser();
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->FilenameInput->text().toStdString(), "plant work.qzrf");
+    EXPECT_EQ(save->currentPath, run.Root.string());
+    QTest::keyClick(save->FilenameInput, Qt::Key_Return);
+    run.Frames(2);
+    EXPECT_FALSE(files->IsOpen());
+    EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 }  // namespace

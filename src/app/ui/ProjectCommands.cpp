@@ -2,9 +2,13 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QPointer>
 #include <QWidget>
 
 #include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "base/Errors.h"
@@ -16,6 +20,8 @@
 #include "shell/ui/FileChooserManager.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
+#include "trees/ui/ObjectsTreeView.h"
+#include "trees/ui/TreePanelController.h"
 
 namespace qzr::app {
 
@@ -37,66 +43,87 @@ bool FindTree(trees::TreeManager*& tree, trees::SaveLoadManager*& projects) {
 
 }  // namespace
 
-void AskWithChooser(bool save, const std::string& extensions,
-                    std::function<void(const std::string& path)> chosen) {
+void AskWithSuggestedName(bool save, const std::string& extensions, const std::string& suggested,
+                          std::function<void(const std::string& path)> chosen) {
     auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
     if (chooser == nullptr) {
         return;
     }
     try {
         chooser->Show(save ? shell::OpenSaveEnum::Save : shell::OpenSaveEnum::Open, extensions,
-                      shell::FileChooserManager::StringCallback(std::move(chosen)));
+                      shell::FileChooserManager::StringCallback(std::move(chosen)), {},
+                      suggested.empty() ? std::nullopt : std::optional<std::string>(suggested));
     } catch (const base::InvalidOperationError& error) {
         // Another file dialog is open: it keeps the user's attention, this command waits for a next try.
         core::Logger().LogWarning(error.what());
     }
 }
 
+void AskWithChooser(bool save, const std::string& extensions,
+                    std::function<void(const std::string& path)> chosen) {
+    AskWithSuggestedName(save, extensions, std::string(), std::move(chosen));
+}
+
 void InstallProjectCommands(QWidget* window, ProjectFileChooser chooser) {
     if (!chooser) {
-        chooser = AskWithChooser;
+        chooser = AskWithSuggestedName;
     }
+    // The project file the user works on: the one last opened or saved (its name is offered on saving).
+    auto current = std::make_shared<std::string>();
     auto* save = new QAction(window);
     save->setShortcut(QKeySequence::Save);
     save->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(save, &QAction::triggered, window, [chooser] {
-        trees::TreeManager* tree = nullptr;
-        trees::SaveLoadManager* projects = nullptr;
-        if (!FindTree(tree, projects)) {
-            return;
-        }
-        chooser(true, trees::SaveLoadManager::ProjectExtension, [](std::string path) {
+    QObject::connect(
+        save, &QAction::triggered, window, [chooser, current, window = QPointer<QWidget>(window)] {
             trees::TreeManager* tree = nullptr;
             trees::SaveLoadManager* projects = nullptr;
             if (!FindTree(tree, projects)) {
                 return;
             }
-            if (!path.ends_with(std::string(".") + trees::SaveLoadManager::ProjectExtension)) {
-                path += std::string(".") + trees::SaveLoadManager::ProjectExtension;
-            }
-            try {
-                projects->Save(path, tree->DocumentRoot());
-            } catch (const std::exception& e) {
-                ShowError(
-                    core::Format(shell::ScriptLocalization::Tree_Labels::TXT_ErrorSavingProject(), e.what()));
-            }
+            const std::string suggested =
+                current->empty() ? std::string() : std::filesystem::path(*current).filename().string();
+            chooser(true, trees::SaveLoadManager::ProjectExtension, suggested,
+                    [current, window](std::string path) {
+                        trees::TreeManager* tree = nullptr;
+                        trees::SaveLoadManager* projects = nullptr;
+                        if (!FindTree(tree, projects)) {
+                            return;
+                        }
+                        if (!path.ends_with(std::string(".") + trees::SaveLoadManager::ProjectExtension)) {
+                            path += std::string(".") + trees::SaveLoadManager::ProjectExtension;
+                        }
+                        try {
+                            if (projects->Save(path, tree->DocumentRoot())) {
+                                *current = path;
+                            }
+                        } catch (const std::exception& e) {
+                            ShowError(core::Format(
+                                shell::ScriptLocalization::Tree_Labels::TXT_ErrorSavingProject(), e.what()));
+                        }
+                        // The written objects are saved now: their rows lose the "*".
+                        if (window != nullptr) {
+                            for (auto* panel : window->findChildren<trees::TreePanelController*>()) {
+                                panel->TreeView->RefreshTree();
+                            }
+                        }
+                    });
         });
-    });
     auto* open = new QAction(window);
     open->setShortcut(QKeySequence::Open);
     open->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(open, &QAction::triggered, window, [chooser] {
+    QObject::connect(open, &QAction::triggered, window, [chooser, current] {
         trees::TreeManager* tree = nullptr;
         trees::SaveLoadManager* projects = nullptr;
         if (!FindTree(tree, projects)) {
             return;
         }
-        chooser(false, projects->AllLoadableEndings(), [](const std::string& path) {
+        chooser(false, projects->AllLoadableEndings(), std::string(), [current](const std::string& path) {
             trees::TreeManager* tree = nullptr;
             trees::SaveLoadManager* projects = nullptr;
             // A file it refuses is shown with its name and the cause; the tree stays as it was.
-            if (FindTree(tree, projects)) {
-                projects->Load(path, tree->DocumentRoot());
+            if (FindTree(tree, projects) && projects->Load(path, tree->DocumentRoot()) &&
+                path.ends_with(std::string(".") + trees::SaveLoadManager::ProjectExtension)) {
+                *current = path;
             }
         });
     });

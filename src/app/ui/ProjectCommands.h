@@ -2,7 +2,8 @@
 
 // The project commands of the main window: save the user object tree as a project file (Ctrl+S) and
 // open a project file into it (Ctrl+O). They act on the tree of the open model and do nothing before one
-// is open.
+// is open. Saving offers the name of the project file last opened or saved, and the object tree panels
+// of the window drop the unsaved marks of what was written.
 
 #include <functional>
 #include <string>
@@ -11,12 +12,17 @@ class QWidget;
 
 namespace qzr::app {
 
-// Asks for a file: to save to (`save` true, extension "qzrf") or to open (extensions joined by "|"), and
-// calls `chosen` with the path once the user has chosen one; nothing when the user cancels.
-using ProjectFileChooser = std::function<void(bool save, const std::string& extensions,
-                                              std::function<void(const std::string& path)> chosen)>;
+// Asks for a file: to save to (`save` true, extension "qzrf", offering the name `suggested` when it is not
+// empty) or to open (extensions joined by "|"), and calls `chosen` with the path once the user has chosen
+// one; nothing when the user cancels.
+using ProjectFileChooser =
+    std::function<void(bool save, const std::string& extensions, const std::string& suggested,
+                       std::function<void(const std::string& path)> chosen)>;
 
 // The shell's file chooser as a ProjectFileChooser (nothing while another file dialog is open).
+void AskWithSuggestedName(bool save, const std::string& extensions, const std::string& suggested,
+                          std::function<void(const std::string& path)> chosen);
+// The same without a suggested name.
 void AskWithChooser(bool save, const std::string& extensions,
                     std::function<void(const std::string& path)> chosen);
 

@@ -112,6 +112,9 @@ TEST(ProjectCommandsTest, CtrlSSavesTheTreeAndCtrlOOpensItAgain) {
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     browser = files->CurrentFileBrowser();
     ASSERT_NE(browser, nullptr);
+    // The project opened last is offered; another name is typed over it.
+    EXPECT_EQ(browser->FilenameInput->text().toStdString(), "work.qzrf");
+    browser->FilenameInput->clear();
     QTest::keyClicks(browser->FilenameInput, "deep");
     QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
     EXPECT_FALSE(std::filesystem::exists(dir / "deep.qzrf"));

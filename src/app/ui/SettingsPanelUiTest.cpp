@@ -7,9 +7,11 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTest>
 
 #include <filesystem>
@@ -295,6 +297,50 @@ TEST_F(SettingsPanelUiTest, TheSheetSettingsTabChangesTheSheetsSettingsAndKeepsT
     EXPECT_EQ(kept->Settings->GetData(SettingKeys::SorviPidMarkerColor), shell::settings::Json("#00FF0080"));
     OpenPanel();
     EXPECT_FALSE(Shown("SorviPidSettingsPanel"));
+}
+
+// German picked in the settings: the side menu's buttons and group headers follow at once, without a
+// restart; the list offers the two languages only; "P&ID" keeps its "&". English again at the end.
+TEST_F(SettingsPanelUiTest, ALanguagePickedInTheSettingsIsTheSideMenusAtOnce) {
+    OpenPanel();
+    auto* language = Find<QComboBox>("LocalizationLanguage");
+    ASSERT_NE(language, nullptr);
+    QStringList offered;
+    for (int i = 0; i < language->count(); ++i) {
+        offered << language->itemText(i);
+    }
+    EXPECT_EQ(offered, (QStringList{"English", "German"}));
+    auto* fit = Find("Fit");
+    auto* sheetSettings = Find("OpenSorviPidConfigTab");
+    ASSERT_NE(fit, nullptr);
+    ASSERT_NE(sheetSettings, nullptr);
+    EXPECT_EQ(fit->text(), "Fit");
+    EXPECT_EQ(sheetSettings->text(), "P&&ID settings") << "the \"&\" is doubled: shown, no mnemonic";
+
+    // The tabs of the attributes panels beside the view.
+    const auto tabs = [] {
+        QStringList texts;
+        for (QTabBar* bar : run->Window().findChildren<QTabBar*>()) {
+            for (int i = 0; i < bar->count(); ++i) {
+                texts << bar->tabText(i);
+            }
+        }
+        return texts;
+    };
+    EXPECT_TRUE(tabs().contains("Attributes")) << tabs().join(", ").toStdString();
+    EXPECT_TRUE(tabs().contains("P&&ID attributes")) << tabs().join(", ").toStdString();
+
+    language->setCurrentIndex(language->findText("German"));
+    run->Frames(2);
+    EXPECT_EQ(fit->text(), "Einpassen");
+    EXPECT_EQ(sheetSettings->text(), "R&&I-Einstellungen");
+    EXPECT_TRUE(tabs().contains("Attribute")) << tabs().join(", ").toStdString();
+    EXPECT_TRUE(tabs().contains("R&&I-Attribute")) << tabs().join(", ").toStdString();
+    const QString tip = fit->toolTip();
+    language->setCurrentIndex(language->findText("English"));
+    run->Frames(2);
+    EXPECT_EQ(fit->text(), "Fit");
+    EXPECT_NE(fit->toolTip(), tip) << "the tooltip follows too";
 }
 
 }  // namespace

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QImage>
 #include <QPixmap>
+#include <QRectF>
 #include <QScreen>
+#include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -15,6 +20,8 @@
 #include "app/SetupTestSupport.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/state/GuiStateHandler.h"
+#include "engine/scene/Transform.h"
+#include "interaction/camera/MainCameraController.h"
 #include "model/render/RenderController.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidLinePath.h"
@@ -203,6 +210,62 @@ TEST(WindowPictureUiTest, TheWindowShowsThePlantWhereItsPartsProjectAndASheetInI
     ASSERT_GT(farSheet.Segments, 5);
     EXPECT_EQ(farSheet.Inked, farSheet.Segments);
     window.close();
+}
+
+// The screen rectangle (y up) that the eight corners of a box project to.
+QRectF ProjectedBox(const engine::Camera& camera, const math::types::Bounds& box) {
+    double left = 1e30, right = -1e30, bottom = 1e30, top = -1e30;
+    for (const float x : {box.min().x, box.max().x}) {
+        for (const float y : {box.min().y, box.max().y}) {
+            for (const float z : {box.min().z, box.max().z}) {
+                const Vector3 p = camera.WorldToScreenPoint(Vector3(x, y, z));
+                left = std::min(left, static_cast<double>(p.x));
+                right = std::max(right, static_cast<double>(p.x));
+                bottom = std::min(bottom, static_cast<double>(p.y));
+                top = std::max(top, static_cast<double>(p.y));
+            }
+        }
+    }
+    return {left, bottom, right - left, top - bottom};
+}
+
+// A wide, flat site (the synthetic plant is far wider than high) opens seen from above at an angle, not
+// edge-on as a strip on the horizon; Fit keeps it whole in the middle of the view.
+TEST(WindowPictureUiTest, AWideFlatPlantOpensSeenFromAboveAtAnAngleAndFitKeepsItInView) {
+    test::SampleWindowRun run("qzr-window-flat-ui", 20000);
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    auto* octree = core::InstanceLocator::Resolve<model::OctreeRepository>();
+    ASSERT_NE(octree, nullptr);
+    const math::types::Bounds plant = octree->ViewBounds();
+    ASSERT_GT(std::min(plant.size().x, plant.size().z), 10.0F * plant.size().y) << "a flat site";
+    const engine::Camera& camera =
+        *core::InstanceLocator::Resolve<model::render::IViewCamera>()->CameraComponent();
+    const Vector3 forward = camera.transform().forward();
+    EXPECT_LT(forward.y, -0.48F) << "looking down at about 30 degrees or more";
+    const QRectF start = ProjectedBox(camera, plant);
+    const auto height = static_cast<double>(engine::Screen::height());
+    const auto width = static_cast<double>(engine::Screen::width());
+    EXPECT_GT(start.height(), 0.3 * height) << "not a thin strip";
+
+    auto* fit = run.Window().findChild<QAbstractButton*>("Fit");
+    ASSERT_NE(fit, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return fit->isVisible(); }));
+    QTest::mouseClick(fit, Qt::LeftButton);
+    run.Frames(30);
+    const auto* main =
+        dynamic_cast<interaction::MainCameraController*>(interaction::MainCameraController::Instance());
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return main->CameraIsIdle(); }));
+    const QRectF fitted = ProjectedBox(camera, plant);
+    // Fit without a selection fits to the model's centre: the whole plant is in the view, across its
+    // middle, still seen from above.
+    EXPECT_LT(camera.transform().forward().y, -0.48F);
+    EXPECT_GT(fitted.height(), 0.3 * height) << fitted.width() << " x " << fitted.height();
+    EXPECT_TRUE(fitted.left() >= -1.0 && fitted.right() <= width + 1.0 && fitted.top() <= height + 1.0 &&
+                fitted.bottom() >= -1.0)
+        << fitted.left() << ", " << fitted.bottom() << " " << fitted.width() << " x " << fitted.height();
+    EXPECT_NEAR(fitted.center().x(), width / 2, 0.05 * width);
+    run.Window().close();
 }
 
 }  // namespace

@@ -132,12 +132,15 @@ public:
         return count;
     }
     // Runs frames until a visible button of that name is in the window; null when none comes.
-    QPushButton* WaitForVisibleButton(const char* name) {
-        QPushButton* found = nullptr;
+    QPushButton* WaitForVisibleButton(const char* name) { return WaitForVisible<QPushButton>(name); }
+    // The last shown widget of that type and name once there is one; null at the deadline.
+    template <typename W>
+    W* WaitForVisible(const char* name) {
+        W* found = nullptr;
         RunUntil([&] {
-            for (auto* button : Window().findChildren<QPushButton*>(name)) {
-                if (button->isVisible()) {
-                    found = button;
+            for (auto* widget : Window().findChildren<W*>(name)) {
+                if (widget->isVisible()) {
+                    found = widget;
                 }
             }
             return found != nullptr;

@@ -24,6 +24,7 @@ namespace {
 
 using ElementSet = ElementBits;
 using JobList = MultiSearchQuery::JobList;
+using QueryJob = MultiSearchQuery::QueryJob;
 
 template <typename Map, typename Key>
 void AddJobToList(Map& dictionary, const Key& key, const std::shared_ptr<MultiSearchQuery::QueryJob>& job) {
@@ -183,6 +184,117 @@ std::unordered_map<std::string, Set> GatherValueHits(const IAttributeValueMap& v
     return hits;
 }
 
+// The conditions of the active queries on one attribute, and what the merge makes of them. The loader and
+// the merge job share it with the query's routine, which may be abandoned while they run.
+struct AttributeMatch {
+    std::unordered_map<ElementIdentifier, JobList> uidSearches;
+    std::vector<
+        std::pair<std::shared_ptr<const SearchRegex>, std::pair<std::shared_ptr<QueryJob>, ElementSet>>>
+        regexSearches;
+    std::unordered_map<std::string, JobList, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> normalSearches;
+    JobList withoutValue;
+    std::shared_ptr<IAttributeSet> set;
+    bool failed = false;
+};
+
+// The conditions of the active queries on one attribute, sorted by how they are matched.
+std::shared_ptr<AttributeMatch> GatherConditions(const MultiSearchQuery& query,
+                                                 model::elements::ElementStorage* elementStorage,
+                                                 const std::string& attribute, const JobList& active) {
+    const auto shared = std::make_shared<AttributeMatch>();
+    auto& uidSearches = shared->uidSearches;
+    auto& regexSearches = shared->regexSearches;
+    auto& normalSearches = shared->normalSearches;
+    auto& withoutValue = shared->withoutValue;
+    for (const auto& job : active) {
+        for (const auto& condition : job->PendingConditions()) {
+            if (!core::Utf8::EqualsIgnoreCase(condition.first, attribute)) {
+                continue;
+            }
+            core::Guid guid;
+            ElementIdentifier element;
+            if (query.CanUseUidOptimization(condition, guid) && elementStorage != nullptr &&
+                elementStorage->TryGetElementStorageIdentifier(guid, element)) {
+                AddJobToList(uidSearches, element, job);
+            } else if (!condition.second) {
+                // A condition without "=" names no value: it matches nothing.
+                withoutValue.push_back(job);
+            } else if (!SearchRunParser::ContainsPatterns(*condition.second)) {
+                AddJobToList(normalSearches, *condition.second, job);
+            } else {
+                regexSearches.emplace_back(
+                    std::make_shared<const SearchRegex>(
+                        SearchRunParser::ConvertSearchKeyToValidRegex(*condition.second, true)),
+                    std::make_pair(job, ElementSet{}));
+            }
+        }
+    }
+    return shared;
+}
+
+// Merges into each query what its conditions on the attribute find: on a worker, with the set read.
+void MatchConditions(AttributeMatch& match, const std::string& attribute, bool append) {
+    auto& [uidSearches, regexSearches, normalSearches, withoutValue, set, mergeFailed] = match;
+    try {
+        for (const auto& [element, jobs] : uidSearches) {
+            for (const auto& job : jobs) {
+                ElementSet one;
+                one.Insert(element);
+                job->MergeTemporaryResult(one, append);
+            }
+        }
+        for (const auto& job : withoutValue) {
+            job->MergeTemporaryResult({}, append);
+        }
+        if (!set) {
+            return;
+        }
+        if (!regexSearches.empty()) {
+            set->AttributeValueIds().ForEach([&](const AttributeValue& value, const ElementList& elements) {
+                if (!value) {
+                    return;
+                }
+                for (auto& [regex, gathered] : regexSearches) {
+                    if (regex->IsMatch(*value)) {
+                        gathered.second.Insert(elements.begin(), elements.end());
+                    }
+                }
+            });
+        }
+        std::vector<std::string> texts;
+        for (const auto& [text, jobs] : normalSearches) {
+            texts.push_back(text);
+        }
+        const auto normalHits = GatherValueHits<ElementSet>(set->AttributeValueIds(), texts);
+        for (auto& [regex, gathered] : regexSearches) {
+            gathered.first->MergeTemporaryResult(gathered.second, append);
+        }
+        for (const auto& [value, jobs] : normalSearches) {
+            const auto hits = normalHits.find(value);
+            for (const auto& job : jobs) {
+                job->MergeTemporaryResult(hits != normalHits.end() ? hits->second : ElementSet{}, append);
+            }
+        }
+    } catch (const std::exception& error) {
+        core::Logger().LogError("Query attribute " + attribute + " could not be matched: " + error.what());
+        mergeFailed = true;
+    }
+}
+
+// An attribute that could not be read never widens a query: its conditions match nothing.
+void FailConditions(const AttributeMatch& match, const std::string& attribute, bool append) {
+    core::Logger().LogWarning("Query attribute " + attribute +
+                              " could not be read; its conditions match nothing");
+    for (const auto& [regex, gathered] : match.regexSearches) {
+        gathered.first->FailCondition(append);
+    }
+    for (const auto& [value, jobs] : match.normalSearches) {
+        for (const auto& job : jobs) {
+            job->FailCondition(append);
+        }
+    }
+}
+
 }  // namespace
 
 std::unordered_map<std::string, std::unordered_set<ElementIdentifier>> MultiSearchQuery::FindValueHits(
@@ -333,47 +445,9 @@ core::Routine MultiSearchQuery::Execute() {
                 }
             }
 
-            // The conditions of the active queries on this attribute, and what the merge makes of them. The
-            // loader and the merge job share it with this routine, which may be abandoned while they run.
-            struct Merge {
-                std::unordered_map<ElementIdentifier, JobList> uidSearches;
-                std::vector<std::pair<std::shared_ptr<const SearchRegex>,
-                                      std::pair<std::shared_ptr<QueryJob>, ElementSet>>>
-                    regexSearches;
-                std::unordered_map<std::string, JobList, shared::IgnoreCaseHash, shared::IgnoreCaseEqual>
-                    normalSearches;
-                JobList withoutValue;
-                std::shared_ptr<IAttributeSet> set;
-                bool failed = false;
-            };
-            const auto shared = std::make_shared<Merge>();
-            auto& uidSearches = shared->uidSearches;
-            auto& regexSearches = shared->regexSearches;
-            auto& normalSearches = shared->normalSearches;
-            auto& withoutValue = shared->withoutValue;
-            for (const auto& job : active) {
-                for (const auto& condition : job->PendingConditions()) {
-                    if (!core::Utf8::EqualsIgnoreCase(condition.first, attribute)) {
-                        continue;
-                    }
-                    core::Guid guid;
-                    ElementIdentifier element;
-                    if (CanUseUidOptimization(condition, guid) && _elementStorage != nullptr &&
-                        _elementStorage->TryGetElementStorageIdentifier(guid, element)) {
-                        AddJobToList(uidSearches, element, job);
-                    } else if (!condition.second) {
-                        // A condition without "=" names no value: it matches nothing.
-                        withoutValue.push_back(job);
-                    } else if (!SearchRunParser::ContainsPatterns(*condition.second)) {
-                        AddJobToList(normalSearches, *condition.second, job);
-                    } else {
-                        regexSearches.emplace_back(
-                            std::make_shared<const SearchRegex>(
-                                SearchRunParser::ConvertSearchKeyToValidRegex(*condition.second, true)),
-                            std::make_pair(job, ElementSet{}));
-                    }
-                }
-            }
+            const auto shared = GatherConditions(*this, _elementStorage, attribute, active);
+            const auto& regexSearches = shared->regexSearches;
+            const auto& normalSearches = shared->normalSearches;
 
             bool loadFailed = false;
             if (!regexSearches.empty() || !normalSearches.empty()) {
@@ -405,73 +479,15 @@ core::Routine MultiSearchQuery::Execute() {
             }
 
             const bool append = _append;
-            auto merge = std::make_shared<core::VoidAsyncJob>([shared, attribute, append] {
-                auto& [uidSearches, regexSearches, normalSearches, withoutValue, set, mergeFailed] = *shared;
-                try {
-                    for (const auto& [element, jobs] : uidSearches) {
-                        for (const auto& job : jobs) {
-                            ElementSet one;
-                            one.Insert(element);
-                            job->MergeTemporaryResult(one, append);
-                        }
-                    }
-                    for (const auto& job : withoutValue) {
-                        job->MergeTemporaryResult({}, append);
-                    }
-                    if (!set) {
-                        return;
-                    }
-                    if (!regexSearches.empty()) {
-                        set->AttributeValueIds().ForEach(
-                            [&](const AttributeValue& value, const ElementList& elements) {
-                                if (!value) {
-                                    return;
-                                }
-                                for (auto& [regex, gathered] : regexSearches) {
-                                    if (regex->IsMatch(*value)) {
-                                        gathered.second.Insert(elements.begin(), elements.end());
-                                    }
-                                }
-                            });
-                    }
-                    std::vector<std::string> texts;
-                    for (const auto& [text, jobs] : normalSearches) {
-                        texts.push_back(text);
-                    }
-                    const auto normalHits = GatherValueHits<ElementSet>(set->AttributeValueIds(), texts);
-                    for (auto& [regex, gathered] : regexSearches) {
-                        gathered.first->MergeTemporaryResult(gathered.second, append);
-                    }
-                    for (const auto& [value, jobs] : normalSearches) {
-                        const auto hits = normalHits.find(value);
-                        for (const auto& job : jobs) {
-                            job->MergeTemporaryResult(hits != normalHits.end() ? hits->second : ElementSet{},
-                                                      append);
-                        }
-                    }
-                } catch (const std::exception& error) {
-                    core::Logger().LogError("Query attribute " + attribute +
-                                            " could not be matched: " + error.what());
-                    mergeFailed = true;
-                }
-            });
+            auto merge = std::make_shared<core::VoidAsyncJob>(
+                [shared, attribute, append] { MatchConditions(*shared, attribute, append); });
             merge->Start();
             while (!merge->IsDone()) {
                 co_yield nullptr;
             }
 
-            // An attribute that could not be read never widens a query: its conditions match nothing.
             if (loadFailed || shared->failed) {
-                core::Logger().LogWarning("Query attribute " + attribute +
-                                          " could not be read; its conditions match nothing");
-                for (auto& [regex, gathered] : regexSearches) {
-                    gathered.first->FailCondition(append);
-                }
-                for (const auto& [value, jobs] : normalSearches) {
-                    for (const auto& job : jobs) {
-                        job->FailCondition(append);
-                    }
-                }
+                FailConditions(*shared, attribute, append);
             }
             for (const auto& job : active) {
                 job->RemoveConditionByAttribute(attribute);

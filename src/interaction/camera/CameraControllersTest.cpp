@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "core/services/InstanceLocator.h"
@@ -160,6 +161,20 @@ TEST_F(CameraControllersTest, SetupCameraPutsTheHomeViewAtMost1000BeyondTheMaxim
     Main().SetupCamera(Bounds({5, 6, 7}, Vector3::zero));
     EXPECT_TRUE(Main().Position() == Vector3(5, 6, 7));
     EXPECT_TRUE(Main().Target() == Vector3(5, 6, 7));
+}
+
+// A flat site's corner lies almost level with its centre: the home view is raised to look down at the
+// least elevation, at the same distance and from the same compass direction.
+TEST_F(CameraControllersTest, AFlatSitesHomeViewLooksDownAtTheLeastElevation) {
+    const Bounds flat({0, 0, 0}, {2000, 20, 1000});
+    Main().SetupCamera(flat);
+    const Vector3 out = Main().Position() - flat.center;
+    const float reach = Vector3::Distance(flat.max(), flat.center);
+    EXPECT_NEAR(out.magnitude(), reach + 1000.0F, 0.5F);
+    EXPECT_NEAR(std::asin(out.y / out.magnitude()) * 180.0F / std::numbers::pi_v<float>,
+                MainCameraController::MinimumHomeElevation, 0.05F);
+    EXPECT_NEAR(std::atan2(out.z, out.x), std::atan2(500.0F, 1000.0F), 1e-3F) << "the corner's side";
+    EXPECT_NEAR(Vector3::Angle(Main().Forward(), -out), 0.0F, 0.1F);
 }
 
 TEST_F(CameraControllersTest, WheelZoomStepsGrowWithTheDistanceToTheSurface) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
@@ -340,11 +341,27 @@ void MainCameraController::SetupCamera(const Bounds& box) {
     SetInitialTargetForAllControllers(box);
 }
 
-void MainCameraController::SetInitialTargetForAllControllers(const Bounds& box) {
+Vector3 MainCameraController::HomePosition(const Bounds& box) {
     const Vector3 c = box.center;
     const Vector3 m = box.max();
-    const float d = std::min(Vector3::Distance(m, c), 1000.0F);
-    const Vector3 position = std::abs(d) > 1e-5F ? m - (c - m).normalized() * d : m;
+    const float reach = Vector3::Distance(m, c);
+    const float d = std::min(reach, 1000.0F);
+    if (std::abs(d) <= 1e-5F) {
+        return m;
+    }
+    Vector3 direction = (m - c).normalized();
+    const float minimumSine = std::sin(MinimumHomeElevation * std::numbers::pi_v<float> / 180.0F);
+    const Vector3 level{direction.x, 0.0F, direction.z};
+    if (direction.y < minimumSine && level.sqrMagnitude() > 0.0F) {
+        const float minimumCosine = std::sqrt(1.0F - minimumSine * minimumSine);
+        direction = level.normalized() * minimumCosine + Vector3::up * minimumSine;
+    }
+    return c + direction * (reach + d);
+}
+
+void MainCameraController::SetInitialTargetForAllControllers(const Bounds& box) {
+    const Vector3 c = box.center;
+    const Vector3 position = HomePosition(box);
     core::Logger().Log(core::Format("Setting camera position to {0} and target position to {1}",
                                     position.ToString(), c.ToString()));
     _initialPosition = position;

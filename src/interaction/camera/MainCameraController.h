@@ -94,6 +94,12 @@ public:
     // line from its centre (d its half diagonal, at most 1000), looking at the centre; then the view
     // goes there.
     void SetupCamera(const math::types::Bounds& box) override;
+    // The home position of a model's box: d = min(distance from the centre to the maximum corner, 1000)
+    // beyond the corner, on the line from the centre through it; a line flatter than
+    // `MinimumHomeElevation` degrees is raised to it (same distance, same compass direction), so that a
+    // wide, flat site is seen from above at an angle rather than edge-on. A box of no size gives its corner.
+    static Vector3 HomePosition(const math::types::Bounds& box);
+    static constexpr float MinimumHomeElevation = 30.0F;
     void SetInitialTargetForAllControllers(const math::types::Bounds& box);
     void ResetView() override;
     core::Event<>& OnCameraChanged() override { return _onCameraChanged; }

@@ -1,6 +1,7 @@
 #include "model/files/MeshNodeUnzipAsyncJob.h"
 
 #include "base/Errors.h"
+#include "model/files/NodeFileErrors.h"
 #include "model/files/OctreeNodeDeserializer.h"
 #include "model/io/LZ4Stream.h"
 
@@ -22,13 +23,7 @@ MeshNodeUnzipAsyncJob::MeshNodeUnzipAsyncJob(
 }
 
 void MeshNodeUnzipAsyncJob::Work() {
-    try {
-        Decode();
-    } catch (const base::FormatError& error) {
-        throw base::FormatError("The node file " + FileName + " is damaged: " + error.what());
-    } catch (const base::IOError& error) {
-        throw base::FormatError("The node file " + FileName + " is damaged: " + error.what());
-    }
+    DecodeNodeFile(FileName, [this] { Decode(); });
 }
 
 void MeshNodeUnzipAsyncJob::Decode() {

@@ -8,6 +8,7 @@
 #include "math/conversions/CoordinateConversions.h"
 #include "math/shapes/ShapeDefinition.h"
 #include "math/types/Quaternion.h"
+#include "model/files/NodeFileErrors.h"
 #include "model/files/ZipUtils.h"
 #include "model/schema/MeshSerializer.h"
 #include "model/schema/ProceduralCollection.h"
@@ -68,13 +69,7 @@ ProceduralNodeUnzipAsyncJob::ProceduralNodeUnzipAsyncJob(
 }
 
 void ProceduralNodeUnzipAsyncJob::Work() {
-    try {
-        Decode();
-    } catch (const base::FormatError& error) {
-        throw base::FormatError("The node file " + FileName + " is damaged: " + error.what());
-    } catch (const base::IOError& error) {
-        throw base::FormatError("The node file " + FileName + " is damaged: " + error.what());
-    }
+    DecodeNodeFile(FileName, [this] { Decode(); });
 }
 
 void ProceduralNodeUnzipAsyncJob::Decode() {

@@ -21,6 +21,7 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
+#include "core/text/Format.h"
 #include "interaction/input/UiIds.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
@@ -485,11 +486,11 @@ void PdfExportFlow::OpenPdf(const std::string& pdfFileName) {
     if (PdfExportConfigurationDialog::PdfOpener()(pdfFileName)) {
         return;
     }
-    core::Logger().LogWarning("The PDF " + pdfFileName + " could not be opened: no program to show it");
+    // The file is written and whole: only showing it failed, which is no PDF error.
+    core::Logger().LogWarning("The PDF " + pdfFileName + " was saved but not opened: no program to show it");
     if (auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>()) {
-        boxes->Show(shell::Localize("ControllerScripts/SorviPid/SorviPidToPdfExecuter/TXT_CantCreatePDF"),
-                    shell::Localize("ControllerScripts/SorviPid/SorviPidToPdfExecuter/TXT_PDFError"),
-                    shell::MessageBoxButtonLayout::OK);
+        boxes->Show(core::Format(shell::Localize("App/PdfExport/TXT_SavedNotOpened"), pdfFileName),
+                    shell::Localize("App/PdfExport/TXT_Information"), shell::MessageBoxButtonLayout::OK);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,18 @@ protected:
         return browser;
     }
 
+    // Opens the export dialog, presses its OK and types the file's name into the file chooser.
+    void ExportTheCurrentSheetAs(const char* name) {
+        PdfExportConfigurationDialog* dialog = OpenDialog();
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+        shell::FileBrowser* browser = Browser();
+        ASSERT_NE(browser, nullptr);
+        browser->FilenameInput->clear();
+        QTest::keyClicks(browser->FilenameInput, name);
+        QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+    }
+
     std::string Run(const std::string& command) {
         int status = 0;
         const std::string output = testing::RunCommand(command, status);
@@ -163,6 +176,34 @@ TEST_F(PdfExportUiTest, OneSheetGoesIntoTheChosenFileWhichIsThenOpened) {
     EXPECT_NE(info.find(" 1\n"), std::string::npos) << info;
     const std::string text = Run("pdftotext '" + pdf.string() + "' -");
     EXPECT_NE(text.find("PID-100 Columns and vessels"), std::string::npos) << text;
+    // The sheet's embedded picture (the plant's logo, two pixels wide) is an image of the page.
+    const std::string images = Run("pdfimages -list '" + pdf.string() + "'");
+    std::istringstream lines(images);
+    bool logo = false;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string page, number, type, width, height;
+        fields >> page >> number >> type >> width >> height;
+        logo = logo || (type == "image" && width == "2" && height == "1");
+    }
+    EXPECT_TRUE(logo) << images;
+}
+
+// Without a program to show PDF files the export still succeeded: the user is told where the file is, not
+// that it could not be made.
+TEST_F(PdfExportUiTest, AWrittenPdfThatNoProgramShowsIsReportedAsSaved) {
+    PdfExportConfigurationDialog::PdfOpener() = [](const std::string&) { return false; };
+    ASSERT_NO_FATAL_FAILURE(ExportTheCurrentSheetAs("unviewed"));
+    const fs::path pdf = _out / "unviewed.pdf";
+    QLabel* message = run.WaitForVisible<QLabel>("Message");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text().toStdString(),
+              "The PDF was saved as " + pdf.string() +
+                  ". No program to show PDF files was found, so it was not opened.");
+    auto* title = message->parentWidget()->findChild<QLabel*>("Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text().toStdString(), "Information");
+    EXPECT_NE(Run("pdfinfo '" + pdf.string() + "'").find("Pages:"), std::string::npos);
 }
 
 TEST_F(PdfExportUiTest, SeveralSheetsGoIntoAFolderAndTheReportCountsTheWrittenFiles) {
@@ -265,14 +306,7 @@ TEST_F(PdfExportUiTest, ColourKeysPlacedOnTheSheetAreInItsPdf) {
     ASSERT_EQ(view->ElementContainer->AllKeyItems().size(), 1U);
     EXPECT_EQ(view->ElementContainer->AllKeyItems().front()->TextField->text(), "Steam line");
 
-    PdfExportConfigurationDialog* dialog = OpenDialog();
-    ASSERT_NE(dialog, nullptr);
-    QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
-    shell::FileBrowser* browser = Browser();
-    ASSERT_NE(browser, nullptr);
-    browser->FilenameInput->clear();
-    QTest::keyClicks(browser->FilenameInput, "keys");
-    QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(ExportTheCurrentSheetAs("keys"));
     ASSERT_TRUE(run.RunUntil([&] { return !opened.empty(); }));
     const std::string text = Run("pdftotext '" + (_out / "keys.pdf").string() + "' -");
     EXPECT_NE(text.find("Steam line"), std::string::npos) << text;
@@ -308,14 +342,7 @@ TEST_F(PdfExportUiTest, ACommentOnASheetElementIsRealTextOnTheSheetsPdf) {
     EXPECT_EQ(comments[0]->TextContent(), "Replace-V12");
     EXPECT_FALSE(comments[0]->LeaderLineVertices().empty()) << "the text stands off the element";
 
-    PdfExportConfigurationDialog* dialog = OpenDialog();
-    ASSERT_NE(dialog, nullptr);
-    QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
-    shell::FileBrowser* browser = Browser();
-    ASSERT_NE(browser, nullptr);
-    browser->FilenameInput->clear();
-    QTest::keyClicks(browser->FilenameInput, "commented");
-    QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(ExportTheCurrentSheetAs("commented"));
     ASSERT_TRUE(run.RunUntil([&] { return !opened.empty(); }));
     const std::string text = Run("pdftotext '" + (_out / "commented.pdf").string() + "' -");
     EXPECT_NE(text.find("Replace-V12"), std::string::npos) << text;

@@ -298,7 +298,8 @@ engine::RectTransform* SorviPidUiElementFactory::CreateImage(const Lintava::Embe
     picture->setSizeDelta({w, h});
     // The picture takes its own pixel size from its bytes; a sheet's claimed frame allocates nothing.
     auto texture = std::make_shared<engine::Texture2D>(1, 1, false);
-    if (!image.Image.empty() && texture->LoadImage(image.Image, true, MaxSheetImageLimits)) {
+    // It stays readable: the PDF export paints the picture from its pixels.
+    if (!image.Image.empty() && texture->LoadImage(image.Image, false, MaxSheetImageLimits)) {
         picture->sceneObject().AddComponent<engine::RawImage>()->setTexture(std::move(texture));
     } else if (!image.Image.empty()) {
         core::Logger().LogWarning("An image of the sheet " +

@@ -66,10 +66,11 @@ Json OptionalText(const std::optional<std::string>& text) {
     return text ? Json(*text) : Json(nullptr);
 }
 
-Json TableJson(const HeaderTable& table) {
+// Header values and extra parameters carry keys and tokens: the log form names them only.
+Json TableJson(const HeaderTable& table, bool withValues) {
     Json out = Json::object();
     for (const auto& [key, value] : table) {
-        out[key] = value;
+        out[key] = withValues ? value : std::string("***");
     }
     return out;
 }
@@ -126,7 +127,7 @@ AuthenticationConfigurationModel AuthenticationConfigurationModel::FromJson(cons
     return model;
 }
 
-Json AuthenticationConfigurationModel::ToJson(bool withClientSecret) const {
+Json AuthenticationConfigurationModel::ToJson(bool withSecrets) const {
     Json out = Json::object();
     out["AuthenticationDomain"] = OptionalText(AuthenticationDomain);
     if (Basic) {
@@ -138,15 +139,15 @@ Json AuthenticationConfigurationModel::ToJson(bool withClientSecret) const {
         Json o = Json::object();
         o["Authority"] = OptionalText(Oidc->Authority);
         o["ClientId"] = OptionalText(Oidc->ClientId);
-        if (withClientSecret) {
+        if (withSecrets) {
             o["ClientSecret"] = OptionalText(Oidc->ClientSecret);
         }
         o["Scope"] = OptionalText(Oidc->Scope);
         o["RedirectUri"] = OptionalText(Oidc->RedirectUri);
         o["PostLogoutRedirectUri"] = OptionalText(Oidc->PostLogoutRedirectUri);
-        o["FrontChannelExtraParameters"] = TableJson(Oidc->FrontChannelExtraParameters);
-        o["BackChannelExtraParameters"] = TableJson(Oidc->BackChannelExtraParameters);
-        o["AuthorizationHeaders"] = TableJson(Oidc->AuthorizationHeaders);
+        o["FrontChannelExtraParameters"] = TableJson(Oidc->FrontChannelExtraParameters, withSecrets);
+        o["BackChannelExtraParameters"] = TableJson(Oidc->BackChannelExtraParameters, withSecrets);
+        o["AuthorizationHeaders"] = TableJson(Oidc->AuthorizationHeaders, withSecrets);
         o["EnableLog"] = Oidc->EnableLog;
         for (const auto& [name, text] : Oidc->ClientOptions) {
             o[name] = Json::parse(text);
@@ -158,8 +159,8 @@ Json AuthenticationConfigurationModel::ToJson(bool withClientSecret) const {
     return out;
 }
 
-std::string AuthenticationConfigurationModel::ToJsonText(bool withClientSecret) const {
-    return ToJson(withClientSecret).dump();
+std::string AuthenticationConfigurationModel::ToJsonText(bool withSecrets) const {
+    return ToJson(withSecrets).dump();
 }
 
 }  // namespace qzr::platform

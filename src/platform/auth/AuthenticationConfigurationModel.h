@@ -43,9 +43,10 @@ struct AuthenticationConfigurationModel {
     // Raises base::FormatError for text that is no JSON object.
     static AuthenticationConfigurationModel Parse(std::string_view json);
     static AuthenticationConfigurationModel FromJson(const core::OrderedJson& json);
-    // Absent values are written as null. Without `withClientSecret` the secret is left out (for logs).
-    core::OrderedJson ToJson(bool withClientSecret = true) const;
-    std::string ToJsonText(bool withClientSecret = true) const;
+    // Absent values are written as null. Without `withSecrets` (the form for logs) the client secret is
+    // left out and the values of the authorization headers and extra parameters show as "***".
+    core::OrderedJson ToJson(bool withSecrets = true) const;
+    std::string ToJsonText(bool withSecrets = true) const;
 };
 
 }  // namespace qzr::platform

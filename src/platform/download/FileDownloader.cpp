@@ -10,6 +10,7 @@
 #include "platform/access/CacheNotFoundHttpRequestHandler.h"
 #include "platform/access/CanceledAuthenticationHttpRequestHandler.h"
 #include "platform/access/ILinkUrlProvider.h"
+#include "platform/access/IStatusBar.h"
 #include "platform/access/RequestHandlerFactory.h"
 #include "platform/auth/UrlScope.h"
 #include "platform/cache/CacheFileMapper.h"
@@ -19,6 +20,13 @@
 namespace qzr::platform {
 
 namespace {
+
+// The text of a term in the user's language; the English text while no localisation is registered.
+std::string Localized(std::string_view key, const char* english) {
+    const auto* localizer = core::InstanceLocator::Resolve<ITermLocalizer>();
+    std::string text = localizer != nullptr ? localizer->Localize(key) : std::string();
+    return text.empty() || text == key ? std::string(english) : text;
+}
 
 std::optional<shared::Uri> MakeUri(const std::string& url) {
     try {
@@ -122,7 +130,9 @@ void FileDownloader::InternalInit(std::shared_ptr<RequestPath> path) {
         manager->ResetDomain(*_authenticationDomain);
         _authEntry = manager->InitEntry(*_authenticationDomain);
         if (_messageCallback) {
-            _messageCallback("Waiting for authentication...", false);
+            _messageCallback(
+                Localized("Platform/Download/TXT_WaitingForAuthentication", "Waiting for authentication..."),
+                false);
         }
         // A domain without an authentication configuration says so in words rather than as a bare "null".
         _authEntry->Log(_authEntry->AuthConfig()

@@ -125,6 +125,37 @@ TEST_F(FileDownloaderTest, OfflineCopyAnswersModelFilesItLacksWithoutTheNetwork)
     EXPECT_EQ(env.Transport->Transfers.size(), 1u);
 }
 
+// The login writes the domain's configuration to the log: which headers and parameters it has, never
+// their values or the client secret.
+TEST_F(FileDownloaderTest, TheLoginsLogNamesTheConfigurationsHeadersButHoldsNoSecret) {
+    class ConfiguredRegistry : public AuthenticationDomainRegistry {
+    public:
+        std::shared_ptr<AuthenticationDomain> InitEntry(std::string_view domain) override {
+            auto entry = AuthenticationDomainRegistry::InitEntry(domain);
+            entry->SetAuthConfig(AuthenticationConfigurationModel::Parse(
+                R"({"Oidc":{"Authority":"https://id.example","ClientId":"viewer","ClientSecret":"s3cret",)"
+                R"("AuthorizationHeaders":{"X-Api-Key":"key-123"},)"
+                R"("BackChannelExtraParameters":{"audience":"tok-456"},)"
+                R"("FrontChannelExtraParameters":{"prompt":"tok-789"}}})"));
+            return entry;
+        }
+    } configured;
+    testing::ScopedLogCapture log;
+    auto login = std::make_shared<FileDownloader>(nullptr, nullptr, &configured);
+    login->LoginDomain("https://plant.example/p", "https://plant.example/p/Data/projectInfo.bytes",
+                       [](const std::string&, bool) {});
+    const std::vector<std::string> lines = log->Texts(core::LogLevel::Info);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string& line = lines.front();
+    EXPECT_NE(line.find("Trying to login"), std::string::npos) << line;
+    for (const char* named : {"https://id.example", "viewer", "X-Api-Key", "audience", "prompt"}) {
+        EXPECT_NE(line.find(named), std::string::npos) << named << " missing in " << line;
+    }
+    for (const char* secret : {"s3cret", "key-123", "tok-456", "tok-789"}) {
+        EXPECT_EQ(line.find(secret), std::string::npos) << secret << " logged in " << line;
+    }
+}
+
 TEST_F(FileDownloaderTest, LoginAsksForCredentialsUntilTheServerTakesThem) {
     auto dialog = std::make_shared<ScriptedDialog>();
     registry.SetDialogFactory([&](const auto&) { return dialog; });

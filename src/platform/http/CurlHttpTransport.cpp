@@ -69,6 +69,23 @@ std::optional<Origin> OriginOf(const std::string& url) {
     return origin;
 }
 
+// The address without a user name and password; empty when it is no address.
+std::string WithoutUserInfo(const char* url) {
+    CURLU* parsed = curl_url();
+    std::string out;
+    if (parsed != nullptr && curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK) {
+        curl_url_set(parsed, CURLUPART_USER, nullptr, 0);
+        curl_url_set(parsed, CURLUPART_PASSWORD, nullptr, 0);
+        char* text = nullptr;
+        if (curl_url_get(parsed, CURLUPART_URL, &text, 0) == CURLUE_OK && text != nullptr) {
+            out = text;
+            curl_free(text);
+        }
+    }
+    curl_url_cleanup(parsed);
+    return out;
+}
+
 // Headers that only the request's own origin may see, whatever the caller marked.
 bool IsAlwaysOriginBound(std::string_view name) {
     return base::Ascii::EqualsIgnoreCase(name, "Authorization") ||
@@ -282,6 +299,11 @@ private:
             value.erase(0, value.find_first_not_of(" \t") == std::string::npos
                                ? value.size()
                                : value.find_first_not_of(" \t"));
+            if (t._response.StatusCode == 401 &&
+                base::Ascii::EqualsIgnoreCase(line.substr(0, colon), "WWW-Authenticate") &&
+                base::Ascii::Lower(value).rfind("basic", 0) == 0) {
+                t._challenged = true;
+            }
             t._response.Headers.emplace_back(line.substr(0, colon), std::move(value));
         } else if (line.empty() && t._request.FollowRedirects && IsRedirectStatus(t._response.StatusCode) &&
                    t.HasLocation()) {
@@ -300,8 +322,12 @@ private:
         if (_request.UserName) {
             curl_easy_setopt(_easy, CURLOPT_USERNAME, _request.UserName->c_str());
             curl_easy_setopt(_easy, CURLOPT_PASSWORD, _request.Password ? _request.Password->c_str() : "");
-            // Basic only, and only once the server has challenged: the first attempt goes without.
-            curl_easy_setopt(_easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_ONLY);
+            // Basic only, and only once the server has challenged: the first attempt goes without. Once the
+            // origin has challenged on this request, the hops of its redirects within the origin carry them
+            // at once (libcurl, which keeps the handle's earlier answer, would take a new challenge on
+            // them for a refused login).
+            curl_easy_setopt(_easy, CURLOPT_HTTPAUTH,
+                             _challenged ? CURLAUTH_BASIC : CURLAUTH_BASIC | CURLAUTH_ONLY);
         } else {
             curl_easy_setopt(_easy, CURLOPT_USERNAME, nullptr);
             curl_easy_setopt(_easy, CURLOPT_PASSWORD, nullptr);
@@ -350,7 +376,9 @@ private:
     bool PrepareRedirect() {
         char* location = nullptr;
         curl_easy_getinfo(_easy, CURLINFO_REDIRECT_URL, &location);
-        const std::string target = location ? std::string(location) : std::string();
+        // After a login libcurl writes the user name and password into the address it resolves the
+        // location against: they never go into the next hop's address (nor into the reported one).
+        const std::string target = location ? WithoutUserInfo(location) : std::string();
         char* current = nullptr;
         curl_easy_getinfo(_easy, CURLINFO_EFFECTIVE_URL, &current);
         _effectiveUrl = current ? std::string(current) : _request.Url;
@@ -368,6 +396,8 @@ private:
         }
         if (!_origin || *to != *_origin) {
             LeaveOrigin();
+        } else {
+            ConfigureCredentials();
         }
         const long status = _response.StatusCode;
         // As browsers do: 303 asks for a GET, and a POST answered with 301 or 302 becomes one; 307 and 308
@@ -432,6 +462,8 @@ private:
     std::string _currentUrl;
     long _redirects = 0;
     bool _redirecting = false;
+    // The origin asked for basic credentials on this request (a 401 with a basic challenge).
+    bool _challenged = false;
     std::size_t _chunkSize;
     CURL* _easy = nullptr;
     curl_slist* _headerList = nullptr;

@@ -378,5 +378,49 @@ TEST_F(CurlHttpTransportRedirectPeerTest, ARequestThatMayNotBeRedirectedEndsWith
     EXPECT_TRUE(farHost.Requests().empty());
 }
 
+// A server that asks for basic credentials on every path and, once given them, sends the request from
+// its first path on to another of its own: the credentials go along to the second path, within the origin.
+TEST(CurlHttpTransportChallengePeerTest, CredentialsFollowARedirectWithinTheirOrigin) {
+    testing::LoopbackHttpServer server([](const testing::RecordedRequest& request) -> testing::FakeResponse {
+        if (!request.Header("Authorization")) {
+            return {401, "", "text/plain", {{"WWW-Authenticate", "Basic realm=\"plant\""}}};
+        }
+        if (request.Path == "/first") {
+            return {302, "", "text/plain", {{"Location", "/second/landing"}}};
+        }
+        return {200, "let in", "text/plain", {}};
+    });
+    CurlHttpTransport transport;
+    HttpRequest request;
+    request.Url = server.BaseUrl() + "/first";
+    request.UserName = "ann";
+    request.Password = "pw";
+    std::string body;
+    auto transfer = transport.Send(request, [&body](IHttpTransfer& t) {
+        for (const auto& fragment : t.TakeFragments()) {
+            body.append(fragment.begin(), fragment.end());
+        }
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!transfer->IsFinished() && std::chrono::steady_clock::now() < end) {
+        transport.Wait(std::chrono::milliseconds(50));
+        transport.Poll();
+    }
+    std::vector<std::string> paths;
+    for (const auto& arrived : server.Requests()) {
+        paths.push_back(arrived.Path + (arrived.Header("Authorization") ? " with credentials" : ""));
+    }
+    ASSERT_EQ(transfer->State(), HttpRequestState::Finished)
+        << transfer->Failure().value_or("") << " " << ::testing::PrintToString(paths);
+    ASSERT_NE(transfer->Response(), nullptr);
+    EXPECT_EQ(transfer->Response()->StatusCode, 200);
+    EXPECT_EQ(body, "let in");
+    EXPECT_EQ(transfer->EffectiveUrl(), server.BaseUrl() + "/second/landing");
+    // The first attempt goes without, as a challenge is awaited; once the origin has asked, the next hop
+    // within it carries them at once. The reported address holds no credentials.
+    EXPECT_EQ(paths, (std::vector<std::string>{"/first", "/first with credentials",
+                                               "/second/landing with credentials"}));
+}
+
 }  // namespace
 }  // namespace qzr::platform

@@ -80,6 +80,10 @@ std::optional<std::string> InstallLocalization(platform::StoredSettings* setting
         try {
             TranslationManager::SetLanguage(*language);
             TranslationManager::SetIsLanguageSetByUser(true);
+            // Remembered for later runs also when it is the language shown already (the desktop's).
+            if (table.RememberLanguage) {
+                table.RememberLanguage(TranslationManager::CurrentLanguage());
+            }
         } catch (const base::ArgumentError& error) {
             problem = error.what();
         }

@@ -116,7 +116,7 @@ void CloseMessageManager::PlatformQuit() {
     }
 }
 
-bool CloseMessageManager::HandleWantsToQuit() {
+bool CloseMessageManager::HandleWantsToQuit(bool toStartScreen) {
     if (core::Globals::IsEmbeddedWindow || _forceQuit) {
         return true;
     }
@@ -126,7 +126,7 @@ bool CloseMessageManager::HandleWantsToQuit() {
         core::ExecutionController::Instance()->IsRunning(_executor)) {
         return false;
     }
-    _executor = core::ExecutionController::StartRoutine(Run(lifetimeToken()));
+    _executor = core::ExecutionController::StartRoutine(Run(lifetimeToken(), toStartScreen));
     return false;
 }
 
@@ -149,7 +149,7 @@ void CloseMessageManager::ForceCloseApplication() {
     }());
 }
 
-core::Routine CloseMessageManager::Run(core::OwnerToken owner) {
+core::Routine CloseMessageManager::Run(core::OwnerToken owner, bool toStartScreen) {
     struct Clear {
         CloseMessageManager* self;
         core::OwnerToken owner;
@@ -176,11 +176,13 @@ core::Routine CloseMessageManager::Run(core::OwnerToken owner) {
         MessageBoxManager local;
         MessageBoxManager* boxes = core::InstanceLocator::Resolve<MessageBoxManager>();
         using Texts = ScriptLocalization::UIScripts_MessageBox_CloseMessageManager;
+        const TermAccessor message = toStartScreen ? &Texts::TXT_CloseModelMessage : &Texts::TXT_CloseMessage;
+        const TermAccessor title = toStartScreen ? &Texts::TXT_CloseModelTitle : &Texts::TXT_CloseTitle;
         (boxes ? boxes : &local)
             ->Show(
-                Texts::TXT_CloseMessage(), Texts::TXT_CloseTitle(), MessageBoxButtonLayout::YesNo,
+                message(), title(), MessageBoxButtonLayout::YesNo,
                 [answer](ButtonType button) { *answer = button; }, ButtonType::No, ButtonType::No)
-            ->BindTexts(&Texts::TXT_CloseMessage, &Texts::TXT_CloseTitle);
+            ->BindTexts(message, title);
         while (!answer->has_value()) {
             co_yield nullptr;
         }

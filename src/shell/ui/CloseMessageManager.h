@@ -41,8 +41,9 @@ public:
     static void ForceCloseApplication();
 
     // The window's quit request: true lets it quit now. Otherwise the question decides, and the program
-    // quits later through the platform's quit.
-    bool HandleWantsToQuit();
+    // quits later through the platform's quit. With `toStartScreen` the window closes only to show the
+    // start screen again, and the question asks whether to close the model rather than to quit.
+    bool HandleWantsToQuit(bool toStartScreen = false);
 
     // How the program asks the platform to quit (QCoreApplication::quit unless set).
     static void SetPlatformQuit(std::function<void()> quit);
@@ -53,7 +54,7 @@ public:
     static void Reset();
 
 private:
-    core::Routine Run(core::OwnerToken owner);
+    core::Routine Run(core::OwnerToken owner, bool toStartScreen);
     void PerformApplicationQuit();
     static core::Routine QuitRoutine();
     static void PlatformQuit();

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QGridLayout>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -34,6 +35,41 @@ void DialogBackground::mousePressEvent(QMouseEvent* event) {
     }
 }
 
+void DialogBackground::SetPanel(QWidget* panel) {
+    _panel = panel;
+    _wantedKnown = false;
+}
+
+void DialogBackground::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FitPanel();
+}
+
+void DialogBackground::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FitPanel();
+}
+
+void DialogBackground::FitPanel() {
+    if (_panel == nullptr) {
+        return;
+    }
+    // The dialog sets its limits once it is made, before it is first shown or laid out.
+    if (!_wantedKnown) {
+        _wantedMinimum = _panel->minimumSize();
+        _wantedMaximum = _panel->maximumSize();
+        _wantedKnown = true;
+    }
+    QSize room = size();
+    if (const QLayout* grid = layout()) {
+        const QMargins margins = grid->contentsMargins();
+        room -= QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    }
+    room = room.expandedTo(QSize(1, 1));
+    _panel->setMinimumSize(_wantedMinimum.boundedTo(room));
+    _panel->setMaximumSize(_wantedMaximum.boundedTo(room));
+}
+
 void DialogBackground::paintEvent(QPaintEvent*) {
     if (!Dimmed) {
         return;
@@ -53,6 +89,7 @@ DialogFrame MakeDialogFrame(const char* objectName) {
     panel->setMinimumWidth(320);
     panel->setMaximumWidth(640);
     grid->addWidget(panel, 0, 0, Qt::AlignCenter);
+    background->SetPanel(panel);
     auto* layout = new QVBoxLayout(panel);
     return {background, panel, layout};
 }

@@ -20,9 +20,24 @@ public:
     // Off: a fully transparent layer that only catches presses.
     bool Dimmed = true;
 
+    // The panel in the middle: it keeps the minimum size its dialog gave it while the canvas is large
+    // enough, and shrinks to the canvas when the canvas is smaller (side panels open, a large interface
+    // scale), so that the whole dialog stays on the screen.
+    void SetPanel(QWidget* panel);
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FitPanel();
+
+    QWidget* _panel = nullptr;
+    QSize _wantedMinimum;
+    QSize _wantedMaximum;
+    bool _wantedKnown = false;
 };
 
 struct DialogFrame {

@@ -43,6 +43,7 @@
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/MenuLayout.h"
 #include "shell/ui/SketchPanel.h"
+#include "shell/ui/TermBinding.h"
 #include "shell/ui/ToggleVisibility.h"
 #include "shell/ui/ToolsDropdown.h"
 #include "shell/ui/TriStateToggle.h"
@@ -67,7 +68,19 @@ QString Caption(const QString& english) {
             name += c;
         }
     }
-    return QString::fromStdString(MenuText("Shell/MainMenu/TXT_" + name, english.toStdString()));
+    // Button texts take "&" for a mnemonic: the "&" of "P&ID" is shown as it is.
+    return QString::fromStdString(MenuText("Shell/MainMenu/TXT_" + name, english.toStdString()))
+        .replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// A tooltip's term and its English text, read again whenever the language changes.
+struct Tip {
+    std::string Term;
+    std::string Fallback;
+};
+
+Tip MenuTip(std::string_view term, std::string_view fallback) {
+    return {std::string(term), std::string(fallback)};
 }
 
 struct Command {
@@ -85,12 +98,14 @@ struct Place {
     std::string Prefix;
 };
 
-QToolButton* NewButton(const Place& place, const std::string& name, const QString& caption,
-                       const std::string& tooltip) {
+// Its caption and tooltip follow the language.
+QToolButton* NewButton(const Place& place, const std::string& name, const QString& caption, const Tip& tip) {
     auto* button = new QToolButton(place.Widget);
     button->setObjectName(QString::fromStdString(place.Prefix + name));
-    button->setText(Caption(caption));
-    button->setToolTip(QString::fromStdString(tooltip));
+    BindTerms(button, [button, caption, tip] {
+        button->setText(Caption(caption));
+        button->setToolTip(QString::fromStdString(MenuText(tip.Term, tip.Fallback)));
+    });
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     place.Layout->addWidget(button);
@@ -101,7 +116,7 @@ QToolButton* NewButton(const Place& place, const std::string& name, const QStrin
 engine::SceneObject* AddCommand(const Place& place, const Command& command) {
     const std::string name = UiidName(command.Id);
     QToolButton* button = NewButton(place, name, QString::fromUtf8(command.Caption),
-                                    MenuText(command.TooltipTerm, command.Tooltip));
+                                    MenuTip(command.TooltipTerm, command.Tooltip));
     engine::SceneObject* object = engine::SceneObject::Create(place.Prefix + name, place.Object);
     object->AddComponent<ButtonCommand>(button, command.Id);
     object->AddComponent<MenuItemActivator>(command.Id);
@@ -126,7 +141,7 @@ void AddUndoRedo(const Place& place, UIID undo, UIID redo) {
     for (const auto& b : buttons) {
         const std::string name = UiidName(b.Id);
         QToolButton* button =
-            NewButton(place, name, QString::fromUtf8(b.Caption), MenuText(b.TooltipTerm, b.Tooltip));
+            NewButton(place, name, QString::fromUtf8(b.Caption), MenuTip(b.TooltipTerm, b.Tooltip));
         button->setIcon(button->style()->standardIcon(b.Icon));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         engine::SceneObject* object = engine::SceneObject::Create(place.Prefix + name, place.Object);
@@ -140,7 +155,7 @@ void AddUndoRedo(const Place& place, UIID undo, UIID redo) {
 engine::SceneObject* AddShowOnly(const Place& place) {
     QToolButton* button =
         NewButton(place, "ShowOnly", "Show only",
-                  MenuText("LeftMenu/ShowOnly/TT_ShowOnly", "Show only the selected objects"));
+                  MenuTip("LeftMenu/ShowOnly/TT_ShowOnly", "Show only the selected objects"));
     auto* toggle = new UiToggle(button);
     engine::SceneObject* object = engine::SceneObject::Create(place.Prefix + "ShowOnly", place.Object);
     object->AddComponent<MenuItem>(button, UIID::ShowOnly);
@@ -158,7 +173,7 @@ engine::SceneObject* AddShowOnly(const Place& place) {
 engine::SceneObject* AddKeyToggle(const Place& place, UIID id, const char* caption, const char* tooltipTerm,
                                   const char* tooltip) {
     const std::string name = UiidName(id);
-    QToolButton* button = NewButton(place, name, QString::fromUtf8(caption), MenuText(tooltipTerm, tooltip));
+    QToolButton* button = NewButton(place, name, QString::fromUtf8(caption), MenuTip(tooltipTerm, tooltip));
     auto* toggle = new UiToggle(button);
     engine::SceneObject* object = engine::SceneObject::Create(place.Prefix + name, place.Object);
     object->AddComponent<MenuItem>(button, id);
@@ -170,7 +185,7 @@ engine::SceneObject* AddKeyToggle(const Place& place, UIID id, const char* capti
 engine::SceneObject* AddToggleVisibility(const Place& place) {
     auto* tri = new TriStateToggle(place.Widget);
     tri->setObjectName(QString::fromStdString(place.Prefix + "ToggleVisibility"));
-    tri->checkBox()->setText(Caption("Visible"));
+    BindTerms(tri, [box = tri->checkBox()] { box->setText(Caption("Visible")); });
     tri->setToolTip(QString::fromStdString(
         MenuText("LeftMenu/ToggleVisibility/TT_ToggleVisibility", "Show or hide the selected objects")));
     place.Layout->addWidget(tri);
@@ -214,7 +229,7 @@ void SetFlightMode(const char* mode) {
 engine::SceneObject* AddFlightModeChoice(const Place& place) {
     QToolButton* button =
         NewButton(place, "CameraModes", "Orbit",
-                  MenuText("LeftMenu/CameraMode/TT_ChooseCameraMode", "Choose how the camera moves"));
+                  MenuTip("LeftMenu/CameraMode/TT_ChooseCameraMode", "Choose how the camera moves"));
     button->setCheckable(true);
     auto* popup = new QWidget(place.Widget);
     popup->setObjectName("FlightModePopup");
@@ -240,6 +255,14 @@ engine::SceneObject* AddFlightModeChoice(const Place& place) {
                          });
     }
     QPointer<QToolButton> shown(button);
+    // After a change of language the button names the mode the camera is in (not the first one).
+    BindTerms(button, [button] {
+        if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+            if (const auto mode = store->GetValue<std::string>(core::ConfigKey::FlightMode); !mode.empty()) {
+                button->setText(FlightModeCaption(mode));
+            }
+        }
+    });
     object->AddComponent<GuiConfigKeyEventTrigger>(core::ConfigKey::FlightMode,
                                                    [shown](const std::string& mode) {
                                                        if (shown) {
@@ -254,7 +277,7 @@ void AddFlightModeButtons(const Place& place) {
     for (const FlightMode& mode : kFlightModes) {
         QToolButton* button =
             NewButton(place, std::string("FlightMode_") + mode.Name, QString::fromUtf8(mode.Caption),
-                      MenuText(mode.TooltipTerm, mode.Tooltip));
+                      MenuTip(mode.TooltipTerm, mode.Tooltip));
         button->setCheckable(true);
         const std::string current =
             core::GuiStateHandler::Instance() != nullptr
@@ -295,7 +318,7 @@ ToolsDropdown* AddTools(const Place& place) {
          "SettingsPanel/TXT_ConfigurePriorityAttributes", "Priority attributes"},
     };
     QToolButton* button = NewButton(place, "ToolsButton", "Tools \u25BE",
-                                    MenuText("LeftMenu/Tools/TT_OpenTools", "Open the tools"));
+                                    MenuTip("LeftMenu/Tools/TT_OpenTools", "Open the tools"));
     engine::SceneObject* object = engine::SceneObject::Create(place.Prefix + "ToolsButton", place.Object);
     object->AddComponent<MenuItem>(button, UIID::ToolsButton);
     object->AddComponent<MenuItemActivator>(UIID::ToolsButton);
@@ -336,7 +359,7 @@ Place AddGroup(const Place& menu, const std::string& name, const QString& captio
     boxLayout->setSpacing(1);
     auto* header = new QToolButton(box);
     header->setObjectName(QString::fromStdString("Header" + name));
-    header->setText(Caption(caption));
+    BindTerms(header, [header, caption] { header->setText(Caption(caption)); });
     header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     boxLayout->addWidget(header);
     auto* content = new QWidget(box);
@@ -395,7 +418,7 @@ void AddColorsGroup(const Place& menu, const std::vector<core::ModeType>& modes)
     const Place colours = AddGroup(menu, "Colours", "Colours", IMenuGroupType::ColorizeObject, false, modes);
     QToolButton* button = NewButton(
         colours, "ColorPopupVisible", "Colour objects",
-        MenuText("LeftMenu/Colorize/TT_ColorizeCurrentlySelectedObjects", "Colour the selected objects"));
+        MenuTip("LeftMenu/Colorize/TT_ColorizeCurrentlySelectedObjects", "Colour the selected objects"));
     auto* toggle = new UiToggle(button);
     engine::SceneObject* object = engine::SceneObject::Create("ColorPopupVisible", colours.Object);
     object->AddComponent<MenuItem>(button, UIID::ColorPopupVisible);
@@ -656,7 +679,7 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
         // Pan mode: a left drag moves the sheet; its key ends it on other input (see BasePanHandler).
         QToolButton* button =
             NewButton(pid, UiidName(UIID::SorviPidPanMode), "Pan",
-                      MenuText("Shell/MainMenu/TT_PanMode", "Move the sheet with the left button"));
+                      MenuTip("Shell/MainMenu/TT_PanMode", "Move the sheet with the left button"));
         auto* toggle = new UiToggle(button);
         engine::SceneObject* object = engine::SceneObject::Create("SorviPidPanMode", pid.Object);
         object->AddComponent<MenuItem>(button, UIID::SorviPidPanMode);
@@ -676,7 +699,7 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
               std::tuple{UIID::SorviPidCustomAttributeShowOnlyActive, "Only used values",
                          "App/PidLegend/TT_CustomAttributeShowOnlyActive"}}) {
             QToolButton* button =
-                NewButton(legends, UiidName(uiid), QString::fromUtf8(caption), MenuText(term, caption));
+                NewButton(legends, UiidName(uiid), QString::fromUtf8(caption), MenuTip(term, caption));
             auto* toggle = new UiToggle(button);
             engine::SceneObject* object = engine::SceneObject::Create(UiidName(uiid), legends.Object);
             object->AddComponent<MenuItem>(button, uiid);

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
@@ -432,7 +433,6 @@ void SettingsPanelController::AddRows(QWidget* content, QVBoxLayout* layout, cor
                          1000);
     layout->addWidget(attributes);
 
-
     // Performance: the render quality and the level-of-detail load order.
     auto* performance = new QGroupBox(QString::fromStdString(Panel::TXT_PerformanceOptions()), content);
     auto* performanceForm = new QFormLayout(performance);
@@ -483,6 +483,10 @@ void SettingsPanelController::AddRows(QWidget* content, QVBoxLayout* layout, cor
     auto* language = new QComboBox(ui);
     language->setObjectName("LocalizationLanguage");
     for (const std::string& name : TranslationManager::GetAllLanguages()) {
+        // The pseudo-language of the term keys is for developers, never offered.
+        if (base::Ascii::EqualsIgnoreCase(name, TranslationManager::Debug)) {
+            continue;
+        }
         if (const auto code = TranslationManager::GetLanguageCode(name)) {
             language->addItem(QString::fromStdString(name), QString::fromStdString(*code));
         }

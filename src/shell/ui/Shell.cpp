@@ -245,9 +245,9 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent) {
     return root;
 }
 
-bool ShellAllowsQuit() {
+bool ShellAllowsQuit(bool toStartScreen) {
     CloseMessageManager* manager = CloseMessageManager::Instance();
-    return manager == nullptr || manager->HandleWantsToQuit();
+    return manager == nullptr || manager->HandleWantsToQuit(toStartScreen);
 }
 
 }  // namespace qzr::shell

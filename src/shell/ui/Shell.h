@@ -15,7 +15,8 @@ namespace qzr::shell {
 // Returns the widget that holds strip, view and status bar; the view is moved into it.
 QWidget* CreateShell(engine::EngineView* view, QWidget* parent);
 
-// The window's close: true when the program may quit now, otherwise the quit question decides.
-bool ShellAllowsQuit();
+// The window's close: true when the program may quit now, otherwise the quit question decides (with
+// `toStartScreen`, the question whether to close the model for the start screen).
+bool ShellAllowsQuit(bool toStartScreen = false);
 
 }  // namespace qzr::shell
