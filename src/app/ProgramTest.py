@@ -270,7 +270,8 @@ class Xvfb(unittest.TestCase):
         wait_for("Loaded Octree")
         subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=30)
         subprocess.run(["xdotool", "key", "ctrl+shift+o"], check=True, timeout=30)
-        wait_for("Do you really want to quit?")
+        # The question is whether to close the model, not whether to quit.
+        wait_for("Close this model and choose another on the start screen?")
         # The question has No preselected; Yes is the button before it.
         subprocess.run(["xdotool", "key", "--delay", "300", "shift+Tab", "Return"], check=True, timeout=30)
         wait_for("Starting again on the start screen")

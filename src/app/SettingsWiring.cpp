@@ -1,6 +1,7 @@
 #include "app/SettingsWiring.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "attributes/AttributeInstaller.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
@@ -11,15 +12,16 @@
 #include "pid/controller/ViewLoadManager.h"
 #include "platform/access/RequestPath.h"
 #include "shell/settings/SettingsLoadOrderController.h"
-#include "shell/settings/SettingsTargets.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 
 namespace qzr::app {
 
-void InstallSettingsHooks(attributes::AttributeInstallation& attributes) {
+shell::settings::SettingsJoins JoinSettings(attributes::AttributeInstallation& attributes,
+                                            std::function<core::Routine()> loadActiveAttributes) {
     using model::AttributeSource;
-    shell::settings::SettingsTargets& targets = shell::settings::SettingsTargets::Current();
+    shell::settings::SettingsJoins targets;
+    targets.Loads.LoadActiveAttributes = std::move(loadActiveAttributes);
     const std::weak_ptr<attributes::AttributeKeyManager> keys = attributes.Keys;
     targets.SetTreeConfig = [keys](const std::vector<std::string>& names) {
         if (const auto manager = keys.lock()) {
@@ -46,15 +48,14 @@ void InstallSettingsHooks(attributes::AttributeInstallation& attributes) {
         return manager ? (*manager)[static_cast<AttributeSource>(source)].PriorityAttributeKeys()
                        : std::vector<std::string>();
     };
-    shell::settings::SettingsLoadOrderController::OpenStartupDrawing = [](const std::string& drawing) {
+    targets.Loads.OpenStartupDrawing = [](const std::string& drawing) {
         if (pid::SorviPidController* sheets = pid::SorviPidController::Instance()) {
             sheets->ViewLoadManager()->OpenPid(drawing, {});
         }
     };
     // A package brings its default files as a project file; they load below the root of the user object
     // tree. A package on a web server sends them through the downloader.
-    shell::settings::SettingsLoadOrderController::LoadDefaultFiles = [](const std::string& path,
-                                                                        std::function<void(bool)> done) {
+    targets.Loads.LoadDefaultFiles = [](const std::string& path, std::function<void(bool)> done) {
         auto* files = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
         auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
         if (files == nullptr || tree == nullptr) {
@@ -79,6 +80,7 @@ void InstallSettingsHooks(attributes::AttributeInstallation& attributes) {
         }
         files->Load(path, tree->DocumentRoot(), done);
     };
+    return targets;
 }
 
 }  // namespace qzr::app

@@ -1,8 +1,13 @@
 #pragma once
 
 // Joins the settings of configurations to the services above the shell that they set: the levels of
-// the model hierarchy and the priority attributes of the attribute keys, and the package's default
-// files, which load into the user object tree.
+// the model hierarchy and the priority attributes of the attribute keys, the sheet a configuration opens
+// at start-up, and the package's default files, which load into the user object tree.
+
+#include <functional>
+
+#include "core/jobs/Routine.h"
+#include "shell/settings/SettingsInstaller.h"
 
 namespace qzr::attributes {
 struct AttributeInstallation;
@@ -10,6 +15,8 @@ struct AttributeInstallation;
 
 namespace qzr::app {
 
-void InstallSettingsHooks(attributes::AttributeInstallation& attributes);
+// `loadActiveAttributes` is the first load of the settings' load order (the start-up's own).
+shell::settings::SettingsJoins JoinSettings(attributes::AttributeInstallation& attributes,
+                                            std::function<core::Routine()> loadActiveAttributes);
 
 }  // namespace qzr::app

@@ -253,7 +253,7 @@ core::Routine Setup::PreInitialization() {
             throw;
         }
         pid::InstallElementStorages(_pid, _model.Elements);
-        pid::AddSorviPidViewer(_model.Paths, _pid.MasterElements, _core.Messages.get());
+        pid::AddSorviPidViewer(_pid, _model.Paths, _attributes, _core.Messages.get());
         co_yield model::LoadMeshIndexes(_model);
         LoadingStep(3, Texts::TXT_PlacingCamera());
 
@@ -289,11 +289,8 @@ core::Routine Setup::PreInitialization() {
         }
         // The settings load order: the active attributes, the package's, the launcher's and the user's
         // configurations and the package's default files, one after the other.
-        InstallSettingsHooks(_attributes);
-        shell::settings::SettingsLoadOrderController::LoadActiveAttributes = [this] {
-            return LoadActiveAttributes();
-        };
-        _settings = shell::settings::InstallSettings(&sceneObject());
+        _settings = shell::settings::InstallSettings(
+            &sceneObject(), JoinSettings(_attributes, [this] { return LoadActiveAttributes(); }));
         _state = LoadState::Loaded;
         core::Logger().Log("Model loaded: " + _modelPath);
         StartRepositories();

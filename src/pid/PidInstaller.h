@@ -21,13 +21,37 @@ class MasterElementStorage;
 }  // namespace elements
 }  // namespace qzr::model
 
+namespace qzr::attributes {
+struct AttributeInstallation;
+}
+
 namespace qzr::pid {
 
 class DrawingRepository;
+class ElementLinks;
+class ElementSheets;
 class PDFRepository;
+class SheetSearchViews;
+class SorviPidColorController;
+class SorviPidColorFileTarget;
+class SorviPidColouring;
+class SorviPidRepository;
+namespace sketch {
+class SorviPidSketchController;
+}
 
 struct PidInstallation {
     std::shared_ptr<model::elements::MasterElementStorage> MasterElements;
+    // The P&ID viewer's services (AddSorviPidViewer).
+    std::shared_ptr<SorviPidRepository> Sheets;
+    std::shared_ptr<SorviPidColorController> Colors;
+    std::shared_ptr<SheetSearchViews> SearchViews;
+    std::shared_ptr<ElementSheets> ElementDrawings;
+    std::shared_ptr<ElementLinks> Links;
+    std::shared_ptr<SorviPidColorFileTarget> ColorFiles;
+    std::shared_ptr<sketch::SorviPidSketchController> Sketches;
+    std::shared_ptr<SorviPidColouring> Colouring;
+    // The package's drawings and documents (StartDrawingRepository).
     std::unique_ptr<DrawingRepository> Drawings;
     std::unique_ptr<PDFRepository> Documents;
 
@@ -36,7 +60,7 @@ struct PidInstallation {
     PidInstallation& operator=(PidInstallation&&) noexcept;
     ~PidInstallation();
 
-    // Withdraws the registry and ends the drawings' repository.
+    // Withdraws the registry and the viewer's services and ends the drawings' repository.
     void Uninstall();
 };
 
@@ -44,11 +68,13 @@ struct PidInstallation {
 // storages of sketches, sprayings, points of interest and P&ID sketches.
 void InstallElementStorages(PidInstallation& pid, std::shared_ptr<model::elements::ElementStorage> elements);
 
-// Registers the P&ID repository (which starts reading the sheet list) and adds the viewer's objects to
-// the scene. The tab bar joins when the window announces it.
-void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths,
-                       std::shared_ptr<model::elements::MasterElementStorage> master,
-                       core::MessageManager* messages);
+// Makes the P&ID repository (which starts reading the sheet list) on the registry of `pid` and the
+// viewer's services, registers them and adds the viewer's objects to the scene: the sheets' layer with
+// its camera, the tab and viewer controllers. The sheets' colouring reads the custom attributes of
+// `attributes`; the automatic labels follow its changeable values. The tab bar joins when the window
+// announces it.
+void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelFilePathProvider> paths,
+                       const attributes::AttributeInstallation& attributes, core::MessageManager* messages);
 
 // Starts the repositories of the package's PDF drawings and of its documents, each when the package has
 // its list, and adds the PDF views' layer with its camera and controller.

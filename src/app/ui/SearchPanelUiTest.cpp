@@ -178,9 +178,16 @@ TEST(SearchPanelUiTest, ATypedSearchListsItsHitsAndAClickedResultIsSelectedInThe
             continue;
         }
         ++seen;
-        if (before.pixelColor(x, y) != after.pixelColor(x, y)) {
-            ++changed;
+        // Around the part's centre: a thin part seen at a slant may leave its very centre to another.
+        bool differs = false;
+        for (int dy = -3; dy <= 3 && !differs; ++dy) {
+            for (int dx = -3; dx <= 3 && !differs; ++dx) {
+                const QPoint at(std::clamp(x + dx, 0, before.width() - 1),
+                                std::clamp(y + dy, 0, before.height() - 1));
+                differs = before.pixelColor(at) != after.pixelColor(at);
+            }
         }
+        changed += differs ? 1 : 0;
     }
     ASSERT_GE(seen, 1);
     EXPECT_GE(changed, 1);

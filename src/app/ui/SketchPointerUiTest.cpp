@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -390,11 +391,14 @@ TEST_F(SketchPointerUiTest, ASymbolsLeaderLineEndsOnThePipeItIsPlacedAboveAndIts
     // The sheet's first pipe runs along y = 250 of the file. The bubble is 20 high and its leader 80
     // long, so with the pointer 90 above the pipe the leader's end lies on it: the preview looks there.
     const Vector2 at = Paper(300, 160);
+    // The preview is made first and follows the pointer in a later frame: the wait is for both.
     ASSERT_TRUE(run.RunUntil([&] {
         MoveTo(at);
         const auto* preview = pid::sketch::PreviewController::PreviewItem();
-        return preview != nullptr && preview->LeaderLine != nullptr;
-    })) << "the preview shows the bubble with its leader line";
+        return preview != nullptr && preview->LeaderLine != nullptr &&
+               !preview->LeaderLine->OriginalVertices().empty() &&
+               std::abs(preview->LeaderLine->OriginalVertices().front().x - at.x) <= 1.5F;
+    })) << "the preview shows the bubble with its leader line at the pointer";
     const Vector2 end = pid::sketch::PreviewController::PreviewItem()->LeaderLine->OriginalVertices().front();
     EXPECT_NEAR(end.x, at.x, 1.5F);
     EXPECT_NEAR(end.y, Paper(300, 250).y, 0.5F);

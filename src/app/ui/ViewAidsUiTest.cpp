@@ -303,7 +303,10 @@ TEST_F(ViewAidsUiTest, StatisticsAndPartBoxesShowBehindTheirKeyChords) {
     ASSERT_NE(circle, nullptr);
     EXPECT_FALSE(circle->isVisible()) << "the plant is loaded";
     ASSERT_NE(interaction::views::ModelStatsOverlay::Instance(), nullptr);
-    EXPECT_FLOAT_EQ(interaction::views::ModelStatsOverlay::Instance()->LoadingCircleThreshold(), 1.0F);
+    // The overlay takes the figure in its own next update.
+    EXPECT_TRUE(run->RunUntil([] {
+        return interaction::views::ModelStatsOverlay::Instance()->LoadingCircleThreshold() == 1.0F;
+    })) << interaction::views::ModelStatsOverlay::Instance()->LoadingCircleThreshold();
     // The streaming writes the load percentage as parts arrive; the circle shows the fill it is given.
     circle->Refresh(0.375F);
     EXPECT_TRUE(circle->isVisible());

@@ -155,12 +155,13 @@ TEST_F(SettingsControllerTest, TheLoadOrderAppliesThePackageTheLauncherAndTheUse
           R"({"ConfigVersion": 4, "CommonSettings": [{"LodFrustumTrianglesFactor": 0.75}]})");
     core::Globals::BaseDirectory = "  " + (dir / "launcher").string() + " ";
     bool activeAttributes = false;
-    SettingsLoadOrderController::LoadActiveAttributes = [&activeAttributes]() -> core::Routine {
+    SettingsLoads loads;
+    loads.LoadActiveAttributes = [&activeAttributes]() -> core::Routine {
         activeAttributes = true;
         co_return;
     };
     Controller();
-    auto* order = object->AddComponent<SettingsLoadOrderController>();
+    auto* order = object->AddComponent<SettingsLoadOrderController>(loads);
     core::InstanceLocator::RegisterInstance(
         std::make_shared<model::ModelFilePathProvider>(dir.string() + "/"), false);
     const bool loaded = RunUntil([] { return SettingsLoadOrderController::DefaultConfigLoaded(); });
@@ -178,7 +179,6 @@ TEST_F(SettingsControllerTest, TheLoadOrderAppliesThePackageTheLauncherAndTheUse
     ASSERT_TRUE(again);
     EXPECT_EQ(Far(), 200.0F);
     (void)order;
-    SettingsLoadOrderController::LoadActiveAttributes = {};
 }
 
 TEST_F(SettingsControllerTest, APackageConfigurationMovesServersOnlyWhenTheUserAgrees) {
@@ -244,7 +244,7 @@ TEST_F(SettingsControllerTest, HiddenMenuItemsKeptInTheStoredSettingsMoveToTheUs
     platform::StoredSettings::Current().SetString(MenuItemManager::SettingKey, "Fit, Centre");
     platform::StoredSettings::Current().Save();
     engine::SceneObject* parent = engine::SceneObject::Create("Setup");
-    SettingsInstallation installation = InstallSettings(parent);
+    SettingsInstallation installation = InstallSettings(parent, {});
     const auto text = UserConfiguration::ReadText();
     ASSERT_TRUE(text.has_value());
     const auto config = GlobalConfigModel::FromJson(*text);
@@ -259,17 +259,15 @@ TEST_F(SettingsControllerTest, HiddenMenuItemsKeptInTheStoredSettingsMoveToTheUs
 
 TEST_F(SettingsControllerTest, AConfigurationsStartupDrawingOpens) {
     Controller();
-    auto* order = object->AddComponent<SettingsLoadOrderController>();
     std::string opened;
-    SettingsLoadOrderController::OpenStartupDrawing = [&opened](const std::string& drawing) {
-        opened = drawing;
-    };
+    SettingsLoads loads;
+    loads.OpenStartupDrawing = [&opened](const std::string& drawing) { opened = drawing; };
+    auto* order = object->AddComponent<SettingsLoadOrderController>(loads);
     bool done = false;
     order->ProcessConfig(R"({"ConfigVersion": 4, "StartupDrawing": "PID-001"})",
                          SettingsController::ConfigSource::DefaultConfig, [&] { done = true; });
     ASSERT_TRUE(RunUntil([&] { return done; }));
     EXPECT_EQ(opened, "PID-001");
-    SettingsLoadOrderController::OpenStartupDrawing = {};
 }
 
 }  // namespace

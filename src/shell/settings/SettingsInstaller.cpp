@@ -1,6 +1,7 @@
 #include "shell/settings/SettingsInstaller.h"
 
 #include <exception>
+#include <utility>
 
 #include "core/logging/IDebugLogger.h"
 #include "engine/scene/SceneObject.h"
@@ -42,13 +43,19 @@ void MoveStoredHiddenMenuItems() {
 
 }  // namespace
 
-SettingsInstallation InstallSettings(engine::SceneObject* parent) {
+SettingsInstallation InstallSettings(engine::SceneObject* parent, SettingsJoins joins) {
     MoveStoredHiddenMenuItems();
     SettingsLoadOrderController::ResetAll();
+    SettingsTargets& targets = SettingsTargets::Current();
+    targets.SetTreeConfig = std::move(joins.SetTreeConfig);
+    targets.GetTreeConfig = std::move(joins.GetTreeConfig);
+    targets.ResetTreeConfig = std::move(joins.ResetTreeConfig);
+    targets.SetPriorityAttributes = std::move(joins.SetPriorityAttributes);
+    targets.GetPriorityAttributes = std::move(joins.GetPriorityAttributes);
     SettingsInstallation installation;
     installation.Object = engine::SceneObject::Create("Settings", parent);
     installation.Object->AddComponent<SettingsController>();
-    installation.Object->AddComponent<SettingsLoadOrderController>();
+    installation.Object->AddComponent<SettingsLoadOrderController>(std::move(joins.Loads));
     return installation;
 }
 
@@ -62,9 +69,6 @@ void SettingsInstallation::Uninstall() {
     targets.ResetTreeConfig = {};
     targets.SetPriorityAttributes = {};
     targets.GetPriorityAttributes = {};
-    SettingsLoadOrderController::LoadActiveAttributes = {};
-    SettingsLoadOrderController::LoadDefaultFiles = {};
-    SettingsLoadOrderController::OpenStartupDrawing = {};
 }
 
 }  // namespace qzr::shell::settings

@@ -4,11 +4,31 @@
 // the settings load order, which brings the default configurations and the user's own into force, and
 // the recording of the user's changes into the user's configuration file.
 
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/jobs/Routine.h"
+#include "shell/settings/SettingsLoadOrderController.h"
+
 namespace qzr::engine {
 class SceneObject;
 }
 
 namespace qzr::shell::settings {
+
+// What the settings load and act on in the libraries above the shell, handed in by the start-up.
+struct SettingsJoins {
+    SettingsLoads Loads;
+    // The levels of the model hierarchy (the attribute keys of the 3D model) and the priority attributes
+    // of each source; they become the settings targets' hooks of the same names.
+    std::function<void(const std::vector<std::string>&)> SetTreeConfig;
+    std::function<std::vector<std::string>()> GetTreeConfig;
+    std::function<core::Routine()> ResetTreeConfig;
+    std::function<void(std::int32_t source, const std::vector<std::string>&)> SetPriorityAttributes;
+    std::function<std::vector<std::string>(std::int32_t source)> GetPriorityAttributes;
+};
 
 struct SettingsInstallation {
     engine::SceneObject* Object = nullptr;
@@ -17,6 +37,6 @@ struct SettingsInstallation {
 };
 
 // The settings object is made below `parent` (the start-up's object) and goes with it.
-SettingsInstallation InstallSettings(engine::SceneObject* parent);
+SettingsInstallation InstallSettings(engine::SceneObject* parent, SettingsJoins joins);
 
 }  // namespace qzr::shell::settings

@@ -96,19 +96,20 @@ void SettingsLoadOrderController::Update() {
         }
         ActiveAttributesRequested = true;
         ShowLoading(Terms::TXT_LoadingActiveAttributes(), 0.5F);
-        if (!LoadActiveAttributes) {
+        if (!_loads.LoadActiveAttributes) {
             ActiveAttributesLoaded = true;
             return;
         }
-        core::ExecutionController::StartRoutine([]() -> core::Routine {
+        // The load is copied into the routine, which may outlive this component.
+        core::ExecutionController::StartRoutine([](std::function<core::Routine()> load) -> core::Routine {
             try {
-                co_yield LoadActiveAttributes();
+                co_yield load();
             } catch (const std::exception& error) {
                 core::Logger().LogError(std::string("The active attribute configuration cannot be read: ") +
                                         error.what());
             }
             ActiveAttributesLoaded = true;
-        }());
+        }(_loads.LoadActiveAttributes));
         return;
     }
     if (!ModelDefaultConfigLoaded) {
@@ -143,14 +144,14 @@ void SettingsLoadOrderController::Update() {
         LoadFile(path, false, finished);
         return;
     }
-    if (!ModelDefaultFilesLoaded && !ModelDefaultFilesRequested && LoadDefaultFiles) {
+    if (!ModelDefaultFilesLoaded && !ModelDefaultFilesRequested && _loads.LoadDefaultFiles) {
         ModelDefaultFilesRequested = true;
         const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
         const std::string path =
             paths != nullptr ? paths->AsOptional(DefaultFilesPath).Url : DefaultFilesPath;
         core::Logger().Log("Loading DefaultFiles ...");
         core::Logger().Log("DefaultFiles Path: " + path);
-        LoadDefaultFiles(path, [](bool success) {
+        _loads.LoadDefaultFiles(path, [](bool success) {
             core::Logger().Log(success ? "DefaultFiles successfully loaded"
                                        : "DefaultFiles could not be loaded");
             ModelDefaultFilesLoaded = true;
@@ -238,8 +239,8 @@ void SettingsLoadOrderController::Apply(std::shared_ptr<GlobalConfigModel> confi
     try {
         _controller->LoadSettings(config, false, AllConfigAreas(), source,
                                   [finishedCallback](std::exception_ptr) { finishedCallback(); });
-        if (config->StartupDrawing && OpenStartupDrawing) {
-            OpenStartupDrawing(*config->StartupDrawing);
+        if (config->StartupDrawing && _loads.OpenStartupDrawing) {
+            _loads.OpenStartupDrawing(*config->StartupDrawing);
         }
     } catch (const std::exception& error) {
         core::Logger().LogError(std::string("Can't load Default Config: ") + error.what());

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "core/jobs/Routine.h"
 #include "engine/scene/Component.h"
@@ -18,18 +19,22 @@ class ModelFilePathProvider;
 
 namespace qzr::shell::settings {
 
+// What the load order asks of the libraries above the shell; a load left empty is skipped.
+struct SettingsLoads {
+    // The model's active attribute configuration into the tree levels (the attributes library's).
+    std::function<core::Routine()> LoadActiveAttributes;
+    // The package's default files into the user object tree; the callback gets the outcome.
+    std::function<void(const std::string& path, std::function<void(bool)> done)> LoadDefaultFiles;
+    // Opens the P&ID sheet a configuration names to open at start-up (the P&ID viewer's).
+    std::function<void(const std::string& drawing)> OpenStartupDrawing;
+};
+
 class SettingsLoadOrderController : public engine::Component {
 public:
     static constexpr const char* DefaultConfigFileName = "defaultConfig.qzr";
     static constexpr const char* DefaultFilesPath = "Data/default.qzrf";
 
-    // The model's active attribute configuration into the tree levels (the attributes library's).
-    static inline std::function<core::Routine()> LoadActiveAttributes;
-    // The package's default files into the user object tree; the callback gets the outcome.
-    static inline std::function<void(const std::string& path, std::function<void(bool)> done)>
-        LoadDefaultFiles;
-    // Opens the P&ID sheet a configuration names to open at start-up (the P&ID viewer's).
-    static inline std::function<void(const std::string& drawing)> OpenStartupDrawing;
+    explicit SettingsLoadOrderController(SettingsLoads loads = {}) : _loads(std::move(loads)) {}
 
     static inline bool ActiveAttributesRequested = false;
     static inline bool ActiveAttributesLoaded = false;
@@ -62,6 +67,7 @@ private:
     void Apply(std::shared_ptr<GlobalConfigModel> config, SettingsController::ConfigSource source,
                std::function<void()> finishedCallback);
 
+    SettingsLoads _loads;
     SettingsController* _controller = nullptr;
 };
 
