@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -14,6 +12,7 @@
 #include "annotations/markup/Targets.h"
 #include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
@@ -251,7 +250,7 @@ TEST_F(PointsOfInterestTest, APointSavedAndLoadedKeepsNameIdentityPositionAndUse
     EXPECT_EQ(container->Info->Name, "Flange");
     EXPECT_EQ(container->Info->Identifier, point.Identifier());
     EXPECT_EQ(container->Info->VersionIdentifier, point.Version());
-    const auto json = nlohmann::ordered_json::parse(*container->Content);
+    const auto json = core::OrderedJson::parse(*container->Content);
     std::vector<std::string> keys;
     for (const auto& [key, _] : json.items()) {
         keys.push_back(key);
@@ -259,11 +258,11 @@ TEST_F(PointsOfInterestTest, APointSavedAndLoadedKeepsNameIdentityPositionAndUse
     EXPECT_EQ(keys, (std::vector<std::string>{"Target", "Position", "Attributes"}));
     EXPECT_EQ(json["Target"]["Type"], "3D");
     EXPECT_DOUBLE_EQ(json["Position"]["Y"].get<double>(), 300.125) << "engineering north";
-    EXPECT_EQ(json["Attributes"], (nlohmann::ordered_json{{"Inspector", "Kim"}}));
+    EXPECT_EQ(json["Attributes"], (core::OrderedJson{{"Inspector", "Kim"}}));
     EXPECT_EQ(container->Content->find("Flange"), std::string::npos) << "the name lives in the info only";
 
     // The info wins over whatever the content claims; a file's built-in values do not override the point's.
-    auto edited = nlohmann::ordered_json::parse(*container->Content);
+    auto edited = core::OrderedJson::parse(*container->Content);
     edited["Name"] = "Other";
     edited["Attributes"]["Name"] = "Renamed by the file";
     edited["Attributes"]["Position X"] = "999";
@@ -332,9 +331,9 @@ TEST_F(PointsOfInterestTest, ContainersThatAreNoPointOfVersionOneOrHaveABadTarge
     }
     // A point with only its built-in values saves an empty attribute object.
     PointOfInterest& plain = PlacedPoint({0, 0, 0});
-    EXPECT_EQ(nlohmann::ordered_json::parse(
-                  *plain.ToPersistedPointOfInterest().ToContainer()->Content)["Attributes"],
-              nlohmann::ordered_json::object());
+    EXPECT_EQ(
+        core::OrderedJson::parse(*plain.ToPersistedPointOfInterest().ToContainer()->Content)["Attributes"],
+        core::OrderedJson::object());
 }
 
 TEST_F(PointsOfInterestTest, TheTreeObjectMakesRenamesSavesAndRemovesItsPoint) {
@@ -418,7 +417,7 @@ TEST_F(PointsOfInterestTest, APointOnASheetIsPlacedByThePressShownWithItsSheetSa
 
     // Saved and loaded, it keeps its sheet and its place.
     const auto container = point->ToPersistedPointOfInterest().ToContainer();
-    EXPECT_EQ(nlohmann::ordered_json::parse(*container->Content)["Target"]["Type"], "SorviPid");
+    EXPECT_EQ(core::OrderedJson::parse(*container->Content)["Target"]["Type"], "SorviPid");
     PointOfInterest& loaded = controller->PersistenceManager().Load(container.get(), *controller);
     EXPECT_NE(dynamic_cast<SorviPidPointOfInterest*>(&loaded), nullptr);
     EXPECT_NEAR(loaded.Position().x, point->Position().x, 1e-3F);

@@ -1,18 +1,17 @@
 #include "packages/PackageJson.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <map>
 
 #include "base/Errors.h"
 #include "core/json/JsonSerializerSettings.h"
+#include "core/json/OrderedJson.h"
 
 namespace qzr::packages {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = core::OrderedJson;
 
 std::string Trim(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n\f\v");

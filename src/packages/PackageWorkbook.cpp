@@ -5,7 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "base/Errors.h"
 #include "shared/spreadsheet/ExcelSheet.h"
@@ -184,6 +189,12 @@ std::optional<std::vector<std::unique_ptr<IConditionData>>> FindConditions(
         WorkbookConditionData* added = data.get();
         (open.empty() ? top : open.back()->Children).push_back(std::move(data));
         if (LoaderHelper::IsConditionTypeWithSubConditions(type)) {
+            // Reading and evaluating the tree costs stack in proportion to its depth.
+            if (open.size() >= static_cast<std::size_t>(ExcelLoader::MaxDepth)) {
+                errors.push_back({line, "Conditions are nested deeper than " +
+                                            std::to_string(ExcelLoader::MaxDepth) + " levels"});
+                return std::nullopt;
+            }
             open.push_back(added);
             firstOfBlock = true;
         } else {
@@ -199,8 +210,22 @@ std::optional<std::vector<std::unique_ptr<IConditionData>>> FindConditions(
     return top;
 }
 
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    return lower;
+}
+
+// The folders and packages read so far, by their folder and their name ignoring case, so that each
+// package finds its folder and its namesakes at once however many there are.
+struct ReadNodes {
+    std::map<std::pair<const PackageFolder*, std::string>, PackageFolder*> Folders;
+    std::set<std::pair<const PackageFolder*, std::string>> Packages;
+};
+
 void LoadPackage(const shared::ExcelSheet& sheet, std::int32_t first, std::int32_t last, PackageFolder& root,
-                 std::vector<LoadingMessage>& errors) {
+                 ReadNodes& read, std::vector<LoadingMessage>& errors) {
     const std::int32_t line = first + 1;
     const RowValues values = ReadRow(sheet, first);
     // The cell right after "Package" holds the path.
@@ -250,20 +275,15 @@ void LoadPackage(const shared::ExcelSheet& sheet, std::int32_t first, std::int32
     }
     PackageFolder* folder = &root;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        PackageFolder* found = nullptr;
-        for (PackageFolder* child : folder->ChildFolders()) {
-            if (EqualsIgnoreCase(child->Name(), parts[i])) {
-                found = child;
-                break;
-            }
+        auto [found, added] = read.Folders.try_emplace({folder, Lower(parts[i])}, nullptr);
+        if (added) {
+            found->second = &PackageFolder::Create(parts[i], *folder);
         }
-        folder = found != nullptr ? found : &PackageFolder::Create(parts[i], *folder);
+        folder = found->second;
     }
-    for (const PackageDefinition* existing : folder->PackageDefinitions()) {
-        if (EqualsIgnoreCase(existing->Name(), name)) {
-            errors.push_back({line, "Package '" + name + "' aready exists"});
-            return;
-        }
+    if (!read.Packages.emplace(folder, Lower(name)).second) {
+        errors.push_back({line, "Package '" + name + "' aready exists"});
+        return;
     }
     PackageDefinition& package = PackageDefinition::Create(name, *folder);
     for (auto& condition : *conditions) {
@@ -304,6 +324,7 @@ LoadingResult ExcelLoader::Load(const std::vector<shared::ExcelSheet>& sheets) {
         }
     }
     std::vector<std::int32_t> packageRows;
+    ReadNodes read;
     for (std::int32_t row = 0; row < sheet->RowCount(); ++row) {
         if (IsPackageRow(*sheet, row)) {
             packageRows.push_back(row);
@@ -311,7 +332,7 @@ LoadingResult ExcelLoader::Load(const std::vector<shared::ExcelSheet>& sheets) {
     }
     for (std::size_t i = 0; i < packageRows.size(); ++i) {
         const std::int32_t last = i + 1 < packageRows.size() ? packageRows[i + 1] - 1 : sheet->RowCount() - 1;
-        LoadPackage(*sheet, packageRows[i], last, *result.RootFolder, result.Errors);
+        LoadPackage(*sheet, packageRows[i], last, *result.RootFolder, read, result.Errors);
     }
     return result;
 }

@@ -18,6 +18,9 @@ namespace qzr::packages {
 
 class ExcelLoader {
 public:
+    // Groups nested deeper than this are refused with a message at the row that opens one more.
+    static constexpr std::int32_t MaxDepth = JsonLoader::MaxDepth;
+
     // Opens the bytes as an XLSX workbook; one that cannot be opened gives the single message
     // "Loading Excel file failed!" at line 0 and no root folder.
     LoadingResult Load(std::span<const std::uint8_t> bytes);

@@ -72,6 +72,16 @@ inline std::string ReferenceChain(std::size_t length) {
     return InBox(parameters);
 }
 
+// The box's P0 = P1 + 1, ..., the last one P0 + 1: a circle of `length` parameters.
+inline std::string ReferenceRing(std::size_t length) {
+    std::string parameters;
+    for (std::size_t i = 0; i < length; ++i) {
+        parameters += Parameter("P" + std::to_string(i),
+                                "Geometry.Box.Geometry.P" + std::to_string((i + 1) % length) + " + 1");
+    }
+    return InBox(parameters);
+}
+
 // The box's A and B refer to each other by their full names, which the expansion into text follows.
 inline std::string ExpansionCycle() {
     return InBox(Parameter("A", "Project.Symbol.Geometry.Box.Geometry.B + 1") +

@@ -142,6 +142,8 @@ private:
     math::TreeCell* _currentBodyNode = nullptr;
     // The cells whose formulas are being evaluated, innermost last: a cell met again is a cycle.
     std::vector<math::TreeCell*> _evaluating;
+    // Set when an evaluation below the innermost cell met a circle or the depth limit.
+    bool _unresolvable = false;
     // What is left of the rendering budget while a rendering runs, and how deep it has gone.
     std::size_t _renderBudget = 0;
     int _renderDepth = 0;

@@ -5,6 +5,7 @@
 #include <array>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "math/algebra/Helper.h"
 #include "math/expressions/Equation.h"
@@ -77,13 +78,16 @@ std::string Symbol::CalculateExpression(const std::string& expression,
     }
     if (!cell->Evaluated() || _inForLoop) {
         if (std::find(_evaluating.begin(), _evaluating.end(), cell) != _evaluating.end()) {
+            _unresolvable = true;
             return "Error: circular reference";
         }
         if (_evaluating.size() >= MaxReferenceDepth) {
+            _unresolvable = true;
             return "Error: references nested deeper than " + std::to_string(MaxReferenceDepth) + " cells";
         }
         fromReferences.push_back(cell);
         _evaluating.push_back(cell);
+        const bool unresolvableAbove = std::exchange(_unresolvable, false);
         std::string value;
         try {
             value = math::Equation(
@@ -94,11 +98,16 @@ std::string Symbol::CalculateExpression(const std::string& expression,
                         .Evaluate();
         } catch (...) {
             _evaluating.pop_back();
+            _unresolvable = _unresolvable || unresolvableAbove;
             throw;
         }
         _evaluating.pop_back();
+        const bool unresolvable = std::exchange(_unresolvable, _unresolvable || unresolvableAbove);
         cell->SetNumericValue(value);
-        cell->SetEvaluated(!text::Contains(value, "Error:"));
+        // A cell whose references run in a circle or deeper than allowed fails however often it is asked
+        // until a precedent changes: keeping that answer spares evaluating the whole chain again for each
+        // cell along it. Other failures are asked again, as what they lack may come.
+        cell->SetEvaluated(!text::Contains(value, "Error:") || unresolvable);
         if (_inForLoop) {
             return cell->NumericValue();
         }

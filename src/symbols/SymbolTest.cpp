@@ -256,6 +256,29 @@ TEST(SymbolHostile, LongReferenceChainsAndExpansionCyclesEndInErrors) {
     EXPECT_NE(text.find("Error: circular reference"), std::string::npos) << text;
 }
 
+TEST(SymbolHostile, EveryCellOfALongChainOrRingIsEvaluatedOnce) {
+    math::Base::ShapeNamesInit();
+    // Each cell of a chain too deep once evaluated the chain below it again up to the depth limit: 16 000
+    // chained parameters took 28.6 s, 100 000 over two minutes, a ring of 2 000 3.4 s.
+    {
+        Symbol symbol;
+        symbol.LoadXml(HostileSymbols::ReferenceChain(200000), false);
+        symbol.CheckChildNodes(*symbol.GetNode("Project"), false);
+        const auto first = symbol.CalculateExpression("Geometry.Box.Geometry.P0");
+        EXPECT_EQ(first.rfind("Error", 0), 0u) << first;
+        EXPECT_EQ(symbol.CalculateExpression("Geometry.Box.Geometry.P199990"), "10");
+    }
+    {
+        Symbol symbol;
+        symbol.LoadXml(HostileSymbols::ReferenceRing(50000), false);
+        symbol.CheckChildNodes(*symbol.GetNode("Project"), false);
+        for (const char* name : {"Geometry.Box.Geometry.P0", "Geometry.Box.Geometry.P49999"}) {
+            const auto value = symbol.CalculateExpression(name);
+            EXPECT_EQ(value.rfind("Error", 0), 0u) << value;
+        }
+    }
+}
+
 TEST(SymbolHostile, NestedLoopsShareOneShapeBudget) {
     math::Base::ShapeNamesInit();
     testing::ScopedLogCapture log;

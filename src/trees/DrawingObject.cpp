@@ -2,10 +2,9 @@
 
 #include <fstream>
 
-#include <nlohmann/json.hpp>
-
 #include "base/Ascii.h"
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "model/render/RenderController.h"
@@ -76,7 +75,7 @@ ContainerPtr Drawing::ToContainer(std::optional<core::DateTime>& createdDate, co
     }
     container->Info->Identifier = Identifier;
     container->Info->VersionIdentifier = version;
-    nlohmann::ordered_json parts = nlohmann::ordered_json::array();
+    core::OrderedJson parts = core::OrderedJson::array();
     std::size_t index = 0;
     for (const auto& [type, entries] : Content) {
         for (const auto& [key, bytes] : entries) {
@@ -85,11 +84,11 @@ ContainerPtr Drawing::ToContainer(std::optional<core::DateTime>& createdDate, co
             container->FileDependencies.insert_or_assign(file, bytes);
         }
     }
-    const nlohmann::ordered_json content = {{"Name", Name},
-                                            {"Identifier", Identifier.ToString()},
-                                            {"PageWidth", PageWidth},
-                                            {"PageHeight", PageHeight},
-                                            {"Parts", parts}};
+    const core::OrderedJson content = {{"Name", Name},
+                                       {"Identifier", Identifier.ToString()},
+                                       {"PageWidth", PageWidth},
+                                       {"PageHeight", PageHeight},
+                                       {"Parts", parts}};
     container->Content = content.dump();
     return container;
 }
@@ -100,8 +99,8 @@ Drawing Drawing::Load(const shared::SerializationContainer& container) {
     }
     Drawing drawing(container.Info->Name);
     drawing.Identifier = container.Info->Identifier;
-    const nlohmann::ordered_json content =
-        nlohmann::ordered_json::parse(container.Content.value_or("{}"), nullptr, false);
+    const core::OrderedJson content =
+        core::OrderedJson::parse(container.Content.value_or("{}"), nullptr, false);
     if (!content.is_object()) {
         throw base::FormatError("The drawing " + drawing.Name + " has no readable content");
     }

@@ -1,15 +1,14 @@
 #include "trees/IsolationPlans.h"
 
-#include <nlohmann/json.hpp>
-
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "core/text/Format.h"
 #include "shared/containers/PersistenceUtils.h"
 #include "shared/containers/SerializationContainer.h"
 
 namespace qzr::trees {
 
-using nlohmann::ordered_json;
+using ordered_json = core::OrderedJson;
 
 Base::Base(std::string name)
     : _name(std::move(name)), _identifier(core::Guid::NewGuid()), _version(core::Guid::NewGuid()) {}

@@ -1,11 +1,10 @@
 #include "annotations/comments/Comment.h"
 
-#include <nlohmann/json.hpp>
-
 #include "annotations/comments/CommentBehaviour.h"
 #include "annotations/comments/CommentManager.h"
 #include "base/Errors.h"
 #include "core/json/JsonConverters.h"
+#include "core/json/OrderedJson.h"
 #include "core/text/Format.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "shared/containers/PersistenceUtils.h"
@@ -13,7 +12,7 @@
 namespace qzr::annotations {
 
 using math::Extensions;
-using nlohmann::ordered_json;
+using ordered_json = core::OrderedJson;
 
 namespace Comments {
 

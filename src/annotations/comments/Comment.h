@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "core/ids/Guid.h"
+#include "core/json/OrderedJsonFwd.h"
 #include "core/messages/Event.h"
 #include "math/algebra/Vector3D.h"
 #include "math/types/Color.h"
@@ -112,9 +111,9 @@ struct Comment {
     static Comment Parse(const shared::SerializationContainer* container);
 
     // content.json: every member in declaration order, absent optionals as null.
-    nlohmann::ordered_json ToJson() const;
+    core::OrderedJson ToJson() const;
     // Members missing keep their defaults.
-    static Comment FromJson(const nlohmann::ordered_json& json);
+    static Comment FromJson(const core::OrderedJson& json);
 };
 
 }  // namespace Persistence

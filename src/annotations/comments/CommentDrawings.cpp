@@ -1,10 +1,9 @@
 #include "annotations/comments/CommentDrawings.h"
 
-#include <nlohmann/json.hpp>
-
 #include "annotations/comments/CommentBehaviour.h"
 #include "annotations/comments/CommentManager.h"
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
@@ -18,7 +17,7 @@ namespace qzr::annotations::Comments::Markup {
 using math::types::Color32;
 using math::types::Vector2;
 using math::types::Vector3;
-using nlohmann::ordered_json;
+using ordered_json = core::OrderedJson;
 
 LineDrawCommand::LineDrawCommand(std::shared_ptr<std::vector<Vector3>> points, Color32 lineColor,
                                  std::optional<Color32> outlineColor, float lineWidth)

@@ -16,9 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "annotations/comments/Comment.h"
+#include "core/json/OrderedJsonFwd.h"
 #include "engine/scene/Component.h"
 #include "math/types/Color32.h"
 #include "math/types/Vector2.h"
@@ -41,7 +40,7 @@ public:
     // For every point: cameraPosition + point × offset.
     virtual std::vector<math::types::Vector3> GenerateDrawLine(const math::types::Vector3& cameraPosition,
                                                                float offset) const = 0;
-    virtual nlohmann::ordered_json ToDictionary() const = 0;
+    virtual core::OrderedJson ToDictionary() const = 0;
 };
 
 class LineDrawCommand final : public IDrawCommand {
@@ -58,9 +57,9 @@ public:
     std::vector<math::types::Vector3> GenerateDrawLine(const math::types::Vector3& cameraPosition,
                                                        float offset) const override;
     // {"CommandType", "LineColor", "LineWidth", ["OutlineColor"], "Vertices"}; vertices in engineering axes.
-    nlohmann::ordered_json ToDictionary() const override;
+    core::OrderedJson ToDictionary() const override;
     // None (logged as an error) when the dictionary cannot be read or holds no vertices.
-    static std::shared_ptr<LineDrawCommand> FromDictionary(const nlohmann::ordered_json& dictionary);
+    static std::shared_ptr<LineDrawCommand> FromDictionary(const core::OrderedJson& dictionary);
 
 private:
     std::shared_ptr<std::vector<math::types::Vector3>> _points;

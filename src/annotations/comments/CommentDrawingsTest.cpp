@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "annotations/comments/CommentTestSupport.h"
+#include "core/json/OrderedJson.h"
 #include "interaction/selection/SelectionController.h"
 #include "testing/core/CapturingLogger.h"
 
@@ -19,7 +18,7 @@ using Comments::Markup::MarkupMode;
 using math::types::Color32;
 using math::types::Vector2;
 using math::types::Vector3;
-using nlohmann::ordered_json;
+using ordered_json = core::OrderedJson;
 
 class CommentDrawingsTest : public testsupport::CommentScene {
 protected:

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "annotations/comments/CommentTestSupport.h"
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "shared/containers/SerializationContainer.h"
 
 namespace qzr::annotations {
@@ -13,7 +12,7 @@ namespace {
 
 using math::Vector3D;
 using math::types::Vector3;
-using nlohmann::ordered_json;
+using ordered_json = core::OrderedJson;
 
 class CommentContainerTest : public testsupport::CommentScene {};
 

@@ -1,11 +1,10 @@
 #include "annotations/markup/Markup.h"
 
-#include <nlohmann/json.hpp>
-
 #include "annotations/markup/RenderCommands.h"
 #include "annotations/markup/Targets.h"
 #include "base/Ascii.h"
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "core/text/Format.h"
 #include "math/text/NumberText.h"
 #include "shared/containers/PersistenceUtils.h"
@@ -14,7 +13,7 @@
 namespace qzr::annotations {
 
 using math::types::Vector3;
-using nlohmann::ordered_json;
+using ordered_json = core::OrderedJson;
 
 namespace {
 

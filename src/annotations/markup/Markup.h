@@ -13,11 +13,10 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "annotations/markup/ITarget.h"
 #include "annotations/markup/Style.h"
 #include "core/ids/Guid.h"
+#include "core/json/OrderedJsonFwd.h"
 #include "core/messages/Event.h"
 #include "trees/IBaseQZRObject.h"
 
@@ -105,9 +104,9 @@ using MarkupPlacementRule = std::function<bool(const ITarget& target, const tree
 
 struct MarkupPersistenceManager {
     // The runtime target of a saved target object ("Unknown Target: ..." for an unknown type).
-    static TargetPtr ParseTarget(const nlohmann::ordered_json& json);
+    static TargetPtr ParseTarget(const core::OrderedJson& json);
     // The runtime command of a saved command object ("Unknown RenderCommand: ...").
-    static RenderCommandPtr ParseRenderCommand(const nlohmann::ordered_json& json, ITarget& target,
+    static RenderCommandPtr ParseRenderCommand(const core::OrderedJson& json, ITarget& target,
                                                const std::optional<ViewerVersion>& version);
     // The markup of a container, or null when it may not lie under `parent` (then `loadResult` is
     // Incompatible). Errors are raised for containers that are not markups or cannot be read.

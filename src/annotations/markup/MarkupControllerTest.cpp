@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "annotations/comments/CommentTestSupport.h"
 #include "annotations/markup/MarkupObject.h"
 #include "annotations/markup/MarkupTestSupport.h"
 #include "annotations/markup/Targets.h"
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "engine/Application.h"
 #include "shared/containers/SerializationContainer.h"
 #include "trees/TreeManager.h"
@@ -19,7 +18,7 @@ namespace {
 using math::types::Color32;
 using math::types::Vector2;
 using math::types::Vector3;
-using nlohmann::ordered_json;
+using ordered_json = core::OrderedJson;
 
 class MarkupControllerTest : public testsupport::CommentScene {
 protected:

@@ -77,7 +77,7 @@ public:
         // Sketch views and the document viewer hold no points of their own yet.
         return nullptr;
     }
-    interaction::ViewTargetPtr FromPersistence(const nlohmann::ordered_json& json) override {
+    interaction::ViewTargetPtr FromPersistence(const core::OrderedJson& json) override {
         return MarkupPersistenceManager::ParseTarget(json);
     }
 };

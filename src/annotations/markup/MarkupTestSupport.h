@@ -3,10 +3,9 @@
 // A target for markup tests whose own coordinates are the screen pixels (z = 0) and whose canvas is the
 // screen, with a size scale of 1; it opens at once and counts how the controller calls it.
 
-#include <nlohmann/json.hpp>
-
 #include "annotations/markup/ITarget.h"
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "engine/scene/SceneObject.h"
 
 namespace qzr::annotations::testsupport {
@@ -44,7 +43,7 @@ public:
     void MoveContainer(engine::SceneObject&) override {}
     bool EqualGroup(const ITarget& other) const override { return other.Type() == Type(); }
     std::int32_t GetGroupHashcode() const override { return 7; }
-    nlohmann::ordered_json CreatePersistenceTarget() const override {
+    core::OrderedJson CreatePersistenceTarget() const override {
         return {{"ViewPosition", {{"X", 0.0}, {"Y", 0.0}}},
                 {"ZoomLevel", 1.0},
                 {"SorviPidPath", "S"},

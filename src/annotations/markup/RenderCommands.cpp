@@ -1,7 +1,5 @@
 #include "annotations/markup/RenderCommands.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,6 +8,7 @@
 #include "annotations/markup/VectorRenderer.h"
 #include "base/Ascii.h"
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "core/text/Format.h"
 #include "math/text/NumberText.h"
 
@@ -18,7 +17,7 @@ namespace qzr::annotations {
 using math::types::Color32;
 using math::types::Vector2;
 using math::types::Vector3;
-using nlohmann::ordered_json;
+using ordered_json = core::OrderedJson;
 
 namespace {
 

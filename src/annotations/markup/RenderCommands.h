@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "annotations/markup/ITarget.h"
 #include "annotations/markup/Style.h"
+#include "core/json/OrderedJsonFwd.h"
 #include "math/types/Color32.h"
 #include "math/types/Rect.h"
 #include "math/types/Vector2.h"
@@ -62,7 +61,7 @@ public:
     virtual bool TryErase(const math::types::Vector2& eraseLocation, float eraseWidth, const ITarget& target,
                           const VectorRenderer* renderer, RenderCommandList& remaining) const = 0;
     // The saved command object, "Type" last.
-    virtual nlohmann::ordered_json CreatePersistenceRenderCommand(const ITarget& target) const = 0;
+    virtual core::OrderedJson CreatePersistenceRenderCommand(const ITarget& target) const = 0;
     virtual bool AreEqual(const IRenderCommand* other) const = 0;
     // `svgId` counts the elements given an id.
     virtual std::vector<SvgElement> ToSvgElement(float svgHeight, std::int32_t& svgId,
@@ -86,7 +85,7 @@ public:
     LineRenderParameters GenerateDrawLine(const ITarget& target) const;
     bool TryErase(const math::types::Vector2& eraseLocation, float eraseWidth, const ITarget& target,
                   const VectorRenderer* renderer, RenderCommandList& remaining) const override;
-    nlohmann::ordered_json CreatePersistenceRenderCommand(const ITarget& target) const override;
+    core::OrderedJson CreatePersistenceRenderCommand(const ITarget& target) const override;
     bool AreEqual(const IRenderCommand* other) const override;
     std::vector<SvgElement> ToSvgElement(float svgHeight, std::int32_t& svgId,
                                          float sizeScale) const override;
@@ -123,7 +122,7 @@ public:
     TextRenderParameters GenerateDrawText(const ITarget& target) const;
     bool TryErase(const math::types::Vector2& eraseLocation, float eraseWidth, const ITarget& target,
                   const VectorRenderer* renderer, RenderCommandList& remaining) const override;
-    nlohmann::ordered_json CreatePersistenceRenderCommand(const ITarget& target) const override;
+    core::OrderedJson CreatePersistenceRenderCommand(const ITarget& target) const override;
     bool AreEqual(const IRenderCommand* other) const override;
     std::vector<SvgElement> ToSvgElement(float svgHeight, std::int32_t& svgId,
                                          float sizeScale) const override;

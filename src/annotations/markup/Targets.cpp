@@ -1,12 +1,11 @@
 #include "annotations/markup/Targets.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 
 #include "annotations/markup/RenderCommands.h"
 #include "base/Ascii.h"
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui2d/RectTransform.h"
@@ -21,7 +20,7 @@ namespace qzr::annotations {
 using math::types::Quaternion;
 using math::types::Vector2;
 using math::types::Vector3;
-using nlohmann::ordered_json;
+using ordered_json = core::OrderedJson;
 
 TargetEnvironment& TargetEnvironment::Current() {
     static TargetEnvironment environment;

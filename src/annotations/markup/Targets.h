@@ -12,10 +12,9 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "annotations/markup/ITarget.h"
 #include "core/ids/Guid.h"
+#include "core/json/OrderedJsonFwd.h"
 #include "interaction/camera/LockCounter.h"
 #include "math/types/Quaternion.h"
 
@@ -62,7 +61,7 @@ struct TargetEnvironment {
 namespace Targets {
 
 // The target of a saved target object of the given "Type", or null for an unknown type.
-TargetPtr CreateFromPersistence(const std::string& type, const nlohmann::ordered_json& json);
+TargetPtr CreateFromPersistence(const std::string& type, const core::OrderedJson& json);
 
 class ThreeDBase : public ITarget {
 public:
@@ -103,7 +102,7 @@ public:
     void MoveCamera();
 
 protected:
-    nlohmann::ordered_json PersistedPose() const;
+    core::OrderedJson PersistedPose() const;
 
 private:
     std::unique_ptr<interaction::LockCounter::HaltHandle> _haltHandle;
@@ -119,7 +118,7 @@ public:
     void ChangeTarget(std::function<void()> success) override;
     bool EqualGroup(const ITarget& other) const override { return other.Type() == TargetType::ThreeD; }
     std::int32_t GetGroupHashcode() const override { return 1; }
-    nlohmann::ordered_json CreatePersistenceTarget() const override;
+    core::OrderedJson CreatePersistenceTarget() const override;
     TargetPtr ConvertTarget(const ITarget& other) const override;
 };
 
@@ -136,7 +135,7 @@ public:
     void ChangeTarget(std::function<void()>) override {}
     bool EqualGroup(const ITarget& other) const override;
     std::int32_t GetGroupHashcode() const override;
-    nlohmann::ordered_json CreatePersistenceTarget() const override;
+    core::OrderedJson CreatePersistenceTarget() const override;
     TargetPtr ConvertTarget(const ITarget& other) const override;
 };
 
@@ -179,7 +178,7 @@ public:
     void MoveContainer(engine::SceneObject& container) override;
     bool EqualGroup(const ITarget& other) const override;
     std::int32_t GetGroupHashcode() const override;
-    nlohmann::ordered_json CreatePersistenceTarget() const override;
+    core::OrderedJson CreatePersistenceTarget() const override;
     bool IsConvertible(const ITarget& other) const override;
     TargetPtr ConvertTarget(const ITarget& other) const override;
     math::types::Vector3 UpgradeTargetCoordinate(const math::types::Vector3& point) const override;
@@ -244,7 +243,7 @@ public:
     std::int32_t GetGroupHashcode() const override {
         return (static_cast<std::int32_t>(_type) * 397) ^ static_cast<std::int32_t>(_type);
     }
-    nlohmann::ordered_json CreatePersistenceTarget() const override;
+    core::OrderedJson CreatePersistenceTarget() const override;
     bool IsConvertible(const ITarget& other) const override;
     TargetPtr ConvertTarget(const ITarget& other) const override;
     math::types::Vector3 UpgradeTargetCoordinate(const math::types::Vector3& point) const override {

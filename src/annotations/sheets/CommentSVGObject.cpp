@@ -1,9 +1,8 @@
 #include "annotations/sheets/CommentSVGObject.h"
 
-#include <nlohmann/json.hpp>
-
 #include "annotations/sheets/IsolationPoints.h"
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "model/elements/MasterElementStorage.h"
@@ -23,7 +22,7 @@
 
 namespace qzr::annotations {
 
-using nlohmann::ordered_json;
+using ordered_json = core::OrderedJson;
 using trees::ObjectPtr;
 
 namespace {

@@ -2,18 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "annotations/comments/CommentTestSupport.h"
 #include "annotations/sheets/PIDSketchObject.h"
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "trees/FolderObject.h"
 #include "trees/TreeManager.h"
 
 namespace qzr::annotations {
 namespace {
 
-using nlohmann::ordered_json;
+using ordered_json = core::OrderedJson;
 
 class CommentSVGObjectTest : public testsupport::CommentScene {
 protected:

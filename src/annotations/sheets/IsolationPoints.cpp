@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include <nlohmann/json.hpp>
+#include <string_view>
+#include <unordered_map>
 
 #include "annotations/sheets/CommentSVGObject.h"
 #include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
@@ -11,6 +11,7 @@
 #include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
+#include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "model/elements/MasterElementStorage.h"
@@ -35,7 +36,7 @@
 namespace qzr::annotations {
 
 using math::types::Color;
-using nlohmann::ordered_json;
+using ordered_json = core::OrderedJson;
 
 namespace {
 
@@ -357,13 +358,18 @@ IsolationPointTable IsolationPointHelper::ReadTable(std::string_view text) {
         return table;
     }
     table.Columns = records.front();
+    // The first column that is named again later, found through the place of each name's first use.
+    std::unordered_map<std::string_view, std::size_t> firstPlace;
+    std::size_t twice = table.Columns.size();
     for (std::size_t i = 0; i < table.Columns.size(); ++i) {
-        for (std::size_t j = i + 1; j < table.Columns.size(); ++j) {
-            if (table.Columns[i] == table.Columns[j]) {
-                throw base::FormatError("The isolation-point table names the column " + table.Columns[i] +
-                                        " twice");
-            }
+        const auto [first, added] = firstPlace.try_emplace(table.Columns[i], i);
+        if (!added) {
+            twice = std::min(twice, first->second);
         }
+    }
+    if (twice < table.Columns.size()) {
+        throw base::FormatError("The isolation-point table names the column " + table.Columns[twice] +
+                                " twice");
     }
     for (std::size_t line = 1; line < records.size(); ++line) {
         const auto& fields = records[line];

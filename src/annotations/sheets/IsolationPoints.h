@@ -16,11 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "attributes/custom/CustomAttributeStore.h"
 #include "core/ids/Guid.h"
 #include "core/jobs/Routine.h"
+#include "core/json/OrderedJsonFwd.h"
 #include "math/types/Color.h"
 #include "model/files/AttributeLookupGroupDeserializer.h"
 #include "platform/access/RequestPath.h"
@@ -41,7 +40,7 @@ struct OrmConfiguration {
 
     // None without a dictionary; each entry taken when it is a text. An error is logged as "Parsing
     // OrmConfiguration failed" and the error, and gives none.
-    static std::optional<OrmConfiguration> FromDict(const nlohmann::ordered_json* dictionary);
+    static std::optional<OrmConfiguration> FromDict(const core::OrderedJson* dictionary);
 };
 
 // One row of the table read back: column name to field, every column but the first.

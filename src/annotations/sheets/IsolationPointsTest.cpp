@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "annotations/sheets/IsolationPoints.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "pid/sketch/SketchPersistence.h"
 #include "shared/containers/SerializationContainer.h"
 #include "testing/core/CapturingLogger.h"
@@ -142,6 +141,29 @@ TEST(IsolationPointsTest, ReadingTakesEveryLineEndAndAByteOrderMarkAndSkipsBroke
     EXPECT_EQ(IsolationPointHelper::GetId({{"SP_ID", "not-a-uid"}}), nullptr);
 }
 
+TEST(IsolationPointsTest, AWideTableIsCheckedForTwiceNamedColumnsInTimeLinearInItsWidth) {
+    // Every pair of columns was once compared: 100 000 columns took 27 s, growing with the square of the
+    // width, so these would take minutes.
+    constexpr int columns = 400000;
+    std::string header = "UID";
+    std::string row = "a";
+    for (int i = 1; i < columns; ++i) {
+        header += ";C" + std::to_string(i);
+        row += ";" + std::to_string(i);
+    }
+    const IsolationPointTable read = IsolationPointHelper::ReadTable(header + "\n" + row + "\n");
+    ASSERT_EQ(read.Columns.size(), static_cast<std::size_t>(columns));
+    ASSERT_EQ(read.Rows.size(), 1U);
+    EXPECT_EQ(read.Rows[0].second.at("C399999"), "399999");
+    // The message names the first column that is named again, as before.
+    try {
+        IsolationPointHelper::ReadTable(header + ";C9;C5\n");
+        FAIL() << "twice named columns were taken";
+    } catch (const base::FormatError& error) {
+        EXPECT_STREQ(error.what(), "The isolation-point table names the column C5 twice");
+    }
+}
+
 // An isolation-point file of the earlier form loads into the sheets' isolation points: each drawing goes to
 // its sheet's isolation-point configuration whatever identifier it was written with, and its points of the
 // earlier form become comments of the sketch form.
@@ -191,12 +213,12 @@ TEST(IsolationPointsTest, AnEarlierFilesStateGoesToEachSheetsIsolationPointsInTh
 
 TEST(IsolationPointsTest, TheCredentialsEntryTakesTextsOnly) {
     EXPECT_FALSE(OrmConfiguration::FromDict(nullptr).has_value());
-    const auto json = nlohmann::ordered_json::parse(R"({"UserName": "planner", "Password": 7})");
+    const auto json = core::OrderedJson::parse(R"({"UserName": "planner", "Password": 7})");
     const auto read = OrmConfiguration::FromDict(&json);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->UserName, "planner");
     EXPECT_FALSE(read->Password.has_value());
-    const auto list = nlohmann::ordered_json::parse("[1]");
+    const auto list = core::OrderedJson::parse("[1]");
     EXPECT_FALSE(OrmConfiguration::FromDict(&list).has_value());
 }
 

@@ -3,10 +3,9 @@
 #include <cmath>
 #include <unordered_map>
 
-#include <nlohmann/json.hpp>
-
 #include "annotations/sheets/CommentSVGObject.h"
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
@@ -30,7 +29,7 @@
 
 namespace qzr::annotations {
 
-using nlohmann::ordered_json;
+using ordered_json = core::OrderedJson;
 using pid::sketch::DrawingSerializationModel;
 using pid::sketch::ItemDescriptor;
 using pid::sketch::SorviPidSketchConfig;
@@ -786,7 +785,6 @@ std::shared_ptr<PIDSketchObject> PIDSketchObject::FromModel(const DrawingSeriali
     object->_sketchConfig->IsCurrentlyInEditMode = true;
     const std::string name = container.Info ? container.Info->Name : std::string();
     object->SetName(name);
-    object->_container = container;
     object->_version = container.Info ? container.Info->VersionIdentifier : core::Guid();
     object->_shown = false;
     // Containers of the older form carry no name.
@@ -801,7 +799,7 @@ ObjectPtr PIDSketchObject::FromContainer(const shared::SerializationContainer& c
     if (!container.Info) {
         throw base::ArgumentNullError("container");
     }
-    auto models = pid::sketch::ReadContent(container.Content.value_or("{}"));
+    auto models = pid::sketch::ReadContent(container.Content ? std::string_view(*container.Content) : "{}");
     if (models.empty()) {
         auto object = trees::Make<PIDSketchObject>();
         ActivePIDSketchObject() = object;

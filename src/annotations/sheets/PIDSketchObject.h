@@ -149,7 +149,6 @@ private:
     core::Guid _layerObjectID;
     bool _newlyCreated = false;
     std::unique_ptr<V5ToV6Converter> _v5ToV6Converter;
-    std::optional<shared::SerializationContainer> _container;
     core::Guid _version = core::Guid::NewGuid();
     bool _shown = true;
     bool _currentlyEdited = false;

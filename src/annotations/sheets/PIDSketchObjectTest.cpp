@@ -1,15 +1,19 @@
 #include "annotations/sheets/PIDSketchObject.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 
 namespace qzr::annotations {
 namespace {
 
-using nlohmann::ordered_json;
+using ordered_json = core::OrderedJson;
 using pid::sketch::DrawingSerializationModel;
 using pid::sketch::ItemDescriptor;
 
@@ -125,6 +129,25 @@ TEST(PIDSketchObjectTest, ASketchIsNamedAfterItsSheetAndAModelWithoutLayerIsRefu
     older->Converter()->ApplyV5ToV6DescriptorConversion();
     EXPECT_FALSE(older->Converter()->ConvertionDone()) << "without an open sheet the scaling waits";
     EXPECT_EQ(older->Name(), "V5 PID Sketch");
+}
+
+TEST(PIDSketchObjectTest, SketchesMadeFromOneContainerDoNotEachKeepACopyOfIt) {
+    // Each sketch made from a container once kept a copy of all of it, so a container of many layers or
+    // drawings cost its size times their count: 5 000 drawings in 1.7 KB ran out of memory at ~5 GB.
+    shared::SerializationContainer container;
+    container.Info = shared::Metadata{};
+    container.Info->Name = "Valves";
+    container.Content = std::string(8 << 20, ' ') + "{}";
+    DrawingSerializationModel model;
+    model.Items = std::vector<ItemDescriptor>{Layer("Valves"), On("Valves")};
+    std::vector<std::shared_ptr<PIDSketchObject>> sketches;
+    const std::size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 64; ++i) {
+        sketches.push_back(PIDSketchObject::FromModel(model, container));
+    }
+    const std::size_t after = mallinfo2().uordblks;
+    const std::size_t kept = after > before ? after - before : 0;
+    EXPECT_LT(kept, container.Content->size()) << "64 sketches keep " << kept << " bytes";
 }
 
 }  // namespace

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <exception>
 
-#include <nlohmann/json.hpp>
-
 #include "annotations/comments/ConfirmDeletion.h"
 #include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "base/Ascii.h"
+#include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
@@ -32,7 +31,7 @@ namespace qzr::annotations {
 
 using math::types::Vector2;
 using model::elements::ElementIdentifier;
-using nlohmann::ordered_json;
+using ordered_json = core::OrderedJson;
 using pid::annotate::SvgComment;
 using pid::sketch::CommentDescriptor;
 using pid::sketch::SketchConfigPtr;

@@ -14,9 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "core/ids/Guid.h"
+#include "core/json/OrderedJsonFwd.h"
 #include "core/messages/Event.h"
 #include "math/types/Color.h"
 #include "math/types/Vector2.h"
@@ -38,7 +37,7 @@ using SheetCommentDescriptor = std::shared_ptr<pid::sketch::CommentDescriptor>;
 // The comment descriptor of a saved sheet comment. Files of the earlier form (the type as a text, the
 // leader line's end at the element as StartPosition and the text's place as EndPosition, a colour of its
 // own) are converted: the text's place becomes the position and the line's origin goes to the text's box.
-SheetCommentDescriptor ReadSheetCommentDescriptor(const nlohmann::ordered_json& item);
+SheetCommentDescriptor ReadSheetCommentDescriptor(const core::OrderedJson& item);
 
 class SvgCommentManager {
 public:

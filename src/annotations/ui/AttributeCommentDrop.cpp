@@ -7,13 +7,12 @@
 #include <QObject>
 #include <QWidget>
 
-#include <nlohmann/json.hpp>
-
 #include "annotations/comments/CommentManager.h"
 #include "annotations/comments/CommentObject.h"
 #include "annotations/sheets/CommentSVGObject.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "attributes/panel/AttributesViewController.h"
+#include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
@@ -42,7 +41,7 @@ std::optional<DroppedRow> ReadDrop(const QMimeData* data) {
         return std::nullopt;
     }
     const QByteArray bytes = data->data(attributes::AttributeRowMimeType);
-    const auto json = nlohmann::ordered_json::parse(bytes.toStdString(), nullptr, false);
+    const auto json = core::OrderedJson::parse(bytes.toStdString(), nullptr, false);
     if (!json.is_object() || !json.contains("Value") || !json["Value"].is_string() ||
         !json.contains("Source") || !json["Source"].is_number_integer()) {
         return std::nullopt;

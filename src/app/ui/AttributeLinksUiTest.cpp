@@ -22,8 +22,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "annotations/comments/Comment.h"
 #include "annotations/comments/CommentManager.h"
 #include "app/ui/WindowTestSupport.h"
@@ -31,6 +29,7 @@
 #include "attributes/panel/LinkHandler.h"
 #include "attributes/ui/AttributeInfoPopup.h"
 #include "attributes/ui/AttributesPanel.h"
+#include "core/json/OrderedJson.h"
 #include "core/messages/Lifetime.h"
 #include "core/messages/MessageManager.h"
 #include "core/state/GuiStateHandler.h"
@@ -240,7 +239,7 @@ TEST(AttributeLinksUiTest, SpheresLinksCommandLinksLinkFilesAndDroppedComments) 
     ASSERT_EQ(files.count(), 1);
     EXPECT_TRUE(files.back().at(1).toBool()) << files.back().at(0).toString().toStdString();
     std::ifstream in(file);
-    const auto written = nlohmann::ordered_json::parse(in);
+    const auto written = core::OrderedJson::parse(in);
     ASSERT_EQ(written.at("Links").size(), 6U);
     EXPECT_EQ(written.at("Links").at(0).at("Condition"), condition);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/Ascii.h"
 #include "base/Errors.h"
@@ -290,41 +291,43 @@ std::vector<std::shared_ptr<LinkedCodeListTree>> CodeListSheets::ParseLinkedCode
             continue;
         }
         using Node = LinkedCodeListTree::Node;
-        std::vector<std::vector<std::shared_ptr<Node>>> grid(
-            static_cast<std::size_t>(rows - 1), std::vector<std::shared_ptr<Node>>(columns.size()));
-        // Finds the node of (column, text) whose ancestors carry this row's texts; the grid rows read so
-        // far are searched by a key of the whole path, so that a sheet of many rows reads in linear time.
-        std::unordered_map<std::string, std::shared_ptr<Node>> byPath;
+        // Finds the node of (parent, text) among the nodes made so far, and each column's values, so that
+        // a sheet of many rows reads in time linear in its cells. Nothing is kept per row: the sheet's
+        // last row may lie far below the rows that hold values.
+        std::unordered_map<std::string, std::shared_ptr<Node>> byParentAndText;
+        std::vector<std::unordered_set<std::string>> listed(columns.size());
+        std::string print;
         const auto readRow = [&](std::int32_t row, bool blank) {
-            std::string path;
             std::shared_ptr<Node> parent;
             for (std::size_t c = 0; c < columns.size(); ++c) {
                 std::string text;
                 if (!blank) {
                     text = file.GetValue(row, static_cast<std::int32_t>(c)).value_or("");
                 }
-                path += std::to_string(text.size());
-                path += ':';
-                path += text;
-                std::shared_ptr<Node> node;
-                if (const auto found = byPath.find(path); found != byPath.end()) {
-                    node = found->second;
-                } else {
+                const Node* parentNode = parent ? parent.get() : tree->Root.get();
+                std::string key(reinterpret_cast<const char*>(&parentNode), sizeof parentNode);
+                key += text;
+                std::shared_ptr<Node>& node = byParentAndText[key];
+                if (!node) {
                     CodeList& list = *columns[c];
-                    std::shared_ptr<CodeListEntry> entry;
-                    entry = std::make_shared<CodeListEntry>();
+                    auto entry = std::make_shared<CodeListEntry>();
                     entry->Owner = &list;
                     entry->Value = text;
                     entry->Key = text;
-                    if (list.Find(text) == nullptr) {
+                    if (listed[c].insert(text).second) {
                         list.Entries.push_back(entry);
                     }
                     node = std::make_shared<Node>(entry);
                     (parent ? parent : tree->Root)->AddChild(node);
-                    byPath.emplace(path, node);
                 }
-                grid[static_cast<std::size_t>(row - 1)][c] = node;
+                if (debugPrint) {
+                    print += node->Value()->Value;
+                    print += "|";
+                }
                 parent = node;
+            }
+            if (debugPrint) {
+                print += "\n";
             }
         };
         bool blankReadOnce = false;
@@ -342,14 +345,6 @@ std::vector<std::shared_ptr<LinkedCodeListTree>> CodeListSheets::ParseLinkedCode
             readRow(row, false);
         }
         if (debugPrint) {
-            std::string print;
-            for (const auto& gridRow : grid) {
-                for (const auto& cell : gridRow) {
-                    print += cell ? cell->Value()->Value : std::string("null");
-                    print += "|";
-                }
-                print += "\n";
-            }
             core::Logger().Log(print);
         }
     }
@@ -393,38 +388,62 @@ CodeListBuilder::CodeListBuilder(const std::vector<CustomAttributeCodeListExcelL
         }
         currentName = name;
     }
+    // The first entry of each value of a list that linked entries are merged into, kept as entries are
+    // added, so that each node finds its namesake at once.
+    std::unordered_map<const CodeList*, std::unordered_map<std::string, const CodeListEntry*>> firstEntries;
+    const auto firstOf = [&firstEntries](const CodeList& list) -> auto& {
+        auto [found, added] = firstEntries.try_emplace(&list);
+        if (added) {
+            for (const auto& entry : list.Entries) {
+                found->second.try_emplace(entry->Value, entry.get());
+            }
+        }
+        return found->second;
+    };
     for (const auto& tree : trees) {
+        // The list each column's entries go to, settled at the column's first node: a later node of the
+        // column finds the same list, its entries already merged.
+        std::unordered_map<const CodeList*, std::shared_ptr<CodeList>> targets;
         std::function<void(const LinkedCodeListTree::Node&)> visit =
             [&](const LinkedCodeListTree::Node& node) {
                 for (const auto& child : node.Children()) {
                     const auto& entry = child->Value();
                     const CodeList* own = entry->Owner;
-                    std::shared_ptr<CodeList> target = FindList(own->Name);
+                    auto [settled, first] = targets.try_emplace(own);
+                    if (first) {
+                        settled->second = FindList(own->Name);
+                    }
+                    std::shared_ptr<CodeList> target = settled->second;
                     if (!target) {
                         for (const auto& column : tree->ColumnLists) {
                             if (column.get() == own) {
                                 target = column;
                             }
                         }
+                        settled->second = target;
                         Result.push_back(target);
                         tree->Related.push_back(target.get());
                     } else if (target.get() != own) {
-                        if (std::find(tree->Related.begin(), tree->Related.end(), target.get()) ==
-                            tree->Related.end()) {
-                            tree->Related.push_back(target.get());
-                        }
-                        for (const auto& ownEntry : own->Entries) {
-                            if (const CodeListEntry* existing = target->Find(ownEntry->Value)) {
-                                ownEntry->Color = existing->Color;
-                            } else {
-                                target->Entries.push_back(ownEntry);
+                        auto& entries = firstOf(*target);
+                        if (first) {
+                            if (std::find(tree->Related.begin(), tree->Related.end(), target.get()) ==
+                                tree->Related.end()) {
+                                tree->Related.push_back(target.get());
+                            }
+                            for (const auto& ownEntry : own->Entries) {
+                                auto [existing, fresh] = entries.try_emplace(ownEntry->Value, ownEntry.get());
+                                if (fresh) {
+                                    target->Entries.push_back(ownEntry);
+                                } else {
+                                    ownEntry->Color = existing->second->Color;
+                                }
                             }
                         }
-                        if (const CodeListEntry* existing = target->Find(entry->Value)) {
-                            entry->Color = existing->Color;
+                        if (const auto existing = entries.find(entry->Value); existing != entries.end()) {
+                            entry->Color = existing->second->Color;
                         }
-                    } else if (std::find(tree->Related.begin(), tree->Related.end(), target.get()) ==
-                               tree->Related.end()) {
+                    } else if (first && std::find(tree->Related.begin(), tree->Related.end(), target.get()) ==
+                                            tree->Related.end()) {
                         tree->Related.push_back(target.get());
                     }
                     visit(*child);

@@ -7,13 +7,12 @@
 #include <map>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
 #include "attributes/customattributes/CustomAttributeController.h"
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "base/Errors.h"
 #include "core/jobs/AsyncJob.h"
 #include "core/jobs/ExecutionController.h"
+#include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/UserInfoRepository.h"
 #include "core/text/Extensions.h"
@@ -583,12 +582,12 @@ shared::ApiModel::ChangeSet CustomAttributePersistenceRepository::ExportChanges(
 
 std::string CustomAttributePersistenceRepository::SerializeChangeset(
     const std::vector<std::shared_ptr<ChangeableCustomAttribute>>& attributes) {
-    return nlohmann::ordered_json(PrepareChangeSet(attributes, false)).dump();
+    return core::OrderedJson(PrepareChangeSet(attributes, false)).dump();
 }
 
 shared::ApiModel::ChangeSet CustomAttributePersistenceRepository::ParseChangeset(const std::string& json) {
     try {
-        return nlohmann::ordered_json::parse(json).get<shared::ApiModel::ChangeSet>();
+        return core::OrderedJson::parse(json).get<shared::ApiModel::ChangeSet>();
     } catch (const nlohmann::json::parse_error& error) {
         throw base::FormatError("The text is no changeset: it is no valid JSON (the fault lies at byte " +
                                 std::to_string(error.byte) + ")");

@@ -4,8 +4,6 @@
 
 #include <set>
 
-#include <nlohmann/json.hpp>
-
 #include "attributes/custom/CodeList.h"
 #include "attributes/customattributes/CalculatedCustomAttribute.h"
 #include "attributes/customattributes/CustomAttributeColorController.h"
@@ -16,6 +14,7 @@
 #include "attributes/keys_and_sets/CustomAttributeSet.h"
 #include "base/Errors.h"
 #include "core/jobs/Routine.h"
+#include "core/json/OrderedJson.h"
 #include "core/services/InstanceLocator.h"
 #include "model/files/ZipUtils.h"
 #include "shared/crypto/Base64.h"
@@ -143,7 +142,7 @@ TEST(ChangesetEmailProviderTest, TheMailBodyCarriesTheChangesetAndRefusesWhatWas
         set.Changes.push_back({i, "P-" + std::to_string(i), i == 5 ? "a checksum:12 inside" : "Done", "anna",
                                "2026-05-02 10:00:00", true});
     }
-    const std::string json = nlohmann::ordered_json(set).dump();
+    const std::string json = core::OrderedJson(set).dump();
     const std::string body = ChangesetEmailProvider::BuildEmailBody(json);
     EXPECT_TRUE(
         body.starts_with("Hello,\nplease integrate following changeset.\n\nBest Regards\n\n"

@@ -1,6 +1,8 @@
 #include "attributes/search/SearchRunParser.h"
 
 #include <map>
+#include <string>
+#include <utility>
 
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
@@ -11,12 +13,22 @@ namespace qzr::attributes {
 
 namespace {
 
+// Written into a new text in one pass: replacing in place moves the rest of the text at every match.
 void ReplaceAll(std::string& text, std::string_view key, std::string_view replacement) {
-    std::size_t at = 0;
-    while ((at = text.find(key, at)) != std::string::npos) {
-        text.replace(at, key.size(), replacement);
-        at += replacement.size();
+    std::size_t at = text.find(key);
+    if (at == std::string::npos) {
+        return;
     }
+    std::string result;
+    result.reserve(text.size());
+    std::size_t from = 0;
+    for (; at != std::string::npos; at = text.find(key, from)) {
+        result.append(text, from, at - from);
+        result.append(replacement);
+        from = at + key.size();
+    }
+    result.append(text, from);
+    text = std::move(result);
 }
 
 std::vector<std::string> Split(std::string_view text, char separator) {

@@ -33,6 +33,18 @@ TEST(SearchRunParserTest, WildcardTextsBecomeEscapedPatterns) {
     EXPECT_FALSE(SearchRunParser::ContainsPatterns("A-1"));
 }
 
+TEST(SearchRunParserTest, ALongSearchTextBecomesItsPatternInTimeLinearInItsLength) {
+    // Four megabytes of escaped and wildcard characters: escaping in place once took minutes (600 KB of
+    // spaces 7.8 s, growing with the square of the length); in one pass per pattern it is at once.
+    std::string text;
+    std::string expected;
+    for (int i = 0; i < 800000; ++i) {
+        text += " .*?a";
+        expected += "\\ \\..*.?a";
+    }
+    EXPECT_EQ(SearchRunParser::ConvertSearchKeyToValidRegex(text, false), expected);
+}
+
 TEST(CompareOperationParserTest, ComparisonTermsGiveNumericPredicates) {
     testing::ScopedLogCapture log;
     struct Case {

@@ -18,13 +18,12 @@
 #include <map>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
 #include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/search/SearchManagerFactory.h"
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "base/Ascii.h"
+#include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
@@ -95,7 +94,7 @@ protected:
         // The shown text, or the stored value when the shown one is blank.
         std::string value =
             item->text(1).trimmed().isEmpty() ? row.Value.value_or("") : item->text(1).toStdString();
-        nlohmann::ordered_json json{
+        core::OrderedJson json{
             {"Key", row.Key}, {"Value", value}, {"Source", static_cast<std::int32_t>(_source)}};
         auto* data = new QMimeData();
         data->setData(
@@ -678,7 +677,7 @@ void AttributesPanel::ImportLinks(const std::string& path) {
         fail("App/AttributesPanel/TXT_LinksNotRead", "The links file {0} could not be read.");
         return;
     }
-    const auto json = nlohmann::ordered_json::parse(text.str(), nullptr, false);
+    const auto json = core::OrderedJson::parse(text.str(), nullptr, false);
     const auto links = json.is_object() ? model::DocumentLinkModel::FromDict(&json) : std::nullopt;
     if (!links || !json.contains(model::DocumentLinkModel::_linksKey)) {
         fail("App/AttributesPanel/TXT_NoLinksFile", "The file {0} holds no links.");

@@ -7,8 +7,8 @@
 #include <typeindex>
 #include <utility>
 
-#include "core/logging/IDebugLogger.h"
 #include "core/json/JsonSerializerSettings.h"
+#include "core/logging/IDebugLogger.h"
 #include "core/text/Value.h"
 
 namespace qzr::core {
@@ -25,7 +25,7 @@ public:
         binding._type = typeid(T);
         binding._base = typeid(Base);
         binding._name = std::move(name);
-        binding._create = [](const nlohmann::ordered_json& json,
+        binding._create = [](const core::OrderedJson& json,
                              const JsonSerializerSettings& settings) -> std::shared_ptr<void> {
             auto instance = std::make_shared<T>();
             settings.Populate(*instance, json);
@@ -40,7 +40,7 @@ public:
 
     // The filled instance, or null when the binding was made for another base class.
     template <typename Base>
-    std::shared_ptr<Base> Create(const nlohmann::ordered_json& json,
+    std::shared_ptr<Base> Create(const core::OrderedJson& json,
                                  const JsonSerializerSettings& settings) const {
         if (!_create || _base != typeid(Base)) {
             return nullptr;
@@ -54,8 +54,7 @@ private:
     std::type_index _type;
     std::type_index _base;
     std::string _name;
-    std::function<std::shared_ptr<void>(const nlohmann::ordered_json&, const JsonSerializerSettings&)>
-        _create;
+    std::function<std::shared_ptr<void>(const core::OrderedJson&, const JsonSerializerSettings&)> _create;
 };
 
 // Maps the keys of a discriminator (an enumeration) to the classes they stand for. The table is fixed

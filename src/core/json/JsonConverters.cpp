@@ -10,7 +10,7 @@ namespace qzr::core {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = core::OrderedJson;
 
 double NumberOf(const Json& json, std::string_view name) {
     if (!json.is_number()) {

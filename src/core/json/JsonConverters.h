@@ -20,18 +20,18 @@ namespace qzr::core {
 // {"X", "Y", "Z"}; reading matches the names without regard to case and needs all three.
 class Vector3DConverter final : public JsonValueConverter<math::Vector3D> {
 public:
-    nlohmann::ordered_json Write(const math::Vector3D& value,
-                                 const JsonSerializerSettings& settings) const override;
-    std::optional<math::Vector3D> Read(const nlohmann::ordered_json& json,
+    core::OrderedJson Write(const math::Vector3D& value,
+                            const JsonSerializerSettings& settings) const override;
+    std::optional<math::Vector3D> Read(const core::OrderedJson& json,
                                        const JsonSerializerSettings& settings) const override;
 };
 
 // {"X", "Y"}, read like Vector3DConverter.
 class Vector2DConverter final : public JsonValueConverter<math::Vector2D> {
 public:
-    nlohmann::ordered_json Write(const math::Vector2D& value,
-                                 const JsonSerializerSettings& settings) const override;
-    std::optional<math::Vector2D> Read(const nlohmann::ordered_json& json,
+    core::OrderedJson Write(const math::Vector2D& value,
+                            const JsonSerializerSettings& settings) const override;
+    std::optional<math::Vector2D> Read(const core::OrderedJson& json,
                                        const JsonSerializerSettings& settings) const override;
 };
 
@@ -40,9 +40,9 @@ public:
 // "Vector3D serializer missing".
 class BoundsDConverter final : public JsonValueConverter<math::BoundsD> {
 public:
-    nlohmann::ordered_json Write(const math::BoundsD& value,
-                                 const JsonSerializerSettings& settings) const override;
-    std::optional<math::BoundsD> Read(const nlohmann::ordered_json& json,
+    core::OrderedJson Write(const math::BoundsD& value,
+                            const JsonSerializerSettings& settings) const override;
+    std::optional<math::BoundsD> Read(const core::OrderedJson& json,
                                       const JsonSerializerSettings& settings) const override;
 };
 
@@ -50,36 +50,36 @@ public:
 // {"x", "y", "z"}.
 class Vector3Converter final : public JsonValueConverter<math::types::Vector3> {
 public:
-    nlohmann::ordered_json Write(const math::types::Vector3& value,
-                                 const JsonSerializerSettings& settings) const override;
-    std::optional<math::types::Vector3> Read(const nlohmann::ordered_json& json,
+    core::OrderedJson Write(const math::types::Vector3& value,
+                            const JsonSerializerSettings& settings) const override;
+    std::optional<math::types::Vector3> Read(const core::OrderedJson& json,
                                              const JsonSerializerSettings& settings) const override;
 };
 
 // {"x", "y"}.
 class Vector2Converter final : public JsonValueConverter<math::types::Vector2> {
 public:
-    nlohmann::ordered_json Write(const math::types::Vector2& value,
-                                 const JsonSerializerSettings& settings) const override;
-    std::optional<math::types::Vector2> Read(const nlohmann::ordered_json& json,
+    core::OrderedJson Write(const math::types::Vector2& value,
+                            const JsonSerializerSettings& settings) const override;
+    std::optional<math::types::Vector2> Read(const core::OrderedJson& json,
                                              const JsonSerializerSettings& settings) const override;
 };
 
 // {"x", "y", "z", "w"}.
 class QuaternionConverter final : public JsonValueConverter<math::types::Quaternion> {
 public:
-    nlohmann::ordered_json Write(const math::types::Quaternion& value,
-                                 const JsonSerializerSettings& settings) const override;
-    std::optional<math::types::Quaternion> Read(const nlohmann::ordered_json& json,
+    core::OrderedJson Write(const math::types::Quaternion& value,
+                            const JsonSerializerSettings& settings) const override;
+    std::optional<math::types::Quaternion> Read(const core::OrderedJson& json,
                                                 const JsonSerializerSettings& settings) const override;
 };
 
 // {"center": {"x", "y", "z"}, "size": {"x", "y", "z"}}, the form the JSON helper gives double boxes.
 class BoundsConverter final : public JsonValueConverter<math::types::Bounds> {
 public:
-    nlohmann::ordered_json Write(const math::types::Bounds& value,
-                                 const JsonSerializerSettings& settings) const override;
-    std::optional<math::types::Bounds> Read(const nlohmann::ordered_json& json,
+    core::OrderedJson Write(const math::types::Bounds& value,
+                            const JsonSerializerSettings& settings) const override;
+    std::optional<math::types::Bounds> Read(const core::OrderedJson& json,
                                             const JsonSerializerSettings& settings) const override;
 };
 
@@ -87,9 +87,9 @@ public:
 // for 6); any other value gives opaque black.
 class Color32Converter final : public JsonValueConverter<math::types::Color32> {
 public:
-    nlohmann::ordered_json Write(const math::types::Color32& value,
-                                 const JsonSerializerSettings& settings) const override;
-    std::optional<math::types::Color32> Read(const nlohmann::ordered_json& json,
+    core::OrderedJson Write(const math::types::Color32& value,
+                            const JsonSerializerSettings& settings) const override;
+    std::optional<math::types::Color32> Read(const core::OrderedJson& json,
                                              const JsonSerializerSettings& settings) const override;
 };
 
@@ -97,9 +97,9 @@ public:
 // even). Reading: null gives none; other values are read like hex colour texts, each pair / 255.
 class ColorConverter final : public JsonValueConverter<math::types::Color> {
 public:
-    nlohmann::ordered_json Write(const math::types::Color& value,
-                                 const JsonSerializerSettings& settings) const override;
-    std::optional<math::types::Color> Read(const nlohmann::ordered_json& json,
+    core::OrderedJson Write(const math::types::Color& value,
+                            const JsonSerializerSettings& settings) const override;
+    std::optional<math::types::Color> Read(const core::OrderedJson& json,
                                            const JsonSerializerSettings& settings) const override;
 };
 

@@ -15,7 +15,7 @@
 namespace qzr::core {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = core::OrderedJson;
 using math::BoundsD;
 using math::Vector3D;
 using math::types::Color;
@@ -239,7 +239,8 @@ TEST(JsonCreationConverterTest, FailsWithoutTypeOrBinding) {
     EXPECT_THROW(settings.FromJson<Drawing>(Json::parse(R"({"Items":[{"type":1}]})")), base::FormatError);
     // Only the classes of the table can be made.
     EXPECT_THROW(settings.FromJson<Drawing>(Json::parse(R"({"Items":[{"Type":2}]})")), base::FormatError);
-    EXPECT_THROW(settings.FromJson<Drawing>(Json::parse(R"({"Items":[{"Type":"Drawing"}]})")), base::FormatError);
+    EXPECT_THROW(settings.FromJson<Drawing>(Json::parse(R"({"Items":[{"Type":"Drawing"}]})")),
+                 base::FormatError);
 
     testing::ScopedLogCapture log;
     ItemBindings().CheckError();

@@ -23,17 +23,16 @@ public:
 
     bool CanWrite() const override { return false; }
 
-    nlohmann::ordered_json Write(const std::shared_ptr<TBase>&,
-                                 const JsonSerializerSettings&) const override {
+    core::OrderedJson Write(const std::shared_ptr<TBase>&, const JsonSerializerSettings&) const override {
         throw base::NotSupportedError("JsonCreationConverter does not write");
     }
 
-    std::optional<std::shared_ptr<TBase>> Read(const nlohmann::ordered_json& json,
+    std::optional<std::shared_ptr<TBase>> Read(const core::OrderedJson& json,
                                                const JsonSerializerSettings& settings) const override {
         if (json.is_null()) {
             return std::shared_ptr<TBase>();
         }
-        const nlohmann::ordered_json* type = json.is_object() ? FindJsonMember(json, "Type", false) : nullptr;
+        const core::OrderedJson* type = json.is_object() ? FindJsonMember(json, "Type", false) : nullptr;
         if (type == nullptr) {
             throw base::FormatError(
                 Format("Error deserializing json - Type property missing in object: {0}", json.dump(2)));

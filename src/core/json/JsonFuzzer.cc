@@ -2,11 +2,11 @@
 // them, and the formatter. Any text must end in a value or an error of ours.
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "base/Errors.h"
 #include "core/json/JsonHelper.h"
+#include "core/json/OrderedJson.h"
 #include "testing/fuzz/FuzzSeeds.h"
 
 using qzr::core::JsonHelper;
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)JsonHelper::FormatJson(text);
     } catch (const qzr::base::Error&) {
     }
-    const auto json = nlohmann::ordered_json::parse(text, nullptr, false);
+    const auto json = qzr::core::OrderedJson::parse(text, nullptr, false);
     if (json.is_discarded()) {
         return 0;
     }

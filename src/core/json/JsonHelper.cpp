@@ -2,17 +2,16 @@
 
 #include <exception>
 
-#include <nlohmann/json.hpp>
-
 #include "base/Errors.h"
-#include "core/logging/IDebugLogger.h"
 #include "core/json/JsonSerializerSettings.h"
+#include "core/json/OrderedJson.h"
+#include "core/logging/IDebugLogger.h"
 
 namespace qzr::core {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = core::OrderedJson;
 
 JsonHelper::GeometryTranslationSource& Source() {
     static JsonHelper::GeometryTranslationSource source;

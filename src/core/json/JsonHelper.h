@@ -5,8 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "core/json/OrderedJsonFwd.h"
 #include "core/time/DateTime.h"
 #include "math/algebra/BoundsD.h"
 #include "math/algebra/Vector3D.h"
@@ -29,30 +28,30 @@ public:
 
     // {"x", "y", "z"} (null for none). With adjust, the scene position is first reduced by the
     // translation.
-    static nlohmann::ordered_json Vector3DToJson(const std::optional<math::Vector3D>& vector, bool adjust);
+    static core::OrderedJson Vector3DToJson(const std::optional<math::Vector3D>& vector, bool adjust);
     // An absent map is an ArgumentNullError naming "json". Without all of "x", "y", "z" the warning
     // "Can't Convert to Vector" and none. With adjust the translation is added (plant to scene); in legacy
     // mode it is subtracted. Values that do not convert are logged and give none.
-    static std::optional<math::Vector3D> JsonToVector3D(const nlohmann::ordered_json* json, bool adjust,
+    static std::optional<math::Vector3D> JsonToVector3D(const core::OrderedJson* json, bool adjust,
                                                         bool legacyMode);
     // An absent map is an ArgumentNullError naming "dictionary"; an absent key gives none; a member that
     // is no object logs the warning "Invalid Json for Vector 3 Element" and gives none.
-    static std::optional<math::Vector3D> GetVectorFromJsonDictionary(const nlohmann::ordered_json* dictionary,
+    static std::optional<math::Vector3D> GetVectorFromJsonDictionary(const core::OrderedJson* dictionary,
                                                                      std::string_view key, bool adjust,
                                                                      bool legacyMode);
 
     // {"x", "y", "z", "w"} (null for none).
-    static nlohmann::ordered_json QuaternionToJson(const std::optional<math::types::Quaternion>& quaternion);
+    static core::OrderedJson QuaternionToJson(const std::optional<math::types::Quaternion>& quaternion);
     // Without all four members the warning "Can't Convert to Quaternion" and none; other failures (also
     // an absent map) are logged and give none.
-    static std::optional<math::types::Quaternion> JsonToQuaternion(const nlohmann::ordered_json* json);
+    static std::optional<math::types::Quaternion> JsonToQuaternion(const core::OrderedJson* json);
     static std::optional<math::types::Quaternion> GetQuaternionFromJsonDictionary(
-        const nlohmann::ordered_json* dictionary, std::string_view key);
+        const core::OrderedJson* dictionary, std::string_view key);
 
     // {"center": vector (adjusted), "size": vector (never adjusted)}.
-    static nlohmann::ordered_json BoundsToJson(const math::BoundsD& bounds, bool adjust);
+    static core::OrderedJson BoundsToJson(const math::BoundsD& bounds, bool adjust);
     // A missing member or an unreadable vector is a FormatError.
-    static math::BoundsD JsonToBounds(const nlohmann::ordered_json* json, bool adjust);
+    static math::BoundsD JsonToBounds(const core::OrderedJson* json, bool adjust);
 
     // "yyyy-MM-ddTHH:mm:ss".
     static std::string DateTimeToJsonString(const DateTime& dateTime);

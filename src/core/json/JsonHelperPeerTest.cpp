@@ -11,9 +11,8 @@
 
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include "core/json/JsonConverters.h"
+#include "core/json/OrderedJson.h"
 #include "testing/base/RunCommand.h"
 
 namespace qzr::core {
@@ -24,7 +23,7 @@ using qzr::testing::CommandOutput;
 // Python's json module reads the laid-out text and finds the same document as the compact text, so the
 // layout changed nothing but white space, also around escaped quotes and backslashes in strings.
 TEST(JsonHelperPeerTest, LaidOutTextIsTheSameDocumentForPython) {
-    const nlohmann::ordered_json document = nlohmann::ordered_json::parse(
+    const core::OrderedJson document = core::OrderedJson::parse(
         R"({"name":"P-101 \"main\" pump, {spare}","path":"C:\\plant\\","list":[1,[2,3],{}],)"
         R"("nested":{"a":{"b":[true,false,null]},"c":"x:y"},"empty":[],"unicode":"Ölfilter ✓"})");
     const std::string formatted = JsonHelper::FormatJson(document.dump());
@@ -48,7 +47,7 @@ TEST(JsonHelperPeerTest, ConverterOutputReadsBackInPython) {
     JsonSerializerSettings settings;
     settings.Converters = {std::make_shared<Vector3DConverter>(), std::make_shared<BoundsDConverter>(),
                            std::make_shared<Color32Converter>()};
-    nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+    core::OrderedJson doc = core::OrderedJson::object();
     doc["v"] = settings.ToJson(math::Vector3D(0.1, -2.5e-7, 12345678.9));
     math::BoundsD box;
     box.SetBoundsFromMinAndMax({-1, -2, -3}, {4, 5, 6});

@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "base/Errors.h"
 #include "core/json/MappingExtensions.h"
+#include "core/json/OrderedJson.h"
 #include "testing/core/CapturingLogger.h"
 
 namespace qzr::core {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = core::OrderedJson;
 using math::Vector3D;
 using testing::ScopedLogCapture;
 
@@ -54,7 +53,8 @@ TEST_F(JsonHelperTest, VectorReadFailures) {
     EXPECT_EQ(log->Texts(LogLevel::Error).size(), 1U);
 
     const Json map = Json::parse(R"({"p":{"x":1,"y":2,"z":3},"n":5,"q":null})");
-    EXPECT_THROW(JsonHelper::GetVectorFromJsonDictionary(nullptr, "p", false, false), base::ArgumentNullError);
+    EXPECT_THROW(JsonHelper::GetVectorFromJsonDictionary(nullptr, "p", false, false),
+                 base::ArgumentNullError);
     EXPECT_EQ(JsonHelper::GetVectorFromJsonDictionary(&map, "p", true, false), Vector3D(101, 202, 303));
     EXPECT_EQ(JsonHelper::GetVectorFromJsonDictionary(&map, "absent", false, false), std::nullopt);
     log->Clear();

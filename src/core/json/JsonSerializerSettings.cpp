@@ -9,8 +9,8 @@
 
 namespace qzr::core {
 
-const nlohmann::ordered_json* FindJsonMember(const nlohmann::ordered_json& json, std::string_view name,
-                                             bool ignoreCase) {
+const core::OrderedJson* FindJsonMember(const core::OrderedJson& json, std::string_view name,
+                                        bool ignoreCase) {
     if (!json.is_object()) {
         return nullptr;
     }
@@ -54,36 +54,36 @@ std::int32_t JsonNestingDepth(std::string_view text) {
     return deepest;
 }
 
-nlohmann::ordered_json JsonFloat(float value) {
+core::OrderedJson JsonFloat(float value) {
     if (!std::isfinite(value)) {
         return nullptr;
     }
     return math::TryParseDouble(math::FormatFloat(value)).value_or(static_cast<double>(value));
 }
 
-Value JsonScalarToValue(const nlohmann::ordered_json& json) {
+Value JsonScalarToValue(const core::OrderedJson& json) {
     switch (json.type()) {
-        case nlohmann::ordered_json::value_t::boolean:
+        case core::OrderedJson::value_t::boolean:
             return Value(json.get<bool>());
-        case nlohmann::ordered_json::value_t::number_integer:
+        case core::OrderedJson::value_t::number_integer:
             return Value(json.get<std::int64_t>());
-        case nlohmann::ordered_json::value_t::number_unsigned: {
+        case core::OrderedJson::value_t::number_unsigned: {
             const auto v = json.get<std::uint64_t>();
             return v <= static_cast<std::uint64_t>(INT64_MAX) ? Value(static_cast<std::int64_t>(v))
                                                               : Value(static_cast<double>(v));
         }
-        case nlohmann::ordered_json::value_t::number_float:
+        case core::OrderedJson::value_t::number_float:
             return Value(json.get<double>());
-        case nlohmann::ordered_json::value_t::string:
+        case core::OrderedJson::value_t::string:
             return Value(json.get<std::string>());
         default:
             return Value();
     }
 }
 
-nlohmann::ordered_json JsonSerializerSettings::Parse(std::string_view text) {
+core::OrderedJson JsonSerializerSettings::Parse(std::string_view text) {
     try {
-        return nlohmann::ordered_json::parse(text);
+        return core::OrderedJson::parse(text);
     } catch (const nlohmann::json::exception& e) {
         throw base::FormatError(e.what());
     }

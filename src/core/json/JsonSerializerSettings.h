@@ -16,14 +16,13 @@
 //     };
 //
 // A subclass visits its base first (Base::VisitJsonFields(v)). A polymorphic base that is written
-// through a pointer declares `virtual void WriteJson(nlohmann::ordered_json&, const JsonSerializerSettings&)
+// through a pointer declares `virtual void WriteJson(core::OrderedJson&, const JsonSerializerSettings&)
 // const`, which each subclass implements as `settings.WriteFields(*this, out)`, so the object's own
 // class decides which members are written.
 //
 // Reading matches member names exactly first and then without regard to case; members the JSON does not
 // have keep their constructor defaults, as do non-nullable members given as null.
 
-#include "base/TypeTraits.h"
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,8 +31,8 @@
 #include <type_traits>
 #include <typeindex>
 #include <vector>
-
-#include <nlohmann/json.hpp>
+#include "base/TypeTraits.h"
+#include "core/json/OrderedJson.h"
 
 #include "base/Errors.h"
 #include "core/text/TypeName.h"
@@ -56,16 +55,16 @@ template <typename T>
 class JsonValueConverter : public JsonConverter {
 public:
     std::type_index ValueType() const final { return typeid(T); }
-    virtual nlohmann::ordered_json Write(const T& value, const JsonSerializerSettings& settings) const = 0;
+    virtual core::OrderedJson Write(const T& value, const JsonSerializerSettings& settings) const = 0;
     // None for JSON null.
-    virtual std::optional<T> Read(const nlohmann::ordered_json& json,
+    virtual std::optional<T> Read(const core::OrderedJson& json,
                                   const JsonSerializerSettings& settings) const = 0;
 };
 
 // The member of an object with that name: an exact match first, else (with ignoreCase) one that differs
 // only in case. Null when absent or when `json` is no object.
-const nlohmann::ordered_json* FindJsonMember(const nlohmann::ordered_json& json, std::string_view name,
-                                             bool ignoreCase);
+const core::OrderedJson* FindJsonMember(const core::OrderedJson& json, std::string_view name,
+                                        bool ignoreCase);
 
 // The deepest nesting of arrays and objects in a JSON text, counted outside strings, so that outside
 // text can be refused before a parser or a writer recurses through it.
@@ -73,10 +72,10 @@ std::int32_t JsonNestingDepth(std::string_view text);
 
 // A single-precision number as JSON: the double of its shortest text, so that 0.1F is written "0.1"
 // rather than the digits of its binary value.
-nlohmann::ordered_json JsonFloat(float value);
+core::OrderedJson JsonFloat(float value);
 
 // A JSON scalar (null, bool, number, text) as a boxed value; objects and arrays give none.
-Value JsonScalarToValue(const nlohmann::ordered_json& json);
+Value JsonScalarToValue(const core::OrderedJson& json);
 
 namespace detail {
 using base::IsOptional;
@@ -94,7 +93,7 @@ concept HasJsonFields = requires(int& dummy) {
     T::template VisitJsonFields<int>(dummy);
 };
 template <typename T>
-concept PolymorphicJsonWriter = requires(const T& value, nlohmann::ordered_json& out,
+concept PolymorphicJsonWriter = requires(const T& value, core::OrderedJson& out,
                                          const JsonSerializerSettings& settings) {
     value.WriteJson(out, settings);
 };
@@ -122,31 +121,31 @@ public:
     }
 
     template <typename T>
-    nlohmann::ordered_json ToJson(const T& value) const {
+    core::OrderedJson ToJson(const T& value) const {
         if (const auto* converter = FindConverter<T>(); converter != nullptr && converter->CanWrite()) {
             return converter->Write(value, *this);
         }
         if constexpr (detail::IsOptional<T>::value) {
-            return value ? ToJson(*value) : nlohmann::ordered_json(nullptr);
+            return value ? ToJson(*value) : core::OrderedJson(nullptr);
         } else if constexpr (detail::IsSharedPtr<T>::value) {
             using U = typename T::element_type;
             if (!value) {
                 return nullptr;
             }
             if constexpr (detail::PolymorphicJsonWriter<U>) {
-                nlohmann::ordered_json out = nlohmann::ordered_json::object();
+                core::OrderedJson out = core::OrderedJson::object();
                 value->WriteJson(out, *this);
                 return out;
             } else {
                 return ToJson(*value);
             }
         } else if constexpr (detail::IsVector<T>::value) {
-            nlohmann::ordered_json out = nlohmann::ordered_json::array();
+            core::OrderedJson out = core::OrderedJson::array();
             for (const auto& element : value) {
                 out.push_back(ToJson(element));
             }
             return out;
-        } else if constexpr (std::is_same_v<T, nlohmann::ordered_json>) {
+        } else if constexpr (std::is_same_v<T, core::OrderedJson>) {
             return value;
         } else if constexpr (std::is_enum_v<T>) {
             return static_cast<std::int64_t>(value);
@@ -155,11 +154,11 @@ public:
         } else if constexpr (std::is_arithmetic_v<T> || std::is_convertible_v<const T&, std::string_view>) {
             return value;
         } else if constexpr (detail::HasJsonFields<T>) {
-            nlohmann::ordered_json out = nlohmann::ordered_json::object();
+            core::OrderedJson out = core::OrderedJson::object();
             WriteFields(value, out);
             return out;
-        } else if constexpr (std::is_constructible_v<nlohmann::ordered_json, const T&>) {
-            return nlohmann::ordered_json(value);
+        } else if constexpr (std::is_constructible_v<core::OrderedJson, const T&>) {
+            return core::OrderedJson(value);
         } else {
             throw base::NotSupportedError("No JSON converter writes " + TypeName<T>());
         }
@@ -167,13 +166,13 @@ public:
 
     // Writes the members T declares, in order, into `out`.
     template <typename T>
-    void WriteFields(const T& value, nlohmann::ordered_json& out) const {
+    void WriteFields(const T& value, core::OrderedJson& out) const {
         FieldWriter<T> writer{this, &value, &out};
         T::VisitJsonFields(writer);
     }
 
     template <typename T>
-    T FromJson(const nlohmann::ordered_json& json) const {
+    T FromJson(const core::OrderedJson& json) const {
         T value{};
         ReadInto(value, json);
         return value;
@@ -181,10 +180,10 @@ public:
 
     // Fills the members of an existing record from a JSON object.
     template <typename T>
-    void Populate(T& value, const nlohmann::ordered_json& json) const {
+    void Populate(T& value, const core::OrderedJson& json) const {
         if (!json.is_object()) {
             throw base::FormatError("Unexpected JSON " + std::string(json.type_name()) + " when reading " +
-                              TypeName<T>());
+                                    TypeName<T>());
         }
         FieldReader<T> reader{this, &value, &json};
         T::VisitJsonFields(reader);
@@ -199,11 +198,11 @@ public:
         return FromJson<T>(Parse(text));
     }
     // Parses JSON text; malformed text is a FormatError.
-    static nlohmann::ordered_json Parse(std::string_view text);
+    static core::OrderedJson Parse(std::string_view text);
 
     // Reads a JSON value into `value`. JSON null leaves a non-nullable value as it is.
     template <typename T>
-    void ReadInto(T& value, const nlohmann::ordered_json& json) const {
+    void ReadInto(T& value, const core::OrderedJson& json) const {
         if (const auto* converter = FindConverter<T>()) {
             if (auto read = converter->Read(json, *this)) {
                 value = std::move(*read);
@@ -235,7 +234,7 @@ public:
         } else if constexpr (detail::IsVector<T>::value) {
             if (!json.is_array()) {
                 throw base::FormatError("Unexpected JSON " + std::string(json.type_name()) +
-                                  " when reading a list");
+                                        " when reading a list");
             }
             value.clear();
             for (const auto& element : json) {
@@ -243,12 +242,12 @@ public:
                 ReadInto(item, element);
                 value.push_back(std::move(item));
             }
-        } else if constexpr (std::is_same_v<T, nlohmann::ordered_json>) {
+        } else if constexpr (std::is_same_v<T, core::OrderedJson>) {
             value = json;
         } else if constexpr (std::is_same_v<T, std::string>) {
             if (!json.is_string()) {
                 throw base::FormatError("Unexpected JSON " + std::string(json.type_name()) +
-                                  " when reading a text");
+                                        " when reading a text");
             }
             value = json.template get<std::string>();
         } else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
@@ -259,7 +258,7 @@ public:
             value = *converted;
         } else if constexpr (detail::HasJsonFields<T>) {
             Populate(value, json);
-        } else if constexpr (requires(const nlohmann::ordered_json& j, T& v) {
+        } else if constexpr (requires(const core::OrderedJson& j, T& v) {
                                  nlohmann::adl_serializer<T>::from_json(j, v);
                              }) {
             value = json.template get<T>();
@@ -273,7 +272,7 @@ private:
     struct FieldWriter {
         const JsonSerializerSettings* settings;
         const T* object;
-        nlohmann::ordered_json* out;
+        core::OrderedJson* out;
         template <typename Owner, typename M>
         void operator()(const char* name, M Owner::*member) {
             (*out)[name] = settings->ToJson(object->*member);
@@ -283,7 +282,7 @@ private:
     struct FieldReader {
         const JsonSerializerSettings* settings;
         T* object;
-        const nlohmann::ordered_json* json;
+        const core::OrderedJson* json;
         template <typename Owner, typename M>
         void operator()(const char* name, M Owner::*member) {
             if (const auto* found = FindJsonMember(*json, name, true)) {

@@ -6,9 +6,9 @@
 #include <type_traits>
 
 #include "base/Errors.h"
-#include "core/text/Format.h"
 #include "base/Generator.h"
 #include "core/json/JsonSerializerSettings.h"
+#include "core/text/Format.h"
 
 // Typed reads from parsed JSON maps (settings files, API payloads). A map that may be absent is passed
 // by pointer.
@@ -16,7 +16,7 @@ namespace qzr::core::MappingExtensions {
 
 namespace detail {
 
-inline const nlohmann::ordered_json* Member(const nlohmann::ordered_json* dictionary, std::string_view key) {
+inline const core::OrderedJson* Member(const core::OrderedJson* dictionary, std::string_view key) {
     if (dictionary == nullptr || dictionary->is_null()) {
         throw base::ArgumentNullError("dictionary");
     }
@@ -25,7 +25,7 @@ inline const nlohmann::ordered_json* Member(const nlohmann::ordered_json* dictio
 
 // Whether a stored JSON value is exactly of kind T (no conversion).
 template <typename T>
-bool IsOfKind(const nlohmann::ordered_json& json) {
+bool IsOfKind(const core::OrderedJson& json) {
     if constexpr (std::is_same_v<T, bool>) {
         return json.is_boolean();
     } else if constexpr (std::is_integral_v<T>) {
@@ -34,7 +34,7 @@ bool IsOfKind(const nlohmann::ordered_json& json) {
         return json.is_number_float();
     } else if constexpr (std::is_same_v<T, std::string>) {
         return json.is_string();
-    } else if constexpr (std::is_same_v<T, nlohmann::ordered_json>) {
+    } else if constexpr (std::is_same_v<T, core::OrderedJson>) {
         return json.is_object();
     } else {
         return false;
@@ -43,7 +43,7 @@ bool IsOfKind(const nlohmann::ordered_json& json) {
 
 // A convertible value: numbers, truth values and invariant number texts, as the boxed value converts.
 template <typename T>
-T Convert(const nlohmann::ordered_json& json) {
+T Convert(const core::OrderedJson& json) {
     const auto converted = json.is_primitive() ? JsonScalarToValue(json).ConvertTo<T>() : std::nullopt;
     if (!converted) {
         throw base::FormatError("Could not convert " + json.dump() + " to " + TypeName<T>());
@@ -62,11 +62,11 @@ T Convert(const nlohmann::ordered_json& json) {
 // - lists are refused with "This function does not support Lists. Please use TryGetList!".
 // An absent map is an ArgumentNullError naming "dictionary".
 template <typename T>
-T TryGetValue(const nlohmann::ordered_json* dictionary, std::string_view key) {
+T TryGetValue(const core::OrderedJson* dictionary, std::string_view key) {
     if constexpr (core::detail::IsVector<T>::value) {
         throw base::NotSupportedError("This function does not support Lists. Please use TryGetList!");
     } else {
-        const nlohmann::ordered_json* member = detail::Member(dictionary, key);
+        const core::OrderedJson* member = detail::Member(dictionary, key);
         if (member == nullptr) {
             return T{};
         }
@@ -76,7 +76,7 @@ T TryGetValue(const nlohmann::ordered_json* dictionary, std::string_view key) {
                 return std::nullopt;
             }
             return member->template get<U>();
-        } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, nlohmann::ordered_json>) {
+        } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, core::OrderedJson>) {
             return detail::IsOfKind<T>(*member) ? member->template get<T>() : T{};
         } else {
             static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>, "TryGetValue reads values and texts");
@@ -89,21 +89,20 @@ T TryGetValue(const nlohmann::ordered_json* dictionary, std::string_view key) {
 // null elements stay none; an element that does not convert is a FormatError when it is reached. A value
 // that is no list is the error "Can't cast '<kind>' to IEnumerable!". The map must outlive the walk.
 template <typename T>
-std::optional<base::Generator<std::optional<T>>> TryGetList(const nlohmann::ordered_json* dictionary,
-                                                      std::string_view key) {
-    const nlohmann::ordered_json* member = detail::Member(dictionary, key);
+std::optional<base::Generator<std::optional<T>>> TryGetList(const core::OrderedJson* dictionary,
+                                                            std::string_view key) {
+    const core::OrderedJson* member = detail::Member(dictionary, key);
     if (member == nullptr) {
         return std::nullopt;
     }
     if (!member->is_array()) {
         throw base::InvalidOperationError(Format("Can't cast '{0}' to IEnumerable!", member->type_name()));
     }
-    return [](const nlohmann::ordered_json* list) -> base::Generator<std::optional<T>> {
+    return [](const core::OrderedJson* list) -> base::Generator<std::optional<T>> {
         for (const auto& element : *list) {
             if (element.is_null()) {
                 co_yield std::optional<T>();
-            } else if constexpr (std::is_same_v<T, std::string> ||
-                                 std::is_same_v<T, nlohmann::ordered_json>) {
+            } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, core::OrderedJson>) {
                 if (!detail::IsOfKind<T>(element)) {
                     throw base::FormatError("Could not convert " + element.dump() + " to " + TypeName<T>());
                 }

@@ -1,9 +1,9 @@
 #include "interaction/views/ViewModel.h"
 
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "core/text/Format.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "shared/containers/FeatureTypes.h"
@@ -14,7 +14,7 @@ namespace qzr::interaction::views::persistence {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = core::OrderedJson;
 using math::Vector3D;
 using math::types::Color32;
 

@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "core/ids/Guid.h"
+#include "core/json/OrderedJsonFwd.h"
 #include "core/time/DateTime.h"
 #include "interaction/views/SettingsView.h"
 #include "math/algebra/BoundsD.h"
@@ -62,8 +61,8 @@ public:
 // The element states of a view in their JSON object form: element GUID text to {"CheckState", "Color",
 // "AspectColors"}, colours as #RRGGBBAA. Configuration files carry the same form, compressed. Reading
 // raises base::FormatError on anything that is no such object.
-nlohmann::ordered_json ElementStatesToJson(const ElementStateMap& states);
-ElementStateMap ElementStatesFromJson(const nlohmann::ordered_json& json);
+core::OrderedJson ElementStatesToJson(const ElementStateMap& states);
+ElementStateMap ElementStatesFromJson(const core::OrderedJson& json);
 
 }  // namespace qzr::interaction::views::persistence
 

@@ -11,8 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "core/json/OrderedJsonFwd.h"
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
 
@@ -56,7 +55,7 @@ public:
     // Puts a drawing into the view: its objects go under `container`, drawn by the view's camera.
     virtual void MoveContainer(engine::SceneObject& container) = 0;
     // The saved form: the persisted target object with "Type" written last.
-    virtual nlohmann::ordered_json CreatePersistenceTarget() const = 0;
+    virtual core::OrderedJson CreatePersistenceTarget() const = 0;
 };
 
 using ViewTargetPtr = std::shared_ptr<IViewTarget>;
@@ -69,7 +68,7 @@ public:
     virtual ViewTargetPtr CreateForTab(std::int32_t tabViewType) = 0;
     // A saved target object. FormatError without "Type", ArgumentError "Unknown Target: ..." for a kind
     // this program does not know.
-    virtual ViewTargetPtr FromPersistence(const nlohmann::ordered_json& json) = 0;
+    virtual ViewTargetPtr FromPersistence(const core::OrderedJson& json) = 0;
 };
 
 }  // namespace qzr::interaction

@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <limits>
 #include <thread>
 
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Scene.h"
@@ -208,7 +207,7 @@ TEST_F(ViewsTest, TheStoredRecordWritesEveryMemberInOrderAndReadsItBack) {
     record.ActiveAspects = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"Piping"});
     record.ObjectProperties = std::make_shared<ElementStateMap>();
     (*record.ObjectProperties)[core::Guid::NewGuid()] = {false, math::types::Color32{255, 0, 16, 128}, {}};
-    const auto json = nlohmann::ordered_json::parse(record.ToJson());
+    const auto json = core::OrderedJson::parse(record.ToJson());
     std::vector<std::string> keys;
     for (const auto& [key, value] : json.items()) {
         keys.push_back(key);

@@ -1,9 +1,8 @@
 #include "model/files/DocumentLinkCache.h"
 
-#include <nlohmann/json.hpp>
-
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
+#include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
@@ -24,8 +23,8 @@ std::string LineText(const shared::LinkParserLink& line) {
 
 }  // namespace
 
-nlohmann::ordered_json DocumentLinkModel::ToDict() const {
-    using Json = nlohmann::ordered_json;
+core::OrderedJson DocumentLinkModel::ToDict() const {
+    using Json = core::OrderedJson;
     Json links = Json::array();
     const auto text = [](const std::optional<std::string>& value) {
         return value ? Json(*value) : Json(nullptr);
@@ -42,7 +41,7 @@ nlohmann::ordered_json DocumentLinkModel::ToDict() const {
     return map;
 }
 
-std::optional<DocumentLinkModel> DocumentLinkModel::FromDict(const nlohmann::ordered_json* map) {
+std::optional<DocumentLinkModel> DocumentLinkModel::FromDict(const core::OrderedJson* map) {
     try {
         if (map == nullptr || !map->is_object()) {
             throw base::ArgumentNullError("dict");
@@ -57,8 +56,7 @@ std::optional<DocumentLinkModel> DocumentLinkModel::FromDict(const nlohmann::ord
         if (!links->is_array()) {
             return model;
         }
-        const auto text = [](const nlohmann::ordered_json& entry,
-                             const char* key) -> std::optional<std::string> {
+        const auto text = [](const core::OrderedJson& entry, const char* key) -> std::optional<std::string> {
             const auto found = entry.find(key);
             return found != entry.end() && found->is_string() ? std::optional(found->get<std::string>())
                                                               : std::nullopt;

@@ -10,9 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "core/jobs/Routine.h"
+#include "core/json/OrderedJsonFwd.h"
 #include "model/files/AttributeSource.h"
 #include "model/ids/ElementIdentifier.h"
 #include "model/schema/LinkMessages.h"
@@ -80,10 +79,10 @@ struct DocumentLinkModel {
 
     // {"Links": [{"Name", "Url" (the original address), "Condition"}, ...]}; sources and colours are not
     // written.
-    nlohmann::ordered_json ToDict() const;
+    core::OrderedJson ToDict() const;
     // Every link read comes from the user's configuration. None (and the error logged) for no map or a map
     // that cannot be read; without "Links" a warning and no links.
-    static std::optional<DocumentLinkModel> FromDict(const nlohmann::ordered_json* map);
+    static std::optional<DocumentLinkModel> FromDict(const core::OrderedJson* map);
 };
 
 // The document links of the elements of one attribute source. Equal links share one instance. Main

@@ -10,9 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/time/DateTime.h"
 #include "model/projects/ProjectCacheLoader.h"
@@ -251,7 +250,7 @@ core::Routine CachedProjectManager::CacheProject(std::string projectUrl,
     if (progress != nullptr) {
         *progress = closing.loader->Progress();
     }
-    nlohmann::ordered_json info;
+    core::OrderedJson info;
     info["ProjectUrl"] = projectUrl;
     platform::CustomIO::FileWriteAllText((folder / CacheInfoFileName).string(), info.dump(2),
                                          platform::TextEncoding::Utf8);

@@ -1,11 +1,10 @@
 #include "model/projects/SmallDataModels.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 
 #include "base/Errors.h"
 #include "core/json/JsonHelper.h"
+#include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "model/elements/ElementProperties.h"
@@ -17,7 +16,7 @@ namespace qzr::model {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = core::OrderedJson;
 
 std::optional<std::string> Text(const Json& map, const char* key) {
     const auto found = map.find(key);

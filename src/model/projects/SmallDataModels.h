@@ -12,9 +12,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "core/ids/Guid.h"
+#include "core/json/OrderedJsonFwd.h"
 #include "math/types/Color32.h"
 #include "math/types/Quaternion.h"
 #include "math/types/Rect.h"
@@ -32,7 +31,7 @@ namespace qzr::model {
 class IObjectDictionary {
 public:
     virtual ~IObjectDictionary() = default;
-    virtual nlohmann::ordered_json ToDictionary() const = 0;
+    virtual core::OrderedJson ToDictionary() const = 0;
 };
 
 struct AvatarDataModel final : IObjectDictionary {
@@ -45,11 +44,11 @@ struct AvatarDataModel final : IObjectDictionary {
 
     // "Position" in plant coordinates (the scene position less the geometry translation), "Rotation",
     // "Scale", "CharacterType" (null when none), "CustomPath" (its address) and "CustomName" when set.
-    nlohmann::ordered_json ToDictionary() const override;
+    core::OrderedJson ToDictionary() const override;
     // Reads only the keys present; a record without "Rotation" or "Scale" keeps the identity and (1, 1, 1)
     // rather than a degenerate transform. A "Position" or "Scale" that is no object is an ArgumentError; one
     // that lacks a component gives the origin and (1, 1, 1); a bad "Rotation" gives the identity.
-    static AvatarDataModel FromDict(const nlohmann::ordered_json& map, int configVersion);
+    static AvatarDataModel FromDict(const core::OrderedJson& map, int configVersion);
 };
 
 struct COGDataModel {
@@ -63,9 +62,9 @@ struct COGDataModel {
     std::optional<std::string> WetYAttribute;
     std::optional<std::string> WetZAttribute;
 
-    nlohmann::ordered_json ToDict() const;
+    core::OrderedJson ToDict() const;
     // An "Attributes" value that is no object is an ArgumentError.
-    static COGDataModel FromDict(const nlohmann::ordered_json& map);
+    static COGDataModel FromDict(const core::OrderedJson& map);
 };
 
 struct DrawingClickArea {

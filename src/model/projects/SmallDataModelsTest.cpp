@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "model/files/DocumentLinkCache.h"
 
 namespace qzr::model {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = core::OrderedJson;
 
 TEST(SmallDataModelsTest, AnAvatarWrittenAndReadBackKeepsItsPathAndKindApartAndLeavesOutEmptyTexts) {
     AvatarDataModel avatar;

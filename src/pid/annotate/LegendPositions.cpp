@@ -1,8 +1,7 @@
 #include "pid/annotate/LegendPositions.h"
 
-#include <nlohmann/json.hpp>
-
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "pid/repositories/SorviPidRepository.h"
@@ -11,7 +10,7 @@
 
 namespace qzr::pid::annotate {
 
-using nlohmann::ordered_json;
+using ordered_json = core::OrderedJson;
 
 Vector2* LegendPositionMap::Find(const DrawingElement& drawing) {
     for (auto& [key, anchor] : _entries) {

@@ -3,8 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "core/json/OrderedJson.h"
 #include "engine/scene/SceneObject.h"
 #include "pid/annotate/TextMarkerItem.h"
 #include "pid/sketch/SketchTestSupport.h"
@@ -168,7 +167,7 @@ TEST_F(TextMarkerItemTest, AStoredStrokeIsASketchItemThatSavesItsColourPointsAnd
     EXPECT_EQ(*saved->Points, (std::vector<Vector2>{{20, 20}, {80, 20}, {80, 60}}));
 
     // Its saved form rebuilds the same stroke after the item is gone.
-    const nlohmann::ordered_json json = saved->ToJson();
+    const core::OrderedJson json = saved->ToJson();
     engine::DestroyImmediate(&item->sceneObject());
     EXPECT_TRUE(SorviPidSketchItems::Of(*sheet.view).Items().empty());
     auto again = sketch::DescriptorFromJson(json);

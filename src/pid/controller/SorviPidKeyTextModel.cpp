@@ -17,7 +17,7 @@ namespace qzr::pid {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = core::OrderedJson;
 
 Json Position(const math::types::Vector2& p) {
     return Json::array({p.x, p.y});
@@ -138,7 +138,7 @@ SorviPidKeyTextModel SorviPidKeyTextModel::CreateKeyTextModel(const std::string&
     return model;
 }
 
-nlohmann::ordered_json SorviPidKeyTextModel::ToDict() const {
+core::OrderedJson SorviPidKeyTextModel::ToDict() const {
     Json dict = Json::object();
     dict["Name"] = Name ? Json(*Name) : Json(nullptr);
     Json textPositions = Json::object();
@@ -160,7 +160,7 @@ nlohmann::ordered_json SorviPidKeyTextModel::ToDict() const {
     return dict;
 }
 
-SorviPidKeyTextModel SorviPidKeyTextModel::Read(const nlohmann::ordered_json& data) {
+SorviPidKeyTextModel SorviPidKeyTextModel::Read(const core::OrderedJson& data) {
     if (data.is_null() || !data.is_object()) {
         throw std::runtime_error("No parseable data from file!");
     }
@@ -176,7 +176,7 @@ SorviPidKeyTextModel SorviPidKeyTextModel::Read(const nlohmann::ordered_json& da
     return model;
 }
 
-std::optional<SorviPidKeyTextModel> SorviPidKeyTextModel::FromDict(const nlohmann::ordered_json& data) {
+std::optional<SorviPidKeyTextModel> SorviPidKeyTextModel::FromDict(const core::OrderedJson& data) {
     try {
         return Read(data);
     } catch (const std::exception& error) {

@@ -10,9 +10,8 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "core/ids/Guid.h"
+#include "core/json/OrderedJson.h"
 #include "math/types/Color.h"
 #include "math/types/Vector2.h"
 
@@ -37,14 +36,14 @@ public:
     // The keys of the sheet's element container; a runtime error without one.
     static SorviPidKeyTextModel CreateKeyTextModel(const std::string& viewName,
                                                    const SorviPidElementContainer* container);
-    nlohmann::ordered_json ToDict() const;
+    core::OrderedJson ToDict() const;
     // None after an error box that tells why the data could not be read.
-    static std::optional<SorviPidKeyTextModel> FromDict(const nlohmann::ordered_json& data);
+    static std::optional<SorviPidKeyTextModel> FromDict(const core::OrderedJson& data);
     // The same containers in new dictionaries.
     SorviPidKeyTextModel Clone() const { return *this; }
 
     // The reading itself: a runtime error naming what is wrong.
-    static SorviPidKeyTextModel Read(const nlohmann::ordered_json& data);
+    static SorviPidKeyTextModel Read(const core::OrderedJson& data);
 };
 
 }  // namespace qzr::pid

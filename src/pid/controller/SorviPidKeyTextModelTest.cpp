@@ -22,7 +22,7 @@
 namespace qzr::pid {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = core::OrderedJson;
 
 class RecordedBoxes final : public ISorviPidMessageBoxes {
 public:

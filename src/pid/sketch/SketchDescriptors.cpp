@@ -14,7 +14,7 @@
 
 namespace qzr::pid::sketch {
 
-using Json = nlohmann::ordered_json;
+using Json = core::OrderedJson;
 
 namespace {
 

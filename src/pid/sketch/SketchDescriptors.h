@@ -17,9 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/ids/Guid.h"
+#include "core/json/OrderedJson.h"
 #include "math/types/Color.h"
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
@@ -167,13 +166,13 @@ public:
     virtual BaseSketchItem* CreateSketchItem();
 
     // The whole object: own fields first, then the common ones.
-    nlohmann::ordered_json ToJson() const;
+    core::OrderedJson ToJson() const;
     // Applies the members of a JSON object; members it does not know are ignored.
-    void ApplyJson(const nlohmann::ordered_json& json);
+    void ApplyJson(const core::OrderedJson& json);
 
 protected:
-    virtual void WriteOwnFields(nlohmann::ordered_json& out) const = 0;
-    virtual void ReadOwnField(std::string_view key, const nlohmann::ordered_json& value) = 0;
+    virtual void WriteOwnFields(core::OrderedJson& out) const = 0;
+    virtual void ReadOwnField(std::string_view key, const core::OrderedJson& value) = 0;
 };
 
 template <typename Derived>
@@ -191,8 +190,8 @@ public:
     std::optional<std::vector<std::string>> PathNames;
 
 protected:
-    void WriteOwnFields(nlohmann::ordered_json& out) const override;
-    void ReadOwnField(std::string_view key, const nlohmann::ordered_json& value) override;
+    void WriteOwnFields(core::OrderedJson& out) const override;
+    void ReadOwnField(std::string_view key, const core::OrderedJson& value) override;
 };
 
 class CircleDescriptor final : public DescriptorOf<CircleDescriptor> {
@@ -200,8 +199,8 @@ public:
     float Radius = 10.0F;
 
 protected:
-    void WriteOwnFields(nlohmann::ordered_json& out) const override;
-    void ReadOwnField(std::string_view key, const nlohmann::ordered_json& value) override;
+    void WriteOwnFields(core::OrderedJson& out) const override;
+    void ReadOwnField(std::string_view key, const core::OrderedJson& value) override;
 };
 
 class CommentDescriptor final : public DescriptorOf<CommentDescriptor> {
@@ -220,8 +219,8 @@ public:
     std::optional<AssociatedDrawing> AssociatedElement;
 
 protected:
-    void WriteOwnFields(nlohmann::ordered_json& out) const override;
-    void ReadOwnField(std::string_view key, const nlohmann::ordered_json& value) override;
+    void WriteOwnFields(core::OrderedJson& out) const override;
+    void ReadOwnField(std::string_view key, const core::OrderedJson& value) override;
 };
 
 class CustomSymbolDescriptor final : public DescriptorOf<CustomSymbolDescriptor> {
@@ -234,8 +233,8 @@ public:
     std::optional<TextMap> CustomAttributes = TextMap(false);
 
 protected:
-    void WriteOwnFields(nlohmann::ordered_json& out) const override;
-    void ReadOwnField(std::string_view key, const nlohmann::ordered_json& value) override;
+    void WriteOwnFields(core::OrderedJson& out) const override;
+    void ReadOwnField(std::string_view key, const core::OrderedJson& value) override;
 };
 
 class EquipmentDescriptor final : public DescriptorOf<EquipmentDescriptor> {
@@ -244,8 +243,8 @@ public:
     std::optional<std::vector<EquipmentSubMesh>> SubMeshes;
 
 protected:
-    void WriteOwnFields(nlohmann::ordered_json& out) const override;
-    void ReadOwnField(std::string_view key, const nlohmann::ordered_json& value) override;
+    void WriteOwnFields(core::OrderedJson& out) const override;
+    void ReadOwnField(std::string_view key, const core::OrderedJson& value) override;
 };
 
 class SorviPidLayerDescriptor final : public DescriptorOf<SorviPidLayerDescriptor> {
@@ -254,8 +253,8 @@ public:
     bool IsActive = false;
 
 protected:
-    void WriteOwnFields(nlohmann::ordered_json& out) const override;
-    void ReadOwnField(std::string_view key, const nlohmann::ordered_json& value) override;
+    void WriteOwnFields(core::OrderedJson& out) const override;
+    void ReadOwnField(std::string_view key, const core::OrderedJson& value) override;
 };
 
 class LegendDescriptor final : public DescriptorOf<LegendDescriptor> {
@@ -264,8 +263,8 @@ public:
     float FontSize = 0.0F;
 
 protected:
-    void WriteOwnFields(nlohmann::ordered_json& out) const override;
-    void ReadOwnField(std::string_view key, const nlohmann::ordered_json& value) override;
+    void WriteOwnFields(core::OrderedJson& out) const override;
+    void ReadOwnField(std::string_view key, const core::OrderedJson& value) override;
 };
 
 class RectangleDescriptor final : public DescriptorOf<RectangleDescriptor> {
@@ -274,8 +273,8 @@ public:
     float Height = 20.0F;
 
 protected:
-    void WriteOwnFields(nlohmann::ordered_json& out) const override;
-    void ReadOwnField(std::string_view key, const nlohmann::ordered_json& value) override;
+    void WriteOwnFields(core::OrderedJson& out) const override;
+    void ReadOwnField(std::string_view key, const core::OrderedJson& value) override;
 };
 
 class RoutingDescriptor final : public DescriptorOf<RoutingDescriptor> {
@@ -288,8 +287,8 @@ public:
     core::Guid ParentUid;
 
 protected:
-    void WriteOwnFields(nlohmann::ordered_json& out) const override;
-    void ReadOwnField(std::string_view key, const nlohmann::ordered_json& value) override;
+    void WriteOwnFields(core::OrderedJson& out) const override;
+    void ReadOwnField(std::string_view key, const core::OrderedJson& value) override;
 };
 
 class TextDescriptor final : public DescriptorOf<TextDescriptor> {
@@ -300,8 +299,8 @@ public:
     core::Guid ParentUid;
 
 protected:
-    void WriteOwnFields(nlohmann::ordered_json& out) const override;
-    void ReadOwnField(std::string_view key, const nlohmann::ordered_json& value) override;
+    void WriteOwnFields(core::OrderedJson& out) const override;
+    void ReadOwnField(std::string_view key, const core::OrderedJson& value) override;
 };
 
 class TextMarkerDescriptor final : public DescriptorOf<TextMarkerDescriptor> {
@@ -310,8 +309,8 @@ public:
     float Thickness = 0.0F;
 
 protected:
-    void WriteOwnFields(nlohmann::ordered_json& out) const override;
-    void ReadOwnField(std::string_view key, const nlohmann::ordered_json& value) override;
+    void WriteOwnFields(core::OrderedJson& out) const override;
+    void ReadOwnField(std::string_view key, const core::OrderedJson& value) override;
 };
 
 class ValveDescriptor final : public DescriptorOf<ValveDescriptor> {
@@ -320,8 +319,8 @@ public:
     float Height = 5.0F;
 
 protected:
-    void WriteOwnFields(nlohmann::ordered_json& out) const override;
-    void ReadOwnField(std::string_view key, const nlohmann::ordered_json& value) override;
+    void WriteOwnFields(core::OrderedJson& out) const override;
+    void ReadOwnField(std::string_view key, const core::OrderedJson& value) override;
 };
 
 // Binds each item type to its descriptor class; None is abstract.
@@ -350,13 +349,13 @@ std::vector<std::shared_ptr<BaseDescriptor>> ReadDescriptors(std::string_view te
 // One descriptor object.
 std::shared_ptr<BaseDescriptor> ReadDescriptor(std::string_view text,
                                                const DescriptorReadLimits& limits = {});
-std::shared_ptr<BaseDescriptor> DescriptorFromJson(const nlohmann::ordered_json& json);
+std::shared_ptr<BaseDescriptor> DescriptorFromJson(const core::OrderedJson& json);
 // Indented with two blanks per level.
 std::string WriteDescriptors(const std::vector<std::shared_ptr<BaseDescriptor>>& descriptors);
 std::string WriteDescriptor(const BaseDescriptor& descriptor);
 
 // Parses outside JSON text within the limits (size, then nesting depth, before anything is built).
-nlohmann::ordered_json ParseBoundedJson(std::string_view text, const DescriptorReadLimits& limits);
+core::OrderedJson ParseBoundedJson(std::string_view text, const DescriptorReadLimits& limits);
 
 // "#RRGGBBAA": each channel clamped to 0..1, times 255, rounded half to even.
 std::string ColorToHex(const math::types::Color& color, bool withAlpha);

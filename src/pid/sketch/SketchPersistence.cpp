@@ -11,7 +11,7 @@
 
 namespace qzr::pid::sketch {
 
-using nlohmann::ordered_json;
+using ordered_json = core::OrderedJson;
 
 namespace {
 

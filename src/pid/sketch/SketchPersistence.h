@@ -44,9 +44,9 @@ struct DrawingSerializationModel {
     SketchConfigPtr ToSketchConfig(const std::function<SorviPidSketchConfig::Drawing(
                                        const std::string& folder, const std::string& name)>& match) const;
 
-    nlohmann::ordered_json ToJson() const;
+    core::OrderedJson ToJson() const;
     // base::FormatError for a member of the wrong kind; the item reader's errors for an item it can't read.
-    static DrawingSerializationModel FromJson(const nlohmann::ordered_json& json);
+    static DrawingSerializationModel FromJson(const core::OrderedJson& json);
 };
 
 inline constexpr std::int32_t SketchFileVersionMajor = 1;

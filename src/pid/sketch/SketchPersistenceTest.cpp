@@ -10,7 +10,7 @@ namespace qzr::pid::sketch {
 namespace {
 
 using model::SerializationModel::DrawingElement;
-using nlohmann::ordered_json;
+using ordered_json = core::OrderedJson;
 
 std::shared_ptr<DrawingElement> Sheet(const char* folder, const char* name) {
     auto drawing = std::make_shared<DrawingElement>();

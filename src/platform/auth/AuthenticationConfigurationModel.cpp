@@ -1,14 +1,13 @@
 #include "platform/auth/AuthenticationConfigurationModel.h"
 
-#include <nlohmann/json.hpp>
-
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 
 namespace qzr::platform {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = core::OrderedJson;
 
 const Json* Member(const Json& object, std::string_view name) {
     if (!object.is_object()) {

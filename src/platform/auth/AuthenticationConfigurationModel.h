@@ -1,13 +1,13 @@
 #pragma once
 
 #include <map>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/json/OrderedJsonFwd.h"
 #include "platform/auth/HeaderTable.h"
 
 namespace qzr::platform {
@@ -42,10 +42,10 @@ struct AuthenticationConfigurationModel {
     // Keys are matched without regard to case; unknown keys are ignored; every key is optional.
     // Raises base::FormatError for text that is no JSON object.
     static AuthenticationConfigurationModel Parse(std::string_view json);
-    static AuthenticationConfigurationModel FromJson(const nlohmann::ordered_json& json);
+    static AuthenticationConfigurationModel FromJson(const core::OrderedJson& json);
     // Absent values are written as null. Without `withSecrets` (the form for logs) the client secret is
     // left out and the values of the authorization headers and extra parameters show as "***".
-    nlohmann::ordered_json ToJson(bool withSecrets = true) const;
+    core::OrderedJson ToJson(bool withSecrets = true) const;
     std::string ToJsonText(bool withSecrets = true) const;
 };
 

@@ -6,7 +6,7 @@ namespace qzr::platform {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = core::OrderedJson;
 
 Json DecodePart(std::string_view part, const char* what) {
     auto text = OidcCrypto::Base64UrlDecode(part);

@@ -5,9 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 
 namespace qzr::platform {
 
@@ -36,7 +35,7 @@ struct IdTokenValidator {
     std::chrono::seconds ClockSkew{300};
 
     // The token's claims. Raises TokenValidationError (UnknownSigningKeyError for a key the set lacks).
-    nlohmann::ordered_json Validate(std::string_view token, const nlohmann::ordered_json& keySet) const;
+    core::OrderedJson Validate(std::string_view token, const core::OrderedJson& keySet) const;
 };
 
 }  // namespace qzr::platform

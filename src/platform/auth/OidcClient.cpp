@@ -13,7 +13,7 @@ namespace qzr::platform {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = core::OrderedJson;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 std::string PercentEncode(std::string_view text) {

@@ -9,9 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/jobs/Routine.h"
+#include "core/json/OrderedJson.h"
 #include "platform/access/HttpRequestOptions.h"
 #include "platform/auth/AuthenticationConfigurationModel.h"
 
@@ -109,7 +108,7 @@ struct LoginResult {
     // None when the provider did not say how long the access token lives.
     std::optional<std::chrono::system_clock::time_point> AccessTokenExpiration;
     // The identity token's claims, completed by the user info endpoint.
-    nlohmann::ordered_json Claims = nlohmann::ordered_json::object();
+    core::OrderedJson Claims = core::OrderedJson::object();
 };
 
 struct RefreshTokenResult {
@@ -146,7 +145,7 @@ public:
     core::Routine Logout(LogoutRequest request);
 
     // The provider's discovery document, once loaded.
-    const nlohmann::ordered_json& ProviderInformation() const { return _discovery; }
+    const core::OrderedJson& ProviderInformation() const { return _discovery; }
 
 private:
     core::Routine LoadProviderInformation(std::shared_ptr<std::string> error);
@@ -155,19 +154,19 @@ private:
     // provider rotated its keys) before the token is judged. Fills `claims`, or `error` with the reason,
     // and `refused` when the token itself was refused rather than the keys unreachable.
     core::Routine ValidateWithCurrentKeys(std::string token, std::optional<std::string> nonce,
-                                          std::shared_ptr<nlohmann::ordered_json> claims,
+                                          std::shared_ptr<core::OrderedJson> claims,
                                           std::shared_ptr<std::string> error, std::shared_ptr<bool> refused);
     core::Routine PostForm(std::string endpoint, std::vector<std::pair<std::string, std::string>> fields,
                            std::shared_ptr<BackchannelResponse> response);
     std::string Endpoint(const char* name) const;
-    nlohmann::ordered_json ValidateIdToken(const std::string& token,
-                                           const std::optional<std::string>& nonce) const;
+    core::OrderedJson ValidateIdToken(const std::string& token,
+                                      const std::optional<std::string>& nonce) const;
     void Log(const std::string& message) const;
     std::string Issuer() const;
 
     OidcClientOptions _options;
-    nlohmann::ordered_json _discovery;
-    nlohmann::ordered_json _keySet;
+    core::OrderedJson _discovery;
+    core::OrderedJson _keySet;
     bool _keySetLoaded = false;
 };
 
@@ -175,7 +174,7 @@ private:
 constexpr int MaximumTokenLifetimeSeconds = 366 * 24 * 3600;
 // "expires_in" of a token answer: a number, or a text of digits as some providers send it, clamped to
 // [0, MaximumTokenLifetimeSeconds]; none when it is absent or no number at all.
-std::optional<int> ReadTokenLifetime(const nlohmann::ordered_json& tokens);
+std::optional<int> ReadTokenLifetime(const core::OrderedJson& tokens);
 
 // "name=value&..." with both sides percent-encoded as forms and queries carry them.
 std::string FormEncode(const std::vector<std::pair<std::string, std::string>>& fields);

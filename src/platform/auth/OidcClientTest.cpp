@@ -6,7 +6,7 @@ namespace qzr::platform {
 namespace {
 
 TEST(OidcClientTest, TokenLifetimesAreReadFromNumbersAndDigitTextsAndClamped) {
-    using Json = nlohmann::ordered_json;
+    using Json = core::OrderedJson;
     const std::pair<const char*, std::optional<int>> cases[] = {
         {R"({"expires_in": 3600})", 3600},
         {R"({"expires_in": "3600"})", 3600},

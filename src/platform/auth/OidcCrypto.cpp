@@ -1,10 +1,10 @@
 #include "platform/auth/OidcCrypto.h"
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "shared/crypto/Base64.h"
 #include "shared/crypto/Digests.h"
 #include "shared/crypto/Random.h"
@@ -14,7 +14,7 @@ namespace qzr::platform::OidcCrypto {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = core::OrderedJson;
 
 std::vector<std::uint8_t> Number(const Json& jwk, const char* name) {
     auto it = jwk.find(name);

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "core/json/OrderedJsonFwd.h"
 
 namespace qzr::platform::OidcCrypto {
 
@@ -22,7 +22,6 @@ std::string CodeChallengeS256(std::string_view verifier);
 
 // Checks an RS256 signature over `signingInput` with the RSA key of a JSON web key ("kty" "RSA", "n",
 // "e"). Raises base::FormatError for a key that is no usable RSA key.
-bool VerifyRs256(const nlohmann::ordered_json& jwk, std::string_view signingInput,
-                 std::string_view signature);
+bool VerifyRs256(const core::OrderedJson& jwk, std::string_view signingInput, std::string_view signature);
 
 }  // namespace qzr::platform::OidcCrypto

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <random>
 
+#include "core/json/OrderedJson.h"
 #include "platform/auth/AppAuthClient.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/auth/BackchannelHandler.h"
@@ -230,7 +229,7 @@ TEST_F(OidcLoginPeerTest, TheProvidersIdentityTokenIsRefusedWhenTamperedOrOutOfP
     auto handler = Handler();
     ASSERT_TRUE(handler);
     const std::string token = handler->Result()->IdentityToken;
-    const auto keys = nlohmann::ordered_json::parse(testing::HttpGet(provider->Issuer() + "/jwks").Body);
+    const auto keys = core::OrderedJson::parse(testing::HttpGet(provider->Issuer() + "/jwks").Body);
     const auto claims = nlohmann::json::parse(*OidcCrypto::Base64UrlDecode(
         token.substr(token.find('.') + 1, token.rfind('.') - token.find('.') - 1)));
 

@@ -9,9 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "platform/auth/IdTokenValidator.h"
 #include "platform/auth/OidcClient.h"
 #include "testing/fuzz/FuzzSeeds.h"
@@ -80,11 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     parts.push_back(rest);
     qzr::platform::ParseRedirectParameters(parts[0]);
-    const auto answer = nlohmann::ordered_json::parse(parts[1], nullptr, false);
+    const auto answer = qzr::core::OrderedJson::parse(parts[1], nullptr, false);
     if (!answer.is_discarded()) {
         qzr::platform::ReadTokenLifetime(answer);
     }
-    const auto keySet = nlohmann::ordered_json::parse(parts[3], nullptr, false);
+    const auto keySet = qzr::core::OrderedJson::parse(parts[3], nullptr, false);
     if (keySet.is_discarded()) {
         return 0;
     }

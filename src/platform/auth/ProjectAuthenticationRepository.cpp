@@ -1,8 +1,7 @@
 #include "platform/auth/ProjectAuthenticationRepository.h"
 
-#include <nlohmann/json.hpp>
-
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/text/Utf8.h"
 #include "platform/settings/RecentProjectsRepository.h"
@@ -13,7 +12,7 @@ namespace qzr::platform {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = core::OrderedJson;
 
 constexpr std::string_view Prefix = "AES:";
 

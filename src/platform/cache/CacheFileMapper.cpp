@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
-#include <nlohmann/json.hpp>
 
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "platform/access/CustomIO.h"
 
 namespace qzr::platform {
@@ -67,11 +67,11 @@ void CacheFileMapper::FromJson(std::string_view json) {
 }
 
 std::string CacheFileMapper::ToJson() const {
-    nlohmann::ordered_json links = nlohmann::ordered_json::array();
+    core::OrderedJson links = core::OrderedJson::array();
     for (const auto& [url, number] : _mappingDictionary) {
-        links.push_back(nlohmann::ordered_json{{"Link", url}, {"Index", number}});
+        links.push_back(core::OrderedJson{{"Link", url}, {"Index", number}});
     }
-    return nlohmann::ordered_json{{"Links", std::move(links)}}.dump();
+    return core::OrderedJson{{"Links", std::move(links)}}.dump();
 }
 
 std::string CacheFileMapper::AddUrlToMapping(const std::string& url) {

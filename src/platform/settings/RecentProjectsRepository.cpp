@@ -1,8 +1,7 @@
 #include "platform/settings/RecentProjectsRepository.h"
 
-#include <nlohmann/json.hpp>
-
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "platform/settings/StoredSettings.h"
 
@@ -61,7 +60,7 @@ std::vector<std::string> RecentProjectsRepository::GetRecentList() const {
 }
 
 void RecentProjectsRepository::SetRecentList(const std::vector<std::string>& list) {
-    nlohmann::ordered_json json;
+    core::OrderedJson json;
     json["RecentProjects"] = list;
     _settings.SetString(Key, json.dump());
     _settings.Save();

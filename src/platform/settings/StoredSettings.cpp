@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "shared/io/PrivateFolder.h"
 
@@ -132,7 +132,7 @@ void StoredSettings::Save() {
     std::string text;
     {
         std::lock_guard lock(_mutex);
-        nlohmann::ordered_json json = nlohmann::ordered_json::object();
+        core::OrderedJson json = core::OrderedJson::object();
         for (const auto& [key, value] : _values) {
             json[key] = value;
         }

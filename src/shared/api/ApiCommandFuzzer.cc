@@ -2,10 +2,10 @@
 // command or an error of ours.
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "shared/api/ApiCommandMessage.h"
 #include "testing/fuzz/FuzzSeeds.h"
 
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         message.Command = "Select";
         message.RequestId = 7;
         message.CommandParameters = std::vector<std::string>{"a", "1.5"};
-        nlohmann::ordered_json json;
+        qzr::core::OrderedJson json;
         to_json(json, message);
         qzr::testing::WriteSeed(*folder, "command.json", json.dump());
         qzr::testing::WriteSeed(*folder, "numbers.json",

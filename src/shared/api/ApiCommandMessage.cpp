@@ -11,7 +11,7 @@ using detail::Put;
 namespace {
 
 // Names or numbers: the command interface reads either from the text.
-void GetNameOrNumber(const nlohmann::ordered_json& json, const char* key, std::optional<std::string>& field) {
+void GetNameOrNumber(const core::OrderedJson& json, const char* key, std::optional<std::string>& field) {
     const auto it = json.find(key);
     if (it == json.end() || it->is_null()) {
         field.reset();
@@ -24,7 +24,7 @@ void GetNameOrNumber(const nlohmann::ordered_json& json, const char* key, std::o
 
 }  // namespace
 
-void from_json(const nlohmann::ordered_json& json, ApiCommandMessage& value) {
+void from_json(const core::OrderedJson& json, ApiCommandMessage& value) {
     Get(json, "Model", value.Model);
     Get(json, "Condition", value.Condition);
     GetNameOrNumber(json, "ConditionCombineMode", value.ConditionCombineMode);
@@ -35,8 +35,8 @@ void from_json(const nlohmann::ordered_json& json, ApiCommandMessage& value) {
     Get(json, "AdditionalParameters", value.AdditionalParameters);
 }
 
-void to_json(nlohmann::ordered_json& json, const ApiCommandMessage& value) {
-    json = nlohmann::ordered_json::object();
+void to_json(core::OrderedJson& json, const ApiCommandMessage& value) {
+    json = core::OrderedJson::object();
     Put(json, "Model", value.Model);
     Put(json, "Condition", value.Condition);
     Put(json, "ConditionCombineMode", value.ConditionCombineMode);
@@ -47,19 +47,19 @@ void to_json(nlohmann::ordered_json& json, const ApiCommandMessage& value) {
     Put(json, "AdditionalParameters", value.AdditionalParameters);
 }
 
-void from_json(const nlohmann::ordered_json& json, InternalApiCommand& value) {
+void from_json(const core::OrderedJson& json, InternalApiCommand& value) {
     from_json(json, static_cast<ApiCommandMessage&>(value));
     Get(json, "Source", value.Source);
 }
 
-void to_json(nlohmann::ordered_json& json, const InternalApiCommand& value) {
+void to_json(core::OrderedJson& json, const InternalApiCommand& value) {
     to_json(json, static_cast<const ApiCommandMessage&>(value));
     Put(json, "Source", value.Source);
 }
 
 InternalApiCommand InternalApiCommand::Parse(std::string_view text) {
     try {
-        const auto json = nlohmann::ordered_json::parse(text);
+        const auto json = core::OrderedJson::parse(text);
         if (!json.is_object()) {
             throw base::FormatError("The command message is no JSON object");
         }

@@ -9,8 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "core/json/OrderedJsonFwd.h"
 #include "shared/api/ParameterBase.h"
 
 namespace qzr::shared::ApiModel {
@@ -41,9 +40,9 @@ struct InternalApiCommand : ApiCommandMessage {
     static InternalApiCommand Parse(std::string_view text);
 };
 
-void from_json(const nlohmann::ordered_json& json, ApiCommandMessage& value);
-void to_json(nlohmann::ordered_json& json, const ApiCommandMessage& value);
-void from_json(const nlohmann::ordered_json& json, InternalApiCommand& value);
-void to_json(nlohmann::ordered_json& json, const InternalApiCommand& value);
+void from_json(const core::OrderedJson& json, ApiCommandMessage& value);
+void to_json(core::OrderedJson& json, const ApiCommandMessage& value);
+void from_json(const core::OrderedJson& json, InternalApiCommand& value);
+void to_json(core::OrderedJson& json, const InternalApiCommand& value);
 
 }  // namespace qzr::shared::ApiModel

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "shared/api/Constants.h"
 
 namespace qzr::shared::ApiModel {
@@ -77,13 +76,13 @@ TEST(ApiCommandMessageTest, StructuredParametersRoundTrip) {
     EXPECT_FALSE(parameters.DrawLine.has_value());
 
     // Written back in declaration order, absent members left out, and read again alike.
-    const nlohmann::ordered_json written = message;
+    const core::OrderedJson written = message;
     EXPECT_EQ(written.begin().key(), "Command");
     EXPECT_FALSE(written["AdditionalParameters"].contains("DrawLine"));
     const auto again = InternalApiCommand::Parse(written.dump());
     EXPECT_EQ(again.AdditionalParameters->ImportCustomAttributeChangeSet->ChangeSet,
               parameters.ImportCustomAttributeChangeSet->ChangeSet);
-    const nlohmann::ordered_json lineJson = line;
+    const core::OrderedJson lineJson = line;
     EXPECT_EQ(
         lineJson.dump(),
         R"({"Id":4,"SourceValue":"a","CustomValue":"b","User":"anna","Timestamp":"2024-01-02 03:04:05",)"
@@ -93,10 +92,9 @@ TEST(ApiCommandMessageTest, StructuredParametersRoundTrip) {
 TEST(ApiCommandMessageTest, AChangesetAndItsLinesAreObjects) {
     for (const char* text : {"[1, 2, 3]", R"("Changes")", R"({"Changes": [[1, 2]]})", R"({"Changes": [1]})",
                              R"({"Changes": [{"Id": 1}, ["Id", 2]]})"}) {
-        EXPECT_THROW(nlohmann::ordered_json::parse(text).get<ChangeSet>(), base::FormatError) << text;
+        EXPECT_THROW(core::OrderedJson::parse(text).get<ChangeSet>(), base::FormatError) << text;
     }
-    EXPECT_EQ(nlohmann::ordered_json::parse(R"({"Changes": [{"Id": 1}]})").get<ChangeSet>().Changes.size(),
-              1U);
+    EXPECT_EQ(core::OrderedJson::parse(R"({"Changes": [{"Id": 1}]})").get<ChangeSet>().Changes.size(), 1U);
 }
 
 TEST(ApiCommandMessageTest, MessagesNameTheMemberAndNeverQuoteTheJsonLibrary) {

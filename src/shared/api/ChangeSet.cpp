@@ -1,7 +1,8 @@
 #include "shared/api/ChangeSet.h"
 
-#include "base/Errors.h"
+#include <string>
 
+#include "base/Errors.h"
 #include "shared/api/CustomAttributeSourceDefinition.h"
 #include "shared/api/JsonFields.h"
 
@@ -13,7 +14,7 @@ using detail::Put;
 namespace {
 
 // A member looked up in an array or a number finds nothing: such a text would read as no changes.
-void RequireObject(const nlohmann::ordered_json& json, const char* what) {
+void RequireObject(const core::OrderedJson& json, const char* what) {
     if (!json.is_object()) {
         throw base::FormatError(std::string(what) + " is a JSON object, not " + json.type_name());
     }
@@ -21,7 +22,7 @@ void RequireObject(const nlohmann::ordered_json& json, const char* what) {
 
 }  // namespace
 
-void from_json(const nlohmann::ordered_json& json, ChangeSetLine& value) {
+void from_json(const core::OrderedJson& json, ChangeSetLine& value) {
     RequireObject(json, "A changeset line");
     Get(json, "Id", value.Id);
     Get(json, "SourceValue", value.SourceValue);
@@ -31,8 +32,8 @@ void from_json(const nlohmann::ordered_json& json, ChangeSetLine& value) {
     Get(json, "IsSessionChange", value.IsSessionChange);
 }
 
-void to_json(nlohmann::ordered_json& json, const ChangeSetLine& value) {
-    json = nlohmann::ordered_json::object();
+void to_json(core::OrderedJson& json, const ChangeSetLine& value) {
+    json = core::OrderedJson::object();
     Put(json, "Id", value.Id);
     Put(json, "SourceValue", value.SourceValue);
     Put(json, "CustomValue", value.CustomValue);
@@ -41,25 +42,25 @@ void to_json(nlohmann::ordered_json& json, const ChangeSetLine& value) {
     Put(json, "IsSessionChange", value.IsSessionChange);
 }
 
-void from_json(const nlohmann::ordered_json& json, ChangeSet& value) {
+void from_json(const core::OrderedJson& json, ChangeSet& value) {
     RequireObject(json, "A changeset");
     Get(json, "Changes", value.Changes);
 }
 
-void to_json(nlohmann::ordered_json& json, const ChangeSet& value) {
-    json = nlohmann::ordered_json::object();
+void to_json(core::OrderedJson& json, const ChangeSet& value) {
+    json = core::OrderedJson::object();
     Put(json, "Changes", value.Changes);
 }
 
-void from_json(const nlohmann::ordered_json& json, CustomAttributeSourceDefinition& value) {
+void from_json(const core::OrderedJson& json, CustomAttributeSourceDefinition& value) {
     Get(json, "Id", value.Id);
     Get(json, "SourceAttribute", value.SourceAttribute);
     Get(json, "Filter", value.Filter);
     Get(json, "DefaultValue", value.DefaultValue);
 }
 
-void to_json(nlohmann::ordered_json& json, const CustomAttributeSourceDefinition& value) {
-    json = nlohmann::ordered_json::object();
+void to_json(core::OrderedJson& json, const CustomAttributeSourceDefinition& value) {
+    json = core::OrderedJson::object();
     Put(json, "Id", value.Id);
     Put(json, "SourceAttribute", value.SourceAttribute);
     Put(json, "Filter", value.Filter);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "core/json/OrderedJsonFwd.h"
 
 namespace qzr::shared::ApiModel {
 
@@ -26,9 +26,9 @@ struct ChangeSet {
     friend bool operator==(const ChangeSet&, const ChangeSet&) = default;
 };
 
-void from_json(const nlohmann::ordered_json& json, ChangeSetLine& value);
-void to_json(nlohmann::ordered_json& json, const ChangeSetLine& value);
-void from_json(const nlohmann::ordered_json& json, ChangeSet& value);
-void to_json(nlohmann::ordered_json& json, const ChangeSet& value);
+void from_json(const core::OrderedJson& json, ChangeSetLine& value);
+void to_json(core::OrderedJson& json, const ChangeSetLine& value);
+void from_json(const core::OrderedJson& json, ChangeSet& value);
+void to_json(core::OrderedJson& json, const ChangeSet& value);
 
 }  // namespace qzr::shared::ApiModel

@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "shared/api/ChangeSet.h"
 #include "testing/fuzz/FuzzSeeds.h"
 
@@ -18,13 +17,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         qzr::shared::ApiModel::ChangeSet changes;
         changes.Changes.push_back({4, "a", "b", "anna", "2024-01-02 03:04:05", true});
         changes.Changes.push_back({7, "Pump", "", "bert", "2024-02-29 23:59:59", false});
-        qzr::testing::WriteSeed(*folder, "changeset.json", nlohmann::ordered_json(changes).dump());
+        qzr::testing::WriteSeed(*folder, "changeset.json", qzr::core::OrderedJson(changes).dump());
     }
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto json = nlohmann::ordered_json::parse(
+    const auto json = qzr::core::OrderedJson::parse(
         std::string_view(reinterpret_cast<const char*>(data), size), nullptr, false);
     if (json.is_discarded()) {
         return 0;
@@ -35,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const qzr::base::Error&) {
         return 0;
     }
-    const nlohmann::ordered_json written = changes;
+    const qzr::core::OrderedJson written = changes;
     if (written.get<qzr::shared::ApiModel::ChangeSet>() != changes) {
         std::abort();
     }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
+#include "core/json/OrderedJsonFwd.h"
 
 namespace qzr::shared::ApiModel {
 
@@ -19,7 +19,7 @@ struct CustomAttributeSourceDefinition {
                            const CustomAttributeSourceDefinition&) = default;
 };
 
-void from_json(const nlohmann::ordered_json& json, CustomAttributeSourceDefinition& value);
-void to_json(nlohmann::ordered_json& json, const CustomAttributeSourceDefinition& value);
+void from_json(const core::OrderedJson& json, CustomAttributeSourceDefinition& value);
+void to_json(core::OrderedJson& json, const CustomAttributeSourceDefinition& value);
 
 }  // namespace qzr::shared::ApiModel

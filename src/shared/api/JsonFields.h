@@ -11,16 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 
 namespace qzr::shared::ApiModel::detail {
 
 // The member as the field's type; a value of another kind is our error naming the member, not the JSON
 // library's text.
 template <typename T>
-T Converted(const nlohmann::ordered_json& value, const char* key) {
+T Converted(const core::OrderedJson& value, const char* key) {
     try {
         return value.get<T>();
     } catch (const nlohmann::json::exception&) {
@@ -32,7 +31,7 @@ T Converted(const nlohmann::ordered_json& value, const char* key) {
 // A whole number (or an enumeration sent as one) is taken only when the member holds a number that
 // fits the field: 1e30 or 2^40 for an int is refused, never converted with an undefined result.
 template <typename T>
-T CheckedWholeNumber(const nlohmann::ordered_json& value, const char* key) {
+T CheckedWholeNumber(const core::OrderedJson& value, const char* key) {
     using Number =
         std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
     const auto refuse = [key] {
@@ -74,7 +73,7 @@ template <typename U, typename A>
 struct IsListOfWholeNumbers<std::vector<U, A>> : std::bool_constant<IsWholeNumber<U>> {};
 
 template <typename T>
-T ReadMember(const nlohmann::ordered_json& value, const char* key) {
+T ReadMember(const core::OrderedJson& value, const char* key) {
     if constexpr (IsWholeNumber<T>) {
         return CheckedWholeNumber<T>(value, key);
     } else if constexpr (IsListOfWholeNumbers<T>::value) {
@@ -93,7 +92,7 @@ T ReadMember(const nlohmann::ordered_json& value, const char* key) {
 }
 
 template <typename T>
-void Get(const nlohmann::ordered_json& json, const char* key, T& field) {
+void Get(const core::OrderedJson& json, const char* key, T& field) {
     const auto it = json.find(key);
     if (it != json.end() && !it->is_null()) {
         field = ReadMember<T>(*it, key);
@@ -101,7 +100,7 @@ void Get(const nlohmann::ordered_json& json, const char* key, T& field) {
 }
 
 template <typename T>
-void Get(const nlohmann::ordered_json& json, const char* key, std::optional<T>& field) {
+void Get(const core::OrderedJson& json, const char* key, std::optional<T>& field) {
     const auto it = json.find(key);
     if (it != json.end() && !it->is_null()) {
         field = ReadMember<T>(*it, key);
@@ -111,12 +110,12 @@ void Get(const nlohmann::ordered_json& json, const char* key, std::optional<T>& 
 }
 
 template <typename T>
-void Put(nlohmann::ordered_json& json, const char* key, const T& value) {
+void Put(core::OrderedJson& json, const char* key, const T& value) {
     json[key] = value;
 }
 
 template <typename T>
-void Put(nlohmann::ordered_json& json, const char* key, const std::optional<T>& value) {
+void Put(core::OrderedJson& json, const char* key, const std::optional<T>& value) {
     if (value) {
         json[key] = *value;
     }

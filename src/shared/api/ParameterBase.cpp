@@ -7,35 +7,35 @@ namespace qzr::shared::ApiModel {
 using detail::Get;
 using detail::Put;
 
-void from_json(const nlohmann::ordered_json& json, Vector3& value) {
+void from_json(const core::OrderedJson& json, Vector3& value) {
     Get(json, "X", value.X);
     Get(json, "Y", value.Y);
     Get(json, "Z", value.Z);
 }
 
-void to_json(nlohmann::ordered_json& json, const Vector3& value) {
-    json = nlohmann::ordered_json::object();
+void to_json(core::OrderedJson& json, const Vector3& value) {
+    json = core::OrderedJson::object();
     Put(json, "X", value.X);
     Put(json, "Y", value.Y);
     Put(json, "Z", value.Z);
 }
 
-void from_json(const nlohmann::ordered_json& json, Color& value) {
+void from_json(const core::OrderedJson& json, Color& value) {
     Get(json, "R", value.R);
     Get(json, "G", value.G);
     Get(json, "B", value.B);
     Get(json, "Alpha", value.Alpha);
 }
 
-void to_json(nlohmann::ordered_json& json, const Color& value) {
-    json = nlohmann::ordered_json::object();
+void to_json(core::OrderedJson& json, const Color& value) {
+    json = core::OrderedJson::object();
     Put(json, "R", value.R);
     Put(json, "G", value.G);
     Put(json, "B", value.B);
     Put(json, "Alpha", value.Alpha);
 }
 
-void from_json(const nlohmann::ordered_json& json, DrawLineParameter& value) {
+void from_json(const core::OrderedJson& json, DrawLineParameter& value) {
     Get(json, "DrawingId", value.DrawingId);
     Get(json, "Vertices", value.Vertices);
     Get(json, "Width", value.Width);
@@ -44,8 +44,8 @@ void from_json(const nlohmann::ordered_json& json, DrawLineParameter& value) {
     Get(json, "ScalePerBit", value.ScalePerBit);
 }
 
-void to_json(nlohmann::ordered_json& json, const DrawLineParameter& value) {
-    json = nlohmann::ordered_json::object();
+void to_json(core::OrderedJson& json, const DrawLineParameter& value) {
+    json = core::OrderedJson::object();
     Put(json, "DrawingId", value.DrawingId);
     Put(json, "Vertices", value.Vertices);
     Put(json, "Width", value.Width);
@@ -54,7 +54,7 @@ void to_json(nlohmann::ordered_json& json, const DrawLineParameter& value) {
     Put(json, "ScalePerBit", value.ScalePerBit);
 }
 
-void from_json(const nlohmann::ordered_json& json, PlaceTextParameter& value) {
+void from_json(const core::OrderedJson& json, PlaceTextParameter& value) {
     Get(json, "DrawingId", value.DrawingId);
     Get(json, "Position", value.Position);
     Get(json, "EulerRotation", value.EulerRotation);
@@ -64,8 +64,8 @@ void from_json(const nlohmann::ordered_json& json, PlaceTextParameter& value) {
     Get(json, "Size", value.Size);
 }
 
-void to_json(nlohmann::ordered_json& json, const PlaceTextParameter& value) {
-    json = nlohmann::ordered_json::object();
+void to_json(core::OrderedJson& json, const PlaceTextParameter& value) {
+    json = core::OrderedJson::object();
     Put(json, "DrawingId", value.DrawingId);
     Put(json, "Position", value.Position);
     Put(json, "EulerRotation", value.EulerRotation);
@@ -75,72 +75,72 @@ void to_json(nlohmann::ordered_json& json, const PlaceTextParameter& value) {
     Put(json, "Size", value.Size);
 }
 
-void from_json(const nlohmann::ordered_json& json, ObjInstance& value) {
+void from_json(const core::OrderedJson& json, ObjInstance& value) {
     Get(json, "Position", value.Position);
     Get(json, "Rotation", value.Rotation);
     Get(json, "Scale", value.Scale);
 }
 
-void to_json(nlohmann::ordered_json& json, const ObjInstance& value) {
-    json = nlohmann::ordered_json::object();
+void to_json(core::OrderedJson& json, const ObjInstance& value) {
+    json = core::OrderedJson::object();
     Put(json, "Position", value.Position);
     Put(json, "Rotation", value.Rotation);
     Put(json, "Scale", value.Scale);
 }
 
-void from_json(const nlohmann::ordered_json& json, PlaceObjParameter& value) {
+void from_json(const core::OrderedJson& json, PlaceObjParameter& value) {
     Get(json, "DrawingId", value.DrawingId);
     Get(json, "Instances", value.Instances);
     Get(json, "ObjLocalPath", value.ObjLocalPath);
     Get(json, "SuppressLoadingScreen", value.SuppressLoadingScreen);
 }
 
-void to_json(nlohmann::ordered_json& json, const PlaceObjParameter& value) {
-    json = nlohmann::ordered_json::object();
+void to_json(core::OrderedJson& json, const PlaceObjParameter& value) {
+    json = core::OrderedJson::object();
     Put(json, "DrawingId", value.DrawingId);
     Put(json, "Instances", value.Instances);
     Put(json, "ObjLocalPath", value.ObjLocalPath);
     Put(json, "SuppressLoadingScreen", value.SuppressLoadingScreen);
 }
 
-void from_json(const nlohmann::ordered_json& json, PoiLink& value) {
+void from_json(const core::OrderedJson& json, PoiLink& value) {
     Get(json, "Name", value.Name);
     Get(json, "Url", value.Url);
 }
 
-void to_json(nlohmann::ordered_json& json, const PoiLink& value) {
-    json = nlohmann::ordered_json::object();
+void to_json(core::OrderedJson& json, const PoiLink& value) {
+    json = core::OrderedJson::object();
     Put(json, "Name", value.Name);
     Put(json, "Url", value.Url);
 }
 
-void from_json(const nlohmann::ordered_json& json, PlacePoiParameter& value) {
+void from_json(const core::OrderedJson& json, PlacePoiParameter& value) {
     Get(json, "DrawingId", value.DrawingId);
     Get(json, "Name", value.Name);
     Get(json, "Position", value.Position);
     Get(json, "Links", value.Links);
 }
 
-void to_json(nlohmann::ordered_json& json, const PlacePoiParameter& value) {
-    json = nlohmann::ordered_json::object();
+void to_json(core::OrderedJson& json, const PlacePoiParameter& value) {
+    json = core::OrderedJson::object();
     Put(json, "DrawingId", value.DrawingId);
     Put(json, "Name", value.Name);
     Put(json, "Position", value.Position);
     Put(json, "Links", value.Links);
 }
 
-void from_json(const nlohmann::ordered_json& json, ImportCustomAttributeChangeSetParameter& value) {
+void from_json(const core::OrderedJson& json, ImportCustomAttributeChangeSetParameter& value) {
     Get(json, "ChangeSet", value.ChangeSet);
     Get(json, "ShowLoadScreen", value.ShowLoadScreen);
 }
 
-void to_json(nlohmann::ordered_json& json, const ImportCustomAttributeChangeSetParameter& value) {
-    json = nlohmann::ordered_json::object();
+void to_json(core::OrderedJson& json, const ImportCustomAttributeChangeSetParameter& value) {
+    json = core::OrderedJson::object();
     Put(json, "ChangeSet", value.ChangeSet);
     Put(json, "ShowLoadScreen", value.ShowLoadScreen);
 }
 
-void from_json(const nlohmann::ordered_json& json, CustomAttributeGeneralDefinition& value) {
+void from_json(const core::OrderedJson& json, CustomAttributeGeneralDefinition& value) {
     Get(json, "Name", value.Name);
     Get(json, "Mode", value.Mode);
     Get(json, "Parameter1", value.Parameter1);
@@ -150,8 +150,8 @@ void from_json(const nlohmann::ordered_json& json, CustomAttributeGeneralDefinit
     Get(json, "SourceDefinitions", value.SourceDefinitions);
 }
 
-void to_json(nlohmann::ordered_json& json, const CustomAttributeGeneralDefinition& value) {
-    json = nlohmann::ordered_json::object();
+void to_json(core::OrderedJson& json, const CustomAttributeGeneralDefinition& value) {
+    json = core::OrderedJson::object();
     Put(json, "Name", value.Name);
     Put(json, "Mode", value.Mode);
     Put(json, "Parameter1", value.Parameter1);
@@ -161,27 +161,27 @@ void to_json(nlohmann::ordered_json& json, const CustomAttributeGeneralDefinitio
     Put(json, "SourceDefinitions", value.SourceDefinitions);
 }
 
-void from_json(const nlohmann::ordered_json& json, SetCustomAttributeConfigParameter& value) {
+void from_json(const core::OrderedJson& json, SetCustomAttributeConfigParameter& value) {
     Get(json, "GeneralDefinitions", value.GeneralDefinitions);
     Get(json, "UpdateMode", value.UpdateMode);
 }
 
-void to_json(nlohmann::ordered_json& json, const SetCustomAttributeConfigParameter& value) {
-    json = nlohmann::ordered_json::object();
+void to_json(core::OrderedJson& json, const SetCustomAttributeConfigParameter& value) {
+    json = core::OrderedJson::object();
     Put(json, "GeneralDefinitions", value.GeneralDefinitions);
     Put(json, "UpdateMode", value.UpdateMode);
 }
 
-void from_json(const nlohmann::ordered_json& json, ExportCustomAttributesParameter& value) {
+void from_json(const core::OrderedJson& json, ExportCustomAttributesParameter& value) {
     Get(json, "ExportAllAttributes", value.ExportAllAttributes);
 }
 
-void to_json(nlohmann::ordered_json& json, const ExportCustomAttributesParameter& value) {
-    json = nlohmann::ordered_json::object();
+void to_json(core::OrderedJson& json, const ExportCustomAttributesParameter& value) {
+    json = core::OrderedJson::object();
     Put(json, "ExportAllAttributes", value.ExportAllAttributes);
 }
 
-void from_json(const nlohmann::ordered_json& json, GetMessageCallback& value) {
+void from_json(const core::OrderedJson& json, GetMessageCallback& value) {
     Get(json, "Message", value.Message);
     Get(json, "TitleType", value.TitleType);
     Get(json, "CustomTitle", value.CustomTitle);
@@ -191,8 +191,8 @@ void from_json(const nlohmann::ordered_json& json, GetMessageCallback& value) {
     Get(json, "CustomTextButton3", value.CustomTextButton3);
 }
 
-void to_json(nlohmann::ordered_json& json, const GetMessageCallback& value) {
-    json = nlohmann::ordered_json::object();
+void to_json(core::OrderedJson& json, const GetMessageCallback& value) {
+    json = core::OrderedJson::object();
     Put(json, "Message", value.Message);
     Put(json, "TitleType", value.TitleType);
     Put(json, "CustomTitle", value.CustomTitle);
@@ -202,18 +202,18 @@ void to_json(nlohmann::ordered_json& json, const GetMessageCallback& value) {
     Put(json, "CustomTextButton3", value.CustomTextButton3);
 }
 
-void from_json(const nlohmann::ordered_json& json, ProcessFileParameter& value) {
+void from_json(const core::OrderedJson& json, ProcessFileParameter& value) {
     Get(json, "Content", value.Content);
     Get(json, "ContentBase64", value.ContentBase64);
 }
 
-void to_json(nlohmann::ordered_json& json, const ProcessFileParameter& value) {
-    json = nlohmann::ordered_json::object();
+void to_json(core::OrderedJson& json, const ProcessFileParameter& value) {
+    json = core::OrderedJson::object();
     Put(json, "Content", value.Content);
     Put(json, "ContentBase64", value.ContentBase64);
 }
 
-void from_json(const nlohmann::ordered_json& json, ParameterBase& value) {
+void from_json(const core::OrderedJson& json, ParameterBase& value) {
     Get(json, "DrawLine", value.DrawLine);
     Get(json, "PlaceText", value.PlaceText);
     Get(json, "PlaceObj", value.PlaceObj);
@@ -226,8 +226,8 @@ void from_json(const nlohmann::ordered_json& json, ParameterBase& value) {
     Get(json, "ProcessFile", value.ProcessFile);
 }
 
-void to_json(nlohmann::ordered_json& json, const ParameterBase& value) {
-    json = nlohmann::ordered_json::object();
+void to_json(core::OrderedJson& json, const ParameterBase& value) {
+    json = core::OrderedJson::object();
     Put(json, "DrawLine", value.DrawLine);
     Put(json, "PlaceText", value.PlaceText);
     Put(json, "PlaceObj", value.PlaceObj);

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "core/json/OrderedJsonFwd.h"
 #include "shared/api/ChangeSet.h"
 #include "shared/api/CustomAttributeSourceDefinition.h"
 
@@ -141,35 +140,35 @@ struct ParameterBase {
     std::optional<ProcessFileParameter> ProcessFile;
 };
 
-void from_json(const nlohmann::ordered_json& json, Vector3& value);
-void to_json(nlohmann::ordered_json& json, const Vector3& value);
-void from_json(const nlohmann::ordered_json& json, Color& value);
-void to_json(nlohmann::ordered_json& json, const Color& value);
-void from_json(const nlohmann::ordered_json& json, DrawLineParameter& value);
-void to_json(nlohmann::ordered_json& json, const DrawLineParameter& value);
-void from_json(const nlohmann::ordered_json& json, PlaceTextParameter& value);
-void to_json(nlohmann::ordered_json& json, const PlaceTextParameter& value);
-void from_json(const nlohmann::ordered_json& json, ObjInstance& value);
-void to_json(nlohmann::ordered_json& json, const ObjInstance& value);
-void from_json(const nlohmann::ordered_json& json, PlaceObjParameter& value);
-void to_json(nlohmann::ordered_json& json, const PlaceObjParameter& value);
-void from_json(const nlohmann::ordered_json& json, PoiLink& value);
-void to_json(nlohmann::ordered_json& json, const PoiLink& value);
-void from_json(const nlohmann::ordered_json& json, PlacePoiParameter& value);
-void to_json(nlohmann::ordered_json& json, const PlacePoiParameter& value);
-void from_json(const nlohmann::ordered_json& json, ImportCustomAttributeChangeSetParameter& value);
-void to_json(nlohmann::ordered_json& json, const ImportCustomAttributeChangeSetParameter& value);
-void from_json(const nlohmann::ordered_json& json, CustomAttributeGeneralDefinition& value);
-void to_json(nlohmann::ordered_json& json, const CustomAttributeGeneralDefinition& value);
-void from_json(const nlohmann::ordered_json& json, SetCustomAttributeConfigParameter& value);
-void to_json(nlohmann::ordered_json& json, const SetCustomAttributeConfigParameter& value);
-void from_json(const nlohmann::ordered_json& json, ExportCustomAttributesParameter& value);
-void to_json(nlohmann::ordered_json& json, const ExportCustomAttributesParameter& value);
-void from_json(const nlohmann::ordered_json& json, GetMessageCallback& value);
-void to_json(nlohmann::ordered_json& json, const GetMessageCallback& value);
-void from_json(const nlohmann::ordered_json& json, ProcessFileParameter& value);
-void to_json(nlohmann::ordered_json& json, const ProcessFileParameter& value);
-void from_json(const nlohmann::ordered_json& json, ParameterBase& value);
-void to_json(nlohmann::ordered_json& json, const ParameterBase& value);
+void from_json(const core::OrderedJson& json, Vector3& value);
+void to_json(core::OrderedJson& json, const Vector3& value);
+void from_json(const core::OrderedJson& json, Color& value);
+void to_json(core::OrderedJson& json, const Color& value);
+void from_json(const core::OrderedJson& json, DrawLineParameter& value);
+void to_json(core::OrderedJson& json, const DrawLineParameter& value);
+void from_json(const core::OrderedJson& json, PlaceTextParameter& value);
+void to_json(core::OrderedJson& json, const PlaceTextParameter& value);
+void from_json(const core::OrderedJson& json, ObjInstance& value);
+void to_json(core::OrderedJson& json, const ObjInstance& value);
+void from_json(const core::OrderedJson& json, PlaceObjParameter& value);
+void to_json(core::OrderedJson& json, const PlaceObjParameter& value);
+void from_json(const core::OrderedJson& json, PoiLink& value);
+void to_json(core::OrderedJson& json, const PoiLink& value);
+void from_json(const core::OrderedJson& json, PlacePoiParameter& value);
+void to_json(core::OrderedJson& json, const PlacePoiParameter& value);
+void from_json(const core::OrderedJson& json, ImportCustomAttributeChangeSetParameter& value);
+void to_json(core::OrderedJson& json, const ImportCustomAttributeChangeSetParameter& value);
+void from_json(const core::OrderedJson& json, CustomAttributeGeneralDefinition& value);
+void to_json(core::OrderedJson& json, const CustomAttributeGeneralDefinition& value);
+void from_json(const core::OrderedJson& json, SetCustomAttributeConfigParameter& value);
+void to_json(core::OrderedJson& json, const SetCustomAttributeConfigParameter& value);
+void from_json(const core::OrderedJson& json, ExportCustomAttributesParameter& value);
+void to_json(core::OrderedJson& json, const ExportCustomAttributesParameter& value);
+void from_json(const core::OrderedJson& json, GetMessageCallback& value);
+void to_json(core::OrderedJson& json, const GetMessageCallback& value);
+void from_json(const core::OrderedJson& json, ProcessFileParameter& value);
+void to_json(core::OrderedJson& json, const ProcessFileParameter& value);
+void from_json(const core::OrderedJson& json, ParameterBase& value);
+void to_json(core::OrderedJson& json, const ParameterBase& value);
 
 }  // namespace qzr::shared::ApiModel

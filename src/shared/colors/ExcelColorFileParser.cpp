@@ -4,6 +4,7 @@
 #include <charconv>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "core/text/Utf8.h"
 #include "shared/colors/ColorHelper.h"
@@ -51,6 +52,8 @@ ColorParserResult ExcelColorFileParser::Parse() {
     const std::int32_t groupColumn = helper.GetColumnIndex("GroupName");
     const std::int32_t widthColumn = helper.GetColumnIndex("Line_Width_Factor");
 
+    // The groups met so far in the form that compares equal ignoring case.
+    std::unordered_set<std::string> groups;
     // Only the rows that hold values: a sheet reaching down to its last row costs what it holds.
     for (std::int32_t row = _workbook.NextRowWithValue(1); row < rows;
          row = _workbook.NextRowWithValue(row + 1)) {
@@ -67,9 +70,7 @@ ColorParserResult ExcelColorFileParser::Parse() {
             }
         }
         std::string group = Cell(_workbook, row, groupColumn);
-        if (std::none_of(result.Groups.begin(), result.Groups.end(), [&](const std::string& known) {
-                return core::Utf8::EqualsIgnoreCase(known, group);
-            })) {
+        if (groups.insert(core::Utf8::ToUpperInvariant(group)).second) {
             result.Groups.push_back(group);
         }
         result.ColorDefinitions.emplace_back(color, std::move(aspects), Cell(_workbook, row, conditionColumn),

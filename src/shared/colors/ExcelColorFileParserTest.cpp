@@ -10,6 +10,7 @@
 
 #include "core/text/Utf8.h"
 #include "shared/links/DocumentLinkParser.h"
+#include "shared/spreadsheet/ExcelElement.h"
 #include "shared/spreadsheet/ExcelSheet.h"
 #include "shared/spreadsheet/ExcelWrapper.h"
 #include "shared/spreadsheet/IExcelElement.h"
@@ -111,6 +112,7 @@ public:
         return _inner.GetValueDouble(row, column);
     }
     bool RowHasValue(std::int32_t row) override { return _inner.RowHasValue(row); }
+    std::int32_t RowColumns(std::int32_t row) override { return _inner.RowColumns(row); }
     void SetValue(std::int32_t row, std::int32_t column, const core::Value& value) override {
         _inner.SetValue(row, column, value);
     }
@@ -139,6 +141,51 @@ TEST(ExcelColorFileParserTest, AFarCornerCellCostsOnlyTheCellsThatExist) {
     EXPECT_EQ(result.SkippedCount, 1);  // the far row has no colour in the colour column
     DocumentLinkParser::ParseLinks(counting);
     EXPECT_LT(counting.Reads, 100 * 1000);  // the header rows, and the rows that hold a cell
+}
+
+// A header cell in the last column once made the message of every faulty row join all 16 384 cells of
+// its row: 60 000 rows of a 332 KB workbook gave 985 MB of messages.
+TEST(DocumentLinkParserTest, AFaultyRowsMessageHoldsTheCellsOfItsOwnRow) {
+    ExcelSheet sheet("Links");
+    sheet.SetValue(0, 0, std::string("Url"));
+    sheet.SetValue(0, 1, std::string("Query"));
+    sheet.SetValue(0, ExcelSheet::MaxColumns - 1, std::string("Far"));
+    constexpr std::int32_t rows = 5000;
+    for (std::int32_t row = 1; row <= rows; ++row) {
+        sheet.SetValue(row, 0, "http://docs/" + std::to_string(row) + ".pdf");
+    }
+    sheet.SetValue(rows, 3, std::string("x"));
+    ExcelElement workbook({sheet});
+    CountingWorkbook counting(workbook);
+    const auto result = DocumentLinkParser::ParseLinks(counting);
+    EXPECT_EQ(result.AllLinesCount, rows);
+    ASSERT_EQ(result.Errors.size(), static_cast<std::size_t>(rows));
+    EXPECT_EQ(result.Errors[0], "Line 'http://docs/1.pdf' is not in a valid format.");
+    EXPECT_EQ(result.Errors.back(), "Line 'http://docs/5000.pdf|||x' is not in a valid format.");
+    EXPECT_LT(counting.Reads, ExcelSheet::MaxColumns + 10 * rows);  // the header row, a few cells a row
+}
+
+TEST(ExcelColorFileParserTest, ManyGroupsAreGatheredInTimeLinearInTheirCount) {
+    // Each group name was once compared with all before it: 100 000 took over two minutes, growing with
+    // the square of the count, so these would take far longer.
+    ExcelSheet sheet("QZR");
+    sheet.SetValue(0, 0, std::string("Color"));
+    sheet.SetValue(0, 1, std::string("Condition"));
+    sheet.SetValue(0, 2, std::string("GroupName"));
+    constexpr std::int32_t count = 300000;
+    for (std::int32_t row = 1; row <= count; ++row) {
+        sheet.SetValue(row, 0, std::string("#FF0000"));
+        sheet.SetValue(row, 1, std::string("Name=P"));
+        sheet.SetValue(row, 2, "Gr\u00f6up " + std::to_string(row));
+    }
+    sheet.SetValue(count + 1, 0, std::string("#00FF00"));
+    sheet.SetValue(count + 1, 2, std::string("GR\u00d6UP 7"));  // the same group ignoring case
+    ExcelElement workbook({sheet});
+    const auto result = ExcelColorFileParser(workbook).Parse();
+    ASSERT_EQ(result.ColorDefinitions.size(), static_cast<std::size_t>(count) + 1);
+    ASSERT_EQ(result.Groups.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(result.Groups[6], "Gr\u00f6up 7");
+    EXPECT_EQ(result.ColorDefinitions.back().GroupName, "GR\u00d6UP 7");
 }
 
 TEST(ExcelColorFileParserTest, WithoutTheSheetOrTheNeededColumnsNothingIsRead) {

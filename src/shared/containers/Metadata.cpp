@@ -1,10 +1,9 @@
 #include "shared/containers/Metadata.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "core/text/Format.h"
 
 namespace qzr::shared {
@@ -14,11 +13,11 @@ std::string Metadata::ToString() const {
                         MinorVersion, Identifier.ToString(), VersionIdentifier.ToString());
 }
 
-nlohmann::ordered_json Metadata::ToJson() const {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+core::OrderedJson Metadata::ToJson() const {
+    core::OrderedJson json = core::OrderedJson::object();
     json["Identifier"] = Identifier.ToString();
     json["VersionIdentifier"] = VersionIdentifier.ToString();
-    json["Name"] = Name.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(Name);
+    json["Name"] = Name.empty() ? core::OrderedJson(nullptr) : core::OrderedJson(Name);
     json["FeatureType"] = static_cast<std::int32_t>(FeatureType);
     json["MajorVersion"] = MajorVersion;
     json["MinorVersion"] = MinorVersion;
@@ -34,7 +33,7 @@ nlohmann::ordered_json Metadata::ToJson() const {
 
 namespace {
 
-const nlohmann::ordered_json* Member(const nlohmann::ordered_json& json, const char* name) {
+const core::OrderedJson* Member(const core::OrderedJson& json, const char* name) {
     const auto it = json.find(name);
     if (it == json.end() || it->is_null()) {
         return nullptr;
@@ -46,7 +45,7 @@ const nlohmann::ordered_json* Member(const nlohmann::ordered_json& json, const c
     throw base::FormatError(std::string("Invalid container info member: ") + name);
 }
 
-core::Guid ReadGuid(const nlohmann::ordered_json& json, const char* name) {
+core::Guid ReadGuid(const core::OrderedJson& json, const char* name) {
     const auto* member = Member(json, name);
     if (member == nullptr) {
         return core::Guid();
@@ -61,7 +60,7 @@ core::Guid ReadGuid(const nlohmann::ordered_json& json, const char* name) {
     return *guid;
 }
 
-std::int32_t ReadInt(const nlohmann::ordered_json& json, const char* name) {
+std::int32_t ReadInt(const core::OrderedJson& json, const char* name) {
     const auto* member = Member(json, name);
     if (member == nullptr) {
         return 0;
@@ -84,7 +83,7 @@ std::int32_t ReadInt(const nlohmann::ordered_json& json, const char* name) {
     return static_cast<std::int32_t>(value);
 }
 
-std::string ReadText(const nlohmann::ordered_json& json, const char* name) {
+std::string ReadText(const core::OrderedJson& json, const char* name) {
     const auto* member = Member(json, name);
     if (member == nullptr) {
         return {};
@@ -97,7 +96,7 @@ std::string ReadText(const nlohmann::ordered_json& json, const char* name) {
 
 }  // namespace
 
-Metadata Metadata::FromJson(const nlohmann::ordered_json& json) {
+Metadata Metadata::FromJson(const core::OrderedJson& json) {
     if (!json.is_object()) {
         throw base::FormatError("Container info is not a JSON object");
     }

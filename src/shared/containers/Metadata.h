@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
-
-#include "core/time/DateTime.h"
 #include "core/ids/Guid.h"
+#include "core/json/OrderedJsonFwd.h"
+#include "core/time/DateTime.h"
 #include "shared/containers/FeatureTypes.h"
 
 namespace qzr::shared {
@@ -29,11 +28,11 @@ struct Metadata {
 
     // The JSON form: members as named, GUIDs in the 36-character lower-case form, the feature type as
     // its number, the date as ISO 8601 in UTC, no name as null.
-    nlohmann::ordered_json ToJson() const;
+    core::OrderedJson ToJson() const;
     // Reads what ToJson writes, and also a feature type given by name, dates in any ISO form (a date
     // without a zone is taken as UTC) and missing members (left at their defaults). A member of the
     // wrong kind is a base::FormatError.
-    static Metadata FromJson(const nlohmann::ordered_json& json);
+    static Metadata FromJson(const core::OrderedJson& json);
 
     friend bool operator==(const Metadata&, const Metadata&) = default;
 };

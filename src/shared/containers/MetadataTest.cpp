@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "core/text/Value.h"
 #include "shared/containers/ContainerFileTypes.h"
 
@@ -28,7 +27,7 @@ TEST(MetadataTest, JsonFormKeepsMemberOrderAndValueForms) {
 }
 
 TEST(MetadataTest, ReadsTolerantlyButRefusesMembersOfTheWrongKind) {
-    const auto info = Metadata::FromJson(nlohmann::ordered_json::parse(
+    const auto info = Metadata::FromJson(core::OrderedJson::parse(
         R"({"FeatureType":"sorvipidsketch","CreatedDate":"2026-01-02 03:04:05","Name":"P&ID","Extra":1})"));
     EXPECT_EQ(info.FeatureType, FeatureTypes::SorvipidSketch);
     EXPECT_EQ(info.CreatedDate, core::DateTime(2026, 1, 2, 3, 4, 5));
@@ -36,13 +35,13 @@ TEST(MetadataTest, ReadsTolerantlyButRefusesMembersOfTheWrongKind) {
     EXPECT_EQ(info.Name, "P&ID");
     EXPECT_EQ(info.MajorVersion, 0);
     // A number outside the enumeration is kept, so that the loader can name it.
-    EXPECT_EQ(Metadata::FromJson(nlohmann::ordered_json::parse(R"({"FeatureType":99})")).FeatureType,
+    EXPECT_EQ(Metadata::FromJson(core::OrderedJson::parse(R"({"FeatureType":99})")).FeatureType,
               static_cast<FeatureTypes>(99));
 
     for (const char* bad :
          {R"([])", R"({"MajorVersion":"1"})", R"({"Identifier":"xyz"})", R"({"FeatureType":"NoSuchType"})",
           R"({"CreatedDate":"yesterday"})", R"({"MinorVersion":5000000000})"}) {
-        EXPECT_THROW(Metadata::FromJson(nlohmann::ordered_json::parse(bad)), base::FormatError) << bad;
+        EXPECT_THROW(Metadata::FromJson(core::OrderedJson::parse(bad)), base::FormatError) << bad;
     }
 }
 
@@ -65,13 +64,13 @@ TEST(MetadataTest, DatesOfEveryKindReadBackAsTheSameInstant) {
 
 TEST(MetadataTest, WholeNumbersWrittenAsFloatsAreRead) {
     const auto info = Metadata::FromJson(
-        nlohmann::ordered_json::parse(R"({"MajorVersion":1.0,"MinorVersion":2,"FeatureType":12.0})"));
+        core::OrderedJson::parse(R"({"MajorVersion":1.0,"MinorVersion":2,"FeatureType":12.0})"));
     EXPECT_EQ(info.MajorVersion, 1);
     EXPECT_EQ(info.MinorVersion, 2);
     EXPECT_EQ(info.FeatureType, FeatureTypes::View);
     for (const char* bad :
          {R"({"MajorVersion":1.5})", R"({"MajorVersion":3e10})", R"({"MinorVersion":-1e300})"}) {
-        EXPECT_THROW(Metadata::FromJson(nlohmann::ordered_json::parse(bad)), base::FormatError) << bad;
+        EXPECT_THROW(Metadata::FromJson(core::OrderedJson::parse(bad)), base::FormatError) << bad;
     }
 }
 

@@ -5,9 +5,8 @@
 #include <ostream>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "shared/containers/ZipArchiveWriter.h"
 
 namespace qzr::shared {
@@ -78,7 +77,7 @@ SerializationContainer SerializationContainer::Parse(std::span<const std::uint8_
 
     SerializationContainer container;
     try {
-        container.Info = Metadata::FromJson(nlohmann::ordered_json::parse(archive.ReadText(*infoEntry)));
+        container.Info = Metadata::FromJson(core::OrderedJson::parse(archive.ReadText(*infoEntry)));
     } catch (const nlohmann::json::exception&) {
         throw base::FormatError("Container info is not valid JSON");
     }

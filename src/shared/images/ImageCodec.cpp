@@ -22,6 +22,20 @@ void CheckSize(std::int64_t width, std::int64_t height, const ImageLimits& limit
     }
 }
 
+// A file's pixels cannot come from fewer bytes than the best its compression does: deflate gives at most
+// 1032 bytes for one, a JPEG of one grey level about 2048 bytes of RGBA for one (a bit for each block of
+// 8 × 8 pixels; twice that is allowed). A header that claims more is not believed, and nothing is kept
+// for the picture before it is checked.
+void CheckData(std::int64_t width, std::int64_t height, std::int64_t bytesPerRow, std::size_t fileBytes,
+               std::int64_t bestRatio, const char* format) {
+    constexpr std::int64_t slack = 1 << 16;
+    if (height * bytesPerRow > static_cast<std::int64_t>(fileBytes) * bestRatio + slack) {
+        throw base::FormatError(std::string(format) + ": the image size " + std::to_string(width) + " x " +
+                                std::to_string(height) + " is more than its " + std::to_string(fileBytes) +
+                                " bytes of data can hold.");
+    }
+}
+
 void CheckPixels(const Image& image) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() !=
@@ -113,6 +127,15 @@ Image DecodePng(std::span<const std::uint8_t> bytes, const ImageLimits& limits) 
     }
     const int colorType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
+    // Each row is stored as a filter byte and its samples.
+    const std::int64_t storedRow =
+        1 + (static_cast<std::int64_t>(width) * png_get_channels(png, info) * bitDepth + 7) / 8;
+    try {
+        CheckData(width, height, storedRow, bytes.size(), 1032, "PNG");
+    } catch (...) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        throw;
+    }
     if (bitDepth == 16) {
         png_set_strip_16(png);
     }
@@ -152,6 +175,7 @@ Image DecodeJpeg(std::span<const std::uint8_t> bytes, const ImageLimits& limits)
     int height = 0;
     jpeg.ReadHeader(bytes, width, height);
     CheckSize(width, height, limits, "JPEG");
+    CheckData(width, height, static_cast<std::int64_t>(width) * 4, bytes.size(), 2048 * 2, "JPEG");
     Image image;
     image.width = width;
     image.height = height;

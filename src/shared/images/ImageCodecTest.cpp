@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "base/Errors.h"
 
 namespace qzr::shared {
@@ -34,6 +38,57 @@ TEST(SharedImageCodecTest, SizesComeFromTheHeaderAndLimitsApplyBeforeDecoding) {
     EXPECT_THROW(ImageCodec::Decode(jpeg, ImageLimits{32, 1 << 20}), base::FormatError);
     EXPECT_THROW(ImageCodec::ReadSize(std::vector<std::uint8_t>{'G', 'I', 'F'}, width, height),
                  base::FormatError);
+}
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFU;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320U & (0U - (crc & 1U)));
+        }
+    }
+    return ~crc;
+}
+
+void PutBigEndian(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) {
+        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * (size - 1 - i)));
+    }
+}
+
+TEST(SharedImageCodecTest, AClaimedSizeTheDataCannotHoldIsRefusedBeforeItIsKept) {
+    // A PNG of a few hundred bytes whose header claims 16384 × 16384, its checksum mended: the pixels were
+    // once made before reading them, 1.2 GB.
+    auto png = ImageCodec::EncodePng(Gradient(16, 16));
+    PutBigEndian(png, 16, 16384, 4);
+    PutBigEndian(png, 20, 16384, 4);
+    PutBigEndian(png, 29, Crc32(png.data() + 12, 17), 4);
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    ImageCodec::ReadSize(png, width, height);
+    ASSERT_EQ(width, 16384);
+    // A JPEG of 64 × 64 whose frame claims 16384 × 16384: it once decoded past the warning into a
+    // picture of 1 GB, mostly grey.
+    auto jpeg = ImageCodec::EncodeJpeg(Gradient(64, 64), 90);
+    std::size_t frame = 2;
+    while (frame + 9 < jpeg.size() && !(jpeg[frame] == 0xFF && jpeg[frame + 1] == 0xC0)) {
+        ++frame;
+    }
+    ASSERT_LT(frame + 9, jpeg.size());
+    PutBigEndian(jpeg, frame + 5, 16384, 2);
+    PutBigEndian(jpeg, frame + 7, 16384, 2);
+    for (const auto* bytes : {&png, &jpeg}) {
+        try {
+            ImageCodec::Decode(*bytes);
+            ADD_FAILURE() << "a picture of 1 GB was made from " << bytes->size() << " bytes";
+        } catch (const base::FormatError& error) {
+            EXPECT_NE(std::string(error.what()).find("16384 x 16384 is more than its"), std::string::npos)
+                << error.what();
+        }
+    }
+    // What its data can hold still decodes.
+    EXPECT_EQ(ImageCodec::Decode(ImageCodec::EncodePng(Gradient(512, 512))).rgba, Gradient(512, 512).rgba);
 }
 
 TEST(SharedImageCodecTest, AJpegWithoutItsEndStillDecodes) {

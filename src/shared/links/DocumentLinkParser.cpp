@@ -71,7 +71,6 @@ LinkParserResult DocumentLinkParser::ParseLinks(IExcelElement& workbook) {
     const std::int32_t nameColumn = helper.GetColumnIndex("Name");
     const std::int32_t colorColumn = helper.GetColumnIndex("Color");
     const std::int32_t rows = workbook.CellRangeRows();
-    const std::int32_t columns = workbook.CellRangeColumns();
     const auto cell = [&](std::int32_t row, std::int32_t column) -> std::string {
         return column < 0 ? std::string() : workbook.GetValue(row, column).value_or(std::string());
     };
@@ -83,7 +82,9 @@ LinkParserResult DocumentLinkParser::ParseLinks(IExcelElement& workbook) {
         link.Url = cell(row, urlColumn);
         link.Query = cell(row, queryColumn);
         if (link.Url.empty() || link.Query.empty()) {
+            // The row's own cells: a far header cell would otherwise make every such line that wide.
             std::string line;
+            const std::int32_t columns = workbook.RowColumns(row);
             for (std::int32_t column = 0; column < columns; ++column) {
                 line += (column == 0 ? "" : "|") + cell(row, column);
             }

@@ -75,6 +75,16 @@ bool ExcelElement::RowHasValue(std::int32_t row) {
     });
 }
 
+std::int32_t ExcelElement::RowColumns(std::int32_t row) {
+    std::int32_t columns = 0;
+    for (const auto& [column, cell] : Active().Row(row)) {
+        if (!std::holds_alternative<std::monostate>(cell.Value)) {
+            columns = std::max(columns, column + 1);
+        }
+    }
+    return columns;
+}
+
 std::int32_t ExcelElement::NextRowWithValue(std::int32_t row) {
     const ExcelSheet& sheet = Active();
     for (row = sheet.NextRowWithCells(std::max(row, 0)); row < sheet.RowCount();

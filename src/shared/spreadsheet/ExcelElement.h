@@ -23,6 +23,7 @@ public:
     std::optional<std::string> GetValue(std::int32_t row, std::int32_t column) override;
     std::optional<double> GetValueDouble(std::int32_t row, std::int32_t column) override;
     bool RowHasValue(std::int32_t row) override;
+    std::int32_t RowColumns(std::int32_t row) override;
     std::int32_t NextRowWithValue(std::int32_t row) override;
     void SetValue(std::int32_t row, std::int32_t column, const core::Value& value) override;
     void SetCellColor(std::int32_t row, std::int32_t column, math::types::Color32 color) override;

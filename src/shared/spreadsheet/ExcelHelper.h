@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shared/spreadsheet/IExcelElement.h"
 #include "shared/collections/StringComparer.h"
+#include "shared/spreadsheet/IExcelElement.h"
 
 namespace qzr::shared {
 

@@ -43,6 +43,12 @@ public:
     // Whether a row of the active sheet holds any value; found from the cells the row holds, so that
     // it costs nothing for a row of a wide sheet that holds none.
     virtual bool RowHasValue(std::int32_t row) = 0;
+    // Columns from 0 up to the last one of a row of the active sheet that holds a value, found from the
+    // cells the row holds; by default the whole cell range.
+    virtual std::int32_t RowColumns(std::int32_t row) {
+        static_cast<void>(row);
+        return CellRangeColumns();
+    }
     // The first row from `row` on that holds a value, CellRangeRows() when none does: a reader that
     // walks the rows this way costs what the sheet holds, not the height of its used range.
     virtual std::int32_t NextRowWithValue(std::int32_t row) {

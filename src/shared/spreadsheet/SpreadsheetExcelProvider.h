@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "shared/spreadsheet/ExcelElement.h"
 #include "shared/spreadsheet/Excel.h"
+#include "shared/spreadsheet/ExcelElement.h"
 
 namespace qzr::shared {
 

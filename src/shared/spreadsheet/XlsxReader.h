@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "shared/spreadsheet/ExcelSheet.h"
 #include "shared/containers/ZipArchiveReader.h"
+#include "shared/spreadsheet/ExcelSheet.h"
 
 namespace qzr::shared {
 

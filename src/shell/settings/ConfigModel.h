@@ -10,15 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "core/json/OrderedJson.h"
 #include "shell/settings/ConfigAreas.h"
 #include "shell/settings/ConfigRecords.h"
 #include "shell/settings/SettingKeys.h"
 
 namespace qzr::shell::settings {
 
-using Json = nlohmann::ordered_json;
+using Json = core::OrderedJson;
 
 // One settings block as read: the raw object and its filter.
 class SettingContent {

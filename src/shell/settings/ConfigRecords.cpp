@@ -15,7 +15,7 @@ namespace qzr::shell::settings {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = core::OrderedJson;
 using K = ViewModelKeys;
 
 math::Vector3D Translation() {
@@ -168,12 +168,12 @@ std::string ColorText(const std::array<float, 4>& color) {
 
 }  // namespace
 
-nlohmann::ordered_json ScenePositionToJson(const math::Vector3D& scene) {
+core::OrderedJson ScenePositionToJson(const math::Vector3D& scene) {
     const math::Vector3D t = Translation();
     return VectorJson(math::Vector3D{scene.X - t.X, scene.Y - t.Y, scene.Z - t.Z});
 }
 
-math::Vector3D JsonToScenePosition(const nlohmann::ordered_json& value, bool legacy) {
+math::Vector3D JsonToScenePosition(const core::OrderedJson& value, bool legacy) {
     const auto position = ReadPosition(value, legacy);
     if (!position) {
         throw base::FormatError("Unreadable position: " + value.dump());

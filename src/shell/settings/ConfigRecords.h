@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/ids/Guid.h"
+#include "core/json/OrderedJson.h"
 #include "interaction/views/SettingsView.h"
 #include "math/algebra/Vector3D.h"
 #include "math/types/Bounds.h"
@@ -55,12 +54,12 @@ public:
     static constexpr const char* DefaultViewName = "Default View";
 
     // Raises on a broken view (see the reader); the highlighted elements alone only log.
-    static std::shared_ptr<ViewModel> FromDict(const nlohmann::ordered_json& data,
-                                               std::int64_t configVersion);
-    nlohmann::ordered_json ToDictionary() const;
+    static std::shared_ptr<ViewModel> FromDict(const core::OrderedJson& data, std::int64_t configVersion);
+    core::OrderedJson ToDictionary() const;
     // None when `data` has no such member; otherwise the included views of the array, in order.
-    static std::optional<std::vector<std::shared_ptr<ViewModel>>> ExtractViews(
-        const char* member, const nlohmann::ordered_json& data, std::int64_t configVersion);
+    static std::optional<std::vector<std::shared_ptr<ViewModel>>> ExtractViews(const char* member,
+                                                                               const core::OrderedJson& data,
+                                                                               std::int64_t configVersion);
     ViewPtr Clone() const override;
     bool IsIncluded() const { return !Filter || Filter->IsIncluded(); }
 
@@ -82,18 +81,18 @@ public:
     bool Visible = true;
     bool LineVisible = true;
     // The comment's drawings, each in its own object form ("CommandType" "Line").
-    std::vector<nlohmann::ordered_json> Markup;
+    std::vector<core::OrderedJson> Markup;
 
-    void AddMarkup(nlohmann::ordered_json drawing) { Markup.push_back(std::move(drawing)); }
+    void AddMarkup(core::OrderedJson drawing) { Markup.push_back(std::move(drawing)); }
 
-    static CommentModel FromDict(const nlohmann::ordered_json& values, std::int64_t configVersion);
-    nlohmann::ordered_json ToDictionary() const;
-    static std::optional<std::vector<CommentModel>> ExtractComments(const nlohmann::ordered_json& data,
+    static CommentModel FromDict(const core::OrderedJson& values, std::int64_t configVersion);
+    core::OrderedJson ToDictionary() const;
+    static std::optional<std::vector<CommentModel>> ExtractComments(const core::OrderedJson& data,
                                                                     std::int64_t configVersion);
 };
 
 // "Position" in a file from a scene position, and back (the version-1 rule when `legacy`).
-nlohmann::ordered_json ScenePositionToJson(const math::Vector3D& scene);
-math::Vector3D JsonToScenePosition(const nlohmann::ordered_json& value, bool legacy);
+core::OrderedJson ScenePositionToJson(const math::Vector3D& scene);
+math::Vector3D JsonToScenePosition(const core::OrderedJson& value, bool legacy);
 
 }  // namespace qzr::shell::settings

@@ -1,9 +1,8 @@
 #include "shell/settings/Filters.h"
 
-#include <nlohmann/json.hpp>
-
 #include "base/Ascii.h"
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 
@@ -33,7 +32,7 @@ constexpr std::array<std::pair<DisplaySizes, std::string_view>, 5> kDisplaySizes
     throw base::FormatError("Data could not be parsed as filter");
 }
 
-std::string ClauseText(const nlohmann::ordered_json& value) {
+std::string ClauseText(const core::OrderedJson& value) {
     if (value.is_null()) {
         return {};
     }
@@ -116,7 +115,7 @@ bool UserGroupClause::IsIncluded() const {
     return false;
 }
 
-std::shared_ptr<Filter> Filter::Parse(const nlohmann::ordered_json& data) {
+std::shared_ptr<Filter> Filter::Parse(const core::OrderedJson& data) {
     auto filter = std::make_shared<Filter>();
     if (!data.is_object()) {
         return filter;

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "core/json/OrderedJsonFwd.h"
 #include "core/services/UserInfoRepository.h"
 
 namespace qzr::shell::settings::Filtering {
@@ -70,7 +69,7 @@ public:
     // The filter of a settings block or view object. A "Filters" member that is not an array of
     // objects, or a clause object without a known member or with a value that is no text, raises
     // base::FormatError ("Data could not be parsed as filter").
-    static std::shared_ptr<Filter> Parse(const nlohmann::ordered_json& data);
+    static std::shared_ptr<Filter> Parse(const core::OrderedJson& data);
     bool IsIncluded() const override;
 
     std::vector<std::shared_ptr<IFilter>> SubFilters;
@@ -80,7 +79,7 @@ public:
 class FilterMock final : public IFilter {
 public:
     static constexpr const char* Identifier = "Filters";
-    static std::shared_ptr<FilterMock> Parse(const nlohmann::ordered_json&) {
+    static std::shared_ptr<FilterMock> Parse(const core::OrderedJson&) {
         return std::make_shared<FilterMock>();
     }
     bool IsIncluded() const override { return true; }

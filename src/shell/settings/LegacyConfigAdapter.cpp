@@ -13,7 +13,7 @@ namespace qzr::shell::settings {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = core::OrderedJson;
 
 constexpr std::array<std::string_view, 5> kViewKeys = {"Name", "ActiveAspects", "Camera", "ObjectStates",
                                                        "Cutout"};

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include <nlohmann/json.hpp>
+#include "core/json/OrderedJson.h"
 
 namespace qzr::shell::settings {
 
@@ -21,10 +21,10 @@ public:
 
     // The document in the current layout; versions 3 and above come back unchanged. A broken legacy
     // document raises base::FormatError.
-    static nlohmann::ordered_json Upgrade(nlohmann::ordered_json data, std::int64_t version);
+    static core::OrderedJson Upgrade(core::OrderedJson data, std::int64_t version);
     // Splits a legacy view into the new view object; what stays in `legacyView` are its settings.
-    static nlohmann::ordered_json UpgradeView(nlohmann::ordered_json& legacyView);
-    static bool IsDefaultView(const nlohmann::ordered_json& view);
+    static core::OrderedJson UpgradeView(core::OrderedJson& legacyView);
+    static bool IsDefaultView(const core::OrderedJson& view);
 };
 
 }  // namespace qzr::shell::settings

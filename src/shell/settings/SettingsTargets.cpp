@@ -95,7 +95,7 @@ std::optional<std::string> SettingsTargets::RenderQualityLevel() const {
 void SettingsTargets::Clear() {
     AutomaticLabelingAttributes.clear();
     CommonViewsCubeText.reset();
-    CogData = nlohmann::ordered_json::array();
+    CogData = core::OrderedJson::array();
     GpsCalibration.reset();
     RenderStreaming.reset();
     GpsDebug = false;

@@ -14,9 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/jobs/Routine.h"
+#include "core/json/OrderedJson.h"
 
 namespace qzr::shell::settings {
 
@@ -61,9 +60,9 @@ public:
     // Held values.
     std::vector<std::string> AutomaticLabelingAttributes;
     std::optional<std::string> CommonViewsCubeText;
-    nlohmann::ordered_json CogData = nlohmann::ordered_json::array();
-    std::optional<nlohmann::ordered_json> GpsCalibration;
-    std::optional<nlohmann::ordered_json> RenderStreaming;
+    core::OrderedJson CogData = core::OrderedJson::array();
+    std::optional<core::OrderedJson> GpsCalibration;
+    std::optional<core::OrderedJson> RenderStreaming;
     bool GpsDebug = false;
     std::optional<std::string> TavConnection;
     std::optional<std::string> TavAuthority;

@@ -1,9 +1,9 @@
 #include "tools/measuring/MeasurementSnapshot.h"
 
-#include <nlohmann/json.hpp>
 #include <unordered_set>
 
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "core/text/Format.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "shared/containers/FeatureTypes.h"
@@ -15,7 +15,7 @@ namespace qzr::tools {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = core::OrderedJson;
 using math::Vector3D;
 
 Json Vector(const Vector3D& v) {

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "base/Errors.h"
+#include "core/json/OrderedJson.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "shared/containers/FeatureTypes.h"
@@ -58,7 +57,7 @@ TEST_F(MeasurementSnapshotTest, PointsAndChainsAreWrittenInEngineeringCoordinate
     EXPECT_EQ(container->Info->FeatureType, shared::FeatureTypes::MeasurementSnapshot);
     EXPECT_EQ(container->Info->MajorVersion, 1);
     EXPECT_EQ(container->Info->Name, "Pipe rack");
-    const auto json = nlohmann::ordered_json::parse(*container->Content);
+    const auto json = core::OrderedJson::parse(*container->Content);
     std::vector<std::string> keys;
     for (const auto& [key, value] : json.items()) {
         keys.push_back(key);

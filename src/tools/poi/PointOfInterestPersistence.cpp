@@ -20,7 +20,7 @@ namespace qzr::tools {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = core::OrderedJson;
 
 // Missing members keep their defaults; a member of the wrong kind is a format error.
 double Number(const Json& object, const char* name) {

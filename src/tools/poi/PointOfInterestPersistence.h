@@ -10,9 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/ids/Guid.h"
+#include "core/json/OrderedJson.h"
 #include "math/algebra/Vector3D.h"
 
 namespace qzr::shared {
@@ -32,7 +31,7 @@ struct PersistedPointOfInterest {
     core::Guid Version;
     core::Guid Identifier;
     // The view's persistence target, with its "Type".
-    nlohmann::ordered_json Target = nlohmann::ordered_json::object();
+    core::OrderedJson Target = core::OrderedJson::object();
     // Engineering coordinates.
     math::Vector3D Position;
     // Saved attribute key to text, in the store's order.
