@@ -36,7 +36,7 @@ void ResetController::Reset() {
     } catch (const base::InvalidOperationError&) {
         clipping.SetActiveClippingMode(interaction::clipping::ClippingMode::None);
     }
-    if (auto* settings = shell::settings::SettingsController::Instance()) {
+    if (auto* settings = core::InstanceLocator::Resolve<shell::settings::SettingsController>()) {
         settings->ResetViews();
     }
     shell::settings::SettingsLoadOrderController::Reset();

@@ -288,7 +288,7 @@ public:
     static void Click(const math::types::Vector2& position) {
         interaction::PointerEventData pointer;
         pointer.position = position;
-        interaction::GestureController::Instance()->OnPointerClick(pointer);
+        core::InstanceLocator::Resolve<interaction::GestureController>()->OnPointerClick(pointer);
     }
 
     std::filesystem::path Root;

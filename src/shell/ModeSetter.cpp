@@ -10,8 +10,6 @@ namespace qzr::shell {
 
 namespace {
 
-ModeSetter* g_instance = nullptr;
-
 constexpr std::array<std::pair<core::MessageType, core::ModeType>, 9> kModeMessages{{
     {core::MessageType::SketchMode, core::ModeType::SketchMode},
     {core::MessageType::DocumentMode, core::ModeType::DocumentMode},
@@ -26,19 +24,9 @@ constexpr std::array<std::pair<core::MessageType, core::ModeType>, 9> kModeMessa
 
 }  // namespace
 
-ModeSetter::ModeSetter() {
-    g_instance = this;
-}
+ModeSetter::ModeSetter() = default;
 
-ModeSetter::~ModeSetter() {
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
-}
-
-ModeSetter* ModeSetter::Instance() {
-    return g_instance;
-}
+ModeSetter::~ModeSetter() = default;
 
 void ModeSetter::SetActiveMode(core::ModeType mode) {
     _activeMode = mode;

@@ -16,8 +16,6 @@ public:
     ModeSetter();
     ~ModeSetter() override;
 
-    static ModeSetter* Instance();
-
     core::ModeType ActiveMode() const { return _activeMode; }
     void SetActiveMode(core::ModeType mode);
     // Makes `mode` active when it is not; the menu's own mode buttons call this.

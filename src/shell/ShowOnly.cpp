@@ -9,8 +9,6 @@ namespace qzr::shell {
 
 namespace {
 
-ShowOnly* g_instance = nullptr;
-
 void SetKey(core::ConfigKey key, bool value) {
     if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
         store->Set(key, value);
@@ -19,19 +17,9 @@ void SetKey(core::ConfigKey key, bool value) {
 
 }  // namespace
 
-ShowOnly::ShowOnly() {
-    g_instance = this;
-}
+ShowOnly::ShowOnly() = default;
 
-ShowOnly::~ShowOnly() {
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
-}
-
-ShowOnly* ShowOnly::Instance() {
-    return g_instance;
-}
+ShowOnly::~ShowOnly() = default;
 
 void ShowOnly::Start() {
     _selectionToken = interaction::SelectionController::OnSelectionChanged().Subscribe(

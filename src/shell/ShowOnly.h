@@ -17,8 +17,6 @@ public:
     ShowOnly();
     ~ShowOnly() override;
 
-    static ShowOnly* Instance();
-
     bool Active() const { return _active; }
     void Run();
     void Reset();

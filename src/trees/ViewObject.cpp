@@ -43,7 +43,7 @@ bool ViewObject::IsAvailable(ObjectTypes) {
 
 void ViewObject::CreateNewInstance(const ObjectPtr&) {
     SetCreatedSuccessfully(true);
-    ViewsManager* views = ViewsManager::Instance();
+    ViewsManager* views = core::InstanceLocator::Resolve<ViewsManager>();
     if (views == nullptr) {
         return;
     }
@@ -82,7 +82,7 @@ void ViewObject::SetViewModel(const interaction::views::ViewPtr& view) {
 
 void ViewObject::View() {
     To3D();
-    if (ViewsManager* views = ViewsManager::Instance()) {
+    if (ViewsManager* views = core::InstanceLocator::Resolve<ViewsManager>()) {
         views->ApplyView(ViewModel, true);
     }
 }
@@ -95,7 +95,7 @@ void ViewObject::DefaultAction() {
 
 void ViewObject::Edit() {
     To3D();
-    ViewsManager* views = ViewsManager::Instance();
+    ViewsManager* views = core::InstanceLocator::Resolve<ViewsManager>();
     if (views == nullptr) {
         return;
     }
@@ -114,7 +114,7 @@ void ViewObject::Rename(const std::string& newName) {
 }
 
 void ViewObject::Dispose() {
-    if (ViewsManager* views = ViewsManager::Instance(); views != nullptr && ViewModel) {
+    if (ViewsManager* views = core::InstanceLocator::Resolve<ViewsManager>(); views != nullptr && ViewModel) {
         views->RemoveView(ViewModel);
     }
 }

@@ -12,6 +12,7 @@
 #include <QTimeEdit>
 
 #include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
@@ -92,7 +93,7 @@ TEST(DayNightCycleUiTest, TheSpeedFieldRunsTheSunAndASavedViewBringsTheTimeBack)
     const auto view = interaction::views::ViewsManager::CaptureView({});
     cycle->SetStartTime(DateTime(2001, 3, 1, 20, 0, 0, core::DateTimeKind::Utc));
     cycle->SetTimeMultiplier(60.0);
-    auto* views = interaction::views::ViewsManager::Instance();
+    auto* views = core::InstanceLocator::Resolve<interaction::views::ViewsManager>();
     ASSERT_NE(views, nullptr);
     views->ApplyView(view, false);
     EXPECT_EQ(cycle->StartTime(), morning);

@@ -43,6 +43,12 @@
 namespace qzr::app {
 namespace {
 
+// The render modes of the 3D view, as the program registers them.
+interaction::views::RenderModeController* RenderModes() {
+    return dynamic_cast<interaction::views::RenderModeController*>(
+        core::InstanceLocator::Resolve<model::render::IRenderModeController>());
+}
+
 using math::types::Quaternion;
 using math::types::Vector3;
 
@@ -191,8 +197,7 @@ TEST_F(ViewAidsUiTest, TheHeightMapFromTheSideMenuColoursTheModelByHeight) {
     ASSERT_TRUE(toggle->isVisible());
     QTest::mouseClick(toggle, Qt::LeftButton);
     run->Frames(6);
-    EXPECT_EQ(interaction::views::RenderModeController::Instance()->renderMode(),
-              interaction::views::RenderMode::HeightMap);
+    EXPECT_EQ(RenderModes()->renderMode(), interaction::views::RenderMode::HeightMap);
     EXPECT_EQ(core::GuiStateHandler::Instance()->GetValue<std::int32_t>(core::ConfigKey::RenderMode), 1);
     int after = 0;
     EXPECT_TRUE(run->RunUntil([&] {
@@ -204,8 +209,7 @@ TEST_F(ViewAidsUiTest, TheHeightMapFromTheSideMenuColoursTheModelByHeight) {
 
     QTest::mouseClick(toggle, Qt::LeftButton);
     run->Frames(6);
-    EXPECT_EQ(interaction::views::RenderModeController::Instance()->renderMode(),
-              interaction::views::RenderMode::Normal);
+    EXPECT_EQ(RenderModes()->renderMode(), interaction::views::RenderMode::Normal);
     EXPECT_TRUE(run->RunUntil([&] {
         run->Frames(1);
         return Count(ViewPicture(), model, vivid) < before + before / 10 + 100;

@@ -42,7 +42,6 @@ struct State {
     std::optional<double> idleTimerEnd;
     bool pointerIsOverModel = false;
     bool isKeyboardNavigationAllowed = false;
-    GestureController* instance = nullptr;
 };
 
 State& S() {
@@ -58,15 +57,7 @@ bool ShiftHeld() {
 
 GestureController::GestureController() = default;
 
-GestureController::~GestureController() {
-    if (S().instance == this) {
-        S().instance = nullptr;
-    }
-}
-
-GestureController* GestureController::Instance() {
-    return S().instance;
-}
+GestureController::~GestureController() = default;
 
 core::Event<const PointerEventData&>& GestureController::OnModelPointerClick() {
     return S().onModelPointerClick;
@@ -132,10 +123,8 @@ float GestureController::DpiFactor() {
 
 void GestureController::ResetState() {
     State& s = S();
-    GestureController* instance = s.instance;
     s.~State();
     new (&s) State();
-    s.instance = instance;
 }
 
 void GestureController::TryReleaseHotkeys() {
@@ -188,15 +177,11 @@ void GestureController::OnPointerUp(const PointerEventData& eventData) {
 
 void GestureController::Start() {
     S().isIdle = true;
-    S().instance = this;
     core::InstanceLocator::RegisterInstance<GestureController>(this, true);
 }
 
 void GestureController::OnDestroy() {
     core::InstanceLocator::UnregisterInstance<GestureController>(this);
-    if (S().instance == this) {
-        S().instance = nullptr;
-    }
 }
 
 void GestureController::StartIdleTimer() {

@@ -27,8 +27,6 @@ public:
     GestureController();
     ~GestureController() override;
 
-    static GestureController* Instance();
-
     static core::Event<const PointerEventData&>& OnModelPointerClick();
     // The press, drag start and release of a button over the view, as the long press of touch input
     // reads them.

@@ -15,8 +15,6 @@ namespace qzr::interaction::views {
 
 namespace {
 
-RenderModeController* g_instance = nullptr;
-
 std::uint8_t ToByte(float value) {
     return static_cast<std::uint8_t>(std::clamp(std::lround(value * 255.0F), 0L, 255L));
 }
@@ -37,18 +35,9 @@ math::types::Bounds Overlap(const math::types::Bounds& a, const math::types::Bou
 
 RenderModeController::RenderModeController() = default;
 
-RenderModeController::~RenderModeController() {
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
-}
-
-RenderModeController* RenderModeController::Instance() {
-    return g_instance;
-}
+RenderModeController::~RenderModeController() = default;
 
 void RenderModeController::Awake() {
-    g_instance = this;
     core::InstanceLocator::RegisterInstance<model::render::IRenderModeController>(this, true);
     core::InitializationObserver::Observe<model::elements::MasterElementStorage>(
         [this](model::elements::MasterElementStorage*) { ComputeModelBounds(); }, lifetimeToken());
@@ -73,9 +62,6 @@ void RenderModeController::OnDestroy() {
         _guiToken.reset();
     }
     core::InstanceLocator::UnregisterInstance<model::render::IRenderModeController>(this);
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
 }
 
 void RenderModeController::ComputeModelBounds() {

@@ -35,8 +35,6 @@ public:
     RenderModeController();
     ~RenderModeController() override;
 
-    static RenderModeController* Instance();
-
     RenderMode renderMode() const { return _renderMode; }
     // A different mode is stored, written to the GUI state key RenderMode and announced.
     void setRenderMode(RenderMode mode);

@@ -18,8 +18,6 @@ namespace qzr::interaction::views {
 
 namespace {
 
-ViewsManager* g_instance = nullptr;
-
 constexpr const char* kViewTerm = "UIScripts/Menu/Views/ViewsViewController/TXT_View";
 
 std::string Localized(const char* key, const char* fallback) {
@@ -113,26 +111,14 @@ void ApplyHighlight(const IViewModel& view) {
 
 ViewsManager::ViewsManager() = default;
 
-ViewsManager::~ViewsManager() {
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
-}
-
-ViewsManager* ViewsManager::Instance() {
-    return g_instance;
-}
+ViewsManager::~ViewsManager() = default;
 
 void ViewsManager::Awake() {
-    g_instance = this;
     core::InstanceLocator::RegisterInstance<ViewsManager>(this, true);
 }
 
 void ViewsManager::OnDestroy() {
     core::InstanceLocator::UnregisterInstance<ViewsManager>(this);
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
 }
 
 std::string ViewsManager::DefaultName() const {

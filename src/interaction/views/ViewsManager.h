@@ -31,8 +31,6 @@ public:
     ViewsManager();
     ~ViewsManager() override;
 
-    static ViewsManager* Instance();
-
     // Asks for the areas and the name, then makes a view of the current scene; the callback gets the new
     // view, or null when the user cancelled. Without a dialog the view keeps every area under the default
     // name.

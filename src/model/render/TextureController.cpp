@@ -30,8 +30,6 @@ namespace {
 
 namespace SM = SerializationModel;
 
-TextureController* g_instance = nullptr;
-
 // Without a memory controller the smallest budget a device gets.
 constexpr std::int64_t kFallbackTextureMemoryLimit = core::MemoryController::kMinTextureMemoryLimit;
 
@@ -94,14 +92,7 @@ TextureController::~TextureController() {
     for (TextureIdentifier* identifier : _identifiers) {
         identifier->_registry = nullptr;
     }
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
     core::InstanceLocator::UnregisterInstance(this);
-}
-
-TextureController* TextureController::Instance() {
-    return g_instance;
 }
 
 void TextureController::Start() {
@@ -119,7 +110,6 @@ void TextureController::Start() {
             _nextAvailableTextureId = std::max(_nextAvailableTextureId, info.Id + 1);
         }
     }
-    g_instance = this;
     core::InstanceLocator::RegisterInstance<TextureController>(this, true);
 }
 

@@ -92,9 +92,6 @@ public:
     TextureController();
     ~TextureController() override;
 
-    // The registry, or null.
-    static TextureController* Instance();
-
     // Decodes the image (PNG or JPEG) to learn its size; an image that does not decode is an
     // ArgumentError "Couldn't load texture from content".
     std::int32_t Add2DTexture(std::vector<std::uint8_t> content);

@@ -25,8 +25,6 @@ namespace qzr::shell::settings {
 
 namespace {
 
-SettingsController* g_instance = nullptr;
-
 std::string TrimTrailingSlashes(std::string text) {
     while (!text.empty() && text.back() == '/') {
         text.pop_back();
@@ -39,15 +37,7 @@ std::string TrimTrailingSlashes(std::string text) {
 SettingsController::SettingsController(ViewLoader loadViewObject)
     : _loadViewObject(std::move(loadViewObject)) {}
 
-SettingsController::~SettingsController() {
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
-}
-
-SettingsController* SettingsController::Instance() {
-    return g_instance;
-}
+SettingsController::~SettingsController() = default;
 
 core::Event<>& SettingsController::OnSettingsChanged() {
     static core::Event<> event;
@@ -55,7 +45,6 @@ core::Event<>& SettingsController::OnSettingsChanged() {
 }
 
 void SettingsController::Awake() {
-    g_instance = this;
     ResetViews();
     core::InstanceLocator::RegisterInstance(this, true);
 }
@@ -67,9 +56,6 @@ void SettingsController::Update() {
 
 void SettingsController::OnDestroy() {
     core::InstanceLocator::UnregisterInstance(this);
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
 }
 
 void SettingsController::LoadSettings(std::shared_ptr<GlobalConfigModel> newConfig, bool replace,

@@ -30,7 +30,6 @@ public:
     explicit SettingsController(ViewLoader loadViewObject = {});
     ~SettingsController() override;
 
-    static SettingsController* Instance();
     // Raised after every load of a configuration has ended, successful or not.
     static core::Event<>& OnSettingsChanged();
 

@@ -441,7 +441,7 @@ void AddColorsGroup(const Place& menu, const std::vector<core::ModeType>& modes)
 // start, the colours and the manuals.
 void InstallOwnCommands() {
     ToggleCommand::SetCommand(UIID::ShowOnly, [](bool on) {
-        if (ShowOnly* service = ShowOnly::Instance()) {
+        if (ShowOnly* service = core::InstanceLocator::Resolve<ShowOnly>()) {
             on ? service->Run() : service->Reset();
         }
     });

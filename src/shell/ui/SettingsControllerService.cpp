@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/services/InstanceLocator.h"
 #include "shell/settings/ConfigModel.h"
 #include "shell/settings/SettingsController.h"
 #include "shell/ui/ConfigAreaSelection.h"
@@ -12,7 +13,7 @@ namespace qzr::shell {
 namespace {
 
 settings::SettingsController* Controller() {
-    return settings::SettingsController::Instance();
+    return core::InstanceLocator::Resolve<settings::SettingsController>();
 }
 
 }  // namespace

@@ -48,9 +48,6 @@ namespace qzr::shell {
 
 namespace {
 
-SettingsPanelController* g_instance = nullptr;
-SorviPidSettingsPanelController* g_pidInstance = nullptr;
-
 using core::ConfigKey;
 using Panel = ScriptLocalization::SettingsPanel;
 using PidPanel = ScriptLocalization::SettingsPanel_SorviPID;
@@ -435,14 +432,7 @@ void ChooseConfigurationFile(QWidget* parent, bool save, std::function<void(std:
 SettingsPanelController::SettingsPanelController(QWidget* canvas) : _canvas(canvas) {}
 
 SettingsPanelController::~SettingsPanelController() {
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
     delete _panel;
-}
-
-SettingsPanelController* SettingsPanelController::Instance() {
-    return g_instance;
 }
 
 void SettingsPanelController::Start() {
@@ -451,13 +441,8 @@ void SettingsPanelController::Start() {
 }
 
 void SettingsPanelController::Register() {
-    g_instance = this;
     core::InstanceLocator::RegisterInstance(this, true);
-    MenuCommands::Set(interaction::UIID::SettingsButton, [] {
-        if (auto* panel = Instance()) {
-            panel->Show();
-        }
-    });
+    MenuCommands::Set(interaction::UIID::SettingsButton, [this] { Show(); });
     // Kiosk mode: the main window full screen, or back to a window.
     settings::SettingsTargets::Current().ApplyKioskMode = [canvas = _canvas](bool fullScreen) {
         if (canvas) {
@@ -612,7 +597,7 @@ void SettingsPanelController::AddFileRows(QWidget* content, QVBoxLayout* layout,
     const auto refreshViews = [views] {
         const QSignalBlocker block(views);
         views->clear();
-        if (const auto* controller = settings::SettingsController::Instance()) {
+        if (const auto* controller = core::InstanceLocator::Resolve<settings::SettingsController>()) {
             for (const auto& view : controller->GetViewList()) {
                 views->addItem(QString::fromStdString(view->Name));
             }
@@ -620,7 +605,7 @@ void SettingsPanelController::AddFileRows(QWidget* content, QVBoxLayout* layout,
         views->setCurrentIndex(-1);
     };
     QObject::connect(saveView, &QPushButton::clicked, saveView, [this, refreshViews] {
-        auto* controller = settings::SettingsController::Instance();
+        auto* controller = core::InstanceLocator::Resolve<settings::SettingsController>();
         if (controller == nullptr) {
             return;
         }
@@ -628,14 +613,15 @@ void SettingsPanelController::AddFileRows(QWidget* content, QVBoxLayout* layout,
             _panel, controller->GetDefaultViewName(),
             [refreshViews](std::optional<settings::ViewModelAreaSettings> areas,
                            std::optional<std::string> name) {
-                if (auto* settings = settings::SettingsController::Instance(); settings && areas && name) {
+                if (auto* settings = core::InstanceLocator::Resolve<settings::SettingsController>();
+                    settings && areas && name) {
                     settings->CreateView(areas, *name, {});
                     refreshViews();
                 }
             });
     });
     QObject::connect(views, &QComboBox::activated, views, [views](int) {
-        if (auto* controller = settings::SettingsController::Instance()) {
+        if (auto* controller = core::InstanceLocator::Resolve<settings::SettingsController>()) {
             controller->ChangeView(views->currentText().toStdString());
         }
     });
@@ -657,7 +643,7 @@ void SettingsPanelController::ShowError(const std::string& text) {
 void SettingsPanelController::ExportConfiguration() {
     ConfigAreaSelectionHandler::ShowSave(
         _panel, [this, alive = lifetimeToken()](const settings::ConfigAreaSettings& areas) {
-            auto* controller = settings::SettingsController::Instance();
+            auto* controller = core::InstanceLocator::Resolve<settings::SettingsController>();
             if (alive.expired() || controller == nullptr) {
                 return;
             }
@@ -665,7 +651,7 @@ void SettingsPanelController::ExportConfiguration() {
                 controller->SetDefaultViewToCurrent();
             }
             ChooseConfigurationFile(_panel, true, [this, alive, areas](const std::string& path) {
-                auto* controller = settings::SettingsController::Instance();
+                auto* controller = core::InstanceLocator::Resolve<settings::SettingsController>();
                 if (alive.expired() || controller == nullptr) {
                     return;
                 }
@@ -718,7 +704,7 @@ void SettingsPanelController::ImportConfigurationFile(const std::string& path) {
         _panel, config->ExtractedAreas,
         [this, alive = lifetimeToken(), config, path](const settings::ConfigAreaSettings& areas,
                                                       bool replace) {
-            auto* controller = settings::SettingsController::Instance();
+            auto* controller = core::InstanceLocator::Resolve<settings::SettingsController>();
             if (alive.expired() || controller == nullptr) {
                 return;
             }
@@ -740,33 +726,17 @@ void SettingsPanelController::ImportConfigurationFile(const std::string& path) {
 SorviPidSettingsPanelController::SorviPidSettingsPanelController(QWidget* canvas)
     : SettingsPanelController(canvas) {}
 
-SorviPidSettingsPanelController::~SorviPidSettingsPanelController() {
-    if (g_pidInstance == this) {
-        g_pidInstance = nullptr;
-    }
-}
-
-SorviPidSettingsPanelController* SorviPidSettingsPanelController::Instance() {
-    return g_pidInstance;
-}
+SorviPidSettingsPanelController::~SorviPidSettingsPanelController() = default;
 
 void SorviPidSettingsPanelController::Register() {
     SettingsKey = "SorviPidSettings";
-    g_pidInstance = this;
     core::InstanceLocator::RegisterInstance(this, true);
-    MenuCommands::Set(interaction::UIID::OpenSorviPidConfigTab, [] {
-        if (auto* panel = Instance()) {
-            panel->Show();
-        }
-    });
+    MenuCommands::Set(interaction::UIID::OpenSorviPidConfigTab, [this] { Show(); });
 }
 
 void SorviPidSettingsPanelController::Unregister() {
     MenuCommands::Remove(interaction::UIID::OpenSorviPidConfigTab);
     core::InstanceLocator::UnregisterInstance(this);
-    if (g_pidInstance == this) {
-        g_pidInstance = nullptr;
-    }
 }
 
 void SorviPidSettingsPanelController::AddRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) {

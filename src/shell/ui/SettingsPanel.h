@@ -30,8 +30,6 @@ public:
     explicit SettingsPanelController(QWidget* canvas);
     ~SettingsPanelController() override;
 
-    static SettingsPanelController* Instance();
-
     std::string SettingsKey = "Settings";
     TabInfo Tab() const { return TabInfo(TabViewType::Settings, SettingsKey); }
 
@@ -77,8 +75,6 @@ class SorviPidSettingsPanelController final : public SettingsPanelController {
 public:
     explicit SorviPidSettingsPanelController(QWidget* canvas);
     ~SorviPidSettingsPanelController() override;
-
-    static SorviPidSettingsPanelController* Instance();
 
 protected:
     void AddRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) override;
