@@ -32,7 +32,7 @@ void OnFitting(Call call) {
 
 template <typename Call>
 void OnSheets(Call call) {
-    if (auto* sheets = pid::SorviPidController::Instance()) {
+    if (auto* sheets = core::InstanceLocator::Resolve<pid::SorviPidController>()) {
         call(*sheets);
     }
 }
@@ -66,7 +66,7 @@ void InstallMenuCommands() {
                       [] { OnSheets([](auto& s) { s.CloseAllOpenTabs(); }); });
     MenuCommands::Set(UIID::SorviPidAddKey, [] { OnSheets([](auto& s) { s.AddKey(); }); });
     MenuCommands::Set(UIID::SorviPidSetDefaultLegendPosition, [] {
-        pid::SorviPidController* sheets = pid::SorviPidController::Instance();
+        pid::SorviPidController* sheets = core::InstanceLocator::Resolve<pid::SorviPidController>();
         if (pid::annotate::SorviPidLegendManager::Instance().SetLegendDefaultPosition(
                 sheets != nullptr ? sheets->CurrentView() : nullptr)) {
             return;

@@ -56,7 +56,7 @@ shell::settings::SettingsJoins JoinSettings(attributes::AttributeInstallation& a
             view, source == shell::settings::SettingsController::ConfigSource::DefaultConfig, replace);
     };
     targets.Loads.OpenStartupDrawing = [](const std::string& drawing) {
-        if (pid::SorviPidController* sheets = pid::SorviPidController::Instance()) {
+        if (pid::SorviPidController* sheets = core::InstanceLocator::Resolve<pid::SorviPidController>()) {
             sheets->ViewLoadManager()->OpenPid(drawing, {});
         }
     };

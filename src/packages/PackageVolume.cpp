@@ -13,10 +13,6 @@ using interaction::clipping::VolumeBehaviour;
 
 PackageVolumeManager::~PackageVolumeManager() = default;
 
-PackageVolumeManager* PackageVolumeManager::Instance() {
-    return core::InstanceLocator::Resolve<PackageVolumeManager>();
-}
-
 void PackageVolumeManager::Awake() {
     if (core::InstanceLocator::Resolve<PackageVolumeManager>() != nullptr) {
         core::Logger().LogError("2nd instance of PackageVolumeManager not allowed!");
@@ -95,12 +91,12 @@ void PackageVolumeManager::FinishResize(interaction::clipping::VolumePointBehavi
 }
 
 bool PackageVolumeDrawer::Active() const {
-    const PackageVolumeManager* manager = PackageVolumeManager::Instance();
+    const PackageVolumeManager* manager = core::InstanceLocator::Resolve<PackageVolumeManager>();
     return manager != nullptr && manager->Visible();
 }
 
 base::Generator<math::types::Bounds> PackageVolumeDrawer::Bounds() const {
-    PackageVolumeManager* manager = PackageVolumeManager::Instance();
+    PackageVolumeManager* manager = core::InstanceLocator::Resolve<PackageVolumeManager>();
     if (manager == nullptr || !manager->Visible()) {
         co_return;
     }

@@ -25,9 +25,6 @@ public:
 
     ~PackageVolumeManager() override;
 
-    // The registered manager of the loaded model; none before a model is open.
-    static PackageVolumeManager* Instance();
-
     std::string TemplatePath() const override { return PrefabPath; }
 
     // Shows the box of `condition`, or hides the box for none. `onChange` hears about every drag step of

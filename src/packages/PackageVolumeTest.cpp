@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(PackageVolumeTest, TheBoxStandsWhereTheConditionSaysAndDragsChangeTheCondition) {
-    PackageVolumeManager* manager = PackageVolumeManager::Instance();
+    PackageVolumeManager* manager = core::InstanceLocator::Resolve<PackageVolumeManager>();
     ASSERT_NE(manager, nullptr);
     EXPECT_FALSE(manager->Visible()) << "it starts hidden";
     VolumeCondition condition(ConsolidationMode::Base, VolumeConditionMode::Includes,
@@ -75,13 +75,14 @@ TEST_F(PackageVolumeTest, TheBoxStandsWhereTheConditionSaysAndDragsChangeTheCond
 
 TEST_F(PackageVolumeTest, ASecondManagerIsRefused) {
     testing::ScopedLogCapture log;
-    PackageVolumeManager* first = PackageVolumeManager::Instance();
+    PackageVolumeManager* first = core::InstanceLocator::Resolve<PackageVolumeManager>();
     engine::SceneObject* other = engine::SceneObject::Create("Other");
     other->AddComponent<PackageVolumeManager>();
     EXPECT_TRUE(log->Contains("2nd instance of PackageVolumeManager not allowed!"));
-    EXPECT_EQ(PackageVolumeManager::Instance(), first);
+    EXPECT_EQ(core::InstanceLocator::Resolve<PackageVolumeManager>(), first);
     engine::DestroyImmediate(other);
-    EXPECT_EQ(PackageVolumeManager::Instance(), first) << "the refused one unregisters nothing";
+    EXPECT_EQ(core::InstanceLocator::Resolve<PackageVolumeManager>(), first)
+        << "the refused one unregisters nothing";
 }
 
 }  // namespace

@@ -141,6 +141,7 @@ void PidInstallation::Uninstall() {
     // The viewer's services stay with this installation until it goes: the viewer's scene objects, which
     // go before it, point at them.
     Unregister<attributes::ISheetEditHighlight>(EditHighlight);
+    Unregister<annotate::SorviPidLegendHandlers>(Legends);
     Unregister<model::render::ISorviPidColouring>(Colouring);
     Unregister<sketch::SorviPidSketchController>(Sketches);
     Unregister<model::render::ISorviPidColorFileTarget>(ColorFiles);
@@ -201,13 +202,13 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     annotate::LegendFactory::Register();
     annotate::CommentFactory::Register();
     FollowAutomaticLabels(attributes.ChangeableAttributes.get());
-    annotate::SorviPidLegendHandlers::Install(std::make_unique<annotate::SorviPidLegendHandlers>(
-        [] { return sketch::SketchItemFactory::CurrentView(); }, messages));
+    pid.Legends = std::make_shared<annotate::SorviPidLegendHandlers>(
+        [] { return sketch::SketchItemFactory::CurrentView(); }, messages);
+    core::InstanceLocator::RegisterInstance<annotate::SorviPidLegendHandlers>(pid.Legends, true);
     // The custom-attribute legend lists the code list of the attribute the sheets are coloured by.
-    annotate::SorviPidLegendHandlers::Instance()->SetCustomAttributeSource(ColouringLegend(pid.Colors),
-                                                                           LoadActiveLegendValues);
-    const auto legendChanged = [] {
-        if (auto* handlers = annotate::SorviPidLegendHandlers::Instance()) {
+    pid.Legends->SetCustomAttributeSource(ColouringLegend(pid.Colors), LoadActiveLegendValues);
+    const auto legendChanged = [legends = std::weak_ptr<annotate::SorviPidLegendHandlers>(pid.Legends)] {
+        if (const auto handlers = legends.lock()) {
             handlers->SelectedCustomAttributeChanged();
         }
     };

@@ -37,6 +37,9 @@ class SorviPidColorController;
 class SorviPidColorFileTarget;
 class SorviPidColouring;
 class SorviPidRepository;
+namespace annotate {
+class SorviPidLegendHandlers;
+}
 namespace sketch {
 class SorviPidSketchController;
 }
@@ -53,6 +56,7 @@ struct PidInstallation {
     std::shared_ptr<sketch::SorviPidSketchController> Sketches;
     std::shared_ptr<SorviPidColouring> Colouring;
     std::shared_ptr<SheetEditHighlight> EditHighlight;
+    std::shared_ptr<annotate::SorviPidLegendHandlers> Legends;
     // The package's drawings and documents (StartDrawingRepository).
     std::unique_ptr<DrawingRepository> Drawings;
     std::unique_ptr<PDFRepository> Documents;

@@ -53,7 +53,7 @@ ToolsInstallation InstallTools() {
     installation.SettingsSubscription =
         shell::settings::SettingsController::OnSettingsChanged().Subscribe([] {
             const auto& text = shell::settings::SettingsTargets::Current().CommonViewsCubeText;
-            MeasureController* controller = MeasureController::Instance();
+            MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>();
             if (text && controller != nullptr) {
                 controller->DefineAxisLabels(*text);
             }

@@ -15,8 +15,6 @@ namespace qzr::annotations {
 
 namespace {
 
-MarkupTargetHandler* gHandler = nullptr;
-
 std::function<std::optional<MarkupTargetHandler::ActiveTab>()>& TabProvider() {
     static std::function<std::optional<MarkupTargetHandler::ActiveTab>()> provider;
     return provider;
@@ -394,15 +392,7 @@ void MarkupController::Apply() {
 
 MarkupTargetHandler::MarkupTargetHandler() = default;
 
-MarkupTargetHandler::~MarkupTargetHandler() {
-    if (gHandler == this) {
-        gHandler = nullptr;
-    }
-}
-
-MarkupTargetHandler* MarkupTargetHandler::Instance() {
-    return gHandler;
-}
+MarkupTargetHandler::~MarkupTargetHandler() {}
 
 core::Event<MarkupController*>& MarkupTargetHandler::AnyActiveMarkupControllerChanged() {
     static core::Event<MarkupController*> event;
@@ -410,7 +400,6 @@ core::Event<MarkupController*>& MarkupTargetHandler::AnyActiveMarkupControllerCh
 }
 
 void MarkupTargetHandler::Awake() {
-    gHandler = this;
     core::InstanceLocator::RegisterInstance<MarkupTargetHandler>(this, true);
 }
 
@@ -422,9 +411,6 @@ void MarkupTargetHandler::OnDestroy() {
     _activeMarkupController = nullptr;
     AnyActiveMarkupControllerChanged()(nullptr);
     core::InstanceLocator::UnregisterInstance<MarkupTargetHandler>(this);
-    if (gHandler == this) {
-        gHandler = nullptr;
-    }
 }
 
 void MarkupTargetHandler::SetActiveTabProvider(std::function<std::optional<ActiveTab>()> provider) {

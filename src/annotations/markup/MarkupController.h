@@ -140,8 +140,6 @@ public:
     MarkupTargetHandler();
     ~MarkupTargetHandler() override;
 
-    static MarkupTargetHandler* Instance();
-
     core::Event<MarkupController*> OnActiveMarkupControllerChanged;
     // Raised with every change of the active controller of whichever handler there is (a new model brings
     // a new handler); the window's panel follows this one.

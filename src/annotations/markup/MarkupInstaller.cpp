@@ -53,7 +53,7 @@ protected:
 };
 
 pid::SorviPidView* CurrentSheet() {
-    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
     return controller != nullptr ? controller->CurrentView() : nullptr;
 }
 
@@ -154,7 +154,7 @@ MarkupInstallation InstallMarkup(std::function<engine::Camera*()> viewCamera) {
         return sheet != nullptr ? sheet->BaseScale : 1.0F;
     };
     environment.OpenPid = [](const std::string& path, std::function<void()> shown) {
-        pid::SorviPidController* controller = pid::SorviPidController::Instance();
+        pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
         if (controller == nullptr || controller->ViewLoadManager() == nullptr) {
             return;
         }
@@ -181,11 +181,11 @@ MarkupInstallation InstallMarkup(std::function<engine::Camera*()> viewCamera) {
     };
 
     environment.PdfViewer = []() -> pid::PdfDrawingView* {
-        pid::PDFController* pdfs = pid::PDFController::Instance();
+        pid::PDFController* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
         return pdfs != nullptr ? pdfs->GetPdfViewer() : nullptr;
     };
     environment.OpenPage = [](TargetType type, const std::string& path, std::function<void()> shown) {
-        pid::PDFController* pdfs = pid::PDFController::Instance();
+        pid::PDFController* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
         if (pdfs == nullptr) {
             return;
         }

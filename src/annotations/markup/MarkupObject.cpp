@@ -36,13 +36,14 @@ MarkupObject::MarkupObject() {
 }
 
 MarkupObject::~MarkupObject() {
-    if (_token && _subscribedHandler != nullptr && MarkupTargetHandler::Instance() == _subscribedHandler) {
+    if (_token && _subscribedHandler != nullptr &&
+        core::InstanceLocator::Resolve<MarkupTargetHandler>() == _subscribedHandler) {
         _subscribedHandler->OnActiveMarkupControllerChanged.Unsubscribe(*_token);
     }
 }
 
 void MarkupObject::Initialize() {
-    if (MarkupTargetHandler* handler = MarkupTargetHandler::Instance()) {
+    if (MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>()) {
         _subscribedHandler = handler;
         _token = handler->OnActiveMarkupControllerChanged.Subscribe(
             [this](MarkupController* controller) { OnActiveMarkupControllerChanged(controller); });
@@ -78,7 +79,7 @@ void MarkupObject::OnActiveMarkupControllerChanged(MarkupController* controller)
 }
 
 void MarkupObject::CreateNewInstance(const ObjectPtr&) {
-    MarkupTargetHandler* handler = MarkupTargetHandler::Instance();
+    MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>();
     if (handler == nullptr) {
         return;
     }
@@ -97,7 +98,7 @@ void MarkupObject::CreateNewInstance(const ObjectPtr&) {
 }
 
 void MarkupObject::ShowMarkup(bool allowMarkupPanel, std::function<void()> success) {
-    MarkupTargetHandler* handler = MarkupTargetHandler::Instance();
+    MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>();
     if (handler == nullptr || !_markup) {
         return;
     }
@@ -120,7 +121,7 @@ void MarkupObject::ShowMarkup(bool allowMarkupPanel, std::function<void()> succe
 }
 
 void MarkupObject::CloseMarkup() {
-    MarkupTargetHandler* handler = MarkupTargetHandler::Instance();
+    MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>();
     if (_controller != nullptr && handler != nullptr &&
         handler->ActiveMarkupController() == _controller.Get()) {
         handler->SetActiveMarkupController(nullptr);
@@ -219,7 +220,8 @@ bool MarkupObject::Is3DMarkup() const {
 
 void MarkupObject::Dispose() {
     CloseMarkup();
-    if (_token && _subscribedHandler != nullptr && MarkupTargetHandler::Instance() == _subscribedHandler) {
+    if (_token && _subscribedHandler != nullptr &&
+        core::InstanceLocator::Resolve<MarkupTargetHandler>() == _subscribedHandler) {
         _subscribedHandler->OnActiveMarkupControllerChanged.Unsubscribe(*_token);
     }
     _token.reset();

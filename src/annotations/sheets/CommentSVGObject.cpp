@@ -217,7 +217,7 @@ void CommentSVGObject::DefaultAction() {
 }
 
 void CommentSVGObject::Edit() {
-    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
     if (controller != nullptr && controller->ViewLoadManager() != nullptr && !_sheetPath.empty()) {
         controller->ViewLoadManager()->OpenPid(_sheetPath, {});
     }

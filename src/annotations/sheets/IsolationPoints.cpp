@@ -156,7 +156,7 @@ bool IsUidText(std::string_view text) {
 }
 
 std::shared_ptr<const model::SerializationModel::DrawingElement> DrawingOf(const std::string& sheetPath) {
-    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
     if (controller == nullptr) {
         return nullptr;
     }
@@ -171,7 +171,7 @@ std::shared_ptr<const model::SerializationModel::DrawingElement> DrawingOf(const
 
 std::vector<std::string> OpenSheetPaths() {
     std::vector<std::string> paths;
-    if (pid::SorviPidController* controller = pid::SorviPidController::Instance()) {
+    if (pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>()) {
         for (pid::SorviPidView* view : controller->GetLoadedViews()) {
             if (view != nullptr && view->Drawing()) {
                 paths.push_back(view->Drawing()->Path());
@@ -201,7 +201,7 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
 
 // The package's sheet of a folder and a display or file name, or none.
 std::shared_ptr<pid::DrawingElement> PackageDrawing(const std::string& folder, const std::string& name) {
-    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
     pid::SorviPidRepository* repository = controller != nullptr && controller->ViewLoadManager() != nullptr
                                               ? controller->ViewLoadManager()->Repository()
                                               : core::InstanceLocator::Resolve<pid::SorviPidRepository>();
@@ -547,7 +547,7 @@ void IsolationPointHelper::StoreIsolationPointState(const std::string& path,
 
     // A PDF of every open sheet, made in memory, named by the sheet.
     std::vector<pid::SorviPidToPdfInput> inputs;
-    if (pid::SorviPidController* controller = pid::SorviPidController::Instance()) {
+    if (pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>()) {
         for (pid::SorviPidView* view : controller->GetLoadedViews()) {
             if (view == nullptr || !view->Drawing()) {
                 continue;

@@ -77,7 +77,7 @@ void ScaleValue(T& value, double f) {
 }
 
 pid::SorviPidRepository* Repository() {
-    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
     if (controller != nullptr && controller->ViewLoadManager() != nullptr) {
         return controller->ViewLoadManager()->Repository();
     }
@@ -303,7 +303,7 @@ SorviPidSketchConfig::Drawing PIDSketchObject::GetDrawingElement() const {
 }
 
 pid::SorviPidView* PIDSketchObject::GetView() const {
-    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
     const auto drawing = GetDrawingElement();
     if (controller == nullptr || !drawing) {
         return nullptr;
@@ -336,7 +336,7 @@ void PIDSketchObject::InitSketchObject(SorviPidSketchConfig::Drawing drawing, bo
 }
 
 void PIDSketchObject::CreateNewInstance(const ObjectPtr&) {
-    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
     pid::SorviPidView* view = controller != nullptr ? controller->CurrentView() : nullptr;
     if (view == nullptr || !view->Drawing()) {
         ShowError(shell::Localize("App/PidSketch/TXT_OpenSheetFirst"));
@@ -372,7 +372,7 @@ void PIDSketchObject::CreateNewInstance(const ObjectPtr&) {
 }
 
 std::shared_ptr<PIDSketchObject> PIDSketchObject::EditedSketchOfCurrentSheet() {
-    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
     pid::SorviPidView* view = controller != nullptr ? controller->CurrentView() : nullptr;
     auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
     if (view == nullptr || !view->Drawing() || tree == nullptr) {
@@ -456,7 +456,7 @@ void PIDSketchObject::ActivateSorviPid(std::function<void()> then) {
     }
     _sketchConfig->SetActive(true, Configs());
     _shown = true;
-    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
     pid::SorviPidRepository* repository = Repository();
     std::shared_ptr<pid::DrawingElement> sheet;
     if (repository != nullptr) {
@@ -470,8 +470,9 @@ void PIDSketchObject::ActivateSorviPid(std::function<void()> then) {
     }
     if (pid::SorviPidView* view = GetView()) {
         // Open already: its tab comes to the front.
-        if (controller->CurrentView() != view && pid::SorviPidTabController::Instance() != nullptr) {
-            pid::SorviPidTabController::Instance()->HandleTabChange(sheet, true);
+        if (controller->CurrentView() != view &&
+            core::InstanceLocator::Resolve<pid::SorviPidTabController>() != nullptr) {
+            core::InstanceLocator::Resolve<pid::SorviPidTabController>()->HandleTabChange(sheet, true);
         }
         if (then) {
             then();
@@ -687,7 +688,8 @@ void PIDSketchObject::Dispose() {
             }
         }
     }
-    if (pid::SorviPidController* controller = pid::SorviPidController::Instance(); controller != nullptr) {
+    if (pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
+        controller != nullptr) {
         for (pid::SorviPidView* view : controller->GetLoadedViews()) {
             if (view == nullptr || !view->Drawing() || !GetDrawingElement() ||
                 !view->Drawing()->Equals(*GetDrawingElement())) {
@@ -725,7 +727,7 @@ core::Routine PIDSketchObject::ToContainer(trees::ContainerCallback callback) {
     }
     // The items on the open sheet are what is saved.
     if (SorviPidSketchController* configs = Configs(); configs != nullptr && _sketchConfig) {
-        if (pid::SorviPidController* controller = pid::SorviPidController::Instance()) {
+        if (pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>()) {
             configs->UpdateDescriptors(_sketchConfig->DrawingElement, controller->GetLoadedViews());
         }
     }

@@ -70,7 +70,7 @@ trees::ObjectPtr SorviPIDLegendPositionObject::FromContainer(
         object->SetName(container.Info->Name);
     }
     // Open sheets show their legends where the file puts them; closed ones get them when they open.
-    if (auto* controller = pid::SorviPidController::Instance()) {
+    if (auto* controller = core::InstanceLocator::Resolve<pid::SorviPidController>()) {
         SorviPidLegendManager& legends = SorviPidLegendManager::Instance();
         for (const auto& [drawing, anchor] : object->_positions.Positions.Entries()) {
             for (pid::SorviPidView* view : controller->GetLoadedViews()) {

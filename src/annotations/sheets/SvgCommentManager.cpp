@@ -105,7 +105,7 @@ void RequestScreenUpdate() {
 }
 
 std::vector<pid::SorviPidView*> LoadedViews() {
-    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
     return controller != nullptr ? controller->GetLoadedViews() : std::vector<pid::SorviPidView*>{};
 }
 
@@ -147,7 +147,7 @@ void DeleteItem(pid::SorviPidView& view, SvgComment& item) {
 }
 
 std::shared_ptr<model::SerializationModel::DrawingElement> DrawingOf(const std::string& sheetPath) {
-    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
     pid::SorviPidRepository* repository = controller != nullptr && controller->ViewLoadManager() != nullptr
                                               ? controller->ViewLoadManager()->Repository()
                                               : core::InstanceLocator::Resolve<pid::SorviPidRepository>();
@@ -292,7 +292,7 @@ SvgComment* SvgCommentManager::Find(const core::Guid& objectId) const {
 
 SvgComment* SvgCommentManager::SelectedComment() const {
     pid::SorviPidView* view = pid::SorviPidView::Current();
-    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
     if (view == nullptr || controller == nullptr) {
         return nullptr;
     }
@@ -310,7 +310,7 @@ SvgComment* SvgCommentManager::SelectedComment() const {
 }
 
 ElementIdentifier SvgCommentManager::GetSelectedElementId() const {
-    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
     if (controller == nullptr || controller->CurrentView() == nullptr) {
         return ElementIdentifier::Empty;
     }

@@ -187,7 +187,7 @@ MarkupPanel::MarkupPanel(QWidget* parent) : QWidget(parent) {
         }
     });
     connect(CloseMarkup, &QPushButton::clicked, this, [] {
-        if (MarkupTargetHandler* handler = MarkupTargetHandler::Instance()) {
+        if (MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>()) {
             handler->SetActiveMarkupController(nullptr);
         }
     });
@@ -204,7 +204,7 @@ MarkupPanel::MarkupPanel(QWidget* parent) : QWidget(parent) {
 
     _handlerToken = MarkupTargetHandler::AnyActiveMarkupControllerChanged().Subscribe(
         [this](MarkupController* controller) { SetActiveController(controller); });
-    if (MarkupTargetHandler* handler = MarkupTargetHandler::Instance()) {
+    if (MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>()) {
         SetActiveController(handler->ActiveMarkupController());
     }
     Refresh();
@@ -391,7 +391,7 @@ protected:
             type != QEvent::MouseButtonRelease) {
             return false;
         }
-        MarkupTargetHandler* handler = MarkupTargetHandler::Instance();
+        MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>();
         MarkupController* controller = handler != nullptr ? handler->ActiveMarkupController() : nullptr;
         if (controller == nullptr || !controller->InputCatcher().CatchInput()) {
             _pressed = false;
@@ -558,14 +558,14 @@ MarkupPanelInstallation InstallMarkupPanel(QMainWindow& window, engine::EngineVi
             }
         });
     QObject::connect(dock, &QDockWidget::visibilityChanged, dock, [dock](bool visible) {
-        MarkupTargetHandler* handler = MarkupTargetHandler::Instance();
+        MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>();
         if (!visible && dock->isHidden() && handler != nullptr &&
             handler->ActiveMarkupController() != nullptr && handler->AllowMarkupPanel()) {
             handler->SetActiveMarkupController(nullptr);
         }
     });
     shell::MenuCommands::Set(interaction::UIID::ShowMarkupPanel, [] {
-        MarkupTargetHandler* handler = MarkupTargetHandler::Instance();
+        MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>();
         if (handler != nullptr && handler->ActiveMarkupController() != nullptr) {
             handler->SetActiveMarkupController(nullptr);
             return;

@@ -32,6 +32,7 @@
 #include "core/json/OrderedJson.h"
 #include "core/messages/Lifetime.h"
 #include "core/messages/MessageManager.h"
+#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
 #include "interaction/selection/IProjectionSphereController.h"
@@ -468,7 +469,7 @@ TEST(AttributeLinksUiTest, ASheetClickFillsTheSheetPanelWhoseRowLeadsToTheThreeD
     const auto sheet = run.OpenFirstSheet();
     ASSERT_NE(sheet, nullptr);
     run.Frames(40);  // past the half second in which a new sheet shows no mouse-over
-    pid::SorviPidView* sheetView = pid::SorviPidController::Instance()->CurrentView();
+    pid::SorviPidView* sheetView = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
     ASSERT_NE(sheetView, nullptr);
     // A line of the sheet linked to 3D objects, and a point on it on the screen.
     pid::SorviPidLinePath* line = nullptr;

@@ -29,6 +29,7 @@
 #include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/ui/AttributeInfoPopup.h"
 #include "attributes/ui/AttributesPanel.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
@@ -266,7 +267,7 @@ void ClickAndReadThePanel(test::SampleWindowRun& run) {
         QTreeWidgetItem* sheet = sheets->child(0);
         const QRect rect = panel->ListPanel()->visualItemRect(sheet);
         QTest::mouseClick(panel->ListPanel()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-        auto* views = pid::SorviPidController::Instance()->ViewLoadManager();
+        auto* views = core::InstanceLocator::Resolve<pid::SorviPidController>()->ViewLoadManager();
         ASSERT_TRUE(run.RunUntil([&] { return views->GetCurrentOpenPid() != nullptr; }));
         EXPECT_EQ(pid::SorviPidRepository::DisplayPath(*views->GetCurrentOpenPid()),
                   sheet->text(0).toStdString());

@@ -26,6 +26,7 @@
 #include "annotations/ui/CommentLabelLayer.h"
 #include "annotations/ui/CommentsPanel.h"
 #include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/selection/SelectionController.h"
@@ -123,7 +124,7 @@ protected:
     static void AddCommentOnAPipe(test::SampleWindowRun& run,
                                   const std::shared_ptr<pid::DrawingElement>& sheet, const char* text,
                                   core::Guid& id) {
-        pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+        pid::SorviPidView* view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
         ASSERT_NE(view, nullptr);
         auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
         // A pipe of the sheet, one that the view draws.
@@ -162,7 +163,7 @@ protected:
             camera.setPosition({at.x, at.y, camera.position().z});
         }
         for (int i = 0; i < 20 && fontPixels() < 14.0; ++i) {
-            pid::SorviPidController::Instance()->ZoomIn();
+            core::InstanceLocator::Resolve<pid::SorviPidController>()->ZoomIn();
             run.Frames(2);
         }
         ASSERT_GE(fontPixels(), 14.0);
@@ -340,7 +341,7 @@ TEST_F(CommentsUiTest, ACommentOnASheetElementShowsOnTheSheetAndIsDeletedOnlyAft
     const auto sheet = run.OpenFirstSheet();
     ASSERT_NE(sheet, nullptr);
     run.Frames(5);
-    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    pid::SorviPidView* view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
     ASSERT_NE(view, nullptr);
     core::Guid id;
     ASSERT_NO_FATAL_FAILURE(AddCommentOnAPipe(run, sheet, "Valve to be replaced", id));

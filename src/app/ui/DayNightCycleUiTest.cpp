@@ -28,7 +28,7 @@ using model::render::DayNightCycle;
 TEST(DayNightCycleUiTest, TheSpeedFieldRunsTheSunAndASavedViewBringsTheTimeBack) {
     test::SampleWindowRun run("qzr-daynight-ui");
     run.WaitUntilLoaded();
-    DayNightCycle* cycle = DayNightCycle::Instance();
+    DayNightCycle* cycle = core::InstanceLocator::Resolve<DayNightCycle>();
     ASSERT_NE(cycle, nullptr);
     engine::Light* sun = engine::RenderSettings::sun();
     ASSERT_NE(sun, nullptr);

@@ -90,7 +90,7 @@ std::vector<trees::HierarchySideList> SideLists() {
             return drawings ? drawings->GetDrawings() : DrawingList();
         },
         [](const std::shared_ptr<pid::DrawingElement>& drawing) {
-            if (auto* pdfs = pid::PDFController::Instance()) {
+            if (auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>()) {
                 pdfs->OpenDrawing(drawing, std::nullopt, nullptr);
             }
         },
@@ -102,7 +102,7 @@ std::vector<trees::HierarchySideList> SideLists() {
             return sheets ? sheets->GetAllDrawings() : DrawingList();
         },
         [](const std::shared_ptr<pid::DrawingElement>& drawing) {
-            if (auto* controller = pid::SorviPidController::Instance()) {
+            if (auto* controller = core::InstanceLocator::Resolve<pid::SorviPidController>()) {
                 controller->ViewLoadManager()->OpenPid(drawing, nullptr, std::nullopt);
             }
         },
@@ -114,7 +114,7 @@ std::vector<trees::HierarchySideList> SideLists() {
             return documents ? documents->GetDrawings() : DrawingList();
         },
         [](const std::shared_ptr<pid::DrawingElement>& document) {
-            if (auto* pdfs = pid::PDFController::Instance()) {
+            if (auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>()) {
                 pdfs->OpenDocument(document, nullptr);
             }
         },

@@ -86,7 +86,7 @@ protected:
     // The first `count` elements that the current sheet draws.
     static std::vector<model::elements::ElementIdentifier> DrawnElements(std::size_t count) {
         std::vector<model::elements::ElementIdentifier> elements;
-        pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+        pid::SorviPidView* view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
         for (const auto& id : view->ElementContainer->AllElementIdentifiers()) {
             if (elements.size() < count && view->ElementContainer->GetPath(id) != nullptr) {
                 elements.push_back(id);
@@ -157,7 +157,7 @@ protected:
 };
 
 TEST_F(IsolationPointsUiTest, TwoPointsAreSavedIntoTheirFileAndComeBackWithTheTablesValues) {
-    ASSERT_NE(pid::SorviPidController::Instance()->CurrentView(), nullptr);
+    ASSERT_NE(core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView(), nullptr);
     const auto elements = DrawnElements(2);
     ASSERT_EQ(elements.size(), 2U);
 
@@ -262,7 +262,10 @@ TEST_F(IsolationPointsUiTest, TwoPointsAreSavedIntoTheirFileAndComeBackWithTheTa
     ASSERT_NE(first->SvgComment(), nullptr) << "the point is on the sheet again";
     EXPECT_EQ(first->SvgComment()->TextPosition(), firstPosition);
     EXPECT_EQ(Value(*first, "Point_Method"), "Chain");
-    EXPECT_EQ(pid::annotate::SheetComments(*pid::SorviPidController::Instance()->CurrentView()).size(), 2U)
+    EXPECT_EQ(pid::annotate::SheetComments(
+                  *core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView())
+                  .size(),
+              2U)
         << "each point made once";
 
     // A table edited elsewhere (CRLF line ends, a new method and a colour) gives the points its values.
@@ -291,7 +294,10 @@ TEST_F(IsolationPointsUiTest, TwoPointsAreSavedIntoTheirFileAndComeBackWithTheTa
     }));
     points = Points();
     EXPECT_EQ(points.size(), 2U) << "the stored points replace those of the sheet";
-    EXPECT_EQ(pid::annotate::SheetComments(*pid::SorviPidController::Instance()->CurrentView()).size(), 2U);
+    EXPECT_EQ(pid::annotate::SheetComments(
+                  *core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView())
+                  .size(),
+              2U);
     ASSERT_NE(Named(points, "IP-1")->SvgComment(), nullptr);
     EXPECT_EQ(Named(points, "IP-1")->SvgComment()->Color, math::types::Color(1, 0, 0, 1));
     EXPECT_EQ(Named(points, "IP-2")->SvgComment()->Color, math::types::Color(0, 0, 0, 1));
@@ -366,7 +372,7 @@ TEST_F(IsolationPointsUiTest, TheCommentListShowsOnlyTheCommentsOfTheModeItIsIn)
 
 // Two points on one element with the same type and method are not saved: the message names both.
 TEST_F(IsolationPointsUiTest, TwoPointsOfOneElementWithTheSameKeyStopTheSaveWithAMessage) {
-    ASSERT_NE(pid::SorviPidController::Instance()->CurrentView(), nullptr);
+    ASSERT_NE(core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView(), nullptr);
     const auto drawn = DrawnElements(1);
     ASSERT_EQ(drawn.size(), 1U);
     const auto element = std::optional(drawn.front());

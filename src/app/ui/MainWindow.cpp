@@ -300,7 +300,7 @@ void ConnectSheetSelection() {
     }
     shell::SelectionInteractablePidSetter::SetSheetSelection(
         [] {
-            const pid::SorviPidController* sheets = pid::SorviPidController::Instance();
+            const pid::SorviPidController* sheets = core::InstanceLocator::Resolve<pid::SorviPidController>();
             return sheets != nullptr ? static_cast<int>(sheets->SelectedElements().size()) : 0;
         },
         &changed);
@@ -518,7 +518,7 @@ void MainWindow::CreateAttributesPanel() {
     sheetPopup->setObjectName("SheetAttributeInfoPopup");
     sheetPopup->Viewer().SetHitProvider(
         [](const math::types::Vector2&) -> std::optional<model::elements::ElementIdentifier> {
-            const pid::SorviPidController* sheets = pid::SorviPidController::Instance();
+            const pid::SorviPidController* sheets = core::InstanceLocator::Resolve<pid::SorviPidController>();
             pid::SorviPidView* view = sheets != nullptr ? sheets->CurrentView() : nullptr;
             if (view == nullptr || view->ElementHighlighter == nullptr || view->ElementContainer == nullptr ||
                 view->ElementHighlighter->OnMouserOverElements.empty()) {

@@ -23,6 +23,7 @@
 #include "annotations/markup/Targets.h"
 #include "annotations/ui/MarkupPanel.h"
 #include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
 #include "interaction/input/UiIds.h"
 #include "pid/controller/PDFController.h"
 #include "pid/controller/PdfDrawingView.h"
@@ -89,7 +90,7 @@ protected:
         return run.View().mapTo(&run.Window(), viewPoint);
     }
     static MarkupController* Active() {
-        MarkupTargetHandler* handler = MarkupTargetHandler::Instance();
+        MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>();
         return handler != nullptr ? handler->ActiveMarkupController() : nullptr;
     }
 };
@@ -238,7 +239,7 @@ TEST_F(MarkupUiTest, AStrokeOnASheetFollowsTheSheetsZoom) {
         dynamic_cast<const annotations::LineRenderCommand&>(*controller->GetActiveCommands().front());
     const math::types::Vector3 corner0 = line.Points()[0];
     const math::types::Vector3 corner1 = line.Points()[1];
-    pid::SorviPidController::Instance()->ZoomIn();
+    core::InstanceLocator::Resolve<pid::SorviPidController>()->ZoomIn();
     run.Frames(10);
     const auto* target = controller->ActiveMarkup()->Target().get();
     const math::types::Vector2 a = target->ConvertTargetToScreenCoordinate(corner0);
@@ -265,7 +266,7 @@ TEST_F(MarkupUiTest, AStrokeOnADrawingPageStaysOnThePageAsThePageIsZoomed) {
     auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
     ASSERT_NE(drawings, nullptr);
     ASSERT_TRUE(run.RunUntil([&] { return drawings->IsReady(); }));
-    auto* pdfs = pid::PDFController::Instance();
+    auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
     pdfs->OpenDrawing(drawings->GetDrawingByFileName("GA-100"), std::nullopt, nullptr);
     ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() != nullptr; }));
     pid::PdfDrawingView& view = *pdfs->GetPdfViewer();

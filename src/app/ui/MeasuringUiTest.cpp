@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/units/UnitSystemConverter.h"
 #include "interaction/selection/SelectionController.h"
@@ -118,7 +119,7 @@ protected:
 TEST_F(MeasuringUiTest, TwoHandlesDraggedOntoThePlantMeasureTheDistanceBetweenTheSnappedPoints) {
     test::SampleWindowRun run("qzr-measuring-ui");
     run.WaitUntilLoaded();
-    auto* controller = MeasureController::Instance();
+    auto* controller = core::InstanceLocator::Resolve<MeasureController>();
     ASSERT_NE(controller, nullptr);
     auto* layer = run.Window().findChild<tools::MeasureLayer*>("MeasureLayer");
     ASSERT_NE(layer, nullptr);

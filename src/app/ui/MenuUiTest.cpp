@@ -18,6 +18,7 @@
 #include "app/SetupTestSupport.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/Globals.h"
+#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
 #include "interaction/camera/MainCameraController.h"
@@ -418,7 +419,7 @@ TEST_F(MenuUiTest, ASheetSwitchesTheMenusToTheSheetMenuWhoseCommandsRunOnTheShee
     EXPECT_FALSE(Shown("TopMenu")) << "the top menu belongs to the 3D viewer";
     EXPECT_FALSE(Find("SorviPidJumpTo3D")->isEnabled()) << "nothing is selected on the sheet";
 
-    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    pid::SorviPidView* view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
     ASSERT_NE(view, nullptr);
     const engine::Camera* camera = view->ZoomHandler->WorldCamera();
     ASSERT_NE(camera, nullptr);

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "pid/controller/SorviPidController.h"
@@ -188,7 +189,7 @@ TEST(ModelHierarchyUiTest, FoldersExpandHideAndShowTheirPartsAndFollowTheSelecti
     ASSERT_TRUE(tree->viewport()->rect().contains(at));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-    auto* controller = pid::SorviPidController::Instance();
+    auto* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
     ASSERT_NE(controller, nullptr);
     EXPECT_TRUE(run.RunUntil([&] {
         const pid::SorviPidView* current = controller->CurrentView();

@@ -59,7 +59,7 @@ TEST(OpenPairedPidUiTest, APipeThatContinuesOnTheOtherSheetLeadsThereWithItsCoun
     const auto first = run.OpenFirstSheet();
     ASSERT_NE(first, nullptr);
     run.Frames(5);
-    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
     pid::SorviPidView* view = controller->CurrentView();
     ASSERT_NE(view, nullptr);
     const auto pipes = PipesTopFirst(*view, first);

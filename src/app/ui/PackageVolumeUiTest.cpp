@@ -101,7 +101,7 @@ TEST_F(PackageVolumeUiTest, TheModelsDefaultPackagesStandInThePanel) {
 }
 
 TEST_F(PackageVolumeUiTest, AVolumeConditionShowsItsBoxWhileItsRowIsSelected) {
-    auto* manager = packages::PackageVolumeManager::Instance();
+    auto* manager = core::InstanceLocator::Resolve<packages::PackageVolumeManager>();
     ASSERT_NE(manager, nullptr) << "start-up adds the package volume";
     const int before = Count(ViewPicture(), Orange);
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "engine/ui2d/RectTransform.h"
 #include "interaction/selection/SelectionController.h"
@@ -105,7 +106,7 @@ TEST(PdfDrawingUiTest, ADrawingOpensZoomsDragsAndItsAreaSelectsTheEquipment) {
     test::SampleWindowRun run("qzr_pdf_drawing_ui");
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
     ASSERT_NO_FATAL_FAILURE(OpenFirstLeaf(run, 1, "GA-100 Equipment"));
-    auto* pdfs = pid::PDFController::Instance();
+    auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
     ASSERT_NE(pdfs, nullptr);
     ASSERT_TRUE(run.RunUntil([&] {
         const pid::PdfDrawingView* view = pdfs->GetPdfViewer();
@@ -203,7 +204,7 @@ TEST(PdfDrawingUiTest, ADocumentOpensFromTheDocumentsFolderInATabOfItsOwn) {
     test::SampleWindowRun run("qzr_pdf_document_ui");
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
     ASSERT_NO_FATAL_FAILURE(OpenFirstLeaf(run, 3, "DS-100 Equipment data sheets"));
-    auto* pdfs = pid::PDFController::Instance();
+    auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
     ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() != nullptr; }));
     EXPECT_TRUE(pdfs->GetPdfViewer()->Tab().IsDocument);
     EXPECT_EQ(shell::TabButtonController::Instance()->ActiveTab()->ViewType(),

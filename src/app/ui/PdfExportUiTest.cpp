@@ -249,15 +249,16 @@ TEST_F(PdfExportUiTest, SeveralSheetsGoIntoAFolderAndTheReportCountsTheWrittenFi
     }
     // The sheet that was current is shown again.
     run.Frames(5);
-    ASSERT_NE(pid::SorviPidController::Instance()->CurrentView(), nullptr);
-    EXPECT_EQ(pid::SorviPidController::Instance()->CurrentView()->Drawing()->FileName, "PID-100");
+    ASSERT_NE(core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView(), nullptr);
+    EXPECT_EQ(core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView()->Drawing()->FileName,
+              "PID-100");
     EXPECT_TRUE(opened.empty());
 }
 
 // A colour rectangle drawn with the key-line mode and a key text put down and named are on the sheet and
 // in its PDF.
 TEST_F(PdfExportUiTest, ColourKeysPlacedOnTheSheetAreInItsPdf) {
-    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    pid::SorviPidView* view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
     ASSERT_NE(view, nullptr);
     engine::EngineView& engineView = run.View();
     const auto toView = [&](float x, float y) {
@@ -327,7 +328,7 @@ TEST_F(PdfExportUiTest, ColourKeysPlacedOnTheSheetAreInItsPdf) {
 // A comment the user adds to a sheet element in the comments panel is on the sheet's PDF page as text,
 // with its leader line from the element.
 TEST_F(PdfExportUiTest, ACommentOnASheetElementIsRealTextOnTheSheetsPdf) {
-    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    pid::SorviPidView* view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
     ASSERT_NE(view, nullptr);
     std::optional<model::elements::ElementIdentifier> element;
     for (const auto& id : view->ElementContainer->AllElementIdentifiers()) {

@@ -62,7 +62,7 @@ TEST(PidLegendUiTest, TheLayerLegendShowsOnTheSheetAndItsPlaceTravelsWithTheProj
     const auto sheet = run.OpenFirstSheet();
     ASSERT_NE(sheet, nullptr);
     run.Frames(5);
-    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    pid::SorviPidView* view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
     ASSERT_NE(view, nullptr);
     core::GuiStateHandler::Instance()->Set(core::ConfigKey::SorviPidLegendTextFontSize, 40);
 
@@ -152,7 +152,7 @@ TEST(PidLegendUiTest, DraggingARowMovesTheWholeLegendAndDeleteOverItTurnsItsSwit
     const auto sheet = run.OpenFirstSheet();
     ASSERT_NE(sheet, nullptr);
     run.Frames(20);
-    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    pid::SorviPidView* view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
     ASSERT_NE(view, nullptr);
     core::GuiStateHandler::Instance()->Set(core::ConfigKey::SorviPidLegendTextFontSize, 12);
     auto* layers = pid::sketch::SorviPidLayerManager::GetLayerManager(view);

@@ -39,7 +39,7 @@ TEST(PidSketchUiTest, ASketchAddedOnASheetIsSavedWithTheProjectAndComesBackOnIts
     const auto sheet = run.OpenFirstSheet();
     ASSERT_NE(sheet, nullptr);
     run.Frames(5);
-    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    pid::SorviPidView* view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
     ASSERT_NE(view, nullptr);
     auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
     auto* configs = core::InstanceLocator::Resolve<pid::sketch::SorviPidSketchController>();
@@ -160,7 +160,7 @@ TEST(PidSketchUiTest, TheSideMenusSketchUndoAndRedoButtonsStepThroughTheSheetsHi
     run.WaitUntilLoaded();
     ASSERT_NE(run.OpenFirstSheet(), nullptr);
     run.Frames(5);
-    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    pid::SorviPidView* view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
     ASSERT_NE(view, nullptr);
     auto* undo = run.Window().findChild<QAbstractButton*>("SketchItemUndo");
     auto* redo = run.Window().findChild<QAbstractButton*>("SketchItemRedo");

@@ -23,6 +23,7 @@
 #include "app/ui/WindowTestSupport.h"
 #include "attributes/changeable/ElementAttributeStore.h"
 #include "attributes/ui/AttributesPanel.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "interaction/camera/MainCameraController.h"
@@ -132,7 +133,7 @@ trees::TreePanelController* OpenObjectTree(test::SampleWindowRun& run) {
 TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTreeSavedAndOpenedAgain) {
     test::SampleWindowRun run("qzr-points-of-interest-ui");
     run.WaitUntilLoaded();
-    PointOfInterestController* controller = PointOfInterestController::Instance();
+    PointOfInterestController* controller = core::InstanceLocator::Resolve<PointOfInterestController>();
     ASSERT_NE(controller, nullptr);
     auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
     ASSERT_NE(tree, nullptr);
@@ -158,7 +159,7 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
     shell::settings::SettingsController::OnSettingsChanged().Invoke();
     run.Frames(2);
     EXPECT_EQ(letter("LockMeasureAxisX") + letter("LockMeasureAxisY") + letter("LockMeasureAxisZ"), "ONH");
-    EXPECT_EQ(tools::MeasureController::Instance()->LabelAxisY, "Hoch");
+    EXPECT_EQ(core::InstanceLocator::Resolve<tools::MeasureController>()->LabelAxisY, "Hoch");
 
     // The measuring group's command starts a point; the status bar asks for the click.
     ClickButton(run, "CreatePointOfInterest");
@@ -315,11 +316,11 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnASheetAndViewingItBringsTheSheetBac
     const auto sheet = run.OpenFirstSheet();
     ASSERT_NE(sheet, nullptr);
     run.Frames(5);
-    PointOfInterestController* controller = PointOfInterestController::Instance();
+    PointOfInterestController* controller = core::InstanceLocator::Resolve<PointOfInterestController>();
     auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
     ASSERT_NE(controller, nullptr);
     ASSERT_NE(tree, nullptr);
-    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    pid::SorviPidView* view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
     ASSERT_NE(view, nullptr);
     engine::Camera* camera = view->SorviPidCamera;
     ASSERT_NE(camera, nullptr);
@@ -377,7 +378,7 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnASheetAndViewingItBringsTheSheetBac
     // The sheet is zoomed and moved away from the point; in the 3D view the sheet's point is not drawn.
     const auto object = tree->FindObject<tools::PointOfInterestObject>([](const auto&) { return true; });
     ASSERT_NE(object, nullptr);
-    pid::SorviPidController::Instance()->ZoomIn();
+    core::InstanceLocator::Resolve<pid::SorviPidController>()->ZoomIn();
     run.Frames(3);
     const float zoom = camera->orthographicSize();
     const Vector3 eye = camera->transform().position();
@@ -392,9 +393,10 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnASheetAndViewingItBringsTheSheetBac
     // Viewing it in the tree shows the sheet again, centred on the point at the same zoom.
     tree->ViewObject(object);
     ASSERT_TRUE(run.RunUntil([&] {
-        engine::Camera* now = pid::SorviPidController::Instance()->CurrentView() != nullptr
-                                  ? pid::SorviPidController::Instance()->CurrentView()->SorviPidCamera
-                                  : nullptr;
+        engine::Camera* now =
+            core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView() != nullptr
+                ? core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView()->SorviPidCamera
+                : nullptr;
         return now != nullptr && std::abs(now->transform().position().x - point->Position().x) < 1e-3F &&
                std::abs(now->transform().position().y - point->Position().y) < 1e-3F;
     }));

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
 #include "pid/controller/SorviPidController.h"
@@ -36,7 +37,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
         ASSERT_NE(run.OpenFirstSheet(), nullptr);
         run.Frames(40);
-        view = pid::SorviPidController::Instance()->CurrentView();
+        view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
         ASSERT_NE(view, nullptr);
     }
 
@@ -141,7 +142,7 @@ TEST_F(SheetCommandsUiTest, TheSheetShowsItsPictureAndThePaperTakesTheSettingsBa
     // The tab lies over the sheet: the sheet's tab brings the paper back into sight.
     ASSERT_NE(run.OpenFirstSheet(), nullptr);
     run.Frames(10);
-    view = pid::SorviPidController::Instance()->CurrentView();
+    view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
     ASSERT_NE(view, nullptr);
     const QColor paper = At(250, 120);
     EXPECT_TRUE(paper.red() > 220 && paper.green() < 210 && paper.blue() < 210) << paper.name().toStdString();

@@ -24,6 +24,7 @@
 #include "attributes/customattributes/ChangeableCustomAttribute.h"
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/ui/CustomAttributesPanel.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "pid/annotate/LegendManager.h"
 #include "pid/controller/SorviPidController.h"
@@ -85,7 +86,7 @@ wb.save(sys.argv[1])
         ASSERT_TRUE(run.RunUntil([&] { return store->IsAvailable() && store->Find("Medium") != nullptr; }));
         ASSERT_NE(run.OpenFirstSheet(), nullptr);
         run.Frames(40);
-        view = pid::SorviPidController::Instance()->CurrentView();
+        view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
         ASSERT_NE(view, nullptr);
     }
 

@@ -21,6 +21,7 @@
 
 #include "app/ui/WindowTestSupport.h"
 #include "attributes/ui/DragConfigManager.h"
+#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
 #include "pid/annotate/AutomaticLabeling.h"
@@ -105,7 +106,7 @@ TEST(SheetLabelsUiTest, TheChosenAttributeLabelsEverySheetElementOnThePageAndThe
     const auto sheet = run.OpenFirstSheet();
     ASSERT_NE(sheet, nullptr);
     run.Frames(5);
-    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    pid::SorviPidView* view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(PageText(*view).find("Equipment"), std::string::npos)
         << "no element type is drawn on the sheet";
@@ -174,14 +175,14 @@ TEST(SheetLabelsUiTest, TheChosenAttributeLabelsEverySheetElementOnThePageAndThe
     ASSERT_GE(repository->GetAllDrawings().size(), 2U);
     const auto second = repository->GetAllDrawings()[1];
     bool opened = false;
-    pid::SorviPidController::Instance()->ViewLoadManager()->OpenPid(
+    core::InstanceLocator::Resolve<pid::SorviPidController>()->ViewLoadManager()->OpenPid(
         second, [&] { opened = true; }, std::nullopt);
     ASSERT_TRUE(run.RunUntil([&] { return opened; }));
     run.Frames(3);
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_TRUE(labelling.CurrentLabels().empty());
     opened = false;
-    pid::SorviPidController::Instance()->ViewLoadManager()->OpenPid(
+    core::InstanceLocator::Resolve<pid::SorviPidController>()->ViewLoadManager()->OpenPid(
         sheet, [&] { opened = true; }, std::nullopt);
     ASSERT_TRUE(run.RunUntil([&] { return opened; }));
     run.Frames(3);
@@ -197,7 +198,7 @@ TEST(SheetLabelsUiTest, ALabelDraggedByItsTextTakesItsLeaderLineAlongAndTheLineK
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
     ASSERT_NE(run.OpenFirstSheet(), nullptr);
     run.Frames(20);
-    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    pid::SorviPidView* view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
     ASSERT_NE(view, nullptr);
     QToolButton* toggle = MenuButton(run.Window(), "SorviPidAutoLabeling");
     ASSERT_NE(toggle, nullptr);

@@ -73,7 +73,7 @@ TEST(SheetSearchUiTest, AWordTypedInTheBarIsFoundInTheSheetsTextsPaintedAndStepp
     ASSERT_NE(sheet, nullptr);
     run.Frames(5);
     ASSERT_TRUE(bar->isVisible());
-    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    pid::SorviPidView* view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
     ASSERT_NE(view, nullptr);
 
     QTest::mouseClick(bar->SearchButton(), Qt::LeftButton);

@@ -45,7 +45,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
         ASSERT_NE(run.OpenFirstSheet(), nullptr);
         run.Frames(40);
-        view = pid::SorviPidController::Instance()->CurrentView();
+        view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
         ASSERT_NE(view, nullptr);
         auto* header = run.Window().findChild<QAbstractButton*>("HeaderSorviPidSketch");
         ASSERT_NE(header, nullptr);
@@ -367,7 +367,7 @@ TEST_F(SheetSketchUiTest, TheSketchOpenForEditingIsNamedInItsLayerColourAndRecol
     auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
     const auto sheets = repository->GetAllDrawings();
     ASSERT_GE(sheets.size(), 2U);
-    auto* loader = pid::SorviPidController::Instance()->ViewLoadManager();
+    auto* loader = core::InstanceLocator::Resolve<pid::SorviPidController>()->ViewLoadManager();
     bool opened = false;
     loader->OpenPid(
         sheets[1], [&] { opened = true; }, std::nullopt);
@@ -377,7 +377,7 @@ TEST_F(SheetSketchUiTest, TheSketchOpenForEditingIsNamedInItsLayerColourAndRecol
         view->Drawing(), [&] { opened = true; }, std::nullopt);
     ASSERT_TRUE(run.RunUntil([&] { return opened; }));
     run.Frames(3);
-    ASSERT_EQ(pid::SorviPidController::Instance()->CurrentView(), view);
+    ASSERT_EQ(core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView(), view);
     EXPECT_TRUE(sketch->GetSketchConfig()->IsCurrentlyInEditMode);
     Click("SorviPidSketchCircle");
     bool joined = false;

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/sketch/BaseSketchItem.h"
@@ -64,7 +65,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
         ASSERT_NE(run.OpenFirstSheet(), nullptr);
         run.Frames(40);
-        view = pid::SorviPidController::Instance()->CurrentView();
+        view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
         ASSERT_NE(view, nullptr);
         controller = pid::sketch::SketchController::Current();
         ASSERT_NE(controller, nullptr);

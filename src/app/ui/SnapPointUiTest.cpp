@@ -13,6 +13,7 @@
 
 #include "app/ui/MainWindow.h"
 #include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/sketch/BaseSketchItem.h"
@@ -36,7 +37,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
         ASSERT_NE(run.OpenFirstSheet(), nullptr);
         run.Frames(40);
-        view = pid::SorviPidController::Instance()->CurrentView();
+        view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
         ASSERT_NE(view, nullptr);
     }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "engine/ui2d/MeshGraphic.h"
 #include "interaction/selection/SelectionController.h"
@@ -52,7 +53,7 @@ TEST(SorviPidViewerUiTest, ASheetOpensInItsTabAndAClickLeadsToItsThreeDObjectAnd
     const auto sheet = run.OpenFirstSheet();
     ASSERT_NE(sheet, nullptr);
     frames(40);  // past the half second in which a new sheet shows no mouse-over
-    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
     pid::SorviPidView* sheetView = controller->CurrentView();
     ASSERT_NE(sheetView, nullptr);
     EXPECT_EQ(pid::SorviPidView::Current(), sheetView);
@@ -163,7 +164,7 @@ TEST(SorviPidViewerUiTest, ASheetThatArrivesAfterTheUserWentBackTo3DWaitsBehindI
     ASSERT_NE(first, nullptr);
     ASSERT_GE(repository->GetAllDrawings().size(), 2U);
     const auto second = repository->GetAllDrawings()[1];
-    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
     pid::ViewLoadManager* loader = controller->ViewLoadManager();
     auto* tabs = shell::TabButtonController::Instance();
 
@@ -176,7 +177,7 @@ TEST(SorviPidViewerUiTest, ASheetThatArrivesAfterTheUserWentBackTo3DWaitsBehindI
     EXPECT_EQ(controller->CurrentView(), nullptr);
     EXPECT_NE(model::render::RenderController::CurrentRenderMode(),
               model::render::RenderController::RenderMode::SorviPid);
-    auto* sheetTabs = pid::SorviPidTabController::Instance();
+    auto* sheetTabs = core::InstanceLocator::Resolve<pid::SorviPidTabController>();
     EXPECT_TRUE(sheetTabs->HasTab(second));
     EXPECT_FALSE(sheetTabs->IsActive());
 
@@ -207,7 +208,7 @@ TEST(SorviPidViewerUiTest, TheSheetColourPanelColoursTheSelectedElementsAndReset
     const auto sheet = run.OpenFirstSheet();
     ASSERT_NE(sheet, nullptr);
     run.Frames(5);
-    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    pid::SorviPidView* view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
     ASSERT_NE(view, nullptr);
     pid::SorviPidHighlighter* element = nullptr;
     for (const ElementIdentifier& id : repository->GetElementsIn({sheet})) {

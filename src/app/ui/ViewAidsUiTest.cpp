@@ -415,7 +415,7 @@ TEST_F(ViewAidsUiTest, TheSkyShowsBehindThePlantAndTheQzrChordSendsTheCreatureTh
     gui->Set(core::ConfigKey::SkyColor, std::string("#000000"));
     gui->Set(core::ConfigKey::SkyColor, core::Value());
     gui->Set(core::ConfigKey::FloorColor, core::Value());
-    auto* cycle = model::render::DayNightCycle::Instance();
+    auto* cycle = core::InstanceLocator::Resolve<model::render::DayNightCycle>();
     ASSERT_NE(cycle, nullptr);
     cycle->SetTimeMultiplier(0.0);
     cycle->SetStartTime(core::DateTime(2000, 9, 22, 12, 13, 0, core::DateTimeKind::Utc), true);

@@ -19,6 +19,7 @@
 
 #include "app/SetupTestSupport.h"
 #include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Transform.h"
 #include "interaction/camera/MainCameraController.h"
@@ -175,7 +176,7 @@ TEST(WindowPictureUiTest, TheWindowShowsThePlantWhereItsPartsProjectAndASheetInI
     ASSERT_NE(sheet, nullptr);
     run.Frames(5);
     auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
-    pid::SorviPidView* sheetView = pid::SorviPidController::Instance()->CurrentView();
+    pid::SorviPidView* sheetView = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
     ASSERT_NE(sheetView, nullptr);
     // The sheet's canvas sits at the origin of the scene, so canvas points are scene points.
     const auto pipeMiddles = [&] {

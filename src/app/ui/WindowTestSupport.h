@@ -168,7 +168,7 @@ public:
     // active, as a user opens the comments panel on it; false when no sheet is open or the window stays
     // inactive.
     bool PressCommentKeyOn(const model::elements::ElementIdentifier& element) {
-        pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+        pid::SorviPidView* view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
         if (view == nullptr) {
             return false;
         }
@@ -202,7 +202,7 @@ public:
     // Opens the package's first sheet as the drawing tree does and waits until it is open.
     std::shared_ptr<pid::DrawingElement> OpenFirstSheet() {
         auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
-        pid::SorviPidController* controller = pid::SorviPidController::Instance();
+        pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
         EXPECT_NE(repository, nullptr);
         EXPECT_NE(controller, nullptr);
         if (repository == nullptr || controller == nullptr ||

@@ -184,7 +184,7 @@ void ViewsManager::UpdateViewModel(IViewModel& view, const ViewAreas& areas) {
         view.ObjectProperties = std::move(states);
     }
     if (areas.DayNightCycle) {
-        if (const auto* cycle = model::render::DayNightCycle::Instance()) {
+        if (const auto* cycle = core::InstanceLocator::Resolve<model::render::DayNightCycle>()) {
             view.DayNightCycleStartTime = cycle->StartTime();
             view.DayNightCycleTimeMultiplier = cycle->TimeMultiplier();
         }
@@ -281,7 +281,7 @@ void ViewsManager::PutIntoForce(const IViewModel& view, bool replace) {
             camera->SetTarget(*view.CameraTarget);
         }
     }
-    if (auto* cycle = model::render::DayNightCycle::Instance()) {
+    if (auto* cycle = core::InstanceLocator::Resolve<model::render::DayNightCycle>()) {
         if (view.DayNightCycleStartTime) {
             cycle->SetStartTime(*view.DayNightCycleStartTime);
         }

@@ -41,8 +41,6 @@ constexpr double kDefaultLongitudeDegrees = 11.6725;
 // The OLE automation date has no days before the year 100; the sun is not asked for them.
 const std::int64_t kFirstSunTicks = core::DateTime(100, 1, 1).Ticks();
 
-DayNightCycle* g_instance = nullptr;
-
 void RequestRepaint() {
     RenderController::ForceScreenUpdate(RenderController::UpdateType::Responsive);
 }
@@ -54,10 +52,6 @@ engine::Renderer* RendererOf(engine::SceneObject* object) {
 }  // namespace
 
 const core::DateTime DayNightCycle::_defaultStartTime(2000, 9, 22, 13, 0, 0, core::DateTimeKind::Utc);
-
-DayNightCycle* DayNightCycle::Instance() {
-    return g_instance;
-}
 
 void DayNightCycle::Awake() {
     if (engine::SceneObject* light = engine::SceneObject::Find("MainLight")) {
@@ -84,7 +78,6 @@ void DayNightCycle::Awake() {
             gui->Set(core::ConfigKey::DayNightCycleTimeMultiplier, core::Value(TimeMultiplier()));
         },
         lifetimeToken());
-    g_instance = this;
     core::InstanceLocator::RegisterInstance<DayNightCycle>(this, true);
 }
 
@@ -94,9 +87,6 @@ void DayNightCycle::OnDestroy() {
         _gpsController = nullptr;
     }
     core::InstanceLocator::UnregisterInstance<DayNightCycle>(this);
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
 }
 
 void DayNightCycle::UpdateGpsPosition() {

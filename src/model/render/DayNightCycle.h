@@ -31,9 +31,6 @@ public:
     // 22 September 2000, 13:00:00 UTC.
     static const core::DateTime _defaultStartTime;
 
-    // The cycle of the scene, or null.
-    static DayNightCycle* Instance();
-
     const core::DateTime& StartTime() const { return _startTime; }
     // From outside: the start time no longer follows the model's longitude.
     void SetStartTime(const core::DateTime& value) { SetStartTime(value, true); }

@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(DayNightCycleTest, WithoutCalibrationTheDayStartsAtOnePmMeanSolarTimeAtTheDefaultPlace) {
-    EXPECT_EQ(DayNightCycle::Instance(), cycle);
+    EXPECT_EQ(core::InstanceLocator::Resolve<DayNightCycle>(), cycle);
     EXPECT_EQ(cycle->StartTime(), DateTime(2000, 9, 22, 12, 13, 18, 600, DateTimeKind::Utc));
     EXPECT_EQ(cycle->CurrentTime(), cycle->StartTime());
     const math::HorizontalCoordinates sun =

@@ -327,7 +327,7 @@ PackagesPanel::PackagesPanel(QWidget* parent) : QWidget(parent), _tree(std::make
 }
 
 PackagesPanel::~PackagesPanel() {
-    if (auto* manager = PackageVolumeManager::Instance();
+    if (auto* manager = core::InstanceLocator::Resolve<PackageVolumeManager>();
         manager != nullptr && manager->Condition() != nullptr) {
         manager->Initialize(nullptr);
     }
@@ -728,7 +728,7 @@ IPackageCondition* PackagesPanel::CurrentCondition() const {
 }
 
 void PackagesPanel::ShowVolume() {
-    auto* manager = PackageVolumeManager::Instance();
+    auto* manager = core::InstanceLocator::Resolve<PackageVolumeManager>();
     if (manager == nullptr) {
         return;
     }
@@ -758,7 +758,7 @@ void PackagesPanel::ShowVolume() {
 
 void PackagesPanel::ShowConditions() {
     // The rows go, and with them the box of a volume condition being edited.
-    if (auto* manager = PackageVolumeManager::Instance();
+    if (auto* manager = core::InstanceLocator::Resolve<PackageVolumeManager>();
         manager != nullptr && manager->Condition() != nullptr) {
         manager->Initialize(nullptr);
     }
@@ -873,7 +873,7 @@ void PackagesPanel::ResetTestingState() {
     if (auto* highlight = findChild<QPushButton*>("HighlightPackage"); highlight != nullptr) {
         highlight->setChecked(false);
     }
-    if (auto* manager = PackageVolumeManager::Instance();
+    if (auto* manager = core::InstanceLocator::Resolve<PackageVolumeManager>();
         manager != nullptr && manager->Condition() != nullptr) {
         manager->Initialize(nullptr);
     }

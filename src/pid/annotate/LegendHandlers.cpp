@@ -12,28 +12,11 @@ namespace qzr::pid::annotate {
 
 namespace {
 
-std::unique_ptr<SorviPidLegendHandlers>& Installed() {
-    static std::unique_ptr<SorviPidLegendHandlers> handlers;
-    return handlers;
-}
-
 std::string PathOf(const SorviPidView& view) {
     return view.Drawing() != nullptr ? view.Drawing()->Path() : std::string();
 }
 
 }  // namespace
-
-SorviPidLegendHandlers* SorviPidLegendHandlers::Instance() {
-    return Installed().get();
-}
-
-void SorviPidLegendHandlers::Install(std::unique_ptr<SorviPidLegendHandlers> handlers) {
-    Installed() = std::move(handlers);
-}
-
-void SorviPidLegendHandlers::Uninstall() {
-    Installed().reset();
-}
 
 SorviPidLegendHandlers::SorviPidLegendHandlers(CurrentViewProvider currentView,
                                                core::MessageManager* messages)

@@ -62,11 +62,6 @@ public:
     SorviPidLegendHandlers(const SorviPidLegendHandlers&) = delete;
     SorviPidLegendHandlers& operator=(const SorviPidLegendHandlers&) = delete;
 
-    // The installed handlers (none before Install).
-    static SorviPidLegendHandlers* Instance();
-    static void Install(std::unique_ptr<SorviPidLegendHandlers> handlers);
-    static void Uninstall();
-
     LegendType GlobalLegendType() const { return _globalLegendType; }
 
     // The colour-file loader's report: per drawing, the rules that coloured its elements, each once. Then

@@ -21,8 +21,6 @@ namespace qzr::pid {
 
 namespace {
 
-PDFController* gInstance = nullptr;
-
 bool SameTab(const PdfTab& a, const PdfTab& b) {
     return a.IsDocument == b.IsDocument &&
            model::SerializationModel::DrawingElementPtrEqual()(a.Drawing, b.Drawing);
@@ -67,12 +65,7 @@ core::Routine Download(std::shared_ptr<platform::IFileDownloader> downloader, pl
 PDFController::PDFController() = default;
 PDFController::~PDFController() = default;
 
-PDFController* PDFController::Instance() {
-    return gInstance;
-}
-
 void PDFController::Awake() {
-    gInstance = this;
     core::InstanceLocator::RegisterInstance<PDFController>(this, true);
 }
 
@@ -83,9 +76,6 @@ void PDFController::OnDestroy() {
     _loads.clear();
     SetTabBar(nullptr);
     core::InstanceLocator::UnregisterInstance<PDFController>(this);
-    if (gInstance == this) {
-        gInstance = nullptr;
-    }
 }
 
 void PDFController::SetServices(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,

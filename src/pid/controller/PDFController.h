@@ -37,8 +37,6 @@ public:
     PDFController();
     ~PDFController() override;
 
-    static PDFController* Instance();
-
     void SetServices(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
                      std::shared_ptr<const model::ModelFilePathProvider> paths, engine::Camera* camera);
     void SetTabBar(IPdfTabBar* tabBar);

@@ -23,7 +23,7 @@ namespace qzr::pid {
 namespace {
 
 SorviPidRepository* Repository() {
-    SorviPidController* controller = SorviPidController::Instance();
+    SorviPidController* controller = core::InstanceLocator::Resolve<SorviPidController>();
     if (controller != nullptr && controller->ViewLoadManager() != nullptr &&
         controller->ViewLoadManager()->Repository() != nullptr) {
         return controller->ViewLoadManager()->Repository();
@@ -32,7 +32,7 @@ SorviPidRepository* Repository() {
 }
 
 std::vector<SorviPidView*> LoadedViews() {
-    SorviPidController* controller = SorviPidController::Instance();
+    SorviPidController* controller = core::InstanceLocator::Resolve<SorviPidController>();
     return controller != nullptr ? controller->GetLoadedViews() : std::vector<SorviPidView*>{};
 }
 
@@ -135,8 +135,8 @@ core::Routine PersistenceManager::LoadConfiguration(
     }
     // The sheets in memory show the loaded state: each is brought to the front while its sketches are
     // made (items go on the sheet in front), then the sheet that was in front comes back.
-    SorviPidController* controller = SorviPidController::Instance();
-    SorviPidTabController* tabs = SorviPidTabController::Instance();
+    SorviPidController* controller = core::InstanceLocator::Resolve<SorviPidController>();
+    SorviPidTabController* tabs = core::InstanceLocator::Resolve<SorviPidTabController>();
     SorviPidView* wasCurrent = controller != nullptr ? controller->CurrentView() : nullptr;
     const std::shared_ptr<DrawingElement> currentDrawing =
         wasCurrent != nullptr ? wasCurrent->Drawing() : nullptr;

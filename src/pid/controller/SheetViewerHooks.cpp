@@ -33,7 +33,7 @@ namespace qzr::pid {
 using model::elements::ElementIdentifier;
 
 void GreySheetElementsOutside(const std::unordered_set<ElementIdentifier>* associated) {
-    SorviPidController* controller = SorviPidController::Instance();
+    SorviPidController* controller = core::InstanceLocator::Resolve<SorviPidController>();
     SorviPidView* view = controller != nullptr ? controller->CurrentView() : nullptr;
     if (controller != nullptr) {
         controller->DeactivateHighlightLinkedObjects();

@@ -66,7 +66,7 @@ model::render::DrawingList SorviPidColorFileTarget::ApplyColorResult(
         }
     }
     repository->UpdateStyles();
-    if (auto* legends = annotate::SorviPidLegendHandlers::Instance()) {
+    if (auto* legends = core::InstanceLocator::Resolve<annotate::SorviPidLegendHandlers>()) {
         // Rules in the colour file's order.
         std::vector<std::pair<std::shared_ptr<const DrawingElement>, std::vector<annotate::AffectedStyle>>>
             styles;
@@ -84,7 +84,7 @@ model::render::DrawingList SorviPidColorFileTarget::ApplyColorResult(
 
 void SorviPidColorFileTarget::OpenDrawings(const model::render::DrawingList& drawings) {
     // The viewer of the model open now: it may have changed since this target was made.
-    if (SorviPidController* controller = SorviPidController::Instance()) {
+    if (SorviPidController* controller = core::InstanceLocator::Resolve<SorviPidController>()) {
         controller->ViewLoadManager()->Open(drawings, std::nullopt);
     }
 }

@@ -40,23 +40,14 @@
 
 namespace qzr::pid {
 
-namespace {
-
-SorviPidController* gInstance = nullptr;
-
-}  // namespace
+namespace {}  // namespace
 
 SorviPidController::SorviPidController() = default;
 
 SorviPidController::~SorviPidController() {
-    if (gInstance == this) {
-        gInstance = nullptr;
+    if (_registered) {
         SorviPidView::SetCurrentProvider(nullptr);
     }
-}
-
-SorviPidController* SorviPidController::Instance() {
-    return gInstance;
 }
 
 void SorviPidController::Awake() {
@@ -67,9 +58,8 @@ void SorviPidController::Awake() {
     }
     _viewLoadManager = sceneObject().AddComponent<pid::ViewLoadManager>();
     _viewLoadManager->InitView = [this](SorviPidView& view) { InitView(view); };
-    gInstance = this;
-    SorviPidView::SetCurrentProvider(
-        [] { return gInstance != nullptr ? gInstance->CurrentView() : nullptr; });
+    _registered = true;
+    SorviPidView::SetCurrentProvider([this] { return CurrentView(); });
     core::InstanceLocator::RegisterInstance<SorviPidController>(this, true);
     core::InstanceLocator::RegisterInstance<interaction::views::IPidViewerColors>(
         static_cast<interaction::views::IPidViewerColors*>(this), true);
@@ -121,11 +111,11 @@ void SorviPidController::OnDestroy() {
     if (_guiStateToken) {
         core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_guiStateToken);
     }
-    if (gInstance == this) {
+    if (_registered) {
         core::InstanceLocator::UnregisterInstance<SorviPidController>(this);
         core::InstanceLocator::UnregisterInstance<interaction::views::IPidViewerColors>(this);
         SorviPidView::SetCurrentProvider(nullptr);
-        gInstance = nullptr;
+        _registered = false;
     }
 }
 

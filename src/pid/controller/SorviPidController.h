@@ -47,8 +47,6 @@ public:
     SorviPidController();
     ~SorviPidController() override;
 
-    static SorviPidController* Instance();
-
     pid::ViewLoadManager* ViewLoadManager() const { return _viewLoadManager; }
 
     SorviPidView* CurrentView() const;
@@ -157,6 +155,8 @@ private:
     engine::Ref<SorviPidKeyItem> _pendingKeyLine;
     engine::Ref<SorviPidKeyTextItem> _pendingKeyText;
     bool _inert = false;
+    // Registered as the program's sheet viewer (the first controller; a second stays inert).
+    bool _registered = false;
     std::optional<std::uint64_t> _guiStateToken;
     core::ScopedSubscription<const SorviPidSelectionChangedEventArgs&> _sheetSelectionSubscription;
     core::ScopedSubscription<const interaction::SelectionChangedEventArgs&> _threeDSelectionSubscription;

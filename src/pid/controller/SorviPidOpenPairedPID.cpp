@@ -55,7 +55,7 @@ void SorviPidOpenPairedPID::OnSelectionChanged(const DrawingState::Selection* an
     const std::uint64_t generation = ++_generation;
     SetPair(std::nullopt, nullptr);
     // The sheet's selection as the change announces it, else as the current sheet holds it.
-    const SorviPidController* controller = SorviPidController::Instance();
+    const SorviPidController* controller = core::InstanceLocator::Resolve<SorviPidController>();
     std::vector<ElementIdentifier> selection;
     if (announced != nullptr) {
         selection.assign(announced->begin(), announced->end());
@@ -140,7 +140,7 @@ core::Routine SorviPidOpenPairedPID::FindCounterPair(ElementIdentifier objectId,
 }
 
 void SorviPidOpenPairedPID::LoadCounterPairSorviPid() {
-    SorviPidController* controller = SorviPidController::Instance();
+    SorviPidController* controller = core::InstanceLocator::Resolve<SorviPidController>();
     if (!_drawingToLoad || controller == nullptr || controller->ViewLoadManager() == nullptr) {
         return;
     }

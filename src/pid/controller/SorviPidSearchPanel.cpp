@@ -3,6 +3,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Scene.h"
@@ -81,7 +82,7 @@ void SorviPidSearchPanel::Toggle() {
 }
 
 void SorviPidSearchPanel::Open() {
-    SorviPidController* controller = SorviPidController::Instance();
+    SorviPidController* controller = core::InstanceLocator::Resolve<SorviPidController>();
     if (_opened || controller == nullptr) {
         return;
     }
@@ -132,7 +133,7 @@ void SorviPidSearchPanel::StartSearch(const std::string& searchInput) {
 
 void SorviPidSearchPanel::SetSearchResults(std::vector<engine::TextGraphic*> results, bool hadResults) {
     if (!results.empty()) {
-        if (SorviPidController* controller = SorviPidController::Instance()) {
+        if (SorviPidController* controller = core::InstanceLocator::Resolve<SorviPidController>()) {
             controller->CurrentPidZoomToFit();
         }
     } else {
@@ -221,7 +222,7 @@ void SorviPidSearchPanel::OnPreviousButton() {
 
 void SorviPidSearchPanel::ZoomToFocusedHit() {
     engine::TextGraphic* text = _currentSearchResults[static_cast<std::size_t>(_currentSearchResultIndex)];
-    SorviPidController* controller = SorviPidController::Instance();
+    SorviPidController* controller = core::InstanceLocator::Resolve<SorviPidController>();
     if (controller == nullptr || !_pidElementContainer) {
         return;
     }

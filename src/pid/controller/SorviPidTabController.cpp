@@ -21,8 +21,6 @@ namespace qzr::pid {
 
 namespace {
 
-SorviPidTabController* gInstance = nullptr;
-
 bool Same(const std::shared_ptr<DrawingElement>& a, const std::shared_ptr<DrawingElement>& b) {
     return model::SerializationModel::DrawingElementPtrEqual()(a, b);
 }
@@ -31,15 +29,7 @@ bool Same(const std::shared_ptr<DrawingElement>& a, const std::shared_ptr<Drawin
 
 SorviPidTabController::SorviPidTabController() = default;
 
-SorviPidTabController::~SorviPidTabController() {
-    if (gInstance == this) {
-        gInstance = nullptr;
-    }
-}
-
-SorviPidTabController* SorviPidTabController::Instance() {
-    return gInstance;
-}
+SorviPidTabController::~SorviPidTabController() {}
 
 core::Event<const PidTab&, const PidTab&>& SorviPidTabController::OnPidChanged() {
     static core::Event<const PidTab&, const PidTab&> event;
@@ -48,16 +38,12 @@ core::Event<const PidTab&, const PidTab&>& SorviPidTabController::OnPidChanged()
 
 void SorviPidTabController::Awake() {
     ActivateSelectorAndRaycaster(false);
-    gInstance = this;
     core::InstanceLocator::RegisterInstance<SorviPidTabController>(this, true);
 }
 
 void SorviPidTabController::OnDestroy() {
     SetTabBar(nullptr);
     core::InstanceLocator::UnregisterInstance<SorviPidTabController>(this);
-    if (gInstance == this) {
-        gInstance = nullptr;
-    }
 }
 
 void SorviPidTabController::SetTabBar(ISorviPidTabBar* tabBar) {

@@ -26,7 +26,6 @@ public:
     SorviPidTabController();
     ~SorviPidTabController() override;
 
-    static SorviPidTabController* Instance();
     // Raised after every tab change of the P&ID layer with (current drawing, requested drawing); both
     // empty when the layer was left.
     static core::Event<const PidTab&, const PidTab&>& OnPidChanged();

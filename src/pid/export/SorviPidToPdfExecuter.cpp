@@ -55,7 +55,7 @@ struct FinishOnExit {
 
 SorviPidToPdfExecuter::SorviPidToPdfExecuter(std::vector<SorviPidToPdfInput> inputs, Callback successCallback)
     : _input(std::move(inputs)),
-      _controller(SorviPidController::Instance()),
+      _controller(core::InstanceLocator::Resolve<SorviPidController>()),
       _successCallback(std::move(successCallback)) {}
 
 std::optional<PidExportParameters> SorviPidToPdfExecuter::CalculatePdfExportParameters(
@@ -156,9 +156,10 @@ core::Routine SorviPidToPdfExecuter::Execute() {
             }
         }
     }
-    if (remembered != nullptr && loader != nullptr && SorviPidController::Instance() == _controller) {
+    if (remembered != nullptr && loader != nullptr &&
+        core::InstanceLocator::Resolve<SorviPidController>() == _controller) {
         co_yield nullptr;
-        if (SorviPidController::Instance() == _controller) {
+        if (core::InstanceLocator::Resolve<SorviPidController>() == _controller) {
             _controller->ViewLoadManager()->OpenPid(remembered, {}, std::nullopt);
         }
     }

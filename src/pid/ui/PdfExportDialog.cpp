@@ -137,7 +137,7 @@ PdfExportConfigurationDialog::PdfExportConfigurationDialog(QWidget* parent) : QD
     setWindowTitle(Term("App/PdfExport/TXT_Title"));
     setAttribute(Qt::WA_DeleteOnClose);
     _sorviPidRepository = core::InstanceLocator::Resolve<SorviPidRepository>();
-    _sorviPidController = SorviPidController::Instance();
+    _sorviPidController = core::InstanceLocator::Resolve<SorviPidController>();
 
     auto* layout = new QVBoxLayout(this);
     auto* modes = new QHBoxLayout;
@@ -449,12 +449,12 @@ void PdfExportFlow::WritePdfToFileSystem(std::vector<SorviPidToPdfInput> inputs,
 }
 
 void PdfExportFlow::WritePdfsToFileSystem(std::vector<SorviPidToPdfInput> inputs, ColorModes mode) {
-    SorviPidController* controller = SorviPidController::Instance();
+    SorviPidController* controller = core::InstanceLocator::Resolve<SorviPidController>();
     SorviPidView* view = controller != nullptr ? controller->CurrentView() : nullptr;
     const std::shared_ptr<DrawingElement> remembered = view != nullptr ? view->Drawing() : nullptr;
     ExportSorviPidToPdf(
         std::move(inputs), mode, [remembered](const std::vector<SorviPidToPdfResult>& results) {
-            if (SorviPidController* c = SorviPidController::Instance();
+            if (SorviPidController* c = core::InstanceLocator::Resolve<SorviPidController>();
                 c != nullptr && remembered != nullptr) {
                 c->ViewLoadManager()->OpenPid(remembered, {}, std::nullopt);
             }

@@ -35,10 +35,11 @@ QString Text(const std::string& key) {
 // The one sketch item selected on the sheet in front, or none.
 sketch::BaseSketchItem* SelectedSketchItem() {
     const auto* tabs = core::InstanceLocator::Resolve<ISorviPidTabBar>();
-    if (tabs == nullptr || !tabs->ActiveTab().IsSorviPid || SorviPidController::Instance() == nullptr) {
+    if (tabs == nullptr || !tabs->ActiveTab().IsSorviPid ||
+        core::InstanceLocator::Resolve<SorviPidController>() == nullptr) {
         return nullptr;
     }
-    SorviPidView* view = SorviPidController::Instance()->CurrentView();
+    SorviPidView* view = core::InstanceLocator::Resolve<SorviPidController>()->CurrentView();
     if (view == nullptr || view->ElementContainer == nullptr || view->SelectedElements().size() != 1) {
         return nullptr;
     }

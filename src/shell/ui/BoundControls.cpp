@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
 #include "core/units/UnitSystemConverter.h"
 #include "math/text/NumberText.h"
 #include "model/render/DayNightCycle.h"
@@ -278,7 +279,7 @@ void TextInputItem::EndEdit(const std::string& text) {
         }
         if (UIID == UIID::DayNightCycleTimeMultiplier) {
             // The day-night cycle stores its multiplier itself; without the cycle nothing happens.
-            if (auto* cycle = model::render::DayNightCycle::Instance()) {
+            if (auto* cycle = core::InstanceLocator::Resolve<model::render::DayNightCycle>()) {
                 cycle->SetTimeMultiplier(*value);
             }
             return;

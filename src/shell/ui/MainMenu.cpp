@@ -457,13 +457,13 @@ void InstallOwnCommands() {
     // The day and night cycle starts its day at the chosen time, taken as universal time.
     MenuCommands::Set(UIID::DayNightCycleStartTime, [] {
         auto* calendar = core::InstanceLocator::Resolve<CalendarManager>();
-        const auto* cycle = model::render::DayNightCycle::Instance();
+        const auto* cycle = core::InstanceLocator::Resolve<model::render::DayNightCycle>();
         if (calendar == nullptr || cycle == nullptr) {
             return;
         }
         calendar->Show(
             [](core::DateTime chosen) {
-                if (auto* current = model::render::DayNightCycle::Instance()) {
+                if (auto* current = core::InstanceLocator::Resolve<model::render::DayNightCycle>()) {
                     current->SetStartTime(core::DateTime::SpecifyKind(chosen, core::DateTimeKind::Utc));
                 }
             },

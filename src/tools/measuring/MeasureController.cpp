@@ -59,10 +59,6 @@ MeasureController::~MeasureController() {
     }
 }
 
-MeasureController* MeasureController::Instance() {
-    return core::InstanceLocator::Resolve<MeasureController>();
-}
-
 std::optional<MeasureCameraPose> MeasureController::Camera() const {
     return _camera ? _camera() : std::nullopt;
 }

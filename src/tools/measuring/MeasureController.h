@@ -65,8 +65,6 @@ public:
     bool LockAxisY() const { return _lockAxisY; }
     bool LockAxisZ() const { return _lockAxisZ; }
 
-    static MeasureController* Instance();
-
 protected:
     virtual math::types::Vector3 GetMeasurementOrigin() const;
 

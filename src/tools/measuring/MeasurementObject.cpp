@@ -30,10 +30,10 @@ void MeasurementObject::CreateNewInstance(const ObjectPtr&) {
         SetName(DefaultName());
     }
     _snapshot.Name = Name();
-    if (MeasureController::Instance() != nullptr) {
+    if (core::InstanceLocator::Resolve<MeasureController>() != nullptr) {
         BuildSnapshot();
     }
-    SetCreatedSuccessfully(MeasureController::Instance() != nullptr);
+    SetCreatedSuccessfully(core::InstanceLocator::Resolve<MeasureController>() != nullptr);
 }
 
 void MeasurementObject::BuildSnapshot() {
@@ -43,7 +43,7 @@ void MeasurementObject::BuildSnapshot() {
         _snapshot.CurrentCameraPosition = math::Extensions::ToLargeEngineeringCoordinates(pose.position());
         _snapshot.CurrentCameraRotation = math::Extensions::ToEngineeringRotation(pose.eulerAngles());
     }
-    if (const MeasureController* controller = MeasureController::Instance()) {
+    if (const MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>()) {
         _snapshot.TakeMeasurements(*controller);
     }
 }
@@ -58,7 +58,7 @@ void MeasurementObject::ApplySnapshot() {
         camera->SetRotation(math::types::Quaternion::Euler(
             math::Extensions::ToSceneRotation(_snapshot.CurrentCameraRotation)));
     }
-    if (MeasureController* controller = MeasureController::Instance()) {
+    if (MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>()) {
         _snapshot.RestoreMeasurements(*controller);
     }
 }

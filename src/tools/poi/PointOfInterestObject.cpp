@@ -1,6 +1,7 @@
 #include "tools/poi/PointOfInterestObject.h"
 
 #include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/render/RenderController.h"
 #include "shared/containers/FeatureTypes.h"
@@ -31,7 +32,7 @@ void PointOfInterestObject::CreateNewInstance(const ObjectPtr&) {
         SetName(DefaultName());
     }
     bool success = false;
-    if (PointOfInterestController* controller = PointOfInterestController::Instance()) {
+    if (PointOfInterestController* controller = core::InstanceLocator::Resolve<PointOfInterestController>()) {
         _point = controller->TryCreateNewPoint(Name(), success);
     }
     SetCreatedSuccessfully(success);
@@ -42,7 +43,7 @@ void PointOfInterestObject::View() {
     if (point == nullptr) {
         return;
     }
-    if (PointOfInterestController* controller = PointOfInterestController::Instance()) {
+    if (PointOfInterestController* controller = core::InstanceLocator::Resolve<PointOfInterestController>()) {
         controller->FitPoint(point);
     }
     interaction::SelectionController::SetSelection(point->Id(), interaction::SelectOperation::Exclusive);
@@ -59,7 +60,7 @@ void PointOfInterestObject::Dispose() {
     if (point == nullptr) {
         return;
     }
-    if (PointOfInterestController* controller = PointOfInterestController::Instance()) {
+    if (PointOfInterestController* controller = core::InstanceLocator::Resolve<PointOfInterestController>()) {
         controller->RemovePoint(point);
     }
     _point.Reset();
@@ -78,7 +79,7 @@ core::Routine PointOfInterestObject::ToContainer(trees::ContainerCallback callba
 }
 
 ObjectPtr PointOfInterestObject::FromContainer(const shared::SerializationContainer& container) {
-    PointOfInterestController* controller = PointOfInterestController::Instance();
+    PointOfInterestController* controller = core::InstanceLocator::Resolve<PointOfInterestController>();
     if (controller == nullptr) {
         throw base::InvalidOperationError("Points of interest cannot be loaded without their controller.");
     }

@@ -188,7 +188,7 @@ void PointOfInterest::GetChild(std::int32_t) const {
 }
 
 void PointOfInterest::OnDestroy() {
-    if (auto* controller = PointOfInterestController::Instance()) {
+    if (auto* controller = core::InstanceLocator::Resolve<PointOfInterestController>()) {
         controller->Forget(*this);
     }
 }
@@ -434,10 +434,6 @@ bool SorviPidPositionSetter::Press(const math::types::Vector2& screen) {
 PointOfInterestController::PointOfInterestController() = default;
 
 PointOfInterestController::~PointOfInterestController() = default;
-
-PointOfInterestController* PointOfInterestController::Instance() {
-    return core::InstanceLocator::Resolve<PointOfInterestController>();
-}
 
 attributes::ChangeableAttributeRepository& PointOfInterestController::AttributeRepository() {
     if (!_attributeRepository) {

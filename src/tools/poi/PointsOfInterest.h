@@ -248,8 +248,6 @@ public:
     PointOfInterestController(const PointOfInterestController&) = delete;
     PointOfInterestController& operator=(const PointOfInterestController&) = delete;
 
-    static PointOfInterestController* Instance();
-
     // The attribute stores of all points, over the default source's custom attributes; made on first use
     // and registered with the default source's changeable repositories.
     attributes::ChangeableAttributeRepository& AttributeRepository();

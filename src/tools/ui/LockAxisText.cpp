@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 
+#include "core/services/InstanceLocator.h"
 #include "engine/ui/EngineView.h"
 #include "tools/measuring/MeasureController.h"
 
@@ -25,7 +26,7 @@ void LockAxisText::SetText(const std::string& text) {
 }
 
 void LockAxisText::Refresh() {
-    const MeasureController* controller = MeasureController::Instance();
+    const MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>();
     if (controller == nullptr) {
         return;
     }

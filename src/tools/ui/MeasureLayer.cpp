@@ -87,7 +87,7 @@ std::optional<QPointF> MeasureLayer::ToView(const Vector3& scenePoint) const {
 }
 
 std::shared_ptr<MeasureNode> MeasureLayer::HandleAt(const QPoint& viewPoint) const {
-    MeasureController* controller = MeasureController::Instance();
+    MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>();
     if (controller == nullptr) {
         return nullptr;
     }
@@ -129,7 +129,7 @@ std::optional<QRectF> MeasureLayer::ButtonRect(const MeasureResultView& label, B
 }
 
 void MeasureLayer::FollowFrame() {
-    MeasureController* controller = MeasureController::Instance();
+    MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>();
     const bool any = controller != nullptr && !controller->GetMeasurements().empty();
     // Labels follow the camera, so a layer with measurements draws every frame the view draws.
     if (any || _paintedAny || (controller != nullptr && controller->Revision() != _paintedRevision)) {
@@ -200,7 +200,7 @@ void MeasureLayer::paintEvent(QPaintEvent*) {
     _buttons.clear();
     _labels.clear();
     _paintedAny = false;
-    MeasureController* controller = MeasureController::Instance();
+    MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>();
     engine::Camera* camera = ShownCamera();
     if (controller == nullptr || camera == nullptr) {
         return;
@@ -513,7 +513,7 @@ bool MeasureLayer::eventFilter(QObject* watched, QEvent* event) {
             } else {
                 _pressed->Tap();
             }
-            if (MeasureController* controller = MeasureController::Instance()) {
+            if (MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>()) {
                 controller->Changed();
             }
             _pressed.reset();
@@ -531,14 +531,14 @@ MeasuringInstallation InstallMeasuring(QMainWindow& window, engine::EngineView& 
     installation.Layer = new MeasureLayer(view);
     const auto distance = [] {
         EnsureMeasuring();
-        if (MeasureController* controller = MeasureController::Instance()) {
+        if (MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>()) {
             controller->CreateChainedMeasurement();
         }
     };
     shell::MenuCommands::Set(interaction::UIID::CreateDistanceMeasurement, distance);
     shell::MenuCommands::Set(interaction::UIID::CreatePointMeasurement, [] {
         EnsureMeasuring();
-        if (MeasureController* controller = MeasureController::Instance()) {
+        if (MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>()) {
             controller->CreatePointMeasurement();
         }
     });
