@@ -1,8 +1,9 @@
 // The mesh repository streaming every part of a plant of 100,000 objects at level 0 into an update run,
 // from the package folder and from the same files served by a loopback nginx, with nothing cached: parts
 // per second from node files to meshes for each, their ratio, and the longest main-thread frame of each
-// run (goal: at most 16 ms). Frames run back to back; a frame is one step of the job executor plus
-// taking the run's changes, which is the main thread's share of streaming. Printed after the benchmarks.
+// run (goal: at most 16 ms). Frames run back to back; a frame is one step of the job executor, in which
+// the run hands its changes to a target that counts them: the main thread's share of streaming. Printed
+// after the benchmarks.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
