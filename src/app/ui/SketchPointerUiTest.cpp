@@ -64,7 +64,7 @@ protected:
         run.Window().SetAttributesPanelVisible(false);
         ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
         ASSERT_NE(run.OpenFirstSheet(), nullptr);
-        run.Frames(40);
+        run.Frames(2);
         view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
         ASSERT_NE(view, nullptr);
         controller = pid::sketch::SketchController::Current();
