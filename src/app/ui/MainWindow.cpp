@@ -51,7 +51,9 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
+#include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "core/text/Format.h"
 #include "engine/Application.h"
 #include "engine/IFrameRenderer.h"
@@ -359,6 +361,10 @@ MainWindow::MainWindow(QWidget* parent)
     AddObjectTreeDock(*this, *_view);
     // The packages panel, opened from the side menu.
     packages::AddPackagesDock(*this);
+    // The panels on the right are docks beside the 3D view, never over it: the view cube and the minimap
+    // keep to the view's own top right corner.
+    core::InitializationObserver::Observe<core::GuiStateHandler>(
+        [](core::GuiStateHandler* store) { store->Set(core::ConfigKey::RightMenuAnchorX, 0.0F); });
     // The renderer draws only when asked to; the window composes and swaps only what it drew.
     WindowFrames().OnOwnPicture = [view = _view] { view->RequestPresent(); };
     engine::Application::setRenderer(&WindowFrames());
