@@ -1,6 +1,7 @@
 #include "shell/ui/MainMenu.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +52,7 @@
 #include "shell/ui/UndoRedoButtons.h"
 #include "shell/ui/ViewsPanel.h"
 #include "shell/ui/WidgetComponent.h"
+#include "shell/ui/WrappingRowLayout.h"
 
 namespace qzr::shell {
 
@@ -83,6 +85,36 @@ Tip MenuTip(std::string_view term, std::string_view fallback) {
     return {std::string(term), std::string(fallback)};
 }
 
+// The side menu scrolls only up and down: it is as wide as its widest button's text, at least 150
+// pixels, and follows a change of language or font.
+class SideMenuWidth : public QObject {
+public:
+    SideMenuWidth(QScrollArea* scroll, QWidget* side) : QObject(scroll), _scroll(scroll), _side(side) {
+        side->installEventFilter(this);
+        Update();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == _side && event->type() == QEvent::LayoutRequest) {
+            Update();
+        }
+        return false;
+    }
+
+private:
+    void Update() {
+        const int content = std::max(150, _side->minimumSizeHint().width());
+        const int width = content + _scroll->verticalScrollBar()->sizeHint().width();
+        if (_scroll->minimumWidth() != width) {
+            _scroll->setMinimumWidth(width);
+        }
+    }
+
+    QScrollArea* _scroll;
+    QWidget* _side;
+};
+
 struct Command {
     UIID Id;
     const char* Caption;
@@ -94,7 +126,7 @@ struct Command {
 struct Place {
     engine::SceneObject* Object;
     QWidget* Widget;
-    QBoxLayout* Layout;
+    QLayout* Layout;
     std::string Prefix;
 };
 
@@ -482,17 +514,24 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     InstallHelpCommands();
 
     // The top menu bar, in the 3D viewer.
+    // Its buttons keep their whole text: in a narrow window or a long language they wrap onto a second
+    // row, and the button that hides the bar stays at its right end.
     auto* top = new QWidget(parent);
     top->setObjectName("TopMenu");
     auto* topLayout = new QHBoxLayout(top);
     topLayout->setContentsMargins(4, 2, 4, 2);
     topLayout->setSpacing(2);
+    auto* commands = new QWidget(top);
+    commands->setObjectName("TopMenuCommands");
+    auto* commandsLayout = new WrappingRowLayout(commands);
+    commandsLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->addWidget(commands, 1);
     auto* expand = new QToolButton(parent);
     expand->setObjectName("ExpandTopMenu");
     expand->setText("\u00BB");
     expand->setToolTip(QString::fromStdString(MenuText("LeftMenu/General/TT_ShowMenu", "Show the menu")));
     engine::SceneObject* topObject = engine::SceneObject::Create("TopMenu", menu.Root);
-    const Place topPlace{topObject, top, topLayout, "Top"};
+    const Place topPlace{topObject, commands, commandsLayout, "Top"};
     AddCommand(topPlace, kFit);
     AddCommand(topPlace, kCentre)
         ->AddComponent<SelectionInteractableSetter>(SelectionInteractableSetter::Type::Any);
@@ -500,12 +539,11 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     AddShowOnly(topPlace);
     AddFlightModeChoice(topPlace);
     menu.Tools = AddTools(topPlace);
-    topLayout->addStretch(1);
     auto* collapse = new QToolButton(top);
     collapse->setObjectName("CollapseTopMenu");
     collapse->setText("\u00AB");
     collapse->setToolTip(QString::fromStdString(MenuText("LeftMenu/General/TT_HideMenu", "Hide the menu")));
-    topLayout->addWidget(collapse);
+    topLayout->addWidget(collapse, 0, Qt::AlignTop);
     menu.TopMenuController = topObject->AddComponent<TopMenuButtonController>(top, expand, collapse);
     menu.TopMenuController->VisibilityKey = core::ConfigKey::LeftMenuVisible;
     topObject->AddComponent<TopMenuButtonActivator>(UIID::ShowMenu, menu.TopMenuController);
@@ -528,7 +566,7 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     sideLayout->setContentsMargins(4, 4, 4, 4);
     sideLayout->setSpacing(4);
     scroll->setWidget(side);
-    scroll->setMinimumWidth(side->minimumWidth() + scroll->verticalScrollBar()->sizeHint().width());
+    new SideMenuWidth(scroll, side);
     engine::SceneObject* sideObject = engine::SceneObject::Create("SideMenu", menu.Root);
     sideObject->AddComponent<MenuItem>(scroll, UIID::LeftMenu);
     sideObject->AddComponent<MenuItemActivator>(UIID::LeftMenu);
