@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -918,7 +919,7 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     const Place side = AddSideMenu(parent, menu);
     const Place threeD = Add3DViewerMenu(side, menu.TopMenuController);
     const Place sheets = AddSheetMenu(side, menu.TopMenuController);
-    side.Layout->addStretch(1);
+    side.Layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     auto* switcher = side.Object->AddComponent<MenuSwitcher>();
     switcher->Default3DViewer = threeD.Object;
     switcher->SorviPidMenu = sheets.Object;
