@@ -208,10 +208,13 @@ TEST_F(ViewAidsUiTest, TheHeightMapFromTheSideMenuColoursTheModelByHeight) {
     run->Frames(6);
     EXPECT_EQ(interaction::views::RenderModeController::Instance()->renderMode(),
               interaction::views::RenderMode::Normal);
+    int plain = 0;
     EXPECT_TRUE(run->RunUntil([&] {
         run->Frames(1);
-        return Count(ViewPicture(), model, vivid) < before + before / 10 + 100;
-    })) << "plain colours again";
+        plain = Count(ViewPicture(), model, vivid);
+        return plain < before + before / 10 + 100;
+    })) << "plain colours again: "
+        << before << " vivid pixels before, " << plain << " now";
 }
 
 TEST_F(ViewAidsUiTest, ASavedViewRestoresTheCameraAlsoFromAProjectFile) {
