@@ -1,6 +1,5 @@
 #include "shell/ui/MainMenu.h"
 
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -87,8 +86,9 @@ Tip MenuTip(std::string_view term, std::string_view fallback) {
     return {std::string(term), std::string(fallback)};
 }
 
-// The side menu scrolls only up and down: it is as wide as its widest button's text in any mode, at
-// least 150 pixels, and follows a change of language or font.
+// The side menu scrolls only up and down: it is at least 150 pixels wide and as wide as its widest
+// command button's caption with the margins around it, in every mode and group, shown or not, so that
+// it follows a change of language or font but not the opening of a group or a sheet.
 class SideMenuWidth : public QObject {
 public:
     SideMenuWidth(QScrollArea* scroll, QWidget* side) : QObject(scroll), _scroll(scroll), _side(side) {
@@ -105,14 +105,11 @@ protected:
     }
 
 private:
-    // The widest of every mode's and group's widgets, shown or not, so that the width stays when the mode
-    // changes the menu or a group opens: each widget's least width with the margins of the layouts it
-    // sits in.
     int Widest() const {
-        int widest = _side->minimumSizeHint().width();
-        for (const QWidget* widget : _side->findChildren<QWidget*>()) {
-            int width = widget->minimumSizeHint().width();
-            for (const QWidget* w = widget->parentWidget(); w != nullptr; w = w->parentWidget()) {
+        int widest = 0;
+        for (const QToolButton* button : _side->findChildren<QToolButton*>()) {
+            int width = button->sizeHint().width();
+            for (const QWidget* w = button->parentWidget(); w != nullptr; w = w->parentWidget()) {
                 if (const QLayout* layout = w->layout()) {
                     const QMargins margins = layout->contentsMargins();
                     width += margins.left() + margins.right();
@@ -127,8 +124,7 @@ private:
     }
 
     void Update() {
-        const int content = std::max(150, Widest());
-        const int width = content + _scroll->verticalScrollBar()->sizeHint().width();
+        const int width = std::max(150, Widest()) + _scroll->verticalScrollBar()->sizeHint().width();
         if (_scroll->minimumWidth() != width) {
             _scroll->setMinimumWidth(width);
         }
