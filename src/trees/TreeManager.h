@@ -138,8 +138,6 @@ public:
     // True when something of the tree has unsaved changes.
     bool HasPendingChanges() const;
 
-    static inline std::function<void(const ObjectPtr&)> OnEditNode;
-
     // (parent, item); (item); (item, new name); (item, new parent, index); whether undo or redo can act.
     using ObjectAddedEvent = core::Event<ObjectPtr, ObjectPtr>;
     using ObjectRemovedEvent = core::Event<ObjectPtr>;
@@ -154,6 +152,8 @@ public:
     EnabledEvent OnUndo;
     EnabledEvent OnRedo;
     core::Event<> OnReset;
+    // Raised with the object after every edit request (the bound tree panel refreshes its row).
+    core::Event<ObjectPtr> OnEditNode;
 
 private:
     void FillActions();
