@@ -1,6 +1,7 @@
 // The PDF export dialog in a small window of its own, over the sheets of the sample package read by the real
 // repository, with the shell's message boxes: the list of sheets, the filter that narrows it and keeps the
-// selection, the buttons that select all or none, and OK without any sheet to export.
+// selection, the buttons that select all or none, OK without any sheet to export, and the file chooser that
+// names the file of one selected sheet. The sheets written and read back stay with the program window's test.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,9 @@
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/ui/PdfExportDialog.h"
+#include "platform/settings/MiscDataRepository.h"
+#include "shell/ui/FileBrowser.h"
+#include "shell/ui/FileChooserManager.h"
 #include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/ShellUiTestSupport.h"
 #include "testing/sample/SamplePackage.h"
@@ -53,6 +57,11 @@ protected:
         ASSERT_EQ(repository->GetAllDrawings().size(), 2U);
         core::InstanceLocator::RegisterInstance<SorviPidRepository>(repository.get(), false);
         core::InstanceLocator::RegisterInstance<shell::MessageBoxManager>(&boxes, false);
+        core::InstanceLocator::RegisterInstance<shell::FileChooserManager>(&files, false);
+        core::InstanceLocator::RegisterInstance<IPdfViewer>(&viewer, false);
+        out = root / "out";
+        fs::create_directories(out);
+        platform::MiscDataRepository::SetLastFileBrowserPath(out.string());
         dialog = new PdfExportConfigurationDialog(host.window.get());
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
@@ -60,6 +69,8 @@ protected:
     void TearDown() override {
         delete dialog.data();
         host.Frame();
+        core::InstanceLocator::UnregisterInstance<IPdfViewer>(&viewer);
+        core::InstanceLocator::UnregisterInstance<shell::FileChooserManager>(&files);
         core::InstanceLocator::UnregisterInstance<shell::MessageBoxManager>(&boxes);
         core::InstanceLocator::UnregisterInstance<SorviPidRepository>(repository.get());
         fs::remove_all(root);
@@ -81,9 +92,31 @@ protected:
                           list->visualItemRect(list->item(row)).center());
     }
 
+    // Records what it is asked to show.
+    struct RecordingViewer final : IPdfViewer {
+        bool Open(const std::string& path) override {
+            Opened.push_back(path);
+            return true;
+        }
+        std::vector<std::string> Opened;
+    };
+
+    // Runs frames until `done` holds, for at most a minute.
+    template <typename Condition>
+    bool RunUntil(Condition done) {
+        for (int i = 0; i < 1200 && !done(); ++i) {
+            host.Frame(0.05);
+            QTest::qWait(5);
+        }
+        return done();
+    }
+
     shell::testing::ShellHost host{900, 640};
     shell::MessageBoxManager boxes;
+    shell::FileChooserManager files;
+    RecordingViewer viewer;
     fs::path root;
+    fs::path out;
     std::shared_ptr<model::elements::MasterElementStorage> master;
     std::shared_ptr<model::ModelFilePathProvider> paths;
     std::shared_ptr<SorviPidRepository> repository;
@@ -143,6 +176,35 @@ TEST_F(PdfExportDialogUiTest, ExportingWithoutAnySheetSaysSoAndKeepsTheDialog) {
                                           "There is no sheet to export: open or select a sheet first."));
     ASSERT_FALSE(dialog.isNull());
     EXPECT_TRUE(dialog->isVisible());
+}
+
+// One selected sheet is to go into the file the user names in the file chooser. Without a P&ID viewer to
+// draw it nothing is written: the error names the file and the cause, and nothing is shown as written.
+TEST_F(PdfExportDialogUiTest, TheSelectedSheetGoesToTheNamedFileAndAFailureNamesIt) {
+    QTest::keyClicks(dialog->Filter, "drums");
+    ClickEntry(0);
+    dialog->Filter->clear();
+    QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+    shell::FileBrowser* browser = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        browser = files.CurrentFileBrowser();
+        return browser != nullptr && browser->FilenameInput->isVisible();
+    })) << "the file chooser opens";
+    EXPECT_TRUE(dialog.isNull() || !dialog->isVisible()) << "the dialog has gone";
+    EXPECT_EQ(browser->currentPath, out.string());
+    EXPECT_EQ(browser->FilenameInput->text().toStdString(), "PID-200 Drums.pdf") << "the sheet's name";
+
+    browser->FilenameInput->clear();
+    QTest::keyClicks(browser->FilenameInput, "Drums export");
+    QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+    const fs::path pdf = out / "Drums export.pdf";
+    ASSERT_TRUE(RunUntil([&] {
+        return shell::testing::ShowsText(host.window.get(), "The PDF cannot be created.");
+    })) << "the failure is shown";
+    EXPECT_TRUE(shell::testing::ShowsText(
+        host.window.get(), QString::fromStdString(pdf.string() + ": no P&ID viewer or no sheet")));
+    EXPECT_TRUE(viewer.Opened.empty());
+    EXPECT_FALSE(fs::exists(pdf));
 }
 
 }  // namespace
