@@ -1,16 +1,24 @@
 // Throughput of a 200 MB download from a loopback nginx through the whole request path (request path,
-// handler choice, HTTP handler, libcurl polled once per frame by the job executor, fragments into the
-// chunked stream, download job), beside the curl program of the same address in the same run. Our path
-// keeps the 200 MB in memory, so curl writes them to a file in memory (tmpfs) rather than throwing them
-// away: both sides then receive and store the same bytes.
+// handler choice, HTTP handler, the HTTP client, fragments into the chunked stream, download job), beside
+// the curl program of the same address in the same run. Our path keeps the 200 MB in memory, so curl
+// writes them to a file in memory (tmpfs) rather than throwing them away: both sides then receive and store
+// the same bytes.
+//
+// Then the main thread's cost while it waits: a download the server sends slowly (4 MB/s), with frames
+// paced as the window paces them (a prompt frame while the executor has work, otherwise the display's
+// 16 ms), reports the main thread's CPU time over the download's wall time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -25,11 +33,14 @@ namespace {
 
 constexpr std::size_t FileSize = 200u * 1024u * 1024u;
 
+constexpr std::size_t SlowFileSize = 8u * 1024u * 1024u;
+
 qzr::testing::NginxServer& Server() {
-    static qzr::testing::NginxServer server;
+    static qzr::testing::NginxServer server("location /slow/ { limit_rate 4m; }\n");
     static const bool written = [] {
         // Content does not matter to the transfer; a constant fill keeps start-up short.
         server.WriteFile("big.bin", std::string(FileSize, 'q'));
+        server.WriteFile("slow/file.bin", std::string(SlowFileSize, 's'));
         return true;
     }();
     (void)written;
@@ -114,8 +125,54 @@ void BM_RequestPathDownload(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileSize));
 }
 
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+std::vector<double> gWaitingShares;
+
+void BM_MainThreadWhileWaiting(benchmark::State& state) {
+    if (!Server().Running()) {
+        state.SkipWithError(("nginx: " + Server().Error()).c_str());
+        return;
+    }
+    qzr::core::ExecutionController executor;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuSeconds();
+        qzr::shared::ChunkedData received;
+        auto job = std::make_shared<qzr::platform::FileDownload>(
+            std::make_shared<qzr::platform::RequestPath>(Server().BaseUrl() + "/slow/file.bin"),
+            qzr::platform::FileDownload::BytesCallback(
+                [&](qzr::shared::ChunkedData data) { received = data; }));
+        executor.EnqueueJob(job);
+        std::int64_t frames = 0;
+        while (!job->IsFinished()) {
+            qzr::core::Time::BeginFrame();
+            executor.Step();
+            executor.EndOfFrame();
+            ++frames;
+            std::this_thread::sleep_for(std::chrono::milliseconds(executor.HasWorkForNextFrame() ? 1 : 16));
+        }
+        const double cpu = ThreadCpuSeconds() - cpuStart;
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!received || received->Length != static_cast<int64_t>(SlowFileSize)) {
+            state.SkipWithError("download incomplete");
+            return;
+        }
+        gWaitingShares.push_back(cpu / seconds);
+        state.counters["frames"] = static_cast<double>(frames);
+        state.counters["main_cpu_share"] = cpu / seconds;
+        state.SetIterationTime(seconds);
+    }
+}
+
 BENCHMARK(BM_CurlCommandLine)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RequestPathDownload)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainThreadWhileWaiting)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -133,6 +190,11 @@ int main(int argc, char** argv) {
             "(request "
             "path / curl) %.2f\n",
             megabytes / gRequestPathSeconds, megabytes / gCurlSeconds, gCurlSeconds / gRequestPathSeconds);
+    }
+    if (!gWaitingShares.empty()) {
+        std::sort(gWaitingShares.begin(), gWaitingShares.end());
+        std::printf("Main thread while a download at 4 MB/s lasts: %.1f %% of a core (median of %zu)\n",
+                    100.0 * gWaitingShares[gWaitingShares.size() / 2], gWaitingShares.size());
     }
     return 0;
 }
