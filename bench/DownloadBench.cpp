@@ -6,18 +6,20 @@
 //
 // Then the main thread's cost while it waits: a download the server sends slowly (4 MB/s), with frames
 // paced as the window paces them (a prompt frame while the executor has work, otherwise the display's
-// 16 ms), reports the main thread's CPU time over the download's wall time.
+// 16 ms, cut short when the executor says work has arrived), reports the main thread's CPU time over the
+// download's wall time and the frames run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -132,6 +134,7 @@ double ThreadCpuSeconds() {
 }
 
 std::vector<double> gWaitingShares;
+std::vector<double> gWaitingFrameRates;
 
 void BM_MainThreadWhileWaiting(benchmark::State& state) {
     if (!Server().Running()) {
@@ -139,6 +142,14 @@ void BM_MainThreadWhileWaiting(benchmark::State& state) {
         return;
     }
     qzr::core::ExecutionController executor;
+    std::mutex lock;
+    std::condition_variable woken;
+    bool work = false;
+    executor.SetWakeHandler(&lock, [&] {
+        std::lock_guard guard(lock);
+        work = true;
+        woken.notify_one();
+    });
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = ThreadCpuSeconds();
@@ -154,7 +165,10 @@ void BM_MainThreadWhileWaiting(benchmark::State& state) {
             executor.Step();
             executor.EndOfFrame();
             ++frames;
-            std::this_thread::sleep_for(std::chrono::milliseconds(executor.HasWorkForNextFrame() ? 1 : 16));
+            const auto pause = std::chrono::milliseconds(executor.HasWorkForNextFrame() ? 1 : 16);
+            std::unique_lock guard(lock);
+            woken.wait_for(guard, pause, [&] { return work; });
+            work = false;
         }
         const double cpu = ThreadCpuSeconds() - cpuStart;
         const double seconds =
@@ -164,10 +178,12 @@ void BM_MainThreadWhileWaiting(benchmark::State& state) {
             return;
         }
         gWaitingShares.push_back(cpu / seconds);
+        gWaitingFrameRates.push_back(static_cast<double>(frames) / seconds);
         state.counters["frames"] = static_cast<double>(frames);
         state.counters["main_cpu_share"] = cpu / seconds;
         state.SetIterationTime(seconds);
     }
+    executor.ClearWakeHandler(&lock);
 }
 
 BENCHMARK(BM_CurlCommandLine)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -193,8 +209,12 @@ int main(int argc, char** argv) {
     }
     if (!gWaitingShares.empty()) {
         std::sort(gWaitingShares.begin(), gWaitingShares.end());
-        std::printf("Main thread while a download at 4 MB/s lasts: %.1f %% of a core (median of %zu)\n",
-                    100.0 * gWaitingShares[gWaitingShares.size() / 2], gWaitingShares.size());
+        std::sort(gWaitingFrameRates.begin(), gWaitingFrameRates.end());
+        std::printf(
+            "Main thread while a download at 4 MB/s lasts: %.1f %% of a core, %.0f frames a second (medians "
+            "of %zu)\n",
+            100.0 * gWaitingShares[gWaitingShares.size() / 2],
+            gWaitingFrameRates[gWaitingFrameRates.size() / 2], gWaitingShares.size());
     }
     return 0;
 }

@@ -46,9 +46,8 @@ core::Routine Download(std::shared_ptr<RequestPath> path, shared::ChunkedData& d
         }
     } abort{*job};
     core::ExecutionController::Instance()->EnqueueJob(job);
-    while (!job->IsFinished()) {
-        co_yield nullptr;
-    }
+    // A plain pointer (see WaitUntil): the local keeps it alive.
+    co_yield core::WaitUntil{[w = job.get()] { return w->IsFinished(); }};
     data = received->data;
     if (!data) {
         throw base::IOError(received->error.empty() ? path->ToString() + " could not be read"

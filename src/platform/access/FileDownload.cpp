@@ -51,9 +51,8 @@ core::Routine FileDownload::Execute() {
         downloader = std::make_shared<DirectFileDownloader>();
     }
     downloader->Init(_options);
-    while (!downloader->IsDone()) {
-        co_yield nullptr;
-    }
+    // A plain pointer (see WaitUntil): the local keeps it alive.
+    co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     if (Abort()) {
         co_return;
     }

@@ -150,9 +150,7 @@ void FileDownloader::InternalInit(std::shared_ptr<RequestPath> path) {
 core::Routine FileDownloader::StartInternal() {
     auto self = shared_from_this();
     co_yield PrepareRequest(false);
-    while (!IsDone()) {
-        co_yield nullptr;
-    }
+    co_yield core::WaitUntil{[this] { return IsDone(); }};
     if (_isLogin && _messageCallback) {
         if (_loginErrorMessage) {
             _messageCallback(*_loginErrorMessage, true);
