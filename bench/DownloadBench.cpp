@@ -53,6 +53,34 @@ std::string Url() {
     return Server().BaseUrl() + "/big.bin";
 }
 
+// What the window's frame loop does between frames: it waits, and work that the executor is given meanwhile
+// ends the wait.
+class FrameWake {
+public:
+    explicit FrameWake(qzr::core::ExecutionController& executor) : _executor(executor) {
+        _executor.SetWakeHandler(this, [this] {
+            std::lock_guard guard(_lock);
+            _work = true;
+            _woken.notify_one();
+        });
+    }
+    ~FrameWake() { _executor.ClearWakeHandler(this); }
+    FrameWake(const FrameWake&) = delete;
+    FrameWake& operator=(const FrameWake&) = delete;
+
+    void Wait(std::chrono::milliseconds pause) {
+        std::unique_lock guard(_lock);
+        _woken.wait_for(guard, pause, [this] { return _work; });
+        _work = false;
+    }
+
+private:
+    qzr::core::ExecutionController& _executor;
+    std::mutex _lock;
+    std::condition_variable _woken;
+    bool _work = false;
+};
+
 double gCurlSeconds = 0.0;
 double gRequestPathSeconds = 0.0;
 
@@ -99,6 +127,7 @@ void BM_RequestPathDownload(benchmark::State& state) {
         return;
     }
     qzr::core::ExecutionController executor;
+    FrameWake wake(executor);
     double total = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -108,11 +137,16 @@ void BM_RequestPathDownload(benchmark::State& state) {
             qzr::platform::FileDownload::BytesCallback(
                 [&](qzr::shared::ChunkedData data) { received = data; }));
         executor.EnqueueJob(job);
-        // Frames back to back: the figure is the path's own cost, not a frame rate's.
+        // Frames back to back while the executor has work, so the figure is the path's own cost, not a
+        // frame rate's; without work the loop waits for the executor's wake, as the window does, rather
+        // than spinning beside the transfer.
         while (!job->IsFinished()) {
             qzr::core::Time::BeginFrame();
             executor.Step();
             executor.EndOfFrame();
+            if (!executor.HasWorkForNextFrame()) {
+                wake.Wait(std::chrono::milliseconds(16));
+            }
         }
         if (!received || received->Length != static_cast<int64_t>(FileSize)) {
             state.SkipWithError("download incomplete");
@@ -142,14 +176,7 @@ void BM_MainThreadWhileWaiting(benchmark::State& state) {
         return;
     }
     qzr::core::ExecutionController executor;
-    std::mutex lock;
-    std::condition_variable woken;
-    bool work = false;
-    executor.SetWakeHandler(&lock, [&] {
-        std::lock_guard guard(lock);
-        work = true;
-        woken.notify_one();
-    });
+    FrameWake wake(executor);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = ThreadCpuSeconds();
@@ -165,10 +192,7 @@ void BM_MainThreadWhileWaiting(benchmark::State& state) {
             executor.Step();
             executor.EndOfFrame();
             ++frames;
-            const auto pause = std::chrono::milliseconds(executor.HasWorkForNextFrame() ? 1 : 16);
-            std::unique_lock guard(lock);
-            woken.wait_for(guard, pause, [&] { return work; });
-            work = false;
+            wake.Wait(std::chrono::milliseconds(executor.HasWorkForNextFrame() ? 1 : 16));
         }
         const double cpu = ThreadCpuSeconds() - cpuStart;
         const double seconds =
@@ -183,7 +207,6 @@ void BM_MainThreadWhileWaiting(benchmark::State& state) {
         state.counters["main_cpu_share"] = cpu / seconds;
         state.SetIterationTime(seconds);
     }
-    executor.ClearWakeHandler(&lock);
 }
 
 BENCHMARK(BM_CurlCommandLine)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
