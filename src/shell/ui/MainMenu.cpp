@@ -437,18 +437,9 @@ void AddColorsGroup(const Place& menu, const std::vector<core::ModeType>& modes)
                          "Background colour"});
 }
 
-}  // namespace
-
-std::string MenuText(std::string_view termKey, std::string_view fallback) {
-    std::string text = Localize(termKey);
-    return text.empty() || text == termKey ? std::string(fallback) : text;
-}
-
-MainMenuWidgets CreateMainMenu(QWidget* parent) {
-    MainMenuWidgets menu;
-    menu.Root = engine::SceneObject::Create("Menu");
-    // Show-only of the selection, run and reset by the show-only switches.
-    menu.Root->AddComponent<ShowOnly>();
+// The commands the menus' own services serve: show-only, object links, the configuration files, the day's
+// start, the colours and the manuals.
+void InstallOwnCommands() {
     ToggleCommand::SetCommand(UIID::ShowOnly, [](bool on) {
         if (ShowOnly* service = ShowOnly::Instance()) {
             on ? service->Run() : service->Reset();
@@ -480,8 +471,10 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     });
     InstallColorCommands();
     InstallHelpCommands();
+}
 
-    // The top menu bar, in the 3D viewer.
+// The top menu bar, in the 3D viewer, with the button that brings it back when collapsed.
+void AddTopMenu(QWidget* parent, MainMenuWidgets& menu) {
     auto* top = new QWidget(parent);
     top->setObjectName("TopMenu");
     auto* topLayout = new QHBoxLayout(top);
@@ -512,10 +505,13 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     topObject->AddComponent<ModeObjectActivator>(
         std::vector<core::ModeType>{core::ModeType::Default3DViewer, core::ModeType::SketchMode},
         menu.TopMenuController);
-    menu.Groups = menu.Root->AddComponent<MenuGroupsController>(menu.TopMenuController);
+    menu.TopMenu = top;
+    menu.ExpandTopMenu = expand;
+}
 
-    // The side menu: the 3D viewer's groups and the P&ID sheets' group, switched by the view mode.
-    // It scrolls when its groups are taller than the window, and starts at the top on each tab.
+// The side menu's frame: it scrolls when its groups are taller than the window, and starts at the top on
+// each tab.
+Place AddSideMenu(QWidget* parent, MainMenuWidgets& menu) {
     auto* scroll = new QScrollArea(parent);
     scroll->setObjectName("SideMenuScroll");
     scroll->setWidgetResizable(true);
@@ -533,11 +529,15 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     sideObject->AddComponent<MenuItem>(scroll, UIID::LeftMenu);
     sideObject->AddComponent<MenuItemActivator>(UIID::LeftMenu);
     sideObject->AddComponent<MenuScrollPositionResetter>(scroll);
-    const Place sidePlace{sideObject, side, sideLayout, ""};
+    menu.SideMenu = scroll;
+    return Place{sideObject, side, sideLayout, ""};
+}
 
-    const Place threeD = AddModeMenu(sidePlace, "ThreeDMenu", menu.TopMenuController);
-    const std::vector<core::ModeType> in3D{core::ModeType::Default3DViewer, core::ModeType::SketchMode};
-    const Place general = AddGroup(threeD, "General", "General", IMenuGroupType::Views, true, in3D);
+const std::vector<core::ModeType> kIn3D{core::ModeType::Default3DViewer, core::ModeType::SketchMode};
+const std::vector<core::ModeType> kInSheets{core::ModeType::SorviPidMode};
+
+void AddGeneralGroup(const Place& threeD) {
+    const Place general = AddGroup(threeD, "General", "General", IMenuGroupType::Views, true, kIn3D);
     AddCommand(general, kFit);
     AddCommand(general, kCentre)
         ->AddComponent<SelectionInteractableSetter>(SelectionInteractableSetter::Type::Any);
@@ -559,7 +559,10 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     AddCommand(general, {UIID::SettingsButton, "Settings", "LeftMenu/Settings/TT_OpenSettingsTab",
                          "Open the settings"});
     AddCommand(general, {UIID::ShowManual, "Manual", "Shell/MainMenu/TT_ShowManual", "Open the manual"});
-    const Place camera = AddGroup(threeD, "Camera", "Camera", IMenuGroupType::Configuration, false, in3D);
+}
+
+void AddCameraGroup(const Place& threeD) {
+    const Place camera = AddGroup(threeD, "Camera", "Camera", IMenuGroupType::Configuration, false, kIn3D);
     AddFlightModeButtons(camera);
     CreateCameraWidgets(camera.Widget, camera.Object);
     AddCommand(camera, {UIID::DayNightCycleStartTime, "Day start", "LeftMenu/Tools/TT_OpenTools",
@@ -579,7 +582,10 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     speedInput->UIID = UIID::DayNightCycleTimeMultiplier;
     speedInput->DataType = TextInputItem::UnderlyingData::Float;
     speedInput->CharacterValidation = TextInputItem::Validation::Decimal;
-    const Place aspects = AddGroup(threeD, "Aspects", "Aspects", IMenuGroupType::Aspects, false, in3D);
+}
+
+void AddAspectsGroup(const Place& threeD) {
+    const Place aspects = AddGroup(threeD, "Aspects", "Aspects", IMenuGroupType::Aspects, false, kIn3D);
     AddCommand(aspects,
                {UIID::ShowAllAspects, "Show all", "LeftMenu/Tools/TT_OpenTools", "Show every aspect"});
     AddCommand(aspects,
@@ -591,29 +597,45 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     aspectListLayout->setSpacing(0);
     aspects.Layout->addWidget(aspectList);
     engine::SceneObject::Create("AspectList", aspects.Object)->AddComponent<AspectListController>(aspectList);
+}
 
+void AddAvatarsGroup(const Place& threeD) {
     const Place avatars =
-        AddGroup(threeD, "Avatars", "Additional objects", IMenuGroupType::Avatars, false, in3D);
+        AddGroup(threeD, "Avatars", "Additional objects", IMenuGroupType::Avatars, false, kIn3D);
     engine::SceneObject::Create("AvatarList", avatars.Object)
         ->AddComponent<AvatarListController>(avatars.Widget);
     if (QWidget* canvas = ScreenCanvasWidget()) {
         engine::SceneObject::Create("AvatarControl", avatars.Object)->AddComponent<AvatarControl>(canvas);
     }
-    const Place views = AddGroup(threeD, "Views", "Views", IMenuGroupType::Views, false, in3D);
+}
+
+// The saved views and the configuration files; the view aids join it after the other groups.
+Place AddViewsGroup(const Place& threeD) {
+    const Place views = AddGroup(threeD, "Views", "Views", IMenuGroupType::Views, false, kIn3D);
     engine::SceneObject::Create("ViewsPanel", views.Object)->AddComponent<ViewsViewController>(views.Widget);
     AddCommand(views, {UIID::SaveSettings, "Save configuration",
                        "LeftMenu/FileManagement/TT_SaveConfigToFile", "Save configuration to file"});
     AddCommand(views, {UIID::LoadSettings, "Load configuration",
                        "LeftMenu/FileManagement/TT_LoadConfigFromFile", "Load configuration from file"});
-    const Place comments = AddGroup(threeD, "Comments", "Comments", IMenuGroupType::Comment, false, in3D);
+    return views;
+}
+
+void AddCommentsGroup(const Place& threeD) {
+    const Place comments = AddGroup(threeD, "Comments", "Comments", IMenuGroupType::Comment, false, kIn3D);
     AddCommand(comments, {UIID::ShowCommentsPanel, "Comments", "LeftMenu/Comment/TT_OpenCommentPanel",
                           "Open comments"});
     AddCommand(comments, {UIID::ResetComments, "Delete all", "RightMenu/Comment/TT_DeleteAll", "Delete all"});
     AddKeyToggle(comments, UIID::AutomaticLabeling, "Automatic labels",
                  "LeftMenu/Tools/TT_ToggleAutoLabeling", "Automatic labels");
-    const Place markups = AddGroup(threeD, "Markup", "Markup", IMenuGroupType::Markup, false, in3D);
+}
+
+void AddMarkupGroup(const Place& menu, const std::string& name, const std::vector<core::ModeType>& modes) {
+    const Place markups = AddGroup(menu, name, "Markup", IMenuGroupType::Markup, false, modes);
     AddCommand(markups, {UIID::ShowMarkupPanel, "Markup", "Markup/TT_CreateNew", "New markup"});
-    const Place measure = AddGroup(threeD, "Measure", "Measuring", IMenuGroupType::Measure, false, in3D);
+}
+
+void AddMeasureGroup(const Place& threeD) {
+    const Place measure = AddGroup(threeD, "Measure", "Measuring", IMenuGroupType::Measure, false, kIn3D);
     AddKeyToggle(measure, UIID::Measure, "Measure", "LeftMenu/Measure/TT_MeasureDistances",
                  "Measure distances");
     AddCommand(measure,
@@ -626,21 +648,45 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     AddKeyToggle(measure, UIID::LockMeasureAxisZ, "Lock Z", "LeftMenu/Measure/TT_LockAxisZ", "Lock Z axis");
     AddKeyToggle(measure, UIID::MeasureNodeSnap, "Keep snap object", "LeftMenu/Measure/TT_NodeSnap",
                  "Snap to nodes");
-    AddColorsGroup(threeD, in3D);
-    const Place clipping = AddGroup(threeD, "Clipping", "Clipping", IMenuGroupType::Clipping, false, in3D);
-    CreateClippingControls(clipping.Widget, clipping.Object);
+}
 
-    // The view aids share the views' group.
+void AddClippingGroup(const Place& threeD) {
+    const Place clipping = AddGroup(threeD, "Clipping", "Clipping", IMenuGroupType::Clipping, false, kIn3D);
+    CreateClippingControls(clipping.Widget, clipping.Object);
+}
+
+// The view aids share the views' group.
+void AddViewAidToggles(const Place& views) {
     AddKeyToggle(views, UIID::CommonViews, "View cube", "Shell/MainMenu/TT_CommonViews",
                  "Show the cube that turns the camera to the common views");
     AddKeyToggle(views, UIID::ShowMiniMap, "Minimap", "Shell/MainMenu/TT_ShowMiniMap",
                  "Show the map of the plant around the camera");
     AddKeyToggle(views, UIID::RenderModeHeightMap, "Height map", "Shell/MainMenu/TT_RenderModeHeightMap",
                  "Colour the model by height");
+}
 
-    const Place sheets = AddModeMenu(sidePlace, "SorviPidMenu", menu.TopMenuController);
-    const std::vector<core::ModeType> inSheets{core::ModeType::SorviPidMode};
-    const Place pid = AddGroup(sheets, "SorviPid", "P&ID", IMenuGroupType::ColorizePidObject, true, inSheets);
+// The 3D viewer's menu, group by group.
+Place Add3DViewerMenu(const Place& side, TopMenuButtonController* topMenu) {
+    const Place threeD = AddModeMenu(side, "ThreeDMenu", topMenu);
+    AddGeneralGroup(threeD);
+    AddCameraGroup(threeD);
+    AddAspectsGroup(threeD);
+    AddAvatarsGroup(threeD);
+    const Place views = AddViewsGroup(threeD);
+    AddCommentsGroup(threeD);
+    AddMarkupGroup(threeD, "Markup", kIn3D);
+    AddMeasureGroup(threeD);
+    AddColorsGroup(threeD, kIn3D);
+    AddClippingGroup(threeD);
+    AddViewAidToggles(views);
+    return threeD;
+}
+
+// The P&ID group's commands for viewing the sheets: zoom, jumps, keys, labels, export, the colour panel
+// and the pan mode.
+Place AddSheetViewerGroup(const Place& sheets) {
+    const Place pid =
+        AddGroup(sheets, "SorviPid", "P&ID", IMenuGroupType::ColorizePidObject, true, kInSheets);
     AddCommand(pid, {UIID::SorviPidZoomIn, "Zoom in", "LeftMenu/PDFMode/TT_ZoomIn", "Zoom in"});
     AddCommand(pid, {UIID::SorviPidZoomOut, "Zoom out", "LeftMenu/PDFMode/TT_ZoomOut", "Zoom out"});
     AddCommand(pid,
@@ -686,30 +732,36 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
         object->AddComponent<ToggleConfigKey>(toggle)->UIID = UIID::SorviPidPanMode;
         object->AddComponent<MenuItemActivator>(UIID::SorviPidPanMode);
     }
-    {
-        // Legends on the sheet: the switches of their kinds and the common default position.
-        const Place legends =
-            AddGroup(sheets, "SorviPidLegend", "Legend", IMenuGroupType::ColorizePidObject, false, inSheets);
-        for (const auto& [uiid, caption, term] :
-             {std::tuple{UIID::SorviPidLayerPlaceLegend, "Layer legend", "App/PidLegend/TT_LayerLegend"},
-              std::tuple{UIID::SorviPidDisplayStylePlaceLegend, "Colour legend",
-                         "App/PidLegend/TT_DisplayStyleLegend"},
-              std::tuple{UIID::SorviPidCustomAttributePlaceLegend, "Attribute legend",
-                         "App/PidLegend/TT_CustomAttributeLegend"},
-              std::tuple{UIID::SorviPidCustomAttributeShowOnlyActive, "Only used values",
-                         "App/PidLegend/TT_CustomAttributeShowOnlyActive"}}) {
-            QToolButton* button =
-                NewButton(legends, UiidName(uiid), QString::fromUtf8(caption), MenuTip(term, caption));
-            auto* toggle = new UiToggle(button);
-            engine::SceneObject* object = engine::SceneObject::Create(UiidName(uiid), legends.Object);
-            object->AddComponent<MenuItem>(button, uiid);
-            object->AddComponent<ToggleConfigKey>(toggle)->UIID = uiid;
-            object->AddComponent<MenuItemActivator>(uiid);
-        }
-        AddCommand(legends,
-                   {UIID::SorviPidSetDefaultLegendPosition, "Default position",
-                    "LeftMenu/SorviPIDMode/TT_SetDefaultLegendPosition", "Use as default legend position"});
+    return pid;
+}
+
+// Legends on the sheet: the switches of their kinds and the common default position.
+void AddSheetLegendGroup(const Place& sheets) {
+    const Place legends =
+        AddGroup(sheets, "SorviPidLegend", "Legend", IMenuGroupType::ColorizePidObject, false, kInSheets);
+    for (const auto& [uiid, caption, term] :
+         {std::tuple{UIID::SorviPidLayerPlaceLegend, "Layer legend", "App/PidLegend/TT_LayerLegend"},
+          std::tuple{UIID::SorviPidDisplayStylePlaceLegend, "Colour legend",
+                     "App/PidLegend/TT_DisplayStyleLegend"},
+          std::tuple{UIID::SorviPidCustomAttributePlaceLegend, "Attribute legend",
+                     "App/PidLegend/TT_CustomAttributeLegend"},
+          std::tuple{UIID::SorviPidCustomAttributeShowOnlyActive, "Only used values",
+                     "App/PidLegend/TT_CustomAttributeShowOnlyActive"}}) {
+        QToolButton* button =
+            NewButton(legends, UiidName(uiid), QString::fromUtf8(caption), MenuTip(term, caption));
+        auto* toggle = new UiToggle(button);
+        engine::SceneObject* object = engine::SceneObject::Create(UiidName(uiid), legends.Object);
+        object->AddComponent<MenuItem>(button, uiid);
+        object->AddComponent<ToggleConfigKey>(toggle)->UIID = uiid;
+        object->AddComponent<MenuItemActivator>(uiid);
     }
+    AddCommand(legends,
+               {UIID::SorviPidSetDefaultLegendPosition, "Default position",
+                "LeftMenu/SorviPIDMode/TT_SetDefaultLegendPosition", "Use as default legend position"});
+}
+
+// The P&ID group's commands of the sheet items' history, the colour and link files and text markers.
+void AddSheetFileCommands(const Place& pid) {
     AddUndoRedo<UnRedoConditionalButton>(pid, UIID::SketchItemUndo, UIID::SketchItemRedo);
     AddCommand(pid, {UIID::SorviPidLoadColorFile, "Load colour file",
                      "LeftMenu/FileManagement/TT_LoadColorFile", "Load colour file"});
@@ -719,8 +771,11 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                      "Undo colour changes"});
     AddCommand(pid, {UIID::SorviPidToggleTextMarkerHighlighting, "Highlight text markers",
                      "LeftMenu/SorviPIDMode/TT_ToggleTextMarkerHighlighting", "Highlight text markers"});
+}
+
+void AddTextMarkerGroup(const Place& sheets) {
     const Place markers = AddGroup(sheets, "SorviPidTextMarker", "Text marker",
-                                   IMenuGroupType::SorviPidTextMarker, false, inSheets);
+                                   IMenuGroupType::SorviPidTextMarker, false, kInSheets);
     AddCommand(markers, {UIID::SorviPidToggleTextMarker, "Text marker mode",
                          "LeftMenu/SorviPIDMode/TT_ToggleTextMarkerMode", "Text marker mode"});
     AddCommand(markers, {UIID::SorviPidTextMarkerFreeDrawing, "Freehand",
@@ -733,71 +788,102 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                          "LeftMenu/SorviPIDMode/TT_DeleteSelectedTextMarker", "Delete selected text marker"});
     AddCommand(markers, {UIID::SorviPidTextMarkerDeleteAll, "Delete all markers",
                          "LeftMenu/SorviPIDMode/TT_DeleteAllTextMarker", "Delete all text markers"});
-    {
-        // Isolation points: new sheet comments become isolation points while the switch is on; the points of
-        // the open sheets are saved to and loaded from an isolation-point file.
-        const Place isolation = AddGroup(sheets, "SorviPidIsolationPoints", "Isolation points",
-                                         IMenuGroupType::Comment, false, inSheets);
-        AddKeyToggle(isolation, UIID::CommentsIsolationPoint, "Isolation point mode",
-                     "App/IsolationPoints/TT_IsolationPointMode", "New comments are isolation points");
-        AddCommand(isolation, {UIID::SorviPidSaveIsolationPoints, "Save isolation points",
-                               "LeftMenu/SorviPIDMode/TT_SaveIsolationPoint", "Save isolation points"});
-        AddCommand(isolation, {UIID::SorviPidLoadIsolationPoints, "Load isolation points",
-                               "LeftMenu/SorviPIDMode/TT_LoadIsolationPoint", "Load isolation points"});
-    }
+}
+
+// Isolation points: new sheet comments become isolation points while the switch is on; the points of the
+// open sheets are saved to and loaded from an isolation-point file.
+void AddIsolationPointGroup(const Place& sheets) {
+    const Place isolation = AddGroup(sheets, "SorviPidIsolationPoints", "Isolation points",
+                                     IMenuGroupType::Comment, false, kInSheets);
+    AddKeyToggle(isolation, UIID::CommentsIsolationPoint, "Isolation point mode",
+                 "App/IsolationPoints/TT_IsolationPointMode", "New comments are isolation points");
+    AddCommand(isolation, {UIID::SorviPidSaveIsolationPoints, "Save isolation points",
+                           "LeftMenu/SorviPIDMode/TT_SaveIsolationPoint", "Save isolation points"});
+    AddCommand(isolation, {UIID::SorviPidLoadIsolationPoints, "Load isolation points",
+                           "LeftMenu/SorviPIDMode/TT_LoadIsolationPoint", "Load isolation points"});
+}
+
+void AddLineGapGroup(const Place& sheets) {
     const Place gaps =
-        AddGroup(sheets, "SorviPidLineGap", "Line gaps", IMenuGroupType::SorviPidLineGap, false, inSheets);
+        AddGroup(sheets, "SorviPidLineGap", "Line gaps", IMenuGroupType::SorviPidLineGap, false, kInSheets);
     AddCommand(gaps, {UIID::SorviPidFillLineGaps, "Close line gaps", "LeftMenu/SorviPIDMode/TT_CloseLineGaps",
                       "Close line gaps"});
     AddCommand(gaps, {UIID::SorviPidDeleteLineGaps, "Delete gap fills",
                       "LeftMenu/SorviPIDMode/TT_DeleteLineGapFills", "Delete line gap fills"});
-    {
-        // The sketch of the sheet: the create toggles, items on its active layer, and the layers listed and
-        // edited.
-        const Place sketch =
-            AddGroup(sheets, "SorviPidSketch", "Sketch", IMenuGroupType::SketchPalette, false, inSheets);
-        AddPidSketchCreateToggles(sketch.Object, sketch.Widget, sketch.Layout);
-        // The symbols of the model's catalogue: a click on one places it.
-        auto* symbols = new QListWidget(sketch.Widget);
-        symbols->setObjectName("SorviPidSymbolCatalogue");
-        symbols->setToolTip(QString::fromStdString(Localize("RightMenu/Sketch/Button/TXT_Catalogue")));
-        symbols->setMaximumHeight(120);
-        sketch.Layout->addWidget(symbols);
-        AddCommand(sketch, {UIID::SorviPidSketchRectangle, "Rectangle", "RightMenu/Sketch/TT_Rectangle",
-                            "Rectangle"});
-        AddCommand(sketch, {UIID::SorviPidSketchCircle, "Circle", "RightMenu/Sketch/TT_Circle", "Circle"});
-        AddCommand(sketch, {UIID::SorviPidSketchText, "Text", "App/Sketch/TT_Text", "Text"});
-        AddCommand(sketch, {UIID::SorviPidCopy, "Copy", "App/PidSketch/TT_Copy", "Copy"});
-        auto* layers = new QListWidget(sketch.Widget);
-        layers->setObjectName("SorviPidLayerList");
-        layers->setMaximumHeight(120);
-        sketch.Layout->addWidget(layers);
-        auto* layerName = new QLineEdit(sketch.Widget);
-        layerName->setObjectName("SorviPidLayerName");
-        sketch.Layout->addWidget(layerName);
-        AddCommand(sketch,
-                   {UIID::SorviPidCreateLayer, "New layer", "RightMenu/Sketch/TT_CreateLayer", "New layer"});
-        AddCommand(sketch, {UIID::SorviPidEditLayerName, "Rename layer", "RightMenu/Sketch/TT_EditLayerName",
-                            "Rename layer"});
-        AddCommand(sketch, {UIID::ResetLayer, "Delete layer", "RightMenu/Sketch/TT_DeleteSketchLayer",
-                            "Delete layer"});
-        AddCommand(sketch, {UIID::ResetLayers, "Delete all layers",
-                            "RightMenu/Sketch/TT_DeleteAllSketchLayers", "Delete all layers"});
-    }
+}
+
+// The sketch of the sheet: the create toggles, items on its active layer, and the layers listed and edited.
+void AddSheetSketchGroup(const Place& sheets) {
+    const Place sketch =
+        AddGroup(sheets, "SorviPidSketch", "Sketch", IMenuGroupType::SketchPalette, false, kInSheets);
+    AddPidSketchCreateToggles(sketch.Object, sketch.Widget, sketch.Layout);
+    // The symbols of the model's catalogue: a click on one places it.
+    auto* symbols = new QListWidget(sketch.Widget);
+    symbols->setObjectName("SorviPidSymbolCatalogue");
+    symbols->setToolTip(QString::fromStdString(Localize("RightMenu/Sketch/Button/TXT_Catalogue")));
+    symbols->setMaximumHeight(120);
+    sketch.Layout->addWidget(symbols);
+    AddCommand(sketch,
+               {UIID::SorviPidSketchRectangle, "Rectangle", "RightMenu/Sketch/TT_Rectangle", "Rectangle"});
+    AddCommand(sketch, {UIID::SorviPidSketchCircle, "Circle", "RightMenu/Sketch/TT_Circle", "Circle"});
+    AddCommand(sketch, {UIID::SorviPidSketchText, "Text", "App/Sketch/TT_Text", "Text"});
+    AddCommand(sketch, {UIID::SorviPidCopy, "Copy", "App/PidSketch/TT_Copy", "Copy"});
+    auto* layers = new QListWidget(sketch.Widget);
+    layers->setObjectName("SorviPidLayerList");
+    layers->setMaximumHeight(120);
+    sketch.Layout->addWidget(layers);
+    auto* layerName = new QLineEdit(sketch.Widget);
+    layerName->setObjectName("SorviPidLayerName");
+    sketch.Layout->addWidget(layerName);
+    AddCommand(sketch,
+               {UIID::SorviPidCreateLayer, "New layer", "RightMenu/Sketch/TT_CreateLayer", "New layer"});
+    AddCommand(sketch, {UIID::SorviPidEditLayerName, "Rename layer", "RightMenu/Sketch/TT_EditLayerName",
+                        "Rename layer"});
+    AddCommand(sketch,
+               {UIID::ResetLayer, "Delete layer", "RightMenu/Sketch/TT_DeleteSketchLayer", "Delete layer"});
+    AddCommand(sketch, {UIID::ResetLayers, "Delete all layers", "RightMenu/Sketch/TT_DeleteAllSketchLayers",
+                        "Delete all layers"});
+}
+
+// The P&ID sheets' menu, group by group.
+Place AddSheetMenu(const Place& side, TopMenuButtonController* topMenu) {
+    const Place sheets = AddModeMenu(side, "SorviPidMenu", topMenu);
+    const Place pid = AddSheetViewerGroup(sheets);
+    AddSheetLegendGroup(sheets);
+    AddSheetFileCommands(pid);
+    AddTextMarkerGroup(sheets);
+    AddIsolationPointGroup(sheets);
+    AddLineGapGroup(sheets);
+    AddSheetSketchGroup(sheets);
     AddCommand(pid, {UIID::OpenSorviPidConfigTab, "P&ID settings",
                      "SettingsPanel/SorviPID/TXT_SorviPIDSettings", "P&ID settings"});
-    const Place sheetMarkups =
-        AddGroup(sheets, "SorviPidMarkup", "Markup", IMenuGroupType::Markup, false, inSheets);
-    AddCommand(sheetMarkups, {UIID::ShowMarkupPanel, "Markup", "Markup/TT_CreateNew", "New markup"});
-    sideLayout->addStretch(1);
+    AddMarkupGroup(sheets, "SorviPidMarkup", kInSheets);
+    return sheets;
+}
 
-    auto* switcher = sideObject->AddComponent<MenuSwitcher>();
+}  // namespace
+
+std::string MenuText(std::string_view termKey, std::string_view fallback) {
+    std::string text = Localize(termKey);
+    return text.empty() || text == termKey ? std::string(fallback) : text;
+}
+
+MainMenuWidgets CreateMainMenu(QWidget* parent) {
+    MainMenuWidgets menu;
+    menu.Root = engine::SceneObject::Create("Menu");
+    // Show-only of the selection, run and reset by the show-only switches.
+    menu.Root->AddComponent<ShowOnly>();
+    InstallOwnCommands();
+    AddTopMenu(parent, menu);
+    menu.Groups = menu.Root->AddComponent<MenuGroupsController>(menu.TopMenuController);
+    // The side menu: the 3D viewer's groups and the P&ID sheets' group, switched by the view mode.
+    const Place side = AddSideMenu(parent, menu);
+    const Place threeD = Add3DViewerMenu(side, menu.TopMenuController);
+    const Place sheets = AddSheetMenu(side, menu.TopMenuController);
+    side.Layout->addStretch(1);
+    auto* switcher = side.Object->AddComponent<MenuSwitcher>();
     switcher->Default3DViewer = threeD.Object;
     switcher->SorviPidMenu = sheets.Object;
-
-    menu.TopMenu = top;
-    menu.ExpandTopMenu = expand;
-    menu.SideMenu = scroll;
     return menu;
 }
 
