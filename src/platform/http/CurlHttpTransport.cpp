@@ -125,15 +125,22 @@ public:
         }
     }
 
-    ~CurlTransfer() override {
+    ~CurlTransfer() override { ReleaseHandle(); }
+
+    // On the transport's thread once the transfer has ended and left the multi handle (or when the
+    // transfer goes): libcurl's handle and its buffers are not needed any more.
+    void ReleaseHandle() {
+        if (_easy) {
+            curl_easy_cleanup(_easy);
+            _easy = nullptr;
+        }
         if (_mime) {
             curl_mime_free(_mime);
+            _mime = nullptr;
         }
         if (_headerList) {
             curl_slist_free_all(_headerList);
-        }
-        if (_easy) {
-            curl_easy_cleanup(_easy);
+            _headerList = nullptr;
         }
     }
 
@@ -224,10 +231,13 @@ public:
         ConfigureCredentials();
         curl_easy_setopt(_easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(_request.ConnectTimeout.count()));
         curl_easy_setopt(_easy, CURLOPT_TIMEOUT, static_cast<long>(_request.Timeout.count()));
-        // Reads as large as a fragment (within libcurl's limits) mean fewer callbacks per fragment.
-        curl_easy_setopt(
-            _easy, CURLOPT_BUFFERSIZE,
-            static_cast<long>(std::clamp<std::size_t>(_chunkSize, CURL_MAX_WRITE_SIZE, CURL_MAX_READ_SIZE)));
+        // Reads as large as a fragment and at least 512 KiB (within libcurl's limits): the transport's
+        // thread drains what arrived in few wake-ups and callbacks. The buffer goes with the handle when
+        // the transfer ends (ReleaseHandle).
+        constexpr std::size_t MinimumRead = 512 * 1024;
+        curl_easy_setopt(_easy, CURLOPT_BUFFERSIZE,
+                         static_cast<long>(std::clamp<std::size_t>(std::max(_chunkSize, MinimumRead),
+                                                                   CURL_MAX_WRITE_SIZE, CURL_MAX_READ_SIZE)));
         curl_easy_setopt(_easy, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnWrite);
         curl_easy_setopt(_easy, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(_easy, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader);
@@ -646,7 +656,13 @@ struct CurlHttpTransport::Core {
                     news.notify_all();
                 }
             }
-            std::erase_if(running, [](const auto& t) { return t->Ended(); });
+            std::erase_if(running, [](const auto& t) {
+                if (!t->Ended()) {
+                    return false;
+                }
+                t->ReleaseHandle();
+                return true;
+            });
             // libcurl wakes earlier for its own timers (connect and transfer time-outs, retries).
             curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
