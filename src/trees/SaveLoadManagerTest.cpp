@@ -12,6 +12,7 @@
 #include "core/services/InstanceLocator.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shared/containers/SerializationContainer.h"
+#include "shared/containers/ZipArchiveReader.h"
 #include "testing/core/CapturingLogger.h"
 #include "trees/DrawingObject.h"
 #include "trees/FolderObject.h"
@@ -47,6 +48,25 @@ std::string Describe(const IBaseQZRObject& o) {
 std::vector<std::uint8_t> ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// What a project file holds, without the time its zip entries were written: each entry's name and bytes
+// in stored order, the nested containers (zip archives themselves) opened in turn.
+std::string Entries(const std::vector<std::uint8_t>& bytes, const std::string& indent = "") {
+    shared::ZipReadBudget budget;
+    shared::ZipArchiveReader zip(bytes, budget);
+    std::string text;
+    for (std::size_t i = 0; i < zip.EntryNames().size(); ++i) {
+        const std::string& name = zip.EntryNames()[i];
+        const std::vector<std::uint8_t> entry = zip.Read(i);
+        text += indent + name;
+        if (name.starts_with("containers/")) {
+            text += "\n" + Entries(entry, indent + "  ");
+        } else {
+            text += " = " + std::string(entry.begin(), entry.end()) + "\n";
+        }
+    }
+    return text;
 }
 
 void WriteAll(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -107,13 +127,15 @@ protected:
     std::unique_ptr<SaveLoadManager> projects;
 };
 
-TEST_F(SaveLoadManagerTest, AProjectReadBackGivesTheSameTreeAndAnUnchangedTreeTheSameBytes) {
+TEST_F(SaveLoadManagerTest, AProjectReadBackGivesTheSameTreeAndAnUnchangedTreeTheSameEntries) {
     BuildTree();
     const std::string path = Path("p.qzrf");
     ASSERT_TRUE(projects->Save(path, manager->DocumentRoot()));
     const auto first = ReadAll(path);
     ASSERT_TRUE(projects->Save(path, manager->DocumentRoot()));
-    EXPECT_EQ(ReadAll(path), first);
+    // The entries carry the time they were written (in steps of two seconds): the same entries, in the
+    // same order, with the same bytes, is the same project.
+    EXPECT_EQ(Entries(ReadAll(path)), Entries(first));
 
     // Names equal but for case get a free key; the folder keeps its own name.
     const auto container = shared::SerializationContainer::Parse(first);
@@ -246,6 +268,9 @@ TEST_F(SaveLoadManagerTest, WhatCouldNotBeReadIsSavedAgainUnchanged) {
     auto newer = MakeGroupContainer("newer", static_cast<shared::FeatureTypes>(99), date);
     newer->Content = R"({"secret":"the newer kind's content"})";
     newer->FileDependencies.insert_or_assign("data.bin", std::vector<std::uint8_t>{1, 2, 3});
+    // A newer version's own info member and entry.
+    newer->Info->OtherMembers = R"({"Layers":[1,2]})";
+    newer->OtherEntries.insert_or_assign("layers/0.bin", std::vector<std::uint8_t>{4, 5});
     auto folder = MakeGroupContainer("good", shared::FeatureTypes::Folder, date);
     auto inner = MakeGroupContainer("inner", static_cast<shared::FeatureTypes>(98), date);
     folder->Dependencies.insert_or_assign("inner", inner);
@@ -263,6 +288,12 @@ TEST_F(SaveLoadManagerTest, WhatCouldNotBeReadIsSavedAgainUnchanged) {
     EXPECT_TRUE(log->Contains("Unknown object type: 99"))
         << ::testing::PrintToString(log->Texts(core::LogLevel::Error));
     EXPECT_FALSE(log->Contains("the newer kind's content"));
+    // The user is told, once, of both objects kept unread.
+    ASSERT_EQ(boxes->errors.size(), 1u) << ::testing::PrintToString(boxes->errors);
+    EXPECT_NE(
+        boxes->errors[0].find("newer.qzrf: 2 of its objects could not be read (Unknown object type: 99"),
+        std::string::npos)
+        << boxes->errors[0];
 
     ASSERT_TRUE(projects->Save(path, manager->DocumentRoot()));
     const auto saved = shared::SerializationContainer::Parse(ReadAll(path));
@@ -273,6 +304,9 @@ TEST_F(SaveLoadManagerTest, WhatCouldNotBeReadIsSavedAgainUnchanged) {
     EXPECT_EQ(kept.Info->Identifier, newer->Info->Identifier);
     ASSERT_TRUE(kept.FileDependencies.contains("data.bin"));
     EXPECT_EQ(kept.FileDependencies.at("data.bin"), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(kept.Info->OtherMembers, R"({"Layers":[1,2]})");
+    ASSERT_TRUE(kept.OtherEntries.contains("layers/0.bin"));
+    EXPECT_EQ(kept.OtherEntries.at("layers/0.bin"), (std::vector<std::uint8_t>{4, 5}));
     ASSERT_TRUE(saved.Dependencies.contains("good"));
     const auto& good = *saved.Dependencies.at("good");
     ASSERT_TRUE(good.Dependencies.contains("inner"));
@@ -469,7 +503,7 @@ std::shared_ptr<DrawingObject> AddDrawing(TreeManager& manager, const std::strin
     return drawing;
 }
 
-TEST_F(SaveLoadManagerTest, ADrawingTravelsInAProjectWithItsPartsAndWritesTheSameBytesTwice) {
+TEST_F(SaveLoadManagerTest, ADrawingTravelsInAProjectWithItsPartsAndWritesTheSameEntriesTwice) {
     const auto drawing = AddDrawing(*manager, "Plan");
     ASSERT_NE(drawing, nullptr);
     EXPECT_FALSE(drawing->ShowQuickActionPanel());
@@ -477,7 +511,9 @@ TEST_F(SaveLoadManagerTest, ADrawingTravelsInAProjectWithItsPartsAndWritesTheSam
     ASSERT_TRUE(projects->Save(path, manager->DocumentRoot()));
     const auto first = ReadAll(path);
     ASSERT_TRUE(projects->Save(path, manager->DocumentRoot()));
-    EXPECT_EQ(ReadAll(path), first);
+    // The entries carry the time they were written (in steps of two seconds): the same entries, in the
+    // same order, with the same bytes, is the same project.
+    EXPECT_EQ(Entries(ReadAll(path)), Entries(first));
     const auto container = shared::SerializationContainer::Parse(first);
     ASSERT_TRUE(container.Dependencies.contains("Plan"));
     EXPECT_EQ(container.Dependencies.find("Plan")->second->Info->FeatureType, shared::FeatureTypes::Drawing);

@@ -467,6 +467,15 @@ base::Generator<std::optional<MeshInputDataRequestResult>> MeshRepository::Reque
             auto load = *it;
             it = activeLoads.erase(it);
             const shared::ChunkedData& data = load->FileDownloader->Result();
+            if (data && data->Length == 0) {
+                // Read, but holding nothing: a damaged package rather than a failed transfer.
+                const std::string name =
+                    _modelFilePathProvider != nullptr
+                        ? _modelFilePathProvider->GetOctreeNodeFilePath(load->Group.NodeIdentifier).Url
+                        : std::to_string(load->Group.NodeIdentifier.NodeId);
+                core::Logger().LogError("The node file " + name + " is empty");
+                continue;
+            }
             if (!data) {
                 continue;
             }

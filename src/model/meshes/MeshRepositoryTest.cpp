@@ -103,6 +103,8 @@ TEST_F(MeshRepositoryFailureTest, AMissingOrDamagedNodeFileIsLoggedAndItsPartsSt
                  .write(reinterpret_cast<const char*>(bytes.data()),
                         static_cast<std::streamsize>(bytes.size()));
          }},
+        {"empty",
+         [](const std::filesystem::path& file) { std::ofstream(file, std::ios::binary | std::ios::trunc); }},
     };
     for (const auto& c : cases) {
         testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
@@ -146,6 +148,9 @@ TEST_F(MeshRepositoryFailureTest, AMissingOrDamagedNodeFileIsLoggedAndItsPartsSt
             EXPECT_EQ(fixture.Env.Log->Count(core::LogLevel::Error, "The node file "), 1);
             EXPECT_EQ(fixture.Env.Log->Count(core::LogLevel::Error, "proceduralNodes/0.bytes is damaged: "),
                       1);
+        }
+        if (c.name == "empty") {
+            EXPECT_EQ(fixture.Env.Log->Count(core::LogLevel::Error, "proceduralNodes/0.bytes is empty"), 1);
         }
     }
 }
