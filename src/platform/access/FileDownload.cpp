@@ -51,8 +51,11 @@ core::Routine FileDownload::Execute() {
         downloader = std::make_shared<DirectFileDownloader>();
     }
     downloader->Init(_options);
-    // A plain pointer (see WaitUntil): the local keeps it alive.
-    co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
+    // A plain pointer (see WaitUntil): the local keeps it alive. The loop is for drivers that step the
+    // routine by hand without honouring the wait.
+    while (!downloader->IsDone()) {
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
+    }
     if (Abort()) {
         co_return;
     }

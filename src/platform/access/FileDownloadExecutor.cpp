@@ -31,7 +31,9 @@ core::Routine FileDownloadExecutor::Execute() {
             job._isRunning = false;
         }
     } finally{*this};
-    co_yield core::WaitUntil{[this] { return _downloader->IsDone(); }};
+    while (!_downloader->IsDone()) {
+        co_yield core::WaitUntil{[this] { return _downloader->IsDone(); }};
+    }
     if (_resultCallback) {
         _resultCallback(_downloader);
     }
