@@ -52,6 +52,10 @@ void AnnotationsInstallation::Uninstall() {
             SketchCreateModes.reset();
         }
         PIDSketchObject::UnregisterObjectType();
+        if (SketchObjects) {
+            core::InstanceLocator::UnregisterInstance<pid::sketch::ISketchObjectDisplay>(SketchObjects.get());
+            SketchObjects.reset();
+        }
         SorviPIDLegendPositionObject::UnregisterObjectType();
         SorviPIDObject::UnregisterObjectType();
         CommentSVGObject::UnregisterObjectType();
@@ -98,6 +102,9 @@ AnnotationsInstallation InstallAnnotations() {
         };
     CommentSVGObject::RegisterObjectType();
     PIDSketchObject::RegisterObjectType();
+    installation.SketchObjects = std::make_shared<PIDSketchObjectDisplay>();
+    core::InstanceLocator::RegisterInstance<pid::sketch::ISketchObjectDisplay>(installation.SketchObjects,
+                                                                               true);
     SorviPIDLegendPositionObject::RegisterObjectType();
     SorviPIDObject::RegisterObjectType();
     installation.SketchHistories = PidSketchUndoRedoHistories::Install();

@@ -20,6 +20,7 @@ class CommentManager;
 class SvgCommentManager;
 class PidSketchUndoRedoHistories;
 class PidSketchCreateModes;
+class PIDSketchObjectDisplay;
 namespace Comments::Markup {
 class MarkupController;
 }
@@ -36,6 +37,8 @@ struct AnnotationsInstallation {
     // Where the sketch undo and redo buttons find the history of the sheet in front.
     std::shared_ptr<PidSketchUndoRedoHistories> SketchHistories;
     std::shared_ptr<PidSketchCreateModes> SketchCreateModes;
+    // Shows and hides the sketch objects of the tree for the sheets.
+    std::shared_ptr<PIDSketchObjectDisplay> SketchObjects;
 
     AnnotationsInstallation();
     AnnotationsInstallation(AnnotationsInstallation&&) noexcept;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/ResetController.h"
+#include "app/SettingsWiring.h"
+#include "attributes/AttributeInstaller.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Scene.h"
@@ -11,6 +14,8 @@
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "shell/settings/SettingsController.h"
 #include "shell/settings/SettingsLoadOrderController.h"
+#include "trees/TreeManager.h"
+#include "trees/TreesInstaller.h"
 
 namespace qzr::app {
 namespace {
@@ -61,6 +66,40 @@ TEST(SettingsViewsTest, AViewPutsBackHiddenAndColouredElementsAndTheResetStartsT
     EXPECT_FALSE(SettingsLoadOrderController::DefaultConfigLoaded());
     EXPECT_TRUE(SettingsLoadOrderController::ModelDefaultFilesLoaded) << "the default files load once";
     SettingsLoadOrderController::ResetAll();
+    core::InstanceLocator::ClearAll();
+}
+
+// The start-up joins the settings to the user object tree: a configuration's views become view objects
+// there, a default configuration's in the "Default" folder, and the settings keep no list of their own.
+TEST(SettingsViewsTest, TheViewsOfALoadedConfigurationGoIntoTheUserObjectTree) {
+    core::InstanceLocator::ClearAll();
+    core::ExecutionController executor;
+    engine::Scene scene;
+    trees::TreesInstallation installedTrees = trees::InstallTrees();
+    attributes::AttributeInstallation attributes;
+    auto joins = JoinSettings(attributes, {});
+    ASSERT_TRUE(joins.LoadViewObject);
+    auto* controller = engine::SceneObject::Create("Settings")
+                           ->AddComponent<SettingsController>(std::move(joins.LoadViewObject));
+    const auto config = shell::settings::GlobalConfigModel::FromJson(
+        R"({"ConfigVersion": 4, "Views": [{"Name": "Pumps"}, {"Name": "Valves"}]})");
+    ASSERT_NE(config, nullptr);
+    shell::settings::ConfigAreaSettings views;
+    views.Set(shell::settings::ConfigAreas::Views, true);
+    controller->LoadSettings(config, false, views, SettingsController::ConfigSource::DefaultConfig, {});
+    controller->LoadSettings(config, false, views, SettingsController::ConfigSource::ManualLoad, {});
+
+    const auto folder = installedTrees.Trees->FindInTree("Default", trees::ObjectTypes::Folder);
+    ASSERT_NE(folder, nullptr);
+    ASSERT_EQ(folder->Children().size(), 2U);
+    EXPECT_EQ(folder->Children()[0]->Name(), "Pumps");
+    std::size_t atRoot = 0;
+    for (const auto& child : installedTrees.Trees->DocumentRoot()->Children()) {
+        atRoot += child->Type() == trees::ObjectTypes::View ? 1 : 0;
+    }
+    EXPECT_EQ(atRoot, 2U) << "a file the user opens puts its views at the root";
+    EXPECT_TRUE(controller->GetViewList().empty());
+    installedTrees.Uninstall();
     core::InstanceLocator::ClearAll();
 }
 

@@ -14,6 +14,7 @@
 #include "shell/settings/SettingsLoadOrderController.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
+#include "trees/ViewObject.h"
 
 namespace qzr::app {
 
@@ -47,6 +48,12 @@ shell::settings::SettingsJoins JoinSettings(attributes::AttributeInstallation& a
         const auto manager = keys.lock();
         return manager ? (*manager)[static_cast<AttributeSource>(source)].PriorityAttributeKeys()
                        : std::vector<std::string>();
+    };
+    // The views of configuration files live in the object tree, as views the user saves there do.
+    targets.LoadViewObject = [](const shell::settings::ViewPtr& view,
+                                shell::settings::SettingsController::ConfigSource source, bool replace) {
+        trees::ViewObject::LoadFromConfiguration(
+            view, source == shell::settings::SettingsController::ConfigSource::DefaultConfig, replace);
     };
     targets.Loads.OpenStartupDrawing = [](const std::string& drawing) {
         if (pid::SorviPidController* sheets = pid::SorviPidController::Instance()) {

@@ -140,6 +140,7 @@ void PidInstallation::Uninstall() {
     }
     // The viewer's services stay with this installation until it goes: the viewer's scene objects, which
     // go before it, point at them.
+    Unregister<attributes::ISheetEditHighlight>(EditHighlight);
     Unregister<model::render::ISorviPidColouring>(Colouring);
     Unregister<sketch::SorviPidSketchController>(Sketches);
     Unregister<model::render::ISorviPidColorFileTarget>(ColorFiles);
@@ -160,7 +161,6 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
 
     SorviPidZoomHandler::SetGestureSource(std::make_shared<SheetGestures>());
     SorviPidElementHighlighter::SetPointer(std::make_shared<SheetPointer>());
-    SorviPidElementHighlighter::HoverPointOverride = LeaderLineHoverPoint;
     // Off until the sheets are coloured by a custom attribute of the sheets' store. The custom attributes
     // panel of the sheets finds it as the locator's colour controller.
     pid.Colors = std::make_shared<SorviPidColorController>(
@@ -169,7 +169,8 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
             : std::make_shared<attributes::CustomAttributeStore>(attributes::AttributeSource::SorviPid));
     core::InstanceLocator::RegisterInstance<ISorviPidColorController>(pid.Colors, true);
     core::InstanceLocator::RegisterInstance<attributes::AbstractColorController>(pid.Colors, true);
-    attributes::CustomAttributeEditController::SheetHighlight() = GreySheetElementsOutside;
+    pid.EditHighlight = std::make_shared<SheetEditHighlight>();
+    core::InstanceLocator::RegisterInstance<attributes::ISheetEditHighlight>(pid.EditHighlight, true);
 
     // The sheet camera draws over the 3D picture while a sheet's tab is shown.
     engine::SceneObject* layer = engine::SceneObject::Create("SorviPid");

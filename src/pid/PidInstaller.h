@@ -31,6 +31,7 @@ class DrawingRepository;
 class ElementLinks;
 class ElementSheets;
 class PDFRepository;
+class SheetEditHighlight;
 class SheetSearchViews;
 class SorviPidColorController;
 class SorviPidColorFileTarget;
@@ -51,6 +52,7 @@ struct PidInstallation {
     std::shared_ptr<SorviPidColorFileTarget> ColorFiles;
     std::shared_ptr<sketch::SorviPidSketchController> Sketches;
     std::shared_ptr<SorviPidColouring> Colouring;
+    std::shared_ptr<SheetEditHighlight> EditHighlight;
     // The package's drawings and documents (StartDrawingRepository).
     std::unique_ptr<DrawingRepository> Drawings;
     std::unique_ptr<PDFRepository> Documents;

@@ -6,10 +6,9 @@
 #include <span>
 #include <vector>
 
-#include "base/Errors.h"
-#include "shared/containers/SerializationContainer.h"
 #include "testing/fuzz/FuzzSeeds.h"
 #include "trees/FolderObject.h"
+#include "trees/ProjectFuzzing.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 
@@ -43,12 +42,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    SaveLoadManager projects(Manager());
-    try {
-        const auto container =
-            qzr::shared::SerializationContainer::Parse(std::span(data, size), SaveLoadManager::ReadLimits());
-        projects.LoadFromContainerRecursive(container, nullptr);
-    } catch (const qzr::base::Error&) {
-    }
+    qzr::trees::fuzzing::LoadProjectInput(Manager(), std::span(data, size));
     return 0;
 }

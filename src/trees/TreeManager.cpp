@@ -400,9 +400,7 @@ void TreeManager::EditObject(const ObjectPtr& obj) {
     auto p = std::make_shared<BaseActionParameter>();
     p->Item = obj;
     PerformAction(ActionTypes::Edit, p);
-    if (OnEditNode) {
-        OnEditNode(obj);
-    }
+    OnEditNode.Invoke(obj);
 }
 
 void TreeManager::FinishEditing(const ObjectPtr& obj, bool recursive, bool forceFinish) {

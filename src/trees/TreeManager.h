@@ -138,8 +138,6 @@ public:
     // True when something of the tree has unsaved changes.
     bool HasPendingChanges() const;
 
-    static inline std::function<void(const ObjectPtr&)> OnEditNode;
-
     core::Event<ObjectPtr, ObjectPtr> OnObjectAdded;
     core::Event<ObjectPtr> OnObjectRemoved;
     core::Event<ObjectPtr, std::string> OnObjectRenamed;
@@ -147,6 +145,8 @@ public:
     core::Event<bool> OnUndo;
     core::Event<bool> OnRedo;
     core::Event<> OnReset;
+    // Raised with the object after every edit request (the bound tree panel refreshes its row).
+    core::Event<ObjectPtr> OnEditNode;
 
 private:
     void FillActions();

@@ -2,11 +2,9 @@
 
 #include "core/services/InstanceLocator.h"
 #include "shell/localization/ScriptLocalization.h"
-#include "shell/settings/SettingsController.h"
 #include "trees/ObjectAvailabilityMapping.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
-#include "trees/ViewObject.h"
 
 namespace qzr::trees {
 
@@ -16,7 +14,6 @@ TreesInstallation& TreesInstallation::operator=(TreesInstallation&&) noexcept = 
 TreesInstallation::~TreesInstallation() = default;
 
 void TreesInstallation::Uninstall() {
-    shell::settings::SettingsController::LoadViewObject = nullptr;
     if (Availability) {
         core::InstanceLocator::UnregisterInstance<ObjectAvailabilityMapping>(Availability.get());
     }
@@ -41,13 +38,6 @@ TreesInstallation InstallTrees() {
     installation.Availability = std::make_shared<ObjectAvailabilityMapping>();
     core::InstanceLocator::RegisterInstance<ObjectAvailabilityMapping>(installation.Availability, true);
     installation.Availability->CheckError();
-    // The views of configuration files live in the object tree, as views the user saves there do.
-    shell::settings::SettingsController::LoadViewObject =
-        [](const shell::settings::ViewPtr& view, shell::settings::SettingsController::ConfigSource source,
-           bool replace) {
-            ViewObject::LoadFromConfiguration(
-                view, source == shell::settings::SettingsController::ConfigSource::DefaultConfig, replace);
-        };
     return installation;
 }
 

@@ -160,17 +160,15 @@ TEST_F(ViewObjectTest, AConfigurationsViewsBecomeViewObjectsThatHoldTheSameRecor
         {"Name": "Valves"}]})");
     ASSERT_NE(config, nullptr);
     ASSERT_EQ(config->Views().size(), 2U);
-    using Source = shell::settings::SettingsController::ConfigSource;
+    enum class Source { ManualLoad, DefaultConfig };
     auto loadAll = [&](Source source, bool replace) {
         for (const auto& view : config->Views()) {
-            shell::settings::SettingsController::LoadViewObject(view, source, replace);
+            ViewObject::LoadFromConfiguration(view, source == Source::DefaultConfig, replace);
         }
     };
-    // The object tree's installer is what lets the settings put views into the tree.
     core::InstanceLocator::ClearAll();
     TreesInstallation installed = InstallTrees();
     TreeManager& trees = *installed.Trees;
-    ASSERT_TRUE(shell::settings::SettingsController::LoadViewObject);
 
     loadAll(Source::DefaultConfig, false);
     loadAll(Source::DefaultConfig, false);
@@ -204,7 +202,6 @@ TEST_F(ViewObjectTest, AConfigurationsViewsBecomeViewObjectsThatHoldTheSameRecor
     ASSERT_NE(read->ViewModel->ActiveAspects, nullptr);
     EXPECT_EQ(*read->ViewModel->ActiveAspects, std::vector<std::string>{"Physical"});
     installed.Uninstall();
-    EXPECT_FALSE(shell::settings::SettingsController::LoadViewObject);
 }
 
 }  // namespace

@@ -853,8 +853,12 @@ void PIDSketchObject::ShowSketchObject(const pid::sketch::SketchConfigPtr& confi
     }
 }
 
+void PIDSketchObjectDisplay::ShowSketchObject(const pid::sketch::SketchConfigPtr& config,
+                                              std::optional<bool> show) {
+    PIDSketchObject::ShowSketchObject(config, show);
+}
+
 void PIDSketchObject::RegisterObjectType() {
-    SorviPidSketchController::ShowSketchObject = ShowSketchObject;
     auto& registry = trees::ObjectTypeRegistry::Instance();
     registry.RegisterFactory(trees::ObjectTypes::PIDSketch, [] { return trees::Make<PIDSketchObject>(); });
     registry.RegisterReader(shared::FeatureTypes::SorvipidSketch,
@@ -864,7 +868,6 @@ void PIDSketchObject::RegisterObjectType() {
 }
 
 void PIDSketchObject::UnregisterObjectType() {
-    SorviPidSketchController::ShowSketchObject = nullptr;
     auto& registry = trees::ObjectTypeRegistry::Instance();
     registry.UnregisterFactory(trees::ObjectTypes::PIDSketch);
     registry.UnregisterReader(shared::FeatureTypes::SorvipidSketch);

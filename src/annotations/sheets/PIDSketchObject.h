@@ -50,6 +50,12 @@ private:
     bool _alreadyConvertedToV6 = false;
 };
 
+// Shows and hides the sketch objects of the tree for the sheets' sketches.
+class PIDSketchObjectDisplay final : public pid::sketch::ISketchObjectDisplay {
+public:
+    void ShowSketchObject(const pid::sketch::SketchConfigPtr& config, std::optional<bool> show) override;
+};
+
 class PIDSketchObject : public trees::BaseQZRObject, public trees::IEditable, public trees::IShowable {
 public:
     PIDSketchObject();

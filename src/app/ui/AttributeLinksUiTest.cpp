@@ -466,7 +466,7 @@ TEST(AttributeLinksUiTest, ASheetClickFillsTheSheetPanelWhoseRowLeadsToTheThreeD
     auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
     const auto sheet = run.OpenFirstSheet();
     ASSERT_NE(sheet, nullptr);
-    run.Frames(40);  // past the half second in which a new sheet shows no mouse-over
+    run.Frames(2);
     pid::SorviPidView* sheetView = pid::SorviPidController::Instance()->CurrentView();
     ASSERT_NE(sheetView, nullptr);
     // A line of the sheet linked to 3D objects, and a point on it on the screen.

@@ -285,7 +285,9 @@ TEST_F(CommentsUiTest, ACommentAddedInThePanelIsDrawnSavedAndComesBackFromThePro
     projects->Load(path.string(), tree->DocumentRoot(), [&](bool ok) { loaded = ok; });
     std::filesystem::remove(path);
     ASSERT_TRUE(loaded);
-    run.Frames(5);
+    // The comment comes back once its object is in the tree again.
+    ASSERT_TRUE(run.RunUntil([&] { return manager->Comments().size() == 1u; }));
+    run.Frames(2);
     ASSERT_EQ(manager->Comments().size(), 1u);
     const auto reloaded = manager->Comments().front();
     EXPECT_EQ(reloaded->Text, text);
@@ -385,7 +387,9 @@ TEST_F(CommentsUiTest, ACommentOnASheetElementShowsOnTheSheetAndIsDeletedOnlyAft
     projects->Load(path.string(), tree->DocumentRoot(), [&](bool ok) { loaded = ok; });
     std::filesystem::remove(path);
     ASSERT_TRUE(loaded);
-    run.Frames(5);
+    // The comment comes back once its object is in the tree again.
+    ASSERT_TRUE(run.RunUntil([&] { return sheets->Comments().size() == 1u; }));
+    run.Frames(2);
     ASSERT_EQ(sheets->Comments().size(), 1u);
     pid::annotate::SvgComment* reloaded = sheets->Find(id);
     ASSERT_NE(reloaded, nullptr) << "the comment is on the sheet again";

@@ -58,7 +58,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
         ASSERT_NE(run.OpenFirstSheet(), nullptr);
-        run.Frames(20);
+        run.Frames(2);
         _out = run.Root.parent_path() / ("qzr-isolation-out-" + std::to_string(::getpid()));
         fs::remove_all(_out);
         fs::create_directories(_out);

@@ -412,11 +412,13 @@ public:
         co_yield nullptr;
         co_yield nullptr;
         finished(trees::UploadReport{1, Fails ? 0 : 1, Fails});
+        ++Finished;
     }
     void StartSaveOnServer(const std::shared_ptr<trees::ZidIraduIsolationPlanObject>&, std::function<void()>,
                            std::function<void()>) override {}
     bool Fails = false;
     int Runs = 0;
+    int Finished = 0;
 };
 
 // Saving at exit sends changed isolation plans to their server: the program closes when that works and
@@ -448,6 +450,7 @@ TEST_F(ObjectTreeUiTest, SavingAtExitUploadsChangedIsolationPlansAndStaysOpenWhe
         shell::Statusbar::Clear();
         plans->Fails = c.Fails;
         plans->Runs = 0;
+        plans->Finished = 0;
         auto plan = trees::Make<PlanStandIn>();
         plan->SetName("Plan");
         auto add = std::make_shared<trees::AddRemoveActionParameter>();
@@ -469,7 +472,8 @@ TEST_F(ObjectTreeUiTest, SavingAtExitUploadsChangedIsolationPlansAndStaysOpenWhe
             return save != nullptr;
         }));
         QTest::mouseClick(save, Qt::LeftButton);
-        run.Frames(8);
+        ASSERT_TRUE(run.RunUntil([&] { return plans->Finished == 1; })) << "the upload ends";
+        run.Frames(2);
         EXPECT_EQ(plans->Runs, 1);
         EXPECT_EQ(quit, c.Quits);
         EXPECT_EQ(panel->SaveButtonPanel->isVisible(), c.SaveBoxes);

@@ -115,7 +115,12 @@ TEST(PdfDrawingUiTest, ADrawingOpensZoomsDragsAndItsAreaSelectsTheEquipment) {
     EXPECT_FALSE(view.Tab().IsDocument);
     EXPECT_EQ(shell::TabButtonController::Instance()->ActiveTab()->ViewType(),
               shell::TabViewType::DrawingPdf);
-    run.Frames(4);
+    // The drawing program draws the page beside the window's frames.
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return view.PageDrawn(1);
+    }));
+    run.Frames(2);
 
     // The page lies white on the grey around it, its title and tags dark on it.
     QImage picture = run.ViewPicture();

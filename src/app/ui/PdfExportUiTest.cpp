@@ -53,20 +53,33 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
         ASSERT_NE(run.OpenFirstSheet(), nullptr);
-        run.Frames(20);
+        run.Frames(2);
         _out = run.Root.parent_path() / ("qzr-pdf-out-" + std::to_string(::getpid()));
         fs::remove_all(_out);
         fs::create_directories(_out);
         platform::MiscDataRepository::SetLastFileBrowserPath(_out.string());
-        PdfExportConfigurationDialog::PdfOpener() = [this](const std::string& path) {
-            opened.push_back(path);
-            return true;
-        };
+        // The written files are recorded instead of shown on the desktop.
+        if (auto* desktop = core::InstanceLocator::Resolve<IPdfViewer>()) {
+            core::InstanceLocator::UnregisterInstance(desktop);
+        }
+        core::InstanceLocator::RegisterInstance<IPdfViewer>(viewer, false);
     }
     void TearDown() override {
-        PdfExportConfigurationDialog::PdfOpener() = [](const std::string&) { return false; };
+        core::InstanceLocator::UnregisterInstance<IPdfViewer>(viewer.get());
         fs::remove_all(_out);
     }
+
+    // Records what it is asked to show; shows it when it `Shows`.
+    struct RecordingViewer final : IPdfViewer {
+        bool Open(const std::string& path) override {
+            Opened.push_back(path);
+            return Shows;
+        }
+        std::vector<std::string> Opened;
+        bool Shows = true;
+    };
+    std::shared_ptr<RecordingViewer> viewer = std::make_shared<RecordingViewer>();
+    std::vector<std::string>& opened = viewer->Opened;
 
     PdfExportConfigurationDialog* OpenDialog() {
         auto* button = run.Window().findChild<QToolButton*>("SorviPidExportToPDF");
@@ -120,7 +133,6 @@ protected:
 
     app::test::SampleWindowRun run{"qzr-pdf-export"};
     fs::path _out;
-    std::vector<std::string> opened;
 };
 
 TEST_F(PdfExportUiTest, TheDialogSelectsTheOpenSheetsAndTheFilterKeepsTheSelection) {
@@ -192,7 +204,7 @@ TEST_F(PdfExportUiTest, OneSheetGoesIntoTheChosenFileWhichIsThenOpened) {
 // Without a program to show PDF files the export still succeeded: the user is told where the file is, not
 // that it could not be made.
 TEST_F(PdfExportUiTest, AWrittenPdfThatNoProgramShowsIsReportedAsSaved) {
-    PdfExportConfigurationDialog::PdfOpener() = [](const std::string&) { return false; };
+    viewer->Shows = false;
     ASSERT_NO_FATAL_FAILURE(ExportTheCurrentSheetAs("unviewed"));
     const fs::path pdf = _out / "unviewed.pdf";
     QLabel* message = run.WaitForVisible<QLabel>("Message");

@@ -151,7 +151,7 @@ TEST(PidLegendUiTest, DraggingARowMovesTheWholeLegendAndDeleteOverItTurnsItsSwit
     run.WaitUntilLoaded();
     const auto sheet = run.OpenFirstSheet();
     ASSERT_NE(sheet, nullptr);
-    run.Frames(20);
+    run.Frames(2);
     pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
     ASSERT_NE(view, nullptr);
     core::GuiStateHandler::Instance()->Set(core::ConfigKey::SorviPidLegendTextFontSize, 12);

@@ -234,7 +234,10 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
     tree->RenameObject(object, "Gate valve");
     EXPECT_EQ(point->Name(), "Gate valve");
     tree->ViewObject(object);
-    run.Frames(3);
+    EXPECT_TRUE(run.RunUntil([&] {
+        return SelectionController::SelectedObjects() ==
+               std::vector<model::elements::ElementIdentifier>{point->Id()};
+    }));
     EXPECT_EQ(SelectionController::SelectedObjects(),
               std::vector<model::elements::ElementIdentifier>{point->Id()});
     EXPECT_EQ(point->AttributeStore()->Attributes().at("Name")->Value(), "Gate valve");
@@ -290,10 +293,13 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
     projects->Load(path.string(), tree->DocumentRoot(), [&](bool ok) { loaded = ok; });
     std::filesystem::remove(path);
     ASSERT_TRUE(loaded);
-    run.Frames(3);
-    const auto reopened = tree->FindObject<tools::PointOfInterestObject>(
-        [](const tools::PointOfInterestObject& o) { return o.Point() != nullptr; });
-    ASSERT_NE(reopened, nullptr);
+    std::shared_ptr<tools::PointOfInterestObject> reopened;
+    // The point is back in the view once its object is in the tree again.
+    ASSERT_TRUE(run.RunUntil([&] {
+        reopened = tree->FindObject<tools::PointOfInterestObject>(
+            [](const tools::PointOfInterestObject& o) { return o.Point() != nullptr; });
+        return reopened != nullptr;
+    }));
     PointOfInterest* back = reopened->Point();
     EXPECT_EQ(reopened->Name(), "Gate valve");
     EXPECT_EQ(back->Name(), "Gate valve");
@@ -301,7 +307,10 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
     EXPECT_LT((back->Position() - placed).magnitude(), 1e-3F);
     EXPECT_FALSE(back->Placing());
     tree->ViewObject(reopened);
-    run.Frames(3);
+    EXPECT_TRUE(run.RunUntil([&] {
+        return SelectionController::SelectedObjects() ==
+               std::vector<model::elements::ElementIdentifier>{back->Id()};
+    }));
     EXPECT_EQ(SelectionController::SelectedObjects(),
               std::vector<model::elements::ElementIdentifier>{back->Id()});
 }

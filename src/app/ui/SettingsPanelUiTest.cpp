@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
@@ -27,10 +29,13 @@
 #include "interaction/camera/MainCameraController.h"
 #include "model/meshes/LoadOrderController.h"
 #include "model/render/MeshController.h"
+#include "platform/settings/MiscDataRepository.h"
 #include "platform/settings/StoredSettings.h"
 #include "shell/settings/ConfigModel.h"
 #include "shell/settings/SettingsLoadOrderController.h"
 #include "shell/settings/UserConfiguration.h"
+#include "shell/ui/FileBrowser.h"
+#include "shell/ui/FileChooserManager.h"
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/SettingsPanel.h"
 #include "trees/TreeManager.h"
@@ -78,9 +83,40 @@ protected:
     static void TearDownTestSuite() {
         delete run;
         run = nullptr;
-        shell::SettingsPanelController::ChooseFile = {};
         platform::StoredSettings::SetCurrent(nullptr);
         fs::remove_all(home);
+    }
+
+    // Before a file dialog opens: it shows this folder.
+    static void StartFileDialogsIn(const fs::path& folder) {
+        platform::MiscDataRepository::SetLastFileBrowserPath(folder.string());
+    }
+    // The program's file dialog, once it shows.
+    static shell::FileBrowser* FileDialog() {
+        auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+        shell::FileBrowser* shown = nullptr;
+        run->RunUntil([&] {
+            shown = files != nullptr ? files->CurrentFileBrowser() : nullptr;
+            return shown != nullptr && shown->FilenameInput->isVisible();
+        });
+        return shown;
+    }
+    // Saves under `name` as the user does: types it into the dialog and presses Return.
+    static void SaveInFileDialog(const std::string& name) {
+        shell::FileBrowser* dialog = FileDialog();
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClicks(dialog->FilenameInput, QString::fromStdString(name));
+        QTest::keyClick(dialog->FilenameInput, Qt::Key_Return);
+    }
+    // Opens the file `name` as the user does: clicks its row in the dialog, then the select button.
+    static void OpenInFileDialog(const std::string& name) {
+        shell::FileBrowser* dialog = FileDialog();
+        ASSERT_NE(dialog, nullptr);
+        const auto items = dialog->fileContent->findItems(QString::fromStdString(name), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << name;
+        QTest::mouseClick(dialog->fileContent->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          dialog->fileContent->visualItemRect(items[0]).center());
+        QTest::mouseClick(dialog->SelectButton, Qt::LeftButton);
     }
 
     template <typename W = QAbstractButton>
@@ -168,7 +204,7 @@ TEST_F(SettingsPanelUiTest, ASettingChangedInThePanelActsAtOnceAndIsKept) {
 TEST_F(SettingsPanelUiTest, ConfigurationsExportAndImportThroughTheAreaDialog) {
     OpenPanel();
     const fs::path exported = home / "exported.qzr";
-    shell::SettingsPanelController::ChooseFile = [&exported](QWidget*, bool) { return exported.string(); };
+    StartFileDialogsIn(home);
     Click("ExportConfiguration");
     auto* dialog = Find<QWidget>("ConfigAreaSelection");
     ASSERT_NE(dialog, nullptr);
@@ -176,7 +212,8 @@ TEST_F(SettingsPanelUiTest, ConfigurationsExportAndImportThroughTheAreaDialog) {
     EXPECT_TRUE(dialog->findChild<QCheckBox*>("AreaUser")->isChecked());
     EXPECT_FALSE(dialog->findChild<QCheckBox*>("AreaCommon")->isChecked());
     QTest::mouseClick(dialog->findChild<QAbstractButton*>("ButtonContinue"), Qt::LeftButton);
-    ASSERT_TRUE(run->RunUntil([&] { return fs::exists(exported); }));
+    SaveInFileDialog("exported");
+    ASSERT_TRUE(run->RunUntil([&] { return fs::exists(exported); })) << "the extension is added";
     const auto written = shell::settings::Json::parse(ReadFile(exported));
     EXPECT_TRUE(written.contains("UserSettings"));
     EXPECT_FALSE(written.contains("CommonSettings"));
@@ -186,8 +223,10 @@ TEST_F(SettingsPanelUiTest, ConfigurationsExportAndImportThroughTheAreaDialog) {
     const fs::path imported = home / "imported.qzr";
     WriteFile(imported, R"({"ConfigVersion": 4, "UserSettings": [{"PreviewAttributesLimit": 9}],
                            "CommonSettings": [{"FarClipPlane": 1234}]})");
-    shell::SettingsPanelController::ChooseFile = [&imported](QWidget*, bool) { return imported.string(); };
+    StartFileDialogsIn(home);
     Click("ImportConfiguration");
+    OpenInFileDialog("imported.qzr");
+    ASSERT_TRUE(run->RunUntil([] { return Shown("ConfigAreaSelection"); }));
     dialog = Find<QWidget>("ConfigAreaSelection");
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->findChild<QCheckBox*>("AreaViews")->isEnabled());
@@ -211,8 +250,10 @@ TEST_F(SettingsPanelUiTest, AConfigurationsViewsAndCommentsArriveInTheObjectTree
         "Tags": [{"GameObjectId": ")" +
                             commented + R"(", "Text": "Seal <b>leaks</b>", "FontColor": "#0000ff",
                   "Position": {"x": 0, "y": 0, "z": 0}}]})");
-    shell::SettingsPanelController::ChooseFile = [&imported](QWidget*, bool) { return imported.string(); };
+    StartFileDialogsIn(home);
     Click("ImportConfiguration");
+    OpenInFileDialog("views.qzr");
+    ASSERT_TRUE(run->RunUntil([] { return Shown("ConfigAreaSelection"); }));
     auto* dialog = Find<QWidget>("ConfigAreaSelection");
     ASSERT_NE(dialog, nullptr);
     for (const char* area : {"AreaViews", "AreaTags"}) {

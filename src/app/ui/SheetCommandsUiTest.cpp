@@ -35,7 +35,7 @@ protected:
         run.Window().SetAttributesPanelVisible(false);
         ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
         ASSERT_NE(run.OpenFirstSheet(), nullptr);
-        run.Frames(40);
+        run.Frames(2);
         view = pid::SorviPidController::Instance()->CurrentView();
         ASSERT_NE(view, nullptr);
     }
@@ -140,7 +140,7 @@ TEST_F(SheetCommandsUiTest, TheSheetShowsItsPictureAndThePaperTakesTheSettingsBa
     EXPECT_EQ(view->GetBackgroundColor(), math::types::Color(1, 192.0F / 255.0F, 192.0F / 255.0F, 1));
     // The tab lies over the sheet: the sheet's tab brings the paper back into sight.
     ASSERT_NE(run.OpenFirstSheet(), nullptr);
-    run.Frames(10);
+    run.Frames(2);
     view = pid::SorviPidController::Instance()->CurrentView();
     ASSERT_NE(view, nullptr);
     const QColor paper = At(250, 120);

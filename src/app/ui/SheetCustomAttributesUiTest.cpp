@@ -84,7 +84,7 @@ wb.save(sys.argv[1])
         store = attributes::AttributeServices::CustomAttributes()[attributes::AttributeSource::SorviPid];
         ASSERT_TRUE(run.RunUntil([&] { return store->IsAvailable() && store->Find("Medium") != nullptr; }));
         ASSERT_NE(run.OpenFirstSheet(), nullptr);
-        run.Frames(40);
+        run.Frames(2);
         view = pid::SorviPidController::Instance()->CurrentView();
         ASSERT_NE(view, nullptr);
     }

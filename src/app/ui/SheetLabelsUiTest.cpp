@@ -196,7 +196,7 @@ TEST(SheetLabelsUiTest, ALabelDraggedByItsTextTakesItsLeaderLineAlongAndTheLineK
     run.Window().SetAttributesPanelVisible(false);
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
     ASSERT_NE(run.OpenFirstSheet(), nullptr);
-    run.Frames(20);
+    run.Frames(2);
     pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
     ASSERT_NE(view, nullptr);
     QToolButton* toggle = MenuButton(run.Window(), "SorviPidAutoLabeling");

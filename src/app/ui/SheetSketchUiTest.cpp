@@ -13,10 +13,14 @@
 #include <QStyle>
 #include <QTest>
 
+#include "annotations/sheets/CommentSVGObject.h"
 #include "annotations/sheets/PIDSketchObject.h"
+#include "annotations/sheets/SvgCommentManager.h"
+#include "annotations/ui/CommentsPanel.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
+#include "pid/annotate/SvgComment.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/SorviPidRepository.h"
@@ -44,7 +48,7 @@ protected:
         run.Window().SetAttributesPanelVisible(false);
         ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
         ASSERT_NE(run.OpenFirstSheet(), nullptr);
-        run.Frames(40);
+        run.Frames(2);
         view = pid::SorviPidController::Instance()->CurrentView();
         ASSERT_NE(view, nullptr);
         auto* header = run.Window().findChild<QAbstractButton*>("HeaderSorviPidSketch");
@@ -197,6 +201,52 @@ TEST_F(SheetSketchUiTest, ALayerIsMadeListedDrawnOnRenamedAndDeleted) {
     run.Frames(5);
     EXPECT_TRUE(ListedLayers().isEmpty());
     EXPECT_TRUE(items.empty()) << "its rectangle went with it";
+}
+
+// A comment written on a sketch item goes with the item's layer, and with its row in the object tree;
+// the tree's undo brings both back, as it does for a comment that went with its deleted item.
+TEST_F(SheetSketchUiTest, DeletingALayerDeletesTheCommentsOnItsItemsAndTheTreesUndoBringsThemBack) {
+    TypeLayerName("Pumps");
+    Click("SorviPidCreateLayer");
+    Click("SorviPidSketchRectangle");
+    ASSERT_EQ(Rectangles().size(), 1U);
+    pid::sketch::RectangleItem* rectangle = Rectangles().front();
+    auto* sheets = core::InstanceLocator::Resolve<annotations::SvgCommentManager>();
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    ASSERT_NE(sheets, nullptr);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(run.PressCommentKeyOn(rectangle->ElementId));
+    auto* panel = run.Window().findChild<annotations::CommentsPanel*>("CommentsPanel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return panel->isVisible() && panel->InputComment()->hasFocus(); }));
+    QTest::keyClicks(panel->InputComment(), "Pump to be moved");
+    Click("AddCommentButton");
+    ASSERT_EQ(sheets->Comments().size(), 1U);
+    const core::Guid id = sheets->Comments().back()->ObjectId;
+    pid::annotate::SvgComment* comment = sheets->Find(id);
+    ASSERT_NE(comment, nullptr);
+    ASSERT_EQ(comment->RelatedObjectId, rectangle->ElementId) << "the comment is on the rectangle";
+    const auto inTree = [&] {
+        return tree->FindObject<annotations::CommentSVGObject>(
+                   [&](const annotations::CommentSVGObject& o) { return o.ObjectId() == id; }) != nullptr;
+    };
+    ASSERT_TRUE(inTree());
+
+    Click("ResetLayer");
+    QPushButton* yes = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] { return (yes = Answer("YesButton")) != nullptr; }));
+    QTest::mouseClick(yes, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return ListedLayers().isEmpty(); }));
+    run.Frames(2);
+    EXPECT_TRUE(Rectangles().empty());
+    EXPECT_EQ(sheets->Find(id), nullptr) << "the comment on the rectangle stays on the sheet";
+    EXPECT_FALSE(inTree()) << "the comment on the rectangle stays in the object tree";
+
+    ASSERT_TRUE(tree->CanUndo());
+    tree->Undo();
+    ASSERT_TRUE(run.RunUntil([&] { return sheets->Find(id) != nullptr; })) << "undo brings the comment back";
+    EXPECT_TRUE(inTree());
+    EXPECT_EQ(sheets->Find(id)->TextContent(), "Pump to be moved");
 }
 
 TEST_F(SheetSketchUiTest, ASelectedRectangleIsCopiedFollowsThePointerAndIsPutDownWithAClick) {

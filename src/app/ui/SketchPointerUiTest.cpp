@@ -63,7 +63,7 @@ protected:
         run.Window().SetAttributesPanelVisible(false);
         ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
         ASSERT_NE(run.OpenFirstSheet(), nullptr);
-        run.Frames(40);
+        run.Frames(2);
         view = pid::SorviPidController::Instance()->CurrentView();
         ASSERT_NE(view, nullptr);
         controller = pid::sketch::SketchController::Current();

@@ -248,12 +248,13 @@ TEST(WindowPictureUiTest, AWideFlatPlantOpensSeenFromAboveAtAnAngleAndFitKeepsIt
     auto* fit = run.Window().findChild<QAbstractButton*>("Fit");
     ASSERT_NE(fit, nullptr);
     ASSERT_TRUE(run.RunUntil([&] { return fit->isVisible(); }));
-    QTest::mouseClick(fit, Qt::LeftButton);
-    run.Frames(30);
     const auto* main =
         dynamic_cast<interaction::MainCameraController*>(interaction::MainCameraController::Instance());
     ASSERT_NE(main, nullptr);
-    ASSERT_TRUE(run.RunUntil([&] { return main->CameraIsIdle(); }));
+    const float still = main->TimeStampLastMovement();
+    QTest::mouseClick(fit, Qt::LeftButton);
+    // The camera flies to the fitted place and comes to rest there.
+    ASSERT_TRUE(run.RunUntil([&] { return main->TimeStampLastMovement() > still && main->CameraIsIdle(); }));
     const QRectF fitted = ProjectedBox(camera, plant);
     // Fit without a selection fits to the model's centre: the whole plant is in the view, across its
     // middle, still seen from above.

@@ -34,6 +34,7 @@
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/SorviPidRepository.h"
+#include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidView.h"
 #include "testing/base/RunCommand.h"
 #include "testing/sample/SamplePackage.h"
@@ -199,7 +200,8 @@ public:
         return shown ? panel : nullptr;
     }
 
-    // Opens the package's first sheet as the drawing tree does and waits until it is open.
+    // Opens the package's first sheet as the drawing tree does and waits until it is open, is the sheet in
+    // front and takes the pointer: a new sheet shows no mouse-over for its first half second.
     std::shared_ptr<pid::DrawingElement> OpenFirstSheet() {
         auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
         pid::SorviPidController* controller = pid::SorviPidController::Instance();
@@ -214,7 +216,16 @@ public:
         controller->ViewLoadManager()->OpenPid(
             sheet, [&] { opened = true; }, std::nullopt);
         EXPECT_TRUE(RunUntil([&] { return opened; }));
-        return opened ? sheet : nullptr;
+        if (!opened) {
+            return nullptr;
+        }
+        const bool ready = RunUntil([&] {
+            pid::SorviPidView* view = controller->CurrentView();
+            return view != nullptr && view->ElementHighlighter != nullptr &&
+                   !view->ElementHighlighter->DeactivateTemporaryOnMobile();
+        });
+        EXPECT_TRUE(ready) << "the sheet takes the pointer";
+        return ready ? sheet : nullptr;
     }
 
     std::filesystem::path Root;

@@ -355,12 +355,6 @@ void CustomAttributeEditController::SetEditedRow(std::optional<std::size_t> inde
     }
 }
 
-std::function<void(const std::unordered_set<ElementIdentifier>*)>&
-CustomAttributeEditController::SheetHighlight() {
-    static std::function<void(const std::unordered_set<ElementIdentifier>*)> highlight;
-    return highlight;
-}
-
 core::Routine CustomAttributeEditController::HighlightAssociatedElements(
     std::shared_ptr<ChangeableCustomAttribute> attribute, std::vector<std::string> sourceValues) {
     const auto alive = _alive;
@@ -391,8 +385,8 @@ core::Routine CustomAttributeEditController::HighlightAssociatedElements(
     }
     _highlighted = true;
     if (_source == AttributeSource::SorviPid) {
-        if (const auto& sheets = SheetHighlight()) {
-            sheets(&associated);
+        if (auto* sheets = core::InstanceLocator::Resolve<ISheetEditHighlight>()) {
+            sheets->Highlight(&associated);
         }
         co_return;
     }
@@ -422,8 +416,8 @@ core::Routine CustomAttributeEditController::HighlightAssociatedElements(
 void CustomAttributeEditController::ResetHighlight() {
     _highlighted = false;
     if (_source == AttributeSource::SorviPid) {
-        if (const auto& sheets = SheetHighlight()) {
-            sheets(nullptr);
+        if (auto* sheets = core::InstanceLocator::Resolve<ISheetEditHighlight>()) {
+            sheets->Highlight(nullptr);
         }
         return;
     }

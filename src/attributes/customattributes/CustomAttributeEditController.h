@@ -36,6 +36,15 @@ struct CustomAttributeEditRow {
     std::optional<std::string> ClaimedTimestamp;
 };
 
+// How the sheets show the elements of an edited row of the sheets' custom attributes: given them, the
+// sheet in front greys every other element; given null, it shows its colours again. The P&ID viewer
+// registers it.
+class ISheetEditHighlight {
+public:
+    virtual ~ISheetEditHighlight() = default;
+    virtual void Highlight(const std::unordered_set<ElementIdentifier>* associated) = 0;
+};
+
 class CustomAttributeEditController {
 public:
     static constexpr std::size_t MaxSelection = 1000;
@@ -63,10 +72,6 @@ public:
     // elements of the row's source values; a sheet greys the other elements); none ends it.
     void SetEditedRow(std::optional<std::size_t> row);
     std::optional<std::size_t> EditedRow() const { return _editedRow; }
-
-    // How the sheets show the elements of an edited row: given them, the sheet in front greys every other
-    // element; given null, it shows its colours again. Set by the P&ID viewer.
-    static std::function<void(const std::unordered_set<ElementIdentifier>*)>& SheetHighlight();
 
     core::Event<> RowsChanged;
 

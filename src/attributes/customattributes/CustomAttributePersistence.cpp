@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -442,28 +443,44 @@ void CustomAttributePersistenceRepository::StartLoadDefaultAttributeState(Attrib
 core::Routine CustomAttributePersistenceRepository::LoadAttributeState(std::string path,
                                                                        AttributeSource source,
                                                                        bool showProgress) {
+    const std::shared_ptr<bool> alive = _alive;
     bool success = false;
-    struct Finish {
-        CustomAttributePersistenceRepository& Self;
-        AttributeSource Source;
-        bool ShowProgress;
-        bool& Success;
-        ~Finish() {
-            Self.CustomAttributesFinishedLoading(Source);
-            if (ShowProgress) {
-                Progress(false, "", 1.0F);
-            }
-            if (!Success) {
-                ShowError(Term("TXT_ErrorOccuredWhileLoadingAttributeState"));
-            } else {
-                SetIsDirty(false);
-            }
-        }
-    } finish{*this, source, showProgress, success};
+    std::exception_ptr failure;
     if (showProgress) {
         Progress(true, Term("TXT_LoadingAttributeStateFile"), 0.0F);
     }
+    try {
+        co_yield ReadAttributeState(std::move(path), source, showProgress, success);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Only a load that ended says so: a routine dropped before its end (the program closing while the
+    // file downloads) announces nothing, and a repository that went meanwhile is not touched.
+    if (!*alive) {
+        co_return;
+    }
+    CustomAttributesFinishedLoading(source);
+    if (showProgress) {
+        Progress(false, "", 1.0F);
+    }
+    if (!success) {
+        ShowError(Term("TXT_ErrorOccuredWhileLoadingAttributeState"));
+    } else {
+        SetIsDirty(false);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+core::Routine CustomAttributePersistenceRepository::ReadAttributeState(std::string path,
+                                                                       AttributeSource source,
+                                                                       bool showProgress, bool& success) {
+    const std::shared_ptr<bool> alive = _alive;
     co_yield nullptr;
+    if (!*alive) {
+        co_return;
+    }
     auto downloader = _fileDownloaderFactory->Create();
     downloader->Init(std::make_shared<platform::RequestPath>(path));
     while (!downloader->IsDone()) {

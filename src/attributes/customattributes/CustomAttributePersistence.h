@@ -114,6 +114,10 @@ public:
 
 private:
     void WithChosenFile(bool save, const char* extensions, std::function<core::Routine(std::string)> start);
+    // The steps of LoadAttributeState up to its end: the download, the workbook read and applied;
+    // `success` tells whether it was read (a missing default file counts as read).
+    core::Routine ReadAttributeState(std::string path, AttributeSource source, bool showProgress,
+                                     bool& success);
 
     std::shared_ptr<platform::IFileDownloaderFactory> _fileDownloaderFactory;
     // A file dialog answers after it closes; by then the repository may have gone with its model.

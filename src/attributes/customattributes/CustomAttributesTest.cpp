@@ -2,7 +2,11 @@
 // values, linked code lists and the colouring by a custom attribute.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "attributes/custom/CodeList.h"
 #include "attributes/customattributes/CalculatedCustomAttribute.h"
@@ -15,8 +19,10 @@
 #include "base/Errors.h"
 #include "core/jobs/Routine.h"
 #include "core/json/OrderedJson.h"
+#include "core/messages/Event.h"
 #include "core/services/InstanceLocator.h"
 #include "model/files/ZipUtils.h"
+#include "platform/access/IFileDownloader.h"
 #include "shared/crypto/Base64.h"
 
 namespace qzr::attributes {
@@ -459,6 +465,73 @@ TEST(CustomAttributeStoreTest, AFreshStoreHasTheMailDefaultsAndFindsSourceAttrib
     EXPECT_EQ(fixture.Store->GetUsedIds(), (std::unordered_set<std::int32_t>{7}));
     fixture.Store->SetIsLoading(true);
     EXPECT_FALSE(fixture.Store->IsAvailable());
+}
+
+// A downloader whose request ends only when the test says so, with a failure.
+class HeldDownloads final : public platform::IFileDownloaderFactory {
+public:
+    bool Done = false;
+    std::shared_ptr<platform::IFileDownloader> Create() override { return std::make_shared<Held>(Done); }
+
+private:
+    class Held final : public platform::IFileDownloader {
+    public:
+        explicit Held(const bool& done) : _done(done) {}
+        void Init(const std::string&) override {}
+        void Init(std::shared_ptr<platform::RequestPath>) override {}
+        shared::ChunkedData Buffer() const override { return {}; }
+        bool IsDone() const override { return _done; }
+        std::string Text() const override { return {}; }
+        std::optional<std::string> ErrorMessage() const override { return std::string("not found"); }
+        std::string Url() const override { return {}; }
+        std::shared_ptr<platform::RequestPath> Path() const override { return nullptr; }
+        std::int64_t ResponseCode() const override { return 404; }
+
+    private:
+        const bool& _done;
+    };
+};
+
+// A state load announces its end and shows its failure once it ends; one dropped before its end (the
+// program closing while the file downloads) announces nothing and leaves the repository alone, also one
+// that went first.
+TEST(AttributeStateLoadTest, OnlyALoadThatEndsAnnouncesItsEnd) {
+    auto& ui = CustomAttributeUserInterface::Current();
+    const CustomAttributeUserInterface before = ui;
+    std::vector<std::string> errors;
+    ui.ShowError = [&](const std::string& text, const std::string&) { errors.push_back(text); };
+    ui.Progress = nullptr;
+    enum class End { Ends, DroppedFirst, RepositoryGoesFirst };
+    for (const End end : {End::Ends, End::DroppedFirst, End::RepositoryGoesFirst}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        errors.clear();
+        const auto downloads = std::make_shared<HeldDownloads>();
+        auto repository = std::make_unique<CustomAttributePersistenceRepository>(downloads);
+        int finished = 0;
+        // The event goes with the repository: nothing to unsubscribe.
+        (void)repository->CustomAttributesFinishedLoading.Subscribe([&](AttributeSource) { ++finished; });
+        auto load = std::make_unique<core::Routine>(
+            repository->LoadAttributeState("state.xlsx", AttributeSource::Default, true));
+        for (int step = 0; step < 3; ++step) {
+            ASSERT_TRUE(load->Step()) << "the download is held";
+        }
+        if (end == End::Ends) {
+            downloads->Done = true;
+            while (load->Step()) {
+            }
+            EXPECT_EQ(finished, 1);
+            EXPECT_EQ(errors.size(), 1U) << "the failed download is shown";
+            continue;
+        }
+        if (end == End::RepositoryGoesFirst) {
+            // What the routine's end would touch is gone.
+            repository.reset();
+        }
+        load.reset();
+        EXPECT_EQ(finished, 0);
+        EXPECT_TRUE(errors.empty()) << errors.front();
+    }
+    ui = before;
 }
 
 }  // namespace

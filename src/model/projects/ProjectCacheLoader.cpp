@@ -381,7 +381,11 @@ ProjectCacheLoader::PathList ProjectCacheLoader::CollectDrawingTemplates(
     if (text.empty()) {
         return links;
     }
-    const auto json = nlohmann::json::parse(text);
+    const auto json = nlohmann::json::parse(text, nullptr, false);
+    if (json.is_discarded()) {
+        throw base::FormatError("The drawing templates index " +
+                                _filePathProvider->GetDrawingTemplatesIndexFile().Url + " is no JSON");
+    }
     if (!json.is_array()) {
         return links;
     }

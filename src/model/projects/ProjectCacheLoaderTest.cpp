@@ -16,11 +16,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Errors.h"
 #include "core/jobs/Routine.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "platform/access/DirectFileDownloader.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/RequestPath.h"
+#include "shared/io/ChunkedStream.h"
 #include "testing/platform/RequestTestEnvironment.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
@@ -91,6 +93,25 @@ public:
     std::map<std::string, int> failures;  // by file name
     std::map<std::string, int> requests;
 };
+
+TEST(ProjectCacheLoaderTest, ADamagedDrawingTemplatesIndexIsAnErrorNamingTheFile) {
+    auto paths = std::make_shared<ModelFilePathProvider>("/package/");
+    ProjectCacheLoader loader("/package/", "/nowhere", paths, nullptr);
+    const auto bytes = [](const std::string& text) {
+        auto data = std::make_shared<shared::ChunkedStream::Data>();
+        data->Chunks.emplace_back(text.begin(), text.end());
+        data->Length = static_cast<std::int64_t>(text.size());
+        return shared::ChunkedData(data);
+    };
+    try {
+        loader.CollectDrawingTemplates(bytes("Hello [1,"));
+        FAIL() << "a damaged index was read";
+    } catch (const base::FormatError& e) {
+        EXPECT_NE(std::string(e.what()).find(paths->GetDrawingTemplatesIndexFile().Url), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(loader.CollectDrawingTemplates(bytes("[{\"BorderFile\": \"a.svg\"}, 3]")).size(), 1u);
+}
 
 // Additional objects that fail twice are given up and their paths freed; the drawing templates listed after
 // them (whose paths may take the freed addresses) still get their one retry and are stored.

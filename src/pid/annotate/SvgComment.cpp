@@ -430,6 +430,7 @@ void CommentFactory::FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& 
         comment.IsAutoLabeling && view.Drawing() != nullptr &&
         !SorviPidAutomaticLabelingController::Instance().ToggleStatus(view.Drawing()->Path());
     comment.SetActive(descriptor.Visible && !labelsOff);
+    AddDefaultAttributes(descriptor, comment);
 }
 
 }  // namespace qzr::pid::annotate

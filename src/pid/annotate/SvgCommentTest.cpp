@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -115,6 +118,47 @@ TEST_F(SvgCommentTest, ACommentIsASketchItemWhoseDescriptorBuildsItAgain) {
     again->EditComment("renewed");
     EXPECT_EQ(again->Text()->text(), "renewed");
     EXPECT_EQ(std::dynamic_pointer_cast<CommentDescriptor>(again->Serialize())->Text, "renewed");
+}
+
+// What the start-up wiring gives a new comment: an isolation point its own id and that of the element it
+// marks, in the table's form; any other comment nothing.
+TEST_F(SvgCommentTest, ANewIsolationPointGetsItsIdAndThatOfItsElementAndOtherCommentsNothing) {
+    auto& services = sketch::SketchItemFactory::Services();
+    services.AddDefaultAttributes = sketch::SketchItemFactory::AddStandardAttributes;
+    const auto make = [&](bool isolationPoint) {
+        auto d =
+            sketch::SketchItemFactory::CreateStandardDescriptor<CommentDescriptor>(SketchItemType::Comment);
+        d->Text = "isolate";
+        d->Position = d->EndPosition = {60, 80};
+        d->StartPosition = {50, 50};
+        d->RelatedObjectUid = *core::Guid::TryParse(kPump);
+        d->IsIsolationPoint = isolationPoint;
+        return sketch::SketchItemFactory::CreateSketchItem<SvgComment>(*d);
+    };
+    SvgComment* point = make(true);
+    SvgComment* plain = make(false);
+    ASSERT_NE(point, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->AttributeStore == nullptr || plain->AttributeStore->Attributes().empty());
+    ASSERT_NE(point->AttributeStore, nullptr);
+    std::string uid = point->ObjectId().ToString("N");
+    std::transform(uid.begin(), uid.end(), uid.begin(), [](unsigned char c) { return std::toupper(c); });
+    const std::map<std::string, std::string> wanted = {
+        {"IsolationPoint_ID", uid}, {"ConnectedItemId", "11111111111111111111111111111111"}};
+    const auto& attributes = point->AttributeStore->Attributes();
+    EXPECT_EQ(attributes.size(), wanted.size());
+    for (const auto& [key, value] : wanted) {
+        const auto found = attributes.find(key);
+        ASSERT_NE(found, attributes.end()) << key;
+        EXPECT_EQ(found->second->Value(), value) << key;
+        EXPECT_TRUE(found->second->Definition().ReadOnly) << key;
+        EXPECT_FALSE(found->second->Deletable()) << key;
+    }
+    // Saved with the point, so a restored point keeps them and gets no second set.
+    const auto saved = point->Serialize();
+    ASSERT_TRUE(saved->DynamicProperties);
+    EXPECT_EQ(*saved->DynamicProperties->Find("IsolationPoint_ID"), uid);
+    services.AddDefaultAttributes = nullptr;
 }
 
 TEST_F(SvgCommentTest, SvgTextLinesRunFromTheLastUpAndHiddenPartsAreLeftOut) {

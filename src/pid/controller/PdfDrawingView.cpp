@@ -5,6 +5,7 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "core/logging/IDebugLogger.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -382,6 +383,22 @@ void PdfDrawingView::LateUpdate() {
 }
 
 void PdfDrawingView::RenderVisiblePage() {
+    if (_document->PageInProgress()) {
+        // The drawing program works beside the window: a page lands in the frame that finds it drawn.
+        std::optional<PdfDocument::PageOutcome> drawn = _document->PollPage();
+        if (!drawn) {
+            return;
+        }
+        Page& page = _pageList[static_cast<std::size_t>(drawn->Index)];
+        if (drawn->Error.empty()) {
+            page.RenderedScale = static_cast<float>(drawn->Drawn.Width) / _document->PageSize(drawn->Index).x;
+            page.Image->setTexture(TextureOf(drawn->Drawn));
+        } else {
+            // Asked again it would fail again: the page stays as it is, and the rest go on.
+            page.Failed = true;
+            core::Logger().LogWarning(drawn->Error);
+        }
+    }
     // Pixels a point as the screen shows the pages now.
     const float wanted = _unitsPerPoint * _pages->transform().localScale().x;
     for (std::int32_t i = 0; i < PageCount(); ++i) {
@@ -400,15 +417,24 @@ void PdfDrawingView::RenderVisiblePage() {
             }
             continue;
         }
-        if (page.RenderedScale > 0 && page.RenderedScale >= wanted * 0.8F) {
+        if (page.Failed || (page.RenderedScale > 0 && page.RenderedScale >= wanted * 0.8F)) {
             continue;
         }
-        // One page a frame, so that zooming into a long document keeps the frames short.
-        const PdfDocument::Picture picture = _document->RenderPage(i, wanted * OversampleLimit);
-        page.RenderedScale = static_cast<float>(picture.Width) / _document->PageSize(i).x;
-        page.Image->setTexture(TextureOf(picture));
+        // One page at a time, so that zooming into a long document keeps the drawing program on the
+        // pages in sight.
+        _document->BeginPage(i, wanted * OversampleLimit);
         return;
     }
+}
+
+bool PdfDrawingView::PageDrawn(std::int32_t page) const {
+    const Page* drawn = PageOf(page);
+    return drawn != nullptr && drawn->RenderedScale > 0;
+}
+
+bool PdfDrawingView::PageFailed(std::int32_t page) const {
+    const Page* drawn = PageOf(page);
+    return drawn != nullptr && drawn->Failed;
 }
 
 }  // namespace qzr::pid

@@ -84,6 +84,11 @@ public:
     // The area under a screen pixel (the smallest on top), or null.
     ClickableArea* AreaAt(const math::types::Vector2& screen) const;
 
+    // Whether the page (from 1) has a picture now; whether it could not be drawn (it is then left blank
+    // and not asked for again).
+    bool PageDrawn(std::int32_t page) const;
+    bool PageFailed(std::int32_t page) const;
+
     // Shows or hides the view with its camera.
     void SetShown(bool shown);
     // Off while something else takes the pointer (a markup being drawn): the left button then neither
@@ -105,6 +110,8 @@ private:
         float Left = 0.0F;
         math::types::Vector2 Size;
         bool GreyedOut = false;
+        // The drawing program could not draw it within its limits.
+        bool Failed = false;
     };
 
     void Layout();

@@ -7,12 +7,16 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "pid/view/DirectionalZoom.h"
 #include "pid/view/PdfDocument.h"
+#include "pid/view/PdfTestSupport.h"
 
 namespace qzr::pid {
 namespace {
@@ -98,6 +102,42 @@ TEST_F(PdfDrawingViewTest, GreyingOutKeepsOnePageAndIsUndone) {
     for (int page = 1; page <= 3; ++page) {
         EXPECT_FALSE(view->IsGreyedOut(page)) << page;
     }
+}
+
+TEST(PdfDrawingViewHostileTest, APageOfEndlessWorkLeavesTheFramesGoingAndIsGivenUpAtTheLimit) {
+    engine::Scene scene;
+    engine::Screen::SetSize(800, 600);
+    auto* camera = engine::SceneObject::Create("Camera")->AddComponent<engine::Camera>();
+    auto document =
+        std::make_shared<PdfDocument>(testsupport::HostileThenPlain(testsupport::FormFanOut()), "fan-out.pdf",
+                                      PdfDocument::Limits{.Time = std::chrono::seconds(2)});
+    PdfDrawingView* view =
+        PdfDrawingView::Instantiate(*engine::SceneObject::Create("Views"), PdfTab{}, document, *camera);
+    const auto frame = [&scene] {
+        scene.RunUpdate();
+        scene.RunLateUpdate();
+    };
+    // The frame that asks for the endless page ends while the page is still being drawn.
+    frame();
+    EXPECT_TRUE(document->PageInProgress());
+    EXPECT_FALSE(view->PageDrawn(1));
+    EXPECT_FALSE(view->PageFailed(1));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!view->PageFailed(1) && std::chrono::steady_clock::now() < giveUp) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(view->PageFailed(1));
+    // The plain page below it is drawn; the failed one is not asked for again.
+    while (!view->PageDrawn(2) && std::chrono::steady_clock::now() < giveUp) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(view->PageDrawn(2));
+    frame();
+    EXPECT_FALSE(document->PageInProgress());
+    EXPECT_FALSE(view->PageDrawn(1));
+    engine::Screen::SetSize(0, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/text/Format.h"
 #include "engine/input/Input.h"
 #include "interaction/input/GestureController.h"
+#include "pid/controller/SheetViewerHooks.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/DrawingRepository.h"
 #include "pid/repositories/SorviPidRepository.h"
@@ -34,6 +35,10 @@ bool SheetGestures::PanModeActive() const {
 
 bool SheetPointer::PointerIsOverView() const {
     return interaction::GestureController::PointerIsOverModel();
+}
+
+std::optional<Vector2> SheetPointer::HoverPoint() const {
+    return LeaderLineHoverPoint();
 }
 
 ISheetPointer::Gesture SheetPointer::CurrentGesture() const {

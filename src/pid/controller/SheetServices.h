@@ -36,6 +36,8 @@ public:
     // sheets draw).
     bool PointerIsOverView() const override;
     Gesture CurrentGesture() const override;
+    // The end of the leader line of a symbol being placed, while its preview follows the pointer.
+    std::optional<Vector2> HoverPoint() const override;
 };
 
 // The P&ID sheets' search finds the drawings of its hits in the sheets' repository and opens them

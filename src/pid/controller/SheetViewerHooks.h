@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "attributes/customattributes/CustomAttributeEditController.h"
 #include "math/types/Vector2.h"
 #include "model/ids/ElementIdentifier.h"
 #include "pid/annotate/LegendHandlers.h"
@@ -41,6 +42,12 @@ class ViewLoadManager;
 // While a custom value row of the sheets is edited (`associated`: the elements it concerns), the sheet in
 // front greys what the row does not concern; with none, editing ended and the sheet shows its colours.
 void GreySheetElementsOutside(const std::unordered_set<model::elements::ElementIdentifier>* associated);
+class SheetEditHighlight final : public attributes::ISheetEditHighlight {
+public:
+    void Highlight(const std::unordered_set<model::elements::ElementIdentifier>* associated) override {
+        GreySheetElementsOutside(associated);
+    }
+};
 
 // A new item joins the sketch being edited on the sheet in front.
 void AddToSketchInEditing(const std::shared_ptr<sketch::BaseDescriptor>& descriptor);

@@ -799,9 +799,14 @@ TEST_F(SorviPidViewerTest, TheSheetsShareTheStartUpsRegistryOnlyWhileItIsRegiste
 TEST_F(SorviPidViewerTest, ASheetClosedKeepsItsSketchAsItIsAndALoadedSketchFileShowsOnTheOpenSheet) {
     sketch::SorviPidSketchController configs;
     core::InstanceLocator::RegisterInstance<sketch::SorviPidSketchController>(&configs, false);
-    std::vector<std::pair<sketch::SketchConfigPtr, std::optional<bool>>> shown;
-    sketch::SorviPidSketchController::ShowSketchObject =
-        [&](const sketch::SketchConfigPtr& c, std::optional<bool> show) { shown.emplace_back(c, show); };
+    struct Display final : sketch::ISketchObjectDisplay {
+        void ShowSketchObject(const sketch::SketchConfigPtr& c, std::optional<bool> show) override {
+            Shown.emplace_back(c, show);
+        }
+        std::vector<std::pair<sketch::SketchConfigPtr, std::optional<bool>>> Shown;
+    } display;
+    core::InstanceLocator::RegisterInstance<sketch::ISketchObjectDisplay>(&display, false);
+    auto& shown = display.Shown;
     Loader().OpenPid(sheets[0], nullptr, std::nullopt);
     Frames(10);
     SorviPidView* view = controller->CurrentView();
@@ -898,7 +903,7 @@ TEST_F(SorviPidViewerTest, ASheetClosedKeepsItsSketchAsItIsAndALoadedSketchFileS
     EXPECT_FALSE(done);
     EXPECT_EQ(live(*view).size(), 1U);
 
-    sketch::SorviPidSketchController::ShowSketchObject = nullptr;
+    core::InstanceLocator::UnregisterInstance<sketch::ISketchObjectDisplay>(&display);
     core::InstanceLocator::UnregisterInstance<sketch::SorviPidSketchController>(&configs);
 }
 

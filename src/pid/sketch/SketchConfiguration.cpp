@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
 #include "pid/sketch/BaseSketchItem.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/sketch/SorviPidLayerItem.h"
@@ -133,13 +134,14 @@ SketchConfigPtr SorviPidSketchController::GetCurrentEditSketchConfig() const {
 
 void SorviPidSketchController::ShowSketchItemsInTree(const SorviPidSketchConfig::Drawing& drawing,
                                                      std::optional<bool> show) {
-    if (!ShowSketchObject || !drawing) {
+    auto* display = core::InstanceLocator::Resolve<ISketchObjectDisplay>();
+    if (display == nullptr || !drawing) {
         return;
     }
     // A copy: showing a sketch may restore the sheet's configurations.
     const ConfigList configs = GetSketchConfigs(drawing);
     for (const SketchConfigPtr& config : configs) {
-        ShowSketchObject(config, show);
+        display->ShowSketchObject(config, show);
     }
 }
 

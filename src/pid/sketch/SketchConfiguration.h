@@ -71,6 +71,14 @@ private:
 
 using SketchConfigPtr = std::shared_ptr<SorviPidSketchConfig>;
 
+// How one sketch's object in the object tree is shown or hidden: with `show` as given, without it as the
+// object's own shown flag says. The object tree's sketch kind registers it.
+class ISketchObjectDisplay {
+public:
+    virtual ~ISketchObjectDisplay() = default;
+    virtual void ShowSketchObject(const SketchConfigPtr& config, std::optional<bool> show) = 0;
+};
+
 class SorviPidSketchController {
 public:
     using ConfigList = std::vector<SketchConfigPtr>;
@@ -88,11 +96,10 @@ public:
     void SetCurrentEditSketchConfig(const SketchConfigPtr& editModeConfig);
     SketchConfigPtr GetCurrentEditSketchConfig() const;
 
-    // Shows or hides the tree's sketch object of each configuration of the sheet: with `show` as given,
-    // without it as the object's own shown flag says (when the sheet comes to the front again).
+    // Shows or hides the tree's sketch object of each configuration of the sheet (ISketchObjectDisplay):
+    // with `show` as given, without it as the object's own shown flag says (when the sheet comes to the
+    // front again).
     void ShowSketchItemsInTree(const SorviPidSketchConfig::Drawing& drawing, std::optional<bool> show);
-    // How one sketch object is shown or hidden; the object tree sets it.
-    static inline std::function<void(const SketchConfigPtr&, std::optional<bool>)> ShowSketchObject;
 
     // The saved forms of the sheet's configurations taken again from its items on the first of `views`
     // that shows it (nothing when none does).

@@ -309,6 +309,10 @@ void GenericSketchItemFactory::FinishCreation(BaseDescriptor& descriptor, BaseSk
             return;
         }
     }
+    AddDefaultAttributes(descriptor, item);
+}
+
+void GenericSketchItemFactory::AddDefaultAttributes(const BaseDescriptor& descriptor, BaseSketchItem& item) {
     if ((!descriptor.DynamicProperties || descriptor.DynamicProperties->empty()) &&
         SketchItemFactory::Services().AddDefaultAttributes) {
         SketchItemFactory::Services().AddDefaultAttributes(item);
@@ -316,8 +320,12 @@ void GenericSketchItemFactory::FinishCreation(BaseDescriptor& descriptor, BaseSk
 }
 
 void SketchItemFactory::AddStandardAttributes(BaseSketchItem& item) {
+    std::shared_ptr<const CommentDescriptor> comment;
     if (item.Type == SketchItemType::Comment) {
-        return;
+        comment = std::dynamic_pointer_cast<const CommentDescriptor>(item.Serialize());
+        if (!comment || !comment->IsIsolationPoint) {
+            return;
+        }
     }
     if (!item.AttributeStore) {
         if (!item.AttributeRepository) {
@@ -332,8 +340,16 @@ void SketchItemFactory::AddStandardAttributes(BaseSketchItem& item) {
         provider.SetValue(value);
         provider.SetDeletable(false);
     };
-    const core::Guid uid = item.ObjectId();
-    create("SP_ID", uid.IsEmpty() ? std::string() : base::Ascii::Upper(uid.ToString("N")), true);
+    const auto uidText = [](const core::Guid& uid) {
+        return uid.IsEmpty() ? std::string() : base::Ascii::Upper(uid.ToString("N"));
+    };
+    if (comment) {
+        create("IsolationPoint_ID", uidText(item.ObjectId()), true);
+        create("ConnectedItemId", uidText(comment->RelatedObjectUid), true);
+        item.AttributeStore->RegisterToRepository();
+        return;
+    }
+    create("SP_ID", uidText(item.ObjectId()), true);
     // "SorviPidSketch 12" names the item's number; the type's name says what it is.
     std::string number = item.ElementId.ToString();
     for (const std::string_view part : {std::string_view("SorviPid"), std::string_view("Sketch")}) {

@@ -72,6 +72,8 @@ protected:
     virtual BaseSketchItem* CreateSceneObject(BaseDescriptor& descriptor) = 0;
     virtual void TransferDescriptorValues(BaseDescriptor& descriptor, BaseSketchItem& item);
     virtual void FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& item);
+    // Gives a new item the default attributes when its descriptor holds no attribute values.
+    static void AddDefaultAttributes(const BaseDescriptor& descriptor, BaseSketchItem& item);
 };
 
 // What the factories reach beyond the sheet. The start-up wiring sets them; tests set their own.
@@ -130,8 +132,9 @@ public:
     // The attributes every new item of a sheet has: "SP_ID" (its Guid, 32 upper-case hexadecimal digits,
     // read-only), "Name" (its type and number, "Circle 12"; editable), "SketchItem" ("true", read-only)
     // and "Drawing_NAME" (its sheet's display name, read-only, when it has a sheet); none of them can be
-    // deleted. Comments get theirs from their own kind. The start-up wiring makes this the default of new
-    // items.
+    // deleted. A comment gets none of them: an isolation point gets "IsolationPoint_ID" (its Guid) and
+    // "ConnectedItemId" (the Guid of the element it marks), both read-only and in the same form, and other
+    // comments nothing. The start-up wiring makes this the default of new items.
     static void AddStandardAttributes(BaseSketchItem& item);
     // The installed attribute lookup (`done` runs at once with none where none is installed).
     static void LookupAttributes(const model::elements::ElementIdentifier& element, bool customAttributes,

@@ -7,6 +7,8 @@
 #include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
+#include "pid/annotate/SvgComment.h"
+#include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItems.h"
 #include "pid/sketch/SketchRestore.h"
 #include "pid/sketch/SketchTestSupport.h"
@@ -117,6 +119,61 @@ TEST_F(SketchLayersTest, ItemsGoIntoTheirLayerInItsColourAndAreDeletedWithIt) {
     EXPECT_TRUE(manager->SorviPidLayers().empty());
     ASSERT_EQ(items.size(), 1U);
     EXPECT_EQ(items.front(), loose) << "an item on no layer stays";
+}
+
+// Deleting a layer deletes the comments on its items wherever the comments lie, as deleting the items
+// one by one does: a comment kept in the object tree through its tree object, any other on the sheet.
+TEST_F(SketchLayersTest, ALayerGoesWithTheCommentsOnItsItems) {
+    pid::annotate::CommentFactory::Register();
+    manager->Create("Pumps");
+    manager->Create("Valves");
+    BaseSketchItem* pump = Rectangle("Pumps");
+    BaseSketchItem* valve = Rectangle("Valves");
+    const auto comment = [&](BaseSketchItem& on, const std::string& layer) {
+        auto d = SketchItemFactory::CreateStandardDescriptor<CommentDescriptor>(SketchItemType::Comment);
+        d->Text = "on " + on.Serialize()->LayerName.value_or("");
+        d->LayerName = layer;
+        d->Position = d->EndPosition = on.Position() + Vector2(30, 30);
+        d->StartPosition = on.Position();
+        d->RelatedObjectUid = on.ObjectId();
+        auto* made = SketchItemFactory::CreateSketchItem<pid::annotate::SvgComment>(*d);
+        EXPECT_NE(made, nullptr);
+        return static_cast<BaseSketchItem*>(made);
+    };
+    BaseSketchItem* onPumpElsewhere = comment(*pump, "Valves");
+    BaseSketchItem* onPumpKeptInTree = comment(*pump, "");
+    BaseSketchItem* onValve = comment(*valve, "");
+    std::vector<BaseSketchItem*> keptInTree;
+    SketchItemFactory::Services().DeleteItemKeptElsewhere = [&](BaseSketchItem& item) {
+        if (&item != onPumpKeptInTree) {
+            return false;
+        }
+        keptInTree.push_back(&item);
+        SketchController::DeleteSketchItem(item, sheet.view);
+        return true;
+    };
+    const auto live = [&](BaseSketchItem* item) {
+        const auto& items = SorviPidSketchItems::Of(*sheet.view).Items();
+        return std::find(items.begin(), items.end(), item) != items.end();
+    };
+    ASSERT_TRUE(live(onPumpElsewhere) && live(onPumpKeptInTree) && live(onValve));
+
+    manager->SetActiveSorviPidLayer(manager->GetLayer("Pumps"));
+    manager->DeleteSorviPidLayer();
+    sheet.Frames(1);
+    EXPECT_FALSE(live(pump));
+    EXPECT_FALSE(live(onPumpElsewhere)) << "a comment on another layer stays behind its item";
+    EXPECT_FALSE(live(onPumpKeptInTree)) << "a comment on no layer stays behind its item";
+    EXPECT_EQ(keptInTree, std::vector<BaseSketchItem*>{onPumpKeptInTree}) << "it goes with its tree object";
+    EXPECT_TRUE(live(valve));
+    EXPECT_TRUE(live(onValve)) << "the comment of an item on another layer stays";
+
+    manager->DeleteAllSorviPidLayers();
+    sheet.Frames(1);
+    EXPECT_FALSE(live(valve));
+    EXPECT_FALSE(live(onValve));
+    EXPECT_TRUE(SorviPidSketchItems::Of(*sheet.view).Items().empty());
+    SketchItemFactory::Services().DeleteItemKeptElsewhere = nullptr;
 }
 
 TEST_F(SketchLayersTest, VisibilityFollowsOnlyTextsThatReadAsBool) {

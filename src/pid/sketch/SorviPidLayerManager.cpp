@@ -1,16 +1,19 @@
 #include "pid/sketch/SorviPidLayerManager.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "base/Errors.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/text/TextGraphic.h"
 #include "pid/sketch/CustomSymbolItem.h"
 #include "pid/sketch/SketchConfiguration.h"
+#include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/sketch/SorviPidLayerItem.h"
 #include "pid/view/SorviPidColor.h"
@@ -207,6 +210,7 @@ void SorviPidLayerManager::DeleteSorviPidLayer() {
                  if (!core::OwnerAlive(alive) || !core::OwnerAlive(layerAlive)) {
                      return;
                  }
+                 DeleteCommentsOnLayer(*active);
                  DeleteSorviPidLayer(active);
                  ClearUndo();
                  const auto rest = SorviPidLayers();
@@ -225,6 +229,9 @@ void SorviPidLayerManager::DeleteAllSorviPidLayers() {
              Term("RightMenu/Sketch/TXT_DeleteTitle"), [this, alive] {
                  if (!core::OwnerAlive(alive)) {
                      return;
+                 }
+                 for (SorviPidLayerItem* layer : SorviPidLayers()) {
+                     DeleteCommentsOnLayer(*layer);
                  }
                  for (SorviPidLayerItem* layer : SorviPidLayers()) {
                      DeleteSorviPidLayer(layer);
@@ -246,12 +253,29 @@ void SorviPidLayerManager::DeleteSorviPidLayer(SorviPidLayerItem* layer) {
         child->SetActive(true);
     }
     for (BaseSketchItem* item : layer->GetComponentsInChildren<BaseSketchItem>(true)) {
-        if (item != layer) {
+        if (item != layer && !item->isDestroyed()) {
             DeleteSketchItem(*item);
         }
     }
     DeleteSketchItem(*layer);
     SendLayerChanged(false);
+}
+
+void SorviPidLayerManager::DeleteCommentsOnLayer(SorviPidLayerItem& layer) {
+    SorviPidView* view = View();
+    // Collected first: a comment kept in the object tree goes with its tree object, which may change
+    // what lies below the layer.
+    std::vector<engine::Ref<BaseSketchItem>> items;
+    for (BaseSketchItem* item : layer.GetComponentsInChildren<BaseSketchItem>(true)) {
+        if (item != &layer) {
+            items.emplace_back(item);
+        }
+    }
+    for (const auto& item : items) {
+        if (item && !item.Get()->isDestroyed()) {
+            SketchController::DeleteAssignedComments(*item.Get(), view);
+        }
+    }
 }
 
 void SorviPidLayerManager::DeleteSketchItem(BaseSketchItem& item) {

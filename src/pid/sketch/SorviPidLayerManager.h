@@ -76,9 +76,10 @@ public:
     // From the layer visibility setting: only a text that reads as a bool counts.
     void OnLayerVisibleSetting(const std::string& value);
 
-    // Asks, then deletes the active layer with its items ("DeleteError" without one).
+    // Asks, then deletes the active layer with its items and the comments on them ("DeleteError"
+    // without one).
     void DeleteSorviPidLayer();
-    // Asks, then deletes every layer of the sheet with its items.
+    // Asks, then deletes every layer of the sheet with its items and the comments on them.
     void DeleteAllSorviPidLayers();
     // Deletes a layer of this sheet with every item on it; a layer of another sheet is left alone.
     void DeleteSorviPidLayer(SorviPidLayerItem* layer);
@@ -97,6 +98,9 @@ public:
 
 private:
     SorviPidView* View() const;
+    // Deletes the comments assigned to the items on the layer, as deleting those items one by one does: a
+    // comment kept in the object tree goes with its tree object (whose undo brings it back).
+    void DeleteCommentsOnLayer(SorviPidLayerItem& layer);
     void ClearUndo();
 
     SorviPidLayerItem* _active = nullptr;

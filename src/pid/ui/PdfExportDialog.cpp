@@ -87,6 +87,13 @@ public:
     }
 };
 
+class DesktopPdfViewer final : public IPdfViewer {
+public:
+    bool Open(const std::string& path) override {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    }
+};
+
 QPointer<PdfExportConfigurationDialog>& OpenDialog() {
     static QPointer<PdfExportConfigurationDialog> dialog;
     return dialog;
@@ -214,15 +221,12 @@ void PdfExportConfigurationDialog::Install(QWidget* mainWindow) {
         core::InstanceLocator::RegisterInstance<IPdfExportProgress>(std::make_shared<LoadingScreenProgress>(),
                                                                     false);
     }
+    if (core::InstanceLocator::Resolve<IPdfViewer>() == nullptr) {
+        core::InstanceLocator::MarkLongLived<IPdfViewer>();
+        core::InstanceLocator::RegisterInstance<IPdfViewer>(std::make_shared<DesktopPdfViewer>(), false);
+    }
     shell::MenuCommands::Set(interaction::UIID::SorviPidExportToPDF,
                              [window = QPointer<QWidget>(mainWindow)] { Show(window); });
-}
-
-std::function<bool(const std::string& path)>& PdfExportConfigurationDialog::PdfOpener() {
-    static std::function<bool(const std::string&)> opener = [](const std::string& path) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
-    };
-    return opener;
 }
 
 bool PdfExportConfigurationDialog::IsSelected(const std::string& entry) const {
@@ -480,7 +484,8 @@ void PdfExportFlow::ExportSorviPidToPdf(std::vector<SorviPidToPdfInput> inputs, 
 }
 
 void PdfExportFlow::OpenPdf(const std::string& pdfFileName) {
-    if (PdfExportConfigurationDialog::PdfOpener()(pdfFileName)) {
+    auto* viewer = core::InstanceLocator::Resolve<IPdfViewer>();
+    if (viewer != nullptr && viewer->Open(pdfFileName)) {
         return;
     }
     // The file is written and whole: only showing it failed, which is no PDF error.

@@ -26,16 +26,22 @@ namespace qzr::pid {
 class SorviPidController;
 class SorviPidRepository;
 
+// Shows a written PDF file (the desktop's program for PDF files); false when nothing could show it.
+class IPdfViewer {
+public:
+    virtual ~IPdfViewer() = default;
+    virtual bool Open(const std::string& path) = 0;
+};
+
 class PdfExportConfigurationDialog final : public QDialog {
 public:
     explicit PdfExportConfigurationDialog(QWidget* parent);
 
     // Opens the dialog over the main window (one at a time).
     static PdfExportConfigurationDialog* Show(QWidget* parent);
-    // Registers the export command, its progress on the loading screen and the dialog's opener.
+    // Registers the export command, its progress on the loading screen, the viewer of written files (the
+    // desktop's) and the dialog's opener.
     static void Install(QWidget* mainWindow);
-    // Opens a written PDF with the desktop; replaceable (tests). False when nothing could open it.
-    static std::function<bool(const std::string& path)>& PdfOpener();
 
     void ApplyFilter(const QString& filter);
     void SelectCurrentDrawing();

@@ -1,66 +1,393 @@
 #include "pid/view/PdfDocument.h"
 
-#include <poppler.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <climits>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
 
 #include "base/Errors.h"
+#include "pid/view/PdfRenderWire.h"
+
+extern char** environ;
 
 namespace qzr::pid {
 
-struct PdfDocument::Impl {
-    GBytes* bytes = nullptr;
-    PopplerDocument* document = nullptr;
-    std::vector<math::types::Vector2> sizes;
+namespace {
 
-    ~Impl() {
-        if (document != nullptr) {
-            g_object_unref(document);
+using Clock = std::chrono::steady_clock;
+
+// The drawing program: beside the running program, where it is installed, or where the build put it.
+std::string ProgramPath() {
+    std::vector<std::filesystem::path> candidates;
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        candidates.push_back(self.parent_path() / pdfwire::ProgramName);
+        candidates.push_back(self.parent_path().parent_path() / "libexec" / "qzrviewer" /
+                             pdfwire::ProgramName);
+    }
+#ifdef QZR_PDF_RENDER_PROGRAM
+    candidates.emplace_back(QZR_PDF_RENDER_PROGRAM);
+#endif
+    for (const std::filesystem::path& candidate : candidates) {
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate.string();
         }
-        if (bytes != nullptr) {
-            g_bytes_unref(bytes);
+    }
+    throw std::runtime_error(std::string("the drawing program ") + pdfwire::ProgramName + " is missing");
+}
+
+std::string Megabytes(std::size_t bytes) {
+    return std::to_string(bytes / (1024 * 1024)) + " MB";
+}
+
+std::string Seconds(std::chrono::milliseconds time) {
+    return std::to_string(std::max<std::int64_t>(1, (time.count() + 999) / 1000)) + " s";
+}
+
+// A reply read as its bytes arrive: the status word, then either `okBytes` more or a text.
+class Reply {
+public:
+    explicit Reply(std::size_t okBytes) : _okBytes(okBytes) { _data.resize(sizeof(std::uint32_t)); }
+
+    // Reads what has arrived; true once the reply is whole. A closed socket is a std::runtime_error.
+    bool Advance(int fd) {
+        while (_received < _data.size()) {
+            const ssize_t n = ::recv(fd, _data.data() + _received, _data.size() - _received, MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                return false;
+            }
+            if (n <= 0) {
+                throw std::runtime_error("closed");
+            }
+            _received += static_cast<std::size_t>(n);
+            if (_received == _data.size()) {
+                Grow();
+            }
         }
+        return true;
+    }
+
+    pdfwire::Status Status() const { return static_cast<pdfwire::Status>(Word(0)); }
+    // After Ok, the bytes that followed the status word.
+    std::vector<std::uint8_t> TakeBody() {
+        _data.erase(_data.begin(), _data.begin() + sizeof(std::uint32_t));
+        return std::move(_data);
+    }
+    std::string Text() const {
+        return std::string(reinterpret_cast<const char*>(_data.data()) + 8, _data.size() - 8);
+    }
+
+private:
+    std::uint32_t Word(std::size_t at) const {
+        std::uint32_t word = 0;
+        std::memcpy(&word, _data.data() + at, sizeof word);
+        return word;
+    }
+    void Grow() {
+        if (_phase == 0) {
+            _phase = 1;
+            _data.resize(_data.size() + (Status() == pdfwire::Ok ? _okBytes : sizeof(std::uint32_t)));
+        } else if (_phase == 1 && Status() != pdfwire::Ok) {
+            _phase = 2;
+            _data.resize(_data.size() + std::min(Word(4), pdfwire::MaxText));
+        }
+    }
+
+    std::size_t _okBytes;
+    std::vector<std::uint8_t> _data;
+    std::size_t _received = 0;
+    int _phase = 0;
+};
+
+}  // namespace
+
+struct PdfDocument::Impl {
+    std::string name;
+    Limits limits;
+    // Kept to start the program again after a page made it fail.
+    std::vector<std::uint8_t> bytes;
+    std::vector<math::types::Vector2> sizes;
+    pid_t pid = -1;
+    int fd = -1;
+
+    struct Pending {
+        pdfwire::Request request;
+        Clock::time_point deadline;
+        Reply reply;
+    };
+    std::optional<Pending> pending;
+    // The cause of a page that failed before the program had its request.
+    std::string failedBegin;
+
+    ~Impl() { Stop(); }
+
+    // Ends the program and reaps it; the cause it ended with, for a message.
+    std::string Stop(bool timedOut = false) {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (pid <= 0) {
+            return {};
+        }
+        // A program that already ended keeps its own status: the signal reaches only a running one.
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid = -1;
+        if (timedOut) {
+            return "it takes longer than " + Seconds(limits.Time);
+        }
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
+            return "it takes more than " + Seconds(limits.Time) + " of processor time";
+        }
+        if (WIFSIGNALED(status)) {
+            return std::string("the drawing program stopped (") + ::strsignal(WTERMSIG(status)) +
+                   "); it may need more than " + Megabytes(limits.MemoryBytes) + " of memory";
+        }
+        return "the drawing program ended with exit code " + std::to_string(WEXITSTATUS(status));
+    }
+
+    std::string Cause(Reply& reply) const {
+        if (reply.Status() == pdfwire::OutOfMemory) {
+            return "it needs more than " + Megabytes(limits.MemoryBytes) + " of memory";
+        }
+        return reply.Text();
+    }
+
+    // Waits for the socket until the deadline; false when it passed.
+    bool Wait(short events, Clock::time_point deadline) const {
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) {
+                return false;
+            }
+            pollfd p{fd, events, 0};
+            const int n = ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left, INT_MAX)));
+            if (n > 0) {
+                return true;
+            }
+            if (n < 0 && errno != EINTR) {
+                throw std::runtime_error(std::strerror(errno));
+            }
+        }
+    }
+
+    // False when the deadline passed first; a closed socket is a std::runtime_error.
+    bool Send(const void* data, std::size_t size, Clock::time_point deadline) const {
+        const auto* p = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                p += n;
+                size -= static_cast<std::size_t>(n);
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!Wait(POLLOUT, deadline)) {
+                    return false;
+                }
+            } else if (!(n < 0 && errno == EINTR)) {
+                throw std::runtime_error("closed");
+            }
+        }
+        return true;
+    }
+
+    // False when the deadline passed first.
+    bool Receive(Reply& reply, Clock::time_point deadline) const {
+        while (!reply.Advance(fd)) {
+            if (!Wait(POLLIN, deadline)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Starts the program and has it read the document; the cause of a failure is a std::runtime_error.
+    void Start() {
+        const std::string program = ProgramPath();
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+            throw std::runtime_error(std::string("no socket for the drawing program: ") +
+                                     std::strerror(errno));
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pair[1], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, pair[1], STDOUT_FILENO);
+        const std::string memory = std::to_string(limits.MemoryBytes);
+        const std::string seconds =
+            std::to_string(std::chrono::ceil<std::chrono::seconds>(limits.Time).count());
+        const std::string parent = std::to_string(::getpid());
+        std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(memory.c_str()),
+                                const_cast<char*>(seconds.c_str()), const_cast<char*>(parent.c_str()),
+                                nullptr};
+        pid_t child = -1;
+        const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pair[1]);
+        if (spawned != 0) {
+            ::close(pair[0]);
+            throw std::runtime_error("the drawing program " + program +
+                                     " cannot start: " + std::strerror(spawned));
+        }
+        pid = child;
+        fd = pair[0];
+
+        const Clock::time_point deadline = Clock::now() + limits.Time;
+        Reply reply(sizeof(std::int32_t));
+        bool inTime = false;
+        try {
+            const std::uint64_t size = bytes.size();
+            inTime = Send(&size, sizeof size, deadline) && Send(bytes.data(), bytes.size(), deadline) &&
+                     Receive(reply, deadline);
+        } catch (const std::runtime_error&) {
+            throw std::runtime_error(Stop());
+        }
+        if (!inTime) {
+            throw std::runtime_error(Stop(true));
+        }
+        if (reply.Status() != pdfwire::Ok) {
+            const std::string cause = Cause(reply);
+            Stop();
+            throw std::runtime_error(cause);
+        }
+        std::int32_t count = 0;
+        std::memcpy(&count, reply.TakeBody().data(), sizeof count);
+        // Each page takes some bytes of the file: a larger count is no answer of the program's.
+        if (count < 0 || static_cast<std::size_t>(count) > bytes.size()) {
+            Stop();
+            throw std::runtime_error("the drawing program gave " + std::to_string(count) + " pages");
+        }
+        bool whole = true;
+        try {
+            std::vector<double> read(static_cast<std::size_t>(count) * 2);
+            whole = ReceiveRaw(read.data(), read.size() * sizeof(double), deadline);
+            if (whole && sizes.empty()) {
+                for (std::size_t i = 0; i < read.size(); i += 2) {
+                    double w = read[i];
+                    double h = read[i + 1];
+                    // A page without a usable size is shown as an A4 sheet rather than as nothing.
+                    if (!(w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h))) {
+                        w = 595;
+                        h = 842;
+                    }
+                    sizes.emplace_back(static_cast<float>(w), static_cast<float>(h));
+                }
+            }
+        } catch (const std::runtime_error&) {
+            throw std::runtime_error(Stop());
+        }
+        if (!whole) {
+            throw std::runtime_error(Stop(true));
+        }
+    }
+
+    bool ReceiveRaw(void* data, std::size_t size, Clock::time_point deadline) const {
+        auto* p = static_cast<char*>(data);
+        while (size > 0) {
+            const ssize_t n = ::recv(fd, p, size, MSG_DONTWAIT);
+            if (n > 0) {
+                p += n;
+                size -= static_cast<std::size_t>(n);
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!Wait(POLLIN, deadline)) {
+                    return false;
+                }
+            } else if (!(n < 0 && errno == EINTR)) {
+                throw std::runtime_error("closed");
+            }
+        }
+        return true;
+    }
+
+    std::string PageError(std::int32_t index, const std::string& cause) const {
+        return "The page " + std::to_string(index + 1) + " of the PDF file " + name +
+               " cannot be drawn: " + cause;
+    }
+
+    void Begin(const pdfwire::Request& request) {
+        const std::size_t pictureBytes = static_cast<std::size_t>(request.Width) * request.Height * 4;
+        pending.emplace(Pending{request, Clock::now() + limits.Time, Reply(pictureBytes)});
+        try {
+            if (pid <= 0) {
+                // The page before this one ended the program.
+                Start();
+            }
+            if (Send(&request, sizeof request, pending->deadline)) {
+                return;
+            }
+            failedBegin = PageError(request.Index, Stop(true));
+        } catch (const std::runtime_error& e) {
+            failedBegin = PageError(request.Index, pid > 0 ? Stop() : e.what());
+        }
+    }
+
+    // Reads what has arrived of the page begun, or waits for it until its deadline when `wait`.
+    std::optional<PageOutcome> Advance(bool wait) {
+        Pending& page = *pending;
+        PageOutcome outcome;
+        outcome.Index = page.request.Index;
+        if (!failedBegin.empty()) {
+            outcome.Error = std::move(failedBegin);
+            failedBegin.clear();
+            pending.reset();
+            return outcome;
+        }
+        try {
+            const bool whole = wait ? Receive(page.reply, page.deadline) : page.reply.Advance(fd);
+            if (!whole) {
+                if (!wait && Clock::now() < page.deadline) {
+                    return std::nullopt;
+                }
+                outcome.Error = PageError(outcome.Index, Stop(true));
+            } else if (page.reply.Status() == pdfwire::Ok) {
+                outcome.Drawn.Width = page.request.Width;
+                outcome.Drawn.Height = page.request.Height;
+                outcome.Drawn.Rgba = page.reply.TakeBody();
+            } else {
+                outcome.Error = PageError(outcome.Index, Cause(page.reply));
+            }
+        } catch (const std::runtime_error&) {
+            outcome.Error = PageError(outcome.Index, Stop());
+        }
+        pending.reset();
+        return outcome;
     }
 };
 
-PdfDocument::PdfDocument(std::span<const std::uint8_t> bytes, const std::string& name)
+PdfDocument::PdfDocument(std::span<const std::uint8_t> bytes, const std::string& name, Limits limits)
     : _impl(std::make_unique<Impl>()) {
     if (bytes.size() > MaxBytes) {
         throw base::FormatError("The PDF file " + name + " is larger than " + std::to_string(MaxBytes) +
                                 " bytes");
     }
-    // Poppler reads from the bytes for as long as the document lives; GBytes keeps its own copy.
-    _impl->bytes = g_bytes_new(bytes.data(), bytes.size());
-    GError* error = nullptr;
-    _impl->document = poppler_document_new_from_bytes(_impl->bytes, nullptr, &error);
-    if (_impl->document == nullptr) {
-        const std::string cause =
-            error != nullptr && error->message != nullptr ? error->message : "unreadable";
-        if (error != nullptr) {
-            g_error_free(error);
-        }
-        throw base::FormatError("The PDF file " + name + " cannot be read: " + cause);
+    _impl->name = name;
+    _impl->limits = limits;
+    _impl->bytes.assign(bytes.begin(), bytes.end());
+    try {
+        _impl->Start();
+    } catch (const std::runtime_error& e) {
+        throw base::FormatError("The PDF file " + name + " cannot be read: " + e.what());
     }
-    _pageCount = poppler_document_get_n_pages(_impl->document);
+    _pageCount = static_cast<std::int32_t>(_impl->sizes.size());
     if (_pageCount < 1) {
         throw base::FormatError("The PDF file " + name + " has no pages");
-    }
-    _impl->sizes.reserve(static_cast<std::size_t>(_pageCount));
-    for (std::int32_t i = 0; i < _pageCount; ++i) {
-        PopplerPage* page = poppler_document_get_page(_impl->document, i);
-        double w = 0;
-        double h = 0;
-        if (page != nullptr) {
-            poppler_page_get_size(page, &w, &h);
-            g_object_unref(page);
-        }
-        // A page without a usable size is shown as an A4 sheet rather than as nothing.
-        if (!(w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h))) {
-            w = 595;
-            h = 842;
-        }
-        _impl->sizes.emplace_back(static_cast<float>(w), static_cast<float>(h));
     }
 }
 
@@ -83,52 +410,51 @@ float PdfDocument::ScaleForSide(std::int32_t index, std::int32_t side) const {
     return scale;
 }
 
-PdfDocument::Picture PdfDocument::RenderPage(std::int32_t index, float scale) const {
+bool PdfDocument::BeginPage(std::int32_t index, float scale) {
+    if (_impl->pending) {
+        return false;
+    }
     const math::types::Vector2 size = PageSize(index);
     const float limit = ScaleForSide(index, MaxSide);
     if (!(scale > 0) || scale > limit) {
         scale = std::min(limit, scale > 0 ? scale : 1.0F);
     }
-    Picture picture;
-    picture.Width = std::max(1, static_cast<std::int32_t>(std::lround(size.x * scale)));
-    picture.Height = std::max(1, static_cast<std::int32_t>(std::lround(size.y * scale)));
-    if (static_cast<std::int64_t>(picture.Width) * picture.Height > MaxPixels ||
-        std::max(picture.Width, picture.Height) > MaxSide) {
+    pdfwire::Request request;
+    request.Index = index;
+    request.Width = std::max(1, static_cast<std::int32_t>(std::lround(size.x * scale)));
+    request.Height = std::max(1, static_cast<std::int32_t>(std::lround(size.y * scale)));
+    if (static_cast<std::int64_t>(request.Width) * request.Height > MaxPixels ||
+        std::max(request.Width, request.Height) > MaxSide) {
         // Rounding up at the limits would pass them by a row.
-        picture.Width = std::max(1, static_cast<std::int32_t>(size.x * scale));
-        picture.Height = std::max(1, static_cast<std::int32_t>(size.y * scale));
+        request.Width = std::max(1, static_cast<std::int32_t>(size.x * scale));
+        request.Height = std::max(1, static_cast<std::int32_t>(size.y * scale));
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.Width, picture.Height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_scale(cr, static_cast<double>(picture.Width) / size.x,
-                static_cast<double>(picture.Height) / size.y);
-    if (PopplerPage* page = poppler_document_get_page(_impl->document, index)) {
-        poppler_page_render(page, cr);
-        g_object_unref(page);
+    _impl->Begin(request);
+    return true;
+}
+
+bool PdfDocument::PageInProgress() const {
+    return _impl->pending.has_value();
+}
+
+std::optional<PdfDocument::PageOutcome> PdfDocument::PollPage() {
+    if (!_impl->pending) {
+        return std::nullopt;
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    picture.Rgba.resize(static_cast<std::size_t>(picture.Width) * static_cast<std::size_t>(picture.Height) *
-                        4);
-    for (std::int32_t y = 0; y < picture.Height; ++y) {
-        const auto* row =
-            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        std::uint8_t* out = picture.Rgba.data() + static_cast<std::size_t>(y) * picture.Width * 4;
-        for (std::int32_t x = 0; x < picture.Width; ++x) {
-            // Cairo's pixels are native-endian ARGB; the white under the page leaves them opaque.
-            const std::uint32_t p = row[x];
-            out[x * 4 + 0] = static_cast<std::uint8_t>((p >> 16) & 0xFF);
-            out[x * 4 + 1] = static_cast<std::uint8_t>((p >> 8) & 0xFF);
-            out[x * 4 + 2] = static_cast<std::uint8_t>(p & 0xFF);
-            out[x * 4 + 3] = static_cast<std::uint8_t>((p >> 24) & 0xFF);
-        }
+    return _impl->Advance(false);
+}
+
+PdfDocument::Picture PdfDocument::RenderPage(std::int32_t index, float scale) const {
+    if (_impl->pending) {
+        // A page begun before is waited for first (its PollPage then gives nothing).
+        _impl->Advance(true);
     }
-    cairo_surface_destroy(surface);
-    return picture;
+    const_cast<PdfDocument*>(this)->BeginPage(index, scale);
+    PageOutcome outcome = *_impl->Advance(true);
+    if (!outcome.Error.empty()) {
+        throw base::FormatError(outcome.Error);
+    }
+    return std::move(outcome.Drawn);
 }
 
 }  // namespace qzr::pid

@@ -1,11 +1,15 @@
 #pragma once
 
 // A PDF file held in memory for showing its pages: the number of pages, each page's size in points and the
-// page drawn into an RGBA picture at a scale. Reading and drawing go through poppler, which nothing outside
-// this file sees.
+// page drawn into an RGBA picture at a scale. Poppler reads and draws them in a drawing program of ours
+// (PdfRenderProgram.cc) under limits of memory and time, because one hostile page could otherwise cost
+// the viewer unbounded time and memory; the program ends with the document. A page can be drawn while
+// the caller goes on (BeginPage, then PollPage each frame) or waited for (RenderPage).
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,12 +18,22 @@
 
 namespace qzr::pid {
 
+// What reading a PDF document and drawing one of its pages may cost the drawing program.
+struct PdfDrawingLimits {
+    // Its address space, above which poppler's allocations fail.
+    std::size_t MemoryBytes = 1536u * 1024u * 1024u;
+    // Wall-clock time of reading the document or drawing one page; its processor time is bounded alike.
+    std::chrono::milliseconds Time{20000};
+};
+
 class PdfDocument {
 public:
     // The largest page picture drawn: a bigger scale is reduced to fit.
     static constexpr std::int32_t MaxSide = 8192;
     static constexpr std::int64_t MaxPixels = 1LL << 24;
     static constexpr std::size_t MaxBytes = 512u * 1024u * 1024u;
+
+    using Limits = PdfDrawingLimits;
 
     struct Picture {
         std::int32_t Width = 0;
@@ -28,9 +42,16 @@ public:
         std::vector<std::uint8_t> Rgba;
     };
 
-    // A file that is no PDF, a locked one, one without pages or one beyond MaxBytes is a base::FormatError
-    // naming `name` and the cause.
-    PdfDocument(std::span<const std::uint8_t> bytes, const std::string& name);
+    // A page drawn by BeginPage: its picture, or the cause it could not be drawn.
+    struct PageOutcome {
+        std::int32_t Index = 0;
+        Picture Drawn;
+        std::string Error;
+    };
+
+    // A file that is no PDF, a locked one, one without pages, one beyond MaxBytes or one whose reading
+    // passes the limits is a base::FormatError naming `name` and the cause.
+    PdfDocument(std::span<const std::uint8_t> bytes, const std::string& name, Limits limits = {});
     ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;
@@ -38,8 +59,15 @@ public:
     std::int32_t PageCount() const { return _pageCount; }
     // In points; an index outside the pages is a base::ArgumentOutOfRangeError.
     math::types::Vector2 PageSize(std::int32_t index) const;
-    // The page drawn at `scale` pixels a point (reduced to the limits above).
+    // The page drawn at `scale` pixels a point (reduced to the limits above), waited for. A page that
+    // cannot be drawn within the limits is a base::FormatError naming the page, the file and the cause.
     Picture RenderPage(std::int32_t index, float scale) const;
+    // Starts drawing the page; false while another is being drawn.
+    bool BeginPage(std::int32_t index, float scale);
+    bool PageInProgress() const;
+    // The page begun, once it is drawn or has failed (the error then names the page, file and cause);
+    // nothing while it is still being drawn. Does not wait.
+    std::optional<PageOutcome> PollPage();
     // The scale at which the page's longer side is `side` pixels, within the limits.
     float ScaleForSide(std::int32_t index, std::int32_t side) const;
 

@@ -4,13 +4,21 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/Errors.h"
+#include "pid/view/PdfRenderWire.h"
+#include "pid/view/PdfTestSupport.h"
 
 namespace qzr::pid {
 namespace {
+
+using namespace testsupport;
 
 cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
     auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
@@ -34,6 +42,22 @@ std::vector<std::uint8_t> TwoPages() {
     cairo_surface_finish(surface);
     cairo_surface_destroy(surface);
     return bytes;
+}
+
+// The most memory this process has held since the last reset.
+std::int64_t PeakKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stoll(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 std::uint8_t Red(const PdfDocument::Picture& p, int x, int y) {
@@ -75,6 +99,56 @@ TEST(PdfDocumentTest, AFileThatIsNoPdfNamesTheFileAndTheCause) {
         EXPECT_NE(std::string(e.what()).find("broken.pdf"), std::string::npos) << e.what();
     }
     EXPECT_THROW(PdfDocument(std::vector<std::uint8_t>(), "empty.pdf"), base::FormatError);
+}
+
+TEST(PdfDocumentTest, APageOfEndlessWorkFailsAtTheTimeLimitWithoutHoldingUpTheCallerOrTheOtherPages) {
+    PdfDocument document(HostileThenPlain(FormFanOut()), "fan-out.pdf", {.Time = std::chrono::seconds(2)});
+    ASSERT_EQ(document.PageCount(), 2);
+
+    // Begun, the page is drawn elsewhere: asking for it gives nothing yet, and the caller goes on.
+    ASSERT_TRUE(document.BeginPage(0, 4.0F));
+    EXPECT_TRUE(document.PageInProgress());
+    EXPECT_FALSE(document.PollPage().has_value());
+    EXPECT_FALSE(document.BeginPage(1, 1.0F)) << "one page at a time";
+    std::optional<PdfDocument::PageOutcome> outcome;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!(outcome = document.PollPage()) && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->Index, 0);
+    EXPECT_TRUE(outcome->Drawn.Rgba.empty());
+    EXPECT_NE(outcome->Error.find("The page 1 of the PDF file fan-out.pdf cannot be drawn"),
+              std::string::npos)
+        << outcome->Error;
+    EXPECT_NE(outcome->Error.find("2 s"), std::string::npos) << outcome->Error;
+
+    // The other page is drawn as before; waited for, the endless one is refused again.
+    const PdfDocument::Picture plain = document.RenderPage(1, 1.0F);
+    EXPECT_LT(Red(plain, 40, 30), 20);
+    EXPECT_GT(Red(plain, 150, 30), 235);
+    EXPECT_THROW(document.RenderPage(0, 1.0F), base::FormatError);
+}
+
+TEST(PdfDocumentTest, AHugePictureOnAPageCostsTheViewerNoMemory) {
+    if (!pdfwire::MemoryLimited) {
+        GTEST_SKIP() << "the drawing program's memory is not bounded under a sanitizer";
+    }
+    const std::vector<std::uint8_t> bytes = HostileThenPlain(HugeImage());
+    ASSERT_LT(bytes.size(), 4u << 20);
+    PdfDocument document(bytes, "picture.pdf", {.MemoryBytes = 512u << 20});
+    ResetPeak();
+    const std::int64_t before = PeakKilobytes();
+    try {
+        const PdfDocument::Picture picture = document.RenderPage(0, 2.0F);
+        EXPECT_EQ(picture.Width, 400);
+    } catch (const base::FormatError& e) {
+        EXPECT_NE(std::string(e.what()).find("The page 1 of the PDF file picture.pdf"), std::string::npos)
+            << e.what();
+    }
+    // The page's picture is 320 KB; poppler's work stayed in the drawing program.
+    EXPECT_LT(PeakKilobytes() - before, 64 * 1024);
+    EXPECT_EQ(document.RenderPage(1, 1.0F).Width, 200);
 }
 
 }  // namespace

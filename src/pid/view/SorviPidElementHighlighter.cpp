@@ -192,8 +192,8 @@ void SorviPidElementHighlighter::Update() {
 
 void SorviPidElementHighlighter::PerformHighlighting() {
     Vector2 p = GetMousePositionOnCanvas();
-    if (HoverPointOverride) {
-        if (const std::optional<Vector2> hover = HoverPointOverride()) {
+    if (Pointer()) {
+        if (const std::optional<Vector2> hover = Pointer()->HoverPoint()) {
             p = *hover;
         }
     }

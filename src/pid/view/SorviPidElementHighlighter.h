@@ -54,6 +54,9 @@ public:
     virtual ~ISheetPointer() = default;
     virtual bool PointerIsOverView() const = 0;
     virtual Gesture CurrentGesture() const = 0;
+    // Where the pointer is looked under instead of the pointer itself, while this gives a point (the end
+    // of the leader line of a symbol being placed).
+    virtual std::optional<Vector2> HoverPoint() const { return std::nullopt; }
 };
 
 class SorviPidElementHighlighter final : public engine::Component {
@@ -80,9 +83,6 @@ public:
     bool Dragging = false;
     std::unordered_set<ElementIdentifier> OnMouserOverElements;
     std::unordered_set<ElementIdentifier> LastMouseOverElements;
-    // Where the pointer is looked under instead of the pointer itself, while this gives a point (the end
-    // of the leader line of a symbol being placed). The sketch wiring sets it.
-    static inline std::function<std::optional<Vector2>()> HoverPointOverride;
     SorviPidLinePath* LastClickedLinePath = nullptr;
     Vector2 LastClickedLinePathCoordinate;
     SorviPidLinePath* LastMouseOverLinePath = nullptr;

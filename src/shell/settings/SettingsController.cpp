@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "base/Ascii.h"
 #include "core/jobs/ExecutionController.h"
@@ -35,7 +36,8 @@ std::string TrimTrailingSlashes(std::string text) {
 
 }  // namespace
 
-SettingsController::SettingsController() = default;
+SettingsController::SettingsController(ViewLoader loadViewObject)
+    : _loadViewObject(std::move(loadViewObject)) {}
 
 SettingsController::~SettingsController() {
     if (g_instance == this) {
@@ -78,8 +80,8 @@ void SettingsController::LoadSettings(std::shared_ptr<GlobalConfigModel> newConf
     }
     if (areaSettings[ConfigAreas::Views]) {
         for (const ViewPtr& view : newConfig->Views()) {
-            if (LoadViewObject) {
-                LoadViewObject(view, source, replace);
+            if (_loadViewObject) {
+                _loadViewObject(view, source, replace);
             } else {
                 if (source == ConfigSource::DefaultConfig || replace) {
                     if (const ViewPtr same = FindView(view->Name)) {

@@ -22,17 +22,17 @@ class SettingsController : public engine::Component {
 public:
     enum class ConfigSource { ManualLoad = 0, DefaultConfig = 1 };
     using FinishedCallback = std::function<void(std::exception_ptr error)>;
+    // Where the views of a loaded configuration go: the user object tree, when the start-up joins it
+    // (target the "Default" folder for default configurations, replacing views of the same name).
+    // Without it they join this controller's view list.
+    using ViewLoader = std::function<void(const ViewPtr& view, ConfigSource source, bool replace)>;
 
-    SettingsController();
+    explicit SettingsController(ViewLoader loadViewObject = {});
     ~SettingsController() override;
 
     static SettingsController* Instance();
     // Raised after every load of a configuration has ended, successful or not.
     static core::Event<>& OnSettingsChanged();
-    // Where the views of a loaded configuration go: the user object tree, when its library installs
-    // this (target the "Default" folder for default configurations, replacing views of the same name).
-    // Without it they join this controller's view list.
-    static inline std::function<void(const ViewPtr& view, ConfigSource source, bool replace)> LoadViewObject;
 
     void LoadSettings(std::shared_ptr<GlobalConfigModel> newConfig, bool replace,
                       ConfigAreaSettings areaSettings, ConfigSource source,
@@ -75,6 +75,7 @@ protected:
 private:
     ViewPtr FindView(const std::string& name) const;
 
+    ViewLoader _loadViewObject;
     std::shared_ptr<GlobalConfigModel> _config = std::make_shared<GlobalConfigModel>();
     ViewPtr _activeView;
     std::vector<ViewPtr> _views;

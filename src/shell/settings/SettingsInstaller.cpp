@@ -54,7 +54,7 @@ SettingsInstallation InstallSettings(engine::SceneObject* parent, SettingsJoins 
     targets.GetPriorityAttributes = std::move(joins.GetPriorityAttributes);
     SettingsInstallation installation;
     installation.Object = engine::SceneObject::Create("Settings", parent);
-    installation.Object->AddComponent<SettingsController>();
+    installation.Object->AddComponent<SettingsController>(std::move(joins.LoadViewObject));
     installation.Object->AddComponent<SettingsLoadOrderController>(std::move(joins.Loads));
     return installation;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/jobs/Routine.h"
+#include "shell/settings/SettingsController.h"
 #include "shell/settings/SettingsLoadOrderController.h"
 
 namespace qzr::engine {
@@ -21,6 +22,8 @@ namespace qzr::shell::settings {
 // What the settings load and act on in the libraries above the shell, handed in by the start-up.
 struct SettingsJoins {
     SettingsLoads Loads;
+    // Where the views of a loaded configuration go (the user object tree's).
+    SettingsController::ViewLoader LoadViewObject;
     // The levels of the model hierarchy (the attribute keys of the 3D model) and the priority attributes
     // of each source; they become the settings targets' hooks of the same names.
     std::function<void(const std::vector<std::string>&)> SetTreeConfig;

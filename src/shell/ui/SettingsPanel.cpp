@@ -202,15 +202,221 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
+// The unit of lengths in measurements and coordinates.
+void UnitRow(QFormLayout* viewForm, QWidget* view, core::OwnerToken owner) {
+    auto* units = new QComboBox(view);
+    units->setObjectName("GlobalMeasureUnit");
+    const std::pair<const char*, core::UnitType> unitRows[] = {
+        {"m", core::UnitType::m},   {"mm", core::UnitType::mm}, {"in", core::UnitType::in},
+        {"ft", core::UnitType::ft}, {"yd", core::UnitType::yd}, {"dft", core::UnitType::dft}};
+    for (const auto& [name, unit] : unitRows) {
+        units->addItem(name, static_cast<int>(unit));
+    }
+    viewForm->addRow(Label(view, &Panel::TXT_UnitOfMeasurement), units);
+    Follow(ConfigKey::GlobalMeasureUnit, owner, [units] {
+        if (const auto* store = Store()) {
+            const QSignalBlocker block(units);
+            units->setCurrentText(
+                QString::fromStdString(store->GetValue<std::string>(ConfigKey::GlobalMeasureUnit)));
+        }
+    });
+    QObject::connect(units, &QComboBox::currentIndexChanged, units, [units](int) {
+        core::UnitSystemConverter::SetUnit(static_cast<core::UnitType>(units->currentData().toInt()));
+        if (const auto* store = Store()) {
+            settings::UserConfiguration::RecordGuiState(ConfigKey::GlobalMeasureUnit,
+                                                        store->Get(ConfigKey::GlobalMeasureUnit));
+        }
+    });
+}
+
+// The view and the camera.
+void AddViewRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) {
+    auto* view = new QGroupBox(content);
+    view->setTitle(QString::fromStdString(Panel::TXT_ToggleOptions()));
+    auto* viewForm = new QFormLayout(view);
+    BoolRow(viewForm, view, &Panel::TXT_UseCommonViews, ConfigKey::CommonViews, owner, "CommonViews");
+    BoolRow(viewForm, view, &Panel::TXT_UseOldCameraRotationBehavior, ConfigKey::OldCameraRotationBehavior,
+            owner, "OldCameraRotationBehavior");
+    BoolRow(viewForm, view, &Panel::TXT_HideMovementIndicators, ConfigKey::HideMovementIndicators, owner,
+            "HideMovementIndicators");
+    auto* range = new QWidget(view);
+    auto* rangeLayout = new QHBoxLayout(range);
+    rangeLayout->setContentsMargins(0, 0, 0, 0);
+    rangeLayout->addWidget(
+        FloatSpin(range, ConfigKey::NearClipPlane, owner, "NearClipPlane", 0.001, 1000.0, 3));
+    rangeLayout->addWidget(
+        FloatSpin(range, ConfigKey::FarClipPlane, owner, "FarClipPlane", 1.0, 10000000.0, 1));
+    viewForm->addRow(Label(view, &Panel::TXT_CameraRange), range);
+    ColorRow(viewForm, view, &Panel::TXT_Highlight, ConfigKey::HighlightStyle, owner, "HighlightStyle");
+    UnitRow(viewForm, view, owner);
+    layout->addWidget(view);
+}
+
+// Attributes.
+void AddAttributeRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) {
+    auto* attributes = new QGroupBox(QString::fromStdString(Panel::TXT_AttributeOptions()), content);
+    auto* attributeForm = new QFormLayout(attributes);
+    BoolRow(attributeForm, attributes, &Panel::TXT_EmptyAttributes, ConfigKey::ShowEmptyAttributes, owner,
+            "ShowEmptyAttributes");
+    IntRow<std::int32_t>(attributeForm, attributes, &Panel::TXT_PreviewAttributeLimit,
+                         ConfigKey::PreviewAttributesLimit, owner, "PreviewAttributesLimit", 0, 100);
+    IntRow<std::int32_t>(attributeForm, attributes, &Panel::TXT_AttributeFontSize,
+                         ConfigKey::AttributePanelFontSize, owner, "AttributePanelFontSize", 1, 10);
+    IntRow<std::int32_t>(attributeForm, attributes, &Panel::TXT_AutomaticLabelObjectLimit,
+                         ConfigKey::AutomaticLabelingObjectsCount, owner, "AutomaticLabelingObjectsCount", 0,
+                         1000);
+    layout->addWidget(attributes);
+}
+
+// Performance: the render quality and the level-of-detail load order.
+void AddPerformanceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) {
+    auto* performance = new QGroupBox(QString::fromStdString(Panel::TXT_PerformanceOptions()), content);
+    auto* performanceForm = new QFormLayout(performance);
+    IntRow<std::int64_t>(performanceForm, performance, &Panel::TXT_TrianglesLimit,
+                         ConfigKey::LodTrianglesLimit, owner, "LodTrianglesLimit", 10000, 2000000000);
+    auto* quality = new QComboBox(performance);
+    quality->setObjectName("RenderQualityLevel");
+    quality->addItems({"Low", "Medium", "High"});
+    performanceForm->addRow(Label(performance, &Panel::TXT_RenderQualityLevel), quality);
+    Follow(ConfigKey::RenderQualityLevel, owner, [quality] {
+        if (const auto level = settings::SettingsTargets::Current().RenderQualityLevel()) {
+            const QSignalBlocker block(quality);
+            quality->setCurrentText(QString::fromStdString(*level));
+        }
+    });
+    QObject::connect(quality, &QComboBox::currentTextChanged, quality, [](const QString& level) {
+        settings::SettingsTargets::Current().SetRenderQualityLevel(level.toStdString());
+        settings::UserConfiguration::Record(settings::SettingKeys::RenderQualityLevel, level.toStdString());
+    });
+    auto* factor = new QDoubleSpinBox(performance);
+    factor->setObjectName("LodFrustumTrianglesFactor");
+    factor->setRange(0.0, 1.0);
+    factor->setSingleStep(0.05);
+    factor->setDecimals(2);
+    factor->setValue(settings::SettingsTargets::Current().LodFrustumTrianglesFactor());
+    performanceForm->addRow(Label(performance, &Own::TXT_LodFrustumFactor), factor);
+    QObject::connect(factor, &QDoubleSpinBox::editingFinished, factor, [factor] {
+        auto& targets = settings::SettingsTargets::Current();
+        if (factor->value() != targets.LodFrustumTrianglesFactor()) {
+            targets.SetLodFrustumTrianglesFactor(factor->value());
+            settings::UserConfiguration::Record(settings::SettingKeys::LodFrustumTrianglesFactor,
+                                                factor->value());
+        }
+    });
+    auto* highest = new QCheckBox(performance);
+    highest->setObjectName("LodAlwaysLoadHighest");
+    highest->setChecked(settings::SettingsTargets::Current().LodAlwaysLoadHighest());
+    performanceForm->addRow(Label(performance, &Own::TXT_LodAlwaysHighest), highest);
+    QObject::connect(highest, &QCheckBox::toggled, highest, [](bool on) {
+        settings::SettingsTargets::Current().SetLodAlwaysLoadHighest(on);
+        settings::UserConfiguration::Record(settings::SettingKeys::LodAlwaysLoadHighest, on);
+    });
+    layout->addWidget(performance);
+}
+
+// The language of the interface, chosen by the user.
+void LanguageRow(QFormLayout* uiForm, QWidget* ui) {
+    auto* language = new QComboBox(ui);
+    language->setObjectName("LocalizationLanguage");
+    for (const std::string& name : TranslationManager::GetAllLanguages()) {
+        // The pseudo-language of the term keys is for developers, never offered.
+        if (base::Ascii::EqualsIgnoreCase(name, TranslationManager::Debug)) {
+            continue;
+        }
+        if (const auto code = TranslationManager::GetLanguageCode(name)) {
+            language->addItem(QString::fromStdString(name), QString::fromStdString(*code));
+        }
+    }
+    language->setCurrentText(QString::fromStdString(TranslationManager::CurrentLanguage()));
+    uiForm->addRow(Label(ui, &Own::TXT_Language), language);
+    QObject::connect(language, &QComboBox::currentIndexChanged, language, [language](int) {
+        const std::string code = language->currentData().toString().toStdString();
+        try {
+            TranslationManager::SetLanguage(code);
+            TranslationManager::SetIsLanguageSetByUser(true);
+            settings::UserConfiguration::Record(settings::SettingKeys::LocalizationLanguage, code);
+        } catch (const std::exception& error) {
+            core::Logger().LogWarning(error.what());
+        }
+    });
+}
+
+// The interface scale: 0 follows the device class; the slider forces a factor.
+void ScaleRow(QFormLayout* uiForm, QWidget* ui, core::OwnerToken owner) {
+    auto* scale = new QWidget(ui);
+    auto* scaleLayout = new QHBoxLayout(scale);
+    scaleLayout->setContentsMargins(0, 0, 0, 0);
+    auto* slider = new QSlider(Qt::Horizontal, scale);
+    slider->setObjectName("UIScale");
+    slider->setRange(5, 20);
+    auto* scaleInfo = new QLabel(scale);
+    scaleInfo->setObjectName("ScaleInfo");
+    auto* resetScale = new QPushButton(scale);
+    resetScale->setObjectName("ResetUIScale");
+    BindText(resetScale, &Panel::TXT_ResetUIScale);
+    scaleLayout->addWidget(slider, 1);
+    scaleLayout->addWidget(scaleInfo);
+    scaleLayout->addWidget(resetScale);
+    uiForm->addRow(Label(ui, &Panel::TXT_UIScale), scale);
+    const auto showScale = [slider, scaleInfo](float factor) {
+        const QSignalBlocker block(slider);
+        slider->setValue(static_cast<int>(std::lround(factor * 10.0F)));
+        scaleInfo->setText(QString::number(static_cast<double>(factor), 'g', 3));
+    };
+    Follow(ConfigKey::UIScale, owner, [showScale] {
+        const float forced = Store() != nullptr ? Store()->GetValue<float>(ConfigKey::UIScale) : 0.0F;
+        showScale(forced != 0.0F ? forced : core::DeviceSpecificSettingsController::GetUIScalingFactor());
+    });
+    QObject::connect(slider, &QSlider::valueChanged, slider,
+                     [](int value) { Change(ConfigKey::UIScale, static_cast<float>(value) / 10.0F); });
+    QObject::connect(resetScale, &QPushButton::clicked, resetScale, [] { Change(ConfigKey::UIScale, 0.0F); });
+}
+
+// The hidden menu items, as a list separated by commas.
+void HiddenMenuItemsRow(QFormLayout* uiForm, QWidget* ui, core::OwnerToken owner) {
+    auto* hidden = new QLineEdit(ui);
+    hidden->setObjectName("HiddenMenuItems");
+    const auto showHidden = [hidden] {
+        std::string text;
+        for (const std::string& item : settings::SettingsTargets::Current().HiddenMenuItems()) {
+            text += (text.empty() ? "" : ", ") + item;
+        }
+        const QSignalBlocker block(hidden);
+        hidden->setText(QString::fromStdString(text));
+    };
+    showHidden();
+    if (auto* menu = core::InstanceLocator::Resolve<MenuItemManager>()) {
+        menu->OnMenuItemVisibilityChange.Subscribe(
+            [showHidden, alive = owner](const MenuItemActivationData&) {
+                if (!alive.expired()) {
+                    showHidden();
+                }
+            });
+    }
+    uiForm->addRow(Label(ui, &Own::TXT_HiddenMenuItems), hidden);
+    QObject::connect(hidden, &QLineEdit::editingFinished, hidden, [hidden] {
+        const auto items = settings::HiddenMenuItemsFromText(hidden->text().toStdString());
+        if (items == settings::SettingsTargets::Current().HiddenMenuItems()) {
+            return;
+        }
+        settings::SettingsTargets::Current().SetHiddenMenuItems(items);
+        settings::UserConfiguration::Record(settings::SettingKeys::HiddenMenuItems, settings::Json(items));
+    });
+}
+
+// The interface: language, scale and hidden menu items.
+void AddInterfaceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) {
+    auto* ui = new QGroupBox(QString::fromStdString(Panel::TXT_UIOptions()), content);
+    auto* uiForm = new QFormLayout(ui);
+    LanguageRow(uiForm, ui);
+    ScaleRow(uiForm, ui, owner);
+    HiddenMenuItemsRow(uiForm, ui, owner);
+    layout->addWidget(ui);
+}
+
 }  // namespace
 
 void ChooseConfigurationFile(QWidget* parent, bool save, std::function<void(std::string path)> chosen) {
-    if (SettingsPanelController::ChooseFile) {
-        if (auto path = SettingsPanelController::ChooseFile(parent, save)) {
-            chosen(std::move(*path));
-        }
-        return;
-    }
     auto* files = core::InstanceLocator::Resolve<FileChooserManager>();
     if (files == nullptr) {
         return;
@@ -376,192 +582,14 @@ void SettingsPanelController::Build() {
 }
 
 void SettingsPanelController::AddRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) {
-    // The view and the camera.
-    auto* view = new QGroupBox(content);
-    view->setTitle(QString::fromStdString(Panel::TXT_ToggleOptions()));
-    auto* viewForm = new QFormLayout(view);
-    BoolRow(viewForm, view, &Panel::TXT_UseCommonViews, ConfigKey::CommonViews, owner, "CommonViews");
-    BoolRow(viewForm, view, &Panel::TXT_UseOldCameraRotationBehavior, ConfigKey::OldCameraRotationBehavior,
-            owner, "OldCameraRotationBehavior");
-    BoolRow(viewForm, view, &Panel::TXT_HideMovementIndicators, ConfigKey::HideMovementIndicators, owner,
-            "HideMovementIndicators");
-    auto* range = new QWidget(view);
-    auto* rangeLayout = new QHBoxLayout(range);
-    rangeLayout->setContentsMargins(0, 0, 0, 0);
-    rangeLayout->addWidget(
-        FloatSpin(range, ConfigKey::NearClipPlane, owner, "NearClipPlane", 0.001, 1000.0, 3));
-    rangeLayout->addWidget(
-        FloatSpin(range, ConfigKey::FarClipPlane, owner, "FarClipPlane", 1.0, 10000000.0, 1));
-    viewForm->addRow(Label(view, &Panel::TXT_CameraRange), range);
-    ColorRow(viewForm, view, &Panel::TXT_Highlight, ConfigKey::HighlightStyle, owner, "HighlightStyle");
-    auto* units = new QComboBox(view);
-    units->setObjectName("GlobalMeasureUnit");
-    const std::pair<const char*, core::UnitType> unitRows[] = {
-        {"m", core::UnitType::m},   {"mm", core::UnitType::mm}, {"in", core::UnitType::in},
-        {"ft", core::UnitType::ft}, {"yd", core::UnitType::yd}, {"dft", core::UnitType::dft}};
-    for (const auto& [name, unit] : unitRows) {
-        units->addItem(name, static_cast<int>(unit));
-    }
-    viewForm->addRow(Label(view, &Panel::TXT_UnitOfMeasurement), units);
-    Follow(ConfigKey::GlobalMeasureUnit, owner, [units] {
-        if (const auto* store = Store()) {
-            const QSignalBlocker block(units);
-            units->setCurrentText(
-                QString::fromStdString(store->GetValue<std::string>(ConfigKey::GlobalMeasureUnit)));
-        }
-    });
-    QObject::connect(units, &QComboBox::currentIndexChanged, units, [units](int) {
-        core::UnitSystemConverter::SetUnit(static_cast<core::UnitType>(units->currentData().toInt()));
-        if (const auto* store = Store()) {
-            settings::UserConfiguration::RecordGuiState(ConfigKey::GlobalMeasureUnit,
-                                                        store->Get(ConfigKey::GlobalMeasureUnit));
-        }
-    });
-    layout->addWidget(view);
+    AddViewRows(content, layout, owner);
+    AddAttributeRows(content, layout, owner);
+    AddPerformanceRows(content, layout, owner);
+    AddInterfaceRows(content, layout, owner);
+    AddFileRows(content, layout, owner);
+}
 
-    // Attributes.
-    auto* attributes = new QGroupBox(QString::fromStdString(Panel::TXT_AttributeOptions()), content);
-    auto* attributeForm = new QFormLayout(attributes);
-    BoolRow(attributeForm, attributes, &Panel::TXT_EmptyAttributes, ConfigKey::ShowEmptyAttributes, owner,
-            "ShowEmptyAttributes");
-    IntRow<std::int32_t>(attributeForm, attributes, &Panel::TXT_PreviewAttributeLimit,
-                         ConfigKey::PreviewAttributesLimit, owner, "PreviewAttributesLimit", 0, 100);
-    IntRow<std::int32_t>(attributeForm, attributes, &Panel::TXT_AttributeFontSize,
-                         ConfigKey::AttributePanelFontSize, owner, "AttributePanelFontSize", 1, 10);
-    IntRow<std::int32_t>(attributeForm, attributes, &Panel::TXT_AutomaticLabelObjectLimit,
-                         ConfigKey::AutomaticLabelingObjectsCount, owner, "AutomaticLabelingObjectsCount", 0,
-                         1000);
-    layout->addWidget(attributes);
-
-    // Performance: the render quality and the level-of-detail load order.
-    auto* performance = new QGroupBox(QString::fromStdString(Panel::TXT_PerformanceOptions()), content);
-    auto* performanceForm = new QFormLayout(performance);
-    IntRow<std::int64_t>(performanceForm, performance, &Panel::TXT_TrianglesLimit,
-                         ConfigKey::LodTrianglesLimit, owner, "LodTrianglesLimit", 10000, 2000000000);
-    auto* quality = new QComboBox(performance);
-    quality->setObjectName("RenderQualityLevel");
-    quality->addItems({"Low", "Medium", "High"});
-    performanceForm->addRow(Label(performance, &Panel::TXT_RenderQualityLevel), quality);
-    Follow(ConfigKey::RenderQualityLevel, owner, [quality] {
-        if (const auto level = settings::SettingsTargets::Current().RenderQualityLevel()) {
-            const QSignalBlocker block(quality);
-            quality->setCurrentText(QString::fromStdString(*level));
-        }
-    });
-    QObject::connect(quality, &QComboBox::currentTextChanged, quality, [](const QString& level) {
-        settings::SettingsTargets::Current().SetRenderQualityLevel(level.toStdString());
-        settings::UserConfiguration::Record(settings::SettingKeys::RenderQualityLevel, level.toStdString());
-    });
-    auto* factor = new QDoubleSpinBox(performance);
-    factor->setObjectName("LodFrustumTrianglesFactor");
-    factor->setRange(0.0, 1.0);
-    factor->setSingleStep(0.05);
-    factor->setDecimals(2);
-    factor->setValue(settings::SettingsTargets::Current().LodFrustumTrianglesFactor());
-    performanceForm->addRow(Label(performance, &Own::TXT_LodFrustumFactor), factor);
-    QObject::connect(factor, &QDoubleSpinBox::editingFinished, factor, [factor] {
-        auto& targets = settings::SettingsTargets::Current();
-        if (factor->value() != targets.LodFrustumTrianglesFactor()) {
-            targets.SetLodFrustumTrianglesFactor(factor->value());
-            settings::UserConfiguration::Record(settings::SettingKeys::LodFrustumTrianglesFactor,
-                                                factor->value());
-        }
-    });
-    auto* highest = new QCheckBox(performance);
-    highest->setObjectName("LodAlwaysLoadHighest");
-    highest->setChecked(settings::SettingsTargets::Current().LodAlwaysLoadHighest());
-    performanceForm->addRow(Label(performance, &Own::TXT_LodAlwaysHighest), highest);
-    QObject::connect(highest, &QCheckBox::toggled, highest, [](bool on) {
-        settings::SettingsTargets::Current().SetLodAlwaysLoadHighest(on);
-        settings::UserConfiguration::Record(settings::SettingKeys::LodAlwaysLoadHighest, on);
-    });
-    layout->addWidget(performance);
-
-    // The interface: language and hidden menu items.
-    auto* ui = new QGroupBox(QString::fromStdString(Panel::TXT_UIOptions()), content);
-    auto* uiForm = new QFormLayout(ui);
-    auto* language = new QComboBox(ui);
-    language->setObjectName("LocalizationLanguage");
-    for (const std::string& name : TranslationManager::GetAllLanguages()) {
-        // The pseudo-language of the term keys is for developers, never offered.
-        if (base::Ascii::EqualsIgnoreCase(name, TranslationManager::Debug)) {
-            continue;
-        }
-        if (const auto code = TranslationManager::GetLanguageCode(name)) {
-            language->addItem(QString::fromStdString(name), QString::fromStdString(*code));
-        }
-    }
-    language->setCurrentText(QString::fromStdString(TranslationManager::CurrentLanguage()));
-    uiForm->addRow(Label(ui, &Own::TXT_Language), language);
-    QObject::connect(language, &QComboBox::currentIndexChanged, language, [language](int) {
-        const std::string code = language->currentData().toString().toStdString();
-        try {
-            TranslationManager::SetLanguage(code);
-            TranslationManager::SetIsLanguageSetByUser(true);
-            settings::UserConfiguration::Record(settings::SettingKeys::LocalizationLanguage, code);
-        } catch (const std::exception& error) {
-            core::Logger().LogWarning(error.what());
-        }
-    });
-    // The interface scale: 0 follows the device class; the slider forces a factor.
-    auto* scale = new QWidget(ui);
-    auto* scaleLayout = new QHBoxLayout(scale);
-    scaleLayout->setContentsMargins(0, 0, 0, 0);
-    auto* slider = new QSlider(Qt::Horizontal, scale);
-    slider->setObjectName("UIScale");
-    slider->setRange(5, 20);
-    auto* scaleInfo = new QLabel(scale);
-    scaleInfo->setObjectName("ScaleInfo");
-    auto* resetScale = new QPushButton(scale);
-    resetScale->setObjectName("ResetUIScale");
-    BindText(resetScale, &Panel::TXT_ResetUIScale);
-    scaleLayout->addWidget(slider, 1);
-    scaleLayout->addWidget(scaleInfo);
-    scaleLayout->addWidget(resetScale);
-    uiForm->addRow(Label(ui, &Panel::TXT_UIScale), scale);
-    const auto showScale = [slider, scaleInfo](float factor) {
-        const QSignalBlocker block(slider);
-        slider->setValue(static_cast<int>(std::lround(factor * 10.0F)));
-        scaleInfo->setText(QString::number(static_cast<double>(factor), 'g', 3));
-    };
-    Follow(ConfigKey::UIScale, owner, [showScale] {
-        const float forced = Store() != nullptr ? Store()->GetValue<float>(ConfigKey::UIScale) : 0.0F;
-        showScale(forced != 0.0F ? forced : core::DeviceSpecificSettingsController::GetUIScalingFactor());
-    });
-    QObject::connect(slider, &QSlider::valueChanged, slider,
-                     [](int value) { Change(ConfigKey::UIScale, static_cast<float>(value) / 10.0F); });
-    QObject::connect(resetScale, &QPushButton::clicked, resetScale, [] { Change(ConfigKey::UIScale, 0.0F); });
-    auto* hidden = new QLineEdit(ui);
-    hidden->setObjectName("HiddenMenuItems");
-    const auto showHidden = [hidden] {
-        std::string text;
-        for (const std::string& item : settings::SettingsTargets::Current().HiddenMenuItems()) {
-            text += (text.empty() ? "" : ", ") + item;
-        }
-        const QSignalBlocker block(hidden);
-        hidden->setText(QString::fromStdString(text));
-    };
-    showHidden();
-    if (auto* menu = core::InstanceLocator::Resolve<MenuItemManager>()) {
-        menu->OnMenuItemVisibilityChange.Subscribe(
-            [showHidden, alive = owner](const MenuItemActivationData&) {
-                if (!alive.expired()) {
-                    showHidden();
-                }
-            });
-    }
-    uiForm->addRow(Label(ui, &Own::TXT_HiddenMenuItems), hidden);
-    QObject::connect(hidden, &QLineEdit::editingFinished, hidden, [hidden] {
-        const auto items = settings::HiddenMenuItemsFromText(hidden->text().toStdString());
-        if (items == settings::SettingsTargets::Current().HiddenMenuItems()) {
-            return;
-        }
-        settings::SettingsTargets::Current().SetHiddenMenuItems(items);
-        settings::UserConfiguration::Record(settings::SettingKeys::HiddenMenuItems, settings::Json(items));
-    });
-    layout->addWidget(ui);
-
-    // Configuration files and views.
+void SettingsPanelController::AddFileRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) {
     auto* files = new QGroupBox(QString::fromStdString(Own::TXT_ConfigurationFiles()), content);
     auto* filesLayout = new QHBoxLayout(files);
     auto* exportButton = new QPushButton(files);

@@ -31,9 +31,6 @@ public:
     ~SettingsPanelController() override;
 
     static SettingsPanelController* Instance();
-    // Where the user picks a configuration file (save or open); returns none when cancelled. Tests
-    // replace it.
-    static inline std::function<std::optional<std::string>(QWidget* parent, bool save)> ChooseFile;
 
     std::string SettingsKey = "Settings";
     TabInfo Tab() const { return TabInfo(TabViewType::Settings, SettingsKey); }
@@ -57,6 +54,8 @@ protected:
 
 private:
     void Build();
+    // The export and import of configuration files and the saved views.
+    void AddFileRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner);
     void FillAbout();
     void OnTabChanged(const TabChangedEventArgs& args);
     void ShowError(const std::string& text);
@@ -87,8 +86,8 @@ protected:
     void Unregister() override;
 };
 
-// Asks for a configuration file ("qzr") through the shell's file chooser (or the test hook ChooseFile);
-// `chosen` only when the user picked one.
+// Asks for a configuration file ("qzr") through the shell's file chooser; `chosen` only when the user
+// picked one.
 void ChooseConfigurationFile(QWidget* parent, bool save, std::function<void(std::string path)> chosen);
 
 }  // namespace qzr::shell

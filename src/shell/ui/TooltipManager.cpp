@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "base/Ascii.h"
 #include "core/services/InstanceLocator.h"
 #include "core/time/Time.h"
@@ -26,12 +28,7 @@ QPoint CursorOnCanvas() {
 
 }  // namespace
 
-std::function<QPoint()>& TooltipView::PointerPosition() {
-    static std::function<QPoint()> position = CursorOnCanvas;
-    return position;
-}
-
-TooltipView::TooltipView() {
+TooltipView::TooltipView() : PointerPosition(CursorOnCanvas) {
     auto* box = new QFrame(ScreenCanvasWidget());
     box->setObjectName("Tooltip");
     box->setFrameShape(QFrame::Box);
@@ -60,7 +57,7 @@ void TooltipView::ShowAt(const std::string& text, QPoint canvasPosition) {
     ImageRect->move(canvasPosition + QPoint(Offset.x(), -Offset.y()));
     ImageRect->show();
     ImageRect->raise();
-    _startPosition = PointerPosition()();
+    _startPosition = PointerPosition();
     auto keepOnScreen = [](TooltipView* self, core::OwnerToken alive) -> core::Routine {
         co_yield nullptr;
         if (!alive.expired()) {
@@ -80,15 +77,19 @@ bool TooltipView::Shown() const {
 }
 
 void TooltipView::Update() {
-    if (Shown() && PointerPosition()() != _startPosition) {
+    if (Shown() && PointerPosition() != _startPosition) {
         Hide();
     }
 }
+
+TooltipManager::TooltipManager(std::function<QPoint()> pointer)
+    : _pointer(pointer ? std::move(pointer) : std::function<QPoint()>(CursorOnCanvas)) {}
 
 void TooltipManager::Show(const std::string& text, QPoint pos) {
     if (!_view) {
         RegisterDialogTemplates();
         _view = engine::Templates::Instantiate<TooltipView>(TooltipView::TemplatePath, ScreenCanvasObject());
+        _view->PointerPosition = _pointer;
     }
     QWidget* canvas = ScreenCanvasWidget();
     const int height = canvas != nullptr ? canvas->height() : 0;
@@ -148,11 +149,16 @@ void TooltipTrigger::StartWaiting() {
         return;
     }
     auto wait = [](TooltipTrigger* self, std::weak_ptr<bool> alive) -> core::Routine {
-        const QPoint start = TooltipView::PointerPosition()();
+        // The pointer as the tooltip service sees it.
+        const auto pointer = [] {
+            const auto* tooltips = core::InstanceLocator::Resolve<TooltipManager>();
+            return tooltips != nullptr ? tooltips->PointerPosition() : CursorOnCanvas();
+        };
+        const QPoint start = pointer();
         const double until = core::Time::RealtimeSinceStartup() + self->_waitTime;
         while (core::Time::RealtimeSinceStartup() < until) {
             co_yield nullptr;
-            if (alive.expired() || TooltipView::PointerPosition()() != start) {
+            if (alive.expired() || pointer() != start) {
                 co_return;
             }
         }
@@ -162,7 +168,7 @@ void TooltipTrigger::StartWaiting() {
         self->_isWaiting = false;
         if (auto* tooltips = core::InstanceLocator::Resolve<TooltipManager>()) {
             QWidget* canvas = ScreenCanvasWidget();
-            const QPoint at = TooltipView::PointerPosition()();
+            const QPoint at = pointer();
             tooltips->Show(self->ShownText(),
                            QPoint(at.x(), (canvas != nullptr ? canvas->height() : 0) - at.y()));
         }

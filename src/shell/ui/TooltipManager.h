@@ -29,8 +29,8 @@ public:
     // Right of and below the pointer, in screen pixels (y up).
     QPoint Offset{3, -20};
 
-    // The pointer on the screen canvas, in Qt's coordinates; replaceable for tests.
-    static std::function<QPoint()>& PointerPosition();
+    // The pointer on the screen canvas, in Qt's coordinates (the manager's).
+    std::function<QPoint()> PointerPosition;
 
     void ShowAt(const std::string& text, QPoint canvasPosition);
     void Hide();
@@ -45,12 +45,18 @@ private:
 
 class TooltipManager {
 public:
+    // `pointer` tells where the pointer is on the screen canvas, in Qt's coordinates; by default the
+    // mouse cursor's place.
+    explicit TooltipManager(std::function<QPoint()> pointer = {});
+
+    QPoint PointerPosition() const { return _pointer(); }
     // `pos` in screen pixels with the origin at the bottom left.
     void Show(const std::string& text, QPoint pos);
     void Hide();
     TooltipView* View() const { return _view.Get(); }
 
 private:
+    std::function<QPoint()> _pointer;
     engine::Ref<TooltipView> _view;
 };
 

@@ -16,49 +16,33 @@ namespace {
 
 using testing::ShellHost;
 
-// Puts the pointer where a test says.
-class FakePointer {
-public:
-    FakePointer() : _previous(TooltipView::PointerPosition()) {
-        TooltipView::PointerPosition() = [this] { return at; };
-    }
-    ~FakePointer() { TooltipView::PointerPosition() = _previous; }
-    QPoint at{0, 0};
-
-private:
-    std::function<QPoint()> _previous;
-};
-
-// The program's tooltip service (another test may have started the shell, which registers it).
+// The program's tooltip service with a pointer the test puts where it says (it stands in for one a
+// shell started by another test registered).
 class ScopedTooltips {
 public:
     ScopedTooltips() {
-        manager = core::InstanceLocator::Resolve<TooltipManager>();
-        if (manager == nullptr) {
-            _own = std::make_shared<TooltipManager>();
-            core::InstanceLocator::RegisterInstance(_own, false);
-            manager = _own.get();
+        if (auto* registered = core::InstanceLocator::Resolve<TooltipManager>()) {
+            core::InstanceLocator::UnregisterInstance(registered);
         }
+        core::InstanceLocator::RegisterInstance(_own, false);
+        manager = _own.get();
     }
-    ~ScopedTooltips() {
-        if (_own) {
-            core::InstanceLocator::UnregisterInstance(_own.get());
-        }
-    }
+    ~ScopedTooltips() { core::InstanceLocator::UnregisterInstance(_own.get()); }
+    QPoint at{0, 0};
     TooltipManager* manager = nullptr;
 
 private:
-    std::shared_ptr<TooltipManager> _own;
+    std::shared_ptr<TooltipManager> _own = std::make_shared<TooltipManager>([this] { return at; });
 };
 
 TEST(TooltipUiTest, ShowsBelowRightOfThePointerKeptOnScreenUntilThePointerMoves) {
     ShellHost host(640, 480);
-    FakePointer pointer;
-    TooltipManager tooltips;
+    QPoint pointer{0, 0};
+    TooltipManager tooltips([&pointer] { return pointer; });
     tooltips.Hide();  // before any Show: nothing happens
     EXPECT_EQ(tooltips.View(), nullptr);
 
-    pointer.at = {100, 100};
+    pointer = {100, 100};
     tooltips.Show("Fit the view", QPoint(100, 380));
     host.Frame();
     TooltipView* view = tooltips.View();
@@ -67,7 +51,7 @@ TEST(TooltipUiTest, ShowsBelowRightOfThePointerKeptOnScreenUntilThePointerMoves)
     EXPECT_EQ(view->ImageRect->pos(), QPoint(103, 120));
     EXPECT_TRUE(testing::ShowsText(host.window.get(), "Fit the view"));
 
-    pointer.at = {101, 100};
+    pointer = {101, 100};
     host.Frame();
     EXPECT_FALSE(view->Shown());
 
@@ -82,7 +66,6 @@ TEST(TooltipUiTest, ShowsBelowRightOfThePointerKeptOnScreenUntilThePointerMoves)
 
 TEST(TooltipUiTest, ATriggerShowsItsTextAfterResting) {
     ShellHost host(640, 480);
-    FakePointer pointer;
     ScopedTooltips scoped;
     auto* button = new QPushButton("3D", host.canvas);
     button->setGeometry(20, 20, 80, 30);
@@ -90,7 +73,7 @@ TEST(TooltipUiTest, ATriggerShowsItsTextAfterResting) {
     auto* trigger = new TooltipTrigger(button, "The 3D view");
     EXPECT_EQ(TooltipTrigger::Of(button), trigger);
 
-    pointer.at = {40, 30};
+    scoped.at = {40, 30};
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(button, &enter);
     host.Frame(0.2);
@@ -109,7 +92,7 @@ TEST(TooltipUiTest, ATriggerShowsItsTextAfterResting) {
     // Moving while waiting ends the wait without a tooltip.
     QApplication::sendEvent(button, &enter);
     host.Frame(0.2);
-    pointer.at = {45, 30};
+    scoped.at = {45, 30};
     host.Frames(8);
     EXPECT_FALSE(scoped.manager->View()->Shown());
 }

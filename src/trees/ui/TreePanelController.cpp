@@ -258,6 +258,7 @@ void TreePanelController::BindTreeViewToManager() {
     };
     manager->ReportUndoRedoStatus();
     _managerTokens.push_back(manager->OnReset.Subscribe([view] { view->ResetView(); }));
+    _managerTokens.push_back(manager->OnEditNode.Subscribe([this](ObjectPtr obj) { OnEditNode(obj); }));
     _panelTokens = {
         OnAddObject.Subscribe([this](ObjectPtr parent, ObjectTypes type) {
             Guarded([&](TreeManager& m) { m.AddNewObject(parent, type); });
@@ -288,8 +289,6 @@ void TreePanelController::BindTreeViewToManager() {
         _tabToken =
             tabs->OnTabChanged.Subscribe([this](const shell::TabChangedEventArgs&) { UpdateAddButton(); });
     }
-    _previousEditNode = TreeManager::OnEditNode;
-    TreeManager::OnEditNode = [this](const ObjectPtr& obj) { OnEditNode(obj); };
     core::InstanceLocator::RegisterInstance<TreePanelController>(this, true);
     _registered = true;
 }
@@ -312,6 +311,7 @@ void TreePanelController::UnbindTreeViewToManager() {
         manager->OnUndo.Unsubscribe(_managerTokens[i++]);
         manager->OnRedo.Unsubscribe(_managerTokens[i++]);
         manager->OnReset.Unsubscribe(_managerTokens[i++]);
+        manager->OnEditNode.Unsubscribe(_managerTokens[i++]);
     }
     _managerTokens.clear();
     for (std::size_t i = 0; i < _panelTokens.size(); ++i) {
@@ -350,8 +350,6 @@ void TreePanelController::UnbindTreeViewToManager() {
         tabs->OnTabChanged.Unsubscribe(_tabToken);
     }
     _tabToken = 0;
-    TreeManager::OnEditNode = _previousEditNode;
-    _previousEditNode = nullptr;
 }
 
 void TreePanelController::AddObject(ObjectTypes type) {

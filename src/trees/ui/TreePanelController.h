@@ -129,7 +129,6 @@ private:
     std::vector<std::uint64_t> _managerTokens;
     std::vector<std::uint64_t> _panelTokens;
     int _quitToken = -1;
-    std::function<void(const ObjectPtr&)> _previousEditNode;
     std::uint64_t _tabToken = 0;
     FileChooser _chooser;
     // `share`, for a save, is the dialog's share action: it gets the path the user chose to share.

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QApplication>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "core/services/DeviceSpecificSettingsController.h"
@@ -107,6 +110,24 @@ TEST_F(TreePanelTest, ANewObjectWithoutANameGetsTheFirstFreeDefaultNameAndItsNam
     EXPECT_EQ(fresh->Name(), "Pump P-101");
     EXPECT_EQ(manager->UndoCount(), steps + 1);
     EXPECT_EQ(RowOf(fresh).data(Qt::DisplayRole).toString(), "Pump P-101");
+}
+
+// An edit request marks the object changed; the bound panel redraws its row and its ancestors' rows, and
+// a panel that has gone hears no more of its manager.
+TEST_F(TreePanelTest, AnEditedObjectsRowAndItsAncestorsRowsAreRedrawnWhileThePanelIsBound) {
+    const ObjectPtr folder = AddFolder("Area");
+    const ObjectPtr note = AddNote(folder, "Note");
+    QSignalSpy changed(view->Model(), &QAbstractItemModel::dataChanged);
+    manager->EditObject(note);
+    std::set<QModelIndex> redrawn;
+    for (const auto& arguments : changed) {
+        redrawn.insert(arguments.at(0).value<QModelIndex>());
+    }
+    EXPECT_TRUE(redrawn.contains(RowOf(note)));
+    EXPECT_TRUE(redrawn.contains(RowOf(folder)));
+    panel.reset();
+    manager->EditObject(note);
+    EXPECT_TRUE(dynamic_cast<IEditable&>(*note).HasChanges());
 }
 
 TEST_F(TreePanelTest, TickingARowTicksItsSubtreeAndAncestorsClearingClearsItsSubtreeOnly) {

@@ -1,0 +1,112 @@
+// A PDF page drawn by the viewer's drawing program (PdfDocument: the request over its socket, poppler in
+// the program under limits, the picture back) against poppler called in this process (PdfPages) on the
+// same bytes and at the same size: a plain A4 page and one of 20 000 strokes, at 1000 pixels on the
+// longer side, and the opening of the document (the program started and the bytes handed over) against
+// poppler reading it here. The two alternate, each run once before, so that every ratio compares runs
+// made under the same load; the medians of 9 pairs in milliseconds and their ratio.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "pid/view/PdfDocument.h"
+#include "pid/view/PdfPages.h"
+#include "pid/view/PdfTestSupport.h"
+
+namespace {
+
+using qzr::pid::PdfDocument;
+using qzr::pid::PdfPages;
+namespace support = qzr::pid::testsupport;
+
+// One A4 page of `strokes` short lines.
+std::vector<std::uint8_t> PageOfStrokes(int strokes) {
+    std::string content = "0.5 w 0 0 0 RG\n";
+    for (int i = 0; i < strokes; ++i) {
+        const int x = 20 + (i * 37) % 555;
+        const int y = 20 + (i * 91) % 800;
+        content += std::to_string(x) + " " + std::to_string(y) + " m " + std::to_string(x + 15) + " " +
+                   std::to_string(y + 9) + " l S\n";
+    }
+    return support::PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
+                           support::Stream("", content)});
+}
+
+template <typename F>
+double Milliseconds(F&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template <typename A, typename B>
+void ByTurns(benchmark::State& state, const char* what, A&& ours, B&& baseline) {
+    constexpr int Pairs = 9;
+    std::vector<double> oursRuns, baseRuns, ratios;
+    for (auto _ : state) {
+        ours();
+        baseline();
+        for (int i = 0; i < Pairs; ++i) {
+            oursRuns.push_back(Milliseconds(ours));
+            baseRuns.push_back(Milliseconds(baseline));
+            ratios.push_back(oursRuns.back() / baseRuns.back());
+        }
+    }
+    state.counters["ours_ms"] = Median(oursRuns);
+    state.counters["poppler_ms"] = Median(baseRuns);
+    state.counters["ratio"] = Median(ratios);
+    std::printf("%s: drawing program %.2f ms, poppler in process %.2f ms, ratio %.2f (medians of %d pairs)\n",
+                what, Median(oursRuns), Median(baseRuns), Median(ratios), Pairs);
+}
+
+void DrawPage(benchmark::State& state, int strokes) {
+    const std::vector<std::uint8_t> bytes = PageOfStrokes(strokes);
+    PdfDocument document(bytes, "bench.pdf");
+    const PdfPages pages(bytes);
+    const float scale = document.ScaleForSide(0, 1000);
+    const PdfDocument::Picture first = document.RenderPage(0, scale);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(first.Width) * first.Height * 4);
+    std::size_t sum = 0;
+    ByTurns(
+        state, strokes == 0 ? "a plain page" : "a page of 20 000 strokes",
+        [&] { sum += document.RenderPage(0, scale).Rgba[0]; },
+        [&] {
+            pages.Render(0, first.Width, first.Height, rgba.data());
+            sum += rgba[0];
+        });
+    benchmark::DoNotOptimize(sum);
+}
+
+void BM_PlainPage(benchmark::State& state) {
+    DrawPage(state, 0);
+}
+void BM_PageOfStrokes(benchmark::State& state) {
+    DrawPage(state, 20000);
+}
+
+void BM_OpenDocument(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = PageOfStrokes(20000);
+    std::size_t pages = 0;
+    ByTurns(
+        state, "opening a document of 600 KB", [&] { pages += PdfDocument(bytes, "bench.pdf").PageCount(); },
+        [&] { pages += static_cast<std::size_t>(PdfPages(bytes).Count()); });
+    benchmark::DoNotOptimize(pages);
+}
+
+BENCHMARK(BM_PlainPage)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageOfStrokes)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDocument)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,94 @@
+#include "pid/view/PdfPages.h"
+
+#include <poppler.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace qzr::pid {
+
+struct PdfPages::Impl {
+    GBytes* bytes = nullptr;
+    PopplerDocument* document = nullptr;
+
+    ~Impl() {
+        if (document != nullptr) {
+            g_object_unref(document);
+        }
+        if (bytes != nullptr) {
+            g_bytes_unref(bytes);
+        }
+    }
+};
+
+PdfPages::PdfPages(std::span<const std::uint8_t> bytes) : _impl(std::make_unique<Impl>()) {
+    // Poppler reads from the bytes for as long as the document lives; GBytes keeps its own copy.
+    _impl->bytes = g_bytes_new(bytes.data(), bytes.size());
+    GError* error = nullptr;
+    _impl->document = poppler_document_new_from_bytes(_impl->bytes, nullptr, &error);
+    if (_impl->document == nullptr) {
+        const std::string cause =
+            error != nullptr && error->message != nullptr ? error->message : "unreadable";
+        if (error != nullptr) {
+            g_error_free(error);
+        }
+        throw std::runtime_error(cause);
+    }
+}
+
+PdfPages::~PdfPages() = default;
+
+std::int32_t PdfPages::Count() const {
+    return poppler_document_get_n_pages(_impl->document);
+}
+
+std::pair<double, double> PdfPages::Size(std::int32_t index) const {
+    double w = 0;
+    double h = 0;
+    if (PopplerPage* page = poppler_document_get_page(_impl->document, index)) {
+        poppler_page_get_size(page, &w, &h);
+        g_object_unref(page);
+    }
+    if (!(w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h))) {
+        return {595, 842};
+    }
+    return {w, h};
+}
+
+void PdfPages::Render(std::int32_t index, std::int32_t width, std::int32_t height, std::uint8_t* rgba) const {
+    const auto [w, h] = Size(index);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        throw std::bad_alloc();
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, static_cast<double>(width) / w, static_cast<double>(height) / h);
+    if (PopplerPage* page = poppler_document_get_page(_impl->document, index)) {
+        poppler_page_render(page, cr);
+        g_object_unref(page);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (std::int32_t y = 0; y < height; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        std::uint8_t* out = rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
+        for (std::int32_t x = 0; x < width; ++x) {
+            // Cairo's pixels are native-endian ARGB; the white under the page leaves them opaque.
+            const std::uint32_t p = row[x];
+            out[x * 4 + 0] = static_cast<std::uint8_t>((p >> 16) & 0xFF);
+            out[x * 4 + 1] = static_cast<std::uint8_t>((p >> 8) & 0xFF);
+            out[x * 4 + 2] = static_cast<std::uint8_t>(p & 0xFF);
+            out[x * 4 + 3] = static_cast<std::uint8_t>((p >> 24) & 0xFF);
+        }
+    }
+    cairo_surface_destroy(surface);
+}
+
+}  // namespace qzr::pid

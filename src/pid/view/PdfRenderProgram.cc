@@ -1,0 +1,166 @@
+// The drawing program of PDF pages (see PdfRenderWire.h). Poppler bounds neither the time nor the memory of
+// a page, so the viewer reads and draws PDFs here, in a process of their own under limits: a page that
+// needs more ends this process, not the viewer's. It ends too when the viewer does.
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "pid/view/PdfPages.h"
+#include "pid/view/PdfRenderWire.h"
+
+namespace {
+
+using namespace qzr::pid;
+
+bool ReadAll(void* data, std::size_t size) {
+    auto* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::read(STDIN_FILENO, p, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void WriteAll(const void* data, std::size_t size) {
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::send(STDOUT_FILENO, p, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            std::_Exit(0);  // The viewer is gone.
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+void Answer(pdfwire::Status status, const std::string& text = {}) {
+    WriteAll(&status, sizeof status);
+    if (status != pdfwire::Ok) {
+        const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), pdfwire::MaxText));
+        WriteAll(&length, sizeof length);
+        WriteAll(text.data(), length);
+    }
+}
+
+// The processor time this process may still take: `seconds` more than it has taken.
+void AllowProcessorSeconds(rlim_t seconds) {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_CPU, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + seconds + 1;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+    }
+    ::setrlimit(RLIMIT_CPU, &limit);
+}
+
+std::vector<std::uint8_t> ReadDocument() {
+    std::uint64_t size = 0;
+    if (!ReadAll(&size, sizeof size) || size > pdfwire::MaxBytes) {
+        std::_Exit(2);
+    }
+    // The length is believed only as the bytes arrive.
+    std::vector<std::uint8_t> bytes;
+    constexpr std::size_t Chunk = 1 << 20;
+    while (bytes.size() < size) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + std::min<std::size_t>(Chunk, static_cast<std::size_t>(size) - at));
+        if (!ReadAll(bytes.data() + at, bytes.size() - at)) {
+            std::_Exit(2);
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        return 2;
+    }
+    // Ends with the viewer, even when the viewer is killed.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != static_cast<pid_t>(std::strtoll(argv[3], nullptr, 10))) {
+        return 3;
+    }
+    const auto memory = static_cast<rlim_t>(std::strtoull(argv[1], nullptr, 10));
+    const auto seconds = static_cast<rlim_t>(std::strtoull(argv[2], nullptr, 10));
+    rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+    if (pdfwire::MemoryLimited && memory > 0) {
+        rlimit space{memory, memory};
+        ::setrlimit(RLIMIT_AS, &space);
+    }
+    AllowProcessorSeconds(seconds);
+
+    std::unique_ptr<PdfPages> pages;
+    std::int32_t count = 0;
+    try {
+        const std::vector<std::uint8_t> bytes = ReadDocument();
+        pages = std::make_unique<PdfPages>(bytes);
+        count = pages->Count();
+        std::vector<double> sizes;
+        sizes.reserve(static_cast<std::size_t>(std::max(count, 0)) * 2);
+        for (std::int32_t i = 0; i < count; ++i) {
+            const auto [w, h] = pages->Size(i);
+            sizes.push_back(w);
+            sizes.push_back(h);
+        }
+        Answer(pdfwire::Ok);
+        WriteAll(&count, sizeof count);
+        WriteAll(sizes.data(), sizes.size() * sizeof(double));
+    } catch (const std::bad_alloc&) {
+        Answer(pdfwire::OutOfMemory);
+        return 1;
+    } catch (const std::exception& e) {
+        Answer(pdfwire::Failed, e.what());
+        return 1;
+    }
+
+    pdfwire::Request request;
+    while (ReadAll(&request, sizeof request)) {
+        AllowProcessorSeconds(seconds);
+        const std::int64_t pixels = static_cast<std::int64_t>(request.Width) * request.Height;
+        if (request.Index < 0 || request.Index >= count || request.Width < 1 || request.Height < 1 ||
+            pixels > pdfwire::MaxPixels) {
+            Answer(pdfwire::Failed, "the request is out of range");
+            continue;
+        }
+        try {
+            std::vector<std::uint8_t> rgba(static_cast<std::size_t>(pixels) * 4);
+            pages->Render(request.Index, request.Width, request.Height, rgba.data());
+            Answer(pdfwire::Ok);
+            WriteAll(rgba.data(), rgba.size());
+        } catch (const std::bad_alloc&) {
+            Answer(pdfwire::OutOfMemory);
+        } catch (const std::exception& e) {
+            Answer(pdfwire::Failed, e.what());
+        }
+    }
+    return 0;
+}

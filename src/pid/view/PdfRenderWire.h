@@ -1,0 +1,50 @@
+#pragma once
+
+// What PdfDocument and its drawing program (PdfRenderProgram.cc) say to each other over the program's
+// standard input and output, one socket of a pair. All numbers are in the machine's own byte order.
+//
+// Started as `qzr_pdf_render MEMORY_BYTES SECONDS PARENT_PID`, the program reads the document (an 8-byte
+// length, then the bytes) and answers a status word; after Ok come the page count (4 bytes) and each
+// page's width and height in points (two 8-byte doubles). Then it draws one page a request (a Request)
+// and answers a status word; after Ok come the page's width × height × 4 bytes of RGBA, top row first.
+// After any other status come a 4-byte length and a text of at most MaxText bytes. End of input ends it.
+
+#include <cstdint>
+
+namespace qzr::pid::pdfwire {
+
+constexpr const char* ProgramName = "qzr_pdf_render";
+
+enum Status : std::uint32_t {
+    Ok = 0,
+    // The cause follows.
+    Failed = 1,
+    // The work needed more memory than the program may take.
+    OutOfMemory = 2,
+};
+
+struct Request {
+    std::int32_t Index = 0;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+};
+
+constexpr std::uint32_t MaxText = 4096;
+// The largest page picture and document either side accepts.
+constexpr std::int64_t MaxPixels = 1LL << 24;
+constexpr std::uint64_t MaxBytes = 512ULL * 1024 * 1024;
+
+// Sanitizers reserve terabytes of address space up front: under them the memory limit is not set.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool MemoryLimited = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool MemoryLimited = false;
+#else
+constexpr bool MemoryLimited = true;
+#endif
+#else
+constexpr bool MemoryLimited = true;
+#endif
+
+}  // namespace qzr::pid::pdfwire
