@@ -1,8 +1,9 @@
 // The mesh repository streaming every part of a plant of 100,000 objects at level 0 into an update run,
 // from the package folder and from the same files served by a loopback nginx, with nothing cached: parts
 // per second from node files to meshes for each, their ratio, and the longest main-thread frame of each
-// run (goal: at most 16 ms). Frames run back to back; a frame is one step of the job executor plus
-// taking the run's changes, which is the main thread's share of streaming. Printed after the benchmarks.
+// run (goal: at most 16 ms). Frames run back to back; a frame is one step of the job executor, in which
+// the run hands its changes to a target that counts them: the main thread's share of streaming. Printed
+// after the benchmarks.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -19,11 +20,12 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProjectInfoRepository.h"
-#include "shared/io/ChunkedStream.h"
 #include "model/meshes/GetVisibleMeshes.h"
 #include "model/meshes/MeshCache.h"
 #include "model/meshes/MeshRepository.h"
+#include "model/streaming/IMeshChangeTarget.h"
 #include "model/streaming/MeshStorage.h"
+#include "shared/io/ChunkedStream.h"
 #include "testing/core/NginxServer.h"
 #include "testing/model/PackageWriter.h"
 #include "testing/platform/RequestTestEnvironment.h"
@@ -36,6 +38,14 @@ using namespace qzr;
 using model::streaming::MeshIdentifier;
 
 constexpr std::size_t ObjectCount = 100'000;
+
+// Counts the levels a run creates; the run applies them as they arrive.
+class CountingTarget final : public model::streaming::IMeshChangeTarget {
+public:
+    void CreateMesh(const model::streaming::MeshRequestResult&) override { ++created; }
+    void DeleteMesh(const model::streaming::MeshIdentifier&) override {}
+    std::size_t created = 0;
+};
 
 class FixedLoadOrder final : public model::streaming::IMeshLoadOrderCalculator {
 public:
@@ -106,9 +116,10 @@ Run Stream(const std::string& prefix) {
     {
         auto repository = std::make_shared<model::meshes::MeshRepository>(
             octree, elements, std::make_shared<model::meshes::MeshCache>(storage), nullptr);
+        CountingTarget target;
         auto update = std::make_shared<model::meshes::GetVisibleMeshes>(
             std::make_shared<FixedLoadOrder>(wanted), std::make_shared<model::streaming::LoadedMeshParts>(),
-            repository, std::make_shared<core::CancellationToken>(), math::types::Vector3(),
+            repository, target, std::make_shared<core::CancellationToken>(), math::types::Vector3(),
             model::streaming::FrustumPlanes{});
         const auto start = std::chrono::steady_clock::now();
         const auto handle = core::ExecutionController::StartRoutine(update->LoadVisibleMeshes());
@@ -116,9 +127,6 @@ Run Stream(const std::string& prefix) {
             const auto frame = std::chrono::steady_clock::now();
             const double cpu = ThreadCpuMs();
             env.Frames.RunFrame();
-            for (auto& change : update->GetChangeRequests()) {
-                run.parts += change.Type == model::streaming::ChangeType::Create ? 1 : 0;
-            }
             const double wall =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frame).count();
             run.longestFrameMs = std::max(run.longestFrameMs, wall);
@@ -127,6 +135,7 @@ Run Stream(const std::string& prefix) {
             ++run.frames;
         }
         run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        run.parts = target.created;
     }
     core::InstanceLocator::UnregisterInstance(project.get());
     core::InstanceLocator::UnregisterInstance(storage.get());

@@ -115,17 +115,17 @@ core::Routine LoadSheetLookupGroups(model::ModelFilePathProvider& paths) {
     constexpr auto source = AttributeSource::SorviPid;
     shared::ChunkedData bytes;
     SM::AttributeLookupGroupMapping mapping;
+    const auto path =
+        std::make_shared<platform::RequestPath>(paths.GetAttributeLookupGroupMappingFileName(source));
     try {
-        co_yield platform::Download(
-            std::make_shared<platform::RequestPath>(paths.GetAttributeLookupGroupMappingFileName(source)),
-            bytes);
+        co_yield platform::Download(path, bytes);
         if (!bytes || bytes->Length == 0) {
             co_return;
         }
         co_yield core::OnWorker(
             [&] { mapping = model::ZipUtils::Extract<SM::AttributeLookupGroupMapping>(bytes->ToArray()); });
     } catch (const std::exception& e) {
-        core::Logger().Log(std::string("The P&ID sheets have no attribute lookup groups: ") + e.what());
+        core::Logger().Log("The P&ID sheets have no attribute lookup groups: " + path->Url + ": " + e.what());
         co_return;
     }
     paths.AttributeLookupGroupMappings[source] = std::move(mapping);
@@ -136,14 +136,13 @@ core::Routine LoadSheetAttributes(AttributeInstallation& attributes, model::Mode
     constexpr auto source = AttributeSource::SorviPid;
     shared::ChunkedData mappingBytes;
     SM::AttributeSetMapping mapping;
+    const auto path = std::make_shared<platform::RequestPath>(paths.GetAttributeSetMappingFileName(source));
     try {
-        co_yield platform::Download(
-            std::make_shared<platform::RequestPath>(paths.GetAttributeSetMappingFileName(source)),
-            mappingBytes);
+        co_yield platform::Download(path, mappingBytes);
         co_yield core::OnWorker(
             [&] { mapping = model::ZipUtils::Extract<SM::AttributeSetMapping>(mappingBytes->ToArray()); });
     } catch (const std::exception& e) {
-        core::Logger().Log(std::string("The P&ID sheets have no attributes to search: ") + e.what());
+        core::Logger().Log("The P&ID sheets have no attributes to search: " + path->Url + ": " + e.what());
         co_return;
     }
     paths.AttributeSetMappings[source] = std::move(mapping);
@@ -158,6 +157,20 @@ model::LZ4Container::PlainBytes DecodeAndRelease(shared::ChunkedData& bytes) {
     return plain;
 }
 
+// A package file decoded and read by `read`: an empty or damaged one is a base::FormatError naming the
+// file and the cause.
+template <typename F>
+auto ReadPackageFile(const platform::RequestPath& path, shared::ChunkedData& bytes, F&& read) {
+    if (!bytes || bytes->Length == 0) {
+        throw base::FormatError("The file " + path.Url + " is empty");
+    }
+    try {
+        return read(DecodeAndRelease(bytes).Span());
+    } catch (const base::Error& e) {
+        throw base::FormatError("The file " + path.Url + " cannot be read: " + e.what());
+    }
+}
+
 }  // namespace
 
 core::Routine LoadAttributeStores(AttributeInstallation& attributes, model::ModelFilePathProvider& paths) {
@@ -167,16 +180,16 @@ core::Routine LoadAttributeStores(AttributeInstallation& attributes, model::Mode
     shared::ChunkedData stringBytes;
     shared::ChunkedData setMappingBytes;
     shared::ChunkedData lookupGroupMappingBytes;
-    co_yield platform::Download(std::make_shared<platform::RequestPath>(paths.GetObjectGuidStoreFilePath()),
-                                guidBytes);
-    co_yield platform::Download(
-        std::make_shared<platform::RequestPath>(paths.GetAttributeStringStoreFilePath()), stringBytes);
-    co_yield platform::Download(
-        std::make_shared<platform::RequestPath>(paths.GetAttributeSetMappingFileName(source)),
-        setMappingBytes);
-    co_yield platform::Download(
-        std::make_shared<platform::RequestPath>(paths.GetAttributeLookupGroupMappingFileName(source)),
-        lookupGroupMappingBytes);
+    const auto guidPath = std::make_shared<platform::RequestPath>(paths.GetObjectGuidStoreFilePath());
+    const auto stringPath = std::make_shared<platform::RequestPath>(paths.GetAttributeStringStoreFilePath());
+    const auto setMappingPath =
+        std::make_shared<platform::RequestPath>(paths.GetAttributeSetMappingFileName(source));
+    const auto lookupGroupMappingPath =
+        std::make_shared<platform::RequestPath>(paths.GetAttributeLookupGroupMappingFileName(source));
+    co_yield platform::Download(guidPath, guidBytes);
+    co_yield platform::Download(stringPath, stringBytes);
+    co_yield platform::Download(setMappingPath, setMappingBytes);
+    co_yield platform::Download(lookupGroupMappingPath, lookupGroupMappingBytes);
     auto guids = std::make_shared<SM::ObjectGuidStore>();
     auto strings = std::make_shared<SM::AttributeStringStore>();
     SM::AttributeSetMapping setMapping;
@@ -184,13 +197,20 @@ core::Routine LoadAttributeStores(AttributeInstallation& attributes, model::Mode
     co_yield core::OnWorker([&] {
         // Each file is decoded straight from the chunks it was downloaded in, which go as soon as it is:
         // a large package's GUID store is as large as its file, and copies of either would double it.
-        *guids = SM::ObjectGuidStore::Read(DecodeAndRelease(guidBytes).Span());
-        *strings = model::MeshSerializer::Deserialize<SM::AttributeStringStore>(
-            DecodeAndRelease(stringBytes).Span());
-        setMapping = model::MeshSerializer::Deserialize<SM::AttributeSetMapping>(
-            DecodeAndRelease(setMappingBytes).Span());
-        lookupGroupMapping = model::MeshSerializer::Deserialize<SM::AttributeLookupGroupMapping>(
-            DecodeAndRelease(lookupGroupMappingBytes).Span());
+        *guids = ReadPackageFile(*guidPath, guidBytes, [](std::span<const std::uint8_t> plain) {
+            return SM::ObjectGuidStore::Read(plain);
+        });
+        *strings = ReadPackageFile(*stringPath, stringBytes, [](std::span<const std::uint8_t> plain) {
+            return model::MeshSerializer::Deserialize<SM::AttributeStringStore>(plain);
+        });
+        setMapping =
+            ReadPackageFile(*setMappingPath, setMappingBytes, [](std::span<const std::uint8_t> plain) {
+                return model::MeshSerializer::Deserialize<SM::AttributeSetMapping>(plain);
+            });
+        lookupGroupMapping = ReadPackageFile(
+            *lookupGroupMappingPath, lookupGroupMappingBytes, [](std::span<const std::uint8_t> plain) {
+                return model::MeshSerializer::Deserialize<SM::AttributeLookupGroupMapping>(plain);
+            });
     });
     attributes.GuidStore = std::move(guids);
     attributes.StringStore = std::move(strings);

@@ -291,6 +291,7 @@ bool SaveLoadManager::Load(const std::string& path, const ObjectPtr& parent,
 bool SaveLoadManager::LoadData(std::span<const std::uint8_t> bytes, const std::string& name,
                                const ObjectPtr& parent, const std::function<void(bool)>& successCallback) {
     bool ok = false;
+    _unreadCauses.clear();
     try {
         const auto container = SerializationContainer::Parse(bytes, ReadLimits());
         Load(container, parent, false);
@@ -299,6 +300,21 @@ bool SaveLoadManager::LoadData(std::span<const std::uint8_t> bytes, const std::s
         ShowError(
             core::Format(shell::ScriptLocalization::Tree_Labels::TXT_ErrorLoadingProject(), name, e.what()));
     }
+    if (ok && !_unreadCauses.empty()) {
+        // What a newer version or a damage made unreadable stays in the project: the user learns of it
+        // now rather than from a project that lacks it later.
+        std::string causes = _unreadCauses.front();
+        if (_unreadCauses.size() > 1) {
+            causes += ", …";
+        }
+        const std::string text = core::Format(shell::ScriptLocalization::Tree_Labels::TXT_UnreadObjectsKept(),
+                                              name, _unreadCauses.size(), causes);
+        core::Logger().LogWarning(text);
+        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            boxes->ShowMessage(text, std::filesystem::path(name).filename().string(), {});
+        }
+    }
+    _unreadCauses.clear();
     if (successCallback) {
         successCallback(ok);
     }
@@ -405,6 +421,7 @@ ObjectPtr SaveLoadManager::LoadFromContainerRecursive(const SerializationContain
             core::Logger().LogError("The object " + key + " cannot be read (" + e.what() +
                                     "); it is kept as it is and saved again with the project");
             object->UnreadChildren.emplace_back(key, nested);
+            _unreadCauses.emplace_back(e.what());
         }
     }
     if (container.Dependencies.empty()) {

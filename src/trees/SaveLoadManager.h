@@ -124,6 +124,8 @@ private:
 
     TreeManager& _manager;
     std::vector<ObjectPtr> _saveList;
+    // The causes of the objects the load in progress could not read, for telling the user once it ends.
+    std::vector<std::string> _unreadCauses;
 };
 
 }  // namespace qzr::trees

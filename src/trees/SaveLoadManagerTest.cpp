@@ -268,6 +268,9 @@ TEST_F(SaveLoadManagerTest, WhatCouldNotBeReadIsSavedAgainUnchanged) {
     auto newer = MakeGroupContainer("newer", static_cast<shared::FeatureTypes>(99), date);
     newer->Content = R"({"secret":"the newer kind's content"})";
     newer->FileDependencies.insert_or_assign("data.bin", std::vector<std::uint8_t>{1, 2, 3});
+    // A newer version's own info member and entry.
+    newer->Info->OtherMembers = R"({"Layers":[1,2]})";
+    newer->OtherEntries.insert_or_assign("layers/0.bin", std::vector<std::uint8_t>{4, 5});
     auto folder = MakeGroupContainer("good", shared::FeatureTypes::Folder, date);
     auto inner = MakeGroupContainer("inner", static_cast<shared::FeatureTypes>(98), date);
     folder->Dependencies.insert_or_assign("inner", inner);
@@ -285,6 +288,12 @@ TEST_F(SaveLoadManagerTest, WhatCouldNotBeReadIsSavedAgainUnchanged) {
     EXPECT_TRUE(log->Contains("Unknown object type: 99"))
         << ::testing::PrintToString(log->Texts(core::LogLevel::Error));
     EXPECT_FALSE(log->Contains("the newer kind's content"));
+    // The user is told, once, of both objects kept unread.
+    ASSERT_EQ(boxes->errors.size(), 1u) << ::testing::PrintToString(boxes->errors);
+    EXPECT_NE(
+        boxes->errors[0].find("newer.qzrf: 2 of its objects could not be read (Unknown object type: 99"),
+        std::string::npos)
+        << boxes->errors[0];
 
     ASSERT_TRUE(projects->Save(path, manager->DocumentRoot()));
     const auto saved = shared::SerializationContainer::Parse(ReadAll(path));
@@ -295,6 +304,9 @@ TEST_F(SaveLoadManagerTest, WhatCouldNotBeReadIsSavedAgainUnchanged) {
     EXPECT_EQ(kept.Info->Identifier, newer->Info->Identifier);
     ASSERT_TRUE(kept.FileDependencies.contains("data.bin"));
     EXPECT_EQ(kept.FileDependencies.at("data.bin"), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(kept.Info->OtherMembers, R"({"Layers":[1,2]})");
+    ASSERT_TRUE(kept.OtherEntries.contains("layers/0.bin"));
+    EXPECT_EQ(kept.OtherEntries.at("layers/0.bin"), (std::vector<std::uint8_t>{4, 5}));
     ASSERT_TRUE(saved.Dependencies.contains("good"));
     const auto& good = *saved.Dependencies.at("good");
     ASSERT_TRUE(good.Dependencies.contains("inner"));

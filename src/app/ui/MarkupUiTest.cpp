@@ -197,7 +197,8 @@ TEST_F(MarkupUiTest, AStrokeOverThe3DViewIsErasedUndoneSavedAndComesBackFromTheP
     projects->Load(path.string(), tree->DocumentRoot(), [&](bool ok) { loaded = ok; });
     std::filesystem::remove(path);
     ASSERT_TRUE(loaded);
-    run.Frames(3);
+    ASSERT_TRUE(run.RunUntil([&] { return tree->DocumentRoot()->Children().size() == 1u; }));
+    run.Frames(2);
     ASSERT_EQ(tree->DocumentRoot()->Children().size(), 1u);
     const auto reloaded = std::dynamic_pointer_cast<MarkupObject>(tree->DocumentRoot()->Children().front());
     ASSERT_NE(reloaded, nullptr);

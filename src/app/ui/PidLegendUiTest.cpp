@@ -127,7 +127,9 @@ TEST(PidLegendUiTest, TheLayerLegendShowsOnTheSheetAndItsPlaceTravelsWithTheProj
     projects->Load(path.string(), tree->DocumentRoot(), [&](bool ok) { loaded = ok; });
     std::filesystem::remove(path);
     ASSERT_TRUE(loaded);
-    run.Frames(3);
+    // The legend comes back once its position object is in the tree again.
+    ASSERT_TRUE(run.RunUntil([&] { return legends.GetLegendItems(*view).size() == 1U; }));
+    run.Frames(2);
     rows = legends.GetLegendItems(*view);
     ASSERT_EQ(rows.size(), 1U);
     EXPECT_NEAR(rows.front()->Anchor().x, middle.x, 1e-3);

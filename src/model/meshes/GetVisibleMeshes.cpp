@@ -1,7 +1,9 @@
 #include "model/meshes/GetVisibleMeshes.h"
 
 #include <exception>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "core/jobs/AsyncJob.h"
 #include "core/logging/IDebugLogger.h"
@@ -12,7 +14,6 @@ namespace qzr::model::meshes {
 
 using streaming::MeshIdentifier;
 using streaming::MeshIdentifierSet;
-using streaming::MeshRequestChanges;
 using streaming::MeshRequestResult;
 using streaming::PartIdentifier;
 
@@ -40,6 +41,7 @@ std::shared_ptr<MeshIdentifierSet> MakeSetFreedOnWorker() {
 GetVisibleMeshes::GetVisibleMeshes(std::shared_ptr<streaming::IMeshLoadOrderCalculator> loadOrderController,
                                    std::shared_ptr<const streaming::LoadedMeshParts> loadedMeshParts,
                                    std::shared_ptr<MeshRepository> meshRepository,
+                                   streaming::IMeshChangeTarget& target,
                                    std::shared_ptr<core::CancellationToken> cancellationToken,
                                    const math::types::Vector3& cameraPosition,
                                    const streaming::FrustumPlanes& cameraFrustumPlanes)
@@ -47,6 +49,7 @@ GetVisibleMeshes::GetVisibleMeshes(std::shared_ptr<streaming::IMeshLoadOrderCalc
       _loadOrderController(std::move(loadOrderController)),
       _meshRepository(std::move(meshRepository)),
       _loadedMeshParts(std::move(loadedMeshParts)),
+      _target(&target),
       _camPosition(cameraPosition),
       _cameraFrustumPlanes(cameraFrustumPlanes) {
     if (_cancellationToken == nullptr) {
@@ -54,19 +57,12 @@ GetVisibleMeshes::GetVisibleMeshes(std::shared_ptr<streaming::IMeshLoadOrderCalc
     }
 }
 
-MeshRequestChanges GetVisibleMeshes::GenerateCreateChange(MeshRequestResult result) {
-    return MeshRequestChanges::Create(std::move(result));
-}
-
-MeshRequestChanges GetVisibleMeshes::GenerateDeleteChange(const MeshIdentifier& identifier) {
-    return MeshRequestChanges::Delete(identifier);
-}
-
-base::Generator<MeshRequestChanges> GetVisibleMeshes::GetChangeRequests() {
-    while (_changeRequests.has_value() && !_changeRequests->empty()) {
-        MeshRequestChanges change = std::move(_changeRequests->front());
-        _changeRequests->pop_front();
-        co_yield std::move(change);
+template <class Apply>
+void GetVisibleMeshes::ApplyGuarded(const Apply& apply) {
+    try {
+        apply();
+    } catch (const std::exception& error) {
+        core::Logger().LogError(std::string("Applying mesh changes failed: ") + error.what());
     }
 }
 
@@ -93,10 +89,10 @@ core::Routine GetVisibleMeshes::LoadVisibleMeshes() {
     }
 
     auto toReplace = MakeSetFreedOnWorker();
-    auto queue = std::make_shared<std::deque<MeshRequestChanges>>();
+    auto deletes = std::make_shared<std::vector<MeshIdentifier>>();
     {
         auto job =
-            std::make_shared<core::VoidAsyncJob>([loaded = _loadedMeshParts, toLoad, toReplace, queue] {
+            std::make_shared<core::VoidAsyncJob>([loaded = _loadedMeshParts, toLoad, toReplace, deletes] {
                 if (loaded == nullptr) {
                     return;
                 }
@@ -115,7 +111,7 @@ core::Routine GetVisibleMeshes::LoadVisibleMeshes() {
                         if (replacedParts.contains(part)) {
                             toReplace->Add(mesh.MeshIdentifier);
                         } else {
-                            queue->push_back(MeshRequestChanges::Delete(mesh.MeshIdentifier));
+                            deletes->push_back(mesh.MeshIdentifier);
                         }
                     }
                 }
@@ -123,39 +119,54 @@ core::Routine GetVisibleMeshes::LoadVisibleMeshes() {
         job->Start();
         co_yield job;
     }
-    _changeRequests = std::move(*queue);
+    // The parts no longer wanted go first.
+    std::int32_t applied = 0;
+    for (const MeshIdentifier& id : *deletes) {
+        ApplyGuarded([&] { _target->DeleteMesh(id); });
+        if (++applied > MaxChangesPerStep) {
+            co_yield nullptr;
+            applied = 0;
+        }
+    }
+    deletes.reset();
 
     std::int32_t loadedCount = 0;
     const auto toLoadCount = static_cast<std::int32_t>(toLoad->Count());
-    if (_meshRepository != nullptr) {
-        for (std::optional<MeshRequestResult>& element :
-             _meshRepository->RequestMeshes(toLoad, _cancellationToken)) {
-            if (!element.has_value()) {
-                co_yield nullptr;
-                continue;
-            }
-            try {
-                const PartIdentifier part = element->MeshIdentifier.PartIdentifier;
-                _changeRequests->push_back(GenerateCreateChange(std::move(*element)));
-                if (_loadedMeshParts != nullptr) {
-                    if (auto it = _loadedMeshParts->find(part); it != _loadedMeshParts->end()) {
-                        for (const auto& mesh : it->second) {
-                            if (toReplace->Remove(mesh.MeshIdentifier)) {
-                                _changeRequests->push_back(GenerateDeleteChange(mesh.MeshIdentifier));
-                            }
-                        }
+    if (_meshRepository == nullptr) {
+        co_return;
+    }
+    std::vector<MeshIdentifier> replaced;
+    for (std::optional<MeshRequestResult>& element :
+         _meshRepository->RequestMeshes(toLoad, _cancellationToken)) {
+        if (!element.has_value()) {
+            co_yield nullptr;
+            applied = 0;
+            continue;
+        }
+        // The new level is created before the one it replaces is deleted.
+        replaced.clear();
+        if (_loadedMeshParts != nullptr) {
+            if (auto it = _loadedMeshParts->find(element->MeshIdentifier.PartIdentifier);
+                it != _loadedMeshParts->end()) {
+                for (const auto& mesh : it->second) {
+                    if (toReplace->Remove(mesh.MeshIdentifier)) {
+                        replaced.push_back(mesh.MeshIdentifier);
                     }
                 }
-                loadedCount += 1;
-                streaming::ModelStats::LoadPercent =
-                    static_cast<float>(loadedCount) * 100.0F / static_cast<float>(toLoadCount);
-            } catch (const std::exception& error) {
-                core::Logger().LogError(error.what());
             }
         }
-    }
-    while (!_changeRequests->empty()) {
-        co_yield nullptr;
+        ApplyGuarded([&] { _target->CreateMesh(*element); });
+        for (const MeshIdentifier& id : replaced) {
+            ApplyGuarded([&] { _target->DeleteMesh(id); });
+        }
+        applied += 1 + static_cast<std::int32_t>(replaced.size());
+        loadedCount += 1;
+        streaming::ModelStats::LoadPercent =
+            static_cast<float>(loadedCount) * 100.0F / static_cast<float>(toLoadCount);
+        if (applied > MaxChangesPerStep) {
+            co_yield nullptr;
+            applied = 0;
+        }
     }
 }
 

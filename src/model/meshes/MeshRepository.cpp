@@ -25,7 +25,6 @@ namespace qzr::model::meshes {
 
 using streaming::MeshIdentifier;
 using streaming::MeshIdentifierSet;
-using streaming::MeshInputDataRequestResult;
 using streaming::MeshRequestResult;
 using streaming::NodeIdentifier;
 using streaming::NodeType;
@@ -49,112 +48,121 @@ public:
     std::shared_ptr<platform::FileDownload> FileDownloader;
 };
 
-// One queued or running decode of a node file, keeping only the requested parts.
+// One queued or running decode of a node file, keeping only the requested parts. The worker that decodes
+// the node also turns each decoded part into one record per requested level of it, so the records are
+// what the main thread takes from it.
 class MeshRepository::FileToUnzipWithMeshRequests {
 public:
     FileToUnzipWithMeshRequests(shared::ChunkedData nodeData, const MeshRepository& repository,
                                 RequestGroup group)
-        : _meshRequests(std::move(group.MeshRequests)), _nodeType(group.NodeIdentifier.NodeType) {
-        auto requests = _meshRequests;
+        : _state(std::make_shared<State>()) {
+        _state->meshRequests = std::move(group.MeshRequests);
+        auto requests = _state->meshRequests;
         auto filter = [requests](const PartIdentifier& part) { return requests->contains(part); };
         auto stream = std::make_shared<shared::ChunkedStream>(std::move(nodeData));
-        switch (_nodeType) {
+        const NodeType nodeType = group.NodeIdentifier.NodeType;
+        switch (nodeType) {
             case NodeType::Procedural:
-                _proceduralUnzipJob = std::make_shared<ProceduralNodeUnzipAsyncJob>(
+                _state->proceduralUnzipJob = std::make_shared<ProceduralNodeUnzipAsyncJob>(
                     stream, repository._elementStorage, repository._meshCache, filter);
                 break;
             case NodeType::Mesh:
-                _meshUnzipJob = std::make_shared<MeshNodeUnzipAsyncJob>(
+                _state->meshUnzipJob = std::make_shared<MeshNodeUnzipAsyncJob>(
                     stream, repository._meshStorage, repository._elementStorage,
                     repository._projectInfoRepository, filter);
                 break;
             default:
-                core::Logger().LogError("Unknown node type " + std::to_string(static_cast<int>(_nodeType)));
+                core::Logger().LogError("Unknown node type " + std::to_string(static_cast<int>(nodeType)));
                 break;
         }
         if (repository._modelFilePathProvider != nullptr) {
             const auto name =
                 repository._modelFilePathProvider->GetOctreeNodeFilePath(group.NodeIdentifier).Url;
-            if (_meshUnzipJob) {
-                _meshUnzipJob->FileName = name;
-            } else if (_proceduralUnzipJob) {
-                _proceduralUnzipJob->FileName = name;
+            if (_state->meshUnzipJob) {
+                _state->meshUnzipJob->FileName = name;
+            } else if (_state->proceduralUnzipJob) {
+                _state->proceduralUnzipJob->FileName = name;
             }
         }
     }
 
     void Start(core::JobScope& jobs) {
-        if (_meshUnzipJob) {
-            jobs.Start(_meshUnzipJob);
-        } else if (_proceduralUnzipJob) {
-            jobs.Start(_proceduralUnzipJob);
+        if (_state->meshUnzipJob || _state->proceduralUnzipJob) {
+            _job = jobs.Start([state = _state] { state->Decode(); });
         }
     }
-    bool IsDone() const {
-        if (_meshUnzipJob) {
-            return _meshUnzipJob->IsDone();
-        }
-        return _proceduralUnzipJob ? _proceduralUnzipJob->IsDone() : true;
-    }
-    // For each decoded part in file order, one result per requested level of it, in request order.
-    std::vector<MeshInputDataRequestResult> Result() const {
-        std::vector<MeshInputDataRequestResult> results;
-        if (_meshUnzipJob) {
-            for (const AppMeshObject& part : _meshUnzipJob->Result()) {
-                if (auto it = _meshRequests->find(part.PartIdentifier); it != _meshRequests->end()) {
-                    for (const MeshIdentifier& id : it->second) {
-                        results.emplace_back(id, part.Mesh);
-                    }
-                }
-            }
-        } else if (_proceduralUnzipJob) {
-            for (const streaming::ShapeDefinitionObject& part : _proceduralUnzipJob->Result()) {
-                if (auto it = _meshRequests->find(part.PartIdentifier); it != _meshRequests->end()) {
-                    for (const MeshIdentifier& id : it->second) {
-                        results.emplace_back(id, part.ShapeDefinitions);
-                    }
-                }
-            }
-        }
-        return results;
-    }
+    bool IsDone() const { return _job == nullptr || _job->IsDone(); }
+    // For each decoded part in file order, one record per requested level of it, in request order. Taken
+    // once IsDone.
+    std::vector<MeshRequestResult> TakeResult() { return std::move(_state->result); }
 
 private:
-    std::shared_ptr<std::unordered_map<PartIdentifier, std::vector<MeshIdentifier>>> _meshRequests;
-    NodeType _nodeType;
-    std::shared_ptr<MeshNodeUnzipAsyncJob> _meshUnzipJob;
-    std::shared_ptr<ProceduralNodeUnzipAsyncJob> _proceduralUnzipJob;
+    struct State {
+        std::shared_ptr<std::unordered_map<PartIdentifier, std::vector<MeshIdentifier>>> meshRequests;
+        std::shared_ptr<MeshNodeUnzipAsyncJob> meshUnzipJob;
+        std::shared_ptr<ProceduralNodeUnzipAsyncJob> proceduralUnzipJob;
+        std::vector<MeshRequestResult> result;
+
+        // On the worker: the decode (a failure is logged by the job and leaves no part), then the records.
+        void Decode() {
+            if (meshUnzipJob) {
+                meshUnzipJob->RunOnThisThread();
+                for (const AppMeshObject& part : meshUnzipJob->Result()) {
+                    if (auto it = meshRequests->find(part.PartIdentifier); it != meshRequests->end()) {
+                        for (const MeshIdentifier& id : it->second) {
+                            result.emplace_back(id, part.Mesh);
+                        }
+                    }
+                }
+            } else if (proceduralUnzipJob) {
+                proceduralUnzipJob->RunOnThisThread();
+                for (const streaming::ShapeDefinitionObject& part : proceduralUnzipJob->Result()) {
+                    if (auto it = meshRequests->find(part.PartIdentifier); it != meshRequests->end()) {
+                        auto shapes = std::make_shared<const std::vector<streaming::ShapeWithTransform>>(
+                            part.ShapeDefinitions);
+                        for (const MeshIdentifier& id : it->second) {
+                            result.emplace_back(id, shapes);
+                        }
+                    }
+                }
+            }
+        }
+    };
+    std::shared_ptr<State> _state;
+    std::shared_ptr<core::AsyncJob> _job;
 };
 
-// One batch of procedural parts meshed on a worker. A batch that fails keeps what it converted before.
+// One batch of procedural levels meshed on a worker: each record gets its group. A batch that fails keeps
+// what it meshed before.
 class MeshRepository::ProceduralObjectsToConvert {
 public:
-    ProceduralObjectsToConvert(std::vector<MeshInputDataRequestResult> inputs,
+    ProceduralObjectsToConvert(std::vector<MeshRequestResult> levels,
                                std::shared_ptr<const OctreeRepository> octreeRepository,
                                std::shared_ptr<IProceduralMeshCache> meshCache)
         : _state(std::make_shared<State>()) {
-        _state->inputs = std::move(inputs);
+        _state->levels = std::move(levels);
         _convertJob = std::make_shared<core::VoidAsyncJob>(
             [state = _state, octree = std::move(octreeRepository), cache = std::move(meshCache)] {
                 const ProceduralObjectToAppMeshConverter converter(*octree, cache);
-                for (auto& input : state->inputs) {
-                    auto meshes =
-                        converter.ConvertPartToMeshes(input.MeshIdentifier.Lod, input.ShapeDefinitions);
-                    state->result.emplace_back(input.MeshIdentifier,
-                                               std::make_shared<streaming::MeshGroup>(std::move(meshes)),
-                                               std::move(input.ShapeDefinitions));
+                for (MeshRequestResult& level : state->levels) {
+                    level.MeshGroup = std::make_shared<streaming::MeshGroup>(
+                        converter.ConvertPartToMeshes(level.MeshIdentifier.Lod, *level.ShapeDefinitions));
+                    ++state->converted;
                 }
             });
     }
     void Start(core::JobScope& jobs) { jobs.Start(_convertJob); }
     bool IsDone() const { return _convertJob->IsDone(); }
-    // Read only once IsDone.
-    std::vector<MeshRequestResult>& Result() { return _state->result; }
+    // The meshed levels; read only once IsDone.
+    std::vector<MeshRequestResult> TakeResult() {
+        _state->levels.resize(_state->converted);
+        return std::move(_state->levels);
+    }
 
 private:
     struct State {
-        std::vector<MeshInputDataRequestResult> inputs;
-        std::vector<MeshRequestResult> result;
+        std::vector<MeshRequestResult> levels;
+        std::size_t converted = 0;
     };
     std::shared_ptr<State> _state;
     std::shared_ptr<core::VoidAsyncJob> _convertJob;
@@ -250,6 +258,176 @@ std::vector<MeshRepository::RequestGroup> MeshRepository::GroupRequestsByFile(
     return groups;
 }
 
+// The node stage of one request: the shapes the shape storage holds, then the node files, from the node
+// cache or downloaded, decoded on workers with bounded parallelism. Its records come out as they are ready:
+// mesh-node levels with their group, procedural ones with their shapes only. Main thread, except the plan.
+class MeshRepository::NodeStage {
+public:
+    NodeStage(MeshRepository& repository, std::shared_ptr<MeshIdentifierSet> requests,
+              std::shared_ptr<core::CancellationToken> token)
+        : _repository(repository),
+          _requests(std::move(requests)),
+          _token(std::move(token)),
+          _requestsCount(_requests->Count()),
+          _plan(std::make_shared<Plan>()) {}
+
+    // Starts the plan on a worker: the levels the shape storage serves leave `requests`, the others are
+    // grouped by node file. Nothing to plan (no request, or cancelled) starts nothing.
+    std::shared_ptr<core::AsyncJob> StartPlan() {
+        if (_requestsCount == 0 || _token->Cancel) {
+            return nullptr;
+        }
+        return _repository._jobs.Start([&repository = _repository, requests = _requests, plan = _plan] {
+            repository.PlanNodes(*requests, plan->ready, plan->nodesToLoad, plan->nodesToUnzip);
+        });
+    }
+
+    // One step of the downloads and decodes: appends the records that are ready to `ready`. False, with
+    // nothing appended, once every node is through or the request is cancelled; a stage that went through
+    // without serving every level then reports the missing ones.
+    bool Step(std::deque<MeshRequestResult>& ready) {
+        if (_token->Cancel || _repository._jobs.IsStopping()) {
+            return false;
+        }
+        auto& nodesToLoad = _plan->nodesToLoad;
+        auto& nodesToUnzip = _plan->nodesToUnzip;
+        if (_plan->ready.empty() && nodesToLoad.empty() && nodesToUnzip.empty() && _activeLoads.empty() &&
+            _activeUnzips.empty()) {
+            if (!_finished) {
+                _finished = true;
+                ReportMissing();
+            }
+            return false;
+        }
+        for (MeshRequestResult& level : _plan->ready) {
+            ++_returned;
+            ready.push_back(std::move(level));
+        }
+        _plan->ready.clear();
+        // Finished decodes.
+        for (auto it = _activeUnzips.begin(); it != _activeUnzips.end();) {
+            if (!(*it)->IsDone()) {
+                ++it;
+                continue;
+            }
+            for (MeshRequestResult& level : (*it)->TakeResult()) {
+                ++_returned;
+                ready.push_back(std::move(level));
+            }
+            it = _activeUnzips.erase(it);
+        }
+        // Finished downloads: a failed one has no data and its requests stay unserved.
+        for (auto it = _activeLoads.begin(); it != _activeLoads.end();) {
+            if (!(*it)->FileDownloader->IsFinished()) {
+                ++it;
+                continue;
+            }
+            auto load = *it;
+            it = _activeLoads.erase(it);
+            const shared::ChunkedData& data = load->FileDownloader->Result();
+            if (data && data->Length == 0) {
+                // Read, but holding nothing: a damaged package rather than a failed transfer.
+                const std::string name = _repository._modelFilePathProvider != nullptr
+                                             ? _repository._modelFilePathProvider
+                                                   ->GetOctreeNodeFilePath(load->Group.NodeIdentifier)
+                                                   .Url
+                                             : std::to_string(load->Group.NodeIdentifier.NodeId);
+                core::Logger().LogError("The node file " + name + " is empty");
+                continue;
+            }
+            if (!data) {
+                continue;
+            }
+            _repository._repositoryNodeCache.CacheItem(RepositoryNodeModel{data, load->Group.NodeIdentifier});
+            nodesToUnzip.push_back(
+                std::make_shared<FileToUnzipWithMeshRequests>(data, _repository, std::move(load->Group)));
+        }
+        // New downloads, while fewer than the limit run and the decodes keep up.
+        while (!nodesToLoad.empty() && static_cast<int>(_activeLoads.size()) < MaxActiveDownloads &&
+               static_cast<int>(nodesToUnzip.size()) < MaxActiveUnzips) {
+            auto load = std::move(nodesToLoad.front());
+            nodesToLoad.pop_front();
+            if (auto* executor = core::ExecutionController::Instance()) {
+                executor->EnqueueJob(load->FileDownloader);
+            } else {
+                throw base::InvalidOperationError(
+                    "Node files are downloaded by the job executor, which is gone");
+            }
+            _activeLoads.push_back(std::move(load));
+        }
+        // New decodes.
+        while (!nodesToUnzip.empty() && static_cast<int>(_activeUnzips.size()) < MaxActiveUnzips) {
+            auto unzip = std::move(nodesToUnzip.front());
+            nodesToUnzip.pop_front();
+            unzip->Start(_repository._jobs);
+            _activeUnzips.push_back(std::move(unzip));
+        }
+        return true;
+    }
+
+private:
+    struct Plan {
+        std::vector<MeshRequestResult> ready;
+        std::deque<std::shared_ptr<FileToDownloadWithMeshRequests>> nodesToLoad;
+        std::deque<std::shared_ptr<FileToUnzipWithMeshRequests>> nodesToUnzip;
+    };
+
+    void ReportMissing() const {
+        if (_returned == _requestsCount) {
+            return;
+        }
+        core::Logger().LogError(
+            core::Format("MeshRepository was unable to download all requested meshes ({0} of {1} downloaded)",
+                         _returned, _requestsCount));
+        if (_repository._onMissingMeshes) {
+            _repository._onMissingMeshes();
+        }
+    }
+
+    MeshRepository& _repository;
+    std::shared_ptr<MeshIdentifierSet> _requests;
+    std::shared_ptr<core::CancellationToken> _token;
+    const std::size_t _requestsCount;
+    std::shared_ptr<Plan> _plan;
+    std::list<std::shared_ptr<FileToUnzipWithMeshRequests>> _activeUnzips;
+    std::list<std::shared_ptr<FileToDownloadWithMeshRequests>> _activeLoads;
+    std::size_t _returned = 0;
+    bool _finished = false;
+};
+
+void MeshRepository::PlanNodes(MeshIdentifierSet& requests, std::vector<MeshRequestResult>& stored,
+                               std::deque<std::shared_ptr<FileToDownloadWithMeshRequests>>& nodesToLoad,
+                               std::deque<std::shared_ptr<FileToUnzipWithMeshRequests>>& nodesToUnzip) {
+    if (_shapeStorage != nullptr) {
+        for (auto it = requests.begin(); it != requests.end();) {
+            if (_jobs.IsStopping()) {
+                return;
+            }
+            const MeshIdentifier id = *it;
+            ++it;
+            if (auto shapes = _shapeStorage->GetShapeDefinitions(id.PartIdentifier)) {
+                requests.Remove(id);
+                stored.emplace_back(id, std::make_shared<const std::vector<streaming::ShapeWithTransform>>(
+                                            std::move(*shapes)));
+            }
+        }
+    }
+    if (_jobs.IsStopping()) {
+        return;
+    }
+    for (RequestGroup& group : GroupRequestsByFile(requests)) {
+        RepositoryNodeModel node;
+        if (_repositoryNodeCache.TryGetItemFromCache(group.NodeIdentifier, node)) {
+            group.NodeIdentifier = node.NodeIdentifier;
+            nodesToUnzip.push_back(
+                std::make_shared<FileToUnzipWithMeshRequests>(node.NodeData, *this, std::move(group)));
+        } else {
+            const auto path = _modelFilePathProvider->GetOctreeNodeFilePath(group.NodeIdentifier);
+            nodesToLoad.push_back(std::make_shared<FileToDownloadWithMeshRequests>(std::move(group), path));
+        }
+    }
+}
+
 base::Generator<std::optional<MeshRequestResult>> MeshRepository::RequestMeshes(
     std::shared_ptr<MeshIdentifierSet> requests, std::shared_ptr<core::CancellationToken> token) {
     if (token == nullptr) {
@@ -285,54 +463,42 @@ base::Generator<std::optional<MeshRequestResult>> MeshRepository::RequestMeshes(
         }
     }
     cached.reset();
+    if (token->Cancel) {
+        co_return;
+    }
 
-    // The input stream is first advanced in the first pass, so a cancelled request never starts it.
-    auto input = RequestMeshesInputData(requests, token);
-    decltype(input.begin()) inputIt;
-    bool inputStarted = false;
-    std::deque<MeshInputDataRequestResult> conversionQueue;
+    // The node stage's records come straight here: mesh-node levels go on as they are, procedural ones are
+    // meshed in batches and go on with their group.
+    NodeStage nodes(*this, requests, token);
+    if (auto plan = nodes.StartPlan()) {
+        while (!plan->IsDone()) {
+            co_yield std::nullopt;
+        }
+    }
+    std::deque<MeshRequestResult> arrived;
+    std::deque<MeshRequestResult> conversionQueue;
     std::list<ProceduralObjectsToConvert> activeBatches;
-    bool pending = true;
+    bool nodesLeft = true;
     start = Clock::now();
-    while (!token->Cancel && !_jobs.IsStopping() && (pending || !activeBatches.empty())) {
+    while (!token->Cancel && !_jobs.IsStopping() &&
+           (nodesLeft || !arrived.empty() || !conversionQueue.empty() || !activeBatches.empty())) {
         bool wait = false;
         bool progress = false;
-        while (pending) {
-            if (!inputStarted) {
-                inputStarted = true;
-                inputIt = input.begin();
-            } else {
-                ++inputIt;
-            }
-            if (inputIt == input.end()) {
-                pending = false;
-                break;
-            }
-            std::optional<MeshInputDataRequestResult>& element = *inputIt;
-            if (!element.has_value()) {
-                wait = true;
-                break;
-            }
-            switch (element->NodeType) {
-                case NodeType::Mesh: {
-                    MeshRequestResult result(
-                        element->MeshIdentifier,
-                        std::make_shared<streaming::MeshGroup>(
-                            std::vector<std::shared_ptr<streaming::MeshStorage::Mesh>>{element->MeshObject}),
-                        std::nullopt);
-                    _meshMemoryCache.CacheItem(result);
-                    co_yield std::optional<MeshRequestResult>(std::move(result));
-                    break;
-                }
-                case NodeType::Procedural:
-                    conversionQueue.push_back(std::move(*element));
-                    break;
-                default:
-                    core::Logger().LogError("Unknown NodeType " +
-                                            std::to_string(static_cast<int>(element->NodeType)));
-                    break;
-            }
+        if (nodesLeft && arrived.empty()) {
+            nodesLeft = nodes.Step(arrived);
+            // The downloads and decodes move on by the frame.
+            wait = nodesLeft;
+        }
+        while (!arrived.empty()) {
+            MeshRequestResult level = std::move(arrived.front());
+            arrived.pop_front();
             progress = true;
+            if (level.NodeType == NodeType::Procedural) {
+                conversionQueue.push_back(std::move(level));
+            } else {
+                _meshMemoryCache.CacheItem(level);
+                co_yield std::optional<MeshRequestResult>(std::move(level));
+            }
             if (FrameBudgetReached(start)) {
                 wait = true;
                 break;
@@ -343,7 +509,7 @@ base::Generator<std::optional<MeshRequestResult>> MeshRepository::RequestMeshes(
                 ++it;
                 continue;
             }
-            std::vector<MeshRequestResult> results = std::move(it->Result());
+            std::vector<MeshRequestResult> results = it->TakeResult();
             it = activeBatches.erase(it);
             for (auto& result : results) {
                 _meshMemoryCache.CacheItem(result);
@@ -358,9 +524,8 @@ base::Generator<std::optional<MeshRequestResult>> MeshRepository::RequestMeshes(
         while (static_cast<int>(activeBatches.size()) < MaxActiveProceduralConverts &&
                !conversionQueue.empty()) {
             const std::size_t count = std::min(conversionQueue.size(), MaxProceduralMeshesPerConversionGroup);
-            std::vector<MeshInputDataRequestResult> batch(
-                std::make_move_iterator(conversionQueue.begin()),
-                std::make_move_iterator(conversionQueue.begin() + count));
+            std::vector<MeshRequestResult> batch(std::make_move_iterator(conversionQueue.begin()),
+                                                 std::make_move_iterator(conversionQueue.begin() + count));
             conversionQueue.erase(conversionQueue.begin(), conversionQueue.begin() + count);
             activeBatches.emplace_back(std::move(batch), _octreeRepository, _meshCache);
             activeBatches.back().Start(_jobs);
@@ -377,135 +542,26 @@ base::Generator<std::optional<MeshRequestResult>> MeshRepository::RequestMeshes(
     }
 }
 
-base::Generator<std::optional<MeshInputDataRequestResult>> MeshRepository::RequestMeshesInputData(
+base::Generator<std::optional<MeshRequestResult>> MeshRepository::RequestMeshesInputData(
     std::shared_ptr<MeshIdentifierSet> requests, std::shared_ptr<core::CancellationToken> token) {
     if (token == nullptr) {
         token = std::make_shared<core::CancellationToken>();
     }
-    const std::size_t requestsCount = requests->Count();
-    if (requestsCount == 0 || token->Cancel) {
+    NodeStage nodes(*this, std::move(requests), token);
+    auto plan = nodes.StartPlan();
+    if (plan == nullptr) {
         co_return;
     }
-    struct Plan {
-        std::vector<MeshInputDataRequestResult> storedShapes;
-        std::deque<std::shared_ptr<FileToDownloadWithMeshRequests>> nodesToLoad;
-        std::deque<std::shared_ptr<FileToUnzipWithMeshRequests>> nodesToUnzip;
-    };
-    auto plan = std::make_shared<Plan>();
-    {
-        auto job = _jobs.Start([this, requests, plan] {
-            if (_shapeStorage != nullptr) {
-                for (auto it = requests->begin(); it != requests->end();) {
-                    if (_jobs.IsStopping()) {
-                        return;
-                    }
-                    const MeshIdentifier id = *it;
-                    ++it;
-                    if (auto shapes = _shapeStorage->GetShapeDefinitions(id.PartIdentifier)) {
-                        requests->Remove(id);
-                        plan->storedShapes.emplace_back(id, std::move(*shapes));
-                    }
-                }
-            }
-            if (_jobs.IsStopping()) {
-                return;
-            }
-            for (RequestGroup& group : GroupRequestsByFile(*requests)) {
-                RepositoryNodeModel node;
-                if (_repositoryNodeCache.TryGetItemFromCache(group.NodeIdentifier, node)) {
-                    group.NodeIdentifier = node.NodeIdentifier;
-                    plan->nodesToUnzip.push_back(std::make_shared<FileToUnzipWithMeshRequests>(
-                        node.NodeData, *this, std::move(group)));
-                } else {
-                    const auto path = _modelFilePathProvider->GetOctreeNodeFilePath(group.NodeIdentifier);
-                    plan->nodesToLoad.push_back(
-                        std::make_shared<FileToDownloadWithMeshRequests>(std::move(group), path));
-                }
-            }
-        });
-        while (!job->IsDone()) {
-            co_yield std::nullopt;
-        }
-    }
-    if (_jobs.IsStopping()) {
-        co_return;
-    }
-    std::size_t returned = 0;
-    for (auto& result : plan->storedShapes) {
-        ++returned;
-        co_yield std::optional<MeshInputDataRequestResult>(std::move(result));
-    }
-    plan->storedShapes.clear();
-
-    auto& nodesToLoad = plan->nodesToLoad;
-    auto& nodesToUnzip = plan->nodesToUnzip;
-    std::list<std::shared_ptr<FileToUnzipWithMeshRequests>> activeUnzips;
-    std::list<std::shared_ptr<FileToDownloadWithMeshRequests>> activeLoads;
-    while (!nodesToLoad.empty() || !nodesToUnzip.empty() || !activeLoads.empty() || !activeUnzips.empty()) {
-        if (token->Cancel || _jobs.IsStopping()) {
-            co_return;
-        }
-        // Finished decodes.
-        for (auto it = activeUnzips.begin(); it != activeUnzips.end();) {
-            if (!(*it)->IsDone()) {
-                ++it;
-                continue;
-            }
-            std::vector<MeshInputDataRequestResult> results = (*it)->Result();
-            it = activeUnzips.erase(it);
-            for (auto& result : results) {
-                ++returned;
-                co_yield std::optional<MeshInputDataRequestResult>(std::move(result));
-            }
-        }
-        // Finished downloads: a failed one has no data and its requests stay unserved.
-        for (auto it = activeLoads.begin(); it != activeLoads.end();) {
-            if (!(*it)->FileDownloader->IsFinished()) {
-                ++it;
-                continue;
-            }
-            auto load = *it;
-            it = activeLoads.erase(it);
-            const shared::ChunkedData& data = load->FileDownloader->Result();
-            if (!data) {
-                continue;
-            }
-            _repositoryNodeCache.CacheItem(RepositoryNodeModel{data, load->Group.NodeIdentifier});
-            nodesToUnzip.push_back(
-                std::make_shared<FileToUnzipWithMeshRequests>(data, *this, std::move(load->Group)));
-        }
-        // New downloads, while fewer than the limit run and the decodes keep up.
-        while (!nodesToLoad.empty() && static_cast<int>(activeLoads.size()) < MaxActiveDownloads &&
-               static_cast<int>(nodesToUnzip.size()) < MaxActiveUnzips) {
-            auto load = std::move(nodesToLoad.front());
-            nodesToLoad.pop_front();
-            if (auto* executor = core::ExecutionController::Instance()) {
-                executor->EnqueueJob(load->FileDownloader);
-            } else {
-                throw base::InvalidOperationError(
-                    "Node files are downloaded by the job executor, which is gone");
-            }
-            activeLoads.push_back(std::move(load));
-        }
-        // New decodes.
-        while (!nodesToUnzip.empty() && static_cast<int>(activeUnzips.size()) < MaxActiveUnzips) {
-            auto unzip = std::move(nodesToUnzip.front());
-            nodesToUnzip.pop_front();
-            unzip->Start(_jobs);
-            activeUnzips.push_back(std::move(unzip));
-        }
+    while (!plan->IsDone()) {
         co_yield std::nullopt;
     }
-    if (token->Cancel || _jobs.IsStopping()) {
-        co_return;
-    }
-    if (returned != requestsCount) {
-        core::Logger().LogError(
-            core::Format("MeshRepository was unable to download all requested meshes ({0} of {1} downloaded)",
-                         returned, requestsCount));
-        if (_onMissingMeshes) {
-            _onMissingMeshes();
+    std::deque<MeshRequestResult> ready;
+    while (nodes.Step(ready)) {
+        for (MeshRequestResult& level : ready) {
+            co_yield std::optional<MeshRequestResult>(std::move(level));
         }
+        ready.clear();
+        co_yield std::nullopt;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -79,9 +80,10 @@ public:
     base::Generator<std::optional<streaming::MeshRequestResult>> RequestMeshes(
         std::shared_ptr<streaming::MeshIdentifierSet> requests,
         std::shared_ptr<core::CancellationToken> cancellationToken);
-    // The node stage alone: decoded meshes and the shapes of procedural parts, not yet meshed.
-    // Identifiers served from the shape storage are removed from `requests`.
-    base::Generator<std::optional<streaming::MeshInputDataRequestResult>> RequestMeshesInputData(
+    // The node stage alone: the levels of mesh-node parts with their decoded mesh, and those of procedural
+    // parts with their shapes, not yet meshed (no group). Identifiers served from the shape storage are
+    // removed from `requests`.
+    base::Generator<std::optional<streaming::MeshRequestResult>> RequestMeshesInputData(
         std::shared_ptr<streaming::MeshIdentifierSet> requests,
         std::shared_ptr<core::CancellationToken> cancellationToken);
 
@@ -102,9 +104,15 @@ private:
     class FileToDownloadWithMeshRequests;
     class FileToUnzipWithMeshRequests;
     class ProceduralObjectsToConvert;
+    class NodeStage;
 
     void GuiStateHandler_OnGuiStateChanged(const core::GuiStateChangedEventArgs& args);
     std::vector<RequestGroup> GroupRequestsByFile(const streaming::MeshIdentifierSet& requests) const;
+    // On a worker: moves the levels the shape storage serves out of `requests` into `stored`, and groups the
+    // rest by node file, cached ones to decode and the others to download.
+    void PlanNodes(streaming::MeshIdentifierSet& requests, std::vector<streaming::MeshRequestResult>& stored,
+                   std::deque<std::shared_ptr<FileToDownloadWithMeshRequests>>& nodesToLoad,
+                   std::deque<std::shared_ptr<FileToUnzipWithMeshRequests>>& nodesToUnzip);
     streaming::NodeIdentifier GetNodeIdentifier(const streaming::PartIdentifier& part,
                                                 std::int32_t lod) const;
 

@@ -13,8 +13,8 @@
 namespace qzr::model::meshes {
 namespace {
 
-using streaming::ChangeType;
 using streaming::MeshIdentifier;
+using test::ChangeType;
 
 // Per level: the vertex and index counts of each mesh of its group, and its shape count.
 using Summary = std::map<MeshIdentifier, std::vector<std::int64_t>,

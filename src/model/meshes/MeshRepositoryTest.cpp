@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <unordered_set>
 
 #include "core/messages/MessageManager.h"
 #include "core/text/Format.h"
@@ -23,9 +24,9 @@
 namespace qzr::model::meshes {
 namespace {
 
-using streaming::ChangeType;
 using streaming::MeshIdentifier;
 using streaming::NodeType;
+using test::ChangeType;
 
 class MeshRepositoryTest : public ::testing::Test {
 protected:
@@ -66,10 +67,10 @@ TEST_F(MeshRepositoryTest, StreamsEveryPartOfThePlantFromAFolder) {
                 .NodeType();
         ++byType[type];
         if (type == NodeType::Procedural) {
-            ASSERT_TRUE(result.ShapeDefinitions.has_value());
+            ASSERT_NE(result.ShapeDefinitions, nullptr);
             EXPECT_EQ(result.ShapeDefinitions->size(), result.MeshGroup->Meshes().size());
         } else {
-            EXPECT_FALSE(result.ShapeDefinitions.has_value());
+            EXPECT_EQ(result.ShapeDefinitions, nullptr);
         }
     }
     EXPECT_EQ(created.size(), wanted.size());
@@ -103,6 +104,8 @@ TEST_F(MeshRepositoryFailureTest, AMissingOrDamagedNodeFileIsLoggedAndItsPartsSt
                  .write(reinterpret_cast<const char*>(bytes.data()),
                         static_cast<std::streamsize>(bytes.size()));
          }},
+        {"empty",
+         [](const std::filesystem::path& file) { std::ofstream(file, std::ios::binary | std::ios::trunc); }},
     };
     for (const auto& c : cases) {
         testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
@@ -147,6 +150,9 @@ TEST_F(MeshRepositoryFailureTest, AMissingOrDamagedNodeFileIsLoggedAndItsPartsSt
             EXPECT_EQ(fixture.Env.Log->Count(core::LogLevel::Error, "proceduralNodes/0.bytes is damaged: "),
                       1);
         }
+        if (c.name == "empty") {
+            EXPECT_EQ(fixture.Env.Log->Count(core::LogLevel::Error, "proceduralNodes/0.bytes is empty"), 1);
+        }
     }
 }
 
@@ -184,9 +190,9 @@ TEST_F(MeshRepositoryTest, AnUpdateRunKeepsLoadedLevelsReplacesOthersAfterTheirS
     const MeshIdentifier replaced(all[1].PartIdentifier, 1);
     const MeshIdentifier dropped = all[2];
     auto loaded = std::make_shared<streaming::LoadedMeshParts>();
-    (*loaded)[kept.PartIdentifier].emplace_back(kept, nullptr);
-    (*loaded)[replaced.PartIdentifier].emplace_back(replaced, nullptr);
-    (*loaded)[dropped.PartIdentifier].emplace_back(dropped, nullptr);
+    (*loaded)[kept.PartIdentifier].emplace_back(kept, nullptr, nullptr);
+    (*loaded)[replaced.PartIdentifier].emplace_back(replaced, nullptr, nullptr);
+    (*loaded)[dropped.PartIdentifier].emplace_back(dropped, nullptr, nullptr);
 
     const auto changes = fixture.RunUpdate(Repository(), {kept, all[1]}, loaded);
     ASSERT_EQ(changes.size(), 3U);
@@ -196,6 +202,42 @@ TEST_F(MeshRepositoryTest, AnUpdateRunKeepsLoadedLevelsReplacesOthersAfterTheirS
     EXPECT_EQ(changes[1].CreateParameters.MeshIdentifier, all[1]);
     EXPECT_EQ(changes[2].Type, ChangeType::Delete);
     EXPECT_EQ(changes[2].DeleteParameters, replaced);
+}
+
+// A run applies its changes as it makes them, at most MaxChangesPerStep + 1 a frame, so that dropping a
+// large part of the plant leaves the view responsive; every change still arrives, in order.
+TEST_F(MeshRepositoryTest, ARunAppliesItsChangesInStepsOfAtMostTheLimit) {
+    const std::int32_t count = 2 * GetVisibleMeshes::MaxChangesPerStep + 500;
+    auto loaded = std::make_shared<streaming::LoadedMeshParts>();
+    for (std::int32_t i = 0; i < count; ++i) {
+        const streaming::PartIdentifier part(elements::ElementIdentifier(i, elements::ElementSource::ThreeD),
+                                             0);
+        (*loaded)[part].emplace_back(MeshIdentifier(part, 0), nullptr, nullptr);
+    }
+    test::RecordingChangeTarget target;
+    GetVisibleMeshes run(std::make_shared<test::FixedLoadOrder>(std::vector<MeshIdentifier>{}), loaded,
+                         Repository(), target, std::make_shared<core::CancellationToken>(),
+                         math::types::Vector3(), streaming::FrustumPlanes{});
+    const auto handle = core::ExecutionController::StartRoutine(run.LoadVisibleMeshes());
+    std::size_t seen = 0;
+    std::size_t most = 0;
+    int framesWithChanges = 0;
+    EXPECT_TRUE(fixture.Env.RunUntil([&] {
+        const std::size_t now = target.Changes.size();
+        most = std::max(most, now - seen);
+        framesWithChanges += now > seen ? 1 : 0;
+        seen = now;
+        return !fixture.Env.Executor.IsRunning(handle);
+    }));
+    ASSERT_EQ(target.Changes.size(), static_cast<std::size_t>(count));
+    EXPECT_LE(most, static_cast<std::size_t>(GetVisibleMeshes::MaxChangesPerStep) + 1);
+    EXPECT_GE(framesWithChanges, 3);
+    std::unordered_set<MeshIdentifier> deleted;
+    for (const auto& change : target.Changes) {
+        ASSERT_EQ(change.Type, ChangeType::Delete);
+        deleted.insert(change.DeleteParameters);
+    }
+    EXPECT_EQ(deleted.size(), static_cast<std::size_t>(count));
 }
 
 TEST_F(MeshRepositoryTest, AspectSwitchesAreAnnouncedAndUnknownAspectsFollowTheLastSwitchOfAll) {
@@ -255,7 +297,7 @@ public:
 TEST_F(MeshRepositoryTest, DestroyingTheRepositoryStopsItsPlanningAndCacheJobs) {
     CountingShapes shapes;
     std::shared_ptr<MeshRepository> repository;
-    std::optional<base::Generator<std::optional<streaming::MeshInputDataRequestResult>>> planning;
+    std::optional<base::Generator<std::optional<streaming::MeshRequestResult>>> planning;
     std::optional<base::Generator<std::optional<streaming::MeshRequestResult>>> meshes;
     auto requests = [this] {
         auto set = std::make_shared<streaming::MeshIdentifierSet>();

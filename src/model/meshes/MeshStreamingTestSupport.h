@@ -19,7 +19,9 @@
 #include "model/files/ProjectInfoRepository.h"
 #include "model/meshes/GetVisibleMeshes.h"
 #include "model/meshes/MeshRepository.h"
+#include "model/streaming/IMeshChangeTarget.h"
 #include "model/streaming/IMeshLoadOrderCalculator.h"
+#include "model/streaming/MeshRequestResult.h"
 #include "model/streaming/MeshStorage.h"
 #include "shared/io/ChunkedStream.h"
 #include "testing/model/PackageWriter.h"
@@ -38,6 +40,27 @@ public:
         }
     }
     std::vector<streaming::MeshIdentifier> Ids;
+};
+
+enum class ChangeType { Create, Delete };
+
+// One change an update run applied, as the tests read them back.
+struct AppliedChange {
+    ChangeType Type = ChangeType::Create;
+    streaming::MeshRequestResult CreateParameters;
+    streaming::MeshIdentifier DeleteParameters;
+};
+
+// Records the changes a run applies, in their order.
+class RecordingChangeTarget final : public streaming::IMeshChangeTarget {
+public:
+    void CreateMesh(const streaming::MeshRequestResult& level) override {
+        Changes.push_back({ChangeType::Create, level, {}});
+    }
+    void DeleteMesh(const streaming::MeshIdentifier& meshIdentifier) override {
+        Changes.push_back({ChangeType::Delete, {}, meshIdentifier});
+    }
+    std::vector<AppliedChange> Changes;
 };
 
 inline shared::ChunkedData ReadChunked(const std::filesystem::path& file) {
@@ -81,26 +104,21 @@ public:
     }
 
     // Runs one update run to its end against nothing loaded, frame by frame, and returns the changes in
-    // the order they were queued.
-    std::vector<streaming::MeshRequestChanges> RunUpdate(
-        const std::shared_ptr<MeshRepository>& repository, std::vector<streaming::MeshIdentifier> wanted,
-        std::shared_ptr<const streaming::LoadedMeshParts> loaded = {},
-        std::shared_ptr<core::CancellationToken> token = {}) {
+    // the order they were applied.
+    std::vector<AppliedChange> RunUpdate(const std::shared_ptr<MeshRepository>& repository,
+                                         std::vector<streaming::MeshIdentifier> wanted,
+                                         std::shared_ptr<const streaming::LoadedMeshParts> loaded = {},
+                                         std::shared_ptr<core::CancellationToken> token = {}) {
+        RecordingChangeTarget target;
         auto run = std::make_shared<GetVisibleMeshes>(
             std::make_shared<FixedLoadOrder>(std::move(wanted)),
-            loaded ? loaded : std::make_shared<streaming::LoadedMeshParts>(), repository,
+            loaded ? loaded : std::make_shared<streaming::LoadedMeshParts>(), repository, target,
             token ? token : std::make_shared<core::CancellationToken>(), math::types::Vector3(),
             streaming::FrustumPlanes{});
-        std::vector<streaming::MeshRequestChanges> changes;
         const auto handle = core::ExecutionController::StartRoutine(run->LoadVisibleMeshes());
-        const bool ended = Env.RunUntil([&] {
-            for (auto& change : run->GetChangeRequests()) {
-                changes.push_back(std::move(change));
-            }
-            return !Env.Executor.IsRunning(handle);
-        });
+        const bool ended = Env.RunUntil([&] { return !Env.Executor.IsRunning(handle); });
         EXPECT_TRUE(ended);
-        return changes;
+        return std::move(target.Changes);
     }
 
     testing::RequestTestEnvironment Env;

@@ -151,6 +151,30 @@ CombinedMeshIdentifier MeshCombiner::AddMesh(const streaming::MeshWithTransform&
     return id;
 }
 
+std::vector<CombinedMeshIdentifier> MeshCombiner::AddMeshes(const streaming::MeshRequestResult& level,
+                                                            const math::types::Color32& color,
+                                                            const TextureIdentifier* textureIdentifier) {
+    std::vector<CombinedMeshIdentifier> ids;
+    if (!level.MeshGroup) {
+        return ids;
+    }
+    const auto& meshes = level.MeshGroup->Meshes();
+    ids.reserve(meshes.size());
+    const std::optional<TextureConfiguration> texture = ConfigurationOf(textureIdentifier);
+    std::lock_guard lock(_queueLock);
+    for (std::size_t i = 0; i < meshes.size(); ++i) {
+        if (!meshes[i]) {
+            continue;
+        }
+        const CombinedMeshIdentifier id = CombinedMeshIdentifier::Generate();
+        _changeRequests.push_back({RequestType::SetMeshData,
+                                   streaming::MeshWithTransform(meshes[i], level.TransformOf(i)), id, color,
+                                   texture});
+        ids.push_back(id);
+    }
+    return ids;
+}
+
 void MeshCombiner::RemoveMesh(CombinedMeshIdentifier meshIdentifier) {
     Enqueue({RequestType::RemoveMesh, {}, meshIdentifier, {}, std::nullopt});
 }
@@ -396,13 +420,6 @@ void MeshCombiner::RemoveWrapper(MeshWrapper* wrapper) {
     keep->Dispose();
 }
 
-core::Routine MeshCombiner::PrepareMeshCommit(MeshWrapper* wrapper) {
-    if (wrapper->IsEmpty()) {
-        co_return;
-    }
-    co_yield wrapper->PrepareCommitChanges();
-}
-
 core::Routine MeshCombiner::CommitChanges() {
     // A pass of an abandoned cycle may still run on a worker: wait for it frame by frame.
     while (!_syncLock.try_lock()) {
@@ -443,7 +460,9 @@ core::Routine MeshCombiner::CommitChanges() {
         }
         while (running.size() < MaximumParallelCommits && !timedOut && _affectedMeshes.Count() > 0) {
             MeshWrapper* wrapper = _affectedMeshes.GetNextMeshWrapper();
-            MeshWrapperWithCommitPreparation entry{wrapper, PrepareMeshCommit(wrapper)};
+            // An emptied wrapper has nothing to build: it is removed when its turn comes.
+            MeshWrapperWithCommitPreparation entry{
+                wrapper, wrapper->IsEmpty() ? core::Routine() : wrapper->PrepareCommitChanges()};
             entry.Ended = !entry.CommitPreparation.Step();
             running.push_back(std::move(entry));
         }

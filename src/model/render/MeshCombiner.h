@@ -15,6 +15,7 @@
 #include "core/jobs/Routine.h"
 #include "engine/scene/Component.h"
 #include "model/render/MeshWrapper.h"
+#include "model/streaming/MeshRequestResult.h"
 
 namespace qzr::model::render {
 
@@ -60,6 +61,11 @@ public:
     CombinedMeshIdentifier AddMesh(const streaming::MeshWithTransform& meshData,
                                    const math::types::Color32& color,
                                    const TextureIdentifier* textureIdentifier);
+    // Every present mesh of the level's group, each placed by its shape's transform, in one hand-over to
+    // the queue; one handle per mesh added, in group order.
+    std::vector<CombinedMeshIdentifier> AddMeshes(const streaming::MeshRequestResult& level,
+                                                  const math::types::Color32& color,
+                                                  const TextureIdentifier* textureIdentifier);
     void RemoveMesh(CombinedMeshIdentifier meshIdentifier);
     void SetMeshColor(CombinedMeshIdentifier meshIdentifier, const math::types::Color32& color);
     void SetMeshTexture(CombinedMeshIdentifier meshIdentifier, const TextureIdentifier* textureIdentifier);
@@ -101,7 +107,6 @@ private:
     void RemoveWrapper(MeshWrapper* wrapper);
     core::Routine UpdateRequests();
     core::Routine CommitChanges();
-    core::Routine PrepareMeshCommit(MeshWrapper* wrapper);
 
     std::shared_ptr<CombinerResources> _resources;
     std::unordered_map<Key, std::unordered_map<MeshWrapper*, std::unique_ptr<MeshWrapper>>> _meshes;

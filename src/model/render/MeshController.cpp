@@ -342,32 +342,12 @@ core::Routine MeshController::UpdateMeshes(std::shared_ptr<core::CancellationTok
             planes = camera->CalculateFrustumPlanes();
         }
     }
-    meshes::GetVisibleMeshes job(calculator, _loadedMeshParts, _meshRepository, cancellationToken, position,
-                                 planes);
+    // The run applies its changes to this controller as it steps.
+    meshes::GetVisibleMeshes job(calculator, _loadedMeshParts, _meshRepository, *this, cancellationToken,
+                                 position, planes);
     core::Routine changes = job.LoadVisibleMeshes();
     while (StepWhenReady(changes)) {
-        try {
-            HandleChanges(job);
-        } catch (const std::exception& error) {
-            core::Logger().LogError(std::string("Applying mesh changes failed: ") + error.what());
-        }
         co_yield nullptr;
-    }
-    HandleChanges(job);
-}
-
-void MeshController::HandleChanges(meshes::GetVisibleMeshes& getVisibleMeshesJob) {
-    std::int32_t handled = 0;
-    for (streaming::MeshRequestChanges change : getVisibleMeshesJob.GetChangeRequests()) {
-        if (change.Type == streaming::ChangeType::Create) {
-            CreateMesh(change.CreateParameters);
-        } else {
-            DeleteMesh(change.DeleteParameters);
-        }
-        ++handled;
-        if (handled > MaxChangeRequestsPerFrame) {
-            break;
-        }
     }
 }
 
@@ -402,7 +382,7 @@ void MeshController::UpdateShapeLods(const streaming::PartIdentifier& partIdenti
         return rasterSizes[static_cast<std::size_t>(
             std::clamp<std::int32_t>(lod, 0, static_cast<std::int32_t>(rasterSizes.size()) - 1))];
     };
-    const std::vector<streaming::MeshData>& list = levels->second;
+    const std::vector<streaming::MeshRequestResult>& list = levels->second;
     float min = 0.0F;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const bool last = i + 1 == list.size();
@@ -442,27 +422,22 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
     const bool wasInScene = properties.IsInScene();
     properties.IncreaseLoadedPartsCount();
     std::unordered_set<streaming::PartIdentifier>& parts = _loadedElements[element];
-    auto [levels, added] = _loadedMeshParts->try_emplace(part);
-    if (added) {
-        parts.insert(part);
-        if (partInfo.NodeType() == streaming::NodeType::Procedural && request.ShapeDefinitions) {
-            std::lock_guard lock(_loadedShapesLock);
-            _loadedShapes.try_emplace(part, *request.ShapeDefinitions);
+    {
+        // The book keeps the record itself: its group and shapes are shared, not copied.
+        std::lock_guard lock(_loadedShapesLock);
+        auto [levels, added] = _loadedMeshParts->try_emplace(part);
+        if (added) {
+            parts.insert(part);
         }
+        std::vector<streaming::MeshRequestResult>& list = levels->second;
+        auto at = std::find_if(list.begin(), list.end(), [&](const streaming::MeshRequestResult& data) {
+            return data.MeshIdentifier.Lod > request.MeshIdentifier.Lod;
+        });
+        list.insert(at, request);
     }
-    std::vector<streaming::MeshData>& list = levels->second;
-    auto at = std::find_if(list.begin(), list.end(), [&](const streaming::MeshData& data) {
-        return data.MeshIdentifier.Lod > request.MeshIdentifier.Lod;
-    });
-    list.insert(at, streaming::MeshData(request.MeshIdentifier, request.MeshGroup));
 
     const math::types::Color32 color =
         ColorForPart(properties, part.PartId, CalculateBaseElementColor(element));
-    auto transformOf = [&](std::size_t i) {
-        return request.ShapeDefinitions && i < request.ShapeDefinitions->size()
-                   ? (*request.ShapeDefinitions)[i].Transform
-                   : streaming::MeshTransform::Identity;
-    };
     if (UseShapeRenderer(partInfo)) {
         std::vector<ShapeRendererIdentifier> instances;
         if (request.MeshGroup) {
@@ -473,8 +448,8 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
                 if (!meshList[i] || meshList[i]->Indices()->Count() == 0 || !meshList[i]->Bounds()) {
                     continue;
                 }
-                instances.push_back(
-                    _dependencies.ShapeRenderer->AddMesh(meshList[i], transformOf(i), color, 0.0F, 0.0F));
+                instances.push_back(_dependencies.ShapeRenderer->AddMesh(meshList[i], request.TransformOf(i),
+                                                                         color, 0.0F, 0.0F));
             }
         }
         RemoveDrawnLevel(request.MeshIdentifier);
@@ -482,17 +457,8 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
         UpdateShapeLods(part);
     } else {
         std::vector<CombinedMeshIdentifier> handles;
-        if (request.MeshGroup && _dependencies.MeshCombiner != nullptr) {
-            const TextureIdentifier* texture = GetObjectTextureIdentifier(part);
-            const auto& meshList = request.MeshGroup->Meshes();
-            handles.reserve(meshList.size());
-            for (std::size_t i = 0; i < meshList.size(); ++i) {
-                if (!meshList[i]) {
-                    continue;
-                }
-                handles.push_back(_dependencies.MeshCombiner->AddMesh(
-                    streaming::MeshWithTransform(meshList[i], transformOf(i)), color, texture));
-            }
+        if (_dependencies.MeshCombiner != nullptr) {
+            handles = _dependencies.MeshCombiner->AddMeshes(request, color, GetObjectTextureIdentifier(part));
         }
         RemoveDrawnLevel(request.MeshIdentifier);
         _meshCombinerMeshes[request.MeshIdentifier] = std::move(handles);
@@ -534,8 +500,8 @@ void MeshController::DeleteMesh(const streaming::MeshIdentifier& meshIdentifier)
     if (levels == _loadedMeshParts->end()) {
         throw base::KeyNotFoundError("No level of the part is loaded");
     }
-    std::vector<streaming::MeshData>& list = levels->second;
-    auto entry = std::find_if(list.begin(), list.end(), [&](const streaming::MeshData& data) {
+    std::vector<streaming::MeshRequestResult>& list = levels->second;
+    auto entry = std::find_if(list.begin(), list.end(), [&](const streaming::MeshRequestResult& data) {
         return data.MeshIdentifier == meshIdentifier;
     });
     if (entry == list.end()) {
@@ -544,7 +510,10 @@ void MeshController::DeleteMesh(const streaming::MeshIdentifier& meshIdentifier)
     const std::int32_t triangles = entry->MeshGroup ? entry->MeshGroup->TrianglesCount() : 0;
     const std::optional<core::CacheEntry> group =
         entry->MeshGroup ? std::optional<core::CacheEntry>(entry->MeshGroup->CacheEntry()) : std::nullopt;
-    list.erase(entry);
+    {
+        std::lock_guard lock(_loadedShapesLock);
+        list.erase(entry);
+    }
     if (group) {
         OnPartMeshDeleted().Invoke(*group);
     }
@@ -555,12 +524,13 @@ void MeshController::DeleteMesh(const streaming::MeshIdentifier& meshIdentifier)
         UpdateShapeLods(part);
     }
     if (list.empty()) {
-        _loadedMeshParts->erase(levels);
+        {
+            std::lock_guard lock(_loadedShapesLock);
+            _loadedMeshParts->erase(levels);
+        }
         if (auto parts = _loadedElements.find(element); parts != _loadedElements.end()) {
             parts->second.erase(part);
         }
-        std::lock_guard lock(_loadedShapesLock);
-        _loadedShapes.erase(part);
     }
     if (!properties.IsInScene()) {
         _loadedElements.erase(element);
@@ -629,7 +599,7 @@ void MeshController::ForEachCombinedMesh(
         if (levels == _loadedMeshParts->end()) {
             continue;
         }
-        for (const streaming::MeshData& level : levels->second) {
+        for (const streaming::MeshRequestResult& level : levels->second) {
             if (auto handles = _meshCombinerMeshes.find(level.MeshIdentifier);
                 handles != _meshCombinerMeshes.end()) {
                 for (const CombinedMeshIdentifier handle : handles->second) {
@@ -658,7 +628,7 @@ void MeshController::ApplyElementColor(const ElementIdentifier& element, const C
             continue;
         }
         const math::types::Color32 color = ColorForPart(properties, part.PartId, base);
-        for (const streaming::MeshData& level : levels->second) {
+        for (const streaming::MeshRequestResult& level : levels->second) {
             if (auto instances = _shapeRendererMeshes.find(level.MeshIdentifier);
                 instances != _shapeRendererMeshes.end()) {
                 for (const ShapeRendererIdentifier instance : instances->second) {
@@ -692,7 +662,7 @@ void MeshController::UpdateTexture(const ElementIdentifier& elementIdentifier) {
         });
 }
 
-std::optional<streaming::MeshData> MeshController::GetMeshData(
+std::optional<streaming::MeshRequestResult> MeshController::GetMeshData(
     const streaming::PartIdentifier& partIdentifier) const {
     auto levels = _loadedMeshParts->find(partIdentifier);
     if (levels == _loadedMeshParts->end() || levels->second.empty()) {
@@ -701,13 +671,13 @@ std::optional<streaming::MeshData> MeshController::GetMeshData(
     return levels->second.front();
 }
 
-std::optional<streaming::MeshData> MeshController::GetMeshData(
+std::optional<streaming::MeshRequestResult> MeshController::GetMeshData(
     const streaming::MeshIdentifier& meshIdentifier) const {
     auto levels = _loadedMeshParts->find(meshIdentifier.PartIdentifier);
     if (levels == _loadedMeshParts->end()) {
         return std::nullopt;
     }
-    for (const streaming::MeshData& data : levels->second) {
+    for (const streaming::MeshRequestResult& data : levels->second) {
         if (data.MeshIdentifier == meshIdentifier) {
             return data;
         }
@@ -717,12 +687,18 @@ std::optional<streaming::MeshData> MeshController::GetMeshData(
 
 std::optional<std::vector<streaming::ShapeWithTransform>> MeshController::GetShapeDefinitions(
     const streaming::PartIdentifier& partIdentifier) const {
+    // Every level of a procedural part is meshed from the same shapes.
     std::lock_guard lock(_loadedShapesLock);
-    auto found = _loadedShapes.find(partIdentifier);
-    if (found == _loadedShapes.end()) {
+    auto levels = _loadedMeshParts->find(partIdentifier);
+    if (levels == _loadedMeshParts->end()) {
         return std::nullopt;
     }
-    return found->second;
+    for (const streaming::MeshRequestResult& level : levels->second) {
+        if (level.NodeType == streaming::NodeType::Procedural && level.ShapeDefinitions) {
+            return *level.ShapeDefinitions;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace qzr::model::render

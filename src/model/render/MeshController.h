@@ -20,9 +20,9 @@
 #include "model/ids/ElementIdentifier.h"
 #include "model/render/MeshWrapper.h"
 #include "model/render/ShapeRenderer.h"
+#include "model/streaming/IMeshChangeTarget.h"
 #include "model/streaming/IMeshLoadOrderCalculator.h"
 #include "model/streaming/IShapeStorage.h"
-#include "model/streaming/MeshData.h"
 #include "model/streaming/MeshRequestResult.h"
 
 namespace qzr::model {
@@ -31,7 +31,6 @@ class OctreeRepository;
 }  // namespace qzr::model
 
 namespace qzr::model::meshes {
-class GetVisibleMeshes;
 class MeshRepository;
 }  // namespace qzr::model::meshes
 
@@ -47,10 +46,13 @@ class MeshCombiner;
 // Drives geometry streaming: whenever the view has changed and the camera has come to rest, or someone
 // asked for it, one update pass asks the active load order which levels of which parts belong in memory,
 // gets the missing ones from the mesh repository and applies the resulting create and delete changes
-// frame by frame, handing each created level's meshes to the mesh combiner. It keeps the book of loaded
+// frame by frame (it is the run's change target), handing each created level's meshes to the mesh
+// combiner. It keeps the book of loaded
 // elements, parts and levels, applies element colours and textures, and is the shape storage through
 // which the repository finds the shapes of procedural parts already loaded.
-class MeshController : public engine::Component, public streaming::IShapeStorage {
+class MeshController : public engine::Component,
+                       public streaming::IShapeStorage,
+                       public streaming::IMeshChangeTarget {
 public:
     using LoadOrderFactory = std::function<std::shared_ptr<streaming::IMeshLoadOrderCalculator>(
         std::shared_ptr<const model::OctreeRepository>, std::shared_ptr<elements::ElementStorage>)>;
@@ -72,7 +74,6 @@ public:
         std::function<void()> OnMissingMeshes;
     };
 
-    static constexpr std::int32_t MaxChangeRequestsPerFrame = 10000;
     // The input button that, with Left Shift and Caps Lock held, steps the only level of detail loaded.
     static constexpr const char* OnlyLoadLodLevelButton = "OnlyLoadLodLevel";
     static constexpr math::types::Color32 DefaultBackgroundColor{128, 128, 128, 255};
@@ -119,8 +120,10 @@ public:
     std::optional<math::types::Color32> CalculateBaseElementColor(
         const elements::ElementIdentifier& element) const;
 
-    std::optional<streaming::MeshData> GetMeshData(const streaming::PartIdentifier& partIdentifier) const;
-    std::optional<streaming::MeshData> GetMeshData(const streaming::MeshIdentifier& meshIdentifier) const;
+    std::optional<streaming::MeshRequestResult> GetMeshData(
+        const streaming::PartIdentifier& partIdentifier) const;
+    std::optional<streaming::MeshRequestResult> GetMeshData(
+        const streaming::MeshIdentifier& meshIdentifier) const;
     std::optional<std::vector<streaming::ShapeWithTransform>> GetShapeDefinitions(
         const streaming::PartIdentifier& partIdentifier) const override;
     // Procedural parts go to the shape renderer where it works on this device, all others to the combiner.
@@ -135,12 +138,10 @@ public:
         const streaming::PartIdentifier& partIdentifier) const;
 
     // Applied by an update pass; public for tests of the bookkeeping.
-    void CreateMesh(const streaming::MeshRequestResult& request);
-    void DeleteMesh(const streaming::MeshIdentifier& meshIdentifier);
+    void CreateMesh(const streaming::MeshRequestResult& request) override;
+    void DeleteMesh(const streaming::MeshIdentifier& meshIdentifier) override;
     // Takes the level's meshes out of the combiner and the shape renderer.
     void RemoveDrawnLevel(const streaming::MeshIdentifier& meshIdentifier);
-    // Applies at most 10,001 queued changes.
-    void HandleChanges(meshes::GetVisibleMeshes& getVisibleMeshesJob);
 
     const std::unordered_map<elements::ElementIdentifier, std::unordered_set<streaming::PartIdentifier>>&
     LoadedElements() const {
@@ -196,13 +197,14 @@ private:
     std::unordered_map<streaming::MeshIdentifier, std::vector<ShapeRendererIdentifier>> _shapeRendererMeshes;
     std::unordered_map<elements::ElementIdentifier, std::unordered_set<streaming::PartIdentifier>>
         _loadedElements;
-    // Shared with the change computation, which reads it on a worker while no change is applied.
+    // Shared with the change computation, which reads it on a worker while no change is applied. The
+    // repository reads the shapes of its procedural levels on workers (GetShapeDefinitions) while changes
+    // are applied: the lock guards the map's changes and those reads.
     std::shared_ptr<streaming::LoadedMeshParts> _loadedMeshParts;
     mutable std::mutex _loadedShapesLock;
     // What this controller added to the loading statistics, taken back when it goes.
     std::int32_t _countedSceneObjects = 0;
     std::int32_t _countedTriangles = 0;
-    std::unordered_map<streaming::PartIdentifier, std::vector<streaming::ShapeWithTransform>> _loadedShapes;
     core::ConcurrentEvent<elements::ElementProperties, elements::ElementPropertyChangedEventArgs>::Token
         _propertyToken = 0;
     core::Event<>::Token _guiToken = 0;

@@ -70,7 +70,7 @@ protected:
         mesh->SetVertices(std::vector<math::types::Vector3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
         mesh->SetIndices(std::vector<std::int32_t>{0, 1, 2});
         return {MeshIdentifier(part, lod), std::make_shared<streaming::MeshGroup>(std::vector{mesh}),
-                std::nullopt};
+                nullptr};
     }
 
     test::DemoPlantTables tables;
@@ -119,6 +119,37 @@ TEST_F(MeshControllerTest, LevelsAreKeptInAscendingOrderAndTheElementIsAnnounced
     EXPECT_EQ(controller->LoadedMeshParts().at(part).size(), 1U);
     MeshController::OnSceneObjectCreated().Unsubscribe(a);
     MeshController::OnSceneObjectDeleted().Unsubscribe(b);
+}
+
+// The book keeps each level's record as it came: the repository finds a procedural part's shapes there (the
+// very list the record carries, for every level) until its last level goes.
+TEST_F(MeshControllerTest, AProceduralPartsShapesAreThoseOfItsLoadedRecordUntilItsLastLevelGoes) {
+    EXPECT_FALSE(controller->GetShapeDefinitions(part).has_value());
+    auto shapes = std::make_shared<const std::vector<streaming::ShapeWithTransform>>(
+        std::vector<streaming::ShapeWithTransform>(2));
+    auto procedural = [&](std::int32_t lod) {
+        MeshRequestResult level = Level(lod);
+        return MeshRequestResult(level.MeshIdentifier, level.MeshGroup, shapes);
+    };
+    const MeshRequestResult fine = procedural(0);
+    controller->CreateMesh(fine);
+    controller->CreateMesh(procedural(2));
+    const auto& levels = controller->LoadedMeshParts().at(part);
+    ASSERT_EQ(levels.size(), 2U);
+    EXPECT_EQ(levels[0].MeshGroup, fine.MeshGroup);
+    EXPECT_EQ(levels[0].ShapeDefinitions, shapes);  // shared, not copied
+    EXPECT_EQ(levels[1].ShapeDefinitions, shapes);
+    ASSERT_TRUE(controller->GetShapeDefinitions(part).has_value());
+    EXPECT_EQ(controller->GetShapeDefinitions(part)->size(), 2U);
+
+    controller->DeleteMesh(MeshIdentifier(part, 0));
+    EXPECT_EQ(controller->GetShapeDefinitions(part)->size(), 2U);
+    controller->DeleteMesh(MeshIdentifier(part, 2));
+    EXPECT_FALSE(controller->GetShapeDefinitions(part).has_value());
+
+    // A mesh-node level has no shapes to give.
+    controller->CreateMesh(Level(1));
+    EXPECT_FALSE(controller->GetShapeDefinitions(part).has_value());
 }
 
 // The services that colour elements, each one switched on or off by the test.

@@ -1,34 +1,61 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <memory>
-#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "model/ids/MeshIdentifier.h"
 #include "model/ids/NodeIdentifier.h"
+#include "model/ids/PartIdentifier.h"
 #include "model/streaming/MeshGroup.h"
 #include "model/streaming/MeshStorage.h"
 #include "model/streaming/ShapeWithTransform.h"
 
 namespace qzr::model::streaming {
 
-// One finished level of one part, as the mesh repository hands it out and keeps it in its result
-// cache. For a procedural part the group holds one entry per shape (an entry may be null) and the shape
-// list runs parallel to it; a mesh-node part has no shapes. Equal by the mesh identifier alone.
+// One level of one part, the one record a mesh travels in from the mesh repository to the combiner: the
+// repository makes it from the node file and keeps it in its result cache, the update run hands it to the
+// mesh controller, which keeps it in its book of loaded levels and gives its meshes to the combiner or the
+// shape renderer. A mesh-node part has its one decoded mesh in the group from the start and no shapes. A
+// procedural part carries its shapes, and its group (one mesh per shape, parallel to them; an entry may be
+// null) once they are meshed. The shapes are shared, so that the copies the cache and the book keep cost
+// nothing. Equal by the mesh identifier alone.
 struct MeshRequestResult {
+    using Shapes = std::shared_ptr<const std::vector<ShapeWithTransform>>;
+
     streaming::MeshIdentifier MeshIdentifier;
+    streaming::NodeType NodeType = streaming::NodeType::Unknown;
     std::shared_ptr<streaming::MeshGroup> MeshGroup;
-    std::optional<std::vector<ShapeWithTransform>> ShapeDefinitions;
+    Shapes ShapeDefinitions;
 
     MeshRequestResult() = default;
+    // A finished level: procedural when it has shapes.
     MeshRequestResult(const streaming::MeshIdentifier& meshIdentifier,
-                      std::shared_ptr<streaming::MeshGroup> meshGroup,
-                      std::optional<std::vector<ShapeWithTransform>> shapeDefinitions)
+                      std::shared_ptr<streaming::MeshGroup> meshGroup, Shapes shapeDefinitions)
         : MeshIdentifier(meshIdentifier),
+          NodeType(shapeDefinitions ? streaming::NodeType::Procedural : streaming::NodeType::Mesh),
           MeshGroup(std::move(meshGroup)),
           ShapeDefinitions(std::move(shapeDefinitions)) {}
+    // A decoded mesh-node level: a group of its one mesh.
+    MeshRequestResult(const streaming::MeshIdentifier& meshIdentifier,
+                      std::shared_ptr<MeshStorage::Mesh> mesh)
+        : MeshIdentifier(meshIdentifier),
+          NodeType(streaming::NodeType::Mesh),
+          MeshGroup(std::make_shared<streaming::MeshGroup>(
+              std::vector<std::shared_ptr<MeshStorage::Mesh>>{std::move(mesh)})) {}
+    // A procedural level read from its node or the shape storage, not meshed yet.
+    MeshRequestResult(const streaming::MeshIdentifier& meshIdentifier, Shapes shapeDefinitions)
+        : MeshIdentifier(meshIdentifier),
+          NodeType(streaming::NodeType::Procedural),
+          ShapeDefinitions(std::move(shapeDefinitions)) {}
+
+    // The transform of the group's mesh `index`: its shape's, or none for a mesh-node part.
+    const MeshTransform& TransformOf(std::size_t index) const {
+        return ShapeDefinitions && index < ShapeDefinitions->size() ? (*ShapeDefinitions)[index].Transform
+                                                                    : MeshTransform::Identity;
+    }
 
     std::int32_t GetHashCode() const { return MeshIdentifier.GetHashCode(); }
     friend bool operator==(const MeshRequestResult& a, const MeshRequestResult& b) {
@@ -36,28 +63,7 @@ struct MeshRequestResult {
     }
 };
 
-// The raw outcome of reading a node file for one wanted level: the decoded mesh of a mesh-node part or
-// the shapes of a procedural part, before the shapes are meshed. Equal by the mesh identifier alone.
-struct MeshInputDataRequestResult {
-    streaming::MeshIdentifier MeshIdentifier;
-    streaming::NodeType NodeType = streaming::NodeType::Unknown;
-    std::shared_ptr<MeshStorage::Mesh> MeshObject;
-    std::vector<ShapeWithTransform> ShapeDefinitions;
-
-    MeshInputDataRequestResult() = default;
-    MeshInputDataRequestResult(const streaming::MeshIdentifier& meshIdentifier,
-                               std::shared_ptr<MeshStorage::Mesh> mesh)
-        : MeshIdentifier(meshIdentifier), NodeType(streaming::NodeType::Mesh), MeshObject(std::move(mesh)) {}
-    MeshInputDataRequestResult(const streaming::MeshIdentifier& meshIdentifier,
-                               std::vector<ShapeWithTransform> shapes)
-        : MeshIdentifier(meshIdentifier),
-          NodeType(streaming::NodeType::Procedural),
-          ShapeDefinitions(std::move(shapes)) {}
-
-    std::int32_t GetHashCode() const { return MeshIdentifier.GetHashCode(); }
-    friend bool operator==(const MeshInputDataRequestResult& a, const MeshInputDataRequestResult& b) {
-        return a.MeshIdentifier == b.MeshIdentifier;
-    }
-};
+// The loaded levels of each part, in ascending level; a part without a loaded level has no entry.
+using LoadedMeshParts = std::unordered_map<PartIdentifier, std::vector<MeshRequestResult>>;
 
 }  // namespace qzr::model::streaming

@@ -1,6 +1,9 @@
 #include "shared/containers/Metadata.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <string_view>
 
 #include "base/Errors.h"
 #include "core/json/OrderedJson.h"
@@ -28,6 +31,16 @@ core::OrderedJson Metadata::ToJson() const {
                                        ? core::DateTime::SpecifyKind(CreatedDate, core::DateTimeKind::Utc)
                                        : CreatedDate.ToUniversalTime();
     json["CreatedDate"] = created.ToString("o");
+    if (!OtherMembers.empty()) {
+        const auto others = core::OrderedJson::parse(OtherMembers, nullptr, false);
+        if (others.is_object()) {
+            for (const auto& [name, value] : others.items()) {
+                if (!json.contains(name)) {
+                    json[name] = value;
+                }
+            }
+        }
+    }
     return json;
 }
 
@@ -127,6 +140,18 @@ Metadata Metadata::FromJson(const core::OrderedJson& json) {
             Invalid("CreatedDate");
         }
         info.CreatedDate = *parsed;
+    }
+    static constexpr std::array<std::string_view, 8> Ours{
+        "Identifier",   "VersionIdentifier", "Name",          "FeatureType",
+        "MajorVersion", "MinorVersion",      "ViewerVersion", "CreatedDate"};
+    core::OrderedJson others = core::OrderedJson::object();
+    for (const auto& [name, value] : json.items()) {
+        if (std::find(Ours.begin(), Ours.end(), name) == Ours.end()) {
+            others[name] = value;
+        }
+    }
+    if (!others.empty()) {
+        info.OtherMembers = others.dump();
     }
     return info;
 }

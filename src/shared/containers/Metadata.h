@@ -22,6 +22,9 @@ struct Metadata {
     std::int32_t MinorVersion = 0;
     std::string ViewerVersion;
     core::DateTime CreatedDate;
+    // The members of info.json that are not ours (a newer version's, another writer's), as the text of a
+    // JSON object; empty when there are none. Written back after ours, so that they outlive a save.
+    std::string OtherMembers;
 
     // "Sketch v6.1 id: <identifier>/v<version identifier>".
     std::string ToString() const;
@@ -31,7 +34,7 @@ struct Metadata {
     core::OrderedJson ToJson() const;
     // Reads what ToJson writes, and also a feature type given by name, dates in any ISO form (a date
     // without a zone is taken as UTC) and missing members (left at their defaults). A member of the
-    // wrong kind is a base::FormatError.
+    // wrong kind is a base::FormatError. Members of other names go to OtherMembers.
     static Metadata FromJson(const core::OrderedJson& json);
 
     friend bool operator==(const Metadata&, const Metadata&) = default;

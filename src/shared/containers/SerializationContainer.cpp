@@ -102,8 +102,12 @@ SerializationContainer SerializationContainer::Parse(std::span<const std::uint8_
             if (!container.Dependencies.try_emplace(nestedName, std::move(nested)).second) {
                 throw base::FormatError("Duplicate container entry: " + nestedName);
             }
+        } else if (name != kInfoName && name != kContentName && !name.ends_with('/')) {
+            // Names that differ only in case are one entry to us: the first is kept.
+            if (!container.OtherEntries.contains(std::string(name))) {
+                container.OtherEntries.try_emplace(std::string(name), archive.Read(i));
+            }
         }
-        // Entries of other tools (folder listings, system files) carry nothing of ours.
     }
     return container;
 }
@@ -137,6 +141,10 @@ std::vector<std::uint8_t> SerializationContainer::Write(
         }
         const auto nestedBytes = nested->Write({}, nestedReport, indent + 1);
         archive.Add(std::string(kContainersFolder) + name, nestedBytes);
+    }
+    for (const auto& [name, bytes] : OtherEntries) {
+        CheckEntryName(name);
+        archive.Add(name, bytes);
     }
     if (callbackBeforeClosing) {
         callbackBeforeClosing(archive);

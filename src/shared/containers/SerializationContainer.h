@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "core/collections/OrderedMap.h"
-#include "shared/containers/Metadata.h"
 #include "shared/collections/StringComparer.h"
+#include "shared/containers/Metadata.h"
 #include "shared/containers/ZipArchiveReader.h"
 
 namespace qzr::shared {
@@ -50,6 +50,9 @@ public:
     ContainerMap Dependencies;
     ContainerFileMap FileDependencies;
     ContainerFileMap PreviewFiles;
+    // The entries of other names (a newer version's, another writer's), by their full names; folder
+    // entries are left out. Written back after ours, so that they outlive a save.
+    ContainerFileMap OtherEntries;
 
     // Reads a container archive with everything it nests. A zip without info.json at its root is the
     // base::ArgumentError "Invalid container format"; data that is no zip, breaks the limits or holds

@@ -4,9 +4,12 @@
 #include <zip.h>
 
 #include <deque>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "base/Errors.h"
 #include "shared/containers/ZipArchiveWriter.h"
@@ -82,6 +85,55 @@ struct RawZip {
 };
 
 const std::string kInfoJson = R"({"FeatureType":1,"MajorVersion":1})";
+
+// The entries of an archive as libzip reads them, by name.
+std::map<std::string, std::string> ReadWithLibzip(const std::vector<std::uint8_t>& bytes) {
+    zip_error_t error;
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    std::map<std::string, std::string> entries;
+    if (archive == nullptr) {
+        zip_source_free(source);
+        return entries;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st);
+        std::string data(st.size, '\0');
+        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        zip_fread(file, data.data(), data.size());
+        zip_fclose(file);
+        entries.emplace(st.name, std::move(data));
+    }
+    zip_close(archive);
+    return entries;
+}
+
+TEST(SerializationContainerTest, InfoMembersAndEntriesOfOtherWritersAreWrittenBack) {
+    RawZip zip;
+    zip.Add("info.json", R"({"FeatureType":1,"MajorVersion":2,"Future":{"x":[1,2]},"Note":"kept"})");
+    zip.Add("content.json", "{}");
+    zip_dir_add(zip.archive, "extra", 0);
+    zip.Add("extra/notes.txt", "newer data");
+    zip.Add("Thumbs.db", std::string("\0\1\2", 3));
+    const auto read = SerializationContainer::Parse(zip.Finish());
+    EXPECT_EQ(read.Info->MajorVersion, 2);
+    EXPECT_EQ(Keys(read.OtherEntries), (std::vector<std::string>{"extra/notes.txt", "Thumbs.db"}));
+
+    const auto entries = ReadWithLibzip(Serialize(read));
+    ASSERT_TRUE(entries.contains("extra/notes.txt"));
+    EXPECT_EQ(entries.at("extra/notes.txt"), "newer data");
+    ASSERT_TRUE(entries.contains("Thumbs.db"));
+    EXPECT_EQ(entries.at("Thumbs.db"), std::string("\0\1\2", 3));
+    const auto info = nlohmann::json::parse(entries.at("info.json"));
+    EXPECT_EQ(info.at("Future"), nlohmann::json::parse(R"({"x":[1,2]})"));
+    EXPECT_EQ(info.at("Note"), "kept");
+    EXPECT_EQ(info.at("MajorVersion"), 2);
+    // Read again, nothing is doubled and ours stay ours.
+    const auto again = SerializationContainer::Parse(Serialize(read));
+    EXPECT_EQ(again.OtherEntries.size(), 2u);
+    EXPECT_EQ(again.Info, read.Info);
+}
 
 TEST(SerializationContainerTest, RoundTripKeepsNestedContainersFilesPreviewsAndTheirOrder) {
     SerializationContainer root;
