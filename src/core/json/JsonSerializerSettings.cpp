@@ -27,9 +27,11 @@ const core::OrderedJson* FindJsonMember(const core::OrderedJson& json, std::stri
     return nullptr;
 }
 
-std::int32_t JsonNestingDepth(std::string_view text) {
-    std::int32_t depth = 0;
-    std::int32_t deepest = 0;
+namespace {
+
+// Calls `f` with each character of a JSON text that lies outside its strings.
+template <typename F>
+void ForEachOutsideStrings(std::string_view text, F&& f) {
     bool inString = false;
     bool escaped = false;
     for (const char c : text) {
@@ -45,13 +47,36 @@ std::int32_t JsonNestingDepth(std::string_view text) {
         }
         if (c == '"') {
             inString = true;
-        } else if (c == '{' || c == '[') {
+        } else {
+            f(c);
+        }
+    }
+}
+
+}  // namespace
+
+std::int32_t JsonNestingDepth(std::string_view text) {
+    std::int32_t depth = 0;
+    std::int32_t deepest = 0;
+    ForEachOutsideStrings(text, [&](char c) {
+        if (c == '{' || c == '[') {
             deepest = std::max(deepest, ++depth);
         } else if (c == '}' || c == ']') {
             --depth;
         }
-    }
+    });
     return deepest;
+}
+
+std::int64_t JsonValueCount(std::string_view text) {
+    // Every value but the first follows a comma or opens an array or object.
+    std::int64_t count = 1;
+    ForEachOutsideStrings(text, [&](char c) {
+        if (c == ',' || c == '{' || c == '[') {
+            ++count;
+        }
+    });
+    return count;
 }
 
 core::OrderedJson JsonFloat(float value) {

@@ -69,6 +69,10 @@ const core::OrderedJson* FindJsonMember(const core::OrderedJson& json, std::stri
 // The deepest nesting of arrays and objects in a JSON text, counted outside strings, so that outside
 // text can be refused before a parser or a writer recurses through it.
 std::int32_t JsonNestingDepth(std::string_view text);
+// At least the number of values (arrays, objects, members and scalars) a parser of the JSON text would
+// build, counted outside strings, so that outside text can be refused before a parse costs memory out of
+// proportion to it.
+std::int64_t JsonValueCount(std::string_view text);
 
 // A single-precision number as JSON: the double of its shortest text, so that 0.1F is written "0.1"
 // rather than the digits of its binary value.

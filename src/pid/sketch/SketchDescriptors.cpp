@@ -734,6 +734,10 @@ Json ParseBoundedJson(std::string_view text, const DescriptorReadLimits& limits)
         throw base::FormatError("The sketch text nests deeper than " + std::to_string(limits.MaxDepth) +
                                 " levels");
     }
+    if (core::JsonValueCount(text) > limits.MaxValues) {
+        throw base::FormatError("The sketch text holds more than " + std::to_string(limits.MaxValues) +
+                                " values");
+    }
     try {
         return Json::parse(text);
     } catch (const nlohmann::json::exception& e) {

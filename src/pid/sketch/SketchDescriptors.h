@@ -339,6 +339,9 @@ public:
 struct DescriptorReadLimits {
     std::size_t MaxBytes = std::size_t{512} << 20;
     int MaxDepth = 64;
+    // Parsed, a JSON value costs some hundred bytes whatever its text: a text of tiny values (a few
+    // megabytes, a few kilobytes zipped) would otherwise take gigabytes.
+    std::int64_t MaxValues = std::int64_t{1} << 21;
 };
 
 // Every descriptor of a JSON array of descriptor objects. A malformed text, an object without "Type", a
@@ -354,7 +357,8 @@ std::shared_ptr<BaseDescriptor> DescriptorFromJson(const core::OrderedJson& json
 std::string WriteDescriptors(const std::vector<std::shared_ptr<BaseDescriptor>>& descriptors);
 std::string WriteDescriptor(const BaseDescriptor& descriptor);
 
-// Parses outside JSON text within the limits (size, then nesting depth, before anything is built).
+// Parses outside JSON text within the limits (size, nesting depth and number of values, before anything is
+// built).
 core::OrderedJson ParseBoundedJson(std::string_view text, const DescriptorReadLimits& limits);
 
 // "#RRGGBBAA": each channel clamped to 0..1, times 255, rounded half to even.

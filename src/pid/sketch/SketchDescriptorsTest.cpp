@@ -274,6 +274,15 @@ TEST(SketchDescriptorsTest, BadDescriptorsFailTheWholeReadNamingTheCause) {
         {R"({"Type":5})", "JSON array"},
         {R"([{"Type":5})", "no valid JSON"},
         {std::string(200, '[') + std::string(200, ']'), "nests deeper than 64"},
+        // Millions of tiny values, refused before a parse would take hundreds of bytes for each.
+        {[] {
+             std::string many = "[";
+             for (int i = 0; i < 2'200'000; ++i) {
+                 many += "0,";
+             }
+             return many + "0]";
+         }(),
+         "holds more than 2097152 values"},
     };
     for (const Case& c : cases) {
         try {
@@ -284,6 +293,12 @@ TEST(SketchDescriptorsTest, BadDescriptorsFailTheWholeReadNamingTheCause) {
         }
     }
     EXPECT_THROW((void)ReadDescriptors("[]", DescriptorReadLimits{1, 64}), base::FormatError) << "size limit";
+    EXPECT_THROW((void)ReadDescriptors(R"([{"Type":5},{"Type":5}])", DescriptorReadLimits{1000, 64, 3}),
+                 base::FormatError)
+        << "value limit";
+    EXPECT_EQ(ReadDescriptors(R"([{"Type":5,"Name":",,,,[[{{"}])", DescriptorReadLimits{1000, 64, 4}).size(),
+              1u)
+        << "commas and brackets inside texts are no values";
     EXPECT_TRUE(ReadDescriptors(R"([{"Type":5,"Name":"[[[[{{{{"}])", DescriptorReadLimits{1000, 3}).size() ==
                 1)
         << "brackets inside texts are no nesting";
