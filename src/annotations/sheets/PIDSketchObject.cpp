@@ -124,21 +124,37 @@ std::vector<DrawingSerializationModel> V5ToV6Converter::SplitLayers(DrawingSeria
             layers.push_back(d);
         }
     }
+    if (layers.size() < 2) {
+        return split;
+    }
+    // Every layer but the first becomes a sketch of its own, in layer order, taking the items still left
+    // that name it. An item goes to the first later layer that is the item itself (it then leads that
+    // sketch) or whose name it carries; found through maps, so that the split is linear in the items.
+    std::unordered_map<const pid::sketch::BaseDescriptor*, std::size_t> layerAt;
+    std::unordered_map<std::string, std::size_t> firstNamed;
     for (std::size_t i = 1; i < layers.size(); ++i) {
-        const ItemDescriptor& layer = layers[i];
-        std::vector<ItemDescriptor> items;
-        std::vector<ItemDescriptor> kept;
-        for (auto& d : *drawingModel.Items) {
-            if (d == layer) {
-                continue;
-            }
-            if (d && d->LayerName.value_or(std::string()) == layer->Name) {
-                items.push_back(d);
-            } else {
-                kept.push_back(d);
-            }
+        layerAt.try_emplace(layers[i].get(), i);
+        firstNamed.try_emplace(layers[i]->Name, i);
+    }
+    std::vector<std::vector<ItemDescriptor>> items(layers.size());
+    std::vector<ItemDescriptor> kept;
+    constexpr std::size_t None = static_cast<std::size_t>(-1);
+    for (auto& d : *drawingModel.Items) {
+        const auto asLayer = d ? layerAt.find(d.get()) : layerAt.end();
+        const std::size_t self = asLayer != layerAt.end() ? asLayer->second : None;
+        const auto named = d ? firstNamed.find(d->LayerName.value_or(std::string())) : firstNamed.end();
+        const std::size_t owner = named != firstNamed.end() ? named->second : None;
+        if (self != None && self <= owner) {
+            continue;
         }
-        *drawingModel.Items = std::move(kept);
+        if (owner != None) {
+            items[owner].push_back(d);
+        } else {
+            kept.push_back(d);
+        }
+    }
+    *drawingModel.Items = std::move(kept);
+    for (std::size_t i = 1; i < layers.size(); ++i) {
         DrawingSerializationModel model;
         model.DrawingName = drawingModel.DrawingName;
         model.Folder = drawingModel.Folder;
@@ -146,8 +162,8 @@ std::vector<DrawingSerializationModel> V5ToV6Converter::SplitLayers(DrawingSeria
         model.VersionIdentifier = drawingModel.VersionIdentifier;
         model.Colors = drawingModel.Colors;
         model.LineWidthFactors = drawingModel.LineWidthFactors;
-        model.Items = std::vector<ItemDescriptor>{layer};
-        model.Items->insert(model.Items->end(), items.begin(), items.end());
+        model.Items = std::vector<ItemDescriptor>{layers[i]};
+        model.Items->insert(model.Items->end(), items[i].begin(), items[i].end());
         split.push_back(std::move(model));
     }
     return split;

@@ -57,6 +57,31 @@ TEST(PIDSketchObjectTest, EveryLayerOfAnOlderSketchButTheFirstBecomesASketchOfIt
     EXPECT_EQ(single.Items->size(), 2U);
 }
 
+TEST(PIDSketchObjectTest, ManyLayersAreSplitInTimeLinearInTheItems) {
+    // 40 000 layers with an item each: comparing every item with every layer would take 3.2 · 10⁹ steps.
+    constexpr int Layers = 40'000;
+    DrawingSerializationModel model;
+    model.Items = std::vector<ItemDescriptor>{};
+    std::vector<std::string> names;
+    for (int i = 0; i < Layers; ++i) {
+        names.push_back("L" + std::to_string(i));
+    }
+    for (int i = 0; i < Layers; ++i) {
+        model.Items->push_back(Layer(names[i].c_str()));
+    }
+    for (int i = Layers - 1; i >= 0; --i) {
+        model.Items->push_back(On(names[i].c_str()));
+    }
+    const auto split = V5ToV6Converter::SplitLayers(model);
+    ASSERT_EQ(split.size(), static_cast<std::size_t>(Layers - 1));
+    for (std::size_t i = 0; i < split.size(); i += 997) {
+        ASSERT_EQ(split[i].Items->size(), 2U) << i;
+        EXPECT_EQ((*split[i].Items)[1]->LayerName, names[i + 1]) << i;
+    }
+    ASSERT_EQ(model.Items->size(), 2U) << "the first layer and its item stay";
+    EXPECT_EQ((*model.Items)[1]->LayerName, "L0");
+}
+
 TEST(PIDSketchObjectTest, OlderSizesAreScaledByTheSheetsBaseScale) {
     struct Case {
         ordered_json in;

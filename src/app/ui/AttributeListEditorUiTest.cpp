@@ -10,8 +10,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <unistd.h>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,10 @@
 #include "core/services/InstanceLocator.h"
 #include "interaction/input/UiIds.h"
 #include "shell/MenuCommands.h"
+#include "shell/settings/ConfigModel.h"
+#include "shell/settings/SettingKeys.h"
+#include "shell/settings/SettingsLoadOrderController.h"
+#include "shell/settings/UserConfiguration.h"
 
 namespace qzr::app {
 namespace {
@@ -160,8 +167,44 @@ TEST(AttributeListEditorUiTest, KeysDraggedIntoTheTreeLevelsBecomeTheTreeLevelsO
     run.Window().close();
 }
 
-TEST(AttributeListEditorUiTest, ThePriorityEditorOfEachSourceWorksOnItsOwnKeys) {
-    test::SampleWindowRun run("qzr-priority-editor-ui");
+// Chooses one key in each source's priority editor with OK (`kept` gets the lists), then checks that
+// Reset and Cancel keep them.
+void ThePriorityEditorsChooseOneKeyEach(test::SampleWindowRun& run, Keys (&kept)[2]);
+
+TEST(AttributeListEditorUiTest, ThePriorityEditorOfEachSourceWorksOnItsOwnKeysAndTheNextRunKeepsThem) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("qzr-priority-user-" + std::to_string(::getpid()) + ".qzr");
+    std::filesystem::remove(file);
+    shell::settings::UserConfiguration::SetFile(file);
+    auto run = std::make_unique<test::SampleWindowRun>("qzr-priority-editor-ui");
+    Keys kept[2];
+    ASSERT_NO_FATAL_FAILURE(ThePriorityEditorsChooseOneKeyEach(*run, kept));
+    run->Window().close();
+    run.reset();
+
+    // The next run starts with the chosen lists, as the user's configuration file holds them.
+    const auto config = shell::settings::UserConfiguration::ReadText();
+    ASSERT_TRUE(config.has_value());
+    const auto model = shell::settings::GlobalConfigModel::FromJson(*config);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->Settings->TextList(shell::settings::SettingKeys::PriorityAttributes), kept[0]);
+    EXPECT_EQ(model->Settings->TextList(shell::settings::SettingKeys::SorviPidPriorityAttributes), kept[1]);
+    test::SampleWindowRun again("qzr-priority-editor-again-ui");
+    ASSERT_NO_FATAL_FAILURE(again.WaitUntilLoaded());
+    ASSERT_TRUE(
+        again.RunUntil([] { return shell::settings::SettingsLoadOrderController::DefaultConfigLoaded(); }));
+    auto& manager = *core::InstanceLocator::Resolve<attributes::AttributeKeyManager>();
+    EXPECT_TRUE(again.RunUntil([&] {
+        again.Frames(1);
+        return manager[attributes::AttributeSource::Default].PriorityAttributeKeys() == kept[0] &&
+               manager[attributes::AttributeSource::SorviPid].PriorityAttributeKeys() == kept[1];
+    }));
+    again.Window().close();
+    shell::settings::UserConfiguration::SetFile(std::nullopt);
+    std::filesystem::remove(file);
+}
+
+void ThePriorityEditorsChooseOneKeyEach(test::SampleWindowRun& run, Keys (&kept)[2]) {
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
     ASSERT_TRUE(run.RunUntil([] { return Setup::Instance()->IsSettled(); }));
     auto& manager = *core::InstanceLocator::Resolve<attributes::AttributeKeyManager>();
@@ -181,6 +224,7 @@ TEST(AttributeListEditorUiTest, ThePriorityEditorOfEachSourceWorksOnItsOwnKeys) 
         ASSERT_TRUE(run.RunUntil(
             [&] { return run.Window().findChild<AttributeListEditor*>("PriorityAttributes") == nullptr; }));
         EXPECT_EQ(source->PriorityAttributeKeys(), Keys{key});
+        kept[source == &model ? 0 : 1] = source->PriorityAttributeKeys();
     }
     EXPECT_NE(model.PriorityAttributeKeys(), sheets.PriorityAttributeKeys());
 
@@ -193,7 +237,6 @@ TEST(AttributeListEditorUiTest, ThePriorityEditorOfEachSourceWorksOnItsOwnKeys) 
     EXPECT_EQ(editor->AvailableKeys()->GetKeys(), Of(model.AllAttributeKeysList()));
     QTest::mouseClick(editor->CancelButton(), Qt::LeftButton);
     EXPECT_EQ(model.PriorityAttributeKeys(), chosen);
-    run.Window().close();
 }
 
 }  // namespace

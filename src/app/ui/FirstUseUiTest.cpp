@@ -323,7 +323,13 @@ TEST(FirstUseUiTest, OpenAnotherModelAsksToCloseTheModelAndOnYesEndsTheRunForThe
     EXPECT_FALSE(StartScreenRestartRequested()) << "Ctrl+Q quits without starting again";
     run.Frames(4);
     EXPECT_EQ(asked(), "Do you really want to quit?");
-    answer("NoButton");
+    // Escape answers No, as a press beside the question does.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    run.Frames(4);
+    EXPECT_FALSE(question()) << "Escape closes the quit question";
+    EXPECT_EQ(asked(), "");
+    EXPECT_EQ(quits, 0);
 
     // The menu's button takes the same road; Yes ends the run, which then starts again on the start screen.
     QAbstractButton* menuButton = nullptr;

@@ -51,7 +51,9 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
+#include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "core/text/Format.h"
 #include "engine/Application.h"
 #include "engine/IFrameRenderer.h"
@@ -80,6 +82,9 @@
 #include "shell/MenuCommands.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/settings/SettingKeys.h"
+#include "shell/settings/SettingsTargets.h"
+#include "shell/settings/UserConfiguration.h"
 #include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/MenuItems.h"
@@ -93,6 +98,26 @@
 namespace qzr::app {
 
 namespace {
+
+// OK in a priority attributes editor also writes the chosen list into the user's configuration, so that
+// the next run starts with it.
+void KeepPriorityAttributes(QDialog* editor, attributes::AttributeSource source) {
+    if (editor == nullptr) {
+        return;
+    }
+    QObject::connect(editor, &QDialog::accepted, editor, [source] {
+        const auto& targets = shell::settings::SettingsTargets::Current();
+        if (!targets.GetPriorityAttributes) {
+            return;
+        }
+        const auto number = static_cast<std::int32_t>(source);
+        const auto key = source == attributes::AttributeSource::SorviPid
+                             ? shell::settings::SettingKeys::SorviPidPriorityAttributes
+                             : shell::settings::SettingKeys::PriorityAttributes;
+        shell::settings::UserConfiguration::Record(
+            key, shell::settings::Json(targets.GetPriorityAttributes(number)));
+    });
+}
 
 // A panel's title in the user's language, following a change of it. A dock's tab takes "&" for a
 // mnemonic: the "&" of "P&ID" is doubled to be shown.
@@ -359,6 +384,10 @@ MainWindow::MainWindow(QWidget* parent)
     AddObjectTreeDock(*this, *_view);
     // The packages panel, opened from the side menu.
     packages::AddPackagesDock(*this);
+    // The panels on the right are docks beside the 3D view, never over it: the view cube and the minimap
+    // keep to the view's own top right corner.
+    core::InitializationObserver::Observe<core::GuiStateHandler>(
+        [](core::GuiStateHandler* store) { store->Set(core::ConfigKey::RightMenuAnchorX, 0.0F); });
     // The renderer draws only when asked to; the window composes and swaps only what it drew.
     WindowFrames().OnOwnPicture = [view = _view] { view->RequestPresent(); };
     engine::Application::setRenderer(&WindowFrames());
@@ -614,10 +643,12 @@ void MainWindow::InstallAttributeListEditors() {
     attributes::DragConfigManager* editors = _dragConfig.get();
     shell::MenuCommands::Set(UIID::TreeConfiguration, [editors] { editors->ShowTreeConfiguration(); });
     shell::MenuCommands::Set(UIID::ConfigurePriorityAttributes, [editors] {
-        editors->ShowPriorityAttributes(attributes::AttributeSource::Default);
+        KeepPriorityAttributes(editors->ShowPriorityAttributes(attributes::AttributeSource::Default),
+                               attributes::AttributeSource::Default);
     });
     shell::MenuCommands::Set(UIID::ConfigureSorviPidPriorityAttributes, [editors] {
-        editors->ShowPriorityAttributes(attributes::AttributeSource::SorviPid);
+        KeepPriorityAttributes(editors->ShowPriorityAttributes(attributes::AttributeSource::SorviPid),
+                               attributes::AttributeSource::SorviPid);
     });
     shell::MenuCommands::Set(UIID::ConfigureSorviPidAutoLabelingAttributes,
                              [window = QPointer<QWidget>(this)] { ShowSheetLabelAttributes(window); });

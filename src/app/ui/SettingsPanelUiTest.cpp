@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -15,6 +16,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
@@ -382,6 +384,53 @@ TEST_F(SettingsPanelUiTest, ALanguagePickedInTheSettingsIsTheSideMenusAtOnce) {
     run->Frames(2);
     EXPECT_EQ(fit->text(), "Fit");
     EXPECT_NE(fit->toolTip(), tip) << "the tooltip follows too";
+}
+
+// In German in a window as narrow as 640 pixels (a 1280-pixel screen at scale 2) the menus' buttons keep
+// their whole captions: the top bar's wrap onto more rows, the side menu grows to its widest caption.
+TEST_F(SettingsPanelUiTest, InGermanInANarrowWindowTheMenusButtonsShowTheirWholeCaptions) {
+    OpenPanel();
+    auto* language = Find<QComboBox>("LocalizationLanguage");
+    ASSERT_NE(language, nullptr);
+    language->setCurrentIndex(language->findText("German"));
+    Click("SettingsButton");
+    const QSize size = run->Window().size();
+    run->Window().resize(640, 500);
+    run->Frames(4);
+    QApplication::processEvents();
+    const auto cut = [](const char* area) {
+        QStringList texts;
+        auto* parent = Find<QWidget>(area);
+        if (parent == nullptr) {
+            return QStringList{QString("no ") + area};
+        }
+        const QRect inside = parent->rect();
+        for (QToolButton* button : parent->findChildren<QToolButton*>()) {
+            if (!button->isVisibleTo(parent) || button->text().isEmpty()) {
+                continue;
+            }
+            const QRect place(button->mapTo(parent, QPoint(0, 0)), button->size());
+            if (button->width() < button->sizeHint().width() || !inside.contains(place)) {
+                texts << button->text();
+            }
+        }
+        return texts;
+    };
+    ASSERT_LE(run->Window().width(), 660);
+    EXPECT_EQ(Find("ResetView")->text(), "Ansicht zur\u00fccksetzen");
+    EXPECT_TRUE(cut("TopMenu").isEmpty()) << cut("TopMenu").join(", ").toStdString();
+    EXPECT_TRUE(cut("SideMenu").isEmpty()) << cut("SideMenu").join(", ").toStdString();
+    auto* top = Find<QWidget>("TopMenu");
+    auto* collapse = Find<QWidget>("CollapseTopMenu");
+    ASSERT_NE(collapse, nullptr);
+    EXPECT_GE(collapse->mapTo(top, QPoint(collapse->width(), 0)).x(), top->width() - 8)
+        << "the button that hides the bar stays at its right end";
+
+    run->Window().resize(size);
+    OpenPanel();
+    language->setCurrentIndex(language->findText("English"));
+    Click("SettingsButton");
+    run->Frames(2);
 }
 
 }  // namespace

@@ -135,6 +135,8 @@ TEST_F(ViewAidsUiTest, TheCubeSitsInItsCornerAndAClickOnTheEastFaceLooksWest) {
     const QRect area = CubeArea();
     ASSERT_TRUE(QRect(QPoint(0, 0), run->View().size()).contains(area)) << "the cube lies inside the view";
     EXPECT_LE(area.top(), 21) << "20 pixels below the top edge";
+    EXPECT_GE(area.right(), run->View().width() - 2)
+        << "at the view's right edge: the panels on the right lie beside the view, not over it";
     EXPECT_NEAR(area.width(), 150, 1);
     const QImage before = ViewPicture();
     const int eastBefore = Count(before, area, EastFace);
@@ -206,10 +208,13 @@ TEST_F(ViewAidsUiTest, TheHeightMapFromTheSideMenuColoursTheModelByHeight) {
     run->Frames(6);
     EXPECT_EQ(interaction::views::RenderModeController::Instance()->renderMode(),
               interaction::views::RenderMode::Normal);
+    int plain = 0;
     EXPECT_TRUE(run->RunUntil([&] {
         run->Frames(1);
-        return Count(ViewPicture(), model, vivid) < before + before / 10 + 100;
-    })) << "plain colours again";
+        plain = Count(ViewPicture(), model, vivid);
+        return plain < before + before / 10 + 100;
+    })) << "plain colours again: "
+        << before << " vivid pixels before, " << plain << " now";
 }
 
 TEST_F(ViewAidsUiTest, ASavedViewRestoresTheCameraAlsoFromAProjectFile) {
@@ -390,6 +395,7 @@ TEST_F(ViewAidsUiTest, TheMinimapDrawsThePlantAroundTheCameraAndAClickMovesThere
     auto* bar = run->View().findChild<QWidget*>("MiniMapHeight");
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->isVisible());
+    EXPECT_GE(area.right(), run->View().width() - 1 - 30) << "the map keeps to the view's right edge";
     EXPECT_EQ(bar->geometry().top(), panel->geometry().top());
     EXPECT_LT(bar->geometry().right(), panel->geometry().left());
     const Vector3 atMap = Camera().Position();

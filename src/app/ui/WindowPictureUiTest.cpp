@@ -260,9 +260,14 @@ TEST(WindowPictureUiTest, AWideFlatPlantOpensSeenFromAboveAtAnAngleAndFitKeepsIt
     // middle, still seen from above.
     EXPECT_LT(camera.transform().forward().y, -0.48F);
     EXPECT_GT(fitted.height(), 0.3 * height) << fitted.width() << " x " << fitted.height();
-    EXPECT_TRUE(fitted.left() >= -1.0 && fitted.right() <= width + 1.0 && fitted.top() <= height + 1.0 &&
-                fitted.bottom() >= -1.0)
-        << fitted.left() << ", " << fitted.bottom() << " " << fitted.width() << " x " << fitted.height();
+    // Fit frames the box's extent on the plane through its centre, so the corners nearest the camera may
+    // reach a little past the edges: a twentieth of the view at most.
+    const double slackX = 0.05 * width;
+    const double slackY = 0.05 * height;
+    EXPECT_TRUE(fitted.left() >= -slackX && fitted.right() <= width + slackX &&
+                fitted.top() <= height + slackY && fitted.bottom() >= -slackY)
+        << width << " x " << height << " view: " << fitted.left() << ", " << fitted.bottom() << " "
+        << fitted.width() << " x " << fitted.height();
     EXPECT_NEAR(fitted.center().x(), width / 2, 0.05 * width);
     run.Window().close();
 }

@@ -63,6 +63,11 @@ struct MeshRequestResult {
     }
 };
 
+// The same record under the names its stages give it: what the node stage of the repository yields, and
+// the mesh controller's entry of a loaded level.
+using MeshInputDataRequestResult = MeshRequestResult;
+using MeshData = MeshRequestResult;
+
 // The loaded levels of each part, in ascending level; a part without a loaded level has no entry.
 using LoadedMeshParts = std::unordered_map<PartIdentifier, std::vector<MeshRequestResult>>;
 

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -33,6 +34,16 @@ void DialogBackground::mousePressEvent(QMouseEvent* event) {
     if (Clicked) {
         Clicked();
     }
+}
+
+// Escape answers as a press beside the dialog does: the dialog's cancel.
+void DialogBackground::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && Clicked) {
+        event->accept();
+        Clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void DialogBackground::SetPanel(QWidget* panel) {

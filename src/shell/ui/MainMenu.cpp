@@ -1,12 +1,14 @@
 #include "shell/ui/MainMenu.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,6 +53,7 @@
 #include "shell/ui/UndoRedoButtons.h"
 #include "shell/ui/ViewsPanel.h"
 #include "shell/ui/WidgetComponent.h"
+#include "shell/ui/WrappingRowLayout.h"
 
 namespace qzr::shell {
 
@@ -83,6 +86,54 @@ Tip MenuTip(std::string_view term, std::string_view fallback) {
     return {std::string(term), std::string(fallback)};
 }
 
+// The side menu scrolls only up and down: it is at least 150 pixels wide and as wide as its widest
+// command button's caption with the margins around it, in every mode and group, shown or not, so that
+// it follows a change of language or font but not the opening of a group or a sheet.
+class SideMenuWidth : public QObject {
+public:
+    SideMenuWidth(QScrollArea* scroll, QWidget* side) : QObject(scroll), _scroll(scroll), _side(side) {
+        side->installEventFilter(this);
+        Update();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == _side && event->type() == QEvent::LayoutRequest) {
+            Update();
+        }
+        return false;
+    }
+
+private:
+    int Widest() const {
+        int widest = 0;
+        for (const QToolButton* button : _side->findChildren<QToolButton*>()) {
+            int width = button->sizeHint().width();
+            for (const QWidget* w = button->parentWidget(); w != nullptr; w = w->parentWidget()) {
+                if (const QLayout* layout = w->layout()) {
+                    const QMargins margins = layout->contentsMargins();
+                    width += margins.left() + margins.right();
+                }
+                if (w == _side) {
+                    break;
+                }
+            }
+            widest = std::max(widest, width);
+        }
+        return widest;
+    }
+
+    void Update() {
+        const int width = std::max(150, Widest()) + _scroll->verticalScrollBar()->sizeHint().width();
+        if (_scroll->minimumWidth() != width) {
+            _scroll->setMinimumWidth(width);
+        }
+    }
+
+    QScrollArea* _scroll;
+    QWidget* _side;
+};
+
 struct Command {
     UIID Id;
     const char* Caption;
@@ -94,7 +145,7 @@ struct Command {
 struct Place {
     engine::SceneObject* Object;
     QWidget* Widget;
-    QBoxLayout* Layout;
+    QLayout* Layout;
     std::string Prefix;
 };
 
@@ -473,19 +524,26 @@ void InstallOwnCommands() {
     InstallHelpCommands();
 }
 
-// The top menu bar, in the 3D viewer, with the button that brings it back when collapsed.
+// The top menu bar, in the 3D viewer, with the button that brings it back when collapsed. Its buttons keep
+// their whole text: in a narrow window or a long language they wrap onto a second row, and the button
+// that hides the bar stays at its right end.
 void AddTopMenu(QWidget* parent, MainMenuWidgets& menu) {
     auto* top = new QWidget(parent);
     top->setObjectName("TopMenu");
     auto* topLayout = new QHBoxLayout(top);
     topLayout->setContentsMargins(4, 2, 4, 2);
     topLayout->setSpacing(2);
+    auto* commands = new QWidget(top);
+    commands->setObjectName("TopMenuCommands");
+    auto* commandsLayout = new WrappingRowLayout(commands);
+    commandsLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->addWidget(commands, 1);
     auto* expand = new QToolButton(parent);
     expand->setObjectName("ExpandTopMenu");
     expand->setText("\u00BB");
     expand->setToolTip(QString::fromStdString(MenuText("LeftMenu/General/TT_ShowMenu", "Show the menu")));
     engine::SceneObject* topObject = engine::SceneObject::Create("TopMenu", menu.Root);
-    const Place topPlace{topObject, top, topLayout, "Top"};
+    const Place topPlace{topObject, commands, commandsLayout, "Top"};
     AddCommand(topPlace, kFit);
     AddCommand(topPlace, kCentre)
         ->AddComponent<SelectionInteractableSetter>(SelectionInteractableSetter::Type::Any);
@@ -493,12 +551,11 @@ void AddTopMenu(QWidget* parent, MainMenuWidgets& menu) {
     AddShowOnly(topPlace);
     AddFlightModeChoice(topPlace);
     menu.Tools = AddTools(topPlace);
-    topLayout->addStretch(1);
     auto* collapse = new QToolButton(top);
     collapse->setObjectName("CollapseTopMenu");
     collapse->setText("\u00AB");
     collapse->setToolTip(QString::fromStdString(MenuText("LeftMenu/General/TT_HideMenu", "Hide the menu")));
-    topLayout->addWidget(collapse);
+    topLayout->addWidget(collapse, 0, Qt::AlignTop);
     menu.TopMenuController = topObject->AddComponent<TopMenuButtonController>(top, expand, collapse);
     menu.TopMenuController->VisibilityKey = core::ConfigKey::LeftMenuVisible;
     topObject->AddComponent<TopMenuButtonActivator>(UIID::ShowMenu, menu.TopMenuController);
@@ -524,7 +581,7 @@ Place AddSideMenu(QWidget* parent, MainMenuWidgets& menu) {
     sideLayout->setContentsMargins(4, 4, 4, 4);
     sideLayout->setSpacing(4);
     scroll->setWidget(side);
-    scroll->setMinimumWidth(side->minimumWidth() + scroll->verticalScrollBar()->sizeHint().width());
+    new SideMenuWidth(scroll, side);
     engine::SceneObject* sideObject = engine::SceneObject::Create("SideMenu", menu.Root);
     sideObject->AddComponent<MenuItem>(scroll, UIID::LeftMenu);
     sideObject->AddComponent<MenuItemActivator>(UIID::LeftMenu);
@@ -880,7 +937,7 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     const Place side = AddSideMenu(parent, menu);
     const Place threeD = Add3DViewerMenu(side, menu.TopMenuController);
     const Place sheets = AddSheetMenu(side, menu.TopMenuController);
-    side.Layout->addStretch(1);
+    side.Layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     auto* switcher = side.Object->AddComponent<MenuSwitcher>();
     switcher->Default3DViewer = threeD.Object;
     switcher->SorviPidMenu = sheets.Object;

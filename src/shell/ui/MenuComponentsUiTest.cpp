@@ -372,6 +372,14 @@ TEST(MenuComponentsUiTest, TheToolsDropdownReportsTheChoiceAndStaysClosedWhileIt
     QTest::mouseClick(control, Qt::LeftButton);
     EXPECT_TRUE(tools->IsOpen());
     EXPECT_TRUE(tools->Blocker()->isVisible());
+
+    // Escape on an option closes the list without a choice.
+    auto* zero = tools->List()->findChild<QAbstractButton*>("Item 0: Zero");
+    ASSERT_NE(zero, nullptr);
+    QTest::keyClick(zero, Qt::Key_Escape);
+    EXPECT_FALSE(tools->List()->isVisible());
+    EXPECT_EQ(tools->Blocker(), nullptr);
+    EXPECT_EQ(chosen, std::vector<std::int32_t>{2});
 }
 
 TEST(MenuComponentsUiTest, TabPagesShowOnlyTheHeadsOfPagesWithResults) {

@@ -121,7 +121,7 @@ TEST_F(MessageBoxTest, ButtonsReportTheirValuesAndTheBackgroundTheCancelButton) 
     struct Case {
         MessageBoxButtonLayout layout;
         ButtonType cancel;
-        const char* click;  // a button's object name, or "" for the background
+        const char* click;  // a button's object name, "" for the background, "Escape" for that key
         int expected;
     };
     const Case cases[] = {
@@ -129,12 +129,17 @@ TEST_F(MessageBoxTest, ButtonsReportTheirValuesAndTheBackgroundTheCancelButton) 
         {MessageBoxButtonLayout::YesNo, ButtonType::OK, "NoButton", 3},
         {MessageBoxButtonLayout::YesNo, ButtonType::No, "", 3},
         {MessageBoxButtonLayout::OK, ButtonType::None, "", -1},
+        {MessageBoxButtonLayout::YesNo, ButtonType::No, "Escape", 3},
     };
     for (const Case& c : cases) {
         answers.clear();
         MessageBoxUIHandler* box = boxes.Show("m", "t", c.layout, Record(), ButtonType::Yes, c.cancel);
         host.Frame();
-        if (*c.click) {
+        if (std::string(c.click) == "Escape") {
+            // On the preselected button, which has the focus.
+            QTest::keyClick(box->Background->findChild<QPushButton*>("YesButton"), Qt::Key_Escape);
+            host.Frame();
+        } else if (*c.click) {
             Click(box->Background->findChild<QPushButton*>(c.click));
         } else {
             QTest::mouseClick(box->Background, Qt::LeftButton, {}, QPoint(3, 3));

@@ -88,7 +88,7 @@ void CreateSketchRotateToggle::ShowButton(bool show) {
     _toggle->SetInteractable(show);
 }
 
-void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QBoxLayout* layout) {
+void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QLayout* layout) {
     // The item types' numbers as the sketch model defines them.
     const struct {
         std::int32_t Type;

@@ -9,7 +9,7 @@
 #include "engine/scene/Component.h"
 #include "shell/SketchPanelModes.h"
 
-class QBoxLayout;
+class QLayout;
 class QWidget;
 
 namespace qzr::shell {
@@ -55,6 +55,6 @@ private:
 
 // The create toggles (rectangle, circle, routing line, valve), the rotate toggle and the break line button
 // in the panel's widget, their parts under `parent`.
-void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QBoxLayout* layout);
+void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QLayout* layout);
 
 }  // namespace qzr::shell

@@ -1,8 +1,11 @@
 #include "shell/ui/ToolsDropdown.h"
 
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "core/jobs/Routine.h"
 #include "shell/ui/WidgetComponent.h"
@@ -10,6 +13,26 @@
 namespace qzr::shell {
 
 namespace {
+
+// The options' panel: Escape closes it without a choice.
+class OptionsList : public QWidget {
+public:
+    OptionsList(QWidget* parent, std::function<void()> escape)
+        : QWidget(parent), _escape(std::move(escape)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && _escape) {
+            event->accept();
+            _escape();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> _escape;
+};
 
 core::Routine DestroyListLater(QPointer<QWidget>* list, core::OwnerToken alive) {
     co_yield core::WaitForSeconds{ToolsDropdown::CloseDelaySeconds};
@@ -53,7 +76,11 @@ void ToolsDropdown::Show() {
     });
     _blocker = blocker;
 
-    auto* list = new QWidget(canvas);
+    auto* list = new OptionsList(canvas, [this, alive = lifetimeToken()] {
+        if (!alive.expired()) {
+            Hide();
+        }
+    });
     list->setObjectName("Tools List");
     list->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(list);
@@ -92,6 +119,10 @@ void ToolsDropdown::Show() {
     blocker->raise();
     list->show();
     list->raise();
+    // The keyboard starts at the first option: arrows and Tab move on, Space chooses, Escape closes.
+    if (QWidget* first = list->findChild<QPushButton*>()) {
+        first->setFocus(Qt::PopupFocusReason);
+    }
 }
 
 void ToolsDropdown::Choose(std::int32_t index) {

@@ -1,4 +1,5 @@
 #include "shell/ui/ViewsPanel.h"
+#include "shell/ui/WrappingRowLayout.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -134,12 +135,17 @@ ViewsViewController::ViewsViewController(QWidget* parent) {
     QObject::connect(CreateButton, &QPushButton::clicked, CreateButton, [this] { CreateView(); });
     QObject::connect(RenameButton, &QPushButton::clicked, RenameButton, [this] { RenameView(); });
     QObject::connect(RemoveButton, &QPushButton::clicked, RemoveButton, [this] { RemoveView(); });
-    auto* buttons = new QHBoxLayout();
-    buttons->addWidget(CreateButton);
-    buttons->addWidget(RenameButton);
-    buttons->addWidget(RemoveButton);
+    // The buttons wrap onto more rows rather than cut their captions in a narrow menu.
+    auto* buttonRow = new QWidget(root);
+    buttonRow->setObjectName("ViewsButtons");
+    auto* buttons = new WrappingRowLayout(buttonRow);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton* button : {CreateButton, RenameButton, RemoveButton}) {
+        button->setParent(buttonRow);
+        buttons->addWidget(button);
+    }
     layout->addWidget(ListPanel);
-    layout->addLayout(buttons);
+    layout->addWidget(buttonRow);
     if (auto* box = qobject_cast<QBoxLayout*>(parent != nullptr ? parent->layout() : nullptr)) {
         box->addWidget(root);
     }

@@ -1,0 +1,105 @@
+#include "shell/ui/WrappingRowLayout.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+namespace qzr::shell {
+
+WrappingRowLayout::WrappingRowLayout(QWidget* parent, int spacing) : QLayout(parent) {
+    setSpacing(spacing);
+}
+
+WrappingRowLayout::~WrappingRowLayout() {
+    while (QLayoutItem* item = takeAt(0)) {
+        delete item;
+    }
+}
+
+void WrappingRowLayout::addItem(QLayoutItem* item) {
+    _items.append(item);
+}
+
+int WrappingRowLayout::count() const {
+    return static_cast<int>(_items.size());
+}
+
+QLayoutItem* WrappingRowLayout::itemAt(int index) const {
+    return index >= 0 && index < _items.size() ? _items.at(index) : nullptr;
+}
+
+QLayoutItem* WrappingRowLayout::takeAt(int index) {
+    return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
+}
+
+Qt::Orientations WrappingRowLayout::expandingDirections() const {
+    return {};
+}
+
+bool WrappingRowLayout::hasHeightForWidth() const {
+    return true;
+}
+
+int WrappingRowLayout::heightForWidth(int width) const {
+    return Arrange(QRect(0, 0, width, 0), false);
+}
+
+QSize WrappingRowLayout::minimumSize() const {
+    // The widest single item: narrower than that nothing fits even on a row of its own.
+    QSize size;
+    for (const QLayoutItem* item : _items) {
+        if (!item->isEmpty()) {
+            size = size.expandedTo(item->sizeHint());
+        }
+    }
+    const QMargins margins = contentsMargins();
+    return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+}
+
+QSize WrappingRowLayout::sizeHint() const {
+    // All on one row.
+    int width = 0;
+    int height = 0;
+    for (const QLayoutItem* item : _items) {
+        if (item->isEmpty()) {
+            continue;
+        }
+        const QSize hint = item->sizeHint();
+        width += (width > 0 ? spacing() : 0) + hint.width();
+        height = std::max(height, hint.height());
+    }
+    const QMargins margins = contentsMargins();
+    return {width + margins.left() + margins.right(), height + margins.top() + margins.bottom()};
+}
+
+void WrappingRowLayout::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    Arrange(rect, true);
+}
+
+int WrappingRowLayout::Arrange(const QRect& rect, bool apply) const {
+    const QRect area = rect.marginsRemoved(contentsMargins());
+    int x = area.x();
+    int y = area.y();
+    int rowHeight = 0;
+    for (QLayoutItem* item : _items) {
+        if (item->isEmpty()) {
+            continue;
+        }
+        const QSize hint = item->sizeHint();
+        if (x > area.x() && x + hint.width() > area.right() + 1) {
+            x = area.x();
+            y += rowHeight + spacing();
+            rowHeight = 0;
+        }
+        if (apply) {
+            item->setGeometry(QRect(QPoint(x, y), hint));
+        }
+        x += hint.width() + spacing();
+        rowHeight = std::max(rowHeight, hint.height());
+    }
+    const QMargins margins = contentsMargins();
+    return y + rowHeight - rect.y() + margins.bottom();
+}
+
+}  // namespace qzr::shell
