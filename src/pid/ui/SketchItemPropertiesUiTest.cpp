@@ -18,29 +18,13 @@
 
 #include "pid/sketch/SketchItemProperties.h"
 #include "pid/ui/SketchItemPropertiesView.h"
+#include "shell/ui/ShellUiTestSupport.h"
 
 namespace qzr::pid {
 namespace {
 
 using sketch::SketchItemProperty;
 using sketch::SketchItemPropertyType;
-
-// The Qt application of the test program, made before the first test and gone after the last.
-class QtEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "qzr_pid_ui_tests";
-        static char* argv[] = {name, nullptr};
-        _application = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { _application.reset(); }
-
-private:
-    std::unique_ptr<QApplication> _application;
-};
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 // A sketch item's properties as the test sets them; every change is recorded, and accepted unless refused.
 class FakeProperties final : public sketch::ISketchPropertiesProvider {
@@ -94,6 +78,7 @@ protected:
         QTest::keyClick(input, Qt::Key_Return);
     }
 
+    QApplication& application = shell::testing::App();
     QWidget host;
     SketchItemPropertiesView* view = new SketchItemPropertiesView(&host);
     FakeProperties properties;

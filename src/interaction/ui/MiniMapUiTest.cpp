@@ -1,0 +1,137 @@
+// The minimap's panel in a small window over the interaction's own 3D scene: shown while the setting is on,
+// in the view's top right corner below the view cube; its zoom buttons and the wheel zoom the map within its
+// levels, and a click moves the camera towards the clicked point (east to the right, north up).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <memory>
+
+#include "interaction/InteractionTestSupport.h"
+#include "interaction/ui/MiniMapPanel.h"
+#include "interaction/views/MiniMapRenderer.h"
+#include "model/files/OctreeRepository.h"
+
+namespace qzr::interaction {
+namespace {
+
+using views::MiniMapRenderer;
+
+class MiniMapUiTest : public testing::InteractionTest {
+protected:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "qzr_interaction_ui_tests";
+        static char* argv[] = {name, nullptr};
+        application = std::make_unique<QApplication>(argc, argv);
+        InteractionTest::SetUp();
+        guiState.Set(core::ConfigKey::ShowMiniMap, true);
+        // An empty plant: the map's pictures are built, and transparent. It outlives the scene, whose map
+        // may still be building a picture as the test ends.
+        static model::OctreeRepository octree;
+        core::InstanceLocator::RegisterInstance<model::OctreeRepository>(&octree, false);
+        map = eye->AddComponent<MiniMapRenderer>();
+        Frame();
+        host = std::make_unique<QWidget>();
+        host->resize(640, 480);
+        panel = new MiniMapPanel(host.get());
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+        Refresh();
+    }
+    void TearDown() override {
+        host.reset();
+        InteractionTest::TearDown();
+        application.reset();
+    }
+    // A frame of the scene, then the panel follows the map.
+    void Refresh() {
+        Frame();
+        panel->Refresh();
+        QApplication::processEvents();
+    }
+    void Wheel(int delta) {
+        const QPointF at(panel->width() / 2.0, panel->height() / 2.0);
+        QWheelEvent wheel(at, panel->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(panel, &wheel);
+    }
+
+    std::unique_ptr<QApplication> application;
+    MiniMapRenderer* map = nullptr;
+    std::unique_ptr<QWidget> host;
+    MiniMapPanel* panel = nullptr;
+};
+
+// The panel stands in the top right corner below the view cube while the setting is on, and goes with it.
+TEST_F(MiniMapUiTest, ThePanelIsShownInTheCornerWhileTheSettingIsOn) {
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->size(), QSize(150, 150));
+    EXPECT_EQ(panel->geometry().right(), host->width() - 1 + static_cast<int>(map->AnchoredPosition().x));
+    EXPECT_EQ(panel->y(), 20 + 150 + 8 + static_cast<int>(map->AnchoredPosition().y));
+
+    guiState.Set(core::ConfigKey::ShowMiniMap, false);
+    Refresh();
+    EXPECT_FALSE(panel->isVisible());
+    guiState.Set(core::ConfigKey::ShowMiniMap, true);
+    Refresh();
+    EXPECT_TRUE(panel->isVisible());
+}
+
+// The buttons and the wheel zoom in and out, never past the closest or the farthest level.
+TEST_F(MiniMapUiTest, TheButtonsAndTheWheelZoomWithinTheLevels) {
+    auto* in = panel->findChild<QToolButton*>("MiniMapZoomIn");
+    auto* out = panel->findChild<QToolButton*>("MiniMapZoomOut");
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    const int start = map->ZoomLevel();
+    QTest::mouseClick(out, Qt::LeftButton);
+    EXPECT_EQ(map->ZoomLevel(), start + 1);
+    QTest::mouseClick(in, Qt::LeftButton);
+    QTest::mouseClick(in, Qt::LeftButton);
+    EXPECT_EQ(map->ZoomLevel(), start - 1);
+    Wheel(120);
+    EXPECT_EQ(map->ZoomLevel(), start - 2) << "the wheel turned forward zooms in";
+    Wheel(-120);
+    EXPECT_EQ(map->ZoomLevel(), start - 1);
+
+    for (int i = 0; i < 12; ++i) {
+        QTest::mouseClick(in, Qt::LeftButton);
+    }
+    EXPECT_EQ(map->ZoomLevel(), 0);
+    for (int i = 0; i < 12; ++i) {
+        Wheel(-120);
+    }
+    EXPECT_EQ(map->ZoomLevel(), 9);
+}
+
+// A click right of the centre moves the camera east (+x), one above it north (+z).
+TEST_F(MiniMapUiTest, AClickMovesTheCameraTowardsThePoint) {
+    // The first picture places the map under the camera.
+    for (int i = 0; i < 600 && map->PictureVersion() < 2; ++i) {
+        Refresh();
+        QTest::qWait(5);
+    }
+    const auto before = Main().Position();
+    const QPoint centre(panel->width() / 2, panel->height() / 2);
+    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, centre + QPoint(40, 0));
+    for (int i = 0; i < 120 && Main().Position().x <= before.x + 0.01F; ++i) {
+        Refresh();
+    }
+    const auto east = Main().Position();
+    EXPECT_GT(east.x, before.x + 0.01F);
+    EXPECT_NEAR(east.z, before.z, 0.01F);
+
+    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, centre + QPoint(0, -40));
+    for (int i = 0; i < 120 && Main().Position().z <= east.z + 0.01F; ++i) {
+        Refresh();
+    }
+    EXPECT_GT(Main().Position().z, east.z + 0.01F);
+}
+
+}  // namespace
+}  // namespace qzr::interaction
