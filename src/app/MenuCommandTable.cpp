@@ -59,6 +59,7 @@ void InstallMenuCommands() {
     MenuCommands::Set(UIID::SorviPidZoomIn, [] { OnSheets([](auto& s) { s.ZoomIn(); }); });
     MenuCommands::Set(UIID::SorviPidZoomOut, [] { OnSheets([](auto& s) { s.ZoomOut(); }); });
     MenuCommands::Set(UIID::SorviPidZoomFit, [] { OnSheets([](auto& s) { s.CurrentPidZoomToFit(); }); });
+    MenuCommands::Set(UIID::SorviPidZoomToSelection, [] { OnSheets([](auto& s) { s.ZoomToSelection(); }); });
     MenuCommands::Set(UIID::SorviPidJumpTo3D, [] { OnSheets([](auto& s) { s.JumpIn3DModel(); }); });
     MenuCommands::Set(UIID::SorviPidHighlightLinkedObjects,
                       [] { OnSheets([](auto& s) { s.HighlightLinkedObjects(); }); });

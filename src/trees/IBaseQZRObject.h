@@ -26,7 +26,15 @@ using ContainerPtr = std::shared_ptr<shared::SerializationContainer>;
 using ContainerCallback = std::function<void(ContainerPtr)>;
 using ShownStatusEvent = core::Event<ShownStatuses>;
 
-class IBaseQZRObject : public std::enable_shared_from_this<IBaseQZRObject> {
+// Whether an object may be loaded into the tree from a file and written out of it.
+class ITreeImportExportable {
+public:
+    virtual ~ITreeImportExportable() = default;
+    virtual bool CanImportInTree() const = 0;
+    virtual bool CanExportFromTree() const = 0;
+};
+
+class IBaseQZRObject : public std::enable_shared_from_this<IBaseQZRObject>, public ITreeImportExportable {
 public:
     virtual ~IBaseQZRObject() = default;
 
@@ -100,8 +108,6 @@ public:
     virtual void Dispose() = 0;
     // The aggregate shown state of `object`'s children.
     virtual ShownStatuses GetShownStatus(const IBaseQZRObject& object) const = 0;
-    virtual bool CanImportInTree() const = 0;
-    virtual bool CanExportFromTree() const = 0;
     virtual std::string ToString() const = 0;
 
     // The saved forms of children this program could not read (a kind of a newer version, damaged

@@ -138,12 +138,19 @@ public:
     // True when something of the tree has unsaved changes.
     bool HasPendingChanges() const;
 
-    core::Event<ObjectPtr, ObjectPtr> OnObjectAdded;
-    core::Event<ObjectPtr> OnObjectRemoved;
-    core::Event<ObjectPtr, std::string> OnObjectRenamed;
-    core::Event<ObjectPtr, ObjectPtr, int> OnObjectMoved;
-    core::Event<bool> OnUndo;
-    core::Event<bool> OnRedo;
+    // (parent, item); (item); (item, new name); (item, new parent, index); whether undo or redo can act.
+    using ObjectAddedEvent = core::Event<ObjectPtr, ObjectPtr>;
+    using ObjectRemovedEvent = core::Event<ObjectPtr>;
+    using ObjectRenamedEvent = core::Event<ObjectPtr, std::string>;
+    using ObjectMovedEvent = core::Event<ObjectPtr, ObjectPtr, int>;
+    using EnabledEvent = core::Event<bool>;
+
+    ObjectAddedEvent OnObjectAdded;
+    ObjectRemovedEvent OnObjectRemoved;
+    ObjectRenamedEvent OnObjectRenamed;
+    ObjectMovedEvent OnObjectMoved;
+    EnabledEvent OnUndo;
+    EnabledEvent OnRedo;
     core::Event<> OnReset;
     // Raised with the object after every edit request (the bound tree panel refreshes its row).
     core::Event<ObjectPtr> OnEditNode;

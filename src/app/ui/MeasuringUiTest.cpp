@@ -76,8 +76,35 @@ protected:
         }
         return std::nullopt;
     }
+    // Pixels of the 3D view in the colours of the snap display: the candidates' deep sky blue lines, the
+    // active hit's blue line or red point.
+    static int SnapDisplayPixels(test::SampleWindowRun& run) {
+        const QImage image = run.View().grabFramebuffer();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const bool skyBlue = c.red() < 40 && c.green() > 160 && c.green() < 220 && c.blue() > 225;
+                const bool blue = c.red() < 40 && c.green() < 40 && c.blue() > 215;
+                const bool red = c.red() > 215 && c.green() < 40 && c.blue() < 40;
+                count += skyBlue || blue || red ? 1 : 0;
+            }
+        }
+        return count;
+    }
+    // While the handle is held, the snap display's pixels; after the release, those left.
+    struct SnapPicture {
+        int During = 0;
+        int After = 0;
+    };
+    static SnapPicture DragHandle(test::SampleWindowRun& run, tools::MeasureLayer& layer,
+                                  const tools::MeasureNode& node, QPoint to) {
+        SnapPicture picture;
+        DragHandle(run, layer, node, to, &picture);
+        return picture;
+    }
     static void DragHandle(test::SampleWindowRun& run, tools::MeasureLayer& layer,
-                           const tools::MeasureNode& node, QPoint to) {
+                           const tools::MeasureNode& node, QPoint to, SnapPicture* picture) {
         const auto from = layer.ToView(node.Position());
         ASSERT_TRUE(from.has_value());
         const QPoint start = from->toPoint();
@@ -90,8 +117,11 @@ protected:
         if (const char* path = std::getenv("QZR_MEASURING_DRAG_PICTURE")) {
             run.Window().grab().toImage().save(path);
         }
+        run.Frames(2);
+        picture->During = SnapDisplayPixels(run);
         QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, to);
         run.Frames(3);
+        picture->After = SnapDisplayPixels(run);
     }
     // Pixels of the segment's black line along the straight path between two points of the window.
     static int DarkPixelsAlong(const QImage& image, QPointF a, QPointF b) {
@@ -139,8 +169,11 @@ TEST_F(MeasuringUiTest, TwoHandlesDraggedOntoThePlantMeasureTheDistanceBetweenTh
     const Vector3 surfaceA = *ModelPointAt(run, points->first);
     const Vector3 surfaceB = *ModelPointAt(run, points->second);
 
-    DragHandle(run, *layer, *segment->NodeA(), points->first);
+    const SnapPicture snap = DragHandle(run, *layer, *segment->NodeA(), points->first);
     DragHandle(run, *layer, *segment->NodeB(), points->second);
+    // While the handle was held on the plant, the geometry it snaps to showed in the 3D view as overlays of
+    // the snap display; the release took them away.
+    EXPECT_GT(snap.During, snap.After + 10) << "during " << snap.During << ", after " << snap.After;
     const Vector3 a = segment->NodeA()->Position();
     const Vector3 b = segment->NodeB()->Position();
     // Each node lies on the geometry under the pointer: on the surface point or snapped to a vertex or an

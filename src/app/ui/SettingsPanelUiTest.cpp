@@ -31,6 +31,7 @@
 #include "interaction/camera/MainCameraController.h"
 #include "model/meshes/LoadOrderController.h"
 #include "model/render/MeshController.h"
+#include "model/render/QualityController.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "platform/settings/StoredSettings.h"
 #include "shell/settings/ConfigModel.h"
@@ -201,6 +202,47 @@ TEST_F(SettingsPanelUiTest, ASettingChangedInThePanelActsAtOnceAndIsKept) {
     QTest::keyClick(hidden, Qt::Key_Return);
     run->Frames(2);
     EXPECT_TRUE(Shown("Fit"));
+}
+
+TEST_F(SettingsPanelUiTest, TheRenderQualityDropdownSetsTheLevelAndFollowsItWhoeverChangesIt) {
+    using Level = model::render::QualityController::QualityLevel;
+    OpenPanel();
+    auto* quality = model::render::QualityController::Instance();
+    ASSERT_NE(quality, nullptr);
+    const Level before = quality->QualityMode();
+    auto* dropdown = Find<QComboBox>("RenderQualityLevel");
+    ASSERT_NE(dropdown, nullptr);
+    ASSERT_EQ(dropdown->count(), 3);
+    EXPECT_EQ(dropdown->itemText(0), "Low");
+    EXPECT_EQ(dropdown->itemText(1), "Medium");
+    EXPECT_EQ(dropdown->itemText(2), "High");
+    EXPECT_EQ(dropdown->currentIndex(), static_cast<int>(before));
+
+    // The user picks a level with the keyboard: the view renders at it and the user's file keeps it.
+    dropdown->setFocus();
+    QTest::keyClick(dropdown, Qt::Key_Home);
+    QTest::keyClick(dropdown, Qt::Key_Down);
+    run->Frames(2);
+    EXPECT_EQ(dropdown->currentText(), "Medium");
+    EXPECT_EQ(quality->QualityMode(), Level::Medium);
+    EXPECT_EQ(core::GuiStateHandler::Instance()->GetValue<Level>(core::ConfigKey::RenderQualityLevel),
+              Level::Medium);
+    auto kept = UserFile();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Settings->GetData(SettingKeys::RenderQualityLevel), shell::settings::Json("Medium"));
+
+    // A level set elsewhere moves the dropdown without being written back as the user's choice.
+    quality->SetQualityMode(Level::High);
+    run->Frames(2);
+    EXPECT_EQ(dropdown->currentText(), "High");
+    EXPECT_EQ(quality->QualityMode(), Level::High);
+    kept = UserFile();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Settings->GetData(SettingKeys::RenderQualityLevel), shell::settings::Json("Medium"));
+
+    quality->SetQualityMode(before);
+    run->Frames(2);
+    EXPECT_EQ(dropdown->currentIndex(), static_cast<int>(before));
 }
 
 TEST_F(SettingsPanelUiTest, ConfigurationsExportAndImportThroughTheAreaDialog) {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -23,6 +24,7 @@
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidTextMarker.h"
 #include "pid/view/SorviPidView.h"
+#include "pid/view/SorviPidZoomHandler.h"
 #include "shell/ui/MenuItems.h"
 
 namespace qzr::app {
@@ -48,6 +50,12 @@ protected:
         const QImage shot = run.Window().grab().toImage();
         return shot.pixelColor(origin.x() + static_cast<int>(p.x),
                                origin.y() + engineView.height() - 1 - static_cast<int>(p.y));
+    }
+    // Where a sheet point (y down, as the file has it) is in the 3D view's widget.
+    QPoint OnView(float x, float y) {
+        const auto p = view->SorviPidCamera->WorldToScreenPoint({x, view->SvgHeight - y, 0});
+        return {static_cast<int>(std::lround(p.x)),
+                run.View().height() - 1 - static_cast<int>(std::lround(p.y))};
     }
     static bool Dark(const QColor& c) { return c.red() + c.green() + c.blue() < 3 * 100; }
     static bool Light(const QColor& c) { return c.red() > 220 && c.green() > 220 && c.blue() > 220; }
@@ -149,6 +157,41 @@ TEST_F(SheetCommandsUiTest, TheSheetShowsItsPictureAndThePaperTakesTheSettingsBa
     QMetaObject::invokeMethod(background, "editingFinished");
     run.Frames(3);
     EXPECT_TRUE(Light(At(250, 120)));
+}
+
+TEST_F(SheetCommandsUiTest, ZoomToRectangleZoomsTheSheetToTheRectangleTheUserDrags) {
+    const float sizeBefore = view->SorviPidCamera->orthographicSize();
+    Click("SorviPidZoomToSelection");
+    // The user drags a rectangle over part of the sheet; the press starts it, the release zooms.
+    const QPoint from = OnView(300, 200);
+    const QPoint to = OnView(400, 260);
+    QTest::mouseMove(&run.View(), from);
+    run.Frames(2);
+    QTest::mousePress(&run.View(), Qt::LeftButton, {}, from);
+    run.Frames(2);
+    for (int step = 1; step <= 4; ++step) {
+        QTest::mouseMove(&run.View(), from + (to - from) * step / 4);
+        run.Frames(2);
+    }
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, to);
+    ASSERT_TRUE(run.RunUntil([&] { return view->SorviPidCamera->orthographicSize() < sizeBefore * 0.9F; }))
+        << "the sheet zooms in to the rectangle";
+    run.Frames(2);
+    // The rectangle's centre is now in the middle of the view, and the rectangle fills more of it.
+    const QPoint centre = OnView(350, 230);
+    const QPoint middle = run.View().rect().center();
+    EXPECT_LT(std::abs(centre.x() - middle.x()), run.View().width() / 10);
+    EXPECT_LT(std::abs(centre.y() - middle.y()), run.View().height() / 10);
+    EXPECT_GT(OnView(400, 230).x() - OnView(300, 230).x(), to.x() - from.x());
+    EXPECT_FALSE(view->ZoomToSelection->Active()) << "the release ends the rectangle mode";
+
+    // Pressed twice, the mode ends without zooming.
+    const float zoomed = view->SorviPidCamera->orthographicSize();
+    Click("SorviPidZoomToSelection");
+    EXPECT_TRUE(view->ZoomToSelection->Active());
+    Click("SorviPidZoomToSelection");
+    EXPECT_FALSE(view->ZoomToSelection->Active());
+    EXPECT_FLOAT_EQ(view->SorviPidCamera->orthographicSize(), zoomed);
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QComboBox>
 #include <QDockWidget>
+#include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QTreeView>
@@ -14,7 +15,11 @@
 #include "app/ui/WindowTestSupport.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
+#include "shell/ui/PagingDropdown.h"
+#include "shell/ui/PagingListView.h"
 #include "shell/ui/TabButtonController.h"
+#include "shell/ui/TriStateToggle.h"
+#include "shell/ui/UiControls.h"
 #include "trees/hierarchy/AttributeTree.h"
 #include "trees/ui/TreeBar.h"
 
@@ -35,9 +40,34 @@ model::elements::ElementIdentifier ElementOf(const core::Guid& uid) {
 std::vector<std::string> Captions(const TreeBar& bar) {
     std::vector<std::string> captions;
     for (const auto* level : bar.Levels()) {
-        captions.push_back(level->DropDown()->currentText().toStdString());
+        captions.push_back(level->CaptionText().toStdString());
     }
     return captions;
+}
+
+// The user opens a level's drop-down with a click on its button and clicks the row of that name in the
+// list that opens under it.
+void ChooseByHand(test::SampleWindowRun& run, trees::TreeBarNode& level, const QString& name) {
+    ASSERT_TRUE(level.Control()->isVisible());
+    QTest::mouseClick(level.Control(), Qt::LeftButton);
+    shell::PagingDropdown* dropDown = level.DropDown();
+    ASSERT_NE(dropDown, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return dropDown->IsDropdownShown(); })) << "the list opens";
+    run.Frames(2);
+    shell::PagingListView* list = dropDown->GetPagingListView();
+    ASSERT_NE(list, nullptr);
+    for (QLabel* label : list->scrollArea()->findChildren<QLabel*>()) {
+        if (label->text() != name) {
+            continue;
+        }
+        for (QPushButton* selector : label->parentWidget()->findChildren<QPushButton*>()) {
+            QTest::mouseClick(selector, Qt::LeftButton, Qt::NoModifier, QPoint(selector->width() - 4, 4));
+            run.Frames(2);
+            EXPECT_FALSE(dropDown->IsDropdownShown()) << "a choice closes the list";
+            return;
+        }
+    }
+    FAIL() << "no row " << name.toStdString();
 }
 
 TEST(TreeBarUiTest, TheBarFollowsTheSelectionAndTheTabsAndExpandsTheHierarchyPanel) {
@@ -100,11 +130,22 @@ TEST(TreeBarUiTest, TheBarFollowsTheSelectionAndTheTabsAndExpandsTheHierarchyPan
     shell::TabButtonController::Instance()->SwitchTo3DTab();
     ASSERT_TRUE(run.RunUntil([&] { return !bar->IsExpandingSelection() && Captions(*bar).front() == "3D"; }));
 
-    // A choice by hand: the root's folder makes the next level, whose first entry shows "...".
-    QComboBox* first = bar->Levels().front()->DropDown();
-    first->setCurrentIndex(0);
-    ASSERT_TRUE(run.RunUntil([&] { return bar->Levels().size() >= 2; }));
-    EXPECT_EQ(bar->Levels()[1]->DropDown()->currentText(), "...");
+    // Choices by hand: the list of sheets makes the next level of the sheets, whose caption shows "..."
+    // until a sheet is chosen there.
+    ASSERT_NO_FATAL_FAILURE(ChooseByHand(run, *bar->Levels().front(), "P&ID sheets"));
+    ASSERT_TRUE(run.RunUntil([&] { return bar->Levels().size() == 2; }));
+    EXPECT_EQ(Captions(*bar), (std::vector<std::string>{"P&ID sheets", "..."}));
+    EXPECT_FALSE(bar->Levels()[1]->HasSelectedValue());
+    const QString sheetName = QString::fromStdString(bar->DisplayName(bar->Levels()[1]->NodeSource->Item(0)));
+    ASSERT_NO_FATAL_FAILURE(ChooseByHand(run, *bar->Levels()[1], sheetName));
+    EXPECT_EQ(Captions(*bar), (std::vector<std::string>{"P&ID sheets", sheetName.toStdString()}));
+    EXPECT_TRUE(bar->Levels()[1]->HasSelectedValue());
+    // The root's folder makes the next level, whose first entry shows "...".
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    run.Frames(3);
+    ASSERT_NO_FATAL_FAILURE(ChooseByHand(run, *bar->Levels().front(), "3D"));
+    ASSERT_TRUE(run.RunUntil([&] { return bar->Levels().size() >= 2 && Captions(*bar).front() == "3D"; }));
+    EXPECT_EQ(bar->Levels()[1]->CaptionText(), "...");
     EXPECT_FALSE(bar->Levels()[1]->HasSelectedValue());
 
     // While the object tree panel shows, the levels are hidden.
@@ -134,30 +175,41 @@ TEST(TreeBarUiTest, TheCaptionsShowWhetherTheirNodesAreShownAsTheModelChanges) {
                                                    interaction::SelectOperation::Exclusive);
     ASSERT_TRUE(
         run.RunUntil([&] { return !bar->IsExpandingSelection() && bar->CurrentlyShownTreeElement(); }));
+    using shell::CheckState;
     const auto checks = [&] {
-        std::vector<int> states;
+        std::vector<CheckState> states;
         for (const auto* level : bar->Levels()) {
-            const QComboBox* box = level->DropDown();
-            states.push_back(box->itemData(box->currentIndex(), Qt::CheckStateRole).toInt());
+            states.push_back(level->CaptionToggle()->State());
         }
         return states;
     };
     const auto levels = bar->Levels();
     ASSERT_GE(levels.size(), 2u);
-    EXPECT_EQ(checks().front(), Qt::Checked);
-    EXPECT_EQ(checks().back(), Qt::Checked);
+    EXPECT_EQ(checks().front(), CheckState::Checked);
+    EXPECT_EQ(checks().back(), CheckState::Checked);
+    EXPECT_TRUE(levels.back()->CaptionToggle()->isVisibleTo(levels.back()->Control()))
+        << "a node of the model shows its check box";
     const auto element = *bar->CurrentlyShownTreeElement();
-    const std::string name = levels.back()->DropDown()->currentText().toStdString();
+    const std::string name = levels.back()->CaptionText().toStdString();
 
-    hierarchy->SetCheckState(element.Node, shell::CheckState::Unchecked);
-    ASSERT_TRUE(run.RunUntil([&] { return checks().back() == Qt::Unchecked; }));
-    EXPECT_EQ(checks().front(), Qt::PartiallyChecked) << "the root holds shown and hidden elements";
-    EXPECT_EQ(levels.back()->DropDown()->currentText().toStdString(), name);
-    EXPECT_FALSE(levels.back()->DropDown()->itemIcon(levels.back()->DropDown()->currentIndex()).isNull());
+    hierarchy->SetCheckState(element.Node, CheckState::Unchecked);
+    ASSERT_TRUE(run.RunUntil([&] { return checks().back() == CheckState::Unchecked; }));
+    EXPECT_EQ(checks().front(), CheckState::Mixed) << "the root holds shown and hidden elements";
+    EXPECT_EQ(levels.back()->CaptionText().toStdString(), name);
 
-    hierarchy->SetCheckState(element.Node, shell::CheckState::Checked);
-    ASSERT_TRUE(run.RunUntil([&] { return checks().back() == Qt::Checked; }));
-    EXPECT_EQ(checks().front(), Qt::Checked);
+    hierarchy->SetCheckState(element.Node, CheckState::Checked);
+    ASSERT_TRUE(run.RunUntil([&] { return checks().back() == CheckState::Checked; }));
+    EXPECT_EQ(checks().front(), CheckState::Checked);
+
+    // The user clicks the caption's check box: the element is hidden, and shown again by the next click.
+    shell::TriStateToggle* box = levels.back()->CaptionToggle();
+    ASSERT_NE(box->UIToggle, nullptr);
+    QTest::mouseClick(box->UIToggle->button(), Qt::LeftButton);
+    ASSERT_TRUE(
+        run.RunUntil([&] { return hierarchy->GetCheckState(element.Node) == CheckState::Unchecked; }));
+    EXPECT_TRUE(run.RunUntil([&] { return checks().front() == CheckState::Mixed; }));
+    QTest::mouseClick(box->UIToggle->button(), Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return hierarchy->GetCheckState(element.Node) == CheckState::Checked; }));
 }
 
 TEST(TreeBarUiTest, SheetNamesOfDocumentViewsAndLabelCuts) {

@@ -186,12 +186,20 @@ std::unordered_map<std::string, Set> GatherValueHits(const IAttributeValueMap& v
     return hits;
 }
 
+}  // namespace
+
+struct MultiSearchQuery::TemporaryConditionResult {
+    std::shared_ptr<MultiSearchQuery::QueryJob> QueryJob;
+    ElementBits Result;
+};
+
+namespace {
+
 // The conditions of the active queries on one attribute, and what the merge makes of them. The loader and
 // the merge job share it with the query's routine, which may be abandoned while they run.
 struct AttributeMatch {
     std::unordered_map<ElementIdentifier, JobList> uidSearches;
-    std::vector<
-        std::pair<std::shared_ptr<const SearchRegex>, std::pair<std::shared_ptr<QueryJob>, ElementSet>>>
+    std::vector<std::pair<std::shared_ptr<const SearchRegex>, MultiSearchQuery::TemporaryConditionResult>>
         regexSearches;
     std::unordered_map<std::string, JobList, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> normalSearches;
     JobList withoutValue;
@@ -227,7 +235,7 @@ std::shared_ptr<AttributeMatch> GatherConditions(const MultiSearchQuery& query,
                 regexSearches.emplace_back(
                     std::make_shared<const SearchRegex>(
                         SearchRunParser::ConvertSearchKeyToValidRegex(*condition.second, true)),
-                    std::make_pair(job, ElementSet{}));
+                    MultiSearchQuery::TemporaryConditionResult{job, ElementSet{}});
             }
         }
     }
@@ -258,7 +266,7 @@ void MatchConditions(AttributeMatch& match, const std::string& attribute, bool a
                 }
                 for (auto& [regex, gathered] : regexSearches) {
                     if (regex->IsMatch(*value)) {
-                        gathered.second.Insert(elements.begin(), elements.end());
+                        gathered.Result.Insert(elements.begin(), elements.end());
                     }
                 }
             });
@@ -269,7 +277,7 @@ void MatchConditions(AttributeMatch& match, const std::string& attribute, bool a
         }
         const auto normalHits = GatherValueHits<ElementSet>(set->AttributeValueIds(), texts);
         for (auto& [regex, gathered] : regexSearches) {
-            gathered.first->MergeTemporaryResult(gathered.second, append);
+            gathered.QueryJob->MergeTemporaryResult(gathered.Result, append);
         }
         for (const auto& [value, jobs] : normalSearches) {
             const auto hits = normalHits.find(value);
@@ -288,7 +296,7 @@ void FailConditions(const AttributeMatch& match, const std::string& attribute, b
     core::Logger().LogWarning("Query attribute " + attribute +
                               " could not be read; its conditions match nothing");
     for (const auto& [regex, gathered] : match.regexSearches) {
-        gathered.first->FailCondition(append);
+        gathered.QueryJob->FailCondition(append);
     }
     for (const auto& [value, jobs] : match.normalSearches) {
         for (const auto& job : jobs) {

@@ -62,6 +62,10 @@ public:
         std::int32_t _index = 0;
     };
 
+    // The elements one wildcard condition gathers over all matching values, before they are merged into
+    // its query.
+    struct TemporaryConditionResult;
+
     struct QueryJobPriorityComparer {
         static const QueryJobPriorityComparer& Instance();
         int Compare(const QueryJob& x, const QueryJob& y) const;

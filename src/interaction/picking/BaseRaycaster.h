@@ -13,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <queue>
 #include <vector>
 
 #include "base/Generator.h"
@@ -24,6 +23,7 @@
 #include "interaction/picking/RaycastColliders.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "math/types/Bounds.h"
+#include "model/files/PriorityQueue.h"
 
 namespace qzr::interaction {
 
@@ -114,19 +114,19 @@ protected:
         return 0;
     }
 
+    // The selection priority order of the hit queue.
+    struct BeforeInSelection {
+        bool operator()(const RayHitInfo& a, const RayHitInfo& b) const {
+            return SelectionPriorityComparer::Instance().Compare(a, b) < 0;
+        }
+    };
+
     base::Generator<RayHitInfo> GetHits(base::Generator<TIdentifier> candidates, FilterCondition filter,
                                         ColliderFilter colliderFilter, ColliderHits getColliderHits) {
         // Equal hits leave the queue in the order they entered it.
-        struct Queued {
-            RayHitInfo Hit;
-            std::uint64_t Order = 0;
-        };
-        const auto later = [](const Queued& a, const Queued& b) {
-            const int order = SelectionPriorityComparer::Instance().Compare(a.Hit, b.Hit);
-            return order != 0 ? order > 0 : a.Order > b.Order;
-        };
-        std::priority_queue<Queued, std::vector<Queued>, decltype(later)> queue(later);
-        std::uint64_t entered = 0;
+        model::PriorityQueue<RayHitInfo, RayHitInfo, BeforeInSelection> queue;
+        RayHitInfo key;
+        RayHitInfo head;
 
         PooledList list(*this);
         for (const TIdentifier& identifier : candidates) {
@@ -138,21 +138,20 @@ protected:
         std::sort(list.Items.begin(), list.Items.end(),
                   [](const BroadphaseHit& a, const BroadphaseHit& b) { return a.Distance < b.Distance; });
         for (const BroadphaseHit& candidate : list.Items) {
-            while (!queue.empty() && CompareHits(queue.top().Hit, candidate) == -1) {
-                RayHitInfo hit = queue.top().Hit;
-                queue.pop();
-                co_yield hit;
+            while (queue.Count() > 0 && CompareHits(queue.PeekKey(), candidate) == -1) {
+                queue.Dequeue(key, head);
+                co_yield head;
             }
             for (const auto& collider : GetColliders(candidate.Identifier, colliderFilter)) {
                 for (RayHitInfo& hit : getColliderHits(*collider)) {
-                    queue.push(Queued{std::move(hit), entered++});
+                    RayHitInfo entered = hit;
+                    queue.Enqueue(std::move(entered), std::move(hit));
                 }
             }
         }
-        while (!queue.empty()) {
-            RayHitInfo hit = queue.top().Hit;
-            queue.pop();
-            co_yield hit;
+        while (queue.Count() > 0) {
+            queue.Dequeue(key, head);
+            co_yield head;
         }
     }
 

@@ -172,6 +172,13 @@ MeshRaycastCollider::MeshRaycastCollider(std::shared_ptr<const model::streaming:
     }
 }
 
+math::types::Bounds Triangle::GetBounds() const {
+    math::types::Bounds box(A, Vector3::zero);
+    box.Encapsulate(B);
+    box.Encapsulate(C);
+    return box;
+}
+
 void MeshRaycastCollider::StepOctreeBuild() {
     if (static_cast<int>(_mesh->Indices()->Count() / 3) <= _maximumTriangleCountForSimpleRaycast) {
         return;
@@ -207,11 +214,9 @@ void MeshRaycastCollider::StepOctreeBuild() {
                 if (!valid(k) || !valid(k + 1) || !valid(k + 2)) {
                     continue;
                 }
-                const Vector3& a = vertices[indices[k]];
-                BoxF box(a, Vector3::zero);
-                box.Encapsulate(vertices[indices[k + 1]]);
-                box.Encapsulate(vertices[indices[k + 2]]);
-                items.push_back(shared::BoundsWithItem<std::int32_t>{box, k});
+                const Triangle triangle{vertices[indices[k]], vertices[indices[k + 1]],
+                                        vertices[indices[k + 2]]};
+                items.push_back(shared::BoundsWithItem<std::int32_t>{triangle.GetBounds(), k});
             }
         }
         auto octree = std::make_shared<shared::Octree<std::int32_t>>(std::move(items));
@@ -223,9 +228,10 @@ void MeshRaycastCollider::StepOctreeBuild() {
 }
 
 template <typename Visit>
-void MeshRaycastCollider::ForEachCandidate(const Ray& localRay, const RadiusFunction& localRadius,
-                                           std::span<const Vector3> vertices,
-                                           std::span<const std::int32_t> indices, Visit&& visit) const {
+void MeshRaycastCollider::GetFilteredMeshTriangles(const Ray& localRay, const RadiusFunction& localRadius,
+                                                   std::span<const Vector3> vertices,
+                                                   std::span<const std::int32_t> indices,
+                                                   Visit&& visit) const {
     // A triangle that names a missing vertex is skipped: the rest of the mesh stays pickable.
     const auto triangle = [&](std::int32_t k) {
         const auto valid = [&](std::int32_t i) {
@@ -238,7 +244,7 @@ void MeshRaycastCollider::ForEachCandidate(const Ray& localRay, const RadiusFunc
         const auto at = [&](std::int32_t i) -> const Vector3& {
             return vertices[static_cast<std::size_t>(indices[static_cast<std::size_t>(i)])];
         };
-        visit(k, at(k), at(k + 1), at(k + 2));
+        visit(TriangleWithIndex{k, Triangle{at(k), at(k + 1), at(k + 2)}});
     };
     if (_trianglesOctree != nullptr) {
         if (localRadius) {
@@ -266,25 +272,28 @@ base::Generator<RayHitInfo> MeshRaycastCollider::Raycast(Ray ray) {
     {
         const auto vertices = _mesh->Vertices()->Synchronized();
         const auto indices = _mesh->Indices()->Synchronized();
-        ForEachCandidate(localRay, {}, vertices.Span(), indices.Span(),
-                         [&](std::int32_t k, const Vector3& a, const Vector3& b, const Vector3& c) {
-                             float t = 0.0F;
-                             if (!Math3D::TriangleRayIntersection(localRay, t, a, b, c)) {
-                                 return;
-                             }
-                             const Vector3 location =
-                                 _matrix.MultiplyPoint3x4(localRay.origin() + localRay.direction() * t);
-                             const Vector3 normal =
-                                 _matrix.MultiplyVector(Math3D::CalculateSurfaceNormal(localRay, a, b, c));
-                             const float distance = (location - ray.origin()).magnitude();
-                             RayHitInfo hit(distance, location, normal, RayHitType::Surface, nullptr,
-                                            _objectInfo, _priority, k);
-                             // Before the first strictly farther hit: equal distances keep their order.
-                             auto at = std::find_if(hits.begin(), hits.end(), [&](const RayHitInfo& h) {
-                                 return h.Distance > distance;
-                             });
-                             hits.insert(at, std::move(hit));
-                         });
+        GetFilteredMeshTriangles(
+            localRay, {}, vertices.Span(), indices.Span(), [&](const TriangleWithIndex& candidate) {
+                const std::int32_t k = candidate.HitIndex;
+                const Vector3& a = candidate.Triangle.A;
+                const Vector3& b = candidate.Triangle.B;
+                const Vector3& c = candidate.Triangle.C;
+                float t = 0.0F;
+                if (!Math3D::TriangleRayIntersection(localRay, t, a, b, c)) {
+                    return;
+                }
+                const Vector3 location =
+                    _matrix.MultiplyPoint3x4(localRay.origin() + localRay.direction() * t);
+                const Vector3 normal =
+                    _matrix.MultiplyVector(Math3D::CalculateSurfaceNormal(localRay, a, b, c));
+                const float distance = (location - ray.origin()).magnitude();
+                RayHitInfo hit(distance, location, normal, RayHitType::Surface, nullptr, _objectInfo,
+                               _priority, k);
+                // Before the first strictly farther hit: equal distances keep their order.
+                auto at = std::find_if(hits.begin(), hits.end(),
+                                       [&](const RayHitInfo& h) { return h.Distance > distance; });
+                hits.insert(at, std::move(hit));
+            });
     }
     const auto self = shared_from_this();
     for (RayHitInfo& hit : hits) {
@@ -308,9 +317,12 @@ base::Generator<RayHitInfo> MeshRaycastCollider::Spherecast(Ray ray, RadiusFunct
     {
         const auto vertices = _mesh->Vertices()->Synchronized();
         const auto indices = _mesh->Indices()->Synchronized();
-        ForEachCandidate(
-            localRay, localRadius, vertices.Span(), indices.Span(),
-            [&](std::int32_t k, const Vector3& a, const Vector3& b, const Vector3& c) {
+        GetFilteredMeshTriangles(
+            localRay, localRadius, vertices.Span(), indices.Span(), [&](const TriangleWithIndex& candidate) {
+                const std::int32_t k = candidate.HitIndex;
+                const Vector3& a = candidate.Triangle.A;
+                const Vector3& b = candidate.Triangle.B;
+                const Vector3& c = candidate.Triangle.C;
                 auto closest = Math3D::ClosestPointsFromTriangleToRay(localRay, a, b, c);
                 if (!InFront(localRay, closest.shapePoint)) {
                     // A triangle that straddles the origin is judged by its cut with the plane there.

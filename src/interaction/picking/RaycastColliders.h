@@ -88,6 +88,23 @@ public:
 
 // A stored mesh placed by a matrix. Meshes of more than 250 triangles get an octree of their triangles,
 // built on a worker and polled one step per cast; until it is ready every triangle is tested.
+// The corners of one triangle of a mesh, in the mesh's own coordinates.
+struct Triangle {
+    math::types::Vector3 A;
+    math::types::Vector3 B;
+    math::types::Vector3 C;
+
+    // The box that starts as A with no size and grows to hold B and C.
+    math::types::Bounds GetBounds() const;
+};
+
+// A candidate triangle of a cast: where its first corner stands in the mesh's index list (three times the
+// triangle's number), and its corners.
+struct TriangleWithIndex {
+    std::int32_t HitIndex = 0;
+    interaction::Triangle Triangle;
+};
+
 class MeshRaycastCollider final : public RaycastColliderBase {
 public:
     static constexpr int _maximumTriangleCountForSimpleRaycast = 250;
@@ -117,12 +134,12 @@ private:
 
     // Moves the octree build one step on (large meshes only).
     void StepOctreeBuild();
-    // The index positions of the candidate triangles of a local ray; all when there is no octree.
+    // The candidate triangles of a local ray, each handed to `visit`; all when there is no octree.
     // `localRadius` is empty for a plain ray.
     template <typename Visit>
-    void ForEachCandidate(const math::types::Ray& localRay, const RadiusFunction& localRadius,
-                          std::span<const math::types::Vector3> vertices,
-                          std::span<const std::int32_t> indices, Visit&& visit) const;
+    void GetFilteredMeshTriangles(const math::types::Ray& localRay, const RadiusFunction& localRadius,
+                                  std::span<const math::types::Vector3> vertices,
+                                  std::span<const std::int32_t> indices, Visit&& visit) const;
 
     std::shared_ptr<const model::streaming::MeshStorage::Mesh> _mesh;
     std::shared_ptr<shared::Octree<std::int32_t>> _trianglesOctree;

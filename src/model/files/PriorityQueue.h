@@ -53,6 +53,9 @@ public:
         value = first.second;
     }
 
+    // The smallest key without copying it; the queue must not be empty.
+    const TKey& PeekKey() const { return First().first.Key; }
+
     void Dequeue(TKey& key, TValue& value) {
         auto first = _sortedList.begin();
         if (_count == 0) {

@@ -52,12 +52,14 @@ TEST(PriorityQueue, PeekLeavesTheEntryAndAnEmptyQueueFails) {
         EXPECT_STREQ(error.what(), "Priority queue is empty");
     }
     EXPECT_THROW(queue.Dequeue(key, value), base::InvalidOperationError);
+    EXPECT_THROW(queue.PeekKey(), base::InvalidOperationError);
     queue.Enqueue(5, 'x');
     queue.Enqueue(4, 'y');
     queue.Peek(key, value);
     queue.Peek(key, value);
     EXPECT_EQ(value, 'y');
     EXPECT_EQ(key, 4);
+    EXPECT_EQ(queue.PeekKey(), 4);
     EXPECT_EQ(queue.Count(), 2);
     queue.Dequeue(key, value);
     EXPECT_EQ(queue.Count(), 1);

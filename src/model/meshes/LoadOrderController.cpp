@@ -84,6 +84,14 @@ std::array<std::int64_t, LoadOrderController::LodCount> LoadOrderController::Cal
     return budgets;
 }
 
+bool LoadOrderController::IsMeshObjectEnabled(const PartIdentifier& part, std::int32_t aspect,
+                                              bool elementEnabled,
+                                              const std::unordered_set<PartIdentifier>& clipped,
+                                              const AspectController* aspects) {
+    return elementEnabled && (clipped.empty() || !clipped.contains(part)) &&
+           (aspects == nullptr || aspects->IsAspectEnabled(aspect));
+}
+
 std::vector<LoadOrderController::PartsSource> LoadOrderController::GetSortedObjectSources(
     const math::types::Vector3& cameraPosition) const {
     std::vector<PartsSource> sources;
@@ -150,7 +158,6 @@ base::Generator<MeshIdentifier> LoadOrderController::FilterMeshes(
     const auto& nodes = _octree->Nodes();
     const auto& parts = _octree->Items();
     const auto& items = Items();
-    const bool anyClipped = !clipped.empty();
     for (const PartsSource& source : sources) {
         const auto& node = nodes[static_cast<std::size_t>(source.Node)];
         if (checkFrustum) {
@@ -181,9 +188,9 @@ base::Generator<MeshIdentifier> LoadOrderController::FilterMeshes(
                     raises += budget <= TrianglesFullMargin ? 1 : 0;
                 }
                 if ((taken >= 0 || raises > 0) &&
-                    _elementStorage->GetEnabled(parts[index].ElementIdentifier.Id()) &&
-                    !(anyClipped && clipped.contains(parts[index])) &&
-                    (_aspects == nullptr || _aspects->IsAspectEnabled(item.Aspect))) {
+                    IsMeshObjectEnabled(parts[index], item.Aspect,
+                                        _elementStorage->GetEnabled(parts[index].ElementIdentifier.Id()),
+                                        clipped, _aspects.get())) {
                     minimumFreeLod += raises;
                     if (taken >= 0) {
                         processed[index] = true;

@@ -67,6 +67,13 @@ public:
     static std::array<std::int64_t, LodCount> CalculateFreeTrianglesPerLod(std::int64_t available,
                                                                            std::int32_t onlyLodLevel);
 
+    // Whether a part's mesh may be shown: its element is enabled, the part is not clipped away and its
+    // aspect is switched on (every aspect without an aspect controller).
+    static bool IsMeshObjectEnabled(const streaming::PartIdentifier& part, std::int32_t aspect,
+                                    bool elementEnabled,
+                                    const std::unordered_set<streaming::PartIdentifier>& clipped,
+                                    const AspectController* aspects);
+
 private:
     // What a selection reads of one octree item beside its part identifier, laid out flat in octree item
     // order: part information is fixed once the octree is loaded, so it is gathered on the first selection

@@ -150,8 +150,29 @@ void ProjectCacheLoader::StoreDownloadedFile(const std::string& fileUrl, const s
     }
 }
 
-core::Routine ProjectCacheLoader::DownloadBatch(const PathList& urls, bool ignoreErrors,
-                                                float percentagePerUrl, Table* table) {
+ProjectCacheLoader::PathList ProjectCacheLoader::CollectAdditionalObjectMaterialFileLinks(
+    const Table& additionalObjects) const {
+    PathList links;
+    for (const auto& entry : additionalObjects) {
+        if (!entry.Data || entry.Data->Length == 0) {
+            continue;
+        }
+        try {
+            const auto material = ObjMaterialFile(Lines(entry.Data));
+            if (material && IsPackageName(*material)) {
+                std::string url = entry.Path->Url;
+                url = url.substr(0, url.rfind('/') + 1) + *material;
+                links.push_back(Make(_filePathProvider->AsOptionalConfig(url)));
+            }
+        } catch (const std::exception& error) {
+            core::Logger().LogError(error.what());
+        }
+    }
+    return links;
+}
+
+core::Routine ProjectCacheLoader::DownloadAndReturnValues(const PathList& urls, bool ignoreErrors,
+                                                          float percentagePerUrl, Table* table) {
     std::vector<std::shared_ptr<platform::IFileDownloader>> running;
     std::size_t next = 0;
     bool first = true;
@@ -415,7 +436,7 @@ core::Routine ProjectCacheLoader::Load(CacheOptions options) {
                                Make(paths.GetAttributeLookupGroupMappingFileName(AttributeSource::Default)),
                                Make(paths.GetAttributeSetMappingFileName(AttributeSource::Default))};
     Table priorityDownloads = MakeTable(priority);
-    co_yield DownloadBatch(priority, false, 0.06f / priority.size(), &priorityDownloads);
+    co_yield DownloadAndReturnValues(priority, false, 0.06f / priority.size(), &priorityDownloads);
 
     core::Logger().Log("Priority downloads done. Start optional priority downloads");
     enum Optional : std::size_t { Colors, TexturedPlanes, Textures };
@@ -440,8 +461,8 @@ core::Routine ProjectCacheLoader::Load(CacheOptions options) {
         optionalPriority.push_back(Make(paths.GetObjectsIndexFile()));
     }
     Table optionalPriorityDownloads = MakeTable(optionalPriority);
-    co_yield DownloadBatch(optionalPriority, true, 0.02f / optionalPriority.size(),
-                           &optionalPriorityDownloads);
+    co_yield DownloadAndReturnValues(optionalPriority, true, 0.02f / optionalPriority.size(),
+                                     &optionalPriorityDownloads);
 
     // The long lists, derived from what arrived.
     core::Logger().Log("Optional Priority Downloads done. Collecting additional files");
@@ -551,22 +572,10 @@ core::Routine ProjectCacheLoader::Load(CacheOptions options) {
         const PathList objects = CollectObjectFileLinks(optionalPriorityDownloads[objectsIndex].Data);
         Table objectDownloads = MakeTable(objects);
         if (!objects.empty()) {
-            co_yield DownloadBatch(objects, true, 0.01f / objects.size(), &objectDownloads);
+            co_yield DownloadAndReturnValues(objects, true, 0.01f / objects.size(), &objectDownloads);
         }
-        for (const auto& entry : objectDownloads) {
-            if (!entry.Data || entry.Data->Length == 0) {
-                continue;
-            }
-            try {
-                const auto material = ObjMaterialFile(Lines(entry.Data));
-                if (material && IsPackageName(*material)) {
-                    std::string url = entry.Path->Url;
-                    url = url.substr(0, url.rfind('/') + 1) + *material;
-                    optional.push_back(Make(paths.AsOptionalConfig(url)));
-                }
-            } catch (const std::exception& error) {
-                core::Logger().LogError(error.what());
-            }
+        for (auto& material : CollectAdditionalObjectMaterialFileLinks(objectDownloads)) {
+            optional.push_back(std::move(material));
         }
     }
     if (options.Drawings) {
@@ -587,9 +596,9 @@ core::Routine ProjectCacheLoader::Load(CacheOptions options) {
             neededShare = neededPart / static_cast<float>(n);
         }
     }
-    co_yield DownloadBatch(optional, true, optionalShare, nullptr);
+    co_yield DownloadAndReturnValues(optional, true, optionalShare, nullptr);
     core::Logger().Log("Done loading optional files");
-    co_yield DownloadBatch(needed, false, neededShare, nullptr);
+    co_yield DownloadAndReturnValues(needed, false, neededShare, nullptr);
     core::Logger().Log("Done loading needed files. => Download done!");
 
     // Last: the map that makes the copy complete.

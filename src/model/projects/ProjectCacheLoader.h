@@ -73,8 +73,12 @@ private:
     };
     using Table = std::vector<Download>;
 
-    core::Routine DownloadBatch(const PathList& urls, bool ignoreErrors, float percentagePerUrl,
-                                Table* table);
+    // Downloads a batch of files into the cache, advancing the progress by percentagePerUrl a file; with a
+    // table, keeps each file's bytes in it for the lists derived from them.
+    core::Routine DownloadAndReturnValues(const PathList& urls, bool ignoreErrors, float percentagePerUrl,
+                                          Table* table);
+    // The material files that the downloaded additional objects' OBJ files name, as optional files.
+    PathList CollectAdditionalObjectMaterialFileLinks(const Table& additionalObjects) const;
     void StoreDownloadedFile(const std::string& fileUrl, const shared::ChunkedData& data);
     static bool HasSuccessfullyDownloaded(const Table& table, std::size_t index);
     static Table MakeTable(const PathList& paths);

@@ -270,7 +270,7 @@ void MeshCombiner::ApplyRequest(const ChangeRequest& request,
                 throw base::ArgumentError("Combined mesh " + std::to_string(request.MeshIdentifier.Value()) +
                                           " was added already");
             }
-            std::vector<MeshWrapper*>& wrappers = _idToPart[request.MeshIdentifier];
+            MeshWrappers& wrappers = _idToPart[request.MeshIdentifier];
             for (const auto& piece :
                  MeshSplitter::SplitMeshObject(request.MeshData.Mesh, MeshWrapper::MaxVertices)) {
                 ChangeRequest copy = request;
@@ -296,7 +296,7 @@ void MeshCombiner::ApplyRequest(const ChangeRequest& request,
                 throw base::KeyNotFoundError("Unknown combined mesh " +
                                              std::to_string(request.MeshIdentifier.Value()));
             }
-            std::vector<MeshWrapper*>& wrappers = found->second;
+            MeshWrappers& wrappers = found->second;
             std::vector<ChangeRequest> moved;
             for (auto it = wrappers.begin(); it != wrappers.end();) {
                 MeshWrapper* wrapper = *it;

@@ -110,7 +110,9 @@ private:
 
     std::shared_ptr<CombinerResources> _resources;
     std::unordered_map<Key, std::unordered_map<MeshWrapper*, std::unique_ptr<MeshWrapper>>> _meshes;
-    std::unordered_map<CombinedMeshIdentifier, std::vector<MeshWrapper*>> _idToPart;
+    // The wrappers that hold the pieces of one combined mesh.
+    using MeshWrappers = std::vector<MeshWrapper*>;
+    std::unordered_map<CombinedMeshIdentifier, MeshWrappers> _idToPart;
     mutable std::mutex _queueLock;
     std::deque<ChangeRequest> _changeRequests;
     std::atomic<bool> _working{false};

@@ -488,6 +488,12 @@ void SorviPidController::CurrentPidZoomToFit() {
     }
 }
 
+void SorviPidController::ZoomToSelection() {
+    if (SorviPidView* view = CurrentView(); view != nullptr && view->ZoomToSelection != nullptr) {
+        view->ZoomToSelection->ZoomToSelection();
+    }
+}
+
 void SorviPidController::CurrentPidZoomToElement(const SorviPidIdContainer& element, float zoomValue) {
     if (SorviPidView* view = CurrentView()) {
         view->ZoomHandler->ZoomToElement(element, zoomValue);

@@ -60,6 +60,8 @@ public:
     void ZoomIn();
     void ZoomOut();
     void CurrentPidZoomToFit();
+    // Switches the current sheet's rectangle zoom on or off: the next drag zooms to its rectangle.
+    void ZoomToSelection();
     void CurrentPidZoomToElement(const SorviPidIdContainer& element, float zoomValue);
 
     // Asks whether every P&ID tab shall close, and on Yes closes them all.

@@ -296,11 +296,11 @@ void ViewLoadManager::LoadPid(const platform::RequestPath& pidPath, DataCallback
 }
 
 void ViewLoadManager::RegisterCallback(const std::shared_ptr<DrawingElement>& pid, Callback callback,
-                                       int priority) {
+                                       float priority) {
     if (!callback) {
         return;
     }
-    _callbacks[pid].push_back({priority, ++_order, std::move(callback)});
+    _callbacks[pid].Enqueue(priority, std::move(callback));
 }
 
 void ViewLoadManager::SetFit(const std::shared_ptr<DrawingElement>& pid, std::optional<bool> shouldFit) {
@@ -527,13 +527,13 @@ void ViewLoadManager::TryExecuteFit(const std::shared_ptr<DrawingElement>& pid) 
 void ViewLoadManager::OnOpenFinish(const std::shared_ptr<DrawingElement>& pid) {
     const auto found = _callbacks.find(pid);
     if (found != _callbacks.end()) {
-        std::vector<Queued> queue = std::move(found->second);
+        model::PriorityQueue<float, Callback> queue = std::move(found->second);
         _callbacks.erase(found);
-        std::stable_sort(queue.begin(), queue.end(), [](const Queued& a, const Queued& b) {
-            return a.Priority != b.Priority ? a.Priority < b.Priority : a.Order < b.Order;
-        });
-        for (const Queued& callback : queue) {
-            callback.Run();
+        float priority = 0.0F;
+        Callback callback;
+        while (queue.Count() > 0) {
+            queue.Dequeue(priority, callback);
+            callback();
         }
     }
     // A sheet that did not come to the front is fitted when it is shown.

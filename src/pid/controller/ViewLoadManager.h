@@ -18,6 +18,7 @@
 
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
+#include "model/files/PriorityQueue.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "platform/access/RequestPath.h"
 #include "shared/io/ChunkedStream.h"
@@ -50,7 +51,7 @@ public:
         "ControllerScripts/SorviPid/SorviPidController/TXT_SVGFileCouldntBeOpened";
     static constexpr const char* OpenRelatedTitle = "Open related drawings?";
     // The priority of every callback this class queues.
-    static constexpr int DefaultPriority = 10;
+    static constexpr float DefaultPriority = 10.0F;
 
     ViewLoadManager();
 
@@ -81,7 +82,7 @@ public:
     void OpenPidForCustomSymbol(const platform::RequestPath& pid, Callback callback,
                                 std::shared_ptr<CustomSymbolItem> customSymbolItem);
     void LoadPid(const platform::RequestPath& pidPath, DataCallback callback);
-    void RegisterCallback(const std::shared_ptr<DrawingElement>& pid, Callback callback, int priority);
+    void RegisterCallback(const std::shared_ptr<DrawingElement>& pid, Callback callback, float priority);
     void SetFit(const std::shared_ptr<DrawingElement>& pid, std::optional<bool> shouldFit);
     bool IsPidCurrentlyLoading(const std::shared_ptr<DrawingElement>& pid) const;
     // Drops the sheet's opening that still downloads (its tab was closed): no view, tab or callback
@@ -107,11 +108,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    struct Queued {
-        int Priority;
-        std::uint64_t Order;
-        Callback Run;
-    };
     using Key = std::shared_ptr<const DrawingElement>;
     struct KeyLess {
         bool operator()(const Key& a, const Key& b) const;
@@ -142,9 +138,9 @@ private:
 
     std::shared_ptr<DrawingElement> _current;
     std::map<Key, Pending, KeyLess> _pendingViewsCurrentlyLoading;
-    std::map<Key, std::vector<Queued>, KeyLess> _callbacks;
+    // The callbacks waiting for each sheet, lowest priority first, equal priorities in the order they came.
+    std::map<Key, model::PriorityQueue<float, Callback>, KeyLess> _callbacks;
     std::map<Key, bool, KeyLess> _fitOnOpen;
-    std::uint64_t _order = 0;
     std::uint64_t _openings = 0;
     SorviPidRepository* _sorviPidRepository = nullptr;
     SorviPidTabController* _sorviPidTabController = nullptr;

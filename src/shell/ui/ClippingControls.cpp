@@ -59,6 +59,20 @@ void SetKey(core::ConfigKey key, bool value) {
 AbstractClippingRangeSlider::AbstractClippingRangeSlider(QSlider* slider, QLabel* text)
     : _slider(slider), _text(text) {}
 
+ClippingRangeSliderHandle::ClippingRangeSliderHandle(QSlider* slider) {
+    if (slider != nullptr) {
+        _released = QObject::connect(slider, &QSlider::sliderReleased, slider, [this] { OnPointerUp(); });
+    }
+}
+
+ClippingRangeSliderHandle::~ClippingRangeSliderHandle() {
+    QObject::disconnect(_released);
+}
+
+void ClippingRangeSliderHandle::OnPointerUp() {
+    core::Logger().LogDebug(PointerUpMessage);
+}
+
 AbstractClippingRangeSlider::~AbstractClippingRangeSlider() = default;
 
 void AbstractClippingRangeSlider::Start() {
@@ -75,10 +89,7 @@ void AbstractClippingRangeSlider::Start() {
                 OnSliderValueChanged(position);
             }
         });
-        // The slider's handle let go.
-        QObject::connect(_slider, &QSlider::sliderReleased, _slider, [] {
-            core::Logger().LogDebug("<color=blue><b>VolumeClippingRangeSlider</b></color>: POINTER UP");
-        });
+        _handle = std::make_unique<ClippingRangeSliderHandle>(_slider);
         _listening = true;
     }
     if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
@@ -290,6 +301,18 @@ void ClippingModesToggleGroupButton::OnGuiStateChanged(const core::GuiStateChang
 }
 
 // --- ClippingModeButton ------------------------------------------------------------------------------
+
+DeactivateClippingButton::DeactivateClippingButton(QToolButton* button,
+                                                   ClippingModesToggleGroupButton* chooser)
+    : ClippingModeButtonGroup(chooser), _button(button) {
+    if (_button) {
+        QObject::connect(_button, &QToolButton::clicked, _button, [this] {
+            if (ClippingModeButtonGroup != nullptr) {
+                ClippingModeButtonGroup->DeactivateClipping();
+            }
+        });
+    }
+}
 
 ClippingModeButton::ClippingModeButton(QToolButton* button, ClippingModeType type,
                                        ClippingModesToggleGroupButton* chooser)
@@ -557,7 +580,8 @@ void CreateClippingControls(QWidget* parent, engine::SceneObject* object) {
     QToolButton* off =
         Button(parent, layout, "DeactivateClipping", MenuText("App/Clipping/TXT_Off", "Clipping off"),
                MenuText("LeftMenu/ClippingSettings/TT_DeaktivateClipping", "Turn clipping off"));
-    QObject::connect(off, &QToolButton::clicked, off, [chooser] { chooser->DeactivateClipping(); });
+    engine::SceneObject::Create("DeactivateClipping", object)
+        ->AddComponent<DeactivateClippingButton>(off, chooser);
 
     QToolButton* settings =
         Button(parent, layout, "ClippingSettings", MenuText("App/Clipping/TXT_Edit", "Edit clipping"),

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,22 @@ enum class ClippingModeType : std::int32_t {
     VolumeClipping = 0,
     SorviClipping = 1,
     GridMeasure = 2
+};
+
+// The handle of an offset slider: its letting go is logged.
+class ClippingRangeSliderHandle {
+public:
+    explicit ClippingRangeSliderHandle(QSlider* slider);
+    ~ClippingRangeSliderHandle();
+    ClippingRangeSliderHandle(const ClippingRangeSliderHandle&) = delete;
+    ClippingRangeSliderHandle& operator=(const ClippingRangeSliderHandle&) = delete;
+
+    static constexpr const char* PointerUpMessage =
+        "<color=blue><b>VolumeClippingRangeSlider</b></color>: POINTER UP";
+    void OnPointerUp();
+
+private:
+    QMetaObject::Connection _released;
 };
 
 // An offset slider: its positions are the Steps, the GUI state key is the truth it shows.
@@ -65,6 +82,7 @@ private:
 
     QPointer<QSlider> _slider;
     QPointer<QLabel> _text;
+    std::unique_ptr<ClippingRangeSliderHandle> _handle;
     bool _listening = false;
 };
 
@@ -126,6 +144,17 @@ public:
     void OnButtonClick();
     // False, with the error box, when nothing is selected.
     bool ValidateSelection();
+
+private:
+    QPointer<QToolButton> _button;
+};
+
+// The "Clipping off" button: a click ends clipping through the mode chooser.
+class DeactivateClippingButton final : public engine::Component {
+public:
+    DeactivateClippingButton(QToolButton* button, ClippingModesToggleGroupButton* chooser);
+
+    ClippingModesToggleGroupButton* ClippingModeButtonGroup;
 
 private:
     QPointer<QToolButton> _button;

@@ -24,7 +24,8 @@ void ClippingTextureUpdater::Start() {
     for (int y = 0; y < mask.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
         for (int x = 0; x < mask.width(); ++x) {
-            _maskPixels[static_cast<std::size_t>(y) * mask.width() + x] = static_cast<std::uint8_t>(qAlpha(row[x]));
+            _maskPixels[static_cast<std::size_t>(y) * mask.width() + x] =
+                static_cast<std::uint8_t>(qAlpha(row[x]));
         }
     }
     _targetPixels.assign(_maskPixels.size(), 0);
@@ -59,8 +60,10 @@ void ClippingTextureUpdater::Update() {
     if (_currentTextureThresthold && *_currentTextureThresthold == AlphaThresthold) {
         return;
     }
-    // The threshold is read when the job runs; the main thread starts no second job meanwhile.
-    _currentTextureUpdate = _jobs.Start([this] { UpdateTexture(AlphaThresthold); });
+    // The job works on the threshold of this frame: a derived indicator moves the threshold on the main
+    // thread every frame, so the worker must not read the field itself. The main thread starts no second
+    // job while this one runs.
+    _currentTextureUpdate = _jobs.Start([this, threshold = AlphaThresthold] { UpdateTexture(threshold); });
 }
 
 void ClippingTextureUpdater::UpdateTexture(float threshold) {

@@ -1,7 +1,6 @@
 #include "shell/ui/CyclicLoadingIndicator.h"
 
 #include <QLabel>
-#include <QPixmap>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -38,63 +37,37 @@ QImage RingMask(int size) {
     return mask;
 }
 
-}  // namespace
-
-CyclicLoadingIndicator::CyclicLoadingIndicator(QWidget* parentWidget, int size) {
+QLabel* MakeTarget(QWidget* parentWidget, int size, QPointer<QWidget>& parent) {
     auto* box = new QWidget(parentWidget);
     box->setObjectName("CyclicLoadingIndicator");
+    // The ring's pixels are white: a dark round backing keeps them in sight on light pages.
+    box->setStyleSheet(QStringLiteral("#CyclicLoadingIndicator { background: rgba(0, 0, 0, 110); "
+                                      "border-radius: %1px; }")
+                           .arg(size / 2));
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    _target = new QLabel(box);
-    _target->setFixedSize(size, size);
-    layout->addWidget(_target);
-    Parent = box;
-    _mask = RingMask(size);
-    Recompute();
+    auto* target = new QLabel(box);
+    target->setFixedSize(size, size);
+    layout->addWidget(target);
+    parent = box;
+    return target;
 }
 
-void CyclicLoadingIndicator::SetMask(QImage mask) {
-    _mask = mask.convertToFormat(QImage::Format_ARGB32);
-    _shownThreshold = -1.0F;
-    Recompute();
-}
+}  // namespace
 
-void CyclicLoadingIndicator::SetColor(QColor color) {
-    _color = color;
-    _shownThreshold = -1.0F;
-    Recompute();
+CyclicLoadingIndicator::CyclicLoadingIndicator(QWidget* parentWidget, int size)
+    : ClippingTextureUpdater(nullptr, RingMask(size)) {
+    TargetImage = MakeTarget(parentWidget, size, Parent);
 }
 
 void CyclicLoadingIndicator::Update() {
     if (IndicatorActive) {
-        _alphaThreshold += static_cast<float>(core::Time::DeltaTime()) * CycleSpeed;
-        if (_alphaThreshold > 1.0F) {
-            _alphaThreshold -= 1.0F;
+        AlphaThresthold += static_cast<float>(core::Time::DeltaTime()) * CycleSpeed;
+        if (AlphaThresthold > 1.0F) {
+            AlphaThresthold -= 1.0F;
         }
     }
-    Recompute();
-}
-
-void CyclicLoadingIndicator::Recompute() {
-    if (_alphaThreshold == _shownThreshold) {
-        return;
-    }
-    _shownThreshold = _alphaThreshold;
-    _clipped = QImage(_mask.size(), QImage::Format_ARGB32);
-    _clipped.fill(Qt::transparent);
-    const QRgb shown = _color.rgba();
-    for (int y = 0; y < _mask.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(_mask.constScanLine(y));
-        auto* out = reinterpret_cast<QRgb*>(_clipped.scanLine(y));
-        for (int x = 0; x < _mask.width(); ++x) {
-            if (static_cast<float>(qAlpha(in[x])) / 255.0F > _alphaThreshold) {
-                out[x] = shown;
-            }
-        }
-    }
-    if (_target) {
-        _target->setPixmap(QPixmap::fromImage(_clipped));
-    }
+    ClippingTextureUpdater::Update();
 }
 
 }  // namespace qzr::shell

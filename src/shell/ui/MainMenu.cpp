@@ -748,6 +748,8 @@ Place AddSheetViewerGroup(const Place& sheets) {
     AddCommand(pid, {UIID::SorviPidZoomOut, "Zoom out", "LeftMenu/PDFMode/TT_ZoomOut", "Zoom out"});
     AddCommand(pid,
                {UIID::SorviPidZoomFit, "Zoom to fit", "LeftMenu/PDFMode/TT_ZoomFit", "Show the whole sheet"});
+    AddCommand(pid, {UIID::SorviPidZoomToSelection, "Zoom to rectangle",
+                     "LeftMenu/PDFMode/TT_ZoomToSelection", "Drag a rectangle to zoom to"});
     AddCommand(pid, {UIID::SorviPidJumpTo3D, "Jump to 3D", "LeftMenu/SorviPIDMode/TT_JumpTo3D",
                      "Show the selected elements in the 3D model"})
         ->AddComponent<InteractableSetterForSorviPidSelection>();

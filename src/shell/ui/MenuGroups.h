@@ -66,6 +66,15 @@ public:
     virtual void OnMenuGroupChange(IMenuGroupType type, bool val) = 0;
 };
 
+// A group that expands and collapses, and shows only in some modes.
+class IExpandableMenuGroup {
+public:
+    virtual ~IExpandableMenuGroup() = default;
+    virtual bool IsExpanded() const = 0;
+    virtual bool IsVisible() const = 0;
+    virtual bool IsVisibleAndExpanded() const = 0;
+};
+
 class IModeActivatorTarget {
 public:
     virtual ~IModeActivatorTarget() = default;
@@ -91,7 +100,7 @@ private:
     std::vector<IMenuGroup*> _groups;
 };
 
-class AbstractMenuGroup : public engine::Component, public IMenuGroup {
+class AbstractMenuGroup : public engine::Component, public IMenuGroup, public IExpandableMenuGroup {
 public:
     IMenuGroupType Type = IMenuGroupType::Undefined;
     bool Sticky = false;
@@ -99,10 +108,8 @@ public:
     MenuGroupsController* Controller = nullptr;
 
     void OnMenuGroupChange(IMenuGroupType type, bool val) override;
-    virtual bool IsExpanded() const = 0;
     virtual void SetIsExpanded(bool value) = 0;
-    virtual bool IsVisible() const = 0;
-    bool IsVisibleAndExpanded() const { return IsVisible() && IsExpanded(); }
+    bool IsVisibleAndExpanded() const override { return IsVisible() && IsExpanded(); }
 
 protected:
     void Start() override;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
@@ -99,11 +102,33 @@ TEST(PopupWindowsUiTest, TheCyclicIndicatorTurnsOnceInTwoSecondsWhileActive) {
     auto* indicator =
         engine::SceneObject::Create("Indicator")->AddComponent<CyclicLoadingIndicator>(host.canvas);
     host.Frame(0.5);
-    EXPECT_FLOAT_EQ(indicator->AlphaThresthold(), 0.0F);  // inactive: still
-    indicator->IndicatorActive = true;
+    EXPECT_FLOAT_EQ(indicator->AlphaThresthold, 0.0F);  // inactive: still
+    ASSERT_NE(indicator->Parent, nullptr);
+    ASSERT_NE(indicator->TargetImage, nullptr);
+    int ring = 0;
+    for (int y = 0; y < indicator->MaskTexture.height(); ++y) {
+        for (int x = 0; x < indicator->MaskTexture.width(); ++x) {
+            ring += qAlpha(indicator->MaskTexture.pixel(x, y)) > 0 ? 1 : 0;
+        }
+    }
+    ASSERT_GT(ring, 100);
+    // The picture on the indicator's label once the worker has computed it for the threshold of now.
     auto shownPixels = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        // Settled when a frame after a finished computation starts no other (the threshold's is shown).
+        while (std::chrono::steady_clock::now() < deadline) {
+            host.Frame(0.0);
+            if (!indicator->Computing()) {
+                host.Frame(0.0);
+                if (!indicator->Computing()) {
+                    break;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const QImage image =
+            indicator->TargetImage->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
         int shown = 0;
-        const QImage& image = indicator->ClippedImage();
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
                 shown += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
@@ -111,13 +136,14 @@ TEST(PopupWindowsUiTest, TheCyclicIndicatorTurnsOnceInTwoSecondsWhileActive) {
         }
         return shown;
     };
-    const int full = shownPixels();
+    indicator->IndicatorActive = true;
     host.Frame(1.0);
-    EXPECT_NEAR(indicator->AlphaThresthold(), 0.5F, 1e-4F);
-    EXPECT_NEAR(shownPixels(), full / 2, full / 10);
+    EXPECT_NEAR(indicator->AlphaThresthold, 0.5F, 1e-4F);
+    EXPECT_NEAR(shownPixels(), ring / 2, ring / 10);
     host.Frame(1.2);
-    EXPECT_NEAR(indicator->AlphaThresthold(), 0.1F, 1e-4F);  // wrapped
-    EXPECT_GT(shownPixels(), full * 8 / 10);
+    EXPECT_NEAR(indicator->AlphaThresthold, 0.1F, 1e-4F);  // wrapped
+    EXPECT_GT(shownPixels(), ring * 8 / 10);
+    EXPECT_LE(shownPixels(), ring) << "outside the ring nothing shows";
 }
 
 // A view of a tab for the views-per-tab controller.

@@ -29,7 +29,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "core/units/UnitSystemConverter.h"
 #include "model/files/ProjectInfoRepository.h"
-#include "model/render/QualityController.h"
+#include "model/ui/RenderQualityLevelSettings.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shared/colors/ColorHelper.h"
 #include "shell/MenuCommands.h"
@@ -276,17 +276,13 @@ void AddPerformanceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken 
                          ConfigKey::LodTrianglesLimit, owner, "LodTrianglesLimit", 10000, 2000000000);
     auto* quality = new QComboBox(performance);
     quality->setObjectName("RenderQualityLevel");
-    quality->addItems({"Low", "Medium", "High"});
     performanceForm->addRow(Label(performance, &Panel::TXT_RenderQualityLevel), quality);
-    Follow(ConfigKey::RenderQualityLevel, owner, [quality] {
-        if (const auto level = settings::SettingsTargets::Current().RenderQualityLevel()) {
-            const QSignalBlocker block(quality);
-            quality->setCurrentText(QString::fromStdString(*level));
-        }
-    });
-    QObject::connect(quality, &QComboBox::currentTextChanged, quality, [](const QString& level) {
-        settings::SettingsTargets::Current().SetRenderQualityLevel(level.toStdString());
-        settings::UserConfiguration::Record(settings::SettingKeys::RenderQualityLevel, level.toStdString());
+    // The dropdown sets the quality controller's level and follows the GUI state key, whoever changes it;
+    // the user's own pick is also kept in the user's configuration.
+    new model::ui::RenderQualityLevelSettings(quality, quality);
+    QObject::connect(quality, &QComboBox::activated, quality, [quality](int) {
+        settings::UserConfiguration::Record(settings::SettingKeys::RenderQualityLevel,
+                                            quality->currentText().toStdString());
     });
     auto* factor = new QDoubleSpinBox(performance);
     factor->setObjectName("LodFrustumTrianglesFactor");

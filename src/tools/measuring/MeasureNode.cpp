@@ -2,11 +2,16 @@
 
 #include "core/services/InstanceLocator.h"
 #include "core/units/UnitSystemConverter.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 #include "interaction/picking/MeshControllerRaycaster.h"
 #include "interaction/picking/RaycastColliders.h"
 #include "interaction/picking/RaycastManager.h"
 #include "interaction/picking/SketchItemRaycaster.h"
 #include "math/conversions/CoordinateConversions.h"
+#include "shell/overlays/LineOverlays.h"
+#include "shell/overlays/PointOverlays.h"
+#include "tools/measuring/RaycastColliderVisualizer.h"
 
 namespace qzr::tools {
 
@@ -39,7 +44,12 @@ bool PositionLabel::ShownFor(const MeasureNode& node, float screenDepth) const {
 
 MeasureNode::MeasureNode() = default;
 
-MeasureNode::~MeasureNode() = default;
+MeasureNode::~MeasureNode() {
+    RemoveAllVisualizers();
+    if (_overlayObject) {
+        engine::Destroy(_overlayObject.Get());
+    }
+}
 
 void MeasureNode::SetPosition(const Vector3& value) {
     if ((value - _position).sqrMagnitude() < 1e-10F) {
@@ -95,6 +105,7 @@ void MeasureNode::Destroy() {
     _destroyed = true;
     _dragging = false;
     _currentActiveObject.reset();
+    RemoveAllVisualizers();
     _onDestroyed.Invoke(*this);
 }
 
@@ -141,6 +152,54 @@ bool MeasureNode::IsSupportedCollider(const interaction::IRaycastCollider* colli
 void MeasureNode::RemoveAllVisualizers() {
     _activeCollider.reset();
     _candidates.clear();
+    for (auto& [collider, visualizer] : _raycastColliderVisualizer) {
+        visualizer->Dispose();
+    }
+    _raycastColliderVisualizer.clear();
+}
+
+void MeasureNode::MakeOrUpdateVisualizer(const std::shared_ptr<interaction::IRaycastCollider>& collider,
+                                         bool active) {
+    if (!IsSupportedCollider(collider.get())) {
+        return;
+    }
+    if (const auto found = _raycastColliderVisualizer.find(collider);
+        found != _raycastColliderVisualizer.end()) {
+        found->second->SetDrawAsActiveHit(active);
+        return;
+    }
+    if (!_overlayObject) {
+        _overlayObject = engine::SceneObject::Create("MeasureNodeOverlays");
+        _lineRendererHelper = _overlayObject->AddComponent<shell::LineRendererHelper>();
+        _pointRendererHelper = _overlayObject->AddComponent<shell::PointRendererHelper>();
+    }
+    if (!_lineRendererHelper || !_pointRendererHelper) {
+        return;
+    }
+    _raycastColliderVisualizer.emplace(
+        collider, std::make_unique<RaycastColliderVisualizer>(*collider, *_lineRendererHelper,
+                                                              *_pointRendererHelper, active));
+}
+
+void MeasureNode::ShowVisualizers() {
+    std::vector<const interaction::IRaycastCollider*> wanted;
+    if (_activeCollider) {
+        MakeOrUpdateVisualizer(_activeCollider, true);
+        wanted.push_back(_activeCollider.get());
+    }
+    for (const auto& candidate : _candidates) {
+        MakeOrUpdateVisualizer(candidate, false);
+        wanted.push_back(candidate.get());
+    }
+    std::sort(wanted.begin(), wanted.end());
+    for (auto it = _raycastColliderVisualizer.begin(); it != _raycastColliderVisualizer.end();) {
+        if (std::binary_search(wanted.begin(), wanted.end(), it->first.get())) {
+            ++it;
+        } else {
+            it->second->Dispose();
+            it = _raycastColliderVisualizer.erase(it);
+        }
+    }
 }
 
 void MeasureNode::UpdateVisualizers(const std::optional<interaction::ObjectInfo>& object,
@@ -148,6 +207,7 @@ void MeasureNode::UpdateVisualizers(const std::optional<interaction::ObjectInfo>
     _activeCollider = active && IsSupportedCollider(active.get()) ? std::move(active) : nullptr;
     _candidates.clear();
     if (!object) {
+        ShowVisualizers();
         return;
     }
     if (object->ObjectType == interaction::ObjectType::Element) {
@@ -163,6 +223,7 @@ void MeasureNode::UpdateVisualizers(const std::optional<interaction::ObjectInfo>
                 _activeCollider.get(), _position);
         }
     }
+    ShowVisualizers();
 }
 
 void MeasureNode::KeepCameraDistance(const Ray& ray) {

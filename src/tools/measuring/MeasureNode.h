@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,11 +16,22 @@
 #include <vector>
 
 #include "core/messages/Event.h"
+#include "engine/scene/Ref.h"
 #include "interaction/picking/ObjectInfo.h"
 #include "interaction/picking/RayHitInfo.h"
 #include "interaction/picking/RaycastColliders.h"
 #include "math/types/Ray.h"
 #include "math/types/Vector3.h"
+#include "model/files/PriorityQueue.h"
+
+namespace qzr::engine {
+class SceneObject;
+}
+
+namespace qzr::shell {
+class LineRendererHelper;
+class PointRendererHelper;
+}  // namespace qzr::shell
 
 namespace qzr::interaction {
 class RaycastManager;
@@ -28,6 +40,7 @@ class RaycastManager;
 namespace qzr::tools {
 
 class MeasureNode;
+class RaycastColliderVisualizer;
 
 // A measurement's label on the screen: a text with colour tags and up to three buttons. The layer over
 // the 3D view draws it and calls the buttons' actions.
@@ -76,6 +89,11 @@ public:
     static constexpr float _objectFocusSearchRadius = 7.0F;
     static constexpr float _searchMaxDepthBehindRaycast = 0.01F;
     static constexpr std::size_t _maxColliderVisualizer = 200;
+
+    // Orders the snap candidates' distances farthest first.
+    struct ReverseFloatComparer {
+        bool operator()(float a, float b) const { return a > b; }
+    };
 
     MeasureNode();
     ~MeasureNode();
@@ -133,6 +151,12 @@ public:
     const std::vector<std::shared_ptr<interaction::IRaycastCollider>>& SnapCandidates() const {
         return _candidates;
     }
+    // The overlays now drawn for the snap display, by collider.
+    const std::map<std::shared_ptr<interaction::IRaycastCollider>,
+                   std::unique_ptr<RaycastColliderVisualizer>>&
+    Visualizers() const {
+        return _raycastColliderVisualizer;
+    }
     static bool IsSupportedCollider(const interaction::IRaycastCollider* collider);
     // The candidates among `colliders` (nearest box first or in any order) that the display keeps.
     template <typename Colliders>
@@ -158,6 +182,9 @@ private:
     void UpdateVisualizers(const std::optional<interaction::ObjectInfo>& object,
                            std::shared_ptr<interaction::IRaycastCollider> active);
     void RemoveAllVisualizers();
+    // Draws the active collider and the candidates, and drops the overlays of the others.
+    void ShowVisualizers();
+    void MakeOrUpdateVisualizer(const std::shared_ptr<interaction::IRaycastCollider>& collider, bool active);
 
     math::types::Vector3 _position;
     math::types::Vector3 _unlockedPosition;
@@ -173,6 +200,12 @@ private:
     std::optional<interaction::ObjectInfo> _currentActiveObject;
     std::shared_ptr<interaction::IRaycastCollider> _activeCollider;
     std::vector<std::shared_ptr<interaction::IRaycastCollider>> _candidates;
+    // The node's object with its line and point pools, made at the first snap display.
+    engine::Ref<engine::SceneObject> _overlayObject;
+    engine::Ref<shell::LineRendererHelper> _lineRendererHelper;
+    engine::Ref<shell::PointRendererHelper> _pointRendererHelper;
+    std::map<std::shared_ptr<interaction::IRaycastCollider>, std::unique_ptr<RaycastColliderVisualizer>>
+        _raycastColliderVisualizer;
     core::Event<MeasureNode&> _onPositionChanged;
     core::Event<MeasureNode&> _onBeginDragAction;
     core::Event<MeasureNode&> _onDestroyed;
@@ -182,10 +215,8 @@ template <typename Colliders>
 std::vector<std::shared_ptr<interaction::IRaycastCollider>> MeasureNode::NearestCandidates(
     Colliders&& colliders, const interaction::IRaycastCollider* active,
     const math::types::Vector3& position) {
-    // A heap with the farthest kept candidate on top; once full, a farther candidate ends the walk.
-    using Entry = std::pair<float, std::shared_ptr<interaction::IRaycastCollider>>;
-    const auto nearer = [](const Entry& a, const Entry& b) { return a.first < b.first; };
-    std::vector<Entry> heap;
+    // A queue with the farthest kept candidate at its head; once full, a farther candidate ends the walk.
+    model::PriorityQueue<float, std::shared_ptr<interaction::IRaycastCollider>, ReverseFloatComparer> queue;
     float farthest = 0.0F;
     bool wasFull = false;
     for (auto&& collider : colliders) {
@@ -196,22 +227,25 @@ std::vector<std::shared_ptr<interaction::IRaycastCollider>> MeasureNode::Nearest
         if (wasFull && distance > farthest) {
             break;
         }
-        heap.emplace_back(distance, collider);
-        std::push_heap(heap.begin(), heap.end(), nearer);
-        if (heap.size() > _maxColliderVisualizer) {
-            std::pop_heap(heap.begin(), heap.end(), nearer);
-            heap.pop_back();
+        queue.Enqueue(distance, collider);
+        if (static_cast<std::size_t>(queue.Count()) > _maxColliderVisualizer) {
+            float dropped = 0.0F;
+            std::shared_ptr<interaction::IRaycastCollider> farther;
+            queue.Dequeue(dropped, farther);
             wasFull = true;
-            farthest = heap.front().first;
+            farthest = queue.PeekKey();
         } else {
             farthest = std::max(farthest, distance);
-            wasFull = wasFull || heap.size() == _maxColliderVisualizer;
+            wasFull = wasFull || static_cast<std::size_t>(queue.Count()) == _maxColliderVisualizer;
         }
     }
     std::vector<std::shared_ptr<interaction::IRaycastCollider>> kept;
-    kept.reserve(heap.size());
-    for (auto& entry : heap) {
-        kept.push_back(std::move(entry.second));
+    kept.reserve(static_cast<std::size_t>(queue.Count()));
+    float distance = 0.0F;
+    std::shared_ptr<interaction::IRaycastCollider> collider;
+    while (queue.Count() > 0) {
+        queue.Dequeue(distance, collider);
+        kept.push_back(std::move(collider));
     }
     return kept;
 }

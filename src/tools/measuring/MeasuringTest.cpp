@@ -8,11 +8,16 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/units/UnitSystemConverter.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/scene/Scene.h"
 #include "interaction/picking/MeshEdgeAndPointDetection.h"
 #include "interaction/picking/RaycastColliders.h"
 #include "interaction/picking/RaycastManager.h"
 #include "model/streaming/MeshStorage.h"
+#include "shell/overlays/LineOverlays.h"
+#include "shell/overlays/PointOverlays.h"
 #include "tools/measuring/MeasureController.h"
+#include "tools/measuring/RaycastColliderVisualizer.h"
 
 namespace qzr::tools {
 namespace {
@@ -99,6 +104,8 @@ protected:
     }
 
     core::GuiStateHandler state;
+    // The snap display's overlays are scene objects.
+    engine::Scene scene;
     MeasureCameraPose pose{{0, 0, -10}, {0, 0, 1}, {1, 0, 0}};
     std::unique_ptr<MeasureController> controller;
 };
@@ -371,8 +378,25 @@ TEST_F(MeasuringTest, HandlesDraggedOntoABoxSnapToItsCornersEdgesAndFacesAndMeas
     EXPECT_NE(
         dynamic_cast<const interaction::PointRaycastCollider*>(segment->NodeA()->ActiveCollider().get()),
         nullptr);
+    // The corner is drawn as the active hit: one red point overlay at the corner, no line.
+    {
+        const auto& shown = segment->NodeA()->Visualizers();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown.begin()->first, segment->NodeA()->ActiveCollider());
+        const RaycastColliderVisualizer& corner = *shown.begin()->second;
+        EXPECT_TRUE(corner.DrawAsActiveHit());
+        EXPECT_TRUE(corner.Lines().empty());
+        ASSERT_EQ(corner.Points().size(), 1u);
+        EXPECT_EQ(corner.Points()[0]->Position(), Vector3(0, 0, 0));
+        ASSERT_NE(corner.Points()[0]->Renderer(), nullptr);
+        EXPECT_EQ(corner.Points()[0]->Renderer()->Color(), math::types::Color32(255, 0, 0, 255));
+    }
+    const std::size_t pooled = shell::PointRendererWrapper::PooledCount();
     segment->NodeA()->EndDrag();
     EXPECT_EQ(segment->NodeA()->ActiveCollider(), nullptr);
+    EXPECT_TRUE(segment->NodeA()->Visualizers().empty()) << "the drag's end takes the snap display away";
+    EXPECT_EQ(shell::PointRendererWrapper::PooledCount(), pooled + 1)
+        << "and gives its point back to the pool";
     // Aimed a little beside the near corners: the vertices win over the faces and the edges.
     drag(*segment->NodeA(), {0.02F, 0.03F, 0});
     drag(*segment->NodeB(), {1.98F, 2.97F, 0});
@@ -401,6 +425,61 @@ TEST_F(MeasuringTest, HandlesDraggedOntoABoxSnapToItsCornersEdgesAndFacesAndMeas
     EXPECT_FLOAT_EQ(segment->Distance().magnitude(), 7.0F);
     EXPECT_EQ(segment->ResultView().ResultText.substr(0, 17 + M(7).size()), "<color=#FFFFFFFF>" + M(7));
     manager->RemoveRaycaster(&geometry);
+}
+
+TEST_F(MeasuringTest, ASnapCandidateIsDrawnAsOverlaysInTheColoursOfItsKind) {
+    using math::types::Color;
+    using math::types::Color32;
+    engine::SceneObject* object = engine::SceneObject::Create("Node");
+    auto* lines = object->AddComponent<shell::LineRendererHelper>();
+    auto* points = object->AddComponent<shell::PointRendererHelper>();
+    const interaction::ObjectInfo owner(
+        model::elements::ElementIdentifier(4, model::elements::ElementSource::ThreeD));
+
+    // A circle: a closed ring of 64 points at the radius about the normal, and its centre.
+    const interaction::CircleRaycastCollider circle({1, 2, 3}, {0, 0, 1}, 0.5F, owner, 0);
+    RaycastColliderVisualizer ring(circle, *lines, *points, false);
+    ASSERT_EQ(ring.Lines().size(), 1u);
+    ASSERT_EQ(ring.Points().size(), 1u);
+    EXPECT_EQ(ring.Points()[0]->Position(), Vector3(1, 2, 3));
+    EXPECT_TRUE(ring.Lines()[0]->ConnectStartWithEnd());
+    EXPECT_EQ(ring.Lines()[0]->LineWidth(), RaycastColliderVisualizer::LineWidth);
+    EXPECT_EQ(ring.Points()[0]->Width(), RaycastColliderVisualizer::PointWidth);
+    const engine::LineRenderer* rim = ring.Lines()[0]->Renderer();
+    ASSERT_NE(rim, nullptr);
+    ASSERT_FALSE(rim->positions().empty());
+    for (const Vector3& p : rim->positions()) {
+        EXPECT_NEAR((p - Vector3(1, 2, 3)).magnitude(), 0.5F, 0.01F);
+        EXPECT_NEAR(p.z, 3.0F, 1e-5F);
+    }
+    EXPECT_EQ(Color32(rim->startColor()), Color32(0, 191, 255, 255));
+    EXPECT_EQ(ring.Points()[0]->Renderer()->Color(), Color32(230, 217, 173, 255));
+    ring.SetDrawAsActiveHit(true);
+    EXPECT_EQ(Color32(rim->startColor()), Color32(0, 0, 255, 255));
+    EXPECT_EQ(ring.Points()[0]->Renderer()->Color(), Color32(255, 0, 0, 255));
+
+    // A centre line takes the points' colours; an ordinary edge the lines'.
+    const interaction::EdgeRaycastCollider centre({{0, 0, 0}, {1, 0, 0}}, owner,
+                                                  math::DetectionEdgeType::CenterLine, 0);
+    RaycastColliderVisualizer axis(centre, *lines, *points, false);
+    EXPECT_TRUE(axis.IsCenterline());
+    ASSERT_EQ(axis.Lines().size(), 1u);
+    EXPECT_TRUE(axis.Points().empty());
+    EXPECT_FALSE(axis.Lines()[0]->ConnectStartWithEnd());
+    EXPECT_EQ(Color32(axis.Lines()[0]->Renderer()->startColor()), Color32(230, 217, 173, 255));
+    EXPECT_EQ(lines->Count(), 2u);
+    EXPECT_EQ(points->Count(), 1u);
+
+    // Disposing gives everything back, once.
+    ring.Dispose();
+    ring.Dispose();
+    EXPECT_TRUE(ring.Lines().empty());
+    EXPECT_TRUE(ring.Points().empty());
+    EXPECT_EQ(lines->Count(), 1u);
+    EXPECT_EQ(points->Count(), 0u);
+
+    EXPECT_EQ(RaycastColliderVisualizer::Perpendicular({0, 0, -1}), Vector3(1, 0, 0));
+    EXPECT_EQ(RaycastColliderVisualizer::Perpendicular({1, 0, 0}), Vector3(0, 1, 0));
 }
 
 }  // namespace

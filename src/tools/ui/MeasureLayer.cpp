@@ -25,6 +25,7 @@
 #include "shell/RichText.h"
 #include "shell/Texts.h"
 #include "tools/measuring/MeasureController.h"
+#include "tools/measuring/RaycastColliderVisualizer.h"
 #include "tools/ui/LockAxisText.h"
 #include "trees/TreeManager.h"
 
@@ -37,11 +38,6 @@ namespace {
 constexpr int kDragThreshold = 3;
 constexpr double kButtonSize = 16.0;
 constexpr double kLabelPadding = 4.0;
-
-// A unit vector perpendicular to a normal: x when the normal runs along z, else the normal turned about z.
-Vector3 Perpendicular(const Vector3& n) {
-    return std::abs(std::abs(n.z) - 1.0F) < 1e-4F ? Vector3(1, 0, 0) : Vector3(-n.y, n.x, 0).normalized();
-}
 
 QString LabelHtml(const std::string& text) {
     QString html = QString::fromStdString(shell::RichTextToHtml(text));
@@ -210,7 +206,6 @@ void MeasureLayer::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     // Lines first, under every handle and label.
     PaintLines(painter, *controller);
-    PaintSnapDisplays(painter, *controller);
     PaintLockGuides(painter, *controller, *camera);
     PaintCrosshairs(painter, *controller, *camera);
     const auto nodes = controller->Nodes();
@@ -241,66 +236,6 @@ void MeasureLayer::PaintLines(QPainter& painter, const MeasureController& contro
             painter.setPen(QPen(shell::ToQColor(line.Color), width, Qt::SolidLine, Qt::RoundCap));
             painter.drawLine(ToWidget(*from), ToWidget(*to));
             _paintedAny = true;
-        }
-    }
-}
-
-// The snap display of a node being dragged: the vertices, edges and circles of the held object
-// around it, and the one it snapped to in the colours of the active hit.
-void MeasureLayer::PaintSnapDisplays(QPainter& painter, const MeasureController& controller) {
-    for (const auto& node : controller.Nodes()) {
-        if (!node->Dragging()) {
-            continue;
-        }
-        const auto draw = [&](const interaction::IRaycastCollider& collider, bool active) {
-            const QColor pointColour = active ? QColor(255, 0, 0) : QColor(230, 217, 173);
-            const QColor lineColour = active ? QColor(0, 0, 255) : QColor(0, 191, 255);
-            const auto polyline = [&](const std::vector<Vector3>& points, bool closed, const QColor& colour) {
-                QPolygonF line;
-                for (const Vector3& p : points) {
-                    const auto at = ToView(p);
-                    if (!at) {
-                        return;
-                    }
-                    line << ToWidget(*at);
-                }
-                painter.setPen(QPen(colour, active ? 2.0 : 1.5));
-                painter.setBrush(Qt::NoBrush);
-                closed ? painter.drawPolygon(line) : painter.drawPolyline(line);
-            };
-            const auto dot = [&](const Vector3& p) {
-                if (const auto at = ToView(p)) {
-                    painter.setPen(Qt::NoPen);
-                    painter.setBrush(pointColour);
-                    painter.drawEllipse(ToWidget(*at), active ? 4.0 : 3.0, active ? 4.0 : 3.0);
-                }
-            };
-            if (const auto* point = dynamic_cast<const interaction::PointRaycastCollider*>(&collider)) {
-                dot(point->Position);
-            } else if (const auto* edge = dynamic_cast<const interaction::EdgeRaycastCollider*>(&collider)) {
-                polyline(edge->Points, false,
-                         edge->EdgeType == math::DetectionEdgeType::CenterLine ? pointColour : lineColour);
-            } else if (const auto* circle =
-                           dynamic_cast<const interaction::CircleRaycastCollider*>(&collider)) {
-                // 64 points around the centre, 5.625 degrees apart about the circle's normal.
-                const Vector3 n = circle->Normal.normalized();
-                const Vector3 u = Perpendicular(n);
-                const Vector3 v = Vector3::Cross(n, u);
-                std::vector<Vector3> rim;
-                for (int i = 0; i < 64; ++i) {
-                    const float angle = static_cast<float>(i) * 5.625F * 3.14159265F / 180.0F;
-                    rim.push_back(circle->Center +
-                                  circle->Radius * (std::cos(angle) * u + std::sin(angle) * v));
-                }
-                polyline(rim, true, lineColour);
-                dot(circle->Center);
-            }
-        };
-        for (const auto& candidate : node->SnapCandidates()) {
-            draw(*candidate, false);
-        }
-        if (node->ActiveCollider()) {
-            draw(*node->ActiveCollider(), true);
         }
     }
 }
@@ -368,7 +303,7 @@ void MeasureLayer::PaintCrosshairs(QPainter& painter, const MeasureController& c
         }
         const Vector3 eye = camera.transform().position();
         const Vector3 n = node->Normal->normalized();
-        const Vector3 u = Perpendicular(n);
+        const Vector3 u = RaycastColliderVisualizer::Perpendicular(n);
         const Vector3 v = Vector3::Cross(n, u);
         const Vector3 centre = node->Position() + 0.01F * (eye - node->Position()).normalized();
         const float size = 0.05F * (eye - node->Position()).magnitude() * 0.5F;

@@ -70,7 +70,6 @@ private:
     void FollowFrame() override;
     // The parts of a picture, in the order they are painted.
     void PaintLines(QPainter& painter, const MeasureController& controller);
-    void PaintSnapDisplays(QPainter& painter, const MeasureController& controller);
     void PaintLockGuides(QPainter& painter, const MeasureController& controller,
                          const engine::Camera& camera);
     void PaintCrosshairs(QPainter& painter, const MeasureController& controller,

@@ -373,10 +373,11 @@ void AddObjectButton::Refresh() {
             mapping.Type == ObjectTypes::None) {
             continue;
         }
-        QAction* option = _menu->addAction(mapping.Image, Q(shell::Localize(mapping.Text)));
+        AddObjectOption choice = AddObjectOption::FromMapping(mapping);
+        QAction* option = _menu->addAction(choice.Image, Q(choice.Text));
         option->setData(static_cast<int>(_offered.size()));
         option->setObjectName(Q("Add" + trees::ToString(mapping.Type)));
-        _offered.push_back(mapping.Type);
+        _offered.push_back(std::move(choice));
         if (first) {
             first = false;
             _currentType = mapping.Type;
@@ -388,11 +389,24 @@ void AddObjectButton::Refresh() {
     }
 }
 
+AddObjectOption AddObjectOption::FromMapping(const ImageMapping& mapping) {
+    return AddObjectOption{shell::Localize(mapping.Text), mapping.Image, mapping.Type};
+}
+
+std::vector<ObjectTypes> AddObjectButton::Offered() const {
+    std::vector<ObjectTypes> types;
+    types.reserve(_offered.size());
+    for (const AddObjectOption& option : _offered) {
+        types.push_back(option.Type);
+    }
+    return types;
+}
+
 void AddObjectButton::OnObjectSelected(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= _offered.size()) {
         return;
     }
-    _currentType = _offered[static_cast<std::size_t>(index)];
+    _currentType = _offered[static_cast<std::size_t>(index)].Type;
     setIcon(_controller.IconOf(_currentType));
     OnCreateObject.Invoke(_currentType);
 }

@@ -5,12 +5,14 @@
 // row's object declares, the four-way show toggle of objects that show or hide their content as a whole,
 // and the add-object button, whose menu offers the kinds the selected object may hold in the current tab.
 
+#include <QIcon>
 #include <QPointer>
 #include <QToolButton>
 #include <QWidget>
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "core/messages/Event.h"
@@ -24,6 +26,7 @@ class ObjectsTreeView;
 struct ObjectsTreeNode;
 class TreePanelController;
 class ObjectAvailabilityMapping;
+struct ImageMapping;
 
 // Shows a subtree's shown state (all, none, partly) and switches it: all becomes none, none all, partly
 // the state of the layout's choice.
@@ -85,6 +88,15 @@ private:
     bool _active = true;
 };
 
+// One choice of the add-object menu: the kind's localised name and icon, and the kind.
+struct AddObjectOption {
+    std::string Text;
+    QIcon Image;
+    ObjectTypes Type = ObjectTypes::None;
+
+    static AddObjectOption FromMapping(const ImageMapping& mapping);
+};
+
 // The add-object button: a click adds the kind it shows, its menu offers every kind the selected object
 // may hold here and adds the chosen one.
 class AddObjectButton final : public QToolButton {
@@ -95,7 +107,8 @@ public:
     ObjectTypes CurrentType() const { return _currentType; }
     QMenu* Dropdown() const { return _menu; }
     // The kinds the menu offers, in its order.
-    const std::vector<ObjectTypes>& Offered() const { return _offered; }
+    std::vector<ObjectTypes> Offered() const;
+    const std::vector<AddObjectOption>& Options() const { return _offered; }
     core::Event<ObjectTypes> OnCreateObject;
 
     void Refresh();
@@ -106,7 +119,7 @@ public:
 private:
     TreePanelController& _controller;
     QMenu* _menu;
-    std::vector<ObjectTypes> _offered;
+    std::vector<AddObjectOption> _offered;
     ObjectTypes _currentType = ObjectTypes::Folder;
 };
 

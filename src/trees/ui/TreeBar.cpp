@@ -1,24 +1,25 @@
 #include "trees/ui/TreeBar.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPixmap>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 
+#include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/state/GuiStateHandler.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 #include "interaction/selection/SelectionController.h"
 #include "shell/TabInfo.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/PagingDropdown.h"
 #include "shell/ui/TabButtonController.h"
+#include "shell/ui/TriStateToggle.h"
 #include "trees/hierarchy/AttributeTree.h"
 
 namespace qzr::trees {
@@ -118,23 +119,6 @@ private:
     int _count;
 };
 
-// The caption's check box: shown, hidden or partly shown, drawn as the style draws check boxes.
-QIcon CheckIcon(Qt::CheckState state) {
-    QStyle* style = QApplication::style();
-    const int size = style->pixelMetric(QStyle::PM_IndicatorWidth);
-    QPixmap picture(size, size);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    QStyleOptionButton option;
-    option.rect = QRect(0, 0, size, size);
-    option.state = QStyle::State_Enabled | (state == Qt::Checked     ? QStyle::State_On
-                                            : state == Qt::Unchecked ? QStyle::State_Off
-                                                                     : QStyle::State_NoChange);
-    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter);
-    painter.end();
-    return QIcon(picture);
-}
-
 QString Escaped(const std::string& text) {
     // Labels and tool tips show names as they are: a name is never read as markup.
     return "<qt>" + QString::fromStdString(text).toHtmlEscaped() + "</qt>";
@@ -142,71 +126,162 @@ QString Escaped(const std::string& text) {
 
 }  // namespace
 
+// --- The entries of a level ------------------------------------------------------------------------------
+
+NodeItemWrapper::NodeItemWrapper(TreeBar& bar, TreeBarItem node) : _bar(bar), _node(node) {}
+
+const std::string& NodeItemWrapper::DisplayText() const {
+    // The name as it is now: a model reset renames folders under the same identifiers.
+    _name = _bar.DisplayName(_node);
+    return _name;
+}
+
+shell::CheckState NodeItemWrapper::Checked() const {
+    return _node.Type == TreeBarItem::Kind::Model ? _bar.Tree().GetCheckState(_node.Node)
+                                                  : shell::CheckState::Checked;
+}
+
+void NodeItemWrapper::SetChecked(shell::CheckState value) {
+    if (_node.Type == TreeBarItem::Kind::Model && value != shell::CheckState::Mixed) {
+        _bar.Tree().SetCheckState(_node.Node, value);
+    }
+}
+
+void NodeItemWrapper::Select() {
+    _bar.OnElementClicked(_node);
+}
+
+const std::string& DummyItem::DisplayText() const {
+    static const std::string dots = "...";
+    return dots;
+}
+
+ItemList::ItemList(TreeBar& bar, const INodesSource& itemSource) : _bar(bar), _itemSource(itemSource) {}
+
+std::size_t ItemList::Count() const {
+    return static_cast<std::size_t>(std::max(0, _itemSource.Count()));
+}
+
+shell::PagingListViewTypes::IListViewItem& ItemList::Item(std::size_t index) const {
+    if (index >= Count()) {
+        throw base::ArgumentOutOfRangeError("index");
+    }
+    if (_wrappers.size() <= index) {
+        _wrappers.resize(index + 1);
+    }
+    auto& wrapper = _wrappers[index];
+    const TreeBarItem node = _itemSource.Item(static_cast<int>(index));
+    if (!wrapper || !(wrapper->Node() == node)) {
+        wrapper = std::make_unique<NodeItemWrapper>(_bar, node);
+    }
+    return *wrapper;
+}
+
+shell::PagingListViewTypes::IListViewItem& ItemListWithDummyItem::Item(std::size_t index) const {
+    if (index == 0) {
+        return _dummy;
+    }
+    return ItemList::Item(index - 1);
+}
+
 // --- One level -------------------------------------------------------------------------------------------
 
-TreeBarNode::TreeBarNode(TreeBar& bar, std::unique_ptr<INodesSource> source, QComboBox* dropDown)
-    : Bar(bar), NodeSource(std::move(source)), _dropDown(dropDown) {
-    connect(_dropDown, &QComboBox::currentIndexChanged, this, [this](int index) {
+TreeBarNode::TreeBarNode(TreeBar& bar, std::unique_ptr<INodesSource> source, QWidget* parent)
+    : Bar(bar), NodeSource(std::move(source)) {
+    _control = new QPushButton(parent);
+    _control->setObjectName("TreeBarLevel");
+    auto* layout = new QHBoxLayout(_control);
+    layout->setContentsMargins(6, 0, 6, 0);
+    layout->setSpacing(4);
+    _toggle = new shell::TriStateToggle(_control);
+    _toggle->setObjectName("TreeBarLevelCheck");
+    layout->addWidget(_toggle);
+    _caption = new QLabel(_control);
+    _caption->setObjectName("TreeBarLevelCaption");
+    _caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(_caption, 1);
+    auto* arrow = new QLabel(QStringLiteral("\u25BE"), _control);
+    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(arrow);
+    _control->setMinimumWidth(120);
+    _object = engine::SceneObject::Create("TreeBarLevel");
+    shell::PagingDropdown* dropDown = _object->AddComponent<shell::PagingDropdown>(_control);
+    dropDown->SetTemplate(shell::PagingListTemplate{});
+    dropDown->SetCaptionText(_caption);
+    dropDown->SetCaptionToggle(_toggle);
+    dropDown->onValueChanged.Subscribe([this](std::optional<std::int32_t> index) {
         if (!_filling) {
             SelectIndex(index, true);
         }
     });
+    _dropDown = dropDown;
 }
 
 TreeBarNode::~TreeBarNode() {
-    if (_dropDown) {
-        _dropDown->deleteLater();
+    // The drop-down goes at the end of the frame; its entries read this level's source, which goes now.
+    if (shell::PagingDropdown* dropDown = DropDown()) {
+        if (dropDown->IsDropdownShown()) {
+            dropDown->Hide();
+        }
+        dropDown->SetItems(nullptr);
+    }
+    if (engine::SceneObject* object = _object.Get(); object != nullptr && !object->isDestroyed()) {
+        engine::Destroy(object);
+    }
+    if (_control) {
+        _control->hide();
+        _control->deleteLater();
     }
 }
 
+shell::PagingDropdown* TreeBarNode::DropDown() const {
+    return _dropDown.Get();
+}
+
+shell::TriStateToggle* TreeBarNode::CaptionToggle() const {
+    return _toggle.data();
+}
+
+QString TreeBarNode::CaptionText() const {
+    return _caption ? _caption->text() : QString();
+}
+
 void TreeBarNode::Fill() {
+    shell::PagingDropdown* dropDown = DropDown();
+    if (dropDown == nullptr) {
+        return;
+    }
     _filling = true;
-    const int value = _dropDown->currentIndex();
-    _dropDown->clear();
-    QStringList entries;
-    if (!_hasSelectedValue) {
-        entries << "...";
+    if (_hasSelectedValue) {
+        dropDown->SetItems(std::make_shared<ItemList>(Bar, *NodeSource));
+    } else {
+        dropDown->SetItems(std::make_shared<ItemListWithDummyItem>(Bar, *NodeSource));
     }
-    const int count = NodeSource->Count();
-    entries.reserve(count + 1);
-    for (int i = 0; i < count; ++i) {
-        entries << QString::fromStdString(Bar.DisplayName(NodeSource->Item(i)));
-    }
-    _dropDown->addItems(entries);
-    _dropDown->setCurrentIndex(std::clamp(value, 0, std::max(0, _dropDown->count() - 1)));
     _filling = false;
     RefreshCaption();
 }
 
 void TreeBarNode::RefreshCaption() {
-    if (!_dropDown) {
-        return;
-    }
-    const int index = _dropDown->currentIndex();
-    if (index < 0) {
+    shell::PagingDropdown* dropDown = DropDown();
+    if (dropDown == nullptr || !_control) {
         return;
     }
     _filling = true;
-    if (const std::optional<TreeBarItem> node = SelectedNode()) {
-        _dropDown->setItemText(index, QString::fromStdString(Bar.DisplayName(*node)));
-        if (node->Type == TreeBarItem::Kind::Model) {
-            // A node of the model shows in its check box whether its elements are shown.
-            const Qt::CheckState state = ToQt(Bar.Tree().GetCheckState(node->Node));
-            if (_dropDown->itemData(index, Qt::CheckStateRole) != QVariant(static_cast<int>(state))) {
-                _dropDown->setItemData(index, static_cast<int>(state), Qt::CheckStateRole);
-                _dropDown->setItemIcon(index, CheckIcon(state));
-            }
-        }
+    dropDown->RefreshShownValue();
+    // Only a node of the model has a check box; "..." and the lists have none.
+    if (_toggle && dropDown->SelectedItem() == nullptr) {
+        _toggle->setVisible(false);
     }
-    _dropDown->setToolTip(Escaped(_dropDown->currentText().toStdString()));
+    _control->setToolTip(Escaped(CaptionText().toStdString()));
     _filling = false;
 }
 
 std::optional<TreeBarItem> TreeBarNode::SelectedNode() const {
-    if (!_hasSelectedValue || !_dropDown) {
+    const shell::PagingDropdown* dropDown = DropDown();
+    if (!_hasSelectedValue || dropDown == nullptr || !dropDown->value()) {
         return std::nullopt;
     }
-    const int index = _dropDown->currentIndex();
+    const int index = *dropDown->value();
     if (index < 0 || index >= NodeSource->Count()) {
         return std::nullopt;
     }
@@ -215,37 +290,41 @@ std::optional<TreeBarItem> TreeBarNode::SelectedNode() const {
 
 void TreeBarNode::SetSelectedNode(const TreeBarItem& node) {
     int index = NodeSource->IndexOf(node);
-    if (index < 0) {
+    if (index < 0 || DropDown() == nullptr) {
         return;
     }
     if (!_hasSelectedValue) {
         ++index;
     }
-    if (_dropDown->currentIndex() == index && _hasSelectedValue) {
+    if (DropDown()->value() == index && _hasSelectedValue) {
         return;
     }
     SelectIndex(index, false);
 }
 
 void TreeBarNode::SelectIndex(std::optional<int> index, bool fromDropDownSelection) {
+    shell::PagingDropdown* dropDown = DropDown();
+    if (dropDown == nullptr) {
+        return;
+    }
     if (!_hasSelectedValue) {
         _hasSelectedValue = true;
         if (index) {
             *index -= 1;
         }
         _filling = true;
-        _dropDown->setCurrentIndex(-1);
+        dropDown->SetValue(std::nullopt);
         _filling = false;
         Fill();
-        if (NodeSource->Count() == 1) {
-            _dropDown->hide();
+        if (NodeSource->Count() == 1 && _control) {
+            _control->hide();
         }
     }
     if (Child != nullptr) {
         Bar.RemoveNode(Child);
     }
     _filling = true;
-    _dropDown->setCurrentIndex(index.value_or(-1));
+    dropDown->SetValue(index);
     _filling = false;
     RefreshCaption();
     const std::optional<TreeBarItem> node = SelectedNode();
@@ -430,13 +509,8 @@ void TreeBar::CreateRootNode() {
 
 TreeBarNode* TreeBar::CreateNextNode(TreeBarNode* parent, std::unique_ptr<INodesSource> source,
                                      bool openDropDown) {
-    auto* dropDown = new QComboBox(_nodeParent);
-    dropDown->setObjectName("TreeBarLevel");
-    dropDown->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    dropDown->setMinimumContentsLength(12);
-    dropDown->setMaxVisibleItems(20);
-    _nodeLayout->insertWidget(_nodeLayout->count() - 1, dropDown);
-    auto level = std::make_unique<TreeBarNode>(*this, std::move(source), dropDown);
+    auto level = std::make_unique<TreeBarNode>(*this, std::move(source), _nodeParent);
+    _nodeLayout->insertWidget(_nodeLayout->count() - 1, level->Control());
     TreeBarNode* raw = level.get();
     _levels.push_back(std::move(level));
     if (parent != nullptr) {
@@ -444,7 +518,7 @@ TreeBarNode* TreeBar::CreateNextNode(TreeBarNode* parent, std::unique_ptr<INodes
         parent->Child = raw;
     }
     raw->Fill();
-    dropDown->setEnabled(false);
+    raw->Control()->setEnabled(false);
     auto finished = [raw, openDropDown, alive = std::weak_ptr<bool>(_alive), this] {
         if (alive.expired()) {
             return;
@@ -455,11 +529,14 @@ TreeBarNode* TreeBar::CreateNextNode(TreeBarNode* parent, std::unique_ptr<INodes
             return;
         }
         raw->Fill();
-        raw->DropDown()->setEnabled(true);
+        raw->Control()->setEnabled(true);
         if (openDropDown && raw->Parent != nullptr) {
-            QTimer::singleShot(0, raw->DropDown(), [box = QPointer<QComboBox>(raw->DropDown())] {
-                if (box && box->isVisible()) {
-                    box->showPopup();
+            QTimer::singleShot(0, raw->Control(), [this, raw, alive = std::weak_ptr<bool>(_alive)] {
+                const bool stillThere =
+                    !alive.expired() && std::any_of(_levels.begin(), _levels.end(),
+                                                    [raw](const auto& l) { return l.get() == raw; });
+                if (stillThere && raw->Control()->isVisible() && raw->DropDown() != nullptr) {
+                    raw->DropDown()->Show();
                 }
             });
         }
