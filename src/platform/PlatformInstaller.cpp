@@ -46,8 +46,10 @@ core::Routine Download(std::shared_ptr<RequestPath> path, shared::ChunkedData& d
         }
     } abort{*job};
     core::ExecutionController::Instance()->EnqueueJob(job);
+    // A plain pointer (see WaitUntil): the local keeps it alive. The loop is for drivers that step the
+    // routine by hand without honouring the wait.
     while (!job->IsFinished()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = job.get()] { return w->IsFinished(); }};
     }
     data = received->data;
     if (!data) {

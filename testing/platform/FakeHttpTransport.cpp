@@ -20,6 +20,14 @@ void FakeHttpTransport::Transfer::Body(const std::string& bytes) {
         }
     }
     _pendingNews = true;
+    Tell();
+}
+
+void FakeHttpTransport::Transfer::Tell() {
+    if (!_told && _onNews) {
+        _told = true;
+        _onNews();
+    }
 }
 
 void FakeHttpTransport::Transfer::Finish(platform::HttpRequestState state) {
@@ -30,6 +38,7 @@ void FakeHttpTransport::Transfer::Finish(platform::HttpRequestState state) {
     _state = state;
     _finished = true;
     _pendingNews = true;
+    Tell();
 }
 
 void FakeHttpTransport::Transfer::Fail(std::string failure) {
@@ -44,6 +53,7 @@ std::vector<std::vector<std::uint8_t>> FakeHttpTransport::Transfer::TakeFragment
 void FakeHttpTransport::Transfer::Cancel() {
     _cancelled = true;
     _onUpdate = nullptr;
+    _onNews = nullptr;
     if (!_finished) {
         _state = platform::HttpRequestState::Aborted;
         _finished = true;
@@ -51,10 +61,12 @@ void FakeHttpTransport::Transfer::Cancel() {
 }
 
 std::shared_ptr<platform::IHttpTransfer> FakeHttpTransport::Send(platform::HttpRequest request,
-                                                                 platform::HttpTransferCallback onUpdate) {
+                                                                 platform::HttpTransferCallback onUpdate,
+                                                                 platform::HttpNewsCallback onNews) {
     auto transfer = std::make_shared<Transfer>();
     transfer->Request = std::move(request);
     transfer->_onUpdate = std::move(onUpdate);
+    transfer->_onNews = std::move(onNews);
     Transfers.push_back(transfer);
     return transfer;
 }
@@ -63,6 +75,7 @@ void FakeHttpTransport::Poll() {
     ++PollCount;
     auto transfers = Transfers;
     for (auto& t : transfers) {
+        t->_told = false;
         if (!t->_pendingNews || t->_reportedEnd) {
             continue;
         }

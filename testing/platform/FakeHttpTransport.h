@@ -11,7 +11,8 @@
 namespace qzr::testing {
 
 // A transport that sends nothing: tests see each request and script its answer, which reaches the
-// caller at the next Poll, as the real client's would.
+// caller at the next Poll, as the real client's would; scripted fragments and ends tell the transfer's news
+// callback, once until that Poll, as the real client's thread does.
 class FakeHttpTransport final : public platform::IHttpTransport {
 public:
     class Transfer final : public platform::IHttpTransfer {
@@ -40,7 +41,11 @@ public:
 
     private:
         friend class FakeHttpTransport;
+        void Tell();
+
         platform::HttpTransferCallback _onUpdate;
+        platform::HttpNewsCallback _onNews;
+        bool _told = false;
         platform::HttpRequestState _state = platform::HttpRequestState::Queued;
         std::optional<platform::HttpResponse> _response;
         std::optional<std::string> _failure;
@@ -53,8 +58,10 @@ public:
         bool _cancelled = false;
     };
 
+    using platform::IHttpTransport::Send;
     std::shared_ptr<platform::IHttpTransfer> Send(platform::HttpRequest request,
-                                                  platform::HttpTransferCallback onUpdate) override;
+                                                  platform::HttpTransferCallback onUpdate,
+                                                  platform::HttpNewsCallback onNews) override;
     void Poll() override;
 
     std::vector<std::shared_ptr<Transfer>> Transfers;

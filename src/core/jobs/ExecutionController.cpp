@@ -15,6 +15,13 @@ namespace qzr::core {
 namespace {
 
 std::atomic<ExecutionController*> gInstance{nullptr};
+// Held by Post while it queues on the live executor, and by the executor's destructor while it withdraws.
+std::mutex gPostLock;
+
+// A condition of its own that a routine or job waits for; false for every other wait.
+bool WaitsForOwnCondition(const YieldInstruction& wait) {
+    return wait.Kind == YieldKind::Until && static_cast<bool>(wait.IsReady) && !wait.Block;
+}
 
 void LogStepError(std::exception_ptr error) {
     try {
@@ -41,6 +48,7 @@ ExecutionController::ExecutionController() {
 }
 
 ExecutionController::~ExecutionController() {
+    std::lock_guard lock(gPostLock);
     ExecutionController* self = this;
     gInstance.compare_exchange_strong(self, nullptr);
 }
@@ -54,7 +62,36 @@ void ExecutionController::EnqueueJob(std::shared_ptr<IExecutable> job) {
         return;
     }
     std::lock_guard lock(_queueLock);
+    const bool wasEmpty = _queue.empty();
     _queue.push_back(std::move(job));
+    // Between frames, or from a worker: whoever runs the frames may be waiting and has to know.
+    if (wasEmpty && _wake && (std::this_thread::get_id() != _ownThread || _iterating == 0)) {
+        _wake();
+    }
+}
+
+bool ExecutionController::Post(std::shared_ptr<IExecutable> job) {
+    std::lock_guard lock(gPostLock);
+    ExecutionController* executor = gInstance.load();
+    if (executor == nullptr) {
+        return false;
+    }
+    executor->EnqueueJob(std::move(job));
+    return true;
+}
+
+void ExecutionController::SetWakeHandler(const void* owner, std::function<void()> wake) {
+    std::lock_guard lock(_queueLock);
+    _wakeOwner = owner;
+    _wake = std::move(wake);
+}
+
+void ExecutionController::ClearWakeHandler(const void* owner) {
+    std::lock_guard lock(_queueLock);
+    if (_wakeOwner == owner) {
+        _wakeOwner = nullptr;
+        _wake = nullptr;
+    }
 }
 
 RoutineHandle ExecutionController::StartRoutine(Routine routine) {
@@ -112,7 +149,18 @@ std::size_t ExecutionController::RoutineCount() const {
 }
 
 bool ExecutionController::HasWorkForNextFrame() const {
-    if (!_jobs.empty()) {
+    const auto ready = [](const YieldInstruction& wait) {
+        try {
+            return wait.IsReady();
+        } catch (...) {
+            return true;  // the step that ends the routine for it is work
+        }
+    };
+    const bool jobWork = std::any_of(_jobs.begin(), _jobs.end(), [&](const KeptJob& k) {
+        const YieldInstruction& wait = k.routine.Pending();
+        return !WaitsForOwnCondition(wait) || k.job->Abort() || ready(wait);
+    });
+    if (jobWork) {
         return true;
     }
     {
@@ -121,13 +169,14 @@ bool ExecutionController::HasWorkForNextFrame() const {
             return true;
         }
     }
-    return std::any_of(_routines.begin(), _routines.end(), [](const auto& r) {
+    return std::any_of(_routines.begin(), _routines.end(), [&](const auto& r) {
         if (r->ended) {
             return false;
         }
         const YieldInstruction& wait = r->routine.Pending();
         return wait.Kind == YieldKind::None || wait.Kind == YieldKind::Nested ||
-               (wait.Kind == YieldKind::Until && static_cast<bool>(wait.Block));
+               (wait.Kind == YieldKind::Until && static_cast<bool>(wait.Block)) ||
+               (WaitsForOwnCondition(wait) && ready(wait));
     });
 }
 
@@ -219,8 +268,15 @@ void ExecutionController::StepJob(KeptJob& kept) {
     bool more = false;
     try {
         if (job.HandlesAbort() || !job.Abort()) {
+            const YieldInstruction& wait = kept.routine.Pending();
+            // A job that waits for a condition of its own is stepped once it holds.
+            if (WaitsForOwnCondition(wait) && !wait.IsReady()) {
+                return;
+            }
             more = kept.routine.Step();
-            if (more && kept.routine.OwnYield() != YieldKind::None) {
+            const YieldKind yielded = more ? kept.routine.OwnYield() : YieldKind::None;
+            if (yielded != YieldKind::None &&
+                !(yielded == YieldKind::Until && WaitsForOwnCondition(kept.routine.Pending()))) {
                 throw base::InvalidOperationError("IExecutable.Execute may only yield null values. " +
                                                   TypeName(typeid(job)));
             }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "core/jobs/IExecutable.h"
@@ -34,8 +36,9 @@ private:
 // An aborted job ends before its next step, unless it handles Abort itself (IExecutable::HandlesAbort), in
 // which case it is stepped on until its routine ends.
 //
-// A job step that yields anything but nullptr, or that raises an error, is logged as an error and the job
-// dropped. A job that ends, fails, or is aborted has IsFinished set, so that whoever polls it goes on.
+// A job step that yields anything but nullptr or WaitUntil, or that raises an error, is logged as an error
+// and the job dropped. A job that ends, fails, or is aborted has IsFinished set, so that whoever polls it
+// goes on.
 class ExecutionController {
 public:
     // The new executor becomes Instance() until it is destroyed.
@@ -49,6 +52,16 @@ public:
 
     // Callable from any thread; the job starts at the next Step.
     void EnqueueJob(std::shared_ptr<IExecutable> job);
+    // Queues the job on the live executor from any thread, also one on which that executor may be going
+    // away at the same time; false (and nothing queued) when there is none.
+    static bool Post(std::shared_ptr<IExecutable> job);
+
+    // Who runs the frames may be told when work arrives between them: `wake` is called, on the thread that
+    // queues, when a job is queued from another thread than the executor's own or outside its step. It must
+    // only hand the news on (post an event), and it is never called after ClearWakeHandler(owner) returned.
+    // One handler at a time; `owner` names it.
+    void SetWakeHandler(const void* owner, std::function<void()> wake);
+    void ClearWakeHandler(const void* owner);
 
     // Runs a routine on the executor, independent of the caller's life: its first step runs at once, within
     // this call, then one step per frame (or after the wait it yields). An error in a step ends the routine
@@ -71,7 +84,8 @@ public:
     std::size_t JobCount() const { return _jobs.size(); }
     std::size_t RoutineCount() const;
     // Whether the next frame has work here: a job, or a routine that goes on in the next frame or waits
-    // for work on a worker thread (not one that waits for time to pass or for a condition of its own).
+    // for work on a worker thread (not one that waits for time to pass, nor a job or routine that waits for a
+    // condition of its own that does not hold yet).
     bool HasWorkForNextFrame() const;
 
 private:
@@ -98,6 +112,9 @@ private:
 
     mutable std::mutex _queueLock;
     std::vector<std::shared_ptr<IExecutable>> _queue;
+    const void* _wakeOwner = nullptr;
+    std::function<void()> _wake;
+    const std::thread::id _ownThread = std::this_thread::get_id();
     std::vector<KeptJob> _jobs;
     // Pointers so a routine that starts another one while it steps does not move its own record.
     std::vector<std::unique_ptr<RunningRoutine>> _routines;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <latch>
 #include <memory>
@@ -436,6 +437,92 @@ TEST_F(ExecutionControllerTest, WorkForTheNextFrameIsAJobOrARoutineThatGoesOnOrW
     EXPECT_FALSE(executor.HasWorkForNextFrame());
     release.count_down();
     worker->WaitUntilDone();
+}
+
+TEST_F(ExecutionControllerTest, AJobWaitingForItsOwnConditionIsNoWorkUntilItHoldsAndThenGoesOn) {
+    bool ready = false;
+    bool aborted = false;
+    auto job = std::make_shared<TestJob>([&](TestJob&) -> Routine {
+        t.push_back("start");
+        co_yield WaitUntil{[&] { return ready; }};
+        t.push_back("after");
+        co_yield nullptr;
+        t.push_back("end");
+    });
+    executor.EnqueueJob(job);
+    frames.RunFrame();
+    frames.RunFrames(3);
+    EXPECT_EQ(t, (Trace{"start"}));
+    EXPECT_FALSE(executor.HasWorkForNextFrame());
+    ready = true;
+    // A condition that holds makes the next frame one with work, so it follows at once.
+    EXPECT_TRUE(executor.HasWorkForNextFrame());
+    frames.RunFrame();
+    EXPECT_EQ(t, (Trace{"start", "after"}));
+    frames.RunFrames(2);
+    EXPECT_EQ(t, (Trace{"start", "after", "end"}));
+    EXPECT_TRUE(job->IsFinished());
+    EXPECT_EQ(log->Count(LogLevel::Error, ""), 0);
+
+    // An abort ends a waiting job before its condition holds, and is work until then.
+    auto waiting = std::make_shared<TestJob>([&](TestJob&) -> Routine {
+        co_yield WaitUntil{[] { return false; }};
+        aborted = true;
+    });
+    executor.EnqueueJob(waiting);
+    frames.RunFrames(2);
+    EXPECT_FALSE(executor.HasWorkForNextFrame());
+    waiting->SetAbort(true);
+    EXPECT_TRUE(executor.HasWorkForNextFrame());
+    frames.RunFrame();
+    EXPECT_TRUE(waiting->IsFinished());
+    EXPECT_FALSE(aborted);
+    EXPECT_FALSE(executor.HasWorkForNextFrame());
+}
+
+TEST_F(ExecutionControllerTest, AJobPostedFromAnotherThreadWakesWhoRunsTheFramesOnce) {
+    std::atomic<int> wakes = 0;
+    int owner = 0;
+    executor.SetWakeHandler(&owner, [&] { ++wakes; });
+    std::thread poster([&] {
+        EXPECT_TRUE(ExecutionController::Post(Job("posted", 1)));
+        EXPECT_TRUE(ExecutionController::Post(Job("second", 1)));
+    });
+    poster.join();
+    // The second found the queue already holding work that the frames were told of.
+    EXPECT_EQ(wakes.load(), 1);
+    frames.RunFrames(2);
+    EXPECT_EQ(t, (Trace{"posted1", "second1", "posted end", "second end"}));
+    // Queued by the frames' own steps: no wake, the frame loop sees the work itself.
+    executor.EnqueueJob(std::make_shared<TestJob>([&](TestJob&) -> Routine {
+        executor.EnqueueJob(Job("inner", 0));
+        co_return;
+    }));
+    EXPECT_EQ(wakes.load(), 2);
+    frames.RunFrames(2);
+    EXPECT_EQ(wakes.load(), 2);
+    int other = 0;
+    executor.ClearWakeHandler(&other);  // not the handler's owner: nothing changes
+    std::thread([&] { ExecutionController::Post(Job("third", 0)); }).join();
+    EXPECT_EQ(wakes.load(), 3);
+    frames.RunFrames(2);
+    executor.ClearWakeHandler(&owner);
+    std::thread([&] { ExecutionController::Post(Job("fourth", 0)); }).join();
+    EXPECT_EQ(wakes.load(), 3);
+    frames.RunFrames(2);
+}
+
+TEST(ExecutionControllerPostTest, PostWithoutALiveExecutorQueuesNothing) {
+    struct Job final : IExecutable {
+        bool IsRunning() const override { return false; }
+        void SetIsRunning(bool) override {}
+        bool IsFinished() const override { return false; }
+        void SetIsFinished(bool) override {}
+        bool Abort() const override { return false; }
+        void SetAbort(bool) override {}
+        Routine Execute() override { return {}; }
+    };
+    EXPECT_FALSE(ExecutionController::Post(std::make_shared<Job>()));
 }
 
 TEST_F(ExecutionControllerTest, StepFromInsideAStepIsRefused) {

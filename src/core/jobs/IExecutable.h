@@ -24,7 +24,8 @@ public:
     virtual bool HandlesAbort() const { return false; }
 
     // The job's step routine, advanced one step per frame on the main thread; its steps may only yield
-    // nullptr.
+    // nullptr (go on next frame) or WaitUntil (go on in the first frame in which the condition holds; a job
+    // that waits so is no work for the frames in between).
     virtual Routine Execute() = 0;
 };
 

@@ -18,7 +18,9 @@ struct WaitForEndOfFrame {};
 struct WaitForSeconds {
     double Seconds = 0.0;
 };
-// Resumes in the first frame in which the condition holds.
+// Resumes in the first frame in which the condition holds. The condition should capture plain pointers or
+// references only: GCC 12 destroys what a co_yield operand's lambda captures twice, so a captured
+// shared_ptr loses a reference it never had (keep the owner in a local of the routine instead).
 struct WaitUntil {
     std::function<bool()> Condition;
 };

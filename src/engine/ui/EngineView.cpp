@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "engine/Application.h"
 #include "engine/IFrameRenderer.h"
@@ -76,6 +77,10 @@ EngineView::EngineView(QWidget* parent) : QOpenGLWidget(parent), _canvas(new Scr
 
 EngineView::~EngineView() {
     _timer.stop();
+    // After this no thread posts to the view any more.
+    if (_wakingExecutor != nullptr && _wakingExecutor == core::ExecutionController::Instance()) {
+        _wakingExecutor->ClearWakeHandler(this);
+    }
     if (Input::provider() == &_input) {
         Input::setProvider(nullptr);
     }
@@ -182,6 +187,7 @@ void EngineView::RunFrame() {
         Application::setRenderer(renderer);
     }
     doneCurrent();
+    ListenForWork();
     ++_frames;
     if (shown && (!_presentOnRequest || _presentRequested)) {
         _presentRequested = false;
@@ -211,6 +217,25 @@ void EngineView::ScheduleNextFrame() {
         milliseconds = static_cast<int>(std::lround(Application::secondsUntilNextFrame() * 1000.0));
     }
     _timer.start(std::max(0, milliseconds));
+}
+
+void EngineView::ListenForWork() {
+    core::ExecutionController* executor = core::ExecutionController::Instance();
+    if (executor == nullptr || executor == _wakingExecutor) {
+        return;
+    }
+    _wakingExecutor = executor;
+    // Called on the queuing thread, under the executor's lock: it only posts to this view's thread.
+    executor->SetWakeHandler(this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { WakeForWork(); }, Qt::QueuedConnection);
+    });
+}
+
+void EngineView::WakeForWork() {
+    if (_running && _timer.isActive() && _timer.remainingTime() > kPromptFrameMilliseconds) {
+        _timer.start(kPromptFrameMilliseconds);
+    }
 }
 
 bool EngineView::event(QEvent* event) {

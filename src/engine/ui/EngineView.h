@@ -15,6 +15,10 @@
 
 class QScreen;
 
+namespace qzr::core {
+class ExecutionController;
+}
+
 namespace qzr::engine {
 
 class GraphicsDevice;
@@ -68,6 +72,9 @@ protected:
 
 private:
     void ScheduleNextFrame();
+    // Work queued from another thread between frames (a transfer's news): the next frame comes at once.
+    void WakeForWork();
+    void ListenForWork();
     // With the widget's context current: the device draws the screen into the widget's framebuffer of
     // the moment, and the context state Qt's own use of the context changed is put back.
     void AdoptContext();
@@ -80,6 +87,8 @@ private:
     ScreenCanvas* _canvas;
     QTimer _timer;
     bool _running = true;
+    // The executor this view has asked to be told of work queued between frames.
+    core::ExecutionController* _wakingExecutor = nullptr;
     bool _presentOnRequest = false;
     bool _presentRequested = true;
     bool _wasShown = false;

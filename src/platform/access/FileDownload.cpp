@@ -51,8 +51,10 @@ core::Routine FileDownload::Execute() {
         downloader = std::make_shared<DirectFileDownloader>();
     }
     downloader->Init(_options);
+    // A plain pointer (see WaitUntil): the local keeps it alive. The loop is for drivers that step the
+    // routine by hand without honouring the wait.
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     if (Abort()) {
         co_return;

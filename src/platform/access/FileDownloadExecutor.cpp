@@ -32,7 +32,7 @@ core::Routine FileDownloadExecutor::Execute() {
         }
     } finally{*this};
     while (!_downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[this] { return _downloader->IsDone(); }};
     }
     if (_resultCallback) {
         _resultCallback(_downloader);

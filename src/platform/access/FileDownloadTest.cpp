@@ -89,6 +89,23 @@ TEST_F(FileDownloadTest, ResultIsHandedOverOnlyAfterSuccess) {
     }
 }
 
+TEST_F(FileDownloadTest, AJobWaitingForItsDownloaderIsNoWorkForTheFramesUntilItIsDone) {
+    bool called = false;
+    auto job = std::make_shared<FileDownload>(
+        std::make_shared<RequestPath>("https://host/a"),
+        FileDownload::BytesCallback([&](shared::ChunkedData) { called = true; }));
+    env.Executor.EnqueueJob(job);
+    env.Frames.RunFrames(3);
+    ASSERT_NE(factory.Last, nullptr);
+    EXPECT_FALSE(env.Executor.HasWorkForNextFrame());
+    factory.Last->BufferValue = Bytes({1});
+    factory.Last->Done = true;
+    EXPECT_TRUE(env.Executor.HasWorkForNextFrame());
+    env.Frames.RunFrame();
+    EXPECT_TRUE(called);
+    EXPECT_TRUE(job->IsFinished());
+}
+
 TEST_F(FileDownloadTest, DownloaderCallbackSeesFailures) {
     std::shared_ptr<IFileDownloader> seen;
     auto job = std::make_shared<FileDownload>(

@@ -17,12 +17,11 @@ namespace {
 
 constexpr std::chrono::seconds WholeRequestTimeout{3600};
 
-// Advances the client once per frame until the handler has taken the transfer's end (or let go of it).
-class TransferPollJob final : public core::IExecutable {
+// Hands the transport's news to the callbacks on the main thread. The transport's thread queues one when a
+// transfer has fragments or has ended, so nothing runs on the main thread while a transfer only waits.
+class TransferNewsJob final : public core::IExecutable {
 public:
-    TransferPollJob(std::shared_ptr<IHttpTransport> transport, std::weak_ptr<IHttpTransfer> transfer,
-                    std::shared_ptr<const bool> done)
-        : _transport(std::move(transport)), _transfer(std::move(transfer)), _done(std::move(done)) {}
+    explicit TransferNewsJob(std::weak_ptr<IHttpTransport> transport) : _transport(std::move(transport)) {}
 
     bool IsRunning() const override { return _isRunning; }
     void SetIsRunning(bool value) override { _isRunning = value; }
@@ -33,28 +32,16 @@ public:
 
     core::Routine Execute() override {
         _isRunning = true;
-        while (!*_done) {
-            bool endedBefore = false;
-            if (auto transfer = _transfer.lock()) {
-                endedBefore = transfer->IsFinished();
-            } else {
-                break;
-            }
-            _transport->Poll();
-            // A transfer that had ended got its last callback in this poll.
-            if (*_done || endedBefore) {
-                break;
-            }
-            co_yield nullptr;
+        if (auto transport = _transport.lock()) {
+            transport->Poll();
         }
         _isRunning = false;
         _isFinished = true;
+        co_return;
     }
 
 private:
-    std::shared_ptr<IHttpTransport> _transport;
-    std::weak_ptr<IHttpTransfer> _transfer;
-    std::shared_ptr<const bool> _done;
+    std::weak_ptr<IHttpTransport> _transport;
     bool _isRunning = false;
     bool _isFinished = false;
     bool _abort = false;
@@ -123,14 +110,17 @@ HttpRequestHandler::HttpRequestHandler(BasicAuthNeededCallback basicAuthNeeded,
     : RequestHandlerBase(std::move(basicAuthNeeded), std::move(path), std::move(options)),
       _resultStream(std::make_unique<shared::ChunkedStream>()) {
     std::shared_ptr<IHttpTransport> transport = HttpClient::SharedTransport();
-    _transfer = transport->Send(BuildRequest(*_httpRequestOptions, DisplayUri()),
-                                [this](IHttpTransfer& transfer) { OnUpdate(transfer); });
-    if (auto* executor = core::ExecutionController::Instance()) {
-        executor->EnqueueJob(std::make_shared<TransferPollJob>(transport, _transfer, _pollDone));
-    } else {
-        core::Logger().LogWarning("No job executor runs; the request to " + DisplayUri() +
-                                  " is not advanced.");
+    if (core::ExecutionController::Instance() == nullptr) {
+        core::Logger().LogWarning("No job executor runs; the answer to the request to " + DisplayUri() +
+                                  " is not taken.");
     }
+    // The news comes on the transport's thread; the job takes it on the main thread. The weak reference
+    // keeps the transport's transfers from holding their transport.
+    std::weak_ptr<IHttpTransport> weak = transport;
+    _transfer = transport->Send(
+        BuildRequest(*_httpRequestOptions, DisplayUri()),
+        [this](IHttpTransfer& transfer) { OnUpdate(transfer); },
+        [weak] { core::ExecutionController::Post(std::make_shared<TransferNewsJob>(weak)); });
 }
 
 HttpRequestHandler::~HttpRequestHandler() {
@@ -191,7 +181,6 @@ std::optional<std::string> HttpRequestHandler::ErrorText(const IHttpTransfer& tr
 
 void HttpRequestHandler::Finish(IHttpTransfer& transfer) {
     _finished = true;
-    *_pollDone = true;
     const HttpResponse* response = transfer.Response();
     const std::optional<std::string> failure = _streamFailure ? _streamFailure : transfer.Failure();
     const std::optional<std::string> error = ErrorText(transfer, failure);

@@ -10,9 +10,10 @@
 namespace qzr::platform {
 
 // Sends an HTTP(S) request with the program's own client at construction and streams the body into a
-// chunked stream as it arrives. The client is advanced once per frame by a job of the job executor, so
-// every update reaches the handler on the main thread. Nothing is retried: a basic challenge goes to the
-// callback.
+// chunked stream as it arrives. The client runs the transfer on its own thread and, when fragments or the
+// end arrive, a job of the job executor hands them over, so every update reaches the handler on the main
+// thread and nothing runs there while the transfer only waits. Nothing is retried: a basic challenge goes to
+// the callback.
 //
 // Basic credentials go only over https, or over http to this machine; elsewhere the request is sent
 // without them (and so ends with the server's 401).
@@ -39,7 +40,6 @@ private:
     std::shared_ptr<IHttpTransfer> _transfer;
     std::optional<std::string> _streamFailure;
     bool _finished = false;
-    std::shared_ptr<bool> _pollDone = std::make_shared<bool>(false);
 };
 
 }  // namespace qzr::platform

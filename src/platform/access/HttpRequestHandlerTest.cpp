@@ -49,6 +49,26 @@ TEST_F(HttpRequestHandlerTest, BodyArrivesInFragmentsOfTheChunkSizeOverFrames) {
     EXPECT_EQ(env.StatusBar.Calls, 0);
 }
 
+// While the transfer only waits, the frames have no work: the news of fragments or of the end makes the
+// next frame one with work, and that frame hands the news over.
+TEST_F(HttpRequestHandlerTest, AWaitingTransferLeavesTheFramesWithoutWorkUntilItsNewsArrives) {
+    auto handler = Start("https://host/Data/a.bytes");
+    env.Frames.RunFrames(3);
+    EXPECT_FALSE(env.Executor.HasWorkForNextFrame());
+    transfer->Respond(200, "OK");
+    transfer->Body("abcd");
+    EXPECT_TRUE(env.Executor.HasWorkForNextFrame());
+    env.Frames.RunFrame();
+    env.Frames.RunFrames(2);
+    EXPECT_FALSE(env.Executor.HasWorkForNextFrame());
+    EXPECT_FALSE(handler->IsDone());
+    transfer->Finish();
+    env.Frames.RunFrame();
+    EXPECT_TRUE(handler->IsDone());
+    ASSERT_NE(handler->Buffer(), nullptr);
+    EXPECT_EQ(handler->Buffer()->Length, 4);
+}
+
 TEST_F(HttpRequestHandlerTest, ErrorTextsFollowTheResponseAndTheState) {
     struct Case {
         long status;
@@ -199,10 +219,8 @@ TEST(HttpRequestBuildTest, BasicCredentialsTravelOnlyOverHttpsOrToThisMachine) {
         bool sent;
     };
     const std::vector<Case> cases = {
-        {"https://plant.example/Data/a", true},
-        {"http://plant.example/Data/a", false},
-        {"http://127.0.0.1:8080/Data/a", true},
-        {"http://localhost/Data/a", true},
+        {"https://plant.example/Data/a", true}, {"http://plant.example/Data/a", false},
+        {"http://127.0.0.1:8080/Data/a", true}, {"http://localhost/Data/a", true},
         {"http://127.0.0.1.5/Data/a", false},  // a DNS name, not this machine
     };
     testing::ScopedLogCapture log;

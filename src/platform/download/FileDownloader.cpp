@@ -150,8 +150,9 @@ void FileDownloader::InternalInit(std::shared_ptr<RequestPath> path) {
 core::Routine FileDownloader::StartInternal() {
     auto self = shared_from_this();
     co_yield PrepareRequest(false);
+    // The loop is for drivers that step the routine by hand without honouring the wait.
     while (!IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[this] { return IsDone(); }};
     }
     if (_isLogin && _messageCallback) {
         if (_loginErrorMessage) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -92,12 +93,31 @@ bool IsAlwaysOriginBound(std::string_view name) {
            base::Ascii::EqualsIgnoreCase(name, "Cookie");
 }
 
+// The state of a transfer that its thread publishes for the polling thread, under the transport's lock.
+struct Published {
+    HttpRequestState State = HttpRequestState::Initial;
+    bool HasResponse = false;
+    // Set while Response holds what the other side has not yet copied.
+    bool ResponseChanged = false;
+    HttpResponse Response;
+    std::optional<std::string> Failure;
+    std::string EffectiveUrl;
+    std::vector<std::vector<std::uint8_t>> Fragments;
+    bool Finished = false;
+};
+
+using Core = CurlHttpTransport::Core;
+
 class CurlTransfer final : public IHttpTransfer {
 public:
-    CurlTransfer(HttpRequest request, HttpTransferCallback onUpdate, std::string certificateAuthorities)
+    CurlTransfer(HttpRequest request, HttpTransferCallback onUpdate, HttpNewsCallback onNews,
+                 std::weak_ptr<Core> core, std::string certificateAuthorities)
         : _request(std::move(request)),
-          _onUpdate(std::move(onUpdate)),
-          _certificateAuthorities(std::move(certificateAuthorities)) {
+          _certificateAuthorities(std::move(certificateAuthorities)),
+          _core(std::move(core)),
+          _onNews(std::move(onNews)),
+          _url(_request.Url),
+          _onUpdate(std::move(onUpdate)) {
         _chunkSize = static_cast<std::size_t>(std::max(1, _request.ChunkSize));
         _easy = curl_easy_init();
         if (!_easy) {
@@ -105,33 +125,88 @@ public:
         }
     }
 
-    ~CurlTransfer() override {
+    ~CurlTransfer() override { ReleaseHandle(); }
+
+    // On the transport's thread once the transfer has ended and left the multi handle (or when the
+    // transfer goes): libcurl's handle and its buffers are not needed any more.
+    void ReleaseHandle() {
+        if (_easy) {
+            curl_easy_cleanup(_easy);
+            _easy = nullptr;
+        }
         if (_mime) {
             curl_mime_free(_mime);
+            _mime = nullptr;
         }
         if (_headerList) {
             curl_slist_free_all(_headerList);
-        }
-        if (_easy) {
-            curl_easy_cleanup(_easy);
+            _headerList = nullptr;
         }
     }
 
-    HttpRequestState State() const override { return _state; }
-    const HttpResponse* Response() const override { return _hasResponse ? &_response : nullptr; }
-    std::optional<std::string> Failure() const override { return _failure; }
-    std::string EffectiveUrl() const override { return _effectiveUrl.empty() ? _request.Url : _effectiveUrl; }
-    std::vector<std::vector<std::uint8_t>> TakeFragments() override { return std::exchange(_ready, {}); }
-    bool IsFinished() const override { return _finished; }
-    void Cancel() override {
-        _onUpdate = nullptr;
-        if (!_finished) {
-            _cancelRequested = true;
-        }
+    // The polling thread's view, brought up to date by Take.
+    HttpRequestState State() const override { return _view.State; }
+    const HttpResponse* Response() const override { return _view.HasResponse ? &_view.Response : nullptr; }
+    std::optional<std::string> Failure() const override { return _view.Failure; }
+    std::string EffectiveUrl() const override {
+        return _view.EffectiveUrl.empty() ? _url : _view.EffectiveUrl;
     }
+    std::vector<std::vector<std::uint8_t>> TakeFragments() override {
+        return std::exchange(_view.Fragments, {});
+    }
+    bool IsFinished() const override { return _view.Finished; }
+    void Cancel() override;
 
     CURL* Easy() const { return _easy; }
+    // On the transport's thread: nothing more happens to the transfer there.
+    bool Ended() const { return _finished; }
+    // Under the transport's lock.
     bool CancelRequested() const { return _cancelRequested; }
+
+    // Hands what the transport's thread has to the polling thread; under the transport's lock. True when
+    // that is news for Poll (fragments or the end); the news callback is then told, once until Take.
+    bool Publish() {
+        const bool fresh = !_ready.empty() || (_finished && !_published.Finished);
+        _published.State = _state;
+        if (_responseChanged) {
+            _published.HasResponse = _hasResponse;
+            _published.Response = _response;
+            _published.ResponseChanged = true;
+            _responseChanged = false;
+        }
+        _published.Failure = _failure;
+        _published.EffectiveUrl = _effectiveUrl;
+        for (auto& fragment : _ready) {
+            _published.Fragments.push_back(std::move(fragment));
+        }
+        _ready.clear();
+        _published.Finished = _finished;
+        if (fresh && !_told && _onNews) {
+            _told = true;
+            _onNews();
+        }
+        return fresh;
+    }
+
+    // Brings the polling thread's view up to date; under the transport's lock.
+    void Take() {
+        _view.State = _published.State;
+        if (_published.ResponseChanged) {
+            _view.HasResponse = _published.HasResponse;
+            _view.Response = _published.Response;
+            _published.ResponseChanged = false;
+        }
+        _view.Failure = _published.Failure;
+        _view.EffectiveUrl = _published.EffectiveUrl;
+        for (auto& fragment : _published.Fragments) {
+            _view.Fragments.push_back(std::move(fragment));
+        }
+        _published.Fragments.clear();
+        _view.Finished = _published.Finished;
+        _told = false;
+    }
+
+    // The rest runs on the transport's thread (Configure before the transfer reaches it).
 
     void Configure() {
         curl_easy_setopt(_easy, CURLOPT_PRIVATE, this);
@@ -156,10 +231,13 @@ public:
         ConfigureCredentials();
         curl_easy_setopt(_easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(_request.ConnectTimeout.count()));
         curl_easy_setopt(_easy, CURLOPT_TIMEOUT, static_cast<long>(_request.Timeout.count()));
-        // Reads as large as a fragment (within libcurl's limits) mean fewer callbacks per fragment.
-        curl_easy_setopt(
-            _easy, CURLOPT_BUFFERSIZE,
-            static_cast<long>(std::clamp<std::size_t>(_chunkSize, CURL_MAX_WRITE_SIZE, CURL_MAX_READ_SIZE)));
+        // Reads as large as a fragment and at least 512 KiB (within libcurl's limits): the transport's
+        // thread drains what arrived in few wake-ups and callbacks. The buffer goes with the handle when
+        // the transfer ends (ReleaseHandle).
+        constexpr std::size_t MinimumRead = 512 * 1024;
+        curl_easy_setopt(_easy, CURLOPT_BUFFERSIZE,
+                         static_cast<long>(std::clamp<std::size_t>(std::max(_chunkSize, MinimumRead),
+                                                                   CURL_MAX_WRITE_SIZE, CURL_MAX_READ_SIZE)));
         curl_easy_setopt(_easy, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnWrite);
         curl_easy_setopt(_easy, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(_easy, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader);
@@ -218,6 +296,7 @@ public:
         if (status > 0) {
             _hasResponse = true;
             _response.StatusCode = status;
+            _responseChanged = true;
         }
         if (code == CURLE_OK) {
             _state = HttpRequestState::Finished;
@@ -238,10 +317,11 @@ public:
         _finished = true;
     }
 
-    bool HasNews() const { return !_ready.empty() || (_finished && !_reportedEnd); }
+    // On the polling thread: whether its view holds news the callback has not had.
+    bool HasNews() const { return !_view.Fragments.empty() || (_view.Finished && !_reportedEnd); }
 
     void Notify() {
-        if (_finished) {
+        if (_view.Finished) {
             _reportedEnd = true;
         }
         if (_onUpdate) {
@@ -284,6 +364,7 @@ private:
             // A new response begins (after a redirect, a challenge or an interim answer): forget the last.
             t._response = {};
             t._hasResponse = true;
+            t._responseChanged = true;
             t._redirecting = false;
             t._state = HttpRequestState::Processing;
             const auto first = line.find(' ');
@@ -305,6 +386,7 @@ private:
                 t._challenged = true;
             }
             t._response.Headers.emplace_back(line.substr(0, colon), std::move(value));
+            t._responseChanged = true;
         } else if (line.empty() && t._request.FollowRedirects && IsRedirectStatus(t._response.StatusCode) &&
                    t.HasLocation()) {
             t._redirecting = true;
@@ -417,6 +499,7 @@ private:
         ConfigureMethod();
         _response = {};
         _hasResponse = false;
+        _responseChanged = true;
         _current.clear();
         return true;
     }
@@ -454,8 +537,8 @@ private:
         }
     }
 
+    // The transport's thread's (set up by Configure before it gets there).
     HttpRequest _request;
-    HttpTransferCallback _onUpdate;
     std::string _certificateAuthorities;
     std::optional<Origin> _origin;
     std::string _method;
@@ -472,97 +555,209 @@ private:
     HttpRequestState _state = HttpRequestState::Initial;
     HttpResponse _response;
     bool _hasResponse = false;
+    bool _responseChanged = false;
     std::optional<std::string> _failure;
     std::string _effectiveUrl;
     std::vector<std::uint8_t> _current;
     std::vector<std::vector<std::uint8_t>> _ready;
     bool _finished = false;
-    bool _reportedEnd = false;
+
+    // Under the transport's lock.
+    std::weak_ptr<Core> _core;
+    Published _published;
+    HttpNewsCallback _onNews;
+    bool _told = false;
     bool _cancelRequested = false;
+
+    // The polling thread's.
+    const std::string _url;
+    HttpTransferCallback _onUpdate;
+    Published _view;
+    bool _reportedEnd = false;
 };
 
 }  // namespace
 
-struct CurlHttpTransport::Impl {
+struct CurlHttpTransport::Core {
+    std::mutex lock;
+    // Signalled whenever a transfer has news for Poll (for Wait).
+    std::condition_variable news;
     CURLM* multi = nullptr;
     std::string certificateAuthorities;
+    // Sent and not yet taken up by the thread.
+    std::vector<std::shared_ptr<CurlTransfer>> incoming;
+    // The polling thread's: every transfer whose end it has not yet handed on.
     std::vector<std::shared_ptr<CurlTransfer>> transfers;
-    int polling = 0;
+    bool hasNews = false;
+    bool stop = false;
+
+    Core() : multi(curl_multi_init()) {}
+    ~Core() {
+        if (multi) {
+            curl_multi_cleanup(multi);
+        }
+    }
+    Core(const Core&) = delete;
+    Core& operator=(const Core&) = delete;
+
+    // The thread's loop: waits on the connections (or a wake-up), moves the transfers on, and publishes
+    // what arrived.
+    void Run() {
+        std::vector<std::shared_ptr<CurlTransfer>> running;
+        for (;;) {
+            std::vector<std::shared_ptr<CurlTransfer>> added;
+            std::vector<std::shared_ptr<CurlTransfer>> cancelled;
+            {
+                std::lock_guard guard(lock);
+                if (stop) {
+                    break;
+                }
+                added.swap(incoming);
+                for (const auto& t : running) {
+                    if (t->CancelRequested()) {
+                        cancelled.push_back(t);
+                    }
+                }
+            }
+            for (auto& t : added) {
+                curl_multi_add_handle(multi, t->Easy());
+                running.push_back(std::move(t));
+            }
+            for (const auto& t : cancelled) {
+                curl_multi_remove_handle(multi, t->Easy());
+                t->MarkAborted();
+            }
+            int active = 0;
+            curl_multi_perform(multi, &active);
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+                if (msg->msg != CURLMSG_DONE) {
+                    continue;
+                }
+                // The message does not outlive the removal of its handle.
+                CURL* easy = msg->easy_handle;
+                const CURLcode code = msg->data.result;
+                CurlTransfer* transfer = nullptr;
+                curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+                curl_multi_remove_handle(multi, easy);
+                if (transfer && transfer->Complete(code)) {
+                    // A followed redirect: the same handle, set up for the next hop.
+                    curl_multi_add_handle(multi, easy);
+                }
+            }
+            {
+                std::lock_guard guard(lock);
+                bool fresh = false;
+                for (const auto& t : running) {
+                    fresh = t->Publish() || fresh;
+                }
+                if (fresh) {
+                    hasNews = true;
+                    news.notify_all();
+                }
+            }
+            std::erase_if(running, [](const auto& t) {
+                if (!t->Ended()) {
+                    return false;
+                }
+                t->ReleaseHandle();
+                return true;
+            });
+            // libcurl wakes earlier for its own timers (connect and transfer time-outs, retries).
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+        for (const auto& t : running) {
+            curl_multi_remove_handle(multi, t->Easy());
+        }
+    }
 };
 
-CurlHttpTransport::CurlHttpTransport(std::filesystem::path certificateAuthorities)
-    : _impl(std::make_unique<Impl>()) {
-    _impl->certificateAuthorities = certificateAuthorities.string();
+namespace {
+
+void CurlTransfer::Cancel() {
+    _onUpdate = nullptr;
+    auto core = _core.lock();
+    if (!core) {
+        return;
+    }
+    {
+        std::lock_guard guard(core->lock);
+        _onNews = nullptr;
+        if (_view.Finished || _cancelRequested) {
+            return;
+        }
+        _cancelRequested = true;
+    }
+    curl_multi_wakeup(core->multi);
+}
+
+}  // namespace
+
+CurlHttpTransport::CurlHttpTransport(std::filesystem::path certificateAuthorities) {
     EnsureGlobalInit();
-    _impl->multi = curl_multi_init();
-    curl_multi_setopt(_impl->multi, CURLMOPT_MAX_HOST_CONNECTIONS, 0L);
+    _core = std::make_shared<Core>();
+    if (!_core->multi) {
+        throw base::InvalidOperationError("The HTTP client could not be set up.");
+    }
+    _core->certificateAuthorities = certificateAuthorities.string();
+    curl_multi_setopt(_core->multi, CURLMOPT_MAX_HOST_CONNECTIONS, 0L);
+    _worker = std::thread([core = _core] { core->Run(); });
 }
 
 CurlHttpTransport::~CurlHttpTransport() {
-    for (auto& t : _impl->transfers) {
-        curl_multi_remove_handle(_impl->multi, t->Easy());
+    {
+        std::lock_guard guard(_core->lock);
+        _core->stop = true;
     }
-    _impl->transfers.clear();
-    curl_multi_cleanup(_impl->multi);
+    curl_multi_wakeup(_core->multi);
+    _worker.join();
 }
 
-std::shared_ptr<IHttpTransfer> CurlHttpTransport::Send(HttpRequest request, HttpTransferCallback onUpdate) {
-    auto transfer = std::make_shared<CurlTransfer>(std::move(request), std::move(onUpdate),
-                                                   _impl->certificateAuthorities);
+std::shared_ptr<IHttpTransfer> CurlHttpTransport::Send(HttpRequest request, HttpTransferCallback onUpdate,
+                                                       HttpNewsCallback onNews) {
+    auto transfer = std::make_shared<CurlTransfer>(std::move(request), std::move(onUpdate), std::move(onNews),
+                                                   _core, _core->certificateAuthorities);
     transfer->Configure();
-    curl_multi_add_handle(_impl->multi, transfer->Easy());
-    _impl->transfers.push_back(transfer);
+    {
+        std::lock_guard guard(_core->lock);
+        _core->incoming.push_back(transfer);
+    }
+    _core->transfers.push_back(transfer);
+    curl_multi_wakeup(_core->multi);
     return transfer;
 }
 
 void CurlHttpTransport::Poll() {
-    // A callback may send further requests or poll again; the nested call only advances libcurl.
-    if (_impl->polling > 0) {
+    // A callback may send further requests or poll again; the nested call does nothing.
+    if (_polling > 0) {
         return;
     }
-    ++_impl->polling;
-    for (auto& t : _impl->transfers) {
-        if (t->CancelRequested() && !t->IsFinished()) {
-            curl_multi_remove_handle(_impl->multi, t->Easy());
-            t->MarkAborted();
-        }
-    }
-    int running = 0;
-    curl_multi_perform(_impl->multi, &running);
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(_impl->multi, &left)) {
-        if (msg->msg != CURLMSG_DONE) {
-            continue;
-        }
-        // The message does not outlive the removal of its handle.
-        CURL* easy = msg->easy_handle;
-        const CURLcode code = msg->data.result;
-        CurlTransfer* transfer = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
-        curl_multi_remove_handle(_impl->multi, easy);
-        if (transfer && transfer->Complete(code)) {
-            // A followed redirect: the same handle, set up for the next hop.
-            curl_multi_add_handle(_impl->multi, easy);
-        }
-    }
+    ++_polling;
     // Copies, so callbacks that send new requests do not disturb the walk.
-    auto transfers = _impl->transfers;
-    for (auto& t : transfers) {
+    auto transfers = _core->transfers;
+    {
+        std::lock_guard guard(_core->lock);
+        _core->hasNews = false;
+        for (const auto& t : transfers) {
+            t->Take();
+        }
+    }
+    for (const auto& t : transfers) {
         if (t->HasNews()) {
             t->Notify();
         }
     }
-    std::erase_if(_impl->transfers, [](const auto& t) { return t->IsFinished() && !t->HasNews(); });
-    --_impl->polling;
+    std::erase_if(_core->transfers, [](const auto& t) { return t->IsFinished() && !t->HasNews(); });
+    --_polling;
 }
 
 void CurlHttpTransport::Wait(std::chrono::milliseconds timeout) {
-    int ready = 0;
-    curl_multi_poll(_impl->multi, nullptr, 0, static_cast<int>(timeout.count()), &ready);
+    std::unique_lock guard(_core->lock);
+    _core->news.wait_for(guard, timeout, [this] { return _core->hasNews; });
 }
 
 std::size_t CurlHttpTransport::ActiveCount() const {
-    return static_cast<std::size_t>(std::count_if(_impl->transfers.begin(), _impl->transfers.end(),
+    return static_cast<std::size_t>(std::count_if(_core->transfers.begin(), _core->transfers.end(),
                                                   [](const auto& t) { return !t->IsFinished(); }));
 }
 

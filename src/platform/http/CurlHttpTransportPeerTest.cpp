@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -187,6 +191,109 @@ TEST_F(CurlHttpTransportPeerTest, UntrustedCertificatesAreRefused) {
         << *outcome.transfer->Failure();
     EXPECT_TRUE(outcome.fragments.empty());
     EXPECT_EQ(server->ReadLog().find("/files/small.txt"), std::string::npos);
+}
+
+// The transport's own thread carries a transfer on while nobody polls: it follows the redirect to the
+// second address before the first Poll, tells the news callback (once, on its own thread, until the next
+// Poll takes the news), and Poll then hands over the whole body.
+TEST(CurlHttpTransportThreadPeerTest, ATransferGoesOnWithoutPollsAndItsNewsCallbackSaysWhenItHasNews) {
+    testing::LoopbackHttpServer server([](const testing::RecordedRequest& request) -> testing::FakeResponse {
+        if (request.Path == "/first") {
+            return {302, "", "text/plain", {{"Location", "/second"}}};
+        }
+        return {200, std::string(300000, 'b'), "application/octet-stream", {}};
+    });
+    CurlHttpTransport transport;
+    std::mutex lock;
+    std::vector<std::thread::id> newsThreads;
+    std::string body;
+    int updates = 0;
+    HttpRequest request;
+    request.Url = server.BaseUrl() + "/first";
+    auto transfer = transport.Send(
+        request,
+        [&](IHttpTransfer& t) {
+            ++updates;
+            for (const auto& fragment : t.TakeFragments()) {
+                body.append(fragment.begin(), fragment.end());
+            }
+        },
+        [&] {
+            std::lock_guard guard(lock);
+            newsThreads.push_back(std::this_thread::get_id());
+        });
+    const auto newsCount = [&] {
+        std::lock_guard guard(lock);
+        return newsThreads.size();
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (newsCount() == 0 && std::chrono::steady_clock::now() < end) {
+        transport.Wait(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(newsCount(), 1u);
+    EXPECT_NE(newsThreads[0], std::this_thread::get_id());
+    std::vector<std::string> paths;
+    for (const auto& arrived : server.Requests()) {
+        paths.push_back(arrived.Path);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"/first", "/second"}));
+    // Nothing reached the update callback before a Poll.
+    EXPECT_EQ(updates, 0);
+    EXPECT_FALSE(transfer->IsFinished());
+    std::size_t polls = 0;
+    while (!transfer->IsFinished() && std::chrono::steady_clock::now() < end) {
+        transport.Wait(std::chrono::milliseconds(100));
+        transport.Poll();
+        ++polls;
+    }
+    ASSERT_EQ(transfer->State(), HttpRequestState::Finished);
+    EXPECT_EQ(body, std::string(300000, 'b'));
+    EXPECT_EQ(transfer->EffectiveUrl(), server.BaseUrl() + "/second");
+    // At most one news call for each Poll that took news, and one before the first.
+    EXPECT_LE(newsCount(), polls + 1);
+    EXPECT_EQ(transport.ActiveCount(), 0u);
+}
+
+// A cancelled transfer ends as aborted and calls back no more; a transport that goes while a transfer
+// still runs stops its thread, and the transfer it leaves behind may still be cancelled.
+TEST_F(CurlHttpTransportPeerTest, ACancelledTransferCallsBackNoMoreAndATransportGoesWhileTransfersRun) {
+    server->WriteRandomFile("slow/long.bin", 200 * 1024);
+    // Small fragments, so that news comes soon at 2 kB a second.
+    HttpRequest request = Get("/slow/long.bin");
+    request.ChunkSize = 512;
+    std::atomic<int> news = 0;
+    int updates = 0;
+    auto transfer = transport.Send(
+        request,
+        [&](IHttpTransfer& t) {
+            ++updates;
+            t.TakeFragments();
+        },
+        [&] { ++news; });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (news == 0 && std::chrono::steady_clock::now() < end) {
+        transport.Wait(std::chrono::milliseconds(100));
+    }
+    ASSERT_GT(news.load(), 0);
+    transfer->Cancel();
+    const int updatesAtCancel = updates;
+    while (!transfer->IsFinished() && std::chrono::steady_clock::now() < end) {
+        transport.Wait(std::chrono::milliseconds(100));
+        transport.Poll();
+    }
+    EXPECT_EQ(transfer->State(), HttpRequestState::Aborted);
+    EXPECT_EQ(updates, updatesAtCancel);
+
+    auto leaving = std::make_unique<CurlHttpTransport>();
+    std::atomic<int> leftNews = 0;
+    auto left = leaving->Send(
+        request, [](IHttpTransfer&) {}, [&] { ++leftNews; });
+    while (leftNews == 0 && std::chrono::steady_clock::now() < end) {
+        leaving->Wait(std::chrono::milliseconds(100));
+    }
+    leaving.reset();
+    EXPECT_FALSE(left->IsFinished());
+    left->Cancel();
 }
 
 // A listening socket whose accept queue is full drops further connection attempts, so connecting hangs

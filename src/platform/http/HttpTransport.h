@@ -84,19 +84,28 @@ public:
     virtual std::vector<std::vector<std::uint8_t>> TakeFragments() = 0;
     // True once nothing more will arrive.
     virtual bool IsFinished() const = 0;
-    // Stops the transfer; its callback is not called again.
+    // Stops the transfer; neither of its callbacks is called again once this returns.
     virtual void Cancel() = 0;
 };
 
 // Called on the main thread, from Poll, whenever fragments arrived or the transfer ended.
 using HttpTransferCallback = std::function<void(IHttpTransfer&)>;
+// Called on any thread (the transport's own) when the transfer has news for the next Poll: fragments or its
+// end. It must only hand that on (queue a job, post an event) and never call into the transport; it is
+// called once until the next Poll has taken the news.
+using HttpNewsCallback = std::function<void()>;
 
-// Sends requests and advances them when polled; everything happens on the thread that polls.
+// Sends requests; Poll hands their news to their callbacks on the thread that polls. Where the transfers
+// themselves run is the transport's business: they may go on between polls.
 class IHttpTransport {
 public:
     virtual ~IHttpTransport() = default;
-    virtual std::shared_ptr<IHttpTransfer> Send(HttpRequest request, HttpTransferCallback onUpdate) = 0;
-    // Moves every transfer on as far as it goes without waiting and runs the callbacks that are due.
+    virtual std::shared_ptr<IHttpTransfer> Send(HttpRequest request, HttpTransferCallback onUpdate,
+                                                HttpNewsCallback onNews) = 0;
+    std::shared_ptr<IHttpTransfer> Send(HttpRequest request, HttpTransferCallback onUpdate) {
+        return Send(std::move(request), std::move(onUpdate), {});
+    }
+    // Runs the callbacks of every transfer that has news, without waiting.
     virtual void Poll() = 0;
 };
 
