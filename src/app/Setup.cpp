@@ -268,7 +268,7 @@ core::Routine Setup::PreInitialization() {
             main->RestAtPresentPlace();
         }
         engine::SceneObject* management = engine::SceneObject::Create("ManagementObject");
-        model::AddStreamingComponents(_model, *management);
+        model::AddStreamingComponents(_model, *management, _camera);
         _reporting = core::ExecutionController::StartRoutine(ReportStreaming());
         interaction::InstallPicking(_interaction, *management, _model.MeshController);
         interaction::clipping::InstallClipping(*management);

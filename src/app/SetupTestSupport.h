@@ -31,11 +31,11 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/input/GestureController.h"
 #include "math/geometry/Math3D.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
-#include "model/render/IViewCamera.h"
 #include "model/render/MeshController.h"
 #include "testing/sample/SamplePackage.h"
 
@@ -223,7 +223,7 @@ public:
             ->GetThreeDElementStorage();
     }
     const engine::Camera& Camera() const {
-        return *core::InstanceLocator::Resolve<model::render::IViewCamera>()->CameraComponent();
+        return *interaction::MainCameraController::Instance()->CameraComponent();
     }
 
     // The element that a test of every loaded triangle finds nearest along `ray`.

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
@@ -20,13 +19,9 @@ interaction::IMainCameraInterface* Controller() {
 
 }  // namespace
 
-StartCamera::StartCamera(engine::Camera* sceneCamera) : _sceneCamera(sceneCamera) {
-    core::InstanceLocator::RegisterInstance<model::render::IViewCamera>(this, true);
-}
+StartCamera::StartCamera(engine::Camera* sceneCamera) : _sceneCamera(sceneCamera) {}
 
-StartCamera::~StartCamera() {
-    core::InstanceLocator::UnregisterInstance<model::render::IViewCamera>(this);
-}
+StartCamera::~StartCamera() = default;
 
 engine::Camera* StartCamera::CameraComponent() const {
     const auto* controller = Controller();

@@ -10,23 +10,18 @@
 #include "core/services/InitializationObserver.h"
 #include "core/services/MemoryController.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Light.h"
-#include "engine/render/RenderSettings.h"
-#include "engine/resources/ResourceLocator.h"
 #include "engine/scene/LayerMask.h"
 #include "engine/scene/OptionalParallelActivator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/InteractionRig.h"
 #include "interaction/camera/IVrController.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/views/ViewAids.h"
-#include "model/render/DayNightCycle.h"
+#include "model/ModelInstaller.h"
 #include "model/render/PostProcessLayer.h"
-#include "model/render/QualityController.h"
-#include "model/render/RenderBuffer.h"
 #include "model/render/RenderController.h"
 #include "model/render/SkyAssets.h"
-#include "model/render/SuspendRendering.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 
 namespace qzr::app {
@@ -73,26 +68,16 @@ engine::Camera* CreateStartScene() {
                                 ~(1 << engine::LayerMask::Skybox) & ~(1 << annotations::MarkupScreenLayer));
     // Mouse, wheel, touch and keys move the camera that draws the model (orbit about the point in front
     // of it); the 3D view renders it when it moves.
-    interaction::AddInteraction(*sceneCamera);
-    // The height map, the view cube, the movement indicators, the statistics overlay and saved views.
-    interaction::views::AddViewAids(*sceneCamera);
+    const interaction::InteractionRig rig = interaction::AddInteraction(*sceneCamera);
+    // The height map, the view cube, the movement indicators, the statistics overlay and saved views; the
+    // rig hands them its main camera.
+    interaction::views::AddViewAids(*sceneCamera, *rig.Camera);
     // Its post-processing runs above the lowest quality level.
     sceneEye->AddComponent<model::render::PostProcessLayer>();
     auto* startCamera = sceneEye->AddComponent<StartCamera>(sceneCamera);
 
-    // The day and night cycle turns the sun to the sky above the plant at the simulated time.
-    engine::SceneObject* sun = engine::SceneObject::Create("MainLight");
-    sun->transform().setEulerAngles({50.0F, -30.0F, 0.0F});
-    auto* light = sun->AddComponent<engine::Light>();
-    engine::RenderSettings::setSun(light);
-    sun->AddComponent<model::render::DayNightCycle>();
-
-    engine::ResourceLocator::Instance().Printing.AlphaCalculateShader =
-        model::render::RenderBuffer::AlphaCalculateShader();
-    engine::SceneObject* rendering = engine::SceneObject::Create("Rendering");
-    rendering->AddComponent<model::render::QualityController>();
-    rendering->AddComponent<model::render::RenderController>();
-    rendering->AddComponent<model::render::SuspendRendering>();
+    // The sun and the rendering of the 3D view, which draws what the start camera shows.
+    model::AddRendering(*startCamera);
     // With the VR display on every frame is rendered.
     core::InitializationObserver::Observe<interaction::IVrController>([](interaction::IVrController* vr) {
         model::render::RenderController::SetVrModeEnabled(vr->Enabled());

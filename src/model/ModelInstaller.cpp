@@ -7,6 +7,9 @@
 #include "core/jobs/WorkerRoutine.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/resources/ResourceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "model/elements/ElementStorage.h"
@@ -26,9 +29,14 @@
 #include "model/projects/ProjectCacheLoader.h"
 #include "model/projects/ProjectInfoPoller.h"
 #include "model/render/ColorControllers.h"
+#include "model/render/DayNightCycle.h"
 #include "model/render/MeshCombiner.h"
 #include "model/render/MeshController.h"
+#include "model/render/QualityController.h"
+#include "model/render/RenderBuffer.h"
+#include "model/render/RenderController.h"
 #include "model/render/ShapeRenderer.h"
+#include "model/render/SuspendRendering.h"
 #include "model/render/TextureController.h"
 #include "model/streaming/MeshStorage.h"
 #include "model/streaming/ModelStats.h"
@@ -185,8 +193,9 @@ core::Routine LoadMeshIndexes(ModelInstallation& model) {
     co_yield model.TextureIndexes->Load(*model.Paths);
 }
 
-void AddStreamingComponents(ModelInstallation& model, engine::SceneObject& management) {
-    management.AddComponent<render::TextureController>();
+void AddStreamingComponents(ModelInstallation& model, engine::SceneObject& management,
+                            render::IViewCamera* camera) {
+    management.AddComponent<render::TextureController>(camera);
     model.Combiner = management.AddComponent<render::MeshCombiner>();
     render::MeshController::Dependencies dependencies;
     dependencies.OctreeRepository = model.Octree;
@@ -194,7 +203,8 @@ void AddStreamingComponents(ModelInstallation& model, engine::SceneObject& manag
     dependencies.MeshCache = model.MeshCache;
     dependencies.MeshCombiner = model.Combiner;
     // Tests the device once as it wakes; procedural parts go to the combiner where the test fails.
-    dependencies.ShapeRenderer = management.AddComponent<render::ShapeRenderer>();
+    dependencies.ShapeRenderer = management.AddComponent<render::ShapeRenderer>(camera);
+    dependencies.Camera = camera;
     dependencies.CreateLoadOrderController = LoadOrderFactory(model.Aspects);
     // A package replaced on its server loses meshes first: the poller then checks its project info.
     management.AddComponent<projects::ProjectInfoPoller>();
@@ -205,6 +215,22 @@ void AddStreamingComponents(ModelInstallation& model, engine::SceneObject& manag
     };
     model.MeshController = management.AddComponent<render::MeshController>(std::move(dependencies));
     render::MeshController::ForceUpdate();
+}
+
+void AddRendering(render::IViewCamera& camera) {
+    // The day and night cycle turns the sun to the sky above the plant at the simulated time.
+    engine::SceneObject* sun = engine::SceneObject::Create("MainLight");
+    sun->transform().setEulerAngles({50.0F, -30.0F, 0.0F});
+    auto* light = sun->AddComponent<engine::Light>();
+    engine::RenderSettings::setSun(light);
+    sun->AddComponent<render::DayNightCycle>();
+
+    engine::ResourceLocator::Instance().Printing.AlphaCalculateShader =
+        render::RenderBuffer::AlphaCalculateShader();
+    engine::SceneObject* rendering = engine::SceneObject::Create("Rendering");
+    rendering->AddComponent<render::QualityController>();
+    rendering->AddComponent<render::RenderController>(&camera);
+    rendering->AddComponent<render::SuspendRendering>();
 }
 
 void AddColorComponents(engine::SceneObject& management) {

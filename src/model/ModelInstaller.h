@@ -40,6 +40,7 @@ namespace streaming {
 class MeshStorage;
 }
 namespace render {
+class IViewCamera;
 class MeshCombiner;
 class MeshController;
 }  // namespace render
@@ -107,8 +108,14 @@ core::Routine LoadOctree(ModelInstallation& model, std::function<void()> decodin
 core::Routine LoadMeshIndexes(ModelInstallation& model);
 
 // Adds the components that stream the model to the screen to `management` (texture controller, mesh
-// combiner, shape renderer, mesh controller) and asks for the first streaming pass.
-void AddStreamingComponents(ModelInstallation& model, engine::SceneObject& management);
+// combiner, shape renderer, mesh controller) and asks for the first streaming pass. Those that follow the
+// view get `camera`, the 3D view's camera (null without one), which outlives them.
+void AddStreamingComponents(ModelInstallation& model, engine::SceneObject& management,
+                            render::IViewCamera* camera);
+
+// Before any package: the sun with its day and night cycle, and the components that render the 3D view on
+// demand (quality, render controller, suspension). `camera`: the 3D view's camera, which outlives them.
+void AddRendering(render::IViewCamera& camera);
 
 // The colour controllers of markups, highlights and the background, and the package's list of
 // additional objects.

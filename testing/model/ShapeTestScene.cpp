@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/SceneObject.h"
@@ -51,14 +50,12 @@ OffscreenMainCamera::OffscreenMainCamera(const math::types::Vector3& position, f
     camera->setBackgroundColor(math::types::Color::black);
     camera->setTargetTexture(std::move(target));
     _main.camera = camera;
-    core::InstanceLocator::RegisterInstance<model::render::IViewCamera>(&_main, false);
     _preCull = engine::Camera::onPreCull().Subscribe(
         [](engine::Camera& c) { model::render::RenderController::OnCameraPreCull().Invoke(c); });
 }
 
 OffscreenMainCamera::~OffscreenMainCamera() {
     engine::Camera::onPreCull().Unsubscribe(_preCull);
-    core::InstanceLocator::UnregisterInstance<model::render::IViewCamera>(&_main);
 }
 
 }  // namespace qzr::testing

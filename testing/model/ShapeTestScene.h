@@ -40,6 +40,8 @@ public:
     OffscreenMainCamera& operator=(const OffscreenMainCamera&) = delete;
 
     engine::Camera* camera = nullptr;
+    // The camera as the renderers that follow the view take it.
+    model::render::IViewCamera& View() { return _main; }
 
 private:
     FixedMainCamera _main;

@@ -17,6 +17,7 @@
 #include "app/ui/WindowTestSupport.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
@@ -78,8 +79,7 @@ TEST_F(SidePanelsUiTest, TheAspectBoxesShowAndHideTheirAspectsInTheView) {
             model::render::RenderController::UpdateType::Immediate);
         run.RunUntil([] { return Setup::Instance()->IsSettled(); });
         run.Frames(3);
-        const engine::Camera& camera =
-            *core::InstanceLocator::Resolve<model::render::IViewCamera>()->CameraComponent();
+        const engine::Camera& camera = *interaction::MainCameraController::Instance()->CameraComponent();
         const QImage image = run.Window().grab().toImage();
         const QPoint origin = run.View().mapTo(&run.Window(), QPoint(0, 0));
         const int height = run.View().height();

@@ -35,11 +35,11 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/IProjectionSphereController.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/DocumentLinkCache.h"
-#include "model/render/IViewCamera.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/view/SorviPidElementContainer.h"
@@ -418,8 +418,7 @@ TEST(AttributeLinksUiTest, WithoutAPointerThePopupShowsTheOneSelectedObjectBelow
     // Its top edge stands where the lowest corner of the object's box shows, centred below the object.
     const auto bounds = interaction::SelectionController::GetSelectionWorldBounds();
     ASSERT_TRUE(bounds.has_value());
-    const engine::Camera& camera =
-        *core::InstanceLocator::Resolve<model::render::IViewCamera>()->CameraComponent();
+    const engine::Camera& camera = *interaction::MainCameraController::Instance()->CameraComponent();
     float lowest = 1e30F;
     for (int corner = 0; corner < 8; ++corner) {
         const math::types::Vector3 point((corner & 1) ? bounds->max().x : bounds->min().x,

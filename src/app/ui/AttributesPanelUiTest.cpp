@@ -31,10 +31,10 @@
 #include "attributes/ui/AttributesPanel.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
-#include "model/render/IViewCamera.h"
 #include "platform/Clipboard.h"
 #include "testing/core/NginxServer.h"
 
@@ -90,8 +90,7 @@ std::optional<std::pair<model::elements::ElementIdentifier, QPoint>> ClickAnObje
     const auto& octree = *core::InstanceLocator::Resolve<model::OctreeRepository>();
     auto& elements =
         core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()->GetThreeDElementStorage();
-    const engine::Camera& camera =
-        *core::InstanceLocator::Resolve<model::render::IViewCamera>()->CameraComponent();
+    const engine::Camera& camera = *interaction::MainCameraController::Instance()->CameraComponent();
     std::vector<std::pair<float, QPoint>> candidates;
     const double scale = view.devicePixelRatioF();
     for (const auto& part : octree.Octree()->Items()) {

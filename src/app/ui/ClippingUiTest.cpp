@@ -24,7 +24,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
-#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/clipping/ClippingController.h"
 #include "interaction/clipping/GridMeasurementController.h"
 #include "interaction/clipping/SorviClippingManager.h"
@@ -150,7 +150,7 @@ TEST_F(ClippingUiTest, BoxClippingNeedsASelectionAndItsSliderWidensTheBox) {
         ASSERT_NE(box, nullptr);
         interaction::clipping::VolumeMovementHandleBehaviour* top = box->MovementHandles()[1];
         ASSERT_TRUE(top->Shown()) << "the camera looks at the top face from above";
-        auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+        auto* camera = interaction::MainCameraController::Instance();
         const auto eye = camera->Position();
         const auto start = volume->VolumeClippingBounds();
         const auto screen = camera->CameraComponent()->WorldToScreenPoint(top->Position());
@@ -275,7 +275,7 @@ TEST_F(ClippingUiTest, TheMeasurementGridCutsACornerAndItsSettingsOpenForEditing
     {
         interaction::clipping::MeasureGridBehaviour* measurement = grid->MeasurementGrid();
         ASSERT_NE(measurement, nullptr);
-        auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+        auto* camera = interaction::MainCameraController::Instance();
         engine::Camera* eye = camera->CameraComponent();
         const auto where = [&](const QPoint& at) {
             return measurement->RaycastPlanes(eye->ScreenPointToRay(
@@ -336,7 +336,7 @@ TEST_F(ClippingUiTest, TheCameraPositionPickerMovesTheCameraToTheTypedPlace) {
         run->Frames(2);
     }
     ASSERT_TRUE(camX->isVisible());
-    auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+    auto* camera = interaction::MainCameraController::Instance();
     ASSERT_NE(camera, nullptr);
     // Engineering coordinates: the scene's y is their z.
     const auto target = camera->Target();

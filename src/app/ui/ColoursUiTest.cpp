@@ -15,9 +15,9 @@
 #include "app/SetupTestSupport.h"
 #include "app/ui/WindowTestSupport.h"
 #include "engine/render/Camera.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
-#include "model/render/IViewCamera.h"
 #include "model/render/RenderController.h"
 #include "shell/Statusbar.h"
 #include "shell/ui/ColorFromObjectPicker.h"
@@ -109,8 +109,7 @@ protected:
         model::render::RenderController::ForceScreenUpdate(
             model::render::RenderController::UpdateType::Immediate);
         run->Frames(3);
-        const engine::Camera& camera =
-            *core::InstanceLocator::Resolve<model::render::IViewCamera>()->CameraComponent();
+        const engine::Camera& camera = *interaction::MainCameraController::Instance()->CameraComponent();
         const QImage image = run->Window().grab().toImage();
         const QPoint origin = run->View().mapTo(&run->Window(), QPoint(0, 0));
         const int width = run->View().width();

@@ -37,10 +37,10 @@
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "core/jobs/ExecutionController.h"
 #include "engine/render/Camera.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
-#include "model/render/IViewCamera.h"
 #include "model/render/MeshController.h"
 #include "platform/Clipboard.h"
 #include "platform/settings/MiscDataRepository.h"
@@ -83,8 +83,7 @@ std::optional<model::elements::ElementIdentifier> ClickVessel(test::SampleWindow
     if (!uid || !elements.TryGetElementProperties(*uid, properties)) {
         return std::nullopt;
     }
-    const engine::Camera& camera =
-        *core::InstanceLocator::Resolve<model::render::IViewCamera>()->CameraComponent();
+    const engine::Camera& camera = *interaction::MainCameraController::Instance()->CameraComponent();
     auto& view = run.View();
     const double scale = view.devicePixelRatioF();
     const auto s = camera.WorldToScreenPoint(properties.Bounds().center);

@@ -315,8 +315,7 @@ TEST_F(MenuUiTest, ShowOnlyLeavesTheSelectedElementAloneInThePictureAndResetBrin
             model::render::RenderController::UpdateType::Immediate);
         run->RunUntil([] { return Setup::Instance()->IsSettled(); });
         run->Frames(3);
-        const engine::Camera& camera =
-            *core::InstanceLocator::Resolve<model::render::IViewCamera>()->CameraComponent();
+        const engine::Camera& camera = *interaction::MainCameraController::Instance()->CameraComponent();
         const QImage image = run->Window().grab().toImage();
         const QPoint origin = run->View().mapTo(&run->Window(), QPoint(0, 0));
         const int height = run->View().height();

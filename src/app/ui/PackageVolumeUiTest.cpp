@@ -18,7 +18,7 @@
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
-#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/input/UiIds.h"
 #include "interaction/selection/SelectionController.h"
 #include "math/conversions/CoordinateConversions.h"
@@ -79,7 +79,7 @@ protected:
     }
     // Where a scene point shows in the view's picture (from the top left).
     static QPoint OnScreen(const math::types::Vector3& point) {
-        auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+        auto* camera = interaction::MainCameraController::Instance();
         const auto screen = camera->CameraComponent()->WorldToScreenPoint(point);
         return {static_cast<int>(std::lround(screen.x)),
                 run->View().height() - 1 - static_cast<int>(std::lround(screen.y))};

@@ -21,10 +21,10 @@
 #include "attributes/ui/SearchResultsList.h"
 #include "attributes/ui/SorviPidSearchResultFilter.h"
 #include "engine/render/Camera.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
-#include "model/render/IViewCamera.h"
 #include "platform/settings/StoredSettings.h"
 
 namespace qzr::app {
@@ -155,7 +155,7 @@ TEST(SearchPanelUiTest, ATypedSearchListsItsHitsAndAClickedResultIsSelectedInThe
     ASSERT_EQ(before.size(), after.size());
 
     // Each selected object's middle shows in another colour now; the view's corner (sky) is as it was.
-    const auto* viewCamera = core::InstanceLocator::Resolve<model::render::IViewCamera>();
+    const auto* viewCamera = interaction::MainCameraController::Instance();
     ASSERT_NE(viewCamera, nullptr);
     const engine::Camera* camera = viewCamera->CameraComponent();
     ASSERT_NE(camera, nullptr);

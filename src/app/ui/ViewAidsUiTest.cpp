@@ -27,7 +27,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
-#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/BoundingBoxDrawer.h"
 #include "interaction/views/CommonViewsController.h"
 #include "interaction/views/FloorController.h"
@@ -67,7 +67,7 @@ protected:
     }
 
     static interaction::IMainCameraInterface& Camera() {
-        return *core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+        return *interaction::MainCameraController::Instance();
     }
     static interaction::views::CommonViewsController& Cube() {
         return *core::InstanceLocator::Resolve<interaction::views::CommonViewsController>();

@@ -156,8 +156,7 @@ TEST(WindowPictureUiTest, TheWindowShowsThePlantWhereItsPartsProjectAndASheetInI
         model::render::RenderController::UpdateType::Immediate);
     run.Frames(3);
 
-    const engine::Camera& camera =
-        *core::InstanceLocator::Resolve<model::render::IViewCamera>()->CameraComponent();
+    const engine::Camera& camera = *interaction::MainCameraController::Instance()->CameraComponent();
     const ViewPicture grabbed = ViewPicture::Grabbed(window);
     const ViewPicture shown = ViewPicture::OnScreen(window);
     shown.Save(std::getenv("QZR_WINDOW_TEST_PICTURE"));
@@ -239,8 +238,7 @@ TEST(WindowPictureUiTest, AWideFlatPlantOpensSeenFromAboveAtAnAngleAndFitKeepsIt
     ASSERT_NE(octree, nullptr);
     const math::types::Bounds plant = octree->ViewBounds();
     ASSERT_GT(std::min(plant.size().x, plant.size().z), 10.0F * plant.size().y) << "a flat site";
-    const engine::Camera& camera =
-        *core::InstanceLocator::Resolve<model::render::IViewCamera>()->CameraComponent();
+    const engine::Camera& camera = *interaction::MainCameraController::Instance()->CameraComponent();
     const Vector3 forward = camera.transform().forward();
     EXPECT_LT(forward.y, -0.48F) << "looking down at about 30 degrees or more";
     const QRectF start = ProjectedBox(camera, plant);

@@ -8,7 +8,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
-#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/camera/MainCameraController.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "platform/access/IStatusBar.h"
 #include "shared/uri/PathHelper.h"
@@ -124,7 +124,7 @@ std::map<std::string, std::string> LinkInfos::Serialize() const {
 }
 
 std::optional<CameraPlaceholders> CameraPlaceholders::Current() {
-    auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+    auto* camera = interaction::MainCameraController::Instance();
     if (camera == nullptr) {
         return std::nullopt;
     }

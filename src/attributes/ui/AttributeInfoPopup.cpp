@@ -11,6 +11,7 @@
 
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/render/IViewCamera.h"
 
@@ -78,7 +79,7 @@ void AttributeInfoPopup::SetUseTooltip(bool useTooltip) {
 
 void AttributeInfoPopup::PlaceBelowSelection() {
     const auto bounds = interaction::SelectionController::GetSelectionWorldBounds();
-    const auto* cameras = core::InstanceLocator::Resolve<model::render::IViewCamera>();
+    const auto* cameras = interaction::MainCameraController::Instance();
     const engine::Camera* camera = cameras != nullptr ? cameras->CameraComponent() : nullptr;
     if (!_view || !bounds || camera == nullptr || _box->isHidden()) {
         return;

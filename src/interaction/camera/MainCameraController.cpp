@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/state/ModeType.h"
 #include "core/text/Format.h"
@@ -88,8 +87,6 @@ void MainCameraController::Awake() {
     _vrUiCamera = NamedCamera("VRUICamera");
     _sorviPidCamera = NamedCamera("SorviPidCamera");
     gInstance = this;
-    core::InstanceLocator::RegisterInstance<IMainCameraInterface>(static_cast<IMainCameraInterface*>(this),
-                                                                  true);
     _lastPosition = Position();
     _lastRotation = Rotation();
     _cameraIsIdle = true;
@@ -112,7 +109,6 @@ void MainCameraController::OnDestroy() {
     if (_guiStateToken) {
         core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_guiStateToken);
     }
-    core::InstanceLocator::UnregisterInstance<IMainCameraInterface>(static_cast<IMainCameraInterface*>(this));
     if (gInstance == this) {
         gInstance = nullptr;
     }

@@ -22,7 +22,7 @@ using math::types::Vector2;
 using math::types::Vector3;
 
 engine::Camera* ViewCamera() {
-    const auto* view = core::InstanceLocator::Resolve<model::render::IViewCamera>();
+    const auto* view = MainCameraController::Instance();
     return view != nullptr ? view->CameraComponent() : nullptr;
 }
 

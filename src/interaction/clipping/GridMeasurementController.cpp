@@ -13,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/clipping/ClippingSupport.h"
 #include "interaction/clipping/MeasureVolumes.h"
 #include "interaction/selection/SelectionController.h"
@@ -54,7 +55,7 @@ Vector3 MeasureGridBehaviour::Position() const {
 void MeasureGridBehaviour::MoveTo(const Vector3& position) {
     sceneObject().transform().setPosition(position);
     _reported.reset();
-    if (const auto* camera = core::InstanceLocator::Resolve<model::render::IViewCamera>()) {
+    if (const auto* camera = MainCameraController::Instance()) {
         Report(camera->Position());
     }
 }
@@ -100,7 +101,7 @@ void MeasureGridBehaviour::SetEditMode(bool active) {
 
 void MeasureGridBehaviour::ObjectMoved() {
     // The same corner box as last reported is not cut out again.
-    if (const auto* camera = core::InstanceLocator::Resolve<model::render::IViewCamera>()) {
+    if (const auto* camera = MainCameraController::Instance()) {
         Report(camera->Position());
     }
 }
@@ -145,7 +146,7 @@ std::optional<Vector3> MeasureGridBehaviour::RaycastPlanes(const math::types::Ra
 }
 
 void MeasureGridBehaviour::Update() {
-    if (const auto* camera = core::InstanceLocator::Resolve<model::render::IViewCamera>()) {
+    if (const auto* camera = MainCameraController::Instance()) {
         Report(camera->Position());
     }
 }
@@ -361,7 +362,7 @@ void GridMeasurementController::UpdateCoordinateText() {
                           _coordinateTextShown);
         return;
     }
-    const auto* view = core::InstanceLocator::Resolve<model::render::IViewCamera>();
+    const auto* view = MainCameraController::Instance();
     engine::Camera* camera = view != nullptr ? view->CameraComponent() : nullptr;
     if (camera == nullptr) {
         return;
@@ -379,7 +380,7 @@ void GridMeasurementController::UpdateGridScale() {
     if (_measurementGrid == nullptr) {
         return;
     }
-    const auto* camera = core::InstanceLocator::Resolve<model::render::IViewCamera>();
+    const auto* camera = MainCameraController::Instance();
     if (camera == nullptr) {
         return;
     }

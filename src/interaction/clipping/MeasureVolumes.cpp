@@ -4,6 +4,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/clipping/GridMeasurementController.h"
 #include "model/render/IViewCamera.h"
 #include "model/render/MeshController.h"
@@ -138,7 +139,7 @@ void MeasureVolumeBehaviour::Follow(const Vector3& camera) {
 }
 
 void MeasureVolumeBehaviour::Update() {
-    if (const auto* camera = core::InstanceLocator::Resolve<model::render::IViewCamera>()) {
+    if (const auto* camera = MainCameraController::Instance()) {
         Follow(camera->Position());
     }
 }

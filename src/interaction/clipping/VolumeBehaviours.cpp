@@ -7,6 +7,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
+#include "interaction/camera/MainCameraController.h"
 #include "model/render/IViewCamera.h"
 #include "model/render/RenderController.h"
 
@@ -354,7 +355,7 @@ void BaseVolumeManager::ChangeVolumeVisibility(bool state) {
 }
 
 void BaseVolumeManager::Update() {
-    const auto* camera = core::InstanceLocator::Resolve<model::render::IViewCamera>();
+    const auto* camera = MainCameraController::Instance();
     if (camera != nullptr && camera->CameraMoved() && _volumeObject != nullptr && _volume != nullptr) {
         ChangeVolumeVisibility(_volumeObject->activeSelf() && _volume->enabled());
     }

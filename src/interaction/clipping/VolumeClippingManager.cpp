@@ -7,6 +7,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "core/text/Format.h"
 #include "interaction/camera/CameraFittingController.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/clipping/ClippingSupport.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "model/elements/MasterElementStorage.h"
@@ -210,7 +211,7 @@ void VolumeClippingManager::SetEditingMode(bool active) {
 }
 
 void VolumeBehaviour::ShowMovementHandles(bool state) {
-    const auto* camera = core::InstanceLocator::Resolve<model::render::IViewCamera>();
+    const auto* camera = MainCameraController::Instance();
     const Vector3 toCamera = camera != nullptr ? camera->Position() - GetBounds().center : Vector3{};
     for (VolumeMovementHandleBehaviour* handle : _movementHandles) {
         const Vector3 look = handle->LookDirection();

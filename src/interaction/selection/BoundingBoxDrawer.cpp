@@ -7,6 +7,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "interaction/camera/MainCameraController.h"
 #include "math/types/Matrix4x4.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
@@ -92,7 +93,7 @@ void BoundingBoxDrawer::Draw(engine::Camera& camera) {
     if (!Active()) {
         return;
     }
-    const auto* main = core::InstanceLocator::Resolve<model::render::IViewCamera>();
+    const auto* main = MainCameraController::Instance();
     if (main == nullptr || main->CameraComponent() != &camera) {
         return;
     }

@@ -229,7 +229,7 @@ const engine::Camera* EventCamera() {
     if (const auto* main = MainCameraController::Instance()) {
         return main->CameraComponent();
     }
-    const auto* view = core::InstanceLocator::Resolve<model::render::IViewCamera>();
+    const auto* view = MainCameraController::Instance();
     return view == nullptr ? nullptr : view->CameraComponent();
 }
 

@@ -34,7 +34,7 @@ protected:
         // may still be building a picture as the test ends.
         static model::OctreeRepository octree;
         core::InstanceLocator::RegisterInstance<model::OctreeRepository>(&octree, false);
-        map = eye->AddComponent<MiniMapRenderer>();
+        map = eye->AddComponent<MiniMapRenderer>(&Main());
         Frame();
         host = std::make_unique<QWidget>();
         host->resize(640, 480);

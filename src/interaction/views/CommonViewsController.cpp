@@ -18,7 +18,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/text/TextGraphic.h"
-#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/DelayedEventSystem.h"
 #include "interaction/views/ViewMeshes.h"
 #include "model/render/RenderController.h"
@@ -57,7 +57,7 @@ const std::array<FaceSpec, 6>& Faces() {
 }
 
 IMainCameraInterface* MainCamera() {
-    return core::InstanceLocator::Resolve<IMainCameraInterface>();
+    return MainCameraController::Instance();
 }
 
 void RequestRedraw() {

@@ -81,9 +81,8 @@ void ShowDayNightSky(bool shown) {
     }
 }
 
-void ApplySkyColor(const std::optional<std::string>& text) {
+void ApplySkyColor(IMainCameraInterface* camera, const std::optional<std::string>& text) {
     auto& skybox = engine::ResourceLocator::Instance().Skybox;
-    auto* camera = core::InstanceLocator::Resolve<IMainCameraInterface>();
     const auto current = engine::RenderSettings::skybox();
     const Color ground =
         current && current->HasProperty("_GroundColor") ? current->GetColor("_GroundColor") : Color::black;
@@ -196,7 +195,7 @@ void GuiInteractionController::OnChanged(const GuiStateChangeView& change) {
             return;
         }
         case ConfigKey::SkyColor:
-            ApplySkyColor(text);
+            ApplySkyColor(_camera, text);
             return;
         case ConfigKey::SorviPidBackgroundColorOpacity:
         case ConfigKey::SorviPidBackgroundElementColorOpacity:

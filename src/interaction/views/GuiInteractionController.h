@@ -12,6 +12,10 @@
 #include "engine/scene/Component.h"
 #include "math/types/Color.h"
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::interaction::views {
 
 // The colour setters of the P&ID viewer; the P&ID library registers its viewer under this interface.
@@ -31,6 +35,8 @@ public:
 
 class GuiInteractionController final : public engine::Component {
 public:
+    // `camera`: the main camera the installer hands in (null without one); it outlives the component.
+    explicit GuiInteractionController(IMainCameraInterface* camera) : _camera(camera) {}
     static constexpr const char* DefaultDrawingBackgroundColor = "#ffffff";
 
     // -1 outside 0..100, else the percentage as a fraction.
@@ -43,6 +49,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    IMainCameraInterface* _camera;
     void OnChanged(const struct GuiStateChangeView& change);
 
     std::optional<std::uint64_t> _guiToken;

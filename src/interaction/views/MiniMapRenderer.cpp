@@ -24,17 +24,13 @@ using model::render::RenderController;
 
 MiniMapRenderer* g_instance = nullptr;
 
-IMainCameraInterface* Camera() {
-    return core::InstanceLocator::Resolve<IMainCameraInterface>();
-}
-
 std::int32_t ToTexture(float value, float pixelsPerUnit, std::int32_t half) {
     return static_cast<std::int32_t>(std::nearbyint(value * pixelsPerUnit)) + half;
 }
 
 }  // namespace
 
-MiniMapRenderer::MiniMapRenderer() = default;
+MiniMapRenderer::MiniMapRenderer(IMainCameraInterface* camera) : _camera(camera) {}
 
 MiniMapRenderer::~MiniMapRenderer() {
     if (g_instance == this) {
@@ -123,7 +119,7 @@ void MiniMapRenderer::UpdatePlacement() {
 }
 
 void MiniMapRenderer::UpdateFov() {
-    const IMainCameraInterface* camera = Camera();
+    const IMainCameraInterface* camera = _camera;
     if (camera == nullptr) {
         return;
     }
@@ -136,7 +132,7 @@ void MiniMapRenderer::UpdateFov() {
 }
 
 void MiniMapRenderer::PlacePicture() {
-    const IMainCameraInterface* camera = Camera();
+    const IMainCameraInterface* camera = _camera;
     if (camera == nullptr) {
         return;
     }
@@ -175,7 +171,7 @@ void MiniMapRenderer::Update() {
         _octree = core::InstanceLocator::Resolve<model::OctreeRepository>();
         return;
     }
-    const IMainCameraInterface* camera = Camera();
+    const IMainCameraInterface* camera = _camera;
     if (camera == nullptr) {
         return;
     }
@@ -269,7 +265,7 @@ void MiniMapRenderer::BuildPicture(const Vector3& position, float scale, std::in
 }
 
 void MiniMapRenderer::MoveCameraTo(const Vector3& position) {
-    if (IMainCameraInterface* camera = Camera()) {
+    if (IMainCameraInterface* camera = _camera) {
         const Vector3 offset = camera->Target() - camera->Position();
         camera->SetPosition(position);
         camera->SetTarget(position + offset);
@@ -282,7 +278,7 @@ void MiniMapRenderer::OnPointerClick(const Vector2& localPosition) {
         _dragEnded = false;
         return;
     }
-    const IMainCameraInterface* camera = Camera();
+    const IMainCameraInterface* camera = _camera;
     if (camera == nullptr) {
         return;
     }
@@ -296,7 +292,7 @@ void MiniMapRenderer::OnDrag(std::int32_t button, const Vector2& localPosition, 
         return;
     }
     _dragType = button;
-    IMainCameraInterface* camera = Camera();
+    IMainCameraInterface* camera = _camera;
     if (camera == nullptr) {
         return;
     }

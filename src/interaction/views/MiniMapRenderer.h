@@ -25,6 +25,10 @@ namespace qzr::model {
 class OctreeRepository;
 }
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::interaction::views {
 
 class MiniMapRenderer final : public engine::Component {
@@ -32,7 +36,8 @@ public:
     static constexpr std::array<float, 10> _scaleTable = {40.0F, 20.0F, 10.0F, 5.0F,  1.5F,
                                                           0.5F,  0.3F,  0.15F, 0.07F, 0.025F};
 
-    MiniMapRenderer();
+    // `camera`: the main camera the installer hands in (null without one); it outlives the component.
+    explicit MiniMapRenderer(IMainCameraInterface* camera);
     ~MiniMapRenderer() override;
     static MiniMapRenderer* Instance();
 
@@ -104,6 +109,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    IMainCameraInterface* _camera;
     void PlacePicture();
     void UpdateFov();
     void UpdatePlacement();

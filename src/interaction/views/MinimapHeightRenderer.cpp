@@ -17,7 +17,7 @@ MinimapHeightRenderer* g_instance = nullptr;
 
 }  // namespace
 
-MinimapHeightRenderer::MinimapHeightRenderer() {
+MinimapHeightRenderer::MinimapHeightRenderer(IMainCameraInterface* camera) : _camera(camera) {
     g_instance = this;
 }
 
@@ -69,13 +69,13 @@ void MinimapHeightRenderer::Update() {
             SetHeightRange(plant.min().y, plant.max().y);
         }
     }
-    if (const auto* camera = core::InstanceLocator::Resolve<IMainCameraInterface>()) {
+    if (const auto* camera = _camera) {
         _linePosition = LineFor(camera->Position().y);
     }
 }
 
 void MinimapHeightRenderer::SetLinePosition(float localY) {
-    auto* camera = core::InstanceLocator::Resolve<IMainCameraInterface>();
+    auto* camera = _camera;
     if (camera == nullptr || !Known()) {
         return;
     }

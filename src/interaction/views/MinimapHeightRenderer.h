@@ -11,11 +11,16 @@
 #include "core/jobs/JobScope.h"
 #include "engine/scene/Component.h"
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::interaction::views {
 
 class MinimapHeightRenderer final : public engine::Component {
 public:
-    MinimapHeightRenderer();
+    // `camera`: the main camera the installer hands in (null without one); it outlives the component.
+    explicit MinimapHeightRenderer(IMainCameraInterface* camera);
     ~MinimapHeightRenderer() override;
     static MinimapHeightRenderer* Instance();
 
@@ -41,6 +46,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    IMainCameraInterface* _camera;
     bool Known() const { return _minimalHeight < _maximalHeight; }
 
     float _minimalHeight = std::numeric_limits<float>::max();

@@ -82,7 +82,7 @@ std::string ModelStatsOverlay::BuildText() const {
         }
     }
     const auto* shapes = core::InstanceLocator::Resolve<model::render::ShapeRenderer>();
-    const auto* camera = core::InstanceLocator::Resolve<IMainCameraInterface>();
+    const auto* camera = _camera;
     const math::types::Vector3 position = camera != nullptr ? camera->Position() : math::types::Vector3::zero;
     std::string text;
     text += core::Format("Frame time: {0:0.0} ms ({1:0.0} fps)", deltaTime * 1000.0F,

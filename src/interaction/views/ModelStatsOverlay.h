@@ -10,10 +10,16 @@
 
 #include "engine/scene/Component.h"
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::interaction::views {
 
 class ModelStatsOverlay final : public engine::Component {
 public:
+    // `camera`: the main camera the installer hands in (null without one); it outlives the component.
+    explicit ModelStatsOverlay(IMainCameraInterface* camera) : _camera(camera) {}
     static ModelStatsOverlay* Instance();
     ~ModelStatsOverlay() override;
 
@@ -32,6 +38,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    IMainCameraInterface* _camera;
     float deltaTime = 0.0F;
     double _lastUpdate = 0.0;
     float _loadingCircleThreshold = 0.0F;

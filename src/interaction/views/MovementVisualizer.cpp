@@ -91,7 +91,7 @@ void MovementVisualizer::ForceStopIndication() {
 }
 
 void MovementVisualizer::Update() {
-    auto* camera = core::InstanceLocator::Resolve<IMainCameraInterface>();
+    auto* camera = _camera;
     if (_hideIndicators || camera == nullptr || _rotationIndicator == nullptr) {
         return;
     }

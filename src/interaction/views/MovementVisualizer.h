@@ -21,13 +21,16 @@ class SceneObject;
 }  // namespace qzr::engine
 
 namespace qzr::interaction {
+class IMainCameraInterface;
 class RaycastManager;
-}
+}  // namespace qzr::interaction
 
 namespace qzr::interaction::views {
 
 class MovementVisualizer final : public engine::Component {
 public:
+    // `camera`: the main camera the installer hands in (null without one); it outlives the component.
+    explicit MovementVisualizer(IMainCameraInterface* camera) : _camera(camera) {}
     // Hides both spheres.
     void ForceStopIndication();
     engine::SceneObject* RotationIndicator() const { return _rotationIndicator; }
@@ -39,6 +42,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    IMainCameraInterface* _camera;
     bool _hideIndicators = false;
     engine::SceneObject* _rotationIndicator = nullptr;
     engine::SceneObject* _panIndicator = nullptr;

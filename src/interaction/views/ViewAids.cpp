@@ -15,7 +15,7 @@
 
 namespace qzr::interaction::views {
 
-engine::SceneObject* AddViewAids(engine::Camera& sceneCamera) {
+engine::SceneObject* AddViewAids(engine::Camera& sceneCamera, IMainCameraInterface& camera) {
     CreateCommonViewsCamera(sceneCamera);
     engine::SceneObject* aids = engine::SceneObject::Create("ViewAids");
     aids->AddComponent<RenderModeController>();
@@ -24,11 +24,11 @@ engine::SceneObject* AddViewAids(engine::Camera& sceneCamera) {
     aids->AddComponent<CustomAttributeBoundingBoxDrawer>();
     aids->AddComponent<DebugBoundingBoxDrawer>();
     aids->AddComponent<OctreeBoundingBoxDrawer>();
-    aids->AddComponent<ModelStatsOverlay>();
-    aids->AddComponent<MovementVisualizer>();
-    aids->AddComponent<GuiInteractionController>();
-    aids->AddComponent<MiniMapRenderer>();
-    aids->AddComponent<MinimapHeightRenderer>();
+    aids->AddComponent<ModelStatsOverlay>(&camera);
+    aids->AddComponent<MovementVisualizer>(&camera);
+    aids->AddComponent<GuiInteractionController>(&camera);
+    aids->AddComponent<MiniMapRenderer>(&camera);
+    aids->AddComponent<MinimapHeightRenderer>(&camera);
     aids->AddComponent<Ufo>();
     AddZUriCreator(aids);
     return aids;

@@ -10,9 +10,14 @@ class Camera;
 class SceneObject;
 }  // namespace qzr::engine
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::interaction::views {
 
-// Adds them under a new scene object "ViewAids" and returns it.
-engine::SceneObject* AddViewAids(engine::Camera& sceneCamera);
+// Adds them under a new scene object "ViewAids" and returns it. Those that read or move the camera get
+// `camera`, the rig's main camera, which outlives them.
+engine::SceneObject* AddViewAids(engine::Camera& sceneCamera, IMainCameraInterface& camera);
 
 }  // namespace qzr::interaction::views

@@ -15,10 +15,10 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/BoundingBoxDrawer.h"
 #include "interaction/views/CommonViewsController.h"
 #include "math/types/Quaternion.h"
-#include "model/render/IViewCamera.h"
 #include "model/render/RenderController.h"
 
 namespace qzr::interaction::views {
@@ -27,15 +27,6 @@ namespace {
 using math::types::Bounds;
 using math::types::Color32;
 using math::types::Vector3;
-
-class OneCamera final : public model::render::IViewCamera {
-public:
-    engine::Camera* camera = nullptr;
-    engine::Camera* CameraComponent() const override { return camera; }
-    bool CameraIsIdle() const override { return true; }
-    bool CameraMoved() const override { return false; }
-    Vector3 Position() const override { return camera->transform().position(); }
-};
 
 class ViewAidsGpuTest : public ::testing::Test {
 protected:
@@ -50,8 +41,8 @@ protected:
         target = std::make_shared<engine::RenderTexture>(160, 120, 24, 1);
         target->Create();
         camera->setTargetTexture(target);
-        view.camera = camera;
-        core::InstanceLocator::RegisterInstance<model::render::IViewCamera>(&view, false);
+        // The main camera whose pictures get the boxes.
+        eye->AddComponent<MainCameraController>(engine::SceneObject::Create("Target"));
         // What the render controller does for the cameras it renders: its post-render event.
         token = engine::Camera::onPostRender().Subscribe([](engine::Camera& rendered) {
             model::render::RenderController::OnCameraPostRender().Invoke(rendered);
@@ -74,7 +65,6 @@ protected:
     engine::Scene scene;
     engine::Camera* camera = nullptr;
     std::shared_ptr<engine::RenderTexture> target;
-    OneCamera view;
     core::Event<engine::Camera&>::Token token = 0;
 };
 

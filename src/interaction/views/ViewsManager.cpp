@@ -5,7 +5,7 @@
 #include "base/Ascii.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
-#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/clipping/ClippingInstaller.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/meshes/AspectController.h"
@@ -133,7 +133,7 @@ ViewPtr ViewsManager::CaptureView(const ViewAreas& areas) {
 
 void ViewsManager::UpdateViewModel(IViewModel& view, const ViewAreas& areas) {
     if (areas.Camera) {
-        if (const auto* camera = core::InstanceLocator::Resolve<IMainCameraInterface>()) {
+        if (const auto* camera = MainCameraController::Instance()) {
             view.CameraPosition = camera->Position();
             view.CameraRotation =
                 math::types::Quaternion::LookRotation(camera->Forward(), math::types::Vector3(0, 1, 0));
@@ -270,7 +270,7 @@ void ViewsManager::PutIntoForce(const IViewModel& view, bool replace) {
     if (view.HighlightEnabled) {
         ApplyHighlight(view);
     }
-    if (auto* camera = core::InstanceLocator::Resolve<IMainCameraInterface>()) {
+    if (auto* camera = MainCameraController::Instance()) {
         if (view.CameraPosition) {
             camera->SetPosition(*view.CameraPosition);
         }

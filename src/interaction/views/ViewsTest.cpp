@@ -332,7 +332,7 @@ TEST_F(ViewsTest, TheRaycastHelperFallsBackToTheTargetDistanceOnTheStartRay) {
 }
 
 TEST_F(ViewsTest, IndicatorsStayHiddenWhileTheGuiStateHidesThem) {
-    auto* visualizer = eye->AddComponent<MovementVisualizer>();
+    auto* visualizer = eye->AddComponent<MovementVisualizer>(&Main());
     Frame();
     ASSERT_NE(visualizer->RotationIndicator(), nullptr);
     EXPECT_FALSE(visualizer->RotationIndicator()->activeSelf());
@@ -345,7 +345,7 @@ TEST_F(ViewsTest, IndicatorsStayHiddenWhileTheGuiStateHidesThem) {
 }
 
 TEST_F(ViewsTest, TheMinimapZoomsWithinItsTableAndItsWedgeFadesLookingStraightDown) {
-    auto* map = eye->AddComponent<MiniMapRenderer>();
+    auto* map = eye->AddComponent<MiniMapRenderer>(&Main());
     Frame();
     EXPECT_EQ(map->ZoomLevel(), 6);
     EXPECT_EQ(map->TextureWidth(), 1200) << "four windows wide at two pixels per unit";
@@ -378,8 +378,8 @@ TEST_F(ViewsTest, TheMinimapZoomsWithinItsTableAndItsWedgeFadesLookingStraightDo
 }
 
 TEST_F(ViewsTest, TheHeightBarShowsAndSetsTheCameraHeightOverThePlant) {
-    auto* map = eye->AddComponent<MiniMapRenderer>();
-    auto* bar = eye->AddComponent<MinimapHeightRenderer>();
+    auto* map = eye->AddComponent<MiniMapRenderer>(&Main());
+    auto* bar = eye->AddComponent<MinimapHeightRenderer>(&Main());
     Frame();
     EXPECT_FLOAT_EQ(bar->LineFor(30.0F), 0.0F) << "before the plant is known the marker stays at the bottom";
     bar->SetHeightRange(10.0F, 20.0F);
@@ -442,7 +442,7 @@ TEST_F(ViewsTest, ThePlantsBoxWorkedOutOnAWorkerIsTheBoxWorkedOutInOneGo) {
 }
 
 TEST_F(ViewsTest, TheHeightBarAndTheHeightMapTakeThePlantsBoxOnceItIsWorkedOut) {
-    auto* bar = eye->AddComponent<MinimapHeightRenderer>();
+    auto* bar = eye->AddComponent<MinimapHeightRenderer>(&Main());
     auto* controller = eye->AddComponent<RenderModeController>();
     const SmallPlant plant;
     for (int i = 0; i < 2000 && bar->MinimalHeight() > bar->MaximalHeight(); ++i) {
@@ -462,7 +462,7 @@ TEST_F(ViewsTest, TheHeightBarAndTheHeightMapTakeThePlantsBoxOnceItIsWorkedOut) 
 }
 
 TEST_F(ViewsTest, TheLoadingCircleFillsWithTheLoadPercentage) {
-    auto* overlay = eye->AddComponent<ModelStatsOverlay>();
+    auto* overlay = eye->AddComponent<ModelStatsOverlay>(&Main());
     const float before = model::streaming::ModelStats::LoadPercent;
     model::streaming::ModelStats::LoadPercent = 37.5F;
     Frame();
@@ -497,7 +497,7 @@ public:
 };
 
 TEST_F(ViewsTest, GuiStateChangesReachTheToolsAndTheSheetViewerWithTheirDefaults) {
-    eye->AddComponent<GuiInteractionController>();
+    eye->AddComponent<GuiInteractionController>(&Main());
     RecordingPidColors pid;
     core::InstanceLocator::RegisterInstance<IPidViewerColors>(&pid, false);
     Frame();

@@ -16,7 +16,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
-#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
 #include "interaction/views/ZUriStateMachine.h"
 #include "math/types/Quaternion.h"
@@ -36,7 +36,7 @@ constexpr double kCreateDelaySeconds = 1.0;
 
 void PlaceCamera() {
     const Quaternion rotation = Quaternion::Euler(kViewpointAngles);
-    if (auto* main = core::InstanceLocator::Resolve<IMainCameraInterface>()) {
+    if (auto* main = MainCameraController::Instance()) {
         main->SetPosition(kViewpoint);
         main->SetRotation(rotation);
     } else if (engine::Camera* camera = engine::Camera::main()) {

@@ -167,7 +167,7 @@ core::Event<core::CacheEntry>& MeshController::OnPartMeshDeleted() {
 }
 
 void MeshController::Start() {
-    _cameraController = core::InstanceLocator::Resolve<IViewCamera>();
+    _cameraController = _dependencies.Camera;
     _vrModeEnabled = RenderController::VrModeEnabled();
     _automaticUpdate = !_vrModeEnabled;
     if (_dependencies.ShapeRenderer == nullptr) {
@@ -259,9 +259,6 @@ bool MeshController::ShouldReload() {
 }
 
 void MeshController::Update() {
-    if (_cameraController == nullptr) {
-        _cameraController = core::InstanceLocator::Resolve<IViewCamera>();
-    }
     // Developer switch: step the only level of detail to load.
     if (engine::Input::GetButtonDown(OnlyLoadLodLevelButton) &&
         engine::Input::GetKey(engine::KeyCode::LeftShift) &&

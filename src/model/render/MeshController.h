@@ -66,6 +66,8 @@ public:
         // Draws procedural parts where the device passed its test; when absent, the one registered in the
         // service locator is used, and without any every part goes to the combiner.
         render::ShapeRenderer* ShapeRenderer = nullptr;
+        // The 3D view's camera: the controller streams for its view once it rests (nothing without one).
+        IViewCamera* Camera = nullptr;
         // Makes the load order controller, which the controller owns.
         LoadOrderFactory CreateLoadOrderController;
         // Called (main thread) after the mesh repository could not download every mesh it asked for.

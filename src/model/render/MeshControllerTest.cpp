@@ -49,13 +49,15 @@ protected:
         part = octree->Octree()->Items().front();
     }
 
-    // Replaces the fixture's controller by one with a real load order, kept in `order`.
-    MeshController* WithLoadOrder() {
+    // Replaces the fixture's controller by one with a real load order, kept in `order`, that streams for
+    // `camera`.
+    MeshController* WithLoadOrder(IViewCamera* camera = nullptr) {
         engine::DestroyImmediate(&controller->sceneObject());
         MeshController::Dependencies dependencies;
         dependencies.OctreeRepository =
             std::shared_ptr<const OctreeRepository>(std::shared_ptr<void>(), octree);
         dependencies.ElementStorage = elements;
+        dependencies.Camera = camera;
         dependencies.CreateLoadOrderController = [this](auto repository, auto storage) {
             order = std::make_shared<meshes::LoadOrderController>(*repository, storage);
             return order;
@@ -270,8 +272,7 @@ public:
 TEST_F(MeshControllerTest, AChangedLoadOrderSettingAloneStartsTheNextPass) {
     core::ExecutionController executor;
     RestingCamera camera;
-    core::InstanceLocator::RegisterInstance<IViewCamera>(&camera, false);
-    auto* meshes = WithLoadOrder();
+    auto* meshes = WithLoadOrder(&camera);
     // A pass sets the load percentage as it starts: a frame ran one when the mark it found is gone.
     constexpr float Mark = 42.0F;
     auto framesRunAPass = [&] {
@@ -301,7 +302,6 @@ TEST_F(MeshControllerTest, AChangedLoadOrderSettingAloneStartsTheNextPass) {
         EXPECT_FALSE(framesRunAPass()) << name << " set again";
     }
     engine::DestroyImmediate(&meshes->sceneObject());
-    core::InstanceLocator::UnregisterInstance<IViewCamera>(&camera);
     streaming::ModelStats::LoadPercent = 100.0F;
 }
 

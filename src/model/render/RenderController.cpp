@@ -605,7 +605,7 @@ void OnQualityChanged() {
 
 }  // namespace
 
-RenderController::RenderController() = default;
+RenderController::RenderController(IViewCamera* camera) : _camera(camera) {}
 
 RenderController::~RenderController() {
     if (S().host == this) {
@@ -766,7 +766,7 @@ core::Event<>& RenderController::OnRequiredFrameRendered() {
 void RenderController::Start() {
     State& s = S();
     s.host = this;
-    s.cameraInterface = core::InstanceLocator::Resolve<IViewCamera>();
+    s.cameraInterface = _camera;
     auto switchOff = [](engine::Camera* camera) {
         if (camera != nullptr) {
             camera->setEnabled(false);

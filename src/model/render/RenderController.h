@@ -18,6 +18,8 @@ class Shader;
 
 namespace qzr::model::render {
 
+class IViewCamera;
+
 // Renders the 3D view on demand. The cameras that draw the model are switched off; the controller renders
 // them into a texture of the screen's size only when some part of the program asked for a screen update,
 // and otherwise keeps showing the last picture, which a command list on the main camera copies onto the
@@ -65,7 +67,9 @@ public:
     // Below this many loaded triangles a picture fits a frame even on a software renderer.
     static constexpr std::int64_t DefaultSceneSliceMinimumTriangles = 250'000;
 
-    RenderController();
+    // `camera`: the 3D view's camera, handed in by the installer (null without one); it outlives the
+    // component.
+    explicit RenderController(IViewCamera* camera);
     ~RenderController() override;
 
     // The one call by which any part of the program asks for a new picture. A request never lowers a pending
@@ -137,6 +141,9 @@ protected:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+
+private:
+    IViewCamera* _camera;
 };
 
 }  // namespace qzr::model::render

@@ -64,9 +64,8 @@ protected:
         engine::SceneObject* eye = engine::SceneObject::Create("Scene Camera");
         eye->transform().setPosition({0.5F, 1, -9});
         cameras.scene = eye->AddComponent<engine::Camera>();
-        core::InstanceLocator::RegisterInstance<IViewCamera>(&cameras, false);
 
-        shapes = engine::SceneObject::Create("Shape Renderer")->AddComponent<ShapeRenderer>();
+        shapes = engine::SceneObject::Create("Shape Renderer")->AddComponent<ShapeRenderer>(&cameras);
         ASSERT_TRUE(shapes->IsSupported());
         const auto cube = testing::Cube(*storage);
         const Quaternion turned = Quaternion::Euler(20, 35, 10);
@@ -83,7 +82,7 @@ protected:
         RenderController::SetSceneSliceBudget(std::chrono::nanoseconds::zero());
         RenderController::SetSceneSliceMinimumTriangles(0);
         renders = RenderController::OnRequiredFrameRendered().Subscribe([this] { ++rendered; });
-        controller = engine::SceneObject::Create("Render")->AddComponent<RenderController>();
+        controller = engine::SceneObject::Create("Render")->AddComponent<RenderController>(&cameras);
     }
     void TearDown() override {
         RenderController::SetSceneSliceBudget(RenderController::DefaultSceneSliceBudget);
@@ -92,7 +91,6 @@ protected:
         if (controller != nullptr) {
             engine::DestroyImmediate(&controller->sceneObject());
         }
-        core::InstanceLocator::UnregisterInstance<IViewCamera>(&cameras);
         engine::Application::setRenderer(nullptr);
         engine::Screen::setOffscreenTarget(nullptr);
     }

@@ -60,13 +60,11 @@ protected:
         main->setTag("MainCamera");
         main->AddComponent<engine::Camera>()->setCullingMask(0);
         cameras.scene = engine::SceneObject::Create("Scene Camera")->AddComponent<engine::Camera>();
-        core::InstanceLocator::RegisterInstance<IViewCamera>(&cameras, false);
         renders = RenderController::OnRequiredFrameRendered().Subscribe([this] { ++rendered; });
     }
     void TearDown() override {
         RenderController::OnRequiredFrameRendered().Unsubscribe(renders);
         engine::DestroyImmediate(&controller->sceneObject());
-        core::InstanceLocator::UnregisterInstance<IViewCamera>(&cameras);
         engine::Application::setRenderer(nullptr);
         engine::Screen::setOffscreenTarget(nullptr);
         engine::GraphicsDevice::setCurrent(nullptr);
@@ -87,7 +85,7 @@ protected:
     }
 
     void StartController() {
-        controller = engine::SceneObject::Create("Render")->AddComponent<RenderController>();
+        controller = engine::SceneObject::Create("Render")->AddComponent<RenderController>(&cameras);
         // Starts it: the first frame makes the textures, the multisampled one as the first picture asks for
         // it, and that picture follows in the next frame; its repeat five frames later is drawn too.
         for (int i = 0; i < 8; ++i) {
@@ -188,7 +186,7 @@ TEST_F(RenderControllerTest, TheMultisampledTextureIsMadeOnlyForTheFirstPictureT
     ASSERT_GE(engine::QualitySettings::antiAliasing(), 2);
     cameras.idle = true;
     RenderController::SetLoadingScreenEnabled(true);
-    controller = engine::SceneObject::Create("Render")->AddComponent<RenderController>();
+    controller = engine::SceneObject::Create("Render")->AddComponent<RenderController>(&cameras);
     Frame();  // makes the texture without multisampling of the lowest level
     const auto before = device->liveObjectCount();
     for (int i = 0; i < 4; ++i) {

@@ -140,7 +140,7 @@ void ShapeRenderer::ProceduralGroup::UpdateBuffer(std::vector<MeshGroupData>& me
     _vertexDataBuffer->SetData(_vertexData);
 }
 
-ShapeRenderer::ShapeRenderer() = default;
+ShapeRenderer::ShapeRenderer(IViewCamera* camera) : _camera(camera) {}
 
 ShapeRenderer::~ShapeRenderer() {
     ReleaseResources();

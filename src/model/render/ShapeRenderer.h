@@ -34,6 +34,7 @@ class StructuredBuffer;
 namespace qzr::model::render {
 
 class IRenderModeController;
+class IViewCamera;
 
 class ShapeRenderer;
 using ShapeRendererIdentifier = core::IndexIdentifier<ShapeRenderer>;
@@ -188,7 +189,9 @@ public:
     static constexpr std::int32_t _indirectArgumentElementsCount = 7;
     static constexpr std::int32_t _meshGroupDrawModesCount = 2;
 
-    ShapeRenderer();
+    // `camera`: the 3D view's camera, handed in by the installer (null without one); it outlives the
+    // component.
+    explicit ShapeRenderer(IViewCamera* camera);
     ~ShapeRenderer() override;
 
     static std::int32_t CalculateIndirectArgumentIndex(std::int32_t groupIdentifier, bool transparent,
@@ -257,6 +260,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    IViewCamera* _camera;
     void ValidateIsSupported() const;
     void MarkMeshDefinitionsChanged();
     const FullMeshIdentifier& Resolve(ShapeRendererIdentifier identifier) const;

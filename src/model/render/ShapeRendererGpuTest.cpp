@@ -124,7 +124,7 @@ protected:
     }
 
     ShapeRenderer* CreateRenderer() {
-        return engine::SceneObject::Create("Shape Renderer")->AddComponent<ShapeRenderer>();
+        return engine::SceneObject::Create("Shape Renderer")->AddComponent<ShapeRenderer>(&eye->View());
     }
 
     engine::Scene scene;

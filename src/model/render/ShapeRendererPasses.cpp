@@ -620,7 +620,7 @@ std::int64_t TrianglesOf(const std::uint32_t* record) {
 }  // namespace
 
 void ShapeRenderer::RenderIntoCamera(engine::Camera& camera) {
-    auto* main = core::InstanceLocator::Resolve<IViewCamera>();
+    const IViewCamera* main = _camera;
     if (main == nullptr || main->CameraComponent() != &camera) {
         return;
     }

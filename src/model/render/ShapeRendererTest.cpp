@@ -35,7 +35,7 @@ protected:
     void TearDown() override { engine::GraphicsDevice::setCurrent(nullptr); }
 
     ShapeRenderer* Create() {
-        return engine::SceneObject::Create("Shape Renderer")->AddComponent<ShapeRenderer>();
+        return engine::SceneObject::Create("Shape Renderer")->AddComponent<ShapeRenderer>(nullptr);
     }
     // A renderer whose edits work without a GPU that passed the test.
     ShapeRenderer* Bookkeeping() {

@@ -82,7 +82,7 @@ constexpr bool kAnySizeSupported = true;
 
 }  // namespace
 
-TextureController::TextureController() = default;
+TextureController::TextureController(IViewCamera* camera) : _camera(camera) {}
 
 TextureController::~TextureController() {
     // The routine and its loads refer to this registry.
@@ -481,7 +481,7 @@ std::int64_t TextureController::TextureMemoryLimit() const {
 }
 
 void TextureController::Update() {
-    const IViewCamera* camera = core::InstanceLocator::Resolve<IViewCamera>();
+    const IViewCamera* camera = _camera;
     if (camera != nullptr && camera->CameraMoved()) {
         _updateForced = true;
     }
@@ -506,7 +506,7 @@ core::Routine TextureController::UpdateTextures() {
     if (_changedTextures.empty() && _activeTextures.empty() && _texturesToRemove.empty()) {
         co_return;
     }
-    const IViewCamera* camera = core::InstanceLocator::Resolve<IViewCamera>();
+    const IViewCamera* camera = _camera;
     const math::types::Vector3 cameraPosition =
         camera != nullptr ? camera->Position() : math::types::Vector3();
     for (const std::int32_t id : _texturesToRemove) {

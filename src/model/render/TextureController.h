@@ -32,6 +32,8 @@ enum class CubeFace : std::int32_t;
 
 namespace qzr::model::render {
 
+class IViewCamera;
+
 // The registry of every texture the 3D view can put on model parts: those the package lists and those
 // added at run time from image bytes. Each has a state that always has something to draw; users describe
 // each use with an identifier and report its changes. At most once a second, when uses changed or the
@@ -89,7 +91,9 @@ public:
         std::span<const std::uint8_t> picture, SerializationModel::TextureProjectionType type,
         std::int32_t& nextTextureFileId, const LevelCallback& callback)>;
 
-    TextureController();
+    // `camera`: the 3D view's camera, handed in by the installer (null without one); it outlives the
+    // component.
+    explicit TextureController(IViewCamera* camera);
     ~TextureController() override;
 
     // Decodes the image (PNG or JPEG) to learn its size; an image that does not decode is an
@@ -157,6 +161,7 @@ protected:
     void Update() override;
 
 private:
+    IViewCamera* _camera;
     core::Routine UpdateTextures();
     core::Routine LoadLevel(TextureLoadInfo info, std::shared_ptr<core::TimeWatcher> watcher);
     std::int64_t TextureMemoryLimit() const;

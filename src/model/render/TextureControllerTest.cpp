@@ -58,7 +58,7 @@ class TextureControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::GraphicsDevice::setCurrent(device);
-        registry = engine::SceneObject::Create("Textures")->AddComponent<TextureController>();
+        registry = engine::SceneObject::Create("Textures")->AddComponent<TextureController>(nullptr);
         Frame();
     }
     void TearDown() override { engine::GraphicsDevice::setCurrent(nullptr); }
@@ -370,7 +370,7 @@ TEST(ModelTextureTest, LevelsLoadFromThePackageAndAMissingFileKeepsTheStandIn) {
     core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(downloaders, false);
     {
         engine::Scene scene;
-        auto* registry = engine::SceneObject::Create("Textures")->AddComponent<TextureController>();
+        auto* registry = engine::SceneObject::Create("Textures")->AddComponent<TextureController>(nullptr);
         engine::Application::Frame();
         auto found = registry->CreateTextureIdentifier(3, {});
         auto missing = registry->CreateTextureIdentifier(4, {});
@@ -406,7 +406,8 @@ TEST(ModelTextureTest, LevelsLoadFromThePackageAndAMissingFileKeepsTheStandIn) {
         std::unique_ptr<TextureIdentifier> use;
         {
             engine::Scene scene;
-            auto* registry = engine::SceneObject::Create("Textures")->AddComponent<TextureController>();
+            auto* registry =
+                engine::SceneObject::Create("Textures")->AddComponent<TextureController>(nullptr);
             engine::Application::Frame();
             use = registry->CreateTextureIdentifier(3, {});
             use->Enabled = true;

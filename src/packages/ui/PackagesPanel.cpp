@@ -38,10 +38,10 @@
 #include "packages/PackageVolume.h"
 #include "packages/PackageWorkbook.h"
 #include "platform/access/IFileDownloader.h"
+#include "platform/access/IMessageBoxService.h"
 #include "shell/MenuCommands.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileChooserManager.h"
-#include "shell/ui/MessageBoxManager.h"
 
 namespace qzr::packages {
 
@@ -346,8 +346,16 @@ PackagesPanel::~PackagesPanel() {
 }
 
 void PackagesPanel::ShowMessage(const std::string& text, const std::string& title) {
-    if (auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>()) {
-        boxes->Show(text, title);
+    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        boxes->ShowMessage(text, title, {});
+    } else {
+        core::Logger().LogWarning(text);
+    }
+}
+
+void PackagesPanel::ShowError(const std::string& text) {
+    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        boxes->ShowError(text);
     } else {
         core::Logger().LogWarning(text);
     }
@@ -437,7 +445,7 @@ bool PackagesPanel::LoadFile(const std::string& path, std::string* error) {
         if (error != nullptr) {
             *error = message;
         }
-        ShowMessage(message, shell::MessageBoxManager::Error);
+        ShowError(message);
         return false;
     }
     std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
@@ -448,7 +456,7 @@ bool PackagesPanel::LoadFile(const std::string& path, std::string* error) {
         if (error != nullptr) {
             *error = message;
         }
-        ShowMessage(message, shell::MessageBoxManager::Error);
+        ShowError(message);
         return false;
     }
     return LoadContent(path, text.str(), error);
@@ -484,7 +492,7 @@ bool PackagesPanel::LoadContent(const std::string& url, const std::string& bytes
         if (error != nullptr) {
             *error = message;
         }
-        ShowMessage(message, shell::MessageBoxManager::Error);
+        ShowError(message);
         return false;
     }
     if (!result.HasContent()) {
@@ -540,7 +548,7 @@ bool PackagesPanel::SaveFile(const std::string& path, std::string* error) {
             if (error != nullptr) {
                 *error = message;
             }
-            ShowMessage(message, shell::MessageBoxManager::Error);
+            ShowError(message);
             return false;
         }
         const std::vector<std::uint8_t> bytes = ExcelSaver::ToBytes(rows.AllRows);
@@ -570,7 +578,7 @@ bool PackagesPanel::SaveFile(const std::string& path, std::string* error) {
         if (error != nullptr) {
             *error = message;
         }
-        ShowMessage(message, shell::MessageBoxManager::Error);
+        ShowError(message);
     }
     return ok;
 }
@@ -607,19 +615,19 @@ void PackagesPanel::DeleteItem() {
             Replace(Replace(TreeTexts::TXT_DeletePackageIncludingChildObjects(), "{PACKAGE}", folder->Name()),
                     "{NUM_OBJECTS}", std::to_string(folder->TotalCount()));
     }
-    auto remove = [alive = QPointer<PackagesPanel>(this), item](shell::ButtonType answer) {
-        if (alive == nullptr || answer != shell::ButtonType::Yes ||
+    auto remove = [alive = QPointer<PackagesPanel>(this), item](platform::MessageBoxResult answer) {
+        if (alive == nullptr || answer != platform::MessageBoxResult::Yes ||
             alive->_tree->FindItem(item->Package()) == nullptr) {
             return;
         }
         alive->_tree->Delete(*item);
         alive->StartPackageExecutor(PackageExecutor::Mode::RefreshOnly);
     };
-    if (auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>()) {
-        boxes->Show(question, TreeTexts::TXT_Delete(), shell::MessageBoxButtonLayout::YesNo, remove,
-                    shell::ButtonType::Yes, shell::ButtonType::No);
+    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        boxes->ShowYesNo(question, TreeTexts::TXT_Delete(), platform::MessageBoxResult::Yes,
+                         platform::MessageBoxResult::No, remove);
     } else {
-        remove(shell::ButtonType::Yes);
+        remove(platform::MessageBoxResult::Yes);
     }
 }
 
@@ -967,9 +975,10 @@ void PackagesPanel::DeleteCondition() {
         return;
     }
     // Sub conditions go with their parent; the list keeps its first condition Base.
-    auto remove = [alive = QPointer<PackagesPanel>(this), package, selected](shell::ButtonType answer) {
-        if (alive == nullptr || answer != shell::ButtonType::Yes || alive->CurrentPackage() != package ||
-            alive->CurrentCondition() != selected) {
+    auto remove = [alive = QPointer<PackagesPanel>(this), package,
+                   selected](platform::MessageBoxResult answer) {
+        if (alive == nullptr || answer != platform::MessageBoxResult::Yes ||
+            alive->CurrentPackage() != package || alive->CurrentCondition() != selected) {
             return;
         }
         if (editing::DeleteCondition(*package, *selected, editing::ParentOf(*package, *selected))) {
@@ -978,16 +987,15 @@ void PackagesPanel::DeleteCondition() {
         }
     };
     const ConditionList* sub = selected->SubConditions();
-    auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>();
+    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
     if (sub == nullptr || sub->empty() || boxes == nullptr) {
-        remove(shell::ButtonType::Yes);
+        remove(platform::MessageBoxResult::Yes);
         return;
     }
     using Texts = shell::ScriptLocalization::UIScripts_Packages_Conditions_ConditionsTreeView;
-    boxes->Show(
+    boxes->ShowYesNo(
         Replace(Texts::TXT_DeleteGroupingCondition(), "{NUM_SUBCONDITIONS}", std::to_string(sub->size())),
-        Texts::TXT_Delete(), shell::MessageBoxButtonLayout::YesNo, remove, shell::ButtonType::Yes,
-        shell::ButtonType::No);
+        Texts::TXT_Delete(), platform::MessageBoxResult::Yes, platform::MessageBoxResult::No, remove);
 }
 
 PackagesPanel* AddPackagesDock(QMainWindow& window) {

@@ -82,6 +82,8 @@ private:
     void RefreshTexts();
     void ShowConditions();
     void ShowMessage(const std::string& text, const std::string& title);
+    // Under the error title.
+    void ShowError(const std::string& text);
     // The list a new condition goes to: the sub list of the selected group or nearness condition, or the
     // list that holds the selected condition, or the package's own list.
     ConditionList* TargetList() const;

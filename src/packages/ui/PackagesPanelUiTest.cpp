@@ -225,12 +225,22 @@ TEST_F(PackagesPanelTest, APackageBuiltInTheEditorIsCountedAndSaved) {
         beams += (*it)->text(0) == QString("Beams (%1)").arg(OfType("Beam").size()) ? 1 : 0;
     }
     EXPECT_EQ(beams, 2);
+    // A deletion asks first; No keeps the package.
     tree->setCurrentItem(Row(tree, "Beams"));
     Click(panel, "DeletePackage");
+    ASSERT_TRUE(Package.Env.MessageBoxes.IsOpen());
+    Package.Env.MessageBoxes.Answer(platform::MessageBoxResult::No);
+    QApplication::processEvents();
+    ASSERT_NE(Row(tree, "Beams"), nullptr);
+    Click(panel, "DeletePackage");
+    ASSERT_TRUE(Package.Env.MessageBoxes.IsOpen());
+    Package.Env.MessageBoxes.Answer(platform::MessageBoxResult::Yes);
 
     // Deleting the package leaves only the Unassigned row, which then holds every object.
     tree->setCurrentItem(Row(tree, "Beams"));
     Click(panel, "DeletePackage");
+    ASSERT_TRUE(Package.Env.MessageBoxes.IsOpen());
+    Package.Env.MessageBoxes.Answer(platform::MessageBoxResult::Yes);
     ASSERT_TRUE(Package.Env.RunUntil([&] {
         QApplication::processEvents();
         return tree->topLevelItemCount() == 1 &&

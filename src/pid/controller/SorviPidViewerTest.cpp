@@ -707,7 +707,8 @@ TEST_F(SorviPidViewerTest, TheSheetColourSettingsReachEverySheetThroughTheViewer
     ASSERT_EQ(core::InstanceLocator::Resolve<interaction::views::IPidViewerColors>(),
               static_cast<interaction::views::IPidViewerColors*>(controller));
     layerOfColours =
-        engine::SceneObject::Create("Colours")->AddComponent<interaction::views::GuiInteractionController>();
+        engine::SceneObject::Create("Colours")->AddComponent<interaction::views::GuiInteractionController>(
+            nullptr);
     Frames(1);
     Loader().OpenPid(sheets[0], nullptr, std::nullopt);
     Frames(10);

@@ -27,11 +27,11 @@
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/view/SorviPidView.h"
+#include "platform/access/IMessageBoxService.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/MenuCommands.h"
 #include "shell/Texts.h"
 #include "shell/ui/FileChooserManager.h"
-#include "shell/ui/MessageBoxManager.h"
 
 namespace qzr::pid {
 
@@ -100,19 +100,17 @@ QPointer<PdfExportConfigurationDialog>& OpenDialog() {
 }
 
 void AskOverwrite(const char* textTerm, std::function<void()> yes) {
-    auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>();
+    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
     if (boxes == nullptr) {
         return;
     }
-    boxes->Show(
-        shell::Localize(textTerm), shell::Localize("App/PdfExport/TXT_OverwriteTitle"),
-        shell::MessageBoxButtonLayout::YesNo,
-        [yes = std::move(yes)](shell::ButtonType button) {
-            if (button == shell::ButtonType::Yes) {
-                yes();
-            }
-        },
-        shell::ButtonType::Yes, shell::ButtonType::No);
+    boxes->ShowYesNo(shell::Localize(textTerm), shell::Localize("App/PdfExport/TXT_OverwriteTitle"),
+                     platform::MessageBoxResult::Yes, platform::MessageBoxResult::No,
+                     [yes = std::move(yes)](platform::MessageBoxResult button) {
+                         if (button == platform::MessageBoxResult::Yes) {
+                             yes();
+                         }
+                     });
 }
 
 void ShowFileChooser(bool folder, const std::string& suggested,
@@ -397,7 +395,7 @@ void PdfExportConfigurationDialog::OkButtonClick() {
         drawing = _sorviPidController->CurrentView()->Drawing();
     }
     if (drawing == nullptr) {
-        if (auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>()) {
+        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
             boxes->ShowError(shell::Localize("App/PdfExport/TXT_NoSheet"));
         }
         return;
@@ -440,7 +438,7 @@ void PdfExportFlow::WritePdfToFileSystem(std::vector<SorviPidToPdfInput> inputs,
     ExportSorviPidToPdf(std::move(inputs), mode, [fileName](const std::vector<SorviPidToPdfResult>& results) {
         if (!results.empty() && results.front().Succeeded) {
             OpenPdf(fileName);
-        } else if (auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>()) {
+        } else if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
             boxes->ShowError(
                 shell::Localize("ControllerScripts/SorviPid/SorviPidToPdfExecuter/TXT_CantCreatePDF") +
                 (results.empty() ? std::string() : "\n" + fileName + ": " + results.front().Error));
@@ -466,9 +464,8 @@ void PdfExportFlow::WritePdfsToFileSystem(std::vector<SorviPidToPdfInput> inputs
                     text += "\n" + (r.OutputPath.empty() ? r.DisplayName : r.OutputPath) + ": " + r.Error;
                 }
             }
-            if (auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>()) {
-                boxes->Show(text, shell::Localize("App/PdfExport/TXT_Information"),
-                            shell::MessageBoxButtonLayout::OK);
+            if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+                boxes->ShowMessage(text, shell::Localize("App/PdfExport/TXT_Information"), {});
             }
         });
 }
@@ -493,9 +490,9 @@ void PdfExportFlow::OpenPdf(const std::string& pdfFileName) {
     }
     // The file is written and whole: only showing it failed, which is no PDF error.
     core::Logger().LogWarning("The PDF " + pdfFileName + " was saved but not opened: no program to show it");
-    if (auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>()) {
-        boxes->Show(core::Format(shell::Localize("App/PdfExport/TXT_SavedNotOpened"), pdfFileName),
-                    shell::Localize("App/PdfExport/TXT_Information"), shell::MessageBoxButtonLayout::OK);
+    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        boxes->ShowMessage(core::Format(shell::Localize("App/PdfExport/TXT_SavedNotOpened"), pdfFileName),
+                           shell::Localize("App/PdfExport/TXT_Information"), {});
     }
 }
 

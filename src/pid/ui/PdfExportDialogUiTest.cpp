@@ -56,7 +56,7 @@ protected:
         core::RunToCompletion(repository->LoadDrawingMapping());
         ASSERT_EQ(repository->GetAllDrawings().size(), 2U);
         core::InstanceLocator::RegisterInstance<SorviPidRepository>(repository.get(), false);
-        core::InstanceLocator::RegisterInstance<shell::MessageBoxManager>(&boxes, false);
+        core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(&boxService, false);
         core::InstanceLocator::RegisterInstance<shell::FileChooserManager>(&files, false);
         core::InstanceLocator::RegisterInstance<IPdfViewer>(&viewer, false);
         out = root / "out";
@@ -71,7 +71,7 @@ protected:
         host.Frame();
         core::InstanceLocator::UnregisterInstance<IPdfViewer>(&viewer);
         core::InstanceLocator::UnregisterInstance<shell::FileChooserManager>(&files);
-        core::InstanceLocator::UnregisterInstance<shell::MessageBoxManager>(&boxes);
+        core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(&boxService);
         core::InstanceLocator::UnregisterInstance<SorviPidRepository>(repository.get());
         fs::remove_all(root);
     }
@@ -113,6 +113,8 @@ protected:
 
     shell::testing::ShellHost host{900, 640};
     shell::MessageBoxManager boxes;
+    // The program's one message box service, over the shell's boxes.
+    shell::PlatformMessageBoxService boxService{boxes};
     shell::FileChooserManager files;
     RecordingViewer viewer;
     fs::path root;

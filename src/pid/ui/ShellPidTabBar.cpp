@@ -6,8 +6,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "platform/access/IMessageBoxService.h"
 #include "shell/TabInfo.h"
-#include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/TabButtonController.h"
 
 namespace qzr::pid {
@@ -104,33 +104,32 @@ std::optional<PdfTab> ShellPidTabBar::ActivePdfTab() const {
 }
 
 void ShellPidMessageBoxes::ShowError(const std::string& text) {
-    if (auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>()) {
+    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
         boxes->ShowError(text);
     }
 }
 
 void ShellPidMessageBoxes::AskYesNo(const std::string& text, const std::string& title,
                                     std::function<void(bool yes)> answered) {
-    if (auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>()) {
+    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
         // A box closed without an answer counts as No.
-        boxes->Show(
-            text, title, shell::MessageBoxButtonLayout::YesNo,
-            [answered](shell::ButtonType button) {
-                if (answered) {
-                    answered(button == shell::ButtonType::Yes);
-                }
-            },
-            shell::ButtonType::Yes, shell::ButtonType::No);
+        boxes->ShowYesNo(text, title, platform::MessageBoxResult::Yes, platform::MessageBoxResult::No,
+                         [answered](platform::MessageBoxResult button) {
+                             if (answered) {
+                                 answered(button == platform::MessageBoxResult::Yes);
+                             }
+                         });
     }
 }
 
 void ShellPidMessageBoxes::AskText(const std::string& text, const std::string& title,
                                    const std::string& initial,
                                    std::function<void(const std::string& answer)> answered) {
-    if (auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>()) {
+    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
         boxes->ShowTextInput(
-            text, title, initial, [answered](shell::ButtonType button, const std::string& input) {
-                if (answered && (button == shell::ButtonType::Yes || button == shell::ButtonType::OK)) {
+            text, title, initial, [answered](platform::MessageBoxResult button, const std::string& input) {
+                if (answered &&
+                    (button == platform::MessageBoxResult::Yes || button == platform::MessageBoxResult::Ok)) {
                     answered(input);
                 }
             });

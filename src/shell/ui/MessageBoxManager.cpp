@@ -417,4 +417,36 @@ void PlatformMessageBoxService::ShowMessage(const std::string& text, const std::
     });
 }
 
+void PlatformMessageBoxService::ShowChoice(const std::string& text, const std::string& title,
+                                           const std::array<std::string, 3>& labels, int preselected,
+                                           int cancelButton, std::function<void(int)> onClosed) {
+    // The three buttons are Button1 to Button3.
+    const auto button = [](int index) {
+        return index >= 0 && index < 3
+                   ? static_cast<ButtonType>(index + static_cast<int>(ButtonType::Button1))
+                   : ButtonType::None;
+    };
+    _boxes.ShowCustomThreeButtons(
+        text, title, labels[0], labels[1], labels[2],
+        [onClosed = std::move(onClosed), cancelButton](ButtonType clicked) {
+            if (!onClosed) {
+                return;
+            }
+            const int index = static_cast<int>(clicked) - static_cast<int>(ButtonType::Button1);
+            onClosed(index >= 0 && index < 3 ? index : cancelButton);
+        },
+        button(preselected), button(cancelButton));
+}
+
+void PlatformMessageBoxService::ShowTextInput(
+    const std::string& text, const std::string& title, const std::string& initial,
+    std::function<void(platform::MessageBoxResult, const std::string&)> onClosed) {
+    _boxes.ShowTextInput(text, title, initial,
+                         [onClosed = std::move(onClosed)](ButtonType clicked, const std::string& input) {
+                             if (onClosed) {
+                                 onClosed(ToResult(clicked), input);
+                             }
+                         });
+}
+
 }  // namespace qzr::shell

@@ -154,6 +154,11 @@ public:
     void ShowError(const std::string& text) override;
     void ShowMessage(const std::string& text, const std::string& title,
                      std::function<void()> onClosed) override;
+    void ShowChoice(const std::string& text, const std::string& title,
+                    const std::array<std::string, 3>& labels, int preselected, int cancelButton,
+                    std::function<void(int)> onClosed) override;
+    void ShowTextInput(const std::string& text, const std::string& title, const std::string& initial,
+                       std::function<void(platform::MessageBoxResult, const std::string&)> onClosed) override;
 
 private:
     MessageBoxManager& _boxes;

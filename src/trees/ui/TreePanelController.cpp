@@ -17,13 +17,13 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
+#include "platform/access/IMessageBoxService.h"
 #include "platform/share/ShareFile.h"
 #include "shell/Statusbar.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/FileChooserManager.h"
-#include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/TabButtonController.h"
 #include "trees/IsolationPlans.h"
 #include "trees/ObjectAvailabilityMapping.h"
@@ -45,7 +45,7 @@ QString Q(const std::string& text) {
 
 void ShowError(const std::string& text) {
     core::Logger().LogError(text);
-    if (auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>()) {
+    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
         boxes->ShowError(text);
     }
 }
@@ -373,26 +373,25 @@ void TreePanelController::RemoveObject() {
     if (children > 0) {
         message = core::Format(Labels::TXT_Delete_confirm_number() + " ", std::to_string(children)) + message;
     }
-    auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>();
+    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
     if (boxes == nullptr) {
         return;
     }
-    boxes->Show(
+    boxes->ShowYesNo(
         message,
         shell::Localize(
             "ControllerScripts/Sketches/SketchItems/Deleter/SketchPipingDeleter/TXT_ConfirmDeletion"),
-        shell::MessageBoxButtonLayout::YesNo,
+        platform::MessageBoxResult::Yes, platform::MessageBoxResult::Ok,
         [self = QPointer<TreePanelController>(this),
-         weak = std::weak_ptr<IBaseQZRObject>(selected)](shell::ButtonType answer) {
+         weak = std::weak_ptr<IBaseQZRObject>(selected)](platform::MessageBoxResult answer) {
             auto obj = weak.lock();
-            if (!self || !obj || answer != shell::ButtonType::Yes) {
+            if (!self || !obj || answer != platform::MessageBoxResult::Yes) {
                 return;
             }
             self->OnRemoveObject.Invoke(obj);
             self->TreeView->Select(self->TreeView->RootModelNode());
             self->UpdateSelectionState();
-        },
-        shell::ButtonType::Yes, shell::ButtonType::OK);
+        });
 }
 
 void TreePanelController::RenameObject(const ObjectPtr& obj, const std::string&) {
@@ -563,23 +562,25 @@ core::Routine TreePanelController::ApplicationWantsToQuit(shell::ApplicationWant
             (o->IsIsolationPlanNode() ? planChanges : otherChanges) = true;
         }
     }
-    auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>();
+    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
     if (boxes == nullptr) {
         co_return;
     }
-    auto answer = std::make_shared<std::optional<shell::ButtonType>>();
-    boxes->ShowCustomThreeButtons(
-        Labels::TXT_CloseMessage(), Labels::TXT_CloseMessageTitle(),
-        shell::Localize("ModelSelection/LoadModel/TXT_Yes"),
-        shell::Localize("ModelSelection/LoadModel/TXT_No"),
-        shell::Localize("Resources/Prefabs/UI/FileDialog/TXT_Cancel"),
-        [answer](shell::ButtonType button) { *answer = button; }, shell::ButtonType::Button1,
-        shell::ButtonType::Button3);
+    // Save, close without saving, or stay.
+    constexpr int kSave = 0;
+    constexpr int kDiscard = 1;
+    constexpr int kStay = 2;
+    auto answer = std::make_shared<std::optional<int>>();
+    boxes->ShowChoice(Labels::TXT_CloseMessage(), Labels::TXT_CloseMessageTitle(),
+                      {shell::Localize("ModelSelection/LoadModel/TXT_Yes"),
+                       shell::Localize("ModelSelection/LoadModel/TXT_No"),
+                       shell::Localize("Resources/Prefabs/UI/FileDialog/TXT_Cancel")},
+                      kSave, kStay, [answer](int button) { *answer = button; });
     while (!answer->has_value()) {
         co_yield nullptr;
     }
     switch (**answer) {
-        case shell::ButtonType::Button1: {
+        case kSave: {
             // Save: changed isolation plans go to their server at once; the user picks which of the other
             // changes to save, and the program stays open meanwhile.
             auto* plans = core::InstanceLocator::Resolve<IIsolationPlanManager>();
@@ -609,7 +610,7 @@ core::Routine TreePanelController::ApplicationWantsToQuit(shell::ApplicationWant
             args.SkipDefaultMessage = true;
             break;
         }
-        case shell::ButtonType::Button2:
+        case kDiscard:
             args.SkipDefaultMessage = true;
             break;
         default:
