@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include <QAbstractButton>
 #include <QListWidget>
@@ -399,7 +400,19 @@ TEST_F(SketchPointerUiTest, ASymbolsLeaderLineEndsOnThePipeItIsPlacedAboveAndIts
         return preview != nullptr && preview->LeaderLine != nullptr &&
                !preview->LeaderLine->OriginalVertices().empty() &&
                std::abs(preview->LeaderLine->OriginalVertices().front().x - at.x) <= 1.5F;
-    })) << "the preview shows the bubble with its leader line at the pointer";
+    })) << "the preview shows the bubble with its leader line at the pointer; there is "
+        << [&] {
+               const auto* preview = pid::sketch::PreviewController::PreviewItem();
+               if (preview == nullptr)
+                   return std::string("no preview");
+               if (preview->LeaderLine == nullptr)
+                   return std::string("a preview without a leader line");
+               const auto& vertices = preview->LeaderLine->OriginalVertices();
+               if (vertices.empty())
+                   return std::string("a leader line without vertices");
+               return "a leader line ending at x " + std::to_string(vertices.front().x) +
+                      ", the pointer at x " + std::to_string(at.x);
+           }();
     const Vector2 end = pid::sketch::PreviewController::PreviewItem()->LeaderLine->OriginalVertices().front();
     EXPECT_NEAR(end.x, at.x, 1.5F);
     EXPECT_NEAR(end.y, Paper(300, 250).y, 0.5F);
