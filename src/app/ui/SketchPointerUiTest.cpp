@@ -411,7 +411,10 @@ TEST_F(SketchPointerUiTest, ASymbolsLeaderLineEndsOnThePipeItIsPlacedAboveAndIts
                if (vertices.empty())
                    return std::string("a leader line without vertices");
                return "a leader line ending at x " + std::to_string(vertices.front().x) +
-                      ", the pointer at x " + std::to_string(at.x);
+                      ", the pointer at x " + std::to_string(at.x) +
+                      (preview->LeaderLine->Parent == preview ? ", of the preview" : ", of another item") +
+                      (preview->LeaderLineRelatedObjectUid().IsEmpty() ? ", tied to no object"
+                                                                       : ", tied to an object");
            }();
     const Vector2 end = pid::sketch::PreviewController::PreviewItem()->LeaderLine->OriginalVertices().front();
     EXPECT_NEAR(end.x, at.x, 1.5F);
