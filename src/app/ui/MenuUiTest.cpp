@@ -429,6 +429,16 @@ TEST_F(MenuUiTest, ASheetSwitchesTheMenusToTheSheetMenuWhoseCommandsRunOnTheShee
     Click("SorviPidZoomFit");
     run->Frames(10);
     EXPECT_NEAR(camera->orthographicSize(), before, before * 0.05F);
+    // Zoom to fit shows the whole sheet, its sides included, in the view as the window lays it out.
+    const auto sheet = view->ZoomHandler->GetPidSize();
+    ASSERT_TRUE(sheet.has_value());
+    const math::types::Vector3 eye = camera->transform().position();
+    const float halfHeight = camera->orthographicSize();
+    const float halfWidth = halfHeight * camera->aspect();
+    EXPECT_LE(eye.x - halfWidth, sheet->x + 1e-2F) << "the left side is in view";
+    EXPECT_GE(eye.x + halfWidth, sheet->x + sheet->width - 1e-2F) << "the right side is in view";
+    EXPECT_LE(eye.y - halfHeight, sheet->y + 1e-2F);
+    EXPECT_GE(eye.y + halfHeight, sheet->y + sheet->height - 1e-2F);
 
     // A 3D selection that the sheet shows makes Jump to 3D usable; jumping shows the 3D model.
     bool shownOnSheet = false;
