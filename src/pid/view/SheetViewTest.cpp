@@ -640,7 +640,8 @@ TEST_F(SheetViewTest, ARectangleDrawnInZoomModeIsZoomedToAndSelectsNothing) {
     EXPECT_TRUE(view->SelectedElements().empty());
     EXPECT_NEAR(camera->transform().position().x, 100.0F, 0.5F);
     EXPECT_NEAR(camera->transform().position().y, 35.0F, 0.5F);
-    EXPECT_NEAR(camera->orthographicSize(), 30.0F / 1.2F, 0.5F);
+    // 100 wide and 30 high: the width decides in a view less than 100 / 30 times as wide as high.
+    EXPECT_NEAR(camera->orthographicSize(), std::max(30.0F, 100.0F / camera->aspect()) / 1.2F, 0.5F);
     EXPECT_TRUE(view->ElementHighlighter->enabled()) << "picking is back";
 
     // The button again before a corner: off without zooming.
@@ -648,7 +649,7 @@ TEST_F(SheetViewTest, ARectangleDrawnInZoomModeIsZoomedToAndSelectsNothing) {
     rectangle.ZoomToSelection();
     Frames(1);
     EXPECT_FALSE(rectangle.Active());
-    EXPECT_NEAR(camera->orthographicSize(), 30.0F / 1.2F, 0.5F);
+    EXPECT_NEAR(camera->orthographicSize(), std::max(30.0F, 100.0F / camera->aspect()) / 1.2F, 0.5F);
 }
 
 TEST_F(SheetViewTest, LinesFromPointsShareTheirNameCounterAndAreBuiltAgainOnResize) {
