@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <span>
@@ -101,6 +105,58 @@ TEST_F(MenuUiTest, EveryTextTheMenusAskForIsInTheLocalisationTable) {
         }
     }
     EXPECT_TRUE(menuTerms.empty()) << ::testing::PrintToString(menuTerms);
+}
+
+// A panel closed with its title bar's close button comes back from the General group's Panels list, which
+// names every panel of the window once; picking an open one closes it.
+TEST_F(MenuUiTest, AClosedPanelIsOpenedAgainFromThePanelsList) {
+    auto* attributes = Find<QDockWidget>("AttributesDock");
+    ASSERT_NE(attributes, nullptr);
+    ASSERT_TRUE(run->RunUntil([&] { return attributes->isVisible(); }));
+    QAbstractButton* close = attributes->findChild<QAbstractButton*>("qt_dockwidget_closebutton");
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(run->RunUntil([&] { return !attributes->isVisible(); }));
+
+    // Picks the entry named `title` in the list the Panels button opens; returns the titles it offered.
+    const auto pick = [](const QString& title) {
+        QStringList offered;
+        QTimer::singleShot(0, [&] {
+            auto* list = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (list == nullptr) {
+                return;
+            }
+            QAction* chosen = nullptr;
+            for (QAction* action : list->actions()) {
+                offered << action->text();
+                if (action->text() == title) {
+                    chosen = action;
+                }
+            }
+            if (chosen != nullptr) {
+                QTest::mouseClick(list, Qt::LeftButton, {}, list->actionGeometry(chosen).center());
+            } else {
+                list->close();
+            }
+        });
+        Click("PanelsButton");
+        return offered;
+    };
+    const QStringList offered = pick(attributes->windowTitle());
+    ASSERT_TRUE(run->RunUntil([&] { return attributes->isVisible(); })) << offered.join(", ").toStdString();
+    for (const char* title :
+         {"Attributes", "P&&ID attributes", "Custom attributes", "P&&ID custom attributes", "Object tree",
+          "Comments", "Markup", "Packages", "Search", "Model hierarchy"}) {
+        EXPECT_EQ(offered.count(title), 1) << title << " in " << offered.join(", ").toStdString();
+    }
+    EXPECT_FALSE(offered.contains(QString())) << "no entry without a name";
+
+    auto* tree = Find<QDockWidget>("ObjectTreeDock");
+    ASSERT_NE(tree, nullptr);
+    pick(tree->windowTitle());
+    ASSERT_TRUE(run->RunUntil([&] { return tree->isVisible(); }));
+    pick(tree->windowTitle());
+    ASSERT_TRUE(run->RunUntil([&] { return !tree->isVisible(); }));
 }
 
 TEST_F(MenuUiTest, CameraCommandsRunFromTheTopMenuAndTheSideMenu) {
