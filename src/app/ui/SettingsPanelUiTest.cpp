@@ -423,6 +423,10 @@ TEST_F(SettingsPanelUiTest, ALanguagePickedInTheSettingsIsTheSideMenusAtOnce) {
     EXPECT_EQ(sheetSettings->text(), "R&&I-Einstellungen");
     EXPECT_TRUE(tabs().contains("Attribute")) << tabs().join(", ").toStdString();
     EXPECT_TRUE(tabs().contains("R&&I-Attribute")) << tabs().join(", ").toStdString();
+    auto* quality = Find<QComboBox>("RenderQualityLevel");
+    ASSERT_NE(quality, nullptr);
+    EXPECT_EQ(quality->itemText(0), "Niedrig");
+    EXPECT_EQ(quality->itemText(2), "Hoch");
     // The headers of the other panels, open or not.
     for (const auto& [name, german] :
          {std::pair{"ObjectTreeDock", "Objektbaum"}, std::pair{"MarkupDock", "Markierung"},
