@@ -283,10 +283,17 @@ void AddPerformanceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken 
         quality->setItemData(i, quality->itemText(i));
     }
     BindTerms(quality, [quality] {
+        static constexpr std::pair<const char*, const char*> kLevels[] = {
+            {"Low", "SettingsPanel/TXT_QualityLow"},
+            {"Medium", "SettingsPanel/TXT_QualityMedium"},
+            {"High", "SettingsPanel/TXT_QualityHigh"}};
         for (int i = 0; i < quality->count(); ++i) {
             const std::string level = quality->itemData(i).toString().toStdString();
-            quality->setItemText(
-                i, QString::fromStdString(MenuText("SettingsPanel/TXT_Quality" + level, level)));
+            for (const auto& [name, term] : kLevels) {
+                if (level == name) {
+                    quality->setItemText(i, QString::fromStdString(MenuText(term, level)));
+                }
+            }
         }
     });
     QObject::connect(quality, &QComboBox::activated, quality, [quality](int) {
