@@ -12,6 +12,7 @@
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -435,6 +436,10 @@ TEST_F(SettingsPanelUiTest, ALanguagePickedInTheSettingsIsTheSideMenusAtOnce) {
         sections << box->title();
     }
     EXPECT_TRUE(sections.contains("Leistungsoptionen")) << sections.join(", ").toStdString();
+    // The attributes panel's buttons and its message over the rows.
+    EXPECT_EQ(Find<QPushButton>("ExportLinksButton")->text(), "Links exportieren\u2026");
+    ASSERT_TRUE(run->RunUntil([] { return Find<QLabel>("MessageText")->text().contains("ausgew"); }))
+        << Find<QLabel>("MessageText")->text().toStdString();
     auto* quality = Find<QComboBox>("RenderQualityLevel");
     ASSERT_NE(quality, nullptr);
     EXPECT_EQ(quality->itemText(0), "Niedrig");

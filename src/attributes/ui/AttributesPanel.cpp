@@ -175,9 +175,8 @@ AttributesPanel::AttributesPanel(AttributeSource source, QWidget* parent)
     _list->setColumnWidth(0, 150);
     _list->header()->setStretchLastSection(true);
     _exportLinks->setObjectName("ExportLinksButton");
-    _exportLinks->setText(Q(Localize("App/AttributesPanel/TXT_ExportLinks", "Export links…")));
+    Retranslate();
     _importLinks->setObjectName("ImportLinksButton");
-    _importLinks->setText(Q(Localize("App/AttributesPanel/TXT_ImportLinks", "Import links…")));
     auto* buttons = new QHBoxLayout();
     buttons->addWidget(_exportLinks);
     buttons->addWidget(_importLinks);
@@ -247,6 +246,11 @@ AttributesPanel::~AttributesPanel() {
     _controller->ViewChanged.Unsubscribe(_viewToken);
     _controller->LoadingIndicatorChanged.Unsubscribe(_loadingToken);
     _customValues->RowsChanged.Unsubscribe(_customToken);
+}
+
+void AttributesPanel::Retranslate() {
+    _exportLinks->setText(Q(Localize("App/AttributesPanel/TXT_ExportLinks", "Export links…")));
+    _importLinks->setText(Q(Localize("App/AttributesPanel/TXT_ImportLinks", "Import links…")));
 }
 
 std::string AttributesPanel::PackageRoot() const {
