@@ -14,6 +14,7 @@
 #include "base/Errors.h"
 #include "pid/view/PdfRenderWire.h"
 #include "pid/view/PdfTestSupport.h"
+#include "testing/base/PeakMemory.h"
 
 namespace qzr::pid {
 namespace {
@@ -42,22 +43,6 @@ std::vector<std::uint8_t> TwoPages() {
     cairo_surface_finish(surface);
     cairo_surface_destroy(surface);
     return bytes;
-}
-
-// The most memory this process has held since the last reset.
-std::int64_t PeakKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stoll(line.substr(6));
-        }
-    }
-    return -1;
-}
-
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 std::uint8_t Red(const PdfDocument::Picture& p, int x, int y) {
@@ -137,8 +122,8 @@ TEST(PdfDocumentTest, AHugePictureOnAPageCostsTheViewerNoMemory) {
     const std::vector<std::uint8_t> bytes = HostileThenPlain(HugeImage());
     ASSERT_LT(bytes.size(), 4u << 20);
     PdfDocument document(bytes, "picture.pdf", {.MemoryBytes = 512u << 20});
-    ResetPeak();
-    const std::int64_t before = PeakKilobytes();
+    testing::ResetPeakMemory();
+    const std::int64_t before = testing::PeakKilobytes();
     try {
         const PdfDocument::Picture picture = document.RenderPage(0, 2.0F);
         EXPECT_EQ(picture.Width, 400);
@@ -147,7 +132,7 @@ TEST(PdfDocumentTest, AHugePictureOnAPageCostsTheViewerNoMemory) {
             << e.what();
     }
     // The page's picture is 320 KB; poppler's work stayed in the drawing program.
-    EXPECT_LT(PeakKilobytes() - before, 64 * 1024);
+    EXPECT_LT(testing::PeakKilobytes() - before, 64 * 1024);
     EXPECT_EQ(document.RenderPage(1, 1.0F).Width, 200);
 }
 

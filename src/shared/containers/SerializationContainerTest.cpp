@@ -4,7 +4,6 @@
 #include <zip.h>
 
 #include <deque>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "base/Errors.h"
 #include "shared/containers/ZipArchiveWriter.h"
+#include "testing/base/PeakMemory.h"
 
 namespace qzr::shared {
 namespace {
@@ -322,27 +322,6 @@ TEST(SerializationContainerTest, ExpansionBeyondTheLimitsIsRefused) {
     EXPECT_THROW(SerializationContainer::Parse(bomb, fewEntries), base::FormatError);
 }
 
-// GCC names the sanitizers with macros of their own, clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QZR_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define QZR_TEST_SANITIZED 1
-#endif
-#endif
-
-// The most memory this process has held since the last reset.
-std::int64_t PeakKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stoll(line.substr(6));
-        }
-    }
-    return -1;
-}
-
 TEST(SerializationContainerTest, WhiteSpaceOutsideStringsIsSqueezedAsTheContentIsRead) {
     struct Case {
         std::string stored;
@@ -389,12 +368,12 @@ TEST(SerializationContainerTest, AContentOfHundredsOfMegabytesOfSpacesCostsNoMem
         bytes = writer.Finish();
     }
     ASSERT_LT(bytes.size(), 1u << 20);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const std::int64_t before = PeakKilobytes();
+    testing::ResetPeakMemory();
+    const std::int64_t before = testing::PeakKilobytes();
     std::istringstream stream(std::string(bytes.begin(), bytes.end()));
     const SerializationContainer read = SerializationContainer::Parse(stream);
     // Before, the inflated text was held twice over and more: 1.3 GB.
-    EXPECT_LT(PeakKilobytes() - before, 32 * 1024);
+    EXPECT_LT(testing::PeakKilobytes() - before, 32 * 1024);
     ASSERT_TRUE(read.Content);
     ASSERT_LT(read.Content->size(), 64u);
     EXPECT_EQ(*read.Content, "{\"Drawings\": []}");
