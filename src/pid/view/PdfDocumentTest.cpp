@@ -136,5 +136,52 @@ TEST(PdfDocumentTest, AHugePictureOnAPageCostsTheViewerNoMemory) {
     EXPECT_EQ(document.RenderPage(1, 1.0F).Width, 200);
 }
 
+TEST(PdfDocumentTest, ADocumentOpensBesideTheCallerWhoPollsUntilItIsRead) {
+    PdfDocument::Opening opening(testsupport::SlowToOpen(500), "slow.pdf");
+    // The drawing program reads 250 000 pages while the caller goes on.
+    EXPECT_EQ(opening.Poll(), nullptr);
+    int polls = 1;
+    std::unique_ptr<PdfDocument> document;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (document == nullptr && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        document = opening.Poll();
+        ++polls;
+    }
+    ASSERT_NE(document, nullptr);
+    EXPECT_GT(polls, 1);
+    EXPECT_EQ(document->PageCount(), 250000);
+    EXPECT_EQ(document->PageSize(249999), math::types::Vector2(200, 100));
+    EXPECT_EQ(document->RenderPage(7, 1.0F).Width, 200);
+    EXPECT_THROW(opening.Poll(), base::InvalidOperationError);
+}
+
+TEST(PdfDocumentTest, ADocumentThatTakesTooLongToOpenIsGivenUpAtTheLimitNamingTheFile) {
+    PdfDocument::Opening opening(testsupport::SlowToOpen(2000), "slower.pdf",
+                                 {.Time = std::chrono::seconds(1)});
+    std::string error;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (error.empty() && std::chrono::steady_clock::now() < giveUp) {
+        try {
+            ASSERT_EQ(opening.Poll(), nullptr);
+        } catch (const base::FormatError& e) {
+            error = e.what();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Past the time, or (without sanitizers) past the memory of four million pages.
+    EXPECT_EQ(error.rfind("The PDF file slower.pdf cannot be read: it ", 0), 0u) << error;
+    EXPECT_THROW(opening.Poll(), base::InvalidOperationError);
+    // A plain document opens the same way.
+    PdfDocument::Opening plain(TwoPages(), "two.pdf");
+    std::unique_ptr<PdfDocument> document;
+    while (document == nullptr && std::chrono::steady_clock::now() < giveUp) {
+        document = plain.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->PageCount(), 2);
+}
+
 }  // namespace
 }  // namespace qzr::pid
