@@ -55,7 +55,7 @@ TEST(StartUpUiTest, TheLoadingScreenCoversTheViewWhileThePlantStreamsAndThenGive
     auto scene = std::make_unique<engine::Scene>();
     core::Globals::LoadedProjectPath = root.string();
     CreateStartScene();
-    const app::Setup* setup = app::Setup::Instance();
+    const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
     ASSERT_NE(setup, nullptr);
     {
         MainWindow window;
