@@ -30,6 +30,7 @@
 #include "annotations/ui/IsolationPointCommands.h"
 #include "annotations/ui/MarkupPanel.h"
 #include "annotations/ui/SheetSketchPanel.h"
+#include "api/ApiInstaller.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
@@ -61,6 +62,7 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/EngineView.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/input/UiIds.h"
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
@@ -836,6 +838,10 @@ int RunWindow(int argc, char** argv, int width, int height) {
         jobs = std::make_unique<core::ExecutionController>();
     }
     CreateStartScene();
+    // Other programs drive the viewer through the command API for the whole run.
+    api::ApiCollaborators commandApiServices;
+    commandApiServices.MainCamera = [] { return interaction::MainCameraController::Instance(); };
+    api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
     MainWindow window;
     window.ResizeToFit(width, height);
     window.show();
