@@ -67,7 +67,8 @@ protected:
         core::InstanceLocator::RegisterInstance<core::MessageManager>(&messages, false);
         core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(&errorBoxes, false);
 
-        // The group as the sheet menu lays it out: the layer list, the name field, its two buttons.
+        // The group as the sheet menu lays it out: the layer list, the name field, its two buttons, and the
+        // button that writes a text on the sheet.
         window = std::make_unique<QWidget>();
         window->resize(320, 480);
         auto* layout = new QVBoxLayout(window.get());
@@ -79,10 +80,10 @@ protected:
         layout->addWidget(name);
         create = new QPushButton("New layer", window.get());
         rename = new QPushButton("Rename layer", window.get());
-        rectangle = new QPushButton("Rectangle", window.get());
+        text = new QPushButton("Text", window.get());
         for (auto [button, id] :
              {std::pair{create, UIID::SorviPidCreateLayer}, std::pair{rename, UIID::SorviPidEditLayerName},
-              std::pair{rectangle, UIID::SorviPidSketchRectangle}}) {
+              std::pair{text, UIID::SorviPidSketchText}}) {
             layout->addWidget(button);
             QObject::connect(button, &QPushButton::clicked, button,
                              [id] { shell::MenuCommands::Execute(id); });
@@ -124,7 +125,7 @@ protected:
     QLineEdit* name = nullptr;
     QPushButton* create = nullptr;
     QPushButton* rename = nullptr;
-    QPushButton* rectangle = nullptr;
+    QPushButton* text = nullptr;
     SheetSketchPanel* panel = nullptr;
     pid::SorviPidView* sheet = nullptr;
 };
@@ -203,18 +204,18 @@ TEST_F(SheetSketchPanelUiTest, TheSketchDrawnIntoIsNamedAndRecolouredFromItsPane
     auto* colours = window->findChild<QWidget*>("PidSketchColorPanel");
     ASSERT_NE(colours, nullptr);
 
-    QTest::mouseClick(rectangle, Qt::LeftButton);
+    QTest::mouseClick(text, Qt::LeftButton);
     Steps(2);
     const auto sketch = PIDSketchObject::ActivePIDSketchObject();
     ASSERT_NE(sketch, nullptr);
     EXPECT_TRUE(sketch->CurrentlyEdited());
     std::vector<pid::sketch::BaseSketchItem*> drawn;
     for (pid::sketch::BaseSketchItem* item : sketch->GetSketchItems()) {
-        if (item->Type == pid::sketch::SketchItemType::Rectangle) {
+        if (item->Type == pid::sketch::SketchItemType::Text) {
             drawn.push_back(item);
         }
     }
-    ASSERT_EQ(drawn.size(), 1U) << "the rectangle is on the sketch's layer";
+    ASSERT_EQ(drawn.size(), 1U) << "the text is on the sketch's layer";
     EXPECT_EQ(Rows(*layers).size(), 1U) << "the sketch's layer is listed";
     const std::string sheetName = sheets[0]->DisplayName.value_or("");
     EXPECT_NE(label->text().toStdString().find("(" + sheetName + ")"), std::string::npos)
