@@ -43,6 +43,7 @@ class FixedViewer final : public api::IViewerCommands {
 public:
     bool DefaultConfigLoaded() const override { return true; }
     std::string LoadedModelPath() const override { return "/models/bench"; }
+    bool OpenModel(const std::string&, bool) override { return false; }
     core::Routine FindElements(std::string, model::AttributeSource, bool,
                                std::function<void(std::vector<api::ElementIdentifier>)> onFound) override {
         onFound({});
