@@ -30,6 +30,8 @@ protected:
             application = std::make_unique<QApplication>(argc, argv);
         }
     }
+    // Gone before the program's own statics are: Qt must not outlive them.
+    static void TearDownTestSuite() { application.reset(); }
     static inline std::unique_ptr<QApplication> application;
 
     QrGeneratorPanelUiTest() {
