@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "annotations/ui/AttributeCommentDrop.h"
@@ -39,6 +40,7 @@
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
+#include "app/ui/ModelSelector.h"
 #include "app/ui/ObjectTreeDock.h"
 #include "app/ui/ProjectCommands.h"
 #include "app/ui/QtClipboard.h"
@@ -539,6 +541,16 @@ void MainWindow::CreateAttributesPanel() {
     _sheetAttributesPanel->SetFileChooser(AskWithChooser);
     _sheetAttributesDock->setWidget(_sheetAttributesPanel);
     tabifyDockWidget(_attributesDock, _sheetAttributesDock);
+    // Their own texts and the message over the rows follow a change of language.
+    for (attributes::AttributesPanel* panel : {_attributesPanel, _sheetAttributesPanel}) {
+        shell::BindTerms(panel, [panel, first = std::make_shared<bool>(true)] {
+            if (std::exchange(*first, false)) {
+                return;
+            }
+            panel->Retranslate();
+            panel->Controller().RefreshCurrentView();
+        });
+    }
     _attributesDock->raise();
     _sheetSelection = pid::SorviPidElementHighlighter::OnSelectionChanged().Subscribe(
         [panel = QPointer<attributes::AttributesPanel>(_sheetAttributesPanel),
@@ -892,8 +904,36 @@ int RunWindow(int argc, char** argv, int width, int height) {
     if (auto program = std::filesystem::read_symlink("/proc/self/exe", noProgram); !noProgram) {
         commandApiServices.SchemeHandlerProgram = std::move(program);
     }
+    // A request that names a model opens it from the start screen; one from a link asks first.
+    auto mainWindow = std::make_shared<QPointer<MainWindow>>();
+    commandApiServices.OpenModel = [mainWindow](const std::string& path, bool fromLink) {
+        MainWindow* window = mainWindow->data();
+        const QPointer<StartScreen> start = window != nullptr ? window->startScreen() : nullptr;
+        if (!start || start->Selector() == nullptr) {
+            return false;
+        }
+        if (!fromLink) {
+            start->Selector()->LoadInitialModel(path);
+            return true;
+        }
+        auto* question =
+            new QMessageBox(QMessageBox::Question, "QZR Viewer",
+                            "A link asks to open the model\n" + QString::fromStdString(path) + "\nOpen it?",
+                            QMessageBox::Yes | QMessageBox::No, window);
+        question->setObjectName("OpenLinkedModelQuestion");
+        question->setDefaultButton(QMessageBox::No);
+        question->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(question, &QMessageBox::finished, window, [start, path](int answer) {
+            if (answer == QMessageBox::Yes && start && start->Selector() != nullptr) {
+                start->Selector()->LoadInitialModel(path);
+            }
+        });
+        question->open();
+        return true;
+    };
     api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
     MainWindow window;
+    *mainWindow = &window;
     InstallLinkGenerator(window, commandApi);
     window.ResizeToFit(width, height);
     window.show();
