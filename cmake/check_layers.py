@@ -17,6 +17,8 @@ The table (layer_rules.txt beside this script unless given) holds the rules:
   ui/ library, which show the feature in the program's window. An include is
   allowed when the library that holds the file it reaches is the including file's own or one it depends
   on, directly or through others.
+- "deviates": the design's line where "layers" departs from it, with the reason after "|"; only the
+  test that compares the table with DESIGN.md reads it.
 - "order": inside a library, a subfolder's code may include only itself and the subfolders before it (its
   tests may use the whole library to build their inputs). Every library with code in subfolders has an
   order that names each of them. "pending" names crossings against an order that are known and still to
@@ -46,7 +48,7 @@ TEST = re.compile(r"(Test\.(cpp|cc)|TestSupport\.h|Fuzzer\.(cc|h))$")
 PUBLIC_LIST = "public_headers.txt"
 # The tests of a ui/ library: they show the feature in the program's window, so they may use any library.
 UI_TEST = re.compile(r"/ui/[^/]*Test\.cpp$|/ui/[^/]*TestSupport\.h$")
-KINDS = ("layers", "order", "pending", "header", "peer", "framework", "system", "generated", "fence")
+KINDS = ("layers", "deviates", "order", "pending", "header", "peer", "framework", "system", "generated", "fence")
 
 
 def read_libraries(path):
@@ -87,6 +89,8 @@ class Table:
             if kind == "system":
                 self.system += rest.split()
                 continue
+            if kind == "deviates":
+                continue  # the design's line where "layers" departs from it (read by check_layers_test.py)
             name, colon, value = rest.partition(":")
             name = name.strip()
             if not colon:

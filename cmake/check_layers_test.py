@@ -3,9 +3,11 @@
 above qzr_low in its ui/ folder, high's bottom/ below its top/, and epoxy's home in low/gl/. Each file
 named below crosses a layer in one way and must be named by the check; every other file must pass.
 
-The check's own table (layer_rules.txt) keeps a copy of the design's line of layers, so that a clone of the
-repository alone runs it; the last test compares that copy with the line in DESIGN.md wherever the design
-folder sits beside the clone (shared/design/ in the clone's parent or one above it)."""
+The check's own table (layer_rules.txt) keeps the line of layers it enforces, so that a clone of the
+repository alone runs it; the last test compares it with the line in DESIGN.md wherever the design folder
+sits beside the clone (shared/design/ in the clone's parent or one above it). Where the table departs from
+the design, its "deviates" line records the design's line as it was and why; the test then compares that
+record with DESIGN.md, so that a later change of the design is noticed."""
 
 import os
 import shutil
@@ -108,10 +110,18 @@ class LayerCheckTest(unittest.TestCase):
         line = design_line(os.path.dirname(HERE))
         if line is None:
             self.skipTest("the design folder is not beside this clone: layer_rules.txt's copy stands alone")
-        rules = [l.strip() for l in open(os.path.join(HERE, "layer_rules.txt"), encoding="utf-8")]
-        copy = next(l for l in rules if l.startswith("layers "))[len("layers "):]
-        self.assertEqual(copy, line, "cmake/layer_rules.txt's 'layers' line differs from DESIGN.md's")
-
+        rules = [l.split("#", 1)[0].strip() for l in open(os.path.join(HERE, "layer_rules.txt"), encoding="utf-8")]
+        copy = next(l for l in rules if l.startswith("layers "))[len("layers "):].strip()
+        deviation = next((l for l in rules if l.startswith("deviates ")), None)
+        if deviation is None:
+            self.assertEqual(copy, line, "cmake/layer_rules.txt's 'layers' line differs from DESIGN.md's")
+            return
+        recorded, bar, reason = deviation[len("deviates "):].partition("|")
+        self.assertTrue(bar and reason.strip(), "a 'deviates' line gives the design's line, then '|' and the reason")
+        self.assertEqual(recorded.strip(), line,
+                         "DESIGN.md's line of layers changed since cmake/layer_rules.txt recorded its deviation: "
+                         "weigh the deviation again and record the new line")
+        self.assertNotEqual(copy, line, "the 'layers' line is the design's again: strike the 'deviates' line")
 
 if __name__ == "__main__":
     unittest.main()

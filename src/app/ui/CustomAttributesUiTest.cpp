@@ -189,11 +189,12 @@ wb.save(sys.argv[1])
     EXPECT_EQ(store->Find("Label")->GetCustomValue(std::nullopt, *vessel), "vessel");
 
     // The clicked vessel's rows: Status from its code list, the free-text Note.
-    QComboBox* status = nullptr;
-    ASSERT_TRUE(
-        run.RunUntil([&] { return (status = panel->findChild<QComboBox*>("Edit_Status")) != nullptr; }));
-    EXPECT_EQ(status->currentText().toStdString(), "Open");
-    Choose(*status, "Done");
+    attributes::CodeListInputItem* status = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        return (status = panel->findChild<attributes::CodeListInputItem*>("Edit_Status")) != nullptr;
+    }));
+    EXPECT_EQ(status->CaptionText()->text().toStdString(), "Open");
+    Choose(run, *status, "Done");
     run.Frames(3);
     const auto statusAttribute =
         std::dynamic_pointer_cast<attributes::ChangeableCustomAttribute>(store->Find("Status"));
@@ -310,9 +311,12 @@ wb.save(sys.argv[1])
     ASSERT_TRUE(run.RunUntil([&] { return statusAttribute->GetCustomValue("Vessel", *vessel) == "Hold"; }));
     ASSERT_TRUE(run.RunUntil([&] { return Shown(*vessel) != math::types::Color32(0, 255, 0, 255); }));
     run.Frames(2);
-    EXPECT_EQ(panel->findChild<QComboBox*>("Edit_Status")->toolTip().toStdString(),
+    EXPECT_EQ(panel->findChild<attributes::CodeListInputItem*>("Edit_Status")->toolTip().toStdString(),
               "Set by bob at 2026-05-02 10:00:00 (UTC), as the loaded file claims");
-    EXPECT_EQ(status->isVisible() ? panel->findChild<QComboBox*>("Edit_Status")->currentText().toStdString()
+    EXPECT_EQ(status->isVisible() ? panel->findChild<attributes::CodeListInputItem*>("Edit_Status")
+                                        ->CaptionText()
+                                        ->text()
+                                        .toStdString()
                                   : "Hold",
               "Hold");
 

@@ -154,11 +154,12 @@ TEST_F(SheetCustomAttributesUiTest,
     // A pipe picked on the sheet: its row in the panel takes "Steam" from the code list, and every pipe
     // turns blue and three times as wide.
     ClickSheet(300, 250);
-    QComboBox* medium = nullptr;
-    ASSERT_TRUE(
-        run.RunUntil([&] { return (medium = panel->findChild<QComboBox*>("Edit_Medium")) != nullptr; }));
-    EXPECT_EQ(medium->currentText().toStdString(), "Process");
-    Choose(*medium, "Steam");
+    attributes::CodeListInputItem* medium = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        return (medium = panel->findChild<attributes::CodeListInputItem*>("Edit_Medium")) != nullptr;
+    }));
+    EXPECT_EQ(medium->CaptionText()->text().toStdString(), "Process");
+    Choose(run, *medium, "Steam");
     run.Frames(3);
     const auto attribute =
         std::dynamic_pointer_cast<attributes::ChangeableCustomAttribute>(store->Find("Medium"));
@@ -182,7 +183,7 @@ TEST_F(SheetCustomAttributesUiTest,
     run.Window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
     // The panel built its rows again for the new value.
-    medium = panel->findChild<QComboBox*>("Edit_Medium");
+    medium = panel->findChild<attributes::CodeListInputItem*>("Edit_Medium");
     ASSERT_NE(medium, nullptr);
     medium->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(run.RunUntil([&] { return greyed() > 0; }));

@@ -48,26 +48,7 @@ std::vector<std::string> Captions(const TreeBar& bar) {
 // The user opens a level's drop-down with a click on its button and clicks the row of that name in the
 // list that opens under it.
 void ChooseByHand(test::SampleWindowRun& run, trees::TreeBarNode& level, const QString& name) {
-    ASSERT_TRUE(level.Control()->isVisible());
-    QTest::mouseClick(level.Control(), Qt::LeftButton);
-    shell::PagingDropdown* dropDown = level.DropDown();
-    ASSERT_NE(dropDown, nullptr);
-    ASSERT_TRUE(run.RunUntil([&] { return dropDown->IsDropdownShown(); })) << "the list opens";
-    run.Frames(2);
-    shell::PagingListView* list = dropDown->GetPagingListView();
-    ASSERT_NE(list, nullptr);
-    for (QLabel* label : list->scrollArea()->findChildren<QLabel*>()) {
-        if (label->text() != name) {
-            continue;
-        }
-        for (QPushButton* selector : label->parentWidget()->findChildren<QPushButton*>()) {
-            QTest::mouseClick(selector, Qt::LeftButton, Qt::NoModifier, QPoint(selector->width() - 4, 4));
-            run.Frames(2);
-            EXPECT_FALSE(dropDown->IsDropdownShown()) << "a choice closes the list";
-            return;
-        }
-    }
-    FAIL() << "no row " << name.toStdString();
+    test::ChooseInDropdown(run, level.Control(), level.DropDown(), name);
 }
 
 TEST(TreeBarUiTest, TheBarFollowsTheSelectionAndTheTabsAndExpandsTheHierarchyPanel) {

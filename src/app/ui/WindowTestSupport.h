@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <chrono>
@@ -23,6 +25,7 @@
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/MainWindow.h"
+#include "attributes/ui/CustomAttributesPanel.h"
 #include "core/services/Globals.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
@@ -36,6 +39,9 @@
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidView.h"
+#include "shell/ui/PagingDropdown.h"
+#include "shell/ui/PagingListView.h"
+#include "shell/ui/TriStateToggle.h"
 #include "testing/base/RunCommand.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
@@ -285,6 +291,37 @@ inline void Choose(QComboBox& combo, const QString& text) {
     while (combo.currentIndex() > target) {
         QTest::keyClick(&combo, Qt::Key_Up);
     }
+}
+
+// Opens a paging drop-down with a click on its button and clicks the row of that text in the list that
+// opens under it, as a user does.
+inline void ChooseInDropdown(SampleWindowRun& run, QPushButton* control, shell::PagingDropdown* dropDown,
+                             const QString& text) {
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(dropDown, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return control->isVisible(); })) << "the drop-down's button shows";
+    QTest::mouseClick(control, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return dropDown->IsDropdownShown(); })) << "the list opens";
+    run.Frames(2);
+    shell::PagingListView* list = dropDown->GetPagingListView();
+    ASSERT_NE(list, nullptr);
+    for (QLabel* label : list->scrollArea()->findChildren<QLabel*>()) {
+        if (label->text() != text) {
+            continue;
+        }
+        for (QPushButton* selector : label->parentWidget()->findChildren<QPushButton*>()) {
+            QTest::mouseClick(selector, Qt::LeftButton, Qt::NoModifier, QPoint(selector->width() - 4, 4));
+            run.Frames(2);
+            EXPECT_FALSE(dropDown->IsDropdownShown()) << "a choice closes the list";
+            return;
+        }
+    }
+    FAIL() << "no row " << text.toStdString();
+}
+
+// Picks an entry of a code-list editor with the pointer.
+inline void Choose(SampleWindowRun& run, attributes::CodeListInputItem& item, const QString& text) {
+    ChooseInDropdown(run, &item, item.Dropdown(), text);
 }
 
 }  // namespace qzr::app::test

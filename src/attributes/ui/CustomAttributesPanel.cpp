@@ -34,8 +34,13 @@
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 #include "platform/Clipboard.h"
 #include "platform/access/IStatusBar.h"
+#include "shell/PagingList.h"
+#include "shell/ui/PagingDropdown.h"
+#include "shell/ui/TriStateToggle.h"
 
 namespace qzr::attributes {
 
@@ -557,6 +562,91 @@ QWidget* CustomAttributesPanel::MakeEditor(std::size_t index, const CustomAttrib
     return MakeCustomValueEditor(_rowsWidget, *_editor, index, row);
 }
 
+CodeListInputItem::CodeListInputItem(QWidget* parent, CustomAttributeEditController& editor,
+                                     std::size_t index, const CustomAttributeEditRow& row)
+    : QPushButton(parent) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(4);
+    _colorPreview = new QWidget(this);
+    _colorPreview->setObjectName("ColorPreview");
+    _colorPreview->setFixedSize(12, 12);
+    _colorPreview->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _colorPreview->setAutoFillBackground(true);
+    layout->addWidget(_colorPreview);
+    _caption = new QLabel(this);
+    _caption->setObjectName("CaptionText");
+    _caption->setTextFormat(Qt::PlainText);
+    _caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(_caption, 1);
+    auto* arrow = new QLabel(QStringLiteral("\u25BE"), this);
+    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(arrow);
+    setMinimumWidth(120);
+    setEnabled(!row.Attribute->Definition().ReadOnly);
+
+    auto list = std::make_shared<shell::BasicPagingList>();
+    std::optional<std::int32_t> shown;
+    for (const auto& entry : editor.AllowedEntries(index)) {
+        auto listItem = std::make_shared<shell::ActionListViewItem<std::string>>(
+            entry->Value, [this](const std::string& value) { Select(value); }, entry->Value);
+        if (entry->Color) {
+            listItem->SetColor(entry->Color);
+        }
+        if (!shown && row.Value && entry->Value == *row.Value) {
+            shown = static_cast<std::int32_t>(_available.size());
+        }
+        _available.push_back(entry->Value);
+        list->Add(std::move(listItem));
+    }
+    _object = engine::SceneObject::Create("CodeListInputItem");
+    shell::PagingDropdown* dropdown = _object->AddComponent<shell::PagingDropdown>(this);
+    dropdown->SetTemplate(shell::PagingListTemplate{});
+    dropdown->ShowOnSubmit = false;
+    dropdown->SetCaptionText(_caption);
+    dropdown->SetColorizeObject(_colorPreview);
+    _filling = true;
+    dropdown->SetItems(list);
+    dropdown->SetValue(shown);
+    _filling = false;
+    _dropdown = dropdown;
+    if (shown) {
+        list->Item(static_cast<std::size_t>(*shown)).Select();
+    } else {
+        // A value the list does not offer (or several) is shown as it is, without an entry chosen.
+        _caption->setText(row.Mixed || !row.Value
+                              ? Term("Attributes/CustomAttributesPanel/TXT_Mixed", "(mixed)")
+                              : ToQt(*row.Value));
+    }
+    CustomAttributeEditController* const edits = &editor;
+    dropdown->onValueChanged.Subscribe([this, edits, index, list](std::optional<std::int32_t> at) {
+        if (_filling || !at || *at < 0 || static_cast<std::size_t>(*at) >= list->Count()) {
+            return;
+        }
+        list->Item(static_cast<std::size_t>(*at)).Select();
+        edits->Commit(index, _available[static_cast<std::size_t>(*at)]);
+    });
+    new EditedRowFocus(this, editor, index);
+}
+
+CodeListInputItem::~CodeListInputItem() {
+    // The drop-down goes at the end of the frame; its list calls back into this button, which goes now.
+    if (shell::PagingDropdown* dropdown = _dropdown.Get()) {
+        if (dropdown->IsDropdownShown()) {
+            dropdown->Hide();
+        }
+        dropdown->onValueChanged.Clear();
+        dropdown->SetItems(nullptr);
+    }
+    if (engine::SceneObject* object = _object.Get(); object != nullptr && !object->isDestroyed()) {
+        engine::Destroy(object);
+    }
+}
+
+void CodeListInputItem::Select(const std::string& value) {
+    _caption->setText(ToQt(value));
+}
+
 QWidget* MakeCustomValueEditor(QWidget* parent, CustomAttributeEditController& editor, std::size_t index,
                                const CustomAttributeEditRow& row) {
     CustomAttributeEditController* const edits = &editor;
@@ -573,36 +663,9 @@ QWidget* MakeCustomValueEditor(QWidget* parent, CustomAttributeEditController& e
         }
     };
     if (definition.Mode == CustomAttributeDataType::CodeList) {
-        auto* combo = new QComboBox(parent);
-        combo->setObjectName(name);
-        const auto entries = edits->AllowedEntries(index);
-        if (row.Mixed || !row.Value) {
-            combo->addItem(mixed);
-        }
-        for (const auto& entry : entries) {
-            combo->addItem(ToQt(entry->Value), ToQt(entry->Value));
-            if (entry->Color) {
-                QPixmap swatch(12, 12);
-                swatch.fill(QColor::fromRgbF(entry->Color->r, entry->Color->g, entry->Color->b));
-                combo->setItemIcon(combo->count() - 1, QIcon(swatch));
-            }
-        }
-        if (row.Value) {
-            const int at = combo->findData(ToQt(*row.Value));
-            if (at >= 0) {
-                combo->setCurrentIndex(at);
-            }
-        }
-        combo->setEnabled(!definition.ReadOnly);
-        QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [edits, index, combo](int at) {
-            const QVariant data = combo->itemData(at);
-            if (!data.isValid()) {
-                return;
-            }
-            edits->Commit(index, data.toString().toStdString());
-        });
-        new EditedRowFocus(combo, editor, index);
-        return combo;
+        auto* item = new CodeListInputItem(parent, editor, index, row);
+        item->setObjectName(name);
+        return item;
     }
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);

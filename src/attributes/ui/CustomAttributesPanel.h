@@ -5,6 +5,7 @@
 // choose the attribute that colours the model with a legend of its colours, and edit the custom values of
 // the selected objects, one row per attribute their source values reach.
 
+#include <QPushButton>
 #include <QWidget>
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/customattributes/CustomAttributeController.h"
 #include "attributes/customattributes/CustomAttributeEditController.h"
+#include "engine/scene/Ref.h"
 
 class QComboBox;
 class QGridLayout;
@@ -23,6 +25,13 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
+
+namespace qzr::engine {
+class SceneObject;
+}
+namespace qzr::shell {
+class PagingDropdown;
+}
 
 namespace qzr::attributes {
 
@@ -105,6 +114,32 @@ private:
     QPlainTextEdit* _log = nullptr;
     QLabel* _progressText = nullptr;
     QProgressBar* _progress = nullptr;
+};
+
+// The editor of a code-list row: the button shows the value in its caption beside the colour of its
+// entry; a click opens the allowed entries in a paging drop-down (a `BasicPagingList` of one
+// `ActionListViewItem` per entry), and the entry the user picks is committed through `editor`.
+class CodeListInputItem final : public QPushButton {
+public:
+    CodeListInputItem(QWidget* parent, CustomAttributeEditController& editor, std::size_t index,
+                      const CustomAttributeEditRow& row);
+    ~CodeListInputItem() override;
+
+    shell::PagingDropdown* Dropdown() const { return _dropdown.Get(); }
+    QLabel* CaptionText() const { return _caption; }
+    QWidget* ColorPreview() const { return _colorPreview; }
+    // The entries offered now, in the drop-down's order.
+    const std::vector<std::string>& AvailableEntries() const { return _available; }
+
+private:
+    void Select(const std::string& value);
+
+    engine::Ref<engine::SceneObject> _object;
+    engine::Ref<shell::PagingDropdown> _dropdown;
+    QLabel* _caption = nullptr;
+    QWidget* _colorPreview = nullptr;
+    std::vector<std::string> _available;
+    bool _filling = false;
 };
 
 // The editor of one row of the selection's custom values: a list of the allowed entries for a code list,
