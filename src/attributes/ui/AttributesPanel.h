@@ -6,6 +6,7 @@
 // a second click follows, which copies the value instead; the secondary button offers copying. Values are
 // shown as plain text whatever markup they hold.
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -101,6 +102,11 @@ private:
     // The values of a selected object of the user's own, edited in their rows.
     void AddOwnValueEditors();
     void OnItemClicked(QTreeWidgetItem* item);
+    void OnItemDoubleClicked(QTreeWidgetItem* item);
+    // Whether a click on the row waits for a second one (which copies its value); `opens` tells whether
+    // it opens something when none comes.
+    bool WaitsForSecondClick(const QTreeWidgetItem& item, bool& opens) const;
+    void ForgetClicks();
     void ShowContextMenu(const QPoint& position);
     void Refuse(const std::string& text);
     std::string PackageRoot() const;
@@ -126,6 +132,10 @@ private:
     QTreeWidgetItem* _pendingItem = nullptr;
     // Whether the pending row opens something once the click delay has passed.
     bool _pendingOpens = false;
+    // The row of the last double click, and since when: the click its second release makes is part of
+    // it, however late the events came.
+    QTreeWidgetItem* _doubleClickedItem = nullptr;
+    QElapsedTimer _doubleClickedAt;
     core::Event<>::Token _viewToken = 0;
     core::Event<bool>::Token _loadingToken = 0;
     core::Event<>::Token _customToken = 0;
