@@ -384,6 +384,16 @@ MainWindow::MainWindow(QWidget* parent)
     AddObjectTreeDock(*this, *_view);
     // The packages panel, opened from the side menu.
     packages::AddPackagesDock(*this);
+    // The panels that other libraries make take their titles in the user's language as well.
+    for (const auto& [name, term] : {std::pair{"SearchDock", "RightMenu/Search/TXT_InputPlaceholder"},
+                                     std::pair{"CommentsDock", "RightMenu/Comment/TXT_Comments"},
+                                     std::pair{"MarkupDock", "Markup/TXT_Header"},
+                                     std::pair{"ObjectTreeDock", "Trees/ObjectTree/TXT_Title"},
+                                     std::pair{"PackagesDock", "RightMenu/Package/TXT_Packages"}}) {
+        if (auto* dock = findChild<QDockWidget*>(name, Qt::FindDirectChildrenOnly)) {
+            BindDockTitle(dock, term);
+        }
+    }
     // The panels on the right are docks beside the 3D view, never over it: the view cube and the minimap
     // keep to the view's own top right corner.
     core::InitializationObserver::Observe<core::GuiStateHandler>(
