@@ -318,8 +318,18 @@ void ClickAndReadThePanel(test::SampleWindowRun& run) {
     const auto clickRow = [&](const std::string& name) {
         QTest::mouseClick(panel->ListPanel()->viewport(), Qt::LeftButton, Qt::NoModifier, valueOf(name));
     };
-    const auto doubleClickRow = [&](const std::string& name) {
-        QTest::mouseDClick(panel->ListPanel()->viewport(), Qt::LeftButton, Qt::NoModifier, valueOf(name));
+    // As the desktop delivers a double click: a click, then a press, the double click and the release,
+    // which a busy desktop may deliver late.
+    const auto doubleClickRow = [&](const std::string& name, int releaseAfterMs = 0) {
+        QWidget* viewport = panel->ListPanel()->viewport();
+        const QPoint at = valueOf(name);
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        if (releaseAfterMs > 0) {
+            QTest::qWait(releaseAfterMs);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
     };
     clickRow("Datasheet");
     EXPECT_TRUE(opener.Opened.empty()) << "a link opens only after the click delay";
@@ -331,7 +341,7 @@ void ClickAndReadThePanel(test::SampleWindowRun& run) {
     EXPECT_NE(refusals.front().front().toString().toStdString().find("file:///etc/passwd"),
               std::string::npos);
     // A double click copies the value and opens nothing, however late its events come.
-    doubleClickRow("Datasheet");
+    doubleClickRow("Datasheet", attributes::AttributesPanel::ClickDelayMs + 100);
     EXPECT_EQ(platform::Clipboard::FromClipboard(), "https://example.com/sheets/a.pdf");
     run.Frames(1);
     QTest::qWait(attributes::AttributesPanel::ClickDelayMs + 200);

@@ -1,6 +1,7 @@
 #include "attributes/ui/AttributesPanel.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -208,6 +209,7 @@ AttributesPanel::AttributesPanel(AttributeSource source, QWidget* parent)
     connect(_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { OnItemClicked(item); });
     connect(_list, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { OnItemDoubleClicked(item); });
+    _list->viewport()->installEventFilter(this);
     connect(_list, &QWidget::customContextMenuRequested, this, &AttributesPanel::ShowContextMenu);
     _controller->SetEditableCustomRows(true);
     _viewToken = _controller->ViewChanged.Subscribe([this] {
@@ -449,14 +451,20 @@ void AttributesPanel::ForgetClicks() {
     _doubleClickedItem = nullptr;
 }
 
+bool AttributesPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _list->viewport() && event->type() == QEvent::MouseButtonPress) {
+        // A new press starts a new click: the double click before it has ended.
+        _doubleClickedItem = nullptr;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void AttributesPanel::OnItemClicked(QTreeWidgetItem* item) {
-    if (item == _doubleClickedItem && _doubleClickedAt.isValid() &&
-        _doubleClickedAt.elapsed() < ClickDelayMs) {
+    if (item != nullptr && item == _doubleClickedItem) {
         // The release that ends a double click.
         _doubleClickedItem = nullptr;
         return;
     }
-    _doubleClickedItem = nullptr;
     if (_pendingItem != nullptr && _clickDelay.isActive()) {
         ForgetClicks();
         CopyValue(item, false);
@@ -479,15 +487,13 @@ void AttributesPanel::OnItemClicked(QTreeWidgetItem* item) {
 }
 
 void AttributesPanel::OnItemDoubleClicked(QTreeWidgetItem* item) {
-    // However long the desktop took to tell of the two clicks, a double click copies the value and
-    // opens nothing.
+    // A double click copies the value and opens nothing, however late its events come.
     bool opens = false;
     if (item == nullptr || !WaitsForSecondClick(*item, opens)) {
         return;
     }
     ForgetClicks();
     _doubleClickedItem = item;
-    _doubleClickedAt.start();
     CopyValue(item, false);
 }
 

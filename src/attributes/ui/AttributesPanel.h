@@ -6,7 +6,6 @@
 // a second click follows, which copies the value instead; the secondary button offers copying. Values are
 // shown as plain text whatever markup they hold.
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -96,6 +95,9 @@ signals:
     // A links file was written or read, or could not be; the text says which and why.
     void linksFileDone(const QString& text, bool ok);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Rebuild();
     void RebuildCustomRows();
@@ -132,10 +134,9 @@ private:
     QTreeWidgetItem* _pendingItem = nullptr;
     // Whether the pending row opens something once the click delay has passed.
     bool _pendingOpens = false;
-    // The row of the last double click, and since when: the click its second release makes is part of
-    // it, however late the events came.
+    // The row of the last double click until the next press: the click its release makes is part of it,
+    // however late that comes.
     QTreeWidgetItem* _doubleClickedItem = nullptr;
-    QElapsedTimer _doubleClickedAt;
     core::Event<>::Token _viewToken = 0;
     core::Event<bool>::Token _loadingToken = 0;
     core::Event<>::Token _customToken = 0;
