@@ -140,9 +140,11 @@ TEST_F(ClippingUiTest, BoxClippingNeedsASelectionAndItsSliderWidensTheBox) {
     auto* volume = interaction::clipping::VolumeClippingManager::Instance();
     ASSERT_NE(volume, nullptr);
     EXPECT_TRUE(volume->Visible());
-    run->Frames(4);
-    const QImage editing = ViewPicture();
-    EXPECT_GT(Count(editing, BoxLine), selectedLines + 50) << "the box and its handles are drawn";
+    QImage editing;
+    EXPECT_TRUE(run->RunUntil([&] {
+        editing = ViewPicture();
+        return Count(editing, BoxLine) > selectedLines + 50;
+    })) << "the box and its handles are drawn";
 
     // A drag of the movement handle on the box's top face lifts the whole box; the camera stays.
     {
