@@ -12,7 +12,14 @@
 #include <QTreeView>
 #include <QWheelEvent>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
@@ -23,6 +30,7 @@
 #include "pid/controller/ClickableArea.h"
 #include "pid/controller/PDFController.h"
 #include "pid/controller/PdfDrawingView.h"
+#include "pid/view/PdfTestSupport.h"
 #include "shell/ui/TabButtonController.h"
 
 namespace qzr::app {
@@ -168,12 +176,20 @@ TEST(PdfDrawingUiTest, ADrawingOpensZoomsDragsAndItsAreaSelectsTheEquipment) {
     EXPECT_NEAR(moved.y - origin.y, -40 * run.View().devicePixelRatioF(), 3);
 
     // The pointer over an area shows it stronger; a click selects its equipment and shows the 3D tab.
-    pid::ClickableArea* area = view.Areas().back();
-    const auto* layout = area->GetComponent<engine::RectTransform>();
-    const auto corners = layout->GetWorldCorners();
-    const auto centre3 = view.Camera().WorldToScreenPoint((corners[0] + corners[2]) * 0.5F);
-    const QPoint click = WidgetPoint(run, {centre3.x, centre3.y});
-    ASSERT_TRUE(run.View().rect().contains(click));
+    // An area the zoomed and moved page still shows.
+    pid::ClickableArea* area = nullptr;
+    math::types::Vector3 centre3;
+    QPoint click;
+    for (pid::ClickableArea* candidate : view.Areas()) {
+        const auto corners = candidate->GetComponent<engine::RectTransform>()->GetWorldCorners();
+        centre3 = view.Camera().WorldToScreenPoint((corners[0] + corners[2]) * 0.5F);
+        click = WidgetPoint(run, {centre3.x, centre3.y});
+        if (run.View().rect().adjusted(10, 10, -10, -10).contains(click)) {
+            area = candidate;
+            break;
+        }
+    }
+    ASSERT_NE(area, nullptr) << "some area is in view";
     ASSERT_EQ(view.AreaAt({centre3.x, centre3.y}), area);
     QTest::mouseMove(&run.View(), click);
     ASSERT_TRUE(run.RunUntil([&] {
@@ -214,6 +230,57 @@ TEST(PdfDrawingUiTest, ADocumentOpensFromTheDocumentsFolderInATabOfItsOwn) {
     shell::TabButtonController::Instance()->SwitchTo3DTab();
     ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == nullptr; }));
     EXPECT_EQ(pdfs->Views().size(), 1u);
+}
+
+// Whether a drawing program started by this process is running.
+bool DrawingProgramRuns() {
+    const std::string self = std::to_string(::getpid());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream file(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(file, stat)) {
+            continue;
+        }
+        // pid (name) state ppid ...
+        const std::size_t close = stat.rfind(')');
+        const std::size_t open = stat.find('(');
+        if (open == std::string::npos || close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state;
+        std::string parent;
+        rest >> state >> parent;
+        if (parent == self && stat.substr(open + 1, close - open - 1) == "qzr_pdf_render" && state != "Z") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A drawing whose file is slow to read (90 000 pages) opens beside the window's frames:
+// they go on while the drawing program reads it, and its tab opens once it is read.
+TEST(PdfDrawingUiTest, TheFramesGoOnWhileASlowDrawingOpens) {
+    test::SampleWindowRun run("qzr_pdf_slow_ui", [](const std::filesystem::path& root) {
+        const std::vector<std::uint8_t> pdf = pid::testsupport::SlowToOpen(300);
+        std::ofstream(root / "Data/drawings/GA-100.pdf", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
+    });
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    ASSERT_FALSE(DrawingProgramRuns());
+    ASSERT_NO_FATAL_FAILURE(OpenFirstLeaf(run, 1, "GA-100 Equipment"));
+    auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
+    ASSERT_NE(pdfs, nullptr);
+    // A frame ends while the program reads the drawing, before it has a view.
+    bool framesWhileReading = false;
+    ASSERT_TRUE(run.RunUntil([&] {
+        framesWhileReading = framesWhileReading || (pdfs->Views().empty() && DrawingProgramRuns());
+        return pdfs->GetPdfViewer() != nullptr;
+    }));
+    EXPECT_TRUE(framesWhileReading);
+    EXPECT_EQ(pdfs->GetPdfViewer()->PageCount(), 90000);
+    EXPECT_EQ(shell::TabButtonController::Instance()->ActiveTab()->ViewType(),
+              shell::TabViewType::DrawingPdf);
 }
 
 }  // namespace

@@ -359,6 +359,8 @@ ToolsDropdown* AddTools(const Place& place) {
     static const Command kTools[] = {
         {UIID::CreateLink, "Create link", "LeftMenu/FileManagement/TT_CreateLink",
          "Create a link to the selected object"},
+        {UIID::DeeplinkGeneratorView, "Link generator", "LeftMenu/Tools/TT_OpenDeeplinkGenerator",
+         "Make a link or QR code of the view"},
         {UIID::ShowAllAspects, "Show all aspects", "LeftMenu/Tools/TT_OpenTools", "Show every aspect"},
         {UIID::HideAllAspects, "Hide all aspects", "LeftMenu/Tools/TT_OpenTools", "Hide every aspect"},
         {UIID::GenerateScreenshot, "Take screenshot", "LeftMenu/Tools/TT_TakeScreenshot",
@@ -918,9 +920,6 @@ void AddSheetSketchGroup(const Place& sheets) {
     symbols->setToolTip(QString::fromStdString(Localize("RightMenu/Sketch/Button/TXT_Catalogue")));
     symbols->setMaximumHeight(120);
     sketch.Layout->addWidget(symbols);
-    AddCommand(sketch,
-               {UIID::SorviPidSketchRectangle, "Rectangle", "RightMenu/Sketch/TT_Rectangle", "Rectangle"});
-    AddCommand(sketch, {UIID::SorviPidSketchCircle, "Circle", "RightMenu/Sketch/TT_Circle", "Circle"});
     AddCommand(sketch, {UIID::SorviPidSketchText, "Text", "App/Sketch/TT_Text", "Text"});
     AddCommand(sketch, {UIID::SorviPidCopy, "Copy", "App/PidSketch/TT_Copy", "Copy"});
     auto* layers = new QListWidget(sketch.Widget);
