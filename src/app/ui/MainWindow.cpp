@@ -589,22 +589,22 @@ void MainWindow::CreateCustomAttributesPanel() {
         new attributes::CustomAttributesPanel(attributes::AttributeSource::Default, _customAttributesDock);
     _customAttributesDock->setWidget(_customAttributesPanel);
     // The custom attributes ask for their files through the shell's file chooser.
-    attributes::CustomAttributeUserInterface::Current().ChooseFile =
-        [](bool save, const std::string& extensions, const std::string& suggestedName,
-           std::function<void(const std::string&)> chosen) {
-            auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
-            if (files == nullptr) {
-                return;
-            }
-            try {
-                files->Show(save ? shell::OpenSaveEnum::Save : shell::OpenSaveEnum::Open, extensions,
-                            shell::FileChooserManager::StringCallback(std::move(chosen)), {},
-                            suggestedName.empty() ? std::nullopt : std::optional(suggestedName));
-            } catch (const base::InvalidOperationError& error) {
-                // Another file dialog is open and keeps the user's attention.
-                core::Logger().LogWarning(error.what());
-            }
-        };
+    _customAttributesPanel->SetFileChooser([](bool save, const std::string& extensions,
+                                              const std::string& suggestedName,
+                                              std::function<void(const std::string&)> chosen) {
+        auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+        if (files == nullptr) {
+            return;
+        }
+        try {
+            files->Show(save ? shell::OpenSaveEnum::Save : shell::OpenSaveEnum::Open, extensions,
+                        shell::FileChooserManager::StringCallback(std::move(chosen)), {},
+                        suggestedName.empty() ? std::nullopt : std::optional(suggestedName));
+        } catch (const base::InvalidOperationError& error) {
+            // Another file dialog is open and keeps the user's attention.
+            core::Logger().LogWarning(error.what());
+        }
+    });
     addDockWidget(Qt::RightDockWidgetArea, _customAttributesDock);
     _customAttributesDock->hide();
     shell::MenuCommands::Set(interaction::UIID::ShowCustomAttributePanel,
@@ -686,7 +686,7 @@ bool MainWindow::AttributesPanelVisible() const {
 }
 
 void MainWindow::FollowStartUp() {
-    const Setup* setup = Setup::Instance();
+    const Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
     if (setup == nullptr) {
         return;
     }

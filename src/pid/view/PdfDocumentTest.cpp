@@ -157,7 +157,7 @@ TEST(PdfDocumentTest, ADocumentOpensBesideTheCallerWhoPollsUntilItIsRead) {
 }
 
 TEST(PdfDocumentTest, ADocumentThatTakesTooLongToOpenIsGivenUpAtTheLimitNamingTheFile) {
-    PdfDocument::Opening opening(testsupport::SlowToOpen(2000), "slower.pdf",
+    PdfDocument::Opening opening(testsupport::SlowToOpen(1000), "slower.pdf",
                                  {.Time = std::chrono::seconds(1)});
     std::string error;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
@@ -169,7 +169,7 @@ TEST(PdfDocumentTest, ADocumentThatTakesTooLongToOpenIsGivenUpAtTheLimitNamingTh
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    // Past the time, or (without sanitizers) past the memory of four million pages.
+    // Past the time, or (without sanitizers) past the memory of a million pages.
     EXPECT_EQ(error.rfind("The PDF file slower.pdf cannot be read: it ", 0), 0u) << error;
     EXPECT_THROW(opening.Poll(), base::InvalidOperationError);
     // A plain document opens the same way.

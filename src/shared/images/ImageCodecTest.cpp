@@ -101,20 +101,39 @@ TEST(SharedImageCodecTest, AJpegWithoutItsEndStillDecodes) {
     EXPECT_EQ(image.rgba[3], 255);
 }
 
+// Baseline files as our encoder writes them, and progressive ones (whose scans each refine the whole
+// picture), whole and cut short.
 TEST(SharedImageCodecTest, AJpegDecodesAsTurboJpegDecodesIt) {
-    for (const int quality : {50, 95}) {
-        const auto jpeg = ImageCodec::EncodeJpeg(Gradient(301, 199), quality);
+    const Image gradient = Gradient(301, 199);
+    const auto progressive = [&gradient](int quality) {
+        tjhandle handle = tjInitCompress();
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+        EXPECT_EQ(tjCompress2(handle, gradient.rgba.data(), gradient.width, 0, gradient.height, TJPF_RGBA,
+                              &buffer, &size, TJSAMP_420, quality, TJFLAG_PROGRESSIVE),
+                  0);
+        std::vector<std::uint8_t> bytes(buffer, buffer + size);
+        tjFree(buffer);
+        tjDestroy(handle);
+        return bytes;
+    };
+    auto cut = progressive(90);
+    cut.resize(cut.size() * 2 / 3);
+    for (const auto& jpeg :
+         {ImageCodec::EncodeJpeg(gradient, 50), ImageCodec::EncodeJpeg(gradient, 95), progressive(90), cut}) {
         tjhandle handle = tjInitDecompress();
         ASSERT_NE(handle, nullptr);
         std::vector<std::uint8_t> theirs(301 * 199 * 4);
-        ASSERT_EQ(tjDecompress2(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), theirs.data(),
-                                301, 0, 199, TJPF_RGBA, TJFLAG_ACCURATEDCT),
-                  0);
+        // A warning (the cut file's end) is no failure.
+        const bool failed = tjDecompress2(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()),
+                                          theirs.data(), 301, 0, 199, TJPF_RGBA, TJFLAG_ACCURATEDCT) != 0 &&
+                            tjGetErrorCode(handle) == TJERR_FATAL;
+        ASSERT_FALSE(failed) << tjGetErrorStr2(handle);
         tjDestroy(handle);
         const Image ours = ImageCodec::Decode(jpeg);
         EXPECT_EQ(ours.width, 301);
         EXPECT_EQ(ours.height, 199);
-        EXPECT_TRUE(ours.rgba == theirs) << quality;
+        EXPECT_TRUE(ours.rgba == theirs) << jpeg.size();
     }
 }
 
