@@ -80,7 +80,8 @@ protected:
     static void Click(const char* name) {
         QToolButton* button = Find(name);
         ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isVisible()) << name;
+        // A group of the side menu may show its buttons a frame or more later.
+        ASSERT_TRUE(run->RunUntil([&] { return button->isVisible(); })) << name;
         QTest::mouseClick(button, Qt::LeftButton);
         run->Frames(3);
     }
