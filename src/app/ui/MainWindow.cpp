@@ -39,6 +39,7 @@
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
+#include "app/ui/ModelSelector.h"
 #include "app/ui/ObjectTreeDock.h"
 #include "app/ui/ProjectCommands.h"
 #include "app/ui/QtClipboard.h"
@@ -892,8 +893,36 @@ int RunWindow(int argc, char** argv, int width, int height) {
     if (auto program = std::filesystem::read_symlink("/proc/self/exe", noProgram); !noProgram) {
         commandApiServices.SchemeHandlerProgram = std::move(program);
     }
+    // A request that names a model opens it from the start screen; one from a link asks first.
+    auto mainWindow = std::make_shared<QPointer<MainWindow>>();
+    commandApiServices.OpenModel = [mainWindow](const std::string& path, bool fromLink) {
+        MainWindow* window = mainWindow->data();
+        const QPointer<StartScreen> start = window != nullptr ? window->startScreen() : nullptr;
+        if (!start || start->Selector() == nullptr) {
+            return false;
+        }
+        if (!fromLink) {
+            start->Selector()->LoadInitialModel(path);
+            return true;
+        }
+        auto* question =
+            new QMessageBox(QMessageBox::Question, "QZR Viewer",
+                            "A link asks to open the model\n" + QString::fromStdString(path) + "\nOpen it?",
+                            QMessageBox::Yes | QMessageBox::No, window);
+        question->setObjectName("OpenLinkedModelQuestion");
+        question->setDefaultButton(QMessageBox::No);
+        question->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(question, &QMessageBox::finished, window, [start, path](int answer) {
+            if (answer == QMessageBox::Yes && start && start->Selector() != nullptr) {
+                start->Selector()->LoadInitialModel(path);
+            }
+        });
+        question->open();
+        return true;
+    };
     api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
     MainWindow window;
+    *mainWindow = &window;
     InstallLinkGenerator(window, commandApi);
     window.ResizeToFit(width, height);
     window.show();
