@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -28,6 +29,8 @@
 #include "annotations/ui/IsolationPointCommands.h"
 #include "annotations/ui/MarkupPanel.h"
 #include "annotations/ui/SheetSketchPanel.h"
+#include "api/ApiInstaller.h"
+#include "api/links/MobileDeeplinkHandler.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
@@ -57,6 +60,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/ui/EngineView.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/input/UiIds.h"
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
@@ -70,6 +74,7 @@
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidView.h"
+#include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
 #include "platform/auth/RedirectChannel.h"
 #include "platform/settings/StoredSettings.h"
@@ -320,6 +325,16 @@ MainWindow::MainWindow(QWidget* parent)
     AddObjectTreeDock(*this, *_view);
     // The packages panel, opened from the side menu.
     packages::AddPackagesDock(*this);
+    // The panels that other libraries make take their titles in the user's language as well.
+    for (const auto& [name, term] : {std::pair{"SearchDock", "RightMenu/Search/TXT_InputPlaceholder"},
+                                     std::pair{"CommentsDock", "RightMenu/Comment/TXT_Comments"},
+                                     std::pair{"MarkupDock", "Markup/TXT_Header"},
+                                     std::pair{"ObjectTreeDock", "Trees/ObjectTree/TXT_Title"},
+                                     std::pair{"PackagesDock", "RightMenu/Package/TXT_Packages"}}) {
+        if (auto* dock = findChild<QDockWidget*>(name, Qt::FindDirectChildrenOnly)) {
+            BindDockTitle(dock, term);
+        }
+    }
     // The panels on the right are docks beside the 3D view, never over it: the view cube and the minimap
     // keep to the view's own top right corner.
     core::InitializationObserver::Observe<core::GuiStateHandler>(
@@ -726,6 +741,27 @@ int RunWindow(int argc, char** argv, int width, int height) {
         jobs = std::make_unique<core::ExecutionController>();
     }
     CreateStartScene();
+    // Other programs drive the viewer through the command API for the whole run.
+    api::ApiCollaborators commandApiServices;
+    commandApiServices.MainCamera = [] { return interaction::MainCameraController::Instance(); };
+    commandApiServices.ShowError = [](const std::string& text) {
+        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            boxes->ShowMessage(text, "Error", {});
+        } else {
+            core::Logger().LogError(text);
+        }
+    };
+    try {
+        // The user's private folder of the program, where login redirects arrive too.
+        commandApiServices.CommandFileFolder = platform::RedirectChannel::SocketPath().parent_path();
+    } catch (const std::exception& error) {
+        core::Logger().LogWarning(std::string("No command file is read: ") + error.what());
+    }
+    std::error_code noProgram;
+    if (auto program = std::filesystem::read_symlink("/proc/self/exe", noProgram); !noProgram) {
+        commandApiServices.SchemeHandlerProgram = std::move(program);
+    }
+    api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
     MainWindow window;
     window.ResizeToFit(width, height);
     window.show();
@@ -735,9 +771,14 @@ int RunWindow(int argc, char** argv, int width, int height) {
     // Senders that have connected but not finished are looked at again shortly, never waited for.
     QTimer redirectPoll;
     redirectPoll.setInterval(50);
-    const auto receiveRedirects = [&redirects, &redirectPoll] {
+    const auto receiveRedirects = [&redirects, &redirectPoll, &commandApi] {
         for (const std::string& url : redirects->Receive()) {
-            platform::RedirectChannel::Deliver(url);
+            // A sign-in redirect is the login's; every other link is a command link.
+            if (api::MobileDeeplinkHandler::IsLoginRedirect(url)) {
+                platform::RedirectChannel::Deliver(url);
+            } else if (commandApi.Deeplinks) {
+                commandApi.Deeplinks->Call(url);
+            }
         }
         if (redirects->HasPending()) {
             redirectPoll.start();

@@ -1,0 +1,324 @@
+"""The command API of the running qzrviewer, driven as another program drives it: a client of its own on
+plain sockets (socket, struct, json), nothing of the viewer's code.
+
+Run with QZRVIEWER naming the program and QZR_MAKE_SAMPLE the sample package writer, on an X display.
+"""
+
+import json
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+VIEWER = os.environ.get("QZRVIEWER", "qzrviewer")
+IDENTIFIER = b"QZRAPI1\n"
+
+
+def frame(payload):
+    if isinstance(payload, dict):
+        payload = json.dumps(payload).encode("utf-8")
+    return struct.pack(">i", len(payload)) + payload
+
+
+class Client:
+    """One connection: sends framed messages, reads framed results."""
+
+    def __init__(self, port, identify=True):
+        self.sock = socket.create_connection(("127.0.0.1", port), timeout=60)
+        self.buffer = b""
+        if identify:
+            self.sock.sendall(IDENTIFIER)
+
+    def close(self):
+        self.sock.close()
+
+    def send(self, message):
+        self.sock.sendall(frame(message))
+
+    def command(self, name, request_id, parameters=(), **members):
+        message = {"Command": name, "RequestId": request_id, "CommandParameters": list(parameters)}
+        message.update(members)
+        self.send(message)
+
+    def _read(self, count):
+        while len(self.buffer) < count:
+            chunk = self.sock.recv(65536)
+            if not chunk:
+                raise EOFError("the viewer closed the connection")
+            self.buffer += chunk
+        data, self.buffer = self.buffer[:count], self.buffer[count:]
+        return data
+
+    def result(self):
+        (length,) = struct.unpack(">i", self._read(4))
+        return json.loads(self._read(length).decode("utf-8"))
+
+    def result_of(self, request_id):
+        """The next result with this request identifier; results of others are kept for later."""
+        while True:
+            result = self.result()
+            if result["RequestId"] == request_id:
+                return result
+
+    def closed(self):
+        try:
+            return self.sock.recv(1) == b""
+        except ConnectionResetError:
+            return True
+
+
+class RunningViewer(unittest.TestCase):
+    """One viewer with the sample plant for the whole group, and its port from the shared registry."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="qzrviewer-api-")
+        runtime = os.path.join(cls.folder, "runtime")
+        os.mkdir(runtime, 0o700)
+        cls.plant = os.path.join(cls.folder, "plant")
+        subprocess.run([os.environ["QZR_MAKE_SAMPLE"], cls.plant], check=True, capture_output=True, timeout=300)
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            cls.port = probe.getsockname()[1]
+        cls.log = os.path.join(cls.folder, "viewer.err")
+        cls.errors = open(cls.log, "w")
+        environment = dict(os.environ, QT_QPA_PLATFORM="xcb", HOME=cls.folder, XDG_RUNTIME_DIR=runtime,
+                           XDG_CONFIG_HOME=os.path.join(cls.folder, "config"),
+                           XDG_DATA_HOME=os.path.join(cls.folder, "data"))
+        cls.environment = environment
+        cls.process = subprocess.Popen([VIEWER, "--model", cls.plant, "--apitcpport", str(cls.port)],
+                                       env=environment, stdout=subprocess.DEVNULL, stderr=cls.errors)
+        cls.runtime = runtime
+        cls.registry = os.path.join(runtime, "Skelvane", "PortRegistry")
+        deadline = time.time() + 120
+        while time.time() < deadline:
+            try:
+                with open(cls.registry) as registry:
+                    if cls.port in json.load(registry):
+                        break
+            except (OSError, ValueError):
+                pass
+            time.sleep(0.2)
+        else:
+            raise AssertionError("the port %d is not in the registry; log:\n%s" % (cls.port, open(cls.log).read()))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.process.kill()
+        cls.process.wait()
+        cls.errors.close()
+        shutil.rmtree(cls.folder, True)
+
+    def setUp(self):
+        self.assertIsNone(self.process.poll(), open(self.log).read()[-4000:])
+
+    def client(self, **kwargs):
+        client = Client(self.port, **kwargs)
+        self.addCleanup(client.close)
+        return client
+
+    def view(self, client, request_id):
+        client.command("GetCameraView", request_id)
+        result = client.result_of(request_id)
+        self.assertEqual((result["ErrorCode"], result["ErrorMessage"]), (0, "OK"), result)
+        return result["ResultData"]["CameraView"]
+
+
+class Tcp(RunningViewer):
+    def test_a_command_is_answered_with_its_request_id(self):
+        view = self.view(self.client(), 17)
+        self.assertEqual(sorted(view), ["Position", "Rotation"])
+        self.assertEqual(sorted(view["Position"]), ["X", "Y", "Z"])
+
+    def test_a_view_that_is_set_is_read_back(self):
+        client = self.client()
+        client.command("SetCameraView", 1, ["12.5", "-3", "40", "0", "-20", "45"])
+        self.assertEqual(client.result_of(1)["ErrorCode"], 0)
+        # The camera controller may move the camera on by itself only when asked; read it until it rests.
+        position = self.view(client, 2)["Position"]
+        for axis, value in zip("XYZ", (12.5, -3, 40)):
+            self.assertAlmostEqual(position[axis], value, places=2)
+
+    def test_several_clients_at_once_get_their_own_results(self):
+        errors = []
+
+        def run(number):
+            try:
+                client = Client(self.port)
+                ids = [number * 1000 + i for i in range(15)]
+                for request_id in ids:
+                    client.command("GetCameraView", request_id)
+                got = [client.result() for _ in ids]
+                client.close()
+                if sorted(r["RequestId"] for r in got) != ids or any(r["ErrorCode"] != 0 for r in got):
+                    errors.append((number, got))
+            except Exception as error:  # noqa: BLE001 - reported below
+                errors.append((number, repr(error)))
+
+        threads = [threading.Thread(target=run, args=(n,)) for n in range(1, 9)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join(180)
+        self.assertEqual(errors, [])
+
+    def test_hostile_frames_are_answered_and_the_messages_around_them_still_run(self):
+        client = self.client()
+        client.command("GetCameraView", 1)
+        # Longer than any message: refused, its bytes skipped as they come, the stream goes on.
+        client.sock.sendall(struct.pack(">i", 17 * 1024 * 1024) + b" " * (17 * 1024 * 1024))
+        client.send(b'{"Command": "GetCameraView", "RequestId": 2, "Model": "\xc3\x28"}')
+        client.send(b'{"Command": "GetCameraView", "RequestId": 3,')
+        client.send({"Command": "Selekt", "RequestId": 4, "CommandParameters": []})
+        client.command("GetCameraView", 5)
+        # Parse failures are answered by the network thread, commands by the frames: they may interleave.
+        results = [client.result() for _ in range(6)]
+        by_id = {}
+        for r in results:
+            by_id.setdefault(r["RequestId"], []).append(r)
+        self.assertEqual(sorted(by_id), [-1, 1, 4, 5])
+        self.assertEqual([r["ErrorCode"] for r in by_id[1] + by_id[5]], [0, 0])
+        self.assertEqual([r["ErrorCode"] for r in by_id[-1]], [3, 3, 3])
+        self.assertIn("longer than the limit", by_id[-1][0]["ErrorMessage"])
+        self.assertIn("UTF-8", by_id[-1][1]["ErrorMessage"])
+        self.assertIn("JSON", by_id[-1][2]["ErrorMessage"])
+        self.assertEqual((by_id[4][0]["ErrorCode"], by_id[4][0]["ErrorMessage"]), (3, "Can't parse API-Command: Selekt"))
+        # A negative length cannot be read past: one error, then the connection ends.
+        client.sock.sendall(struct.pack(">i", -5))
+        result = client.result()
+        self.assertEqual(result["ErrorCode"], 3)
+        self.assertIn("negative", result["ErrorMessage"])
+        self.assertTrue(client.closed())
+        # Nobody else noticed.
+        self.view(self.client(), 6)
+
+    def test_a_client_without_the_identifier_is_let_go_without_an_answer(self):
+        client = self.client(identify=False)
+        client.sock.sendall(b"GET / HTTP/1.1\r\n\r\n")
+        self.assertTrue(client.closed())
+
+    def test_a_stalled_client_holds_up_no_one_else(self):
+        stalled = self.client()
+        # Half a frame, then nothing; and results it never reads.
+        for request_id in range(100, 140):
+            stalled.command("GetCameraView", request_id)
+        stalled.sock.sendall(struct.pack(">i", 1000) + b'{"Command"')
+        other = self.client()
+        started = time.time()
+        for request_id in range(20):
+            self.view(other, request_id)
+        print("20 round trips beside a stalled client: %.2f s" % (time.time() - started))
+
+    def test_a_message_that_says_it_comes_from_a_link_may_only_look(self):
+        client = self.client()
+        client.command("QuitApplication", 9, Source=3)
+        result = client.result_of(9)
+        self.assertEqual(result["ErrorCode"], 5)
+        self.assertEqual(result["ErrorMessage"],
+                         "Command QuitApplication is not allowed from links, QR codes or the command file")
+        time.sleep(0.5)
+        self.assertIsNone(self.process.poll())
+
+
+class Links(RunningViewer):
+    """Deep links through the desktop's scheme handler, and the command file."""
+
+    def position(self):
+        return self.view(self.client(), 1)["Position"]
+
+    def wait_for_position(self, x, y, z, deadline=60):
+        end = time.time() + deadline
+        position = None
+        while time.time() < end:
+            position = self.position()
+            if all(abs(position[a] - v) < 0.01 for a, v in zip("XYZ", (x, y, z))):
+                return
+            time.sleep(0.2)
+        self.fail("the camera is at %s, not at %s" % (position, (x, y, z)))
+
+    def handler_program(self):
+        entry = os.path.join(self.folder, "data", "applications", "qzrviewer-qzrapi.desktop")
+        exec_line = next(line for line in open(entry).read().splitlines() if line.startswith("Exec="))
+        program, placeholder = exec_line[len("Exec="):].rsplit(" ", 1)
+        self.assertEqual(placeholder, "%u")
+        self.assertTrue(program.startswith('"') and program.endswith('"'), program)
+        return program[1:-1]
+
+    def open_link(self, link):
+        return subprocess.run([self.handler_program(), link], env=self.environment, capture_output=True, text=True,
+                              timeout=60)
+
+    def test_the_program_is_the_users_handler_of_its_links(self):
+        entry = os.path.join(self.folder, "data", "applications", "qzrviewer-qzrapi.desktop")
+        result = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
+        self.assertEqual((result.returncode, result.stdout), (0, ""), result.stdout)
+        self.assertIn("MimeType=x-scheme-handler/qzrapi;", open(entry).read())
+        mimeapps = open(os.path.join(self.folder, "config", "mimeapps.list")).read()
+        self.assertIn("[Default Applications]\nx-scheme-handler/qzrapi=qzrviewer-qzrapi.desktop;", mimeapps)
+        self.assertTrue(os.path.samefile(self.handler_program(), VIEWER))
+
+    def test_a_link_opened_by_the_desktop_runs_in_the_running_viewer(self):
+        result = self.open_link("qzrapi://?CMD!SetCameraView=1.5!2!3!0!0!90")
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        self.wait_for_position(1.5, 2, 3)
+
+    def test_a_link_runs_only_what_a_link_may(self):
+        result = self.open_link("qzrapi://?CMD!QuitApplication&CMD!SetCameraView=4!5!6!0!0!90")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.wait_for_position(4, 5, 6)
+        self.assertIsNone(self.process.poll())
+        self.assertIn("Command QuitApplication is not allowed from links", open(self.log).read())
+
+    def test_a_link_for_another_model_runs_nothing(self):
+        client = self.client()
+        client.command("SetCameraView", 2, ["7", "8", "9", "0", "0", "90"])
+        self.assertEqual(client.result_of(2)["ErrorCode"], 0)
+        result = self.open_link("qzrapi:///somewhere/else?CMD!SetCameraView=10!11!12!0!0!90")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        # The refusal shows in a box; a link after it still runs, and the refused one never did.
+        self.open_link("qzrapi://?CMD!SetCameraView=7!8!9.5!0!0!90")
+        self.wait_for_position(7, 8, 9.5)
+
+    def test_lines_of_the_command_file_run_once_each(self):
+        path = os.path.join(self.runtime, "qzrviewer", "CommandTransfer.txt")
+        self.assertTrue(os.path.isdir(os.path.dirname(path)))
+        self.assertEqual(os.stat(os.path.dirname(path)).st_mode & 0o777, 0o700)
+
+        def append(*lines):
+            with open(path, "a") as command_file:
+                command_file.write("".join(line + "\n" for line in lines))
+
+        def camera(x, y, z):
+            return json.dumps({"Command": "SetCameraView", "CommandParameters": [str(x), str(y), str(z), "0", "0", "90"]})
+
+        append(camera(20, 21, 22), "{broken", json.dumps({"Command": "QuitApplication", "CommandParameters": []}),
+               camera(23, 24, 25))
+        self.wait_for_position(23, 24, 25)
+        log = open(self.log).read()
+        self.assertIn("Error parsing command from text file: [RequestId: -1]", log)
+        self.assertIn("Command QuitApplication is not allowed from links", log)
+        self.assertIsNone(self.process.poll())
+        # A line for another model is left alone; the lines read before do not run again.
+        client = self.client()
+        client.command("SetCameraView", 3, ["30", "31", "32", "0", "0", "90"])
+        self.assertEqual(client.result_of(3)["ErrorCode"], 0)
+        append(json.dumps({"Command": "SetCameraView", "Model": "/somewhere/else",
+                           "CommandParameters": ["1", "1", "1", "0", "0", "90"]}), "{broken again")
+        end = time.time() + 60
+        while time.time() < end and "broken again" not in open(self.log).read():
+            time.sleep(0.2)
+        time.sleep(1)
+        position = self.position()
+        self.assertEqual([round(position[a]) for a in "XYZ"], [30, 31, 32])
+
+
+if __name__ == "__main__":
+    group = sys.argv.pop(1)
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(globals()[group])
+    sys.exit(0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1)
