@@ -15,6 +15,7 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
 #include "core/services/UserInfoRepository.h"
 #include "core/text/Extensions.h"
 #include "core/text/Format.h"
@@ -40,8 +41,11 @@ constexpr const char* kLineEnd = "\n";
 
 std::string Term(const std::string& name);
 
-CustomAttributeUserInterface& Ui() {
-    return CustomAttributeUserInterface::Current();
+// The registered user interface, or one that asks and shows nothing.
+const CustomAttributeUserInterface& Ui() {
+    static const CustomAttributeUserInterface none;
+    const auto* ui = core::InstanceLocator::Resolve<CustomAttributeUserInterface>();
+    return ui != nullptr ? *ui : none;
 }
 
 void Progress(bool shown, const std::string& text, float progress) {
