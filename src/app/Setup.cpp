@@ -114,6 +114,7 @@ void Setup::Awake() {
     _trees = trees::InstallTrees();
     _annotations = annotations::InstallAnnotations();
     _tools = tools::InstallTools();
+    _sketches = sketches::InstallSketches(core::Logger());
 }
 
 void Setup::Start() {
@@ -129,6 +130,7 @@ void Setup::OnDestroy() {
     _attributes.Uninstall();
     _hierarchy.Uninstall();
     _interaction.Uninstall();
+    _sketches.Uninstall();
     _tools.Uninstall();
     _annotations.Uninstall();
     _trees.Uninstall();

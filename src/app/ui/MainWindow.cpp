@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "annotations/ui/AttributeCommentDrop.h"
@@ -470,6 +471,16 @@ void MainWindow::CreateAttributesPanel() {
     _sheetAttributesPanel->SetFileChooser(AskWithChooser);
     _sheetAttributesDock->setWidget(_sheetAttributesPanel);
     tabifyDockWidget(_attributesDock, _sheetAttributesDock);
+    // Their own texts and the message over the rows follow a change of language.
+    for (attributes::AttributesPanel* panel : {_attributesPanel, _sheetAttributesPanel}) {
+        shell::BindTerms(panel, [panel, first = std::make_shared<bool>(true)] {
+            if (std::exchange(*first, false)) {
+                return;
+            }
+            panel->Retranslate();
+            panel->Controller().RefreshCurrentView();
+        });
+    }
     _attributesDock->raise();
     _sheetSelection = pid::SorviPidElementHighlighter::OnSelectionChanged().Subscribe(
         [panel = QPointer<attributes::AttributesPanel>(_sheetAttributesPanel),

@@ -163,7 +163,7 @@ core::Routine CustomAttributeExcelRepository::LoadFile(std::shared_ptr<platform:
     auto downloader = _fileDownloaderFactory->Create();
     downloader->Init(path);
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     const auto error = downloader->ErrorMessage();
     const auto code = downloader->ResponseCode();

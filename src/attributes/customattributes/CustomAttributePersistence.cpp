@@ -488,7 +488,7 @@ core::Routine CustomAttributePersistenceRepository::ReadAttributeState(std::stri
     auto downloader = _fileDownloaderFactory->Create();
     downloader->Init(std::make_shared<platform::RequestPath>(path));
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     const auto error = downloader->ErrorMessage();
     if ((error && !error->empty()) || downloader->ResponseCode() >= 400) {
@@ -683,7 +683,7 @@ core::Routine CustomAttributePersistenceRepository::ImportChangeset(std::string 
     auto downloader = _fileDownloaderFactory->Create();
     downloader->Init(std::make_shared<platform::RequestPath>(path));
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     const auto error = downloader->ErrorMessage();
     if ((error && !error->empty()) || downloader->ResponseCode() >= 400) {

@@ -183,7 +183,7 @@ core::Routine CloseMessageManager::Run(core::OwnerToken owner, bool toStartScree
         question.onClosed = [answer](platform::MessageBoxResult button) { *answer = button; };
         _boxes.Show(std::move(question));
         while (!answer->has_value()) {
-            co_yield nullptr;
+            co_yield core::WaitUntil{[w = answer.get()] { return w->has_value(); }};
         }
         if (**answer == platform::MessageBoxResult::No) {
             co_return;
