@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "core/logging/IDebugLogger.h"
+#include "math/conversions/CoordinateConversions.h"
 #include "sketches/routing/RoutingValidator.h"
 
 namespace qzr::sketches::routing {
@@ -488,6 +489,156 @@ RoutingContainerChanges RoutingContainer::MoveToGroup(
         }
     }
     CorrectSectionNodesGroups(boundary, group, changes);
+    ++_revision;
+    return changes;
+}
+
+}  // namespace qzr::sketches::routing
+
+namespace qzr::sketches::routing {
+
+RoutingContainerChanges RoutingContainer::RestoreState(
+    const RoutingSystemJSON& oldState, const std::optional<math::types::Vector3>& oldPosition) {
+    std::optional<math::types::Vector3> offset;
+    if (oldPosition) {
+        offset = math::Extensions::ToSmallSceneCoordinates(math::Extensions::ToVector3D(*oldPosition));
+    }
+    RoutingContainerChanges changes;
+    std::unordered_map<core::Guid, std::shared_ptr<RoutingGroup>> groups;
+    std::unordered_map<core::Guid, std::shared_ptr<RoutingNode>> nodes;
+    std::unordered_map<core::Guid, std::shared_ptr<RoutingSection>> sections;
+    for (const auto& group : _groups) {
+        groups.emplace(group->Id(), group);
+    }
+    for (const auto& node : _nodes) {
+        nodes.emplace(node->Id(), node);
+    }
+    for (const auto& section : _sections) {
+        sections.emplace(section->Id(), section);
+    }
+    std::unordered_set<core::Guid> keptGroups;
+    std::unordered_set<core::Guid> keptNodes;
+    std::unordered_set<core::Guid> keptSections;
+
+    for (const RoutingGroupJSON& record : oldState.Groups) {
+        keptGroups.insert(record.Id);
+        std::shared_ptr<RoutingGroup> group;
+        if (const auto found = groups.find(record.Id); found != groups.end()) {
+            group = found->second;
+            group->SetName(record.Name);
+            changes.AddChanged(group);
+        } else {
+            group = CreateGroup(record.Name);
+            group->SetId(record.Id);
+            groups.emplace(record.Id, group);
+            changes.AddNew(group);
+        }
+        UpdateGroupData(*group, record);
+    }
+    for (const RoutingNodeJSON& record : oldState.Nodes) {
+        keptNodes.insert(record.Id);
+        const math::types::Vector3 position =
+            offset ? record.Position.ToVector3() + *offset
+                   : math::Extensions::ToSmallSceneCoordinates(record.Position);
+        std::shared_ptr<RoutingGroup> group;
+        if (record.Group) {
+            group = groups.at(*record.Group);
+        }
+        std::shared_ptr<RoutingNode> node;
+        if (const auto found = nodes.find(record.Id); found != nodes.end()) {
+            node = found->second;
+            node->SetPosition(position);
+            changes.AddChanged(node);
+        } else {
+            node = _strategy->Factory().CreateNode(position, std::nullopt, nullptr);
+            node->SetId(record.Id);
+            node->SetRevision(&_revision);
+            _nodeIndex.emplace(node.get(), NodeEntry{node, {}});
+            _nodes.push_back(node);
+            nodes.emplace(record.Id, node);
+            changes.AddNew(node);
+        }
+        node->SetGroup(std::move(group));
+        node->SetOrientation(record.Orientation);
+        UpdateNodeData(*node, record);
+    }
+    for (const RoutingSectionJSON& record : oldState.Sections) {
+        keptSections.insert(record.Id);
+        const auto& from = nodes.at(record.FromNode);
+        const auto& to = nodes.at(record.ToNode);
+        const auto& group = groups.at(record.Group);
+        std::shared_ptr<RoutingSection> section;
+        if (const auto found = sections.find(record.Id); found != sections.end()) {
+            section = found->second;
+            Unlink(section->FromNode(), section.get());
+            Unlink(section->ToNode(), section.get());
+            section->SetEnds(from, to);
+            Link(from.get(), section.get());
+            Link(to.get(), section.get());
+            section->SetGroup(group);
+            changes.AddChanged(section);
+        } else {
+            section = _strategy->Factory().CreateSection(from, to, std::nullopt, group, nullptr);
+            section->SetId(record.Id);
+            changes.AddNew(section);
+            _sectionIndex.emplace(section.get(), SectionEntry{section, _nextOrder++});
+            Link(from.get(), section.get());
+            Link(to.get(), section.get());
+            _sections.push_back(section);
+            for (const auto& end : {from, to}) {
+                if (end->Group() == nullptr) {
+                    end->SetGroup(group);
+                    changes.AddChanged(end);
+                }
+            }
+            sections.emplace(record.Id, section);
+        }
+        section->SetOrientation(record.Orientation);
+        UpdateSectionData(*section, record);
+    }
+
+    // What the record no longer holds, taken before anything goes: sections, then nodes, then groups.
+    std::vector<std::shared_ptr<RoutingSection>> goneSections;
+    std::vector<std::shared_ptr<RoutingNode>> goneNodes;
+    std::vector<std::shared_ptr<RoutingGroup>> goneGroups;
+    for (const auto& section : _sections) {
+        if (!keptSections.contains(section->Id())) {
+            goneSections.push_back(section);
+        }
+    }
+    for (const auto& node : _nodes) {
+        if (!keptNodes.contains(node->Id())) {
+            goneNodes.push_back(node);
+        }
+    }
+    for (const auto& group : _groups) {
+        if (!keptGroups.contains(group->Id())) {
+            goneGroups.push_back(group);
+        }
+    }
+    for (const auto& section : goneSections) {
+        if (section->Group() != nullptr) {
+            section->Group()->Remove(section.get());
+        }
+        RemoveSection(section.get());
+        changes.AddDeleted(section);
+    }
+    for (const auto& node : goneNodes) {
+        // A removed node's sections went with the record; any left would lose their end.
+        for (RoutingSection* section : GetLinked(node.get())) {
+            const auto shared = Shared(section);
+            RemoveSection(section);
+            changes.AddDeleted(shared);
+        }
+        node->SetRevision(nullptr);
+        _nodeIndex.erase(node.get());
+        Erase(_nodes, node.get());
+        changes.AddDeleted(node);
+    }
+    for (const auto& group : goneGroups) {
+        Erase(_groups, group.get());
+        changes.AddDeleted(group);
+    }
     ++_revision;
     return changes;
 }

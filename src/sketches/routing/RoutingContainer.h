@@ -16,6 +16,7 @@
 
 #include "sketches/routing/RoutingContainerChanges.h"
 #include "sketches/routing/RoutingElement.h"
+#include "sketches/routing/RoutingSystemJson.h"
 
 namespace qzr::sketches::routing {
 
@@ -155,6 +156,20 @@ public:
                                    RoutingContainerChanges& changes);
     RoutingContainerChanges MoveToGroup(const std::vector<std::shared_ptr<IRoutingElement>>& elements,
                                         const std::shared_ptr<RoutingGroup>& group);
+
+    // Takes on a saved state: elements whose identifiers the record holds are updated in place, the others
+    // are created with the saved identifiers, and those the record no longer holds are removed (their
+    // items learn of it from the record, not through OnDestroyElement). With oldPosition (an anchor in
+    // engineering coordinates) the saved positions are offsets in scene axes from it. The record was
+    // checked when it was read, so nothing here can fail half-way.
+    virtual RoutingContainerChanges RestoreState(const RoutingSystemJSON& oldState,
+                                                 const std::optional<math::types::Vector3>& oldPosition);
+
+protected:
+    // Hooks of the disciplines: their own data of a saved element.
+    virtual void UpdateNodeData(RoutingNode& /*node*/, const RoutingNodeJSON& /*data*/) {}
+    virtual void UpdateSectionData(RoutingSection& /*section*/, const RoutingSectionJSON& /*data*/) {}
+    virtual void UpdateGroupData(RoutingGroup& /*group*/, const RoutingGroupJSON& /*data*/) {}
 
 private:
     struct NodeEntry {

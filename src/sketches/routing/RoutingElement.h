@@ -117,6 +117,10 @@ public:
     // The end that is previousNode becomes newNode (a warning and no change when neither end is).
     bool Reconnect(const RoutingNode* previousNode, std::shared_ptr<RoutingNode> newNode);
     void SwapDirection() { std::swap(_from, _to); }
+    void SetEnds(std::shared_ptr<RoutingNode> fromNode, std::shared_ptr<RoutingNode> toNode) {
+        _from = std::move(fromNode);
+        _to = std::move(toNode);
+    }
     // Both ends of the other lie at this section's ends, or an end of either lies inside the other's segment.
     bool Overlaps(const RoutingSection* other) const;
     std::string ToString() const override;

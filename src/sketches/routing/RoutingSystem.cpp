@@ -32,6 +32,24 @@ BaseRoutingSystem::BaseRoutingSystem(std::unique_ptr<RoutingContainer> container
 
 BaseRoutingSystem::~BaseRoutingSystem() = default;
 
+std::string BaseRoutingSystem::Serialize() const {
+    return RoutingSystemJSON::FromContainer(*_container).ToJsonText();
+}
+
+std::variant<RoutingContainerChanges, std::string> BaseRoutingSystem::Deserialize(std::string_view text,
+                                                                                  std::string_view source) {
+    if (text.empty()) {
+        return RoutingContainerChanges{};
+    }
+    auto record = RoutingSystemJSON::Parse(text, source);
+    if (auto* error = std::get_if<std::string>(&record)) {
+        return std::move(*error);
+    }
+    // The text holds engineering positions, so it is read without an anchor (an anchor would take them as
+    // offsets in scene axes and exchange y and z).
+    return _container->RestoreState(std::get<RoutingSystemJSON>(record), std::nullopt);
+}
+
 CablewayProfile::CablewayProfile(float width, float depth, float thickness)
     : Width(width), Depth(depth), Thickness(thickness) {
     const double w = width / 2.0;

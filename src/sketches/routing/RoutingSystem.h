@@ -5,6 +5,9 @@
 // new sections.
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "math/algebra/Vector2D.h"
@@ -23,6 +26,13 @@ public:
     const RoutingContainer& Container() const { return *_container; }
     RoutingValidator& Validator() const { return _container->Validator(); }
     virtual std::string ToString() const = 0;
+
+    // The container's record as compact JSON text.
+    std::string Serialize() const;
+    // Takes on the state of a saved text: an empty text gives an empty record and changes nothing; a text
+    // that cannot be read changes nothing either and gives the error, which names the source.
+    std::variant<RoutingContainerChanges, std::string> Deserialize(std::string_view text,
+                                                                   std::string_view source);
 
 protected:
     explicit BaseRoutingSystem(std::unique_ptr<RoutingContainer> container);
