@@ -1,10 +1,13 @@
 #include "sketches/piping/PipingSpecificationLoader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "base/Ascii.h"
 #include "core/logging/IDebugLogger.h"
@@ -108,6 +111,35 @@ std::shared_ptr<shared::ExcelElement> Open(std::span<const std::uint8_t> bytes) 
     return shared::ExcelWrapper::OpenAny(bytes);
 }
 
+// The sizes by NPD, so that each end-preparation row finds its entry in logarithmic time: the first
+// entry within 0.0001 of the NPD, as GetInfoByNPD gives it.
+class EntriesByNpd {
+public:
+    explicit EntriesByNpd(std::vector<PipingDiameter>& entries) : _entries(entries) {
+        _order.reserve(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            _order.emplace_back(entries[i].NPD, i);
+        }
+        std::sort(_order.begin(), _order.end());
+    }
+
+    PipingDiameter* Find(float npd) const {
+        // A wider window than the match, so that rounding at its edges loses no entry; the test decides.
+        auto it = std::lower_bound(_order.begin(), _order.end(), std::pair(npd - 2 * kZero, std::size_t{0}));
+        std::size_t first = _entries.size();
+        for (; it != _order.end() && it->first < npd + 2 * kZero; ++it) {
+            if (std::abs(it->first - npd) < kZero) {
+                first = std::min(first, it->second);
+            }
+        }
+        return first < _entries.size() ? &_entries[first] : nullptr;
+    }
+
+private:
+    std::vector<PipingDiameter>& _entries;
+    std::vector<std::pair<float, std::size_t>> _order;
+};
+
 void ReadDefaultEndPreparations(PipingSpecification& specification, core::IDebugLogger& log) {
     ReadEndPreporations(SheetFromTable("Endpreps", DefaultEndpreps(), FirstDataRow),
                         "the built-in end preparations", specification, log);
@@ -166,8 +198,9 @@ void ReadEndPreporations(const shared::ExcelSheet& sheet, std::string_view workb
                          PipingSpecification& specification, core::IDebugLogger& log) {
     const SheetReader reader{sheet, workbook, log};
     reader.RequireColumns(kEndPreparationColumns);
+    const EntriesByNpd entries(specification.NPDs);
     for (std::int32_t row = FirstDataRow; row < sheet.RowCount(); ++row) {
-        PipingDiameter* entry = specification.GetInfoByNPD(reader.ReadValue(row, NPDColumn, false));
+        PipingDiameter* entry = entries.Find(reader.ReadValue(row, NPDColumn, false));
         if (entry == nullptr) {
             continue;
         }
