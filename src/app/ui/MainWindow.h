@@ -40,8 +40,10 @@ class SheetSketchPanel;
 namespace qzr::attributes {
 class AttributesPanel;
 class CustomAttributesPanel;
-class DragConfigManager;
 }  // namespace qzr::attributes
+namespace qzr::trees {
+class AttributeListEditorsInstallation;
+}
 
 namespace qzr::app {
 
@@ -106,14 +108,13 @@ private:
     void AddSearchPanel();
     void CreateAttributesPanel();
     void CreateCustomAttributesPanel();
-    void InstallAttributeListEditors();
 
     engine::EngineView* _view;
     QStackedWidget* _pages;
     QDockWidget* _searchDock = nullptr;
     attributes::SearchPanel* _searchPanel = nullptr;
     attributes::AttributesPanel* _attributesPanel = nullptr;
-    std::unique_ptr<attributes::DragConfigManager> _dragConfig;
+    std::unique_ptr<trees::AttributeListEditorsInstallation> _attributeListEditors;
     pid::SheetSearchBar* _sheetSearch = nullptr;
     pid::SketchItemPropertiesView* _sketchProperties = nullptr;
     engine::Ref<pid::SorviPidOpenPairedPID> _pairs;
