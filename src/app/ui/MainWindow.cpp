@@ -50,6 +50,7 @@
 #include "attributes/ui/AttributesPanel.h"
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "attributes/ui/SearchPanel.h"
+#include "attributes/ui/SearchPanelDock.h"
 #include "attributes/ui/SearchTerms.h"
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
@@ -75,6 +76,7 @@
 #include "pid/ui/PdfExportDialog.h"
 #include "pid/ui/SheetLabelAttributes.h"
 #include "pid/ui/SheetSearchBar.h"
+#include "pid/ui/SheetSelectionCount.h"
 #include "pid/ui/SketchItemPropertiesView.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
@@ -266,23 +268,6 @@ std::vector<model::elements::ElementIdentifier> SortedSheetSelection(
     return selected;
 }
 
-// The menu's P&ID elements count the selection of the current sheet.
-void ConnectSheetSelection() {
-    static core::Event<> changed;
-    static bool forwarding = false;
-    if (!forwarding) {
-        forwarding = true;
-        pid::SorviPidElementHighlighter::OnSelectionChanged().Subscribe(
-            [](const pid::SorviPidSelectionChangedEventArgs&) { changed.Invoke(); });
-    }
-    shell::SelectionInteractablePidSetter::SetSheetSelection(
-        [] {
-            const pid::SorviPidController* sheets = core::InstanceLocator::Resolve<pid::SorviPidController>();
-            return sheets != nullptr ? static_cast<int>(sheets->SelectedElements().size()) : 0;
-        },
-        &changed);
-}
-
 std::optional<std::string> WindowOpenGlProblem() {
     QOpenGLContext context;
     context.setFormat(QSurfaceFormat::defaultFormat());
@@ -307,7 +292,9 @@ MainWindow::MainWindow(QWidget* parent)
         _pages->setCurrentWidget(AddStartScreen());
     }
     setCentralWidget(_pages);
-    AddSearchPanel();
+    // The search panel docks beside the view, hidden until asked for.
+    _search = attributes::InstallSearchPanel(*this);
+    addDockWidget(Qt::RightDockWidgetArea, &_search->Dock());
     CreateAttributesPanel();
     CreateCustomAttributesPanel();
     annotations::InstallCommentsPanel(*this, *_view);
@@ -320,7 +307,8 @@ MainWindow::MainWindow(QWidget* parent)
     pid::InstallSheetLabelAttributes(*this);
     pid::PdfExportConfigurationDialog::Install(this);
     InstallPidTabBar();
-    ConnectSheetSelection();
+    // The menu's P&ID elements count the selection of the current sheet.
+    _sheetSelectionCount = pid::InstallSheetSelectionCount();
     InstallProjectCommands(this);
     InstallViewCommands(*this, *_view);
     tools::InstallPrinting(*_view);
@@ -400,6 +388,7 @@ MainWindow::~MainWindow() {
     shell::MenuCommands::Remove(interaction::UIID::ShowCustomAttributePanel);
     shell::MenuCommands::Remove(interaction::UIID::ShowSorvipidCustomAttributePanel);
     _attributeListEditors.reset();
+    _sheetSelectionCount.reset();
     pid::UninstallSheetLabelAttributes();
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(_pictureToken);
     WindowFrames().OnOwnPicture = nullptr;
@@ -420,33 +409,12 @@ StartScreen* MainWindow::AddStartScreen() {
     return start;
 }
 
-// The search panel docks beside the view, hidden until asked for; its history lives in the stored settings.
-void MainWindow::AddSearchPanel() {
-    _searchDock = new QDockWidget(attributes::SearchTerm("RightMenu/Search/TXT_InputPlaceholder"), this);
-    _searchDock->setObjectName("SearchDock");
-    platform::StoredSettings* settings = nullptr;
-    try {
-        settings = &platform::StoredSettings::Current();
-    } catch (const std::exception& e) {
-        core::Logger().LogWarning(std::string("The search history is not kept: ") + e.what());
-    }
-    _searchPanel = new attributes::SearchPanel(nullptr, settings, _searchDock);
-    _searchDock->setWidget(_searchPanel);
-    addDockWidget(Qt::RightDockWidgetArea, _searchDock);
-    _searchDock->hide();
-    auto* show = new QAction(attributes::SearchTerm("RightMenu/Search/TXT_SearchPanel"), this);
-    show->setObjectName("ShowSearchPanel");
-    show->setShortcut(QKeySequence::Find);
-    show->setShortcutContext(Qt::WindowShortcut);
-    connect(show, &QAction::triggered, this, &MainWindow::ShowSearchPanel);
-    addAction(show);
+attributes::SearchPanel* MainWindow::searchPanel() const {
+    return &_search->Panel();
 }
 
 void MainWindow::ShowSearchPanel() {
-    _searchDock->show();
-    _searchDock->raise();
-    _searchPanel->Input()->setFocus(Qt::ShortcutFocusReason);
-    _searchPanel->Input()->selectAll();
+    _search->Show();
 }
 
 void MainWindow::CreateAttributesPanel() {
@@ -615,7 +583,7 @@ void MainWindow::FollowStartUp() {
     // The hits of the package before are no hits of this one.
     if (setup != _searchedSetup) {
         if (_searchedSetup != nullptr) {
-            _searchPanel->ClearResult();
+            _search->Panel().ClearResult();
         }
         _searchedSetup = setup;
     }

@@ -24,13 +24,15 @@ struct ApiInstallation;
 
 namespace qzr::attributes {
 class SearchPanel;
-}
+class SearchPanelInstallation;
+}  // namespace qzr::attributes
 
 namespace qzr::engine {
 class EngineView;
 }
 namespace qzr::pid {
 class SheetSearchBar;
+class SheetSelectionCountInstallation;
 class SketchItemPropertiesView;
 class SorviPidOpenPairedPID;
 }  // namespace qzr::pid
@@ -59,7 +61,7 @@ public:
     ~MainWindow() override;
 
     engine::EngineView* view() const { return _view; }
-    attributes::SearchPanel* searchPanel() const { return _searchPanel; }
+    attributes::SearchPanel* searchPanel() const;
 
     // Shows the search panel beside the view with the keyboard in its input (Ctrl+F).
     void ShowSearchPanel();
@@ -105,16 +107,15 @@ private:
     void FollowStartUp();
     StartScreen* AddStartScreen();
 
-    void AddSearchPanel();
     void CreateAttributesPanel();
     void CreateCustomAttributesPanel();
 
     engine::EngineView* _view;
     QStackedWidget* _pages;
-    QDockWidget* _searchDock = nullptr;
-    attributes::SearchPanel* _searchPanel = nullptr;
+    std::unique_ptr<attributes::SearchPanelInstallation> _search;
     attributes::AttributesPanel* _attributesPanel = nullptr;
     std::unique_ptr<trees::AttributeListEditorsInstallation> _attributeListEditors;
+    std::unique_ptr<pid::SheetSelectionCountInstallation> _sheetSelectionCount;
     pid::SheetSearchBar* _sheetSearch = nullptr;
     pid::SketchItemPropertiesView* _sketchProperties = nullptr;
     engine::Ref<pid::SorviPidOpenPairedPID> _pairs;
