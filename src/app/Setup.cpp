@@ -263,16 +263,16 @@ core::Routine Setup::PreInitialization() {
             _camera->SetupCamera(_model.Octree->ViewBounds());
         }
         // The program placed the view: the camera rests there at once, so the first pass need not wait.
-        if (auto* main = dynamic_cast<interaction::MainCameraController*>(
-                interaction::MainCameraController::Instance())) {
+        interaction::IMainCameraInterface* camera = _camera != nullptr ? _camera->Controller() : nullptr;
+        if (auto* main = dynamic_cast<interaction::MainCameraController*>(camera)) {
             main->RestAtPresentPlace();
         }
         engine::SceneObject* management = engine::SceneObject::Create("ManagementObject");
         model::AddStreamingComponents(_model, *management, _camera);
         _reporting = core::ExecutionController::StartRoutine(ReportStreaming());
-        interaction::InstallPicking(_interaction, *management, _model.MeshController);
-        interaction::clipping::InstallClipping(*management);
-        packages::InstallPackageVolume(*management);
+        interaction::InstallPicking(_interaction, *management, _model.MeshController, camera);
+        interaction::clipping::InstallClipping(*management, camera);
+        packages::InstallPackageVolume(*management, camera);
         model::AddColorComponents(*management);
         // The model shows and answers picks without its attributes; without them a selection lists none.
         LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());

@@ -88,7 +88,7 @@ CommentManager::CommentManager() {
         [this](ElementIdentifier id) { OnSceneObjectCreated(id); });
     _deletedToken = model::render::MeshController::OnSceneObjectDeleted().Subscribe(
         [this](ElementIdentifier id) { OnSceneObjectDeleted(id); });
-    _selectionToken = interaction::SelectionController::OnSelectionChanged().Subscribe(
+    _selection = interaction::SelectionController::SubscribeSelectionChanged(
         [this](const interaction::SelectionChangedEventArgs& e) {
             SelectedPosition() = e.HitInfo ? std::optional<Vector3>(e.HitInfo->Location) : std::nullopt;
             OnSelectionChanged();
@@ -108,7 +108,7 @@ CommentManager::CommentManager() {
 CommentManager::~CommentManager() {
     model::render::MeshController::OnSceneObjectCreated().Unsubscribe(_createdToken);
     model::render::MeshController::OnSceneObjectDeleted().Unsubscribe(_deletedToken);
-    interaction::SelectionController::OnSelectionChanged().Unsubscribe(_selectionToken);
+    _selection.Reset();
     if (_guiToken) {
         core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_guiToken);
     }

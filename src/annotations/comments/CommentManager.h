@@ -19,6 +19,7 @@
 #include "core/collections/OrderedMap.h"
 #include "core/messages/Event.h"
 #include "core/state/GuiStateHandler.h"
+#include "interaction/selection/Selection.h"
 #include "math/types/Bounds.h"
 #include "math/types/Color.h"
 #include "model/ids/ElementIdentifier.h"
@@ -151,7 +152,7 @@ private:
     core::Event<> _onCommentsChanged;
     std::uint64_t _createdToken = 0;
     std::uint64_t _deletedToken = 0;
-    std::uint64_t _selectionToken = 0;
+    interaction::SelectionSubscription _selection;
     std::optional<core::GuiStateHandler::ChangedEvent::Token> _guiToken;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

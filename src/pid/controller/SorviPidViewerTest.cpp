@@ -28,6 +28,7 @@
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
+#include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
 #include "interaction/views/GuiInteractionController.h"
 #include "model/files/ModelFilePathProvider.h"
@@ -192,6 +193,7 @@ protected:
     ListTabBar bar;
     AnsweringBoxes boxes;
     engine::ScriptedInputProvider input;
+    interaction::ScopedSelection selection;
     engine::Scene scene;
     fs::path root;
     std::shared_ptr<model::elements::MasterElementStorage> master;
