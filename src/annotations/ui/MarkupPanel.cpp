@@ -44,6 +44,29 @@ QString Term(const char* key) {
     return QString::fromStdString(shell::Localize(key));
 }
 
+// The user closes the panel: the edit is applied and ends, and the drawing stays on its view, shown as
+// the tree's show toggle shows it (no tools, no panel) until the user hides it there. A markup on a PDF
+// page holds the page at its own view while it is open, so there closing ends the showing too.
+void CloseEditKeepingTheDrawingShown() {
+    MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>();
+    if (handler == nullptr || handler->ActiveMarkupController() == nullptr) {
+        return;
+    }
+    const bool edited = handler->AllowMarkupPanel();
+    const MarkupPtr markup = handler->ActiveMarkupController()->ActiveMarkup();
+    handler->SetActiveMarkupController(nullptr);
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    if (!edited || !markup || tree == nullptr || !markup->Target() ||
+        markup->Target()->Type() == TargetType::DocumentPdf ||
+        markup->Target()->Type() == TargetType::DrawingPdf) {
+        return;
+    }
+    if (const auto object = tree->FindObject<MarkupObject>(
+            [&](const MarkupObject& candidate) { return candidate.GetMarkup() == markup; })) {
+        object->Show(true, false);
+    }
+}
+
 QColor Opaque(Color32 c) {
     return QColor(c.r, c.g, c.b);
 }
@@ -186,11 +209,7 @@ MarkupPanel::MarkupPanel(QWidget* parent) : QWidget(parent) {
             controller->Redo();
         }
     });
-    connect(CloseMarkup, &QPushButton::clicked, this, [] {
-        if (MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>()) {
-            handler->SetActiveMarkupController(nullptr);
-        }
-    });
+    connect(CloseMarkup, &QPushButton::clicked, this, [] { CloseEditKeepingTheDrawingShown(); });
     connect(ShowScreenshot, &QPushButton::clicked, this, [this] {
         if (_markup) {
             ShowPicture(_markup->Screenshot());
@@ -479,6 +498,8 @@ private:
             return;
         }
         _finished = true;
+        // Gone from the view at once, not only when the event loop next deletes it.
+        hide();
         if (_finish) {
             _finish(text().toStdString());
         }
@@ -561,13 +582,15 @@ MarkupPanelInstallation InstallMarkupPanel(QMainWindow& window, engine::EngineVi
         MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>();
         if (!visible && dock->isHidden() && handler != nullptr &&
             handler->ActiveMarkupController() != nullptr && handler->AllowMarkupPanel()) {
-            handler->SetActiveMarkupController(nullptr);
+            CloseEditKeepingTheDrawingShown();
         }
     });
     shell::MenuCommands::Set(interaction::UIID::ShowMarkupPanel, [] {
         MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>();
-        if (handler != nullptr && handler->ActiveMarkupController() != nullptr) {
-            handler->SetActiveMarkupController(nullptr);
+        // A second press ends the edit; a markup that is only shown gives way to a new one.
+        if (handler != nullptr && handler->ActiveMarkupController() != nullptr &&
+            handler->AllowMarkupPanel()) {
+            CloseEditKeepingTheDrawingShown();
             return;
         }
         StartNewMarkup();

@@ -23,6 +23,7 @@
 #include "pid/repositories/SorviPidRepository.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/MenuLayout.h"
+#include "shell/ui/TermBinding.h"
 #include "trees/hierarchy/AttributeTree.h"
 #include "trees/ui/ModelHierarchyView.h"
 #include "trees/ui/TreeBar.h"
@@ -165,8 +166,10 @@ void AddHierarchyDock(QMainWindow& window, engine::EngineView& view) {
             }
             auto* dock = window->findChild<QDockWidget*>("ModelHierarchyDock");
             if (dock == nullptr) {
-                dock = new QDockWidget(QString::fromStdString(Texts::TXT_Title()), window);
+                dock = new QDockWidget(window);
                 dock->setObjectName("ModelHierarchyDock");
+                shell::BindTerms(
+                    dock, [dock] { dock->setWindowTitle(QString::fromStdString(Texts::TXT_Title())); });
                 window->addDockWidget(Qt::LeftDockWidgetArea, dock);
                 // Like the search panel it waits until asked for, so the view keeps its width: Ctrl+H
                 // shows and hides it (and the dock's own close button hides it).

@@ -30,6 +30,7 @@
 #include "annotations/ui/IsolationPointCommands.h"
 #include "annotations/ui/MarkupPanel.h"
 #include "annotations/ui/SheetSketchPanel.h"
+#include "api/ApiInstaller.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
@@ -61,6 +62,7 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/EngineView.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/input/UiIds.h"
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
@@ -384,6 +386,16 @@ MainWindow::MainWindow(QWidget* parent)
     AddObjectTreeDock(*this, *_view);
     // The packages panel, opened from the side menu.
     packages::AddPackagesDock(*this);
+    // The panels that other libraries make take their titles in the user's language as well.
+    for (const auto& [name, term] : {std::pair{"SearchDock", "RightMenu/Search/TXT_InputPlaceholder"},
+                                     std::pair{"CommentsDock", "RightMenu/Comment/TXT_Comments"},
+                                     std::pair{"MarkupDock", "Markup/TXT_Header"},
+                                     std::pair{"ObjectTreeDock", "Trees/ObjectTree/TXT_Title"},
+                                     std::pair{"PackagesDock", "RightMenu/Package/TXT_Packages"}}) {
+        if (auto* dock = findChild<QDockWidget*>(name, Qt::FindDirectChildrenOnly)) {
+            BindDockTitle(dock, term);
+        }
+    }
     // The panels on the right are docks beside the 3D view, never over it: the view cube and the minimap
     // keep to the view's own top right corner.
     core::InitializationObserver::Observe<core::GuiStateHandler>(
@@ -826,6 +838,10 @@ int RunWindow(int argc, char** argv, int width, int height) {
         jobs = std::make_unique<core::ExecutionController>();
     }
     CreateStartScene();
+    // Other programs drive the viewer through the command API for the whole run.
+    api::ApiCollaborators commandApiServices;
+    commandApiServices.MainCamera = [] { return interaction::MainCameraController::Instance(); };
+    api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
     MainWindow window;
     window.ResizeToFit(width, height);
     window.show();

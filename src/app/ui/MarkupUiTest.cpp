@@ -175,17 +175,27 @@ TEST_F(MarkupUiTest, AStrokeOverThe3DViewIsErasedUndoneSavedAndComesBackFromTheP
         << "the letters below and right of the anchor";
     Click(run, "UndoButton");
     ASSERT_EQ(Active()->GetActiveCommands().size(), 2u);
+    EXPECT_LT(RedAround(Picture(run), InWindow(run, anchor + QPoint(30, 25)), 25), redBeforeText + 30);
+    // Redo brings the text back, drawn again; undo takes it once more.
+    Click(run, "RedoButton");
+    ASSERT_EQ(Active()->GetActiveCommands().size(), 3u);
+    EXPECT_GT(RedAround(Picture(run), InWindow(run, anchor + QPoint(30, 25)), 25), redBeforeText + 30);
+    Click(run, "UndoButton");
+    ASSERT_EQ(Active()->GetActiveCommands().size(), 2u);
 
-    // Closing applies the edits and takes the drawing away.
+    // Closing the panel applies the edits and ends them; the drawing stays on the view, shown, until the
+    // tree's show toggle hides it.
     Click(run, "CloseMarkup");
-    EXPECT_EQ(Active(), nullptr);
     ASSERT_TRUE(run.RunUntil([&] { return !panel->isVisible(); }));
-    EXPECT_TRUE(panel->ToolsGroup->isHidden() && panel->PresetsGroup->isHidden() &&
-                panel->UndoButton->isHidden())
-        << "nothing to edit without an open markup";
-    EXPECT_LT(RedAround(Picture(run), InWindow(run, nearEnd), 6), 10) << "a closed markup is not drawn";
     EXPECT_EQ(object->GetMarkup()->CreateSnapshot().size(), 2u);
     EXPECT_TRUE(object->GetMarkup()->Screenshot().has_value()) << "the view with the applied drawing";
+    ASSERT_TRUE(run.RunUntil([] { return Active() != nullptr; }));
+    EXPECT_TRUE(object->Shown());
+    EXPECT_FALSE(Active()->InputCatcher().CatchInput()) << "shown, not edited: the view takes the pointer";
+    EXPECT_GT(RedAround(Picture(run), InWindow(run, nearEnd), 6), 20) << "the closed markup is still drawn";
+    tree->ShowObject(object, false);
+    EXPECT_EQ(Active(), nullptr);
+    EXPECT_LT(RedAround(Picture(run), InWindow(run, nearEnd), 6), 10) << "a hidden markup is not drawn";
 
     // Save, take it out of the tree, open the project: showing it draws both pieces again.
     const auto path =
@@ -255,10 +265,11 @@ TEST_F(MarkupUiTest, AStrokeOnASheetFollowsTheSheetsZoom) {
     }
     EXPECT_GT(RedAround(zoomed, InWindow(run, side), 4), 10);
 
-    // Changing to the 3D tab applies and closes the sheet markup.
+    // The side menu's Markup again ends the edit; the rectangle stays drawn on the sheet.
     shell::MenuCommands::Execute(interaction::UIID::ShowMarkupPanel);
-    run.Frames(3);
-    EXPECT_EQ(Active(), nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return !panel->isVisible() && Active() != nullptr; }));
+    EXPECT_FALSE(Active()->InputCatcher().CatchInput());
+    EXPECT_GT(RedAround(Picture(run), InWindow(run, side), 4), 10);
 }
 
 TEST_F(MarkupUiTest, AStrokeOnADrawingPageStaysOnThePageAsThePageIsZoomed) {

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <span>
@@ -101,6 +105,58 @@ TEST_F(MenuUiTest, EveryTextTheMenusAskForIsInTheLocalisationTable) {
         }
     }
     EXPECT_TRUE(menuTerms.empty()) << ::testing::PrintToString(menuTerms);
+}
+
+// A panel closed with its title bar's close button comes back from the General group's Panels list, which
+// names every panel of the window once; picking an open one closes it.
+TEST_F(MenuUiTest, AClosedPanelIsOpenedAgainFromThePanelsList) {
+    auto* attributes = Find<QDockWidget>("AttributesDock");
+    ASSERT_NE(attributes, nullptr);
+    ASSERT_TRUE(run->RunUntil([&] { return attributes->isVisible(); }));
+    QAbstractButton* close = attributes->findChild<QAbstractButton*>("qt_dockwidget_closebutton");
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(run->RunUntil([&] { return !attributes->isVisible(); }));
+
+    // Picks the entry named `title` in the list the Panels button opens; returns the titles it offered.
+    const auto pick = [](const QString& title) {
+        QStringList offered;
+        QTimer::singleShot(0, [&] {
+            auto* list = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (list == nullptr) {
+                return;
+            }
+            QAction* chosen = nullptr;
+            for (QAction* action : list->actions()) {
+                offered << action->text();
+                if (action->text() == title) {
+                    chosen = action;
+                }
+            }
+            if (chosen != nullptr) {
+                QTest::mouseClick(list, Qt::LeftButton, {}, list->actionGeometry(chosen).center());
+            } else {
+                list->close();
+            }
+        });
+        Click("PanelsButton");
+        return offered;
+    };
+    const QStringList offered = pick(attributes->windowTitle());
+    ASSERT_TRUE(run->RunUntil([&] { return attributes->isVisible(); })) << offered.join(", ").toStdString();
+    for (const char* title :
+         {"Attributes", "P&&ID attributes", "Custom attributes", "P&&ID custom attributes", "Object tree",
+          "Comments", "Markup", "Packages", "Search", "Model hierarchy"}) {
+        EXPECT_EQ(offered.count(title), 1) << title << " in " << offered.join(", ").toStdString();
+    }
+    EXPECT_FALSE(offered.contains(QString())) << "no entry without a name";
+
+    auto* tree = Find<QDockWidget>("ObjectTreeDock");
+    ASSERT_NE(tree, nullptr);
+    pick(tree->windowTitle());
+    ASSERT_TRUE(run->RunUntil([&] { return tree->isVisible(); }));
+    pick(tree->windowTitle());
+    ASSERT_TRUE(run->RunUntil([&] { return !tree->isVisible(); }));
 }
 
 TEST_F(MenuUiTest, CameraCommandsRunFromTheTopMenuAndTheSideMenu) {
@@ -429,6 +485,16 @@ TEST_F(MenuUiTest, ASheetSwitchesTheMenusToTheSheetMenuWhoseCommandsRunOnTheShee
     Click("SorviPidZoomFit");
     run->Frames(10);
     EXPECT_NEAR(camera->orthographicSize(), before, before * 0.05F);
+    // Zoom to fit shows the whole sheet, its sides included, in the view as the window lays it out.
+    const auto sheet = view->ZoomHandler->GetPidSize();
+    ASSERT_TRUE(sheet.has_value());
+    const math::types::Vector3 eye = camera->transform().position();
+    const float halfHeight = camera->orthographicSize();
+    const float halfWidth = halfHeight * camera->aspect();
+    EXPECT_LE(eye.x - halfWidth, sheet->x + 1e-2F) << "the left side is in view";
+    EXPECT_GE(eye.x + halfWidth, sheet->x + sheet->width - 1e-2F) << "the right side is in view";
+    EXPECT_LE(eye.y - halfHeight, sheet->y + 1e-2F);
+    EXPECT_GE(eye.y + halfHeight, sheet->y + sheet->height - 1e-2F);
 
     // A 3D selection that the sheet shows makes Jump to 3D usable; jumping shows the 3D model.
     bool shownOnSheet = false;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -421,11 +422,21 @@ TEST_F(SettingsPanelUiTest, ALanguagePickedInTheSettingsIsTheSideMenusAtOnce) {
     EXPECT_EQ(sheetSettings->text(), "R&&I-Einstellungen");
     EXPECT_TRUE(tabs().contains("Attribute")) << tabs().join(", ").toStdString();
     EXPECT_TRUE(tabs().contains("R&&I-Attribute")) << tabs().join(", ").toStdString();
+    // The headers of the other panels, open or not.
+    for (const auto& [name, german] :
+         {std::pair{"ObjectTreeDock", "Objektbaum"}, std::pair{"MarkupDock", "Markierung"},
+          std::pair{"CommentsDock", "Kommentare"}, std::pair{"PackagesDock", "Pakete"},
+          std::pair{"SearchDock", "Suchen"}, std::pair{"ModelHierarchyDock", "Modellhierarchie"}}) {
+        auto* dock = run->Window().findChild<QDockWidget*>(name);
+        ASSERT_NE(dock, nullptr) << name;
+        EXPECT_EQ(dock->windowTitle(), german) << name;
+    }
     const QString tip = fit->toolTip();
     language->setCurrentIndex(language->findText("English"));
     run->Frames(2);
     EXPECT_EQ(fit->text(), "Fit");
     EXPECT_NE(fit->toolTip(), tip) << "the tooltip follows too";
+    EXPECT_EQ(run->Window().findChild<QDockWidget*>("ObjectTreeDock")->windowTitle(), "Object tree");
 }
 
 // In German in a window as narrow as 640 pixels (a 1280-pixel screen at scale 2) the menus' buttons keep

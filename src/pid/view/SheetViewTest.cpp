@@ -593,15 +593,28 @@ TEST_F(SheetViewTest, ZoomStopsAtItsLimitsAndFitsUseTheirDivisors) {
     zoom.SetViewSection(0, 0, 1000);
     EXPECT_EQ(camera->orthographicSize(), 1000.0F);
 
-    zoom.ZoomToFit();
-    const auto sheet = *zoom.GetPidSize();
-    EXPECT_NEAR(camera->orthographicSize(), std::clamp(sheet.height / 2.0F, 10.0F, 200.0F), 1e-3F);
+    // A fit shows the whole height, or the whole width when the section is wider than the view's shape.
+    const auto shown = [&](const math::types::Rect& r) {
+        return std::max(r.height, r.width / camera->aspect());
+    };
+    for (const float aspect : {0.5F, 4.0F}) {
+        camera->setAspect(aspect);
+        zoom.MinZoom = 1000;
+        zoom.ZoomToFit();
+        const auto sheet = *zoom.GetPidSize();
+        EXPECT_NEAR(camera->orthographicSize(), std::clamp(shown(sheet) / 2.0F, 10.0F, 1000.0F), 1e-3F)
+            << aspect;
+        EXPECT_GE(camera->orthographicSize() * 2.0F * aspect,
+                  std::min(sheet.width, 2000.0F * aspect) - 1e-3F);
+    }
+    camera->ResetAspect();
+    zoom.MinZoom = 200;
     const ElementIdentifier a = IdOf(kUidA);
     view->State().UpdateSelection({a}, true);
     zoom.ZoomToFit();
     const auto line =
         *view->ElementContainer->CalculatePidSize(view->ElementContainer->GetSorviPidHighlighter(a));
-    EXPECT_NEAR(camera->orthographicSize(), std::clamp(line.height / 1.2F, 10.0F, 200.0F), 1e-3F);
+    EXPECT_NEAR(camera->orthographicSize(), std::clamp(shown(line) / 1.2F, 10.0F, 200.0F), 1e-3F);
     EXPECT_NEAR(camera->transform().position().x, line.x + line.width / 2, 1e-3F);
 
     // A stored camera comes back after another sheet moved it.
@@ -627,7 +640,8 @@ TEST_F(SheetViewTest, ARectangleDrawnInZoomModeIsZoomedToAndSelectsNothing) {
     EXPECT_TRUE(view->SelectedElements().empty());
     EXPECT_NEAR(camera->transform().position().x, 100.0F, 0.5F);
     EXPECT_NEAR(camera->transform().position().y, 35.0F, 0.5F);
-    EXPECT_NEAR(camera->orthographicSize(), 30.0F / 1.2F, 0.5F);
+    // 100 wide and 30 high: the width decides in a view less than 100 / 30 times as wide as high.
+    EXPECT_NEAR(camera->orthographicSize(), std::max(30.0F, 100.0F / camera->aspect()) / 1.2F, 0.5F);
     EXPECT_TRUE(view->ElementHighlighter->enabled()) << "picking is back";
 
     // The button again before a corner: off without zooming.
@@ -635,7 +649,7 @@ TEST_F(SheetViewTest, ARectangleDrawnInZoomModeIsZoomedToAndSelectsNothing) {
     rectangle.ZoomToSelection();
     Frames(1);
     EXPECT_FALSE(rectangle.Active());
-    EXPECT_NEAR(camera->orthographicSize(), 30.0F / 1.2F, 0.5F);
+    EXPECT_NEAR(camera->orthographicSize(), std::max(30.0F, 100.0F / camera->aspect()) / 1.2F, 0.5F);
 }
 
 TEST_F(SheetViewTest, LinesFromPointsShareTheirNameCounterAndAreBuiltAgainOnResize) {

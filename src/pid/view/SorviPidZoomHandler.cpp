@@ -7,7 +7,6 @@
 #include "core/logging/IDebugLogger.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Screen.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
@@ -196,10 +195,13 @@ void SorviPidZoomHandler::ZoomToElement(const SorviPidIdContainer& element, floa
 }
 
 void SorviPidZoomHandler::SetViewSectionBestFit(const math::types::Rect& section, bool fitDrawing) {
+    // The height the view must show: the section's own, or more when the section is wider than the
+    // view's shape, so that its sides are not cut.
     float h = section.height;
-    const auto screenWidth = static_cast<float>(engine::Screen::width());
-    if (section.width > screenWidth && screenWidth > 0.0F) {
-        h = section.height * section.width / screenWidth;
+    const engine::Camera* camera = WorldCamera();
+    const float aspect = camera != nullptr ? camera->aspect() : 0.0F;
+    if (aspect > 0.0F) {
+        h = std::max(h, section.width / aspect);
     }
     const float size = std::clamp(h / (fitDrawing ? 2.0F : 1.2F), MaxZoom, MinZoom);
     SetViewSection(section.x + section.width / 2.0F, section.y + section.height / 2.0F, size);

@@ -1,11 +1,14 @@
 #include "shell/ui/MainMenu.h"
 
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpacerItem>
@@ -13,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -431,6 +435,36 @@ Place AddGroup(const Place& menu, const std::string& name, const QString& captio
 }
 
 // The menu of one view mode, with its own accordion of groups.
+// Every panel of the window, open or closed, in a drop-down: a closed panel is opened again from here, and
+// an open one closed. The list is read from the window each time it opens, in the panels' own titles.
+void AddPanelsChoice(const Place& place) {
+    QToolButton* button = NewButton(place, "PanelsButton", QStringLiteral("Panels \u25BE"),
+                                    MenuTip("Shell/MainMenu/TT_ShowPanels", "Open or close a panel"));
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto* list = new QMenu(button);
+    list->setObjectName(button->objectName() + "List");
+    button->setMenu(list);
+    QObject::connect(list, &QMenu::aboutToShow, list, [button, list] {
+        list->clear();
+        auto* window = qobject_cast<QMainWindow*>(button->window());
+        if (window == nullptr) {
+            return;
+        }
+        std::vector<QDockWidget*> docks;
+        for (QDockWidget* dock : window->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!dock->windowTitle().isEmpty()) {
+                docks.push_back(dock);
+            }
+        }
+        std::sort(docks.begin(), docks.end(), [](const QDockWidget* a, const QDockWidget* b) {
+            return QString::localeAwareCompare(a->windowTitle(), b->windowTitle()) < 0;
+        });
+        for (QDockWidget* dock : docks) {
+            list->addAction(dock->toggleViewAction());
+        }
+    });
+}
+
 Place AddModeMenu(const Place& side, const std::string& name, TopMenuButtonController* topMenu) {
     auto* widget = new QWidget(side.Widget);
     widget->setObjectName(QString::fromStdString(name));
@@ -611,6 +645,7 @@ void AddGeneralGroup(const Place& threeD) {
                          "Show or hide the object tree"});
     AddCommand(general, {UIID::ShowPackagesPanel, "Packages", "LeftMenu/Packages/TT_OpenPackagesPanel",
                          "Open packages"});
+    AddPanelsChoice(general);
     AddCommand(general, {UIID::OpenAnotherModel, "Open another model", "Shell/MainMenu/TT_OpenAnotherModel",
                          "Close this model and choose another on the start screen (Ctrl+Shift+O)"});
     AddCommand(general, {UIID::SettingsButton, "Settings", "LeftMenu/Settings/TT_OpenSettingsTab",
@@ -778,6 +813,7 @@ Place AddSheetViewerGroup(const Place& sheets) {
                      "LeftMenu/CustomAttributes/TT_OpenCustomAttributesPanel", "Open custom attributes"})
         ->AddComponent<ConfigKeyInteractableSetter>(
             std::vector<KeyCondition>{{core::ConfigKey::ShowSorvipidCustomAttributesPanelButton, false}});
+    AddPanelsChoice(pid);
     // The colours of the selected sheet elements.
     pid.Layout->addWidget(CreatePidColorPanel(pid.Widget, pid.Object));
     {

@@ -1,0 +1,63 @@
+#include "api/ApiInstaller.h"
+
+#include "api/ViewerServices.h"
+#include "api/controller/ApiController.h"
+#include "api/server/TcpServer.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/Globals.h"
+#include "core/services/InstanceLocator.h"
+
+namespace qzr::api {
+
+namespace {
+
+// A taken port is replaced by a random one this many times before the run goes without a server.
+constexpr int kStartAttempts = 5;
+
+}  // namespace
+
+ApiInstallation::ApiInstallation() = default;
+ApiInstallation::ApiInstallation(ApiInstallation&&) noexcept = default;
+ApiInstallation& ApiInstallation::operator=(ApiInstallation&&) noexcept = default;
+ApiInstallation::~ApiInstallation() {
+    Uninstall();
+}
+
+void ApiInstallation::Uninstall() {
+    if (Server) {
+        Server->Stop();
+        Server.reset();
+    }
+    if (Controller) {
+        core::InstanceLocator::UnregisterInstance<ApiController>(Controller.get());
+        Controller.reset();
+    }
+    Viewer.reset();
+}
+
+ApiInstallation InstallApi(ApiCollaborators collaborators) {
+    ApiInstallation installation;
+    installation.Viewer = std::make_unique<ViewerServices>(std::move(collaborators.MainCamera));
+    installation.Controller = std::make_unique<ApiController>(*installation.Viewer);
+    installation.Controller->Start();
+    // Owned by the installation; it outlives model changes.
+    core::InstanceLocator::MarkLongLived<ApiController>();
+    core::InstanceLocator::RegisterInstance<ApiController>(installation.Controller.get(), true);
+    if (collaborators.StartServer) {
+        auto server = std::make_unique<TcpServer>();
+        ApiController* controller = installation.Controller.get();
+        server->OnApiMessage = [controller](const ApiEventAgs& e) { controller->Server_OnApiMessage(e); };
+        for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+            if (server->Start(core::Globals::ApiTcpPort)) {
+                installation.Server = std::move(server);
+                break;
+            }
+        }
+        if (!installation.Server) {
+            core::Logger().LogError("The API server did not start: no port could be had");
+        }
+    }
+    return installation;
+}
+
+}  // namespace qzr::api

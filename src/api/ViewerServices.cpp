@@ -1,0 +1,161 @@
+#include "api/ViewerServices.h"
+
+#include <algorithm>
+#include <memory>
+#include <span>
+#include <unordered_set>
+
+#include "base/Ascii.h"
+#include "core/ids/Guid.h"
+#include "core/services/Globals.h"
+#include "core/services/InstanceLocator.h"
+#include "interaction/camera/CameraFittingController.h"
+#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/files/DocumentLinkCache.h"
+#include "shared/uri/Uri.h"
+#include "shell/settings/SettingsLoadOrderController.h"
+
+namespace qzr::api {
+
+namespace {
+
+// The attribute pairs of a link query as the search reads them, and the object identifiers it names by
+// "Uid" (which the search does not know).
+struct Condition {
+    std::vector<std::string> Pairs;
+    std::vector<core::Guid> Uids;
+};
+
+Condition SplitCondition(std::string_view query) {
+    Condition condition;
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        const std::size_t end = std::min(query.find('&', start), query.size());
+        const std::string_view piece = query.substr(start, end - start);
+        start = end + 1;
+        const std::size_t equals = piece.find('=');
+        const std::string key(base::Ascii::Trim(shared::Uri::UnescapeDataString(piece.substr(0, equals))));
+        if (key.empty() || base::Ascii::StartsWithIgnoreCase(key, "CMD!")) {
+            continue;
+        }
+        if (base::Ascii::EqualsIgnoreCase(key, "Uid") && equals != std::string_view::npos) {
+            const auto rest = piece.substr(equals + 1);
+            if (const auto uid = core::Guid::TryParse(
+                    base::Ascii::Trim(shared::Uri::UnescapeDataString(rest.substr(0, rest.find('=')))))) {
+                condition.Uids.push_back(*uid);
+                continue;
+            }
+        }
+        condition.Pairs.emplace_back(piece);
+    }
+    return condition;
+}
+
+}  // namespace
+
+ViewerServices::ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera)
+    : _mainCamera(std::move(mainCamera)) {}
+
+bool ViewerServices::DefaultConfigLoaded() const {
+    return shell::settings::SettingsLoadOrderController::DefaultConfigLoaded();
+}
+
+std::string ViewerServices::LoadedModelPath() const {
+    return core::Globals::LoadedProjectPath;
+}
+
+core::Routine ViewerServices::FindElements(std::string query, model::AttributeSource source, bool unite,
+                                           std::function<void(std::vector<ElementIdentifier>)> onFound) {
+    const Condition condition = SplitCondition(query);
+    std::vector<ElementIdentifier> byUid;
+    if (!condition.Uids.empty()) {
+        byUid = interaction::SelectionController::GetElementIds(std::span<const core::Guid>(condition.Uids));
+    }
+    auto found = std::make_shared<std::unordered_set<ElementIdentifier>>(byUid.begin(), byUid.end());
+    if (!condition.Pairs.empty()) {
+        auto* search = core::InstanceLocator::Resolve<model::ILinkConditionSearch>();
+        if (search == nullptr) {
+            throw std::runtime_error("The attributes of the model cannot be searched yet");
+        }
+        // Intersected pairs are one query; united pairs each one of their own.
+        std::vector<std::string> queries;
+        if (unite) {
+            queries = condition.Pairs;
+        } else {
+            std::string joined;
+            for (const std::string& pair : condition.Pairs) {
+                joined += (joined.empty() ? "" : "&") + pair;
+            }
+            queries.push_back(std::move(joined));
+        }
+        for (const std::string& text : queries) {
+            if (const auto invalid = search->ValidateQuery(text, source)) {
+                throw std::runtime_error("Invalid query " + text + ": " + *invalid);
+            }
+        }
+        auto hits = std::make_shared<std::vector<std::vector<ElementIdentifier>>>(queries.size());
+        // Made before the yield: g++ 12 destroys the temporaries of a co_yield operand twice.
+        core::Routine searching = search->Search(
+            std::move(queries), source, [hits](std::size_t index, std::vector<ElementIdentifier> e) {
+                if (index < hits->size()) {
+                    (*hits)[index].insert((*hits)[index].end(), e.begin(), e.end());
+                }
+            });
+        co_yield std::move(searching);
+        if (unite || condition.Uids.empty()) {
+            for (const auto& list : *hits) {
+                found->insert(list.begin(), list.end());
+            }
+        } else {
+            // Uids and attribute pairs together: the objects both name.
+            std::unordered_set<ElementIdentifier> both;
+            for (const auto& element : hits->front()) {
+                if (found->contains(element)) {
+                    both.insert(element);
+                }
+            }
+            *found = std::move(both);
+        }
+    }
+    std::vector<ElementIdentifier> elements(found->begin(), found->end());
+    std::sort(elements.begin(), elements.end());
+    onFound(std::move(elements));
+}
+
+void ViewerServices::Select(const std::vector<ElementIdentifier>& elements, bool addToSelection) {
+    interaction::SelectionController::SetSelection(
+        std::span<const ElementIdentifier>(elements),
+        addToSelection ? interaction::SelectOperation::Add : interaction::SelectOperation::Exclusive);
+}
+
+void ViewerServices::ClearSelection() {
+    interaction::SelectionController::ClearSelection();
+}
+
+void ViewerServices::Fit(const std::vector<ElementIdentifier>& elements, bool fitToObjectCenter) {
+    auto* fitting = interaction::CameraFittingController::Instance();
+    if (fitting == nullptr) {
+        throw std::runtime_error("The camera cannot be fitted yet");
+    }
+    fitting->FitObjects(std::span<const ElementIdentifier>(elements), fitToObjectCenter);
+}
+
+std::optional<IViewerCommands::CameraPose> ViewerServices::Camera() const {
+    const interaction::IMainCameraInterface* camera = _mainCamera ? _mainCamera() : nullptr;
+    if (camera == nullptr) {
+        return std::nullopt;
+    }
+    return CameraPose{camera->Position(), camera->Rotation()};
+}
+
+void ViewerServices::SetCamera(const CameraPose& pose) {
+    interaction::IMainCameraInterface* camera = _mainCamera ? _mainCamera() : nullptr;
+    if (camera == nullptr) {
+        throw std::runtime_error("There is no main camera");
+    }
+    camera->SetPosition(pose.Position);
+    camera->SetRotation(pose.Rotation);
+}
+
+}  // namespace qzr::api

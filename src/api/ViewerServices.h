@@ -1,0 +1,36 @@
+#pragma once
+
+// The viewer's own services behind the executors' IViewerCommands: the attribute search, the selection,
+// the camera fitting and the main camera, found when a command needs them (they come and go with the
+// loaded model, while the command API lives for the whole run).
+
+#include <functional>
+
+#include "api/controller/IViewerCommands.h"
+
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
+namespace qzr::api {
+
+class ViewerServices final : public IViewerCommands {
+public:
+    // `mainCamera` gives the main camera, or null while there is none.
+    explicit ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera);
+
+    bool DefaultConfigLoaded() const override;
+    std::string LoadedModelPath() const override;
+    core::Routine FindElements(std::string condition, model::AttributeSource source, bool unite,
+                               std::function<void(std::vector<ElementIdentifier>)> onFound) override;
+    void Select(const std::vector<ElementIdentifier>& elements, bool addToSelection) override;
+    void ClearSelection() override;
+    void Fit(const std::vector<ElementIdentifier>& elements, bool fitToObjectCenter) override;
+    std::optional<CameraPose> Camera() const override;
+    void SetCamera(const CameraPose& pose) override;
+
+private:
+    std::function<interaction::IMainCameraInterface*()> _mainCamera;
+};
+
+}  // namespace qzr::api

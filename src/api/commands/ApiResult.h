@@ -1,0 +1,54 @@
+#pragma once
+
+// The results of requests: their codes, their JSON form and the receivers they are handed to.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json/OrderedJsonFwd.h"
+
+namespace qzr::api {
+
+enum class ErrorType : std::int32_t {
+    Success = 0,
+    GeneralError = 1,
+    InvalidModelPath = 2,
+    ParserError = 3,
+    InvalidCommand = 5,
+    QueryEmptyError = 6,
+};
+
+std::string_view ErrorTypeName(ErrorType type);
+
+// The receiver of a request's results. It may be called on any thread; it returns whether it can still
+// take results (a closed connection cannot).
+class ICallbackHandler {
+public:
+    virtual ~ICallbackHandler() = default;
+    virtual bool ResultCallback(ErrorType errorType, const std::optional<std::string>& errorMessage,
+                                std::int64_t requestId, const core::OrderedJson* resultData,
+                                bool showInLog) = 0;
+};
+
+// The receiver of entries that cannot answer (links, the command file, the start-up query): it drops
+// every result.
+class DummyCallbackHandler final : public ICallbackHandler {
+public:
+    static std::shared_ptr<ICallbackHandler> Instance();
+    bool ResultCallback(ErrorType, const std::optional<std::string>&, std::int64_t, const core::OrderedJson*,
+                        bool) override {
+        return false;
+    }
+};
+
+struct ApiCommandDataHelper {
+    // {"ErrorCode", "ErrorMessage" (null when none), "RequestId", "ResultData" (only when given)},
+    // laid out with tabs.
+    static std::string BuildJsonResult(ErrorType errorType, const std::optional<std::string>& errorMessage,
+                                       std::int64_t requestId, const core::OrderedJson* resultData);
+};
+
+}  // namespace qzr::api

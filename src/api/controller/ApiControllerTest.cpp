@@ -1,0 +1,226 @@
+#include "api/controller/ApiController.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "core/jobs/ExecutionController.h"
+#include "core/json/OrderedJson.h"
+#include "testing/core/CapturingLogger.h"
+#include "testing/core/FrameDriver.h"
+
+namespace qzr::api {
+namespace {
+
+// The viewer as the executors see it: a model path, a condition search that finds what the test says, and
+// a record of what the commands did.
+class FakeViewer final : public IViewerCommands {
+public:
+    bool ConfigLoaded = true;
+    std::string Model = "/models/A";
+    std::map<std::string, std::vector<ElementIdentifier>> Hits;
+    std::vector<std::string> Done;
+    std::optional<CameraPose> Pose = CameraPose{};
+
+    bool DefaultConfigLoaded() const override { return ConfigLoaded; }
+    std::string LoadedModelPath() const override { return Model; }
+    core::Routine FindElements(std::string condition, model::AttributeSource, bool unite,
+                               std::function<void(std::vector<ElementIdentifier>)> onFound) override {
+        Done.push_back("search " + condition + (unite ? " (or)" : ""));
+        co_yield nullptr;  // a search takes frames
+        onFound(Hits[condition]);
+    }
+    void Select(const std::vector<ElementIdentifier>& elements, bool add) override {
+        Done.push_back("select " + std::to_string(elements.size()) + (add ? " add" : ""));
+    }
+    void ClearSelection() override { Done.push_back("clear"); }
+    void Fit(const std::vector<ElementIdentifier>& elements, bool) override {
+        Done.push_back("fit " + std::to_string(elements.size()));
+    }
+    std::optional<CameraPose> Camera() const override { return Pose; }
+    void SetCamera(const CameraPose& pose) override {
+        Pose = pose;
+        Done.push_back("camera");
+    }
+};
+
+struct Result {
+    ErrorType Type;
+    std::optional<std::string> Message;
+    std::int64_t RequestId;
+    std::optional<core::OrderedJson> Data;
+};
+
+class RecordingHandler final : public ICallbackHandler {
+public:
+    bool ResultCallback(ErrorType type, const std::optional<std::string>& message, std::int64_t requestId,
+                        const core::OrderedJson* data, bool) override {
+        const std::lock_guard lock(_lock);
+        _results.push_back(Result{type, message, requestId, data ? std::optional(*data) : std::nullopt});
+        return true;
+    }
+    std::vector<Result> Results() const {
+        const std::lock_guard lock(_lock);
+        return _results;
+    }
+
+private:
+    mutable std::mutex _lock;
+    std::vector<Result> _results;
+};
+
+class ApiControllerTest : public ::testing::Test {
+protected:
+    ApiControllerTest() : frames(jobs) { controller.Start(); }
+
+    std::shared_ptr<RecordingHandler> Send(const std::string& json) {
+        auto handler = std::make_shared<RecordingHandler>();
+        controller.ExecuteCommandFromWebClient(json, handler);
+        return handler;
+    }
+    bool RunUntilResults(const RecordingHandler& handler, std::size_t count) {
+        return frames.RunUntil([&] { return handler.Results().size() >= count; }, 100);
+    }
+
+    testing::ScopedLogCapture log;
+    core::ExecutionController jobs;
+    testing::FrameDriver frames;
+    FakeViewer viewer;
+    ApiController controller{viewer};
+};
+
+TEST_F(ApiControllerTest, PriorityCommandsRunInTheirOrderAndTheRestOnTheDefaultExecutor) {
+    auto batch = std::make_shared<ApiCommandBatch>(CommandSource::Tcp);
+    batch->RequestId = 3;
+    for (const CommandType command :
+         {CommandType::Select, CommandType::SetAuthConfig, CommandType::Auth, CommandType::CacheModel}) {
+        batch->Add(command);
+    }
+    batch->Model = "/models/A";
+    controller.Server_OnApiMessage(ApiEventAgs(batch, std::make_shared<RecordingHandler>()));
+    ASSERT_EQ(controller.PriorityExecutor().QueuedCount(), 1U);
+    ASSERT_EQ(controller.DefaultExecutor().QueuedCount(), 1U);
+    ASSERT_EQ(batch->CommandQueue.size(), 1U);
+    EXPECT_EQ(batch->CommandQueue.front()->Command, CommandType::Select);
+}
+
+TEST_F(ApiControllerTest, AModelNamedByALinkIsLoadedFirstThenItsCommandsRun) {
+    viewer.Hits["Name=P-101"] = {ElementIdentifier{}};
+    controller.SetInitialQuery(std::string("/models/A?Name=P-101"));
+    ASSERT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= 3; }, 50));
+    EXPECT_EQ(viewer.Done, (std::vector<std::string>{"search Name=P-101", "select 1", "fit 1"}));
+}
+
+TEST_F(ApiControllerTest, ARequestIsAnsweredWithItsRequestIdAndCameraView) {
+    const auto handler = Send(R"({"Command":"GetCameraView","RequestId":11,"CommandParameters":[]})");
+    ASSERT_TRUE(RunUntilResults(*handler, 1));
+    const Result result = handler->Results().front();
+    EXPECT_EQ(result.Type, ErrorType::Success);
+    EXPECT_EQ(result.Message, "OK");
+    EXPECT_EQ(result.RequestId, 11);
+    ASSERT_TRUE(result.Data);
+    EXPECT_TRUE(result.Data->at("CameraView").contains("Position"));
+    EXPECT_TRUE(result.Data->at("CameraView").contains("Rotation"));
+}
+
+TEST_F(ApiControllerTest, ASetCameraViewIsReadBackAsTheSameView) {
+    const auto set = Send(
+        R"({"Command":"SetCameraView","RequestId":1,"CommandParameters":["10","20","30","0","-20","90"]})");
+    ASSERT_TRUE(RunUntilResults(*set, 1));
+    EXPECT_EQ(set->Results().front().Type, ErrorType::Success);
+    const auto get = Send(R"({"Command":"GetCameraView","RequestId":2,"CommandParameters":[]})");
+    ASSERT_TRUE(RunUntilResults(*get, 1));
+    const auto view = get->Results().front().Data->at("CameraView");
+    EXPECT_NEAR(view["Position"]["X"].get<double>(), 10.0, 1e-4);
+    EXPECT_NEAR(view["Position"]["Y"].get<double>(), 20.0, 1e-4);
+    EXPECT_NEAR(view["Position"]["Z"].get<double>(), 30.0, 1e-4);
+    // Angles read back name the same orientation, within a whole turn.
+    EXPECT_NEAR(std::fmod(view["Rotation"]["Y"].get<double>() + 360.0, 360.0), 340.0, 1e-3);
+    EXPECT_NEAR(std::fmod(view["Rotation"]["Z"].get<double>() + 360.0, 360.0), 90.0, 1e-3);
+}
+
+TEST_F(ApiControllerTest, ACommandOfAnEmptyQueryIsAnsweredAndTheBatchGoesOn) {
+    const auto handler = std::make_shared<RecordingHandler>();
+    auto batch =
+        ApiController::ParseCommandBatch("Name=NONE&CMD!Select&CMD!GetCameraView", CommandSource::Tcp);
+    batch->RequestId = 8;
+    controller.Server_OnApiMessage(ApiEventAgs(batch, handler));
+    ASSERT_TRUE(RunUntilResults(*handler, 2));
+    const auto results = handler->Results();
+    EXPECT_EQ(results[0].Type, ErrorType::QueryEmptyError);
+    EXPECT_EQ(results[0].Message, "No elements hit by query");
+    EXPECT_EQ(results[1].Type, ErrorType::Success);
+    EXPECT_EQ(results[1].RequestId, 8);
+}
+
+TEST_F(ApiControllerTest, RefusalsAndFailuresEachGetOneResult) {
+    viewer.Pose.reset();  // GetCameraView fails: no camera
+    struct Case {
+        std::string Json;
+        ErrorType Type;
+        std::string Message;
+    };
+    const std::vector<Case> cases{
+        {R"({"Command":"Unknown","RequestId":1,"CommandParameters":[]})", ErrorType::InvalidCommand,
+         "Invalid command"},
+        {R"({"Command":"Highlight","Target":10,"RequestId":2,"CommandParameters":[]})",
+         ErrorType::InvalidCommand, "Command not supported for SorviPid"},
+        {R"({"Command":"GetCameraView","RequestId":3,"CommandParameters":[]})", ErrorType::GeneralError,
+         "There is no main camera"},
+        {R"({"Command":"GetCameraView","Model":"/models/B","RequestId":4,"CommandParameters":[]})",
+         ErrorType::InvalidModelPath, "Invalid model path"},
+        {R"({"Command":"QuitApplication","Source":3,"RequestId":5,"CommandParameters":[]})",
+         ErrorType::InvalidCommand,
+         "Command QuitApplication is not allowed from links, QR codes or the command file"},
+        {R"({"Command":"Fit","RequestId":6,"CommandParameters":["x"]})", ErrorType::ParserError,
+         "Expected a boolean (true, false), got: x"},
+    };
+    for (const Case& c : cases) {
+        const auto handler = Send(c.Json);
+        ASSERT_TRUE(RunUntilResults(*handler, 1)) << c.Json;
+        // A model other than the loaded one also fails its LoadModel on the priority executor.
+        ASSERT_TRUE(frames.RunUntil(
+            [&] {
+                const auto results = handler->Results();
+                return std::any_of(results.begin(), results.end(),
+                                   [&](const Result& r) { return r.Type == c.Type; });
+            },
+            100))
+            << c.Json << ": " << handler->Results().back().Message.value_or("");
+        for (const Result& result : handler->Results()) {
+            if (result.Type == c.Type) {
+                EXPECT_EQ(result.Message, c.Message) << c.Json;
+            }
+        }
+    }
+}
+
+TEST_F(ApiControllerTest, DefaultBatchesWaitForTheModelWhilePriorityBatchesRun) {
+    viewer.ConfigLoaded = false;
+    const auto waiting = Send(R"({"Command":"GetCameraView","RequestId":1,"CommandParameters":[]})");
+    const auto priority = Send(R"({"Command":"LoadModel","RequestId":2,"CommandParameters":[]})");
+    frames.RunFrames(5);
+    EXPECT_TRUE(waiting->Results().empty());
+    ASSERT_EQ(priority->Results().size(), 1U) << "LoadModel is refused from outside at once";
+    EXPECT_EQ(priority->Results()[0].Type, ErrorType::ParserError);
+    viewer.ConfigLoaded = true;
+    EXPECT_TRUE(RunUntilResults(*waiting, 1));
+}
+
+TEST_F(ApiControllerTest, TwoDefaultRequestsRunOneAfterTheOther) {
+    viewer.Hits["Name=A&CMD!Select&CMD!Fit"] = {ElementIdentifier{}};
+    const auto first = std::make_shared<RecordingHandler>();
+    const auto second = std::make_shared<RecordingHandler>();
+    controller.Server_OnApiMessage(ApiEventAgs(
+        ApiController::ParseCommandBatch("Name=A&CMD!Select&CMD!Fit", CommandSource::Tcp), first));
+    controller.Server_OnApiMessage(ApiEventAgs(
+        ApiController::ParseCommandBatch("Name=A&CMD!ClearSelection", CommandSource::Tcp), second));
+    ASSERT_TRUE(RunUntilResults(*second, 1));
+    EXPECT_EQ(viewer.Done,
+              (std::vector<std::string>{"search Name=A&CMD!Select&CMD!Fit", "select 1", "fit 1", "clear"}));
+}
+
+}  // namespace
+}  // namespace qzr::api

@@ -1,0 +1,330 @@
+#include "api/controller/CommandExecutor.h"
+
+#include <algorithm>
+
+#include "api/commands/CommandPolicy.h"
+#include "api/controller/ApiController.h"
+#include "base/Ascii.h"
+#include "core/json/OrderedJson.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/text/Format.h"
+#include "math/conversions/CoordinateConversions.h"
+#include "shared/uri/PathHelper.h"
+
+namespace qzr::api {
+
+namespace {
+
+void Report(ICallbackHandler& handler, ErrorType type, const std::optional<std::string>& message,
+            std::int64_t requestId, const core::OrderedJson* data, bool showInLog) {
+    try {
+        handler.ResultCallback(type, message, requestId, data, showInLog);
+    } catch (const std::exception& error) {
+        core::Logger().LogError(std::string("A result could not be handed on: ") + error.what());
+    }
+}
+
+std::int64_t RequestIdOf(const ApiCommand& command) {
+    return command.Batch != nullptr ? command.Batch->RequestId : -1;
+}
+
+bool IsBlank(const std::optional<std::string>& text) {
+    return !text || base::Ascii::Trim(*text).empty();
+}
+
+template <class T>
+const T* ParameterAt(const ApiCommand& command, std::size_t index) {
+    return index < command.Parameters.size() ? std::get_if<T>(&command.Parameters[index]) : nullptr;
+}
+
+core::OrderedJson Point(double x, double y, double z) {
+    core::OrderedJson point = core::OrderedJson::object();
+    point["X"] = x;
+    point["Y"] = y;
+    point["Z"] = z;
+    return point;
+}
+
+}  // namespace
+
+const std::unordered_set<CommandType>& CommandExecutor::OnlyExecuteWhenElementsFound() {
+    static const std::unordered_set<CommandType> commands{
+        CommandType::Fit,
+        CommandType::Select,
+        CommandType::SorviClip,
+        CommandType::VolumeClip,
+        CommandType::Highlight,
+        CommandType::Color,
+        CommandType::ClearColor,
+        CommandType::SetVisibility,
+        CommandType::GetObjectsAttributes,
+        CommandType::GetObjectsColors,
+        CommandType::GetObjects,
+        CommandType::GetObjectsBoundingBox,
+        CommandType::GetObjectsSnapInfo,
+        CommandType::ShowOnly,
+        CommandType::GetTreeStructure,
+        CommandType::GetSorviPidDrawings,
+        CommandType::OpenSorviPidDrawings,
+    };
+    return commands;
+}
+
+const std::unordered_set<CommandType>& CommandExecutor::SorvipidEnabledCommands() {
+    static const std::unordered_set<CommandType> commands = [] {
+        std::unordered_set<CommandType> set{
+            CommandType::Target,
+            CommandType::Color,
+            CommandType::ClearColor,
+            CommandType::LoadLinkFile,
+            CommandType::ClearLinks,
+            CommandType::Select,
+            CommandType::ClearSelection,
+            CommandType::Fit,
+            CommandType::LoadColorFile,
+            CommandType::GetCustomAttributeConfiguration,
+            CommandType::SetCustomAttributeConfiguration,
+            CommandType::ClearCustomAttributes,
+            CommandType::ImportCustomAttributeChangeset,
+            CommandType::ExportCustomAttributes,
+            CommandType::LoadCustomAttributeConfigurationFile,
+            CommandType::LoadCustomAttributeDataFile,
+            CommandType::GetObjectsAttributes,
+            CommandType::GetSorviPidDrawings,
+            CommandType::OpenSorviPidDrawings,
+            CommandType::SorviPidDrawingFilter,
+            CommandType::LoadOrm,
+            CommandType::ZidIraduSetAuth,
+            CommandType::ZidIraduCreateIsolationPlan,
+            CommandType::ZidIraduOpenIsolationPlan,
+        };
+        for (const auto& [command, order] : ApiController::PriorityCommands()) {
+            set.insert(command);
+        }
+        return set;
+    }();
+    return commands;
+}
+
+CommandExecutor::CommandExecutor(IViewerCommands& viewer, Mode mode) : _viewer(viewer), _mode(mode) {}
+
+CommandExecutor::~CommandExecutor() {
+    core::ExecutionController::StopRoutine(_routine);
+    for (const core::RoutineHandle handle : _running) {
+        core::ExecutionController::StopRoutine(handle);
+    }
+}
+
+void CommandExecutor::EnqueueApiCommand(std::shared_ptr<ApiCommandBatch> batch) {
+    EnqueueApiCommand(std::move(batch), DummyCallbackHandler::Instance());
+}
+
+void CommandExecutor::EnqueueApiCommand(std::shared_ptr<ApiCommandBatch> batch,
+                                        std::shared_ptr<ICallbackHandler> handler) {
+    const std::lock_guard lock(_lock);
+    _apiCommandQueue.emplace_back(std::move(batch), std::move(handler));
+}
+
+std::size_t CommandExecutor::QueuedCount() const {
+    const std::lock_guard lock(_lock);
+    return _apiCommandQueue.size();
+}
+
+bool CommandExecutor::HasQueued() const {
+    const std::lock_guard lock(_lock);
+    return !_apiCommandQueue.empty();
+}
+
+std::optional<ApiControllerQueueItem> CommandExecutor::TakeQueued() {
+    const std::lock_guard lock(_lock);
+    if (_apiCommandQueue.empty()) {
+        return std::nullopt;
+    }
+    ApiControllerQueueItem item = std::move(_apiCommandQueue.front());
+    _apiCommandQueue.pop_front();
+    return item;
+}
+
+void CommandExecutor::Start() {
+    if (!_routine) {
+        _routine = core::ExecutionController::StartRoutine(Execute());
+    }
+}
+
+core::Routine CommandExecutor::Execute() {
+    for (;;) {
+        if (_mode == Mode::Default) {
+            // Nothing to do costs no frames: the routine wakes when a batch is queued and a model is ready.
+            co_yield core::WaitUntil{[this] { return _viewer.DefaultConfigLoaded() && HasQueued(); }};
+        } else {
+            co_yield core::WaitUntil{[this] { return HasQueued(); }};
+        }
+        while (auto item = TakeQueued()) {
+            const ApiCommandBatch& batch = *item->Batch;
+            if (_mode == Mode::Default && !IsBlank(batch.Model) &&
+                !shared::PathHelper::ArePathsEqual(base::Ascii::Trim(*batch.Model),
+                                                   base::Ascii::Trim(_viewer.LoadedModelPath()),
+                                                   shared::PathType::Folder)) {
+                Report(*item->ResultCallbackHandler, ErrorType::InvalidModelPath, "Invalid model path",
+                       batch.RequestId, nullptr, true);
+                continue;
+            }
+            core::Routine routine = ExecuteApiCommandBatch(*item);
+            if (_mode == Mode::Priority) {
+                std::erase_if(_running, [](core::RoutineHandle handle) {
+                    const auto* jobs = core::ExecutionController::Instance();
+                    return jobs == nullptr || !jobs->IsRunning(handle);
+                });
+                _running.push_back(
+                    core::ExecutionController::StartRoutine(TryEnumerate(std::move(routine), *item)));
+                continue;
+            }
+            core::Routine guarded = TryEnumerate(std::move(routine), *item);
+            co_yield std::move(guarded);
+            if (!_viewer.DefaultConfigLoaded()) {
+                break;
+            }
+        }
+    }
+}
+
+core::Routine CommandExecutor::TryEnumerate(core::Routine iterator, ApiControllerQueueItem item) {
+    try {
+        co_yield std::move(iterator);
+    } catch (const std::exception& error) {
+        core::Logger().LogError(std::string("API batch failed: ") + error.what());
+        Report(*item.ResultCallbackHandler, ErrorType::GeneralError, std::string(error.what()),
+               item.Batch->RequestId, nullptr, true);
+    }
+}
+
+core::Routine CommandExecutor::ExecuteApiCommandBatch(ApiControllerQueueItem item) {
+    const std::shared_ptr<ApiCommandBatch> batch = item.Batch;
+    const std::shared_ptr<ICallbackHandler> handler = item.ResultCallbackHandler;
+    auto elements = std::make_shared<std::vector<ElementIdentifier>>();
+    const bool needsElements =
+        std::any_of(batch->CommandQueue.begin(), batch->CommandQueue.end(), [](const auto& command) {
+            return OnlyExecuteWhenElementsFound().contains(command->Command) ||
+                   command->Command == CommandType::SearchFallback;
+        });
+    if (!IsBlank(batch->Condition) && needsElements) {
+        core::Routine search = _viewer.FindElements(
+            *batch->Condition, batch->Mode, batch->ConditionCombineMode == CombineOption::OR,
+            [elements](std::vector<ElementIdentifier> found) { *elements = std::move(found); });
+        co_yield std::move(search);
+    }
+    while (!batch->CommandQueue.empty()) {
+        std::shared_ptr<ApiCommand> command = batch->CommandQueue.front();
+        batch->CommandQueue.pop_front();
+        const std::string name = CommandName(command->Command);
+        if (batch->Mode == AttributeSource::SorviPid &&
+            !SorvipidEnabledCommands().contains(command->Command)) {
+            core::Logger().LogError(core::Format("Command {0} not supported for SorviPid", name));
+            Report(*handler, ErrorType::InvalidCommand, std::string("Command not supported for SorviPid"),
+                   RequestIdOf(*command), nullptr, true);
+            continue;
+        }
+        if (!CommandPolicy::IsAllowed(command->Command, batch->Source)) {
+            const std::string refusal = CommandPolicy::RefusalMessage(command->Command);
+            core::Logger().LogWarning(refusal);
+            Report(*handler, ErrorType::InvalidCommand, refusal, RequestIdOf(*command), nullptr, true);
+            continue;
+        }
+        if (elements->empty() && OnlyExecuteWhenElementsFound().contains(command->Command)) {
+            core::Logger().Log(
+                core::Format("Command {0} was omitted since no objects were hit by the query.", name));
+            Report(*handler, ErrorType::QueryEmptyError, std::string("No elements hit by query"),
+                   RequestIdOf(*command), nullptr, true);
+            continue;
+        }
+        core::Routine run = ExecuteApiCommand(command, elements, handler);
+        try {
+            co_yield std::move(run);
+        } catch (const std::exception& error) {
+            core::Logger().LogError("Command " + name + " failed: " + error.what());
+            Report(*handler, ErrorType::GeneralError, std::string(error.what()), RequestIdOf(*command),
+                   nullptr, true);
+        }
+    }
+    co_yield nullptr;
+}
+
+core::Routine CommandExecutor::ExecuteApiCommand(
+    std::shared_ptr<ApiCommand> command, std::shared_ptr<const std::vector<ElementIdentifier>> elements,
+    std::shared_ptr<ICallbackHandler> handler) {
+    core::OrderedJson data = core::OrderedJson::object();
+    switch (command->Command) {
+        case CommandType::Unknown:
+            Report(*handler, ErrorType::InvalidCommand, std::string("Invalid command"), RequestIdOf(*command),
+                   nullptr, true);
+            co_return;
+        case CommandType::Combine:
+        case CommandType::Target:
+        case CommandType::SorviPidDrawingFilter:
+            // Options of the batch, taken when it was parsed.
+            break;
+        case CommandType::LoadModel: {
+            const std::string wanted = command->Batch != nullptr ? command->Batch->Model.value_or("") : "";
+            if (!shared::PathHelper::ArePathsEqual(base::Ascii::Trim(wanted),
+                                                   base::Ascii::Trim(_viewer.LoadedModelPath()),
+                                                   shared::PathType::Folder)) {
+                throw std::runtime_error("The model " + wanted + " is not the loaded model");
+            }
+            break;
+        }
+        case CommandType::Select: {
+            const bool* add = ParameterAt<bool>(*command, 0);
+            _viewer.Select(*elements, add != nullptr && *add);
+            break;
+        }
+        case CommandType::Fit: {
+            const bool* toCenter = ParameterAt<bool>(*command, 0);
+            _viewer.Fit(*elements, toCenter == nullptr || *toCenter);
+            break;
+        }
+        case CommandType::ClearSelection:
+            _viewer.ClearSelection();
+            break;
+        case CommandType::GetCameraView: {
+            const auto pose = _viewer.Camera();
+            if (!pose) {
+                throw std::runtime_error("There is no main camera");
+            }
+            const math::Vector3D rotation =
+                math::Extensions::ToEngineeringRotationDeprecated(pose->Rotation.eulerAngles());
+            const math::Vector3D position = math::Extensions::ToLargeEngineeringCoordinates(pose->Position);
+            core::OrderedJson view = core::OrderedJson::object();
+            view["Position"] = Point(position.X, position.Y, position.Z);
+            view["Rotation"] = Point(static_cast<float>(rotation.X), static_cast<float>(rotation.Y),
+                                     static_cast<float>(rotation.Z));
+            data["CameraView"] = std::move(view);
+            break;
+        }
+        case CommandType::SetCameraView: {
+            double values[6] = {};
+            for (std::size_t i = 0; i < 6; ++i) {
+                const double* value = ParameterAt<double>(*command, i);
+                values[i] = value != nullptr ? *value : 0.0;
+            }
+            if (!_viewer.Camera()) {
+                throw std::runtime_error("There is no main camera");
+            }
+            IViewerCommands::CameraPose pose;
+            pose.Position =
+                math::Extensions::ToSmallSceneCoordinates(math::Vector3D(values[0], values[1], values[2]));
+            const math::Vector3D angles(static_cast<float>(values[3]), static_cast<float>(values[4]),
+                                        static_cast<float>(values[5]));
+            pose.Rotation =
+                math::types::Quaternion::Euler(math::Extensions::ToSceneRotationDeprecated(angles));
+            _viewer.SetCamera(pose);
+            break;
+        }
+        default:
+            throw std::runtime_error("Command " + CommandName(command->Command) +
+                                     " is not available in this version");
+    }
+    Report(*handler, ErrorType::Success, std::string("OK"), RequestIdOf(*command), &data, command->ShowInLog);
+    co_return;
+}
+
+}  // namespace qzr::api

@@ -1,0 +1,75 @@
+#pragma once
+
+// Runs the batches the controller hands to it. The priority executor starts every batch at once and lets
+// them run side by side; the default executor waits until the model's configuration is loaded and runs
+// one batch after the other. A batch's condition is searched once, then its commands run one by one,
+// each reporting its result to the batch's receiver.
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+#include "api/commands/ApiCommand.h"
+#include "api/commands/ApiResult.h"
+#include "api/controller/IViewerCommands.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/jobs/Routine.h"
+
+namespace qzr::api {
+
+struct ApiControllerQueueItem {
+    ApiControllerQueueItem(std::shared_ptr<ApiCommandBatch> batch, std::shared_ptr<ICallbackHandler> handler)
+        : Batch(std::move(batch)), ResultCallbackHandler(std::move(handler)) {}
+
+    std::shared_ptr<ApiCommandBatch> Batch;
+    std::shared_ptr<ICallbackHandler> ResultCallbackHandler;
+};
+
+class CommandExecutor {
+public:
+    enum class Mode { Default = 0, Priority = 1 };
+
+    // `viewer` must outlive the executor.
+    CommandExecutor(IViewerCommands& viewer, Mode mode);
+    ~CommandExecutor();
+    CommandExecutor(const CommandExecutor&) = delete;
+    CommandExecutor& operator=(const CommandExecutor&) = delete;
+
+    // Callable from any thread.
+    void EnqueueApiCommand(std::shared_ptr<ApiCommandBatch> batch);
+    void EnqueueApiCommand(std::shared_ptr<ApiCommandBatch> batch, std::shared_ptr<ICallbackHandler> handler);
+    std::size_t QueuedCount() const;
+
+    // Starts the executor's routine on the job executor; it runs until the executor goes.
+    void Start();
+
+    // The executor's endless step routine.
+    core::Routine Execute();
+    // One batch, and the guard that turns an error of it into a GeneralError result.
+    core::Routine ExecuteApiCommandBatch(ApiControllerQueueItem item);
+    core::Routine TryEnumerate(core::Routine iterator, ApiControllerQueueItem item);
+    // One command; reports one result itself.
+    core::Routine ExecuteApiCommand(std::shared_ptr<ApiCommand> command,
+                                    std::shared_ptr<const std::vector<ElementIdentifier>> elements,
+                                    std::shared_ptr<ICallbackHandler> handler);
+
+    static const std::unordered_set<CommandType>& OnlyExecuteWhenElementsFound();
+    static const std::unordered_set<CommandType>& SorvipidEnabledCommands();
+
+private:
+    bool HasQueued() const;
+    std::optional<ApiControllerQueueItem> TakeQueued();
+    core::Routine RunPriorityBatch(ApiControllerQueueItem item);
+
+    IViewerCommands& _viewer;
+    const Mode _mode;
+    mutable std::mutex _lock;
+    std::deque<ApiControllerQueueItem> _apiCommandQueue;
+    core::RoutineHandle _routine;
+    // The priority batches running now, stopped when the executor goes.
+    std::vector<core::RoutineHandle> _running;
+};
+
+}  // namespace qzr::api

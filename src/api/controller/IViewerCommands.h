@@ -1,0 +1,51 @@
+#pragma once
+
+// What the command executor asks of the viewer: whether a model is ready, the search of a condition,
+// the selection, the fitting and the camera. The installer hands the executors the viewer's own services
+// behind it; tests and benchmarks hand in their own.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/jobs/Routine.h"
+#include "math/types/Quaternion.h"
+#include "math/types/Vector3.h"
+#include "model/files/AttributeSource.h"
+#include "model/ids/ElementIdentifier.h"
+
+namespace qzr::api {
+
+using model::elements::ElementIdentifier;
+
+class IViewerCommands {
+public:
+    // The main camera in scene terms.
+    struct CameraPose {
+        math::types::Vector3 Position;
+        math::types::Quaternion Rotation;
+    };
+
+    virtual ~IViewerCommands() = default;
+
+    // True once the loaded model's default configuration is in force; commands that need the model wait
+    // for it.
+    virtual bool DefaultConfigLoaded() const = 0;
+    // The folder or address of the loaded model; empty while none is loaded.
+    virtual std::string LoadedModelPath() const = 0;
+
+    // Finds the elements of a condition in link-query form (attribute pairs joined by "&"); `unite` joins
+    // the hits of the pairs instead of intersecting them. The routine ends when `onFound` has been called.
+    virtual core::Routine FindElements(std::string condition, model::AttributeSource source, bool unite,
+                                       std::function<void(std::vector<ElementIdentifier>)> onFound) = 0;
+    virtual void Select(const std::vector<ElementIdentifier>& elements, bool addToSelection) = 0;
+    virtual void ClearSelection() = 0;
+    virtual void Fit(const std::vector<ElementIdentifier>& elements, bool fitToObjectCenter) = 0;
+
+    // None while there is no main camera.
+    virtual std::optional<CameraPose> Camera() const = 0;
+    virtual void SetCamera(const CameraPose& pose) = 0;
+};
+
+}  // namespace qzr::api

@@ -1,0 +1,92 @@
+#pragma once
+
+// Lets programs of the same user on this computer drive the viewer over a local TCP connection. A client
+// connects to 127.0.0.1, sends the protocol identifier once and then JSON command messages, each framed by
+// a 4-byte big-endian length; every result comes back on the same connection as a frame of the same kind.
+//
+// One network thread does all socket work without blocking: it accepts, reads, takes frames apart, parses
+// the messages and hands them on (OnApiMessage), and writes the results that the main thread queues. A
+// client that stops reading, or sends slowly, holds up only itself. The port is entered in the port
+// registry that every running viewer shares, so that clients can find the instances.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+#include "api/controller/ApiController.h"
+#include "api/server/FrameReader.h"
+#include "shared/uri/PortList.h"
+
+namespace qzr::api {
+
+class TcpServer {
+public:
+    struct Options {
+        std::int32_t MaxFrameLength = FrameReader::DefaultMaxFrameLength;
+        // Connections beyond this are closed at once.
+        std::size_t MaxConnections = 1000;
+        // Results a client has not read, beyond which its connection is dropped.
+        std::size_t MaxUnsentBytes = 64 * 1024 * 1024;
+        // Where the port is entered; none: the registry of this user.
+        std::optional<shared::PortList::Options> PortRegistry;
+        // Whether connections from other users' programs are refused (they always are in the program).
+        bool OnlyThisUser = true;
+    };
+
+    static inline bool LogMessageDetails = false;
+
+    // Raised on the network thread for every parsed message.
+    std::function<void(const ApiEventAgs&)> OnApiMessage;
+
+    TcpServer();
+    explicit TcpServer(Options options);
+    ~TcpServer();
+    TcpServer(const TcpServer&) = delete;
+    TcpServer& operator=(const TcpServer&) = delete;
+
+    // Listens on 127.0.0.1 and `port` (0: any free port). A port that is taken leaves the server stopped
+    // and puts a random port from 10000 to 59999 into core::Globals::ApiTcpPort for the next start; the
+    // error is logged. Raises "The API server is already running" when it runs.
+    bool Start(std::int32_t port);
+    void Stop();
+    bool Active() const { return _active.load(); }
+    // The port listened on; 0 while stopped.
+    std::int32_t Port() const { return _port; }
+    std::size_t ConnectionCount() const;
+
+    class ClientData;
+
+private:
+    struct Connection;
+    struct Waker;
+    void Run();
+    void Accept();
+    void ReadFrom(const std::shared_ptr<Connection>& connection);
+    void HandleFrames(const std::shared_ptr<Connection>& connection);
+    void WriteTo(const std::shared_ptr<Connection>& connection);
+    void Close(int fd);
+    void UpdateInterest(const std::shared_ptr<Connection>& connection);
+    void Wake();
+
+    Options _options;
+    std::atomic<bool> _active{false};
+    std::int32_t _port = 0;
+    // Set by the network thread once the port is in the registry; read after it has ended.
+    bool _usingPort = false;
+    std::shared_ptr<Waker> _waker;
+    int _listener = -1;
+    int _epoll = -1;
+    int _wake = -1;
+    std::thread _thread;
+    // The network thread's own, but counted from others.
+    mutable std::mutex _connectionsLock;
+    std::unordered_map<int, std::shared_ptr<Connection>> _openConnections;
+};
+
+}  // namespace qzr::api

@@ -1,0 +1,222 @@
+#include "api/server/TcpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "core/json/OrderedJson.h"
+#include "testing/core/CapturingLogger.h"
+
+namespace qzr::api {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A client as any program would write it: plain sockets, the identifier, framed JSON.
+class Client {
+public:
+    explicit Client(int port) {
+        _fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        EXPECT_EQ(::connect(_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    }
+    ~Client() { ::close(_fd); }
+
+    void SendRaw(std::string_view bytes) {
+        ASSERT_EQ(::send(_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
+    void SendFrame(std::string_view text) {
+        const auto size = static_cast<std::uint32_t>(text.size());
+        SendRaw(std::string{static_cast<char>(size >> 24U), static_cast<char>(size >> 16U),
+                            static_cast<char>(size >> 8U), static_cast<char>(size)} +
+                std::string(text));
+    }
+    // The next result frame, or none when the connection ended or nothing came within the deadline.
+    std::optional<core::OrderedJson> Receive(std::chrono::seconds deadline = 30s) {
+        std::string length;
+        if (!Read(length, 4, deadline)) {
+            return std::nullopt;
+        }
+        const auto size = (static_cast<std::uint32_t>(static_cast<unsigned char>(length[0])) << 24U) |
+                          (static_cast<std::uint32_t>(static_cast<unsigned char>(length[1])) << 16U) |
+                          (static_cast<std::uint32_t>(static_cast<unsigned char>(length[2])) << 8U) |
+                          static_cast<std::uint32_t>(static_cast<unsigned char>(length[3]));
+        std::string text;
+        if (!Read(text, size, deadline)) {
+            return std::nullopt;
+        }
+        return core::OrderedJson::parse(text);
+    }
+    // True when the server closed the connection.
+    bool Closed(std::chrono::seconds deadline = 30s) {
+        std::string rest;
+        return !Read(rest, 1, deadline) && _eof;
+    }
+
+private:
+    bool Read(std::string& out, std::size_t count, std::chrono::seconds deadline) {
+        const auto until = std::chrono::steady_clock::now() + deadline;
+        while (out.size() < count) {
+            pollfd fd{_fd, POLLIN, 0};
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
+                return false;
+            }
+            char buffer[65536];
+            const ssize_t got = ::recv(_fd, buffer, std::min(sizeof(buffer), count - out.size()), 0);
+            if (got <= 0) {
+                _eof = true;
+                return false;
+            }
+            out.append(buffer, static_cast<std::size_t>(got));
+        }
+        return true;
+    }
+
+    int _fd = -1;
+    bool _eof = false;
+};
+
+class TcpServerTest : public ::testing::Test {
+protected:
+    TcpServerTest() {
+        folder = std::filesystem::temp_directory_path() / ("qzr-tcp-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        TcpServer::Options options;
+        options.MaxFrameLength = 1024;
+        options.MaxUnsentBytes = 1024 * 1024;
+        shared::PortList::Options registry;
+        registry.Folder = folder;
+        options.PortRegistry = registry;
+        server = std::make_unique<TcpServer>(options);
+        // Answers every message with its command's name at once, on the network thread.
+        server->OnApiMessage = [](const ApiEventAgs& e) {
+            core::OrderedJson data = core::OrderedJson::object();
+            data["Command"] = CommandName(e.CommandBatch->CommandQueue.front()->Command);
+            if (e.CommandBatch->Condition == "big") {
+                data["Padding"] = std::string(100000, 'p');
+            }
+            e.ResultCallbackHandler->ResultCallback(ErrorType::Success, std::string("OK"),
+                                                    e.CommandBatch->RequestId, &data, false);
+        };
+        EXPECT_TRUE(server->Start(0));
+    }
+    ~TcpServerTest() override {
+        server.reset();
+        std::filesystem::remove_all(folder);
+    }
+
+    testing::ScopedLogCapture log;
+    std::filesystem::path folder;
+    std::unique_ptr<TcpServer> server;
+};
+
+TEST_F(TcpServerTest, ThePortIsEnteredInTheRegistryAndRemovedAtStop) {
+    const auto registry = folder / "PortRegistry";
+    for (int i = 0; i < 3000 && !std::filesystem::exists(registry); ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    std::ifstream in(registry);
+    const auto ports = core::OrderedJson::parse(in);
+    ASSERT_EQ(ports.size(), 1U);
+    EXPECT_EQ(ports[0].get<int>(), server->Port());
+    server->Stop();
+    std::ifstream after(registry);
+    EXPECT_TRUE(core::OrderedJson::parse(after).empty());
+}
+
+TEST_F(TcpServerTest, StartingTwiceFails) {
+    try {
+        server->Start(0);
+        FAIL();
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "The API server is already running");
+    }
+}
+
+TEST_F(TcpServerTest, HostileFramesGetErrorsAndTheMessagesAroundThemStillRun) {
+    Client client(server->Port());
+    client.SendRaw("QZRAPI1\n");
+    client.SendFrame(R"({"Command":"Fit","RequestId":1,"CommandParameters":[]})");
+    client.SendFrame(std::string(2000, 'x'));  // above the limit: skipped
+    client.SendFrame("{\"Command\":\"Fit\",\"RequestId\":2,\"Model\":\"\xc3\x28\"}");
+    client.SendFrame("{not json");
+    client.SendFrame(R"({"Command":"Fit","RequestId":3,"CommandParameters":[]})");
+    const std::vector<std::pair<int, std::int64_t>> expected{{0, 1}, {3, -1}, {3, -1}, {3, -1}, {0, 3}};
+    for (const auto& [code, id] : expected) {
+        const auto result = client.Receive();
+        ASSERT_TRUE(result);
+        EXPECT_EQ((*result)["ErrorCode"].get<int>(), code) << result->dump();
+        EXPECT_EQ((*result)["RequestId"].get<std::int64_t>(), id) << result->dump();
+    }
+    // A negative length cannot be read past: an error, then the end of the connection.
+    client.SendRaw(std::string("\xff\xff\xff\xff", 4));
+    const auto result = client.Receive();
+    ASSERT_TRUE(result);
+    EXPECT_EQ((*result)["ErrorCode"].get<int>(), 3);
+    EXPECT_TRUE(client.Closed());
+}
+
+TEST_F(TcpServerTest, AWrongIdentifierClosesTheConnectionWithoutAnAnswer) {
+    Client client(server->Port());
+    client.SendRaw("HELLO!!\n");
+    EXPECT_TRUE(client.Closed());
+}
+
+TEST_F(TcpServerTest, AStalledClientHoldsUpNoOneElse) {
+    Client stalled(server->Port());
+    stalled.SendRaw("QZRAPI1\n");
+    // Half a frame, then nothing; and large results that it never reads.
+    for (int i = 0; i < 30; ++i) {
+        stalled.SendFrame(R"({"Command":"Fit","Condition":"big","CommandParameters":[]})");
+    }
+    stalled.SendRaw(std::string("\x00\x00\x00\x40{", 5));
+    Client other(server->Port());
+    other.SendRaw("QZRAPI1\n");
+    for (int i = 0; i < 20; ++i) {
+        other.SendFrame(R"({"Command":"Select","RequestId":)" + std::to_string(i) +
+                        R"(,"CommandParameters":[]})");
+        const auto result = other.Receive();
+        ASSERT_TRUE(result);
+        EXPECT_EQ((*result)["RequestId"].get<int>(), i);
+    }
+}
+
+TEST_F(TcpServerTest, AResultLargerThanOneWriteArrivesWhole) {
+    Client client(server->Port());
+    client.SendRaw("QZRAPI1\n");
+    client.SendFrame(R"({"Command":"Fit","Condition":"big","RequestId":5,"CommandParameters":[]})");
+    const auto result = client.Receive();
+    ASSERT_TRUE(result);
+    EXPECT_EQ((*result)["ResultData"]["Padding"].get<std::string>().size(), 100000U);
+}
+
+TEST_F(TcpServerTest, AClientThatNeverReadsItsResultsIsLetGo) {
+    Client client(server->Port());
+    client.SendRaw("QZRAPI1\n");
+    // About 30 MB of results against a limit of 1 MB, more than the system's socket buffers take.
+    for (int i = 0; i < 300; ++i) {
+        client.SendFrame(R"({"Command":"Fit","Condition":"big","CommandParameters":[]})");
+    }
+    for (int i = 0; i < 3000 && log->Count(core::LogLevel::Warning, "did not read") == 0; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(server->ConnectionCount(), 0U);
+    EXPECT_EQ(log->Count(core::LogLevel::Warning, "did not read its results was disconnected"), 1);
+}
+
+}  // namespace
+}  // namespace qzr::api
