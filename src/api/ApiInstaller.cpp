@@ -2,7 +2,13 @@
 
 #include "api/ViewerServices.h"
 #include "api/controller/ApiController.h"
+#include "api/controller/VoidExecutionJob.h"
+#include "api/links/MobileDeeplinkHandler.h"
+#include "api/links/SchemeHandlerRegistration.h"
+#include "api/links/TransferFileHandler.h"
 #include "api/server/TcpServer.h"
+#include "base/Ascii.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
@@ -24,6 +30,8 @@ ApiInstallation::~ApiInstallation() {
 }
 
 void ApiInstallation::Uninstall() {
+    CommandFile.reset();
+    Deeplinks.reset();
     if (Server) {
         Server->Stop();
         Server.reset();
@@ -55,6 +63,35 @@ ApiInstallation InstallApi(ApiCollaborators collaborators) {
         }
         if (!installation.Server) {
             core::Logger().LogError("The API server did not start: no port could be had");
+        }
+    }
+    installation.Deeplinks =
+        std::make_unique<MobileDeeplinkHandler>(*installation.Controller, std::move(collaborators.ShowError));
+    if (collaborators.CommandFileFolder) {
+        ApiController* controller = installation.Controller.get();
+        // The watcher reads lines on its thread; the loaded model is the main thread's to compare.
+        auto commandFile = std::make_unique<TransferFileHandler>(
+            *collaborators.CommandFileFolder, [controller](const ApiEventAgs& e) {
+                core::ExecutionController::Post(
+                    std::make_shared<VoidExecutionJob>(std::function<void()>([controller, e] {
+                        const auto& model = e.CommandBatch->Model;
+                        if (model && !model->empty() && *model != core::Globals::LoadedProjectPath) {
+                            return;
+                        }
+                        controller->Server_OnApiMessage(e);
+                    })));
+            });
+        if (commandFile->Watching()) {
+            core::Logger().Log("Commands are taken from " + commandFile->TransferFile().string());
+            installation.CommandFile = std::move(commandFile);
+        }
+    }
+    if (collaborators.SchemeHandlerProgram) {
+        if (const auto folders = SchemeHandlerRegistration::UserFolders()) {
+            if (const auto problem =
+                    SchemeHandlerRegistration::Register(*collaborators.SchemeHandlerProgram, *folders)) {
+                core::Logger().LogWarning("The program is not the handler of qzrapi links: " + *problem);
+            }
         }
     }
     return installation;

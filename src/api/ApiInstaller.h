@@ -1,11 +1,15 @@
 #pragma once
 
 // Creates the command API for the whole run: the controller with its executors over the viewer's
-// services, and the TCP server on core::Globals::ApiTcpPort, whose messages go to the controller.
+// services, the TCP server on core::Globals::ApiTcpPort, the deep-link handler and the command file, whose
+// messages go to the controller; and registers the program as the user's handler of "qzrapi:" links.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace qzr::interaction {
 class IMainCameraInterface;
@@ -15,13 +19,19 @@ namespace qzr::api {
 
 class ApiController;
 class IViewerCommands;
+class MobileDeeplinkHandler;
 class TcpServer;
+class TransferFileHandler;
 
 struct ApiInstallation {
     std::unique_ptr<IViewerCommands> Viewer;
     std::unique_ptr<ApiController> Controller;
     // None when no port could be had.
     std::unique_ptr<TcpServer> Server;
+    // Links the desktop hands over and scanned QR codes.
+    std::unique_ptr<MobileDeeplinkHandler> Deeplinks;
+    // None when no folder was given or it cannot be watched.
+    std::unique_ptr<TransferFileHandler> CommandFile;
 
     ApiInstallation();
     ApiInstallation(ApiInstallation&&) noexcept;
@@ -36,6 +46,12 @@ struct ApiCollaborators {
     std::function<interaction::IMainCameraInterface*()> MainCamera;
     // Whether the TCP server starts.
     bool StartServer = true;
+    // Shows why a link was refused (on the main thread).
+    std::function<void(const std::string&)> ShowError;
+    // The folder of the command file, a folder of this user's alone; none: no command file.
+    std::optional<std::filesystem::path> CommandFileFolder;
+    // The program the desktop starts for links; none: the handler is not registered.
+    std::optional<std::filesystem::path> SchemeHandlerProgram;
 };
 
 // Needs the job executor of the run (core::ExecutionController).

@@ -94,6 +94,7 @@ class RunningViewer(unittest.TestCase):
         cls.environment = environment
         cls.process = subprocess.Popen([VIEWER, "--model", cls.plant, "--apitcpport", str(cls.port)],
                                        env=environment, stdout=subprocess.DEVNULL, stderr=cls.errors)
+        cls.runtime = runtime
         cls.registry = os.path.join(runtime, "Skelvane", "PortRegistry")
         deadline = time.time() + 120
         while time.time() < deadline:
@@ -223,6 +224,98 @@ class Tcp(RunningViewer):
                          "Command QuitApplication is not allowed from links, QR codes or the command file")
         time.sleep(0.5)
         self.assertIsNone(self.process.poll())
+
+
+class Links(RunningViewer):
+    """Deep links through the desktop's scheme handler, and the command file."""
+
+    def position(self):
+        return self.view(self.client(), 1)["Position"]
+
+    def wait_for_position(self, x, y, z, deadline=60):
+        end = time.time() + deadline
+        position = None
+        while time.time() < end:
+            position = self.position()
+            if all(abs(position[a] - v) < 0.01 for a, v in zip("XYZ", (x, y, z))):
+                return
+            time.sleep(0.2)
+        self.fail("the camera is at %s, not at %s" % (position, (x, y, z)))
+
+    def handler_program(self):
+        entry = os.path.join(self.folder, "data", "applications", "qzrviewer-qzrapi.desktop")
+        exec_line = next(line for line in open(entry).read().splitlines() if line.startswith("Exec="))
+        program, placeholder = exec_line[len("Exec="):].rsplit(" ", 1)
+        self.assertEqual(placeholder, "%u")
+        self.assertTrue(program.startswith('"') and program.endswith('"'), program)
+        return program[1:-1]
+
+    def open_link(self, link):
+        return subprocess.run([self.handler_program(), link], env=self.environment, capture_output=True, text=True,
+                              timeout=60)
+
+    def test_the_program_is_the_users_handler_of_its_links(self):
+        entry = os.path.join(self.folder, "data", "applications", "qzrviewer-qzrapi.desktop")
+        result = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
+        self.assertEqual((result.returncode, result.stdout), (0, ""), result.stdout)
+        self.assertIn("MimeType=x-scheme-handler/qzrapi;", open(entry).read())
+        mimeapps = open(os.path.join(self.folder, "config", "mimeapps.list")).read()
+        self.assertIn("[Default Applications]\nx-scheme-handler/qzrapi=qzrviewer-qzrapi.desktop;", mimeapps)
+        self.assertTrue(os.path.samefile(self.handler_program(), VIEWER))
+
+    def test_a_link_opened_by_the_desktop_runs_in_the_running_viewer(self):
+        result = self.open_link("qzrapi://?CMD!SetCameraView=1.5!2!3!0!0!90")
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        self.wait_for_position(1.5, 2, 3)
+
+    def test_a_link_runs_only_what_a_link_may(self):
+        result = self.open_link("qzrapi://?CMD!QuitApplication&CMD!SetCameraView=4!5!6!0!0!90")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.wait_for_position(4, 5, 6)
+        self.assertIsNone(self.process.poll())
+        self.assertIn("Command QuitApplication is not allowed from links", open(self.log).read())
+
+    def test_a_link_for_another_model_runs_nothing(self):
+        client = self.client()
+        client.command("SetCameraView", 2, ["7", "8", "9", "0", "0", "90"])
+        self.assertEqual(client.result_of(2)["ErrorCode"], 0)
+        result = self.open_link("qzrapi:///somewhere/else?CMD!SetCameraView=10!11!12!0!0!90")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        # The refusal shows in a box; a link after it still runs, and the refused one never did.
+        self.open_link("qzrapi://?CMD!SetCameraView=7!8!9.5!0!0!90")
+        self.wait_for_position(7, 8, 9.5)
+
+    def test_lines_of_the_command_file_run_once_each(self):
+        path = os.path.join(self.runtime, "qzrviewer", "CommandTransfer.txt")
+        self.assertTrue(os.path.isdir(os.path.dirname(path)))
+        self.assertEqual(os.stat(os.path.dirname(path)).st_mode & 0o777, 0o700)
+
+        def append(*lines):
+            with open(path, "a") as command_file:
+                command_file.write("".join(line + "\n" for line in lines))
+
+        def camera(x, y, z):
+            return json.dumps({"Command": "SetCameraView", "CommandParameters": [str(x), str(y), str(z), "0", "0", "90"]})
+
+        append(camera(20, 21, 22), "{broken", json.dumps({"Command": "QuitApplication", "CommandParameters": []}),
+               camera(23, 24, 25))
+        self.wait_for_position(23, 24, 25)
+        log = open(self.log).read()
+        self.assertIn("Error parsing command from text file: [RequestId: -1]", log)
+        self.assertIn("Command QuitApplication is not allowed from links", log)
+        self.assertIsNone(self.process.poll())
+        # A line for another model is left alone; the lines read before do not run again.
+        client = self.client()
+        client.command("SetCameraView", 3, ["30", "31", "32", "0", "0", "90"])
+        self.assertEqual(client.result_of(3)["ErrorCode"], 0)
+        append(json.dumps({"Command": "SetCameraView", "Model": "/somewhere/else",
+                           "CommandParameters": ["1", "1", "1", "0", "0", "90"]}), "{broken again")
+        end = time.time() + 60
+        while time.time() < end and "broken again" not in open(self.log).read():
+            time.sleep(0.2)
+        time.sleep(1)
+        position = self.position()
+        self.assertEqual([round(position[a]) for a in "XYZ"], [30, 31, 32])
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "api/links/MobileDeeplinkHandler.h"
 #include "app/OffscreenRun.h"
 #include "app/RunOptions.h"
 #include "app/ui/MainWindow.h"
@@ -50,13 +51,16 @@ void RestartOnTheStartScreen(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    // Started by the desktop with a login redirect: the running viewer waits for it.
+    // Started by the desktop with a link of the program's scheme (a login redirect or a command link): the
+    // running viewer takes it.
     if (arguments.size() == 1 && qzr::platform::RedirectChannel::IsRedirect(arguments[0])) {
         try {
             const auto problem = qzr::platform::RedirectChannel::Send(
                 arguments[0], qzr::platform::RedirectChannel::SocketPath());
             if (problem) {
-                std::cerr << "qzrviewer: " << *problem << "\n";
+                const bool login = qzr::api::MobileDeeplinkHandler::IsLoginRedirect(arguments[0]);
+                std::cerr << "qzrviewer: "
+                          << (login ? *problem : std::string("no running viewer takes the link")) << "\n";
                 return 1;
             }
             return 0;

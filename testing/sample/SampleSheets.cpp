@@ -237,7 +237,9 @@ SampleSheets SampleSheets::Build(const SamplePlant& plant) {
     out.DrawingMapping.Drawings = {Entry("GA-100", "General arrangement", "GA-100 Equipment"),
                                    Entry("GA-200", "General arrangement", "GA-200 Steel structure")};
     out.Drawings.push_back(Page("GA-100", "GA-100 Equipment", equipmentTags));
-    // Its companion: each piece of equipment in a box of its own along the page.
+    // Its companion: each piece of equipment in a box around its tag on the page. The page writes the
+    // tags in rows of five, 160 points apart, from a baseline 500 points up, 20 points a row; the
+    // companion measures from the top of the page.
     std::string companion =
         "<?xml version=\"1.0\"?><Drawing><Width>842</Width><Height>595</Height><OffsetX>0</OffsetX>"
         "<OffsetY>0</OffsetY><SizeX>0.1</SizeX><SizeY>0.1</SizeY>";
@@ -245,11 +247,13 @@ SampleSheets SampleSheets::Build(const SamplePlant& plant) {
     for (const SampleObject& object : plant.Objects) {
         const std::string type = AttributeOf(object, "Type");
         if (type == "Vessel" || type == "Drum") {
-            const double left = 40.0 + 60.0 * box++;
+            const double left = 40.0 + 160.0 * (box % 5) - 4.0;
+            const double baseline = 500.0 - 20.0 * (box / 5);
+            ++box;
             companion += "<Object Id=\"" + object.Uid.ToString() + "\"><BoundingRectangle Left=\"" +
-                         Number(left) + "\" Right=\"" + Number(left + 40) +
-                         "\" Top=\"100\" Bottom=\"180\"/><Uid uid=\"" + object.Uid.ToString() +
-                         "\"/></Object>";
+                         Number(left) + "\" Right=\"" + Number(left + 100.0) + "\" Top=\"" +
+                         Number(595.0 - baseline - 12.0) + "\" Bottom=\"" + Number(595.0 - baseline + 5.0) +
+                         "\"/><Uid uid=\"" + object.Uid.ToString() + "\"/></Object>";
         }
     }
     out.Drawings.back().Xml = companion + "</Drawing>";

@@ -44,10 +44,6 @@ SheetSketchPanel::SheetSketchPanel(QListWidget* layers, QLineEdit* layerName, QL
     : _layers(layers), _layerName(layerName), _symbols(symbols) {
     using interaction::UIID;
     using shell::MenuCommands;
-    MenuCommands::Set(UIID::SorviPidSketchRectangle,
-                      [this] { AddItem(static_cast<int>(SketchItemType::Rectangle)); });
-    MenuCommands::Set(UIID::SorviPidSketchCircle,
-                      [this] { AddItem(static_cast<int>(SketchItemType::Circle)); });
     MenuCommands::Set(UIID::SorviPidSketchText, [this] { AddItem(static_cast<int>(SketchItemType::Text)); });
     MenuCommands::Set(UIID::SorviPidCopy, [] {
         if (auto* copies = pid::sketch::CopyController::Current()) {

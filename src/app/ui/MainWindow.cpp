@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -31,6 +32,7 @@
 #include "annotations/ui/MarkupPanel.h"
 #include "annotations/ui/SheetSketchPanel.h"
 #include "api/ApiInstaller.h"
+#include "api/links/MobileDeeplinkHandler.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
@@ -76,6 +78,7 @@
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidView.h"
+#include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/auth/RedirectChannel.h"
@@ -841,6 +844,23 @@ int RunWindow(int argc, char** argv, int width, int height) {
     // Other programs drive the viewer through the command API for the whole run.
     api::ApiCollaborators commandApiServices;
     commandApiServices.MainCamera = [] { return interaction::MainCameraController::Instance(); };
+    commandApiServices.ShowError = [](const std::string& text) {
+        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            boxes->ShowMessage(text, "Error", {});
+        } else {
+            core::Logger().LogError(text);
+        }
+    };
+    try {
+        // The user's private folder of the program, where login redirects arrive too.
+        commandApiServices.CommandFileFolder = platform::RedirectChannel::SocketPath().parent_path();
+    } catch (const std::exception& error) {
+        core::Logger().LogWarning(std::string("No command file is read: ") + error.what());
+    }
+    std::error_code noProgram;
+    if (auto program = std::filesystem::read_symlink("/proc/self/exe", noProgram); !noProgram) {
+        commandApiServices.SchemeHandlerProgram = std::move(program);
+    }
     api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
     MainWindow window;
     window.ResizeToFit(width, height);
@@ -851,9 +871,14 @@ int RunWindow(int argc, char** argv, int width, int height) {
     // Senders that have connected but not finished are looked at again shortly, never waited for.
     QTimer redirectPoll;
     redirectPoll.setInterval(50);
-    const auto receiveRedirects = [&redirects, &redirectPoll] {
+    const auto receiveRedirects = [&redirects, &redirectPoll, &commandApi] {
         for (const std::string& url : redirects->Receive()) {
-            platform::RedirectChannel::Deliver(url);
+            // A sign-in redirect is the login's; every other link is a command link.
+            if (api::MobileDeeplinkHandler::IsLoginRedirect(url)) {
+                platform::RedirectChannel::Deliver(url);
+            } else if (commandApi.Deeplinks) {
+                commandApi.Deeplinks->Call(url);
+            }
         }
         if (redirects->HasPending()) {
             redirectPoll.start();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <memory>
 
 #include "app/ui/ProjectsViewer.h"
 #include "app/ui/StartScreenParts.h"
@@ -162,7 +163,12 @@ void ModelSelector::TryLoadModel(const std::string& path) {
 }
 
 void ModelSelector::TryLoadModel(const std::string& path, bool forceOnline) {
-    StartLoad(path, StatusBar(), forceOnline);
+    if (_busy) {
+        return;
+    }
+    // A path the user gave here: the status line follows the search, and a package that cannot be opened
+    // is also named in a box, which the user answers.
+    Run(TryLoadModel(path, StatusBar(), forceOnline, ErrorBox()));
 }
 
 void ModelSelector::LoadInitialModel(const std::string& modelPathToLoad) {
@@ -180,7 +186,8 @@ ProjectMessageOverlay* ModelSelector::MessageOverlay() const {
     return _messageOverlay;
 }
 
-core::Routine ModelSelector::TryLoadModel(std::string url, StatusReporter guiStatus, bool forceOnline) {
+core::Routine ModelSelector::TryLoadModel(std::string url, StatusReporter guiStatus, bool forceOnline,
+                                          StatusReporter failureBox) {
     guiStatus("", false);
     if (Blank(url)) {
         guiStatus(shell::Localize(kPleaseFillInAPath), true);
@@ -222,14 +229,24 @@ core::Routine ModelSelector::TryLoadModel(std::string url, StatusReporter guiSta
     core::Globals::LoadedProjectPath = end.loadedPath;
     LogPaths(Display(download), download);
     model::projects::ModelChecker checker(download);
-    checker.Callback = [guiStatus](const std::string& text, bool isError) {
+    auto lastError = std::make_shared<std::string>();
+    checker.Callback = [guiStatus, lastError](const std::string& text, bool isError) {
         SetLoadingScreenText(text);
         guiStatus(text, isError);
+        if (isError) {
+            *lastError = text;
+        }
     };
     co_yield checker.Execute(forceOnline, true);
     const auto& result = checker.Result();
-    if (!result.ProjectInfo ||
-        model::projects::HasFlag(result.Flags, model::projects::ProjectFlags::AuthenticationNeeded)) {
+    const bool login =
+        model::projects::HasFlag(result.Flags, model::projects::ProjectFlags::AuthenticationNeeded);
+    if (!result.ProjectInfo || login) {
+        if (!result.ProjectInfo && !login && failureBox && !lastError->empty()) {
+            failureBox(core::Format(shell::ScriptLocalization::App_Setup::TXT_CannotOpenPackage(),
+                                    "'" + Display(url) + "': " + *lastError),
+                       true);
+        }
         co_return;
     }
     // The package's project message, when it has one, waits for the user before the model opens.

@@ -73,7 +73,9 @@ public:
 
     // The load road: check, then the main view. `forceOnline` ignores a saved copy. A second request
     // while one runs is ignored.
-    core::Routine TryLoadModel(std::string url, StatusReporter guiStatus, bool forceOnline);
+    // `failureBox`, when set, also gets the reason a package could not be opened, with its place in front.
+    core::Routine TryLoadModel(std::string url, StatusReporter guiStatus, bool forceOnline,
+                               StatusReporter failureBox = {});
     // The load road with the status text, not forced online (the project list, the Enter key).
     void TryLoadModel(const std::string& path);
     void TryLoadModel(const std::string& path, bool forceOnline);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -93,6 +94,32 @@ TEST_F(ModelSelectorUiTest, ABlankPathAsksForOneAndChangesNothingElse) {
     EXPECT_TRUE(start.findChild<QPushButton*>("LoadOnlineButton")->isEnabled());
     EXPECT_FALSE(start.Selector()->IsBusy());
     EXPECT_TRUE(opened.empty());
+}
+
+// A folder typed on the start screen that holds no package: the status line says why, and a box names the
+// folder and the cause; the screen stays ready for another path.
+TEST_F(ModelSelectorUiTest, ATypedFolderThatIsNoPackageIsNamedInABoxWithTheCause) {
+    StartScreen start([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    start.show();
+    const fs::path folder = home / "not a package";
+    fs::create_directories(folder);
+    auto* input = start.findChild<QLineEdit*>("PathInput");
+    input->setText(QString::fromStdString(folder.string()));
+    QTest::keyClick(input, Qt::Key_Return);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = start.findChild<QMessageBox*>("ErrorBox")); }, 30000));
+    EXPECT_TRUE(box->text().contains(QString::fromStdString(folder.string()))) << box->text().toStdString();
+    EXPECT_TRUE(box->text().contains("projectInfo.bytes")) << box->text().toStdString();
+    EXPECT_FALSE(start.findChild<QLabel*>("StatusText")->text().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !start.Selector()->IsBusy(); }, 30000));
+    EXPECT_TRUE(opened.empty());
+    const QPointer<QMessageBox> answered(box);
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_TRUE(answered.isNull() || !answered->isVisible());
+    EXPECT_TRUE(input->isEnabled());
 }
 
 TEST_F(ModelSelectorUiTest, TheBrowserChoosesAPackagesDataFolderAndLoadsThePackage) {

@@ -168,12 +168,20 @@ TEST(PdfDrawingUiTest, ADrawingOpensZoomsDragsAndItsAreaSelectsTheEquipment) {
     EXPECT_NEAR(moved.y - origin.y, -40 * run.View().devicePixelRatioF(), 3);
 
     // The pointer over an area shows it stronger; a click selects its equipment and shows the 3D tab.
-    pid::ClickableArea* area = view.Areas().back();
-    const auto* layout = area->GetComponent<engine::RectTransform>();
-    const auto corners = layout->GetWorldCorners();
-    const auto centre3 = view.Camera().WorldToScreenPoint((corners[0] + corners[2]) * 0.5F);
-    const QPoint click = WidgetPoint(run, {centre3.x, centre3.y});
-    ASSERT_TRUE(run.View().rect().contains(click));
+    // An area the zoomed and moved page still shows.
+    pid::ClickableArea* area = nullptr;
+    math::types::Vector3 centre3;
+    QPoint click;
+    for (pid::ClickableArea* candidate : view.Areas()) {
+        const auto corners = candidate->GetComponent<engine::RectTransform>()->GetWorldCorners();
+        centre3 = view.Camera().WorldToScreenPoint((corners[0] + corners[2]) * 0.5F);
+        click = WidgetPoint(run, {centre3.x, centre3.y});
+        if (run.View().rect().adjusted(10, 10, -10, -10).contains(click)) {
+            area = candidate;
+            break;
+        }
+    }
+    ASSERT_NE(area, nullptr) << "some area is in view";
     ASSERT_EQ(view.AreaAt({centre3.x, centre3.y}), area);
     QTest::mouseMove(&run.View(), click);
     ASSERT_TRUE(run.RunUntil([&] {

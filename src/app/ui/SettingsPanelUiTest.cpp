@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
@@ -422,6 +423,10 @@ TEST_F(SettingsPanelUiTest, ALanguagePickedInTheSettingsIsTheSideMenusAtOnce) {
     EXPECT_EQ(sheetSettings->text(), "R&&I-Einstellungen");
     EXPECT_TRUE(tabs().contains("Attribute")) << tabs().join(", ").toStdString();
     EXPECT_TRUE(tabs().contains("R&&I-Attribute")) << tabs().join(", ").toStdString();
+    auto* quality = Find<QComboBox>("RenderQualityLevel");
+    ASSERT_NE(quality, nullptr);
+    EXPECT_EQ(quality->itemText(0), "Niedrig");
+    EXPECT_EQ(quality->itemText(2), "Hoch");
     // The headers of the other panels, open or not.
     for (const auto& [name, german] :
          {std::pair{"ObjectTreeDock", "Objektbaum"}, std::pair{"MarkupDock", "Markierung"},
@@ -473,6 +478,21 @@ TEST_F(SettingsPanelUiTest, InGermanInANarrowWindowTheMenusButtonsShowTheirWhole
     EXPECT_EQ(Find("ResetView")->text(), "Ansicht zur\u00fccksetzen");
     EXPECT_TRUE(cut("TopMenu").isEmpty()) << cut("TopMenu").join(", ").toStdString();
     EXPECT_TRUE(cut("SideMenu").isEmpty()) << cut("SideMenu").join(", ").toStdString();
+    // The Camera group's long button takes two lines instead of being cut at both ends.
+    Click("HeaderCamera");
+    run->Frames(2);
+    auto* pick = Find<QPushButton>("ApplyCameraPosition");
+    ASSERT_NE(pick, nullptr);
+    ASSERT_TRUE(pick->isVisible());
+    EXPECT_EQ(QString(pick->text()).replace('\n', ' '), "Kameraposition und Ziel w\u00e4hlen");
+    for (const QString& line : pick->text().split('\n')) {
+        EXPECT_LE(pick->fontMetrics().horizontalAdvance(line) + 8, pick->width()) << line.toStdString();
+    }
+    auto* viewport = Find<QScrollArea>("SideMenuScroll")->viewport();
+    EXPECT_LE(pick->mapTo(viewport, QPoint(pick->width(), 0)).x(), viewport->width())
+        << "inside the side menu";
+    // One group open at a time: the General group again, for the settings button.
+    Click("HeaderGeneral");
     auto* top = Find<QWidget>("TopMenu");
     auto* collapse = Find<QWidget>("CollapseTopMenu");
     ASSERT_NE(collapse, nullptr);

@@ -123,6 +123,29 @@ protected:
         QTest::mouseRelease(&run.View(), button, Qt::NoModifier, ToView(p));
         run.Frames(2);
     }
+    // An item placed with its create toggle: the toggle, then a click at the middle of the view, or, for a
+    // later item, a quarter of the view further right for each `slot`, clear of the items placed before
+    // (a click on an item's snap point would start a routing line from it).
+    void Place(const char* toggle, int slot = 0) {
+        const std::size_t before = LiveItems();
+        Click(toggle);
+        const auto p = view->SorviPidCamera->transform().position();
+        const float quarter =
+            view->SorviPidCamera->orthographicSize() * view->SorviPidCamera->aspect() / 2.0F;
+        const math::types::Vector2 at{p.x + quarter * static_cast<float>(slot), p.y};
+        MoveTo(at);
+        MoveTo(at);
+        ClickAt(at);
+        ASSERT_TRUE(run.RunUntil([&] { return LiveItems() > before; })) << toggle;
+        run.Frames(2);
+    }
+    std::size_t LiveItems() {
+        std::size_t count = 0;
+        for (auto* item : pid::sketch::SorviPidSketchItems::Of(*view).Items()) {
+            count += item->isDestroyed() ? 0 : 1;
+        }
+        return count;
+    }
     std::vector<pid::sketch::RectangleItem*> Rectangles() {
         std::vector<pid::sketch::RectangleItem*> out;
         for (auto* item : pid::sketch::SorviPidSketchItems::Of(*view).Items()) {
@@ -150,7 +173,7 @@ TEST_F(SheetSketchUiTest, ALayerIsMadeListedDrawnOnRenamedAndDeleted) {
     run.Frames(3);
     EXPECT_EQ(ListedLayers(), QStringList{"Pumps"});
 
-    Click("SorviPidSketchRectangle");
+    ASSERT_NO_FATAL_FAILURE(Place("CreateSketchRectangle"));
     auto* layers = pid::sketch::SorviPidLayerManager::GetLayerManager(view);
     ASSERT_NE(layers, nullptr);
     auto* pumps = layers->GetLayer("Pumps");
@@ -208,7 +231,7 @@ TEST_F(SheetSketchUiTest, ALayerIsMadeListedDrawnOnRenamedAndDeleted) {
 TEST_F(SheetSketchUiTest, DeletingALayerDeletesTheCommentsOnItsItemsAndTheTreesUndoBringsThemBack) {
     TypeLayerName("Pumps");
     Click("SorviPidCreateLayer");
-    Click("SorviPidSketchRectangle");
+    ASSERT_NO_FATAL_FAILURE(Place("CreateSketchRectangle"));
     ASSERT_EQ(Rectangles().size(), 1U);
     pid::sketch::RectangleItem* rectangle = Rectangles().front();
     auto* sheets = core::InstanceLocator::Resolve<annotations::SvgCommentManager>();
@@ -250,7 +273,7 @@ TEST_F(SheetSketchUiTest, DeletingALayerDeletesTheCommentsOnItsItemsAndTheTreesU
 }
 
 TEST_F(SheetSketchUiTest, ASelectedRectangleIsCopiedFollowsThePointerAndIsPutDownWithAClick) {
-    Click("SorviPidSketchRectangle");
+    ASSERT_NO_FATAL_FAILURE(Place("CreateSketchRectangle"));
     ASSERT_EQ(Rectangles().size(), 1U);
     pid::sketch::RectangleItem* source = Rectangles().front();
     view->State().UpdateSelection({source->ElementId}, true);
@@ -380,7 +403,7 @@ TEST_F(SheetSketchUiTest, TheSketchOpenForEditingIsNamedInItsLayerColourAndRecol
               layersBefore);
 
     // New items go on the sketch's own layer.
-    Click("SorviPidSketchRectangle");
+    ASSERT_NO_FATAL_FAILURE(Place("CreateSketchRectangle"));
     ASSERT_EQ(Rectangles().size(), 1U);
     pid::sketch::RectangleItem* rectangle = Rectangles().front();
     ASSERT_NE(sketch->Layer(), nullptr);
@@ -429,7 +452,7 @@ TEST_F(SheetSketchUiTest, TheSketchOpenForEditingIsNamedInItsLayerColourAndRecol
     run.Frames(3);
     ASSERT_EQ(core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView(), view);
     EXPECT_TRUE(sketch->GetSketchConfig()->IsCurrentlyInEditMode);
-    Click("SorviPidSketchCircle");
+    ASSERT_NO_FATAL_FAILURE(Place("CreateSketchCircle", 1));
     bool joined = false;
     for (const auto* item : pid::sketch::SorviPidSketchItems::Of(*view).Items()) {
         if (item->Type == pid::sketch::SketchItemType::Circle && !item->isDestroyed()) {
@@ -474,14 +497,14 @@ TEST_F(SheetSketchUiTest, DrawingOnASheetMakesASketchOfTheTreeThatIsSavedAndAske
         return out;
     };
     ASSERT_TRUE(sketches().empty());
-    Click("SorviPidSketchRectangle");
+    ASSERT_NO_FATAL_FAILURE(Place("CreateSketchRectangle"));
     ASSERT_EQ(Rectangles().size(), 1U);
     ASSERT_EQ(sketches().size(), 1U) << "the drawing made a sketch object";
     const auto sketch = sketches().front();
     ASSERT_NE(sketch->Layer(), nullptr);
     EXPECT_EQ(Rectangles().front()->Layer, sketch->Layer()) << "on the sketch's layer";
     // A second item goes into the same sketch.
-    Click("SorviPidSketchCircle");
+    ASSERT_NO_FATAL_FAILURE(Place("CreateSketchCircle", 1));
     run.Frames(3);
     EXPECT_EQ(sketches().size(), 1U);
     const auto items = sketch->GetSketchItems();

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QKeySequence>
@@ -241,6 +242,16 @@ TEST_F(ViewAidsUiTest, ASavedViewRestoresTheCameraAlsoFromAProjectFile) {
     auto* name = dialog->findChild<QLineEdit*>("NameInput");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text().toStdString(), "View 1") << "the proposed name counts the views";
+    // The areas are named as the user reads them.
+    for (const auto& [row, text] :
+         {std::pair{"AreaColorsAndVisibility", "Colours and visibility"},
+          std::pair{"AreaActiveAspects", "Active aspects"},
+          std::pair{"AreaDayNightCycle", "Day and night cycle"},
+          std::pair{"AreaClipping", "Clipping (volume or inverse clipping only)"}}) {
+        auto* box = dialog->findChild<QCheckBox*>(row);
+        ASSERT_NE(box, nullptr) << row;
+        EXPECT_EQ(box->text(), text);
+    }
     name->setText("North view");
     QTest::mouseClick(dialog->findChild<QPushButton*>("ButtonContinue"), Qt::LeftButton);
     run->Frames(2);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/jobs/CustomThreadPool.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/text/TypeName.h"
 
@@ -74,6 +75,9 @@ void AsyncJob::Run(AsyncJob& job, State& state, JobScope::State* scope) {
     }
     state.isDone.store(true, std::memory_order_seq_cst);
     state.isDone.notify_all();
+    if (state.wakeFrames.load()) {
+        ExecutionController::Wake();
+    }
     state.pendingRuns.fetch_sub(1);
     state.pendingRuns.notify_all();
 }

@@ -37,6 +37,9 @@ public:
     // job is done after). For drivers that run one short job after another, such as the fuzz targets,
     // where a thread for each would cost more than the work.
     void RunOnThisThread();
+    // The end of each later run wakes who runs the frames (ExecutionController::Wake): for a job that a job
+    // or routine waits for with a WaitUntil, which is no work for the frames until it holds.
+    void WakeFramesWhenDone() { _state->wakeFrames.store(true); }
 
     // The pool every job runs on; made on first use.
     static CustomThreadPool& ThreadPool();
@@ -54,6 +57,7 @@ private:
         std::atomic<bool> isDone{false};
         std::atomic<int> pendingRuns{0};
         std::atomic<bool> abandoned{false};
+        std::atomic<bool> wakeFrames{false};
     };
     static void Run(AsyncJob& job, State& state, JobScope::State* scope);
 

@@ -80,6 +80,19 @@ bool ExecutionController::Post(std::shared_ptr<IExecutable> job) {
     return true;
 }
 
+void ExecutionController::Wake() {
+    std::lock_guard lock(gPostLock);
+    ExecutionController* executor = gInstance.load();
+    if (executor == nullptr) {
+        return;
+    }
+    std::lock_guard queueLock(executor->_queueLock);
+    if (executor->_wake &&
+        (std::this_thread::get_id() != executor->_ownThread || executor->_iterating == 0)) {
+        executor->_wake();
+    }
+}
+
 void ExecutionController::SetWakeHandler(const void* owner, std::function<void()> wake) {
     std::lock_guard lock(_queueLock);
     _wakeOwner = owner;

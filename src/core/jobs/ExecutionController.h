@@ -55,6 +55,10 @@ public:
     // Queues the job on the live executor from any thread, also one on which that executor may be going
     // away at the same time; false (and nothing queued) when there is none.
     static bool Post(std::shared_ptr<IExecutable> job);
+    // Tells who runs the frames of the live executor that a condition a job or routine waits for may hold
+    // now (work on a worker thread ended, say), so that the next frame comes at once. Callable from any
+    // thread, also while the executor goes away.
+    static void Wake();
 
     // Who runs the frames may be told when work arrives between them: `wake` is called, on the thread that
     // queues, when a job is queued from another thread than the executor's own or outside its step. It must

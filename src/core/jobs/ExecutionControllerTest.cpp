@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <latch>
 #include <memory>
@@ -510,6 +511,38 @@ TEST_F(ExecutionControllerTest, AJobPostedFromAnotherThreadWakesWhoRunsTheFrames
     std::thread([&] { ExecutionController::Post(Job("fourth", 0)); }).join();
     EXPECT_EQ(wakes.load(), 3);
     frames.RunFrames(2);
+}
+
+// A job that waits for worker work with a WaitUntil is no work for the frames; the worker's end wakes them.
+TEST_F(ExecutionControllerTest, AWorkerJobThatWakesTheFramesWhenDoneWakesThemOnceItIsDone) {
+    std::atomic<int> wakes = 0;
+    int owner = 0;
+    executor.SetWakeHandler(&owner, [&] { ++wakes; });
+    std::latch release(1);
+    auto work = std::make_shared<VoidAsyncJob>([&] { release.wait(); });
+    work->WakeFramesWhenDone();
+    work->Start();
+    auto* w = work.get();
+    executor.EnqueueJob(std::make_shared<TestJob>([&](TestJob&) -> Routine {
+        while (!w->IsDone()) {
+            co_yield WaitUntil{[w] { return w->IsDone(); }};
+        }
+        t.push_back("worker done");
+    }));
+    frames.RunFrames(2);
+    EXPECT_FALSE(executor.HasWorkForNextFrame());
+    const int before = wakes.load();
+    release.count_down();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (wakes.load() == before && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(wakes.load(), before + 1);
+    // The run wakes after it is done, so the frame it brings sees the job's end.
+    EXPECT_TRUE(executor.HasWorkForNextFrame());
+    frames.RunFrame();
+    EXPECT_EQ(t, (Trace{"worker done"}));
+    executor.ClearWakeHandler(&owner);
 }
 
 TEST(ExecutionControllerPostTest, PostWithoutALiveExecutorQueuesNothing) {

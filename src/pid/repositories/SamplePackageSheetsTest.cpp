@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -180,6 +184,31 @@ TEST(SamplePackageSheetsTest, TheEquipmentDrawingsCompanionGivesEachPieceOfEquip
         }
     }
     ASSERT_FALSE(equipment.empty());
+    std::map<core::Guid, std::string> tags;
+    for (const auto& object : plant.Objects) {
+        for (const auto& attribute : object.Attributes) {
+            if (attribute.Key == "Tag" && equipment.contains(object.Uid)) {
+                tags[object.Uid] = attribute.Value;
+            }
+        }
+    }
+    // Where poppler finds each word of the drawing's page, in points from the top left.
+    std::map<std::string, std::array<float, 4>> words;
+    {
+        const fs::path pdf = root / "Data" / "drawings" / "GA-100.pdf";
+        const fs::path boxes = root / "words.html";
+        const std::string command = "pdftotext -bbox '" + pdf.string() + "' '" + boxes.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::ifstream in(boxes);
+        const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::regex word(
+            R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator();
+             ++it) {
+            words[(*it)[5]] = {std::stof((*it)[1]), std::stof((*it)[2]), std::stof((*it)[3]),
+                               std::stof((*it)[4])};
+        }
+    }
     const auto master = testsupport::MakeMaster(objects);
     const auto paths = std::make_shared<model::ModelFilePathProvider>(root.string() + "/");
     testsupport::FolderDownloaderFactory downloads;
@@ -205,11 +234,21 @@ TEST(SamplePackageSheetsTest, TheEquipmentDrawingsCompanionGivesEachPieceOfEquip
         ASSERT_EQ(list.size(), 1U);
         const DrawingClickArea& area = list.front();
         ASSERT_EQ(area.ids.size(), 1U);
-        EXPECT_TRUE(equipment.contains(core::Guid::Parse(*area.ids.begin())));
-        // 40 by 80 companion units: a box on the page, no line.
-        EXPECT_NEAR(area.RelativeBoundRect.width, 40.0F / 842, 1e-5F);
-        EXPECT_NEAR(area.RelativeBoundRect.height, 80.0F / 595, 1e-5F);
-        EXPECT_FALSE(area.IsLine());
+        const core::Guid uid = core::Guid::Parse(*area.ids.begin());
+        EXPECT_TRUE(equipment.contains(uid));
+        EXPECT_FALSE(area.IsLine()) << "a box on the page";
+        // The box lies around the equipment's own tag as the page shows it, and around no other tag.
+        const auto& r = area.RelativeBoundRect;
+        const auto inside = [&](const std::array<float, 4>& w) {
+            return w[0] >= r.x * 842 && w[2] <= (r.x + r.width) * 842 && w[1] >= r.y * 595 &&
+                   w[3] <= (r.y + r.height) * 595;
+        };
+        const auto found = words.find(tags[uid]);
+        ASSERT_NE(found, words.end()) << tags[uid];
+        EXPECT_TRUE(inside(found->second)) << tags[uid];
+        for (const auto& [text, box] : words) {
+            EXPECT_TRUE(text == tags[uid] || !inside(box)) << text << " in the box of " << tags[uid];
+        }
     }
     fs::remove_all(root);
 }

@@ -8,7 +8,9 @@
 #include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
 #include "platform/access/FileDownloadExecutor.h"
+#include "platform/access/FileLoader.h"
 #include "platform/access/RequestPath.h"
+#include "platform/files/FileUtils.h"
 #include "testing/platform/RequestTestEnvironment.h"
 
 namespace qzr::platform {
@@ -104,6 +106,53 @@ TEST_F(FileDownloadTest, AJobWaitingForItsDownloaderIsNoWorkForTheFramesUntilItI
     env.Frames.RunFrame();
     EXPECT_TRUE(called);
     EXPECT_TRUE(job->IsFinished());
+}
+
+// A text file read as a job or as a routine and a save wait for their downloader without making work for
+// the frames, and go on in the frame after it is done.
+TEST_F(FileDownloadTest, TextReadsAndSavesWaitingForTheirDownloaderAreNoWorkForTheFrames) {
+    struct Case {
+        const char* name;
+        // Starts the wait and says how to tell that it has ended.
+        std::function<std::function<bool()>()> start;
+    };
+    const RequestPath path("https://host/a.txt");
+    const std::vector<Case> cases = {
+        {"text file job",
+         [&] {
+             auto loader = std::make_shared<FileLoader>(
+                 path, [](const std::optional<std::string>&) {}, true);
+             env.Executor.EnqueueJob(loader);
+             return [loader] { return loader->IsFinished(); };
+         }},
+        {"text file routine",
+         [&] {
+             auto loader = std::make_shared<TextFileLoader>(
+                 std::shared_ptr<IFileDownloaderFactory>(&factory, [](IFileDownloaderFactory*) {}), path);
+             const auto handle = core::ExecutionController::StartRoutine(loader->Execute());
+             return [this, loader, handle] { return !env.Executor.IsRunning(handle); };
+         }},
+        {"save",
+         [&] {
+             auto saved = std::make_shared<bool>(false);
+             const auto handle = core::ExecutionController::StartRoutine(
+                 FileUtils::Save(std::make_shared<RequestPath>(path), std::string("text"),
+                                 [saved](std::shared_ptr<IFileDownloader>) { *saved = true; }));
+             return [this, saved, handle] { return *saved && !env.Executor.IsRunning(handle); };
+         }},
+    };
+    for (const Case& c : cases) {
+        const auto ended = c.start();
+        env.Frames.RunFrames(3);
+        ASSERT_NE(factory.Last, nullptr) << c.name;
+        EXPECT_FALSE(env.Executor.HasWorkForNextFrame()) << c.name;
+        EXPECT_FALSE(ended()) << c.name;
+        factory.Last->Done = true;
+        EXPECT_TRUE(env.Executor.HasWorkForNextFrame()) << c.name;
+        env.Frames.RunFrame();
+        EXPECT_TRUE(ended()) << c.name;
+        factory.Last = nullptr;
+    }
 }
 
 TEST_F(FileDownloadTest, DownloaderCallbackSeesFailures) {

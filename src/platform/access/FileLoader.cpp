@@ -53,7 +53,7 @@ core::Routine FileLoader::Execute() {
     auto downloader = CreateDownloader(_fileDownloaderFactory);
     downloader->Init(std::make_shared<RequestPath>(_options));
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     std::optional<std::string> text;
     if (downloader->Buffer()) {
@@ -74,7 +74,7 @@ core::Routine TextFileLoader::Execute() {
     auto downloader = CreateDownloader(_downloaderFactory.get());
     downloader->Init(std::make_shared<RequestPath>(_options));
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     if (IsBlank(downloader->ErrorMessage()) && downloader->Buffer()) {
         _result = downloader->Text();

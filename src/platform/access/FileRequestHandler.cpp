@@ -36,7 +36,7 @@ core::Routine FileRequestHandler::Serve(const HttpRequestOptions& options) {
             }
         });
         while (!job->IsDone()) {
-            co_yield nullptr;
+            co_yield *job;
         }
     }
     if (*_exception) {
@@ -59,7 +59,7 @@ core::Routine FileRequestHandler::Serve(const HttpRequestOptions& options) {
                 *answer = MessageBoxResult::No;
             }
             while (!answer->has_value()) {
-                co_yield nullptr;
+                co_yield core::WaitUntil{[a = answer.get()] { return a->has_value(); }};
             }
             if (**answer != MessageBoxResult::Yes) {
                 SetErrorMessage("Save canceled by user");
@@ -72,7 +72,7 @@ core::Routine FileRequestHandler::Serve(const HttpRequestOptions& options) {
         auto job = RunOnWorker(
             [data, path] { CustomIO::FileWriteAllBytes(path, data ? *data : std::vector<std::uint8_t>{}); });
         while (!job->IsDone()) {
-            co_yield nullptr;
+            co_yield *job;
         }
         if (!*_exception) {
             SetResponseCode(200);

@@ -116,6 +116,8 @@ TEST_F(FileRequestHandlerTest, OverwritingAsksAndOnlyYesWrites) {
         ASSERT_TRUE(env.RunUntil([&] { return env.MessageBoxes.IsOpen(); }));
         env.Frames.RunFrames(3);
         EXPECT_FALSE(handler->IsDone());
+        // Waiting for the answer is no work for the frames.
+        EXPECT_FALSE(env.Executor.HasWorkForNextFrame());
         env.MessageBoxes.Answer(answer);
         ASSERT_TRUE(RunToEnd(handler));
         if (answer == MessageBoxResult::No) {

@@ -41,7 +41,7 @@ core::Routine WebRtcRequestHandler::Serve(const HttpRequestOptions& options) {
             }
         });
         while (!job->IsDone()) {
-            co_yield nullptr;
+            co_yield *job;
         }
         if (!*_exception) {
             SetResponseCode(200);

@@ -15,10 +15,17 @@ void WorkerRequestHandler::Enqueue(std::shared_ptr<core::IExecutable> handler) {
 core::Routine WorkerRequestHandler::Execute() {
     _isRunning = true;
     UnfinishedGuard guard{*this};
-    // Stepped here rather than yielded: the executor steps a job's own routine only.
+    // Stepped here rather than yielded: the executor steps a job's own routine only. What Serve waits for
+    // is waited for here, so a waiting request is no work for the frames (the worker's end wakes them).
     auto serve = Serve(*_httpRequestOptions);
     while (serve.Step()) {
-        co_yield nullptr;
+        // Serve's wait stays in place until it is stepped again.
+        const core::YieldInstruction* wait = &serve.Pending();
+        if (wait->Kind != core::YieldKind::Until) {
+            co_yield nullptr;
+            continue;
+        }
+        co_yield core::WaitUntil{[wait] { return wait->IsReady(); }};
     }
 }
 
@@ -33,6 +40,8 @@ std::shared_ptr<core::AsyncJob> WorkerRequestHandler::RunOnWorker(std::function<
             *captured = CapturedFailure{"Unknown Exception", std::current_exception()};
         }
     });
+    // The request waits for the job without making work for the frames: its end brings the next frame.
+    job->WakeFramesWhenDone();
     job->Start();
     return job;
 }

@@ -41,12 +41,12 @@ public:
     void SetAbort(bool value) override { _abort = value; }
 
 protected:
-    // The request's own steps on the main thread, each ending in `co_yield nullptr`; they end through
-    // Finally.
+    // The request's own steps on the main thread, each ending in `co_yield nullptr`, a worker job or a
+    // WaitUntil; they end through Finally.
     virtual core::Routine Serve(const HttpRequestOptions& options) = 0;
 
-    // Starts `work` on the worker pool; a failure is kept as the request's failure. Poll IsDone of the
-    // result.
+    // Starts `work` on the worker pool; a failure is kept as the request's failure. Serve waits for the
+    // result by yielding it.
     std::shared_ptr<core::AsyncJob> RunOnWorker(std::function<void()> work);
     void Fail(std::string message);
     // Reports a kept failure, tells the callback false and marks the request done.

@@ -346,7 +346,7 @@ core::Routine AuthenticationManager::TryZuviverOruzizLoginResourceOwnerGrant(std
     }
     downloader->Init(path);
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     core::Logger().LogWarning("[" + HostAndPort(authUrl) + "] AUTHENTICATION DONE");
     if (const auto code = downloader->ResponseCode(); code >= 300 && code < 400) {

@@ -204,7 +204,7 @@ core::Routine OidcClient::LoadProviderInformation(std::shared_ptr<std::string> e
     auto pending =
         _options.Backchannel->SendAsync(GetRequest(authority + "/.well-known/openid-configuration"));
     while (!pending->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = pending.get()] { return w->IsDone(); }};
     }
     const BackchannelResponse& response = pending->Value();
     Json document = Json::parse(response.Content, nullptr, false);
@@ -237,7 +237,7 @@ core::Routine OidcClient::LoadProviderInformation(std::shared_ptr<std::string> e
 core::Routine OidcClient::LoadKeySet(std::shared_ptr<std::string> error) {
     auto pending = _options.Backchannel->SendAsync(GetRequest(Endpoint("jwks_uri")));
     while (!pending->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = pending.get()] { return w->IsDone(); }};
     }
     Json keys = Json::parse(pending->Value().Content, nullptr, false);
     if (pending->Value().StatusCode != 200 || !keys.is_object() || !keys.contains("keys")) {
@@ -298,7 +298,7 @@ core::Routine OidcClient::PostForm(std::string endpoint, Fields fields,
     request.Headers.emplace_back("Accept", "application/json");
     auto pending = _options.Backchannel->SendAsync(std::move(request));
     while (!pending->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = pending.get()] { return w->IsDone(); }};
     }
     *response = pending->Value();
 }
@@ -354,7 +354,7 @@ core::Routine OidcClient::Login(LoginRequest request, std::shared_ptr<LoginResul
 
     auto browser = _options.Browser->InvokeAsync({startUrl, redirectUri, state});
     while (!browser->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = browser.get()] { return w->IsDone(); }};
     }
     const BrowserResult& answer = browser->Value();
     if (!answer.IsSuccess) {
@@ -433,7 +433,7 @@ core::Routine OidcClient::Login(LoginRequest request, std::shared_ptr<LoginResul
         get.Headers.emplace_back("Accept", "application/json");
         auto pending = _options.Backchannel->SendAsync(std::move(get));
         while (!pending->IsDone()) {
-            co_yield nullptr;
+            co_yield core::WaitUntil{[w = pending.get()] { return w->IsDone(); }};
         }
         const Json info = Json::parse(pending->Value().Content, nullptr, false);
         // Claims of another user must not be mixed into this login's, and an answer that is not the

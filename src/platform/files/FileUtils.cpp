@@ -69,7 +69,7 @@ core::Routine FileUtils::Save(std::shared_ptr<RequestPath> path, ByteArray bytes
     }
     auto downloader = StartDownloader(path, bytes);
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     WorkflowPostProcess(*path, *downloader);
     if (callback) {

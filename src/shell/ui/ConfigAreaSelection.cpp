@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/MainMenu.h"
 #include "shell/ui/TermBinding.h"
 
 namespace qzr::shell {
@@ -33,10 +34,25 @@ ConfigAreaSelectionHandler::ConfigAreaSelectionHandler(QWidget* parent) : QDialo
     layout->addLayout(buttons);
 }
 
+namespace {
+
+// An area's name as the user reads it, in the user's language.
+template <typename Area>
+QString AreaText(Area area) {
+    return QString::fromStdString(
+        MenuText("Shell/ConfigAreas/TXT_" + std::string(settings::ToString(area)), settings::ToString(area)));
+}
+
+QString DialogText(const char* name, const char* english) {
+    return QString::fromStdString(MenuText(std::string("Shell/ConfigAreas/") + name, english));
+}
+
+}  // namespace
+
 void ConfigAreaSelectionHandler::InitAreaButtons(
     const std::optional<settings::ConfigAreaSettings>& available) {
     for (const auto& [area, selected] : Settings) {
-        auto* row = new QCheckBox(QString::fromUtf8(std::string(settings::ToString(area)).c_str()), this);
+        auto* row = new QCheckBox(AreaText(area), this);
         row->setObjectName(QString::fromUtf8(("Area" + std::string(settings::ToString(area))).c_str()));
         row->setChecked(selected);
         if (available && !(*available)[area]) {
@@ -62,8 +78,8 @@ ConfigAreaSelectionHandler* ConfigAreaSelectionHandler::ShowSave(QWidget* parent
     ordered.Set(ConfigAreas::User, true);
     ordered.Set(ConfigAreas::Common, false);
     dialog->Settings = ordered;
-    dialog->setWindowTitle("Save config");
-    dialog->ButtonContinue->setText("Save");
+    dialog->setWindowTitle(DialogText("TXT_SaveTitle", "Save configuration"));
+    dialog->ButtonContinue->setText(DialogText("TXT_Save", "Save"));
     dialog->InitAreaButtons();
     connect(dialog->ButtonContinue, &QPushButton::clicked, dialog, [dialog, save] {
         const auto areas = dialog->Settings;
@@ -84,9 +100,9 @@ ConfigAreaSelectionHandler* ConfigAreaSelectionHandler::ShowLoad(
         dialog->Settings.Set(area, availableAreas[area]);
     }
     dialog->Settings.Set(ConfigAreas::Common, false);
-    dialog->setWindowTitle("Load config");
-    dialog->ButtonContinue->setText("Append");
-    dialog->ButtonContinue2->setText("Replace");
+    dialog->setWindowTitle(DialogText("TXT_LoadTitle", "Load configuration"));
+    dialog->ButtonContinue->setText(DialogText("TXT_Append", "Append"));
+    dialog->ButtonContinue2->setText(DialogText("TXT_Replace", "Replace"));
     dialog->ButtonContinue2->show();
     dialog->InitAreaButtons(availableAreas);
     const auto finish = [dialog, callback](bool replace) {
@@ -155,11 +171,8 @@ ViewModelAreaSelectionHandler* ViewModelAreaSelectionHandler::ShowSave(QWidget* 
         dialog->Settings.SetAllAreas();
     }
     for (const auto& [area, selected] : dialog->Settings) {
-        std::string label(settings::ToString(area));
-        if (area == ViewModelAreas::Clipping) {
-            label += " (only volume or inverse Clipping)";
-        }
-        auto* row = new QCheckBox(QString::fromUtf8(label.c_str()), dialog);
+        // The clipping row says that only volume and inverse clipping are kept.
+        auto* row = new QCheckBox(AreaText(area), dialog);
         row->setObjectName(QString::fromUtf8(("Area" + std::string(settings::ToString(area))).c_str()));
         row->setChecked(selected);
         const ViewModelAreas which = area;

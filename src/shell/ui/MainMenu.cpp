@@ -918,9 +918,6 @@ void AddSheetSketchGroup(const Place& sheets) {
     symbols->setToolTip(QString::fromStdString(Localize("RightMenu/Sketch/Button/TXT_Catalogue")));
     symbols->setMaximumHeight(120);
     sketch.Layout->addWidget(symbols);
-    AddCommand(sketch,
-               {UIID::SorviPidSketchRectangle, "Rectangle", "RightMenu/Sketch/TT_Rectangle", "Rectangle"});
-    AddCommand(sketch, {UIID::SorviPidSketchCircle, "Circle", "RightMenu/Sketch/TT_Circle", "Circle"});
     AddCommand(sketch, {UIID::SorviPidSketchText, "Text", "App/Sketch/TT_Text", "Text"});
     AddCommand(sketch, {UIID::SorviPidCopy, "Copy", "App/PidSketch/TT_Copy", "Copy"});
     auto* layers = new QListWidget(sketch.Widget);

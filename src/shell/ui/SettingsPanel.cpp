@@ -41,6 +41,7 @@
 #include "shell/settings/UserConfiguration.h"
 #include "shell/ui/ConfigAreaSelection.h"
 #include "shell/ui/FileChooserManager.h"
+#include "shell/ui/MainMenu.h"
 #include "shell/ui/TabButtonController.h"
 #include "shell/ui/TermBinding.h"
 
@@ -277,9 +278,27 @@ void AddPerformanceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken 
     // The dropdown sets the quality controller's level and follows the GUI state key, whoever changes it;
     // the user's own pick is also kept in the user's configuration.
     new model::ui::RenderQualityLevelSettings(quality, quality);
+    // The levels read in the user's language; the configuration keeps their own names.
+    for (int i = 0; i < quality->count(); ++i) {
+        quality->setItemData(i, quality->itemText(i));
+    }
+    BindTerms(quality, [quality] {
+        static constexpr std::pair<const char*, const char*> kLevels[] = {
+            {"Low", "SettingsPanel/TXT_QualityLow"},
+            {"Medium", "SettingsPanel/TXT_QualityMedium"},
+            {"High", "SettingsPanel/TXT_QualityHigh"}};
+        for (int i = 0; i < quality->count(); ++i) {
+            const std::string level = quality->itemData(i).toString().toStdString();
+            for (const auto& [name, term] : kLevels) {
+                if (level == name) {
+                    quality->setItemText(i, QString::fromStdString(MenuText(term, level)));
+                }
+            }
+        }
+    });
     QObject::connect(quality, &QComboBox::activated, quality, [quality](int) {
         settings::UserConfiguration::Record(settings::SettingKeys::RenderQualityLevel,
-                                            quality->currentText().toStdString());
+                                            quality->currentData().toString().toStdString());
     });
     auto* factor = new QDoubleSpinBox(performance);
     factor->setObjectName("LodFrustumTrianglesFactor");

@@ -10,6 +10,8 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "shell/Texts.h"
+#include "shell/ui/MainMenu.h"
+#include "shell/ui/TermBinding.h"
 #include "shell/ui/UiControls.h"
 
 namespace qzr::shell {
@@ -104,12 +106,11 @@ void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QLa
     for (const auto& t : toggles) {
         auto* button = new QToolButton(widget);
         button->setObjectName(t.Name);
-        std::string text = Localize(t.Term);
-        if (text.empty() || text == t.Term) {
-            text = t.Fallback;
-        }
-        button->setText(QString::fromStdString(text));
-        button->setToolTip(QString::fromStdString(text));
+        BindTerms(button, [button, term = std::string(t.Term), fallback = std::string(t.Fallback)] {
+            const QString text = QString::fromStdString(MenuText(term, fallback));
+            button->setText(text);
+            button->setToolTip(text);
+        });
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         layout->addWidget(button);
@@ -118,12 +119,12 @@ void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QLa
     }
     auto* rotate = new QToolButton(widget);
     rotate->setObjectName("CreateSketchRotate");
-    std::string text = Localize("LeftMenu/SketchMode/TT_RotateSelectedSketchObject");
-    if (text.empty() || text == "LeftMenu/SketchMode/TT_RotateSelectedSketchObject") {
-        text = "Rotate selected object";
-    }
-    rotate->setText(QString::fromStdString(text));
-    rotate->setToolTip(QString::fromStdString(text));
+    BindTerms(rotate, [rotate] {
+        const QString text = QString::fromStdString(
+            MenuText("LeftMenu/SketchMode/TT_RotateSelectedSketchObject", "Rotate selected object"));
+        rotate->setText(text);
+        rotate->setToolTip(text);
+    });
     rotate->setToolButtonStyle(Qt::ToolButtonTextOnly);
     rotate->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(rotate);
@@ -133,12 +134,12 @@ void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QLa
     // Breaks the selected sheet line at the point where it was clicked.
     auto* breakLine = new QToolButton(widget);
     breakLine->setObjectName("SorviPidBreakLine");
-    text = Localize("LeftMenu/SorviPIDMode/TT_BreakLine");
-    if (text.empty() || text == "LeftMenu/SorviPIDMode/TT_BreakLine") {
-        text = "Break line";
-    }
-    breakLine->setText(QString::fromStdString(text));
-    breakLine->setToolTip(QString::fromStdString(text));
+    BindTerms(breakLine, [breakLine] {
+        const QString text =
+            QString::fromStdString(MenuText("LeftMenu/SorviPIDMode/TT_BreakLine", "Break line"));
+        breakLine->setText(text);
+        breakLine->setToolTip(text);
+    });
     breakLine->setToolButtonStyle(Qt::ToolButtonTextOnly);
     breakLine->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(breakLine);
