@@ -12,6 +12,7 @@
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/selection/SelectionController.h"
+#include "model/elements/MasterElementStorage.h"
 #include "model/files/DocumentLinkCache.h"
 #include "shared/uri/Uri.h"
 #include "shell/settings/SettingsLoadOrderController.h"
@@ -147,6 +148,19 @@ std::optional<IViewerCommands::CameraPose> ViewerServices::Camera() const {
         return std::nullopt;
     }
     return CameraPose{camera->Position(), camera->Rotation()};
+}
+
+std::vector<core::Guid> ViewerServices::SelectedObjectUids() {
+    std::vector<core::Guid> uids;
+    const auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    if (elements == nullptr) {
+        return uids;
+    }
+    for (const ElementIdentifier& id : interaction::SelectionController::SelectedElementIds()) {
+        uids.push_back(elements->GetUid(id));
+    }
+    std::sort(uids.begin(), uids.end());
+    return uids;
 }
 
 void ViewerServices::SetCamera(const CameraPose& pose) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "api/controller/IViewerCommands.h"
+#include "core/ids/Guid.h"
 
 namespace qzr::interaction {
 class IMainCameraInterface;
@@ -28,6 +29,9 @@ public:
     void Fit(const std::vector<ElementIdentifier>& elements, bool fitToObjectCenter) override;
     std::optional<CameraPose> Camera() const override;
     void SetCamera(const CameraPose& pose) override;
+
+    // The object identifiers of the selected objects of the loaded model, in identifier order.
+    static std::vector<core::Guid> SelectedObjectUids();
 
 private:
     std::function<interaction::IMainCameraInterface*()> _mainCamera;

@@ -24,6 +24,7 @@
 #include "model/streaming/ModelStats.h"
 #include "packages/DefaultPackages.h"
 #include "packages/PackageVolume.h"
+#include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/Statusbar.h"
@@ -238,77 +239,94 @@ core::Routine Setup::PreInitialization() {
             }
             model::render::RenderController::SetLoadingScreenEnabled(false);
         }
-    } hide;
-    try {
-        // The package is read through the factory the model check made (bound to the saved copy, if any).
-        co_yield model::CheckPackage(_model);
-        co_yield model::LoadProjectInfo(_model);
-        LoadingStep(1, shell::ScriptLocalization::Setup::TXT_LoadingOctree());
+    };
+    // What went wrong while the model was already shown; the user is told once the load has ended.
+    std::string problem;
+    {
+        HideLoadingScreen hide;
         try {
-            co_yield model::LoadOctree(_model, [] { LoadingStep(2, Texts::TXT_DecodingOctree()); });
-        } catch (const model::ModelValidationError&) {
-            if (shell::ILoadingScreen* screen = LoadingScreen()) {
-                screen->SetText(shell::ScriptLocalization::Setup::TXT_ModelDataIsCorrupt());
+            // The package is read through the factory the model check made (bound to the saved copy, if any).
+            co_yield model::CheckPackage(_model);
+            co_yield model::LoadProjectInfo(_model);
+            LoadingStep(1, shell::ScriptLocalization::Setup::TXT_LoadingOctree());
+            try {
+                co_yield model::LoadOctree(_model, [] { LoadingStep(2, Texts::TXT_DecodingOctree()); });
+            } catch (const model::ModelValidationError&) {
+                if (shell::ILoadingScreen* screen = LoadingScreen()) {
+                    screen->SetText(shell::ScriptLocalization::Setup::TXT_ModelDataIsCorrupt());
+                }
+                throw;
             }
-            throw;
-        }
-        pid::InstallElementStorages(_pid, _model.Elements);
-        pid::AddSorviPidViewer(_pid, _model.Paths, _attributes, _core.Messages.get());
-        co_yield model::LoadMeshIndexes(_model);
-        LoadingStep(3, Texts::TXT_PlacingCamera());
+            pid::InstallElementStorages(_pid, _model.Elements);
+            pid::AddSorviPidViewer(_pid, _model.Paths, _attributes, _core.Messages.get());
+            co_yield model::LoadMeshIndexes(_model);
+            LoadingStep(3, Texts::TXT_PlacingCamera());
 
-        // The home view on the model's bounds is the start view (the reset returns to it), then the
-        // components that stream it to the screen.
-        if (_camera != nullptr) {
-            _camera->SetupCamera(_model.Octree->ViewBounds());
-        }
-        // The program placed the view: the camera rests there at once, so the first pass need not wait.
-        interaction::IMainCameraInterface* camera = _camera != nullptr ? _camera->Controller() : nullptr;
-        if (auto* main = dynamic_cast<interaction::MainCameraController*>(camera)) {
-            main->RestAtPresentPlace();
-        }
-        engine::SceneObject* management = engine::SceneObject::Create("ManagementObject");
-        model::AddStreamingComponents(_model, *management, _camera);
-        _reporting = core::ExecutionController::StartRoutine(ReportStreaming());
-        interaction::InstallPicking(_interaction, *management, _model.MeshController, camera);
-        interaction::clipping::InstallClipping(*management, camera);
-        packages::InstallPackageVolume(*management, camera);
-        model::AddColorComponents(*management);
-        // The model shows and answers picks without its attributes; without them a selection lists none.
-        LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());
-        try {
-            co_yield attributes::LoadAttributeStores(_attributes, *_model.Paths);
-        } catch (const attributes::AttributeKeysError& error) {
-            // Without the model's attribute keys nothing of its attributes can be shown or searched.
-            core::Logger().LogError(std::string("Setup: ") + error.what());
-            throw std::runtime_error(shell::ScriptLocalization::Setup::TXT_ErrorWhileLoadingAttributeKeys() +
-                                     " (Default): " + error.what());
+            // The home view on the model's bounds is the start view (the reset returns to it), then the
+            // components that stream it to the screen.
+            if (_camera != nullptr) {
+                _camera->SetupCamera(_model.Octree->ViewBounds());
+            }
+            // The program placed the view: the camera rests there at once, so the first pass need not wait.
+            interaction::IMainCameraInterface* camera = _camera != nullptr ? _camera->Controller() : nullptr;
+            if (auto* main = dynamic_cast<interaction::MainCameraController*>(camera)) {
+                main->RestAtPresentPlace();
+            }
+            engine::SceneObject* management = engine::SceneObject::Create("ManagementObject");
+            model::AddStreamingComponents(_model, *management, _camera);
+            _reporting = core::ExecutionController::StartRoutine(ReportStreaming());
+            interaction::InstallPicking(_interaction, *management, _model.MeshController, camera);
+            interaction::clipping::InstallClipping(*management, camera);
+            packages::InstallPackageVolume(*management, camera);
+            model::AddColorComponents(*management);
+            // The model shows and answers picks without its attributes; without them a selection lists none.
+            LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());
+            try {
+                co_yield attributes::LoadAttributeStores(_attributes, *_model.Paths);
+            } catch (const attributes::AttributeKeysError& error) {
+                // Without the model's attribute keys nothing of its attributes can be shown or searched.
+                core::Logger().LogError(std::string("Setup: ") + error.what());
+                throw std::runtime_error(
+                    shell::ScriptLocalization::Setup::TXT_ErrorWhileLoadingAttributeKeys() +
+                    " (Default): " + error.what());
+            } catch (const std::exception& error) {
+                core::Logger().LogError("The attributes of the model '" + _modelPath +
+                                        "' cannot be read: " + error.what());
+                problem = core::Format(Texts::TXT_AttributesCannotBeRead(), name, error.what());
+            }
+            // The settings load order: the active attributes, the package's, the launcher's and the user's
+            // configurations and the package's default files, one after the other.
+            _settings = shell::settings::InstallSettings(
+                &sceneObject(), JoinSettings(_attributes, [this] { return LoadActiveAttributes(); }));
+            _state = LoadState::Loaded;
+            core::Logger().Log("Model loaded: " + _modelPath);
+            StartRepositories();
+
+            // The configurations come into force before the loading screen follows the streaming.
+            while (!shell::settings::SettingsLoadOrderController::DefaultConfigLoaded()) {
+                co_yield nullptr;
+            }
+            LoadingStep(kStreamingStep, core::Format(Texts::TXT_StreamingModel(), name));
+            while (!model::streaming::ModelStats::InitialLoadingDone) {
+                ShowStreamingProgress();
+                co_yield nullptr;
+            }
+            if (shell::ILoadingScreen* screen = LoadingScreen()) {
+                screen->NextStep();
+            }
         } catch (const std::exception& error) {
-            core::Logger().LogError("The attributes of the model '" + _modelPath +
-                                    "' cannot be read: " + error.what());
+            Fail(error.what());
         }
-        // The settings load order: the active attributes, the package's, the launcher's and the user's
-        // configurations and the package's default files, one after the other.
-        _settings = shell::settings::InstallSettings(
-            &sceneObject(), JoinSettings(_attributes, [this] { return LoadActiveAttributes(); }));
-        _state = LoadState::Loaded;
-        core::Logger().Log("Model loaded: " + _modelPath);
-        StartRepositories();
-
-        // The configurations come into force before the loading screen follows the streaming.
-        while (!shell::settings::SettingsLoadOrderController::DefaultConfigLoaded()) {
-            co_yield nullptr;
+    }
+    // A package that failed before anything of it was shown goes back to the start screen, which says
+    // why; one that failed while its plant was drawn stays in the window and says so over it.
+    if (_state == LoadState::Failed && !FailedWithoutTrace()) {
+        problem = core::Format(Texts::TXT_CannotOpenPackage(), _failure);
+    }
+    if (!problem.empty()) {
+        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            boxes->ShowError(problem);
         }
-        LoadingStep(kStreamingStep, core::Format(Texts::TXT_StreamingModel(), name));
-        while (!model::streaming::ModelStats::InitialLoadingDone) {
-            ShowStreamingProgress();
-            co_yield nullptr;
-        }
-        if (shell::ILoadingScreen* screen = LoadingScreen()) {
-            screen->NextStep();
-        }
-    } catch (const std::exception& error) {
-        Fail(error.what());
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -30,6 +31,7 @@
 #include "shared/colors/ColorHelper.h"
 #include "shell/MenuCommands.h"
 #include "shell/Texts.h"
+#include "shell/ui/BoundedPicture.h"
 #include "shell/ui/ColorPickerManager.h"
 #include "trees/TreeManager.h"
 
@@ -361,8 +363,14 @@ void MarkupPanel::ShowPicture(const std::optional<std::vector<std::uint8_t>>& by
     if (!bytes) {
         return;
     }
-    QImage picture;
-    if (!picture.loadFromData(bytes->data(), static_cast<int>(bytes->size()), "JPG")) {
+    // The picture comes from the project file: it is read no larger than the box shows it.
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes->data()),
+                                              static_cast<qsizetype>(bytes->size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "JPG");
+    const QImage picture = shell::ReadBoundedPicture(reader, QSize(960, 720), 64);
+    if (picture.isNull()) {
         core::Logger().LogError("Couldn't load screenshot texture");
         return;
     }

@@ -47,6 +47,23 @@ core::OrderedJson Point(double x, double y, double z) {
 
 }  // namespace
 
+std::optional<std::vector<double>> EngineeringCameraView(const IViewerCommands& viewer) {
+    const auto pose = viewer.Camera();
+    if (!pose) {
+        return std::nullopt;
+    }
+    const math::Vector3D position = math::Extensions::ToLargeEngineeringCoordinates(pose->Position);
+    const math::Vector3D rotation =
+        math::Extensions::ToEngineeringRotationDeprecated(pose->Rotation.eulerAngles());
+    // The rotation is single precision in the scene.
+    return std::vector<double>{position.X,
+                               position.Y,
+                               position.Z,
+                               static_cast<float>(rotation.X),
+                               static_cast<float>(rotation.Y),
+                               static_cast<float>(rotation.Z)};
+}
+
 const std::unordered_set<CommandType>& CommandExecutor::OnlyExecuteWhenElementsFound() {
     static const std::unordered_set<CommandType> commands{
         CommandType::Fit,
@@ -286,18 +303,14 @@ core::Routine CommandExecutor::ExecuteApiCommand(
             _viewer.ClearSelection();
             break;
         case CommandType::GetCameraView: {
-            const auto pose = _viewer.Camera();
-            if (!pose) {
+            const auto view = EngineeringCameraView(_viewer);
+            if (!view) {
                 throw std::runtime_error("There is no main camera");
             }
-            const math::Vector3D rotation =
-                math::Extensions::ToEngineeringRotationDeprecated(pose->Rotation.eulerAngles());
-            const math::Vector3D position = math::Extensions::ToLargeEngineeringCoordinates(pose->Position);
-            core::OrderedJson view = core::OrderedJson::object();
-            view["Position"] = Point(position.X, position.Y, position.Z);
-            view["Rotation"] = Point(static_cast<float>(rotation.X), static_cast<float>(rotation.Y),
-                                     static_cast<float>(rotation.Z));
-            data["CameraView"] = std::move(view);
+            core::OrderedJson camera = core::OrderedJson::object();
+            camera["Position"] = Point((*view)[0], (*view)[1], (*view)[2]);
+            camera["Rotation"] = Point((*view)[3], (*view)[4], (*view)[5]);
+            data["CameraView"] = std::move(camera);
             break;
         }
         case CommandType::SetCameraView: {

@@ -48,4 +48,8 @@ public:
     virtual void SetCamera(const CameraPose& pose) = 0;
 };
 
+// The camera's view in engineering terms: position X, Y, Z and the rotation triple in degrees; none without
+// a main camera.
+std::optional<std::vector<double>> EngineeringCameraView(const IViewerCommands& viewer);
+
 }  // namespace qzr::api

@@ -32,7 +32,10 @@
 #include "annotations/ui/MarkupPanel.h"
 #include "annotations/ui/SheetSketchPanel.h"
 #include "api/ApiInstaller.h"
+#include "api/ViewerServices.h"
+#include "api/controller/IViewerCommands.h"
 #include "api/links/MobileDeeplinkHandler.h"
+#include "api/ui/QrGeneratorPanelController.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
@@ -788,6 +791,34 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
 }
 
+// The menu's link generator, over the loaded model, the selection and the camera of the command API.
+void InstallLinkGenerator(QWidget& window, const api::ApiInstallation& commandApi) {
+    api::LinkGeneratorSources sources;
+    sources.ModelPath = [] { return core::Globals::LoadedProjectPath; };
+    sources.Selection = [] { return api::ViewerServices::SelectedObjectUids(); };
+    const api::IViewerCommands* viewer = commandApi.Viewer.get();
+    sources.CameraView = [viewer] { return api::EngineeringCameraView(*viewer); };
+    sources.Warn = [](const std::string& text) {
+        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            boxes->ShowMessage(text, "Warning", {});
+        }
+    };
+    sources.ChooseSavePath = [](std::function<void(const std::string&)> chosen) {
+        auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+        if (files == nullptr) {
+            return;
+        }
+        try {
+            files->Show(shell::OpenSaveEnum::Save, "png",
+                        shell::FileChooserManager::StringCallback(std::move(chosen)), {},
+                        std::string("link.png"));
+        } catch (const base::InvalidOperationError& error) {
+            core::Logger().LogWarning(error.what());
+        }
+    };
+    api::InstallLinkGenerator(&window, std::move(sources));
+}
+
 void SetApplicationIdentity() {
     QCoreApplication::setOrganizationName("QZR");
     QCoreApplication::setApplicationName("qzrviewer");
@@ -863,6 +894,7 @@ int RunWindow(int argc, char** argv, int width, int height) {
     }
     api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
     MainWindow window;
+    InstallLinkGenerator(window, commandApi);
     window.ResizeToFit(width, height);
     window.show();
     // Login redirects of the program's own scheme, handed over by the instance the desktop starts for them.

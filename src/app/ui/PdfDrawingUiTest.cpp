@@ -12,7 +12,14 @@
 #include <QTreeView>
 #include <QWheelEvent>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
@@ -23,6 +30,7 @@
 #include "pid/controller/ClickableArea.h"
 #include "pid/controller/PDFController.h"
 #include "pid/controller/PdfDrawingView.h"
+#include "pid/view/PdfTestSupport.h"
 #include "shell/ui/TabButtonController.h"
 
 namespace qzr::app {
@@ -222,6 +230,57 @@ TEST(PdfDrawingUiTest, ADocumentOpensFromTheDocumentsFolderInATabOfItsOwn) {
     shell::TabButtonController::Instance()->SwitchTo3DTab();
     ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == nullptr; }));
     EXPECT_EQ(pdfs->Views().size(), 1u);
+}
+
+// Whether a drawing program started by this process is running.
+bool DrawingProgramRuns() {
+    const std::string self = std::to_string(::getpid());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream file(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(file, stat)) {
+            continue;
+        }
+        // pid (name) state ppid ...
+        const std::size_t close = stat.rfind(')');
+        const std::size_t open = stat.find('(');
+        if (open == std::string::npos || close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state;
+        std::string parent;
+        rest >> state >> parent;
+        if (parent == self && stat.substr(open + 1, close - open - 1) == "qzr_pdf_render" && state != "Z") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A drawing whose file is slow to read (90 000 pages) opens beside the window's frames:
+// they go on while the drawing program reads it, and its tab opens once it is read.
+TEST(PdfDrawingUiTest, TheFramesGoOnWhileASlowDrawingOpens) {
+    test::SampleWindowRun run("qzr_pdf_slow_ui", [](const std::filesystem::path& root) {
+        const std::vector<std::uint8_t> pdf = pid::testsupport::SlowToOpen(300);
+        std::ofstream(root / "Data/drawings/GA-100.pdf", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
+    });
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    ASSERT_FALSE(DrawingProgramRuns());
+    ASSERT_NO_FATAL_FAILURE(OpenFirstLeaf(run, 1, "GA-100 Equipment"));
+    auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
+    ASSERT_NE(pdfs, nullptr);
+    // A frame ends while the program reads the drawing, before it has a view.
+    bool framesWhileReading = false;
+    ASSERT_TRUE(run.RunUntil([&] {
+        framesWhileReading = framesWhileReading || (pdfs->Views().empty() && DrawingProgramRuns());
+        return pdfs->GetPdfViewer() != nullptr;
+    }));
+    EXPECT_TRUE(framesWhileReading);
+    EXPECT_EQ(pdfs->GetPdfViewer()->PageCount(), 90000);
+    EXPECT_EQ(shell::TabButtonController::Instance()->ActiveTab()->ViewType(),
+              shell::TabViewType::DrawingPdf);
 }
 
 }  // namespace

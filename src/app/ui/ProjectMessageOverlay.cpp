@@ -13,6 +13,7 @@
 #include "platform/access/IFileDownloader.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/BoundedPicture.h"
 
 namespace qzr::app {
 
@@ -126,7 +127,8 @@ core::Routine ProjectMessageOverlay::DownloadSprite(
     const QByteArray format = reader.format();
     QImage picture;
     if (format == "png" || format == "jpeg") {
-        picture = reader.read();
+        // The package's picture is shown within the window, never larger than a large screen.
+        picture = shell::ReadBoundedPicture(reader, QSize(3840, 2160), 64);
     }
     if (picture.isNull()) {
         core::Logger().LogError("Load Image failed with file at " + path.Url);

@@ -14,6 +14,7 @@
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/WindowTestSupport.h"
 #include "core/services/Globals.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
@@ -118,6 +119,69 @@ TEST(StartUpUiTest, TheLoadingScreenCoversTheViewWhileThePlantStreamsAndThenGive
     core::InitializationObserver::Clear();
     core::Globals::LoadedProjectPath.clear();
     std::filesystem::remove_all(root.parent_path());
+}
+
+// A damaged package whose plant is already drawn when the damage shows: once the load has ended, a box
+// over the window names the file and the cause, and the plant stays.
+TEST(StartUpUiTest, ADamageFoundWhileThePlantIsDrawnIsShownOverTheWindowOnceTheLoadEnds) {
+    struct Case {
+        const char* file;
+        std::uintmax_t keep;  // bytes kept of the file
+        Setup::LoadState state;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"Data/attributeKeys.bytes",
+         7,
+         Setup::LoadState::Failed,
+         {"The model package cannot be opened: ", "attributeKeys.bytes", "cannot be read: "}},
+        {"Data/objectGuidStore/objectGuidStore.bytes",
+         0,
+         Setup::LoadState::Loaded,
+         {"The attributes of ", "objectGuidStore.bytes is empty", "The model is shown without them."}},
+        {"Data/attributeStringStore/attributeStringStore.bytes",
+         5,
+         Setup::LoadState::Loaded,
+         {"The attributes of ", "attributeStringStore.bytes cannot be read: "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        test::SampleWindowRun run("qzr-start-up-damage", [&c](const std::filesystem::path& root) {
+            ASSERT_GT(std::filesystem::file_size(root / c.file), c.keep);
+            std::filesystem::resize_file(root / c.file, c.keep);
+        });
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&run.Window()));
+        run.View().setRunning(false);
+        const auto shownMessage = [&run] {
+            for (QLabel* label : run.Window().findChildren<QLabel*>("Message")) {
+                if (label->isVisible()) {
+                    return label;
+                }
+            }
+            return static_cast<QLabel*>(nullptr);
+        };
+        bool shownUnderLoadingScreen = false;
+        ASSERT_TRUE(run.RunUntil([&] {
+            shownUnderLoadingScreen =
+                shownUnderLoadingScreen || (shownMessage() && shell::LoadingScreen::Enabled());
+            return shownMessage() != nullptr;
+        })) << "no box; the start-up "
+            << (Setup::Instance() ? Setup::Instance()->Failure() : std::string("is gone"));
+        EXPECT_FALSE(shownUnderLoadingScreen);
+        const std::string text = shownMessage()->text().toStdString();
+        for (const std::string& part : c.shown) {
+            EXPECT_NE(text.find(part), std::string::npos) << text;
+        }
+        EXPECT_EQ(Setup::Instance()->State(), c.state);
+        // The plant stays in the window: the start screen does not take its place.
+        EXPECT_FALSE(Setup::Instance()->FailedWithoutTrace());
+        run.Frames(4);
+        int boxes = 0;
+        for (QLabel* label : run.Window().findChildren<QLabel*>("Message")) {
+            boxes += label->isVisible() ? 1 : 0;
+        }
+        EXPECT_EQ(boxes, 1) << "the box shows once";
+    }
 }
 
 }  // namespace

@@ -45,13 +45,19 @@ namespace qzr::app::test {
 
 class SampleWindowRun {
 public:
+    // Changes the written package (in the folder given) before it is opened.
+    using Damage = std::function<void(const std::filesystem::path&)>;
+
     // With `objects`, a plant of that many objects instead of the demo plant.
     explicit SampleWindowRun(const std::string& name, std::size_t objects = 0)
         : SampleWindowRun(TemporaryRoot(name), {}, objects) {}
+    SampleWindowRun(const std::string& name, const Damage& damage)
+        : SampleWindowRun(TemporaryRoot(name), {}, 0, damage) {}
     // The package written to `root` and opened at `address` (the folder itself when empty, or a web
     // server's address that serves the folder).
-    SampleWindowRun(const std::filesystem::path& root, const std::string& address, std::size_t objects = 0)
-        : Root(Prepare(root, objects)), _application(_argc, _argv) {
+    SampleWindowRun(const std::filesystem::path& root, const std::string& address, std::size_t objects = 0,
+                    const Damage& damage = {})
+        : Root(Prepare(root, objects, damage)), _application(_argc, _argv) {
         // What a window test before this one left in the service locator goes: the start-up is this
         // run's own.
         core::InstanceLocator::ClearAll();
@@ -235,10 +241,14 @@ private:
     static std::filesystem::path TemporaryRoot(const std::string& name) {
         return std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
     }
-    static std::filesystem::path Prepare(const std::filesystem::path& root, std::size_t objects) {
+    static std::filesystem::path Prepare(const std::filesystem::path& root, std::size_t objects,
+                                         const Damage& damage) {
         std::filesystem::remove_all(root);
         testing::SamplePackage::Write(
             objects > 0 ? testing::SamplePlant::Build(objects) : testing::SamplePlant::Build(), root);
+        if (damage) {
+            damage(root);
+        }
         engine::EngineView::ConfigureDefaultFormat();
         return root;
     }

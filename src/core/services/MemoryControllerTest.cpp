@@ -10,6 +10,7 @@
 
 #include "core/state/ConfigKey.h"
 #include "core/state/GuiStateHandler.h"
+#include "testing/base/PeakMemory.h"
 #include "testing/core/CapturingLogger.h"
 
 namespace qzr::core {
@@ -118,15 +119,6 @@ TEST(MemoryControllerTest, ProcessFiguresArePlausible) {
     EXPECT_GT(info.TotalMemoryUsage(), 0);
     EXPECT_GE(info.UnusedHeap(), 0);
 }
-
-// GCC names the sanitizers with macros of their own, clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QZR_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define QZR_TEST_SANITIZED 1
-#endif
-#endif
 
 TEST(MemoryControllerTest, ALargeBlockFreedAfterABiggerOneStillGoesBackToTheSystem) {
 #if defined(QZR_TEST_SANITIZED)

@@ -41,10 +41,14 @@ public:
 
     // Marks the pixels for upload; with makeNoLongerReadable the CPU copy is dropped after the upload.
     void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);
+    // The largest picture a model texture may be: 8192 pixels a side (what graphics cards draw from at
+    // the least), 256 MB of pixels.
+    static constexpr shared::ImageLimits TextureLimits{8192, std::int64_t{1} << 26};
+
     // Replaces size and pixels with a PNG or JPEG image; returns false (and keeps the texture) when the
     // bytes are no such image or one beyond the limits.
     bool LoadImage(std::span<const std::uint8_t> bytes, bool markNonReadable = false,
-                   const shared::ImageLimits& limits = {});
+                   const shared::ImageLimits& limits = TextureLimits);
     // The pixels as a PNG file.
     std::vector<std::uint8_t> EncodeToPNG() const;
 

@@ -120,7 +120,7 @@ std::shared_ptr<engine::Texture> TextureController::GetDummyTexture(SM::TextureT
 std::int32_t TextureController::Add2DTexture(std::vector<std::uint8_t> content) {
     shared::Image image;
     try {
-        image = shared::ImageCodec::Decode(content);
+        image = shared::ImageCodec::Decode(content, engine::Texture2D::TextureLimits);
     } catch (const std::exception&) {
         throw base::ArgumentError("Couldn't load texture from content");
     }

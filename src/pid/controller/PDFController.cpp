@@ -60,6 +60,31 @@ core::Routine Download(std::shared_ptr<platform::IFileDownloader> downloader, pl
     done(buffer ? buffer->ToArray() : std::vector<std::uint8_t>());
 }
 
+// Polls the drawing program each frame until it has read the document, then hands it to `opened`, or the
+// cause it could not be read to `failed`.
+core::Routine ReadDocument(std::shared_ptr<PdfDocument::Opening> opening,
+                           std::function<void(std::shared_ptr<PdfDocument>)> opened,
+                           std::function<void(const std::string&)> failed) {
+    for (;;) {
+        std::unique_ptr<PdfDocument> document;
+        std::string error;
+        try {
+            document = opening->Poll();
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        if (!error.empty()) {
+            failed(error);
+            co_return;
+        }
+        if (document != nullptr) {
+            opened(std::move(document));
+            co_return;
+        }
+        co_yield nullptr;
+    }
+}
+
 }  // namespace
 
 PDFController::PDFController() = default;
@@ -151,16 +176,9 @@ void PDFController::Open(PdfTab tab, std::function<void(bool)> opened) {
         }
         report(false);
     };
-    const auto done = [this, tab, report, fail, fileName](std::vector<std::uint8_t> bytes) {
+    const auto show = [this, tab, report, fileName](std::shared_ptr<PdfDocument> document) {
         if (Find(tab) != nullptr) {
             report(true);
-            return;
-        }
-        std::shared_ptr<PdfDocument> document;
-        try {
-            document = std::make_shared<PdfDocument>(bytes, NameOf(tab));
-        } catch (const std::exception& e) {
-            fail(e.what());
             return;
         }
         PdfDrawingView* view = PdfDrawingView::Instantiate(sceneObject(), tab, std::move(document), *_camera);
@@ -186,6 +204,21 @@ void PDFController::Open(PdfTab tab, std::function<void(bool)> opened) {
             Show(tab);
         }
         report(true);
+    };
+    // The drawing program reads the document beside the window's frames.
+    const auto done = [this, tab, report, fail, show](std::vector<std::uint8_t> bytes) {
+        if (Find(tab) != nullptr) {
+            report(true);
+            return;
+        }
+        std::shared_ptr<PdfDocument::Opening> opening;
+        try {
+            opening = std::make_shared<PdfDocument::Opening>(bytes, NameOf(tab));
+        } catch (const std::exception& e) {
+            fail(e.what());
+            return;
+        }
+        _loads.push_back(core::ExecutionController::StartRoutine(ReadDocument(opening, show, fail)));
     };
     _loads.push_back(
         core::ExecutionController::StartRoutine(Download(_downloaders->Create(), path, done, fail)));

@@ -114,6 +114,11 @@ private:
     int _phase = 0;
 };
 
+// The program's own answer that it cannot read the document (it has been ended already).
+struct Refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 }  // namespace
 
 struct PdfDocument::Impl {
@@ -133,6 +138,21 @@ struct PdfDocument::Impl {
     std::optional<Pending> pending;
     // The cause of a page that failed before the program had its request.
     std::string failedBegin;
+    // Whether the page begun still waits for the program to read the document before it is asked for.
+    bool requestWaits = false;
+
+    // The program reading the document: the length and the bytes go out as the socket takes them, the
+    // page count and sizes come back as they arrive.
+    struct Opening {
+        Clock::time_point deadline;
+        std::uint64_t length = 0;
+        std::size_t sent = 0;  // of the length word and the bytes
+        Reply reply{sizeof(std::int32_t)};
+        std::vector<double> read;
+        std::size_t received = 0;  // bytes of `read`
+        bool counted = false;
+    };
+    std::optional<Opening> opening;
 
     ~Impl() { Stop(); }
 
@@ -218,8 +238,9 @@ struct PdfDocument::Impl {
         return true;
     }
 
-    // Starts the program and has it read the document; the cause of a failure is a std::runtime_error.
-    void Start() {
+    // Starts the program, which then reads the document beside the caller (AdvanceOpen moves it on); the
+    // cause of a failure is a std::runtime_error.
+    void Spawn() {
         const std::string program = ProgramPath();
         int pair[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
@@ -248,72 +269,158 @@ struct PdfDocument::Impl {
         }
         pid = child;
         fd = pair[0];
-
-        const Clock::time_point deadline = Clock::now() + limits.Time;
-        Reply reply(sizeof(std::int32_t));
-        bool inTime = false;
-        try {
-            const std::uint64_t size = bytes.size();
-            inTime = Send(&size, sizeof size, deadline) && Send(bytes.data(), bytes.size(), deadline) &&
-                     Receive(reply, deadline);
-        } catch (const std::runtime_error&) {
-            throw std::runtime_error(Stop());
-        }
-        if (!inTime) {
-            throw std::runtime_error(Stop(true));
-        }
-        if (reply.Status() != pdfwire::Ok) {
-            const std::string cause = Cause(reply);
-            Stop();
-            throw std::runtime_error(cause);
-        }
-        std::int32_t count = 0;
-        std::memcpy(&count, reply.TakeBody().data(), sizeof count);
-        // Each page takes some bytes of the file: a larger count is no answer of the program's.
-        if (count < 0 || static_cast<std::size_t>(count) > bytes.size()) {
-            Stop();
-            throw std::runtime_error("the drawing program gave " + std::to_string(count) + " pages");
-        }
-        bool whole = true;
-        try {
-            std::vector<double> read(static_cast<std::size_t>(count) * 2);
-            whole = ReceiveRaw(read.data(), read.size() * sizeof(double), deadline);
-            if (whole && sizes.empty()) {
-                for (std::size_t i = 0; i < read.size(); i += 2) {
-                    double w = read[i];
-                    double h = read[i + 1];
-                    // A page without a usable size is shown as an A4 sheet rather than as nothing.
-                    if (!(w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h))) {
-                        w = 595;
-                        h = 842;
-                    }
-                    sizes.emplace_back(static_cast<float>(w), static_cast<float>(h));
-                }
-            }
-        } catch (const std::runtime_error&) {
-            throw std::runtime_error(Stop());
-        }
-        if (!whole) {
-            throw std::runtime_error(Stop(true));
-        }
+        opening.emplace();
+        opening->deadline = Clock::now() + limits.Time;
+        opening->length = bytes.size();
     }
 
-    bool ReceiveRaw(void* data, std::size_t size, Clock::time_point deadline) const {
-        auto* p = static_cast<char*>(data);
-        while (size > 0) {
-            const ssize_t n = ::recv(fd, p, size, MSG_DONTWAIT);
+    // What the socket is waited for while the document is read.
+    short OpenEvents() const {
+        return opening->sent < sizeof opening->length + bytes.size() ? POLLOUT : POLLIN;
+    }
+
+    // Sends what the socket takes of the length word and the document; true once all is sent.
+    bool SendDocument() {
+        Opening& o = *opening;
+        const std::size_t total = sizeof o.length + bytes.size();
+        while (o.sent < total) {
+            const char* from = o.sent < sizeof o.length
+                                   ? reinterpret_cast<const char*>(&o.length) + o.sent
+                                   : reinterpret_cast<const char*>(bytes.data()) + (o.sent - sizeof o.length);
+            const std::size_t size = o.sent < sizeof o.length ? sizeof o.length - o.sent : total - o.sent;
+            const ssize_t n = ::send(fd, from, size, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0) {
-                p += n;
-                size -= static_cast<std::size_t>(n);
+                o.sent += static_cast<std::size_t>(n);
             } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (!Wait(POLLIN, deadline)) {
-                    return false;
-                }
+                return false;
             } else if (!(n < 0 && errno == EINTR)) {
                 throw std::runtime_error("closed");
             }
         }
         return true;
+    }
+
+    // Moves the reading of the document on without waiting; true once the page sizes are in. A failure
+    // or the deadline ends the program and is a std::runtime_error with the cause.
+    bool AdvanceOpen() {
+        bool done = false;
+        std::string failure;
+        try {
+            done = SendDocument() && ReceiveSizes();
+        } catch (const Refused& e) {
+            failure = e.what();
+        } catch (const std::runtime_error&) {
+            failure = Stop();
+        }
+        if (failure.empty() && !done && Clock::now() >= opening->deadline) {
+            failure = Stop(true);
+        }
+        if (done || !failure.empty()) {
+            opening.reset();
+        }
+        if (!failure.empty()) {
+            throw std::runtime_error(failure);
+        }
+        return done;
+    }
+
+    // Reads the answer to the document as it arrives; true once it is whole.
+    bool ReceiveSizes() {
+        Opening& o = *opening;
+        if (!o.counted) {
+            if (!o.reply.Advance(fd)) {
+                return false;
+            }
+            if (o.reply.Status() != pdfwire::Ok) {
+                const std::string cause = Cause(o.reply);
+                Stop();
+                throw Refused(cause);
+            }
+            std::int32_t count = 0;
+            std::memcpy(&count, o.reply.TakeBody().data(), sizeof count);
+            // Each page takes some bytes of the file: a larger count is no answer of the program's.
+            if (count < 0 || static_cast<std::size_t>(count) > bytes.size()) {
+                Stop();
+                throw Refused("the drawing program gave " + std::to_string(count) + " pages");
+            }
+            o.read.resize(static_cast<std::size_t>(count) * 2);
+            o.counted = true;
+        }
+        const std::size_t total = o.read.size() * sizeof(double);
+        auto* into = reinterpret_cast<char*>(o.read.data());
+        while (o.received < total) {
+            const ssize_t n = ::recv(fd, into + o.received, total - o.received, MSG_DONTWAIT);
+            if (n > 0) {
+                o.received += static_cast<std::size_t>(n);
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                return false;
+            } else if (!(n < 0 && errno == EINTR)) {
+                throw std::runtime_error("closed");
+            }
+        }
+        if (sizes.empty()) {
+            for (std::size_t i = 0; i < o.read.size(); i += 2) {
+                double w = o.read[i];
+                double h = o.read[i + 1];
+                // A page without a usable size is shown as an A4 sheet rather than as nothing.
+                if (!(w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h))) {
+                    w = 595;
+                    h = 842;
+                }
+                sizes.emplace_back(static_cast<float>(w), static_cast<float>(h));
+            }
+        }
+        return true;
+    }
+
+    // Waits, up to the deadline, until the program has read the document.
+    void FinishOpen() {
+        while (!AdvanceOpen()) {
+            std::string failure;
+            try {
+                if (!Wait(OpenEvents(), opening->deadline)) {
+                    failure = Stop(true);
+                }
+            } catch (const std::runtime_error&) {
+                failure = Stop();
+            }
+            if (!failure.empty()) {
+                opening.reset();
+                throw std::runtime_error(failure);
+            }
+        }
+    }
+
+    // The program started on a copy of the bytes. A file beyond MaxBytes, or a program that cannot
+    // start, is a base::FormatError.
+    static std::unique_ptr<Impl> Started(std::span<const std::uint8_t> bytes, const std::string& name,
+                                         const Limits& limits) {
+        if (bytes.size() > MaxBytes) {
+            throw base::FormatError("The PDF file " + name + " is larger than " + std::to_string(MaxBytes) +
+                                    " bytes");
+        }
+        auto impl = std::make_unique<Impl>();
+        impl->name = name;
+        impl->limits = limits;
+        impl->bytes.assign(bytes.begin(), bytes.end());
+        try {
+            impl->Spawn();
+        } catch (const std::runtime_error& e) {
+            throw base::FormatError(impl->OpenError(e.what()));
+        }
+        return impl;
+    }
+
+    std::string OpenError(const std::string& cause) const {
+        return "The PDF file " + name + " cannot be read: " + cause;
+    }
+
+    // The number of pages read; none is a base::FormatError.
+    std::int32_t CheckedPageCount() const {
+        if (sizes.empty()) {
+            throw base::FormatError("The PDF file " + name + " has no pages");
+        }
+        return static_cast<std::int32_t>(sizes.size());
     }
 
     std::string PageError(std::int32_t index, const std::string& cause) const {
@@ -324,10 +431,15 @@ struct PdfDocument::Impl {
     void Begin(const pdfwire::Request& request) {
         const std::size_t pictureBytes = static_cast<std::size_t>(request.Width) * request.Height * 4;
         pending.emplace(Pending{request, Clock::now() + limits.Time, Reply(pictureBytes)});
+        requestWaits = false;
         try {
             if (pid <= 0) {
-                // The page before this one ended the program.
-                Start();
+                // The page before this one ended the program: it reads the document again first.
+                Spawn();
+            }
+            if (opening) {
+                requestWaits = true;
+                return;
             }
             if (Send(&request, sizeof request, pending->deadline)) {
                 return;
@@ -348,6 +460,37 @@ struct PdfDocument::Impl {
             failedBegin.clear();
             pending.reset();
             return outcome;
+        }
+        if (requestWaits) {
+            try {
+                if (wait) {
+                    FinishOpen();
+                } else if (!AdvanceOpen()) {
+                    return std::nullopt;
+                }
+            } catch (const std::runtime_error& e) {
+                outcome.Error = PageError(outcome.Index, e.what());
+                requestWaits = false;
+                pending.reset();
+                return outcome;
+            }
+            requestWaits = false;
+            // The page's time begins once the program has the document again.
+            page.deadline = Clock::now() + limits.Time;
+            try {
+                if (!Send(&page.request, sizeof page.request, page.deadline)) {
+                    outcome.Error = PageError(outcome.Index, Stop(true));
+                }
+            } catch (const std::runtime_error&) {
+                outcome.Error = PageError(outcome.Index, Stop());
+            }
+            if (!outcome.Error.empty()) {
+                pending.reset();
+                return outcome;
+            }
+            if (!wait) {
+                return std::nullopt;
+            }
         }
         try {
             const bool whole = wait ? Receive(page.reply, page.deadline) : page.reply.Advance(fd);
@@ -372,26 +515,41 @@ struct PdfDocument::Impl {
 };
 
 PdfDocument::PdfDocument(std::span<const std::uint8_t> bytes, const std::string& name, Limits limits)
-    : _impl(std::make_unique<Impl>()) {
-    if (bytes.size() > MaxBytes) {
-        throw base::FormatError("The PDF file " + name + " is larger than " + std::to_string(MaxBytes) +
-                                " bytes");
-    }
-    _impl->name = name;
-    _impl->limits = limits;
-    _impl->bytes.assign(bytes.begin(), bytes.end());
+    : _impl(Impl::Started(bytes, name, limits)) {
     try {
-        _impl->Start();
+        _impl->FinishOpen();
     } catch (const std::runtime_error& e) {
-        throw base::FormatError("The PDF file " + name + " cannot be read: " + e.what());
+        throw base::FormatError(_impl->OpenError(e.what()));
     }
-    _pageCount = static_cast<std::int32_t>(_impl->sizes.size());
-    if (_pageCount < 1) {
-        throw base::FormatError("The PDF file " + name + " has no pages");
-    }
+    _pageCount = _impl->CheckedPageCount();
+}
+
+PdfDocument::PdfDocument(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {
+    _pageCount = _impl->CheckedPageCount();
 }
 
 PdfDocument::~PdfDocument() = default;
+
+PdfDocument::Opening::Opening(std::span<const std::uint8_t> bytes, const std::string& name, Limits limits)
+    : _impl(Impl::Started(bytes, name, limits)) {}
+
+PdfDocument::Opening::~Opening() = default;
+
+std::unique_ptr<PdfDocument> PdfDocument::Opening::Poll() {
+    if (_impl == nullptr) {
+        throw base::InvalidOperationError("The PDF document was handed over already");
+    }
+    try {
+        if (!_impl->AdvanceOpen()) {
+            return nullptr;
+        }
+    } catch (const std::runtime_error& e) {
+        const std::string text = _impl->OpenError(e.what());
+        _impl.reset();
+        throw base::FormatError(text);
+    }
+    return std::unique_ptr<PdfDocument>(new PdfDocument(std::move(_impl)));
+}
 
 math::types::Vector2 PdfDocument::PageSize(std::int32_t index) const {
     if (index < 0 || index >= _pageCount) {

@@ -49,8 +49,31 @@ public:
         std::string Error;
     };
 
-    // A file that is no PDF, a locked one, one without pages, one beyond MaxBytes or one whose reading
-    // passes the limits is a base::FormatError naming `name` and the cause.
+private:
+    struct Impl;
+
+public:
+    // A document being read beside the caller, who polls it (each frame, say) until it is open.
+    class Opening {
+    public:
+        // Starts the drawing program on the bytes. A file beyond MaxBytes, or a program that cannot
+        // start, is a base::FormatError naming `name` and the cause.
+        Opening(std::span<const std::uint8_t> bytes, const std::string& name, Limits limits = {});
+        ~Opening();
+        Opening(const Opening&) = delete;
+        Opening& operator=(const Opening&) = delete;
+
+        // The document once it is read, null while it is still being read; does not wait. A document
+        // that cannot be read within the limits is a base::FormatError naming the file and the cause;
+        // after the document or the error is given, Poll is a base::InvalidOperationError.
+        std::unique_ptr<PdfDocument> Poll();
+
+    private:
+        std::unique_ptr<Impl> _impl;
+    };
+
+    // Reads the document, waited for. A file that is no PDF, a locked one, one without pages, one beyond
+    // MaxBytes or one whose reading passes the limits is a base::FormatError naming `name` and the cause.
     PdfDocument(std::span<const std::uint8_t> bytes, const std::string& name, Limits limits = {});
     ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;
@@ -72,7 +95,8 @@ public:
     float ScaleForSide(std::int32_t index, std::int32_t side) const;
 
 private:
-    struct Impl;
+    explicit PdfDocument(std::unique_ptr<Impl> impl);
+
     std::unique_ptr<Impl> _impl;
     std::int32_t _pageCount = 0;
 };

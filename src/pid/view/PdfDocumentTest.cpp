@@ -14,6 +14,7 @@
 #include "base/Errors.h"
 #include "pid/view/PdfRenderWire.h"
 #include "pid/view/PdfTestSupport.h"
+#include "testing/base/PeakMemory.h"
 
 namespace qzr::pid {
 namespace {
@@ -42,22 +43,6 @@ std::vector<std::uint8_t> TwoPages() {
     cairo_surface_finish(surface);
     cairo_surface_destroy(surface);
     return bytes;
-}
-
-// The most memory this process has held since the last reset.
-std::int64_t PeakKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stoll(line.substr(6));
-        }
-    }
-    return -1;
-}
-
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 std::uint8_t Red(const PdfDocument::Picture& p, int x, int y) {
@@ -137,8 +122,8 @@ TEST(PdfDocumentTest, AHugePictureOnAPageCostsTheViewerNoMemory) {
     const std::vector<std::uint8_t> bytes = HostileThenPlain(HugeImage());
     ASSERT_LT(bytes.size(), 4u << 20);
     PdfDocument document(bytes, "picture.pdf", {.MemoryBytes = 512u << 20});
-    ResetPeak();
-    const std::int64_t before = PeakKilobytes();
+    testing::ResetPeakMemory();
+    const std::int64_t before = testing::PeakKilobytes();
     try {
         const PdfDocument::Picture picture = document.RenderPage(0, 2.0F);
         EXPECT_EQ(picture.Width, 400);
@@ -147,8 +132,55 @@ TEST(PdfDocumentTest, AHugePictureOnAPageCostsTheViewerNoMemory) {
             << e.what();
     }
     // The page's picture is 320 KB; poppler's work stayed in the drawing program.
-    EXPECT_LT(PeakKilobytes() - before, 64 * 1024);
+    EXPECT_LT(testing::PeakKilobytes() - before, 64 * 1024);
     EXPECT_EQ(document.RenderPage(1, 1.0F).Width, 200);
+}
+
+TEST(PdfDocumentTest, ADocumentOpensBesideTheCallerWhoPollsUntilItIsRead) {
+    PdfDocument::Opening opening(testsupport::SlowToOpen(500), "slow.pdf");
+    // The drawing program reads 250 000 pages while the caller goes on.
+    EXPECT_EQ(opening.Poll(), nullptr);
+    int polls = 1;
+    std::unique_ptr<PdfDocument> document;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (document == nullptr && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        document = opening.Poll();
+        ++polls;
+    }
+    ASSERT_NE(document, nullptr);
+    EXPECT_GT(polls, 1);
+    EXPECT_EQ(document->PageCount(), 250000);
+    EXPECT_EQ(document->PageSize(249999), math::types::Vector2(200, 100));
+    EXPECT_EQ(document->RenderPage(7, 1.0F).Width, 200);
+    EXPECT_THROW(opening.Poll(), base::InvalidOperationError);
+}
+
+TEST(PdfDocumentTest, ADocumentThatTakesTooLongToOpenIsGivenUpAtTheLimitNamingTheFile) {
+    PdfDocument::Opening opening(testsupport::SlowToOpen(1000), "slower.pdf",
+                                 {.Time = std::chrono::seconds(1)});
+    std::string error;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (error.empty() && std::chrono::steady_clock::now() < giveUp) {
+        try {
+            ASSERT_EQ(opening.Poll(), nullptr);
+        } catch (const base::FormatError& e) {
+            error = e.what();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Past the time, or (without sanitizers) past the memory of a million pages.
+    EXPECT_EQ(error.rfind("The PDF file slower.pdf cannot be read: it ", 0), 0u) << error;
+    EXPECT_THROW(opening.Poll(), base::InvalidOperationError);
+    // A plain document opens the same way.
+    PdfDocument::Opening plain(TwoPages(), "two.pdf");
+    std::unique_ptr<PdfDocument> document;
+    while (document == nullptr && std::chrono::steady_clock::now() < giveUp) {
+        document = plain.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->PageCount(), 2);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 
 // Hostile PDF files for the tests of the PDF view: a page whose forms fan out into endless work and a page
-// with a picture far larger than its bytes, each followed by a plain page.
+// with a picture far larger than its bytes, each followed by a plain page, and a document slow to open.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -10,8 +11,10 @@
 
 namespace qzr::pid::testsupport {
 
-// A PDF file from its objects' bodies (object i + 1 is objects[i]), with its cross-reference table.
-inline std::vector<std::uint8_t> PdfOf(const std::vector<std::string>& objects) {
+// A PDF file from its objects' bodies (object i + 1 is objects[i]), with its cross-reference table. The
+// trailer claims `claimedObjects` objects when that is more than there are.
+inline std::vector<std::uint8_t> PdfOf(const std::vector<std::string>& objects,
+                                       std::size_t claimedObjects = 0) {
     std::string pdf = "%PDF-1.5\n";
     std::vector<std::size_t> offsets;
     for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -24,9 +27,32 @@ inline std::vector<std::uint8_t> PdfOf(const std::vector<std::string>& objects) 
         const std::string number = std::to_string(offset);
         pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
     }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
+    pdf += "trailer\n<< /Size " + std::to_string(std::max(objects.size() + 1, claimedObjects)) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return {pdf.begin(), pdf.end()};
+}
+
+// A document slow to open: its page tree shares one node `fan` times at each of two levels, so that it
+// holds fan² pages of 200 x 100 points, which the reader visits one by one.
+inline std::vector<std::uint8_t> SlowToOpen(int fan) {
+    const auto kids = [fan](int object) {
+        std::string list;
+        for (int i = 0; i < fan; ++i) {
+            list += std::to_string(object) + " 0 R ";
+        }
+        return list;
+    };
+    return PdfOf(
+        {
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [" + kids(3) + "] /Count " + std::to_string(fan * fan) + " >>",
+            "<< /Type /Pages /Kids [" + kids(4) + "] /Count " + std::to_string(fan) + " >>",
+            "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 200 100] >>",
+            // A byte for each page, so that the viewer believes the count the drawing program gives.
+            "(" + std::string(static_cast<std::size_t>(fan) * fan, 'x') + ")",
+        },
+        // A reader believes no more pages than objects.
+        static_cast<std::size_t>(fan) * fan + 10);
 }
 
 inline std::string Stream(const std::string& dictionary, const std::string& data) {

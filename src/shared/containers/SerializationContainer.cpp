@@ -40,6 +40,46 @@ void CheckEntryName(const std::string& name) {
     }
 }
 
+// Reads the content text as it is inflated, so that a small archive of mostly white space (a JSON
+// text may be padded at will) costs no more than what it says. Outside strings each run of white space
+// becomes its first character; strings and every other character stay, so a text that is no JSON stays
+// as broken as it was.
+std::string ReadContent(ZipArchiveReader& archive, std::size_t position, std::size_t maxBytes) {
+    std::string text;
+    bool inString = false;
+    bool escaped = false;
+    bool inSpace = false;
+    archive.ReadTo(position, [&](std::span<const std::uint8_t> piece) {
+        for (const std::uint8_t byte : piece) {
+            const char c = static_cast<char>(byte);
+            if (inString) {
+                if (escaped) {
+                    escaped = false;
+                } else if (c == '\\') {
+                    escaped = true;
+                } else if (c == '"') {
+                    inString = false;
+                }
+            } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+                if (inSpace) {
+                    continue;
+                }
+                inSpace = true;
+            } else {
+                inSpace = false;
+                inString = c == '"';
+            }
+            text.push_back(c);
+        }
+        if (text.size() > maxBytes) {
+            throw base::FormatError("The container content is larger than " + std::to_string(maxBytes) +
+                                    " bytes");
+        }
+    });
+    text.shrink_to_fit();
+    return text;
+}
+
 }  // namespace
 
 SerializationContainer SerializationContainer::Parse(std::istream& stream,
@@ -64,11 +104,12 @@ SerializationContainer SerializationContainer::Parse(std::istream& stream,
 SerializationContainer SerializationContainer::Parse(std::span<const std::uint8_t> bytes,
                                                      const ContainerReadLimits& limits) {
     ZipReadBudget budget(limits.Zip);
-    return Parse(bytes, budget, limits.MaxNestingDepth);
+    return Parse(bytes, budget, limits, limits.MaxNestingDepth);
 }
 
 SerializationContainer SerializationContainer::Parse(std::span<const std::uint8_t> bytes,
-                                                     ZipReadBudget& budget, int depthLeft) {
+                                                     ZipReadBudget& budget, const ContainerReadLimits& limits,
+                                                     int depthLeft) {
     ZipArchiveReader archive(bytes, budget);
     const auto infoEntry = archive.Find(kInfoName);
     if (!infoEntry) {
@@ -82,7 +123,7 @@ SerializationContainer SerializationContainer::Parse(std::span<const std::uint8_
         throw base::FormatError("Container info is not valid JSON");
     }
     if (const auto contentEntry = archive.Find(kContentName)) {
-        container.Content = archive.ReadText(*contentEntry);
+        container.Content = ReadContent(archive, *contentEntry, limits.MaxContentBytes);
     }
 
     const auto& names = archive.EntryNames();
@@ -98,7 +139,8 @@ SerializationContainer SerializationContainer::Parse(std::span<const std::uint8_
             }
             const std::string nestedName = KeyOf(name, kContainersFolder);
             const auto nestedBytes = archive.Read(i);
-            auto nested = std::make_shared<SerializationContainer>(Parse(nestedBytes, budget, depthLeft - 1));
+            auto nested =
+                std::make_shared<SerializationContainer>(Parse(nestedBytes, budget, limits, depthLeft - 1));
             if (!container.Dependencies.try_emplace(nestedName, std::move(nested)).second) {
                 throw base::FormatError("Duplicate container entry: " + nestedName);
             }

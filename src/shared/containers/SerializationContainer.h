@@ -41,11 +41,15 @@ struct ContainerReadLimits {
     ZipReadLimits Zip;
     // Levels of nested containers below the outermost one.
     int MaxNestingDepth = 16;
+    // The content text of one container as it is kept, white space outside strings squeezed.
+    std::size_t MaxContentBytes = std::size_t{256} << 20;
 };
 
 class SerializationContainer {
 public:
     std::optional<Metadata> Info;
+    // As read, each run of white space outside JSON strings is kept as its first character: the text
+    // means to a JSON reader what the stored one did, and padding costs nothing once read.
     std::optional<std::string> Content;
     ContainerMap Dependencies;
     ContainerFileMap FileDependencies;
@@ -72,7 +76,7 @@ public:
 
 private:
     static SerializationContainer Parse(std::span<const std::uint8_t> bytes, ZipReadBudget& budget,
-                                        int depthLeft);
+                                        const ContainerReadLimits& limits, int depthLeft);
     std::vector<std::uint8_t> Write(const std::function<void(ZipArchiveWriter&)>& callbackBeforeClosing,
                                     std::string& report, int indent) const;
 };

@@ -13,6 +13,7 @@
 
 #include "base/Errors.h"
 #include "shared/containers/ZipArchiveWriter.h"
+#include "testing/base/PeakMemory.h"
 
 namespace qzr::shared {
 namespace {
@@ -319,6 +320,64 @@ TEST(SerializationContainerTest, ExpansionBeyondTheLimitsIsRefused) {
     ContainerReadLimits fewEntries;
     fewEntries.Zip.MaxEntries = 1;
     EXPECT_THROW(SerializationContainer::Parse(bomb, fewEntries), base::FormatError);
+}
+
+TEST(SerializationContainerTest, WhiteSpaceOutsideStringsIsSqueezedAsTheContentIsRead) {
+    struct Case {
+        std::string stored;
+        std::string read;
+    };
+    const std::vector<Case> cases = {
+        {"{\n  \"a\" : [ 1,\t\t2 ],\r\n  \"b\":\"x  \\\"  y\"\n}\n",
+         "{\n\"a\" : [ 1,\t2 ],\r\"b\":\"x  \\\"  y\"\n}\n"},
+        // A text that is no JSON keeps its tokens apart.
+        {"tru   e", "tru e"},
+        {"\"unclosed   string", "\"unclosed   string"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        RawZip zip;
+        zip.Add("info.json", kInfoJson);
+        zip.Add("content.json", c.stored);
+        EXPECT_EQ(SerializationContainer::Parse(zip.Finish()).Content, c.read) << c.stored;
+    }
+
+    RawZip zip;
+    zip.Add("info.json", kInfoJson);
+    zip.Add("content.json", "[\"" + std::string(5000, 'x') + "\"]");
+    ContainerReadLimits small;
+    small.MaxContentBytes = 4096;
+    try {
+        SerializationContainer::Parse(zip.Finish(), small);
+        ADD_FAILURE() << "a content above the limit was read";
+    } catch (const base::FormatError& e) {
+        EXPECT_STREQ(e.what(), "The container content is larger than 4096 bytes");
+    }
+}
+
+TEST(SerializationContainerTest, AContentOfHundredsOfMegabytesOfSpacesCostsNoMemory) {
+#if defined(QZR_TEST_SANITIZED)
+    GTEST_SKIP() << "the sanitizers bring allocators of their own";
+#else
+    std::vector<std::uint8_t> bytes;
+    {
+        std::string padded = "{\"Drawings\":" + std::string(300'000'000, ' ') + "[]}";
+        ZipArchiveWriter writer(9);
+        writer.Add("info.json", kInfoJson);
+        writer.Add("content.json", padded);
+        bytes = writer.Finish();
+    }
+    ASSERT_LT(bytes.size(), 1u << 20);
+    testing::ResetPeakMemory();
+    const std::int64_t before = testing::PeakKilobytes();
+    std::istringstream stream(std::string(bytes.begin(), bytes.end()));
+    const SerializationContainer read = SerializationContainer::Parse(stream);
+    // Before, the inflated text was held twice over and more: 1.3 GB.
+    EXPECT_LT(testing::PeakKilobytes() - before, 32 * 1024);
+    ASSERT_TRUE(read.Content);
+    ASSERT_LT(read.Content->size(), 64u);
+    EXPECT_EQ(*read.Content, "{\"Drawings\": []}");
+#endif
 }
 
 // Damaged archives either read or fail with one of our errors; nothing else may happen to them.

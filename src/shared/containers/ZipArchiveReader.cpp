@@ -189,8 +189,12 @@ std::vector<std::uint8_t> ZipArchiveReader::Read(std::size_t position) {
 }
 
 std::string ZipArchiveReader::ReadText(std::size_t position) {
-    const auto bytes = Read(position);
-    return std::string(bytes.begin(), bytes.end());
+    std::string text;
+    text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(DeclaredSize(position), 1u << 20)));
+    ReadTo(position, [&](std::span<const std::uint8_t> piece) {
+        text.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+    });
+    return text;
 }
 
 }  // namespace qzr::shared

@@ -3,7 +3,13 @@
 #include <png.h>
 #include <turbojpeg.h>
 
+#include <csetjmp>
 #include <cstdio>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -101,6 +107,15 @@ void FlushNothing(png_structp) {}
 
 void PngWarning(png_structp, png_const_charp) {}
 
+// Makes room for row `y` of a picture of `height` rows, doubling what is kept so that growing row by row
+// costs no more than a copy of the picture.
+void GrowForRow(std::vector<std::uint8_t>& rgba, std::size_t y, std::size_t stride, std::size_t height) {
+    const std::size_t needed = (y + 1) * stride;
+    if (needed > rgba.size()) {
+        rgba.resize(std::min(height * stride, std::max(needed, rgba.size() * 2)));
+    }
+}
+
 Image DecodePng(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {
     std::string error;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, PngError, PngWarning);
@@ -154,37 +169,109 @@ Image DecodePng(std::span<const std::uint8_t> bytes, const ImageLimits& limits) 
     if ((colorType & PNG_COLOR_MASK_ALPHA) == 0 && !png_get_valid(png, info, PNG_INFO_tRNS)) {
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     }
-    png_set_interlace_handling(png);
+    const bool interlaced = png_set_interlace_handling(png) > 1;
     png_read_update_info(png, info);
     image.width = static_cast<std::int32_t>(width);
     image.height = static_cast<std::int32_t>(height);
-    image.rgba.resize(static_cast<std::size_t>(width) * height * 4);
-    rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) {
-        rows[y] = image.rgba.data() + static_cast<std::size_t>(y) * width * 4;
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    if (interlaced) {
+        // Each pass of an interlaced picture visits rows all over it: it is kept whole from the start.
+        image.rgba.resize(stride * height);
+        rows.resize(height);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            rows[y] = image.rgba.data() + static_cast<std::size_t>(y) * stride;
+        }
+        png_read_image(png, rows.data());
+    } else {
+        // Row by row, the picture growing as its rows arrive: a file whose data ends early costs what
+        // it held, not what its header claims.
+        for (png_uint_32 y = 0; y < height; ++y) {
+            GrowForRow(image.rgba, y, stride, height);
+            png_read_row(png, image.rgba.data() + static_cast<std::size_t>(y) * stride, nullptr);
+        }
     }
-    png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return image;
 }
 
-Image DecodeJpeg(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {
-    const Jpeg jpeg(false);
-    int width = 0;
-    int height = 0;
-    jpeg.ReadHeader(bytes, width, height);
-    CheckSize(width, height, limits, "JPEG");
-    CheckData(width, height, static_cast<std::int64_t>(width) * 4, bytes.size(), 2048 * 2, "JPEG");
-    Image image;
-    image.width = width;
-    image.height = height;
-    image.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    if (tjDecompress2(jpeg.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), image.rgba.data(),
-                      width, 0, height, TJPF_RGBA, TJFLAG_ACCURATEDCT) != 0 &&
-        tjGetErrorCode(jpeg.get()) == TJERR_FATAL) {
-        throw base::FormatError(std::string("JPEG: ") + tjGetErrorStr2(jpeg.get()));
+// libjpeg's errors leave through a jump back to the decoder; its warnings are noted, the end of the data
+// among them.
+struct JpegErrors {
+    jpeg_error_mgr manager{};
+    std::jmp_buf jump{};
+    char message[JMSG_LENGTH_MAX] = {};
+    bool dataEnded = false;
+};
+
+[[noreturn]] void JpegFail(j_common_ptr jpeg) {
+    auto* errors = reinterpret_cast<JpegErrors*>(jpeg->err);
+    (*jpeg->err->format_message)(jpeg, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+void JpegNote(j_common_ptr jpeg, int level) {
+    auto* errors = reinterpret_cast<JpegErrors*>(jpeg->err);
+    if (level < 0 && jpeg->err->msg_code == JWRN_JPEG_EOF) {
+        errors->dataEnded = true;
     }
+}
+
+Image DecodeJpeg(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {
+    jpeg_decompress_struct jpeg{};
+    JpegErrors errors;
+    jpeg.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = JpegFail;
+    errors.manager.emit_message = JpegNote;
+    Image image;
+    // Set before the jump point: the handler below may not rely on anything changed after it.
+    std::string failure;
+    if (setjmp(errors.jump) != 0) {
+        jpeg_destroy_decompress(&jpeg);
+        throw base::FormatError(failure.empty() ? std::string("JPEG: ") + errors.message : failure);
+    }
+    jpeg_create_decompress(&jpeg);
+    jpeg_mem_src(&jpeg, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&jpeg, TRUE);
+    const std::int64_t width = jpeg.image_width;
+    const std::int64_t height = jpeg.image_height;
+    try {
+        CheckSize(width, height, limits, "JPEG");
+        CheckData(width, height, width * 4, bytes.size(), 2048 * 2, "JPEG");
+    } catch (...) {
+        jpeg_destroy_decompress(&jpeg);
+        throw;
+    }
+    jpeg.out_color_space = JCS_EXT_RGBA;
+    jpeg.dct_method = JDCT_ISLOW;
+    // What a progressive file keeps of its coefficients is bounded by the picture it may become.
+    jpeg.mem->max_memory_to_use =
+        static_cast<long>(std::min<std::int64_t>(width * height * 8 + (8 << 20), std::int64_t{1} << 40));
+    jpeg_start_decompress(&jpeg);
+    // The data may end in the last row of blocks: its rows are whole (the end marker alone is missing).
+    // The decoder works a row of blocks ahead of the rows it gives, for the smoothing of colours stored
+    // at half the size.
+    const std::int64_t lastBlockRows = 2 * static_cast<std::int64_t>(jpeg.max_v_samp_factor) * DCTSIZE;
+    const bool progressive = jpeg_has_multiple_scans(&jpeg);
+    image.width = static_cast<std::int32_t>(width);
+    image.height = static_cast<std::int32_t>(height);
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    while (jpeg.output_scanline < jpeg.output_height) {
+        const JDIMENSION y = jpeg.output_scanline;
+        GrowForRow(image.rgba, y, stride, static_cast<std::size_t>(height));
+        JSAMPROW row = image.rgba.data() + static_cast<std::size_t>(y) * stride;
+        jpeg_read_scanlines(&jpeg, &row, 1);
+        // A baseline file is read as its rows are decoded: where its data ends, so does the picture. (A
+        // progressive one was read whole before its first row, each scan refining all of it.)
+        if (errors.dataEnded && !progressive &&
+            static_cast<std::int64_t>(jpeg.output_scanline) + lastBlockRows < height) {
+            failure = "JPEG: the data ends at row " + std::to_string(jpeg.output_scanline) + " of " +
+                      std::to_string(height) + ".";
+            std::longjmp(errors.jump, 1);
+        }
+    }
+    jpeg_finish_decompress(&jpeg);
+    jpeg_destroy_decompress(&jpeg);
     return image;
 }
 

@@ -1,12 +1,14 @@
 #include "shared/images/ImageCodec.h"
 
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/Errors.h"
+#include "testing/base/PeakMemory.h"
 
 namespace qzr::shared {
 namespace {
@@ -97,6 +99,79 @@ TEST(SharedImageCodecTest, AJpegWithoutItsEndStillDecodes) {
     const Image image = ImageCodec::Decode(jpeg);
     EXPECT_EQ(image.width, 64);
     EXPECT_EQ(image.rgba[3], 255);
+}
+
+// Baseline files as our encoder writes them, and progressive ones (whose scans each refine the whole
+// picture), whole and cut short.
+TEST(SharedImageCodecTest, AJpegDecodesAsTurboJpegDecodesIt) {
+    const Image gradient = Gradient(301, 199);
+    const auto progressive = [&gradient](int quality) {
+        tjhandle handle = tjInitCompress();
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+        EXPECT_EQ(tjCompress2(handle, gradient.rgba.data(), gradient.width, 0, gradient.height, TJPF_RGBA,
+                              &buffer, &size, TJSAMP_420, quality, TJFLAG_PROGRESSIVE),
+                  0);
+        std::vector<std::uint8_t> bytes(buffer, buffer + size);
+        tjFree(buffer);
+        tjDestroy(handle);
+        return bytes;
+    };
+    auto cut = progressive(90);
+    cut.resize(cut.size() * 2 / 3);
+    for (const auto& jpeg :
+         {ImageCodec::EncodeJpeg(gradient, 50), ImageCodec::EncodeJpeg(gradient, 95), progressive(90), cut}) {
+        tjhandle handle = tjInitDecompress();
+        ASSERT_NE(handle, nullptr);
+        std::vector<std::uint8_t> theirs(301 * 199 * 4);
+        // A warning (the cut file's end) is no failure.
+        const bool failed = tjDecompress2(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()),
+                                          theirs.data(), 301, 0, 199, TJPF_RGBA, TJFLAG_ACCURATEDCT) != 0 &&
+                            tjGetErrorCode(handle) == TJERR_FATAL;
+        ASSERT_FALSE(failed) << tjGetErrorStr2(handle);
+        tjDestroy(handle);
+        const Image ours = ImageCodec::Decode(jpeg);
+        EXPECT_EQ(ours.width, 301);
+        EXPECT_EQ(ours.height, 199);
+        EXPECT_TRUE(ours.rgba == theirs) << jpeg.size();
+    }
+}
+
+// A picture is kept only as its rows arrive: a file cut short costs what it held, not what its header
+// claims (here 64 MB, which its first bytes could hold as far as their compression tells).
+TEST(SharedImageCodecTest, APictureCutShortCostsWhatItHeldNotWhatItClaimed) {
+#if defined(QZR_TEST_SANITIZED)
+    GTEST_SKIP() << "the sanitizers bring allocators of their own";
+#else
+    // Noise for the PNG, which deflate cannot shrink; one grey for the JPEG, its best case.
+    std::vector<std::uint8_t> png;
+    std::vector<std::uint8_t> jpeg;
+    {
+        Image picture{4096, 4096, std::vector<std::uint8_t>(std::size_t{4096} * 4096 * 4, 128)};
+        jpeg = ImageCodec::EncodeJpeg(picture, 90);
+        std::uint32_t state = 12345;
+        for (std::uint8_t& byte : picture.rgba) {
+            state = state * 1664525U + 1013904223U;
+            byte = static_cast<std::uint8_t>(state >> 24);
+        }
+        png = ImageCodec::EncodePng(picture);
+    }
+    png.resize(png.size() / 16);
+    jpeg.resize(jpeg.size() / 16);
+    for (const auto* bytes : {&png, &jpeg}) {
+        testing::ResetPeakMemory();
+        const std::int64_t before = testing::PeakKilobytes();
+        try {
+            ImageCodec::Decode(*bytes);
+            ADD_FAILURE() << "a picture cut short decoded whole";
+        } catch (const base::FormatError& error) {
+            const std::string text = error.what();
+            EXPECT_TRUE(text.starts_with(bytes == &png ? "PNG: " : "JPEG: the data ends at row ")) << text;
+        }
+        // Before, the whole picture was made first: 64 MB.
+        EXPECT_LT(testing::PeakKilobytes() - before, 16 * 1024) << (bytes == &png ? "PNG" : "JPEG");
+    }
+#endif
 }
 
 }  // namespace

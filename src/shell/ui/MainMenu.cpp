@@ -359,6 +359,8 @@ ToolsDropdown* AddTools(const Place& place) {
     static const Command kTools[] = {
         {UIID::CreateLink, "Create link", "LeftMenu/FileManagement/TT_CreateLink",
          "Create a link to the selected object"},
+        {UIID::DeeplinkGeneratorView, "Link generator", "LeftMenu/Tools/TT_OpenDeeplinkGenerator",
+         "Make a link or QR code of the view"},
         {UIID::ShowAllAspects, "Show all aspects", "LeftMenu/Tools/TT_OpenTools", "Show every aspect"},
         {UIID::HideAllAspects, "Hide all aspects", "LeftMenu/Tools/TT_OpenTools", "Hide every aspect"},
         {UIID::GenerateScreenshot, "Take screenshot", "LeftMenu/Tools/TT_TakeScreenshot",

@@ -1,0 +1,161 @@
+#include "api/ui/QrGeneratorPanelController.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "model/files/QRDecodeAsyncJob.h"
+#include "shared/images/ImageCodec.h"
+
+namespace qzr::api {
+namespace {
+
+class QrGeneratorPanelUiTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (QApplication::instance() == nullptr) {
+            static int argc = 1;
+            static char name[] = "qzr_api_ui_tests";
+            static char* argv[] = {name, nullptr};
+            application = std::make_unique<QApplication>(argc, argv);
+        }
+    }
+    static inline std::unique_ptr<QApplication> application;
+
+    QrGeneratorPanelUiTest() {
+        LinkGeneratorSources sources;
+        sources.ModelPath = [] { return std::string("/models/PlantA"); };
+        sources.Selection = [this] { return selection; };
+        sources.CameraView = [] { return std::optional<std::vector<double>>({1, 2, 3, 0, -20, 90}); };
+        sources.Warn = [this](const std::string& text) { warnings.push_back(text); };
+        sources.ChooseSavePath = [this](std::function<void(const std::string&)> chosen) { chosen(savePath); };
+        panel = std::make_unique<QrGeneratorPanelController>(sources);
+        panel->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    }
+    ~QrGeneratorPanelUiTest() override { std::filesystem::remove(savePath); }
+
+    template <class T>
+    T* Find(const char* name) {
+        T* widget = panel->findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    std::string Link() {
+        return Find<QLabel>("GeneratedLinkPreview")
+            ->text()
+            .toStdString()
+            .substr(std::string("Generated link: \n").size());
+    }
+    // A check box takes clicks on its box and label, at its left.
+    void Check(const char* name) {
+        auto* box = Find<QCheckBox>(name);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    }
+    void ChoosePreset(int index) {
+        auto* presets = Find<QComboBox>("PredefinedGeneratorsDropdown");
+        presets->setFocus();
+        while (presets->currentIndex() < index) {
+            QTest::keyClick(presets, Qt::Key_Down);
+        }
+    }
+
+    std::vector<core::Guid> selection;
+    std::vector<std::string> warnings;
+    std::string savePath = (std::filesystem::temp_directory_path() / "qzr-link-qr.png").string();
+    std::unique_ptr<QrGeneratorPanelController> panel;
+};
+
+TEST_F(QrGeneratorPanelUiTest, TheExamplePresetFillsTheRowsAndShowsItsCode) {
+    ChoosePreset(1);
+    EXPECT_EQ(Link(), "qzrapi:///models/PlantA?Task=Equipment&Name=E-*&CMD!Select&CMD!Fit");
+    EXPECT_EQ(Find<QLineEdit>("CustomLinkInputField")->text().toStdString(), Link());
+    EXPECT_TRUE(Find<QLabel>("PredefinedGeneratorDescription")->isVisible());
+    EXPECT_TRUE(Find<QCheckBox>("Command_Select")->isChecked());
+    EXPECT_EQ(panel->findChildren<QLineEdit*>("Attribute").size(), 2);
+    ASSERT_TRUE(panel->Picture());
+}
+
+TEST_F(QrGeneratorPanelUiTest, TypedRowsAndSwitchedCommandsMakeTheLink) {
+    Check("IncludeModelPathCheckbox");
+    ASSERT_FALSE(Find<QCheckBox>("IncludeModelPathCheckbox")->isChecked());
+    EXPECT_EQ(Link(), "qzrapi://?");
+    QTest::mouseClick(Find<QPushButton>("AddAttributeRow"), Qt::LeftButton);
+    ASSERT_EQ(panel->findChildren<QLineEdit*>("Attribute").size(), 1);
+    auto* name = Find<QLineEdit>("Attribute");
+    auto* value = Find<QLineEdit>("AttributeCondition");
+    QTest::keyClicks(name, " Name ");
+    QTest::keyClick(name, Qt::Key_Return);
+    QTest::keyClicks(value, "P-101&x");
+    QTest::keyClick(value, Qt::Key_Return);
+    EXPECT_EQ(name->text(), "Name") << "a finished field is trimmed";
+    EXPECT_EQ(Link(), "qzrapi://?Name=P-101%26x");
+    Check("Command_Highlight");
+    EXPECT_EQ(Link(), "qzrapi://?Name=P-101%26x&CMD!Highlight");
+    QTest::mouseClick(Find<QPushButton>("RemoveRow"), Qt::LeftButton);
+    EXPECT_EQ(Link(), "qzrapi://?CMD!Highlight");
+}
+
+TEST_F(QrGeneratorPanelUiTest, TheSelectionPresetNamesTheObjectsAndTheView) {
+    selection = {core::Guid::Parse("0f8fad5b-d9cb-469f-a165-70867728950e")};
+    ChoosePreset(2);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(Link(),
+              "qzrapi:///models/PlantA?Uid=0f8fad5b-d9cb-469f-a165-70867728950e&CMD!Combine=OR&CMD!Select"
+              "&CMD!SetCameraView=1!2!3!0!-20!90");
+}
+
+TEST_F(QrGeneratorPanelUiTest, AnEmptySelectionIsSaid) {
+    ChoosePreset(2);
+    EXPECT_EQ(warnings, std::vector<std::string>{"No elements were selected."});
+}
+
+TEST_F(QrGeneratorPanelUiTest, ATypedLinkIsSavedAsACodeThatAnotherDecoderReads) {
+    auto* custom = Find<QLineEdit>("CustomLinkInputField");
+    QTest::keyClicks(custom, "qzrapi://?Name=Pumpe Ü-7&CMD!Select");
+    QTest::mouseClick(Find<QPushButton>("Save"), Qt::LeftButton);
+    std::ifstream file(savePath, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                          std::istreambuf_iterator<char>());
+    const shared::Image image = shared::ImageCodec::Decode(bytes);
+    // One pixel per module and the quiet zone: a version 2 code of 25 modules.
+    EXPECT_EQ(image.width, image.height);
+    EXPECT_EQ((image.width - 8) % 4, 1);
+    std::vector<math::types::Color32> pixels;
+    for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+        pixels.push_back({image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]});
+    }
+    // A decoder wants a few pixels per module.
+    const int scale = 4;
+    std::vector<math::types::Color32> large;
+    for (int y = 0; y < image.height * scale; ++y) {
+        for (int x = 0; x < image.width * scale; ++x) {
+            large.push_back(pixels[static_cast<std::size_t>(y / scale * image.width + x / scale)]);
+        }
+    }
+    const auto text = model::ZXingBarcodeReader().Decode(large, image.width * scale, image.height * scale);
+    EXPECT_EQ(text, "qzrapi://?Name=Pumpe Ü-7&CMD!Select");
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(QrGeneratorPanelUiTest, ResetEmptiesThePanel) {
+    ChoosePreset(1);
+    QTest::mouseClick(Find<QPushButton>("Reset"), Qt::LeftButton);
+    EXPECT_TRUE(Find<QLineEdit>("CustomLinkInputField")->text().isEmpty());
+    EXPECT_EQ(Find<QComboBox>("PredefinedGeneratorsDropdown")->currentIndex(), 0);
+    EXPECT_FALSE(panel->Picture());
+    EXPECT_EQ(Link(), "qzrapi:///models/PlantA?");
+}
+
+}  // namespace
+}  // namespace qzr::api
