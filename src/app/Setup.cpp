@@ -119,8 +119,10 @@ void Setup::Awake() {
     _hierarchy = trees::InstallModelHierarchy();
     _interaction = interaction::InstallInteraction();
     _trees = trees::InstallTrees();
-    _annotations = annotations::InstallAnnotations();
-    _tools = tools::InstallTools();
+    // The main camera of the start scene, which the services that move or read the view get.
+    interaction::IMainCameraInterface* camera = _camera != nullptr ? _camera->Controller() : nullptr;
+    _annotations = annotations::InstallAnnotations(camera);
+    _tools = tools::InstallTools(camera);
 }
 
 void Setup::Start() {

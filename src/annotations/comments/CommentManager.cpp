@@ -83,7 +83,7 @@ std::string HexWithoutAlpha(const math::types::Color& color) {
 
 }  // namespace
 
-CommentManager::CommentManager() {
+CommentManager::CommentManager(interaction::IMainCameraInterface* camera) : _camera(camera) {
     _createdToken = model::render::MeshController::OnSceneObjectCreated().Subscribe(
         [this](ElementIdentifier id) { OnSceneObjectCreated(id); });
     _deletedToken = model::render::MeshController::OnSceneObjectDeleted().Subscribe(
@@ -472,8 +472,7 @@ void CommentManager::ActivateComment(const CommentPtr& comment) {
     if (!comment) {
         return;
     }
-    interaction::IMainCameraInterface* camera = interaction::MainCameraController::Instance();
-    if (camera != nullptr) {
+    if (interaction::IMainCameraInterface* camera = _camera; camera != nullptr) {
         if (comment->ViewPosition) {
             camera->SetPosition(*comment->ViewPosition);
         }

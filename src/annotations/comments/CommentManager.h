@@ -25,6 +25,10 @@
 #include "model/ids/ElementIdentifier.h"
 #include "shell/settings/IConfigComments.h"
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::model::elements {
 class MasterElementStorage;
 }
@@ -61,7 +65,8 @@ public:
     static constexpr std::int32_t DefaultFontSize = 4;
     static constexpr float Distance = 0.333F;
 
-    CommentManager();
+    // A comment brought up moves `camera` to the comment's view (none: the view stays).
+    explicit CommentManager(interaction::IMainCameraInterface* camera);
     ~CommentManager() override;
     CommentManager(const CommentManager&) = delete;
     CommentManager& operator=(const CommentManager&) = delete;
@@ -152,6 +157,7 @@ private:
     core::Event<> _onCommentsChanged;
     std::uint64_t _createdToken = 0;
     std::uint64_t _deletedToken = 0;
+    interaction::IMainCameraInterface* _camera;
     interaction::SelectionSubscription _selection;
     std::optional<core::GuiStateHandler::ChangedEvent::Token> _guiToken;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

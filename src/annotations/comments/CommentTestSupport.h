@@ -96,7 +96,7 @@ protected:
             std::make_shared<MasterElementStorage>(threeD, std::make_shared<pid::SorviPidElementStorage>());
         core::InstanceLocator::RegisterInstance<MasterElementStorage>(elements, true);
         treesInstallation = trees::InstallTrees();
-        installation = InstallAnnotations();
+        installation = InstallAnnotations(nullptr);
     }
 
     void TearDown() override {
