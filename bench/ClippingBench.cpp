@@ -144,7 +144,7 @@ void BM_ClippingOnAMillionObjects(benchmark::State& state) {
     engine::SceneRenderer::Install();
     core::Globals::LoadedProjectPath = folder.string() + "/";
     app::CreateStartScene();
-    const app::Setup* setup = app::Setup::Instance();
+    const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
     if (setup == nullptr || !RunFrames([&] {
             return setup->State() == app::Setup::LoadState::Failed ||
                    (setup->State() == app::Setup::LoadState::Loaded && setup->IsSettled());

@@ -56,9 +56,9 @@ struct OpenWindow {
         window->view()->setRunning(false);
         const auto deadline = Clock::now() + std::chrono::minutes(5);
         while (Clock::now() < deadline &&
-               !(app::Setup::Instance() != nullptr &&
-                 app::Setup::Instance()->State() == app::Setup::LoadState::Loaded &&
-                 app::Setup::Instance()->IsSettled())) {
+               !(core::InstanceLocator::Resolve<app::Setup>() != nullptr &&
+                 core::InstanceLocator::Resolve<app::Setup>()->State() == app::Setup::LoadState::Loaded &&
+                 core::InstanceLocator::Resolve<app::Setup>()->IsSettled())) {
             Frames(1);
         }
         Frames(5);

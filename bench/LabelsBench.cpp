@@ -21,6 +21,7 @@
 #include "app/StartScene.h"
 #include "app/ui/MainWindow.h"
 #include "core/services/Globals.h"
+#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EngineView.h"
@@ -52,9 +53,9 @@ struct OpenWindow {
         window->view()->setRunning(false);
         const auto deadline = Clock::now() + std::chrono::minutes(5);
         while (Clock::now() < deadline &&
-               !(app::Setup::Instance() != nullptr &&
-                 app::Setup::Instance()->State() == app::Setup::LoadState::Loaded &&
-                 app::Setup::Instance()->IsSettled())) {
+               !(core::InstanceLocator::Resolve<app::Setup>() != nullptr &&
+                 core::InstanceLocator::Resolve<app::Setup>()->State() == app::Setup::LoadState::Loaded &&
+                 core::InstanceLocator::Resolve<app::Setup>()->IsSettled())) {
             Frames(1);
         }
         Frames(5);

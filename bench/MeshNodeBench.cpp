@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
             "  the block layout file, CPU time a run: bare LZ4_decompress_safe %.2f ms, decoding with "
             "normals "
             "%.2f ms, "
-            "ratio %.2f of the bare decompression rate (goal >= 0.3)\n",
+            "ratio %.2f of the bare decompression rate (goal >= 0.5)\n",
             lz4 * 1e3, decode * 1e3, lz4 / decode);
     }
     return 0;

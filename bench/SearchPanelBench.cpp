@@ -33,6 +33,7 @@
 #include "attributes/ui/SearchPanel.h"
 #include "attributes/ui/SearchResultsList.h"
 #include "core/services/Globals.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EngineView.h"
 #include "platform/settings/StoredSettings.h"
@@ -78,9 +79,9 @@ struct OpenWindow {
         window->show();
         const auto start = Clock::now();
         RunUntil([&] {
-            return app::Setup::Instance() != nullptr &&
-                   app::Setup::Instance()->State() == app::Setup::LoadState::Loaded &&
-                   app::Setup::Instance()->IsSettled();
+            return core::InstanceLocator::Resolve<app::Setup>() != nullptr &&
+                   core::InstanceLocator::Resolve<app::Setup>()->State() == app::Setup::LoadState::Loaded &&
+                   core::InstanceLocator::Resolve<app::Setup>()->IsSettled();
         });
         std::printf("package loaded in the window in %.0f ms\n", Since(start));
         window->ShowSearchPanel();

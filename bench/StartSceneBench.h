@@ -15,6 +15,7 @@
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "core/services/Globals.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
 #include "engine/IFrameRenderer.h"
 #include "engine/gl/EglHeadlessContext.h"
@@ -114,7 +115,7 @@ inline bool StartProgram(const std::string& folder, Clock::duration timeout, lon
     engine::Application::setRenderer(&onDemand);
     core::Globals::LoadedProjectPath = folder + "/";
     app::CreateStartScene();
-    const app::Setup* setup = app::Setup::Instance();
+    const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
     if (setup == nullptr ||
         !RunFrames(
             [&] {

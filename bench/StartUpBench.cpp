@@ -91,7 +91,7 @@ int RunPlant(const std::string& folder) {
         [&rendered] { rendered = true; });
     const auto start = Clock::now();
     app::CreateStartScene();
-    const app::Setup* setup = app::Setup::Instance();
+    const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
     while (setup != nullptr && setup->State() != app::Setup::LoadState::Failed &&
            Clock::now() - start < kTimeout) {
         const auto frameStart = Clock::now();

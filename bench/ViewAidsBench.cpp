@@ -57,9 +57,9 @@ struct OpenWindow {
         window->resize(1280, 800);
         window->show();
         const auto deadline = Clock::now() + std::chrono::minutes(5);
-        while (!(app::Setup::Instance() != nullptr &&
-                 app::Setup::Instance()->State() == app::Setup::LoadState::Loaded &&
-                 app::Setup::Instance()->IsSettled()) &&
+        while (!(core::InstanceLocator::Resolve<app::Setup>() != nullptr &&
+                 core::InstanceLocator::Resolve<app::Setup>()->State() == app::Setup::LoadState::Loaded &&
+                 core::InstanceLocator::Resolve<app::Setup>()->IsSettled()) &&
                Clock::now() < deadline) {
             Frame();
         }
@@ -91,7 +91,7 @@ struct OpenWindow {
         gui->Set(core::ConfigKey::CommonViews, shown);
         gui->Set(core::ConfigKey::ShowMiniMap, shown);
         if (model::streaming::ModelStats::ShowStats != shown) {
-            interaction::views::ModelStatsOverlay::Instance()->Toggle();
+            core::InstanceLocator::Resolve<interaction::views::ModelStatsOverlay>()->Toggle();
         }
         for (int i = 0; i < 20; ++i) {
             TurnFrame();

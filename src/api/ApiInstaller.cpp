@@ -45,7 +45,8 @@ void ApiInstallation::Uninstall() {
 
 ApiInstallation InstallApi(ApiCollaborators collaborators) {
     ApiInstallation installation;
-    installation.Viewer = std::make_unique<ViewerServices>(std::move(collaborators.MainCamera));
+    installation.Viewer = std::make_unique<ViewerServices>(std::move(collaborators.MainCamera),
+                                                           std::move(collaborators.OpenModel));
     installation.Controller = std::make_unique<ApiController>(*installation.Viewer);
     installation.Controller->Start();
     // Owned by the installation; it outlives model changes.

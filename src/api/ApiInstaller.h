@@ -44,6 +44,8 @@ struct ApiInstallation {
 struct ApiCollaborators {
     // The main camera, or null while there is none.
     std::function<interaction::IMainCameraInterface*()> MainCamera;
+    // Opens a model named by a request while the start screen shows; asks first when it comes from a link.
+    std::function<bool(const std::string& path, bool fromLink)> OpenModel;
     // Whether the TCP server starts.
     bool StartServer = true;
     // Shows why a link was refused (on the main thread).

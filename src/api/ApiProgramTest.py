@@ -76,6 +76,8 @@ class Client:
 class RunningViewer(unittest.TestCase):
     """One viewer with the sample plant for the whole group, and its port from the shared registry."""
 
+    open_plant = True
+
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="qzrviewer-api-")
@@ -92,7 +94,8 @@ class RunningViewer(unittest.TestCase):
                            XDG_CONFIG_HOME=os.path.join(cls.folder, "config"),
                            XDG_DATA_HOME=os.path.join(cls.folder, "data"))
         cls.environment = environment
-        cls.process = subprocess.Popen([VIEWER, "--model", cls.plant, "--apitcpport", str(cls.port)],
+        model = ["--model", cls.plant] if cls.open_plant else []
+        cls.process = subprocess.Popen([VIEWER, *model, "--apitcpport", str(cls.port)],
                                        env=environment, stdout=subprocess.DEVNULL, stderr=cls.errors)
         cls.runtime = runtime
         cls.registry = os.path.join(runtime, "Skelvane", "PortRegistry")
@@ -316,6 +319,24 @@ class Links(RunningViewer):
         time.sleep(1)
         position = self.position()
         self.assertEqual([round(position[a]) for a in "XYZ"], [30, 31, 32])
+
+
+class OnTheStartScreen(RunningViewer):
+    """A viewer that shows its start screen: a request that names a model opens it, then runs."""
+
+    open_plant = False
+
+    def test_a_request_for_a_model_opens_it_and_runs_once_it_has_loaded(self):
+        client = self.client()
+        # Without a model nothing waits for one in vain: a request for the loaded model would be refused.
+        client.command("GetCameraView", 1, Model=self.plant)
+        results = [client.result_of(1)]
+        # The model's LoadModel answers first, the command once the model's configuration is in force.
+        while len(results) < 2:
+            results.append(client.result_of(1))
+        self.assertEqual([(r["ErrorCode"], r["ErrorMessage"]) for r in results], [(0, "OK"), (0, "OK")])
+        self.assertIn("CameraView", results[1]["ResultData"])
+        self.assertEqual(results[0].get("ResultData"), {})
 
 
 if __name__ == "__main__":

@@ -55,8 +55,13 @@ Condition SplitCondition(std::string_view query) {
 
 }  // namespace
 
-ViewerServices::ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera)
-    : _mainCamera(std::move(mainCamera)) {}
+ViewerServices::ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera,
+                               ModelOpener openModel)
+    : _mainCamera(std::move(mainCamera)), _openModel(std::move(openModel)) {}
+
+bool ViewerServices::OpenModel(const std::string& path, bool fromLink) {
+    return _openModel && _openModel(path, fromLink);
+}
 
 bool ViewerServices::DefaultConfigLoaded() const {
     return shell::settings::SettingsLoadOrderController::DefaultConfigLoaded();

@@ -17,11 +17,15 @@ namespace qzr::api {
 
 class ViewerServices final : public IViewerCommands {
 public:
-    // `mainCamera` gives the main camera, or null while there is none.
-    explicit ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera);
+    using ModelOpener = std::function<bool(const std::string& path, bool fromLink)>;
+
+    // `mainCamera` gives the main camera, or null while there is none; `openModel` opens a model from the
+    // start screen.
+    ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera, ModelOpener openModel);
 
     bool DefaultConfigLoaded() const override;
     std::string LoadedModelPath() const override;
+    bool OpenModel(const std::string& path, bool fromLink) override;
     core::Routine FindElements(std::string condition, model::AttributeSource source, bool unite,
                                std::function<void(std::vector<ElementIdentifier>)> onFound) override;
     void Select(const std::vector<ElementIdentifier>& elements, bool addToSelection) override;
@@ -35,6 +39,7 @@ public:
 
 private:
     std::function<interaction::IMainCameraInterface*()> _mainCamera;
+    ModelOpener _openModel;
 };
 
 }  // namespace qzr::api

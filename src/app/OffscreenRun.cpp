@@ -9,6 +9,7 @@
 #include "app/StartScene.h"
 #include "core/jobs/CustomThreadPool.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
 #include "engine/gl/EglHeadlessContext.h"
 #include "engine/gl/GlGraphicsDevice.h"
@@ -68,7 +69,7 @@ int RunOffscreen(const OffscreenOptions& options) {
     for (std::int32_t frame = 0; frame < options.frames; ++frame) {
         engine::Application::Frame();
     }
-    if (const Setup* setup = Setup::Instance()) {
+    if (const Setup* setup = core::InstanceLocator::Resolve<app::Setup>()) {
         // The picture of a model is taken once its streaming has come to rest.
         const auto deadline = std::chrono::steady_clock::now() + kSettleTimeout;
         auto lastDrawn = std::chrono::steady_clock::now();

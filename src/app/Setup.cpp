@@ -44,8 +44,6 @@ void ReleaseFreedMemory() {
 #endif
 }
 
-Setup* g_instance = nullptr;
-
 // The steps the loading screen counts: project info, octree, its check and decoding, the camera and the
 // streaming components, the attributes, and the first streaming pass.
 constexpr int kLoadingSteps = 6;
@@ -94,20 +92,15 @@ std::string PackageDisplayName(const std::string& modelPath) {
 }
 
 Setup::Setup(std::string modelPath, StartCamera* camera) : _modelPath(std::move(modelPath)), _camera(camera) {
-    g_instance = this;
+    // The window, the command line's run and the tests find the running start-up here.
+    core::InstanceLocator::RegisterInstance<Setup>(this, false);
 }
 
 Setup::~Setup() {
     // The start-up routines read and fill this object; they end with it.
     core::ExecutionController::StopRoutine(_reporting);
     core::ExecutionController::StopRoutine(_loading);
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
-}
-
-Setup* Setup::Instance() {
-    return g_instance;
+    core::InstanceLocator::UnregisterInstance<Setup>(this);
 }
 
 void Setup::Awake() {

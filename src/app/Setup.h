@@ -40,12 +40,10 @@ class Setup final : public engine::Component {
 public:
     enum class LoadState { Loading, Loaded, Failed };
 
-    // `modelPath`: the package's folder or web address.
+    // `modelPath`: the package's folder or web address. While it lives, the start-up is registered in the
+    // service registry, where the window and the command line's run find it.
     Setup(std::string modelPath, StartCamera* camera);
     ~Setup() override;
-
-    // The start-up of the running program, or null.
-    static Setup* Instance();
 
     LoadState State() const { return _state; }
     // Why the package could not be opened (empty while loading or after success).

@@ -181,7 +181,7 @@ public:
         engine::SceneRenderer::Install();
         core::Globals::LoadedProjectPath = address.empty() ? Root.string() : address;
         CreateStartScene();
-        Startup = Setup::Instance();
+        Startup = core::InstanceLocator::Resolve<app::Setup>();
     }
     ~DemoPlantRun() {
         engine::Application::setRenderer(nullptr);

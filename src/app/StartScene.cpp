@@ -8,6 +8,7 @@
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
 #include "core/services/InitializationObserver.h"
+#include "core/services/InstanceLocator.h"
 #include "core/services/MemoryController.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/LayerMask.h"
@@ -99,7 +100,7 @@ bool OpenModel(const std::string& path) {
     if (g_setup == nullptr) {
         return false;
     }
-    Setup* failed = Setup::Instance();
+    Setup* failed = core::InstanceLocator::Resolve<app::Setup>();
     if (failed == nullptr) {
         core::Globals::LoadedProjectPath = path;
         g_setup->AddComponent<Setup>(path, g_startCamera);
@@ -113,7 +114,7 @@ bool OpenModel(const std::string& path) {
     g_replacing = true;
     engine::Destroy(failed);
     core::ExecutionController::StartRoutine([](std::string path) -> core::Routine {
-        while (Setup::Instance() != nullptr) {
+        while (core::InstanceLocator::Resolve<app::Setup>() != nullptr) {
             co_yield nullptr;
         }
         g_replacing = false;

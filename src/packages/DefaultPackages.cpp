@@ -29,7 +29,7 @@ core::Routine FetchPackageFile(
     const std::string url = path.Url;
     downloader->Init(std::make_shared<platform::RequestPath>(std::move(path)));
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     const auto error = downloader->ErrorMessage();
     if ((error && !error->empty()) || downloader->ResponseCode() > 399) {

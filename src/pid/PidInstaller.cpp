@@ -141,6 +141,8 @@ void PidInstallation::Uninstall() {
     // The viewer's services stay with this installation until it goes: the viewer's scene objects, which
     // go before it, point at them.
     Unregister<attributes::ISheetEditHighlight>(EditHighlight);
+    Unregister<ISheetPointer>(Pointer);
+    Unregister<ISheetGestureSource>(Gestures);
     Unregister<annotate::SorviPidLegendHandlers>(Legends);
     Unregister<model::render::ISorviPidColouring>(Colouring);
     Unregister<sketch::SorviPidSketchController>(Sketches);
@@ -160,8 +162,10 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
         std::make_shared<platform::FileDownloaderFactory>(paths, nullptr), paths, pid.MasterElements);
     pid.Sheets->Start();
 
-    SorviPidZoomHandler::SetGestureSource(std::make_shared<SheetGestures>());
-    SorviPidElementHighlighter::SetPointer(std::make_shared<SheetPointer>());
+    pid.Gestures = std::make_shared<SheetGestures>();
+    core::InstanceLocator::RegisterInstance<ISheetGestureSource>(pid.Gestures, true);
+    pid.Pointer = std::make_shared<SheetPointer>();
+    core::InstanceLocator::RegisterInstance<ISheetPointer>(pid.Pointer, true);
     // Off until the sheets are coloured by a custom attribute of the sheets' store. The custom attributes
     // panel of the sheets finds it as the locator's colour controller.
     pid.Colors = std::make_shared<SorviPidColorController>(

@@ -32,6 +32,8 @@ class ElementLinks;
 class ElementSheets;
 class PDFRepository;
 class SheetEditHighlight;
+class SheetGestures;
+class SheetPointer;
 class SheetSearchViews;
 class SorviPidColorController;
 class SorviPidColorFileTarget;
@@ -56,6 +58,9 @@ struct PidInstallation {
     std::shared_ptr<sketch::SorviPidSketchController> Sketches;
     std::shared_ptr<SorviPidColouring> Colouring;
     std::shared_ptr<SheetEditHighlight> EditHighlight;
+    // What the sheets read of the 3D view's pointer and gesture.
+    std::shared_ptr<SheetGestures> Gestures;
+    std::shared_ptr<SheetPointer> Pointer;
     std::shared_ptr<annotate::SorviPidLegendHandlers> Legends;
     // The package's drawings and documents (StartDrawingRepository).
     std::unique_ptr<DrawingRepository> Drawings;

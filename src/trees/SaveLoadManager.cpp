@@ -328,7 +328,7 @@ core::Routine SaveLoadManager::LoadDownloaded(platform::RequestPath request, std
     const std::string url = request.Url;
     downloader->Init(std::make_shared<platform::RequestPath>(std::move(request)));
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     const auto error = downloader->ErrorMessage();
     const shared::ChunkedData data = downloader->Buffer();

@@ -609,7 +609,7 @@ core::Routine IsolationPointHelper::Load(platform::RequestPath path, std::functi
     }
     downloader->Init(request);
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     const auto error = downloader->ErrorMessage();
     const shared::ChunkedData data = downloader->Buffer();

@@ -26,6 +26,11 @@ public:
 
     bool DefaultConfigLoaded() const override { return ConfigLoaded; }
     std::string LoadedModelPath() const override { return Model; }
+    bool OpenModel(const std::string& path, bool fromLink) override {
+        Done.push_back("open " + path + (fromLink ? " (link)" : ""));
+        Model = path;
+        return true;
+    }
     core::Routine FindElements(std::string condition, model::AttributeSource, bool unite,
                                std::function<void(std::vector<ElementIdentifier>)> onFound) override {
         Done.push_back("search " + condition + (unite ? " (or)" : ""));
@@ -220,6 +225,21 @@ TEST_F(ApiControllerTest, TwoDefaultRequestsRunOneAfterTheOther) {
     ASSERT_TRUE(RunUntilResults(*second, 1));
     EXPECT_EQ(viewer.Done,
               (std::vector<std::string>{"search Name=A&CMD!Select&CMD!Fit", "select 1", "fit 1", "clear"}));
+}
+
+TEST_F(ApiControllerTest, OnTheStartScreenALinksModelOpensThenItsCommandsRun) {
+    viewer.Model.clear();
+    viewer.ConfigLoaded = false;
+    viewer.Hits["Name=P-1"] = {ElementIdentifier{}};
+    controller.SetInitialQuery(std::string("/models/B?Name=P-1"));
+    ASSERT_TRUE(frames.RunUntil([&] { return !viewer.Done.empty(); }, 50));
+    EXPECT_EQ(viewer.Done.front(), "open /models/B (link)");
+    frames.RunFrames(3);
+    EXPECT_EQ(viewer.Done.size(), 1U) << "the rest waits for the model's configuration";
+    viewer.ConfigLoaded = true;
+    ASSERT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= 4; }, 50));
+    EXPECT_EQ(viewer.Done,
+              (std::vector<std::string>{"open /models/B (link)", "search Name=P-1", "select 1", "fit 1"}));
 }
 
 }  // namespace

@@ -281,10 +281,17 @@ core::Routine CommandExecutor::ExecuteApiCommand(
             // Options of the batch, taken when it was parsed.
             break;
         case CommandType::LoadModel: {
-            const std::string wanted = command->Batch != nullptr ? command->Batch->Model.value_or("") : "";
-            if (!shared::PathHelper::ArePathsEqual(base::Ascii::Trim(wanted),
-                                                   base::Ascii::Trim(_viewer.LoadedModelPath()),
-                                                   shared::PathType::Folder)) {
+            const std::string wanted(
+                base::Ascii::Trim(command->Batch != nullptr ? command->Batch->Model.value_or("") : ""));
+            const std::string loaded(base::Ascii::Trim(_viewer.LoadedModelPath()));
+            if (loaded.empty()) {
+                // The start screen: the model opens, and the rest of the request runs once it has loaded.
+                const bool fromLink =
+                    command->Batch != nullptr && command->Batch->Source == CommandSource::Query;
+                if (!_viewer.OpenModel(wanted, fromLink)) {
+                    throw std::runtime_error("The model " + wanted + " cannot be opened now");
+                }
+            } else if (!shared::PathHelper::ArePathsEqual(wanted, loaded, shared::PathType::Folder)) {
                 throw std::runtime_error("The model " + wanted + " is not the loaded model");
             }
             break;

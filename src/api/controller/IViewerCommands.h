@@ -34,6 +34,9 @@ public:
     virtual bool DefaultConfigLoaded() const = 0;
     // The folder or address of the loaded model; empty while none is loaded.
     virtual std::string LoadedModelPath() const = 0;
+    // Opens the model while none is loaded (the start screen shows); `fromLink` asks the user first. False
+    // when it cannot be opened from here.
+    virtual bool OpenModel(const std::string& path, bool fromLink) = 0;
 
     // Finds the elements of a condition in link-query form (attribute pairs joined by "&"); `unite` joins
     // the hits of the pairs instead of intersecting them. The routine ends when `onFound` has been called.

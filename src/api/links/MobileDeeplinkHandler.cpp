@@ -20,7 +20,8 @@ bool MobileDeeplinkHandler::IsLoginRedirect(std::string_view link) {
     if (!rest || *rest == link) {
         return false;
     }
-    std::string_view model = shared::ApiCommandHelper::ParseQuery(rest).Model.value_or("");
+    const std::string path = shared::ApiCommandHelper::ParseQuery(rest).Model.value_or("");
+    std::string_view model = path;
     while (!model.empty() && (model.front() == '/' || model.front() == '\\')) {
         model.remove_prefix(1);
     }

@@ -27,10 +27,11 @@ protected:
             static int argc = 1;
             static char name[] = "qzr_api_ui_tests";
             static char* argv[] = {name, nullptr};
-            application = std::make_unique<QApplication>(argc, argv);
+            // Kept to the process's end: destroying it among the exit handlers, after Qt's own statics, crashes.
+            application = new QApplication(argc, argv);
         }
     }
-    static inline std::unique_ptr<QApplication> application;
+    static inline QApplication* application = nullptr;
 
     QrGeneratorPanelUiTest() {
         LinkGeneratorSources sources;

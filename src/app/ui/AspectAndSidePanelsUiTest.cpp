@@ -15,6 +15,7 @@
 
 #include "app/SetupTestSupport.h"
 #include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
 #include "interaction/camera/MainCameraController.h"
@@ -77,7 +78,7 @@ TEST_F(SidePanelsUiTest, TheAspectBoxesShowAndHideTheirAspectsInTheView) {
     const auto picture = [&] {
         model::render::RenderController::ForceScreenUpdate(
             model::render::RenderController::UpdateType::Immediate);
-        run.RunUntil([] { return Setup::Instance()->IsSettled(); });
+        run.RunUntil([] { return core::InstanceLocator::Resolve<app::Setup>()->IsSettled(); });
         run.Frames(3);
         const engine::Camera& camera = *interaction::MainCameraController::Instance()->CameraComponent();
         const QImage image = run.Window().grab().toImage();

@@ -90,7 +90,7 @@ AttributeListEditor* Open(test::SampleWindowRun& run, UIID id, const char* name)
 TEST(AttributeListEditorUiTest, KeysDraggedIntoTheTreeLevelsBecomeTheTreeLevelsOnOk) {
     test::SampleWindowRun run("qzr-list-editor-ui");
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
-    ASSERT_TRUE(run.RunUntil([] { return Setup::Instance()->IsSettled(); }));
+    ASSERT_TRUE(run.RunUntil([] { return core::InstanceLocator::Resolve<app::Setup>()->IsSettled(); }));
     auto& keys = (*core::InstanceLocator::Resolve<
                   attributes::AttributeKeyManager>())[attributes::AttributeSource::Default];
     ASSERT_TRUE(shell::MenuCommands::Has(UIID::TreeConfiguration));
@@ -206,7 +206,7 @@ TEST(AttributeListEditorUiTest, ThePriorityEditorOfEachSourceWorksOnItsOwnKeysAn
 
 void ThePriorityEditorsChooseOneKeyEach(test::SampleWindowRun& run, Keys (&kept)[2]) {
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
-    ASSERT_TRUE(run.RunUntil([] { return Setup::Instance()->IsSettled(); }));
+    ASSERT_TRUE(run.RunUntil([] { return core::InstanceLocator::Resolve<app::Setup>()->IsSettled(); }));
     auto& manager = *core::InstanceLocator::Resolve<attributes::AttributeKeyManager>();
     auto& model = manager[attributes::AttributeSource::Default];
     auto& sheets = manager[attributes::AttributeSource::SorviPid];

@@ -265,6 +265,13 @@ void ClickAndReadThePanel(test::SampleWindowRun& run) {
         ASSERT_GT(sheets->childCount(), 0);
         QTreeWidgetItem* sheet = sheets->child(0);
         const QRect rect = panel->ListPanel()->visualItemRect(sheet);
+        // A row without a value is as wide as the list: the sheet's whole name shows, and its tooltip.
+        EXPECT_TRUE(sheets->isFirstColumnSpanned() && sheet->isFirstColumnSpanned());
+        EXPECT_GE(panel->ListPanel()->viewport()->width() - rect.left(),
+                  panel->ListPanel()->fontMetrics().horizontalAdvance(sheet->text(0)))
+            << sheet->text(0).toStdString();
+        EXPECT_TRUE(sheet->toolTip(0).contains(sheet->text(0).section('/', -1)))
+            << sheet->toolTip(0).toStdString();
         QTest::mouseClick(panel->ListPanel()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
         auto* views = core::InstanceLocator::Resolve<pid::SorviPidController>()->ViewLoadManager();
         ASSERT_TRUE(run.RunUntil([&] { return views->GetCurrentOpenPid() != nullptr; }));

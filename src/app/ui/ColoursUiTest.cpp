@@ -14,6 +14,7 @@
 
 #include "app/SetupTestSupport.h"
 #include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
@@ -44,7 +45,7 @@ protected:
         run = nullptr;
     }
     void SetUp() override {
-        ASSERT_EQ(Setup::Instance()->State(), Setup::LoadState::Loaded);
+        ASSERT_EQ(core::InstanceLocator::Resolve<app::Setup>()->State(), Setup::LoadState::Loaded);
         SelectionController::ClearSelection();
         for (const auto& id : Elements().AllThreeDElements()) {
             Elements().SetFilledColor(id, std::nullopt);

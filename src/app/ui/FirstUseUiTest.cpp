@@ -159,7 +159,8 @@ TEST(FirstUseUiTest, APackageThatDoesNotOpenHandsBackToTheStartScreenWhichOpensA
         QTest::keyClick(path, Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor(
             [] {
-                return Setup::Instance() != nullptr && Setup::Instance()->State() == Setup::LoadState::Loaded;
+                return core::InstanceLocator::Resolve<app::Setup>() != nullptr &&
+                       core::InstanceLocator::Resolve<app::Setup>()->State() == Setup::LoadState::Loaded;
             },
             120000));
         EXPECT_EQ(run.window->startScreen(), nullptr);
@@ -208,7 +209,8 @@ TEST(FirstUseUiTest, OnThePlantHotkeysWorkWhereverTheFocusIsAndTheViewKeepsItsSi
             }
             before = progress;
         }
-        return Setup::Instance() != nullptr && Setup::Instance()->IsSettled();
+        return core::InstanceLocator::Resolve<app::Setup>() != nullptr &&
+               core::InstanceLocator::Resolve<app::Setup>()->IsSettled();
     }));
     EXPECT_TRUE(streamed);
     EXPECT_TRUE(steady) << seen;

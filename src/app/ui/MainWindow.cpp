@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "annotations/ui/AttributeCommentDrop.h"
@@ -39,6 +40,7 @@
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
+#include "app/ui/ModelSelector.h"
 #include "app/ui/ObjectTreeDock.h"
 #include "app/ui/ProjectCommands.h"
 #include "app/ui/QtClipboard.h"
@@ -539,6 +541,16 @@ void MainWindow::CreateAttributesPanel() {
     _sheetAttributesPanel->SetFileChooser(AskWithChooser);
     _sheetAttributesDock->setWidget(_sheetAttributesPanel);
     tabifyDockWidget(_attributesDock, _sheetAttributesDock);
+    // Their own texts and the message over the rows follow a change of language.
+    for (attributes::AttributesPanel* panel : {_attributesPanel, _sheetAttributesPanel}) {
+        shell::BindTerms(panel, [panel, first = std::make_shared<bool>(true)] {
+            if (std::exchange(*first, false)) {
+                return;
+            }
+            panel->Retranslate();
+            panel->Controller().RefreshCurrentView();
+        });
+    }
     _attributesDock->raise();
     _sheetSelection = pid::SorviPidElementHighlighter::OnSelectionChanged().Subscribe(
         [panel = QPointer<attributes::AttributesPanel>(_sheetAttributesPanel),
@@ -589,22 +601,22 @@ void MainWindow::CreateCustomAttributesPanel() {
         new attributes::CustomAttributesPanel(attributes::AttributeSource::Default, _customAttributesDock);
     _customAttributesDock->setWidget(_customAttributesPanel);
     // The custom attributes ask for their files through the shell's file chooser.
-    attributes::CustomAttributeUserInterface::Current().ChooseFile =
-        [](bool save, const std::string& extensions, const std::string& suggestedName,
-           std::function<void(const std::string&)> chosen) {
-            auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
-            if (files == nullptr) {
-                return;
-            }
-            try {
-                files->Show(save ? shell::OpenSaveEnum::Save : shell::OpenSaveEnum::Open, extensions,
-                            shell::FileChooserManager::StringCallback(std::move(chosen)), {},
-                            suggestedName.empty() ? std::nullopt : std::optional(suggestedName));
-            } catch (const base::InvalidOperationError& error) {
-                // Another file dialog is open and keeps the user's attention.
-                core::Logger().LogWarning(error.what());
-            }
-        };
+    _customAttributesPanel->SetFileChooser([](bool save, const std::string& extensions,
+                                              const std::string& suggestedName,
+                                              std::function<void(const std::string&)> chosen) {
+        auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+        if (files == nullptr) {
+            return;
+        }
+        try {
+            files->Show(save ? shell::OpenSaveEnum::Save : shell::OpenSaveEnum::Open, extensions,
+                        shell::FileChooserManager::StringCallback(std::move(chosen)), {},
+                        suggestedName.empty() ? std::nullopt : std::optional(suggestedName));
+        } catch (const base::InvalidOperationError& error) {
+            // Another file dialog is open and keeps the user's attention.
+            core::Logger().LogWarning(error.what());
+        }
+    });
     addDockWidget(Qt::RightDockWidgetArea, _customAttributesDock);
     _customAttributesDock->hide();
     shell::MenuCommands::Set(interaction::UIID::ShowCustomAttributePanel,
@@ -686,7 +698,7 @@ bool MainWindow::AttributesPanelVisible() const {
 }
 
 void MainWindow::FollowStartUp() {
-    const Setup* setup = Setup::Instance();
+    const Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
     if (setup == nullptr) {
         return;
     }
@@ -892,8 +904,36 @@ int RunWindow(int argc, char** argv, int width, int height) {
     if (auto program = std::filesystem::read_symlink("/proc/self/exe", noProgram); !noProgram) {
         commandApiServices.SchemeHandlerProgram = std::move(program);
     }
+    // A request that names a model opens it from the start screen; one from a link asks first.
+    auto mainWindow = std::make_shared<QPointer<MainWindow>>();
+    commandApiServices.OpenModel = [mainWindow](const std::string& path, bool fromLink) {
+        MainWindow* window = mainWindow->data();
+        const QPointer<StartScreen> start = window != nullptr ? window->startScreen() : nullptr;
+        if (!start || start->Selector() == nullptr) {
+            return false;
+        }
+        if (!fromLink) {
+            start->Selector()->LoadInitialModel(path);
+            return true;
+        }
+        auto* question =
+            new QMessageBox(QMessageBox::Question, "QZR Viewer",
+                            "A link asks to open the model\n" + QString::fromStdString(path) + "\nOpen it?",
+                            QMessageBox::Yes | QMessageBox::No, window);
+        question->setObjectName("OpenLinkedModelQuestion");
+        question->setDefaultButton(QMessageBox::No);
+        question->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(question, &QMessageBox::finished, window, [start, path](int answer) {
+            if (answer == QMessageBox::Yes && start && start->Selector() != nullptr) {
+                start->Selector()->LoadInitialModel(path);
+            }
+        });
+        question->open();
+        return true;
+    };
     api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
     MainWindow window;
+    *mainWindow = &window;
     InstallLinkGenerator(window, commandApi);
     window.ResizeToFit(width, height);
     window.show();

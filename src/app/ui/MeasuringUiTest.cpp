@@ -203,6 +203,13 @@ TEST_F(MeasuringUiTest, TwoHandlesDraggedOntoThePlantMeasureTheDistanceBetweenTh
     const QPoint panelPoint =
         run.View().mapTo(&run.Window(), (labelRect->topLeft() + QPointF(2, 2)).toPoint());
     EXPECT_LT(picture.pixelColor(panelPoint).lightness(), 90) << "the label's dark panel";
+    // The label covers neither handle, nor does a handle cover its values.
+    for (const math::types::Vector3& end : {a, b}) {
+        const QPointF handle = *layer->ToView(end);
+        const double r = tools::MeasureLayer::HandleRadius;
+        EXPECT_FALSE(labelRect->intersects(QRectF(handle - QPointF(r, r), QSizeF(2 * r, 2 * r))))
+            << "handle at " << handle.x() << "," << handle.y();
+    }
 
     // Kept as a snapshot in the object tree and the project file, and back from there after measuring
     // was switched off.

@@ -59,7 +59,7 @@ protected:
         run = nullptr;
     }
     void SetUp() override {
-        ASSERT_EQ(Setup::Instance()->State(), Setup::LoadState::Loaded);
+        ASSERT_EQ(core::InstanceLocator::Resolve<app::Setup>()->State(), Setup::LoadState::Loaded);
         SelectionController::ClearSelection();
         run->Frames(2);
     }
@@ -369,7 +369,7 @@ TEST_F(MenuUiTest, ShowOnlyLeavesTheSelectedElementAloneInThePictureAndResetBrin
     const auto picture = [&] {
         model::render::RenderController::ForceScreenUpdate(
             model::render::RenderController::UpdateType::Immediate);
-        run->RunUntil([] { return Setup::Instance()->IsSettled(); });
+        run->RunUntil([] { return core::InstanceLocator::Resolve<app::Setup>()->IsSettled(); });
         run->Frames(3);
         const engine::Camera& camera = *interaction::MainCameraController::Instance()->CameraComponent();
         const QImage image = run->Window().grab().toImage();

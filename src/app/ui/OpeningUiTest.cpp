@@ -89,16 +89,17 @@ public:
     Opened WaitUntilSettled() {
         const bool settled = QTest::qWaitFor(
             [] {
-                return Setup::Instance() != nullptr &&
-                       (Setup::Instance()->IsSettled() ||
-                        Setup::Instance()->State() == Setup::LoadState::Failed);
+                return core::InstanceLocator::Resolve<app::Setup>() != nullptr &&
+                       (core::InstanceLocator::Resolve<app::Setup>()->IsSettled() ||
+                        core::InstanceLocator::Resolve<app::Setup>()->State() == Setup::LoadState::Failed);
             },
             120000);
         EXPECT_TRUE(settled);
         Opened opened;
-        if (!settled || Setup::Instance()->State() != Setup::LoadState::Loaded) {
-            ADD_FAILURE() << (Setup::Instance() ? Setup::Instance()->Failure()
-                                                : std::string("nothing opened"));
+        if (!settled || core::InstanceLocator::Resolve<app::Setup>()->State() != Setup::LoadState::Loaded) {
+            ADD_FAILURE() << (core::InstanceLocator::Resolve<app::Setup>()
+                                  ? core::InstanceLocator::Resolve<app::Setup>()->Failure()
+                                  : std::string("nothing opened"));
             return opened;
         }
         opened.bounds = core::InstanceLocator::Resolve<model::OctreeRepository>()->ViewBounds();

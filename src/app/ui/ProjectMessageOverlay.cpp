@@ -112,7 +112,7 @@ core::Routine ProjectMessageOverlay::DownloadSprite(
     auto downloader = downloaderFactory->Create();
     downloader->Init(std::make_shared<platform::RequestPath>(path));
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     const auto error = downloader->ErrorMessage();
     const auto buffer = downloader->Buffer();

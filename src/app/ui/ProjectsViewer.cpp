@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -52,6 +53,14 @@ QLabel* Mark(const char* name, const QString& text, shell::TermAccessor tip, QWi
     return label;
 }
 
+// A mark drawn from the style's icons, for signs that the common fonts have no glyph of.
+QLabel* Mark(const char* name, QStyle::StandardPixmap icon, shell::TermAccessor tip, QWidget* parent) {
+    QLabel* label = Mark(name, QString(), tip, parent);
+    const int side = label->fontMetrics().height();
+    label->setPixmap(label->style()->standardIcon(icon, nullptr, label).pixmap(side, side));
+    return label;
+}
+
 QPushButton* Button(const char* name, shell::TermAccessor text, QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setObjectName(name);
@@ -67,16 +76,16 @@ ProjectLineItem::ProjectLineItem(QWidget* parent)
     : QFrame(parent),
       TextComponent(new DynamicTextWidth(this)),
       OnlineIcon(Mark("OnlineIcon", "\u2601", &Help::TXT_ModelThree, this)),
-      FolderIcon(Mark("FolderIcon", "\U0001f4c1",
+      FolderIcon(Mark("FolderIcon", QStyle::SP_DirIcon,
                       &shell::ScriptLocalization::App_ProjectsViewer::TXT_FolderOnDevice, this)),
-      CachedIcon(Mark("CachedIcon", "\u2b73", &Help::TXT_ModelFour, this)),
+      CachedIcon(Mark("CachedIcon", QStyle::SP_DriveHDIcon, &Help::TXT_ModelFour, this)),
       OutdatedIcon(Mark("OutdatedIcon", "\u26a0", &Help::TXT_ModelFive, this)),
       InvalidIcon(Mark("InvalidIcon", "\u2716", &Help::TXT_ModelOne, this)),
-      LoadingIcon(Mark("LoadingIcon", "\u231b",
+      LoadingIcon(Mark("LoadingIcon", QStyle::SP_BrowserReload,
                        &shell::ScriptLocalization::UIScripts_ModelSelection_ModelSelector::TXT_SearchingModel,
                        this)),
       AuthenticateIcon(
-          Mark("AuthenticateIcon", "\U0001f512",
+          Mark("AuthenticateIcon", QStyle::SP_MessageBoxQuestion,
                &shell::ScriptLocalization::ModelSelection_Authentication::TXT_AuthenticationRequired, this)),
       ButtonsPanel(new QWidget(this)),
       MenuButton(new QToolButton(this)),

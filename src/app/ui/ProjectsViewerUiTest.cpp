@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -161,6 +162,18 @@ TEST_F(ProjectsViewerUiTest, ALineShowsItsStateWithMarksButtonsAndText) {
     folder.UpdateFlags(ProjectFlags::Cached);
     EXPECT_TRUE(folder.FolderIcon->isHidden());
     EXPECT_FALSE(folder.CachedIcon->isHidden());
+    // Every mark is a picture or a sign its font draws: no box for a missing glyph.
+    for (const QLabel* mark : {folder.OnlineIcon, folder.FolderIcon, folder.CachedIcon, folder.OutdatedIcon,
+                               folder.InvalidIcon, folder.LoadingIcon, folder.AuthenticateIcon}) {
+        if (!mark->pixmap().isNull()) {
+            continue;
+        }
+        const QFontMetrics metrics(mark->font());
+        for (const char32_t c : mark->text().toUcs4()) {
+            EXPECT_TRUE(metrics.inFontUcs4(c))
+                << mark->objectName().toStdString() << " U+" << std::hex << static_cast<unsigned>(c);
+        }
+    }
 }
 
 TEST_F(ProjectsViewerUiTest, RemovingAProjectAsksFirstAndForgetsItOnlyOnYes) {

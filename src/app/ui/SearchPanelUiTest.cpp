@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,6 +153,14 @@ TEST(SearchPanelUiTest, ATypedSearchListsItsHitsAndAClickedResultIsSelectedInThe
     EXPECT_TRUE(model->NextButton()->isEnabled());
     EXPECT_TRUE(model->SelectionInfo()->text().contains("Type"));
     run.Frames(20);
+    // The footer's buttons show signs their font draws: no box for a missing glyph.
+    for (const QAbstractButton* button : model->findChildren<QAbstractButton*>()) {
+        const QFontMetrics metrics(button->font());
+        for (const char32_t c : button->text().toUcs4()) {
+            EXPECT_TRUE(metrics.inFontUcs4(c))
+                << button->objectName().toStdString() << " U+" << std::hex << static_cast<unsigned>(c);
+        }
+    }
     const QImage after = ViewImage(window);
     ASSERT_EQ(before.size(), after.size());
 

@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -423,6 +425,21 @@ TEST_F(SettingsPanelUiTest, ALanguagePickedInTheSettingsIsTheSideMenusAtOnce) {
     EXPECT_EQ(sheetSettings->text(), "R&&I-Einstellungen");
     EXPECT_TRUE(tabs().contains("Attribute")) << tabs().join(", ").toStdString();
     EXPECT_TRUE(tabs().contains("R&&I-Attribute")) << tabs().join(", ").toStdString();
+    // The settings tab and the panel's section headers.
+    QStringList tabTexts;
+    for (const QPushButton* label : run->Window().findChildren<QPushButton*>("Label")) {
+        tabTexts << label->text();
+    }
+    EXPECT_TRUE(tabTexts.contains("Einstellungen")) << tabTexts.join(", ").toStdString();
+    QStringList sections;
+    for (const QGroupBox* box : Find<QWidget>("SettingsPanel")->findChildren<QGroupBox*>()) {
+        sections << box->title();
+    }
+    EXPECT_TRUE(sections.contains("Leistungsoptionen")) << sections.join(", ").toStdString();
+    // The attributes panel's buttons and its message over the rows.
+    EXPECT_EQ(Find<QPushButton>("ExportLinksButton")->text(), "Links exportieren\u2026");
+    ASSERT_TRUE(run->RunUntil([] { return Find<QLabel>("MessageText")->text().contains("ausgew"); }))
+        << Find<QLabel>("MessageText")->text().toStdString();
     auto* quality = Find<QComboBox>("RenderQualityLevel");
     ASSERT_NE(quality, nullptr);
     EXPECT_EQ(quality->itemText(0), "Niedrig");

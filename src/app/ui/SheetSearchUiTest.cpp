@@ -22,6 +22,7 @@
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/SorviPidSearchPanel.h"
+#include "pid/controller/SorviPidViewerTestSupport.h"
 #include "pid/ui/SheetSearchBar.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidView.h"
@@ -32,8 +33,7 @@ namespace {
 using math::types::Color;
 
 bool Same(const Color& a, const Color& b) {
-    return std::abs(a.r - b.r) < 1e-3F && std::abs(a.g - b.g) < 1e-3F && std::abs(a.b - b.b) < 1e-3F &&
-           std::abs(a.a - b.a) < 1e-3F;
+    return testsupport::SameColor(a, b);
 }
 
 // How many pixels of the sheet's picture near the start of the text show its background's tint: red
@@ -85,13 +85,7 @@ TEST(SheetSearchUiTest, AWordTypedInTheBarIsFoundInTheSheetsTextsPaintedAndStepp
 
     // The pipes' labels are "L-1001", "L-1003", ...: "l-10" finds each of them, in any case.
     // They stand beside their pipes, which take them in: the search finds them there too.
-    std::vector<const engine::TextGraphic*> expected;
-    for (const engine::TextGraphic* text :
-         view->ElementContainer->sceneObject().GetComponentsInChildren<engine::TextGraphic>()) {
-        if (core::Utf8::ContainsIgnoreCase(text->text(), "L-10")) {
-            expected.push_back(text);
-        }
-    }
+    const std::vector<const engine::TextGraphic*> expected = testsupport::TextsContaining(*view, "L-10");
     ASSERT_GE(expected.size(), 3u);
     QTest::keyClicks(bar->Input(), "  l-10 ");
     QTest::keyClick(bar->Input(), Qt::Key_Return);

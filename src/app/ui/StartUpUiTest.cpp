@@ -56,7 +56,7 @@ TEST(StartUpUiTest, TheLoadingScreenCoversTheViewWhileThePlantStreamsAndThenGive
     auto scene = std::make_unique<engine::Scene>();
     core::Globals::LoadedProjectPath = root.string();
     CreateStartScene();
-    const app::Setup* setup = app::Setup::Instance();
+    const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
     ASSERT_NE(setup, nullptr);
     {
         MainWindow window;
@@ -166,15 +166,17 @@ TEST(StartUpUiTest, ADamageFoundWhileThePlantIsDrawnIsShownOverTheWindowOnceTheL
                 shownUnderLoadingScreen || (shownMessage() && shell::LoadingScreen::Enabled());
             return shownMessage() != nullptr;
         })) << "no box; the start-up "
-            << (Setup::Instance() ? Setup::Instance()->Failure() : std::string("is gone"));
+            << (core::InstanceLocator::Resolve<app::Setup>()
+                    ? core::InstanceLocator::Resolve<app::Setup>()->Failure()
+                    : std::string("is gone"));
         EXPECT_FALSE(shownUnderLoadingScreen);
         const std::string text = shownMessage()->text().toStdString();
         for (const std::string& part : c.shown) {
             EXPECT_NE(text.find(part), std::string::npos) << text;
         }
-        EXPECT_EQ(Setup::Instance()->State(), c.state);
+        EXPECT_EQ(core::InstanceLocator::Resolve<app::Setup>()->State(), c.state);
         // The plant stays in the window: the start screen does not take its place.
-        EXPECT_FALSE(Setup::Instance()->FailedWithoutTrace());
+        EXPECT_FALSE(core::InstanceLocator::Resolve<app::Setup>()->FailedWithoutTrace());
         run.Frames(4);
         int boxes = 0;
         for (QLabel* label : run.Window().findChildren<QLabel*>("Message")) {

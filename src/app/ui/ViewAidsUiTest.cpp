@@ -322,11 +322,12 @@ TEST_F(ViewAidsUiTest, StatisticsAndPartBoxesShowBehindTheirKeyChords) {
     auto* circle = run->View().findChild<LoadingCircle*>("LoadingCircle");
     ASSERT_NE(circle, nullptr);
     EXPECT_FALSE(circle->isVisible()) << "the plant is loaded";
-    ASSERT_NE(interaction::views::ModelStatsOverlay::Instance(), nullptr);
+    ASSERT_NE(core::InstanceLocator::Resolve<interaction::views::ModelStatsOverlay>(), nullptr);
     // The overlay takes the figure in its own next update.
     EXPECT_TRUE(run->RunUntil([] {
-        return interaction::views::ModelStatsOverlay::Instance()->LoadingCircleThreshold() == 1.0F;
-    })) << interaction::views::ModelStatsOverlay::Instance()->LoadingCircleThreshold();
+        return core::InstanceLocator::Resolve<interaction::views::ModelStatsOverlay>()
+                   ->LoadingCircleThreshold() == 1.0F;
+    })) << core::InstanceLocator::Resolve<interaction::views::ModelStatsOverlay>()->LoadingCircleThreshold();
     // The streaming writes the load percentage as parts arrive; the circle shows the fill it is given.
     circle->Refresh(0.375F);
     EXPECT_TRUE(circle->isVisible());
@@ -371,7 +372,7 @@ TEST_F(ViewAidsUiTest, TheMinimapDrawsThePlantAroundTheCameraAndAClickMovesThere
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->isVisible());
     QTest::mouseClick(toggle, Qt::LeftButton);
-    auto* map = interaction::views::MiniMapRenderer::Instance();
+    auto* map = core::InstanceLocator::Resolve<interaction::views::MiniMapRenderer>();
     ASSERT_NE(map, nullptr);
     ASSERT_TRUE(run->RunUntil([&] {
         run->Frames(1);

@@ -128,14 +128,14 @@ void InstallViewCommands(QMainWindow& window, engine::EngineView& view) {
     auto* loading = new LoadingCircle(&view);
     // It follows the statistics overlay's fill after each frame.
     QObject::connect(&view, &engine::EngineView::frameFinished, loading, [loading] {
-        const auto* overlay = interaction::views::ModelStatsOverlay::Instance();
+        const auto* overlay = core::InstanceLocator::Resolve<interaction::views::ModelStatsOverlay>();
         loading->Refresh(overlay != nullptr ? overlay->LoadingCircleThreshold() : 0.0F);
     });
     auto* minimap = new interaction::MiniMapPanel(&view);
     QObject::connect(&view, &engine::EngineView::frameFinished, minimap, [minimap] { minimap->Refresh(); });
 
     QObject::connect(&view, &engine::EngineView::frameFinished, stats, [stats] {
-        const auto* overlay = interaction::views::ModelStatsOverlay::Instance();
+        const auto* overlay = core::InstanceLocator::Resolve<interaction::views::ModelStatsOverlay>();
         const bool shown = overlay != nullptr && model::streaming::ModelStats::ShowStats;
         if (shown) {
             const QString text = QString::fromStdString(overlay->Text());

@@ -141,7 +141,7 @@ TEST(WindowPictureUiTest, TheWindowShowsThePlantWhereItsPartsProjectAndASheetInI
     // The view cube lies over the picture in its corner; the plant's picture is read without it.
     core::GuiStateHandler::Instance()->Set(core::ConfigKey::CommonViews, false);
     MainWindow& window = run.Window();
-    app::Setup* setup = app::Setup::Instance();
+    app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
     auto* octree = core::InstanceLocator::Resolve<model::OctreeRepository>();
     auto& elements =
         core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()->GetThreeDElementStorage();

@@ -82,10 +82,12 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
         View().setRunning(false);
         ASSERT_TRUE(RunUntil([] {
-            return Setup::Instance() != nullptr && Setup::Instance()->State() != Setup::LoadState::Loading;
+            return core::InstanceLocator::Resolve<app::Setup>() != nullptr &&
+                   core::InstanceLocator::Resolve<app::Setup>()->State() != Setup::LoadState::Loading;
         }));
-        ASSERT_EQ(Setup::Instance()->State(), Setup::LoadState::Loaded) << Setup::Instance()->Failure();
-        ASSERT_TRUE(RunUntil([] { return Setup::Instance()->IsSettled(); }));
+        ASSERT_EQ(core::InstanceLocator::Resolve<app::Setup>()->State(), Setup::LoadState::Loaded)
+            << core::InstanceLocator::Resolve<app::Setup>()->Failure();
+        ASSERT_TRUE(RunUntil([] { return core::InstanceLocator::Resolve<app::Setup>()->IsSettled(); }));
         // The pictures of the window tests tell the plant from a plain background, not the sky.
         if (auto* gui = core::GuiStateHandler::Instance()) {
             gui->Set(core::ConfigKey::BackgroundColor, std::string("#314D79"));

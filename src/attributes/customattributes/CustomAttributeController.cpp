@@ -54,11 +54,6 @@ core::Routine RunQuery(std::string query, AttributeSource source,
 
 }  // namespace
 
-CustomAttributeUserInterface& CustomAttributeUserInterface::Current() {
-    static CustomAttributeUserInterface hooks;
-    return hooks;
-}
-
 void CustomAttributeLog::SetMergedText(std::string text) {
     _mergedText = std::move(text);
     OnMergedTextChanged();
@@ -131,11 +126,11 @@ void CustomAttributeExcelRepository::StartLoad(std::shared_ptr<platform::Request
 }
 
 void CustomAttributeExcelRepository::OpenLoadDialog(AttributeSource source) {
-    const auto& chooser = CustomAttributeUserInterface::Current().ChooseFile;
-    if (!chooser) {
+    const auto* ui = core::InstanceLocator::Resolve<CustomAttributeUserInterface>();
+    if (ui == nullptr || !ui->ChooseFile) {
         return;
     }
-    chooser(false, "xls|xlsx", "", [source](const std::string& path) {
+    ui->ChooseFile(false, "xls|xlsx", "", [source](const std::string& path) {
         // The repository may have gone with its model while the dialog was open.
         if (auto* repository = core::InstanceLocator::Resolve<CustomAttributeExcelRepository>()) {
             repository->StartLoad(std::make_shared<platform::RequestPath>(path), source);
@@ -168,7 +163,7 @@ core::Routine CustomAttributeExcelRepository::LoadFile(std::shared_ptr<platform:
     auto downloader = _fileDownloaderFactory->Create();
     downloader->Init(path);
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     const auto error = downloader->ErrorMessage();
     const auto code = downloader->ResponseCode();
@@ -186,9 +181,10 @@ core::Routine CustomAttributeExcelRepository::LoadFile(std::shared_ptr<platform:
             core::Logger().LogError("Error while loading CustomAttribute file " + path->Url);
             core::Logger().LogError(failure.what());
             finish();
-            if (const auto& show = CustomAttributeUserInterface::Current().ShowError) {
-                show("Error while loading CustomAttribute file " + path->Url + ": " + failure.what(),
-                     "Error");
+            const auto* ui = core::InstanceLocator::Resolve<CustomAttributeUserInterface>();
+            if (ui != nullptr && ui->ShowError) {
+                ui->ShowError("Error while loading CustomAttribute file " + path->Url + ": " + failure.what(),
+                              "Error");
             }
             co_return;
         }

@@ -25,7 +25,8 @@ class RequestPath;
 namespace qzr::attributes {
 
 // What the custom attributes ask of the user interface; each hook may be empty (then only the log
-// hears of it). Set by the window.
+// hears of it). The window's custom attributes panel registers it in the service registry, and the window
+// gives it the file chooser; without one nothing is asked or shown.
 struct CustomAttributeUserInterface {
     // Asks for a path to open (save false) or save to, of the extension filter "xls|xlsx" and the like;
     // `chosen` is called with the path once the user has chosen one, never when the user cancels.
@@ -39,8 +40,6 @@ struct CustomAttributeUserInterface {
     std::function<void(bool shown, const std::string& text, float progress)> Progress;
     // The text of a term key; without it the term's name stands in.
     std::function<std::string(const std::string& key)> Localize;
-
-    static CustomAttributeUserInterface& Current();
 };
 
 class CustomAttributeLog {

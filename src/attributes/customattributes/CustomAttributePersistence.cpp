@@ -15,6 +15,7 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
 #include "core/services/UserInfoRepository.h"
 #include "core/text/Extensions.h"
 #include "core/text/Format.h"
@@ -40,8 +41,11 @@ constexpr const char* kLineEnd = "\n";
 
 std::string Term(const std::string& name);
 
-CustomAttributeUserInterface& Ui() {
-    return CustomAttributeUserInterface::Current();
+// The registered user interface, or one that asks and shows nothing.
+const CustomAttributeUserInterface& Ui() {
+    static const CustomAttributeUserInterface none;
+    const auto* ui = core::InstanceLocator::Resolve<CustomAttributeUserInterface>();
+    return ui != nullptr ? *ui : none;
 }
 
 void Progress(bool shown, const std::string& text, float progress) {
@@ -484,7 +488,7 @@ core::Routine CustomAttributePersistenceRepository::ReadAttributeState(std::stri
     auto downloader = _fileDownloaderFactory->Create();
     downloader->Init(std::make_shared<platform::RequestPath>(path));
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     const auto error = downloader->ErrorMessage();
     if ((error && !error->empty()) || downloader->ResponseCode() >= 400) {
@@ -679,7 +683,7 @@ core::Routine CustomAttributePersistenceRepository::ImportChangeset(std::string 
     auto downloader = _fileDownloaderFactory->Create();
     downloader->Init(std::make_shared<platform::RequestPath>(path));
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     const auto error = downloader->ErrorMessage();
     if ((error && !error->empty()) || downloader->ResponseCode() >= 400) {

@@ -496,11 +496,10 @@ private:
 // program closing while the file downloads) announces nothing and leaves the repository alone, also one
 // that went first.
 TEST(AttributeStateLoadTest, OnlyALoadThatEndsAnnouncesItsEnd) {
-    auto& ui = CustomAttributeUserInterface::Current();
-    const CustomAttributeUserInterface before = ui;
+    auto ui = std::make_shared<CustomAttributeUserInterface>();
     std::vector<std::string> errors;
-    ui.ShowError = [&](const std::string& text, const std::string&) { errors.push_back(text); };
-    ui.Progress = nullptr;
+    ui->ShowError = [&](const std::string& text, const std::string&) { errors.push_back(text); };
+    core::InstanceLocator::RegisterInstance<CustomAttributeUserInterface>(ui, false);
     enum class End { Ends, DroppedFirst, RepositoryGoesFirst };
     for (const End end : {End::Ends, End::DroppedFirst, End::RepositoryGoesFirst}) {
         SCOPED_TRACE(static_cast<int>(end));
@@ -531,7 +530,7 @@ TEST(AttributeStateLoadTest, OnlyALoadThatEndsAnnouncesItsEnd) {
         EXPECT_EQ(finished, 0);
         EXPECT_TRUE(errors.empty()) << errors.front();
     }
-    ui = before;
+    core::InstanceLocator::UnregisterInstance(ui.get());
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ core::Routine AttributeConfigurationLoader::Execute() {
     downloader->Init(
         std::make_shared<platform::RequestPath>(_modelFilePathProvider->GetActiveAttributesConfigFileName()));
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     std::optional<std::string> text;
     const auto error = downloader->ErrorMessage();

@@ -30,7 +30,7 @@ core::Routine AttributeKeysLoader::Execute() {
     auto downloader = _fileDownloaderFactory->Create();
     downloader->Init(path);
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     const auto error = downloader->ErrorMessage();
     const auto buffer = downloader->Buffer();

@@ -8,10 +8,13 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -61,6 +64,8 @@ QTreeWidgetItem* MakeRow(AttributesPanel::RowKind kind, int index, const QString
     auto* item = new QTreeWidgetItem(QStringList{name, value});
     item->setData(0, AttributesPanel::KindRole, static_cast<int>(kind));
     item->setData(0, AttributesPanel::IndexRole, index);
+    // A name cut short in the list is read whole in its tooltip.
+    item->setToolTip(0, PlainTooltip(name));
     item->setToolTip(1, PlainTooltip(value));
     return item;
 }
@@ -77,6 +82,12 @@ public:
 
 protected:
     QStringList mimeTypes() const override { return {AttributesPanel::AttributeMimeType, "text/plain"}; }
+
+    // The names take two fifths of a wider list, so that widening the panel shows more of them.
+    void resizeEvent(QResizeEvent* event) override {
+        QTreeWidget::resizeEvent(event);
+        setColumnWidth(0, std::max(150, viewport()->width() * 2 / 5));
+    }
 
     QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override {
         if (items.size() != 1) {
@@ -164,9 +175,8 @@ AttributesPanel::AttributesPanel(AttributeSource source, QWidget* parent)
     _list->setColumnWidth(0, 150);
     _list->header()->setStretchLastSection(true);
     _exportLinks->setObjectName("ExportLinksButton");
-    _exportLinks->setText(Q(Localize("App/AttributesPanel/TXT_ExportLinks", "Export links…")));
+    Retranslate();
     _importLinks->setObjectName("ImportLinksButton");
-    _importLinks->setText(Q(Localize("App/AttributesPanel/TXT_ImportLinks", "Import links…")));
     auto* buttons = new QHBoxLayout();
     buttons->addWidget(_exportLinks);
     buttons->addWidget(_importLinks);
@@ -236,6 +246,11 @@ AttributesPanel::~AttributesPanel() {
     _controller->ViewChanged.Unsubscribe(_viewToken);
     _controller->LoadingIndicatorChanged.Unsubscribe(_loadingToken);
     _customValues->RowsChanged.Unsubscribe(_customToken);
+}
+
+void AttributesPanel::Retranslate() {
+    _exportLinks->setText(Q(Localize("App/AttributesPanel/TXT_ExportLinks", "Export links…")));
+    _importLinks->setText(Q(Localize("App/AttributesPanel/TXT_ImportLinks", "Import links…")));
 }
 
 std::string AttributesPanel::PackageRoot() const {
@@ -315,6 +330,13 @@ void AttributesPanel::Rebuild() {
             _list->addTopLevelItem(category);
         }
         category->addChild(row);
+    }
+    // Headers, drawings and link groups have no value: their text takes the whole row.
+    for (QTreeWidgetItemIterator it(_list); *it != nullptr; ++it) {
+        if ((*it)->text(1).isEmpty() &&
+            static_cast<RowKind>((*it)->data(0, KindRole).toInt()) != RowKind::Attribute) {
+            (*it)->setFirstColumnSpanned(true);
+        }
     }
     AddOwnValueEditors();
     RebuildCustomRows();

@@ -53,6 +53,9 @@ public:
     static constexpr int KindRole = Qt::UserRole + 1;
     static constexpr int IndexRole = Qt::UserRole + 2;
     static constexpr int ClickDelayMs = 500;
+    // Takes the current language's texts for its own buttons.
+    void Retranslate();
+
     // What a dragged attribute row carries: a JSON object {"Key", "Value", "Source"}.
     static constexpr const char* AttributeMimeType = AttributeRowMimeType;
 

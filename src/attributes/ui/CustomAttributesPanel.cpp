@@ -240,9 +240,8 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
 
     // The message boxes and the loading display belong to the model's panel; the sheets' panel takes them
     // only where there is none.
-    auto& hooks = CustomAttributeUserInterface::Current();
-    _ownsHooks = source == AttributeSource::Default || !hooks.ShowInformation;
-    if (_ownsHooks) {
+    if (source == AttributeSource::Default ||
+        core::InstanceLocator::Resolve<CustomAttributeUserInterface>() == nullptr) {
         InstallHooks();
     }
 
@@ -252,7 +251,8 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
 }
 
 void CustomAttributesPanel::InstallHooks() {
-    auto& hooks = CustomAttributeUserInterface::Current();
+    _ui = std::make_shared<CustomAttributeUserInterface>();
+    CustomAttributeUserInterface& hooks = *_ui;
     hooks.ShowInformation = [this](const std::string& text) {
         ShowBox(this, QMessageBox::Information,
                 Term("RightMenu/CustomAttributes/TXT_CustomAttributes", "Custom attributes"), ToQt(text));
@@ -274,17 +274,24 @@ void CustomAttributesPanel::InstallHooks() {
     hooks.Localize = [](const std::string& key) {
         return Term(key, key.substr(key.rfind('/') + 1).c_str()).toStdString();
     };
+    // The sheets' panel made before the model's gives way to it.
+    if (auto* other = core::InstanceLocator::Resolve<CustomAttributeUserInterface>()) {
+        core::InstanceLocator::UnregisterInstance(other);
+    }
+    core::InstanceLocator::RegisterInstance<CustomAttributeUserInterface>(_ui, false);
+    core::InstanceLocator::MarkLongLived<CustomAttributeUserInterface>();
+}
+
+void CustomAttributesPanel::SetFileChooser(FileChooser chooser) {
+    if (_ui) {
+        _ui->ChooseFile = std::move(chooser);
+    }
 }
 
 CustomAttributesPanel::~CustomAttributesPanel() {
-    // The file chooser is the window's; the message boxes and the loading display were this panel's.
-    if (_ownsHooks) {
-        auto& hooks = CustomAttributeUserInterface::Current();
-        hooks.ShowInformation = {};
-        hooks.ShowError = {};
-        hooks.ShowWarning = {};
-        hooks.Progress = {};
-        hooks.Localize = {};
+    // The message boxes and the loading display were this panel's.
+    if (_ui && core::InstanceLocator::Resolve<CustomAttributeUserInterface>() == _ui.get()) {
+        core::InstanceLocator::UnregisterInstance(_ui.get());
     }
     DisconnectColors();
     if (auto* controller = core::InstanceLocator::Resolve<CustomAttributeController>()) {
@@ -780,15 +787,16 @@ void CustomAttributesPanel::SaveConfigLog() {
     const std::string suggested = "configurationLog_" +
                                   QDateTime::currentDateTime().toString("yyyy-MM-dd HH-mm-ss").toStdString() +
                                   ".txt";
-    const auto& chooser = CustomAttributeUserInterface::Current().ChooseFile;
-    if (!chooser) {
+    const auto* ui = core::InstanceLocator::Resolve<CustomAttributeUserInterface>();
+    if (ui == nullptr || !ui->ChooseFile) {
         return;
     }
-    chooser(true, "txt", suggested, [panel = QPointer<CustomAttributesPanel>(this)](const std::string& path) {
-        if (panel) {
-            panel->SaveConfigLogTo(path);
-        }
-    });
+    ui->ChooseFile(true, "txt", suggested,
+                   [panel = QPointer<CustomAttributesPanel>(this)](const std::string& path) {
+                       if (panel) {
+                           panel->SaveConfigLogTo(path);
+                       }
+                   });
 }
 
 void CustomAttributesPanel::SaveConfigLogTo(const std::string& path) {

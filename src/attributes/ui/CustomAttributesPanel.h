@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "attributes/custom/CustomAttributeStore.h"
+#include "attributes/customattributes/CustomAttributeController.h"
 #include "attributes/customattributes/CustomAttributeEditController.h"
 
 class QComboBox;
@@ -41,6 +42,10 @@ public:
     CustomAttributeEditController& Editor() { return *_editor; }
     // Null restores the desktop's opener.
     void SetUrlOpener(IUrlOpener* opener);
+    // The window's file chooser, which the custom attributes ask for their files (the model's panel
+    // passes it on to them).
+    using FileChooser = decltype(CustomAttributeUserInterface::ChooseFile);
+    void SetFileChooser(FileChooser chooser);
 
     void LoadConfigurationFile();
     void LoadDataFile();
@@ -80,7 +85,8 @@ private:
     std::unique_ptr<IUrlOpener> _desktopOpener;
     IUrlOpener* _opener = nullptr;
     bool _synchronizing = false;
-    bool _ownsHooks = false;
+    // The user interface the custom attributes reach, while this panel is the one that gives it.
+    std::shared_ptr<CustomAttributeUserInterface> _ui;
     std::uint64_t _optionsToken = 0;
     std::uint64_t _selectedToken = 0;
     std::uint64_t _logToken = 0;

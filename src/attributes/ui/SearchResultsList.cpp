@@ -136,7 +136,7 @@ SearchResultsList::SearchResultsList(SearchTypes searchType, QWidget* parent)
     footer->addStretch(1);
     _highlight = button("SearchHighlight", "\u25d0", "RightMenu/Search/TT_HighlightSelection", true);
     _showOnly = button("SearchShowOnly", "\u25a3", "RightMenu/Search/TT_FilterSelection", true);
-    _autoZoom = button("SearchAutoZoom", "\u2316", "RightMenu/Search/TT_AutoZoom", true);
+    _autoZoom = button("SearchAutoZoom", "\u25ce", "RightMenu/Search/TT_AutoZoom", true);
     _autoZoom->setChecked(true);
     layout->addWidget(_footer);
     connect(_previousGroup, &QToolButton::clicked, this, [this] { ShiftSelectedAttributeValueBy(-1); });

@@ -13,8 +13,6 @@ using engine::KeyCode;
 
 namespace {
 
-HotkeyController* gInstance = nullptr;
-
 struct Hooks {
     std::function<void(UIID)> executor;
     std::function<std::optional<TabViewType>()> selectedTab;
@@ -75,7 +73,6 @@ void HotkeyController::Hotkey::Execute() const {
 }
 
 HotkeyController::HotkeyController() {
-    gInstance = this;
     core::InstanceLocator::RegisterInstance<HotkeyController>(this, true);
 #if defined(__ANDROID__)
     Register([this] { MinimizeApp(); }, KeyCode::Escape);
@@ -85,13 +82,6 @@ HotkeyController::HotkeyController() {
 
 HotkeyController::~HotkeyController() {
     core::InstanceLocator::UnregisterInstance<HotkeyController>(this);
-    if (gInstance == this) {
-        gInstance = nullptr;
-    }
-}
-
-HotkeyController* HotkeyController::Instance() {
-    return gInstance;
 }
 
 void HotkeyController::SetCommandExecutor(std::function<void(UIID)> executor) {

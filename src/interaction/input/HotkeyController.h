@@ -48,8 +48,6 @@ public:
     HotkeyController();
     ~HotkeyController() override;
 
-    static HotkeyController* Instance();
-
     // Where menu commands go, which tab is selected (none before there are tabs) and whether a text field
     // has the keyboard focus; the window's shell sets them.
     static void SetCommandExecutor(std::function<void(UIID)> executor);

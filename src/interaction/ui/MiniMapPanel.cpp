@@ -11,6 +11,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "core/services/InstanceLocator.h"
 #include "interaction/views/MiniMapRenderer.h"
 #include "interaction/views/MinimapHeightRenderer.h"
 
@@ -24,6 +25,15 @@ using views::MiniMapRenderer;
 constexpr double kDragThreshold = 3.0;
 constexpr int kHeightBarWidth = 14;
 
+// The map and its bar of the scene's view aids, which come and go with the scene: looked up at each use.
+MiniMapRenderer* Map() {
+    return core::InstanceLocator::Resolve<MiniMapRenderer>();
+}
+
+MinimapHeightRenderer* Bar() {
+    return core::InstanceLocator::Resolve<MinimapHeightRenderer>();
+}
+
 }  // namespace
 
 MiniMapHeightBar::MiniMapHeightBar(QWidget* view) : QWidget(view) {
@@ -32,8 +42,8 @@ MiniMapHeightBar::MiniMapHeightBar(QWidget* view) : QWidget(view) {
 }
 
 void MiniMapHeightBar::paintEvent(QPaintEvent*) {
-    const MiniMapRenderer* map = MiniMapRenderer::Instance();
-    const MinimapHeightRenderer* bar = MinimapHeightRenderer::Instance();
+    const MiniMapRenderer* map = Map();
+    const MinimapHeightRenderer* bar = Bar();
     if (map == nullptr || bar == nullptr) {
         return;
     }
@@ -48,7 +58,7 @@ void MiniMapHeightBar::paintEvent(QPaintEvent*) {
 }
 
 void MiniMapHeightBar::SetHeightAt(const QPointF& point) {
-    if (auto* bar = MinimapHeightRenderer::Instance()) {
+    if (auto* bar = Bar()) {
         // Up from the bar's centre, in its user-interface units.
         const double local = (height() / 2.0 - point.y()) * bar->AreaHeight / std::max(height(), 1);
         bar->SetLinePosition(static_cast<float>(local));
@@ -71,13 +81,13 @@ void MiniMapHeightBar::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void MiniMapHeightBar::enterEvent(QEnterEvent*) {
-    if (auto* bar = MinimapHeightRenderer::Instance()) {
+    if (auto* bar = Bar()) {
         bar->OnPointerEnter();
     }
 }
 
 void MiniMapHeightBar::leaveEvent(QEvent*) {
-    if (auto* bar = MinimapHeightRenderer::Instance()) {
+    if (auto* bar = Bar()) {
         bar->OnPointerExit();
     }
 }
@@ -92,12 +102,12 @@ MiniMapPanel::MiniMapPanel(QWidget* view) : QWidget(view) {
     out->setObjectName("MiniMapZoomOut");
     out->setText("\u2212");
     connect(in, &QToolButton::clicked, this, [] {
-        if (auto* map = MiniMapRenderer::Instance()) {
+        if (auto* map = Map()) {
             map->ZoomIn();
         }
     });
     connect(out, &QToolButton::clicked, this, [] {
-        if (auto* map = MiniMapRenderer::Instance()) {
+        if (auto* map = Map()) {
             map->ZoomOut();
         }
     });
@@ -111,19 +121,19 @@ MiniMapPanel::MiniMapPanel(QWidget* view) : QWidget(view) {
 }
 
 void MiniMapPanel::enterEvent(QEnterEvent*) {
-    if (auto* map = MiniMapRenderer::Instance()) {
+    if (auto* map = Map()) {
         map->OnPointerEnter();
     }
 }
 
 void MiniMapPanel::leaveEvent(QEvent*) {
-    if (auto* map = MiniMapRenderer::Instance()) {
+    if (auto* map = Map()) {
         map->OnPointerExit();
     }
 }
 
 void MiniMapPanel::Refresh() {
-    const MiniMapRenderer* map = MiniMapRenderer::Instance();
+    const MiniMapRenderer* map = Map();
     const bool shown = map != nullptr && map->Visible() && map->TextureWidth() > 0;
     if (!shown) {
         if (isVisible()) {
@@ -161,7 +171,7 @@ void MiniMapPanel::Refresh() {
     for (auto* effect : findChildren<QGraphicsOpacityEffect*>()) {
         effect->setOpacity(map->ZoomButtonAlpha());
     }
-    if (auto* bar = MinimapHeightRenderer::Instance()) {
+    if (auto* bar = Bar()) {
         bar->AreaHeight = map->ViewPortHeight;
         const QRect beside(place.x() - kHeightBarWidth - 2, place.y(), kHeightBarWidth, size.height());
         if (_heightBar->geometry() != beside) {
@@ -177,7 +187,7 @@ void MiniMapPanel::Refresh() {
 }
 
 QPointF MiniMapPanel::Local(const QPointF& point) const {
-    const MiniMapRenderer* map = MiniMapRenderer::Instance();
+    const MiniMapRenderer* map = Map();
     if (map == nullptr) {
         return {};
     }
@@ -186,7 +196,7 @@ QPointF MiniMapPanel::Local(const QPointF& point) const {
 }
 
 void MiniMapPanel::paintEvent(QPaintEvent*) {
-    const MiniMapRenderer* map = MiniMapRenderer::Instance();
+    const MiniMapRenderer* map = Map();
     if (map == nullptr) {
         return;
     }
@@ -230,7 +240,7 @@ void MiniMapPanel::mousePressEvent(QMouseEvent* event) {
 }
 
 void MiniMapPanel::mouseMoveEvent(QMouseEvent* event) {
-    MiniMapRenderer* map = MiniMapRenderer::Instance();
+    MiniMapRenderer* map = Map();
     if (map == nullptr || _button < 0) {
         return;
     }
@@ -249,7 +259,7 @@ void MiniMapPanel::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void MiniMapPanel::mouseReleaseEvent(QMouseEvent* event) {
-    MiniMapRenderer* map = MiniMapRenderer::Instance();
+    MiniMapRenderer* map = Map();
     if (map != nullptr) {
         if (_dragging) {
             map->OnEndDrag(_button);
@@ -264,7 +274,7 @@ void MiniMapPanel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void MiniMapPanel::wheelEvent(QWheelEvent* event) {
-    if (MiniMapRenderer* map = MiniMapRenderer::Instance()) {
+    if (MiniMapRenderer* map = Map()) {
         map->OnScroll(static_cast<float>(event->angleDelta().y()));
     }
     event->accept();

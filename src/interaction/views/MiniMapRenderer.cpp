@@ -22,8 +22,6 @@ using math::types::Vector2;
 using math::types::Vector3;
 using model::render::RenderController;
 
-MiniMapRenderer* g_instance = nullptr;
-
 std::int32_t ToTexture(float value, float pixelsPerUnit, std::int32_t half) {
     return static_cast<std::int32_t>(std::nearbyint(value * pixelsPerUnit)) + half;
 }
@@ -33,13 +31,7 @@ std::int32_t ToTexture(float value, float pixelsPerUnit, std::int32_t half) {
 MiniMapRenderer::MiniMapRenderer(IMainCameraInterface* camera) : _camera(camera) {}
 
 MiniMapRenderer::~MiniMapRenderer() {
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
-}
-
-MiniMapRenderer* MiniMapRenderer::Instance() {
-    return g_instance;
+    core::InstanceLocator::UnregisterInstance<MiniMapRenderer>(this);
 }
 
 Vector2 MiniMapRenderer::ConvertWorldSpaceToMiniMapSpace(const Vector3& position, float scale) {
@@ -59,7 +51,8 @@ void MiniMapRenderer::SetZoomLevel(std::int32_t level) {
 }
 
 void MiniMapRenderer::Start() {
-    g_instance = this;
+    // The window's minimap panel finds the map once it has started.
+    core::InstanceLocator::RegisterInstance<MiniMapRenderer>(this, false);
     SetZoomLevel(6);
     _textureRenderWidth = 4.0F * ViewPortWidth;
     _textureRenderHeight = 4.0F * ViewPortHeight;
@@ -100,9 +93,7 @@ void MiniMapRenderer::OnDestroy() {
         core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_guiToken);
         _guiToken.reset();
     }
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
+    core::InstanceLocator::UnregisterInstance<MiniMapRenderer>(this);
 }
 
 void MiniMapRenderer::UpdatePlacement() {

@@ -39,7 +39,6 @@ public:
     // `camera`: the main camera the installer hands in (null without one); it outlives the component.
     explicit MiniMapRenderer(IMainCameraInterface* camera);
     ~MiniMapRenderer() override;
-    static MiniMapRenderer* Instance();
 
     // Set before the component starts: the window's size in user-interface units.
     float ViewPortWidth = 150.0F;

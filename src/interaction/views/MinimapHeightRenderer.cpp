@@ -11,31 +11,18 @@
 
 namespace qzr::interaction::views {
 
-namespace {
-
-MinimapHeightRenderer* g_instance = nullptr;
-
-}  // namespace
-
-MinimapHeightRenderer::MinimapHeightRenderer(IMainCameraInterface* camera) : _camera(camera) {
-    g_instance = this;
+MinimapHeightRenderer::MinimapHeightRenderer(IMainCameraInterface* camera, MiniMapRenderer* map)
+    : _camera(camera), _map(map) {
+    core::InstanceLocator::RegisterInstance<MinimapHeightRenderer>(this, false);
 }
 
 MinimapHeightRenderer::~MinimapHeightRenderer() {
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
-}
-
-MinimapHeightRenderer* MinimapHeightRenderer::Instance() {
-    return g_instance;
+    core::InstanceLocator::UnregisterInstance<MinimapHeightRenderer>(this);
 }
 
 void MinimapHeightRenderer::OnDestroy() {
     _jobs.StopAndWait();
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
+    core::InstanceLocator::UnregisterInstance<MinimapHeightRenderer>(this);
 }
 
 void MinimapHeightRenderer::SetHeightRange(float minimal, float maximal) {
@@ -90,13 +77,13 @@ void MinimapHeightRenderer::SetLinePosition(float localY) {
 }
 
 void MinimapHeightRenderer::OnPointerEnter() {
-    if (auto* map = MiniMapRenderer::Instance()) {
+    if (auto* map = _map) {
         map->OnPointerEnter();
     }
 }
 
 void MinimapHeightRenderer::OnPointerExit() {
-    if (auto* map = MiniMapRenderer::Instance()) {
+    if (auto* map = _map) {
         map->OnPointerExit();
     }
 }

@@ -17,12 +17,14 @@ class IMainCameraInterface;
 
 namespace qzr::interaction::views {
 
+class MiniMapRenderer;
+
 class MinimapHeightRenderer final : public engine::Component {
 public:
-    // `camera`: the main camera the installer hands in (null without one); it outlives the component.
-    explicit MinimapHeightRenderer(IMainCameraInterface* camera);
+    // `camera`: the main camera the installer hands in, `map` the minimap beside the bar (each null
+    // without one); both outlive the component.
+    explicit MinimapHeightRenderer(IMainCameraInterface* camera, MiniMapRenderer* map = nullptr);
     ~MinimapHeightRenderer() override;
-    static MinimapHeightRenderer* Instance();
 
     // The bar's height in user-interface units; its pivot is its centre.
     float AreaHeight = 50.0F;
@@ -47,6 +49,7 @@ protected:
 
 private:
     IMainCameraInterface* _camera;
+    MiniMapRenderer* _map;
     bool Known() const { return _minimalHeight < _maximalHeight; }
 
     float _minimalHeight = std::numeric_limits<float>::max();

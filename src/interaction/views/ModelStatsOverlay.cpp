@@ -20,28 +20,18 @@ namespace {
 
 using model::streaming::ModelStats;
 
-ModelStatsOverlay* g_instance = nullptr;
-
 }  // namespace
 
-ModelStatsOverlay* ModelStatsOverlay::Instance() {
-    return g_instance;
-}
-
 ModelStatsOverlay::~ModelStatsOverlay() {
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
+    core::InstanceLocator::UnregisterInstance<ModelStatsOverlay>(this);
 }
 
 void ModelStatsOverlay::Awake() {
-    g_instance = this;
+    core::InstanceLocator::RegisterInstance<ModelStatsOverlay>(this, false);
 }
 
 void ModelStatsOverlay::OnDestroy() {
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
+    core::InstanceLocator::UnregisterInstance<ModelStatsOverlay>(this);
 }
 
 void ModelStatsOverlay::Toggle() {

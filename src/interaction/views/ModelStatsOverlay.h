@@ -20,7 +20,6 @@ class ModelStatsOverlay final : public engine::Component {
 public:
     // `camera`: the main camera the installer hands in (null without one); it outlives the component.
     explicit ModelStatsOverlay(IMainCameraInterface* camera) : _camera(camera) {}
-    static ModelStatsOverlay* Instance();
     ~ModelStatsOverlay() override;
 
     const std::string& Text() const { return _text; }

@@ -27,8 +27,8 @@ engine::SceneObject* AddViewAids(engine::Camera& sceneCamera, IMainCameraInterfa
     aids->AddComponent<ModelStatsOverlay>(&camera);
     aids->AddComponent<MovementVisualizer>(&camera);
     aids->AddComponent<GuiInteractionController>(&camera);
-    aids->AddComponent<MiniMapRenderer>(&camera);
-    aids->AddComponent<MinimapHeightRenderer>(&camera);
+    auto* map = aids->AddComponent<MiniMapRenderer>(&camera);
+    aids->AddComponent<MinimapHeightRenderer>(&camera, map);
     aids->AddComponent<Ufo>();
     AddZUriCreator(aids);
     return aids;

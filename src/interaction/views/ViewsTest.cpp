@@ -379,7 +379,7 @@ TEST_F(ViewsTest, TheMinimapZoomsWithinItsTableAndItsWedgeFadesLookingStraightDo
 
 TEST_F(ViewsTest, TheHeightBarShowsAndSetsTheCameraHeightOverThePlant) {
     auto* map = eye->AddComponent<MiniMapRenderer>(&Main());
-    auto* bar = eye->AddComponent<MinimapHeightRenderer>(&Main());
+    auto* bar = eye->AddComponent<MinimapHeightRenderer>(&Main(), map);
     Frame();
     EXPECT_FLOAT_EQ(bar->LineFor(30.0F), 0.0F) << "before the plant is known the marker stays at the bottom";
     bar->SetHeightRange(10.0F, 20.0F);

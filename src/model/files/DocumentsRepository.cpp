@@ -97,7 +97,7 @@ core::Routine DocumentsRepository::Load(AttributeSource source) {
     if (!pid) {
         auto downloader = Download(_paths->GetDefaultLinksMappingFile());
         while (!downloader->IsDone()) {
-            co_yield nullptr;
+            co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
         }
         if (Available(*downloader)) {
             LogFileStatus(*downloader);
@@ -126,7 +126,7 @@ core::Routine DocumentsRepository::Load(AttributeSource source) {
     for (const auto& sheet : sheets) {
         auto downloader = Download(sheet.Path);
         while (!downloader->IsDone()) {
-            co_yield nullptr;
+            co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
         }
         const std::string kind = sheet.Kind;
         if (!Available(*downloader)) {

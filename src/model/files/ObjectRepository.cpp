@@ -59,7 +59,7 @@ core::Routine ObjectRepository::Load() {
     auto downloader = _fileDownloaderFactory->Create();
     downloader->Init(std::make_shared<platform::RequestPath>(paths->GetObjectsIndexFile()));
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     const auto error = downloader->ErrorMessage();
     if (!error || core::Utf8::Trim(*error).empty()) {

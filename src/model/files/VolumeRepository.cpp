@@ -47,7 +47,7 @@ core::Routine VolumeRepository::LoadWorkbook(bool xlsx, bool& done) {
     downloader->Init(std::make_shared<platform::RequestPath>(xlsx ? _paths->GetVolumeConfigFileXlsx()
                                                                   : _paths->GetVolumeConfigFile()));
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     const auto error = downloader->ErrorMessage();
     const std::int64_t code = downloader->ResponseCode();

@@ -66,7 +66,7 @@ void ModelChecker::Report(const std::string& message, bool isError) const {
 
 core::Routine ModelChecker::WaitFor(std::shared_ptr<platform::IFileDownloader> downloader) {
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
 }
 

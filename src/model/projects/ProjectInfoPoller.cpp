@@ -51,7 +51,7 @@ core::Routine ProjectInfoPoller::GetProjectInfoRepository(std::shared_ptr<Projec
     auto downloader = factory->Create();
     downloader->Init(path);
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     const std::string fileName = "The project info file " + downloader->Url();
     if (const auto error = downloader->ErrorMessage(); error && !error->empty()) {

@@ -104,7 +104,7 @@ core::Routine ColorLoader::ParseAndApply(ColorLoaderResult& result) {
             *answer = std::move(groups);
         });
         while (!answer->has_value()) {
-            co_yield nullptr;
+            co_yield core::WaitUntil{[w = answer.get()] { return w->has_value(); }};
         }
         if (!answer->value().has_value()) {
             co_return;

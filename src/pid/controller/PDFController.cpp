@@ -49,7 +49,7 @@ core::Routine Download(std::shared_ptr<platform::IFileDownloader> downloader, pl
                        std::function<void(const std::string&)> failed) {
     downloader->Init(std::make_shared<platform::RequestPath>(std::move(path)));
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     const auto error = downloader->ErrorMessage();
     if (error && !error->empty()) {

@@ -28,7 +28,6 @@
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
-#include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
 #include "interaction/views/GuiInteractionController.h"
 #include "model/files/ModelFilePathProvider.h"
@@ -38,6 +37,7 @@
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/SorviPidTabController.h"
+#include "pid/controller/SorviPidViewerTestSupport.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidRepository.h"
@@ -64,58 +64,7 @@ namespace qzr::pid {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool Same(const std::shared_ptr<DrawingElement>& a, const std::shared_ptr<DrawingElement>& b) {
-    return model::SerializationModel::DrawingElementPtrEqual()(a, b);
-}
-
-// Tabs in a list; a switch raises the change at once.
-class ListTabBar final : public ISorviPidTabBar {
-public:
-    void AddTab(const std::shared_ptr<DrawingElement>& drawing, bool switchTo) override {
-        if (Find(drawing) != Tabs.end()) {
-            throw base::InvalidOperationError("open");
-        }
-        Tabs.push_back(drawing);
-        if (switchTo) {
-            SwitchTo(drawing);
-        }
-    }
-    void SwitchTo(const std::shared_ptr<DrawingElement>& drawing) override {
-        const PidTab old = Active;
-        Active = PidTab{true, drawing};
-        OnTabChanged(PidTabChangedEventArgs{old, Active});
-    }
-    void SwitchTo3DTab() override {
-        const PidTab old = Active;
-        Active = PidTab{};
-        OnTabChanged(PidTabChangedEventArgs{old, Active});
-    }
-    void CloseTab(const std::shared_ptr<DrawingElement>& drawing) override {
-        Tabs.erase(Find(drawing));
-        OnTabClosed(PidTab{true, drawing});
-    }
-    PidTab ActiveTab() const override { return Active; }
-
-    std::vector<std::shared_ptr<DrawingElement>>::iterator Find(const std::shared_ptr<DrawingElement>& d) {
-        return std::find_if(Tabs.begin(), Tabs.end(), [&](const auto& t) { return Same(t, d); });
-    }
-    std::vector<std::shared_ptr<DrawingElement>> Tabs;
-    PidTab Active;
-};
-
-// Message boxes that note what they show and answer at once.
-class AnsweringBoxes final : public ISorviPidMessageBoxes {
-public:
-    void ShowError(const std::string& text) override { Errors.push_back(text); }
-    void AskYesNo(const std::string& text, const std::string&, std::function<void(bool)> answered) override {
-        Questions.push_back(text);
-        answered(Answer);
-    }
-    bool Answer = false;
-    std::vector<std::string> Errors;
-    std::vector<std::string> Questions;
-};
+using testsupport::Same;
 
 std::vector<ElementIdentifier> Sorted(std::vector<ElementIdentifier> ids) {
     std::sort(ids.begin(), ids.end());
@@ -128,84 +77,7 @@ std::vector<ElementIdentifier> ThreeDSelection() {
     return Sorted({selected.begin(), selected.end()});
 }
 
-class SorviPidViewerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine::Screen::SetSize(800, 600);
-        root = fs::temp_directory_path() / ("qzr_pid_viewer_" + std::to_string(::getpid()));
-        const auto plant = testing::SamplePlant::Build();
-        testing::SamplePackage::Write(plant, root);
-        std::vector<core::Guid> objects;
-        for (const auto& object : plant.Objects) {
-            objects.push_back(object.Uid);
-        }
-        // Sketch items of the sheets (text-marker items among them) are registered in their own store.
-        model::elements::MasterElementStorage::OwnStorages own;
-        own.SorviPidSketch = std::make_shared<SorviPidSketchElementStorage>();
-        master = testsupport::MakeMaster(objects, own);
-        SorviPidStores::Master() = master;
-        core::InstanceLocator::RegisterInstance<model::elements::MasterElementStorage>(master.get(), false);
-        engine::InputProviderFactory::EnableLegacyInputProvider();
-        paths = std::make_shared<model::ModelFilePathProvider>(root.string() + "/");
-        core::InstanceLocator::RegisterInstance(paths, false);
-        downloads = std::make_shared<testsupport::FolderDownloaderFactory>();
-        core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(downloads.get(), false);
-        repository = std::make_shared<SorviPidRepository>(downloads, paths, master);
-        core::RunToCompletion(repository->LoadDrawingMapping());
-        core::InstanceLocator::RegisterInstance<SorviPidRepository>(repository.get(), true);
-        core::InstanceLocator::RegisterInstance<ISorviPidMessageBoxes>(&boxes, false);
-
-        engine::SceneObject* layer = engine::SceneObject::Create("SorviPid");
-        camera = engine::SceneObject::Create("SorviPidCamera", layer)->AddComponent<engine::Camera>();
-        tabs = layer->AddComponent<SorviPidTabController>();
-        controller = layer->AddComponent<SorviPidController>();
-        tabs->SetTabBar(&bar);
-        controller->ViewLoadManager()->SetServices(repository.get(), tabs, paths, camera);
-        Frames(1);
-        sheets = repository->GetAllDrawings();
-        ASSERT_EQ(sheets.size(), 2U);
-        SorviPidStores::SketchElements()->InitializeDrawings({sheets.begin(), sheets.end()});
-    }
-    void TearDown() override {
-        interaction::SelectionController::ClearSelection(false);
-        core::InstanceLocator::UnregisterInstance<model::elements::MasterElementStorage>(master.get());
-        core::InstanceLocator::UnregisterInstance<platform::IFileDownloaderFactory>(downloads.get());
-        core::InstanceLocator::UnregisterInstance<SorviPidRepository>(repository.get());
-        core::InstanceLocator::UnregisterInstance<ISorviPidMessageBoxes>(&boxes);
-        core::InstanceLocator::UnregisterInstance<model::ModelFilePathProvider>(paths.get());
-        SorviPidStores::Master().reset();
-        fs::remove_all(root);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            clock.Advance(1.0 / 60.0);
-            engine::Application::Frame();
-        }
-    }
-    ViewLoadManager& Loader() { return *controller->ViewLoadManager(); }
-    // The same sheet under another name: a second entry object that compares equal.
-    std::shared_ptr<DrawingElement> Copy(int i) { return std::make_shared<DrawingElement>(*sheets[i]); }
-
-    testing::TestClock clock;
-    core::ExecutionController executor;
-    core::GuiStateHandler guiState;
-    // The tab bar outlives the scene, whose controllers leave it as it is torn down.
-    ListTabBar bar;
-    AnsweringBoxes boxes;
-    engine::ScriptedInputProvider input;
-    interaction::ScopedSelection selection;
-    engine::Scene scene;
-    fs::path root;
-    std::shared_ptr<model::elements::MasterElementStorage> master;
-    std::shared_ptr<model::ModelFilePathProvider> paths;
-    std::shared_ptr<testsupport::FolderDownloaderFactory> downloads;
-    std::shared_ptr<SorviPidRepository> repository;
-    engine::Camera* camera = nullptr;
-    SorviPidTabController* tabs = nullptr;
-    SorviPidController* controller = nullptr;
-    interaction::views::GuiInteractionController* layerOfColours = nullptr;
-    std::vector<std::shared_ptr<DrawingElement>> sheets;
-};
+class SorviPidViewerTest : public testsupport::LoadedSheetsTest {};
 
 TEST_F(SorviPidViewerTest, OpeningTwiceWhileLoadingMakesOneViewAndRunsBothCallbacksInOrder) {
     std::vector<int> order;

@@ -169,7 +169,7 @@ core::Routine DrawingClickAreas::LoadXmlFile(platform::RequestPath path,
     path.IsOptionalFile = true;
     downloader->Init(std::make_shared<platform::RequestPath>(std::move(path)));
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     const auto error = downloader->ErrorMessage();
     if ((!error || error->empty()) && callback) {

@@ -94,11 +94,6 @@ public:
     }
 };
 
-QPointer<PdfExportConfigurationDialog>& OpenDialog() {
-    static QPointer<PdfExportConfigurationDialog> dialog;
-    return dialog;
-}
-
 void AskOverwrite(const char* textTerm, std::function<void()> yes) {
     auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
     if (boxes == nullptr) {
@@ -205,14 +200,15 @@ PdfExportConfigurationDialog::PdfExportConfigurationDialog(QWidget* parent) : QD
     resize(520, 480);
 }
 
-PdfExportConfigurationDialog* PdfExportConfigurationDialog::Show(QWidget* parent) {
-    if (OpenDialog() == nullptr) {
-        OpenDialog() = new PdfExportConfigurationDialog(parent);
+PdfExportConfigurationDialog* PdfExportConfigurationDialog::Show(
+    QWidget* parent, QPointer<PdfExportConfigurationDialog>& open) {
+    if (open == nullptr) {
+        open = new PdfExportConfigurationDialog(parent);
     }
-    OpenDialog()->show();
-    OpenDialog()->raise();
-    OpenDialog()->activateWindow();
-    return OpenDialog();
+    open->show();
+    open->raise();
+    open->activateWindow();
+    return open;
 }
 
 void PdfExportConfigurationDialog::Install(QWidget* mainWindow) {
@@ -225,8 +221,11 @@ void PdfExportConfigurationDialog::Install(QWidget* mainWindow) {
         core::InstanceLocator::MarkLongLived<IPdfViewer>();
         core::InstanceLocator::RegisterInstance<IPdfViewer>(std::make_shared<DesktopPdfViewer>(), false);
     }
-    shell::MenuCommands::Set(interaction::UIID::SorviPidExportToPDF,
-                             [window = QPointer<QWidget>(mainWindow)] { Show(window); });
+    // The command keeps the dialog it opened, so that the next use brings that one back.
+    shell::MenuCommands::Set(
+        interaction::UIID::SorviPidExportToPDF,
+        [window = QPointer<QWidget>(mainWindow),
+         open = std::make_shared<QPointer<PdfExportConfigurationDialog>>()] { Show(window, *open); });
 }
 
 bool PdfExportConfigurationDialog::IsSelected(const std::string& entry) const {

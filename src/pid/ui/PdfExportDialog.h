@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QDialog>
+#include <QPointer>
 
 #include "pid/export/SorviPidToPdfExecuter.h"
 #include "pid/view/ColorDefinitions.h"
@@ -37,8 +38,8 @@ class PdfExportConfigurationDialog final : public QDialog {
 public:
     explicit PdfExportConfigurationDialog(QWidget* parent);
 
-    // Opens the dialog over the main window (one at a time).
-    static PdfExportConfigurationDialog* Show(QWidget* parent);
+    // Opens the dialog over the main window, or brings back `open`, the one opened before, while it is there.
+    static PdfExportConfigurationDialog* Show(QWidget* parent, QPointer<PdfExportConfigurationDialog>& open);
     // Registers the export command, its progress on the loading screen, the viewer of written files (the
     // desktop's) and the dialog's opener.
     static void Install(QWidget* mainWindow);

@@ -36,9 +36,9 @@ using math::types::Vector3;
 
 namespace {
 
-std::shared_ptr<ISheetPointer>& Pointer() {
-    static std::shared_ptr<ISheetPointer> pointer;
-    return pointer;
+// The pointer the P&ID installation registers; none means the pointer always counts as over the sheet.
+ISheetPointer* Pointer() {
+    return core::InstanceLocator::Resolve<ISheetPointer>();
 }
 
 // A filled rectangle drawn while an area is being selected.
@@ -67,10 +67,6 @@ std::optional<DisplayStyle> SorviPidElementHighlighter::GetCustomAttributeColor(
     const ElementIdentifier& id) const {
     const auto* colors = core::InstanceLocator::Resolve<ISorviPidColorController>();
     return colors != nullptr ? colors->GetColor(id) : std::nullopt;
-}
-
-void SorviPidElementHighlighter::SetPointer(std::shared_ptr<ISheetPointer> pointer) {
-    Pointer() = std::move(pointer);
 }
 
 SorviPidElementHighlighter::SorviPidElementHighlighter() : _buffer(ColliderBufferSize, nullptr) {}

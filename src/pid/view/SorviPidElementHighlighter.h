@@ -73,8 +73,6 @@ public:
     ~SorviPidElementHighlighter() override;
 
     static core::Event<const SorviPidSelectionChangedEventArgs&>& OnSelectionChanged();
-    // The pointer source every sheet reads; none means the pointer always counts as over the sheet.
-    static void SetPointer(std::shared_ptr<ISheetPointer> pointer);
 
     engine::KeyCode AdditionSelectionButton = engine::KeyCode::LeftControl;
     float MinimalDistanceToStartAreaSelection = 7.0F;

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
@@ -22,19 +23,8 @@ namespace qzr::pid {
 using math::types::Vector2;
 using math::types::Vector3;
 
-namespace {
-std::shared_ptr<ISheetGestureSource>& Source() {
-    static std::shared_ptr<ISheetGestureSource> source;
-    return source;
-}
-}  // namespace
-
-void SorviPidZoomHandler::SetGestureSource(std::shared_ptr<ISheetGestureSource> source) {
-    Source() = std::move(source);
-}
-
 ISheetGestureSource* SorviPidZoomHandler::GestureSource() {
-    return Source().get();
+    return core::InstanceLocator::Resolve<ISheetGestureSource>();
 }
 
 engine::Camera* SorviPidZoomHandler::WorldCamera() const {

@@ -46,7 +46,7 @@ public:
 class SorviPidZoomHandler final : public engine::Component {
 public:
     static inline math::types::Vector2 StandardCanvasOffset{0, 0};
-    static void SetGestureSource(std::shared_ptr<ISheetGestureSource> source);
+    // The gesture the P&ID installation registers; none outside the viewer.
     static ISheetGestureSource* GestureSource();
 
     SorviPidView* View = nullptr;

@@ -184,7 +184,7 @@ core::Routine CloseMessageManager::Run(core::OwnerToken owner, bool toStartScree
                 [answer](ButtonType button) { *answer = button; }, ButtonType::No, ButtonType::No)
             ->BindTexts(message, title);
         while (!answer->has_value()) {
-            co_yield nullptr;
+            co_yield core::WaitUntil{[w = answer.get()] { return w->has_value(); }};
         }
         if (**answer == ButtonType::No) {
             co_return;

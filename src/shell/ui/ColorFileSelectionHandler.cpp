@@ -133,7 +133,7 @@ core::Routine ColorFileSelectionHandler::FillList() {
     auto downloader = factory->Create();
     downloader->Init(std::make_shared<platform::RequestPath>(paths->GetColorsIndexFile()));
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     const auto error = downloader->ErrorMessage();
     if ((error && !error->empty()) || !downloader->Buffer()) {

@@ -281,7 +281,7 @@ core::Routine LoadDocumentProxy::LoadFromUri(std::string uri, AttributeSource so
     std::shared_ptr<platform::IFileDownloader> downloader = factory->Create();
     downloader->Init(address);
     while (!downloader->IsDone()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
     if (Failed(*downloader)) {
         co_return;

@@ -443,6 +443,8 @@ void AddPanelsChoice(const Place& place) {
     QToolButton* button = NewButton(place, "PanelsButton", QStringLiteral("Panels \u25BE"),
                                     MenuTip("Shell/MainMenu/TT_ShowPanels", "Open or close a panel"));
     button->setPopupMode(QToolButton::InstantPopup);
+    // The caption's own arrow says that a list opens; the style's arrow would sit on the caption.
+    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     auto* list = new QMenu(button);
     list->setObjectName(button->objectName() + "List");
     button->setMenu(list);

@@ -230,7 +230,7 @@ void UnitRow(QFormLayout* viewForm, QWidget* view, core::OwnerToken owner) {
 // The view and the camera.
 void AddViewRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) {
     auto* view = new QGroupBox(content);
-    view->setTitle(QString::fromStdString(Panel::TXT_ToggleOptions()));
+    BindTerms(view, [view] { view->setTitle(QString::fromStdString(Panel::TXT_ToggleOptions())); });
     auto* viewForm = new QFormLayout(view);
     BoolRow(viewForm, view, &Panel::TXT_UseCommonViews, ConfigKey::CommonViews, owner, "CommonViews");
     BoolRow(viewForm, view, &Panel::TXT_UseOldCameraRotationBehavior, ConfigKey::OldCameraRotationBehavior,
@@ -252,7 +252,9 @@ void AddViewRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) 
 
 // Attributes.
 void AddAttributeRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) {
-    auto* attributes = new QGroupBox(QString::fromStdString(Panel::TXT_AttributeOptions()), content);
+    auto* attributes = new QGroupBox(content);
+    BindTerms(attributes,
+              [attributes] { attributes->setTitle(QString::fromStdString(Panel::TXT_AttributeOptions())); });
     auto* attributeForm = new QFormLayout(attributes);
     BoolRow(attributeForm, attributes, &Panel::TXT_EmptyAttributes, ConfigKey::ShowEmptyAttributes, owner,
             "ShowEmptyAttributes");
@@ -268,7 +270,10 @@ void AddAttributeRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken ow
 
 // Performance: the render quality and the level-of-detail load order.
 void AddPerformanceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) {
-    auto* performance = new QGroupBox(QString::fromStdString(Panel::TXT_PerformanceOptions()), content);
+    auto* performance = new QGroupBox(content);
+    BindTerms(performance, [performance] {
+        performance->setTitle(QString::fromStdString(Panel::TXT_PerformanceOptions()));
+    });
     auto* performanceForm = new QFormLayout(performance);
     IntRow<std::int64_t>(performanceForm, performance, &Panel::TXT_TrianglesLimit,
                          ConfigKey::LodTrianglesLimit, owner, "LodTrianglesLimit", 10000, 2000000000);
@@ -418,7 +423,8 @@ void HiddenMenuItemsRow(QFormLayout* uiForm, QWidget* ui, core::OwnerToken owner
 
 // The interface: language, scale and hidden menu items.
 void AddInterfaceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) {
-    auto* ui = new QGroupBox(QString::fromStdString(Panel::TXT_UIOptions()), content);
+    auto* ui = new QGroupBox(content);
+    BindTerms(ui, [ui] { ui->setTitle(QString::fromStdString(Panel::TXT_UIOptions())); });
     auto* uiForm = new QFormLayout(ui);
     LanguageRow(uiForm, ui);
     ScaleRow(uiForm, ui, owner);
@@ -513,6 +519,19 @@ void SettingsPanelController::Show() {
     }
     FillAbout();
     tabs->AddTab(Tab(), true, false);
+    ShowTabName();
+}
+
+// The tab reads "Settings" in the user's language; its key stays the same.
+void SettingsPanelController::ShowTabName() const {
+    auto* tabs = TabButtonController::Instance();
+    if (TabButtonBehaviour* tab = tabs != nullptr ? tabs->Find(Tab()) : nullptr) {
+        tab->SetText(TabText());
+    }
+}
+
+std::string SettingsPanelController::TabText() const {
+    return Panel::TXT_Settings();
 }
 
 void SettingsPanelController::FillAbout() {
@@ -549,6 +568,7 @@ void SettingsPanelController::Build() {
     _panel = new QWidget(_canvas);
     _panel->setObjectName(QString::fromStdString(SettingsKey + "Panel"));
     _panel->setAutoFillBackground(true);
+    BindTerms(_panel, [this] { ShowTabName(); });
     new FillParent(_canvas, _panel);
     auto* outer = new QVBoxLayout(_panel);
     auto* scroll = new QScrollArea(_panel);
@@ -561,7 +581,8 @@ void SettingsPanelController::Build() {
     AddRows(content, layout, owner);
 
     // About.
-    auto* about = new QGroupBox(QString::fromStdString(Panel::TXT_About()), content);
+    auto* about = new QGroupBox(content);
+    BindTerms(about, [about] { about->setTitle(QString::fromStdString(Panel::TXT_About())); });
     auto* aboutLayout = new QVBoxLayout(about);
     _viewerVersion = new QLabel(about);
     _viewerVersion->setObjectName("ViewerVersionLabel");
@@ -590,7 +611,8 @@ void SettingsPanelController::AddRows(QWidget* content, QVBoxLayout* layout, cor
 }
 
 void SettingsPanelController::AddFileRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) {
-    auto* files = new QGroupBox(QString::fromStdString(Own::TXT_ConfigurationFiles()), content);
+    auto* files = new QGroupBox(content);
+    BindTerms(files, [files] { files->setTitle(QString::fromStdString(Own::TXT_ConfigurationFiles())); });
     auto* filesLayout = new QHBoxLayout(files);
     auto* exportButton = new QPushButton(files);
     exportButton->setObjectName("ExportConfiguration");
@@ -749,6 +771,10 @@ void SorviPidSettingsPanelController::Register() {
     MenuCommands::Set(interaction::UIID::OpenSorviPidConfigTab, [this] { Show(); });
 }
 
+std::string SorviPidSettingsPanelController::TabText() const {
+    return PidPanel::TXT_SorviPIDSettings();
+}
+
 void SorviPidSettingsPanelController::Unregister() {
     MenuCommands::Remove(interaction::UIID::OpenSorviPidConfigTab);
     core::InstanceLocator::UnregisterInstance(this);
@@ -760,7 +786,9 @@ void SorviPidSettingsPanelController::AddRows(QWidget* content, QVBoxLayout* lay
     BindText(title, &PidPanel::TXT_SorviPIDSettings);
     layout->addWidget(title);
 
-    auto* general = new QGroupBox(QString::fromStdString(PidPanel::TXT_GeneralSettings()), content);
+    auto* general = new QGroupBox(content);
+    BindTerms(general,
+              [general] { general->setTitle(QString::fromStdString(PidPanel::TXT_GeneralSettings())); });
     auto* generalForm = new QFormLayout(general);
     IntRow<std::int32_t>(generalForm, general, &PidPanel::TXT_AllowedTabs, ConfigKey::SorviPidMaxOpenTabs,
                          owner, "SorviPidMaxOpenTabs", 1, 50);
@@ -778,7 +806,9 @@ void SorviPidSettingsPanelController::AddRows(QWidget* content, QVBoxLayout* lay
         ->setToolTip(QString::fromStdString(PidPanel::TT_CommentLineOnReferenceObjectCenter()));
     layout->addWidget(general);
 
-    auto* colours = new QGroupBox(QString::fromStdString(PidPanel::TXT_ColourSettings()), content);
+    auto* colours = new QGroupBox(content);
+    BindTerms(colours,
+              [colours] { colours->setTitle(QString::fromStdString(PidPanel::TXT_ColourSettings())); });
     auto* colourForm = new QFormLayout(colours);
     ColorRow(colourForm, colours, &PidPanel::TXT_SheetBackground, ConfigKey::SorviPidBackgroundColor, owner,
              "SorviPidBackgroundColor");
@@ -790,7 +820,9 @@ void SorviPidSettingsPanelController::AddRows(QWidget* content, QVBoxLayout* lay
              ConfigKey::SorviPidBackgroundElementColor, owner, "SorviPidBackgroundElementColor");
     layout->addWidget(colours);
 
-    auto* markers = new QGroupBox(QString::fromStdString(PidPanel::TXT_MarkerSettings()), content);
+    auto* markers = new QGroupBox(content);
+    BindTerms(markers,
+              [markers] { markers->setTitle(QString::fromStdString(PidPanel::TXT_MarkerSettings())); });
     auto* markerForm = new QFormLayout(markers);
     ColorRow(markerForm, markers, &PidPanel::TXT_MarkerColour, ConfigKey::SorviPidMarkerColor, owner,
              "SorviPidMarkerColor");

@@ -32,6 +32,9 @@ public:
 
     std::string SettingsKey = "Settings";
     TabInfo Tab() const { return TabInfo(TabViewType::Settings, SettingsKey); }
+    void ShowTabName() const;
+    // The tab's caption in the user's language.
+    virtual std::string TabText() const;
 
     // Opens the panel's tab, or switches to it when it is open.
     void Show();
@@ -80,6 +83,7 @@ protected:
     void AddRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) override;
     void Register() override;
     void Unregister() override;
+    std::string TabText() const override;
 };
 
 // Asks for a configuration file ("qzr") through the shell's file chooser; `chosen` only when the user

@@ -80,7 +80,8 @@ std::string TabButtonBehaviour::Text() const {
 }
 
 void TabButtonBehaviour::SetText(const std::string& text) {
-    TabButton->setText(QString::fromStdString(text));
+    // A button takes "&" for a mnemonic: a name's own "&" (as in "P&ID") is shown.
+    TabButton->setText(QString::fromStdString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
     // The full name, also where the strip has to cut it.
     TooltipTrigger::Of(TabButton)->text = text;
 }

@@ -133,8 +133,8 @@ void MeasureLayer::FollowFrame() {
     }
 }
 
-void MeasureLayer::DrawLabel(QPainter& painter, const MeasureResultView& label, QPointF anchor,
-                             QPointF pivot) {
+void MeasureLayer::DrawLabel(QPainter& painter, const MeasureResultView& label, QPointF anchor, QPointF pivot,
+                             const std::vector<QPointF>& clear) {
     if (!label.Visible) {
         return;
     }
@@ -165,7 +165,16 @@ void MeasureLayer::DrawLabel(QPainter& painter, const MeasureResultView& label, 
     const QSizeF size(textSize.width() + buttonsWidth + 2 * kLabelPadding,
                       std::max(textSize.height(), buttons.empty() ? 0.0 : kButtonSize) + 2 * kLabelPadding);
     const QPointF topLeft(anchor.x() - pivot.x() * size.width(), anchor.y() - pivot.y() * size.height());
-    const QRectF box(topLeft, size);
+    QRectF box(topLeft, size);
+    // Above the handles it would cover, so that neither hides the other's text or cross.
+    const double margin = HandleRadius + 3.0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const QPointF& handle : clear) {
+            if (box.adjusted(-margin, -margin, margin, margin).contains(handle)) {
+                box.moveBottom(handle.y() - margin);
+            }
+        }
+    }
     _labels.push_back({&label, box});
     const QRectF inWidget(ToWidget(box.topLeft()), box.size());
     painter.setPen(Qt::NoPen);
@@ -349,7 +358,13 @@ void MeasureLayer::PaintResultLabels(QPainter& painter, const MeasureController&
             segment->AlignLabels(static_cast<float>(a->x()), static_cast<float>(b->x()));
         }
         if (const auto mid = ToView(segment->ResultView().AutoFollowTarget)) {
-            DrawLabel(painter, segment->ResultView(), *mid, QPointF(0.5, 1.2));
+            std::vector<QPointF> handles;
+            for (const auto& end : {a, b}) {
+                if (end) {
+                    handles.push_back(*end);
+                }
+            }
+            DrawLabel(painter, segment->ResultView(), *mid, QPointF(0.5, 1.2), handles);
             _paintedAny = true;
         }
     }

@@ -78,7 +78,9 @@ private:
     void PaintResultLabels(QPainter& painter, const MeasureController& controller);
     void PaintNodeLabels(QPainter& painter, const std::vector<std::shared_ptr<MeasureNode>>& nodes);
     // Draws a label with its top-left (pivot 0,0) or per pivot at `anchor` (view coordinates).
-    void DrawLabel(QPainter& painter, const MeasureResultView& label, QPointF anchor, QPointF pivot);
+    // `clear`: handle centres the label must not cover; it moves up above them.
+    void DrawLabel(QPainter& painter, const MeasureResultView& label, QPointF anchor, QPointF pivot,
+                   const std::vector<QPointF>& clear = {});
 
     std::int64_t _paints = 0;
     std::uint64_t _paintedRevision = ~std::uint64_t{0};

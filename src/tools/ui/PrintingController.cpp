@@ -76,7 +76,7 @@ void Report(const std::string& path, const std::string& cause, bool pdf) {
 void InstallPrinting(engine::EngineView& view) {
     QObject::connect(&view, &engine::EngineView::frameFinished, &view, [] {
         if (core::InstanceLocator::Resolve<PrintingController>() == nullptr &&
-            interaction::HotkeyController::Instance() != nullptr) {
+            core::InstanceLocator::Resolve<interaction::HotkeyController>() != nullptr) {
             engine::SceneObject::Create("PrintingController")->AddComponent<PrintingController>();
         }
     });
@@ -207,7 +207,7 @@ std::string PrintingController::NamedScreenshotName(const QDateTime& time) {
 
 void PrintingController::Awake() {
     core::InstanceLocator::RegisterInstance<PrintingController>(this, true);
-    if (auto* hotkeys = interaction::HotkeyController::Instance()) {
+    if (auto* hotkeys = core::InstanceLocator::Resolve<interaction::HotkeyController>()) {
         _hotkey = hotkeys->Register(interaction::UIID::GenerateScreenshot, engine::KeyCode::Q,
                                     {interaction::TabViewType::Sketch, interaction::TabViewType::Root}, true);
     }
@@ -221,7 +221,7 @@ void PrintingController::Awake() {
 void PrintingController::OnDestroy() {
     shell::MenuCommands::Remove(interaction::UIID::GenerateScreenshot);
     if (_hotkey) {
-        if (auto* hotkeys = interaction::HotkeyController::Instance()) {
+        if (auto* hotkeys = core::InstanceLocator::Resolve<interaction::HotkeyController>()) {
             hotkeys->DeRegister(_hotkey);
         }
         _hotkey.reset();

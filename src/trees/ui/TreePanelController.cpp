@@ -577,7 +577,7 @@ core::Routine TreePanelController::ApplicationWantsToQuit(shell::ApplicationWant
                        shell::Localize("Resources/Prefabs/UI/FileDialog/TXT_Cancel")},
                       kSave, kStay, [answer](int button) { *answer = button; });
     while (!answer->has_value()) {
-        co_yield nullptr;
+        co_yield core::WaitUntil{[w = answer.get()] { return w->has_value(); }};
     }
     switch (**answer) {
         case kSave: {

@@ -1,0 +1,242 @@
+// The sketch group of the sheet menu in a small window of its own, over the sample package's first sheet
+// opened by the viewer's controllers: the layer list, the layer name field with its two buttons, the label
+// naming the sketch open for editing and the sketch's colour panel, clicked and typed as the user does.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "annotations/sheets/PIDSketchObject.h"
+#include "annotations/ui/ColorisePidSketchObject.h"
+#include "annotations/ui/SheetSketchPanel.h"
+#include "core/messages/MessageManager.h"
+#include "core/services/InstanceLocator.h"
+#include "interaction/input/UiIds.h"
+#include "pid/controller/SorviPidViewerTestSupport.h"
+#include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/SketchConfiguration.h"
+#include "pid/sketch/SorviPidLayerItem.h"
+#include "pid/sketch/SorviPidLayerManager.h"
+#include "pid/view/SorviPidView.h"
+#include "platform/access/IMessageBoxService.h"
+#include "shell/MenuCommands.h"
+#include "shell/ui/ColorSetter.h"
+#include "shell/ui/ShellUiTestSupport.h"
+#include "trees/TreeManager.h"
+
+namespace qzr::annotations {
+namespace {
+
+using interaction::UIID;
+using pid::sketch::SorviPidLayerManager;
+
+// Error boxes noted, as the window's message boxes would show them.
+class NotedBoxes final : public platform::IMessageBoxService {
+public:
+    void ShowYesNo(const std::string&, const std::string&, platform::MessageBoxResult,
+                   platform::MessageBoxResult, std::function<void(platform::MessageBoxResult)>) override {}
+    void ShowError(const std::string& text) override { Errors.push_back(text); }
+    std::vector<std::string> Errors;
+};
+
+std::vector<std::string> Rows(const QListWidget& list) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < list.count(); ++i) {
+        rows.push_back(list.item(i)->text().toStdString());
+    }
+    return rows;
+}
+
+class SheetSketchPanelUiTest : public pid::testsupport::LoadedSheetsTest {
+protected:
+    void SetUp() override {
+        shell::testing::App();
+        ASSERT_NO_FATAL_FAILURE(LoadedSheetsTest::SetUp());
+        core::InstanceLocator::RegisterInstance<core::MessageManager>(&messages, false);
+        core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(&errorBoxes, false);
+
+        // The group as the sheet menu lays it out: the layer list, the name field, its two buttons, and the
+        // button that writes a text on the sheet.
+        window = std::make_unique<QWidget>();
+        window->resize(320, 480);
+        auto* layout = new QVBoxLayout(window.get());
+        layers = new QListWidget(window.get());
+        layers->setObjectName("SorviPidLayerList");
+        layout->addWidget(layers);
+        name = new QLineEdit(window.get());
+        name->setObjectName("SorviPidLayerName");
+        layout->addWidget(name);
+        create = new QPushButton("New layer", window.get());
+        rename = new QPushButton("Rename layer", window.get());
+        text = new QPushButton("Text", window.get());
+        for (auto [button, id] :
+             {std::pair{create, UIID::SorviPidCreateLayer}, std::pair{rename, UIID::SorviPidEditLayerName},
+              std::pair{text, UIID::SorviPidSketchText}}) {
+            layout->addWidget(button);
+            QObject::connect(button, &QPushButton::clicked, button,
+                             [id] { shell::MenuCommands::Execute(id); });
+        }
+        engine::SceneObject* object = engine::SceneObject::Create("SheetSketchPanel");
+        panel = object->AddComponent<SheetSketchPanel>(layers, name);
+        SheetSketchPanel::AddLayerWidgets(*object, create, rename, name);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+        Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+        Steps(10);
+        sheet = controller->CurrentView();
+        ASSERT_NE(sheet, nullptr);
+    }
+    void TearDown() override {
+        window.reset();
+        QApplication::processEvents();
+        core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(&errorBoxes);
+        core::InstanceLocator::UnregisterInstance<core::MessageManager>(&messages);
+        LoadedSheetsTest::TearDown();
+    }
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) {
+            Frames(1);
+            QApplication::processEvents();
+        }
+    }
+    SorviPidLayerManager* Layers() const { return SorviPidLayerManager::GetLayerManager(sheet); }
+    void Type(const std::string& text) {
+        name->clear();
+        QTest::keyClicks(name, QString::fromStdString(text));
+    }
+
+    core::MessageManager messages;
+    NotedBoxes errorBoxes;
+    std::unique_ptr<QWidget> window;
+    QListWidget* layers = nullptr;
+    QLineEdit* name = nullptr;
+    QPushButton* create = nullptr;
+    QPushButton* rename = nullptr;
+    QPushButton* text = nullptr;
+    SheetSketchPanel* panel = nullptr;
+    pid::SorviPidView* sheet = nullptr;
+};
+
+// A layer is made from the typed name and listed in bold as the active one; a click on another row makes
+// that one active and puts its name in the field; its check box hides and shows its items; the button
+// beside gives the active layer the typed name; an empty or a repeated name is refused with a message.
+TEST_F(SheetSketchPanelUiTest, LayersAreMadeListedChosenHiddenAndRenamedFromTheGroup) {
+    EXPECT_EQ(layers->count(), 0) << "the sheet has no layers yet";
+
+    Type("Pumps");
+    QTest::mouseClick(create, Qt::LeftButton);
+    Steps(1);
+    ASSERT_NE(Layers(), nullptr);
+    EXPECT_EQ(Rows(*layers), (std::vector<std::string>{"Pumps"}));
+    Type("Valves");
+    QTest::mouseClick(create, Qt::LeftButton);
+    Steps(1);
+    ASSERT_EQ(Rows(*layers), (std::vector<std::string>{"Pumps", "Valves"}));
+    ASSERT_NE(Layers()->ActiveSorviPidLayer(), nullptr);
+    EXPECT_EQ(Layers()->ActiveSorviPidLayer()->Name(), "Valves") << "a new layer is the one drawn on";
+    EXPECT_TRUE(layers->item(1)->font().bold());
+    EXPECT_FALSE(layers->item(0)->font().bold());
+    EXPECT_EQ(layers->currentRow(), 1);
+
+    // The user's click on the first row.
+    QTest::mouseClick(layers->viewport(), Qt::LeftButton, {},
+                      layers->visualItemRect(layers->item(0)).center());
+    Steps(1);
+    EXPECT_EQ(Layers()->ActiveSorviPidLayer()->Name(), "Pumps");
+    EXPECT_EQ(name->text().toStdString(), "Pumps");
+    EXPECT_TRUE(layers->item(0)->font().bold());
+
+    // The row's check box hides the layer and shows it again.
+    pid::sketch::SorviPidLayerItem* pumps = Layers()->SorviPidLayers()[0];
+    ASSERT_EQ(layers->item(0)->checkState(), Qt::Checked);
+    layers->item(0)->setCheckState(Qt::Unchecked);
+    Steps(1);
+    EXPECT_FALSE(pumps->Visible());
+    EXPECT_EQ(layers->item(0)->checkState(), Qt::Unchecked) << "the list keeps showing the change";
+    layers->item(0)->setCheckState(Qt::Checked);
+    Steps(1);
+    EXPECT_TRUE(pumps->Visible());
+
+    // Renamed from the field.
+    Type("Pumps and drives");
+    QTest::mouseClick(rename, Qt::LeftButton);
+    Steps(1);
+    EXPECT_EQ(Rows(*layers), (std::vector<std::string>{"Pumps and drives", "Valves"}));
+    EXPECT_TRUE(errorBoxes.Errors.empty());
+
+    // Refused: an empty name, and the name of another layer.
+    name->clear();
+    QTest::mouseClick(create, Qt::LeftButton);
+    Type("Valves");
+    QTest::mouseClick(create, Qt::LeftButton);
+    Steps(1);
+    EXPECT_EQ(errorBoxes.Errors, (std::vector<std::string>{"The name of the layer can't be empty",
+                                                           "The name of the layer can't be repeated"}));
+    EXPECT_EQ(Rows(*layers), (std::vector<std::string>{"Pumps and drives", "Valves"}));
+}
+
+// Drawing on a sheet with no layer makes a sketch in the object tree, open for editing: the label above
+// the list names it with its sheet, and a swatch of the colour panel gives the sketch's items its colour,
+// which the panel then shows as the sketch's own.
+TEST_F(SheetSketchPanelUiTest, TheSketchDrawnIntoIsNamedAndRecolouredFromItsPanel) {
+    trees::RegisterBaseObjectTypes();
+    PIDSketchObject::RegisterObjectType();
+    pid::sketch::SorviPidSketchController configs;
+    core::InstanceLocator::RegisterInstance<pid::sketch::SorviPidSketchController>(&configs, false);
+    auto tree = std::make_shared<trees::TreeManager>("Model");
+    core::InstanceLocator::RegisterInstance<trees::TreeManager>(tree.get(), false);
+
+    auto* label = window->findChild<QLabel*>("SorviPidActiveLayer");
+    ASSERT_NE(label, nullptr);
+    auto* colours = window->findChild<QWidget*>("PidSketchColorPanel");
+    ASSERT_NE(colours, nullptr);
+
+    QTest::mouseClick(text, Qt::LeftButton);
+    Steps(2);
+    const auto sketch = PIDSketchObject::ActivePIDSketchObject();
+    ASSERT_NE(sketch, nullptr);
+    EXPECT_TRUE(sketch->CurrentlyEdited());
+    std::vector<pid::sketch::BaseSketchItem*> drawn;
+    for (pid::sketch::BaseSketchItem* item : sketch->GetSketchItems()) {
+        if (item->Type == pid::sketch::SketchItemType::Text) {
+            drawn.push_back(item);
+        }
+    }
+    ASSERT_EQ(drawn.size(), 1U) << "the text is on the sketch's layer";
+    EXPECT_EQ(Rows(*layers).size(), 1U) << "the sketch's layer is listed";
+    const std::string sheetName = sheets[0]->DisplayName.value_or("");
+    EXPECT_NE(label->text().toStdString().find("(" + sheetName + ")"), std::string::npos)
+        << label->text().toStdString();
+
+    auto* swatch = colours->findChild<QToolButton*>("Swatch2");
+    ASSERT_NE(swatch, nullptr);
+    const math::types::Color chosen = shell::ColorSetter::SwatchColors()[2];
+    auto* target = panel->sceneObject().GetComponentInChildren<ColorisePidSketchObject>();
+    ASSERT_NE(target, nullptr);
+    ASSERT_FALSE(drawn[0]->Color == chosen);
+    EXPECT_TRUE(target->GetSourceColor() == drawn[0]->Color) << "the panel shows the items' colour";
+    QTest::mouseClick(swatch, Qt::LeftButton);
+    Steps(2);
+    EXPECT_TRUE(drawn[0]->Color == chosen);
+    EXPECT_TRUE(target->GetSourceColor() == chosen);
+
+    core::InstanceLocator::UnregisterInstance<trees::TreeManager>(tree.get());
+    core::InstanceLocator::UnregisterInstance<pid::sketch::SorviPidSketchController>(&configs);
+    PIDSketchObject::UnregisterObjectType();
+}
+
+}  // namespace
+}  // namespace qzr::annotations
