@@ -21,6 +21,35 @@
 
 namespace qzr::annotations {
 
+namespace {
+
+class SheetCommentItems final : public pid::sketch::ISheetCommentItems {
+public:
+    explicit SheetCommentItems(std::weak_ptr<SvgCommentManager> comments) : _comments(std::move(comments)) {}
+
+    // A new symbol refers to the element of the selected comment first.
+    std::optional<model::elements::ElementIdentifier> SelectedCommentElement() const override {
+        if (const auto manager = _comments.lock()) {
+            if (const auto id = manager->GetSelectedElementId();
+                id != model::elements::ElementIdentifier::Empty) {
+                return id;
+            }
+        }
+        return std::nullopt;
+    }
+    // A sheet comment deleted on the sheet goes with its tree object, and the program's undo brings both
+    // back.
+    bool DeleteItemKeptElsewhere(pid::sketch::BaseSketchItem& item) override {
+        const auto* comment = dynamic_cast<const pid::annotate::SvgComment*>(&item);
+        return comment != nullptr && CommentSVGObject::DeleteWithItsObject(comment->ObjectId());
+    }
+
+private:
+    std::weak_ptr<SvgCommentManager> _comments;
+};
+
+}  // namespace
+
 AnnotationsInstallation::AnnotationsInstallation() = default;
 AnnotationsInstallation::AnnotationsInstallation(AnnotationsInstallation&&) noexcept = default;
 AnnotationsInstallation& AnnotationsInstallation::operator=(AnnotationsInstallation&&) noexcept = default;
@@ -60,8 +89,8 @@ void AnnotationsInstallation::Uninstall() {
         SorviPIDObject::UnregisterObjectType();
         CommentSVGObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<SvgCommentManager>(SheetComments.get());
-        pid::sketch::SketchItemFactory::Services().SelectedCommentElement = nullptr;
-        pid::sketch::SketchItemFactory::Services().DeleteItemKeptElsewhere = nullptr;
+        core::InstanceLocator::UnregisterInstance<pid::sketch::ISheetCommentItems>(SheetCommentItems.get());
+        SheetCommentItems.reset();
     }
     SheetComments.reset();
     if (Comments) {
@@ -81,25 +110,9 @@ AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* ca
     CommentObject::RegisterObjectType();
     installation.SheetComments = std::make_shared<SvgCommentManager>();
     core::InstanceLocator::RegisterInstance<SvgCommentManager>(installation.SheetComments, true);
-    // A new symbol refers to the element of the selected comment first.
-    pid::sketch::SketchItemFactory::Services().SelectedCommentElement =
-        [comments = std::weak_ptr<SvgCommentManager>(
-             installation.SheetComments)]() -> std::optional<model::elements::ElementIdentifier> {
-        if (const auto manager = comments.lock()) {
-            if (const auto id = manager->GetSelectedElementId();
-                id != model::elements::ElementIdentifier::Empty) {
-                return id;
-            }
-        }
-        return std::nullopt;
-    };
-    // A sheet comment deleted on the sheet goes with its tree object, and the program's undo brings both
-    // back.
-    pid::sketch::SketchItemFactory::Services().DeleteItemKeptElsewhere =
-        [](pid::sketch::BaseSketchItem& item) {
-            const auto* comment = dynamic_cast<const pid::annotate::SvgComment*>(&item);
-            return comment != nullptr && CommentSVGObject::DeleteWithItsObject(comment->ObjectId());
-        };
+    installation.SheetCommentItems = std::make_shared<SheetCommentItems>(installation.SheetComments);
+    core::InstanceLocator::RegisterInstance<pid::sketch::ISheetCommentItems>(installation.SheetCommentItems,
+                                                                             true);
     CommentSVGObject::RegisterObjectType();
     PIDSketchObject::RegisterObjectType();
     installation.SketchObjects = std::make_shared<PIDSketchObjectDisplay>();

@@ -16,6 +16,9 @@ class IMainCameraInterface;
 namespace qzr::pid {
 class ISheetPdfLayer;
 }
+namespace qzr::pid::sketch {
+class ISheetCommentItems;
+}
 
 namespace qzr::annotations {
 
@@ -32,6 +35,9 @@ class MarkupController;
 struct AnnotationsInstallation {
     std::shared_ptr<CommentManager> Comments;
     std::shared_ptr<SvgCommentManager> SheetComments;
+    // What the sheets' comments tell the sketch items (the selected comment's element, the deletion of a
+    // comment with its tree object).
+    std::shared_ptr<pid::sketch::ISheetCommentItems> SheetCommentItems;
     // Labels the nearest objects with their attributes; the settings reach its attribute list.
     std::shared_ptr<AutomaticLabelingController> Labels;
     // The drawing controller on its scene object "CommentMarkup".

@@ -161,7 +161,7 @@ std::vector<core::Guid> ViewerServices::SelectedObjectUids() {
     if (elements == nullptr) {
         return uids;
     }
-    for (const ElementIdentifier& id : interaction::SelectionController::SelectedElementIds()) {
+    for (const ElementIdentifier& id : interaction::SelectionController::SelectedObjectIds()) {
         uids.push_back(elements->GetUid(id));
     }
     std::sort(uids.begin(), uids.end());

@@ -116,6 +116,7 @@ void Setup::Awake() {
     interaction::IMainCameraInterface* camera = _camera != nullptr ? _camera->Controller() : nullptr;
     _annotations = annotations::InstallAnnotations(camera);
     _tools = tools::InstallTools(camera);
+    _sketches = sketches::InstallSketches(core::Logger());
 }
 
 void Setup::Start() {
@@ -131,6 +132,7 @@ void Setup::OnDestroy() {
     _attributes.Uninstall();
     _hierarchy.Uninstall();
     _interaction.Uninstall();
+    _sketches.Uninstall();
     _tools.Uninstall();
     _annotations.Uninstall();
     _trees.Uninstall();

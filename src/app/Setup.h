@@ -24,6 +24,7 @@
 #include "pid/PidInstaller.h"
 #include "platform/PlatformInstaller.h"
 #include "shell/settings/SettingsInstaller.h"
+#include "sketches/SketchesInstaller.h"
 #include "tools/ToolsInstaller.h"
 #include "trees/TreesInstaller.h"
 #include "trees/hierarchy/HierarchyInstaller.h"
@@ -89,6 +90,7 @@ private:
     trees::TreesInstallation _trees;
     annotations::AnnotationsInstallation _annotations;
     tools::ToolsInstallation _tools;
+    sketches::SketchesInstallation _sketches;
     pid::PidInstallation _pid;
     shell::settings::SettingsInstallation _settings;
     core::RoutineHandle _loading;

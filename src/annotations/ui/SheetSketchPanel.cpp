@@ -19,6 +19,7 @@
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "interaction/camera/ViewRaycast.h"
 #include "interaction/input/UiIds.h"
@@ -299,6 +300,18 @@ void SheetSketchPanel::RenameLayer() {
     } else {
         manager->ErrorMessage("SelectError");
     }
+}
+
+engine::Ref<SheetSketchPanel> InstallSheetSketchPanel(QWidget& window) {
+    engine::SceneObject* sketch = engine::SceneObject::Create("SheetSketchPanel");
+    engine::Ref<SheetSketchPanel> panel =
+        sketch->AddComponent<SheetSketchPanel>(window.findChild<QListWidget*>("SorviPidLayerList"),
+                                               window.findChild<QLineEdit*>("SorviPidLayerName"),
+                                               window.findChild<QListWidget*>("SorviPidSymbolCatalogue"));
+    SheetSketchPanel::AddLayerWidgets(*sketch, window.findChild<QAbstractButton*>("SorviPidCreateLayer"),
+                                      window.findChild<QAbstractButton*>("SorviPidEditLayerName"),
+                                      window.findChild<QLineEdit*>("SorviPidLayerName"));
+    return panel;
 }
 
 }  // namespace qzr::annotations

@@ -7,10 +7,12 @@
 #include <QPointer>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
 class QAbstractButton;
 class QLineEdit;
 class QListWidget;
+class QWidget;
 
 namespace qzr::pid {
 class SorviPidView;
@@ -54,5 +56,10 @@ private:
     pid::SorviPidView* _shown = nullptr;
     bool _refreshing = false;
 };
+
+// Adds the panel, once a package is open, to a scene object "SheetSketchPanel" of the current scene, over
+// the sheet menu's sketch group that the shell's menu made in `window` (its layer list and name field,
+// the symbol catalogue and the layer buttons, found by their names).
+engine::Ref<SheetSketchPanel> InstallSheetSketchPanel(QWidget& window);
 
 }  // namespace qzr::annotations

@@ -1,13 +1,11 @@
 #include "app/ui/MainWindow.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QOpenGLContext>
 #include <QPointer>
@@ -51,7 +49,6 @@
 #include "attributes/ui/AttributeInfoPopup.h"
 #include "attributes/ui/AttributesPanel.h"
 #include "attributes/ui/CustomAttributesPanel.h"
-#include "attributes/ui/DragConfigManager.h"
 #include "attributes/ui/SearchPanel.h"
 #include "attributes/ui/SearchTerms.h"
 #include "base/Errors.h"
@@ -67,17 +64,16 @@
 #include "engine/IFrameRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SceneRenderer.h"
-#include "engine/scene/SceneObject.h"
 #include "engine/ui/EngineView.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/input/UiIds.h"
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
 #include "packages/ui/PackagesPanel.h"
-#include "pid/annotate/AutomaticLabeling.h"
 #include "pid/controller/SorviPidController.h"
-#include "pid/controller/SorviPidOpenPairedPID.h"
+#include "pid/ui/OpenPairedPid.h"
 #include "pid/ui/PdfExportDialog.h"
+#include "pid/ui/SheetLabelAttributes.h"
 #include "pid/ui/SheetSearchBar.h"
 #include "pid/ui/SketchItemPropertiesView.h"
 #include "pid/view/SorviPidElementContainer.h"
@@ -85,49 +81,24 @@
 #include "pid/view/SorviPidView.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
-#include "platform/auth/AuthenticationManager.h"
 #include "platform/auth/RedirectChannel.h"
 #include "platform/settings/StoredSettings.h"
 #include "qzr/Version.h"
 #include "shell/MenuCommands.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
-#include "shell/settings/SettingKeys.h"
-#include "shell/settings/SettingsTargets.h"
-#include "shell/settings/UserConfiguration.h"
-#include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/Shell.h"
 #include "shell/ui/TermBinding.h"
-#include "shell/ui/WaitBoxService.h"
 #include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
 #include "tools/ui/PrintingController.h"
+#include "trees/ui/AttributeListEditors.h"
 
 namespace qzr::app {
 
 namespace {
-
-// OK in a priority attributes editor also writes the chosen list into the user's configuration, so that
-// the next run starts with it.
-void KeepPriorityAttributes(QDialog* editor, attributes::AttributeSource source) {
-    if (editor == nullptr) {
-        return;
-    }
-    QObject::connect(editor, &QDialog::accepted, editor, [source] {
-        const auto& targets = shell::settings::SettingsTargets::Current();
-        if (!targets.GetPriorityAttributes) {
-            return;
-        }
-        const auto number = static_cast<std::int32_t>(source);
-        const auto key = source == attributes::AttributeSource::SorviPid
-                             ? shell::settings::SettingKeys::SorviPidPriorityAttributes
-                             : shell::settings::SettingKeys::PriorityAttributes;
-        shell::settings::UserConfiguration::Record(
-            key, shell::settings::Json(targets.GetPriorityAttributes(number)));
-    });
-}
 
 // A panel's title in the user's language, following a change of it. A dock's tab takes "&" for a
 // mnemonic: the "&" of "P&ID" is doubled to be shown.
@@ -140,30 +111,6 @@ void BindDockTitle(QDockWidget* dock, const char* term) {
 
 // Set by "Open another model" until a quit of another kind replaces it.
 bool g_restartToStartScreen = false;
-
-// The attributes the sheets' automatic labels show: the P&ID keys left, the chosen ones right in their order.
-attributes::AttributeListEditor* ShowSheetLabelAttributes(QWidget* parent) {
-    using Labelling = pid::annotate::SorviPidAutomaticLabelingController;
-    attributes::AttributeListEditor::Handler handler;
-    handler.Fill = [](attributes::AttributeListEditor& editor) {
-        Labelling& labelling = Labelling::Instance();
-        editor.SelectedKeys()->Initialise(labelling.SelectedAttributes());
-        editor.AvailableKeys()->Initialise(labelling.AvailableAttributes());
-    };
-    handler.Apply = [](const std::vector<std::string>& chosen) {
-        Labelling::Instance().SetSelectedAttributes(chosen);
-    };
-    handler.Reset = [fill = handler.Fill](attributes::AttributeListEditor& editor) {
-        Labelling::Instance().SetSelectedAttributes({});
-        fill(editor);
-    };
-    auto* editor =
-        new attributes::AttributeListEditor("Resources/Prefabs/UI/AutoLabelAttributes/",
-                                            "TXT_AutomaticLabelingAttributes", std::move(handler), parent);
-    editor->setObjectName("SheetLabelAttributes");
-    editor->open();
-    return editor;
-}
 
 constexpr int kNeededMajor = 4;
 constexpr int kNeededMinor = 5;
@@ -308,11 +255,6 @@ OnDemandFrameRenderer& WindowFrames() {
     return frames;
 }
 
-shell::WaitBoxService& WaitBoxes() {
-    static shell::WaitBoxService service;
-    return service;
-}
-
 // The elements a sheet's selection event names, in order.
 std::vector<model::elements::ElementIdentifier> SortedSheetSelection(
     const pid::SorviPidSelectionChangedEventArgs& e) {
@@ -373,16 +315,10 @@ MainWindow::MainWindow(QWidget* parent)
     annotations::InstallMarkupPanel(*this, *_view);
     tools::InstallMeasuring(*this, *_view);
     tools::InstallIsolationPlanUnlockAtQuit();
-    InstallAttributeListEditors();
+    // The editors of the tree levels, the priority attributes and the sheets' label attributes.
+    _attributeListEditors = trees::InstallAttributeListEditors(*this);
+    pid::InstallSheetLabelAttributes(*this);
     pid::PdfExportConfigurationDialog::Install(this);
-    // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
-    // gets the login dialog.
-    core::InstanceLocator::MarkLongLived<platform::IWaitBoxService>();
-    core::InstanceLocator::RegisterInstance<platform::IWaitBoxService>(&WaitBoxes(), false);
-    platform::AuthenticationManager::Instance()->SetDialogFactory(
-        [](const auto&, bool offerRemember, const std::string& userName, const std::string& password) {
-            return shell::ShowAuthenticationViewer(userName, password, offerRemember);
-        });
     InstallPidTabBar();
     ConnectSheetSelection();
     InstallProjectCommands(this);
@@ -463,14 +399,8 @@ MainWindow::~MainWindow() {
     shell::MenuCommands::Remove(interaction::UIID::OpenAnotherModel);
     shell::MenuCommands::Remove(interaction::UIID::ShowCustomAttributePanel);
     shell::MenuCommands::Remove(interaction::UIID::ShowSorvipidCustomAttributePanel);
-    for (const auto id :
-         {interaction::UIID::TreeConfiguration, interaction::UIID::ConfigurePriorityAttributes,
-          interaction::UIID::ConfigureSorviPidPriorityAttributes}) {
-        shell::MenuCommands::Remove(id);
-    }
-    core::InstanceLocator::UnregisterInstance<attributes::DragConfigManager>(_dragConfig.get());
-    platform::AuthenticationManager::Instance()->SetDialogFactory(nullptr);
-    core::InstanceLocator::UnregisterInstance<platform::IWaitBoxService>(&WaitBoxes());
+    _attributeListEditors.reset();
+    pid::UninstallSheetLabelAttributes();
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(_pictureToken);
     WindowFrames().OnOwnPicture = nullptr;
     engine::SceneRenderer::Install();
@@ -664,26 +594,6 @@ void MainWindow::ShowCustomAttributesPanel() {
     _customAttributesDock->raise();
 }
 
-// The editors of the tree levels and the priority attributes, opened from the tools menu.
-void MainWindow::InstallAttributeListEditors() {
-    _dragConfig = std::make_unique<attributes::DragConfigManager>(this);
-    core::InstanceLocator::MarkLongLived<attributes::DragConfigManager>();
-    core::InstanceLocator::RegisterInstance<attributes::DragConfigManager>(_dragConfig.get(), false);
-    using interaction::UIID;
-    attributes::DragConfigManager* editors = _dragConfig.get();
-    shell::MenuCommands::Set(UIID::TreeConfiguration, [editors] { editors->ShowTreeConfiguration(); });
-    shell::MenuCommands::Set(UIID::ConfigurePriorityAttributes, [editors] {
-        KeepPriorityAttributes(editors->ShowPriorityAttributes(attributes::AttributeSource::Default),
-                               attributes::AttributeSource::Default);
-    });
-    shell::MenuCommands::Set(UIID::ConfigureSorviPidPriorityAttributes, [editors] {
-        KeepPriorityAttributes(editors->ShowPriorityAttributes(attributes::AttributeSource::SorviPid),
-                               attributes::AttributeSource::SorviPid);
-    });
-    shell::MenuCommands::Set(UIID::ConfigureSorviPidAutoLabelingAttributes,
-                             [window = QPointer<QWidget>(this)] { ShowSheetLabelAttributes(window); });
-}
-
 void MainWindow::SetAttributesPanelVisible(bool visible) {
     // The sheets' attributes share the place of the 3D attributes.
     _attributesDock->setVisible(visible);
@@ -724,25 +634,15 @@ void MainWindow::FollowStartUp() {
         return;
     }
     _failureOffered = false;
-    if (!_pairs && setup->State() == Setup::LoadState::Loaded) {
-        // The jump from a sheet element to its counterpart on another sheet.
-        _pairs =
-            engine::SceneObject::Create("SorviPidOpenPairedPID")->AddComponent<pid::SorviPidOpenPairedPID>();
-        shell::MenuCommands::Set(interaction::UIID::SorviPidJumpToOpenPair, [this] {
-            if (pid::SorviPidOpenPairedPID* pairs = _pairs.Get()) {
-                pairs->LoadCounterPairSorviPid();
-            }
-        });
-    }
-    if (!_sketchPanel && setup->State() == Setup::LoadState::Loaded) {
-        // The sketch group of the sheet menu.
-        engine::SceneObject* sketch = engine::SceneObject::Create("SheetSketchPanel");
-        _sketchPanel = sketch->AddComponent<annotations::SheetSketchPanel>(
-            findChild<QListWidget*>("SorviPidLayerList"), findChild<QLineEdit*>("SorviPidLayerName"),
-            findChild<QListWidget*>("SorviPidSymbolCatalogue"));
-        annotations::SheetSketchPanel::AddLayerWidgets(
-            *sketch, findChild<QAbstractButton*>("SorviPidCreateLayer"),
-            findChild<QAbstractButton*>("SorviPidEditLayerName"), findChild<QLineEdit*>("SorviPidLayerName"));
+    if (setup->State() == Setup::LoadState::Loaded) {
+        // The jump from a sheet element to its counterpart on another sheet, and the sketch group of the
+        // sheet menu: both live in the open model's scene.
+        if (!_pairs) {
+            _pairs = pid::InstallOpenPairedPid();
+        }
+        if (!_sketchPanel) {
+            _sketchPanel = annotations::InstallSheetSketchPanel(*this);
+        }
     }
     if (_titleNamesPackage || setup->State() != Setup::LoadState::Loaded) {
         return;

@@ -18,6 +18,10 @@ class QSurfaceFormat;
 
 class QDockWidget;
 
+namespace qzr::api {
+struct ApiInstallation;
+}
+
 namespace qzr::attributes {
 class SearchPanel;
 }
@@ -36,8 +40,10 @@ class SheetSketchPanel;
 namespace qzr::attributes {
 class AttributesPanel;
 class CustomAttributesPanel;
-class DragConfigManager;
 }  // namespace qzr::attributes
+namespace qzr::trees {
+class AttributeListEditorsInstallation;
+}
 
 namespace qzr::app {
 
@@ -102,14 +108,13 @@ private:
     void AddSearchPanel();
     void CreateAttributesPanel();
     void CreateCustomAttributesPanel();
-    void InstallAttributeListEditors();
 
     engine::EngineView* _view;
     QStackedWidget* _pages;
     QDockWidget* _searchDock = nullptr;
     attributes::SearchPanel* _searchPanel = nullptr;
     attributes::AttributesPanel* _attributesPanel = nullptr;
-    std::unique_ptr<attributes::DragConfigManager> _dragConfig;
+    std::unique_ptr<trees::AttributeListEditorsInstallation> _attributeListEditors;
     pid::SheetSearchBar* _sheetSearch = nullptr;
     pid::SketchItemPropertiesView* _sketchProperties = nullptr;
     engine::Ref<pid::SorviPidOpenPairedPID> _pairs;
@@ -142,6 +147,10 @@ std::optional<std::string> OpenGlProblem(const QSurfaceFormat& found);
 // Opens the window and runs the event loop until it closes; returns the exit code. Without a display, on a
 // Qt platform that has none, or without OpenGL 4.5 it says why and returns 1.
 int RunWindow(int argc, char** argv, int width, int height);
+
+// Offers the menu's link generator over `window`, with the loaded model, the selection and the camera of
+// the command API.
+void InstallLinkGenerator(QWidget& window, const api::ApiInstallation& commandApi);
 
 // Whether the run that ended asked for the program to start again on its start screen.
 bool StartScreenRestartRequested();

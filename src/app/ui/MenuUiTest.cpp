@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "api/ApiInstaller.h"
+#include "api/ui/QrGeneratorPanelController.h"
 #include "app/MenuCommandTable.h"
 #include "app/SetupTestSupport.h"
 #include "app/ui/WindowTestSupport.h"
@@ -270,6 +274,42 @@ TEST_F(MenuUiTest, CreateLinkShowsTheSelectedObjectsLinkFromTheToolsDropdown) {
     EXPECT_FALSE(Find("CancelButton")->isVisible());
     Click("OkButton");
     EXPECT_FALSE(field->isVisible());
+}
+
+TEST_F(MenuUiTest, TheLinkGeneratorOpensFromTheToolsDropdownWithALinkOfTheSelectionAndTheView) {
+    api::ApiCollaborators services;
+    services.MainCamera = [] { return interaction::MainCameraController::Instance(); };
+    services.StartServer = false;
+    api::ApiInstallation commandApi = api::InstallApi(std::move(services));
+    InstallLinkGenerator(run->Window(), commandApi);
+    const auto element = FirstElement();
+    SelectionController::SetSelection(element, interaction::SelectOperation::Exclusive);
+    run->Frames(2);
+    ASSERT_TRUE(run->RunUntil([] { return Find<QWidget>("Tools List") == nullptr; }));
+    Click("TopToolsButton");
+    QAbstractButton* item = nullptr;
+    for (QWidget* list : run->Window().findChildren<QWidget*>("Tools List")) {
+        if (list->isVisible()) {
+            item = list->findChild<QAbstractButton*>("Item 1: Link generator");
+        }
+    }
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(item, Qt::LeftButton);
+    run->Frames(2);
+    auto* panel = run->Window().findChild<QDialog*>("LinkGenerator");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    auto* presets = panel->findChild<QComboBox*>("PredefinedGeneratorsDropdown");
+    presets->setFocus();
+    QTest::keyClick(presets, Qt::Key_Down);
+    QTest::keyClick(presets, Qt::Key_Down);
+    const std::string link = panel->findChild<QLineEdit*>("CustomLinkInputField")->text().toStdString();
+    EXPECT_TRUE(link.starts_with("qzrapi://" + core::Globals::LoadedProjectPath +
+                                 "?Uid=" + Elements().GetUid(element).ToString() +
+                                 "&CMD!Combine=OR&CMD!Select&CMD!SetCameraView="))
+        << link;
+    panel->close();
+    api::UninstallLinkGenerator();
 }
 
 TEST_F(MenuUiTest, HiddenMenuItemsHideTheirElementsAndAnElementWithoutServiceIsHidden) {

@@ -130,6 +130,18 @@ protected:
     static W* Find(const char* name) {
         return run->Window().findChild<W*>(name);
     }
+    // The captions of the side menu's shown buttons that reach past its visible part.
+    static QStringList CutAtTheSideMenusEdge() {
+        const QWidget* viewport = Find<QScrollArea>("SideMenuScroll")->viewport();
+        QStringList texts;
+        for (const QToolButton* button : Find<QWidget>("SideMenu")->findChildren<QToolButton*>()) {
+            if (button->isVisible() &&
+                button->mapTo(viewport, QPoint(button->width(), 0)).x() > viewport->width()) {
+                texts << button->text();
+            }
+        }
+        return texts;
+    }
     static bool Shown(const char* name) {
         const QWidget* widget = Find<QWidget>(name);
         return widget != nullptr && widget->isVisible();
@@ -425,6 +437,9 @@ TEST_F(SettingsPanelUiTest, ALanguagePickedInTheSettingsIsTheSideMenusAtOnce) {
     EXPECT_EQ(sheetSettings->text(), "R&&I-Einstellungen");
     EXPECT_TRUE(tabs().contains("Attribute")) << tabs().join(", ").toStdString();
     EXPECT_TRUE(tabs().contains("R&&I-Attribute")) << tabs().join(", ").toStdString();
+    // The side menu widens to the longer German captions.
+    EXPECT_TRUE(run->RunUntil([] { return CutAtTheSideMenusEdge().isEmpty(); }))
+        << CutAtTheSideMenusEdge().join(", ").toStdString();
     // The settings tab and the panel's section headers.
     QStringList tabTexts;
     for (const QPushButton* label : run->Window().findChildren<QPushButton*>("Label")) {
@@ -508,8 +523,12 @@ TEST_F(SettingsPanelUiTest, InGermanInANarrowWindowTheMenusButtonsShowTheirWhole
     auto* viewport = Find<QScrollArea>("SideMenuScroll")->viewport();
     EXPECT_LE(pick->mapTo(viewport, QPoint(pick->width(), 0)).x(), viewport->width())
         << "inside the side menu";
+    // And no button of the side menu reaches past its visible part, in the Camera group or the General.
+    EXPECT_TRUE(CutAtTheSideMenusEdge().isEmpty()) << CutAtTheSideMenusEdge().join(", ").toStdString();
     // One group open at a time: the General group again, for the settings button.
     Click("HeaderGeneral");
+    run->Frames(2);
+    EXPECT_TRUE(CutAtTheSideMenusEdge().isEmpty()) << CutAtTheSideMenusEdge().join(", ").toStdString();
     auto* top = Find<QWidget>("TopMenu");
     auto* collapse = Find<QWidget>("CollapseTopMenu");
     ASSERT_NE(collapse, nullptr);

@@ -11,6 +11,7 @@
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/Lifetime.h"
+#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -200,8 +201,9 @@ bool CustomSymbolItem::IsSorviPidElement(const std::optional<ElementIdentifier>&
 
 void CustomSymbolItem::InitializeRelatedObjectUid(CustomSymbolDescriptor& descriptor) {
     // The element whose comment is selected comes first.
-    if (const auto& selected = SketchItemFactory::Services().SelectedCommentElement) {
-        if (const std::optional<ElementIdentifier> element = selected(); IsSorviPidElement(element)) {
+    if (const auto* comments = core::InstanceLocator::Resolve<ISheetCommentItems>()) {
+        if (const std::optional<ElementIdentifier> element = comments->SelectedCommentElement();
+            IsSorviPidElement(element)) {
             descriptor.RelatedObjectUid = SorviPidUtilities::GetUid(*element);
             return;
         }

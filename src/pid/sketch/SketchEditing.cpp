@@ -191,8 +191,8 @@ void SketchController::DeleteAssignedComments(BaseSketchItem& item, SorviPidView
         }
     }
     for (BaseSketchItem* comment : assigned) {
-        if (const auto& elsewhere = SketchItemFactory::Services().DeleteItemKeptElsewhere;
-            elsewhere && elsewhere(*comment)) {
+        if (auto* elsewhere = core::InstanceLocator::Resolve<ISheetCommentItems>();
+            elsewhere != nullptr && elsewhere->DeleteItemKeptElsewhere(*comment)) {
             continue;
         }
         if (deleted != nullptr) {
@@ -275,8 +275,8 @@ void SketchController::DeleteSelected() {
             return;
         }
         gone.push_back(&item);
-        if (const auto& elsewhere = SketchItemFactory::Services().DeleteItemKeptElsewhere;
-            elsewhere && elsewhere(item)) {
+        if (auto* elsewhere = core::InstanceLocator::Resolve<ISheetCommentItems>();
+            elsewhere != nullptr && elsewhere->DeleteItemKeptElsewhere(item)) {
             return;
         }
         // The comments on the item go with it.

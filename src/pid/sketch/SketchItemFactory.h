@@ -76,6 +76,18 @@ protected:
     static void AddDefaultAttributes(const BaseDescriptor& descriptor, BaseSketchItem& item);
 };
 
+// What the sheets' comments, which the annotations keep, tell the sketch items: their installer
+// registers it in the service registry.
+class ISheetCommentItems {
+public:
+    virtual ~ISheetCommentItems() = default;
+    // The sheet element whose comment is selected in the comments of the current sheet, if any.
+    virtual std::optional<model::elements::ElementIdentifier> SelectedCommentElement() const = 0;
+    // Deletes an item that the sheet's sketch does not keep itself (a sheet comment, with its tree object)
+    // and says whether it did; the sheet's undo history leaves such an item out.
+    virtual bool DeleteItemKeptElsewhere(BaseSketchItem& item) = 0;
+};
+
 // What the factories reach beyond the sheet. The start-up wiring sets them; tests set their own.
 struct SketchItemServices {
     // The sheet new items go on (the viewer's current view by default).
@@ -98,11 +110,6 @@ struct SketchItemServices {
     // Looks up the attribute values of one element of the sheets (attribute source SorviPid) as a job:
     // with its custom values and with its changeable values when asked. `done` runs once, on the main
     // thread, with the element's values, or with none when nothing was found or the lookup failed.
-    // The sheet element whose comment is selected in the comments of the current sheet, if any.
-    std::function<std::optional<model::elements::ElementIdentifier>()> SelectedCommentElement;
-    // Deletes an item that the sheet's sketch does not keep itself (a sheet comment, with its tree object)
-    // and says whether it did; the sheet's undo history leaves such an item out.
-    std::function<bool(BaseSketchItem&)> DeleteItemKeptElsewhere;
     using AttributesFound = std::function<void(std::optional<attributes::AttributeValues>)>;
     std::function<void(const model::elements::ElementIdentifier& element, bool customAttributes,
                        bool changeableAttributes, AttributesFound done)>

@@ -143,15 +143,25 @@ TEST_F(SketchLayersTest, ALayerGoesWithTheCommentsOnItsItems) {
     BaseSketchItem* onPumpElsewhere = comment(*pump, "Valves");
     BaseSketchItem* onPumpKeptInTree = comment(*pump, "");
     BaseSketchItem* onValve = comment(*valve, "");
-    std::vector<BaseSketchItem*> keptInTree;
-    SketchItemFactory::Services().DeleteItemKeptElsewhere = [&](BaseSketchItem& item) {
-        if (&item != onPumpKeptInTree) {
-            return false;
+    // The sheets' comments keep the one on no layer with its tree object.
+    struct TreeComments final : ISheetCommentItems {
+        std::optional<ElementIdentifier> SelectedCommentElement() const override { return std::nullopt; }
+        bool DeleteItemKeptElsewhere(BaseSketchItem& item) override {
+            if (&item != Kept) {
+                return false;
+            }
+            Deleted.push_back(&item);
+            SketchController::DeleteSketchItem(item, View);
+            return true;
         }
-        keptInTree.push_back(&item);
-        SketchController::DeleteSketchItem(item, sheet.view);
-        return true;
-    };
+        BaseSketchItem* Kept = nullptr;
+        SorviPidView* View = nullptr;
+        std::vector<BaseSketchItem*> Deleted;
+    } treeComments;
+    treeComments.Kept = onPumpKeptInTree;
+    treeComments.View = sheet.view;
+    core::InstanceLocator::RegisterInstance<ISheetCommentItems>(&treeComments, false);
+    const auto& keptInTree = treeComments.Deleted;
     const auto live = [&](BaseSketchItem* item) {
         const auto& items = SorviPidSketchItems::Of(*sheet.view).Items();
         return std::find(items.begin(), items.end(), item) != items.end();
@@ -173,7 +183,7 @@ TEST_F(SketchLayersTest, ALayerGoesWithTheCommentsOnItsItems) {
     EXPECT_FALSE(live(valve));
     EXPECT_FALSE(live(onValve));
     EXPECT_TRUE(SorviPidSketchItems::Of(*sheet.view).Items().empty());
-    SketchItemFactory::Services().DeleteItemKeptElsewhere = nullptr;
+    core::InstanceLocator::UnregisterInstance<ISheetCommentItems>(&treeComments);
 }
 
 TEST_F(SketchLayersTest, VisibilityFollowsOnlyTextsThatReadAsBool) {

@@ -39,7 +39,8 @@ protected:
         auto* layout = new QHBoxLayout(strip);
         layout->addStretch(1);
         strip->setGeometry(0, 0, host.window->width(), 36);
-        tabs = engine::SceneObject::Create("TabBar")->AddComponent<shell::TabButtonController>(strip);
+        tabs = engine::SceneObject::Create("TabBar")->AddComponent<shell::TabButtonController>(
+            strip, shell::testing::MessageBoxes());
         host.Frame();
         bar = std::make_unique<ShellPidTabBar>(*tabs);
         bar->OnTabChanged.Subscribe([this](const PidTabChangedEventArgs& e) {

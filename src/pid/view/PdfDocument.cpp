@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "base/Errors.h"
+#include "pid/view/PdfPages.h"
 #include "pid/view/PdfRenderWire.h"
 
 extern char** environ;
@@ -209,16 +210,18 @@ struct PdfDocument::Impl {
         }
     }
 
-    // False when the deadline passed first; a closed socket is a std::runtime_error.
-    bool Send(const void* data, std::size_t size, Clock::time_point deadline) const {
-        const auto* p = static_cast<const char*>(data);
+    // Sends (POLLOUT) or receives (POLLIN) the bytes; false when the deadline passed first. A closed socket
+    // is a std::runtime_error.
+    bool Transfer(short events, void* data, std::size_t size, Clock::time_point deadline) const {
+        auto* p = static_cast<char*>(data);
         while (size > 0) {
-            const ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t n = events == POLLOUT ? ::send(fd, p, size, MSG_NOSIGNAL | MSG_DONTWAIT)
+                                                : ::recv(fd, p, size, MSG_DONTWAIT);
             if (n > 0) {
                 p += n;
                 size -= static_cast<std::size_t>(n);
             } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (!Wait(POLLOUT, deadline)) {
+                if (!Wait(events, deadline)) {
                     return false;
                 }
             } else if (!(n < 0 && errno == EINTR)) {
@@ -226,6 +229,10 @@ struct PdfDocument::Impl {
             }
         }
         return true;
+    }
+
+    bool Send(const void* data, std::size_t size, Clock::time_point deadline) const {
+        return Transfer(POLLOUT, const_cast<void*>(data), size, deadline);
     }
 
     // False when the deadline passed first.
@@ -450,6 +457,56 @@ struct PdfDocument::Impl {
         }
     }
 
+    // The lines where the program finds `term` on the page, waited for; the cause of a failure is a
+    // std::runtime_error (the program is ended then, and starts again on the next request).
+    std::vector<PdfFoundLine> Find(std::int32_t index, const std::string& term) {
+        struct TimedOut {};
+        try {
+            if (pid <= 0) {
+                Spawn();
+            }
+            if (opening) {
+                FinishOpen();
+            }
+            const Clock::time_point deadline = Clock::now() + limits.Time;
+            pdfwire::Request request;
+            request.Kind = pdfwire::Find;
+            request.Index = index;
+            request.Width = static_cast<std::int32_t>(term.size());
+            if (!Send(&request, sizeof request, deadline) || !Send(term.data(), term.size(), deadline)) {
+                throw TimedOut{};
+            }
+            Reply reply(sizeof(std::uint32_t));
+            if (!Receive(reply, deadline)) {
+                throw TimedOut{};
+            }
+            if (reply.Status() != pdfwire::Ok) {
+                // The program goes on after a page it could not search.
+                throw Refused(Cause(reply));
+            }
+            std::uint32_t count = 0;
+            std::memcpy(&count, reply.TakeBody().data(), sizeof count);
+            if (count > pdfwire::MaxFound) {
+                Stop();
+                throw std::runtime_error("the drawing program gave " + std::to_string(count) + " lines");
+            }
+            std::vector<PdfFoundLine> lines(count);
+            if (!Transfer(POLLIN, lines.data(), lines.size() * sizeof(PdfFoundLine), deadline)) {
+                throw TimedOut{};
+            }
+            return lines;
+        } catch (const TimedOut&) {
+            throw std::runtime_error(Stop(true));
+        } catch (const Refused&) {
+            throw;
+        } catch (const std::runtime_error&) {
+            if (pid > 0) {
+                throw std::runtime_error(Stop());
+            }
+            throw;
+        }
+    }
+
     // Reads what has arrived of the page begun, or waits for it until its deadline when `wait`.
     std::optional<PageOutcome> Advance(bool wait) {
         Pending& page = *pending;
@@ -600,6 +657,38 @@ std::optional<PdfDocument::PageOutcome> PdfDocument::PollPage() {
         return std::nullopt;
     }
     return _impl->Advance(false);
+}
+
+std::vector<PdfDocument::TextMatch> PdfDocument::FindText(std::int32_t index, const std::string& term) const {
+    if (index < 0 || index >= _pageCount) {
+        throw base::ArgumentOutOfRangeError("index");
+    }
+    if (term.size() > pdfwire::MaxText) {
+        throw base::ArgumentOutOfRangeError("term");
+    }
+    if (term.empty()) {
+        return {};
+    }
+    if (_impl->pending) {
+        _impl->Advance(true);
+    }
+    std::vector<PdfFoundLine> lines;
+    try {
+        lines = _impl->Find(index, term);
+    } catch (const std::runtime_error& e) {
+        throw base::FormatError("The page " + std::to_string(index + 1) + " of the PDF file " + _impl->name +
+                                " cannot be searched: " + e.what());
+    }
+    std::vector<TextMatch> matches;
+    bool continued = false;
+    for (const PdfFoundLine& line : lines) {
+        if (!continued) {
+            matches.emplace_back();
+        }
+        matches.back().Lines.push_back({line.Left, line.Top, line.Right - line.Left, line.Bottom - line.Top});
+        continued = line.Continued != 0;
+    }
+    return matches;
 }
 
 PdfDocument::Picture PdfDocument::RenderPage(std::int32_t index, float scale) const {

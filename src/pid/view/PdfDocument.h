@@ -42,6 +42,18 @@ public:
         std::vector<std::uint8_t> Rgba;
     };
 
+    // A rectangle on a page in points from its top-left corner, y growing downward.
+    struct TextBox {
+        double Left = 0;
+        double Top = 0;
+        double Width = 0;
+        double Height = 0;
+    };
+    // One place where a text is written: a rectangle for each line it covers.
+    struct TextMatch {
+        std::vector<TextBox> Lines;
+    };
+
     // A page drawn by BeginPage: its picture, or the cause it could not be drawn.
     struct PageOutcome {
         std::int32_t Index = 0;
@@ -91,6 +103,11 @@ public:
     // The page begun, once it is drawn or has failed (the error then names the page, file and cause);
     // nothing while it is still being drawn. Does not wait.
     std::optional<PageOutcome> PollPage();
+    // Every place on the page where `term` is written, ignoring case, in reading order; waited for (a
+    // page being drawn is finished first). An empty term finds nothing; one beyond 4096 bytes, or an index
+    // outside the pages, is a base::ArgumentOutOfRangeError. A page that cannot be searched within the
+    // limits is a base::FormatError naming the page, the file and the cause.
+    std::vector<TextMatch> FindText(std::int32_t index, const std::string& term) const;
     // The scale at which the page's longer side is `side` pixels, within the limits.
     float ScaleForSide(std::int32_t index, std::int32_t side) const;
 

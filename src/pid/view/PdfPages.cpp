@@ -2,6 +2,7 @@
 
 #include <poppler.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -54,6 +55,33 @@ std::pair<double, double> PdfPages::Size(std::int32_t index) const {
         return {595, 842};
     }
     return {w, h};
+}
+
+std::vector<PdfFoundLine> PdfPages::Find(std::int32_t index, const std::string& term) const {
+    std::vector<PdfFoundLine> found;
+    PopplerPage* page = poppler_document_get_page(_impl->document, index);
+    if (page == nullptr) {
+        return found;
+    }
+    double w = 0;
+    double h = 0;
+    poppler_page_get_size(page, &w, &h);
+    // Poppler gives the rectangles from the page's bottom-left corner.
+    GList* matches = poppler_page_find_text_with_options(
+        page, term.c_str(), static_cast<PopplerFindFlags>(POPPLER_FIND_DEFAULT | POPPLER_FIND_MULTILINE));
+    for (GList* m = matches; m != nullptr; m = m->next) {
+        const auto* r = static_cast<const PopplerRectangle*>(m->data);
+        PdfFoundLine line;
+        line.Left = std::min(r->x1, r->x2);
+        line.Right = std::max(r->x1, r->x2);
+        line.Top = h - std::max(r->y1, r->y2);
+        line.Bottom = h - std::min(r->y1, r->y2);
+        line.Continued = poppler_rectangle_find_get_match_continued(r) ? 1 : 0;
+        found.push_back(line);
+    }
+    g_list_free_full(matches, [](gpointer r) { poppler_rectangle_free(static_cast<PopplerRectangle*>(r)); });
+    g_object_unref(page);
+    return found;
 }
 
 void PdfPages::Render(std::int32_t index, std::int32_t width, std::int32_t height, std::uint8_t* rgba) const {

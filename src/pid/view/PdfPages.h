@@ -7,9 +7,22 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace qzr::pid {
+
+// One line of a text found on a page, in points from the page's top-left corner, y growing downward.
+// `Continued` marks a line that the next one continues (a match over several lines).
+struct PdfFoundLine {
+    double Left = 0;
+    double Top = 0;
+    double Right = 0;
+    double Bottom = 0;
+    std::uint32_t Continued = 0;
+    std::uint32_t Unused = 0;
+};
 
 class PdfPages {
 public:
@@ -24,6 +37,9 @@ public:
     std::pair<double, double> Size(std::int32_t index) const;
     // Draws the page over white into `width` × `height` pixels of RGBA, top row first.
     void Render(std::int32_t index, std::int32_t width, std::int32_t height, std::uint8_t* rgba) const;
+
+    // Every place on the page where `term` is written, ignoring case, one entry a line, in reading order.
+    std::vector<PdfFoundLine> Find(std::int32_t index, const std::string& term) const;
 
 private:
     struct Impl;

@@ -145,6 +145,34 @@ int main(int argc, char** argv) {
     pdfwire::Request request;
     while (ReadAll(&request, sizeof request)) {
         AllowProcessorSeconds(seconds);
+        if (request.Kind == pdfwire::Find) {
+            if (request.Width < 1 || static_cast<std::uint32_t>(request.Width) > pdfwire::MaxText) {
+                std::_Exit(2);  // The term's length frames the input: a wrong one leaves nothing to read.
+            }
+            std::string term(static_cast<std::size_t>(request.Width), '\0');
+            if (!ReadAll(term.data(), term.size())) {
+                return 0;
+            }
+            if (request.Index < 0 || request.Index >= count) {
+                Answer(pdfwire::Failed, "the request is out of range");
+                continue;
+            }
+            try {
+                std::vector<PdfFoundLine> found = pages->Find(request.Index, term);
+                if (found.size() > pdfwire::MaxFound) {
+                    found.resize(pdfwire::MaxFound);
+                }
+                const auto n = static_cast<std::uint32_t>(found.size());
+                Answer(pdfwire::Ok);
+                WriteAll(&n, sizeof n);
+                WriteAll(found.data(), found.size() * sizeof(PdfFoundLine));
+            } catch (const std::bad_alloc&) {
+                Answer(pdfwire::OutOfMemory);
+            } catch (const std::exception& e) {
+                Answer(pdfwire::Failed, e.what());
+            }
+            continue;
+        }
         const std::int64_t pixels = static_cast<std::int64_t>(request.Width) * request.Height;
         if (request.Index < 0 || request.Index >= count || request.Width < 1 || request.Height < 1 ||
             pixels > pdfwire::MaxPixels) {

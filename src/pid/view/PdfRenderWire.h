@@ -23,13 +23,24 @@ enum Status : std::uint32_t {
     OutOfMemory = 2,
 };
 
+enum Kind : std::int32_t {
+    // Draw the page into Width × Height pixels.
+    Draw = 0,
+    // Find a text on the page: Width bytes of it (1 to MaxText) follow the request. After Ok come a
+    // 4-byte count (at most MaxFound) and as many PdfFoundLine records (PdfPages.h).
+    Find = 1,
+};
+
 struct Request {
+    std::int32_t Kind = Draw;
     std::int32_t Index = 0;
     std::int32_t Width = 0;
     std::int32_t Height = 0;
 };
 
 constexpr std::uint32_t MaxText = 4096;
+// The most lines of found text one page answers; further ones are left out.
+constexpr std::uint32_t MaxFound = 1U << 16;
 // The largest page picture and document either side accepts.
 constexpr std::int64_t MaxPixels = 1LL << 24;
 constexpr std::uint64_t MaxBytes = 512ULL * 1024 * 1024;

@@ -3,10 +3,32 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace qzr::platform {
 
 enum class MessageBoxResult { None, Ok, Cancel, Yes, No };
+
+// One box described whole, for askers that choose more than the short forms below do.
+struct MessageBoxRequest {
+    enum class Buttons { Ok, YesNo };
+
+    std::string text;
+    std::string title;
+    // When set, the text (or the title) is read from it when the box opens and again after every change
+    // of language while the box is open: a term's text in the current language.
+    std::function<std::string()> localizedText;
+    std::function<std::string()> localizedTitle;
+    Buttons buttons = Buttons::Ok;
+    // The button that has the keyboard focus, so that Enter answers it; None gives the focus to none.
+    MessageBoxResult preselected = MessageBoxResult::None;
+    // The answer when the user clicks beside the box.
+    MessageBoxResult cancelButton = MessageBoxResult::Ok;
+    std::function<void(MessageBoxResult)> onClosed;
+
+    std::string Text() const { return localizedText ? localizedText() : text; }
+    std::string Title() const { return localizedTitle ? localizedTitle() : title; }
+};
 
 // The message boxes of the program: every library asks the user through this one service, which the user
 // interface registers (its message box manager behind it).
@@ -18,6 +40,20 @@ public:
                            MessageBoxResult cancelButton, std::function<void(MessageBoxResult)> onClosed) = 0;
     // Shows an error with one OK button and no action when it closes.
     virtual void ShowError(const std::string& text) = 0;
+    // Shows the box the request describes. A service without such boxes shows a Yes/No request as
+    // `ShowYesNo` and any other as `ShowMessage`, answering Ok, with the texts of the moment.
+    virtual void Show(MessageBoxRequest request) {
+        if (request.buttons == MessageBoxRequest::Buttons::YesNo) {
+            ShowYesNo(request.Text(), request.Title(), request.preselected, request.cancelButton,
+                      std::move(request.onClosed));
+            return;
+        }
+        ShowMessage(request.Text(), request.Title(), [onClosed = std::move(request.onClosed)] {
+            if (onClosed) {
+                onClosed(MessageBoxResult::Ok);
+            }
+        });
+    }
     // Shows a message with a title and one OK button; `onClosed` runs once the box closes. A service
     // without titled boxes shows it as an error and calls back at once.
     virtual void ShowMessage(const std::string& text, const std::string& title,

@@ -9,8 +9,8 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
+#include "platform/access/IMessageBoxService.h"
 #include "shell/localization/ScriptLocalization.h"
-#include "shell/ui/MessageBoxManager.h"
 
 namespace qzr::shell {
 
@@ -69,7 +69,7 @@ core::Routine StepThrough(core::Routine steps) {
 
 }  // namespace
 
-CloseMessageManager::CloseMessageManager() {
+CloseMessageManager::CloseMessageManager(platform::IMessageBoxService& boxes) : _boxes(boxes) {
     TheInstance() = this;
 }
 
@@ -172,21 +172,20 @@ core::Routine CloseMessageManager::Run(core::OwnerToken owner, bool toStartScree
         }
     }
     if (!skip) {
-        auto answer = std::make_shared<std::optional<ButtonType>>();
-        MessageBoxManager local;
-        MessageBoxManager* boxes = core::InstanceLocator::Resolve<MessageBoxManager>();
+        auto answer = std::make_shared<std::optional<platform::MessageBoxResult>>();
         using Texts = ScriptLocalization::UIScripts_MessageBox_CloseMessageManager;
-        const TermAccessor message = toStartScreen ? &Texts::TXT_CloseModelMessage : &Texts::TXT_CloseMessage;
-        const TermAccessor title = toStartScreen ? &Texts::TXT_CloseModelTitle : &Texts::TXT_CloseTitle;
-        (boxes ? boxes : &local)
-            ->Show(
-                message(), title(), MessageBoxButtonLayout::YesNo,
-                [answer](ButtonType button) { *answer = button; }, ButtonType::No, ButtonType::No)
-            ->BindTexts(message, title);
+        platform::MessageBoxRequest question;
+        question.localizedText = toStartScreen ? &Texts::TXT_CloseModelMessage : &Texts::TXT_CloseMessage;
+        question.localizedTitle = toStartScreen ? &Texts::TXT_CloseModelTitle : &Texts::TXT_CloseTitle;
+        question.buttons = platform::MessageBoxRequest::Buttons::YesNo;
+        question.preselected = platform::MessageBoxResult::No;
+        question.cancelButton = platform::MessageBoxResult::No;
+        question.onClosed = [answer](platform::MessageBoxResult button) { *answer = button; };
+        _boxes.Show(std::move(question));
         while (!answer->has_value()) {
             co_yield core::WaitUntil{[w = answer.get()] { return w->has_value(); }};
         }
-        if (**answer == ButtonType::No) {
+        if (**answer == platform::MessageBoxResult::No) {
             co_return;
         }
     }

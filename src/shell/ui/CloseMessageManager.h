@@ -12,6 +12,10 @@
 #include "core/jobs/Routine.h"
 #include "engine/scene/Component.h"
 
+namespace qzr::platform {
+class IMessageBoxService;
+}
+
 namespace qzr::shell {
 
 struct ApplicationWantsToQuitEventArgs {
@@ -24,7 +28,8 @@ public:
     using WantsToQuitHandler = std::function<core::Routine(ApplicationWantsToQuitEventArgs&)>;
     using BeforeQuitHandler = std::function<core::Routine()>;
 
-    CloseMessageManager();
+    // The quit question is asked in `boxes`.
+    explicit CloseMessageManager(platform::IMessageBoxService& boxes);
     ~CloseMessageManager() override;
 
     static CloseMessageManager* Instance();
@@ -59,6 +64,7 @@ private:
     static core::Routine QuitRoutine();
     static void PlatformQuit();
 
+    platform::IMessageBoxService& _boxes;
     core::RoutineHandle _executor;
     static inline bool _forceQuit = false;
 };

@@ -10,13 +10,14 @@
 
 #include "base/Errors.h"
 #include "core/ids/Guid.h"
+#include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Templates.h"
+#include "platform/access/IMessageBoxService.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/DialogFrame.h"
 #include "shell/ui/DropDownList.h"
 #include "shell/ui/FileBrowser.h"
-#include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/ShellTemplates.h"
 #include "shell/ui/WidgetComponent.h"
 
@@ -199,9 +200,11 @@ void FileChooserManager::ShowForClient(OpenSaveEnum methode, const std::string& 
                                        const std::optional<std::string>& suggestedFileName,
                                        bool selectDirectory, IBrowserClientFileIO& client) {
     if (selectDirectory) {
-        if (auto* boxes = core::InstanceLocator::Resolve<MessageBoxManager>()) {
-            boxes->Show(ScriptLocalization::App_FileChooser::TXT_NoClientDirectories(),
-                        ScriptLocalization::App_FileChooser::TXT_Error(), MessageBoxButtonLayout::OK);
+        const std::string refusal = ScriptLocalization::App_FileChooser::TXT_NoClientDirectories();
+        if (_boxes != nullptr) {
+            _boxes->ShowMessage(refusal, ScriptLocalization::App_FileChooser::TXT_Error(), {});
+        } else {
+            core::Logger().LogWarning(refusal);
         }
         if (noCallback) {
             noCallback();

@@ -15,6 +15,10 @@
 #include "platform/access/RequestPath.h"
 #include "shell/FileChooserValidation.h"
 
+namespace qzr::platform {
+class IMessageBoxService;
+}
+
 namespace qzr::shell {
 
 class FileBrowser;
@@ -44,6 +48,10 @@ public:
     using StringCallback = std::function<void(const std::string& path)>;
     using NoCallback = std::function<void()>;
 
+    // A remote client's folder dialog, which clients do not have, is refused in `boxes`; a chooser
+    // without boxes (one that serves no client) only logs the refusal.
+    explicit FileChooserManager(platform::IMessageBoxService* boxes = nullptr) : _boxes(boxes) {}
+
     void Show(OpenSaveEnum methode, const std::string& extension, PathCallback yesCallback,
               NoCallback noCallback = {}, std::optional<std::string> suggestedFileName = std::nullopt,
               bool selectDirectory = false);
@@ -71,6 +79,7 @@ private:
     void PrepareClientFile(const std::string& extension, const PathCallback& yesCallback,
                            const std::optional<std::string>& suggestedFileName, IBrowserClientFileIO& client);
 
+    platform::IMessageBoxService* _boxes;
     bool _isOpen = false;
     bool _lastAttachToTree = false;
     PathCallback _shareCallback;

@@ -12,12 +12,11 @@
 #include <map>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "interaction/input/UiIds.h"
+#include "platform/access/IMessageBoxService.h"
 #include "shell/MenuCommands.h"
 #include "shell/localization/ScriptLocalization.h"
-#include "shell/ui/MessageBoxManager.h"
 
 namespace qzr::shell {
 
@@ -81,12 +80,13 @@ bool OpenWithDesktop(const std::string& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
-void ShowFailure(const std::string& text) {
+void ShowFailure(platform::IMessageBoxService& boxes, const std::string& text) {
     core::Logger().LogError(text);
-    if (auto* boxes = core::InstanceLocator::Resolve<MessageBoxManager>()) {
-        boxes->Show(text, ScriptLocalization::Shell_HelpViewer::TXT_Help(), MessageBoxButtonLayout::OK, {},
-                    ButtonType::OK);
-    }
+    platform::MessageBoxRequest failure;
+    failure.text = text;
+    failure.title = ScriptLocalization::Shell_HelpViewer::TXT_Help();
+    failure.preselected = platform::MessageBoxResult::Ok;
+    boxes.Show(std::move(failure));
 }
 
 }  // namespace
@@ -128,16 +128,18 @@ std::optional<std::string> HelpViewer::HelpDocument(const std::string& menuName,
     return path.toStdString();
 }
 
-bool HelpViewer::ShowHelp(const std::string& menuName) {
+bool HelpViewer::ShowHelp(const std::string& menuName, platform::IMessageBoxService& failures) {
     std::string error;
     const std::optional<std::string> path = HelpDocument(menuName, error);
     if (!path) {
-        ShowFailure(core::Format(ScriptLocalization::Shell_HelpViewer::TXT_CannotOpen(), menuName, error));
+        ShowFailure(failures,
+                    core::Format(ScriptLocalization::Shell_HelpViewer::TXT_CannotOpen(), menuName, error));
         return false;
     }
     const Opener& opener = CustomOpener();
     if (!(opener ? opener(*path) : OpenWithDesktop(*path))) {
-        ShowFailure(core::Format(ScriptLocalization::Shell_HelpViewer::TXT_CannotOpen(), menuName,
+        ShowFailure(failures,
+                    core::Format(ScriptLocalization::Shell_HelpViewer::TXT_CannotOpen(), menuName,
                                  *path + ": " + ScriptLocalization::Shell_HelpViewer::TXT_NoPdfViewer()));
         return false;
     }
@@ -148,10 +150,11 @@ void HelpViewer::SetOpener(Opener opener) {
     CustomOpener() = std::move(opener);
 }
 
-void InstallHelpCommands() {
-    MenuCommands::Set(interaction::UIID::ShowManual, [] { HelpViewer::ShowHelp(HelpViewer::Manual); });
+void InstallHelpCommands(platform::IMessageBoxService& boxes) {
+    MenuCommands::Set(interaction::UIID::ShowManual,
+                      [&boxes] { HelpViewer::ShowHelp(HelpViewer::Manual, boxes); });
     MenuCommands::Set(interaction::UIID::SorviPidHelp,
-                      [] { HelpViewer::ShowHelp(HelpViewer::SorviPidManual); });
+                      [&boxes] { HelpViewer::ShowHelp(HelpViewer::SorviPidManual, boxes); });
 }
 
 }  // namespace qzr::shell

@@ -7,6 +7,10 @@
 #include <optional>
 #include <string>
 
+namespace qzr::platform {
+class IMessageBoxService;
+}
+
 namespace qzr::shell {
 
 class HelpViewer {
@@ -16,9 +20,9 @@ public:
     // Opens a local file in the desktop's viewer; false when it could not.
     using Opener = std::function<bool(const std::string& path)>;
 
-    // Shows the help document of that menu name; a failure is shown to the user with the file and the
-    // cause, and answered false.
-    static bool ShowHelp(const std::string& menuName);
+    // Shows the help document of that menu name; a failure is shown to the user in `failures` with the
+    // file and the cause, and answered false.
+    static bool ShowHelp(const std::string& menuName, platform::IMessageBoxService& failures);
     // The help document of that menu name as a PDF file (written when missing); none, with the cause in
     // `error`, for an unknown name or a file that cannot be written.
     static std::optional<std::string> HelpDocument(const std::string& menuName, std::string& error);
@@ -26,7 +30,7 @@ public:
     static void SetOpener(Opener opener);
 };
 
-// The menu commands ShowManual and SorviPidHelp.
-void InstallHelpCommands();
+// The menu commands ShowManual and SorviPidHelp; their failures are shown in `boxes`, which outlives them.
+void InstallHelpCommands(platform::IMessageBoxService& boxes);
 
 }  // namespace qzr::shell

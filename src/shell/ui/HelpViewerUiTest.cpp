@@ -12,7 +12,6 @@
 #include "interaction/input/UiIds.h"
 #include "shell/MenuCommands.h"
 #include "shell/ui/HelpViewer.h"
-#include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/ShellUiTestSupport.h"
 #include "testing/base/RunCommand.h"
 
@@ -24,15 +23,13 @@ using testing::ShellHost;
 TEST(HelpViewerUiTest, TheMenuOpensTheManualsAsPdfFilesAndAFailureIsShown) {
     QStandardPaths::setTestModeEnabled(true);
     ShellHost host;
-    auto boxes = std::make_shared<MessageBoxManager>();
-    core::InstanceLocator::RegisterInstance(boxes, false);
     std::vector<std::string> opened;
     bool viewerThere = true;
     HelpViewer::SetOpener([&](const std::string& path) {
         opened.push_back(path);
         return viewerThere;
     });
-    InstallHelpCommands();
+    InstallHelpCommands(testing::MessageBoxes());
 
     MenuCommands::Execute(interaction::UIID::ShowManual);
     MenuCommands::Execute(interaction::UIID::SorviPidHelp);
@@ -57,7 +54,7 @@ TEST(HelpViewerUiTest, TheMenuOpensTheManualsAsPdfFilesAndAFailureIsShown) {
 
     // Without a viewer, and for a document the program does not have, the user learns why.
     viewerThere = false;
-    EXPECT_FALSE(HelpViewer::ShowHelp(HelpViewer::Manual));
+    EXPECT_FALSE(HelpViewer::ShowHelp(HelpViewer::Manual, testing::MessageBoxes()));
     host.Frame();
     EXPECT_TRUE(testing::ShowsText(
         host.window.get(),
@@ -70,7 +67,6 @@ TEST(HelpViewerUiTest, TheMenuOpensTheManualsAsPdfFilesAndAFailureIsShown) {
     HelpViewer::SetOpener({});
     MenuCommands::Remove(interaction::UIID::ShowManual);
     MenuCommands::Remove(interaction::UIID::SorviPidHelp);
-    core::InstanceLocator::UnregisterInstance(boxes.get());
     QStandardPaths::setTestModeEnabled(false);
 }
 

@@ -14,6 +14,7 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "platform/access/FileDownload.h"
 #include "platform/access/IFileDownloader.h"
+#include "platform/access/IMessageBoxService.h"
 #include "platform/access/RequestPath.h"
 #include "shared/spreadsheet/ExcelWrapper.h"
 #include "shared/uri/PathHelper.h"
@@ -27,7 +28,6 @@
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/InputBoxManager.h"
 #include "shell/ui/ListSelection.h"
-#include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/WidgetComponent.h"
 
 namespace qzr::shell {
@@ -67,20 +67,16 @@ void ChooseFile(std::function<void(std::string)> onChosen) {
     }
 }
 
-MessageBoxManager* Boxes() {
-    return core::InstanceLocator::Resolve<MessageBoxManager>();
+void ShowInformation(platform::IMessageBoxService& boxes, const std::string& text) {
+    platform::MessageBoxRequest information;
+    information.text = text;
+    information.title = Texts::TXT_Information();
+    information.preselected = platform::MessageBoxResult::Ok;
+    boxes.Show(std::move(information));
 }
 
-void ShowInformation(const std::string& text) {
-    if (MessageBoxManager* boxes = Boxes()) {
-        boxes->Show(text, Texts::TXT_Information(), MessageBoxButtonLayout::OK, {}, ButtonType::OK);
-    }
-}
-
-void ShowCantOpen(const std::exception& error) {
-    if (MessageBoxManager* boxes = Boxes()) {
-        boxes->ShowError(Texts::TXT_CantOpenFile() + ": " + error.what());
-    }
+void ShowCantOpen(platform::IMessageBoxService& boxes, const std::exception& error) {
+    boxes.ShowError(Texts::TXT_CantOpenFile() + ": " + error.what());
 }
 
 bool EndsWithIgnoreCase(std::string_view text, std::string_view end) {
@@ -114,7 +110,7 @@ void Enqueue(std::shared_ptr<core::IExecutable> job) {
 
 }  // namespace
 
-LoadDocumentProxy::LoadDocumentProxy() = default;
+LoadDocumentProxy::LoadDocumentProxy(platform::IMessageBoxService& boxes) : _boxes(boxes) {}
 
 LoadDocumentProxy::~LoadDocumentProxy() {
     *_alive = false;
@@ -147,7 +143,9 @@ void LoadDocumentProxy::LoadDocumentLinkFile(AttributeSource source) {
                     return;
                 }
                 LoadLinks(path, source, option == AppendOrReplaceOption::Replace,
-                          [](model::LinkLoaderResult result) { ShowInformation(result.ToString()); });
+                          [boxes = &_boxes](model::LinkLoaderResult result) {
+                              ShowInformation(*boxes, result.ToString());
+                          });
             };
             if ((*caches)[source].ElementsWithLink().empty()) {
                 load(AppendOrReplaceOption::Replace);
@@ -156,7 +154,7 @@ void LoadDocumentProxy::LoadDocumentLinkFile(AttributeSource source) {
                 question.Show(AppendOrReplaceLabeling::LoadLinks, load);
             }
         } catch (const std::exception& error) {
-            ShowCantOpen(error);
+            ShowCantOpen(_boxes, error);
             throw;
         }
     });
@@ -188,7 +186,7 @@ void LoadDocumentProxy::LoadColorMapping(AttributeSource source) {
         try {
             LoadColorMappingFileWithPath(std::make_shared<platform::RequestPath>(chosen), true, source);
         } catch (const std::exception& error) {
-            ShowCantOpen(error);
+            ShowCantOpen(_boxes, error);
             throw;
         }
     });
@@ -215,8 +213,8 @@ void LoadDocumentProxy::LoadColorMappingFileWithPath(std::shared_ptr<platform::R
             }
         };
     }
-    Enqueue(
-        std::make_shared<platform::FileDownload>(path, [path, source, handler](shared::ChunkedData content) {
+    Enqueue(std::make_shared<platform::FileDownload>(
+        path, [path, source, handler, boxes = &_boxes](shared::ChunkedData content) {
             if (!content) {
                 return;
             }
@@ -226,7 +224,7 @@ void LoadDocumentProxy::LoadColorMappingFileWithPath(std::shared_ptr<platform::R
             } catch (const std::exception& error) {
                 core::Logger().LogError(
                     core::Format("Colour file {0} cannot be read: {1}", path->FileName(), error.what()));
-                ShowCantOpen(error);
+                ShowCantOpen(*boxes, error);
             }
         }));
 }
@@ -307,28 +305,23 @@ void LoadDocumentProxy::HandleColorLoaderResult(const model::render::ColorLoader
             core::Logger().Log(text);
             Statusbar::Register(text, std::nullopt, 5.0, false, true);
         } else {
-            ShowInformation(text);
+            ShowInformation(_boxes, text);
         }
-        return;
-    }
-    MessageBoxManager* boxes = Boxes();
-    if (boxes == nullptr) {
         return;
     }
     const std::string question =
         core::Format(ScriptLocalization::Shell_LoadDocumentProxy::TXT_OpenRelatedDrawings(), text + "\n",
                      result.RelatedSorvipids->size());
-    boxes->Show(
-        question, Texts::TXT_Information(), MessageBoxButtonLayout::YesNo,
-        [drawings = *result.RelatedSorvipids](ButtonType answer) {
-            if (answer != ButtonType::Yes) {
+    _boxes.ShowYesNo(
+        question, Texts::TXT_Information(), platform::MessageBoxResult::Yes, platform::MessageBoxResult::No,
+        [drawings = *result.RelatedSorvipids](platform::MessageBoxResult answer) {
+            if (answer != platform::MessageBoxResult::Yes) {
                 return;
             }
             if (auto* sheets = core::InstanceLocator::Resolve<model::render::ISorviPidColorFileTarget>()) {
                 sheets->OpenDrawings(drawings);
             }
-        },
-        ButtonType::Yes, ButtonType::No);
+        });
 }
 
 void ColorGroupSelection::SelectGroups(
@@ -355,9 +348,9 @@ void ColorGroupSelection::SelectGroups(
     });
 }
 
-void InstallDocumentLoading() {
+void InstallDocumentLoading(platform::IMessageBoxService& boxes) {
     if (core::InstanceLocator::Resolve<LoadDocumentProxy>() == nullptr) {
-        core::InstanceLocator::RegisterInstance(std::make_shared<LoadDocumentProxy>(), true);
+        core::InstanceLocator::RegisterInstance(std::make_shared<LoadDocumentProxy>(boxes), true);
         core::InstanceLocator::MarkLongLived<LoadDocumentProxy>();
     }
     if (core::InstanceLocator::Resolve<model::render::IColorGroupSelection>() == nullptr) {

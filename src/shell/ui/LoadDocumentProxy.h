@@ -16,8 +16,9 @@
 #include "model/render/ColorLoader.h"
 
 namespace qzr::platform {
+class IMessageBoxService;
 class RequestPath;
-}
+}  // namespace qzr::platform
 
 namespace qzr::shell {
 
@@ -29,7 +30,8 @@ public:
     // or not at all when the user cancels.
     using FileChooser = std::function<void(const std::string& filter, std::function<void(std::string)>)>;
 
-    LoadDocumentProxy();
+    // Results and failures are shown in `boxes`, which outlives the loader's work.
+    explicit LoadDocumentProxy(platform::IMessageBoxService& boxes);
     ~LoadDocumentProxy();
     LoadDocumentProxy(const LoadDocumentProxy&) = delete;
     LoadDocumentProxy& operator=(const LoadDocumentProxy&) = delete;
@@ -65,6 +67,7 @@ private:
                    model::DocumentLinkCache::LoadedCallback onLoaded);
     core::Routine LoadFromUri(std::string uri, model::AttributeSource source);
 
+    platform::IMessageBoxService& _boxes;
     std::vector<core::RoutineHandle> _routines;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
@@ -77,8 +80,9 @@ public:
                       std::function<void(std::optional<std::vector<std::string>>)> onClosed) override;
 };
 
-// Registers the document loader and the group question in the service locator (long-lived).
-void InstallDocumentLoading();
+// Registers the document loader, which shows its results in `boxes`, and the group question in the
+// service locator (long-lived).
+void InstallDocumentLoading(platform::IMessageBoxService& boxes);
 // The menu commands of colour and link files and of the colour popups.
 void InstallColorCommands();
 

@@ -20,7 +20,6 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "shell/ui/InputBoxManager.h"
 #include "shell/ui/LoadDocumentProxy.h"
-#include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/ShellUiTestSupport.h"
 
 namespace qzr::shell {
@@ -54,11 +53,9 @@ protected:
         fs::create_directories(dir);
         core::InstanceLocator::RegisterInstance<model::ILinkConditionSearch>(search, false);
         core::InstanceLocator::RegisterInstance(caches, false);
-        core::InstanceLocator::RegisterInstance(boxes, false);
     }
     void TearDown() override {
         LoadDocumentProxy::SetFileChooser({});
-        core::InstanceLocator::UnregisterInstance(boxes.get());
         core::InstanceLocator::UnregisterInstance(caches.get());
         core::InstanceLocator::UnregisterInstance<model::ILinkConditionSearch>(search.get());
         fs::remove_all(dir);
@@ -91,8 +88,7 @@ protected:
     std::shared_ptr<LengthSearch> search = std::make_shared<LengthSearch>();
     std::shared_ptr<model::DocumentLinkCacheManager> caches =
         std::make_shared<model::DocumentLinkCacheManager>();
-    std::shared_ptr<MessageBoxManager> boxes = std::make_shared<MessageBoxManager>();
-    LoadDocumentProxy proxy;
+    LoadDocumentProxy proxy{testing::MessageBoxes()};
 };
 
 TEST_F(LoadDocumentProxyUiTest, ALinkFileLoadsIntoAnEmptySourceAtOnceAndAsksAppendOrReplaceOtherwise) {

@@ -61,7 +61,7 @@ protected:
 TEST_F(LocalizationUiTest, TheOpenQuitQuestionIsShownAgainInTheLanguageTheUserPicks) {
     testing::ShellHost host;
     engine::SceneObject* shell = engine::SceneObject::Create("Shell");
-    shell->AddComponent<CloseMessageManager>();
+    shell->AddComponent<CloseMessageManager>(testing::MessageBoxes());
     auto* switcher = shell->AddComponent<FontSwitcher>();
     auto* languages = new SetLanguageDropdown(host.window.get());
     languages->move(8, 8);
@@ -156,7 +156,7 @@ TEST_F(LocalizationUiTest, BothQuitButtonsShowTheirWholeTextAtTwiceTheScale) {
     setenv("QT_SCALE_FACTOR", "2", 1);
     testing::ShellHost host(800, 600);
     ASSERT_DOUBLE_EQ(host.window->devicePixelRatioF(), 2.0);
-    engine::SceneObject::Create("Shell")->AddComponent<CloseMessageManager>();
+    engine::SceneObject::Create("Shell")->AddComponent<CloseMessageManager>(testing::MessageBoxes());
     const QuitQuestion question = AskToQuit(host);
     ASSERT_NE(question.yes, nullptr);
     for (const char* code : {"en", "de"}) {

@@ -528,21 +528,21 @@ void AddColorsGroup(const Place& menu, const std::vector<core::ModeType>& modes)
 
 // The commands the menus' own services serve: show-only, object links, the configuration files, the day's
 // start, the colours and the manuals.
-void InstallOwnCommands() {
+void InstallOwnCommands(platform::IMessageBoxService& boxes) {
     ToggleCommand::SetCommand(UIID::ShowOnly, [](bool on) {
         if (ShowOnly* service = core::InstanceLocator::Resolve<ShowOnly>()) {
             on ? service->Run() : service->Reset();
         }
     });
     MenuCommands::Set(UIID::CreateLink, &ShowObjectLink);
-    MenuCommands::Set(UIID::SaveSettings, [] {
+    MenuCommands::Set(UIID::SaveSettings, [&boxes] {
         if (auto* settings = core::InstanceLocator::Resolve<ISettingsController>()) {
-            settings->AskSaveAreas([](const ConfigAreaSettings& areas) {
-                SettingsViewController::Instance().SaveConfig(areas);
+            settings->AskSaveAreas([&boxes](const ConfigAreaSettings& areas) {
+                SettingsViewController::Instance().SaveConfig(areas, boxes);
             });
         }
     });
-    MenuCommands::Set(UIID::LoadSettings, [] { SettingsViewController::Instance().LoadConfig(); });
+    MenuCommands::Set(UIID::LoadSettings, [&boxes] { SettingsViewController::Instance().LoadConfig(boxes); });
     // The day and night cycle starts its day at the chosen time, taken as universal time.
     MenuCommands::Set(UIID::DayNightCycleStartTime, [] {
         auto* calendar = core::InstanceLocator::Resolve<CalendarManager>();
@@ -559,7 +559,7 @@ void InstallOwnCommands() {
             cycle->StartTime());
     });
     InstallColorCommands();
-    InstallHelpCommands();
+    InstallHelpCommands(boxes);
 }
 
 // The top menu bar, in the 3D viewer, with the button that brings it back when collapsed. Its buttons keep
@@ -964,12 +964,12 @@ std::string MenuText(std::string_view termKey, std::string_view fallback) {
     return text.empty() || text == termKey ? std::string(fallback) : text;
 }
 
-MainMenuWidgets CreateMainMenu(QWidget* parent) {
+MainMenuWidgets CreateMainMenu(QWidget* parent, platform::IMessageBoxService& boxes) {
     MainMenuWidgets menu;
     menu.Root = engine::SceneObject::Create("Menu");
     // Show-only of the selection, run and reset by the show-only switches.
     menu.Root->AddComponent<ShowOnly>();
-    InstallOwnCommands();
+    InstallOwnCommands(boxes);
     AddTopMenu(parent, menu);
     menu.Groups = menu.Root->AddComponent<MenuGroupsController>(menu.TopMenuController);
     // The side menu: the 3D viewer's groups and the P&ID sheets' group, switched by the view mode.

@@ -14,6 +14,9 @@ class QWidget;
 namespace qzr::engine {
 class SceneObject;
 }
+namespace qzr::platform {
+class IMessageBoxService;
+}
 
 namespace qzr::shell {
 
@@ -32,8 +35,9 @@ struct MainMenuWidgets {
     ToolsDropdown* Tools = nullptr;
 };
 
-// Builds the menus under `parent` and their components under a scene object "Menu".
-MainMenuWidgets CreateMainMenu(QWidget* parent);
+// Builds the menus under `parent` and their components under a scene object "Menu"; the commands' own
+// failures are shown in `boxes`, which outlives the menus.
+MainMenuWidgets CreateMainMenu(QWidget* parent, platform::IMessageBoxService& boxes);
 
 // The menu's text of a term key in the current language; `fallback` while no catalogue knows the key.
 std::string MenuText(std::string_view termKey, std::string_view fallback);

@@ -69,7 +69,8 @@ TEST(MenuLayoutUiTest, AModeMovesWidgetsIntoATabbedContainerAndBack) {
 TEST(MenuLayoutUiTest, ATabChangeScrollsTheMenuUpAndClosesItsOpenToggle) {
     ShellHost host;
     auto* strip = new QWidget(host.canvas);
-    auto* tabs = engine::SceneObject::Create("TabBar")->AddComponent<TabButtonController>(strip);
+    auto* tabs = engine::SceneObject::Create("TabBar")->AddComponent<TabButtonController>(
+        strip, testing::MessageBoxes());
     QScrollArea* area = TallScrollArea(host.canvas);
     auto* button = new QPushButton(host.canvas);
     auto* toggle = new UiToggle(button);
@@ -92,7 +93,8 @@ TEST(MenuLayoutUiTest, AMenuContainerKeepsClearOfTheTabStripAndTheTreeBarAndPubl
     MenuContainerResizeListener::ResetSharedHeights();
     auto* strip = new QWidget(host.window.get());
     strip->setFixedHeight(30);
-    auto* tabs = engine::SceneObject::Create("TabBar")->AddComponent<TabButtonController>(strip);
+    auto* tabs = engine::SceneObject::Create("TabBar")->AddComponent<TabButtonController>(
+        strip, testing::MessageBoxes());
     auto* treeBar = new QWidget(host.window.get());
     treeBar->setFixedHeight(24);
     SetMenuTreeBar(treeBar);

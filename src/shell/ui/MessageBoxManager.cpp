@@ -179,7 +179,8 @@ void MessageBoxUIHandler::ShowCustomThreeButtons(const std::string& message, con
     ProgressContainer->setVisible(false);
 }
 
-void MessageBoxUIHandler::BindTexts(TermAccessor message, TermAccessor title) {
+void MessageBoxUIHandler::BindTexts(std::function<std::string()> message,
+                                    std::function<std::string()> title) {
     QLabel* messageLabel = Message;
     QLabel* titleLabel = Title;
     BindTerms(Background, [=] {
@@ -406,6 +407,21 @@ void PlatformMessageBoxService::ShowYesNo(const std::string& text, const std::st
 
 void PlatformMessageBoxService::ShowError(const std::string& text) {
     _boxes.ShowError(text);
+}
+
+void PlatformMessageBoxService::Show(platform::MessageBoxRequest request) {
+    const bool yesNo = request.buttons == platform::MessageBoxRequest::Buttons::YesNo;
+    MessageBoxUIHandler* window = _boxes.Show(
+        request.Text(), request.Title(), yesNo ? MessageBoxButtonLayout::YesNo : MessageBoxButtonLayout::OK,
+        [onClosed = std::move(request.onClosed)](ButtonType clicked) {
+            if (onClosed) {
+                onClosed(ToResult(clicked));
+            }
+        },
+        ToButton(request.preselected), ToButton(request.cancelButton));
+    if (request.localizedText || request.localizedTitle) {
+        window->BindTexts(std::move(request.localizedText), std::move(request.localizedTitle));
+    }
 }
 
 void PlatformMessageBoxService::ShowMessage(const std::string& text, const std::string& title,

@@ -65,9 +65,9 @@ public:
                                 const std::string& button3, CloseInputAction closeAction,
                                 ButtonType preselectedButton = ButtonType::None,
                                 ButtonType cancelButton = ButtonType::OK);
-    // Shows the texts of these terms (a null message keeps the message), now and again after every change
-    // of language while the box is open.
-    void BindTexts(TermAccessor message, TermAccessor title);
+    // Shows the texts these read (a term's text: a null message keeps the message), now and again after
+    // every change of language while the box is open.
+    void BindTexts(std::function<std::string()> message, std::function<std::string()> title);
     // Clamped to 0..1: the bar's width share and the text in whole percent ("12%").
     void SetProgress(float progress);
 
@@ -152,6 +152,7 @@ public:
                    platform::MessageBoxResult cancelButton,
                    std::function<void(platform::MessageBoxResult)> onClosed) override;
     void ShowError(const std::string& text) override;
+    void Show(platform::MessageBoxRequest request) override;
     void ShowMessage(const std::string& text, const std::string& title,
                      std::function<void()> onClosed) override;
     void ShowChoice(const std::string& text, const std::string& title,

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/Errors.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "shell/localization/TranslationManager.h"
 #include "shell/ui/DialogFrame.h"
 #include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/ShellUiTestSupport.h"
@@ -115,6 +117,72 @@ TEST_F(MessageBoxTest, ThePlatformServiceOpensBoxesAndMapsTheirAnswers) {
     EXPECT_EQ(closed, 0);
     Click(close);
     EXPECT_EQ(closed, 1);
+}
+
+// A request names its focused button and the answer of a click beside the box, and its texts may follow
+// the language while the box is open.
+TEST_F(MessageBoxTest, ARequestFocusesItsButtonAndItsTextsFollowTheLanguage) {
+    PlatformMessageBoxService service(boxes);
+    std::vector<platform::MessageBoxResult> results;
+    const auto record = [&](platform::MessageBoxResult r) { results.push_back(r); };
+    using Boxes = ScriptLocalization::UIScripts_MessageBox_MessageBoxManager;
+    TranslationManager::SetCurrentLanguage("English");
+    const std::string englishTitle = Boxes::TXT_Warning();
+
+    platform::MessageBoxRequest message;
+    message.text = "Three files were read.";
+    message.localizedTitle = &Boxes::TXT_Warning;
+    message.preselected = platform::MessageBoxResult::Ok;
+    message.onClosed = record;
+    service.Show(std::move(message));
+    host.Frame();
+    auto windows = host.canvas->findChildren<DialogBackground*>();
+    ASSERT_EQ(windows.size(), 1U);
+    QPushButton* ok = windows[0]->findChild<QPushButton*>("OkButton");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->isVisible());
+    EXPECT_FALSE(windows[0]->findChild<QPushButton*>("YesButton")->isVisible());
+    EXPECT_TRUE(ok->hasFocus()) << "the preselected OK takes the focus, so Enter answers it";
+    EXPECT_TRUE(ShowsText(host.window.get(), QString::fromStdString(englishTitle)));
+    TranslationManager::SetCurrentLanguage("German");
+    host.Frame();
+    const std::string germanTitle = Boxes::TXT_Warning();
+    EXPECT_NE(germanTitle, englishTitle);
+    EXPECT_TRUE(ShowsText(host.window.get(), QString::fromStdString(germanTitle))) << "the title follows";
+    EXPECT_FALSE(ShowsText(host.window.get(), QString::fromStdString(englishTitle)));
+    EXPECT_TRUE(ShowsText(host.window.get(), "Three files were read.")) << "a fixed text stays";
+    TranslationManager::SetCurrentLanguage("English");
+    Click(ok);
+    EXPECT_EQ(results, std::vector<platform::MessageBoxResult>{platform::MessageBoxResult::Ok});
+
+    // A question whose text is a term's and whose click beside the box answers No.
+    results.clear();
+    platform::MessageBoxRequest question;
+    question.localizedText = &Boxes::TXT_RenameBoxMessage;
+    question.title = "Question";
+    question.buttons = platform::MessageBoxRequest::Buttons::YesNo;
+    question.preselected = platform::MessageBoxResult::No;
+    question.cancelButton = platform::MessageBoxResult::No;
+    question.onClosed = record;
+    service.Show(std::move(question));
+    host.Frame();
+    for (auto* window : host.canvas->findChildren<DialogBackground*>()) {
+        if (window->isVisible()) {
+            EXPECT_TRUE(window->findChild<QPushButton*>("NoButton")->hasFocus());
+            EXPECT_FALSE(window->findChild<QPushButton*>("OkButton")->isVisible());
+        }
+    }
+    EXPECT_TRUE(ShowsText(host.window.get(), "Enter the new name"));
+    TranslationManager::SetCurrentLanguage("German");
+    host.Frame();
+    EXPECT_TRUE(ShowsText(host.window.get(), "Neuen Namen eingeben")) << "the question follows";
+    TranslationManager::SetCurrentLanguage("English");
+    for (auto* window : host.canvas->findChildren<DialogBackground*>()) {
+        if (window->isVisible()) {
+            Click(window);
+        }
+    }
+    EXPECT_EQ(results, std::vector<platform::MessageBoxResult>{platform::MessageBoxResult::No});
 }
 
 TEST_F(MessageBoxTest, ButtonsReportTheirValuesAndTheBackgroundTheCancelButton) {

@@ -202,7 +202,8 @@ TEST(PopupWindowsUiTest, AMessageOpensItsViewInATabThatFollowsTheTab) {
     core::InstanceLocator::RegisterInstance(messages, false);
     auto* strip = new QWidget(host.window.get());
     new QHBoxLayout(strip);
-    auto* tabs = engine::SceneObject::Create("TabBar")->AddComponent<TabButtonController>(strip);
+    auto* tabs = engine::SceneObject::Create("TabBar")->AddComponent<TabButtonController>(
+        strip, testing::MessageBoxes());
     engine::Templates::Register("Prefabs/Test/QrView", [](engine::SceneObject* parent) {
         return engine::SceneObject::Create("QrView", parent);
     });

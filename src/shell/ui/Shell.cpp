@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/logging/IDebugLogger.h"
@@ -18,12 +19,16 @@
 #include "engine/ui/EngineView.h"
 #include "engine/ui/ScreenCanvas.h"
 #include "interaction/camera/IVrController.h"
+#include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
+#include "platform/auth/AuthenticationManager.h"
+#include "platform/auth/IWaitBoxService.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/MenuItemManager.h"
 #include "shell/ModeSetter.h"
 #include "shell/Statusbar.h"
 #include "shell/localization/LocalizationInstaller.h"
+#include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/CalendarPopup.h"
 #include "shell/ui/CanvasRescaler.h"
 #include "shell/ui/CloseMessageManager.h"
@@ -41,6 +46,7 @@
 #include "shell/ui/StatusbarController.h"
 #include "shell/ui/TabButtonController.h"
 #include "shell/ui/TooltipManager.h"
+#include "shell/ui/WaitBoxService.h"
 
 namespace qzr::shell {
 
@@ -102,27 +108,33 @@ private:
     QWidget* _bar;
 };
 
-template <class Service>
-void RegisterService() {
-    if (core::InstanceLocator::Resolve<Service>() == nullptr) {
-        core::InstanceLocator::RegisterInstance<Service>(std::make_shared<Service>(), true);
-        core::InstanceLocator::MarkLongLived<Service>();
+// Registers `Interface` long-lived as a new `Implementation` made of the collaborators, unless an earlier
+// window of this run left one; answers the one registered.
+template <class Interface, class Implementation = Interface, class... Collaborators>
+Interface& RegisterService(Collaborators&&... collaborators) {
+    if (core::InstanceLocator::Resolve<Interface>() == nullptr) {
+        core::InstanceLocator::RegisterInstance<Interface>(
+            std::make_shared<Implementation>(std::forward<Collaborators>(collaborators)...), true);
+        core::InstanceLocator::MarkLongLived<Interface>();
     }
+    return *core::InstanceLocator::Resolve<Interface>();
 }
 
-void RegisterServices() {
+// The message boxes of the whole program: the shell's manager behind the platform's interface, which the
+// shell's own parts are handed and every other library resolves.
+platform::IMessageBoxService& RegisterMessageBoxes() {
+    return RegisterService<platform::IMessageBoxService, PlatformMessageBoxService>(
+        RegisterService<MessageBoxManager>());
+}
+
+void RegisterServices(platform::IMessageBoxService& boxes) {
     RegisterTermLocalizer();
-    if (core::InstanceLocator::Resolve<ILoadingScreen>() == nullptr) {
-        core::InstanceLocator::RegisterInstance<ILoadingScreen>(std::make_shared<LoadingScreenService>(),
-                                                                true);
-        core::InstanceLocator::MarkLongLived<ILoadingScreen>();
-    }
-    RegisterService<MessageBoxManager>();
+    RegisterService<ILoadingScreen, LoadingScreenService>();
     RegisterService<TooltipManager>();
     RegisterService<ContextMenuManager>();
-    RegisterService<FileChooserManager>();
+    RegisterService<FileChooserManager>(&boxes);
     RegisterService<CalendarManager>();
-    InstallDocumentLoading();
+    InstallDocumentLoading(boxes);
     // The hidden menu items: the loaded configurations and the VR display set them.
     if (auto* kept = core::InstanceLocator::Resolve<MenuItemManager>()) {
         // Kept from an earlier window of this run: the menus of this one wait for it to be announced.
@@ -150,26 +162,34 @@ void RegisterServices() {
                 });
             });
     }
-    if (core::InstanceLocator::Resolve<platform::IMessageBoxService>() == nullptr) {
-        core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(
-            std::make_shared<PlatformMessageBoxService>(*core::InstanceLocator::Resolve<MessageBoxManager>()),
-            true);
-        core::InstanceLocator::MarkLongLived<platform::IMessageBoxService>();
-    }
     if (core::InstanceLocator::Resolve<platform::IStatusBar>() == nullptr) {
         core::InstanceLocator::RegisterInstance<platform::IStatusBar>(std::make_shared<StatusbarErrors>(),
                                                                       true);
     }
 }
 
+// A login in the browser shows a box to give up waiting (kept for the run, as the other dialogs); a
+// server that asks for basic authentication gets the login dialog while the shell's window lives.
+void InstallLoginDialogs(QObject& root) {
+    RegisterService<platform::IWaitBoxService, WaitBoxService>();
+    platform::AuthenticationManager::Instance()->SetDialogFactory(
+        [](const auto&, bool offerRemember, const std::string& userName, const std::string& password) {
+            return ShowAuthenticationViewer(userName, password, offerRemember);
+        });
+    QObject::connect(&root, &QObject::destroyed,
+                     [] { platform::AuthenticationManager::Instance()->SetDialogFactory(nullptr); });
+}
+
 }  // namespace
 
 QWidget* CreateShell(engine::EngineView* view, QWidget* parent) {
     RegisterDialogTemplates();
-    RegisterServices();
+    platform::IMessageBoxService& boxes = RegisterMessageBoxes();
+    RegisterServices(boxes);
 
     auto* root = new QWidget(parent);
     root->setObjectName("Shell");
+    InstallLoginDialogs(*root);
     // The views panel and the configuration file commands reach the settings controller through it;
     // its dialogs open over this window.
     core::InstanceLocator::RegisterInstance<ISettingsController>(
@@ -201,7 +221,7 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent) {
     new BottomBarPlacement(view, bar);
 
     // The menus: the top menu bar over the view, the side menu beside it.
-    const MainMenuWidgets menu = CreateMainMenu(root);
+    const MainMenuWidgets menu = CreateMainMenu(root, boxes);
     auto* topRow = new QWidget(root);
     topRow->setObjectName("TopMenuRow");
     auto* topRowLayout = new QHBoxLayout(topRow);
@@ -225,9 +245,9 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent) {
     LoadingScreen::CreateLoadingCanvas(view->screenCanvas());
 
     engine::SceneObject* shell = engine::SceneObject::Create("Shell");
-    shell->AddComponent<TabButtonController>(strip);
+    shell->AddComponent<TabButtonController>(strip, boxes);
     shell->AddComponent<StatusbarController>(bar, text);
-    shell->AddComponent<CloseMessageManager>();
+    shell->AddComponent<CloseMessageManager>(boxes);
     // The interface's font takes the current language's default font first.
     shell->AddComponent<FontSwitcher>();
     // The one view mode, from the features' mode messages; the menus follow it.

@@ -42,7 +42,7 @@ protected:
         EXPECT_TRUE(bar->isHidden()) << "waits for the tab bar, hidden";
         strip = new QWidget(host.window.get());
         strip->setLayout(new QHBoxLayout());
-        tabs = root->AddComponent<TabButtonController>(strip);
+        tabs = root->AddComponent<TabButtonController>(strip, testing::MessageBoxes());
         host.Frames(2);
     }
     void TearDown() override { Statusbar::Clear(); }
@@ -170,7 +170,8 @@ protected:
     void SetUp() override {
         CloseMessageManager::Reset();
         CloseMessageManager::SetPlatformQuit([this] { ++quits; });
-        manager = engine::SceneObject::Create("Close")->AddComponent<CloseMessageManager>();
+        manager =
+            engine::SceneObject::Create("Close")->AddComponent<CloseMessageManager>(testing::MessageBoxes());
         host.Frame();
     }
     void TearDown() override {

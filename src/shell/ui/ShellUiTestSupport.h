@@ -19,9 +19,18 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/ScreenCanvas.h"
 #include "interaction/selection/Selection.h"
+#include "shell/ui/MessageBoxManager.h"
 #include "testing/core/TestClock.h"
 
 namespace qzr::shell::testing {
+
+// The shell's message boxes as the shell hands them to its parts: its manager behind the platform's
+// interface, on the canvas of the window the test opens.
+inline platform::IMessageBoxService& MessageBoxes() {
+    static MessageBoxManager manager;
+    static PlatformMessageBoxService service(manager);
+    return service;
+}
 
 inline QApplication& App() {
     static int argc = 1;

@@ -13,9 +13,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
+#include "platform/access/IMessageBoxService.h"
 #include "shell/Statusbar.h"
 #include "shell/localization/ScriptLocalization.h"
-#include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/TooltipManager.h"
 
 namespace qzr::shell {
@@ -123,7 +123,8 @@ void TabButtonBehaviour::OnClose() {
     }
 }
 
-TabButtonController::TabButtonController(QWidget* target) : Target(target) {}
+TabButtonController::TabButtonController(QWidget* target, platform::IMessageBoxService& boxes)
+    : Target(target), _boxes(boxes) {}
 
 TabButtonController::~TabButtonController() {
     *_alive = false;
@@ -382,9 +383,10 @@ bool TabButtonController::ChangeTabName(const TabInfo& info, const std::string& 
         return true;
     }
     if (newName != info.TabName) {
-        MessageBoxManager local;
-        MessageBoxManager* boxes = core::InstanceLocator::Resolve<MessageBoxManager>();
-        (boxes ? boxes : &local)->ShowInfo(ScriptLocalization::TabButtonBar::TXT_TabNameChangeNameExists());
+        platform::MessageBoxRequest refusal;
+        refusal.text = ScriptLocalization::TabButtonBar::TXT_TabNameChangeNameExists();
+        refusal.localizedTitle = &ScriptLocalization::UIScripts_MessageBox_MessageBoxManager::TXT_Info;
+        _boxes.Show(std::move(refusal));
     }
     return false;
 }

@@ -24,6 +24,10 @@ class QHBoxLayout;
 class QPushButton;
 class QToolButton;
 
+namespace qzr::platform {
+class IMessageBoxService;
+}
+
 namespace qzr::shell {
 
 class TabButtonController;
@@ -111,8 +115,8 @@ class TabButtonController : public engine::Component {
 public:
     using FinishedAction = std::function<void(bool active)>;
 
-    // The tab buttons are made under `target`, the strip's widget.
-    explicit TabButtonController(QWidget* target);
+    // The tab buttons are made under `target`, the strip's widget; a refused rename is told in `boxes`.
+    TabButtonController(QWidget* target, platform::IMessageBoxService& boxes);
     ~TabButtonController() override;
 
     static TabButtonController* Instance();
@@ -166,6 +170,7 @@ private:
     std::optional<std::size_t> SlotOf(const TabInfo& info) const;
     void Remove(std::size_t slot);
 
+    platform::IMessageBoxService& _boxes;
     TabButtonBehaviour* _3DNode = nullptr;
     TabButtonBehaviour* _selected = nullptr;
     // The open tabs by slot: a tab added after removals takes the most recently freed slot, and the

@@ -30,7 +30,8 @@ protected:
         layout->addStretch(1);
         strip->setGeometry(0, 0, host.window->width(), 36);
         host.canvas->setGeometry(0, 36, host.window->width(), host.window->height() - 36);
-        tabs = engine::SceneObject::Create("TabBar")->AddComponent<TabButtonController>(strip);
+        tabs = engine::SceneObject::Create("TabBar")->AddComponent<TabButtonController>(
+            strip, testing::MessageBoxes());
         host.Frame();
         tabs->OnTabChanged.Subscribe(
             [this](const TabChangedEventArgs& e) { log.push_back("changed " + e.NewValue->TabName()); });

@@ -106,7 +106,8 @@ void UndoAndRedoFollowTheViewInFront(UIID undoId, UIID redoId) {
     }
     auto* strip = new QWidget(host.window.get());
     new QHBoxLayout(strip);
-    auto* tabs = engine::SceneObject::Create("TabBar")->AddComponent<TabButtonController>(strip);
+    auto* tabs = engine::SceneObject::Create("TabBar")->AddComponent<TabButtonController>(
+        strip, testing::MessageBoxes());
     host.Frame();
     const TabInfo first(TabViewType::Sketch, "First");
     const TabInfo second(TabViewType::Sketch, "Second");

@@ -14,11 +14,11 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "platform/access/FileDownload.h"
+#include "platform/access/IMessageBoxService.h"
 #include "platform/files/FileUtils.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/InputBoxManager.h"
-#include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/TermBinding.h"
 
 namespace qzr::shell {
@@ -32,11 +32,9 @@ bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
-void ShowError(const std::string& text) {
+void ShowError(platform::IMessageBoxService& errors, const std::string& text) {
     core::Logger().LogError(text);
-    if (auto* boxes = core::InstanceLocator::Resolve<MessageBoxManager>()) {
-        boxes->ShowError(text, MessageBoxButtonLayout::OK);
-    }
+    errors.ShowError(text);
 }
 
 FileChooserManager* Chooser() {
@@ -56,7 +54,7 @@ void OpenChooser(OpenSaveEnum mode, FileChooserManager::StringCallback chosen) {
 }
 
 // Writes the file and shows a failure (of the write or of starting it) with the file's name and the cause.
-core::Routine SaveAndReport(std::string path, std::string text) {
+core::Routine SaveAndReport(std::string path, std::string text, platform::IMessageBoxService& errors) {
     auto request = std::make_shared<platform::RequestPath>(UserInputPath(path));
     std::optional<std::string> failure;
     bool answered = false;
@@ -75,7 +73,8 @@ core::Routine SaveAndReport(std::string path, std::string text) {
     }
     // The user's own "no" to overwriting is no failure.
     if (failure && *failure != "Save canceled by user") {
-        ShowError(FileTerms::TXT_CantSaveFile() + ": " + path + (failure->empty() ? "" : ": " + *failure));
+        ShowError(errors,
+                  FileTerms::TXT_CantSaveFile() + ": " + path + (failure->empty() ? "" : ": " + *failure));
     }
 }
 
@@ -282,7 +281,8 @@ ISettingsController* SettingsViewController::Settings() {
     return core::InstanceLocator::Resolve<ISettingsController>();
 }
 
-void SettingsViewController::SaveConfig(const ConfigAreaSettings& configAreaSettings) {
+void SettingsViewController::SaveConfig(const ConfigAreaSettings& configAreaSettings,
+                                        platform::IMessageBoxService& errors) {
     auto* settings = Settings();
     if (settings == nullptr) {
         return;
@@ -290,20 +290,20 @@ void SettingsViewController::SaveConfig(const ConfigAreaSettings& configAreaSett
     if (configAreaSettings.Has(ConfigAreas::CurrentViewSettings)) {
         settings->SetDefaultViewToCurrent();
     }
-    OpenChooser(OpenSaveEnum::Save, [configAreaSettings](const std::string& path) {
+    OpenChooser(OpenSaveEnum::Save, [configAreaSettings, &errors](const std::string& path) {
         auto* current = Settings();
         if (current == nullptr) {
             return;
         }
-        current->GetCurrentConfigText(configAreaSettings, [path](std::string text) {
+        current->GetCurrentConfigText(configAreaSettings, [path, &errors](std::string text) {
             // The write is waited for: a settings file that could not be written is told, not lost quietly.
-            core::ExecutionController::StartRoutine(SaveAndReport(path, std::move(text)));
+            core::ExecutionController::StartRoutine(SaveAndReport(path, std::move(text), errors));
         });
     });
 }
 
-void SettingsViewController::LoadConfig() {
-    OpenChooser(OpenSaveEnum::Open, [](const std::string& path) {
+void SettingsViewController::LoadConfig(platform::IMessageBoxService& errors) {
+    OpenChooser(OpenSaveEnum::Open, [&errors](const std::string& path) {
         auto* executor = core::ExecutionController::Instance();
         if (executor == nullptr || Settings() == nullptr) {
             return;
@@ -311,38 +311,40 @@ void SettingsViewController::LoadConfig() {
         try {
             auto request = std::make_shared<platform::RequestPath>(UserInputPath(path));
             executor->EnqueueJob(std::make_shared<platform::FileDownload>(
-                request,
-                platform::FileDownload::DownloaderCallback(
-                    [path](const std::shared_ptr<platform::IFileDownloader>& downloader) {
-                        auto* settings = Settings();
-                        if (settings == nullptr) {
-                            return;
-                        }
-                        if (const auto error = downloader->ErrorMessage()) {
-                            ShowError(FileTerms::TXT_CantOpenFile() + ": " + path + ": " + *error);
-                            return;
-                        }
-                        const std::string text = downloader->Text();
-                        const auto areas = settings->AreasOf(text);
-                        if (!areas) {
-                            // No configuration: nothing to choose from, nothing loaded.
-                            ShowError(FileTerms::TXT_CantOpenFile() + ": " + path);
-                            return;
-                        }
-                        settings->AskLoadAreas(*areas, [text, path](ConfigAreaSettings chosen, bool replace) {
-                            if (auto* current = Settings()) {
-                                current->LoadSettings(text, replace, chosen, SettingsSource::ManualLoad,
-                                                      [path](std::optional<std::string> error) {
-                                                          if (error) {
-                                                              ShowError(FileTerms::TXT_CantOpenFile() + ": " +
-                                                                        path + ": " + *error);
-                                                          }
-                                                      });
-                            }
-                        });
-                    })));
+                request, platform::FileDownload::DownloaderCallback(
+                             [path, &errors](const std::shared_ptr<platform::IFileDownloader>& downloader) {
+                                 auto* settings = Settings();
+                                 if (settings == nullptr) {
+                                     return;
+                                 }
+                                 if (const auto error = downloader->ErrorMessage()) {
+                                     ShowError(errors,
+                                               FileTerms::TXT_CantOpenFile() + ": " + path + ": " + *error);
+                                     return;
+                                 }
+                                 const std::string text = downloader->Text();
+                                 const auto areas = settings->AreasOf(text);
+                                 if (!areas) {
+                                     // No configuration: nothing to choose from, nothing loaded.
+                                     ShowError(errors, FileTerms::TXT_CantOpenFile() + ": " + path);
+                                     return;
+                                 }
+                                 settings->AskLoadAreas(
+                                     *areas, [text, path, &errors](ConfigAreaSettings chosen, bool replace) {
+                                         if (auto* current = Settings()) {
+                                             current->LoadSettings(
+                                                 text, replace, chosen, SettingsSource::ManualLoad,
+                                                 [path, &errors](std::optional<std::string> error) {
+                                                     if (error) {
+                                                         ShowError(errors, FileTerms::TXT_CantOpenFile() +
+                                                                               ": " + path + ": " + *error);
+                                                     }
+                                                 });
+                                         }
+                                     });
+                             })));
         } catch (const std::exception& error) {
-            ShowError(FileTerms::TXT_CantOpenFile() + ": " + path + ": " + error.what());
+            ShowError(errors, FileTerms::TXT_CantOpenFile() + ": " + path + ": " + error.what());
         }
     });
 }

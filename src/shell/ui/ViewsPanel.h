@@ -20,6 +20,10 @@
 class QPushButton;
 class QVBoxLayout;
 
+namespace qzr::platform {
+class IMessageBoxService;
+}
+
 namespace qzr::shell {
 
 class ViewsViewController;
@@ -84,9 +88,10 @@ public:
 
     static SettingsViewController& Instance();
 
-    void LoadConfig();
+    // A file that cannot be read or written is told in `errors`, which outlives the load or save.
+    void LoadConfig(platform::IMessageBoxService& errors);
     // The areas come from the area choice of the save command.
-    void SaveConfig(const ConfigAreaSettings& configAreaSettings);
+    void SaveConfig(const ConfigAreaSettings& configAreaSettings, platform::IMessageBoxService& errors);
 
 private:
     static ISettingsController* Settings();

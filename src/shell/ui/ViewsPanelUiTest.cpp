@@ -22,7 +22,6 @@
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/InputBoxManager.h"
-#include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/ShellUiTestSupport.h"
 #include "shell/ui/ViewsPanel.h"
 
@@ -97,19 +96,15 @@ protected:
         platform::StoredSettings::SetCurrent(
             std::make_shared<platform::StoredSettings>(root / "settings.json"));
         platform::MiscDataRepository::SetLastFileBrowserPath(root.string());
-        // A shell made by an earlier test of the program leaves its chooser and message boxes registered.
+        // A shell made by an earlier test of the program leaves its chooser registered.
         core::InstanceLocator::UnregisterInstance<FileChooserManager>(
             core::InstanceLocator::Resolve<FileChooserManager>());
-        core::InstanceLocator::UnregisterInstance<MessageBoxManager>(
-            core::InstanceLocator::Resolve<MessageBoxManager>());
         core::InstanceLocator::RegisterInstance<ISettingsController>(settings, false);
         core::InstanceLocator::RegisterInstance<FileChooserManager>(chooser, false);
-        core::InstanceLocator::RegisterInstance<MessageBoxManager>(boxes, false);
         core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(downloads, false);
     }
     void TearDown() override {
         core::InstanceLocator::UnregisterInstance<platform::IFileDownloaderFactory>(downloads.get());
-        core::InstanceLocator::UnregisterInstance<MessageBoxManager>(boxes.get());
         core::InstanceLocator::UnregisterInstance<FileChooserManager>(chooser.get());
         core::InstanceLocator::UnregisterInstance<ISettingsController>(settings.get());
         platform::StoredSettings::SetCurrent(nullptr);
@@ -143,7 +138,6 @@ protected:
     fs::path root;
     std::shared_ptr<FakeSettings> settings = std::make_shared<FakeSettings>();
     std::shared_ptr<FileChooserManager> chooser = std::make_shared<FileChooserManager>();
-    std::shared_ptr<MessageBoxManager> boxes = std::make_shared<MessageBoxManager>();
     std::shared_ptr<platform::IFileDownloaderFactory> downloads =
         std::make_shared<platform::FileDownloaderFactory>(nullptr, nullptr);
 };
@@ -198,7 +192,7 @@ TEST_F(ViewsPanelUiTest, ASavedConfigurationIsWrittenAndAFailedSaveIsShown) {
     ShellHost host(900, 640);
     ConfigAreaSettings areas;
     areas.Set(ConfigAreas::Views, true);
-    SettingsViewController::Instance().SaveConfig(areas);
+    SettingsViewController::Instance().SaveConfig(areas, testing::MessageBoxes());
     EXPECT_EQ(settings->defaultSet, 0) << "the current view is not chosen";
     host.Frame();
     Choose(host, root.string(), "plant");
@@ -210,7 +204,7 @@ TEST_F(ViewsPanelUiTest, ASavedConfigurationIsWrittenAndAFailedSaveIsShown) {
 
     // A folder nobody may write into (not even this test's user) makes the save fail: the user is told.
     areas.Set(ConfigAreas::CurrentViewSettings, true);
-    SettingsViewController::Instance().SaveConfig(areas);
+    SettingsViewController::Instance().SaveConfig(areas, testing::MessageBoxes());
     EXPECT_EQ(settings->defaultSet, 1);
     host.Frame();
     Choose(host, "/proc", "plant");
@@ -224,7 +218,7 @@ TEST_F(ViewsPanelUiTest, ALoadedFileIsAskedForItsAreasAndAFileThatIsNoConfigurat
     std::ofstream(root / "good.qzr") << R"({"ConfigVersion": 3, "Views": []})";
     std::ofstream(root / "junk.qzr") << "not a configuration";
 
-    SettingsViewController::Instance().LoadConfig();
+    SettingsViewController::Instance().LoadConfig(testing::MessageBoxes());
     host.Frame();
     Choose(host, root.string(), "junk.qzr");
     ASSERT_TRUE(
@@ -232,7 +226,7 @@ TEST_F(ViewsPanelUiTest, ALoadedFileIsAskedForItsAreasAndAFileThatIsNoConfigurat
     EXPECT_EQ(settings->asked, 0);
     EXPECT_TRUE(settings->loaded.empty());
 
-    SettingsViewController::Instance().LoadConfig();
+    SettingsViewController::Instance().LoadConfig(testing::MessageBoxes());
     host.Frame();
     Choose(host, root.string(), "good.qzr");
     ASSERT_TRUE(RunUntil(host, [&] { return !settings->loaded.empty(); }));

@@ -1,0 +1,109 @@
+// The routing model on a route of 500 elements (a staircase of 251 nodes and 250 sections): the
+// integrity check of the whole route after a change and again without one, and an edit (a node put into
+// a section, a merge and a deletion) with the check of its change record. The medians are printed in µs.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "sketches/routing/RoutingContainer.h"
+#include "sketches/routing/RoutingValidator.h"
+
+namespace {
+
+using namespace qzr::sketches::routing;
+using Vector3 = qzr::math::types::Vector3;
+
+constexpr int kNodes = 251;
+
+std::unique_ptr<RoutingContainer> Staircase() {
+    auto container = std::make_unique<RoutingContainer>(std::make_unique<RoutingContainerStrategy>());
+    RoutingNode* previous = nullptr;
+    for (int i = 0; i < kNodes; ++i) {
+        const float step = static_cast<float>(i / 2);
+        RoutingNode* node =
+            container->CreateNode(Vector3(step + static_cast<float>(i % 2), step, 0.0F)).get();
+        if (previous != nullptr) {
+            container->CreateSection(previous, node);
+        }
+        previous = node;
+    }
+    return container;
+}
+
+// An edit as the sketch makes them, and the check of what it changed.
+void Edit(RoutingContainer& container) {
+    RoutingSection* section = container.Sections()[100].get();
+    const Vector3 middle = (section->FromNode()->Position() + section->ToNode()->Position()) * 0.5F;
+    RoutingNode* node = container.CreateNode(middle + Vector3(0.0F, 0.0F, 1.0F)).get();
+    auto changes = container.SplitSection(section, node);
+    RoutingNode* end = container.Nodes().back().get();
+    RoutingNode* lone = container.CreateNode(end->Position() + Vector3(0.0F, 0.0F, 1.0F)).get();
+    changes = container.MergeNodes(lone, end, std::move(changes));
+    changes = container.DeleteNode(container.Nodes()[10].get(), std::move(changes));
+    benchmark::DoNotOptimize(container.Validator().CheckIntegrity(&changes, true));
+}
+
+double MedianMicroseconds(const std::function<void()>& prepare, const std::function<void()>& run, int runs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        times.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
+    return times[static_cast<std::size_t>(runs / 2)];
+}
+
+void BM_CheckAfterAChange(benchmark::State& state) {
+    auto container = Staircase();
+    RoutingNode* node = container->Nodes().front().get();
+    for (auto _ : state) {
+        node->SetPosition(node->Position());
+        benchmark::DoNotOptimize(container->Validator().CheckIntegrity(true));
+    }
+}
+BENCHMARK(BM_CheckAfterAChange);
+
+void BM_EditAndCheck(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto container = Staircase();
+        state.ResumeTiming();
+        Edit(*container);
+    }
+}
+BENCHMARK(BM_EditAndCheck);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::unique_ptr<RoutingContainer> container = Staircase();
+    const std::size_t elements = container->Nodes().size() + container->Sections().size();
+    RoutingNode* first = container->Nodes().front().get();
+    const double changed = MedianMicroseconds(
+        [&] { first->SetPosition(first->Position()); },
+        [&] { benchmark::DoNotOptimize(container->Validator().CheckIntegrity(true)); }, 201);
+    const double unchanged = MedianMicroseconds(
+        [] {}, [&] { benchmark::DoNotOptimize(container->Validator().CheckIntegrity(true)); }, 201);
+    const double edit = MedianMicroseconds([&] { container = Staircase(); }, [&] { Edit(*container); }, 101);
+    std::printf(
+        "routing model, %zu elements: validation %.1f us after a change, %.2f us unchanged; "
+        "change set applied and checked %.1f us\n",
+        elements, changed, unchanged, edit);
+    return 0;
+}

@@ -1,0 +1,21 @@
+#include "pid/ui/OpenPairedPid.h"
+
+#include "engine/scene/SceneObject.h"
+#include "interaction/input/UiIds.h"
+#include "pid/controller/SorviPidOpenPairedPID.h"
+#include "shell/MenuCommands.h"
+
+namespace qzr::pid {
+
+engine::Ref<SorviPidOpenPairedPID> InstallOpenPairedPid() {
+    engine::Ref<SorviPidOpenPairedPID> pairs =
+        engine::SceneObject::Create("SorviPidOpenPairedPID")->AddComponent<SorviPidOpenPairedPID>();
+    shell::MenuCommands::Set(interaction::UIID::SorviPidJumpToOpenPair, [pairs] {
+        if (SorviPidOpenPairedPID* open = pairs.Get()) {
+            open->LoadCounterPairSorviPid();
+        }
+    });
+    return pairs;
+}
+
+}  // namespace qzr::pid

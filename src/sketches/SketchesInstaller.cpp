@@ -1,0 +1,27 @@
+#include "sketches/SketchesInstaller.h"
+
+#include "core/services/InstanceLocator.h"
+#include "sketches/routing/RoutingSystemManager.h"
+
+namespace qzr::sketches {
+
+SketchesInstallation::SketchesInstallation() = default;
+SketchesInstallation::SketchesInstallation(SketchesInstallation&&) noexcept = default;
+SketchesInstallation& SketchesInstallation::operator=(SketchesInstallation&&) noexcept = default;
+SketchesInstallation::~SketchesInstallation() = default;
+
+void SketchesInstallation::Uninstall() {
+    if (RoutingSystems) {
+        core::InstanceLocator::UnregisterInstance<routing::RoutingSystemManager>(RoutingSystems.get());
+    }
+    RoutingSystems.reset();
+}
+
+SketchesInstallation InstallSketches(core::IDebugLogger& log) {
+    SketchesInstallation installation;
+    installation.RoutingSystems = std::make_shared<routing::RoutingSystemManager>(log);
+    core::InstanceLocator::RegisterInstance<routing::RoutingSystemManager>(installation.RoutingSystems, true);
+    return installation;
+}
+
+}  // namespace qzr::sketches

@@ -1,0 +1,202 @@
+#pragma once
+
+// The topology of one routing system: its nodes, its sections (each joins a from-node to a to-node) and its
+// groups, in insertion order. Every edit goes through here: the validator decides whether it may happen, the
+// container carries it out and returns the change record. The container keeps an index of each node's
+// linked sections and of what it holds, so queries do not scan the lists, and a revision that moves on with
+// every change, so the validator's integrity answer is computed once per state.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "sketches/routing/RoutingContainerChanges.h"
+#include "sketches/routing/RoutingElement.h"
+#include "sketches/routing/RoutingSystemJson.h"
+
+namespace qzr::sketches::routing {
+
+class RoutingContainer;
+class RoutingValidator;
+
+enum class SectionCompareMode { ExactDirection = 0, IgnoreDirection = 1 };
+
+// Makes the elements of one discipline.
+class IRoutingElementFactory {
+public:
+    virtual ~IRoutingElementFactory() = default;
+    virtual std::shared_ptr<RoutingNode> CreateNode(const math::types::Vector3& position,
+                                                    const std::optional<math::types::Bounds>& collider,
+                                                    const RoutingNode* refNode) = 0;
+    // The reference section is the one whose orientation the new one copies (the section it splits).
+    virtual std::shared_ptr<RoutingSection> CreateSection(std::shared_ptr<RoutingNode> fromNode,
+                                                          std::shared_ptr<RoutingNode> toNode,
+                                                          const std::optional<math::types::Bounds>& collider,
+                                                          std::shared_ptr<RoutingGroup> group,
+                                                          const RoutingSection* refSection) = 0;
+    // An empty name gives the discipline's default name.
+    virtual std::shared_ptr<RoutingGroup> CreateGroup(const std::string& name) = 0;
+};
+
+// The plain factory: keeps colliders (unless told not to) and names default groups prefix + counter + suffix.
+class RoutingElementFactory : public IRoutingElementFactory {
+public:
+    RoutingElementFactory(std::string prefix = "Run ", std::string suffix = {}, int firstNumber = 1,
+                          bool keepColliders = true);
+    std::shared_ptr<RoutingNode> CreateNode(const math::types::Vector3& position,
+                                            const std::optional<math::types::Bounds>& collider,
+                                            const RoutingNode* refNode) override;
+    std::shared_ptr<RoutingSection> CreateSection(std::shared_ptr<RoutingNode> fromNode,
+                                                  std::shared_ptr<RoutingNode> toNode,
+                                                  const std::optional<math::types::Bounds>& collider,
+                                                  std::shared_ptr<RoutingGroup> group,
+                                                  const RoutingSection* refSection) override;
+    std::shared_ptr<RoutingGroup> CreateGroup(const std::string& name) override;
+
+private:
+    std::string _prefix;
+    std::string _suffix;
+    int _nextNumber;
+    bool _keepColliders;
+};
+
+// What a discipline supplies: its factory and its validator's limits.
+class IRoutingContainerStrategy {
+public:
+    virtual ~IRoutingContainerStrategy() = default;
+    virtual IRoutingElementFactory& Factory() = 0;
+    virtual std::unique_ptr<RoutingValidator> CreateValidator(const RoutingContainer& container) const = 0;
+};
+
+// The plain discipline: the plain factory and a validator without limits.
+class RoutingContainerStrategy : public IRoutingContainerStrategy {
+public:
+    IRoutingElementFactory& Factory() override { return _factory; }
+    std::unique_ptr<RoutingValidator> CreateValidator(const RoutingContainer& container) const override;
+
+private:
+    RoutingElementFactory _factory;
+};
+
+class RoutingContainer {
+public:
+    explicit RoutingContainer(std::unique_ptr<IRoutingContainerStrategy> strategy);
+    virtual ~RoutingContainer();
+    RoutingContainer(const RoutingContainer&) = delete;
+    RoutingContainer& operator=(const RoutingContainer&) = delete;
+
+    const std::vector<std::shared_ptr<RoutingNode>>& Nodes() const { return _nodes; }
+    const std::vector<std::shared_ptr<RoutingSection>>& Sections() const { return _sections; }
+    const std::vector<std::shared_ptr<RoutingGroup>>& Groups() const { return _groups; }
+    IRoutingContainerStrategy& Strategy() { return *_strategy; }
+    // One validator for the container's life; it reads the lists as they are.
+    RoutingValidator& Validator() const { return *_validator; }
+    // Moves on with every change of the lists or of a node's position.
+    std::uint64_t Revision() const { return _revision; }
+
+    // Queries.
+    bool Contains(const RoutingNode* node) const { return node != nullptr && _nodeIndex.contains(node); }
+    bool Contains(const RoutingSection* section) const {
+        return section != nullptr && _sectionIndex.contains(section);
+    }
+    bool Contains(const RoutingGroup* group) const;
+    std::shared_ptr<RoutingNode> Shared(const RoutingNode* node) const;
+    std::shared_ptr<RoutingSection> Shared(const RoutingSection* section) const;
+    // The sections whose from- or to-node is the node, in container order, that pass match when given.
+    std::vector<RoutingSection*> GetLinked(
+        const RoutingNode* node, const std::function<bool(const RoutingSection&)>& match = {}) const;
+    std::size_t LinkedCount(const RoutingNode* node) const;
+    // Depth-first from the node: each linked section not yet collected that passes match, then on from its
+    // other node.
+    std::vector<RoutingSection*> GetLinkedRecursively(
+        const RoutingNode* startNode, const std::function<bool(const RoutingSection&)>& match = {}) const;
+    // The section's ends that have only this section, from-node first.
+    std::vector<RoutingNode*> FindEndNodes(const RoutingSection* section) const;
+    RoutingSection* Find(const RoutingNode* fromNode, const RoutingNode* toNode,
+                         SectionCompareMode mode) const;
+    // The sections (the given ones, or all) that the node moved by delta lies on within 0.005, or, with
+    // considerBounds, whose collider meets the node's box.
+    std::vector<RoutingSection*> FindOverlapping(
+        const RoutingNode* node, const math::types::Vector3& delta, bool considerBounds,
+        const std::vector<RoutingSection*>* sections = nullptr) const;
+
+    // Creation: none or false when the validator refuses.
+    std::shared_ptr<RoutingNode> CreateNode(
+        const math::types::Vector3& position,
+        const std::optional<math::types::Bounds>& collider = std::nullopt);
+    bool AddNode(std::shared_ptr<RoutingNode> node);
+    virtual std::shared_ptr<RoutingSection> CreateSection(
+        RoutingNode* fromNode, RoutingNode* toNode,
+        const std::optional<math::types::Bounds>& collider = std::nullopt,
+        std::shared_ptr<RoutingGroup> group = nullptr, const RoutingSection* parentSection = nullptr);
+    bool AddSection(std::shared_ptr<RoutingSection> section);
+    std::shared_ptr<RoutingGroup> CreateGroup(const std::string& name = {});
+
+    // Removal without a record or checks.
+    void DestroyNode(RoutingNode* node);
+    void DestroySection(RoutingSection* section);
+
+    // Edits; each adds to the given record, or to a new one, and returns it.
+    RoutingContainerChanges DeleteSection(RoutingSection* section, RoutingContainerChanges changes = {});
+    virtual RoutingContainerChanges DeleteNode(RoutingNode* node, RoutingContainerChanges changes = {});
+    RoutingContainerChanges DeleteAllLinkedSections(RoutingSection* section,
+                                                    RoutingContainerChanges changes = {});
+    virtual RoutingContainerChanges MergeNodes(RoutingNode* fromNode, RoutingNode* toNode,
+                                               RoutingContainerChanges changes = {});
+    // Puts an existing node into a section: the section is replaced by its two halves.
+    virtual RoutingContainerChanges SplitSection(RoutingSection* orgSection, RoutingNode* node,
+                                                 RoutingContainerChanges changes = {});
+    // Gives each node that no longer belongs to a run through it the group (none: its first section's).
+    void CorrectSectionNodesGroups(const std::vector<RoutingNode*>& nodes,
+                                   const std::shared_ptr<RoutingGroup>& group,
+                                   RoutingContainerChanges& changes);
+    RoutingContainerChanges MoveToGroup(const std::vector<std::shared_ptr<IRoutingElement>>& elements,
+                                        const std::shared_ptr<RoutingGroup>& group);
+
+    // Takes on a saved state: elements whose identifiers the record holds are updated in place, the others
+    // are created with the saved identifiers, and those the record no longer holds are removed (their
+    // items learn of it from the record, not through OnDestroyElement). With oldPosition (an anchor in
+    // engineering coordinates) the saved positions are offsets in scene axes from it. The record was
+    // checked when it was read, so nothing here can fail half-way.
+    virtual RoutingContainerChanges RestoreState(const RoutingSystemJSON& oldState,
+                                                 const std::optional<math::types::Vector3>& oldPosition);
+
+protected:
+    // Hooks of the disciplines: their own data of a saved element.
+    virtual void UpdateNodeData(RoutingNode& /*node*/, const RoutingNodeJSON& /*data*/) {}
+    virtual void UpdateSectionData(RoutingSection& /*section*/, const RoutingSectionJSON& /*data*/) {}
+    virtual void UpdateGroupData(RoutingGroup& /*group*/, const RoutingGroupJSON& /*data*/) {}
+
+private:
+    struct NodeEntry {
+        std::shared_ptr<RoutingNode> Node;
+        // In container order.
+        std::vector<RoutingSection*> Linked;
+    };
+    struct SectionEntry {
+        std::shared_ptr<RoutingSection> Section;
+        std::uint64_t Order;
+    };
+
+    void Link(RoutingNode* node, RoutingSection* section);
+    void Unlink(RoutingNode* node, RoutingSection* section);
+    // Takes the section out of the lists and the index (its listener is not told).
+    void RemoveSection(RoutingSection* section);
+    void Reconnect(RoutingSection* section, RoutingNode* previousNode, RoutingNode* newNode);
+
+    std::unique_ptr<IRoutingContainerStrategy> _strategy;
+    std::vector<std::shared_ptr<RoutingNode>> _nodes;
+    std::vector<std::shared_ptr<RoutingSection>> _sections;
+    std::vector<std::shared_ptr<RoutingGroup>> _groups;
+    std::unordered_map<const RoutingNode*, NodeEntry> _nodeIndex;
+    std::unordered_map<const RoutingSection*, SectionEntry> _sectionIndex;
+    std::uint64_t _nextOrder = 0;
+    std::uint64_t _revision = 0;
+    std::unique_ptr<RoutingValidator> _validator;
+};
+
+}  // namespace qzr::sketches::routing

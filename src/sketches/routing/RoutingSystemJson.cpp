@@ -1,0 +1,222 @@
+#include "sketches/routing/RoutingSystemJson.h"
+
+#include <stdexcept>
+#include <unordered_set>
+
+#include "core/json/OrderedJson.h"
+#include "math/conversions/CoordinateConversions.h"
+#include "sketches/routing/RoutingContainer.h"
+
+namespace qzr::sketches::routing {
+
+namespace {
+
+using Json = core::OrderedJson;
+
+Json Id(const core::Guid& id) {
+    return Json{{"Value", id.ToString()}};
+}
+
+Json Rotation(const math::types::Quaternion& q) {
+    return Json{{"x", q.x}, {"y", q.y}, {"z", q.z}, {"w", q.w}};
+}
+
+struct Malformed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+const Json& Member(const Json& object, const char* name, const std::string& where) {
+    if (!object.is_object()) {
+        throw Malformed(where + " is not an object");
+    }
+    const auto found = object.find(name);
+    if (found == object.end()) {
+        throw Malformed(where + " has no \"" + name + "\"");
+    }
+    return *found;
+}
+
+const Json& ArrayMember(const Json& object, const char* name) {
+    const Json& value = Member(object, name, "the routing system");
+    if (!value.is_array()) {
+        throw Malformed(std::string("\"") + name + "\" is not a list");
+    }
+    return value;
+}
+
+std::string GuidText(const Json& object, const char* name, const std::string& where) {
+    const Json& value = Member(Member(object, name, where), "Value", where + " \"" + name + "\"");
+    if (!value.is_string()) {
+        throw Malformed(where + " \"" + name + "\" is not a text");
+    }
+    return value.get<std::string>();
+}
+
+core::Guid ParseGuid(const Json& object, const char* name, const std::string& where) {
+    const std::string text = GuidText(object, name, where);
+    const auto guid = core::Guid::TryParse(text);
+    if (!guid) {
+        throw Malformed(where + " \"" + name + "\" is not an identifier: \"" + text.substr(0, 60) + "\"");
+    }
+    return *guid;
+}
+
+double Number(const Json& object, const char* name, const std::string& where) {
+    const Json& value = Member(object, name, where);
+    if (!value.is_number()) {
+        throw Malformed(where + " \"" + name + "\" is not a number");
+    }
+    return value.get<double>();
+}
+
+math::types::Quaternion ParseRotation(const Json& object, const std::string& where) {
+    const Json& value = Member(object, "Orientation", where);
+    const std::string inner = where + " \"Orientation\"";
+    return {static_cast<float>(Number(value, "x", inner)), static_cast<float>(Number(value, "y", inner)),
+            static_cast<float>(Number(value, "z", inner)), static_cast<float>(Number(value, "w", inner))};
+}
+
+bool Blank(const std::string& text) {
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// The element's "Id", which no other element of its kind in the record may have.
+core::Guid UniqueId(std::unordered_set<core::Guid>& seen, const Json& object, const std::string& where) {
+    const core::Guid id = ParseGuid(object, "Id", where);
+    if (!seen.insert(id).second) {
+        throw Malformed(where + " repeats the identifier " + id.ToString());
+    }
+    return id;
+}
+
+void Known(const std::unordered_set<core::Guid>& ids, const core::Guid& id, const std::string& where,
+           const char* what) {
+    if (!ids.contains(id)) {
+        throw Malformed(where + " names a " + what + " that is not in the record: " + id.ToString());
+    }
+}
+
+}  // namespace
+
+RoutingSystemJSON RoutingSystemJSON::FromContainer(const RoutingContainer& container) {
+    RoutingSystemJSON record;
+    for (const auto& group : container.Groups()) {
+        record.Groups.push_back({group->Id(), group->Name()});
+    }
+    for (const auto& node : container.Nodes()) {
+        std::optional<core::Guid> group;
+        if (node->Group() != nullptr) {
+            group = node->Group()->Id();
+        }
+        record.Nodes.push_back({node->Id(), group,
+                                math::Extensions::ToLargeEngineeringCoordinates(node->Position()),
+                                node->Orientation()});
+    }
+    for (const auto& section : container.Sections()) {
+        record.Sections.push_back({section->Id(), section->FromNode()->Id(), section->ToNode()->Id(),
+                                   section->Group() != nullptr ? section->Group()->Id() : core::Guid::Empty(),
+                                   section->Orientation()});
+    }
+    return record;
+}
+
+std::string RoutingSystemJSON::ToJsonText() const {
+    Json groups = Json::array();
+    for (const auto& group : Groups) {
+        groups.push_back(Json{{"Id", Id(group.Id)}, {"Name", group.Name}});
+    }
+    Json nodes = Json::array();
+    for (const auto& node : Nodes) {
+        // A node without a group is written with a blank group, which reads back as none.
+        nodes.push_back(
+            Json{{"Id", Id(node.Id)},
+                 {"Group", node.Group ? Id(*node.Group) : Json{{"Value", ""}}},
+                 {"Position", Json{{"X", node.Position.X}, {"Y", node.Position.Y}, {"Z", node.Position.Z}}},
+                 {"Orientation", Rotation(node.Orientation)}});
+    }
+    Json sections = Json::array();
+    for (const auto& section : Sections) {
+        sections.push_back(Json{{"Id", Id(section.Id)},
+                                {"FromNode", Id(section.FromNode)},
+                                {"ToNode", Id(section.ToNode)},
+                                {"Group", Id(section.Group)},
+                                {"Orientation", Rotation(section.Orientation)}});
+    }
+    return Json{{"Groups", std::move(groups)}, {"Nodes", std::move(nodes)}, {"Sections", std::move(sections)}}
+        .dump();
+}
+
+std::variant<RoutingSystemJSON, std::string> RoutingSystemJSON::Parse(std::string_view text,
+                                                                      std::string_view source) {
+    const std::string prefix = std::string(source) + ": ";
+    if (text.size() > MaxTextSize) {
+        return prefix + "the routing system is " + std::to_string(text.size()) + " bytes, more than the " +
+               std::to_string(MaxTextSize) + " a routing system may have";
+    }
+    try {
+        Json document;
+        try {
+            document = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+                if (depth > MaxDepth) {
+                    throw Malformed("the routing system is nested deeper than " + std::to_string(MaxDepth) +
+                                    " levels");
+                }
+                return true;
+            });
+        } catch (const Json::parse_error& error) {
+            return prefix + "not JSON (" + error.what() + ")";
+        }
+        RoutingSystemJSON record;
+        std::unordered_set<core::Guid> groups;
+        std::unordered_set<core::Guid> nodes;
+        std::unordered_set<core::Guid> sections;
+        std::size_t index = 0;
+        for (const Json& group : ArrayMember(document, "Groups")) {
+            const std::string where = "group " + std::to_string(index++);
+            const Json& name = Member(group, "Name", where);
+            if (!name.is_string() && !name.is_null()) {
+                throw Malformed(where + " \"Name\" is not a text");
+            }
+            record.Groups.push_back(
+                {UniqueId(groups, group, where), name.is_string() ? name.get<std::string>() : ""});
+        }
+        index = 0;
+        for (const Json& node : ArrayMember(document, "Nodes")) {
+            const std::string where = "node " + std::to_string(index++);
+            RoutingNodeJSON entry;
+            entry.Id = UniqueId(nodes, node, where);
+            if (!Blank(GuidText(node, "Group", where))) {
+                entry.Group = ParseGuid(node, "Group", where);
+                Known(groups, *entry.Group, where, "group");
+            }
+            const Json& position = Member(node, "Position", where);
+            const std::string at = where + " \"Position\"";
+            entry.Position = {Number(position, "X", at), Number(position, "Y", at),
+                              Number(position, "Z", at)};
+            entry.Orientation = ParseRotation(node, where);
+            record.Nodes.push_back(std::move(entry));
+        }
+        index = 0;
+        for (const Json& section : ArrayMember(document, "Sections")) {
+            const std::string where = "section " + std::to_string(index++);
+            RoutingSectionJSON entry;
+            entry.Id = UniqueId(sections, section, where);
+            entry.FromNode = ParseGuid(section, "FromNode", where);
+            entry.ToNode = ParseGuid(section, "ToNode", where);
+            entry.Group = ParseGuid(section, "Group", where);
+            Known(nodes, entry.FromNode, where, "node");
+            Known(nodes, entry.ToNode, where, "node");
+            Known(groups, entry.Group, where, "group");
+            if (entry.FromNode == entry.ToNode) {
+                throw Malformed(where + " joins a node to itself");
+            }
+            entry.Orientation = ParseRotation(section, where);
+            record.Sections.push_back(std::move(entry));
+        }
+        return record;
+    } catch (const Malformed& error) {
+        return prefix + error.what();
+    }
+}
+
+}  // namespace qzr::sketches::routing

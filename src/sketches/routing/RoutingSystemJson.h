@@ -1,0 +1,64 @@
+#pragma once
+
+// The saved record of a routing system: its groups, nodes and sections with their identifiers as GUID
+// texts, node positions in engineering coordinates (z up) and rotations in scene axes. The record is
+// written as compact JSON under the field names, and read back with every identifier and reference
+// checked before a container is touched.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/ids/Guid.h"
+#include "math/algebra/Vector3D.h"
+#include "math/types/Quaternion.h"
+
+namespace qzr::sketches::routing {
+
+class RoutingContainer;
+
+struct RoutingGroupJSON {
+    core::Guid Id;
+    std::string Name;
+};
+
+struct RoutingNodeJSON {
+    core::Guid Id;
+    // None: the node has no group.
+    std::optional<core::Guid> Group;
+    math::Vector3D Position;
+    math::types::Quaternion Orientation;
+};
+
+struct RoutingSectionJSON {
+    core::Guid Id;
+    core::Guid FromNode;
+    core::Guid ToNode;
+    core::Guid Group;
+    math::types::Quaternion Orientation;
+};
+
+struct RoutingSystemJSON {
+    std::vector<RoutingGroupJSON> Groups;
+    std::vector<RoutingNodeJSON> Nodes;
+    std::vector<RoutingSectionJSON> Sections;
+
+    // From the container's lists, in their order.
+    static RoutingSystemJSON FromContainer(const RoutingContainer& container);
+    // Compact JSON text: "Groups", "Nodes", "Sections", each element's fields in declaration order.
+    std::string ToJsonText() const;
+
+    // Texts larger than this are refused before they are parsed, and so are nestings deeper than
+    // MaxDepth (the record itself is four levels deep).
+    static constexpr std::size_t MaxTextSize = 64U << 20U;
+    static constexpr int MaxDepth = 16;
+    // The record, or an error that names the source and the cause. Every identifier must be a GUID,
+    // identifiers must be unique, and each section's nodes and group and each node's group must be in the
+    // record.
+    static std::variant<RoutingSystemJSON, std::string> Parse(std::string_view text, std::string_view source);
+};
+
+}  // namespace qzr::sketches::routing

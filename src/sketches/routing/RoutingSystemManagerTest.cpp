@@ -1,0 +1,92 @@
+#include "sketches/routing/RoutingSystemManager.h"
+
+#include <gtest/gtest.h>
+
+#include "sketches/routing/RoutingTestSupport.h"
+
+namespace qzr::sketches::routing {
+namespace {
+
+TEST(RoutingSystemManagerTest, SystemsAreCreatedByKindAndByTypeAndNoneForAnyOther) {
+    testing::KeptLog log;
+    RoutingSystemManager manager(log);
+    EXPECT_NE(std::dynamic_pointer_cast<HvacSystem>(manager.CreateSystem(1)), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<CablewaysSystem>(manager.CreateSystem(2)), nullptr);
+    EXPECT_NE(
+        std::dynamic_pointer_cast<HvacSystem>(manager.CreateSystem(std::type_index(typeid(HvacSystem)))),
+        nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<CablewaysSystem>(
+                  manager.CreateSystem(std::type_index(typeid(CablewaysSystem)))),
+              nullptr);
+    EXPECT_EQ(manager.CreateSystem(3), nullptr);
+    EXPECT_EQ(manager.CreateSystem(-1), nullptr);
+    EXPECT_EQ(manager.CreateSystem(std::type_index(typeid(int))), nullptr);
+    EXPECT_EQ(manager.HvacSystems().size(), 2U);
+    EXPECT_EQ(manager.CablewaysSystems().size(), 2U);
+}
+
+TEST(RoutingSystemManagerTest, DeletingASystemTwiceWarnsTheSecondTime) {
+    testing::KeptLog log;
+    RoutingSystemManager manager(log);
+    const auto system = manager.CreateHvacSystem();
+    EXPECT_TRUE(manager.DeleteSystem(system.get()));
+    EXPECT_TRUE(manager.HvacSystems().empty());
+    EXPECT_TRUE(log.Warnings.empty());
+    EXPECT_FALSE(manager.DeleteSystem(system.get()));
+    EXPECT_FALSE(manager.DeleteSystem(nullptr));
+    EXPECT_EQ(log.Warnings, (std::vector<std::string>{"Routing system not found: HvacSystem",
+                                                      "Routing system not found: "}));
+}
+
+struct DisciplineCase {
+    const char* name;
+    RoutingSystemManager::RoutingSystem kind;
+    const char* firstGroup;
+    const char* secondGroup;
+    std::size_t maxSections;
+};
+
+class DisciplineTest : public ::testing::TestWithParam<DisciplineCase> {};
+
+TEST_P(DisciplineTest, ADisciplineNamesItsGroupsFromZeroAndLimitsItsNodes) {
+    const DisciplineCase& c = GetParam();
+    testing::KeptLog log;
+    RoutingSystemManager manager(log);
+    const auto system = manager.CreateSystem(c.kind);
+    ASSERT_NE(system, nullptr);
+    RoutingContainer& container = system->Container();
+    EXPECT_EQ(system->Validator().MaxSectionsPerNode(), static_cast<int>(c.maxSections));
+    EXPECT_FALSE(system->Validator().SupportsDiagonalSections());
+    EXPECT_EQ(container.CreateGroup()->Name(), c.firstGroup);
+    EXPECT_EQ(container.CreateGroup()->Name(), c.secondGroup);
+    EXPECT_EQ(container.CreateGroup("Supply")->Name(), "Supply");
+    auto* node = container.CreateNode({0, 0, 0}, math::types::Bounds({0, 0, 0}, {0.1F, 0.1F, 0.1F})).get();
+    EXPECT_FALSE(node->Collider()) << "the disciplines keep no colliders";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DisciplineTest,
+    ::testing::Values(DisciplineCase{"Hvac", RoutingSystemManager::RoutingSystem::Hvac, "HVAC (0)",
+                                     "HVAC (1)", 6},
+                      DisciplineCase{"Cableways", RoutingSystemManager::RoutingSystem::Cableways,
+                                     "Cableways (0)", "Cableways (1)", 2}),
+    [](const ::testing::TestParamInfo<DisciplineCase>& info) { return std::string(info.param.name); });
+
+TEST(RoutingSystemManagerTest, ANewCablewaysSystemsTrayIsOpenAtTheTop) {
+    CablewaysSystem system;
+    const CablewayProfile& profile = *system.CurrentProfile();
+    EXPECT_FLOAT_EQ(profile.Width, 0.3F);
+    EXPECT_FLOAT_EQ(profile.Depth, 0.07F);
+    EXPECT_FLOAT_EQ(profile.Thickness, 0.005F);
+    const CablewayProfile tray(2.0F, 1.0F, 0.25F);
+    const std::vector<std::pair<double, double>> expected{
+        {-1, 0.5}, {-1, -0.5}, {1, -0.5}, {1, 0.5}, {0.75, 0.5}, {0.75, -0.25}, {-0.75, -0.25}, {-0.75, 0.5}};
+    ASSERT_EQ(tray.Profile.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_DOUBLE_EQ(tray.Profile[i].X, expected[i].first) << i;
+        EXPECT_DOUBLE_EQ(tray.Profile[i].Y, expected[i].second) << i;
+    }
+}
+
+}  // namespace
+}  // namespace qzr::sketches::routing

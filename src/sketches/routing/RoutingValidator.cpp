@@ -1,0 +1,226 @@
+#include "sketches/routing/RoutingValidator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "core/logging/IDebugLogger.h"
+#include "sketches/routing/RoutingContainer.h"
+
+namespace qzr::sketches::routing {
+
+namespace {
+
+constexpr float kNodeEpsilon = 0.0001F;
+
+bool SamePosition(const math::types::Vector3& a, const math::types::Vector3& b) {
+    return (a - b).sqrMagnitude() < 1e-10F;
+}
+
+template <typename T>
+void AppendList(std::string& text, const char* title, const std::vector<T*>& items) {
+    text += title;
+    for (const T* item : items) {
+        text += item->ToString() + "; ";
+    }
+    text += "}\n";
+}
+
+// The elements whose interval [lo, hi] on the x axis meets another's, each pair once: a sweep over the
+// elements sorted by lo keeps the pairwise test to neighbours.
+template <typename T, typename Range, typename Test>
+void ForEachCloseOnX(const std::vector<T*>& items, Range range, Test test) {
+    std::vector<std::pair<float, T*>> sorted;
+    sorted.reserve(items.size());
+    for (T* item : items) {
+        sorted.emplace_back(range(item).first, item);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const float hi = range(sorted[i].second).second + kNodeEpsilon;
+        for (std::size_t j = i + 1; j < sorted.size() && sorted[j].first <= hi; ++j) {
+            test(sorted[i].second, sorted[j].second);
+        }
+    }
+}
+
+}  // namespace
+
+std::string IntegrityInfo::ToString() const {
+    if (IsValid()) {
+        return "OK";
+    }
+    std::string text = "Failed! ";
+    AppendList(text, "Duplicate nodes: {", DuplicateNodes);
+    AppendList(text, "Bounds overlapped sections: {", DuplicateSections);
+    AppendList(text, "Unconnected nodes: {", UnconnectedNodes);
+    return text;
+}
+
+std::vector<IRoutingElementListener*> IntegrityInfo::ErrorItems() const {
+    std::vector<IRoutingElementListener*> items;
+    const auto add = [&items](const IRoutingElement* element) {
+        if (element->Listener() != nullptr) {
+            items.push_back(element->Listener());
+        }
+    };
+    std::for_each(DuplicateSections.begin(), DuplicateSections.end(), add);
+    std::for_each(DuplicateNodes.begin(), DuplicateNodes.end(), add);
+    std::for_each(UnconnectedNodes.begin(), UnconnectedNodes.end(), add);
+    return items;
+}
+
+RoutingValidator::RoutingValidator(const RoutingContainer& container, RoutingLimits limits)
+    : _container(container), _limits(limits) {}
+
+RoutingValidator::~RoutingValidator() = default;
+
+bool RoutingValidator::IsCreateNodeAllowed(const math::types::Vector3& position,
+                                           const std::optional<math::types::Bounds>& collider) const {
+    for (const auto& node : _container.Nodes()) {
+        if (ApproximatelyEqual(node->Position(), position, kNodeEpsilon)) {
+            return false;
+        }
+        if (collider && node->Collider()) {
+            math::types::Bounds moved = *collider;
+            moved.center = position;
+            if (node->Collider()->Intersects(moved)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool RoutingValidator::IsDeleteNodeAllowed(const RoutingNode* node) const {
+    return node != nullptr && _container.LinkedCount(node) == 0;
+}
+
+bool RoutingValidator::IsCreateSectionAllowed(const RoutingNode* fromNode, const RoutingNode* toNode) const {
+    if (fromNode == nullptr || toNode == nullptr || fromNode == toNode || !_container.Contains(fromNode) ||
+        !_container.Contains(toNode)) {
+        return false;
+    }
+    const math::types::Vector3& a = fromNode->Position();
+    const math::types::Vector3& b = toNode->Position();
+    return std::none_of(_container.Sections().begin(), _container.Sections().end(), [&](const auto& section) {
+        const math::types::Vector3& from = section->FromNode()->Position();
+        const math::types::Vector3& to = section->ToNode()->Position();
+        return (SamePosition(from, a) && SamePosition(to, b)) ||
+               (SamePosition(from, b) && SamePosition(to, a));
+    });
+}
+
+bool RoutingValidator::IsSplitSectionAllowed(const RoutingSection* orgSection,
+                                             const RoutingNode* node) const {
+    return orgSection != nullptr && _container.Contains(node) &&
+           _container.Find(orgSection->FromNode(), orgSection->ToNode(),
+                           SectionCompareMode::ExactDirection) != nullptr;
+}
+
+bool RoutingValidator::IsMergeNodeAllowed(const RoutingNode* /*fromNode*/, const RoutingNode* toNode) const {
+    return _container.Contains(toNode);
+}
+
+RoutingNode* RoutingValidator::FindIntersectNode(const RoutingNode* node,
+                                                 const math::types::Vector3& newPosition) const {
+    std::optional<math::types::Bounds> moved = node->Collider();
+    if (moved) {
+        moved->center = newPosition + (moved->center - node->Position());
+    }
+    for (const auto& each : _container.Nodes()) {
+        if (ApproximatelyEqual(each->Position(), newPosition, kNodeEpsilon) ||
+            (moved && each->Collider() && each->Collider()->Intersects(*moved))) {
+            return each.get();
+        }
+    }
+    return nullptr;
+}
+
+IntegrityInfo RoutingValidator::CheckIntegrity(bool silently) const {
+    return CheckIntegrity(nullptr, silently);
+}
+
+IntegrityInfo RoutingValidator::CheckIntegrity(const RoutingContainerChanges* changes, bool silently) const {
+    IntegrityInfo info;
+    if (changes == nullptr) {
+        if (!_cachedRevision || *_cachedRevision != _container.Revision()) {
+            std::vector<RoutingSection*> all;
+            all.reserve(_container.Sections().size());
+            for (const auto& section : _container.Sections()) {
+                all.push_back(section.get());
+            }
+            _cached = Compute(all);
+            _cachedRevision = _container.Revision();
+        }
+        info = _cached;
+    } else {
+        std::vector<RoutingSection*> changed;
+        for (const auto& section : changes->ChangedSections()) {
+            changed.push_back(section.get());
+        }
+        info = Compute(changed);
+    }
+    if (!silently && !info.IsValid()) {
+        core::Logger().LogWarning(" Integrity check: " + info.ToString());
+    }
+    return info;
+}
+
+IntegrityInfo RoutingValidator::Compute(const std::vector<RoutingSection*>& comparedSections) const {
+    IntegrityInfo info;
+    // Duplicate sections: every section of the container that another of the compared ones overlaps.
+    std::vector<RoutingSection*> all;
+    all.reserve(_container.Sections().size());
+    for (const auto& section : _container.Sections()) {
+        all.push_back(section.get());
+    }
+    std::unordered_set<const RoutingSection*> compared(comparedSections.begin(), comparedSections.end());
+    std::unordered_set<const RoutingSection*> duplicates;
+    const auto span = [](const RoutingSection* section) {
+        const float a = section->FromNode()->Position().x;
+        const float b = section->ToNode()->Position().x;
+        return std::pair{std::min(a, b) - kNodeEpsilon, std::max(a, b)};
+    };
+    ForEachCloseOnX(all, span, [&](RoutingSection* a, RoutingSection* b) {
+        if (compared.contains(b) && a->Overlaps(b)) {
+            duplicates.insert(a);
+        }
+        if (compared.contains(a) && b->Overlaps(a)) {
+            duplicates.insert(b);
+        }
+    });
+    for (RoutingSection* section : all) {
+        if (duplicates.contains(section)) {
+            info.DuplicateSections.push_back(section);
+        }
+    }
+    // Duplicate nodes: positions within 0.0001 of another's.
+    std::vector<RoutingNode*> nodes;
+    nodes.reserve(_container.Nodes().size());
+    for (const auto& node : _container.Nodes()) {
+        nodes.push_back(node.get());
+    }
+    std::unordered_set<const RoutingNode*> duplicateNodes;
+    const auto point = [](const RoutingNode* node) {
+        return std::pair{node->Position().x - kNodeEpsilon, node->Position().x};
+    };
+    ForEachCloseOnX(nodes, point, [&](RoutingNode* a, RoutingNode* b) {
+        if (a->Overlaps(b)) {
+            duplicateNodes.insert(a);
+            duplicateNodes.insert(b);
+        }
+    });
+    for (RoutingNode* node : nodes) {
+        if (duplicateNodes.contains(node)) {
+            info.DuplicateNodes.push_back(node);
+        }
+        if (nodes.size() > 1 && _container.LinkedCount(node) == 0) {
+            info.UnconnectedNodes.push_back(node);
+        }
+    }
+    return info;
+}
+
+}  // namespace qzr::sketches::routing

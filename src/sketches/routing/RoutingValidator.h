@@ -1,0 +1,84 @@
+#pragma once
+
+// Decides whether an edit of a route may happen, and checks a whole route for duplicates and stray nodes.
+// Disciplines set its limits. The integrity answer of the whole route is kept until the container changes.
+
+#include <climits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "math/types/Bounds.h"
+#include "math/types/Vector3.h"
+
+namespace qzr::sketches::routing {
+
+class IRoutingElementListener;
+class RoutingContainer;
+class RoutingContainerChanges;
+class RoutingNode;
+class RoutingSection;
+
+struct RoutingLimits {
+    int MaxSectionsPerNode = INT_MAX;
+    bool SupportsDiagonalSections = true;
+    // A node that collides with another without merging is not an error.
+    bool AllowNodeIntersect = false;
+};
+
+struct IntegrityInfo {
+    std::vector<RoutingNode*> DuplicateNodes;
+    std::vector<RoutingSection*> DuplicateSections;
+    std::vector<RoutingNode*> UnconnectedNodes;
+
+    bool IsValid() const {
+        return DuplicateNodes.empty() && DuplicateSections.empty() && UnconnectedNodes.empty();
+    }
+    // "OK", or "Failed! " and the three lists.
+    std::string ToString() const;
+    // The listeners of the duplicate sections, duplicate nodes and unconnected nodes.
+    std::vector<IRoutingElementListener*> ErrorItems() const;
+};
+
+class RoutingValidator {
+public:
+    RoutingValidator(const RoutingContainer& container, RoutingLimits limits = {});
+    virtual ~RoutingValidator();
+
+    int MaxSectionsPerNode() const { return _limits.MaxSectionsPerNode; }
+    bool SupportsDiagonalSections() const { return _limits.SupportsDiagonalSections; }
+
+    // No node lies at the position (within 0.0001, or by collider boxes when one is given).
+    virtual bool IsCreateNodeAllowed(const math::types::Vector3& position,
+                                     const std::optional<math::types::Bounds>& collider) const;
+    // The node is given and no section is linked to it.
+    virtual bool IsDeleteNodeAllowed(const RoutingNode* node) const;
+    // The nodes differ, both are held, and no section joins their positions either way.
+    virtual bool IsCreateSectionAllowed(const RoutingNode* fromNode, const RoutingNode* toNode) const;
+    // A section with exactly these ends in this direction is held, and so is the node.
+    virtual bool IsSplitSectionAllowed(const RoutingSection* orgSection, const RoutingNode* node) const;
+    virtual bool IsMergeNodeAllowed(const RoutingNode* fromNode, const RoutingNode* toNode) const;
+
+    // The first node found at the new position (the node itself may be found).
+    RoutingNode* FindIntersectNode(const RoutingNode* node, const math::types::Vector3& newPosition) const;
+
+    // Over the record's changed sections, or over every section without a record. The whole route's answer
+    // is reused until the container changes. Logs " Integrity check: " and the answer when it fails, unless
+    // silently.
+    IntegrityInfo CheckIntegrity(bool silently) const;
+    IntegrityInfo CheckIntegrity(const RoutingContainerChanges* changes, bool silently) const;
+
+protected:
+    const RoutingContainer& Container() const { return _container; }
+
+private:
+    IntegrityInfo Compute(const std::vector<RoutingSection*>& comparedSections) const;
+
+    const RoutingContainer& _container;
+    RoutingLimits _limits;
+    mutable std::optional<std::uint64_t> _cachedRevision;
+    mutable IntegrityInfo _cached;
+};
+
+}  // namespace qzr::sketches::routing

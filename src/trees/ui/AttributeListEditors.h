@@ -1,0 +1,35 @@
+#pragma once
+
+// The editors of the tree levels and of the priority attributes, opened from the tools menu (the commands
+// TreeConfiguration, ConfigurePriorityAttributes and ConfigureSorviPidPriorityAttributes). OK in a
+// priority attributes editor also writes the chosen list into the user's configuration, so that the next
+// run starts with it.
+
+#include <memory>
+
+class QWidget;
+
+namespace qzr::attributes {
+class DragConfigManager;
+}
+
+namespace qzr::trees {
+
+// What `InstallAttributeListEditors` made; it withdraws the commands and the registration when it goes.
+class AttributeListEditorsInstallation {
+public:
+    explicit AttributeListEditorsInstallation(QWidget& window);
+    ~AttributeListEditorsInstallation();
+    AttributeListEditorsInstallation(const AttributeListEditorsInstallation&) = delete;
+    AttributeListEditorsInstallation& operator=(const AttributeListEditorsInstallation&) = delete;
+
+    attributes::DragConfigManager& Editors() const { return *_editors; }
+
+private:
+    std::unique_ptr<attributes::DragConfigManager> _editors;
+};
+
+// Creates the editors over `window`, registers them as `DragConfigManager` and serves the commands.
+std::unique_ptr<AttributeListEditorsInstallation> InstallAttributeListEditors(QWidget& window);
+
+}  // namespace qzr::trees
