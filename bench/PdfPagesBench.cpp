@@ -3,18 +3,22 @@
 // same bytes and at the same size: a plain A4 page and one of 20 000 strokes, at 1000 pixels on the
 // longer side, and the opening of the document (the program started and the bytes handed over) against
 // poppler reading it here. The two alternate, each run once before, so that every ratio compares runs
-// made under the same load; the medians of 9 pairs in milliseconds and their ratio.
+// made under the same load; the medians of 9 pairs in milliseconds and their ratio. On a document of 200
+// pages of text: its first page shown from its bytes (opened and drawn at 1000 pixels), and a search of
+// all its pages, against poppler here.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "pid/view/PdfDocument.h"
 #include "pid/view/PdfPages.h"
+#include "pid/view/PdfSearch.h"
 #include "pid/view/PdfTestSupport.h"
 
 namespace {
@@ -103,6 +107,77 @@ void BM_OpenDocument(benchmark::State& state) {
     benchmark::DoNotOptimize(pages);
 }
 
+// `count` A4 pages of 40 lines of text each, one line a page naming a valve.
+std::vector<std::uint8_t> PagesOfText(int count) {
+    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    for (int p = 0; p < count; ++p) {
+        const int page = static_cast<int>(objects.size()) + 1;
+        kids += std::to_string(page) + " 0 R ";
+        std::string content = "BT /F1 11 Tf 50 800 Td 14 TL\n";
+        for (int line = 0; line < 40; ++line) {
+            content += line == p % 40
+                           ? "(Valve V-" + std::to_string(100 + p) + " feeds the drum) '\n"
+                           : "(Line " + std::to_string(line) + " of the data sheet, pipe and flange) '\n";
+        }
+        content += "ET";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " +
+                          std::to_string(page + 1) + " 0 R /Resources << /Font << /F1 " +
+                          std::to_string(page + 2) + " 0 R >> >> >>");
+        objects.push_back(support::Stream("", content));
+        objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
+    return support::PdfOf(objects);
+}
+
+void BM_FirstPageOf200(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = PagesOfText(200);
+    std::size_t sum = 0;
+    ByTurns(
+        state, "the first page of 200 shown from the bytes",
+        [&] {
+            const PdfDocument document(bytes, "bench.pdf");
+            sum += document.RenderPage(0, document.ScaleForSide(0, 1000)).Rgba[0];
+        },
+        [&] {
+            const PdfPages pages(bytes);
+            const auto [w, h] = pages.Size(0);
+            const double scale = 1000 / std::max(w, h);
+            const int width = static_cast<int>(std::lround(w * scale));
+            const int height = static_cast<int>(std::lround(h * scale));
+            std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+            pages.Render(0, width, height, rgba.data());
+            sum += rgba[0];
+        });
+    benchmark::DoNotOptimize(sum);
+}
+
+void BM_SearchOf200(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = PagesOfText(200);
+    const PdfDocument document(bytes, "bench.pdf");
+    const PdfPages pages(bytes);
+    qzr::pid::PdfSearch search(document);
+    std::size_t hits = 0;
+    ByTurns(
+        state, "a search of 200 pages",
+        [&] {
+            search.Search(0, "valve", {});
+            hits += static_cast<std::size_t>(search.SearchHits());
+        },
+        [&] {
+            for (std::int32_t p = 0; p < pages.Count(); ++p) {
+                hits += pages.Find(p, "valve").size();
+            }
+        });
+    if (search.SearchHits() != 200) {
+        std::printf("the search found %d hits, not 200\n", search.SearchHits());
+    }
+    benchmark::DoNotOptimize(hits);
+}
+
+BENCHMARK(BM_FirstPageOf200)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchOf200)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainPage)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageOfStrokes)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDocument)->Iterations(1)->Unit(benchmark::kMillisecond);

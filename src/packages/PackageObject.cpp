@@ -4,10 +4,14 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "packages/PackageExecutor.h"
+#include "packages/PackageJson.h"
 #include "packages/PackagePersistence.h"
+#include "packages/PackageWorkbook.h"
 #include "shared/containers/SerializationContainer.h"
 #include "shell/Texts.h"
+#include "shell/localization/ScriptLocalization.h"
 #include "trees/ObjectTypeRegistry.h"
+#include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 
 namespace qzr::packages {
@@ -172,6 +176,56 @@ void PackageObject::Dispose() {
     _package = nullptr;
 }
 
+std::vector<trees::ObjectTypeRegistry::FileObject> PackageObject::FromPackageFile(
+    std::span<const std::uint8_t> bytes, const std::string& path) {
+    auto tree = TheSource().Tree.lock();
+    if (tree == nullptr) {
+        throw base::InvalidOperationError("The packages panel is not there to hold the packages");
+    }
+    if (bytes.empty()) {
+        throw base::FormatError("The file is empty");
+    }
+    const bool workbook = path.ends_with(std::string(".") + trees::SaveLoadManager::PackagesExcelLegacyExt);
+    LoadingResult read = workbook ? ExcelLoader().Load(bytes)
+                                  : JsonLoader().ParseRawJson(std::string_view(
+                                        reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (read.HasErrors()) {
+        using IO = shell::ScriptLocalization::UIScripts_Packages_IO_PackagesIOManager;
+        std::string count = read.Errors.size() == 1 ? IO::TXT_ImportError() : IO::TXT_ImportErrors();
+        if (const auto at = count.find("{NUM_ERRORS}"); at != std::string::npos) {
+            count.replace(at, std::string_view("{NUM_ERRORS}").size(), std::to_string(read.Errors.size()));
+        }
+        throw base::FormatError(count + " " + IO::TXT_Line() + " " + read.Errors.front().ToString());
+    }
+    if (!read.HasContent() || read.RootFolder->AllPackages().empty()) {
+        throw base::FormatError("The file holds no packages");
+    }
+    // Each package in the order read, with the folder it stood in named by its path.
+    std::vector<std::pair<PackageDefinition*, std::string>> packages;
+    for (PackageDefinition* package : read.RootFolder->AllPackages()) {
+        std::string folder;
+        if (const PackageFolder* parent = package->Parent(); parent != nullptr) {
+            for (const std::string& part : parent->Path()) {
+                folder += (folder.empty() ? "" : "/") + part;
+            }
+        }
+        packages.emplace_back(package, std::move(folder));
+    }
+    // The panel's tree takes the packages over, in their folders.
+    tree->AddFromFolder(*read.RootFolder);
+    std::vector<trees::ObjectTypeRegistry::FileObject> objects;
+    for (auto& [package, folder] : packages) {
+        auto object = trees::Make<PackageObject>();
+        object->_package = package;
+        object->_identifier = core::Guid::NewGuid();
+        object->_versionIdentifier = core::Guid::NewGuid();
+        object->SetName(package->Name());
+        object->SetCreatedSuccessfully(true);
+        objects.push_back({object, nullptr, std::move(folder)});
+    }
+    return objects;
+}
+
 void PackageObject::RegisterObjectType() {
     auto& registry = trees::ObjectTypeRegistry::Instance();
     registry.RegisterFactory(trees::ObjectTypes::Package, [] { return trees::Make<PackageObject>(); });
@@ -179,12 +233,20 @@ void PackageObject::RegisterObjectType() {
                             [](const shared::SerializationContainer& container, const trees::ObjectPtr&) {
                                 return FromContainer(container);
                             });
+    for (const char* ending :
+         {trees::SaveLoadManager::PackagesJsonLegacyExt, trees::SaveLoadManager::PackagesExcelLegacyExt}) {
+        registry.RegisterFileReader(ending,
+                                    [](std::span<const std::uint8_t> bytes, const std::string& path,
+                                       const trees::ObjectPtr&) { return FromPackageFile(bytes, path); });
+    }
 }
 
 void PackageObject::UnregisterObjectType() {
     auto& registry = trees::ObjectTypeRegistry::Instance();
     registry.UnregisterFactory(trees::ObjectTypes::Package);
     registry.UnregisterReader(shared::FeatureTypes::Package);
+    registry.UnregisterFileReader(trees::SaveLoadManager::PackagesJsonLegacyExt);
+    registry.UnregisterFileReader(trees::SaveLoadManager::PackagesExcelLegacyExt);
 }
 
 }  // namespace qzr::packages

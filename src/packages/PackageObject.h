@@ -4,12 +4,17 @@
 // panel on it, selecting evaluates it and selects what it finds, saving writes the package file, and in
 // project files it is kept as the package's own container.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "packages/PackagesTree.h"
 #include "trees/BaseQZRObject.h"
 #include "trees/IBaseQZRObject.h"
+#include "trees/ObjectTypeRegistry.h"
 
 namespace qzr::shared {
 class SerializationContainer;
@@ -51,6 +56,11 @@ public:
     const core::Guid& VersionIdentifier() const { return _versionIdentifier; }
 
     static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    // The packages of a package file (JSON or workbook, by the ending of `path`), each with the folder
+    // it stood in ("A/B" for a package in B in A; empty at the top). The packages panel's tree takes
+    // them over. A file that holds errors or no package is a base::FormatError saying why.
+    static std::vector<trees::ObjectTypeRegistry::FileObject> FromPackageFile(
+        std::span<const std::uint8_t> bytes, const std::string& path);
 
     // The panel's tree that package objects keep their packages in, and what editing and saving ask of
     // the panel.

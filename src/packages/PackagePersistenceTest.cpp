@@ -3,8 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "base/Errors.h"
+#include "packages/PackageJson.h"
 #include "packages/PackageObject.h"
+#include "packages/PackageWorkbook.h"
+#include "trees/SaveLoadManager.h"
+#include "trees/TreeManager.h"
 
 namespace qzr::packages {
 namespace {
@@ -106,6 +115,70 @@ TEST(PackageObjectTest, AnObjectKeepsItsPackageInThePanelsTreeAndCopiesWithItsId
     EXPECT_EQ(copy->Package(), nullptr);
     EXPECT_EQ(tree->RootItems().size(), 1U);
     PackageObject::SetPackagesSource({}, {}, {});
+}
+
+// Opened from the tree's open command, a package file (JSON or workbook) gives one package object per
+// package, at the model root or in a folder there named by the package's folders, and the packages
+// panel holds the packages.
+TEST(PackageFileTest, APackageFileOpensAsPackageObjectsInFoldersNamedByTheirPaths) {
+    trees::RegisterBaseObjectTypes();
+    PackageObject::RegisterObjectType();
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("qzr_package_file_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+
+    PackageFolder source("Packages");
+    PackageFolder& pumps = PackageFolder::Create("Pumps", PackageFolder::Create("Area 1", source));
+    const std::vector<std::pair<const char*, PackageFolder*>> made = {{"P1", &pumps}, {"Loose", &source}};
+    for (const auto& [name, in] : made) {
+        PackageDefinition::Create(name, *in).AddCondition(std::make_unique<AttributeCondition>(
+            ConsolidationMode::Base, AttributeConditionComparison::Like, "Type", "P*"));
+    }
+    const std::string json = JsonSaver().CreateJsonString(&source);
+    SavingResult rows = ExcelSaver().GetAllRows(source);
+    ASSERT_FALSE(rows.HasErrors());
+    const std::vector<std::uint8_t> workbook = ExcelSaver::ToBytes(rows.AllRows);
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
+        {"packages.json", std::vector<std::uint8_t>(json.begin(), json.end())}, {"packages.xlsx", workbook}};
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        auto tree = std::make_shared<PackagesTree>();
+        PackageObject::SetPackagesSource(tree, {}, {});
+        trees::TreeManager manager("Model");
+        trees::SaveLoadManager projects(manager);
+        ASSERT_EQ(projects.AllLoadableEndings(), "qzrf|json|xlsx");
+        ASSERT_TRUE(projects.Load(path, manager.DocumentRoot()));
+
+        const auto& top = manager.DocumentRoot()->Children();
+        ASSERT_EQ(top.size(), 2U);
+        EXPECT_EQ(top[0]->Type(), trees::ObjectTypes::Folder);
+        EXPECT_EQ(top[0]->Name(), "Area 1/Pumps");
+        ASSERT_EQ(top[0]->Children().size(), 1U);
+        auto p1 = std::dynamic_pointer_cast<PackageObject>(top[0]->Children()[0]);
+        auto loose = std::dynamic_pointer_cast<PackageObject>(top[1]);
+        ASSERT_NE(p1, nullptr);
+        ASSERT_NE(loose, nullptr);
+        EXPECT_EQ(p1->Name(), "P1");
+        EXPECT_EQ(loose->Name(), "Loose");
+        ASSERT_NE(p1->Package(), nullptr) << "the panel holds the package";
+        EXPECT_EQ(p1->Package()->Path(), (std::vector<std::string>{"Area 1", "Pumps", "P1"}));
+        EXPECT_EQ(p1->Package()->AllConditionRows(), pumps.PackageDefinitions()[0]->AllConditionRows());
+        ASSERT_NE(loose->Package(), nullptr);
+        EXPECT_NE(p1->Identifier(), loose->Identifier());
+        EXPECT_TRUE(manager.CanUndo()) << "the move into the folder";
+
+        // A file with an error opens nothing and says where.
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            << (name.ends_with(".json") ? "{\"Folders\":{}}" : "x");
+        EXPECT_FALSE(projects.Load(path, manager.DocumentRoot()));
+        EXPECT_EQ(manager.DocumentRoot()->Children().size(), 2U);
+    }
+    PackageObject::SetPackagesSource({}, {}, {});
+    PackageObject::UnregisterObjectType();
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "trees/ObjectTypeRegistry.h"
 
+#include <algorithm>
+
 namespace qzr::trees {
 
 namespace {
@@ -50,6 +52,36 @@ const ObjectTypeRegistry::Factory* ObjectTypeRegistry::FindFactory(ObjectTypes t
 const ObjectTypeRegistry::Reader* ObjectTypeRegistry::FindReader(shared::FeatureTypes featureType) const {
     const auto* slot = Slot(_readers, static_cast<std::int64_t>(featureType));
     return slot != nullptr && slot->has_value() && **slot ? &**slot : nullptr;
+}
+
+void ObjectTypeRegistry::RegisterFileReader(const std::string& ending, FileReader reader) {
+    for (auto& [known, existing] : _fileReaders) {
+        if (known == ending) {
+            existing = std::move(reader);
+            return;
+        }
+    }
+    _fileReaders.emplace_back(ending, std::move(reader));
+}
+
+void ObjectTypeRegistry::UnregisterFileReader(const std::string& ending) {
+    std::erase_if(_fileReaders, [&](const auto& entry) { return entry.first == ending; });
+}
+
+const ObjectTypeRegistry::FileReader* ObjectTypeRegistry::FindFileReader(const std::string& ending) const {
+    const auto found = std::find_if(_fileReaders.begin(), _fileReaders.end(),
+                                    [&](const auto& entry) { return entry.first == ending; });
+    return found != _fileReaders.end() && found->second ? &found->second : nullptr;
+}
+
+std::vector<std::string> ObjectTypeRegistry::FileReaderEndings() const {
+    std::vector<std::string> endings;
+    for (const auto& [ending, reader] : _fileReaders) {
+        if (reader) {
+            endings.push_back(ending);
+        }
+    }
+    return endings;
 }
 
 }  // namespace qzr::trees

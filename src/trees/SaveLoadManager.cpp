@@ -72,16 +72,62 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
 
 SaveLoadManager::SaveLoadManager(TreeManager& manager) : _manager(manager) {}
 
-std::string SaveLoadManager::AllLoadableEndings() const {
+namespace {
+
+// The single-feature container files the open dialog may offer, in its order around the file readers'.
+constexpr FeatureTypes ContainerFiles[] = {FeatureTypes::SorvipidSketch, FeatureTypes::Sketch,
+                                           FeatureTypes::Spraying, FeatureTypes::AnimationConfiguration};
+
+// The feature type whose container files end so, ignoring case; Unknown for none.
+FeatureTypes ContainerFileType(const std::string& ending) {
     const auto& types = shared::ContainerFileTypes::Shared();
-    std::string endings = types[FeatureTypes::Files];
-    for (const FeatureTypes type : {FeatureTypes::SorvipidSketch, FeatureTypes::Sketch,
-                                    FeatureTypes::Spraying, FeatureTypes::AnimationConfiguration}) {
-        if (ObjectTypeRegistry::Instance().FindReader(type) != nullptr) {
-            endings += "|" + types[type];
+    if (types.IsMatch(ending, FeatureTypes::Files)) {
+        return FeatureTypes::Files;
+    }
+    for (const FeatureTypes type : ContainerFiles) {
+        if (types.IsMatch(ending, type)) {
+            return type;
         }
     }
-    return endings;
+    return FeatureTypes::Unknown;
+}
+
+}  // namespace
+
+std::string SaveLoadManager::AllLoadableEndings() const {
+    const auto& types = shared::ContainerFileTypes::Shared();
+    const auto& registry = ObjectTypeRegistry::Instance();
+    std::vector<std::string> endings{types[FeatureTypes::Files]};
+    const auto offer = [&](const std::string& ending) {
+        if (std::find(endings.begin(), endings.end(), ending) == endings.end()) {
+            endings.push_back(ending);
+        }
+    };
+    const auto offerContainer = [&](FeatureTypes type) {
+        if (registry.FindReader(type) != nullptr) {
+            offer(types[type]);
+        }
+    };
+    const auto offerFile = [&](const std::string& ending) {
+        if (registry.FindFileReader(ending) != nullptr) {
+            offer(ending);
+        }
+    };
+    offerContainer(FeatureTypes::SorvipidSketch);
+    offerFile(PackagesJsonLegacyExt);
+    offerFile(PackagesExcelLegacyExt);
+    offerFile(types[FeatureTypes::MarkupContainer]);
+    for (const FeatureTypes type : ContainerFiles) {
+        offerContainer(type);
+    }
+    for (const std::string& ending : registry.FileReaderEndings()) {
+        offer(ending);
+    }
+    std::string joined;
+    for (const std::string& ending : endings) {
+        joined += (joined.empty() ? "" : "|") + ending;
+    }
+    return joined;
 }
 
 shared::ContainerReadLimits SaveLoadManager::ReadLimits() {
@@ -274,18 +320,74 @@ bool SaveLoadManager::Save(const std::string& path, const ObjectPtr& root) {
 
 bool SaveLoadManager::Load(const std::string& path, const ObjectPtr& parent,
                            const std::function<void(bool)>& successCallback) {
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes = ReadFile(path);
-    } catch (const std::exception& e) {
+    const auto fail = [&](const std::string& cause) {
         ShowError(
-            core::Format(shell::ScriptLocalization::Tree_Labels::TXT_ErrorLoadingProject(), path, e.what()));
+            core::Format(shell::ScriptLocalization::Tree_Labels::TXT_ErrorLoadingProject(), path, cause));
         if (successCallback) {
             successCallback(false);
         }
         return false;
+    };
+    const std::string ending = Extension(std::filesystem::path(path).filename().string());
+    const ObjectTypeRegistry::FileReader* reader = ObjectTypeRegistry::Instance().FindFileReader(ending);
+    if (reader == nullptr && ContainerFileType(ending) == FeatureTypes::Unknown) {
+        return fail(ending.empty() ? std::string("the file name has no ending that tells its kind")
+                                   : "no reader here opens files ending in \"." + ending + "\"");
     }
-    return LoadData(bytes, path, parent, successCallback);
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = ReadFile(path);
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    if (reader == nullptr) {
+        return LoadData(bytes, path, parent, successCallback);
+    }
+    std::vector<ObjectTypeRegistry::FileObject> objects;
+    try {
+        objects = (*reader)(bytes, path, _manager.DocumentRoot());
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    PlaceFileObjects(objects);
+    if (successCallback) {
+        successCallback(true);
+    }
+    return true;
+}
+
+void SaveLoadManager::PlaceFileObjects(const std::vector<ObjectTypeRegistry::FileObject>& objects) {
+    // A folder named by a file is made once a load, after the first object that goes into it. The moves
+    // into the folders come last: putting an object into the tree starts a new history, and the moves
+    // are steps of it.
+    std::vector<std::pair<std::string, ObjectPtr>> folders;
+    std::vector<std::pair<ObjectPtr, ObjectPtr>> moves;
+    for (const auto& made : objects) {
+        if (!made.Object) {
+            continue;
+        }
+        if (made.Parent) {
+            made.Object->SetParent(made.Parent);
+            _manager.LoadIntoTree(made.Object, false, false);
+            continue;
+        }
+        _manager.LoadAtRoot(made.Object);
+        if (made.Folder.empty()) {
+            continue;
+        }
+        auto folder = std::find_if(folders.begin(), folders.end(),
+                                   [&](const auto& entry) { return entry.first == made.Folder; });
+        if (folder == folders.end()) {
+            auto created = Make<FolderObject>();
+            created->SetName(made.Folder);
+            _manager.LoadAtRoot(created);
+            folder = folders.insert(folders.end(), {made.Folder, created});
+        }
+        moves.emplace_back(made.Object, folder->second);
+    }
+    for (const auto& [object, folder] : moves) {
+        _manager.MoveObject(object, folder, -1);
+    }
 }
 
 bool SaveLoadManager::LoadData(std::span<const std::uint8_t> bytes, const std::string& name,

@@ -21,6 +21,7 @@
 #include "platform/access/RequestPath.h"
 #include "shared/containers/SerializationContainer.h"
 #include "trees/IBaseQZRObject.h"
+#include "trees/ObjectTypeRegistry.h"
 
 namespace qzr::trees {
 
@@ -40,8 +41,9 @@ public:
     explicit SaveLoadManager(TreeManager& manager);
 
     // The open dialog's filter: of "qzrf|qzrip|json|xlsx|qzrmk|qzrsk|qzrsp|qzrac" the endings that Load
-    // can read now: project files, and the single-feature files whose kind has a reader installed.
-    // Package files are opened in the packages panel, and markup collections have no reader here.
+    // can read now: project files, the single-feature files whose kind has a container reader installed
+    // and the endings with a file reader (package files, markup collections), then any other ending
+    // with a file reader.
     std::string AllLoadableEndings() const;
 
     // Writes the project of `root` (the selected part of its subtree) to the local file `path`. On
@@ -57,9 +59,11 @@ public:
                                            shared::SerializationContainer* parentContainer,
                                            bool ignoreSelected, std::vector<ObjectPtr>* written);
 
-    // Reads the file at `path` into the tree below `parent`. A file that cannot be read or is refused is
-    // logged and shown to the user with its name and the cause; the tree is then unchanged. The callback,
-    // when given, gets the outcome in every case.
+    // Reads the file at `path` into the tree below `parent`, by its ending: the file reader registered
+    // for it (its objects go where the reader says, at the model root by default, a named folder made
+    // there once), else as a container (a project or a single-feature file). A file of another ending,
+    // or that cannot be read or is refused, is logged and shown to the user with its name and the
+    // cause; the tree is then unchanged. The callback, when given, gets the outcome in every case.
     bool Load(const std::string& path, const ObjectPtr& parent,
               const std::function<void(bool)>& successCallback = {});
     // The same for a project file's bytes; `name` names it in a message.
@@ -118,6 +122,7 @@ public:
     static shared::ContainerReadLimits ReadLimits();
 
 private:
+    void PlaceFileObjects(const std::vector<ObjectTypeRegistry::FileObject>& objects);
     ContainerPtr SaveDependenciesRecursive(const ObjectPtr& item,
                                            shared::SerializationContainer* parentContainer,
                                            bool ignoreSelected, std::vector<ObjectPtr>* written, int depth);

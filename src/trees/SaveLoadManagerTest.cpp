@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -355,14 +356,26 @@ TEST_F(SaveLoadManagerTest, AReferenceToAnObjectLeftOutIsWrittenAsAFullCopy) {
 }
 
 // The open dialog offers what a load can read: project files always, the single-feature files once their
-// kind's reader is installed; never package files or markup collections, which this load has no way for.
+// kind's reader is installed, package files and markup collections once their file readers are, in the
+// dialog's order whatever the order they came in.
 TEST_F(SaveLoadManagerTest, TheOpenDialogOffersOnlyWhatALoadCanRead) {
     auto& registry = ObjectTypeRegistry::Instance();
     EXPECT_EQ(projects->AllLoadableEndings(), "qzrf");
     registry.RegisterReader(shared::FeatureTypes::SorvipidSketch,
                             [](const shared::SerializationContainer&, const ObjectPtr&) { return nullptr; });
     EXPECT_EQ(projects->AllLoadableEndings(), "qzrf|qzrip");
+    const auto none = [](std::span<const std::uint8_t>, const std::string&, const ObjectPtr&) {
+        return std::vector<ObjectTypeRegistry::FileObject>{};
+    };
+    for (const char* ending : {"qzrmk", "xlsx", "json"}) {
+        registry.RegisterFileReader(ending, none);
+    }
+    EXPECT_EQ(projects->AllLoadableEndings(), "qzrf|qzrip|json|xlsx|qzrmk");
+    for (const char* ending : {"qzrmk", "xlsx", "json"}) {
+        registry.UnregisterFileReader(ending);
+    }
     registry.UnregisterReader(shared::FeatureTypes::SorvipidSketch);
+    EXPECT_EQ(projects->AllLoadableEndings(), "qzrf");
 
     // What it leaves out is indeed refused by a load.
     for (const auto type : {shared::FeatureTypes::MarkupContainer, shared::FeatureTypes::Sketch}) {
@@ -374,6 +387,91 @@ TEST_F(SaveLoadManagerTest, TheOpenDialogOffersOnlyWhatALoadCanRead) {
         markups.Serialize(bytes);
         EXPECT_FALSE(projects->LoadData(bytes, "m", manager->DocumentRoot()));
     }
+}
+
+// A file is read by the reader of its ending. Its objects go to the model root, those of one folder name
+// into one new folder there, each move a step the user can undo, and those the reader puts below an
+// object of the tree go there. A file of no known ending, or one its reader refuses, is an error that
+// names the file and changes nothing.
+TEST_F(SaveLoadManagerTest, AFileIsReadByTheReaderOfItsEndingIntoFoldersOrBelowTheObjectsItNames) {
+    BuildTree();
+    auto& registry = ObjectTypeRegistry::Instance();
+    std::vector<std::string> read;
+    registry.RegisterFileReader(
+        "json", [&read](std::span<const std::uint8_t> bytes, const std::string& path, const ObjectPtr& root) {
+            read.push_back(path + ":" + std::string(bytes.begin(), bytes.end()));
+            const auto note = [](const std::string& name) {
+                auto made = Make<NoteObject>();
+                made->SetName(name);
+                return made;
+            };
+            ObjectPtr below;
+            for (const auto& child : root->Children()) {
+                if (child->Name() == "n") {
+                    below = child;
+                }
+            }
+            return std::vector<ObjectTypeRegistry::FileObject>{{note("p1"), nullptr, "Plant/Area 1"},
+                                                               {note("p2"), nullptr, ""},
+                                                               {note("p3"), nullptr, "Plant/Area 1"},
+                                                               {note("p4"), below, ""},
+                                                               {note("p5"), nullptr, "Other"}};
+        });
+    registry.RegisterFileReader("xlsx",
+                                [](std::span<const std::uint8_t>, const std::string&,
+                                   const ObjectPtr&) -> std::vector<ObjectTypeRegistry::FileObject> {
+                                    throw base::FormatError("line 3: a condition without a type");
+                                });
+    const std::string before = Describe(*manager->DocumentRoot());
+    const std::size_t undoBefore = manager->UndoCount();
+
+    // Refused: the cause and the file are told, and the tree stays as it was.
+    WriteAll(Path("bad.xlsx"), {'x'});
+    WriteAll(Path("notes.txt"), {'x'});
+    WriteAll(Path("noending"), {'x'});
+    for (const auto& [name, cause] :
+         std::vector<std::pair<std::string, std::string>>{{"bad.xlsx", "line 3: a condition without a type"},
+                                                          {"notes.txt", "\".txt\""},
+                                                          {"noending", "no ending"},
+                                                          {"absent.json", "absent.json"}}) {
+        SCOPED_TRACE(name);
+        boxes->errors.clear();
+        bool outcome = true;
+        EXPECT_FALSE(projects->Load(Path(name), manager->DocumentRoot(), [&](bool ok) { outcome = ok; }));
+        EXPECT_FALSE(outcome);
+        ASSERT_EQ(boxes->errors.size(), 1U);
+        EXPECT_NE(boxes->errors[0].find(Path(name)), std::string::npos) << boxes->errors[0];
+        EXPECT_NE(boxes->errors[0].find(cause), std::string::npos) << boxes->errors[0];
+        EXPECT_EQ(Describe(*manager->DocumentRoot()), before);
+        EXPECT_EQ(manager->UndoCount(), undoBefore);
+    }
+    EXPECT_TRUE(read.empty());
+
+    WriteAll(Path("packages.json"), {'{', '}'});
+    boxes->errors.clear();
+    bool outcome = false;
+    ASSERT_TRUE(
+        projects->Load(Path("packages.json"), manager->DocumentRoot(), [&](bool ok) { outcome = ok; }));
+    EXPECT_TRUE(outcome);
+    EXPECT_EQ(read, std::vector<std::string>{Path("packages.json") + ":{}"});
+    EXPECT_TRUE(boxes->errors.empty());
+    EXPECT_EQ(
+        Describe(*manager->DocumentRoot()),
+        "Model[N[a=one,report.pdf(pdf:PDF)],n[b=two,p4={}],c=three,Plant/Area 1[p1={},p3={}],p2={},Other[p5={}]]");
+    EXPECT_EQ(manager->DocumentRoot()->Children()[3]->Type(), ObjectTypes::Folder);
+    // The moves into the folders are steps of the history.
+    ASSERT_EQ(manager->UndoCount(), 3U);
+    manager->Undo();
+    EXPECT_EQ(Describe(*manager->DocumentRoot()),
+              "Model[N[a=one,report.pdf(pdf:PDF)],n[b=two,p4={}],c=three,Plant/Area 1[p1={},p3={}],p2={},p5={},Other]");
+
+    // Another kind keeps its container reader: the project file beside it still opens.
+    registry.UnregisterFileReader("json");
+    registry.UnregisterFileReader("xlsx");
+    boxes->errors.clear();
+    EXPECT_FALSE(projects->Load(Path("packages.json"), manager->DocumentRoot()));
+    ASSERT_EQ(boxes->errors.size(), 1U);
+    EXPECT_NE(boxes->errors[0].find("\".json\""), std::string::npos) << boxes->errors[0];
 }
 
 // Whatever the user names an object, the project is saved and read back with that name.

@@ -1,6 +1,11 @@
 #include "annotations/markup/MarkupController.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "annotations/comments/CommentTestSupport.h"
 #include "annotations/markup/MarkupObject.h"
@@ -10,6 +15,8 @@
 #include "core/json/OrderedJson.h"
 #include "engine/Application.h"
 #include "shared/containers/SerializationContainer.h"
+#include "trees/FolderObject.h"
+#include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 
 namespace qzr::annotations {
@@ -434,6 +441,87 @@ TEST_F(MarkupControllerTest, TheTreeObjectMakesSavesAndPlacesMarkups) {
     const trees::ObjectPtr second = tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::Markup);
     std::dynamic_pointer_cast<MarkupObject>(second)->Edit();
     EXPECT_EQ(markupObject->Controller(), nullptr);
+}
+
+// A tree object that holds the markups of one sheet, as a P&ID sketch does.
+class SheetMarkupHolder final : public trees::BaseQZRObject, public IMarkupHolder {
+public:
+    trees::ObjectTypes Type() const override { return trees::ObjectTypes::PIDSketch; }
+    trees::ObjectPtr CreateCopy() override { return nullptr; }
+    core::Routine ToContainer(trees::ContainerCallback) override { co_return; }
+    bool HoldsMarkupsOf(const ITarget& target) const override {
+        const auto* sheet = dynamic_cast<const Targets::SorviPid*>(&target);
+        return sheet != nullptr && sheet->SorviPidPath == Path;
+    }
+    std::string Path;
+
+protected:
+    void SetQuickActionTypes() override {}
+};
+
+// A markup collection file opens from the tree's open command: each markup goes below the object that
+// holds the markups of its sheet, else to the model root; one that cannot be read is left out, and a
+// file that is no collection says so.
+TEST_F(MarkupControllerTest, AMarkupCollectionFileOpensEachMarkupBelowTheObjectOfItsSheet) {
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    ASSERT_NE(tree, nullptr);
+    trees::SaveLoadManager projects(*tree);
+    EXPECT_NE(("|" + projects.AllLoadableEndings() + "|").find("|qzrmk|"), std::string::npos)
+        << projects.AllLoadableEndings();
+    auto folder = trees::Make<trees::FolderObject>();
+    folder->SetName("Sheets");
+    tree->LoadAtRoot(folder);
+    auto holder = trees::Make<SheetMarkupHolder>();
+    holder->Path = "Sheets/P-101.svg";
+    holder->SetName("P-101 sketch");
+    holder->SetParent(folder);
+    tree->LoadIntoTree(holder, false, false);
+
+    const auto sheetMarkup = [](const char* name, const char* path) {
+        return Markup(name, std::make_shared<Targets::SorviPid>(Vector2(1, 2), 3.0F, path)).ToContainer();
+    };
+    shared::SerializationContainer collection;
+    shared::Metadata info;
+    info.FeatureType = shared::FeatureTypes::MarkupContainer;
+    info.MajorVersion = 1;
+    info.Name = "Markups";
+    collection.Info = info;
+    collection.Content = "{}";
+    collection.Dependencies.insert_or_assign("1", sheetMarkup("On P-101", "Sheets/P-101.svg"));
+    collection.Dependencies.insert_or_assign("2", sheetMarkup("On P-102", "Sheets/P-102.svg"));
+    auto broken = sheetMarkup("Broken", "Sheets/P-101.svg");
+    broken->Content = "{}";
+    collection.Dependencies.insert_or_assign("3", broken);
+    const auto folderPath =
+        std::filesystem::temp_directory_path() / ("qzr_markups_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folderPath);
+    const auto write = [&](const std::string& name, const shared::SerializationContainer& container) {
+        std::vector<std::uint8_t> bytes;
+        container.Serialize(bytes);
+        const std::string path = (folderPath / name).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    };
+
+    ASSERT_TRUE(projects.Load(write("redlines.qzrmk", collection), tree->DocumentRoot()));
+    ASSERT_EQ(holder->Children().size(), 1U);
+    EXPECT_EQ(holder->Children()[0]->Name(), "On P-101");
+    EXPECT_EQ(holder->Children()[0]->Type(), trees::ObjectTypes::Markup);
+    const auto& top = tree->DocumentRoot()->Children();
+    ASSERT_FALSE(top.empty());
+    EXPECT_EQ(top.back()->Name(), "On P-102") << "no object holds that sheet's markups";
+    EXPECT_EQ(std::count_if(top.begin(), top.end(), [](const auto& o) { return o->Name() == "Broken"; }), 0);
+
+    // A project is no collection, whatever its name says.
+    collection.Info->FeatureType = shared::FeatureTypes::Files;
+    const std::size_t before = top.size();
+    EXPECT_FALSE(projects.Load(write("project.qzrmk", collection), tree->DocumentRoot()));
+    EXPECT_EQ(tree->DocumentRoot()->Children().size(), before);
+    ASSERT_FALSE(boxes.Errors.empty());
+    EXPECT_NE(boxes.Errors.back().find("project.qzrmk"), std::string::npos) << boxes.Errors.back();
+    EXPECT_NE(boxes.Errors.back().find("no markup collection"), std::string::npos) << boxes.Errors.back();
+    std::filesystem::remove_all(folderPath);
 }
 
 // A sheet markup whose drawing the project lacks is loaded (saving the project keeps it), but editing it

@@ -2,15 +2,18 @@
 
 #include "annotations/markup/MarkupController.h"
 #include "annotations/markup/Targets.h"
+#include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "platform/access/IMessageBoxService.h"
+#include "shared/containers/ContainerFileTypes.h"
 #include "shared/containers/SerializationContainer.h"
 #include "shell/Texts.h"
 #include "trees/ObjectTypeRegistry.h"
 #include "trees/ObjectTypes.h"
+#include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 
 namespace qzr::annotations {
@@ -330,6 +333,66 @@ void MarkupObject::ParentChanged() {
     }
 }
 
+namespace {
+
+// The first object below `node` (pre-order, `node` itself left out) that holds markups of `target`.
+ObjectPtr FindMarkupHolder(const ObjectPtr& node, const ITarget& target) {
+    for (const ObjectPtr& child : node->Children()) {
+        if (const auto* holder = dynamic_cast<const IMarkupHolder*>(child.get());
+            holder != nullptr && holder->HoldsMarkupsOf(target)) {
+            return child;
+        }
+        if (ObjectPtr found = FindMarkupHolder(child, target)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<trees::ObjectTypeRegistry::FileObject> MarkupObject::FromMarkupCollection(
+    std::span<const std::uint8_t> bytes, const ObjectPtr& root) {
+    const auto collection =
+        shared::SerializationContainer::Parse(bytes, trees::SaveLoadManager::ReadLimits());
+    const shared::FeatureTypes type =
+        collection.Info ? collection.Info->FeatureType : shared::FeatureTypes::Unknown;
+    if (type != shared::FeatureTypes::MarkupContainer) {
+        throw base::FormatError("The file is no markup collection but of the kind " + shared::ToString(type));
+    }
+    std::vector<trees::ObjectTypeRegistry::FileObject> objects;
+    std::optional<std::string> firstError;
+    for (const auto& [key, nested] : collection.Dependencies) {
+        try {
+            if (nested == nullptr) {
+                continue;
+            }
+            // Read once without a place to learn its target, then for where it goes.
+            const auto read = std::dynamic_pointer_cast<MarkupObject>(FromContainer(*nested, nullptr));
+            const TargetPtr target =
+                read != nullptr && read->GetMarkup() ? read->GetMarkup()->Target() : nullptr;
+            if (target == nullptr) {
+                continue;
+            }
+            if (ObjectPtr holder = root != nullptr ? FindMarkupHolder(root, *target) : nullptr) {
+                objects.push_back({FromContainer(*nested, holder), holder, {}});
+            } else {
+                objects.push_back({FromContainer(*nested, root), nullptr, {}});
+            }
+        } catch (const std::exception& error) {
+            core::Logger().LogError("Error loading: " + key);
+            core::Logger().LogError(error.what());
+            if (!firstError) {
+                firstError = key + ": " + error.what();
+            }
+        }
+    }
+    if (objects.empty() && firstError) {
+        throw base::FormatError(*firstError);
+    }
+    return objects;
+}
+
 void MarkupObject::RegisterObjectType() {
     auto& registry = trees::ObjectTypeRegistry::Instance();
     registry.RegisterFactory(ObjectTypes::Markup, [] { return trees::Make<MarkupObject>(); });
@@ -337,6 +400,9 @@ void MarkupObject::RegisterObjectType() {
                             [](const shared::SerializationContainer& container, const ObjectPtr& parent) {
                                 return FromContainer(container, parent);
                             });
+    registry.RegisterFileReader(shared::ContainerFileTypes::Shared()[shared::FeatureTypes::MarkupContainer],
+                                [](std::span<const std::uint8_t> bytes, const std::string&,
+                                   const ObjectPtr& root) { return FromMarkupCollection(bytes, root); });
     MarkupPersistenceManager::SetPlacementRule(
         [](const ITarget& target, const ObjectPtr& parent, TargetPtr& converted, bool& requiresConversion) {
             if (!IsMarkupCompatible(*parent, target, requiresConversion)) {
@@ -353,6 +419,8 @@ void MarkupObject::UnregisterObjectType() {
     auto& registry = trees::ObjectTypeRegistry::Instance();
     registry.UnregisterFactory(ObjectTypes::Markup);
     registry.UnregisterReader(shared::FeatureTypes::Markup);
+    registry.UnregisterFileReader(
+        shared::ContainerFileTypes::Shared()[shared::FeatureTypes::MarkupContainer]);
     MarkupPersistenceManager::SetPlacementRule(nullptr);
 }
 

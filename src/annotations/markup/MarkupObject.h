@@ -6,18 +6,30 @@
 // target of a 3D markup moved to a sketch and back, and is saved in project files as the markup's own
 // container.
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "annotations/markup/Markup.h"
 #include "core/messages/Event.h"
 #include "engine/scene/Ref.h"
 #include "trees/BaseQZRObject.h"
+#include "trees/ObjectTypeRegistry.h"
 
 namespace qzr::annotations {
 
 class MarkupController;
 class MarkupTargetHandler;
+
+// A tree object that holds the markups of a target of its own (a P&ID sketch those of its sheet): a
+// markup read from a collection file goes below it.
+class IMarkupHolder {
+public:
+    virtual ~IMarkupHolder() = default;
+    virtual bool HoldsMarkupsOf(const ITarget& target) const = 0;
+};
 
 class MarkupObject : public trees::BaseQZRObject,
                      public trees::IEditable,
@@ -77,6 +89,12 @@ public:
     static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container,
                                           const trees::ObjectPtr& parent);
     static bool IsAvailable(trees::ObjectTypes parentType);
+    // The markups of a markup collection file (a container of feature type MarkupContainer whose nested
+    // containers are markups), in their order: each below the first object of the tree below `root`
+    // that holds markups of its target, else at the model root. A markup that cannot be read is logged
+    // and left out; a file that is no collection, or of which nothing can be read, is an error.
+    static std::vector<trees::ObjectTypeRegistry::FileObject> FromMarkupCollection(
+        std::span<const std::uint8_t> bytes, const trees::ObjectPtr& root);
     // An object holding the markup, named after it.
     static std::shared_ptr<MarkupObject> FromMarkup(MarkupPtr markup);
 

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "annotations/markup/Targets.h"
 #include "annotations/sheets/CommentSVGObject.h"
+#include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
@@ -312,6 +314,12 @@ std::shared_ptr<PIDSketchObject>& PIDSketchObject::ActivePIDSketchObject() {
 
 bool PIDSketchObject::IsAvailable(trees::ObjectTypes) {
     return model::render::RenderController::CurrentTab() == model::render::RenderController::SorviPidTab;
+}
+
+bool PIDSketchObject::HoldsMarkupsOf(const ITarget& target) const {
+    const auto* sheet = dynamic_cast<const Targets::SorviPid*>(&target);
+    const auto drawing = GetDrawingElement();
+    return sheet != nullptr && drawing && base::Ascii::EqualsIgnoreCase(drawing->Path(), sheet->SorviPidPath);
 }
 
 SorviPidSketchConfig::Drawing PIDSketchObject::GetDrawingElement() const {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "annotations/markup/MarkupObject.h"
 #include "pid/sketch/SketchPersistence.h"
 #include "shared/containers/SerializationContainer.h"
 #include "trees/BaseQZRObject.h"
@@ -56,7 +57,10 @@ public:
     void ShowSketchObject(const pid::sketch::SketchConfigPtr& config, std::optional<bool> show) override;
 };
 
-class PIDSketchObject : public trees::BaseQZRObject, public trees::IEditable, public trees::IShowable {
+class PIDSketchObject : public trees::BaseQZRObject,
+                        public trees::IEditable,
+                        public trees::IShowable,
+                        public IMarkupHolder {
 public:
     PIDSketchObject();
     ~PIDSketchObject() override;
@@ -65,6 +69,8 @@ public:
     std::string DefaultName() const override;
     void CreateNewInstance(const trees::ObjectPtr& parent) override;
     void DefaultAction() override;
+    // The markups of its sheet.
+    bool HoldsMarkupsOf(const ITarget& target) const override;
     // Out of the tree (removed, until undone) the sketch leaves its sheet; back in, it returns.
     void ParentChanged() override;
     trees::ObjectPtr CreateCopy() override;

@@ -311,13 +311,32 @@ void ClickAndReadThePanel(test::SampleWindowRun& run) {
     RecordingOpener opener;
     panel->SetUrlOpener(&opener);
     QSignalSpy refusals(panel, &attributes::AttributesPanel::linkRefused);
-    const auto clickRow = [&](const std::string& name) {
+    // The point of a row's value.
+    const auto valueOf = [&](const std::string& name) {
         QTreeWidgetItem* item = FindRow(*panel->ListPanel(), name);
-        ASSERT_NE(item, nullptr) << name;
+        EXPECT_NE(item, nullptr) << name;
+        if (item == nullptr) {
+            return QPoint();
+        }
         panel->ListPanel()->scrollToItem(item);
         const QRect rect = panel->ListPanel()->visualItemRect(item);
-        QTest::mouseClick(panel->ListPanel()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(panel->ListPanel()->columnViewportPosition(1) + 5, rect.center().y()));
+        return QPoint(panel->ListPanel()->columnViewportPosition(1) + 5, rect.center().y());
+    };
+    const auto clickRow = [&](const std::string& name) {
+        QTest::mouseClick(panel->ListPanel()->viewport(), Qt::LeftButton, Qt::NoModifier, valueOf(name));
+    };
+    // As the desktop delivers a double click: a click, then a press, the double click and the release,
+    // which a busy desktop may deliver late.
+    const auto doubleClickRow = [&](const std::string& name, int releaseAfterMs = 0) {
+        QWidget* viewport = panel->ListPanel()->viewport();
+        const QPoint at = valueOf(name);
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        if (releaseAfterMs > 0) {
+            QTest::qWait(releaseAfterMs);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
     };
     clickRow("Datasheet");
     EXPECT_TRUE(opener.Opened.empty()) << "a link opens only after the click delay";
@@ -328,16 +347,14 @@ void ClickAndReadThePanel(test::SampleWindowRun& run) {
     EXPECT_EQ(opener.Opened.size(), 1U) << "a file: link never reaches the desktop";
     EXPECT_NE(refusals.front().front().toString().toStdString().find("file:///etc/passwd"),
               std::string::npos);
-    // Two clicks within the delay copy the value and open nothing.
-    clickRow("Datasheet");
-    clickRow("Datasheet");
+    // A double click copies the value and opens nothing, however late its events come.
+    doubleClickRow("Datasheet", attributes::AttributesPanel::ClickDelayMs + 100);
+    EXPECT_EQ(platform::Clipboard::FromClipboard(), "https://example.com/sheets/a.pdf");
     run.Frames(1);
     QTest::qWait(attributes::AttributesPanel::ClickDelayMs + 200);
     EXPECT_EQ(opener.Opened.size(), 1U);
-    EXPECT_EQ(platform::Clipboard::FromClipboard(), "https://example.com/sheets/a.pdf");
-    // So do two clicks on a row that is no link.
-    clickRow("Remark");
-    clickRow("Remark");
+    // So does a double click on a row that is no link.
+    doubleClickRow("Remark");
     EXPECT_EQ(platform::Clipboard::FromClipboard(), "<b>bold</b> & <i>x</i>");
     panel->SetUrlOpener(nullptr);
 

@@ -26,7 +26,8 @@ using annotations::CommentBehaviour;
 void Click(test::SampleWindowRun& run, const char* name) {
     auto* button = run.Window().findChild<QAbstractButton*>(name);
     ASSERT_NE(button, nullptr) << name;
-    ASSERT_TRUE(button->isVisible()) << name;
+    // A group of the side menu may show its buttons a frame or more later.
+    ASSERT_TRUE(run.RunUntil([&] { return button->isVisible(); })) << name;
     QTest::mouseClick(button, Qt::LeftButton);
     run.Frames(3);
 }

@@ -80,7 +80,8 @@ protected:
     static void Click(const char* name) {
         QToolButton* button = Find(name);
         ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isVisible()) << name;
+        // A group of the side menu may show its buttons a frame or more later.
+        ASSERT_TRUE(run->RunUntil([&] { return button->isVisible(); })) << name;
         QTest::mouseClick(button, Qt::LeftButton);
         run->Frames(3);
     }
@@ -140,9 +141,11 @@ TEST_F(ClippingUiTest, BoxClippingNeedsASelectionAndItsSliderWidensTheBox) {
     auto* volume = interaction::clipping::VolumeClippingManager::Instance();
     ASSERT_NE(volume, nullptr);
     EXPECT_TRUE(volume->Visible());
-    run->Frames(4);
-    const QImage editing = ViewPicture();
-    EXPECT_GT(Count(editing, BoxLine), selectedLines + 50) << "the box and its handles are drawn";
+    QImage editing;
+    EXPECT_TRUE(run->RunUntil([&] {
+        editing = ViewPicture();
+        return Count(editing, BoxLine) > selectedLines + 50;
+    })) << "the box and its handles are drawn";
 
     // A drag of the movement handle on the box's top face lifts the whole box; the camera stays.
     {

@@ -80,7 +80,8 @@ protected:
     static void Click(test::SampleWindowRun& run, const char* name) {
         QAbstractButton* button = Button(run, name);
         ASSERT_NE(button, nullptr) << name;
-        ASSERT_TRUE(button->isVisible()) << name;
+        // A group of the side menu may show its buttons a frame or more later.
+        ASSERT_TRUE(run.RunUntil([&] { return button->isVisible(); })) << name;
         ASSERT_TRUE(button->isEnabled()) << name;
         QTest::mouseClick(button, Qt::LeftButton);
         run.Frames(3);

@@ -50,6 +50,7 @@
 #include "attributes/ui/AttributesPanel.h"
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "attributes/ui/SearchPanel.h"
+#include "attributes/ui/SearchPanelDock.h"
 #include "attributes/ui/SearchTerms.h"
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
@@ -307,7 +308,9 @@ MainWindow::MainWindow(QWidget* parent)
         _pages->setCurrentWidget(AddStartScreen());
     }
     setCentralWidget(_pages);
-    AddSearchPanel();
+    // The search panel docks beside the view, hidden until asked for.
+    _search = attributes::InstallSearchPanel(*this);
+    addDockWidget(Qt::RightDockWidgetArea, &_search->Dock());
     CreateAttributesPanel();
     CreateCustomAttributesPanel();
     annotations::InstallCommentsPanel(*this, *_view);
@@ -420,33 +423,12 @@ StartScreen* MainWindow::AddStartScreen() {
     return start;
 }
 
-// The search panel docks beside the view, hidden until asked for; its history lives in the stored settings.
-void MainWindow::AddSearchPanel() {
-    _searchDock = new QDockWidget(attributes::SearchTerm("RightMenu/Search/TXT_InputPlaceholder"), this);
-    _searchDock->setObjectName("SearchDock");
-    platform::StoredSettings* settings = nullptr;
-    try {
-        settings = &platform::StoredSettings::Current();
-    } catch (const std::exception& e) {
-        core::Logger().LogWarning(std::string("The search history is not kept: ") + e.what());
-    }
-    _searchPanel = new attributes::SearchPanel(nullptr, settings, _searchDock);
-    _searchDock->setWidget(_searchPanel);
-    addDockWidget(Qt::RightDockWidgetArea, _searchDock);
-    _searchDock->hide();
-    auto* show = new QAction(attributes::SearchTerm("RightMenu/Search/TXT_SearchPanel"), this);
-    show->setObjectName("ShowSearchPanel");
-    show->setShortcut(QKeySequence::Find);
-    show->setShortcutContext(Qt::WindowShortcut);
-    connect(show, &QAction::triggered, this, &MainWindow::ShowSearchPanel);
-    addAction(show);
+attributes::SearchPanel* MainWindow::searchPanel() const {
+    return &_search->Panel();
 }
 
 void MainWindow::ShowSearchPanel() {
-    _searchDock->show();
-    _searchDock->raise();
-    _searchPanel->Input()->setFocus(Qt::ShortcutFocusReason);
-    _searchPanel->Input()->selectAll();
+    _search->Show();
 }
 
 void MainWindow::CreateAttributesPanel() {
@@ -615,7 +597,7 @@ void MainWindow::FollowStartUp() {
     // The hits of the package before are no hits of this one.
     if (setup != _searchedSetup) {
         if (_searchedSetup != nullptr) {
-            _searchPanel->ClearResult();
+            _search->Panel().ClearResult();
         }
         _searchedSetup = setup;
     }

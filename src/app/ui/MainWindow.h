@@ -24,7 +24,8 @@ struct ApiInstallation;
 
 namespace qzr::attributes {
 class SearchPanel;
-}
+class SearchPanelInstallation;
+}  // namespace qzr::attributes
 
 namespace qzr::engine {
 class EngineView;
@@ -59,7 +60,7 @@ public:
     ~MainWindow() override;
 
     engine::EngineView* view() const { return _view; }
-    attributes::SearchPanel* searchPanel() const { return _searchPanel; }
+    attributes::SearchPanel* searchPanel() const;
 
     // Shows the search panel beside the view with the keyboard in its input (Ctrl+F).
     void ShowSearchPanel();
@@ -105,14 +106,12 @@ private:
     void FollowStartUp();
     StartScreen* AddStartScreen();
 
-    void AddSearchPanel();
     void CreateAttributesPanel();
     void CreateCustomAttributesPanel();
 
     engine::EngineView* _view;
     QStackedWidget* _pages;
-    QDockWidget* _searchDock = nullptr;
-    attributes::SearchPanel* _searchPanel = nullptr;
+    std::unique_ptr<attributes::SearchPanelInstallation> _search;
     attributes::AttributesPanel* _attributesPanel = nullptr;
     std::unique_ptr<trees::AttributeListEditorsInstallation> _attributeListEditors;
     pid::SheetSearchBar* _sheetSearch = nullptr;

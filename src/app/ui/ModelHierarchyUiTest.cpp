@@ -122,8 +122,17 @@ TEST(ModelHierarchyUiTest, FoldersExpandHideAndShowTheirPartsAndFollowTheSelecti
     const QModelIndex part = model->index(0, 0, siteRow);
     EXPECT_EQ(Check(part), Qt::Checked);
 
-    run.Frames(3);
-    const int before = ModelPixels(run.Window());
+    // The picture beside the opened panel may take frames to settle: the count is taken once it holds
+    // still for a few frames.
+    int before = 0;
+    int steady = 0;
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        const int now = ModelPixels(run.Window());
+        steady = now == before ? steady + 1 : 0;
+        before = now;
+        return steady >= 3;
+    }));
     ASSERT_GT(before, 1000);
     ClickCheckBox(*tree, part);
     EXPECT_EQ(Check(part), Qt::Unchecked);

@@ -16,11 +16,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
+#include "annotations/markup/Markup.h"
+#include "annotations/markup/Targets.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
+#include "packages/PackageModel.h"
+#include "packages/PackageObject.h"
+#include "packages/PackageWorkbook.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "platform/share/ShareFile.h"
 #include "shell/Statusbar.h"
@@ -254,8 +260,9 @@ TEST_F(ObjectTreeUiTest, AFolderIsAddedNamedFilledUndoneRedoneSavedAndOpenedAgai
     const std::filesystem::path file = run.Root / "project.qzrf";
     panel->SetFileChooser(
         [&](QWidget*, bool save, const std::string& extensions) -> std::optional<std::string> {
-            // The open dialog offers what a load reads in the running program: projects and P&ID sketches.
-            EXPECT_EQ(extensions, save ? "qzrf" : "qzrf|qzrip");
+            // The open dialog offers what a load reads in the running program: projects, P&ID sketches,
+            // package files and markup collections.
+            EXPECT_EQ(extensions, save ? "qzrf" : "qzrf|qzrip|json|xlsx|qzrmk");
             return file.string();
         });
     QTest::mouseClick(panel->SaveButton, Qt::LeftButton);
@@ -597,6 +604,101 @@ TEST_F(ObjectTreeUiTest, CtrlSClearsTheUnsavedMarksAndOffersTheOpenedProjectAgai
     run.Frames(2);
     EXPECT_FALSE(files->IsOpen());
     EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+// Package files (JSON and workbook) and markup collections open from the window's Ctrl+O as projects do:
+// a package file's packages come into the tree, in folders named by the folders they stood in, and into
+// the packages panel; a collection's markups come into the tree.
+TEST_F(ObjectTreeUiTest, PackageFilesAndMarkupCollectionsOpenFromTheOpenDialog) {
+    const ObjectPtr root = manager->DocumentRoot();
+    const std::string condition =
+        R"({"Conditions":[{"Type":"Attribute","Parameters":["Type","Like","V*"]}]})";
+    std::ofstream(run.Root / "valves.json") << R"({"SubFolders":{"Area 1":{"Packages":{"Gate valves":)" +
+                                                   condition + R"(}}},"Packages":{"Loose":)" + condition +
+                                                   "}}";
+    {
+        packages::PackageFolder source("Packages");
+        packages::PackageDefinition::Create("Pumps", packages::PackageFolder::Create("Area 2", source))
+            .AddCondition(std::make_unique<packages::AttributeCondition>(
+                packages::ConsolidationMode::Base, packages::AttributeConditionComparison::Like, "Type",
+                "P*"));
+        const packages::SavingResult rows = packages::ExcelSaver().GetAllRows(source);
+        ASSERT_FALSE(rows.HasErrors());
+        const std::vector<std::uint8_t> workbook = packages::ExcelSaver::ToBytes(rows.AllRows);
+        std::ofstream(run.Root / "pumps.xlsx", std::ios::binary)
+            .write(reinterpret_cast<const char*>(workbook.data()),
+                   static_cast<std::streamsize>(workbook.size()));
+    }
+    {
+        const auto markup =
+            annotations::Markup("Sheet redline", std::make_shared<annotations::Targets::SorviPid>(
+                                                     math::types::Vector2(0, 0), 1.0F, "Sheets/Absent.svg"))
+                .ToContainer();
+        // A collection holding that one markup: its own metadata says what it is.
+        shared::SerializationContainer collection = *markup;
+        collection.Info->FeatureType = shared::FeatureTypes::MarkupContainer;
+        collection.Info->Name = "Redlines";
+        collection.Dependencies.insert_or_assign("1", markup);
+        std::vector<std::uint8_t> bytes;
+        collection.Serialize(bytes);
+        std::ofstream(run.Root / "redlines.qzrmk", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    ASSERT_NE(files, nullptr);
+    platform::MiscDataRepository::SetLastFileBrowserPath(run.Root.string());
+    const auto open = [&](const char* name) {
+        run.Window().activateWindow();
+        QTest::keyClick(&run.Window(), Qt::Key_O, Qt::ControlModifier);
+        shell::FileBrowser* browser = nullptr;
+        ASSERT_TRUE(run.RunUntil([&] {
+            browser = files->CurrentFileBrowser();
+            return browser != nullptr && browser->FilenameInput->isVisible();
+        }));
+        QStringList offered;
+        for (int i = 0; i < browser->TypeSelector().FileTypeDropDown->count(); ++i) {
+            offered << browser->TypeSelector().FileTypeDropDown->itemText(i);
+        }
+        for (const char* type : {"*.qzrf", "*.json", "*.xlsx", "*.qzrmk"}) {
+            EXPECT_TRUE(offered.contains(type)) << type << " in " << offered.join(",").toStdString();
+        }
+        const auto items = browser->fileContent->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << name;
+        QTest::mouseClick(browser->fileContent->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          browser->fileContent->visualItemRect(items[0]).center());
+        QTest::mouseClick(browser->SelectButton, Qt::LeftButton);
+    };
+
+    open("valves.json");
+    ASSERT_TRUE(run.RunUntil([&] { return ChildNamed(root, "Loose") != nullptr; }));
+    const ObjectPtr area = ChildNamed(root, "Area 1");
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->Type(), trees::ObjectTypes::Folder);
+    ASSERT_EQ(area->Children().size(), 1U);
+    auto gate = std::dynamic_pointer_cast<packages::PackageObject>(area->Children()[0]);
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->Name(), "Gate valves");
+    ASSERT_NE(gate->Package(), nullptr) << "the packages panel holds the package";
+    EXPECT_EQ(gate->Package()->Path(), (std::vector<std::string>{"Area 1", "Gate valves"}));
+    EXPECT_EQ(ChildNamed(root, "Loose")->Type(), trees::ObjectTypes::Package);
+    ExpectRowsShowTree();
+
+    open("pumps.xlsx");
+    ASSERT_TRUE(run.RunUntil([&] { return ChildNamed(root, "Area 2") != nullptr; }));
+    ASSERT_EQ(ChildNamed(root, "Area 2")->Children().size(), 1U);
+    auto pumps =
+        std::dynamic_pointer_cast<packages::PackageObject>(ChildNamed(root, "Area 2")->Children()[0]);
+    ASSERT_NE(pumps, nullptr);
+    EXPECT_EQ(pumps->Name(), "Pumps");
+    EXPECT_NE(pumps->Package(), nullptr);
+
+    open("redlines.qzrmk");
+    ASSERT_TRUE(run.RunUntil([&] { return ChildNamed(root, "Sheet redline") != nullptr; }));
+    EXPECT_EQ(ChildNamed(root, "Sheet redline")->Type(), trees::ObjectTypes::Markup);
+    run.Frames(2);
+    ExpectRowsShowTree();
+    EXPECT_FALSE(files->IsOpen());
 }
 
 }  // namespace

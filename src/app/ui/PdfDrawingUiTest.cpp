@@ -7,8 +7,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <QWheelEvent>
 
@@ -24,12 +27,14 @@
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
+#include "engine/ui2d/MeshGraphic.h"
 #include "engine/ui2d/RectTransform.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "pid/controller/ClickableArea.h"
 #include "pid/controller/PDFController.h"
 #include "pid/controller/PdfDrawingView.h"
+#include "pid/ui/SheetSearchBar.h"
 #include "pid/view/PdfTestSupport.h"
 #include "shell/ui/TabButtonController.h"
 
@@ -230,6 +235,71 @@ TEST(PdfDrawingUiTest, ADocumentOpensFromTheDocumentsFolderInATabOfItsOwn) {
     shell::TabButtonController::Instance()->SwitchTo3DTab();
     ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == nullptr; }));
     EXPECT_EQ(pdfs->Views().size(), 1u);
+}
+
+// The tint of a search hit's marker.
+math::types::Color HitColor(const pid::PdfDrawingView& view, std::int32_t index) {
+    const engine::RectTransform* marker = view.SearchHitVisualizer(index);
+    const auto* graphic = marker != nullptr ? marker->GetComponent<engine::MeshGraphic>() : nullptr;
+    return graphic != nullptr ? graphic->color() : math::types::Color();
+}
+
+TEST(PdfDrawingUiTest, ADocumentsTextIsSearchedFromTheSearchBarWithTheHitsMarkedOnItsPage) {
+    test::SampleWindowRun run("qzr_pdf_search_ui");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    ASSERT_NO_FATAL_FAILURE(OpenFirstLeaf(run, 3, "DS-100 Equipment data sheets"));
+    auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() != nullptr; }));
+    pid::PdfDrawingView& view = *pdfs->GetPdfViewer();
+    pid::SheetSearchBar* bar = run.Window().sheetSearchBar();
+    ASSERT_TRUE(run.RunUntil([&] { return bar->isVisible(); })) << "the bar shows over a document";
+    QTest::mouseClick(bar->SearchButton(), Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return bar->Input()->isVisible(); }));
+
+    // The data sheet lists its vessels: the search ignores case.
+    QTest::keyClicks(bar->Input(), "VESSEL");
+    QTest::keyClick(bar->Input(), Qt::Key_Return);
+    ASSERT_TRUE(run.RunUntil([&] { return view.SearchHits() > 0; }));
+    const std::int32_t hits = view.SearchHits();
+    const QString of = bar->TotalResultText()->text().section(' ', 1, 1);
+    ASSERT_TRUE(
+        run.RunUntil([&] { return bar->TotalResultText()->text() == QString("1 %1 %2").arg(of).arg(hits); }));
+    EXPECT_EQ(view.CurrentSearchHit(), 0);
+    EXPECT_EQ(HitColor(view, 0), pid::PdfDrawingView::CurrentSearchTextHitColor);
+    if (hits > 1) {
+        EXPECT_EQ(HitColor(view, 1), pid::PdfDrawingView::SearchTextHitColor);
+    }
+    // Each marker lies on the first page, inside it.
+    for (std::int32_t i = 0; i < hits; ++i) {
+        const engine::RectTransform* marker = view.SearchHitVisualizer(i);
+        ASSERT_NE(marker, nullptr);
+        EXPECT_GT(marker->sizeDelta().x, 0);
+        EXPECT_LE(marker->anchoredPosition().y, 0);
+    }
+
+    // The arrow steps on and wraps to the first hit again; the last hit loses the current colour.
+    for (std::int32_t i = 1; i <= hits; ++i) {
+        QTest::mouseClick(bar->NextButton(), Qt::LeftButton);
+        const std::int32_t at = i % hits;
+        ASSERT_TRUE(run.RunUntil([&] {
+            return bar->TotalResultText()->text() == QString("%1 %2 %3").arg(at + 1).arg(of).arg(hits);
+        }));
+    }
+    EXPECT_EQ(HitColor(view, 0), pid::PdfDrawingView::CurrentSearchTextHitColor);
+    if (hits > 1) {
+        EXPECT_EQ(HitColor(view, hits - 1), pid::PdfDrawingView::SearchTextHitColor);
+    }
+    QTest::mouseClick(bar->PreviousButton(), Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return view.CurrentSearchHit() == hits - 1; }));
+
+    // A text found nowhere leaves no marker and tints the input.
+    bar->Input()->selectAll();
+    QTest::keyClicks(bar->Input(), "no such text");
+    QTest::keyClick(bar->Input(), Qt::Key_Return);
+    ASSERT_TRUE(run.RunUntil([&] { return view.SearchHits() == 0; }));
+    EXPECT_EQ(view.SearchHitVisualizer(0), nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return !bar->Input()->styleSheet().isEmpty(); }));
+    EXPECT_FALSE(bar->NextButton()->isEnabled());
 }
 
 // Whether a drawing program started by this process is running.

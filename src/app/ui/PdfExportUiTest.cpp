@@ -268,7 +268,8 @@ TEST_F(PdfExportUiTest, ColourKeysPlacedOnTheSheetAreInItsPdf) {
     const auto click = [&](const char* name) {
         auto* button = run.Window().findChild<QToolButton*>(name);
         ASSERT_NE(button, nullptr) << name;
-        ASSERT_TRUE(button->isVisible()) << name;
+        // A group of the side menu may show its buttons a frame or more later.
+        ASSERT_TRUE(run.RunUntil([&] { return button->isVisible(); })) << name;
         QTest::mouseClick(button, Qt::LeftButton);
         run.Frames(2);
     };

@@ -11,7 +11,12 @@
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
+#include <tuple>
+#include <vector>
 
+#include "annotations/markup/Markup.h"
+#include "annotations/markup/Targets.h"
 #include "annotations/sheets/PIDSketchObject.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
@@ -153,6 +158,35 @@ TEST(PidSketchUiTest, ASketchAddedOnASheetIsSavedWithTheProjectAndComesBackOnIts
     for (auto* item : shown) {
         EXPECT_TRUE(item->Visible());
     }
+
+    // A markup collection opened beside it: the markup of its sheet goes below the sketch, that of
+    // another sheet to the model root.
+    shared::SerializationContainer collection;
+    collection.Info.emplace();
+    collection.Info->FeatureType = shared::FeatureTypes::MarkupContainer;
+    collection.Info->MajorVersion = 1;
+    collection.Info->Name = "Redlines";
+    collection.Content = "{}";
+    for (const auto& [key, name, sheetPath] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"1", "On the sketch's sheet", sheet->Path()}, {"2", "On another sheet", "Sheets/Other.svg"}}) {
+        collection.Dependencies.insert_or_assign(
+            key, annotations::Markup(name, std::make_shared<annotations::Targets::SorviPid>(
+                                               math::types::Vector2(0, 0), 1.0F, sheetPath))
+                     .ToContainer());
+    }
+    std::vector<std::uint8_t> bytes;
+    collection.Serialize(bytes);
+    const auto markups = path.parent_path() / ("qzr_pid_sketch_ui_" + std::to_string(::getpid()) + ".qzrmk");
+    std::ofstream(markups, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(projects->Load(markups.string(), root));
+    std::filesystem::remove(markups);
+    run.Frames(2);
+    ASSERT_EQ(reloaded->Children().size(), 1U);
+    EXPECT_EQ(reloaded->Children()[0]->Name(), "On the sketch's sheet");
+    EXPECT_EQ(reloaded->Children()[0]->Type(), trees::ObjectTypes::Markup);
+    ASSERT_EQ(root->Children().size(), 2U);
+    EXPECT_EQ(root->Children()[1]->Name(), "On another sheet");
 }
 
 TEST(PidSketchUiTest, TheSideMenusSketchUndoAndRedoButtonsStepThroughTheSheetsHistory) {

@@ -110,7 +110,8 @@ std::string StatusText(test::SampleWindowRun& run) {
 void ClickButton(test::SampleWindowRun& run, const char* name) {
     auto* button = run.Window().findChild<QAbstractButton*>(name);
     ASSERT_NE(button, nullptr) << name;
-    ASSERT_TRUE(button->isVisible()) << name;
+    // A group of the side menu may show its buttons a frame or more later.
+    ASSERT_TRUE(run.RunUntil([&] { return button->isVisible(); })) << name;
     QTest::mouseClick(button, Qt::LeftButton);
     run.Frames(3);
 }

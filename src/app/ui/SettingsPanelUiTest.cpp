@@ -149,7 +149,8 @@ protected:
     static void Click(const char* name) {
         QAbstractButton* button = Find(name);
         ASSERT_NE(button, nullptr) << name;
-        ASSERT_TRUE(button->isVisible()) << name;
+        // A group of the side menu may show its buttons a frame or more later.
+        ASSERT_TRUE(run->RunUntil([&] { return button->isVisible(); })) << name;
         QTest::mouseClick(button, Qt::LeftButton);
         run->Frames(3);
     }

@@ -80,6 +80,11 @@ protected:
     }
     static bool Light(const QColor& c) { return c.red() > 220 && c.green() > 220 && c.blue() > 220; }
     // Whether anything but paper is shown within two pixels of the sheet point.
+    // Whether the sheet at `p` shows ink: the window's picture waited for, as a busy machine may take
+    // more frames to compose it.
+    bool Shows(Vector2 p) {
+        return run.RunUntil([&] { return Drawn(p); });
+    }
     bool Drawn(Vector2 p) {
         const QPoint origin = run.View().mapTo(&run.Window(), QPoint(0, 0));
         const QImage shot = run.Window().grab().toImage();
@@ -203,7 +208,7 @@ TEST_F(SketchPointerUiTest, ACreateToggleShowsAPreviewAndAClickPlacesTheItemWhic
     const auto corners = placed[0]->VerticesWorld();
     ASSERT_GE(corners.size(), 2U);
     const Vector2 edge = (corners[0] + corners[1]) / 2.0F;
-    EXPECT_TRUE(Drawn(edge));
+    EXPECT_TRUE(Shows(edge));
 
     // A drag from its edge takes it along: a symbol that can go into lines sits at the pointer. The
     // move is one step.
@@ -301,7 +306,7 @@ TEST_F(SketchPointerUiTest, AValveClickedOntoARoutingLineCutsItAndShowsItsBowTie
     ASSERT_NE(line, nullptr);
     const float level = line->VerticesWorld().front().y;
     const Vector2 middle = {(from.x + to.x) / 2.0F, level};
-    EXPECT_TRUE(Drawn(middle)) << "the line is drawn";
+    EXPECT_TRUE(Shows(middle)) << "the line is drawn";
 
     QAbstractButton* toggle = Button("CreateSketchValve");
     ASSERT_NE(toggle, nullptr);
@@ -343,10 +348,10 @@ TEST_F(SketchPointerUiTest, AValveClickedOntoARoutingLineCutsItAndShowsItsBowTie
     const Vector2 centre = valve->Position();
     const auto outline = valve->VerticesWorld();
     ASSERT_EQ(outline.size(), 5U);
-    EXPECT_TRUE(Drawn(centre));
-    EXPECT_TRUE(Drawn((outline[0] + centre) / 2.0F)) << "half way along a diagonal";
-    EXPECT_TRUE(Drawn((from + line->VerticesWorld().back()) / 2.0F));
-    EXPECT_TRUE(Drawn((after->VerticesWorld().front() + to) / 2.0F));
+    EXPECT_TRUE(Shows(centre));
+    EXPECT_TRUE(Shows((outline[0] + centre) / 2.0F)) << "half way along a diagonal";
+    EXPECT_TRUE(Shows((from + line->VerticesWorld().back()) / 2.0F));
+    EXPECT_TRUE(Shows((after->VerticesWorld().front() + to) / 2.0F));
     // Well above the valve the paper stays blank.
     EXPECT_FALSE(Drawn(centre + Vector2{0, 6 * half}));
 }
@@ -378,7 +383,7 @@ TEST_F(SketchPointerUiTest, ASymbolOfTheCatalogueIsChosenInTheSketchGroupAndPlac
     EXPECT_EQ(attributes.find("Symbol_Name")->second->Value(), std::optional<std::string>("Gate Valve"));
     // The picture: the crossing of its diagonals is drawn at the click.
     run.Frames(5);
-    EXPECT_TRUE(Drawn(symbol->Center()));
+    EXPECT_TRUE(Shows(symbol->Center()));
 }
 
 TEST_F(SketchPointerUiTest, ASymbolsLeaderLineEndsOnThePipeItIsPlacedAboveAndItsEndIsDraggedOffIt) {
@@ -431,7 +436,7 @@ TEST_F(SketchPointerUiTest, ASymbolsLeaderLineEndsOnThePipeItIsPlacedAboveAndIts
     EXPECT_NEAR(line[0].y, Paper(300, 250).y, 0.5F) << "the end is on the pipe";
     EXPECT_NEAR(line[1].y, Paper(300, 170).y, 0.5F) << "the start is the bubble's lower edge";
     run.Frames(5);
-    EXPECT_TRUE(Drawn((line[0] + line[1]) / 2.0F)) << "the leader line is drawn";
+    EXPECT_TRUE(Shows((line[0] + line[1]) / 2.0F)) << "the leader line is drawn";
 
     // Selected, the symbol shows one handle, at the leader's end; dragged off the pipe into blank paper,
     // the symbol refers to nothing, and the drag is a step of the history.
@@ -495,7 +500,7 @@ TEST_F(SketchPointerUiTest, ASheetLineClickedAndBrokenWithTheButtonBecomesABreak
     EXPECT_EQ(view->SelectedElements(), pid::DrawingState::Selection{breakLine->ElementId})
         << "the new break line is selected";
     EXPECT_FALSE(controller->UnReDoManager()->CanUndo()) << "a break is not undone";
-    EXPECT_TRUE(Drawn(on)) << "the path is still drawn";
+    EXPECT_TRUE(Shows(on)) << "the path is still drawn";
 
     // Breaking it again is refused with a message; OK gives the selection back.
     ClickAt(on);

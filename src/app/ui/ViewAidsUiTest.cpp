@@ -390,15 +390,20 @@ TEST_F(ViewAidsUiTest, TheMinimapDrawsThePlantAroundTheCameraAndAClickMovesThere
         run->Frames(1);
         return map->PictureVersion() > version && !map->IsUpdating();
     }));
-    run->Frames(2);
-    const QImage picture = ViewPicture();
+    // The window shows the new picture a frame or more later.
     const QRect area = panel->geometry();
     auto dark = [](const QColor& c) { return c.lightness() < 120; };
-    EXPECT_GT(Count(picture, area, dark), 200) << "the plant's footprint darkens the map";
-    EXPECT_GT(Count(picture, area,
-                    [](const QColor& c) { return c.red() > 200 && c.green() > 100 && c.blue() < 60; }),
-              20)
-        << "the wedge shows where the camera looks";
+    auto wedge = [](const QColor& c) { return c.red() > 200 && c.green() > 100 && c.blue() < 60; };
+    int darkPixels = 0;
+    int wedgePixels = 0;
+    run->RunUntil([&] {
+        const QImage picture = ViewPicture();
+        darkPixels = Count(picture, area, dark);
+        wedgePixels = Count(picture, area, wedge);
+        return darkPixels > 200 && wedgePixels > 20;
+    });
+    EXPECT_GT(darkPixels, 200) << "the plant's footprint darkens the map";
+    EXPECT_GT(wedgePixels, 20) << "the wedge shows where the camera looks";
 
     // A click left of the centre moves the camera west, at its height.
     const Vector3 before = Camera().Position();

@@ -1,6 +1,7 @@
 #include "attributes/ui/AttributesPanel.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -216,6 +217,9 @@ AttributesPanel::AttributesPanel(AttributeSource source, QWidget* parent)
         }
     });
     connect(_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { OnItemClicked(item); });
+    connect(_list, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { OnItemDoubleClicked(item); });
+    _list->viewport()->installEventFilter(this);
     connect(_list, &QWidget::customContextMenuRequested, this, &AttributesPanel::ShowContextMenu);
     _controller->SetEditableCustomRows(true);
     _viewToken = _controller->ViewChanged.Subscribe([this] {
@@ -259,8 +263,7 @@ std::string AttributesPanel::PackageRoot() const {
 
 void AttributesPanel::Rebuild() {
     _rebuildPending = false;
-    _clickDelay.stop();
-    _pendingItem = nullptr;
+    ForgetClicks();
     const AttributesViewContent& content = _controller->Content();
     _message->setText(Q(content.Message));
     _list->clear();
@@ -417,9 +420,8 @@ void AttributesPanel::RebuildCustomRows() {
         }
     }
     for (QTreeWidgetItem* item : old) {
-        if (item == _pendingItem) {
-            _clickDelay.stop();
-            _pendingItem = nullptr;
+        if (item == _pendingItem || item == _doubleClickedItem) {
+            ForgetClicks();
         }
         delete item;
     }
@@ -455,32 +457,66 @@ void AttributesPanel::RebuildCustomRows() {
     }
 }
 
+bool AttributesPanel::WaitsForSecondClick(const QTreeWidgetItem& item, bool& opens) const {
+    const auto kind = static_cast<RowKind>(item.data(0, KindRole).toInt());
+    const int index = item.data(0, IndexRole).toInt();
+    const auto& rows = _controller->Content().Rows;
+    opens = kind == RowKind::Link || kind == RowKind::Drawing ||
+            (kind == RowKind::Attribute && index >= 0 && static_cast<std::size_t>(index) < rows.size() &&
+             rows[static_cast<std::size_t>(index)].IsLink);
+    return opens || kind == RowKind::Attribute;
+}
+
+void AttributesPanel::ForgetClicks() {
+    _clickDelay.stop();
+    _pendingItem = nullptr;
+    _doubleClickedItem = nullptr;
+}
+
+bool AttributesPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _list->viewport() && event->type() == QEvent::MouseButtonPress) {
+        // A new press starts a new click: the double click before it has ended.
+        _doubleClickedItem = nullptr;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void AttributesPanel::OnItemClicked(QTreeWidgetItem* item) {
+    if (item != nullptr && item == _doubleClickedItem) {
+        // The release that ends a double click.
+        _doubleClickedItem = nullptr;
+        return;
+    }
     if (_pendingItem != nullptr && _clickDelay.isActive()) {
-        _clickDelay.stop();
-        _pendingItem = nullptr;
+        ForgetClicks();
         CopyValue(item, false);
         return;
     }
     const auto kind = static_cast<RowKind>(item->data(0, KindRole).toInt());
-    const int index = item->data(0, IndexRole).toInt();
-    const auto& rows = _controller->Content().Rows;
     if (kind == RowKind::Sphere || kind == RowKind::PidTo3D) {
         OpenRow(item);
         return;
     }
-    const bool opens =
-        kind == RowKind::Link || kind == RowKind::Drawing ||
-        (kind == RowKind::Attribute && index >= 0 && static_cast<std::size_t>(index) < rows.size() &&
-         rows[static_cast<std::size_t>(index)].IsLink);
     // A row with a value waits for a second click, which copies the value; only a row that opens
     // something opens it once the delay has passed without one.
-    if (!opens && kind != RowKind::Attribute) {
+    bool opens = false;
+    if (!WaitsForSecondClick(*item, opens)) {
         return;
     }
     _pendingItem = item;
     _pendingOpens = opens;
     _clickDelay.start();
+}
+
+void AttributesPanel::OnItemDoubleClicked(QTreeWidgetItem* item) {
+    // A double click copies the value and opens nothing, however late its events come.
+    bool opens = false;
+    if (item == nullptr || !WaitsForSecondClick(*item, opens)) {
+        return;
+    }
+    ForgetClicks();
+    _doubleClickedItem = item;
+    CopyValue(item, false);
 }
 
 void AttributesPanel::OpenRow(QTreeWidgetItem* item) {
@@ -586,8 +622,7 @@ void AttributesPanel::ShowContextMenu(const QPoint& position) {
         return;
     }
     // A secondary click never opens a link: the menu is all it does.
-    _clickDelay.stop();
-    _pendingItem = nullptr;
+    ForgetClicks();
     QMenu menu(this);
     menu.setObjectName("AttributeContextMenu");
     menu.addAction(Q(Localize("ContextMenu/TXT_CopyValue", "Copy value")), this,

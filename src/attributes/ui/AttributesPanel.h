@@ -98,12 +98,20 @@ signals:
     // A links file was written or read, or could not be; the text says which and why.
     void linksFileDone(const QString& text, bool ok);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Rebuild();
     void RebuildCustomRows();
     // The values of a selected object of the user's own, edited in their rows.
     void AddOwnValueEditors();
     void OnItemClicked(QTreeWidgetItem* item);
+    void OnItemDoubleClicked(QTreeWidgetItem* item);
+    // Whether a click on the row waits for a second one (which copies its value); `opens` tells whether
+    // it opens something when none comes.
+    bool WaitsForSecondClick(const QTreeWidgetItem& item, bool& opens) const;
+    void ForgetClicks();
     void ShowContextMenu(const QPoint& position);
     void Refuse(const std::string& text);
     std::string PackageRoot() const;
@@ -129,6 +137,9 @@ private:
     QTreeWidgetItem* _pendingItem = nullptr;
     // Whether the pending row opens something once the click delay has passed.
     bool _pendingOpens = false;
+    // The row of the last double click until the next press: the click its release makes is part of it,
+    // however late that comes.
+    QTreeWidgetItem* _doubleClickedItem = nullptr;
     core::Event<>::Token _viewToken = 0;
     core::Event<bool>::Token _loadingToken = 0;
     core::Event<>::Token _customToken = 0;

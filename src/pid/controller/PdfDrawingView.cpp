@@ -85,6 +85,16 @@ PdfDrawingView* PdfDrawingView::Instantiate(engine::SceneObject& parent, PdfTab 
     view->_tab = std::move(tab);
     view->_document = std::move(document);
     view->_camera = &camera;
+    view->_search = PdfSearch(
+        [view](std::int32_t page, const std::string& term) {
+            try {
+                return view->_document->FindText(page, term);
+            } catch (const std::exception& e) {
+                core::Logger().LogWarning(e.what());
+                return std::vector<PdfDocument::TextMatch>();
+            }
+        },
+        view->_document->PageCount());
     view->_canvas = object->AddComponent<engine::Canvas>();
 
     view->_pages = engine::Canvas::CreateObject("Pages", *object);
@@ -301,6 +311,88 @@ void PdfDrawingView::SetClickAreas(std::string_view xml, const ElementResolver& 
             _areas.push_back(area);
         }
     }
+}
+
+std::optional<PdfSearchHit> PdfDrawingView::Search(const std::string& searchTerm, bool focusedPageOnly) {
+    _currentSearchText = searchTerm;
+    std::optional<std::int32_t> jumped;
+    std::optional<PdfSearchHit> hit = _search.Search(
+        CurrentPage() - 1, searchTerm, [&jumped](std::int32_t page) { jumped = page; }, focusedPageOnly);
+    MarkSearchHits();
+    return ShowSearchHit(std::move(hit), -1, jumped.has_value());
+}
+
+std::optional<PdfSearchHit> PdfDrawingView::JumpToNextSearchHit(bool jumpToPage) {
+    const std::int32_t before = _search.CurrentSearchHit();
+    return ShowSearchHit(_search.JumpToNextSearchHit(), before, jumpToPage);
+}
+
+std::optional<PdfSearchHit> PdfDrawingView::JumpToPreviousSearchHit(bool jumpToPage) {
+    const std::int32_t before = _search.CurrentSearchHit();
+    return ShowSearchHit(_search.JumpToPreviousSearchHit(), before, jumpToPage);
+}
+
+std::optional<PdfSearchHit> PdfDrawingView::ShowSearchHit(std::optional<PdfSearchHit> hit,
+                                                          std::int32_t before, bool jump) {
+    if (!hit) {
+        return hit;
+    }
+    if (before >= 0 && before != hit->SearchHitIndex) {
+        SetSearchHitColor(before, SearchTextHitColor);
+    }
+    SetSearchHitColor(hit->SearchHitIndex, CurrentSearchTextHitColor);
+    if (jump && !hit->Lines.empty()) {
+        const Vector2 size = _document->PageSize(hit->PdfPage);
+        const PdfDocument::TextBox& box = hit->Lines.front();
+        CenterOn(hit->PdfPage + 1, {static_cast<float>((box.Left + box.Width / 2) / size.x),
+                                    static_cast<float>((box.Top + box.Height / 2) / size.y)});
+    }
+    return hit;
+}
+
+void PdfDrawingView::MarkSearchHits() {
+    for (engine::RectTransform* marker : _searchHitVisualizers) {
+        engine::Destroy(&marker->sceneObject());
+    }
+    _searchHitVisualizers.clear();
+    for (const PdfSearchHit& hit : _search.Hits()) {
+        const Page& page = _pageList[static_cast<std::size_t>(hit.PdfPage)];
+        // Layout units a point of this page.
+        const float scale = page.Size.x / _document->PageSize(hit.PdfPage).x;
+        const auto place = [scale](engine::RectTransform& marker, const PdfDocument::TextBox& box,
+                                   double left, double top) {
+            marker.setAnchoredPosition({static_cast<float>((box.Left - left) * scale),
+                                        -static_cast<float>((box.Top - top) * scale)});
+            marker.setSizeDelta(
+                {static_cast<float>(box.Width * scale), static_cast<float>(box.Height * scale)});
+            marker.sceneObject().AddComponent<AreaGraphic>()->setColor(SearchTextHitColor);
+        };
+        engine::RectTransform* first = TopLeftChild("SearchHitVisualizer", page.Layout->sceneObject());
+        place(*first, hit.Lines.front(), 0, 0);
+        // Further lines of the hit sit under its first, placed from its top-left corner.
+        for (std::size_t k = 1; k < hit.Lines.size(); ++k) {
+            place(*TopLeftChild("SearchHitVisualizer", first->sceneObject()), hit.Lines[k],
+                  hit.Lines.front().Left, hit.Lines.front().Top);
+        }
+        _searchHitVisualizers.push_back(first);
+    }
+}
+
+void PdfDrawingView::SetSearchHitColor(std::int32_t index, const Color& color) {
+    engine::RectTransform* marker = SearchHitVisualizer(index);
+    if (marker == nullptr) {
+        return;
+    }
+    for (AreaGraphic* graphic : marker->sceneObject().GetComponentsInChildren<AreaGraphic>()) {
+        graphic->setColor(color);
+    }
+}
+
+engine::RectTransform* PdfDrawingView::SearchHitVisualizer(std::int32_t index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= _searchHitVisualizers.size()) {
+        return nullptr;
+    }
+    return _searchHitVisualizers[static_cast<std::size_t>(index)];
 }
 
 ClickableArea* PdfDrawingView::AreaAt(const Vector2& screen) const {

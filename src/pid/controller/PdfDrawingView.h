@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "math/types/Color.h"
 #include "math/types/Vector2.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/repositories/DrawingClickAreas.h"
+#include "pid/view/PdfSearch.h"
 
 namespace qzr::engine {
 class Camera;
@@ -42,6 +44,10 @@ public:
     static constexpr float OversampleLimit = 1.25F;
     // The grey of the pages that a markup greys out.
     static constexpr float GreyOut = 0.6F;
+
+    // The tint of every search hit, and of the current one.
+    static constexpr math::types::Color SearchTextHitColor{0, 1, 1, 0.5F};
+    static constexpr math::types::Color CurrentSearchTextHitColor{1, 0, 1, 0.5F};
 
     // Builds the view under `parent` from a read document; the canvas draws with `camera`.
     static PdfDrawingView* Instantiate(engine::SceneObject& parent, PdfTab tab,
@@ -77,6 +83,19 @@ public:
     void CenterOn(std::int32_t page, const math::types::Vector2& pagePosition);
     void GreyOutPagesExcept(std::int32_t page, bool greyOut);
     bool IsGreyedOut(std::int32_t page) const;
+
+    // Finds the term in the document's text (ignoring case) and marks every hit on its page; the current hit
+    // is chosen from the current page on and shown. A page that cannot be searched is logged and skipped.
+    std::optional<PdfSearchHit> Search(const std::string& searchTerm, bool focusedPageOnly = false);
+    // Steps to the next or previous hit, wrapping, and shows its page when `jumpToPage`.
+    std::optional<PdfSearchHit> JumpToNextSearchHit(bool jumpToPage = true);
+    std::optional<PdfSearchHit> JumpToPreviousSearchHit(bool jumpToPage = true);
+    std::int32_t CurrentSearchHit() const { return _search.CurrentSearchHit(); }
+    std::int32_t SearchHits() const { return _search.SearchHits(); }
+    // The term of the last search; none before.
+    const std::optional<std::string>& CurrentSearchText() const { return _currentSearchText; }
+    // The marker of a hit (its first line; the further lines are its children), or null.
+    engine::RectTransform* SearchHitVisualizer(std::int32_t index) const;
 
     // Reads the drawing's XML companion into areas over the first page (replacing earlier ones).
     void SetClickAreas(std::string_view xml, const ElementResolver& resolve);
@@ -118,6 +137,11 @@ private:
     void FitToScreen();
     void RenderVisiblePage();
     const Page* PageOf(std::int32_t page) const;
+    void MarkSearchHits();
+    void SetSearchHitColor(std::int32_t index, const math::types::Color& color);
+    // Makes the hit current in its colour, the one before in the others', and centres on it when `jump`.
+    std::optional<PdfSearchHit> ShowSearchHit(std::optional<PdfSearchHit> hit, std::int32_t before,
+                                              bool jump);
 
     PdfTab _tab;
     std::shared_ptr<PdfDocument> _document;
@@ -135,6 +159,9 @@ private:
     ClickableArea* _hovered = nullptr;
     std::optional<math::types::Vector2> _pressedAt;
     std::shared_ptr<engine::Texture2D> _blank;
+    PdfSearch _search;
+    std::optional<std::string> _currentSearchText;
+    std::vector<engine::RectTransform*> _searchHitVisualizers;
 };
 
 }  // namespace qzr::pid

@@ -590,17 +590,18 @@ void CustomSymbolFactory::FinishCreation(BaseDescriptor& descriptor, BaseSketchI
     if (target->Layout) {
         target->Layout->setSizeDelta({0, 0});
     }
-    const Vector2 position = descriptor.Position;
+    // The item stands at its place from now on, on its layer and with a rectangle of no size.
+    symbol.SetPosition(descriptor.Position);
     const std::optional<TextMap> dynamic = descriptor.DynamicProperties;
-    load(*path, target, [alive = symbol.lifetimeToken(), &symbol, target, position, dynamic] {
+    load(*path, target, [alive = symbol.lifetimeToken(), &symbol, target, dynamic] {
         if (alive.expired() || symbol.isDestroyed()) {
             return;
         }
+        // Where the symbol stands when its file arrives, which is not where it was made when it moved
+        // meanwhile (a preview follows the pointer): the leader line is laid out from there.
+        const Vector2 position = symbol.Position();
         symbol.Vertices.insert(symbol.Vertices.end(), target->Vertices.begin(), target->Vertices.end());
         symbol.AttributeTexts = target->AttributeTexts;
-        // The reader placed the parts from the item's rectangle; the leader line is laid out from where
-        // the symbol stands.
-        symbol.SetPosition(position);
         CustomSymbolFactory::CreateItem(symbol, symbol.LeaderVectorX == 0.0F && symbol.LeaderVectorY == 0.0F);
         if (SorviPidView* shown = symbol.View(); shown != nullptr && shown->UiElementFactory != nullptr) {
             shown->UiElementFactory->LineThickness = 1.0F;

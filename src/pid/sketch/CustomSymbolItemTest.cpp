@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "engine/input/ScriptedInputProvider.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/RectTransform.h"
+#include "pid/sketch/PlacementPreview.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchTestSupport.h"
 #include "pid/sketch/SnapPoint.h"
@@ -71,13 +75,20 @@ protected:
             if (file == files.end()) {
                 return;
             }
-            const Lintava::SvgReader reader(file->second, SorviPidReader::PixelsPerInch);
-            SorviPidReader& sheetReader = *sheet.view->Reader;
-            sheetReader.Graphic = reader.Graphic;
-            sheetReader.CustomSymbol = target.get();
-            sheetReader.HandleGraphic(reader.Graphic);
-            sheetReader.CustomSymbol = nullptr;
-            loaded();
+            auto read = [this, svg = file->second, target, loaded] {
+                const Lintava::SvgReader reader(svg, SorviPidReader::PixelsPerInch);
+                SorviPidReader& sheetReader = *sheet.view->Reader;
+                sheetReader.Graphic = reader.Graphic;
+                sheetReader.CustomSymbol = target.get();
+                sheetReader.HandleGraphic(reader.Graphic);
+                sheetReader.CustomSymbol = nullptr;
+                loaded();
+            };
+            if (deferred) {
+                pending.push_back(std::move(read));
+            } else {
+                read();
+            }
         };
     }
 
@@ -93,6 +104,9 @@ protected:
     testsupport::OpenSheet sheet;
     std::map<std::string, std::string> files;
     std::vector<std::string> requested;
+    // When set, a file is read only when the test runs its entry of `pending`.
+    bool deferred = false;
+    std::vector<std::function<void()>> pending;
 };
 
 TEST_F(CustomSymbolItemTest, ALoadedSymbolTurnsAboutItsOriginAndTakesTheItemsColour) {
@@ -479,6 +493,59 @@ TEST_F(CustomSymbolItemTest, ALeaderLineEndsOnItsElementFollowsTheSymbolAndIsSav
     }
     EXPECT_EQ(SorviPidLeaderLine::PreviewSketchLeaderLinePosition(), Vector2())
         << "no symbol is being placed";
+}
+
+TEST_F(CustomSymbolItemTest, APreviewsLeaderLineStartsAtTheSymbolWhereverThePointerIsWhenItsFileArrives) {
+    files["SorviPidCatalogue/Tag.svg"] =
+        Symbol(R"(LeaderX="0.5" LeaderY="1" LeaderVectorX="1" LeaderVectorY="1")");
+    deferred = true;
+    engine::ScriptedInputProvider input;
+    SketchController& controller = *SketchController::GetController(sheet.view);
+    const auto moveTo = [&](Vector2 canvas) {
+        const auto screen = sheet.camera->WorldToScreenPoint(math::types::Vector3(canvas.x, canvas.y, 0));
+        input.MoveMouse({screen.x, screen.y});
+        sheet.Frames(2);
+    };
+    // The leader line starts at the leader point, half across the symbol's box at its top, and keeps
+    // the vector it was made with.
+    std::optional<Vector2> vector;
+    const auto expectLeaderAtTheSymbol = [&](const CustomSymbolItem& symbol, Vector2 at, const char* when) {
+        const auto box = BaseSketchItem::GetBoundingBox(symbol.VerticesWorld());
+        EXPECT_NEAR(box.center.x, at.x, 0.5F) << when;
+        ASSERT_NE(symbol.LeaderLine, nullptr) << when;
+        const std::vector<Vector2> line = symbol.LeaderLine->OriginalVertices();
+        ASSERT_EQ(line.size(), 2U) << when;
+        EXPECT_NEAR(line[1].x, box.center.x, 0.01F) << when;
+        EXPECT_NEAR(line[1].y, box.max().y, 0.01F) << when;
+        if (!vector) {
+            vector = line[0] - line[1];
+            EXPECT_GT(vector->magnitude(), 10.0F);
+        }
+        EXPECT_NEAR(line[0].x - line[1].x, vector->x, 0.01F) << when;
+        EXPECT_NEAR(line[0].y - line[1].y, vector->y, 0.01F) << when;
+    };
+    controller.CustomSymbolFilePath = "SorviPidCatalogue/Tag.svg";
+    controller.ItemType = SketchItemType::CustomSymbol;
+    moveTo({150, 20});
+    auto* preview = dynamic_cast<CustomSymbolItem*>(PreviewController::PreviewItem());
+    ASSERT_NE(preview, nullptr) << "the preview is made at the pointer";
+    ASSERT_EQ(pending.size(), 1U) << "its file is being read";
+    EXPECT_FALSE(preview->Created);
+
+    // The pointer moves on before the file arrives: the symbol and its leader line stay with it.
+    moveTo({170, 80});
+    EXPECT_NEAR(preview->Position().x, 170, 0.5F);
+    pending.front()();
+    ASSERT_TRUE(preview->Created);
+    expectLeaderAtTheSymbol(*preview, {170, 80}, "when the file arrives");
+    sheet.Frames(2);
+    expectLeaderAtTheSymbol(*preview, {170, 80}, "in the frames after");
+    moveTo({120, 70});
+    expectLeaderAtTheSymbol(*preview, {120, 70}, "moved on");
+
+    controller.ItemType = SketchItemType::None;
+    sheet.Frames(2);
+    EXPECT_EQ(PreviewController::PreviewItem(), nullptr);
 }
 
 }  // namespace

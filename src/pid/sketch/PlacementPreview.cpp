@@ -99,9 +99,11 @@ void PreviewController::Update() {
         }
         const math::types::Vector3 turned = item.Rotation();
         item.SetRotation({0, 0, 0});
+        // The leader line goes along by the item's own step, whatever else moved the item since.
+        const math::types::Vector2 from = item.Position();
         item.SetPosition(p);
         if (item.LeaderLine != nullptr) {
-            item.LeaderLine->DragWithParent(p - _beforePoint);
+            item.LeaderLine->DragWithParent(p - from);
         }
         SorviPidLinePath* line = highlighter->LastMouseOverLinePath;
         if (!highlighter->LastMouseOverElements.empty() && item.AllowAddToRouting && line != nullptr) {
@@ -128,7 +130,6 @@ void PreviewController::Update() {
             }
         }
     }
-    _beforePoint = p;
 }
 
 }  // namespace qzr::pid::sketch

@@ -32,7 +32,6 @@ private:
 
     static BaseSketchItem* _previewItem;
     SorviPidView* _view = nullptr;
-    math::types::Vector2 _beforePoint;
     SketchItemType _lastType = SketchItemType::None;
 };
 

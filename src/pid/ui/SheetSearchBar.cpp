@@ -4,12 +4,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 #include <algorithm>
 
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
+#include "pid/controller/PDFController.h"
+#include "pid/controller/PdfDrawingView.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/SorviPidSearchPanel.h"
 #include "shell/Texts.h"
@@ -25,6 +28,12 @@ QString Term(const char* key) {
 bool ASheetIsShown() {
     const auto* tabs = core::InstanceLocator::Resolve<ISorviPidTabBar>();
     return tabs != nullptr && tabs->ActiveTab().IsSorviPid;
+}
+
+// The PDF whose tab is shown, or null.
+PdfDrawingView* ShownPdfView() {
+    const auto* pdfs = core::InstanceLocator::Resolve<PDFController>();
+    return pdfs != nullptr ? pdfs->GetPdfViewer() : nullptr;
 }
 
 }  // namespace
@@ -67,7 +76,12 @@ SheetSearchBar::SheetSearchBar(QWidget* view)
     _content->hide();
 
     connect(_toggle, &QToolButton::clicked, this, [this] {
-        if (SorviPidSearchPanel* search = EnsureSearch()) {
+        if (ShownPdfView() != nullptr) {
+            _pdfOpen = !_pdfOpen;
+            if (_pdfOpen) {
+                _input->setFocus(Qt::OtherFocusReason);
+            }
+        } else if (SorviPidSearchPanel* search = EnsureSearch()) {
             search->Toggle();
             if (search->IsOpen()) {
                 _input->setFocus(Qt::OtherFocusReason);
@@ -81,19 +95,28 @@ SheetSearchBar::SheetSearchBar(QWidget* view)
         }
     });
     connect(_input, &QLineEdit::editingFinished, this, [this] {
-        if (SorviPidSearchPanel* search = Search()) {
+        if (PdfDrawingView* pdf = ShownPdfView()) {
+            const std::string text = _input->text().toStdString();
+            if (_pdfOpen && pdf->CurrentSearchText().value_or(std::string()) != text) {
+                pdf->Search(text);
+            }
+        } else if (SorviPidSearchPanel* search = Search()) {
             search->SetInputText(_input->text().toStdString());
             search->OnInputFieldEndEdit();
         }
         Refresh();
     });
     connect(_next, &QToolButton::clicked, this, [this] {
-        if (SorviPidSearchPanel* search = Search()) {
+        if (PdfDrawingView* pdf = ShownPdfView()) {
+            pdf->JumpToNextSearchHit();
+        } else if (SorviPidSearchPanel* search = Search()) {
             search->OnNextButton();
         }
     });
     connect(_previous, &QToolButton::clicked, this, [this] {
-        if (SorviPidSearchPanel* search = Search()) {
+        if (PdfDrawingView* pdf = ShownPdfView()) {
+            pdf->JumpToPreviousSearchHit();
+        } else if (SorviPidSearchPanel* search = Search()) {
             search->OnPreviousButton();
         }
     });
@@ -112,31 +135,69 @@ SorviPidSearchPanel* SheetSearchBar::EnsureSearch() {
     return _search.Get();
 }
 
-void SheetSearchBar::Refresh() {
+SheetSearchBar::Shown SheetSearchBar::ShownSheet() {
+    Shown shown;
     SorviPidSearchPanel* search = Search();
-    const bool open = search != nullptr && search->IsOpen();
-    setVisible(ASheetIsShown() || open);
-    _toggle->setChecked(open);
-    _content->setVisible(open);
-    if (open) {
-        const std::string total = search->TotalResultText(shell::Localize("App/SheetSearch/TXT_Of"));
-        _total->setText(QString::fromStdString(total));
+    shown.Open = search != nullptr && search->IsOpen();
+    if (shown.Open) {
+        shown.Total = search->TotalResultText(shell::Localize("App/SheetSearch/TXT_Of"));
+        shown.TotalAlpha = search->TotalResultAlpha();
+        shown.ValidatorAlpha = search->ValidatorAlpha();
+        shown.HasResult = search->HasSearchResult();
+    }
+    return shown;
+}
+
+SheetSearchBar::Shown SheetSearchBar::ShownPdf(PdfDrawingView& pdf) {
+    if (!(_pdf == &pdf)) {
+        // Another PDF's tab: the input shows that PDF's own search.
+        _pdf = &pdf;
+        const QSignalBlocker quiet(_input);
+        _input->setText(QString::fromStdString(pdf.CurrentSearchText().value_or(std::string())));
+    }
+    Shown shown;
+    shown.Open = _pdfOpen;
+    const std::int32_t hits = pdf.SearchHits();
+    const std::string of = shell::Localize("App/SheetSearch/TXT_Of");
+    shown.Total = hits == 0
+                      ? "0 " + of + " 0"
+                      : std::to_string(pdf.CurrentSearchHit() + 1) + " " + of + " " + std::to_string(hits);
+    const bool searched = !_input->text().trimmed().isEmpty() &&
+                          pdf.CurrentSearchText().value_or(std::string()) == _input->text().toStdString();
+    shown.TotalAlpha = searched ? 1.0F : 0.0F;
+    shown.ValidatorAlpha = searched && hits == 0 ? SorviPidSearchPanel::NoHitValidatorAlpha : 0.0F;
+    shown.HasResult = hits > 0;
+    return shown;
+}
+
+void SheetSearchBar::Refresh() {
+    PdfDrawingView* pdf = ShownPdfView();
+    if (pdf == nullptr && _pdf) {
+        _pdf = nullptr;
+        const QSignalBlocker quiet(_input);
+        _input->setText(QString::fromStdString(Search() != nullptr ? Search()->InputText() : std::string()));
+    }
+    const Shown shown = pdf != nullptr ? ShownPdf(*pdf) : ShownSheet();
+    setVisible(pdf != nullptr || ASheetIsShown() || shown.Open);
+    _toggle->setChecked(shown.Open);
+    _content->setVisible(shown.Open);
+    if (shown.Open) {
+        _total->setText(QString::fromStdString(shown.Total));
         // The count shows only for a text; a text without hits tints the input.
         QPalette palette = _total->palette();
         QColor ink = palette.color(QPalette::WindowText);
-        ink.setAlphaF(search->TotalResultAlpha());
+        ink.setAlphaF(shown.TotalAlpha);
         palette.setColor(QPalette::WindowText, ink);
         _total->setPalette(palette);
-        const float validator = search->ValidatorAlpha();
-        const QString style = validator > 0.0F
+        const QString style = shown.ValidatorAlpha > 0.0F
                                   ? QString("QLineEdit { background-color: rgba(255, 0, 0, %1); }")
-                                        .arg(static_cast<int>(validator * 255.0F))
+                                        .arg(static_cast<int>(shown.ValidatorAlpha * 255.0F))
                                   : QString();
         if (_input->styleSheet() != style) {
             _input->setStyleSheet(style);
         }
-        _previous->setEnabled(search->HasSearchResult());
-        _next->setEnabled(search->HasSearchResult());
+        _previous->setEnabled(shown.HasResult);
+        _next->setEnabled(shown.HasResult);
     }
     adjustSize();
     Place();

@@ -1,11 +1,13 @@
 #pragma once
 
-// The search bar of the sheets, over the top right corner of the view while a sheet's tab is shown: its
-// button opens and closes the search of the current sheet's texts; the input searches when its editing
-// ends (Return or leaving it), the arrows step to the previous and next hit, and the count shows which
-// hit is focused.
+// The search bar of the sheets and PDFs, over the top right corner of the view while a sheet's or a PDF's
+// tab is shown: its button opens and closes the search of the shown sheet's or PDF's texts; the input
+// searches when its editing ends (Return or leaving it), the arrows step to the previous and next hit, and
+// the count shows which hit is focused. Each PDF keeps its own search text.
 
 #include <QWidget>
+
+#include <string>
 
 #include "engine/scene/Ref.h"
 
@@ -15,6 +17,7 @@ class QToolButton;
 
 namespace qzr::pid {
 
+class PdfDrawingView;
 class SorviPidSearchPanel;
 
 class SheetSearchBar final : public QWidget {
@@ -40,6 +43,16 @@ protected:
 private:
     SorviPidSearchPanel* EnsureSearch();
     void Place();
+    // What the bar shows of the search it drives now.
+    struct Shown {
+        bool Open = false;
+        std::string Total;
+        float TotalAlpha = 0.0F;
+        float ValidatorAlpha = 0.0F;
+        bool HasResult = false;
+    };
+    Shown ShownSheet();
+    Shown ShownPdf(PdfDrawingView& pdf);
 
     QToolButton* _toggle;
     QWidget* _content;
@@ -48,6 +61,9 @@ private:
     QToolButton* _next;
     QLabel* _total;
     engine::Ref<SorviPidSearchPanel> _search;
+    bool _pdfOpen = false;
+    // The PDF whose search the input shows.
+    engine::Ref<PdfDrawingView> _pdf;
 };
 
 }  // namespace qzr::pid

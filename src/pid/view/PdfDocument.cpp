@@ -120,6 +120,19 @@ struct Refused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The program reading the document: the length and the bytes go out as the socket takes them, the
+// page count and sizes come back as they arrive.
+// Declared outside the document's state so that the compilers see it whole where it is made.
+struct DocumentRead {
+    Clock::time_point deadline;
+    std::uint64_t length = 0;
+    std::size_t sent = 0;  // of the length word and the bytes
+    Reply reply{sizeof(std::int32_t)};
+    std::vector<double> read;
+    std::size_t received = 0;  // bytes of `read`
+    bool counted = false;
+};
+
 }  // namespace
 
 struct PdfDocument::Impl {
@@ -142,18 +155,7 @@ struct PdfDocument::Impl {
     // Whether the page begun still waits for the program to read the document before it is asked for.
     bool requestWaits = false;
 
-    // The program reading the document: the length and the bytes go out as the socket takes them, the
-    // page count and sizes come back as they arrive.
-    struct Opening {
-        Clock::time_point deadline;
-        std::uint64_t length = 0;
-        std::size_t sent = 0;  // of the length word and the bytes
-        Reply reply{sizeof(std::int32_t)};
-        std::vector<double> read;
-        std::size_t received = 0;  // bytes of `read`
-        bool counted = false;
-    };
-    std::optional<Opening> opening;
+    std::optional<DocumentRead> opening;
 
     ~Impl() { Stop(); }
 
@@ -288,7 +290,7 @@ struct PdfDocument::Impl {
 
     // Sends what the socket takes of the length word and the document; true once all is sent.
     bool SendDocument() {
-        Opening& o = *opening;
+        DocumentRead& o = *opening;
         const std::size_t total = sizeof o.length + bytes.size();
         while (o.sent < total) {
             const char* from = o.sent < sizeof o.length
@@ -333,7 +335,7 @@ struct PdfDocument::Impl {
 
     // Reads the answer to the document as it arrives; true once it is whole.
     bool ReceiveSizes() {
-        Opening& o = *opening;
+        DocumentRead& o = *opening;
         if (!o.counted) {
             if (!o.reply.Advance(fd)) {
                 return false;

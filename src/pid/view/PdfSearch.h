@@ -30,6 +30,8 @@ public:
     // Shows the page of a 1-based number.
     using JumpToPage = std::function<void(std::int32_t)>;
 
+    // A search of no pages.
+    PdfSearch() = default;
     PdfSearch(PageFinder find, std::int32_t pageCount);
     // Searches the document for `document`'s pages.
     explicit PdfSearch(const PdfDocument& document);

@@ -644,3 +644,35 @@ RoutingContainerChanges RoutingContainer::RestoreState(
 }
 
 }  // namespace qzr::sketches::routing
+
+namespace qzr::sketches::routing {
+
+RoutingContainerChanges RoutingContainer::ExtrudeNode(RoutingNode* sourceNode,
+                                                      const math::types::Vector3& delta) {
+    const ExtrudeNodeInfo plan = _validator->EvaluateExtrudeNode(sourceNode, delta);
+    RoutingContainerChanges changes;
+    if (!plan.IsValid()) {
+        return changes;
+    }
+    const std::optional<math::types::Bounds> collider = sourceNode->Collider();
+    for (const ExtrudeOperation& planned : plan.NewNodes) {
+        if (auto node = CreateNode(planned.Position, collider)) {
+            changes.AddNew(node);
+            changes.AddNew(CreateSection(sourceNode, node.get(), collider, planned.Group));
+        }
+    }
+    for (const auto& merge : plan.MergedNodes) {
+        changes.AddNew(CreateSection(sourceNode, merge.Target, collider, merge.Group));
+        changes.AddChanged(Shared(merge.Target));
+    }
+    for (const auto& split : plan.SplitSections) {
+        if (auto node = CreateNode(split.Position, collider)) {
+            changes.AddNew(node);
+            changes = SplitSection(split.Target, node.get(), std::move(changes));
+            changes.AddNew(CreateSection(sourceNode, node.get(), collider, split.Group));
+        }
+    }
+    return changes;
+}
+
+}  // namespace qzr::sketches::routing

@@ -150,6 +150,10 @@ public:
     // Puts an existing node into a section: the section is replaced by its two halves.
     virtual RoutingContainerChanges SplitSection(RoutingSection* orgSection, RoutingNode* node,
                                                  RoutingContainerChanges changes = {});
+    // Extrudes the node by delta as the validator plans it: the new node and its section, the section to
+    // the node merged into, or the new node put into the split section and joined to the source. Empty
+    // when the validator refuses.
+    virtual RoutingContainerChanges ExtrudeNode(RoutingNode* sourceNode, const math::types::Vector3& delta);
     // Gives each node that no longer belongs to a run through it the group (none: its first section's).
     void CorrectSectionNodesGroups(const std::vector<RoutingNode*>& nodes,
                                    const std::shared_ptr<RoutingGroup>& group,

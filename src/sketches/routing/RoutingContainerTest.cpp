@@ -178,3 +178,59 @@ TEST(RoutingContainerTest, MovingSectionsToAGroupTakesTheirInnerNodesAndCorrects
 
 }  // namespace
 }  // namespace qzr::sketches::routing
+
+namespace qzr::sketches::routing {
+namespace {
+
+TEST(RoutingExtrudeTest, ExtrudingIntoTheMiddleOfASectionSplitsItAndJoinsTheNewNode) {
+    auto container = testing::PlainContainer();
+    const auto line = testing::StraightRoute(*container, 2);
+    auto* source = container->CreateNode({0.5F, 1, 0}).get();
+    RoutingSection* old = container->Sections().front().get();
+    RoutingGroup* group = old->Group();
+
+    const auto changes = container->ExtrudeNode(source, {0, -1, 0});
+    ASSERT_EQ(changes.Operations().size(), 5U);
+    const auto& ops = changes.Operations();
+    EXPECT_EQ(ops[0].Type, RoutingOperationType::New);
+    EXPECT_EQ(ops[0].Element->ElementKind(), IRoutingElement::Kind::Node);
+    EXPECT_EQ(ops[1].Type, RoutingOperationType::Deleted);
+    EXPECT_EQ(ops[1].Element.get(), old);
+    const auto sections = changes.NewSections();
+    ASSERT_EQ(sections.size(), 3U);
+    EXPECT_EQ(sections[0]->Group(), group);
+    EXPECT_EQ(sections[1]->Group(), group);
+    EXPECT_EQ(sections[2]->FromNode(), source);
+    EXPECT_NE(sections[2]->Group(), group);
+    EXPECT_EQ(container->LinkedCount(changes.NewNodes()[0].get()), 3U);
+    EXPECT_EQ(container->GetLinked(line[0]).size(), 1U);
+}
+
+TEST(RoutingExtrudeTest, ExtrudingBackAlongItsOwnSectionIsRefusedAndStraightOnContinuesTheRun) {
+    auto container = testing::PlainContainer();
+    const auto line = testing::StraightRoute(*container, 2);
+    RoutingSection* section = container->Sections().front().get();
+    const auto back = container->Validator().EvaluateExtrudeNode(line[1], {-0.5F, 0, 0});
+    EXPECT_FALSE(back.IsValid());
+    EXPECT_EQ(back.ErrorElements, (std::vector<const IRoutingElement*>{section}));
+
+    const auto on = container->ExtrudeNode(line[1], {2, 0, 0});
+    ASSERT_EQ(on.NewSections().size(), 1U);
+    EXPECT_EQ(on.NewSections()[0]->Group(), section->Group()) << "the run that ends at the node goes on";
+    EXPECT_EQ(on.NewNodes()[0]->Position().x, 3.0F);
+}
+
+TEST(RoutingExtrudeTest, ExtrudingOntoANodeMergesOrIsRefusedAtTheDisciplinesLimit) {
+    auto container = std::make_unique<RoutingContainer>(std::make_unique<RoutingContainerStrategy>());
+    const auto line = testing::StraightRoute(*container, 2);
+    auto* other = container->CreateNode({1, 2, 0}).get();
+    const auto merged = container->ExtrudeNode(other, {0, -2, 0});
+    EXPECT_TRUE(merged.Has(RoutingOperationType::Changed, line[1]));
+    EXPECT_EQ(container->LinkedCount(line[1]), 2U);
+    EXPECT_EQ(container->Nodes().size(), 3U);
+
+    EXPECT_FALSE(container->ExtrudeNode(line[0], {0, 0, 0}).IsValid());
+}
+
+}  // namespace
+}  // namespace qzr::sketches::routing

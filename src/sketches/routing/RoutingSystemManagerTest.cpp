@@ -44,6 +44,7 @@ struct DisciplineCase {
     const char* firstGroup;
     const char* secondGroup;
     std::size_t maxSections;
+    bool branches;
 };
 
 class DisciplineTest : public ::testing::TestWithParam<DisciplineCase> {};
@@ -62,14 +63,23 @@ TEST_P(DisciplineTest, ADisciplineNamesItsGroupsFromZeroAndLimitsItsNodes) {
     EXPECT_EQ(container.CreateGroup("Supply")->Name(), "Supply");
     auto* node = container.CreateNode({0, 0, 0}, math::types::Bounds({0, 0, 0}, {0.1F, 0.1F, 0.1F})).get();
     EXPECT_FALSE(node->Collider()) << "the disciplines keep no colliders";
+
+    // A branch off the middle of a straight run.
+    auto* left = container.CreateNode({-1, 0, 0}).get();
+    auto* right = container.CreateNode({1, 0, 0}).get();
+    container.CreateSection(left, node);
+    container.CreateSection(node, right);
+    const auto branch = container.ExtrudeNode(node, {0, 1, 0});
+    EXPECT_EQ(branch.IsValid(), c.branches);
+    EXPECT_EQ(container.LinkedCount(node), c.branches ? 3U : 2U);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DisciplineTest,
     ::testing::Values(DisciplineCase{"Hvac", RoutingSystemManager::RoutingSystem::Hvac, "HVAC (0)",
-                                     "HVAC (1)", 6},
+                                     "HVAC (1)", 6, true},
                       DisciplineCase{"Cableways", RoutingSystemManager::RoutingSystem::Cableways,
-                                     "Cableways (0)", "Cableways (1)", 2}),
+                                     "Cableways (0)", "Cableways (1)", 2, false}),
     [](const ::testing::TestParamInfo<DisciplineCase>& info) { return std::string(info.param.name); });
 
 TEST(RoutingSystemManagerTest, ANewCablewaysSystemsTrayIsOpenAtTheTop) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/logging/IDebugLogger.h"
@@ -220,6 +221,158 @@ IntegrityInfo RoutingValidator::Compute(const std::vector<RoutingSection*>& comp
             info.UnconnectedNodes.push_back(node);
         }
     }
+    return info;
+}
+
+}  // namespace qzr::sketches::routing
+
+namespace qzr::sketches::routing {
+
+namespace {
+
+using Vector3 = math::types::Vector3;
+
+// +1 when the two run the same way, -1 when opposite, 0 otherwise or when either is about zero.
+int Parallelism(const Vector3& a, const Vector3& b) {
+    if (ApproximatelyEqual(a, Vector3::zero, kNodeEpsilon) ||
+        ApproximatelyEqual(b, Vector3::zero, kNodeEpsilon)) {
+        return 0;
+    }
+    const float d = Vector3::Dot(Vector3::Normalize(a), Vector3::Normalize(b));
+    if (std::fabs(1.0F - std::fabs(d)) < kNodeEpsilon) {
+        return d > 0.0F ? 1 : -1;
+    }
+    return 0;
+}
+
+bool IsPointOnLine(const Vector3& lineStart, const Vector3& lineDirection, const Vector3& point) {
+    const Vector3 direction = Vector3::Normalize(lineDirection);
+    const Vector3 projection = lineStart + direction * Vector3::Dot(point - lineStart, direction);
+    return ApproximatelyEqual(point, projection, 0.005F);
+}
+
+template <typename TTarget>
+ExtrudeOperationHit<TTarget> Hit(const Vector3& position, std::shared_ptr<RoutingGroup> group,
+                                 RoutingNode* from, TTarget* target) {
+    ExtrudeOperationHit<TTarget> hit;
+    hit.Position = position;
+    hit.Group = std::move(group);
+    hit.FromNode = from;
+    hit.Target = target;
+    return hit;
+}
+
+// The groups that end at a node among its sections, in order of first occurrence.
+std::vector<RoutingGroup*> EndingGroups(const std::vector<RoutingSection*>& sections,
+                                        const RoutingSection* leftOut) {
+    std::vector<RoutingGroup*> order;
+    std::unordered_map<RoutingGroup*, int> counts;
+    for (const RoutingSection* section : sections) {
+        RoutingGroup* group = section->Group();
+        if (group == nullptr) {
+            continue;
+        }
+        if (counts[group]++ == 0) {
+            order.push_back(group);
+        }
+    }
+    std::vector<RoutingGroup*> result;
+    for (RoutingGroup* group : order) {
+        if (counts[group] == 1 && (leftOut == nullptr || leftOut->Group() != group)) {
+            result.push_back(group);
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+std::shared_ptr<RoutingGroup> RoutingValidator::GroupForExtrudedNode(const RoutingNode* from,
+                                                                     const RoutingSection* leftOut) const {
+    const auto linked = _container.GetLinked(from);
+    RoutingGroup* best = nullptr;
+    for (RoutingGroup* group : EndingGroups(linked, leftOut)) {
+        if (best == nullptr || group->Sections().size() > best->Sections().size()) {
+            best = group;
+        }
+    }
+    if (best == nullptr) {
+        return nullptr;
+    }
+    for (const RoutingSection* section : linked) {
+        if (section->Group() == best) {
+            return section->GroupShared();
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<RoutingGroup> RoutingValidator::GroupForExtrudeAndMerge(const RoutingNode* fromNode,
+                                                                        const RoutingNode* toNode) const {
+    for (const RoutingNode* node : {fromNode, toNode}) {
+        const auto linked = _container.GetLinked(node);
+        for (RoutingGroup* group : EndingGroups(linked, nullptr)) {
+            const auto run = _container.GetLinkedRecursively(
+                fromNode, [group](const RoutingSection& section) { return section.Group() == group; });
+            const bool joined = std::any_of(run.begin(), run.end(), [toNode](const RoutingSection* section) {
+                return section->Contains(toNode);
+            });
+            if (!joined) {
+                for (const RoutingSection* section : linked) {
+                    if (section->Group() == group) {
+                        return section->GroupShared();
+                    }
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+ExtrudeNodeInfo RoutingValidator::EvaluateExtrudeNode(RoutingNode* sourceNode, const Vector3& delta) const {
+    ExtrudeNodeInfo info;
+    info.Delta = delta;
+    if (sourceNode == nullptr || !_container.Contains(sourceNode) ||
+        ApproximatelyEqual(delta, Vector3::zero, kNodeEpsilon)) {
+        return info;
+    }
+    const auto linked = _container.GetLinked(sourceNode);
+    for (const RoutingSection* section : linked) {
+        if (Parallelism(section->GetDirectionRelativeToNode(sourceNode), delta) == 1) {
+            info.ErrorElements.push_back(section);
+            return info;
+        }
+    }
+    if (static_cast<long long>(linked.size()) >= _limits.MaxSectionsPerNode) {
+        info.ErrorElements.push_back(sourceNode);
+        return info;
+    }
+    const Vector3 newPosition = sourceNode->Position() + delta;
+    if (RoutingNode* found = FindIntersectNode(sourceNode, newPosition); found != nullptr) {
+        if (IsPointOnLine(found->Position(), delta, newPosition) &&
+            static_cast<long long>(_container.LinkedCount(found)) < _limits.MaxSectionsPerNode &&
+            IsCreateSectionAllowed(sourceNode, found)) {
+            info.MergedNodes.push_back(
+                Hit(newPosition, GroupForExtrudeAndMerge(sourceNode, found), sourceNode, found));
+        } else {
+            info.ErrorElements.push_back(found);
+        }
+        return info;
+    }
+    const auto overlapping = _container.FindOverlapping(sourceNode, delta, true);
+    for (RoutingSection* section : overlapping) {
+        if (!IsPointOnLine(section->FromNode()->Position(), section->Direction(), newPosition)) {
+            info.ErrorElements.push_back(section);
+            info.SplitSections.clear();
+            return info;
+        }
+        info.SplitSections.push_back(
+            Hit(newPosition, GroupForExtrudedNode(sourceNode, section), sourceNode, section));
+    }
+    if (!overlapping.empty()) {
+        return info;
+    }
+    info.NewNodes.push_back({newPosition, GroupForExtrudedNode(sourceNode), sourceNode});
     return info;
 }
 

@@ -41,6 +41,35 @@ struct IntegrityInfo {
     std::vector<IRoutingElementListener*> ErrorItems() const;
 };
 
+class IRoutingElement;
+class RoutingGroup;
+
+// A planned new node at Position, extruded from FromNode, whose section joins Group (none: a new group).
+struct ExtrudeOperation {
+    math::types::Vector3 Position;
+    std::shared_ptr<RoutingGroup> Group;
+    RoutingNode* FromNode = nullptr;
+};
+
+// An extrusion that ends on an existing node (merged into) or section (split).
+template <typename TTarget>
+struct ExtrudeOperationHit : ExtrudeOperation {
+    TTarget* Target = nullptr;
+};
+
+struct ExtrudeNodeInfo {
+    std::vector<const IRoutingElement*> ErrorElements;
+    std::vector<ExtrudeOperation> NewNodes;
+    std::vector<ExtrudeOperationHit<RoutingNode>> MergedNodes;
+    std::vector<ExtrudeOperationHit<RoutingSection>> SplitSections;
+    math::types::Vector3 Delta;
+
+    bool HasErrors() const { return !ErrorElements.empty(); }
+    bool IsValid() const {
+        return !HasErrors() && (!NewNodes.empty() || !MergedNodes.empty() || !SplitSections.empty());
+    }
+};
+
 class RoutingValidator {
 public:
     RoutingValidator(const RoutingContainer& container, RoutingLimits limits = {});
@@ -59,6 +88,22 @@ public:
     // A section with exactly these ends in this direction is held, and so is the node.
     virtual bool IsSplitSectionAllowed(const RoutingSection* orgSection, const RoutingNode* node) const;
     virtual bool IsMergeNodeAllowed(const RoutingNode* fromNode, const RoutingNode* toNode) const;
+
+    // Plans an extrusion of the node by delta: a new node, a merge into the node found there, or splits of
+    // the sections the new position lies on. Refused (with the elements in the way) when a section of the
+    // node already leaves it in that direction, the node has its most sections, or what is hit is off the
+    // line of the extrusion.
+    virtual ExtrudeNodeInfo EvaluateExtrudeNode(RoutingNode* sourceNode,
+                                                const math::types::Vector3& delta) const;
+
+    // The group a new section continues: of the groups that end at the node (exactly one of its sections
+    // belongs to them), the first with the most sections; none when no run ends there.
+    std::shared_ptr<RoutingGroup> GroupForExtrudedNode(const RoutingNode* from,
+                                                       const RoutingSection* leftOut = nullptr) const;
+    // For a section joining two nodes: the first group ending at the from-node (then at the to-node) whose
+    // sections do not join the two already.
+    std::shared_ptr<RoutingGroup> GroupForExtrudeAndMerge(const RoutingNode* fromNode,
+                                                          const RoutingNode* toNode) const;
 
     // The first node found at the new position (the node itself may be found).
     RoutingNode* FindIntersectNode(const RoutingNode* node, const math::types::Vector3& newPosition) const;

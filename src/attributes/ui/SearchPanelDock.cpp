@@ -1,0 +1,54 @@
+#include "attributes/ui/SearchPanelDock.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <exception>
+#include <string>
+
+#include "attributes/ui/SearchPanel.h"
+#include "attributes/ui/SearchTerms.h"
+#include "core/logging/IDebugLogger.h"
+#include "platform/settings/StoredSettings.h"
+
+namespace qzr::attributes {
+
+SearchPanelInstallation::SearchPanelInstallation(QWidget& window)
+    : _window(window), _dock(new QDockWidget(SearchTerm("RightMenu/Search/TXT_InputPlaceholder"), &window)) {
+    _dock->setObjectName("SearchDock");
+    platform::StoredSettings* settings = nullptr;
+    try {
+        settings = &platform::StoredSettings::Current();
+    } catch (const std::exception& e) {
+        core::Logger().LogWarning(std::string("The search history is not kept: ") + e.what());
+    }
+    _panel = new SearchPanel(nullptr, settings, _dock);
+    _dock->setWidget(_panel);
+    _dock->hide();
+    _show = new QAction(SearchTerm("RightMenu/Search/TXT_SearchPanel"), &window);
+    _show->setObjectName("ShowSearchPanel");
+    _show->setShortcut(QKeySequence::Find);
+    _show->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(_show, &QAction::triggered, _dock, [this] { Show(); });
+    window.addAction(_show);
+}
+
+SearchPanelInstallation::~SearchPanelInstallation() {
+    _window.removeAction(_show);
+    delete _show;
+}
+
+void SearchPanelInstallation::Show() const {
+    _dock->show();
+    _dock->raise();
+    _panel->Input()->setFocus(Qt::ShortcutFocusReason);
+    _panel->Input()->selectAll();
+}
+
+std::unique_ptr<SearchPanelInstallation> InstallSearchPanel(QWidget& window) {
+    return std::make_unique<SearchPanelInstallation>(window);
+}
+
+}  // namespace qzr::attributes
