@@ -11,9 +11,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "core/json/OrderedJson.h"
+#include "shared/uri/PortList.h"
 #include "testing/core/CapturingLogger.h"
 
 namespace qzr::api {
@@ -126,13 +128,18 @@ protected:
 
 TEST_F(TcpServerTest, ThePortIsEnteredInTheRegistryAndRemovedAtStop) {
     const auto registry = folder / "PortRegistry";
-    for (int i = 0; i < 3000 && !std::filesystem::exists(registry); ++i) {
+    // The server's thread creates the registry and then writes it: wait for what it writes.
+    const auto entered = [&] {
+        std::ifstream in(registry);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return shared::PortList::ParsePorts(text, [](const std::exception&) {});
+    };
+    std::vector<std::int32_t> ports;
+    for (int i = 0; i < 6000 && (ports = entered()).empty(); ++i) {
         std::this_thread::sleep_for(10ms);
     }
-    std::ifstream in(registry);
-    const auto ports = core::OrderedJson::parse(in);
     ASSERT_EQ(ports.size(), 1U);
-    EXPECT_EQ(ports[0].get<int>(), server->Port());
+    EXPECT_EQ(ports[0], server->Port());
     server->Stop();
     std::ifstream after(registry);
     EXPECT_TRUE(core::OrderedJson::parse(after).empty());

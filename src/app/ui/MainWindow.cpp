@@ -76,6 +76,7 @@
 #include "pid/ui/PdfExportDialog.h"
 #include "pid/ui/SheetLabelAttributes.h"
 #include "pid/ui/SheetSearchBar.h"
+#include "pid/ui/SheetSelectionCount.h"
 #include "pid/ui/SketchItemPropertiesView.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
@@ -267,23 +268,6 @@ std::vector<model::elements::ElementIdentifier> SortedSheetSelection(
     return selected;
 }
 
-// The menu's P&ID elements count the selection of the current sheet.
-void ConnectSheetSelection() {
-    static core::Event<> changed;
-    static bool forwarding = false;
-    if (!forwarding) {
-        forwarding = true;
-        pid::SorviPidElementHighlighter::OnSelectionChanged().Subscribe(
-            [](const pid::SorviPidSelectionChangedEventArgs&) { changed.Invoke(); });
-    }
-    shell::SelectionInteractablePidSetter::SetSheetSelection(
-        [] {
-            const pid::SorviPidController* sheets = core::InstanceLocator::Resolve<pid::SorviPidController>();
-            return sheets != nullptr ? static_cast<int>(sheets->SelectedElements().size()) : 0;
-        },
-        &changed);
-}
-
 std::optional<std::string> WindowOpenGlProblem() {
     QOpenGLContext context;
     context.setFormat(QSurfaceFormat::defaultFormat());
@@ -323,7 +307,8 @@ MainWindow::MainWindow(QWidget* parent)
     pid::InstallSheetLabelAttributes(*this);
     pid::PdfExportConfigurationDialog::Install(this);
     InstallPidTabBar();
-    ConnectSheetSelection();
+    // The menu's P&ID elements count the selection of the current sheet.
+    _sheetSelectionCount = pid::InstallSheetSelectionCount();
     InstallProjectCommands(this);
     InstallViewCommands(*this, *_view);
     tools::InstallPrinting(*_view);
@@ -403,6 +388,7 @@ MainWindow::~MainWindow() {
     shell::MenuCommands::Remove(interaction::UIID::ShowCustomAttributePanel);
     shell::MenuCommands::Remove(interaction::UIID::ShowSorvipidCustomAttributePanel);
     _attributeListEditors.reset();
+    _sheetSelectionCount.reset();
     pid::UninstallSheetLabelAttributes();
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(_pictureToken);
     WindowFrames().OnOwnPicture = nullptr;

@@ -32,6 +32,7 @@ class EngineView;
 }
 namespace qzr::pid {
 class SheetSearchBar;
+class SheetSelectionCountInstallation;
 class SketchItemPropertiesView;
 class SorviPidOpenPairedPID;
 }  // namespace qzr::pid
@@ -114,6 +115,7 @@ private:
     std::unique_ptr<attributes::SearchPanelInstallation> _search;
     attributes::AttributesPanel* _attributesPanel = nullptr;
     std::unique_ptr<trees::AttributeListEditorsInstallation> _attributeListEditors;
+    std::unique_ptr<pid::SheetSelectionCountInstallation> _sheetSelectionCount;
     pid::SheetSearchBar* _sheetSearch = nullptr;
     pid::SketchItemPropertiesView* _sketchProperties = nullptr;
     engine::Ref<pid::SorviPidOpenPairedPID> _pairs;

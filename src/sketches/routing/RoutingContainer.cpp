@@ -676,3 +676,52 @@ RoutingContainerChanges RoutingContainer::ExtrudeNode(RoutingNode* sourceNode,
 }
 
 }  // namespace qzr::sketches::routing
+
+namespace qzr::sketches::routing {
+
+RoutingContainerChanges RoutingContainer::DeleteGroupRecursively(RoutingGroup* group) {
+    RoutingContainerChanges changes;
+    if (group == nullptr) {
+        return changes;
+    }
+    const auto held = std::find_if(_groups.begin(), _groups.end(),
+                                   [group](const auto& each) { return each.get() == group; });
+    // The group's lists change as its members go: copies first, holding what they name.
+    std::vector<std::shared_ptr<RoutingNode>> nodes;
+    for (RoutingNode* node : group->Nodes()) {
+        if (auto shared = Shared(node)) {
+            nodes.push_back(std::move(shared));
+        }
+    }
+    if (held != _groups.end()) {
+        const std::shared_ptr<RoutingGroup> keep = *held;
+        std::vector<std::shared_ptr<RoutingSection>> sections;
+        for (RoutingSection* section : group->Sections()) {
+            if (auto shared = Shared(section)) {
+                sections.push_back(std::move(shared));
+            }
+        }
+        for (const auto& section : sections) {
+            changes = DeleteSection(section.get(), std::move(changes));
+        }
+        Erase(_groups, group);
+        ++_revision;
+        changes.AddDeleted(keep);
+        keep->OnDestroyElement();
+    }
+    for (const auto& node : nodes) {
+        if (!Contains(node.get())) {
+            continue;
+        }
+        const auto linked = GetLinked(node.get());
+        if (!linked.empty()) {
+            node->SetGroup(linked.front()->GroupShared());
+            changes.AddChanged(node);
+        } else {
+            changes = DeleteNode(node.get(), std::move(changes));
+        }
+    }
+    return changes;
+}
+
+}  // namespace qzr::sketches::routing

@@ -150,6 +150,9 @@ public:
     // Puts an existing node into a section: the section is replaced by its two halves.
     virtual RoutingContainerChanges SplitSection(RoutingSection* orgSection, RoutingNode* node,
                                                  RoutingContainerChanges changes = {});
+    // Deletes a run: its sections (with the end nodes no other section uses) and the group; its nodes that
+    // are still ends of other sections go to the first such section's group, the others are deleted.
+    RoutingContainerChanges DeleteGroupRecursively(RoutingGroup* group);
     // Extrudes the node by delta as the validator plans it: the new node and its section, the section to
     // the node merged into, or the new node put into the split section and joined to the source. Empty
     // when the validator refuses.

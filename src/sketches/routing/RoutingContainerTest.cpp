@@ -234,3 +234,37 @@ TEST(RoutingExtrudeTest, ExtrudingOntoANodeMergesOrIsRefusedAtTheDisciplinesLimi
 
 }  // namespace
 }  // namespace qzr::sketches::routing
+
+namespace qzr::sketches::routing {
+namespace {
+
+TEST(RoutingGroupDeletionTest, ARunGoesWithItsSectionsAndItsNodesThatNoOtherRunUses) {
+    auto container = testing::PlainContainer();
+    auto* a = container->CreateNode({0, 0, 0}).get();
+    auto* b = container->CreateNode({1, 0, 0}).get();
+    auto* c = container->CreateNode({2, 0, 0}).get();
+    auto* d = container->CreateNode({1, 1, 0}).get();
+    auto run = container->CreateGroup("Run");
+    auto branch = container->CreateGroup("Branch");
+    auto* ab = container->CreateSection(a, b, std::nullopt, run).get();
+    container->CreateSection(b, c, std::nullopt, run);
+    auto* bd = container->CreateSection(b, d, std::nullopt, branch).get();
+    for (RoutingNode* node : {a, b, c}) {
+        container->Shared(node)->SetGroup(run);
+    }
+    container->Shared(d)->SetGroup(branch);
+
+    const auto changes = container->DeleteGroupRecursively(run.get());
+    EXPECT_FALSE(container->Contains(a));
+    EXPECT_FALSE(container->Contains(c));
+    EXPECT_FALSE(container->Contains(ab));
+    EXPECT_TRUE(container->Contains(b)) << "the branch still starts there";
+    EXPECT_EQ(b->Group(), branch.get());
+    EXPECT_TRUE(container->Contains(bd));
+    EXPECT_TRUE(changes.Has(RoutingOperationType::Deleted, run.get()));
+    EXPECT_EQ(container->Groups().size(), 1U);
+    EXPECT_FALSE(container->DeleteGroupRecursively(run.get()).IsValid()) << "a group gone has nothing left";
+}
+
+}  // namespace
+}  // namespace qzr::sketches::routing

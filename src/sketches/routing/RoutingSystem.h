@@ -12,6 +12,7 @@
 
 #include "math/algebra/Vector2D.h"
 #include "sketches/routing/RoutingContainer.h"
+#include "sketches/routing/RoutingSystemJson.h"
 #include "sketches/routing/RoutingValidator.h"
 
 namespace qzr::sketches::routing {
@@ -27,6 +28,8 @@ public:
     RoutingValidator& Validator() const { return _container->Validator(); }
     virtual std::string ToString() const = 0;
 
+    // The saved record of the container (disciplines add their own state).
+    virtual RoutingSystemJSON CreateJsonObject() const;
     // The container's record as compact JSON text.
     std::string Serialize() const;
     // Takes on the state of a saved text: an empty text gives an empty record and changes nothing; a text
@@ -36,6 +39,10 @@ public:
 
 protected:
     explicit BaseRoutingSystem(std::unique_ptr<RoutingContainer> container);
+    // Whether the saved text carries the cableways fields.
+    virtual bool ReadsCablewaysRecord() const { return false; }
+    // Takes the discipline's own state from a record before the container is restored.
+    virtual void TakeSystemState(const RoutingSystemJSON& /*record*/) {}
 
 private:
     std::unique_ptr<RoutingContainer> _container;
@@ -69,15 +76,36 @@ private:
     HVACProfile _profile;
 };
 
+// A tray section: its profile is the system's current one when it is made (shared, not copied).
+class CablewaysSection final : public RoutingSection {
+public:
+    using RoutingSection::RoutingSection;
+    std::shared_ptr<CablewayProfile> Profile;
+};
+
 class CablewaysSystem final : public BaseRoutingSystem {
 public:
+    // What the system and its element factory share.
+    struct State {
+        std::shared_ptr<CablewayProfile> CurrentProfile =
+            std::make_shared<CablewayProfile>(0.3F, 0.07F, 0.005F);
+    };
+
     CablewaysSystem();
-    const std::shared_ptr<CablewayProfile>& CurrentProfile() const { return _profile; }
-    void SetCurrentProfile(std::shared_ptr<CablewayProfile> profile) { _profile = std::move(profile); }
+    const std::shared_ptr<CablewayProfile>& CurrentProfile() const { return _state->CurrentProfile; }
+    void SetCurrentProfile(std::shared_ptr<CablewayProfile> profile) {
+        _state->CurrentProfile = std::move(profile);
+    }
     std::string ToString() const override { return "CablewaysSystem"; }
+    RoutingSystemJSON CreateJsonObject() const override;
+
+protected:
+    bool ReadsCablewaysRecord() const override { return true; }
+    void TakeSystemState(const RoutingSystemJSON& record) override;
 
 private:
-    std::shared_ptr<CablewayProfile> _profile;
+    explicit CablewaysSystem(std::shared_ptr<State> state);
+    std::shared_ptr<State> _state;
 };
 
 }  // namespace qzr::sketches::routing

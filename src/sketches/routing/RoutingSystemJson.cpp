@@ -1,5 +1,6 @@
 #include "sketches/routing/RoutingSystemJson.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -19,6 +20,11 @@ Json Id(const core::Guid& id) {
 
 Json Rotation(const math::types::Quaternion& q) {
     return Json{{"x", q.x}, {"y", q.y}, {"z", q.z}, {"w", q.w}};
+}
+
+// The colour a cableways record carries and never fills.
+Json NoColor() {
+    return Json{{"r", 0.0F}, {"g", 0.0F}, {"b", 0.0F}, {"a", 0.0F}};
 }
 
 struct Malformed : std::runtime_error {
@@ -76,6 +82,21 @@ math::types::Quaternion ParseRotation(const Json& object, const std::string& whe
             static_cast<float>(Number(value, "z", inner)), static_cast<float>(Number(value, "w", inner))};
 }
 
+// A profile's sizes: finite and not negative.
+TrayProfileJSON Tray(const Json& object, const std::string& prefix, const std::string& where) {
+    TrayProfileJSON tray;
+    for (auto [name, field] :
+         {std::pair{"Width", &tray.Width}, {"Depth", &tray.Depth}, {"Thickness", &tray.Thickness}}) {
+        const std::string member = prefix + name;
+        const double value = Number(object, member.c_str(), where);
+        if (!std::isfinite(value) || value < 0.0 || value > 1e6) {
+            throw Malformed(where + " \"" + member + "\" is not a size");
+        }
+        *field = static_cast<float>(value);
+    }
+    return tray;
+}
+
 bool Blank(const std::string& text) {
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
@@ -115,7 +136,7 @@ RoutingSystemJSON RoutingSystemJSON::FromContainer(const RoutingContainer& conta
     for (const auto& section : container.Sections()) {
         record.Sections.push_back({section->Id(), section->FromNode()->Id(), section->ToNode()->Id(),
                                    section->Group() != nullptr ? section->Group()->Id() : core::Guid::Empty(),
-                                   section->Orientation()});
+                                   section->Orientation(), std::nullopt});
     }
     return record;
 }
@@ -133,6 +154,9 @@ std::string RoutingSystemJSON::ToJsonText() const {
                  {"Group", node.Group ? Id(*node.Group) : Json{{"Value", ""}}},
                  {"Position", Json{{"X", node.Position.X}, {"Y", node.Position.Y}, {"Z", node.Position.Z}}},
                  {"Orientation", Rotation(node.Orientation)}});
+        if (CurrentTray) {
+            nodes.back()["Color"] = NoColor();
+        }
     }
     Json sections = Json::array();
     for (const auto& section : Sections) {
@@ -141,13 +165,28 @@ std::string RoutingSystemJSON::ToJsonText() const {
                                 {"ToNode", Id(section.ToNode)},
                                 {"Group", Id(section.Group)},
                                 {"Orientation", Rotation(section.Orientation)}});
+        if (section.Tray) {
+            Json& written = sections.back();
+            written["Diameter"] = 0.0F;
+            written["Color"] = NoColor();
+            written["Width"] = section.Tray->Width;
+            written["Depth"] = section.Tray->Depth;
+            written["Thickness"] = section.Tray->Thickness;
+        }
     }
-    return Json{{"Groups", std::move(groups)}, {"Nodes", std::move(nodes)}, {"Sections", std::move(sections)}}
-        .dump();
+    Json system{
+        {"Groups", std::move(groups)}, {"Nodes", std::move(nodes)}, {"Sections", std::move(sections)}};
+    if (CurrentTray) {
+        system["CurrentWidth"] = CurrentTray->Width;
+        system["CurrentDepth"] = CurrentTray->Depth;
+        system["CurrentThickness"] = CurrentTray->Thickness;
+    }
+    return system.dump();
 }
 
 std::variant<RoutingSystemJSON, std::string> RoutingSystemJSON::Parse(std::string_view text,
-                                                                      std::string_view source) {
+                                                                      std::string_view source,
+                                                                      bool cableways) {
     const std::string prefix = std::string(source) + ": ";
     if (text.size() > MaxTextSize) {
         return prefix + "the routing system is " + std::to_string(text.size()) + " bytes, more than the " +
@@ -211,7 +250,13 @@ std::variant<RoutingSystemJSON, std::string> RoutingSystemJSON::Parse(std::strin
                 throw Malformed(where + " joins a node to itself");
             }
             entry.Orientation = ParseRotation(section, where);
+            if (cableways) {
+                entry.Tray = Tray(section, "", where);
+            }
             record.Sections.push_back(std::move(entry));
+        }
+        if (cableways) {
+            record.CurrentTray = Tray(document, "Current", "the routing system");
         }
         return record;
     } catch (const Malformed& error) {

@@ -33,18 +33,30 @@ struct RoutingNodeJSON {
     math::types::Quaternion Orientation;
 };
 
+// A tray section's profile, in metres.
+struct TrayProfileJSON {
+    float Width = 0.0F;
+    float Depth = 0.0F;
+    float Thickness = 0.0F;
+};
+
 struct RoutingSectionJSON {
     core::Guid Id;
     core::Guid FromNode;
     core::Guid ToNode;
     core::Guid Group;
     math::types::Quaternion Orientation;
+    // Cableways only: written after the common fields with the colour fields the system never fills.
+    std::optional<TrayProfileJSON> Tray;
 };
 
 struct RoutingSystemJSON {
     std::vector<RoutingGroupJSON> Groups;
     std::vector<RoutingNodeJSON> Nodes;
     std::vector<RoutingSectionJSON> Sections;
+    // Cableways only: the current profile, written after the lists as CurrentWidth, CurrentDepth and
+    // CurrentThickness; nodes then carry a "Color" and sections "Diameter", "Color" and their profile.
+    std::optional<TrayProfileJSON> CurrentTray;
 
     // From the container's lists, in their order.
     static RoutingSystemJSON FromContainer(const RoutingContainer& container);
@@ -58,7 +70,8 @@ struct RoutingSystemJSON {
     // The record, or an error that names the source and the cause. Every identifier must be a GUID,
     // identifiers must be unique, and each section's nodes and group and each node's group must be in the
     // record.
-    static std::variant<RoutingSystemJSON, std::string> Parse(std::string_view text, std::string_view source);
+    static std::variant<RoutingSystemJSON, std::string> Parse(std::string_view text, std::string_view source,
+                                                              bool cableways = false);
 };
 
 }  // namespace qzr::sketches::routing

@@ -35,6 +35,17 @@ void Draw(BaseRoutingSystem& system) {
     }
 }
 
+// What jq prints for the filter over the text, read from a file as any other program would; status gets
+// jq's exit status.
+std::string Jq(const std::string& text, const std::string& filter, int& status) {
+    const auto path =
+        std::filesystem::temp_directory_path() / ("routing-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path, std::ios::binary) << text;
+    std::string output = qzr::testing::RunCommand("jq -r '" + filter + "' " + path.string(), status);
+    std::filesystem::remove(path);
+    return output;
+}
+
 std::string Text(const std::variant<RoutingContainerChanges, std::string>& result) {
     const auto* error = std::get_if<std::string>(&result);
     return error != nullptr ? *error : std::string();
@@ -62,19 +73,15 @@ TEST(RoutingSystemJsonTest, WhatIsWrittenReadsBackIntoAFreshSystemAndWritesTheSa
 TEST(RoutingSystemJsonTest, AnIndependentReaderFindsTheFieldsUnderTheirNames) {
     HvacSystem system;
     Draw(system);
-    const auto path =
-        std::filesystem::temp_directory_path() / ("routing-" + std::to_string(::getpid()) + ".json");
-    std::ofstream(path, std::ios::binary) << system.Serialize();
     int status = 0;
-    const std::string output = qzr::testing::RunCommand(
-        "jq -r '.Groups[0].Name, (.Nodes | length), .Nodes[4].Position.X, .Nodes[4].Position.Y, "
-        ".Nodes[4].Position.Z, "
-        ".Nodes[5].Group.Value, .Sections[1].Orientation.w, .Sections[0].FromNode.Value == "
-        ".Nodes[0].Id.Value, "
-        ".Sections[0].Group.Value == .Groups[0].Id.Value, (.Nodes[0] | keys_unsorted | join(\",\"))' " +
-            path.string(),
-        status);
-    std::filesystem::remove(path);
+    const std::string output =
+        Jq(system.Serialize(),
+           ".Groups[0].Name, (.Nodes | length), .Nodes[4].Position.X, .Nodes[4].Position.Y, "
+           ".Nodes[4].Position.Z, "
+           ".Nodes[5].Group.Value, .Sections[1].Orientation.w, .Sections[0].FromNode.Value == "
+           ".Nodes[0].Id.Value, "
+           ".Sections[0].Group.Value == .Groups[0].Id.Value, (.Nodes[0] | keys_unsorted | join(\",\"))",
+           status);
     ASSERT_EQ(status, 0) << output;
     // Engineering coordinates are z up: the scene's z is their y.
     EXPECT_EQ(
@@ -206,6 +213,55 @@ TEST(RoutingSystemJsonTest, WithAnAnchorSavedPositionsAreSceneOffsetsFromIt) {
     const auto plain = system.Container().Nodes().front()->Position();
     EXPECT_EQ(plain.y, 3.0F) << "engineering z is the scene's y";
     EXPECT_EQ(plain.z, 2.0F);
+}
+
+}  // namespace
+}  // namespace qzr::sketches::routing
+
+namespace qzr::sketches::routing {
+namespace {
+
+TEST(CablewaysJsonTest, ATraySystemKeepsEachSectionsProfileAndTheCurrentOneThroughItsText) {
+    CablewaysSystem drawn;
+    RoutingContainer& container = drawn.Container();
+    auto* a = container.CreateNode({0, 0, 0}).get();
+    auto* b = container.CreateNode({2, 0, 0}).get();
+    auto* c = container.CreateNode({2, 0, 3}).get();
+    auto first = container.CreateSection(a, b);
+    drawn.SetCurrentProfile(std::make_shared<CablewayProfile>(0.5F, 0.1F, 0.25F));
+    auto second = container.CreateSection(b, c);
+    container.Shared(a)->SetGroup(first->GroupShared());
+    container.Shared(b)->SetGroup(first->GroupShared());
+    container.Shared(c)->SetGroup(second->GroupShared());
+    const std::string text = drawn.Serialize();
+
+    CablewaysSystem restored;
+    const auto result = restored.Deserialize(text, "trays.json");
+    ASSERT_TRUE(std::holds_alternative<RoutingContainerChanges>(result)) << std::get<std::string>(result);
+    EXPECT_EQ(restored.Serialize(), text);
+    EXPECT_FLOAT_EQ(restored.CurrentProfile()->Width, 0.5F);
+    const auto* tray = dynamic_cast<const CablewaysSection*>(restored.Container().Sections()[0].get());
+    ASSERT_NE(tray, nullptr);
+    EXPECT_FLOAT_EQ(tray->Profile->Width, 0.3F);
+
+    int status = 0;
+    const std::string output =
+        Jq(text,
+           ".CurrentWidth, .CurrentThickness, .Sections[0].Width, .Sections[1].Thickness, "
+           ".Sections[0].Diameter, .Nodes[0].Color.a, (keys_unsorted | join(\",\"))",
+           status);
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_EQ(output,
+              "0.5\n0.25\n0.30000001192092896\n0.25\n0\n0\n"
+              "Groups,Nodes,Sections,CurrentWidth,CurrentDepth,CurrentThickness\n");
+
+    std::string broken = text;
+    broken.replace(broken.find("\"CurrentWidth\":"), 15, "\"CurrentWidthX\":");
+    const std::string before = restored.Serialize();
+    const auto refused = restored.Deserialize(broken, "trays.json");
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+    EXPECT_EQ(std::get<std::string>(refused), "trays.json: the routing system has no \"CurrentWidth\"");
+    EXPECT_EQ(restored.Serialize(), before);
 }
 
 }  // namespace

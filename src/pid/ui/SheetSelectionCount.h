@@ -1,0 +1,33 @@
+#pragma once
+
+// The menu's count of the elements selected on the current sheet: the commands that need a sheet selection
+// follow it (SelectionInteractablePidSetter).
+
+#include <cstdint>
+#include <memory>
+
+#include "core/messages/Event.h"
+
+namespace qzr::pid {
+
+// What `InstallSheetSelectionCount` made: the event raised when the sheets' selection changes, handed to
+// the menu with the count. It withdraws both when it goes.
+class SheetSelectionCountInstallation {
+public:
+    SheetSelectionCountInstallation();
+    ~SheetSelectionCountInstallation();
+    SheetSelectionCountInstallation(const SheetSelectionCountInstallation&) = delete;
+    SheetSelectionCountInstallation& operator=(const SheetSelectionCountInstallation&) = delete;
+
+    core::Event<>& Changed() { return _changed; }
+
+private:
+    core::Event<> _changed;
+    std::uint64_t _token = 0;
+};
+
+// Hands the menu the count of the current sheet's selected elements and an event that follows the sheets'
+// selection.
+std::unique_ptr<SheetSelectionCountInstallation> InstallSheetSelectionCount();
+
+}  // namespace qzr::pid
