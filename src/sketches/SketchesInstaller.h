@@ -1,7 +1,8 @@
 #pragma once
 
-// Creates the routing system manager of the run, with the log it warns through, and registers it in the
-// instance locator, where the sketch routing systems find it.
+// Creates the routing system manager of the run, with the log it warns through, and the piping
+// specification repository (the built-in specification until a package's workbooks replace it), and
+// registers them in the instance locator, where the sketch routing systems find them.
 
 #include <memory>
 
@@ -14,9 +15,13 @@ namespace qzr::sketches {
 namespace routing {
 class RoutingSystemManager;
 }
+namespace piping {
+class PipingSpecificationRepository;
+}
 
 struct SketchesInstallation {
     std::shared_ptr<routing::RoutingSystemManager> RoutingSystems;
+    std::shared_ptr<piping::PipingSpecificationRepository> PipingSpecifications;
 
     SketchesInstallation();
     SketchesInstallation(SketchesInstallation&&) noexcept;

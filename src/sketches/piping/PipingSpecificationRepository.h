@@ -1,0 +1,42 @@
+#pragma once
+
+// The piping specification of the run, where every new piping system finds it. It starts as the built-in
+// one; a package's workbooks replace it when they can be read, and an unreadable workbook is logged with
+// its sheet, row and column while the specification in force stays.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "sketches/piping/PipingSpecification.h"
+
+namespace qzr::core {
+class IDebugLogger;
+}
+
+namespace qzr::sketches::piping {
+
+class PipingSpecificationRepository {
+public:
+    explicit PipingSpecificationRepository(core::IDebugLogger& log);
+
+    std::shared_ptr<const PipingSpecification> Specification() const { return _specification; }
+
+    // The package's workbooks, either of which may be absent (then its built-in table serves). False, with
+    // the cause logged, when they cannot be read; the specification is then the one before.
+    bool Load(std::optional<std::span<const std::uint8_t>> measurements,
+              std::optional<std::span<const std::uint8_t>> endPreparations);
+    // The built-in specification again.
+    void Reset();
+    // The cause of the last load that failed; empty after one that worked.
+    const std::string& LastError() const { return _lastError; }
+
+private:
+    core::IDebugLogger& _log;
+    std::shared_ptr<const PipingSpecification> _specification;
+    std::string _lastError;
+};
+
+}  // namespace qzr::sketches::piping

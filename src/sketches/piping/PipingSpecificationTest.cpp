@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shared/spreadsheet/ExcelSheet.h"
+#include "sketches/piping/PipingSpecification.h"
+#include "sketches/piping/PipingSpecificationLoader.h"
+#include "sketches/piping/PipingSpecificationRepository.h"
+#include "sketches/piping/PipingTestSupport.h"
+
+namespace qzr::sketches::piping {
+namespace {
+
+namespace Loader = PipingSpecificationLoader;
+
+using testing::Log;
+using testing::SpecificationErrorOf;
+
+TEST(PipingSpecificationTest, ConvertsEachUnitToMetresAndWarnsAboutAnyOther) {
+    struct Case {
+        float Value;
+        const char* Units;
+        float Metres;
+        bool Warned;
+    };
+    const Case cases[] = {
+        {25.4F, "MM ", 0.0254F, false},
+        {2, "inch", 0.0508F, false},
+        {2, " In", 0.0508F, false},
+        {3, "m", 3, false},
+        {150, "cm", 1.5F, false},
+        {2, "ft", 2, true},
+        {7, "", 7, true},
+    };
+    for (const auto& c : cases) {
+        Log log;
+        EXPECT_FLOAT_EQ(Loader::ConvertToMeter(c.Value, c.Units, log), c.Metres) << c.Units;
+        ASSERT_EQ(log.Warnings.size(), c.Warned ? 1U : 0U) << c.Units;
+        if (c.Warned) {
+            EXPECT_EQ(log.Warnings.front(), std::string("Unknown specification units:") + c.Units);
+        }
+    }
+}
+
+PipingDiameter Entry(const char* name, float npd, float diameter) {
+    PipingDiameter entry;
+    entry.Name = name;
+    entry.NPD = npd;
+    entry.Diameter = diameter;
+    return entry;
+}
+
+PipingSpecification TwoDiameters() {
+    PipingSpecification specification;
+    specification.NPDs = {Entry("DN50", 50, 0.06F), Entry("DN80", 80, 0.1F)};
+    return specification;
+}
+
+TEST(PipingSpecificationTest, TheNearestDiameterKeepsTheEarlierEntryOfTwoAsNear) {
+    const auto specification = TwoDiameters();
+    EXPECT_EQ(specification.GetNearestByDiameter(0.08F).Name, "DN50");
+    EXPECT_EQ(specification.GetNearestByDiameter(0.0801F).Name, "DN80");
+    EXPECT_EQ(specification.GetNearestByDiameter(5).Name, "DN80");
+    EXPECT_THROW((void)PipingSpecification().GetNearestByDiameter(0.1F), base::InvalidOperationError);
+}
+
+TEST(PipingSpecificationTest, FindsAnEntryByDiameterOrSizeWithinATenthOfAMillimetre) {
+    const auto specification = TwoDiameters();
+    ASSERT_NE(specification.GetInfoByDiameter(0.10005F), nullptr);
+    EXPECT_EQ(specification.GetInfoByDiameter(0.10005F)->Name, "DN80");
+    EXPECT_EQ(specification.GetInfoByDiameter(0.1002F), nullptr);
+    ASSERT_NE(specification.GetInfoByNPD(50.00005F), nullptr);
+    EXPECT_EQ(specification.GetInfoByNPD(50.00005F)->Name, "DN50");
+    EXPECT_EQ(specification.GetInfoByNPD(65), nullptr);
+}
+
+TEST(PipingSpecificationTest, TheBuiltInTablesGiveEverySizeInMetresWithItsEnds) {
+    Log log;
+    const auto specification = Loader::LoadDefault(log);
+    EXPECT_TRUE(log.Warnings.empty());
+    ASSERT_EQ(specification.NPDs.size(), 14U);
+    const auto& first = specification.NPDs.front();
+    EXPECT_EQ(first.Name, "DN15");
+    EXPECT_FLOAT_EQ(first.NPD, 15);
+    EXPECT_FLOAT_EQ(first.Diameter, 0.0213F);
+    EXPECT_FLOAT_EQ(first.SpaceBetweenFlanges, 0.002F);
+    EXPECT_FLOAT_EQ(first.BallValveInfo.HandWheelDiameter, 0.1F);
+    ASSERT_NE(first.BoltedParams, nullptr);
+    EXPECT_FLOAT_EQ(first.BoltedParams->Diameter, 0.095F);
+    ASSERT_NE(first.FemaleParams, nullptr);
+    EXPECT_FLOAT_EQ(first.FemaleParams->Thickness, 0.010F);
+    // Sizes above DN50 have no hub in the built-in end preparations.
+    EXPECT_EQ(specification.NPDs.back().FemaleParams, nullptr);
+    EXPECT_NE(specification.NPDs.back().BoltedParams, nullptr);
+}
+
+// A measurements sheet with one data row of the given cells after the header rows.
+shared::ExcelSheet Measurements(const std::string& row) {
+    return Loader::SheetFromTable("Sheet1", "h\nh\nh\nh\n" + row, 0);
+}
+
+TEST(PipingSpecificationTest, AValueOfTheWrongTypeNamesTheSheetTheRowAndTheColumn) {
+    std::string row = "50\tDN50\t60.3\tmm";
+    for (int i = 0; i < 13; ++i) {
+        row += "\t1\tmm";
+    }
+    Log log;
+    PipingSpecification specification;
+    Loader::ReadBaseData(Measurements(row), "Measurements.xlsx", specification, log);
+    ASSERT_EQ(specification.NPDs.size(), 1U);
+
+    std::string wrong = row;
+    wrong.replace(wrong.find("60.3"), 4, "sixty");
+    PipingSpecification none;
+    EXPECT_EQ(
+        SpecificationErrorOf(
+            [&] { Loader::ReadBaseData(Measurements(wrong), "Measurements.xlsx", none, log); }),
+        "Measurements.xlsx, sheet \"Sheet1\", row 5, column C: expected a number, found text \"sixty\"");
+}
+
+TEST(PipingSpecificationTest, ASheetWithTooFewColumnsNamesTheFirstMissingOne) {
+    Log log;
+    PipingSpecification specification;
+    EXPECT_EQ(SpecificationErrorOf([&] {
+                  Loader::ReadBaseData(Measurements("50\tDN50\t60.3\tmm"), "Measurements.xlsx", specification,
+                                       log);
+              }),
+              "Measurements.xlsx, sheet \"Sheet1\", row 5, column E: the column is missing (the sheet has 4 "
+              "of the 30 "
+              "columns)");
+}
+
+TEST(PipingSpecificationTest, AnUnreadableWorkbookIsLoggedAndTheSpecificationInForceStays) {
+    Log log;
+    PipingSpecificationRepository repository(log);
+    const auto before = repository.Specification();
+    const std::vector<std::uint8_t> junk = {'P', 'K', 3, 4, 0, 0, 0};
+    EXPECT_FALSE(repository.Load(junk, std::nullopt));
+    EXPECT_EQ(repository.Specification(), before);
+    ASSERT_EQ(log.Errors.size(), 1U);
+    EXPECT_NE(log.Errors.front().find("Can't read the piping specification: "), std::string::npos);
+    EXPECT_FALSE(repository.LastError().empty());
+}
+
+}  // namespace
+}  // namespace qzr::sketches::piping
