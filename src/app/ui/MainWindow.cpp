@@ -74,6 +74,7 @@
 #include "pid/controller/SorviPidController.h"
 #include "pid/ui/OpenPairedPid.h"
 #include "pid/ui/PdfExportDialog.h"
+#include "pid/ui/SheetCustomAttributesDock.h"
 #include "pid/ui/SheetLabelAttributes.h"
 #include "pid/ui/SheetSearchBar.h"
 #include "pid/ui/SheetSelectionCount.h"
@@ -297,6 +298,9 @@ MainWindow::MainWindow(QWidget* parent)
     addDockWidget(Qt::RightDockWidgetArea, &_search->Dock());
     CreateAttributesPanel();
     CreateCustomAttributesPanel();
+    // The custom attributes of the P&ID sheets, opened from the sheets' side menu.
+    _sheetCustomAttributes = pid::InstallSheetCustomAttributesPanel(*this);
+    addDockWidget(Qt::RightDockWidgetArea, &_sheetCustomAttributes->Dock());
     annotations::InstallCommentsPanel(*this, *_view);
     annotations::InstallIsolationPointCommands(this);
     annotations::InstallMarkupPanel(*this, *_view);
@@ -319,11 +323,13 @@ MainWindow::MainWindow(QWidget* parent)
     // The packages panel, opened from the side menu.
     packages::AddPackagesDock(*this);
     // The panels that other libraries make take their titles in the user's language as well.
-    for (const auto& [name, term] : {std::pair{"SearchDock", "RightMenu/Search/TXT_InputPlaceholder"},
-                                     std::pair{"CommentsDock", "RightMenu/Comment/TXT_Comments"},
-                                     std::pair{"MarkupDock", "Markup/TXT_Header"},
-                                     std::pair{"ObjectTreeDock", "Trees/ObjectTree/TXT_Title"},
-                                     std::pair{"PackagesDock", "RightMenu/Package/TXT_Packages"}}) {
+    for (const auto& [name, term] :
+         {std::pair{"SearchDock", "RightMenu/Search/TXT_InputPlaceholder"},
+          std::pair{"CommentsDock", "RightMenu/Comment/TXT_Comments"},
+          std::pair{"MarkupDock", "Markup/TXT_Header"},
+          std::pair{"ObjectTreeDock", "Trees/ObjectTree/TXT_Title"},
+          std::pair{"PackagesDock", "RightMenu/Package/TXT_Packages"},
+          std::pair{"SheetCustomAttributesDock", "App/AttributesPanel/TXT_SheetCustomAttributes"}}) {
         if (auto* dock = findChild<QDockWidget*>(name, Qt::FindDirectChildrenOnly)) {
             BindDockTitle(dock, term);
         }
@@ -381,12 +387,9 @@ MainWindow::~MainWindow() {
     if (_sheetSelection) {
         pid::SorviPidElementHighlighter::OnSelectionChanged().Unsubscribe(*_sheetSelection);
     }
-    if (_sheetCustomSelection) {
-        pid::SorviPidElementHighlighter::OnSelectionChanged().Unsubscribe(*_sheetCustomSelection);
-    }
     shell::MenuCommands::Remove(interaction::UIID::OpenAnotherModel);
     shell::MenuCommands::Remove(interaction::UIID::ShowCustomAttributePanel);
-    shell::MenuCommands::Remove(interaction::UIID::ShowSorvipidCustomAttributePanel);
+    _sheetCustomAttributes.reset();
     _attributeListEditors.reset();
     _sheetSelectionCount.reset();
     pid::UninstallSheetLabelAttributes();
@@ -519,40 +522,14 @@ void MainWindow::CreateCustomAttributesPanel() {
     _customAttributesDock->hide();
     shell::MenuCommands::Set(interaction::UIID::ShowCustomAttributePanel,
                              [this] { ShowCustomAttributesPanel(); });
-
-    // The same panel for the custom attributes of the P&ID sheets, opened from the sheets' side menu; it
-    // edits the values of the elements selected on the sheet and colours the sheets.
-    _sheetCustomAttributesDock = new QDockWidget(this);
-    _sheetCustomAttributesDock->setObjectName("SheetCustomAttributesDock");
-    // Named apart from the 3D view's panel, so that the window's list of panels tells them apart.
-    BindDockTitle(_sheetCustomAttributesDock, "App/AttributesPanel/TXT_SheetCustomAttributes");
-    _sheetCustomAttributesDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
-    _sheetCustomAttributesPanel = new attributes::CustomAttributesPanel(attributes::AttributeSource::SorviPid,
-                                                                        _sheetCustomAttributesDock);
-    _sheetCustomAttributesPanel->setObjectName("SheetCustomAttributesPanel");
-    _sheetCustomAttributesDock->setWidget(_sheetCustomAttributesPanel);
-    addDockWidget(Qt::RightDockWidgetArea, _sheetCustomAttributesDock);
-    _sheetCustomAttributesDock->hide();
-    _sheetCustomSelection = pid::SorviPidElementHighlighter::OnSelectionChanged().Subscribe(
-        [panel = QPointer<attributes::CustomAttributesPanel>(_sheetCustomAttributesPanel)](
-            const pid::SorviPidSelectionChangedEventArgs& e) {
-            if (panel == nullptr) {
-                return;
-            }
-            std::vector<model::elements::ElementIdentifier> selected = SortedSheetSelection(e);
-            // The sheets announce their selection again now and then; the rows are made once per selection.
-            if (panel->Editor().Selection() != selected) {
-                panel->Editor().OnSelectionChanged(std::move(selected));
-            }
-        });
-    shell::MenuCommands::Set(interaction::UIID::ShowSorvipidCustomAttributePanel,
-                             [this] { ShowSheetCustomAttributesPanel(); });
 }
 
 void MainWindow::ShowSheetCustomAttributesPanel() {
-    _sheetCustomAttributesPanel->ConnectServices();
-    _sheetCustomAttributesDock->show();
-    _sheetCustomAttributesDock->raise();
+    _sheetCustomAttributes->Show();
+}
+
+attributes::CustomAttributesPanel* MainWindow::sheetCustomAttributesPanel() const {
+    return &_sheetCustomAttributes->Panel();
 }
 
 void MainWindow::ShowCustomAttributesPanel() {

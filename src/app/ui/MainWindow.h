@@ -32,6 +32,7 @@ class EngineView;
 }
 namespace qzr::pid {
 class SheetSearchBar;
+class SheetCustomAttributesInstallation;
 class SheetSelectionCountInstallation;
 class SketchItemPropertiesView;
 class SorviPidOpenPairedPID;
@@ -79,9 +80,7 @@ public:
     // The custom attributes panel, docked beside the view; opened from the side menu.
     attributes::CustomAttributesPanel* customAttributesPanel() const { return _customAttributesPanel; }
     void ShowCustomAttributesPanel();
-    attributes::CustomAttributesPanel* sheetCustomAttributesPanel() const {
-        return _sheetCustomAttributesPanel;
-    }
+    attributes::CustomAttributesPanel* sheetCustomAttributesPanel() const;
     void ShowSheetCustomAttributesPanel();
 
     // Sizes the window to `wanted`, but never beyond the screen's available area, and sets its least size.
@@ -129,9 +128,7 @@ private:
     std::optional<std::uint64_t> _sheetSelection;
     attributes::CustomAttributesPanel* _customAttributesPanel = nullptr;
     QDockWidget* _customAttributesDock = nullptr;
-    attributes::CustomAttributesPanel* _sheetCustomAttributesPanel = nullptr;
-    QDockWidget* _sheetCustomAttributesDock = nullptr;
-    std::optional<std::uint64_t> _sheetCustomSelection;
+    std::unique_ptr<pid::SheetCustomAttributesInstallation> _sheetCustomAttributes;
     std::uint64_t _pictureToken = 0;
     bool _titleNamesPackage = false;
     bool _failureOffered = false;

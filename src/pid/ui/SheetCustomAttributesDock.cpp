@@ -1,0 +1,59 @@
+#include "pid/ui/SheetCustomAttributesDock.h"
+
+#include <QDockWidget>
+#include <QPointer>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "attributes/ui/CustomAttributesPanel.h"
+#include "interaction/input/UiIds.h"
+#include "pid/view/SorviPidElementHighlighter.h"
+#include "shell/MenuCommands.h"
+
+namespace qzr::pid {
+
+SheetCustomAttributesInstallation::SheetCustomAttributesInstallation(QWidget& window)
+    : _dock(new QDockWidget(&window)) {
+    _dock->setObjectName("SheetCustomAttributesDock");
+    _dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    _panel = new attributes::CustomAttributesPanel(attributes::AttributeSource::SorviPid, _dock);
+    _panel->setObjectName("SheetCustomAttributesPanel");
+    _dock->setWidget(_panel);
+    _dock->hide();
+    _selection = SorviPidElementHighlighter::OnSelectionChanged().Subscribe(
+        [panel = QPointer<attributes::CustomAttributesPanel>(_panel)](
+            const SorviPidSelectionChangedEventArgs& e) {
+            if (panel == nullptr) {
+                return;
+            }
+            std::vector<model::elements::ElementIdentifier> selected;
+            if (e.SelectedObjects) {
+                selected.assign(e.SelectedObjects->begin(), e.SelectedObjects->end());
+                std::sort(selected.begin(), selected.end());
+            }
+            // The sheets announce their selection again now and then; the rows are made once per selection.
+            if (panel->Editor().Selection() != selected) {
+                panel->Editor().OnSelectionChanged(std::move(selected));
+            }
+        });
+    shell::MenuCommands::Set(interaction::UIID::ShowSorvipidCustomAttributePanel, [this] { Show(); });
+}
+
+SheetCustomAttributesInstallation::~SheetCustomAttributesInstallation() {
+    shell::MenuCommands::Remove(interaction::UIID::ShowSorvipidCustomAttributePanel);
+    SorviPidElementHighlighter::OnSelectionChanged().Unsubscribe(_selection);
+}
+
+void SheetCustomAttributesInstallation::Show() const {
+    _panel->ConnectServices();
+    _dock->show();
+    _dock->raise();
+}
+
+std::unique_ptr<SheetCustomAttributesInstallation> InstallSheetCustomAttributesPanel(QWidget& window) {
+    return std::make_unique<SheetCustomAttributesInstallation>(window);
+}
+
+}  // namespace qzr::pid
