@@ -45,10 +45,10 @@ void SetAllAspects(bool shown) {
 
 }  // namespace
 
-void InstallMenuCommands() {
-    interaction::HotkeyController::SetCommandExecutor(&MenuCommands::Execute);
+void InstallMenuCommands(interaction::HotkeyController& hotkeys) {
+    hotkeys.SetCommandExecutor(&MenuCommands::Execute);
     // A hotkey bound to some tabs answers only in them: the tab in front is the one the view renders.
-    interaction::HotkeyController::SetSelectedTab([]() -> std::optional<interaction::TabViewType> {
+    hotkeys.SetSelectedTab([]() -> std::optional<interaction::TabViewType> {
         return static_cast<interaction::TabViewType>(model::render::RenderController::CurrentTab());
     });
     ResetController::InstallCommand();

@@ -4,8 +4,13 @@
 // with the call it makes. An element whose service is not built into the program has no row, and the
 // menus hide it. Hotkeys run their commands through the same table.
 
+namespace qzr::interaction {
+class HotkeyController;
+}
+
 namespace qzr::app {
 
-void InstallMenuCommands();
+// Fills the table and sends the hotkeys' commands through it, in the tab the view renders.
+void InstallMenuCommands(interaction::HotkeyController& hotkeys);
 
 }  // namespace qzr::app

@@ -86,7 +86,7 @@ engine::Camera* CreateStartScene() {
             [](bool on) { model::render::RenderController::SetVrModeEnabled(on); });
     });
 
-    InstallMenuCommands();
+    InstallMenuCommands(*rig.Hotkeys);
     g_setup = setup;
     g_replacing = false;
     g_startCamera = startCamera;

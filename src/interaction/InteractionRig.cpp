@@ -72,7 +72,7 @@ InteractionRig AddInteraction(engine::Camera& camera) {
             }
         },
         engine::KeyCode::Escape, {TabViewType::Root});
-    HotkeyController::SetCommandExecutor([](UIID id) {
+    rig.Hotkeys->SetCommandExecutor([](UIID id) {
         if (id == UIID::ResetView) {
             if (IMainCameraInterface* main = MainCameraController::Instance()) {
                 main->ResetView();

@@ -30,6 +30,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
 #include "interaction/camera/MainCameraController.h"
+#include "interaction/input/HotkeyController.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
@@ -342,7 +343,9 @@ TEST_F(MenuUiTest, HiddenMenuItemsHideTheirElementsAndAnElementWithoutServiceIsH
     shell::MenuCommands::Set(UIID::Fit, [] {});
     run->Frames(1);
     EXPECT_TRUE(Shown("TopFit"));
-    InstallMenuCommands();
+    auto* hotkeys = core::InstanceLocator::Resolve<interaction::HotkeyController>();
+    ASSERT_NE(hotkeys, nullptr);
+    InstallMenuCommands(*hotkeys);
 }
 
 // The sketches' undo and redo buttons of the side menu wait for a sketch feature's history; once one is

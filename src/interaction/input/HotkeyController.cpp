@@ -11,21 +11,6 @@ namespace qzr::interaction {
 using engine::Input;
 using engine::KeyCode;
 
-namespace {
-
-struct Hooks {
-    std::function<void(UIID)> executor;
-    std::function<std::optional<TabViewType>()> selectedTab;
-    std::function<bool()> textInputFocused;
-};
-
-Hooks& H() {
-    static Hooks hooks;
-    return hooks;
-}
-
-}  // namespace
-
 HotkeyController::Hotkey::Hotkey(UIID identifier, std::function<void()> executeAction, KeyCode keyDown,
                                  std::vector<TabViewType> allowedTabs, bool modifierControl, int priority)
     : Priority(priority),
@@ -43,7 +28,7 @@ std::string HotkeyController::Hotkey::ToString() const {
     return std::to_string(static_cast<int>(Identifier)) + "|" + std::to_string(static_cast<int>(KeyDown));
 }
 
-bool HotkeyController::Hotkey::IsPressed() {
+bool HotkeyController::Hotkey::IsPressed(std::optional<TabViewType> selectedTab) {
     if (!IsValid()) {
         if (!_initiatedErrorLogged) {
             _initiatedErrorLogged = true;
@@ -54,21 +39,19 @@ bool HotkeyController::Hotkey::IsPressed() {
     if (ModifierControl && !Input::GetKey(KeyCode::LeftControl) && !Input::GetKey(KeyCode::RightControl)) {
         return false;
     }
-    if (!_allowedTabs.empty() && H().selectedTab) {
-        const std::optional<TabViewType> tab = H().selectedTab();
-        if (tab && std::find(_allowedTabs.begin(), _allowedTabs.end(), *tab) == _allowedTabs.end()) {
-            return false;
-        }
+    if (!_allowedTabs.empty() && selectedTab &&
+        std::find(_allowedTabs.begin(), _allowedTabs.end(), *selectedTab) == _allowedTabs.end()) {
+        return false;
     }
     return Input::GetKeyDown(KeyDown);
 }
 
-void HotkeyController::Hotkey::Execute() const {
+void HotkeyController::Hotkey::Execute(const std::function<void(UIID)>& executor) const {
     if (_executeAction) {
         _executeAction();
     }
-    if (Identifier != UIID::Undefined) {
-        ExecuteCommand(Identifier);
+    if (Identifier != UIID::Undefined && executor) {
+        executor(Identifier);
     }
 }
 
@@ -85,17 +68,17 @@ HotkeyController::~HotkeyController() {
 }
 
 void HotkeyController::SetCommandExecutor(std::function<void(UIID)> executor) {
-    H().executor = std::move(executor);
+    _executor = std::move(executor);
 }
 void HotkeyController::SetSelectedTab(std::function<std::optional<TabViewType>()> selectedTab) {
-    H().selectedTab = std::move(selectedTab);
+    _selectedTab = std::move(selectedTab);
 }
 void HotkeyController::SetTextInputFocused(std::function<bool()> focused) {
-    H().textInputFocused = std::move(focused);
+    _textInputFocused = std::move(focused);
 }
-void HotkeyController::ExecuteCommand(UIID identifier) {
-    if (H().executor) {
-        H().executor(identifier);
+void HotkeyController::ExecuteCommand(UIID identifier) const {
+    if (_executor) {
+        _executor(identifier);
     }
 }
 
@@ -151,12 +134,13 @@ void HotkeyController::MinimizeApp() {
 }
 
 void HotkeyController::Update() {
-    if (H().textInputFocused && H().textInputFocused()) {
+    if (_textInputFocused && _textInputFocused()) {
         return;
     }
+    const std::optional<TabViewType> selectedTab = _selectedTab ? _selectedTab() : std::nullopt;
     _keysToExecute.clear();
     for (const HotkeyHandle& hotkey : _hotkeys) {
-        if (!hotkey->IsPressed()) {
+        if (!hotkey->IsPressed(selectedTab)) {
             continue;
         }
         const auto same =
@@ -170,7 +154,7 @@ void HotkeyController::Update() {
         }
     }
     for (const HotkeyHandle& hotkey : _keysToExecute) {
-        hotkey->Execute();
+        hotkey->Execute(_executor);
     }
     while (!_toRegister.empty()) {
         HotkeyHandle hotkey = _toRegister.front();

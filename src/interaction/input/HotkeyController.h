@@ -33,8 +33,11 @@ public:
         UIID Identifier;
 
         bool IsValid() const;
-        bool IsPressed();
-        void Execute() const;
+        // Whether its key went down this frame, with Ctrl if it needs it, in one of its tabs (any tab
+        // when the tab in front is not known).
+        bool IsPressed(std::optional<TabViewType> selectedTab);
+        // Runs its action, then its menu command through the executor.
+        void Execute(const std::function<void(UIID)>& executor) const;
         // The identifier's number, "|" and the key's number.
         std::string ToString() const;
 
@@ -49,11 +52,11 @@ public:
     ~HotkeyController() override;
 
     // Where menu commands go, which tab is selected (none before there are tabs) and whether a text field
-    // has the keyboard focus; the window's shell sets them.
-    static void SetCommandExecutor(std::function<void(UIID)> executor);
-    static void SetSelectedTab(std::function<std::optional<TabViewType>()> selectedTab);
-    static void SetTextInputFocused(std::function<bool()> focused);
-    static void ExecuteCommand(UIID identifier);
+    // has the keyboard focus; whoever installs the controller sets them.
+    void SetCommandExecutor(std::function<void(UIID)> executor);
+    void SetSelectedTab(std::function<std::optional<TabViewType>()> selectedTab);
+    void SetTextInputFocused(std::function<bool()> focused);
+    void ExecuteCommand(UIID identifier) const;
 
     HotkeyHandle Register(UIID identifier, engine::KeyCode keyCode, std::vector<TabViewType> allowedTabs = {},
                           bool modifierControl = false);
@@ -71,6 +74,9 @@ protected:
     void Update() override;
 
 private:
+    std::function<void(UIID)> _executor;
+    std::function<std::optional<TabViewType>()> _selectedTab;
+    std::function<bool()> _textInputFocused;
     std::vector<HotkeyHandle> _keysToExecute;
     std::vector<HotkeyHandle> _hotkeys;
     std::deque<HotkeyHandle> _toRegister;

@@ -14,11 +14,6 @@ using engine::KeyCode;
 
 class HotkeyControllerTest : public testing::InteractionTest {
 protected:
-    void TearDown() override {
-        HotkeyController::SetTextInputFocused(nullptr);
-        HotkeyController::SetSelectedTab(nullptr);
-        testing::InteractionTest::TearDown();
-    }
     HotkeyController& Hotkeys() { return *rig.Hotkeys; }
     void Tap(KeyCode key) {
         input.TapKey(key);
@@ -70,7 +65,7 @@ TEST_F(HotkeyControllerTest, CtrlRResetsTheViewAndAPlainRBindingFiresToo) {
     EXPECT_EQ(plain, 1);
     EXPECT_TRUE(Main().Position() == static_cast<MainCameraController&>(Main()).InitialPosition());
     // Outside its tabs a binding does not fire.
-    HotkeyController::SetSelectedTab([] { return std::optional<TabViewType>(TabViewType::Sketch); });
+    Hotkeys().SetSelectedTab([] { return std::optional<TabViewType>(TabViewType::Sketch); });
     Tap(KeyCode::R);
     EXPECT_EQ(plain, 1);
 }
@@ -93,7 +88,7 @@ TEST_F(HotkeyControllerTest, RemovalsTakeOneFrameEachAndTextFieldsHoldEverything
     EXPECT_EQ(Hotkeys().ActiveHotkeys().size(), before - 3);
 
     bool focused = true;
-    HotkeyController::SetTextInputFocused([&] { return focused; });
+    Hotkeys().SetTextInputFocused([&] { return focused; });
     Hotkeys().Register([&] { ++fired; }, KeyCode::D);
     Frame();
     Frame();
