@@ -93,12 +93,12 @@ double Median(std::vector<double> values) {
 }
 
 void BM_ClickToCommand(benchmark::State& state) {
+    interaction::ScopedSelection selection;
     Menu menu(static_cast<int>(state.range(0)));
     // The buttons act on a selection.
     const interaction::SelectedObjectSet one{
         model::elements::ElementIdentifier(1, model::elements::ElementSource::ThreeD)};
-    interaction::SelectionController::OnSelectionChanged().Invoke(
-        interaction::SelectionChangedEventArgs{one, std::nullopt});
+    selection->OnSelectionChanged().Invoke(interaction::SelectionChangedEventArgs{one, std::nullopt});
     std::vector<double> ms;
     std::size_t next = 0;
     for (auto _ : state) {
@@ -118,6 +118,7 @@ void BM_ClickToCommand(benchmark::State& state) {
 }
 
 void BM_SelectionToBoundElements(benchmark::State& state) {
+    interaction::ScopedSelection selection;
     Menu menu(static_cast<int>(state.range(0)));
     interaction::SelectedObjectSet none;
     interaction::SelectedObjectSet one{
@@ -127,7 +128,7 @@ void BM_SelectionToBoundElements(benchmark::State& state) {
     for (auto _ : state) {
         selected = !selected;
         const auto start = std::chrono::steady_clock::now();
-        interaction::SelectionController::OnSelectionChanged().Invoke(
+        selection->OnSelectionChanged().Invoke(
             interaction::SelectionChangedEventArgs{selected ? one : none, std::nullopt});
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());

@@ -101,9 +101,9 @@ void AnnotationsInstallation::Uninstall() {
     Comments.reset();
 }
 
-AnnotationsInstallation InstallAnnotations() {
+AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* camera) {
     AnnotationsInstallation installation;
-    installation.Comments = std::make_shared<CommentManager>();
+    installation.Comments = std::make_shared<CommentManager>(camera);
     core::InstanceLocator::RegisterInstance<CommentManager>(installation.Comments, true);
     core::InstanceLocator::RegisterInstance<shell::settings::IConfigComments>(
         std::static_pointer_cast<shell::settings::IConfigComments>(installation.Comments), true);

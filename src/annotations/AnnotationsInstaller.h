@@ -9,6 +9,10 @@
 #include "annotations/markup/MarkupInstaller.h"
 #include "engine/scene/Ref.h"
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::pid {
 class ISheetPdfLayer;
 }
@@ -55,12 +59,12 @@ struct AnnotationsInstallation {
     void Uninstall();
 };
 
-// Registers `CommentManager` (observes `MasterElementStorage`; resolves `TreeManager`,
-// `IMessageBoxService`, `IMainCameraInterface` when it acts), the comment tree kind and its container
+// Registers `CommentManager` (takes the main camera; observes `MasterElementStorage`; resolves
+// `TreeManager`, `IMessageBoxService` when it acts), the comment tree kind and its container
 // reader, `SvgCommentManager` (the comments on P&ID sheets; resolves `SorviPidController`) with the sheet
 // comment kind and its reader, and adds the object "CommentMarkup" with the comment drawing controller;
 // then `InstallMarkup` (`MarkupTargetHandler`, resolves `ISorviPidTabBar`, `SorviPidController`,
 // `IMainCameraInterface` when it acts) with the markup tree kind and its reader.
-AnnotationsInstallation InstallAnnotations();
+AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* camera);
 
 }  // namespace qzr::annotations

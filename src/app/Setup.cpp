@@ -112,8 +112,10 @@ void Setup::Awake() {
     _hierarchy = trees::InstallModelHierarchy();
     _interaction = interaction::InstallInteraction();
     _trees = trees::InstallTrees();
-    _annotations = annotations::InstallAnnotations();
-    _tools = tools::InstallTools();
+    // The main camera of the start scene, which the services that move or read the view get.
+    interaction::IMainCameraInterface* camera = _camera != nullptr ? _camera->Controller() : nullptr;
+    _annotations = annotations::InstallAnnotations(camera);
+    _tools = tools::InstallTools(camera);
     _sketches = sketches::InstallSketches(core::Logger());
 }
 
@@ -263,16 +265,16 @@ core::Routine Setup::PreInitialization() {
                 _camera->SetupCamera(_model.Octree->ViewBounds());
             }
             // The program placed the view: the camera rests there at once, so the first pass need not wait.
-            if (auto* main = dynamic_cast<interaction::MainCameraController*>(
-                    interaction::MainCameraController::Instance())) {
+            interaction::IMainCameraInterface* camera = _camera != nullptr ? _camera->Controller() : nullptr;
+            if (auto* main = dynamic_cast<interaction::MainCameraController*>(camera)) {
                 main->RestAtPresentPlace();
             }
             engine::SceneObject* management = engine::SceneObject::Create("ManagementObject");
             model::AddStreamingComponents(_model, *management, _camera);
             _reporting = core::ExecutionController::StartRoutine(ReportStreaming());
-            interaction::InstallPicking(_interaction, *management, _model.MeshController);
-            interaction::clipping::InstallClipping(*management);
-            packages::InstallPackageVolume(*management);
+            interaction::InstallPicking(_interaction, *management, _model.MeshController, camera);
+            interaction::clipping::InstallClipping(*management, camera);
+            packages::InstallPackageVolume(*management, camera);
             model::AddColorComponents(*management);
             // The model shows and answers picks without its attributes; without them a selection lists none.
             LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());

@@ -130,10 +130,10 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     ASSERT_TRUE(target.has_value());
     const std::optional<model::elements::ElementIdentifier> expected = target->Element;
     int selectionEvents = 0;
-    const auto token = interaction::SelectionController::OnSelectionChanged().Subscribe(
+    interaction::SelectionSubscription counting = interaction::SelectionController::SubscribeSelectionChanged(
         [&](const interaction::SelectionChangedEventArgs&) { ++selectionEvents; });
     test::DemoPlantRun::Click(target->Click);
-    interaction::SelectionController::OnSelectionChanged().Unsubscribe(token);
+    counting.Reset();
     EXPECT_EQ(selectionEvents, 1);
     const auto& selected = interaction::SelectionController::SelectedObjectIds();
     ASSERT_EQ(selected.size(), 1U);

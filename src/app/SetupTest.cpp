@@ -17,6 +17,7 @@
 #include "engine/Application.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/selection/Selection.h"
 #include "testing/core/CapturingLogger.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
@@ -42,6 +43,8 @@ TEST(SetupTest, APackageThatCannotBeOpenedEndsInOneClearMessage) {
         auto logger = std::make_shared<testing::CapturingLogger>();
         const auto previous = core::SetLogger(logger);
         {
+            // The start scene's selection.
+            interaction::ScopedSelection selection;
             engine::Scene scene;
             auto* setup =
                 engine::SceneObject::Create("Setup")->AddComponent<app::Setup>(root.string(), nullptr);
@@ -92,6 +95,7 @@ TEST(SetupTest, AStartUpThatGoesWhileReadingThePackageLeavesNothingRunning) {
     const auto previous = core::SetLogger(logger);
     core::ExecutionController executor;
     {
+        interaction::ScopedSelection selection;
         engine::Scene scene;
         auto* setup = engine::SceneObject::Create("Setup")->AddComponent<app::Setup>(root.string(), nullptr);
         engine::Application::Frame();

@@ -11,15 +11,8 @@
 
 namespace qzr::app {
 
-namespace {
-
-interaction::IMainCameraInterface* Controller() {
-    return interaction::MainCameraController::Instance();
-}
-
-}  // namespace
-
-StartCamera::StartCamera(engine::Camera* sceneCamera) : _sceneCamera(sceneCamera) {}
+StartCamera::StartCamera(engine::Camera* sceneCamera, interaction::IMainCameraInterface* controller)
+    : _sceneCamera(sceneCamera), _controller(controller) {}
 
 StartCamera::~StartCamera() = default;
 

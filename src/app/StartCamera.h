@@ -12,18 +12,24 @@
 namespace qzr::engine {
 class Camera;
 }
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
 
 namespace qzr::app {
 
 class StartCamera final : public engine::Component, public model::render::IViewCamera {
 public:
-    // `sceneCamera` draws the model; it lives as long as this component.
-    explicit StartCamera(engine::Camera* sceneCamera);
+    // `sceneCamera` draws the model; it and `controller` (the main camera controller on it, or none)
+    // live as long as this component.
+    StartCamera(engine::Camera* sceneCamera, interaction::IMainCameraInterface* controller);
     ~StartCamera() override;
 
     // Through the main camera controller's home view; without one, the camera stands at the home
     // position (MainCameraController::HomePosition), looking at the centre.
     void SetupCamera(const math::types::Bounds& box);
+    // The main camera controller the view follows, or none.
+    interaction::IMainCameraInterface* Controller() const { return _controller; }
 
     engine::Camera* CameraComponent() const override;
     engine::Camera* SceneUiCamera() const override;
@@ -40,6 +46,7 @@ protected:
 
 private:
     engine::Camera* _sceneCamera;
+    interaction::IMainCameraInterface* _controller;
     bool _moved = false;
 };
 

@@ -75,7 +75,7 @@ engine::Camera* CreateStartScene() {
     interaction::views::AddViewAids(*sceneCamera, *rig.Camera);
     // Its post-processing runs above the lowest quality level.
     sceneEye->AddComponent<model::render::PostProcessLayer>();
-    auto* startCamera = sceneEye->AddComponent<StartCamera>(sceneCamera);
+    auto* startCamera = sceneEye->AddComponent<StartCamera>(sceneCamera, rig.Camera);
 
     // The sun and the rendering of the 3D view, which draws what the start camera shows.
     model::AddRendering(*startCamera);

@@ -22,12 +22,14 @@ InteractionInstallation InstallInteraction() {
     interaction.Raycasts = std::make_shared<RaycastManager>();
     core::InstanceLocator::RegisterInstance(interaction.Raycasts, true);
     core::InstanceLocator::RegisterInstance<IViewRaycaster>(&interaction.Raycasts->ViewRaycaster(), true);
-    SelectionController::ClearSelection(false);
+    if (Selection::Installed() != nullptr) {
+        SelectionController::ClearSelection(false);
+    }
     return interaction;
 }
 
 void InstallPicking(InteractionInstallation& interaction, engine::SceneObject& management,
-                    model::render::MeshController* meshController) {
+                    model::render::MeshController* meshController, const IMainCameraInterface* camera) {
     interaction.Colliders = std::make_shared<MeshColliderRepository>();
     core::InstanceLocator::RegisterInstance(interaction.Colliders, true);
     interaction.MeshRaycaster =
@@ -38,7 +40,7 @@ void InstallPicking(InteractionInstallation& interaction, engine::SceneObject& m
     interaction.SketchRaycaster = std::make_shared<SketchItemRaycaster>(interaction.Colliders);
     core::InstanceLocator::RegisterInstance(interaction.SketchRaycaster, true);
     interaction.Raycasts->AddRaycaster(interaction.SketchRaycaster.get());
-    management.AddComponent<SelectionController>();
+    management.AddComponent<SelectionController>(camera);
 }
 
 void InteractionInstallation::Uninstall() {
@@ -49,7 +51,10 @@ void InteractionInstallation::Uninstall() {
         core::InstanceLocator::UnregisterInstance(SketchRaycaster.get());
         core::InstanceLocator::UnregisterInstance(Colliders.get());
     }
-    SelectionController::ClearSelection(false);
+    // The 3D view's selection may have gone before the model's installation.
+    if (Selection::Installed() != nullptr) {
+        SelectionController::ClearSelection(false);
+    }
     if (Raycasts) {
         core::InstanceLocator::UnregisterInstance<IViewRaycaster>(&Raycasts->ViewRaycaster());
         core::InstanceLocator::UnregisterInstance(Raycasts.get());

@@ -15,6 +15,7 @@ class MeshController;
 
 namespace qzr::interaction {
 
+class IMainCameraInterface;
 class MeshColliderRepository;
 class MeshControllerRaycaster;
 class RaycastManager;
@@ -41,9 +42,9 @@ struct InteractionInstallation {
 InteractionInstallation InstallInteraction();
 
 // Registers the mesh collider cache and the raycasters of the streamed meshes and of the 3D sketches'
-// items (which share the cache) with the raycast manager, and adds the selection controller to
-// `management`.
+// items (which share the cache) with the raycast manager, and adds the selection controller, which picks
+// in the picture of `camera`, to `management`.
 void InstallPicking(InteractionInstallation& interaction, engine::SceneObject& management,
-                    model::render::MeshController* meshController);
+                    model::render::MeshController* meshController, const IMainCameraInterface* camera);
 
 }  // namespace qzr::interaction

@@ -12,9 +12,23 @@
 #include "interaction/selection/DelayedEventSystem.h"
 #include "interaction/selection/DoubleClickController.h"
 #include "interaction/selection/InputModules.h"
+#include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
 
 namespace qzr::interaction {
+
+namespace {
+
+// Owns the program's selection for as long as the 3D view's interaction lives.
+class SelectionOwner final : public engine::Component {
+public:
+    interaction::Selection& Selection() { return _selection; }
+
+private:
+    interaction::Selection _selection;
+};
+
+}  // namespace
 
 InteractionRig AddInteraction(engine::Camera& camera) {
     InteractionRig rig;
@@ -45,9 +59,10 @@ InteractionRig AddInteraction(engine::Camera& camera) {
     rig.Camera = camera.sceneObject().AddComponent<MainCameraController>(rig.CameraTarget);
 
     engine::SceneObject* interaction = engine::SceneObject::Create("Interaction");
+    rig.Selection = &interaction->AddComponent<SelectionOwner>()->Selection();
     rig.Fitting = interaction->AddComponent<CameraFittingController>();
     rig.Hotkeys = interaction->AddComponent<HotkeyController>();
-    rig.DoubleClicks = interaction->AddComponent<DoubleClickController>();
+    rig.DoubleClicks = interaction->AddComponent<DoubleClickController>(rig.Camera);
     // Escape in the 3D view lets go of the selection, as a click on empty space does. Bound first, so the
     // Escape of a mode entered later (VR, a projection sphere) outranks it while that mode lasts.
     rig.Hotkeys->Register(

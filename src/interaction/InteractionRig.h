@@ -2,8 +2,8 @@
 
 // Adds the interaction of the 3D view to the scene, in the order its parts run within a frame: the event
 // system with its input modules (pointer events), the gesture controller (the frame's gesture), the main
-// camera controller on the given camera (moves the camera), then hotkeys and double clicks. The camera's
-// object is put under a new camera container at the camera's pose.
+// camera controller on the given camera (moves the camera), then the selection, hotkeys and double clicks.
+// The camera's object is put under a new camera container at the camera's pose.
 
 #include <memory>
 
@@ -22,6 +22,7 @@ class HotkeyController;
 class InputModuleSwitcher;
 class MainCameraController;
 class NoHeadsetVrController;
+class Selection;
 
 struct InteractionRig {
     DelayedEventSystem* EventSystem = nullptr;
@@ -33,6 +34,8 @@ struct InteractionRig {
     CameraFittingController* Fitting = nullptr;
     HotkeyController* Hotkeys = nullptr;
     DoubleClickController* DoubleClicks = nullptr;
+    // The program's one selection, owned by the rig's interaction object and installed while it lives.
+    interaction::Selection* Selection = nullptr;
     // This machine has no VR headset.
     std::shared_ptr<NoHeadsetVrController> Vr;
 };

@@ -37,7 +37,7 @@ void PackageVolumeManager::OnDestroy() {
 }
 
 interaction::clipping::BaseVolumeBehaviour* PackageVolumeManager::AddVolume(engine::SceneObject& object) {
-    return object.AddComponent<VolumeBehaviour>();
+    return object.AddComponent<VolumeBehaviour>(Camera());
 }
 
 VolumeBehaviour* PackageVolumeManager::Box() {
@@ -108,8 +108,8 @@ base::Generator<math::types::Bounds> PackageVolumeDrawer::Bounds() const {
     }
 }
 
-void InstallPackageVolume(engine::SceneObject& management) {
-    management.AddComponent<PackageVolumeManager>();
+void InstallPackageVolume(engine::SceneObject& management, interaction::IMainCameraInterface* camera) {
+    management.AddComponent<PackageVolumeManager>(camera);
     management.AddComponent<PackageVolumeDrawer>();
 }
 

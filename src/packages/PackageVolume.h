@@ -23,6 +23,7 @@ class PackageVolumeManager final : public interaction::clipping::BaseVolumeManag
 public:
     static constexpr const char* PrefabPath = "Prefabs/PackageVolumeCube";
 
+    explicit PackageVolumeManager(interaction::IMainCameraInterface* camera) : BaseVolumeManager(camera) {}
     ~PackageVolumeManager() override;
 
     std::string TemplatePath() const override { return PrefabPath; }
@@ -65,6 +66,6 @@ public:
 };
 
 // Adds the manager and its drawer to the model's management object; they go with it.
-void InstallPackageVolume(engine::SceneObject& management);
+void InstallPackageVolume(engine::SceneObject& management, interaction::IMainCameraInterface* camera);
 
 }  // namespace qzr::packages

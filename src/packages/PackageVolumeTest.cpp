@@ -20,7 +20,7 @@ class PackageVolumeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         management = engine::SceneObject::Create("ManagementObject");
-        InstallPackageVolume(*management);
+        InstallPackageVolume(*management, nullptr);
     }
     void TearDown() override {
         engine::DestroyImmediate(management);
@@ -77,7 +77,7 @@ TEST_F(PackageVolumeTest, ASecondManagerIsRefused) {
     testing::ScopedLogCapture log;
     PackageVolumeManager* first = core::InstanceLocator::Resolve<PackageVolumeManager>();
     engine::SceneObject* other = engine::SceneObject::Create("Other");
-    other->AddComponent<PackageVolumeManager>();
+    other->AddComponent<PackageVolumeManager>(nullptr);
     EXPECT_TRUE(log->Contains("2nd instance of PackageVolumeManager not allowed!"));
     EXPECT_EQ(core::InstanceLocator::Resolve<PackageVolumeManager>(), first);
     engine::DestroyImmediate(other);

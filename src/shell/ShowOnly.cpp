@@ -22,7 +22,7 @@ ShowOnly::ShowOnly() = default;
 ShowOnly::~ShowOnly() = default;
 
 void ShowOnly::Start() {
-    _selectionToken = interaction::SelectionController::OnSelectionChanged().Subscribe(
+    _selection = interaction::SelectionController::SubscribeSelectionChanged(
         [this](const interaction::SelectionChangedEventArgs&) { UpdateButtonState(); });
     _listening = true;
     // The locator refers to the component without owning it: it goes with its scene object.
@@ -35,7 +35,7 @@ void ShowOnly::Start() {
 
 void ShowOnly::OnDestroy() {
     if (_listening) {
-        interaction::SelectionController::OnSelectionChanged().Unsubscribe(_selectionToken);
+        _selection.Reset();
         _listening = false;
     }
     if (core::InstanceLocator::Resolve<ShowOnly>() == this) {

@@ -8,6 +8,7 @@
 
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
+#include "interaction/selection/Selection.h"
 #include "model/ids/ElementIdentifier.h"
 
 namespace qzr::shell {
@@ -31,7 +32,7 @@ private:
     bool _active = false;
     std::vector<model::elements::ElementIdentifier> _hidden;
     std::vector<model::elements::ElementIdentifier> _shown;
-    core::Event<>::Token _selectionToken = 0;
+    interaction::SelectionSubscription _selection;
     bool _listening = false;
 };
 

@@ -39,9 +39,9 @@ void ToolsInstallation::Uninstall() {
     Measuring.reset();
 }
 
-ToolsInstallation InstallTools() {
+ToolsInstallation InstallTools(const interaction::IMainCameraInterface* camera) {
     ToolsInstallation installation;
-    installation.Measuring = std::make_shared<MeasureController>();
+    installation.Measuring = std::make_shared<MeasureController>(camera);
     core::InstanceLocator::RegisterInstance<MeasureController>(installation.Measuring, true);
     MeasurementObject::RegisterObjectType();
     installation.PointsOfInterest = std::make_shared<PointOfInterestController>();

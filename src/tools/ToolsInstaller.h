@@ -8,6 +8,10 @@
 #include <memory>
 #include <optional>
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::tools {
 
 class MeasureController;
@@ -28,6 +32,6 @@ struct ToolsInstallation {
     void Uninstall();
 };
 
-ToolsInstallation InstallTools();
+ToolsInstallation InstallTools(const interaction::IMainCameraInterface* camera);
 
 }  // namespace qzr::tools

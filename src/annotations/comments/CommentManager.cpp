@@ -83,12 +83,12 @@ std::string HexWithoutAlpha(const math::types::Color& color) {
 
 }  // namespace
 
-CommentManager::CommentManager() {
+CommentManager::CommentManager(interaction::IMainCameraInterface* camera) : _camera(camera) {
     _createdToken = model::render::MeshController::OnSceneObjectCreated().Subscribe(
         [this](ElementIdentifier id) { OnSceneObjectCreated(id); });
     _deletedToken = model::render::MeshController::OnSceneObjectDeleted().Subscribe(
         [this](ElementIdentifier id) { OnSceneObjectDeleted(id); });
-    _selectionToken = interaction::SelectionController::OnSelectionChanged().Subscribe(
+    _selection = interaction::SelectionController::SubscribeSelectionChanged(
         [this](const interaction::SelectionChangedEventArgs& e) {
             SelectedPosition() = e.HitInfo ? std::optional<Vector3>(e.HitInfo->Location) : std::nullopt;
             OnSelectionChanged();
@@ -108,7 +108,7 @@ CommentManager::CommentManager() {
 CommentManager::~CommentManager() {
     model::render::MeshController::OnSceneObjectCreated().Unsubscribe(_createdToken);
     model::render::MeshController::OnSceneObjectDeleted().Unsubscribe(_deletedToken);
-    interaction::SelectionController::OnSelectionChanged().Unsubscribe(_selectionToken);
+    _selection.Reset();
     if (_guiToken) {
         core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_guiToken);
     }
@@ -472,8 +472,7 @@ void CommentManager::ActivateComment(const CommentPtr& comment) {
     if (!comment) {
         return;
     }
-    interaction::IMainCameraInterface* camera = interaction::MainCameraController::Instance();
-    if (camera != nullptr) {
+    if (interaction::IMainCameraInterface* camera = _camera; camera != nullptr) {
         if (comment->ViewPosition) {
             camera->SetPosition(*comment->ViewPosition);
         }

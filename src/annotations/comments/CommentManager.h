@@ -19,10 +19,15 @@
 #include "core/collections/OrderedMap.h"
 #include "core/messages/Event.h"
 #include "core/state/GuiStateHandler.h"
+#include "interaction/selection/Selection.h"
 #include "math/types/Bounds.h"
 #include "math/types/Color.h"
 #include "model/ids/ElementIdentifier.h"
 #include "shell/settings/IConfigComments.h"
+
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
 
 namespace qzr::model::elements {
 class MasterElementStorage;
@@ -60,7 +65,8 @@ public:
     static constexpr std::int32_t DefaultFontSize = 4;
     static constexpr float Distance = 0.333F;
 
-    CommentManager();
+    // A comment brought up moves `camera` to the comment's view (none: the view stays).
+    explicit CommentManager(interaction::IMainCameraInterface* camera);
     ~CommentManager() override;
     CommentManager(const CommentManager&) = delete;
     CommentManager& operator=(const CommentManager&) = delete;
@@ -151,7 +157,8 @@ private:
     core::Event<> _onCommentsChanged;
     std::uint64_t _createdToken = 0;
     std::uint64_t _deletedToken = 0;
-    std::uint64_t _selectionToken = 0;
+    interaction::IMainCameraInterface* _camera;
+    interaction::SelectionSubscription _selection;
     std::optional<core::GuiStateHandler::ChangedEvent::Token> _guiToken;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

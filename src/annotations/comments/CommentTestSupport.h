@@ -24,6 +24,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "model/elements/MasterElementStorage.h"
@@ -95,7 +96,7 @@ protected:
             std::make_shared<MasterElementStorage>(threeD, std::make_shared<pid::SorviPidElementStorage>());
         core::InstanceLocator::RegisterInstance<MasterElementStorage>(elements, true);
         treesInstallation = trees::InstallTrees();
-        installation = InstallAnnotations();
+        installation = InstallAnnotations(nullptr);
     }
 
     void TearDown() override {
@@ -139,6 +140,8 @@ protected:
 
     std::shared_ptr<engine::NullGraphicsDevice> device = std::make_shared<engine::NullGraphicsDevice>();
     std::shared_ptr<FixedTranslation> translation = std::make_shared<FixedTranslation>();
+    // The 3D view's selection, which the scene's components outlive no longer than the test.
+    interaction::ScopedSelection selection;
     engine::Scene scene;
     engine::Camera* camera = nullptr;
     core::GuiStateHandler state;

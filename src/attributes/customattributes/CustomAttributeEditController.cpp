@@ -38,7 +38,7 @@ void Redraw() {
 CustomAttributeEditController::CustomAttributeEditController(AttributeSource source, bool followSelection)
     : _source(source) {
     if (followSelection && source == AttributeSource::Default) {
-        _selectionToken = interaction::SelectionController::OnSelectionChanged().Subscribe(
+        _selectionEvents = interaction::SelectionController::SubscribeSelectionChanged(
             [this](const interaction::SelectionChangedEventArgs& e) {
                 std::vector<ElementIdentifier> ids(e.SelectedObjects.begin(), e.SelectedObjects.end());
                 std::sort(ids.begin(), ids.end());
@@ -54,9 +54,7 @@ CustomAttributeEditController::~CustomAttributeEditController() {
     if (_highlighted) {
         ResetHighlight();
     }
-    if (_selectionToken) {
-        interaction::SelectionController::OnSelectionChanged().Unsubscribe(*_selectionToken);
-    }
+    _selectionEvents.Reset();
     if (_store) {
         _store->AttributeValueChanged.Unsubscribe(_storeToken);
         _store->DefinitionChanged.Unsubscribe(_definitionToken);

@@ -16,6 +16,7 @@
 #include "attributes/customattributes/ChangeableCustomAttribute.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/messages/Event.h"
+#include "interaction/selection/Selection.h"
 
 namespace qzr::attributes {
 
@@ -89,7 +90,7 @@ private:
     std::vector<CustomAttributeEditRow> _rows;
     std::shared_ptr<AttributeLookupGroupLoader> _loader;
     core::RoutineHandle _loading;
-    std::optional<std::uint64_t> _selectionToken;
+    interaction::SelectionSubscription _selectionEvents;
     std::shared_ptr<CustomAttributeStore> _store;
     std::uint64_t _storeToken = 0;
     std::uint64_t _definitionToken = 0;

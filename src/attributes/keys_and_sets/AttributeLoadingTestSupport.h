@@ -19,6 +19,7 @@
 #include "attributes/keys_and_sets/AttributeKeysLoader.h"
 #include "attributes/keys_and_sets/AttributeSetLoader.h"
 #include "core/services/InstanceLocator.h"
+#include "interaction/selection/Selection.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/OctreeRepository.h"
@@ -188,6 +189,8 @@ protected:
         return elements;
     }
 
+    // The 3D view's selection, which the package's objects are selected in.
+    interaction::ScopedSelection ViewSelection;
     testing::SamplePlant Plant = testing::SamplePlant::Build();
     AttributePackage Package{Root(), testing::PackageWriter(Root()).Prefix()};
 };

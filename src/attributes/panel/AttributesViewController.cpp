@@ -45,7 +45,7 @@ std::vector<ElementIdentifier> Ordered(const interaction::SelectedObjectSet& set
 AttributesViewController::AttributesViewController(AttributeSource source, bool followSelection)
     : _attributeSource(source) {
     if (followSelection && source == AttributeSource::Default) {
-        _selectionToken = interaction::SelectionController::OnSelectionChanged().Subscribe(
+        _selection = interaction::SelectionController::SubscribeSelectionChanged(
             [this](const interaction::SelectionChangedEventArgs& e) {
                 // The model's elements, then the user's own selected objects (points of interest, ...).
                 std::vector<ElementIdentifier> selected = Ordered(e.SelectedObjects);
@@ -58,9 +58,7 @@ AttributesViewController::AttributesViewController(AttributeSource source, bool 
 }
 
 AttributesViewController::~AttributesViewController() {
-    if (_selectionToken) {
-        interaction::SelectionController::OnSelectionChanged().Unsubscribe(*_selectionToken);
-    }
+    _selection.Reset();
     StopCurrentProgress();
 }
 

@@ -21,6 +21,7 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/messages/Event.h"
 #include "interaction/selection/IProjectionSphereController.h"
+#include "interaction/selection/Selection.h"
 
 namespace qzr::attributes {
 
@@ -148,7 +149,7 @@ private:
     bool _editableCustomRows = false;
     bool _loadingIndicatorVisible = false;
     std::chrono::steady_clock::time_point _loadStart;
-    std::optional<core::Event<>::Token> _selectionToken;
+    interaction::SelectionSubscription _selection;
 };
 
 }  // namespace qzr::attributes

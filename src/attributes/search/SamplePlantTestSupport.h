@@ -10,6 +10,7 @@
 #include <string>
 
 #include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
+#include "interaction/selection/Selection.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
 
@@ -34,6 +35,8 @@ protected:
         return element;
     }
 
+    // The 3D view's selection, which the package's objects are selected in.
+    interaction::ScopedSelection ViewSelection;
     testing::SamplePlant Plant = testing::SamplePlant::Build();
     AttributePackage Package{Root(), testing::PackageWriter(Root()).Prefix()};
 };

@@ -55,9 +55,7 @@ AttributeInfoPopup::AttributeInfoPopup(QWidget* view, AttributeSource source)
 }
 
 AttributeInfoPopup::~AttributeInfoPopup() {
-    if (_selectionToken) {
-        interaction::SelectionController::OnSelectionChanged().Unsubscribe(*_selectionToken);
-    }
+    _selection.Reset();
     _viewer.InfoTextChanged.Unsubscribe(_textToken);
     delete _box;
 }
@@ -65,11 +63,10 @@ AttributeInfoPopup::~AttributeInfoPopup() {
 void AttributeInfoPopup::SetUseTooltip(bool useTooltip) {
     _rest.stop();
     _viewer.SetUseTooltip(useTooltip);
-    if (_viewer.UseTooltip() && _selectionToken) {
-        interaction::SelectionController::OnSelectionChanged().Unsubscribe(*_selectionToken);
-        _selectionToken.reset();
-    } else if (!_viewer.UseTooltip() && !_selectionToken) {
-        _selectionToken = interaction::SelectionController::OnSelectionChanged().Subscribe(
+    if (_viewer.UseTooltip()) {
+        _selection.Reset();
+    } else if (!_selection.Active()) {
+        _selection = interaction::SelectionController::SubscribeSelectionChanged(
             [this](const interaction::SelectionChangedEventArgs& e) {
                 std::vector<ElementIdentifier> ids(e.SelectedObjects.begin(), e.SelectedObjects.end());
                 _viewer.OnSelectionChanged(ids);

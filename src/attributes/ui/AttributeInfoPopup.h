@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "attributes/panel/AttributeInfoViewer.h"
+#include "interaction/selection/Selection.h"
 
 namespace qzr::attributes {
 
@@ -46,7 +47,7 @@ private:
     AttributeInfoViewer _viewer;
     QTimer _rest;
     QTimer _follow;
-    std::optional<std::uint64_t> _selectionToken;
+    interaction::SelectionSubscription _selection;
     QPoint _pointer;
     core::Event<const std::string&>::Token _textToken = 0;
 };

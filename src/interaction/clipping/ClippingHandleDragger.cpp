@@ -21,11 +21,6 @@ namespace {
 using math::types::Vector2;
 using math::types::Vector3;
 
-engine::Camera* ViewCamera() {
-    const auto* view = MainCameraController::Instance();
-    return view != nullptr ? view->CameraComponent() : nullptr;
-}
-
 float Axis(const Vector3& v, int axis) {
     return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
 }
@@ -33,6 +28,10 @@ float Axis(const Vector3& v, int axis) {
 }  // namespace
 
 ClippingHandleDragger::~ClippingHandleDragger() = default;
+
+engine::Camera* ClippingHandleDragger::ViewCamera() const {
+    return _camera != nullptr ? _camera->CameraComponent() : nullptr;
+}
 
 void ClippingHandleDragger::Awake() {
     _downToken = GestureController::OnModelPointerDown().Subscribe([this](const PointerEventData& data) {
@@ -142,8 +141,8 @@ bool ClippingHandleDragger::PointerDown(const Vector2& position) {
         return false;
     }
     _last = *start;
-    if (auto* main = MainCameraController::Instance()) {
-        _cameraHalt = main->HaltCameraMovement();
+    if (_camera != nullptr) {
+        _cameraHalt = _camera->HaltCameraMovement();
     }
     _selectionHalt = SelectionController::HaltSelectable();
     if (_point != nullptr) {

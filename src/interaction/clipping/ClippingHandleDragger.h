@@ -16,6 +16,13 @@
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
 
+namespace qzr::engine {
+class Camera;
+}
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::interaction::clipping {
 
 class AxisPlaneBehaviour;
@@ -35,6 +42,8 @@ public:
     // How far from a handle's screen position a press still takes it, in pixels.
     static constexpr float PickRadiusPixels = 14.0F;
 
+    // Drags in the picture of `camera`, which stands still while a drag lasts.
+    explicit ClippingHandleDragger(IMainCameraInterface* camera) : _camera(camera) {}
     ~ClippingHandleDragger() override;
 
     // The pointer as the view reports it (screen pixels, from the bottom left).
@@ -50,6 +59,9 @@ protected:
 
 private:
     std::optional<math::types::Vector3> PointOnDragPlane(const math::types::Vector2& position) const;
+    engine::Camera* ViewCamera() const;
+
+    IMainCameraInterface* _camera;
 
     VolumePointBehaviour* _point = nullptr;
     AxisPlaneBehaviour* _gridPlane = nullptr;

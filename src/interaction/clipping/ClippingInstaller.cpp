@@ -12,14 +12,14 @@
 
 namespace qzr::interaction::clipping {
 
-void InstallClipping(engine::SceneObject& management) {
+void InstallClipping(engine::SceneObject& management, IMainCameraInterface* camera) {
     // A new model starts unclipped; the owners of the last one went with it.
     ClippingController::Instance().SetActiveClippingMode(ClippingMode::None);
     management.AddComponent<SorviClippingManager>();
-    management.AddComponent<VolumeClippingManager>();
-    management.AddComponent<GridMeasurementController>();
+    management.AddComponent<VolumeClippingManager>(camera);
+    management.AddComponent<GridMeasurementController>(camera);
     management.AddComponent<ClippingDrawer>();
-    management.AddComponent<ClippingHandleDragger>();
+    management.AddComponent<ClippingHandleDragger>(camera);
     core::InstanceLocator::RegisterInstance<IClippingVolumes>(&ClippingController::Instance(), true);
 }
 

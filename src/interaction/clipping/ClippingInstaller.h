@@ -2,7 +2,8 @@
 
 // Adds the owners of the clipping modes (clip to the selection, volume clipping, grid measurement) and
 // the drawer of the clipping box and the measurement planes to `management`, and registers the clipping
-// controller as what picking asks about clipping. The owners go with `management`.
+// controller as what picking asks about clipping. The owners go with `management`; the box, its handles
+// and the grid are shown in the picture of `camera`.
 
 #include <optional>
 
@@ -12,10 +13,13 @@
 namespace qzr::engine {
 class SceneObject;
 }
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
 
 namespace qzr::interaction::clipping {
 
-void InstallClipping(engine::SceneObject& management);
+void InstallClipping(engine::SceneObject& management, IMainCameraInterface* camera);
 
 // The clipping a saved or settings view holds, applied in the views' order: when either flag has a value
 // clipping goes off; then an active box starts volume clipping with camera fitting, and an active cut-out

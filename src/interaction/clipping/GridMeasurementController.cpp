@@ -55,8 +55,8 @@ Vector3 MeasureGridBehaviour::Position() const {
 void MeasureGridBehaviour::MoveTo(const Vector3& position) {
     sceneObject().transform().setPosition(position);
     _reported.reset();
-    if (const auto* camera = MainCameraController::Instance()) {
-        Report(camera->Position());
+    if (_camera != nullptr) {
+        Report(_camera->Position());
     }
 }
 
@@ -82,7 +82,7 @@ void MeasureGridBehaviour::CreateParts() {
         engine::SceneObject* object =
             engine::SceneObject::Create("Cube" + std::to_string(octant), &sceneObject());
         object->transform().setLocalPosition(side * (CornerReach * 0.5F));
-        auto* cube = object->AddComponent<MeasureVolumeBehaviour>();
+        auto* cube = object->AddComponent<MeasureVolumeBehaviour>(_camera);
         cube->Size = Vector3::one * CornerReach;
         cube->CornerPoint = side * (-CornerReach * 0.5F);
         cube->XAxisPlane = _axisPlanes[0];
@@ -101,8 +101,8 @@ void MeasureGridBehaviour::SetEditMode(bool active) {
 
 void MeasureGridBehaviour::ObjectMoved() {
     // The same corner box as last reported is not cut out again.
-    if (const auto* camera = MainCameraController::Instance()) {
-        Report(camera->Position());
+    if (_camera != nullptr) {
+        Report(_camera->Position());
     }
 }
 
@@ -146,8 +146,8 @@ std::optional<Vector3> MeasureGridBehaviour::RaycastPlanes(const math::types::Ra
 }
 
 void MeasureGridBehaviour::Update() {
-    if (const auto* camera = MainCameraController::Instance()) {
-        Report(camera->Position());
+    if (_camera != nullptr) {
+        Report(_camera->Position());
     }
 }
 
@@ -165,7 +165,7 @@ void MeasureGridBehaviour::Report(const Vector3& camera) {
 
 // --- GridMeasurementController ----------------------------------------------------------------------
 
-GridMeasurementController::GridMeasurementController() {
+GridMeasurementController::GridMeasurementController(IMainCameraInterface* camera) : _camera(camera) {
     model::meshes::ClippedPartRegistry::Register(_invertedVolumeClippedObjectIds);
 }
 
@@ -253,7 +253,7 @@ void GridMeasurementController::CreateGrid(const Vector3& position) {
     }
     engine::SceneObject* object = engine::SceneObject::Create(_templateName, &sceneObject());
     object->transform().setPosition(position);
-    _measurementGrid = object->AddComponent<MeasureGridBehaviour>();
+    _measurementGrid = object->AddComponent<MeasureGridBehaviour>(_camera);
     _measurementGrid->Init(this);
     _measurementGrid->CreateParts();
     SetActive(true);
@@ -362,8 +362,7 @@ void GridMeasurementController::UpdateCoordinateText() {
                           _coordinateTextShown);
         return;
     }
-    const auto* view = MainCameraController::Instance();
-    engine::Camera* camera = view != nullptr ? view->CameraComponent() : nullptr;
+    engine::Camera* camera = _camera != nullptr ? _camera->CameraComponent() : nullptr;
     if (camera == nullptr) {
         return;
     }
@@ -380,11 +379,10 @@ void GridMeasurementController::UpdateGridScale() {
     if (_measurementGrid == nullptr) {
         return;
     }
-    const auto* camera = MainCameraController::Instance();
-    if (camera == nullptr) {
+    if (_camera == nullptr) {
         return;
     }
-    const Vector3 d = camera->Position() - _measurementGrid->Position();
+    const Vector3 d = _camera->Position() - _measurementGrid->Position();
     const float nearest = std::min({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
     const auto scale = ScaleForDistance(nearest);
     if (!scale || _currentScale == scale) {

@@ -21,6 +21,10 @@
 #include "model/ids/ElementIdentifier.h"
 #include "model/meshes/ClippedPartSet.h"
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::interaction::clipping {
 
 class AxisPlaneBehaviour;
@@ -33,6 +37,9 @@ class MeasureGridBehaviour final : public engine::Component {
 public:
     // How far the corner boxes reach from the crossing point, in scene units.
     static constexpr float CornerReach = 10000.0F;
+
+    // The grid follows `camera` (none: it stays as it is).
+    explicit MeasureGridBehaviour(const IMainCameraInterface* camera) : _camera(camera) {}
 
     void Init(GridMeasurementController* controller) { _controller = controller; }
     math::types::Vector3 Position() const;
@@ -68,6 +75,7 @@ protected:
 private:
     void Report(const math::types::Vector3& camera);
 
+    const IMainCameraInterface* _camera;
     GridMeasurementController* _controller = nullptr;
     AxisPlaneBehaviour* _axisPlanes[3] = {nullptr, nullptr, nullptr};
     std::vector<MeasureVolumeBehaviour*> _cubes;
@@ -83,7 +91,8 @@ public:
     static constexpr const char* GridMeasurePlaneLayer = "GridMeasurePlaneLayer";
     static constexpr float _rayDistance = 10000.0F;
 
-    GridMeasurementController();
+    // The grid's corner box follows `camera`, and its coordinates show in the camera's picture.
+    explicit GridMeasurementController(IMainCameraInterface* camera);
     ~GridMeasurementController() override;
 
     static GridMeasurementController* Instance();
@@ -136,6 +145,7 @@ protected:
 private:
     void SetCoordinateText(std::string text, bool shown);
 
+    IMainCameraInterface* _camera;
     std::optional<math::types::Bounds> _currentInvertedClippingBounds;
     std::shared_ptr<model::meshes::ClippedPartSet> _invertedVolumeClippedObjectIds =
         std::make_shared<model::meshes::ClippedPartSet>();

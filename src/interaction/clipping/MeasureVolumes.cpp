@@ -139,8 +139,8 @@ void MeasureVolumeBehaviour::Follow(const Vector3& camera) {
 }
 
 void MeasureVolumeBehaviour::Update() {
-    if (const auto* camera = MainCameraController::Instance()) {
-        Follow(camera->Position());
+    if (_camera != nullptr) {
+        Follow(_camera->Position());
     }
 }
 

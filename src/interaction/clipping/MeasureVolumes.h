@@ -20,6 +20,10 @@ class Camera;
 class SceneObject;
 }  // namespace qzr::engine
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::interaction::clipping {
 
 class MeasureVolumeBehaviour;
@@ -61,6 +65,9 @@ private:
 
 class MeasureVolumeBehaviour final : public engine::Component {
 public:
+    // The cube follows `camera` each frame (none: only Follow moves it).
+    explicit MeasureVolumeBehaviour(const IMainCameraInterface* camera) : _camera(camera) {}
+
     // The cube's corner in its local space.
     math::types::Vector3 CornerPoint;
     // The cube's size: its world box, centred on its object, is where the camera must stand for the cube
@@ -89,6 +96,7 @@ protected:
     void LateUpdate() override;
 
 private:
+    const IMainCameraInterface* _camera;
     bool _needSendUpdate = false;
 };
 

@@ -73,7 +73,7 @@ TEST_F(MeasureVolumesTest, DraggingAnAxisPlaneMovesTheTargetOnlyAlongItsAxesKeep
 
 TEST_F(MeasureVolumesTest, AVolumePutsPlanesAndEdgesAtItsCornerOnlyWhenTheCameraEntersIt) {
     engine::SceneObject* cube = engine::SceneObject::Create("Cube", target);
-    auto* volume = cube->AddComponent<MeasureVolumeBehaviour>();
+    auto* volume = cube->AddComponent<MeasureVolumeBehaviour>(nullptr);
     volume->CornerPoint = {1, -2, 3};
     // Centred on the grid at (1, 2, 3).
     volume->Size = {10, 10, 10};
@@ -108,7 +108,7 @@ TEST_F(MeasureVolumesTest, AVolumePutsPlanesAndEdgesAtItsCornerOnlyWhenTheCamera
 }
 
 TEST_F(MeasureVolumesTest, TheGridsCubeThatHoldsTheCameraIsTheCornerBoxCutOutAndServesTheAxisPlanes) {
-    auto* grid = engine::SceneObject::Create("MeasureGrid")->AddComponent<MeasureGridBehaviour>();
+    auto* grid = engine::SceneObject::Create("MeasureGrid")->AddComponent<MeasureGridBehaviour>(nullptr);
     grid->sceneObject().transform().setPosition({5, -2, 8});
     grid->CreateParts();
     ASSERT_EQ(grid->Cubes().size(), 8u);

@@ -316,7 +316,7 @@ PlaneInfo BaseVolumeBehaviour::GeneratePlane(const Vector3& a, const Vector3& b,
 
 // --- BaseVolumeManager ------------------------------------------------------------------------------
 
-BaseVolumeManager::BaseVolumeManager() = default;
+BaseVolumeManager::BaseVolumeManager(IMainCameraInterface* camera) : _camera(camera) {}
 BaseVolumeManager::~BaseVolumeManager() = default;
 
 engine::SceneObject* BaseVolumeManager::VolumeObject() {
@@ -355,8 +355,7 @@ void BaseVolumeManager::ChangeVolumeVisibility(bool state) {
 }
 
 void BaseVolumeManager::Update() {
-    const auto* camera = MainCameraController::Instance();
-    if (camera != nullptr && camera->CameraMoved() && _volumeObject != nullptr && _volume != nullptr) {
+    if (_camera != nullptr && _camera->CameraMoved() && _volumeObject != nullptr && _volume != nullptr) {
         ChangeVolumeVisibility(_volumeObject->activeSelf() && _volume->enabled());
     }
 }

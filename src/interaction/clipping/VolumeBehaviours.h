@@ -17,6 +17,9 @@
 namespace qzr::engine {
 class SceneObject;
 }
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
 
 namespace qzr::interaction::clipping {
 
@@ -147,7 +150,8 @@ private:
 // Creates a box object with a box behaviour, shows and hides it, and follows drags (the overrides).
 class BaseVolumeManager : public engine::Component, public IVolumeListener {
 public:
-    BaseVolumeManager();
+    // The box is shown in the picture of `camera`.
+    explicit BaseVolumeManager(IMainCameraInterface* camera);
     ~BaseVolumeManager() override;
 
     // The box object, created on first use and hidden; null while it cannot be made.
@@ -168,8 +172,10 @@ protected:
     void OnDestroy() override;
     // Adds the box behaviour of this kind of manager to the new box object.
     virtual BaseVolumeBehaviour* AddVolume(engine::SceneObject& object) = 0;
+    IMainCameraInterface* Camera() const { return _camera; }
 
 private:
+    IMainCameraInterface* _camera;
     bool _initialized = false;
     engine::SceneObject* _volumeObject = nullptr;
     BaseVolumeBehaviour* _volume = nullptr;

@@ -97,7 +97,7 @@ void VolumeBehaviour::UpdatePointPositions(std::optional<Bounds> bounds) {
 
 // --- VolumeClippingManager --------------------------------------------------------------------------
 
-VolumeClippingManager::VolumeClippingManager() {
+VolumeClippingManager::VolumeClippingManager(IMainCameraInterface* camera) : BaseVolumeManager(camera) {
     model::meshes::ClippedPartRegistry::Register(_volumeClippedObjectIds);
 }
 
@@ -131,7 +131,7 @@ void VolumeClippingManager::OnDestroy() {
 }
 
 BaseVolumeBehaviour* VolumeClippingManager::AddVolume(engine::SceneObject& object) {
-    return object.AddComponent<VolumeBehaviour>();
+    return object.AddComponent<VolumeBehaviour>(Camera());
 }
 
 VolumeBehaviour* VolumeClippingManager::Box() {
@@ -211,8 +211,7 @@ void VolumeClippingManager::SetEditingMode(bool active) {
 }
 
 void VolumeBehaviour::ShowMovementHandles(bool state) {
-    const auto* camera = MainCameraController::Instance();
-    const Vector3 toCamera = camera != nullptr ? camera->Position() - GetBounds().center : Vector3{};
+    const Vector3 toCamera = _camera != nullptr ? _camera->Position() - GetBounds().center : Vector3{};
     for (VolumeMovementHandleBehaviour* handle : _movementHandles) {
         const Vector3 look = handle->LookDirection();
         const Vector3 masked{look.x != 0.0F ? toCamera.x : 0.0F, look.y != 0.0F ? toCamera.y : 0.0F,

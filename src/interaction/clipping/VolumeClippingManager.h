@@ -48,6 +48,9 @@ public:
     };
     static std::array<PositionDirection, 6> FaceCentres(const math::types::Bounds& bounds);
 
+    // The movement handles turn to `camera`.
+    explicit VolumeBehaviour(const IMainCameraInterface* camera) : _camera(camera) {}
+
     const std::vector<VolumeMovementHandleBehaviour*>& MovementHandles() const { return _movementHandles; }
     // Shows, with `state`, the movement handles of the faces turned to the main camera and one being
     // dragged; hides every handle without it.
@@ -57,6 +60,7 @@ public:
     void UpdatePointPositions(std::optional<math::types::Bounds> bounds) override;
 
 private:
+    const IMainCameraInterface* _camera;
     std::vector<VolumeMovementHandleBehaviour*> _movementHandles;
 };
 
@@ -64,7 +68,7 @@ class VolumeClippingManager final : public BaseVolumeManager {
 public:
     static constexpr const char* VolumeTemplatePath = "Prefabs/VolumeClippingCube";
 
-    VolumeClippingManager();
+    explicit VolumeClippingManager(IMainCameraInterface* camera);
     ~VolumeClippingManager() override;
 
     static VolumeClippingManager* Instance();

@@ -15,7 +15,7 @@ namespace {
 DoubleClickController* gInstance = nullptr;
 }
 
-DoubleClickController::DoubleClickController() {
+DoubleClickController::DoubleClickController(const IMainCameraInterface* camera) : _camera(camera) {
     gInstance = this;
 }
 
@@ -54,8 +54,8 @@ bool DoubleClickController::IsLaserScanElement(const model::elements::ElementIde
 }
 
 void DoubleClickController::Awake() {
-    _selectionToken =
-        SelectionController::OnSelectionChanged().Subscribe([this](const SelectionChangedEventArgs& args) {
+    _selection =
+        SelectionController::SubscribeSelectionChanged([this](const SelectionChangedEventArgs& args) {
             if (args.HitInfo && IsLaserScanElement(args.HitInfo->ObjectInfo.ElementId)) {
                 _lastHit = args.HitInfo;
             } else {
@@ -68,15 +68,14 @@ void DoubleClickController::Awake() {
 }
 
 void DoubleClickController::OnDestroy() {
-    SelectionController::OnSelectionChanged().Unsubscribe(_selectionToken);
+    _selection.Reset();
 }
 
 void DoubleClickController::Update() {
     if (!GestureController::HasDoubleClicked() || _clickLock->IsLocked()) {
         return;
     }
-    const IMainCameraInterface* camera = MainCameraController::Instance();
-    if (camera == nullptr || camera->CameraLocked()) {
+    if (_camera == nullptr || _camera->CameraLocked()) {
         return;
     }
     if (!_lastHit || _projectionSphereController == nullptr) {

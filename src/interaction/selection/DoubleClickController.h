@@ -11,15 +11,18 @@
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
 #include "interaction/camera/LockCounter.h"
+#include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
 
 namespace qzr::interaction {
 
+class IMainCameraInterface;
 class IProjectionSphereController;
 
 class DoubleClickController final : public engine::Component {
 public:
-    DoubleClickController();
+    // A double click flies `camera` to the selection (or into a projection sphere).
+    explicit DoubleClickController(const IMainCameraInterface* camera);
     ~DoubleClickController() override;
 
     static DoubleClickController* Instance();
@@ -35,10 +38,11 @@ protected:
     void OnDestroy() override;
 
 private:
+    const IMainCameraInterface* _camera;
     std::optional<HitInfo> _lastHit;
     IProjectionSphereController* _projectionSphereController = nullptr;
     std::shared_ptr<LockCounter> _clickLock = LockCounter::Create();
-    core::Event<const SelectionChangedEventArgs&>::Token _selectionToken = 0;
+    SelectionSubscription _selection;
 };
 
 }  // namespace qzr::interaction

@@ -53,7 +53,8 @@ protected:
         manager = std::make_shared<RaycastManager>();
         manager->AddRaycaster(&fixed);
         core::InstanceLocator::RegisterInstance(manager, true);
-        controller = engine::SceneObject::Create("ManagementObject")->AddComponent<SelectionController>();
+        controller =
+            engine::SceneObject::Create("ManagementObject")->AddComponent<SelectionController>(rig.Camera);
         SelectionController::ClearSelection(false);
         Frame();
     }

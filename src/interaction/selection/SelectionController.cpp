@@ -1,6 +1,7 @@
 #include "interaction/selection/SelectionController.h"
 
 #include <algorithm>
+#include <cassert>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "interaction/selection/IAttributeTree.h"
 #include "interaction/selection/ISelectable.h"
 #include "interaction/selection/SelectionBoundingBoxDrawer.h"
+#include "interaction/selection/SelectionState.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/elements/SceneElementStorages.h"
 #include "model/render/ISelectionController.h"
@@ -46,23 +48,33 @@ struct Selectable {
     bool Destroyed() const { return Lifetime && Lifetime->expired(); }
 };
 
-struct State {
-    core::Event<const ElementSelectionChangedEventArgs&> onElementSelectionChanged;
-    core::Event<const SelectionChangedEventArgs&> onSelectionChanged;
-    math::types::Color highlightColor = SelectionController::DefaultHighlightColor;
-    SelectedObjectSet currentSelectedObjects;
-    SelectedElementSet currentSelectedElements;
-    std::unordered_map<ISelectable*, std::optional<core::OwnerToken>> lifetimes;
-    std::shared_ptr<LockCounter> selectionLock = LockCounter::Create();
-    std::unique_ptr<LockCounter::HaltHandle> inactiveTabLock;
-    SelectionController* instance = nullptr;
-    core::Event<> plainChanged;
-};
+using State = SelectionState;
 
+// The installed selection's state; only reached from an operation that found one installed.
 State& S() {
-    static State state;
-    return state;
+    return Selection::Installed()->State();
 }
+
+// The installed selection's state, or none: then the operation changes nothing and says so.
+State* Installed(const char* operation) {
+    if (Selection* selection = Selection::Installed()) {
+        return &selection->State();
+    }
+    core::Logger().LogError(std::string("The selection cannot ") + operation +
+                            ": no selection is installed.");
+    assert(!"no selection is installed");
+    return nullptr;
+}
+
+// A handler on one of the selection's events, removed when the subscription goes.
+template <typename EventType, typename Handler>
+SelectionSubscription Subscribe(Selection& selection, EventType State::*event, Handler handler) {
+    const auto token = (selection.State().*event).Subscribe(std::move(handler));
+    return {selection.Lifetime(), [event, token](State& state) { (state.*event).Unsubscribe(token); }};
+}
+
+const SelectedObjectSet kNoObjects;
+const SelectedElementSet kNoElements;
 
 model::elements::MasterElementStorage* Registry() {
     return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
@@ -224,15 +236,6 @@ ISelectable* SelectableOf(const ElementIdentifier& id) {
     return dynamic_cast<ISelectable*>(element);
 }
 
-// The camera of the current main camera controller, else the one the 3D view renders with.
-const engine::Camera* EventCamera() {
-    if (const auto* main = MainCameraController::Instance()) {
-        return main->CameraComponent();
-    }
-    const auto* view = MainCameraController::Instance();
-    return view == nullptr ? nullptr : view->CameraComponent();
-}
-
 void RequestUpdate() {
     model::render::RenderController::ForceScreenUpdate(
         model::render::RenderController::UpdateType::Responsive);
@@ -255,7 +258,11 @@ struct SelectionController::Seams final : model::render::ISelectionController, I
         return SelectionController::DefaultHighlightColor;
     }
     void ResetHighlightColor() override { SelectionController::ResetHighlightColor(); }
-    core::Event<>& OnSelectionChanged() override { return S().plainChanged; }
+    core::Event<>& OnSelectionChanged() override { return changed; }
+
+    // Raised after the events of the selection installed when the controller woke.
+    core::Event<> changed;
+    SelectionSubscription forwarding;
 
     std::vector<ElementIdentifier> SelectedElements() const override {
         return SelectionController::SelectedObjects();
@@ -267,55 +274,80 @@ struct SelectionController::Seams final : model::render::ISelectionController, I
 
 bool SelectionController::MultiselectActive = false;
 
-SelectionController::SelectionController() : _seams(std::make_unique<Seams>()) {}
+SelectionController::SelectionController(const IMainCameraInterface* camera)
+    : _camera(camera), _seams(std::make_unique<Seams>()) {}
+
+// The camera of the main camera controller.
+const engine::Camera* SelectionController::EventCamera() const {
+    return _camera == nullptr ? nullptr : _camera->CameraComponent();
+}
 
 SelectionController::~SelectionController() {
-    if (S().instance == this) {
-        S().instance = nullptr;
+    if (Selection* selection = Selection::Installed();
+        selection != nullptr && selection->State().instance == this) {
+        selection->State().instance = nullptr;
     }
 }
 
-core::Event<const ElementSelectionChangedEventArgs&>& SelectionController::OnElementSelectionChanged() {
-    return S().onElementSelectionChanged;
+SelectionSubscription SelectionController::SubscribeElementSelectionChanged(
+    std::function<void(const ElementSelectionChangedEventArgs&)> handler) {
+    if (Installed("be subscribed to") == nullptr) {
+        return {};
+    }
+    return Subscribe(*Selection::Installed(), &State::onElementSelectionChanged, std::move(handler));
 }
-core::Event<const SelectionChangedEventArgs&>& SelectionController::OnSelectionChanged() {
-    return S().onSelectionChanged;
+
+SelectionSubscription SelectionController::SubscribeSelectionChanged(
+    std::function<void(const SelectionChangedEventArgs&)> handler) {
+    if (Installed("be subscribed to") == nullptr) {
+        return {};
+    }
+    return Subscribe(*Selection::Installed(), &State::onSelectionChanged, std::move(handler));
 }
 
 math::types::Color SelectionController::HighlightColor() {
-    return S().highlightColor;
+    const State* s = Installed("give its highlight colour");
+    return s == nullptr ? DefaultHighlightColor : s->highlightColor;
 }
 void SelectionController::SetHighlightColor(const math::types::Color& color) {
-    S().highlightColor = color;
+    if (State* s = Installed("change its highlight colour")) {
+        s->highlightColor = color;
+    }
 }
 void SelectionController::ResetHighlightColor() {
-    S().highlightColor = DefaultHighlightColor;
+    SetHighlightColor(DefaultHighlightColor);
 }
 
 bool SelectionController::ShouldSelectionHappen() {
-    return !S().selectionLock->IsLocked();
+    const State* s = Installed("say whether it may change");
+    return s != nullptr && !s->selectionLock->IsLocked();
 }
 std::unique_ptr<LockCounter::HaltHandle> SelectionController::HaltSelectable() {
-    return LockCounter::Halt(S().selectionLock);
+    State* s = Installed("be halted");
+    // A halt without a selection holds a lock of its own.
+    return LockCounter::Halt(s == nullptr ? LockCounter::Create() : s->selectionLock);
 }
 
 SelectionController* SelectionController::Instance() {
-    return S().instance;
+    Selection* selection = Selection::Installed();
+    return selection == nullptr ? nullptr : selection->State().instance;
 }
 
 const SelectedObjectSet& SelectionController::SelectedObjectIds() {
-    return S().currentSelectedObjects;
+    const State* s = Installed("be read");
+    return s == nullptr ? kNoObjects : s->currentSelectedObjects;
 }
 std::optional<ElementIdentifier> SelectionController::SelectedObject() {
-    const auto& ids = S().currentSelectedObjects;
+    const auto& ids = SelectedObjectIds();
     return ids.empty() ? std::nullopt : std::optional<ElementIdentifier>(*ids.begin());
 }
 const SelectedElementSet& SelectionController::SelectedElements() {
-    return S().currentSelectedElements;
+    const State* s = Installed("be read");
+    return s == nullptr ? kNoElements : s->currentSelectedElements;
 }
 std::vector<ElementIdentifier> SelectionController::SelectedElementIds() {
     std::vector<ElementIdentifier> ids;
-    for (ISelectable* object : S().currentSelectedElements) {
+    for (ISelectable* object : SelectedElements()) {
         if (!Destroyed(object) && object->Id() != ElementIdentifier::Empty) {
             ids.push_back(object->Id());
         }
@@ -323,13 +355,14 @@ std::vector<ElementIdentifier> SelectionController::SelectedElementIds() {
     return ids;
 }
 std::vector<ElementIdentifier> SelectionController::SelectedObjects() {
-    std::vector<ElementIdentifier> ids(S().currentSelectedObjects.begin(), S().currentSelectedObjects.end());
+    const SelectedObjectSet& objects = SelectedObjectIds();
+    std::vector<ElementIdentifier> ids(objects.begin(), objects.end());
     const auto elements = SelectedElementIds();
     ids.insert(ids.end(), elements.begin(), elements.end());
     return ids;
 }
 std::int32_t SelectionController::SelectedObjectsCount() {
-    return static_cast<std::int32_t>(S().currentSelectedObjects.size() + SelectedElementIds().size());
+    return static_cast<std::int32_t>(SelectedObjectIds().size() + SelectedElementIds().size());
 }
 
 bool SelectionController::ShouldMultiselect() {
@@ -360,6 +393,9 @@ void SelectionController::SetSelection(std::span<const core::Guid> uids, SelectO
 
 void SelectionController::SetSelection(std::span<const ElementIdentifier> objectsToSelect,
                                        SelectOperation operation, const std::optional<HitInfo>& hitInfo) {
+    if (Installed("change") == nullptr) {
+        return;
+    }
     operation = CheckAutoSelect(operation);
     if (operation == SelectOperation::Exclusive) {
         ClearSelection(false);
@@ -402,6 +438,9 @@ void SelectionController::SetSelection(std::span<const ElementIdentifier> object
 
 void SelectionController::SetSelection(std::span<ISelectable* const> objectsToSelect,
                                        SelectOperation operation, const std::optional<HitInfo>& hitInfo) {
+    if (Installed("change") == nullptr) {
+        return;
+    }
     operation = CheckAutoSelect(operation);
     if (operation == SelectOperation::Exclusive) {
         ClearSelection(false);
@@ -428,6 +467,9 @@ void SelectionController::SetSelection(ISelectable* objectToSelect, SelectOperat
 }
 
 void SelectionController::ClearSelection(bool triggerSelectionChangedEvents) {
+    if (Installed("be cleared") == nullptr) {
+        return;
+    }
     UnselectAllISelectableObjects();
     UnselectAllModelObjects();
     if (triggerSelectionChangedEvents) {
@@ -478,7 +520,11 @@ std::vector<ElementIdentifier> SelectionController::GetElementIds(std::span<cons
 }
 
 std::optional<math::types::Bounds> SelectionController::GetSelectionWorldBounds() {
-    State& s = S();
+    State* installed = Installed("give its bounds");
+    if (installed == nullptr) {
+        return std::nullopt;
+    }
+    State& s = *installed;
     std::optional<math::types::Bounds> box;
     if (!s.currentSelectedObjects.empty()) {
         auto* storage = ThreeD();
@@ -671,7 +717,11 @@ void SelectionController::StopTouchSelection() {
 }
 
 void SelectionController::Awake() {
-    S().instance = this;
+    if (Selection* selection = Selection::Installed(); Installed("take its controller") != nullptr) {
+        selection->State().instance = this;
+        _seams->forwarding =
+            Subscribe(*selection, &State::plainChanged, [seams = _seams.get()] { seams->changed.Invoke(); });
+    }
     core::InstanceLocator::RegisterInstance<model::render::ISelectionController>(_seams.get(), true);
     core::InstanceLocator::RegisterInstance<ISelectionBounds>(_seams.get(), true);
     _clickToken = GestureController::OnModelPointerClick().Subscribe(
@@ -741,7 +791,11 @@ bool SelectionController::Initialize() {
                 return;
             }
             const auto mode = args.GetNewValue<core::ModeType>();
-            State& s = S();
+            State* installed = Installed("follow the mode");
+            if (installed == nullptr) {
+                return;
+            }
+            State& s = *installed;
             if (mode == core::ModeType::Default3DViewer || mode == core::ModeType::SketchMode) {
                 s.inactiveTabLock.reset();
             } else if (s.inactiveTabLock == nullptr) {
@@ -770,7 +824,9 @@ void SelectionController::OnDestroy() {
         core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_guiToken);
         // The halt of another tab's mode ends with the subscription that set it, not at the end of the
         // process, when the log it writes is already gone.
-        S().inactiveTabLock.reset();
+        if (Selection* selection = Selection::Installed()) {
+            selection->State().inactiveTabLock.reset();
+        }
     }
     if (_sceneColliderRaycaster != nullptr) {
         if (auto* manager = core::InstanceLocator::Resolve<RaycastManager>()) {
@@ -781,10 +837,12 @@ void SelectionController::OnDestroy() {
         engine::Destroy(&drawer->sceneObject());
     }
     _selectionRenderer.Reset();
+    _seams->forwarding.Reset();
     core::InstanceLocator::UnregisterInstance<model::render::ISelectionController>(_seams.get());
     core::InstanceLocator::UnregisterInstance<ISelectionBounds>(_seams.get());
-    if (S().instance == this) {
-        S().instance = nullptr;
+    if (Selection* selection = Selection::Installed();
+        selection != nullptr && selection->State().instance == this) {
+        selection->State().instance = nullptr;
     }
 }
 

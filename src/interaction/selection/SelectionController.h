@@ -7,6 +7,7 @@
 // Everything else selects through the static operations and listens to the two events, raised in this
 // order: OnElementSelectionChanged, then (after the colourise button state is set) OnSelectionChanged.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -25,11 +26,15 @@
 #include "interaction/input/IPointerTarget.h"
 #include "interaction/picking/ObjectInfo.h"
 #include "interaction/picking/RayHitInfo.h"
+#include "interaction/selection/Selection.h"
 #include "math/types/Bounds.h"
 #include "math/types/Color.h"
 #include "math/types/Vector2.h"
 #include "model/ids/ElementIdentifier.h"
 
+namespace qzr::engine {
+class Camera;
+}
 namespace qzr::model::elements {
 class ElementStorage;
 }
@@ -37,51 +42,26 @@ class ElementStorage;
 namespace qzr::interaction {
 
 class DelayedEventSystem;
+class IMainCameraInterface;
 class ISelectable;
 class IVrController;
 class SceneColliderRaycaster;
 class SelectionBoundingBoxDrawer;
-
-enum class SelectOperation : std::int32_t {
-    Exclusive = 0,
-    Add = 1,
-    Remove = 2,
-    ToggleByFirstItem = 3,
-    Auto = 4,
-};
-
-// Where a selection was made.
-struct HitInfo {
-    interaction::ObjectInfo ObjectInfo;
-    math::types::Vector3 Location;
-    math::types::Vector3 SurfaceNormal;
-};
-
-using SelectedElementSet = std::unordered_set<ISelectable*>;
-using SelectedObjectSet = std::unordered_set<model::elements::ElementIdentifier>;
-
-struct ElementSelectionChangedEventArgs {
-    // Live view of the selected objects.
-    const SelectedElementSet& NewValue;
-    std::optional<interaction::HitInfo> HitInfo;
-};
-
-struct SelectionChangedEventArgs {
-    // Live view of the selected model elements.
-    const SelectedObjectSet& SelectedObjects;
-    std::optional<interaction::HitInfo> HitInfo;
-};
 
 class SelectionController final : public engine::Component, public IEventSystemRaycaster {
 public:
     static constexpr float _holdThreshold = 0.75F;
     static constexpr math::types::Color DefaultHighlightColor{1.0F, 0.0F, 0.0F, 1.0F};
 
-    SelectionController();
+    // Picks in the picture of `camera` (none: nothing is picked by pointer).
+    explicit SelectionController(const IMainCameraInterface* camera);
     ~SelectionController() override;
 
-    static core::Event<const ElementSelectionChangedEventArgs&>& OnElementSelectionChanged();
-    static core::Event<const SelectionChangedEventArgs&>& OnSelectionChanged();
+    // Subscriptions to the installed selection's two events; empty when none is installed.
+    static SelectionSubscription SubscribeElementSelectionChanged(
+        std::function<void(const ElementSelectionChangedEventArgs&)> handler);
+    static SelectionSubscription SubscribeSelectionChanged(
+        std::function<void(const SelectionChangedEventArgs&)> handler);
 
     static bool MultiselectActive;
     static math::types::Color HighlightColor();
@@ -148,10 +128,12 @@ protected:
 
 private:
     bool Initialize();
+    const engine::Camera* EventCamera() const;
     std::optional<RayHitInfo> ModelHitOf(const PointerEventData& eventData) const;
     core::Routine TouchSelection(PointerEventData eventData);
     void StopTouchSelection();
 
+    const IMainCameraInterface* _camera;
     bool _isInitialized = false;
     bool _touchMultiSelected = false;
     std::optional<core::RoutineHandle> _touchSelectionRoutine;

@@ -60,12 +60,12 @@ protected:
         registry = std::make_shared<model::elements::MasterElementStorage>(tables.Elements, nullptr, own);
         core::InstanceLocator::RegisterInstance(registry, true);
         SelectionController::ClearSelection(false);
-        elementToken = SelectionController::OnElementSelectionChanged().Subscribe(
+        elementEvents = SelectionController::SubscribeElementSelectionChanged(
             [this](const ElementSelectionChangedEventArgs& args) {
                 events.push_back("elements " + std::to_string(args.NewValue.size()));
             });
-        selectionToken = SelectionController::OnSelectionChanged().Subscribe(
-            [this](const SelectionChangedEventArgs& args) {
+        selectionEvents =
+            SelectionController::SubscribeSelectionChanged([this](const SelectionChangedEventArgs& args) {
                 events.push_back("selection " + std::to_string(args.SelectedObjects.size()) +
                                  (core::GuiStateHandler::Is(core::ConfigKey::ObjectColorizeButtonDisabled)
                                       ? " off"
@@ -74,8 +74,8 @@ protected:
     }
     void TearDown() override {
         SelectionController::ClearSelection(false);
-        SelectionController::OnElementSelectionChanged().Unsubscribe(elementToken);
-        SelectionController::OnSelectionChanged().Unsubscribe(selectionToken);
+        elementEvents.Reset();
+        selectionEvents.Reset();
         core::InstanceLocator::UnregisterInstance(registry.get());
     }
     bool Flag(std::int32_t id) {
@@ -90,8 +90,9 @@ protected:
     std::shared_ptr<model::elements::MasterElementStorage> registry;
     std::vector<std::string> events;
     std::vector<std::string> log;
-    std::uint64_t elementToken = 0;
-    std::uint64_t selectionToken = 0;
+    ScopedSelection selection;
+    SelectionSubscription elementEvents;
+    SelectionSubscription selectionEvents;
 };
 
 TEST_F(SelectionControllerTest, ExclusiveSelectsExactlyOneElementAndRaisesBothEventsInOrder) {
@@ -176,7 +177,8 @@ TEST_F(SelectionControllerTest, ObjectsAndModelElementsNeverShareTheSelection) {
 
 TEST_F(SelectionControllerTest, TheControllerDrawsTheBoxesOfFlaggedElementsAndServesTheSeams) {
     engine::Scene scene;
-    auto* controller = engine::SceneObject::Create("ManagementObject")->AddComponent<SelectionController>();
+    auto* controller =
+        engine::SceneObject::Create("ManagementObject")->AddComponent<SelectionController>(nullptr);
     engine::Application::Frame();
     ASSERT_TRUE(controller->IsInitialized());
     ASSERT_NE(controller->SelectionRenderer(), nullptr);

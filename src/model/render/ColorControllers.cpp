@@ -190,7 +190,12 @@ void BackgroundColorController::Start() {
     core::InitializationObserver::Observe<ISelectionController>(
         [this](ISelectionController* selection) {
             _selection = selection;
-            _selectionToken = selection->OnSelectionChanged().Subscribe([this] { UpdateButtonState(); });
+            // The selection's event may outlive both its controller and this component.
+            _selectionToken = selection->OnSelectionChanged().Subscribe([this, alive = lifetimeToken()] {
+                if (!alive.expired()) {
+                    UpdateButtonState();
+                }
+            });
         },
         lifetimeToken());
     MeshController::SetBackgroundColorAffected(

@@ -1,5 +1,6 @@
 // A clickable area of a drawing page: the pointer over it, and a click that selects its 3D objects and
 // shows the 3D tab, or does nothing when none of them is in the model.
+#include "interaction/selection/Selection.h"
 #include "pid/controller/ClickableArea.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ TEST(ClickableAreaTest, AClickSelectsTheAreasObjectsThatTheModelHasAndShowsThe3D
     core::InstanceLocator::RegisterInstance<model::elements::MasterElementStorage>(master.get(), false);
     CountingTabs tabs;
     core::InstanceLocator::RegisterInstance<attributes::IThreeDTabSwitcher>(&tabs, false);
+    interaction::ScopedSelection selection;
     engine::Scene scene;
     auto* area = engine::SceneObject::Create("Area")->AddComponent<ClickableArea>();
     EXPECT_EQ(area->Id(), core::Guid());

@@ -75,8 +75,7 @@ void SorviPidController::Start() {
     _sheetSelectionSubscription = core::ScopedSubscription<const SorviPidSelectionChangedEventArgs&>(
         SorviPidElementHighlighter::OnSelectionChanged(),
         [this](const SorviPidSelectionChangedEventArgs& e) { OnSheetSelectionChanged(e); });
-    _threeDSelectionSubscription = core::ScopedSubscription<const interaction::SelectionChangedEventArgs&>(
-        interaction::SelectionController::OnSelectionChanged(),
+    _threeDSelectionSubscription = interaction::SelectionController::SubscribeSelectionChanged(
         [this](const interaction::SelectionChangedEventArgs& e) { OnThreeDSelectionChanged(e); });
     core::InitializationObserver::Observe<model::elements::MasterElementStorage>(
         [](model::elements::MasterElementStorage* master) {

@@ -16,6 +16,7 @@
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "interaction/selection/Selection.h"
 #include "interaction/views/GuiInteractionController.h"
 #include "math/types/Color.h"
 #include "pid/controller/SorviPidSeams.h"
@@ -161,7 +162,7 @@ private:
     bool _registered = false;
     std::optional<std::uint64_t> _guiStateToken;
     core::ScopedSubscription<const SorviPidSelectionChangedEventArgs&> _sheetSelectionSubscription;
-    core::ScopedSubscription<const interaction::SelectionChangedEventArgs&> _threeDSelectionSubscription;
+    interaction::SelectionSubscription _threeDSelectionSubscription;
     // Set while one selection is made to follow the other, so that the change does not travel back.
     bool _followingSelection = false;
     std::optional<core::RoutineHandle> _defaultDrawingRoutine;

@@ -33,6 +33,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/text/TextGraphic.h"
+#include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
 #include "interaction/views/GuiInteractionController.h"
 #include "model/files/ModelFilePathProvider.h"
@@ -191,6 +192,7 @@ protected:
     ListTabBar bar;
     AnsweringBoxes boxes;
     engine::ScriptedInputProvider input;
+    interaction::ScopedSelection selection;
     engine::Scene scene;
     fs::path root;
     std::shared_ptr<model::elements::MasterElementStorage> master;

@@ -70,10 +70,16 @@ void FloatingTextEntry::Show(std::function<void(const std::string& text)> OnFini
     widget()->show();
     widget()->raise();
     QObject::connect(Input, &QLineEdit::textChanged, Input, [this] { CheckValidity(); });
+    // The field may lose its focus while Qt deletes it, after this component is gone.
     new EntryKeys(
-        Input, [this](bool enter) { EndEdit(enter); },
-        [this] {
-            if (_done) {
+        Input,
+        [this, alive = lifetimeToken()](bool enter) {
+            if (!alive.expired()) {
+                EndEdit(enter);
+            }
+        },
+        [this, alive = lifetimeToken()] {
+            if (alive.expired() || _done) {
                 return;
             }
             _done = true;

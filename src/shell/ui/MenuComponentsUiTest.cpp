@@ -52,8 +52,7 @@ struct MenuHost : ShellHost {
         for (int i = 0; i < count; ++i) {
             ids.insert(model::elements::ElementIdentifier(i, model::elements::ElementSource::ThreeD));
         }
-        interaction::SelectionController::OnSelectionChanged().Invoke(
-            interaction::SelectionChangedEventArgs{ids, std::nullopt});
+        selection->OnSelectionChanged().Invoke(interaction::SelectionChangedEventArgs{ids, std::nullopt});
     }
     std::shared_ptr<MenuItemManager> manager = std::make_shared<MenuItemManager>();
 };

@@ -287,7 +287,7 @@ void SelectionInteractableSetter::SetInteractable(int count) {
 }
 
 void SelectionInteractableSetter::Start() {
-    _token = interaction::SelectionController::OnSelectionChanged().Subscribe(
+    _selection = interaction::SelectionController::SubscribeSelectionChanged(
         [this](const interaction::SelectionChangedEventArgs& e) {
             SetInteractable(static_cast<int>(e.SelectedObjects.size()));
         });
@@ -300,7 +300,7 @@ void SelectionInteractableSetter::OnEnable() {
 
 void SelectionInteractableSetter::OnDestroy() {
     if (_listening) {
-        interaction::SelectionController::OnSelectionChanged().Unsubscribe(_token);
+        _selection.Reset();
         _listening = false;
     }
 }

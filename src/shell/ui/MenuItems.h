@@ -18,6 +18,7 @@
 #include "core/state/ConfigKey.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/input/UiIds.h"
+#include "interaction/selection/Selection.h"
 #include "shell/MenuItemManager.h"
 #include "shell/ui/WidgetComponent.h"
 
@@ -190,7 +191,7 @@ protected:
     bool Rule(int count) const;
 
 private:
-    std::uint64_t _token = 0;
+    interaction::SelectionSubscription _selection;
     bool _listening = false;
 };
 

@@ -15,6 +15,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/EngineView.h"
 #include "interaction/camera/IVrController.h"
+#include "interaction/selection/Selection.h"
 #include "platform/access/IStatusBar.h"
 #include "shell/MenuItemManager.h"
 #include "shell/Statusbar.h"
@@ -45,6 +46,7 @@ TEST(ShellTest, TheShellLaysOutAroundTheViewAndItsOverlaysCoverIt) {
     qzr::testing::TestClock clock;
     core::ExecutionController executor;
     core::GuiStateHandler guiState;
+    interaction::ScopedSelection selection;
     {
         engine::Scene scene;
         CloseMessageManager::SetPlatformQuit([] {});

@@ -18,6 +18,7 @@
 #include "engine/Application.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/ScreenCanvas.h"
+#include "interaction/selection/Selection.h"
 #include "shell/ui/MessageBoxManager.h"
 #include "testing/core/TestClock.h"
 
@@ -82,6 +83,8 @@ public:
     qzr::testing::TestClock clock;
     core::ExecutionController executor;
     core::GuiStateHandler guiState;
+    // The 3D view's selection, as the start scene has it.
+    interaction::ScopedSelection selection;
     engine::Scene scene;
     std::unique_ptr<QWidget> window;
     engine::ScreenCanvas* canvas = nullptr;

@@ -28,7 +28,7 @@ CheckState ToggleVisibility::CurrentCheckState() {
 
 void ToggleVisibility::Start() {
     _toggle->SetStateSilently(CheckState::Unchecked);
-    _selectionToken = interaction::SelectionController::OnSelectionChanged().Subscribe(
+    _selection = interaction::SelectionController::SubscribeSelectionChanged(
         [flag = _updateRequired](const interaction::SelectionChangedEventArgs&) { *flag = true; });
     _checkToken =
         _toggle->onCheckStateChanged.Subscribe([this](CheckState state) { ChangeVisibility(state); });
@@ -90,7 +90,7 @@ void ToggleVisibility::ChangeVisibility(CheckState state) {
 
 void ToggleVisibility::OnDestroy() {
     if (_listening) {
-        interaction::SelectionController::OnSelectionChanged().Unsubscribe(_selectionToken);
+        _selection.Reset();
         if (_toggle != nullptr) {
             _toggle->onCheckStateChanged.Unsubscribe(_checkToken);
         }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "engine/scene/Component.h"
+#include "interaction/selection/Selection.h"
 #include "shell/PagingList.h"
 #include "shell/ui/TriStateToggle.h"
 
@@ -41,7 +42,7 @@ private:
 
     // The widget may go before the menu's scene objects when the window closes.
     QPointer<TriStateToggle> _toggle;
-    std::uint64_t _selectionToken = 0;
+    interaction::SelectionSubscription _selection;
     std::uint64_t _checkToken = 0;
     std::uint64_t _propertyToken = 0;
     bool _listening = false;

@@ -14,11 +14,8 @@ using math::types::Vector3;
 
 namespace {
 
-std::optional<MeasureCameraPose> ViewCameraPose() {
-    engine::Camera* camera = nullptr;
-    if (interaction::IMainCameraInterface* main = interaction::MainCameraController::Instance()) {
-        camera = main->CameraComponent();
-    }
+std::optional<MeasureCameraPose> ViewCameraPose(const interaction::IMainCameraInterface* main) {
+    engine::Camera* camera = main != nullptr ? main->CameraComponent() : nullptr;
     if (camera == nullptr) {
         camera = engine::Camera::main();
     }
@@ -42,7 +39,8 @@ bool ReadsTrue(const core::Value& value) {
 
 }  // namespace
 
-MeasureController::MeasureController() : _camera(ViewCameraPose) {
+MeasureController::MeasureController(const interaction::IMainCameraInterface* camera)
+    : _camera([camera] { return ViewCameraPose(camera); }) {
     _guiToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
         [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& e) {
             GuiStateHandler_OnGuiStateChanged(e);

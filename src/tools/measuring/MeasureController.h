@@ -17,6 +17,10 @@
 #include "math/types/Vector3.h"
 #include "tools/measuring/Measurements.h"
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::tools {
 
 // Where the camera stands and looks, in scene coordinates.
@@ -29,7 +33,8 @@ struct MeasureCameraPose {
 class MeasureController final {
 public:
     // Follows the GUI state store and registers in the instance locator.
-    MeasureController();
+    // Measures in the picture of `camera` (none: of the scene's main camera).
+    explicit MeasureController(const interaction::IMainCameraInterface* camera);
     ~MeasureController();
     MeasureController(const MeasureController&) = delete;
     MeasureController& operator=(const MeasureController&) = delete;

@@ -17,7 +17,7 @@ using math::types::Vector3;
 class MeasurementSnapshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        controller = std::make_unique<MeasureController>();
+        controller = std::make_unique<MeasureController>(nullptr);
         controller->SetCameraProvider([] { return MeasureCameraPose{}; });
     }
     void TearDown() override {

@@ -89,7 +89,7 @@ class MeasuringTest : public ::testing::Test {
 protected:
     void SetUp() override {
         core::UnitSystemConverter::SetUnit(core::UnitType::m);
-        controller = std::make_unique<MeasureController>();
+        controller = std::make_unique<MeasureController>(nullptr);
         controller->SetCameraProvider([this] { return pose; });
     }
     void TearDown() override {

@@ -65,7 +65,7 @@ ModelHierarchyView::ModelHierarchyView(AttributeTree& tree, std::vector<Hierarch
         interaction::SelectionController::SetSelection(std::span<const core::Guid>(&uid, 1),
                                                        interaction::SelectOperation::Exclusive);
     });
-    _selectionToken = interaction::SelectionController::OnSelectionChanged().Subscribe(
+    _selection = interaction::SelectionController::SubscribeSelectionChanged(
         [this](const interaction::SelectionChangedEventArgs& args) {
             if (!_followsSelection || args.SelectedObjects.size() != 1 || !_tree.HasElements()) {
                 return;
@@ -81,7 +81,7 @@ ModelHierarchyView::ModelHierarchyView(AttributeTree& tree, std::vector<Hierarch
 }
 
 ModelHierarchyView::~ModelHierarchyView() {
-    interaction::SelectionController::OnSelectionChanged().Unsubscribe(_selectionToken);
+    _selection.Reset();
     _tree.OnGuiSynchronizationEnd.Unsubscribe(_syncToken);
     for (const auto& handle : _routines) {
         core::ExecutionController::StopRoutine(handle);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/jobs/ExecutionController.h"
+#include "interaction/selection/Selection.h"
 #include "trees/ui/ModelHierarchyModel.h"
 
 class QTreeView;
@@ -50,7 +51,7 @@ private:
     ModelHierarchyModel* _model;
     std::vector<core::RoutineHandle> _routines;
     std::shared_ptr<int> _running = std::make_shared<int>(0);
-    std::uint64_t _selectionToken = 0;
+    interaction::SelectionSubscription _selection;
     std::uint64_t _syncToken = 0;
     bool _followsSelection = true;
 };

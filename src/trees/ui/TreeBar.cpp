@@ -373,7 +373,7 @@ TreeBar::TreeBar(AttributeTree& tree, std::vector<HierarchySideList> sideLists, 
             level->RefreshCaption();
         }
     });
-    _selectionToken = interaction::SelectionController::OnSelectionChanged().Subscribe(
+    _selection = interaction::SelectionController::SubscribeSelectionChanged(
         [this](const interaction::SelectionChangedEventArgs&) { HandleSelectionChanged(); });
     _guiToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
         [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& args) {
@@ -394,7 +394,7 @@ TreeBar::~TreeBar() {
     *_alive = false;
     _tree.OnReset.Unsubscribe(_resetToken);
     _tree.OnGuiSynchronizationEnd.Unsubscribe(_syncToken);
-    interaction::SelectionController::OnSelectionChanged().Unsubscribe(_selectionToken);
+    _selection.Reset();
     core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(_guiToken);
     if (_tabs != nullptr && shell::TabButtonController::Instance() == _tabs) {
         _tabs->OnTabChanged.Unsubscribe(_tabToken);

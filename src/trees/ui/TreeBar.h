@@ -21,6 +21,7 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/messages/Event.h"
 #include "engine/scene/Ref.h"
+#include "interaction/selection/Selection.h"
 #include "shell/PagingList.h"
 #include "trees/ui/ModelHierarchyModel.h"
 
@@ -244,7 +245,7 @@ private:
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     std::uint64_t _resetToken = 0;
     std::uint64_t _syncToken = 0;
-    std::uint64_t _selectionToken = 0;
+    interaction::SelectionSubscription _selection;
     std::uint64_t _guiToken = 0;
     shell::TabButtonController* _tabs = nullptr;
     std::uint64_t _tabToken = 0;

@@ -1,0 +1,91 @@
+#include "interaction/selection/Selection.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/logging/IDebugLogger.h"
+#include "interaction/selection/SelectionController.h"
+#include "testing/core/CapturingLogger.h"
+
+namespace qzr::interaction {
+namespace {
+
+void Raise(Selection& selection) {
+    const SelectedObjectSet none;
+    selection.OnSelectionChanged().Invoke(SelectionChangedEventArgs{none, std::nullopt});
+}
+
+TEST(SelectionTest, ASubscriptionThatOutlivesItsSelectionLeavesTheNextSelectionsHandlersAlone) {
+    std::vector<std::string> heard;
+    std::optional<ScopedSelection> first;
+    first.emplace();
+    SelectionSubscription old = SelectionController::SubscribeSelectionChanged(
+        [&](const SelectionChangedEventArgs&) { heard.push_back("old"); });
+    EXPECT_TRUE(old.Active());
+    first.reset();
+    EXPECT_FALSE(old.Active());
+
+    // The next selection numbers its handlers afresh: the old subscription's number is taken again.
+    ScopedSelection second;
+    SelectionSubscription current = SelectionController::SubscribeSelectionChanged(
+        [&](const SelectionChangedEventArgs&) { heard.push_back("current"); });
+    old.Reset();
+    Raise(*second);
+    EXPECT_EQ(heard, std::vector<std::string>{"current"});
+
+    // A subscription that goes removes its handler from the selection it was made on.
+    current.Reset();
+    Raise(*second);
+    EXPECT_EQ(heard, std::vector<std::string>{"current"});
+}
+
+TEST(SelectionTest, ASelectionMadeInsideAnotherActsUntilItGoesThenTheOuterOneActsWithItsOwnState) {
+    ScopedSelection outer;
+    SelectionController::SetHighlightColor({0.0F, 1.0F, 0.0F, 1.0F});
+    {
+        ScopedSelection inner;
+        EXPECT_EQ(Selection::Installed(), &*inner);
+        EXPECT_EQ(SelectionController::HighlightColor(), SelectionController::DefaultHighlightColor);
+        SelectionController::SetHighlightColor({0.0F, 0.0F, 1.0F, 1.0F});
+    }
+    EXPECT_EQ(Selection::Installed(), &*outer);
+    EXPECT_EQ(SelectionController::HighlightColor(), math::types::Color(0.0F, 1.0F, 0.0F, 1.0F));
+
+    // One that goes out of turn leaves the others in their order.
+    auto a = std::make_unique<ScopedSelection>();
+    auto b = std::make_unique<ScopedSelection>();
+    a.reset();
+    EXPECT_EQ(Selection::Installed(), &**b);
+    b.reset();
+    EXPECT_EQ(Selection::Installed(), &*outer);
+    EXPECT_TRUE(SelectionController::SelectedObjectIds().empty());
+    EXPECT_EQ(SelectionController::SelectedObjectsCount(), 0);
+}
+
+TEST(SelectionTest, WithoutAnInstalledSelectionTheOperationsChangeNothingAndSaySo) {
+    ASSERT_EQ(Selection::Installed(), nullptr);
+    const model::elements::ElementIdentifier one(1, model::elements::ElementSource::ThreeD);
+    EXPECT_DEBUG_DEATH(SelectionController::SetSelection(one, SelectOperation::Exclusive), "");
+#ifdef NDEBUG
+    auto logger = std::make_shared<testing::CapturingLogger>();
+    const auto previous = core::SetLogger(logger);
+    SelectionController::SetSelection(one, SelectOperation::Exclusive);
+    SelectionController::ClearSelection();
+    const SelectionSubscription nothing =
+        SelectionController::SubscribeSelectionChanged([](const SelectionChangedEventArgs&) {});
+    core::SetLogger(previous);
+    EXPECT_TRUE(SelectionController::SelectedObjectIds().empty());
+    EXPECT_FALSE(nothing.Active());
+    EXPECT_EQ(logger->Count(core::LogLevel::Error, "The selection cannot change: no selection is installed."),
+              1);
+    EXPECT_EQ(logger->Count(core::LogLevel::Error, "The selection cannot be cleared"), 1);
+    EXPECT_EQ(logger->Count(core::LogLevel::Error, "The selection cannot be subscribed to"), 1);
+#endif
+}
+
+}  // namespace
+}  // namespace qzr::interaction
