@@ -169,6 +169,9 @@ BatchParse ApiCommandBatch::TryParse(CommandSource source, std::string_view rawM
     } catch (const nlohmann::json::parse_error& error) {
         return fail("The command message is no valid JSON (the fault lies at byte " +
                     std::to_string(error.byte) + ")");
+    } catch (const nlohmann::json::exception&) {
+        // A number beyond what a double holds is refused by the reader, not a parse error.
+        return fail("The command message is no valid JSON (a number is out of range)");
     }
     if (!json.is_object()) {
         return fail("The command message is no JSON object");

@@ -113,6 +113,8 @@ TEST(ApiCommandTest, MessagesThatFailSayWhyAndKeepTheRequestIdOnceRead) {
          "Can't parse condition combine mode: XOR", 7},
         {"not json", "The command message is no valid JSON (the fault lies at byte 2)", -1},
         {"[1,2]", "The command message is no JSON object", -1},
+        {R"({"Command":"Fit","RequestId":3,"Scale":1e999})",
+         "The command message is no valid JSON (a number is out of range)", -1},
         {std::string("{\"Command\":\"Fit\",\"Model\":\"\xff\"}"),
          "The command message is no valid UTF-8 text", -1},
         {R"({"Command":"Fit","RequestId":9,"Model":12})",

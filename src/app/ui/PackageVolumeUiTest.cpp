@@ -127,9 +127,12 @@ TEST_F(PackageVolumeUiTest, AVolumeConditionShowsItsBoxWhileItsRowIsSelected) {
     EXPECT_NEAR((shown.center - selection->center).magnitude(), 0.0F, 1e-3F);
     EXPECT_NEAR((shown.size() - selection->size()).magnitude(), 0.0F, 2e-3F);
 
-    // The picture holds the orange box, with a handle at each corner the camera sees.
-    const QImage picture = ViewPicture();
-    EXPECT_GT(Count(picture, Orange), before + 50) << "the box and its handles are drawn";
+    // The picture holds the orange box, with a handle at each corner the camera sees, once it is drawn.
+    QImage picture;
+    EXPECT_TRUE(run->RunUntil([&] {
+        picture = ViewPicture();
+        return Count(picture, Orange) > before + 50;
+    })) << "the box and its handles are drawn";
     int cornersDrawn = 0;
     for (const auto& corner : interaction::clipping::BaseVolumeBehaviour::GetCornerPositions(shown)) {
         const QPoint at = OnScreen(corner);

@@ -247,7 +247,8 @@ void SnapController::PlacePictures() {
             t.setPosition({snap.Position.x, snap.Position.y, at.z});
         }
         // Handles turn with their item.
-        const float turn = snap.Item != nullptr && !snap.Item->isDestroyed() ? snap.Item->Rotation().z : 0.0F;
+        const float turn =
+            snap.Item.Get() != nullptr && !snap.Item->isDestroyed() ? snap.Item->Rotation().z : 0.0F;
         if (_pictureTurns[i] != turn) {
             _pictureTurns[i] = turn;
             t.setLocalEulerAngles({0, 0, turn});
@@ -385,7 +386,7 @@ void SnapController::Release(Vector2 point) {
     BaseSketchItem* dragged = nullptr;
     for (SnapPoint& snap : _snapPoints) {
         if (snap.IsActive && snap.Item != nullptr) {
-            dragged = snap.Item;
+            dragged = snap.Item.Get();
         }
         snap.IsActive = false;
     }
@@ -396,7 +397,7 @@ void SnapController::Release(Vector2 point) {
     auto* controller = SketchController::GetController(_view);
     if (wasDragging && controller != nullptr && controller->ItemType == SketchItemType::None) {
         SnapPoint* handle = Pick(point);
-        auto* symbol = handle != nullptr ? dynamic_cast<CustomSymbolItem*>(handle->Item) : nullptr;
+        auto* symbol = handle != nullptr ? dynamic_cast<CustomSymbolItem*>(handle->Item.Get()) : nullptr;
         if (symbol != nullptr && symbol->LeaderLine != nullptr) {
             std::optional<ElementIdentifier> element;
             if (_view->ElementHighlighter != nullptr) {

@@ -46,7 +46,7 @@ struct SnapPoint {
     Vector2 Position;
     // The picture the handle shows ("" for a plain handle).
     std::string Image;
-    BaseSketchItem* Item = nullptr;
+    engine::Ref<BaseSketchItem> Item;  // empty once the item is gone
 
     Vector2 LastMouseDownPosition;
     // The lowest finite float in both coordinates: the first frame of a drag always counts as a move.

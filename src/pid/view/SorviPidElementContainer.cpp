@@ -88,6 +88,29 @@ void SorviPidElementContainer::AddLinePath(SorviPidLinePath* linePath) {
     if (_allLinePathSet.insert(linePath).second) {
         _allLinePaths.push_back(linePath);
     }
+    linePath->IndexedIn = this;
+}
+
+void SorviPidElementContainer::ForgetLinePath(const SorviPidLinePath* linePath) {
+    for (auto found = _linePathsUidIndexed.begin(); found != _linePathsUidIndexed.end();) {
+        if (found->second == linePath) {
+            std::erase(_linePathKeys, found->first);
+            found = _linePathsUidIndexed.erase(found);
+        } else {
+            ++found;
+        }
+    }
+    for (auto& [parent, paths] : _linePathsParentUidIndexed) {
+        std::erase(paths, linePath);
+    }
+    for (auto found = _textmarkerUidIndexed.begin(); found != _textmarkerUidIndexed.end();) {
+        found = found->second == linePath ? _textmarkerUidIndexed.erase(found) : std::next(found);
+    }
+    std::erase(_allTextmarker, linePath);
+    std::erase(_gapCloser, linePath);
+    if (_allLinePathSet.erase(const_cast<SorviPidLinePath*>(linePath)) > 0) {
+        std::erase(_allLinePaths, linePath);
+    }
 }
 
 void SorviPidElementContainer::RemoveText(Text* text, const ElementIdentifier& parentId) {

@@ -50,6 +50,8 @@ public:
     // Drops only this text.
     void RemoveTextById(Text* text, const ElementIdentifier& parentId);
     void RemoveLinePath(SorviPidLinePath* linePath);
+    // Drops every index entry of a path that goes, whatever its ids say by now.
+    void ForgetLinePath(const SorviPidLinePath* linePath);
     void AddTextmarker(SorviPidLinePath* textMarker);
     void RemoveTextmarker(SorviPidLinePath* textMarker);
     void AddGapCloser(SorviPidLinePath* gapCloser) { _gapCloser.push_back(gapCloser); }

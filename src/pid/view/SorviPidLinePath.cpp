@@ -1,5 +1,7 @@
 #include "pid/view/SorviPidLinePath.h"
 
+#include "pid/view/SorviPidElementContainer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -452,6 +454,14 @@ std::vector<Vector2> SorviPidLinePath::GetEdgePoints() const {
         return {};
     }
     return {OriginalVertices.front(), OriginalVertices.back()};
+}
+
+void SorviPidLinePath::OnDestroy() {
+    if (SorviPidElementContainer* container = IndexedIn.Get()) {
+        container->ForgetLinePath(this);
+    }
+    IndexedIn.Reset();
+    MeshGraphic::OnDestroy();
 }
 
 }  // namespace qzr::pid

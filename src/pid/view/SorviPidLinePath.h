@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/jobs/Routine.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui2d/MeshGraphic.h"
 #include "math/types/Color.h"
 #include "math/types/Vector2.h"
@@ -15,6 +16,8 @@ class IFrameUtils;
 }
 
 namespace qzr::pid {
+
+class SorviPidElementContainer;
 
 using math::types::Vector2;
 
@@ -94,8 +97,12 @@ public:
     bool IsEmptyPath() const;
     std::vector<Vector2> GetEdgePoints() const;
 
+    // The sheet's element container that indexes this path; it forgets the path when the path goes.
+    engine::Ref<SorviPidElementContainer> IndexedIn;
+
 protected:
     void OnPopulateMesh(engine::VertexHelper& vh) override;
+    void OnDestroy() override;
 
 private:
     void Deactivate();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -47,7 +48,8 @@ TEST_F(MessageBoxTest, YesNoBoxShowsItsTextsAndReportsTheButtonThenCloses) {
     MessageBoxUIHandler* box = boxes.Show("Delete <b>all</b> markups?", "Question",
                                           MessageBoxButtonLayout::YesNo, Record(), ButtonType::No);
     host.Frame();
-    QWidget* background = box->Background;
+    // Watched: the answer may delete the box with its background at once.
+    QPointer<QWidget> background = box->Background;
     EXPECT_TRUE(background->isVisible());
     EXPECT_EQ(background->geometry(), host.canvas->rect()) << "the background covers the canvas";
     EXPECT_TRUE(ShowsText(host.window.get(), "Delete <b>all</b> markups?")) << "shown as plain text";
@@ -65,7 +67,7 @@ TEST_F(MessageBoxTest, YesNoBoxShowsItsTextsAndReportsTheButtonThenCloses) {
 
     Click(box->YesButton.button());
     EXPECT_EQ(answers, std::vector<int>{2});
-    EXPECT_FALSE(background->isVisible());
+    EXPECT_TRUE(background.isNull() || !background->isVisible());
     host.Frame();
     EXPECT_TRUE(host.canvas->findChildren<DialogBackground*>().empty()) << "the window is gone";
 }
