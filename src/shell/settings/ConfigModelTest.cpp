@@ -116,6 +116,27 @@ TEST(ConfigModelTest, ViewsAndCommentsRoundTrip) {
     EXPECT_FALSE(Json::parse(again->ToJson())["CurrentViewSettings"][0].contains("Filters"));
 }
 
+TEST(ConfigModelTest, NumbersBeyondTheirRangeAreDroppedAndTheFileStillReadsAfterSaving) {
+    // A rotation or position beyond single precision, and a font size beyond an int, used to turn into
+    // infinities (written as null, so the saved file no longer read) or into undefined conversions.
+    const auto config = Parse(R"({"ConfigVersion": 4,
+        "CurrentViewSettings": [{"Name": "Default View", "Camera": {"Position": {"x": 1e300, "y": 2, "z": 3},
+            "Rotation": {"x": 0, "y": 0, "z": 0, "w": 4e60}}}],
+        "Tags": [{"GameObjectId": "0f8fad5b-d9cb-469f-a165-70867728950e", "Text": "Valve", "FontSize": 7e11,
+            "FontColor": "#ff000080", "Position": {"x": 0, "y": 1, "z": 0},
+            "ViewRotation": {"x": "inf", "y": 0, "z": 0, "w": 1}}]})");
+    ASSERT_NE(config, nullptr);
+    ASSERT_NE(config->DefaultView, nullptr);
+    EXPECT_FALSE(config->DefaultView->CameraRotation.has_value());
+    EXPECT_FALSE(config->DefaultView->CameraPosition.has_value());
+    ASSERT_EQ(config->Comments.size(), 1U);
+    EXPECT_FALSE(config->Comments[0].ViewRotation.has_value());
+    EXPECT_EQ(config->Comments[0].Text, "Valve");
+    const auto again = Parse(config->ToJson());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Comments.size(), 1U);
+}
+
 TEST(ConfigModelTest, ObjectStatesRoundTripAndRefuseAnInflatedBomb) {
     auto view = std::make_shared<ViewModel>();
     view->Name = "States";

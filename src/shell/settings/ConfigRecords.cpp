@@ -1,6 +1,7 @@
 #include "shell/settings/ConfigRecords.h"
 
 #include <cmath>
+#include <limits>
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
@@ -29,13 +30,27 @@ double Number(const Json& value) {
     if (value.is_string()) {
         std::size_t used = 0;
         const std::string text = value.get<std::string>();
-        const double number = std::stod(text, &used);
-        if (used != text.size()) {
+        double number = 0;
+        try {
+            number = std::stod(text, &used);
+        } catch (const std::exception&) {
+            throw base::FormatError("Not a number: " + text);
+        }
+        if (used != text.size() || !std::isfinite(number)) {
             throw base::FormatError("Not a number: " + text);
         }
         return number;
     }
     throw base::FormatError("Not a number: " + value.dump());
+}
+
+// A number the scene stores in single precision: one beyond a float's range is broken, not infinite.
+float FloatNumber(const Json& value) {
+    const double number = Number(value);
+    if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) {
+        throw base::FormatError("Number out of range: " + value.dump());
+    }
+    return static_cast<float>(number);
 }
 
 // A vector member, or none (logged) when it is missing or broken.
@@ -78,6 +93,13 @@ std::optional<math::types::Vector3> ToScene(const std::optional<math::Vector3D>&
     if (!v) {
         return std::nullopt;
     }
+    constexpr double limit = std::numeric_limits<float>::max();
+    for (const double c : {v->X, v->Y, v->Z}) {
+        if (!std::isfinite(c) || std::fabs(c) > limit) {
+            core::Logger().LogWarning("Can't Convert to Vector: a coordinate is out of range");
+            return std::nullopt;
+        }
+    }
     return math::types::Vector3(static_cast<float>(v->X), static_cast<float>(v->Y), static_cast<float>(v->Z));
 }
 
@@ -91,9 +113,13 @@ std::optional<math::types::Quaternion> ReadQuaternion(const Json& value) {
         core::Logger().LogWarning("Can't Convert to Quaternion");
         return std::nullopt;
     }
-    return math::types::Quaternion(
-        static_cast<float>(Number(value["x"])), static_cast<float>(Number(value["y"])),
-        static_cast<float>(Number(value["z"])), static_cast<float>(Number(value["w"])));
+    try {
+        return math::types::Quaternion(FloatNumber(value["x"]), FloatNumber(value["y"]),
+                                       FloatNumber(value["z"]), FloatNumber(value["w"]));
+    } catch (const std::exception& error) {
+        core::Logger().LogError(error.what());
+        return std::nullopt;
+    }
 }
 
 Json QuaternionJson(const math::types::Quaternion& q) {
@@ -376,7 +402,13 @@ CommentModel CommentModel::FromDict(const Json& values, std::int64_t configVersi
         comment.Text = text->get<std::string>();
     }
     if (const auto size = values.find("FontSize"); size != values.end()) {
-        comment.FontSize = static_cast<std::int32_t>(Number(*size));
+        const double stored = Number(*size);
+        if (stored >= std::numeric_limits<std::int32_t>::min() &&
+            stored <= std::numeric_limits<std::int32_t>::max()) {
+            comment.FontSize = static_cast<std::int32_t>(stored);
+        } else {
+            core::Logger().LogWarning("Tag font size out of range: " + size->dump());
+        }
     }
     const Json& color = values.at("FontColor");
     math::types::Color parsed;
