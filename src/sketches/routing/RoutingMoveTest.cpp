@@ -325,14 +325,6 @@ TEST(MoveSectionTest, TheSectionsAcrossTheMoveMoveAndTheFixedEndsOfThoseAlongItS
     EXPECT_TRUE(Near(route.N("D")->Position(), {2, 1, 0}));
 }
 
-TEST(MoveSectionTest, AMoveLongerThanTheLimitIsShortenedInItsDirection) {
-    MoveSectionDirectionInfo direction({1, 0, 0});
-    direction.MaximalDelta = 2.0F;
-    const MoveSectionInfo info({3, 4, 0}, direction);
-    EXPECT_TRUE(Near(info.Delta, {1.2F, 1.6F, 0}));
-    EXPECT_TRUE(Near(MoveSectionInfo({3, 4, 0}, MoveSectionDirectionInfo({1, 0, 0})).Delta, {3, 4, 0}));
-}
-
 struct AxisCase {
     Vector3 v;
     bool collinear;

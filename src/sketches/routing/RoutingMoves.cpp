@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <unordered_set>
 
 #include "core/logging/IDebugLogger.h"
@@ -21,13 +20,7 @@ constexpr float kZeroEpsilon = 0.0001F;
 constexpr float kAxisEpsilon = 0.01F;
 
 std::string Text(const Vector3& v) {
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "(%.1f, %.1f, %.1f)", v.x, v.y, v.z);
-    return buffer;
-}
-
-const char* Text(bool value) {
-    return value ? "True" : "False";
+    return v.ToString("F1");
 }
 
 // The point's projection on the line through start along direction.
@@ -44,87 +37,6 @@ Vector3 Clamped(const Vector3& delta, float maximalDelta) {
 }
 
 }  // namespace
-
-std::string NodeDirectionInfo::ToString() const {
-    std::string text =
-        "-> " + Text(Direction) + "; Extrude: " + Text(CanExtrude) + "; Move: " + Text(CanMove);
-    if (HasErrors()) {
-        text += "; Error at " + ErrorElements.front()->ToString();
-    }
-    return text;
-}
-
-std::string ExtrudeNodeInfo::ToString() const {
-    return NodeDirectionInfo::ToString() + "; Splits: " + std::to_string(SplitSections.size()) +
-           "; Merges: " + std::to_string(MergedNodes.size());
-}
-
-std::string MoveNodeInfo::ToString() const {
-    std::string text = NodeDirectionInfo::ToString() +
-                       "; Sections: " + std::to_string(DeformedSections.size()) +
-                       "; Splits: " + std::to_string(SplitSections.size());
-    if (MergedNode) {
-        text += "; Merging into " + MergedNode->Target->ToString();
-    }
-    return text;
-}
-
-MoveSectionDirectionInfo::MoveSectionDirectionInfo(const Vector3& direction,
-                                                   std::vector<RoutingSection*> movingSections,
-                                                   std::vector<RoutingSection*> scalingSections)
-    : Direction(Vector3::Normalize(direction)),
-      MovingSections(std::move(movingSections)),
-      ScalingSections(std::move(scalingSections)) {}
-
-std::vector<RoutingNode*> MoveSectionDirectionInfo::MovingNodes() const {
-    return GetAllNodes(MovingSections);
-}
-
-std::vector<RoutingNode*> MoveSectionDirectionInfo::ScalingSectionsAnchorNodes() const {
-    const std::vector<RoutingNode*> moving = MovingNodes();
-    const std::unordered_set<const RoutingNode*> movingSet(moving.begin(), moving.end());
-    std::vector<RoutingNode*> anchors;
-    for (RoutingNode* node : GetAllNodes(ScalingSections)) {
-        if (!movingSet.contains(node)) {
-            anchors.push_back(node);
-        }
-    }
-    return anchors;
-}
-
-std::vector<RoutingSection*> MoveSectionDirectionInfo::AllAffectedSections() const {
-    std::vector<RoutingSection*> all;
-    std::unordered_set<const RoutingSection*> seen;
-    for (const auto* list : {&ScalingSections, &MovingSections}) {
-        for (RoutingSection* section : *list) {
-            if (seen.insert(section).second) {
-                all.push_back(section);
-            }
-        }
-    }
-    return all;
-}
-
-std::string MoveSectionDirectionInfo::ToString() const {
-    return "-> " + Text(Direction) + ": MovingSections = " + std::to_string(MovingSections.size()) +
-           "; Scaling = " + std::to_string(ScalingSections.size()) +
-           "; Nodes = " + std::to_string(MovingNodes().size());
-}
-
-MoveSectionInfo::MoveSectionInfo(const Vector3& delta) : MoveSectionDirectionInfo(delta), Delta(delta) {}
-
-MoveSectionInfo::MoveSectionInfo(const Vector3& delta, const MoveSectionDirectionInfo& direction)
-    : MoveSectionDirectionInfo(direction.Direction, direction.MovingSections, direction.ScalingSections),
-      Delta(Clamped(delta, direction.MaximalDelta)) {
-    MaximalDelta = direction.MaximalDelta;
-    ErrorElements = direction.ErrorElements;
-}
-
-std::string MoveSectionInfo::ToString() const {
-    return MoveSectionDirectionInfo::ToString() +
-           "; NodeMerges = " + std::to_string(ExpectedNodeMerges.size()) +
-           "; SectionSplits = " + std::to_string(ExpectedSectionSplits.size());
-}
 
 NodeDirectionInfo RoutingValidator::EvaluateMoveNodeDirection(const RoutingNode* node,
                                                               const Vector3& direction) const {
@@ -151,13 +63,6 @@ std::vector<NodeDirectionInfo> RoutingValidator::GetAllowedMoveDirections(const 
         }
     }
     return allowed;
-}
-
-std::vector<RoutingSection*> RoutingValidator::GroupForMoveNodeSplits(
-    const RoutingNode* node, const RoutingSection* hitSection) const {
-    return _container.GetLinked(node, [hitSection](const RoutingSection& section) {
-        return section.Group() != nullptr && section.Group() == hitSection->Group();
-    });
 }
 
 MoveNodeInfo RoutingValidator::EvaluateMoveNode(RoutingNode* node, const Vector3& requested) const {
@@ -188,7 +93,8 @@ MoveNodeInfo RoutingValidator::EvaluateMoveNode(RoutingNode* node, const Vector3
                 ProjectOnLine(section->FromNode()->Position(), section->Direction(), newPosition);
             if (ApproximatelyEqual(newPosition, projection, kEpsilonPosition) &&
                 IsSplitSectionAllowed(section, node)) {
-                info.SplitSections.push_back({node, section, GroupForMoveNodeSplits(node, section)});
+                info.SplitSections.push_back(
+                    {node, section, _groupsAnalyzer.GroupForMoveNodeSplits(node, section)});
             } else {
                 info.ErrorElements.push_back(section);
             }

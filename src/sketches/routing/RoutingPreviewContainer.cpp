@@ -1,7 +1,5 @@
 #include "sketches/routing/RoutingPreviewContainer.h"
 
-#include <cstdio>
-
 namespace qzr::sketches::routing {
 
 namespace {
@@ -9,9 +7,7 @@ namespace {
 constexpr int kNoReference = -999;
 
 std::string Text(const math::types::Vector3& v) {
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "(%.1f, %.1f, %.1f)", v.x, v.y, v.z);
-    return buffer;
+    return v.ToString("F1");
 }
 
 std::pair<const RoutingNode*, const RoutingNode*> Ends(const RoutingNode* a, const RoutingNode* b) {

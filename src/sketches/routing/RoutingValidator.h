@@ -5,7 +5,6 @@
 
 #include <climits>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +12,8 @@
 
 #include "math/types/Bounds.h"
 #include "math/types/Vector3.h"
+#include "sketches/routing/RoutingGroupsAnalyzer.h"
+#include "sketches/routing/ValidationResults.h"
 
 namespace qzr::sketches::routing {
 
@@ -27,134 +28,6 @@ struct RoutingLimits {
     bool SupportsDiagonalSections = true;
     // A node that collides with another without merging is not an error.
     bool AllowNodeIntersect = false;
-};
-
-struct IntegrityInfo {
-    std::vector<RoutingNode*> DuplicateNodes;
-    std::vector<RoutingSection*> DuplicateSections;
-    std::vector<RoutingNode*> UnconnectedNodes;
-
-    bool IsValid() const {
-        return DuplicateNodes.empty() && DuplicateSections.empty() && UnconnectedNodes.empty();
-    }
-    // "OK", or "Failed! " and the three lists.
-    std::string ToString() const;
-    // The listeners of the duplicate sections, duplicate nodes and unconnected nodes.
-    std::vector<IRoutingElementListener*> ErrorItems() const;
-};
-
-class IRoutingElement;
-class RoutingGroup;
-
-// A planned new node at Position, extruded from FromNode, whose section joins Group (none: a new group).
-struct ExtrudeOperation {
-    math::types::Vector3 Position;
-    std::shared_ptr<RoutingGroup> Group;
-    RoutingNode* FromNode = nullptr;
-};
-
-// An extrusion that ends on an existing node (merged into) or section (split).
-template <typename TTarget>
-struct ExtrudeOperationHit : ExtrudeOperation {
-    TTarget* Target = nullptr;
-};
-
-// What blocks an edit: the elements the sketch highlights.
-struct BaseValidatorInfo {
-    std::vector<const IRoutingElement*> ErrorElements;
-    bool HasErrors() const { return !ErrorElements.empty(); }
-};
-
-// What a node may do in one direction.
-struct NodeDirectionInfo : BaseValidatorInfo {
-    NodeDirectionInfo() = default;
-    explicit NodeDirectionInfo(const math::types::Vector3& direction) : Direction(direction) {}
-
-    math::types::Vector3 Direction;
-    bool CanExtrude = false;
-    bool CanMove = false;
-    // The longest displacement allowed (no limit unless a discipline sets one).
-    float MaximalDelta = std::numeric_limits<float>::max();
-
-    bool IsValid() const { return !HasErrors() && (CanExtrude || CanMove); }
-    // "-> (x, y, z); Extrude: True; Move: False" and the first error element.
-    std::string ToString() const;
-};
-
-struct ExtrudeNodeInfo : NodeDirectionInfo {
-    std::vector<ExtrudeOperation> NewNodes;
-    std::vector<ExtrudeOperationHit<RoutingNode>> MergedNodes;
-    std::vector<ExtrudeOperationHit<RoutingSection>> SplitSections;
-    math::types::Vector3 Delta;
-
-    bool IsValid() const {
-        return !HasErrors() && (!NewNodes.empty() || !MergedNodes.empty() || !SplitSections.empty());
-    }
-    std::string ToString() const;
-};
-
-// A moving node that lands on a node (merged with it) or on a section (split at it). For a split, the
-// sections at the moving node that belong to the split section's run, which the move gives new runs.
-template <typename TTarget>
-struct MoveOperationHit {
-    RoutingNode* MovingNode = nullptr;
-    TTarget* Target = nullptr;
-    std::optional<std::vector<RoutingSection*>> GroupConflictingSections;
-    bool HasGroupConflicting() const { return GroupConflictingSections.has_value(); }
-};
-
-struct MoveNodeInfo : NodeDirectionInfo {
-    MoveNodeInfo(const math::types::Vector3& delta, RoutingNode* movingNode)
-        : NodeDirectionInfo(delta), Delta(delta), MovingNode(movingNode) {}
-
-    // The sections linked to the moving node: they change length or direction.
-    std::vector<RoutingSection*> DeformedSections;
-    std::vector<MoveOperationHit<RoutingSection>> SplitSections;
-    std::optional<MoveOperationHit<RoutingNode>> MergedNode;
-    // The displacement after clamping to MaximalDelta.
-    math::types::Vector3 Delta;
-    RoutingNode* MovingNode;
-
-    const std::vector<RoutingSection*>& AllAffectedSections() const { return DeformedSections; }
-    std::vector<RoutingNode*> AllAffectedNodes() const { return {MovingNode}; }
-    std::string ToString() const;
-};
-
-// What moving a section in one direction drags along.
-struct MoveSectionDirectionInfo : BaseValidatorInfo {
-    MoveSectionDirectionInfo() = default;
-    // The direction is kept normalised.
-    explicit MoveSectionDirectionInfo(const math::types::Vector3& direction,
-                                      std::vector<RoutingSection*> movingSections = {},
-                                      std::vector<RoutingSection*> scalingSections = {});
-
-    float MaximalDelta = std::numeric_limits<float>::max();
-    math::types::Vector3 Direction;
-    // Move rigidly with the section: reached from it through sections not along the direction.
-    std::vector<RoutingSection*> MovingSections;
-    // Along the direction and hanging on a moving node: they stretch or shrink.
-    std::vector<RoutingSection*> ScalingSections;
-
-    // The distinct nodes of the moving sections, in order of first appearance.
-    std::vector<RoutingNode*> MovingNodes() const;
-    // The fixed ends of the scaling sections.
-    std::vector<RoutingNode*> ScalingSectionsAnchorNodes() const;
-    // The scaling sections, then the moving ones not already listed.
-    std::vector<RoutingSection*> AllAffectedSections() const;
-    bool IsValid() const { return !HasErrors() && !MovingNodes().empty(); }
-    std::string ToString() const;
-};
-
-struct MoveSectionInfo : MoveSectionDirectionInfo {
-    // The move along the section itself: nothing moves.
-    explicit MoveSectionInfo(const math::types::Vector3& delta);
-    // Takes the direction record's sections and limit; the delta is shortened to the limit.
-    MoveSectionInfo(const math::types::Vector3& delta, const MoveSectionDirectionInfo& direction);
-
-    std::vector<MoveOperationHit<RoutingNode>> ExpectedNodeMerges;
-    std::vector<MoveOperationHit<RoutingSection>> ExpectedSectionSplits;
-    math::types::Vector3 Delta;
-    std::string ToString() const;
 };
 
 class RoutingValidator {
@@ -204,12 +77,12 @@ public:
     // sections they land on (split); the first other thing in the way stops it.
     virtual MoveSectionInfo EvaluateMoveSection(const RoutingSection* section,
                                                 const math::types::Vector3& delta) const;
-    // The sections at the moving node that share the hit section's run.
-    std::vector<RoutingSection*> GroupForMoveNodeSplits(const RoutingNode* node,
-                                                        const RoutingSection* hitSection) const;
 
+    // Which run a new section joins, over the container's own lists.
+    const RoutingGroupsAnalyzer& GroupsAnalyzer() const { return _groupsAnalyzer; }
     // The group a new section continues: of the groups that end at the node (exactly one of its sections
-    // belongs to them), the first with the most sections; none when no run ends there.
+    // belongs to them), the first with the most sections; none when no run ends there. With leftOut, that
+    // section's run is never continued (the section is split by the new one).
     std::shared_ptr<RoutingGroup> GroupForExtrudedNode(const RoutingNode* from,
                                                        const RoutingSection* leftOut = nullptr) const;
     // For a section joining two nodes: the first group ending at the from-node (then at the to-node) whose
@@ -237,6 +110,7 @@ private:
 
     const RoutingContainer& _container;
     RoutingLimits _limits;
+    RoutingGroupsAnalyzer _groupsAnalyzer;
     mutable std::optional<std::uint64_t> _cachedRevision;
     mutable IntegrityInfo _cached;
 };
