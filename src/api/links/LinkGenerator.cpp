@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 #include "base/Ascii.h"
+#include "shared/collections/StringComparer.h"
 
 namespace qzr::api {
 
@@ -76,6 +78,20 @@ std::string LinkGenerator::AttributeQuery() const {
         }
     }
     return JoinQuery(parts);
+}
+
+std::string LinkGenerator::ValidateAttributes(const std::vector<std::string>& keys) {
+    const std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> known(keys.begin(),
+                                                                                                 keys.end());
+    std::string unknown;
+    for (auto& row : Attributes) {
+        const std::string_view name = base::Ascii::Trim(row.Attribute);
+        row.AttributeNameNotFound = !name.empty() && !known.contains(name);
+        if (row.AttributeNameNotFound) {
+            unknown += "[" + std::string(name) + "] ";
+        }
+    }
+    return unknown.empty() ? std::string() : "Warning: Attributes not found in model: " + unknown;
 }
 
 std::string LinkGenerator::CommandQuery() const {
