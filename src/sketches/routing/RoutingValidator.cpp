@@ -18,15 +18,6 @@ bool SamePosition(const math::types::Vector3& a, const math::types::Vector3& b) 
     return (a - b).sqrMagnitude() < 1e-10F;
 }
 
-template <typename T>
-void AppendList(std::string& text, const char* title, const std::vector<T*>& items) {
-    text += title;
-    for (const T* item : items) {
-        text += item->ToString() + "; ";
-    }
-    text += "}\n";
-}
-
 // The elements whose interval [lo, hi] on the x axis meets another's, each pair once: a sweep over the
 // elements sorted by lo keeps the pairwise test to neighbours.
 template <typename T, typename Range, typename Test>
@@ -48,32 +39,8 @@ void ForEachCloseOnX(const std::vector<T*>& items, Range range, Test test) {
 
 }  // namespace
 
-std::string IntegrityInfo::ToString() const {
-    if (IsValid()) {
-        return "OK";
-    }
-    std::string text = "Failed! ";
-    AppendList(text, "Duplicate nodes: {", DuplicateNodes);
-    AppendList(text, "Bounds overlapped sections: {", DuplicateSections);
-    AppendList(text, "Unconnected nodes: {", UnconnectedNodes);
-    return text;
-}
-
-std::vector<IRoutingElementListener*> IntegrityInfo::ErrorItems() const {
-    std::vector<IRoutingElementListener*> items;
-    const auto add = [&items](const IRoutingElement* element) {
-        if (element->Listener() != nullptr) {
-            items.push_back(element->Listener());
-        }
-    };
-    std::for_each(DuplicateSections.begin(), DuplicateSections.end(), add);
-    std::for_each(DuplicateNodes.begin(), DuplicateNodes.end(), add);
-    std::for_each(UnconnectedNodes.begin(), UnconnectedNodes.end(), add);
-    return items;
-}
-
 RoutingValidator::RoutingValidator(const RoutingContainer& container, RoutingLimits limits)
-    : _container(container), _limits(limits) {}
+    : _container(container), _limits(limits), _groupsAnalyzer(container) {}
 
 RoutingValidator::~RoutingValidator() = default;
 
@@ -262,76 +229,23 @@ ExtrudeOperationHit<TTarget> Hit(const Vector3& position, std::shared_ptr<Routin
     return hit;
 }
 
-// The groups that end at a node among its sections, in order of first occurrence.
-std::vector<RoutingGroup*> EndingGroups(const std::vector<RoutingSection*>& sections,
-                                        const RoutingSection* leftOut) {
-    std::vector<RoutingGroup*> order;
-    std::unordered_map<RoutingGroup*, int> counts;
-    for (const RoutingSection* section : sections) {
-        RoutingGroup* group = section->Group();
-        if (group == nullptr) {
-            continue;
-        }
-        if (counts[group]++ == 0) {
-            order.push_back(group);
-        }
-    }
-    std::vector<RoutingGroup*> result;
-    for (RoutingGroup* group : order) {
-        if (counts[group] == 1 && (leftOut == nullptr || leftOut->Group() != group)) {
-            result.push_back(group);
-        }
-    }
-    return result;
-}
-
 }  // namespace
 
 std::shared_ptr<RoutingGroup> RoutingValidator::GroupForExtrudedNode(const RoutingNode* from,
                                                                      const RoutingSection* leftOut) const {
     const auto linked = _container.GetLinked(from);
-    RoutingGroup* best = nullptr;
-    for (RoutingGroup* group : EndingGroups(linked, leftOut)) {
-        if (best == nullptr || group->Sections().size() > best->Sections().size()) {
-            best = group;
-        }
-    }
-    if (best == nullptr) {
-        return nullptr;
-    }
-    for (const RoutingSection* section : linked) {
-        if (section->Group() == best) {
-            return section->GroupShared();
-        }
-    }
-    return nullptr;
+    return leftOut == nullptr ? _groupsAnalyzer.GroupForExtrudedNode(from, linked)
+                              : _groupsAnalyzer.GroupForSplitSection(from, linked, leftOut);
 }
 
 std::shared_ptr<RoutingGroup> RoutingValidator::GroupForExtrudeAndMerge(const RoutingNode* fromNode,
                                                                         const RoutingNode* toNode) const {
-    for (const RoutingNode* node : {fromNode, toNode}) {
-        const auto linked = _container.GetLinked(node);
-        for (RoutingGroup* group : EndingGroups(linked, nullptr)) {
-            const auto run = _container.GetLinkedRecursively(
-                fromNode, [group](const RoutingSection& section) { return section.Group() == group; });
-            const bool joined = std::any_of(run.begin(), run.end(), [toNode](const RoutingSection* section) {
-                return section->Contains(toNode);
-            });
-            if (!joined) {
-                for (const RoutingSection* section : linked) {
-                    if (section->Group() == group) {
-                        return section->GroupShared();
-                    }
-                }
-            }
-        }
-    }
-    return nullptr;
+    return _groupsAnalyzer.GroupForExtrudeAndMerge(fromNode, _container.GetLinked(fromNode), toNode,
+                                                   _container.GetLinked(toNode));
 }
 
 ExtrudeNodeInfo RoutingValidator::EvaluateExtrudeNode(RoutingNode* sourceNode, const Vector3& delta) const {
-    ExtrudeNodeInfo info;
-    info.Delta = delta;
+    ExtrudeNodeInfo info(delta);
     if (sourceNode == nullptr || !_container.Contains(sourceNode) ||
         ApproximatelyEqual(delta, Vector3::zero, kNodeEpsilon)) {
         return info;

@@ -11,6 +11,8 @@
 
 #include "math/types/Bounds.h"
 #include "math/types/Vector3.h"
+#include "sketches/routing/RoutingGroupsAnalyzer.h"
+#include "sketches/routing/ValidationResults.h"
 
 namespace qzr::sketches::routing {
 
@@ -25,49 +27,6 @@ struct RoutingLimits {
     bool SupportsDiagonalSections = true;
     // A node that collides with another without merging is not an error.
     bool AllowNodeIntersect = false;
-};
-
-struct IntegrityInfo {
-    std::vector<RoutingNode*> DuplicateNodes;
-    std::vector<RoutingSection*> DuplicateSections;
-    std::vector<RoutingNode*> UnconnectedNodes;
-
-    bool IsValid() const {
-        return DuplicateNodes.empty() && DuplicateSections.empty() && UnconnectedNodes.empty();
-    }
-    // "OK", or "Failed! " and the three lists.
-    std::string ToString() const;
-    // The listeners of the duplicate sections, duplicate nodes and unconnected nodes.
-    std::vector<IRoutingElementListener*> ErrorItems() const;
-};
-
-class IRoutingElement;
-class RoutingGroup;
-
-// A planned new node at Position, extruded from FromNode, whose section joins Group (none: a new group).
-struct ExtrudeOperation {
-    math::types::Vector3 Position;
-    std::shared_ptr<RoutingGroup> Group;
-    RoutingNode* FromNode = nullptr;
-};
-
-// An extrusion that ends on an existing node (merged into) or section (split).
-template <typename TTarget>
-struct ExtrudeOperationHit : ExtrudeOperation {
-    TTarget* Target = nullptr;
-};
-
-struct ExtrudeNodeInfo {
-    std::vector<const IRoutingElement*> ErrorElements;
-    std::vector<ExtrudeOperation> NewNodes;
-    std::vector<ExtrudeOperationHit<RoutingNode>> MergedNodes;
-    std::vector<ExtrudeOperationHit<RoutingSection>> SplitSections;
-    math::types::Vector3 Delta;
-
-    bool HasErrors() const { return !ErrorElements.empty(); }
-    bool IsValid() const {
-        return !HasErrors() && (!NewNodes.empty() || !MergedNodes.empty() || !SplitSections.empty());
-    }
 };
 
 class RoutingValidator {
@@ -96,8 +55,11 @@ public:
     virtual ExtrudeNodeInfo EvaluateExtrudeNode(RoutingNode* sourceNode,
                                                 const math::types::Vector3& delta) const;
 
+    // Which run a new section joins, over the container's own lists.
+    const RoutingGroupsAnalyzer& GroupsAnalyzer() const { return _groupsAnalyzer; }
     // The group a new section continues: of the groups that end at the node (exactly one of its sections
-    // belongs to them), the first with the most sections; none when no run ends there.
+    // belongs to them), the first with the most sections; none when no run ends there. With leftOut, that
+    // section's run is never continued (the section is split by the new one).
     std::shared_ptr<RoutingGroup> GroupForExtrudedNode(const RoutingNode* from,
                                                        const RoutingSection* leftOut = nullptr) const;
     // For a section joining two nodes: the first group ending at the from-node (then at the to-node) whose
@@ -122,6 +84,7 @@ private:
 
     const RoutingContainer& _container;
     RoutingLimits _limits;
+    RoutingGroupsAnalyzer _groupsAnalyzer;
     mutable std::optional<std::uint64_t> _cachedRevision;
     mutable IntegrityInfo _cached;
 };
