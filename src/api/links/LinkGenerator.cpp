@@ -81,8 +81,11 @@ std::string LinkGenerator::AttributeQuery() const {
 }
 
 std::string LinkGenerator::ValidateAttributes(const std::vector<std::string>& keys) {
-    const std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> known(keys.begin(),
-                                                                                                 keys.end());
+    std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> known(keys.begin(),
+                                                                                           keys.end());
+    // Read by the link reader itself, whatever the model's keys: objects by identifier, and the selection.
+    known.insert("Uid");
+    known.insert("QZRSelected");
     std::string unknown;
     for (auto& row : Attributes) {
         const std::string_view name = base::Ascii::Trim(row.Attribute);

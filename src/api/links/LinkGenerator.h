@@ -51,7 +51,8 @@ public:
     std::string AttributeQuery() const;
     // Marks the attribute rows whose attribute is none of `keys` (compared without regard to case) and
     // returns "Warning: Attributes not found in model: " with "[name] " for each, in row order; empty when
-    // every named attribute is known. Rows without an attribute are not checked.
+    // every named attribute is known. Rows without an attribute are not checked, and "Uid" and "QZRSelected",
+    // which every link may name, are always known.
     std::string ValidateAttributes(const std::vector<std::string>& keys);
     std::string CommandQuery() const;
 
