@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 #include "base/Ascii.h"
+#include "shared/collections/StringComparer.h"
 
 namespace qzr::api {
 
@@ -76,6 +78,23 @@ std::string LinkGenerator::AttributeQuery() const {
         }
     }
     return JoinQuery(parts);
+}
+
+std::string LinkGenerator::ValidateAttributes(const std::vector<std::string>& keys) {
+    std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> known(keys.begin(),
+                                                                                           keys.end());
+    // Read by the link reader itself, whatever the model's keys: objects by identifier, and the selection.
+    known.insert("Uid");
+    known.insert("QZRSelected");
+    std::string unknown;
+    for (auto& row : Attributes) {
+        const std::string_view name = base::Ascii::Trim(row.Attribute);
+        row.AttributeNameNotFound = !name.empty() && !known.contains(name);
+        if (row.AttributeNameNotFound) {
+            unknown += "[" + std::string(name) + "] ";
+        }
+    }
+    return unknown.empty() ? std::string() : "Warning: Attributes not found in model: " + unknown;
 }
 
 std::string LinkGenerator::CommandQuery() const {

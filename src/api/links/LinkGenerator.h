@@ -18,6 +18,8 @@ namespace qzr::api {
 struct AttributeQueryCondition {
     std::string Attribute;
     std::string AttributeCondition;
+    // Set by the last check when the attribute is no key of the model.
+    bool AttributeNameNotFound = false;
 
     // "Attribute=pattern", or none while either is empty.
     std::optional<std::string> GetValue() const;
@@ -47,6 +49,11 @@ public:
     // "qzrapi://{model}?{attribute rows}&{command rows}".
     std::string GenerateLink(std::string_view modelPath) const;
     std::string AttributeQuery() const;
+    // Marks the attribute rows whose attribute is none of `keys` (compared without regard to case) and
+    // returns "Warning: Attributes not found in model: " with "[name] " for each, in row order; empty when
+    // every named attribute is known. Rows without an attribute are not checked, and "Uid" and "QZRSelected",
+    // which every link may name, are always known.
+    std::string ValidateAttributes(const std::vector<std::string>& keys);
     std::string CommandQuery() const;
 
     void EnableCondition(CommandType command);

@@ -27,6 +27,19 @@ TEST(LinkGeneratorTest, RowsThatSayNothingAreLeftOut) {
     EXPECT_EQ(generator.GenerateLink("/m"), "qzrapi:///m?Name=P-101");
 }
 
+TEST(LinkGeneratorTest, OnlyNamesTheModelAndTheLinkReaderDoNotKnowAreWarnedOf) {
+    LinkGenerator generator;
+    generator.Attributes = {
+        {"uid", "x"}, {"QZRSELECTED", "true"}, {" Tag ", "P-1"}, {"", "y"}, {"Colour", ""}};
+    EXPECT_EQ(generator.ValidateAttributes({"TAG"}), "Warning: Attributes not found in model: [Colour] ");
+    EXPECT_FALSE(generator.Attributes[0].AttributeNameNotFound);
+    EXPECT_FALSE(generator.Attributes[3].AttributeNameNotFound);
+    EXPECT_TRUE(generator.Attributes[4].AttributeNameNotFound);
+    EXPECT_EQ(generator.ValidateAttributes({}), "Warning: Attributes not found in model: [Tag] [Colour] ");
+    generator.Attributes.resize(2);
+    EXPECT_EQ(generator.ValidateAttributes({}), "");
+}
+
 TEST(LinkGeneratorTest, SpecialCharactersInRowsSurviveTheLink) {
     LinkGenerator generator;
     generator.IncludeModelPath = false;

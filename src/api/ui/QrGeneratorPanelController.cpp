@@ -62,6 +62,11 @@ QrGeneratorPanelController::QrGeneratorPanelController(LinkGeneratorSources sour
     _rows = new QVBoxLayout(rows);
     _rows->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(rows);
+    _invalidAttributes = new QLabel(this);
+    _invalidAttributes->setObjectName("InvalidAttributesText");
+    _invalidAttributes->setWordWrap(true);
+    _invalidAttributes->hide();
+    layout->addWidget(_invalidAttributes);
     QPushButton* add = Button(this, "AddAttributeRow", "+");
     shell::BindToolTip(add, &Terms::TT_Add);
     layout->addWidget(add);
@@ -138,7 +143,12 @@ void QrGeneratorPanelController::AddAttributeRow(const std::string& attribute, c
     pattern->setObjectName("AttributeCondition");
     pattern->setPlaceholderText("Value");
     QPushButton* remove = Button(row, "RemoveRow", "−");
+    auto* invalid = new QLabel("!", row);
+    invalid->setObjectName("AttributeKeyInvalidMessage");
+    invalid->setToolTip("The model has no attribute of this name");
+    invalid->hide();
     layout->addWidget(name);
+    layout->addWidget(invalid);
     layout->addWidget(pattern);
     layout->addWidget(remove);
     _rows->addWidget(row);
@@ -197,10 +207,29 @@ void QrGeneratorPanelController::ReadRows() {
     }
 }
 
+void QrGeneratorPanelController::ValidateRows() {
+    const auto keys = _sources.AttributeKeys ? _sources.AttributeKeys() : std::nullopt;
+    const std::string warning = keys ? _generator.ValidateAttributes(*keys) : std::string();
+    _invalidAttributes->setText(QString::fromStdString(warning));
+    _invalidAttributes->setVisible(!warning.empty());
+    std::size_t index = 0;
+    for (int i = 0; i < _rows->count(); ++i) {
+        QWidget* row = _rows->itemAt(i)->widget();
+        if (row == nullptr || row->parent() == nullptr) {
+            continue;
+        }
+        const bool unknown = keys && index < _generator.Attributes.size() &&
+                             _generator.Attributes[index].AttributeNameNotFound;
+        row->findChild<QLabel*>("AttributeKeyInvalidMessage")->setVisible(unknown);
+        ++index;
+    }
+}
+
 void QrGeneratorPanelController::RefreshGeneratedLink() {
     if (_showing) {
         return;
     }
+    ValidateRows();
     _link = _generator.GenerateLink(_sources.ModelPath ? _sources.ModelPath() : std::string());
     _generatedLink->setText("Generated link: \n" + QString::fromStdString(_link));
 }

@@ -358,6 +358,30 @@ NodeDirectionInfo PipingValidator::EvaluateMoveNodeDirection(const RoutingNode* 
         .EvaluateMoveNodeDirection(node, direction);
 }
 
+routing::MoveSectionDirectionInfo PipingValidator::EvaluateMoveSectionDirection(
+    const RoutingSection* section, const Vector3& direction) const {
+    routing::MoveSectionDirectionInfo info =
+        RoutingValidator::EvaluateMoveSectionDirection(section, direction);
+    for (const RoutingNode* anchor : info.ScalingSectionsAnchorNodes()) {
+        const auto scaling =
+            std::find_if(info.ScalingSections.begin(), info.ScalingSections.end(),
+                         [anchor](const RoutingSection* each) { return each->Contains(anchor); });
+        if (scaling == info.ScalingSections.end()) {
+            continue;
+        }
+        const Vector3 towardsAnchor = (*scaling)->GetDirectionRelativeToNode(anchor) * -1.0F;
+        if (Parallelism(towardsAnchor, direction) != 1) {
+            continue;
+        }
+        const float shortest = GetMinSectionLength(*scaling);
+        const float length = towardsAnchor.magnitude();
+        if (shortest >= 0 && info.MaximalDelta > length - shortest) {
+            info.MaximalDelta = length - shortest;
+        }
+    }
+    return info;
+}
+
 RoutingNode* PipingValidator::FindIntersectNode(const RoutingNode* node, const Vector3& newPosition) const {
     if (node == nullptr) {
         return nullptr;

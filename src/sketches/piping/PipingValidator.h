@@ -95,8 +95,13 @@ public:
     // Two fittings the user placed never merge; nor do nodes of different diameters.
     bool IsMergeNodeAllowed(const routing::RoutingNode* fromNode,
                             const routing::RoutingNode* toNode) const override;
-    routing::NodeDirectionInfo EvaluateMoveNodeDirection(const routing::RoutingNode* node,
-                                                         const math::types::Vector3& direction) const;
+    routing::NodeDirectionInfo EvaluateMoveNodeDirection(
+        const routing::RoutingNode* node, const math::types::Vector3& direction) const override;
+    // The plain answer, with the move kept short enough that each stretching pipe it shortens keeps its
+    // shortest length.
+    routing::MoveSectionDirectionInfo EvaluateMoveSectionDirection(
+        const routing::RoutingSection* section, const math::types::Vector3& direction) const override;
+    using RoutingValidator::FindIntersectNode;
     // Only nodes of the current diameter within half of it from the new position.
     routing::RoutingNode* FindIntersectNode(const routing::RoutingNode* node,
                                             const math::types::Vector3& newPosition) const override;

@@ -348,6 +348,21 @@ TEST(PipingValidatorTest, AMoveTowardsAValveKeepsBothPortOffsetsOfPipe) {
     EXPECT_EQ(plain.Validator().EvaluateMoveNodeDirection(line[0], {1, 0, 0}).MaximalDelta, FLT_MAX);
 }
 
+TEST(PipingValidatorTest, APipeMovedTowardsAValveStopsBeforeTheFittingsMeet) {
+    Route route;
+    auto* corner = route.Node(0);
+    auto* moving = route.Pipe(corner, route.Node(0, 1));
+    auto* valve = route.Fitting(2, PipingNodeType::Valve);
+    route.Pipe(corner, valve);
+    route.Settle();
+    const auto info = route.Validator().EvaluateMoveSectionDirection(moving, {1, 0, 0});
+    ASSERT_EQ(info.ScalingSections.size(), 1U);
+    // The corner is an elbow at a right angle (its radius) and the gate valve takes 0.172.
+    EXPECT_NEAR(info.MaximalDelta, 2.0F - (0.15F + 0.172F + 0.0001F), 1e-5F);
+    // Away from the valve nothing limits it.
+    EXPECT_EQ(route.Validator().EvaluateMoveSectionDirection(moving, {-1, 0, 0}).MaximalDelta, FLT_MAX);
+}
+
 TEST(PipingValidatorTest, AutomaticTypesFollowThePipes) {
     Route route;
     auto* node = route.Node(0);

@@ -286,6 +286,13 @@ void RoutingContainer::Reconnect(RoutingSection* section, RoutingNode* previousN
     ++_revision;
 }
 
+void RoutingContainer::SwapSectionDirection(RoutingSection* section) {
+    if (Contains(section)) {
+        section->SwapDirection();
+        ++_revision;
+    }
+}
+
 void RoutingContainer::DestroyNode(RoutingNode* node) {
     const auto found = _nodeIndex.find(node);
     if (found == _nodeIndex.end()) {

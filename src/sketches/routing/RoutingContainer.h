@@ -158,6 +158,14 @@ public:
     // the node merged into, or the new node put into the split section and joined to the source. Empty
     // when the validator refuses.
     virtual RoutingContainerChanges ExtrudeNode(RoutingNode* sourceNode, const math::types::Vector3& delta);
+    // Moves the node by delta as the validator plans it (the delta may be shortened): onto another node it
+    // merges with it (and is not moved first); onto sections it splits them, and its own sections of the
+    // split section's run get new runs. Empty when the validator refuses.
+    virtual RoutingContainerChanges MoveNode(RoutingNode* node, const math::types::Vector3& delta);
+    // Moves the section with what it drags along by delta as the validator plans it: the moving nodes are
+    // moved, then merged with the fixed nodes they land on, then put into the fixed sections they land on.
+    // Empty when the validator refuses.
+    virtual RoutingContainerChanges MoveSection(RoutingSection* section, const math::types::Vector3& delta);
     // Gives each node that no longer belongs to a run through it the group (none: its first section's).
     void CorrectSectionNodesGroups(const std::vector<RoutingNode*>& nodes,
                                    const std::shared_ptr<RoutingGroup>& group,
@@ -176,6 +184,8 @@ public:
 protected:
     // The section's end that is previousNode becomes newNode, in the index too.
     void Reconnect(RoutingSection* section, RoutingNode* previousNode, RoutingNode* newNode);
+    // Exchanges the section's from- and to-node.
+    void SwapSectionDirection(RoutingSection* section);
     // Hooks of the disciplines: their own data of a saved element.
     virtual void UpdateNodeData(RoutingNode& /*node*/, const RoutingNodeJSON& /*data*/) {}
     virtual void UpdateSectionData(RoutingSection& /*section*/, const RoutingSectionJSON& /*data*/) {}

@@ -93,11 +93,20 @@ bool RoutingValidator::IsMergeNodeAllowed(const RoutingNode* /*fromNode*/, const
 
 RoutingNode* RoutingValidator::FindIntersectNode(const RoutingNode* node,
                                                  const math::types::Vector3& newPosition) const {
+    return FindIntersectNode(node, newPosition, {});
+}
+
+RoutingNode* RoutingValidator::FindIntersectNode(const RoutingNode* node,
+                                                 const math::types::Vector3& newPosition,
+                                                 const std::function<bool(const RoutingNode*)>& among) const {
     std::optional<math::types::Bounds> moved = node->Collider();
     if (moved) {
         moved->center = newPosition + (moved->center - node->Position());
     }
     for (const auto& each : _container.Nodes()) {
+        if (among && !among(each.get())) {
+            continue;
+        }
         if (ApproximatelyEqual(each->Position(), newPosition, kNodeEpsilon) ||
             (moved && each->Collider() && each->Collider()->Intersects(*moved))) {
             return each.get();
@@ -204,19 +213,6 @@ namespace qzr::sketches::routing {
 namespace {
 
 using Vector3 = math::types::Vector3;
-
-// +1 when the two run the same way, -1 when opposite, 0 otherwise or when either is about zero.
-int Parallelism(const Vector3& a, const Vector3& b) {
-    if (ApproximatelyEqual(a, Vector3::zero, kNodeEpsilon) ||
-        ApproximatelyEqual(b, Vector3::zero, kNodeEpsilon)) {
-        return 0;
-    }
-    const float d = Vector3::Dot(Vector3::Normalize(a), Vector3::Normalize(b));
-    if (std::fabs(1.0F - std::fabs(d)) < kNodeEpsilon) {
-        return d > 0.0F ? 1 : -1;
-    }
-    return 0;
-}
 
 bool IsPointOnLine(const Vector3& lineStart, const Vector3& lineDirection, const Vector3& point) {
     const Vector3 direction = Vector3::Normalize(lineDirection);
