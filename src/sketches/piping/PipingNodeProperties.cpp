@@ -3,11 +3,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "math/geometry/Math3D.h"
-#include "math/types/Mathf.h"
 #include "sketches/piping/PipingElements.h"
 
 namespace qzr::sketches::piping {
@@ -55,6 +55,11 @@ Vector3 AxisOf(const RoutingNode* node, float sign) {
 }
 
 }  // namespace
+
+bool SameSize(float a, float b) {
+    const float larger = std::max(std::fabs(a), std::fabs(b));
+    return std::fabs(b - a) < std::max(1e-6F * larger, std::numeric_limits<float>::denorm_min() * 8);
+}
 
 int Parallelism(const Vector3& a, const Vector3& b) {
     return math::Math3D::CheckParallelism(a, b, 0.0001F);
@@ -237,7 +242,7 @@ ReducerNodeProperties::ReducerNodeProperties(float diameter1, float diameter2, S
 }
 
 float ReducerNodeProperties::Length() const {
-    if (math::types::Mathf::Approximately(_diameter, _diameter2)) {
+    if (SameSize(_diameter, _diameter2)) {
         return _diameter * 0.5F;
     }
     return std::fabs(_diameter - _diameter2) * LengthFactor;
@@ -258,7 +263,7 @@ void ReducerNodeProperties::Update(float /*diameter*/, const SectionList& sectio
     _section2 = nullptr;
     for (RoutingSection* section : sections) {
         const float c = GetSectionDiameter(section, 0);
-        if (math::types::Mathf::Approximately(c, 0)) {
+        if (SameSize(c, 0)) {
             continue;
         }
         const Vector3 direction =

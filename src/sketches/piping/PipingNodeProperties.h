@@ -265,6 +265,9 @@ public:
     static std::optional<math::types::Color> GetColor(const routing::RoutingSection* section);
 };
 
+// The difference is below a millionth of the larger magnitude, or below eight of the smallest floats.
+bool SameSize(float a, float b);
+
 // +1 same direction, -1 opposite, 0 otherwise or when either is about zero.
 int Parallelism(const math::types::Vector3& a, const math::types::Vector3& b);
 

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "core/logging/IDebugLogger.h"
-#include "math/types/Mathf.h"
 #include "sketches/piping/PipingElements.h"
 #include "sketches/piping/PipingSystem.h"
 #include "sketches/routing/RoutingContainer.h"
@@ -26,7 +25,7 @@ bool NearZero(float value, float epsilon = kEpsilon) {
 }
 
 bool SameDiameter(float a, float b) {
-    return math::types::Mathf::Approximately(a, b);
+    return SameSize(a, b);
 }
 
 float NodeDiameter(const RoutingNode* node) {
