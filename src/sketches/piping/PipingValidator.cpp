@@ -382,23 +382,26 @@ routing::MoveSectionDirectionInfo PipingValidator::EvaluateMoveSectionDirection(
 }
 
 RoutingNode* PipingValidator::FindIntersectNode(const RoutingNode* node, const Vector3& newPosition) const {
+    std::vector<RoutingNode*> nodes;
+    nodes.reserve(Container().Nodes().size());
+    for (const auto& each : Container().Nodes()) {
+        nodes.push_back(each.get());
+    }
+    return FindIntersectNode(nodes, node, newPosition);
+}
+
+RoutingNode* PipingValidator::FindIntersectNode(const std::vector<RoutingNode*>& nodes,
+                                                const RoutingNode* node, const Vector3& newPosition) const {
     if (node == nullptr) {
         return nullptr;
     }
-    std::optional<math::types::Bounds> moved = node->Collider();
-    if (moved) {
-        moved->center = newPosition + (moved->center - node->Position());
-    }
     const float current = CurrentDiameter();
-    for (const auto& each : Container().Nodes()) {
-        const bool found = routing::ApproximatelyEqual(each->Position(), newPosition, kEpsilon) ||
-                           (moved && each->Collider() && each->Collider()->Intersects(*moved));
-        if (found && NearZero(NodeDiameter(each.get()) - current) &&
-            CheckDistance(each->Position(), newPosition, current * 0.5F)) {
-            return each.get();
-        }
-    }
-    return nullptr;
+    std::vector<RoutingNode*> candidates;
+    std::copy_if(nodes.begin(), nodes.end(), std::back_inserter(candidates), [&](const RoutingNode* each) {
+        return NearZero(NodeDiameter(each) - current) &&
+               CheckDistance(each->Position(), newPosition, current * 0.5F);
+    });
+    return RoutingValidator::FindIntersectNode(candidates, node, newPosition);
 }
 
 std::vector<RoutingSection*> PipingValidator::FindOverlappingSections(

@@ -101,9 +101,11 @@ public:
     // shortest length.
     routing::MoveSectionDirectionInfo EvaluateMoveSectionDirection(
         const routing::RoutingSection* section, const math::types::Vector3& direction) const override;
-    using RoutingValidator::FindIntersectNode;
     // Only nodes of the current diameter within half of it from the new position.
     routing::RoutingNode* FindIntersectNode(const routing::RoutingNode* node,
+                                            const math::types::Vector3& newPosition) const override;
+    routing::RoutingNode* FindIntersectNode(const std::vector<routing::RoutingNode*>& nodes,
+                                            const routing::RoutingNode* node,
                                             const math::types::Vector3& newPosition) const override;
     // Only the sections nearer than half the node's diameter to where it comes.
     std::vector<routing::RoutingSection*> FindOverlappingSections(

@@ -4,7 +4,6 @@
 // Disciplines set its limits. The integrity answer of the whole route is kept until the container changes.
 
 #include <climits>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,9 +92,9 @@ public:
     // The first node found at the new position (the node itself may be found).
     virtual RoutingNode* FindIntersectNode(const RoutingNode* node,
                                            const math::types::Vector3& newPosition) const;
-    // The same among the nodes that pass the filter.
-    RoutingNode* FindIntersectNode(const RoutingNode* node, const math::types::Vector3& newPosition,
-                                   const std::function<bool(const RoutingNode*)>& among) const;
+    // The same among the given nodes, in their order.
+    virtual RoutingNode* FindIntersectNode(const std::vector<RoutingNode*>& nodes, const RoutingNode* node,
+                                           const math::types::Vector3& newPosition) const;
     // The sections (the given ones, or all) that the node moved by delta lies on or whose collider it meets.
     virtual std::vector<RoutingSection*> FindOverlappingSections(
         const RoutingNode* node, const math::types::Vector3& delta,
