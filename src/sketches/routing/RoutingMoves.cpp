@@ -178,10 +178,16 @@ MoveSectionInfo RoutingValidator::EvaluateMoveSection(const RoutingSection* sect
             staticSections.push_back(each.get());
         }
     }
-    const auto isOther = [&moving](const RoutingNode* node) { return !moving.contains(node); };
+    std::vector<RoutingNode*> otherNodes;
+    otherNodes.reserve(_container.Nodes().size());
+    for (const auto& each : _container.Nodes()) {
+        if (!moving.contains(each.get())) {
+            otherNodes.push_back(each.get());
+        }
+    }
     for (RoutingNode* node : movingNodes) {
         const Vector3 newPosition = node->Position() + info.Delta;
-        if (RoutingNode* found = FindIntersectNode(node, newPosition, isOther); found != nullptr) {
+        if (RoutingNode* found = FindIntersectNode(otherNodes, node, newPosition); found != nullptr) {
             if (IsMergeNodeAllowed(found, node) &&
                 ApproximatelyEqual(found->Position(), newPosition, kEpsilonPosition)) {
                 info.ExpectedNodeMerges.push_back({node, found, std::nullopt});

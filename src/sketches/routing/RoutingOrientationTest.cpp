@@ -110,5 +110,22 @@ TEST(ExtrusionOrientationTest, ADuctSectionTakesACopyOfTheCurrentProfile) {
     EXPECT_EQ(section->Properties.Size1, 0.4F);
 }
 
+TEST(ExtrusionOrientationTest, ReadDuctsTakeTheCurrentProfileSinceProfilesAreNotSaved) {
+    HvacSystem drawn;
+    drawn.SetCurrentProfile({HVACType::Round, 0.4F, 0.4F});
+    RoutingContainer& container = drawn.Container();
+    container.CreateSection(container.CreateNode({0, 0, 0}).get(), container.CreateNode({1, 0, 0}).get());
+
+    HvacSystem read;
+    read.SetCurrentProfile({HVACType::Rectangle, 0.2F, 0.1F});
+    ASSERT_TRUE(
+        std::holds_alternative<RoutingContainerChanges>(read.Deserialize(drawn.Serialize(), "ducts")));
+    ASSERT_EQ(read.Container().Sections().size(), 1U);
+    const auto* duct = dynamic_cast<const HvacSection*>(read.Container().Sections().front().get());
+    ASSERT_NE(duct, nullptr);
+    EXPECT_EQ(duct->Properties.Type, HVACType::Rectangle);
+    EXPECT_EQ(duct->Properties.Size2, 0.1F);
+}
+
 }  // namespace
 }  // namespace qzr::sketches::routing

@@ -93,23 +93,30 @@ bool RoutingValidator::IsMergeNodeAllowed(const RoutingNode* /*fromNode*/, const
 
 RoutingNode* RoutingValidator::FindIntersectNode(const RoutingNode* node,
                                                  const math::types::Vector3& newPosition) const {
-    return FindIntersectNode(node, newPosition, {});
-}
-
-RoutingNode* RoutingValidator::FindIntersectNode(const RoutingNode* node,
-                                                 const math::types::Vector3& newPosition,
-                                                 const std::function<bool(const RoutingNode*)>& among) const {
     std::optional<math::types::Bounds> moved = node->Collider();
     if (moved) {
         moved->center = newPosition + (moved->center - node->Position());
     }
     for (const auto& each : _container.Nodes()) {
-        if (among && !among(each.get())) {
-            continue;
-        }
         if (ApproximatelyEqual(each->Position(), newPosition, kNodeEpsilon) ||
             (moved && each->Collider() && each->Collider()->Intersects(*moved))) {
             return each.get();
+        }
+    }
+    return nullptr;
+}
+
+RoutingNode* RoutingValidator::FindIntersectNode(const std::vector<RoutingNode*>& nodes,
+                                                 const RoutingNode* node,
+                                                 const math::types::Vector3& newPosition) const {
+    std::optional<math::types::Bounds> moved = node->Collider();
+    if (moved) {
+        moved->center = newPosition + (moved->center - node->Position());
+    }
+    for (RoutingNode* each : nodes) {
+        if (ApproximatelyEqual(each->Position(), newPosition, kNodeEpsilon) ||
+            (moved && each->Collider() && each->Collider()->Intersects(*moved))) {
+            return each;
         }
     }
     return nullptr;

@@ -4,7 +4,6 @@
 // Disciplines set its limits. The integrity answer of the whole route is kept until the container changes.
 
 #include <climits>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,9 +91,9 @@ public:
 
     // The first node found at the new position (the node itself may be found).
     RoutingNode* FindIntersectNode(const RoutingNode* node, const math::types::Vector3& newPosition) const;
-    // The same among the nodes that pass the filter.
-    RoutingNode* FindIntersectNode(const RoutingNode* node, const math::types::Vector3& newPosition,
-                                   const std::function<bool(const RoutingNode*)>& among) const;
+    // The same among the given nodes, in their order.
+    RoutingNode* FindIntersectNode(const std::vector<RoutingNode*>& nodes, const RoutingNode* node,
+                                   const math::types::Vector3& newPosition) const;
 
     // Over the record's changed sections, or over every section without a record. The whole route's answer
     // is reused until the container changes. Logs " Integrity check: " and the answer when it fails, unless
