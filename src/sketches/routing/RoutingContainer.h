@@ -125,9 +125,10 @@ public:
         const std::vector<RoutingSection*>* sections = nullptr) const;
 
     // Creation: none or false when the validator refuses.
-    std::shared_ptr<RoutingNode> CreateNode(
-        const math::types::Vector3& position,
-        const std::optional<math::types::Bounds>& collider = std::nullopt);
+    // The reference node is the one the new node takes after (the node it is extruded from).
+    std::shared_ptr<RoutingNode> CreateNode(const math::types::Vector3& position,
+                                            const std::optional<math::types::Bounds>& collider = std::nullopt,
+                                            const RoutingNode* refNode = nullptr);
     bool AddNode(std::shared_ptr<RoutingNode> node);
     virtual std::shared_ptr<RoutingSection> CreateSection(
         RoutingNode* fromNode, RoutingNode* toNode,
@@ -181,6 +182,8 @@ public:
                                                  const std::optional<math::types::Vector3>& oldPosition);
 
 protected:
+    // The section's end that is previousNode becomes newNode, in the index too.
+    void Reconnect(RoutingSection* section, RoutingNode* previousNode, RoutingNode* newNode);
     // Exchanges the section's from- and to-node.
     void SwapSectionDirection(RoutingSection* section);
     // Hooks of the disciplines: their own data of a saved element.
@@ -203,7 +206,6 @@ private:
     void Unlink(RoutingNode* node, RoutingSection* section);
     // Takes the section out of the lists and the index (its listener is not told).
     void RemoveSection(RoutingSection* section);
-    void Reconnect(RoutingSection* section, RoutingNode* previousNode, RoutingNode* newNode);
 
     std::unique_ptr<IRoutingContainerStrategy> _strategy;
     std::vector<std::shared_ptr<RoutingNode>> _nodes;

@@ -156,7 +156,7 @@ public:
     const std::vector<RoutingSection*>& Sections() const { return _sections; }
     const std::vector<RoutingNode*>& Nodes() const { return _nodes; }
     // No duplicates; removing an absent element does nothing.
-    void Add(RoutingSection* section);
+    virtual void Add(RoutingSection* section);
     void Add(RoutingNode* node);
     void Remove(RoutingSection* section);
     void Remove(RoutingNode* node);

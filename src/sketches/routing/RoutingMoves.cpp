@@ -88,7 +88,7 @@ MoveNodeInfo RoutingValidator::EvaluateMoveNode(RoutingNode* node, const Vector3
                 staticSections.push_back(section.get());
             }
         }
-        for (RoutingSection* section : _container.FindOverlapping(node, delta, true, &staticSections)) {
+        for (RoutingSection* section : FindOverlappingSections(node, delta, &staticSections)) {
             const Vector3 projection =
                 ProjectOnLine(section->FromNode()->Position(), section->Direction(), newPosition);
             if (ApproximatelyEqual(newPosition, projection, kEpsilonPosition) &&
@@ -199,7 +199,7 @@ MoveSectionInfo RoutingValidator::EvaluateMoveSection(const RoutingSection* sect
             }
             continue;
         }
-        for (RoutingSection* each : _container.FindOverlapping(node, info.Delta, true, &staticSections)) {
+        for (RoutingSection* each : FindOverlappingSections(node, info.Delta, &staticSections)) {
             const Vector3 projection =
                 ProjectOnLine(each->FromNode()->Position(), each->Direction(), newPosition);
             const bool splitAllowed = IsSplitSectionAllowed(each, node);

@@ -106,6 +106,12 @@ RoutingNode* RoutingValidator::FindIntersectNode(const RoutingNode* node,
     return nullptr;
 }
 
+std::vector<RoutingSection*> RoutingValidator::FindOverlappingSections(
+    const RoutingNode* node, const math::types::Vector3& delta,
+    const std::vector<RoutingSection*>* staticSections) const {
+    return _container.FindOverlapping(node, delta, true, staticSections);
+}
+
 RoutingNode* RoutingValidator::FindIntersectNode(const std::vector<RoutingNode*>& nodes,
                                                  const RoutingNode* node,
                                                  const math::types::Vector3& newPosition) const {
@@ -276,7 +282,7 @@ ExtrudeNodeInfo RoutingValidator::EvaluateExtrudeNode(RoutingNode* sourceNode, c
         }
         return info;
     }
-    const auto overlapping = _container.FindOverlapping(sourceNode, delta, true);
+    const auto overlapping = FindOverlappingSections(sourceNode, delta);
     for (RoutingSection* section : overlapping) {
         if (!IsPointOnLine(section->FromNode()->Position(), section->Direction(), newPosition)) {
             info.ErrorElements.push_back(section);

@@ -90,10 +90,15 @@ public:
                                                           const RoutingNode* toNode) const;
 
     // The first node found at the new position (the node itself may be found).
-    RoutingNode* FindIntersectNode(const RoutingNode* node, const math::types::Vector3& newPosition) const;
+    virtual RoutingNode* FindIntersectNode(const RoutingNode* node,
+                                           const math::types::Vector3& newPosition) const;
     // The same among the given nodes, in their order.
-    RoutingNode* FindIntersectNode(const std::vector<RoutingNode*>& nodes, const RoutingNode* node,
-                                   const math::types::Vector3& newPosition) const;
+    virtual RoutingNode* FindIntersectNode(const std::vector<RoutingNode*>& nodes, const RoutingNode* node,
+                                           const math::types::Vector3& newPosition) const;
+    // The sections (the given ones, or all) that the node moved by delta lies on or whose collider it meets.
+    virtual std::vector<RoutingSection*> FindOverlappingSections(
+        const RoutingNode* node, const math::types::Vector3& delta,
+        const std::vector<RoutingSection*>* staticSections = nullptr) const;
 
     // Over the record's changed sections, or over every section without a record. The whole route's answer
     // is reused until the container changes. Logs " Integrity check: " and the answer when it fails, unless
