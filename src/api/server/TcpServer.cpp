@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -40,6 +41,12 @@ std::string SystemError(const std::string& what) {
 
 void LogPortError(const std::exception& error) {
     core::Logger().LogError(std::string("The port registry: ") + error.what());
+}
+
+// The commands whose traffic is not logged: a broker asks for the streaming state all the time.
+const std::set<CommandType>& BlockedCommands() {
+    static const std::set<CommandType> commands{CommandType::GetRenderStreamingInfo};
+    return commands;
 }
 
 }  // namespace
@@ -500,7 +507,7 @@ void TcpServer::HandleFrames(const std::shared_ptr<Connection>& connection) {
             }
             bool logged = LogMessageDetails;
             for (auto& command : parse.Batch->CommandQueue) {
-                command->ShowInLog = command->Command != CommandType::GetRenderStreamingInfo;
+                command->ShowInLog = !BlockedCommands().contains(command->Command);
                 logged = logged || command->ShowInLog;
             }
             if (logged) {

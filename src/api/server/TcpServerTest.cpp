@@ -197,6 +197,18 @@ TEST_F(TcpServerTest, ThePortIsEnteredInTheRegistryAndRemovedAtStop) {
     EXPECT_TRUE(core::OrderedJson::parse(after).empty());
 }
 
+TEST_F(TcpServerTest, TheStreamingStateAsItIsPolledLeavesNoLogLines) {
+    Client client(server->Port());
+    client.SendRaw("QZRAPI1\n");
+    client.SendFrame(R"({"Command":"GetRenderStreamingInfo","RequestId":1,"CommandParameters":[]})");
+    client.SendFrame(R"({"Command":"GetCameraView","RequestId":2,"CommandParameters":[]})");
+    ASSERT_TRUE(client.Receive());
+    ASSERT_TRUE(client.Receive());
+    EXPECT_FALSE(log->Contains("GetRenderStreamingInfo"));
+    EXPECT_TRUE(log->Contains("Got API-Message: "));
+    EXPECT_TRUE(log->Contains("GetCameraView"));
+}
+
 TEST_F(TcpServerTest, StartingTwiceFails) {
     try {
         server->Start(0);
