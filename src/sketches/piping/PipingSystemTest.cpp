@@ -103,12 +103,15 @@ TEST(PipingSystemTest, DeletingTheNodeBetweenTwoPipesJoinsThem) {
     EXPECT_FALSE(pipes.container.DeleteNode(middle).IsValid());
 }
 
+// Which way a valve and an end node merge.
+struct MergeCase {
+    const char* name;
+    bool valveMoves;
+};
+constexpr MergeCase kMergeCases[] = {{"valve onto end node", true}, {"end node onto valve", false}};
+
 TEST(PipingSystemTest, AMergeKeepsTheFittingTheUserPlaced) {
-    struct Case {
-        const char* name;
-        bool valveMoves;
-    };
-    for (const Case& c : {Case{"valve onto end node", true}, Case{"end node onto valve", false}}) {
+    for (const MergeCase& c : kMergeCases) {
         Pipes pipes;
         auto* end = pipes.Node(0);
         pipes.Pipe(pipes.Node(-1), end);
@@ -232,18 +235,8 @@ TEST(PipingSystemTest, AFittingMadeOnAPipeLiesAlongItWithItsDiameter) {
     EXPECT_EQ(PipingNode::SketchTypeToPipingType(100), PipingNodeType::EndNode);
 }
 
-}  // namespace
-}  // namespace qzr::sketches::piping
-
-namespace qzr::sketches::piping {
-namespace {
-
 TEST(PipingPreviewTest, AMergeIsPreviewedWithTheFittingThatSurvivesAndTheRouteStaysAsItWas) {
-    struct Case {
-        const char* name;
-        bool valveMoves;
-    };
-    for (const Case& c : {Case{"valve onto end node", true}, Case{"end node onto valve", false}}) {
+    for (const MergeCase& c : kMergeCases) {
         Pipes pipes;
         auto* end = pipes.Node(0);
         auto* far = pipes.Node(-1);
