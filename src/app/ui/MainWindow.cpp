@@ -46,6 +46,7 @@
 #include "app/ui/ThreeDViewTabs.h"
 #include "app/ui/ViewCommands.h"
 #include "attributes/customattributes/CustomAttributeController.h"
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/ui/AttributesDocks.h"
 #include "attributes/ui/AttributesPanel.h"
 #include "attributes/ui/CustomAttributesPanel.h"
@@ -559,6 +560,13 @@ void InstallLinkGenerator(QWidget& window, const api::ApiInstallation& commandAp
         if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
             boxes->ShowMessage(text, "Warning", {});
         }
+    };
+    sources.AttributeKeys = []() -> std::optional<std::vector<std::string>> {
+        auto* keys = core::InstanceLocator::Resolve<attributes::AttributeKeyManager>();
+        if (keys == nullptr) {
+            return std::nullopt;
+        }
+        return *(*keys)[model::AttributeSource::Default].AllAttributeKeysList();
     };
     sources.ChooseSavePath = [](std::function<void(const std::string&)> chosen) {
         AskWithSuggestedName(true, "png", "link.png", std::move(chosen));

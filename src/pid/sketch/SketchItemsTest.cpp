@@ -30,7 +30,8 @@ void ExpectNear(Vector2 a, Vector2 b, const std::string& what) {
 }
 
 TEST(SketchItemFactoryTest, StandardDescriptorWithoutAnOpenSheet) {
-    SketchItemFactory::Services().CurrentView = [] { return nullptr; };
+    const ScopedSketchItemServices services;
+    services->CurrentView = [] { return nullptr; };
     auto d = SketchItemFactory::CreateStandardDescriptor<RectangleDescriptor>(SketchItemType::Rectangle);
     EXPECT_EQ(d->LineThickness, 1);
     EXPECT_EQ(ColorToHex(d->Color, true), "#000000FF");
@@ -46,7 +47,6 @@ TEST(SketchItemFactoryTest, StandardDescriptorWithoutAnOpenSheet) {
     } catch (const base::NotImplementedError& e) {
         EXPECT_STREQ(e.what(), "No factory found for None");
     }
-    SketchItemFactory::Services() = {};
 }
 
 TEST(SketchItemFactoryTest, ANewRectangleIsRegisteredListedAndDrawnOnTheSheet) {
@@ -54,9 +54,7 @@ TEST(SketchItemFactoryTest, ANewRectangleIsRegisteredListedAndDrawnOnTheSheet) {
     auto d = SketchItemFactory::CreateStandardDescriptor<RectangleDescriptor>(SketchItemType::Rectangle);
     d->Position = {60, 40};
     std::shared_ptr<BaseDescriptor> collected;
-    SketchItemFactory::Services().DescriptorCreated = [&](const std::shared_ptr<BaseDescriptor>& c) {
-        collected = c;
-    };
+    sheet.services->DescriptorCreated = [&](const std::shared_ptr<BaseDescriptor>& c) { collected = c; };
     auto* item = dynamic_cast<RectangleItem*>(d->CreateSketchItem());
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(collected, d) << "the configuration in edit mode gets the very descriptor";
@@ -104,7 +102,7 @@ TEST(SketchItemFactoryTest, AttributesComeFromTheDescriptorWithTheirSettings) {
     d->DynamicProperties->Set("Note", "x");
     d->DynamicPropertiesSettings->Set("Tag", {true, false});
     int defaults = 0;
-    SketchItemFactory::Services().AddDefaultAttributes = [&](BaseSketchItem&) { ++defaults; };
+    sheet.services->AddDefaultAttributes = [&](BaseSketchItem&) { ++defaults; };
     auto* item = d->CreateSketchItem();
     ASSERT_NE(item->AttributeStore, nullptr);
     const auto values = item->AttributeStore->Serialize();
@@ -127,7 +125,7 @@ TEST(SketchItemFactoryTest, AttributesComeFromTheDescriptorWithTheirSettings) {
 // What the start-up wiring gives every new item: its id, its name, that it is a sketch item and its sheet.
 TEST(SketchItemFactoryTest, ANewItemGetsTheStandardAttributes) {
     testsupport::OpenSheet sheet;
-    SketchItemFactory::Services().AddDefaultAttributes = SketchItemFactory::AddStandardAttributes;
+    sheet.services->AddDefaultAttributes = SketchItemFactory::AddStandardAttributes;
     auto* circle = SketchItemFactory::CreateStandardDescriptor<CircleDescriptor>(SketchItemType::Circle)
                        ->CreateSketchItem();
     ASSERT_NE(circle, nullptr);

@@ -106,6 +106,28 @@ RoutingNode* RoutingValidator::FindIntersectNode(const RoutingNode* node,
     return nullptr;
 }
 
+std::vector<RoutingSection*> RoutingValidator::FindOverlappingSections(
+    const RoutingNode* node, const math::types::Vector3& delta,
+    const std::vector<RoutingSection*>* staticSections) const {
+    return _container.FindOverlapping(node, delta, true, staticSections);
+}
+
+RoutingNode* RoutingValidator::FindIntersectNode(const std::vector<RoutingNode*>& nodes,
+                                                 const RoutingNode* node,
+                                                 const math::types::Vector3& newPosition) const {
+    std::optional<math::types::Bounds> moved = node->Collider();
+    if (moved) {
+        moved->center = newPosition + (moved->center - node->Position());
+    }
+    for (RoutingNode* each : nodes) {
+        if (ApproximatelyEqual(each->Position(), newPosition, kNodeEpsilon) ||
+            (moved && each->Collider() && each->Collider()->Intersects(*moved))) {
+            return each;
+        }
+    }
+    return nullptr;
+}
+
 IntegrityInfo RoutingValidator::CheckIntegrity(bool silently) const {
     return CheckIntegrity(nullptr, silently);
 }
@@ -199,19 +221,6 @@ namespace {
 
 using Vector3 = math::types::Vector3;
 
-// +1 when the two run the same way, -1 when opposite, 0 otherwise or when either is about zero.
-int Parallelism(const Vector3& a, const Vector3& b) {
-    if (ApproximatelyEqual(a, Vector3::zero, kNodeEpsilon) ||
-        ApproximatelyEqual(b, Vector3::zero, kNodeEpsilon)) {
-        return 0;
-    }
-    const float d = Vector3::Dot(Vector3::Normalize(a), Vector3::Normalize(b));
-    if (std::fabs(1.0F - std::fabs(d)) < kNodeEpsilon) {
-        return d > 0.0F ? 1 : -1;
-    }
-    return 0;
-}
-
 bool IsPointOnLine(const Vector3& lineStart, const Vector3& lineDirection, const Vector3& point) {
     const Vector3 direction = Vector3::Normalize(lineDirection);
     const Vector3 projection = lineStart + direction * Vector3::Dot(point - lineStart, direction);
@@ -273,7 +282,7 @@ ExtrudeNodeInfo RoutingValidator::EvaluateExtrudeNode(RoutingNode* sourceNode, c
         }
         return info;
     }
-    const auto overlapping = _container.FindOverlapping(sourceNode, delta, true);
+    const auto overlapping = FindOverlappingSections(sourceNode, delta);
     for (RoutingSection* section : overlapping) {
         if (!IsPointOnLine(section->FromNode()->Position(), section->Direction(), newPosition)) {
             info.ErrorElements.push_back(section);

@@ -55,6 +55,28 @@ public:
     virtual ExtrudeNodeInfo EvaluateExtrudeNode(RoutingNode* sourceNode,
                                                 const math::types::Vector3& delta) const;
 
+    // Node moves. A node may be extruded in a direction when no section leaves it that way and it has fewer
+    // than its most sections; it may be moved unless that would turn a section diagonal where the
+    // discipline has none.
+    virtual NodeDirectionInfo EvaluateMoveNodeDirection(const RoutingNode* node,
+                                                        const math::types::Vector3& direction) const;
+    // The valid answers for +x, +y, +z, -x, -y, -z.
+    std::vector<NodeDirectionInfo> GetAllowedMoveDirections(const RoutingNode* node) const;
+    // Plans moving the node by delta (shortened to the direction's limit): the sections that deform, the
+    // sections it comes to lie on (split), or the node it lands on (merged); errors for what is in the way.
+    MoveNodeInfo EvaluateMoveNode(RoutingNode* node, const math::types::Vector3& delta) const;
+
+    // Section moves. A direction along the section moves nothing; otherwise the sections reached from it
+    // through sections across the direction move with it, and those along it at the moving nodes scale.
+    virtual MoveSectionDirectionInfo EvaluateMoveSectionDirection(
+        const RoutingSection* section, const math::types::Vector3& direction) const;
+    // The valid answers for the section's possible move directions.
+    std::vector<MoveSectionDirectionInfo> GetAllowedMoveDirections(const RoutingSection* section) const;
+    // Plans moving the section by delta: the fixed nodes its moving nodes land on (merged) and the fixed
+    // sections they land on (split); the first other thing in the way stops it.
+    virtual MoveSectionInfo EvaluateMoveSection(const RoutingSection* section,
+                                                const math::types::Vector3& delta) const;
+
     // Which run a new section joins, over the container's own lists.
     const RoutingGroupsAnalyzer& GroupsAnalyzer() const { return _groupsAnalyzer; }
     // The group a new section continues: of the groups that end at the node (exactly one of its sections
@@ -68,7 +90,15 @@ public:
                                                           const RoutingNode* toNode) const;
 
     // The first node found at the new position (the node itself may be found).
-    RoutingNode* FindIntersectNode(const RoutingNode* node, const math::types::Vector3& newPosition) const;
+    virtual RoutingNode* FindIntersectNode(const RoutingNode* node,
+                                           const math::types::Vector3& newPosition) const;
+    // The same among the given nodes, in their order.
+    virtual RoutingNode* FindIntersectNode(const std::vector<RoutingNode*>& nodes, const RoutingNode* node,
+                                           const math::types::Vector3& newPosition) const;
+    // The sections (the given ones, or all) that the node moved by delta lies on or whose collider it meets.
+    virtual std::vector<RoutingSection*> FindOverlappingSections(
+        const RoutingNode* node, const math::types::Vector3& delta,
+        const std::vector<RoutingSection*>* staticSections = nullptr) const;
 
     // Over the record's changed sections, or over every section without a record. The whole route's answer
     // is reused until the container changes. Logs " Integrity check: " and the answer when it fails, unless
