@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/text/TextGraphic.h"
 #include "pid/sketch/SketchItems.h"
@@ -47,6 +48,44 @@ TEST(SketchItemFactoryTest, StandardDescriptorWithoutAnOpenSheet) {
     } catch (const base::NotImplementedError& e) {
         EXPECT_STREQ(e.what(), "No factory found for None");
     }
+}
+
+// Item services changed for a while come back as they were on every way out, an exception's too, and
+// services registered only for that while go with it.
+TEST(SketchItemServicesTest, AChangeForAWhileIsUndoneOnEveryWayOut) {
+    ASSERT_EQ(core::InstanceLocator::Resolve<SketchItemServices>(), nullptr);
+    {
+        const ScopedSketchItemServices own;
+        EXPECT_EQ(&SketchItemFactory::Services(), &*own) << "with none registered, its own are";
+    }
+    EXPECT_EQ(core::InstanceLocator::Resolve<SketchItemServices>(), nullptr) << "and they go with it";
+
+    testsupport::OpenSheet sheet;
+    int collected = 0;
+    sheet.services->DescriptorCreated = [&](const std::shared_ptr<BaseDescriptor>&) { ++collected; };
+    const auto make = [] {
+        return SketchItemFactory::CreateStandardDescriptor<CircleDescriptor>(SketchItemType::Circle)
+            ->CreateSketchItem();
+    };
+    BaseSketchItem* quietly = nullptr;
+    {
+        const ScopedSketchItemServices quiet;
+        quiet->DescriptorCreated = nullptr;
+        quietly = make();
+    }
+    ASSERT_NE(quietly, nullptr);
+    EXPECT_EQ(collected, 0) << "nothing collected while quiet";
+    EXPECT_EQ(quietly->AttributeRepository, SketchItemFactory::AttributeRepository())
+        << "the repository made meanwhile stays";
+    const auto elsewhere = [&] {
+        const ScopedSketchItemServices redirect;
+        redirect->CurrentView = [] { return nullptr; };
+        redirect->DescriptorCreated = nullptr;
+        (void)make();
+    };
+    EXPECT_THROW(elsewhere(), base::InvalidOperationError) << "no sheet to draw on";
+    EXPECT_NE(make(), nullptr) << "back on the sheet after the failure";
+    EXPECT_EQ(collected, 1) << "and collected again";
 }
 
 TEST(SketchItemFactoryTest, ANewRectangleIsRegisteredListedAndDrawnOnTheSheet) {
