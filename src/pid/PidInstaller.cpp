@@ -13,6 +13,7 @@
 #include "attributes/customattributes/ChangeableCustomAttribute.h"
 #include "attributes/customattributes/CustomAttributeEditController.h"
 #include "attributes/panel/AttributesViewController.h"
+#include "attributes/panel/LinkHandler.h"
 #include "attributes/search/SearchManagerFactory.h"
 #include "attributes/search/SearchManagers.h"
 #include "core/messages/MessageManager.h"
@@ -119,6 +120,11 @@ void StartDrawingRepository(PidInstallation& pid,
     camera->setEnabled(false);
     auto* pdfs = layer->AddComponent<PDFController>();
     pdfs->SetServices(downloaders, paths, camera);
+    // A page's link opens through the desktop's opener the window registers, looked up when it is clicked.
+    pdfs->SetUrlOpener([](const std::string& url) {
+        auto* opener = core::InstanceLocator::Resolve<attributes::IUrlOpener>();
+        return opener != nullptr && opener->OpenUrl(url);
+    });
     core::InitializationObserver::Observe<IPdfTabBar>([pdfs](IPdfTabBar* bar) { pdfs->SetTabBar(bar); },
                                                       pdfs->lifetimeToken());
     // The search panel's drawing search reads the list as it is when a search starts.
