@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "MedianTime.h"
 #include "sketches/undo/SketchUnRedoManager.h"
 
 namespace {
@@ -88,16 +89,7 @@ Sketch Filled() {
 }
 
 double MedianMs(const std::function<void()>& prepare, const std::function<void()>& run, int runs) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-    return times[static_cast<std::size_t>(runs / 2)];
+    return qzr::benchsupport::MedianMicroseconds(prepare, run, runs) / 1000.0;
 }
 
 void BM_UndoRedoOfAThousandItems(benchmark::State& state) {
