@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "MedianTime.h"
 #include "sketches/routing/RoutingContainer.h"
 #include "sketches/routing/RoutingPreviewContainer.h"
 #include "sketches/routing/RoutingValidator.h"
@@ -53,16 +54,7 @@ void Edit(RoutingContainer& container) {
 }
 
 double MedianMicroseconds(const std::function<void()>& prepare, const std::function<void()>& run, int runs) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        times.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-    return times[static_cast<std::size_t>(runs / 2)];
+    return qzr::bench::MedianTime<std::micro>(prepare, run, runs);
 }
 
 void BM_CheckAfterAChange(benchmark::State& state) {
