@@ -1,6 +1,6 @@
 #pragma once
 
-// The median time of a piece of work over several runs, each after its own preparation (not timed).
+// The median time of a run repeated with a fresh start before each.
 
 #include <algorithm>
 #include <chrono>
@@ -8,20 +8,21 @@
 #include <functional>
 #include <vector>
 
-namespace qzr::bench {
+namespace qzr::benchsupport {
 
-template <typename Unit = std::micro>
-double MedianTime(const std::function<void()>& prepare, const std::function<void()>& run, int runs) {
+// Runs `prepare` (not timed) and then `run` (timed) `runs` times; the median of the runs in µs.
+inline double MedianMicroseconds(const std::function<void()>& prepare, const std::function<void()>& run,
+                                 int runs) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         prepare();
         const auto start = std::chrono::steady_clock::now();
         run();
         times.push_back(
-            std::chrono::duration<double, Unit>(std::chrono::steady_clock::now() - start).count());
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
     return times[static_cast<std::size_t>(runs / 2)];
 }
 
-}  // namespace qzr::bench
+}  // namespace qzr::benchsupport

@@ -22,6 +22,7 @@ namespace {
 
 using namespace qzr::sketches::routing;
 using Vector3 = qzr::math::types::Vector3;
+using qzr::benchsupport::MedianMicroseconds;
 
 constexpr int kNodes = 251;
 
@@ -51,10 +52,6 @@ void Edit(RoutingContainer& container) {
     changes = container.MergeNodes(lone, end, std::move(changes));
     changes = container.DeleteNode(container.Nodes()[10].get(), std::move(changes));
     benchmark::DoNotOptimize(container.Validator().CheckIntegrity(&changes, true));
-}
-
-double MedianMicroseconds(const std::function<void()>& prepare, const std::function<void()>& run, int runs) {
-    return qzr::bench::MedianTime<std::micro>(prepare, run, runs);
 }
 
 void BM_CheckAfterAChange(benchmark::State& state) {

@@ -27,7 +27,7 @@ using qzr::math::types::Vector3;
 constexpr int kItems = 1000;
 
 double MedianMilliseconds(const std::function<void()>& prepare, const std::function<void()>& run, int runs) {
-    return qzr::bench::MedianTime<std::milli>(prepare, run, runs);
+    return qzr::benchsupport::MedianMicroseconds(prepare, run, runs) / 1000.0;
 }
 
 void MakeMixedItems(const SketchItemKit& kit, qzr::engine::SceneObject* view) {
