@@ -25,7 +25,8 @@ Vector3 SignedEuler(const Vector3& euler) {
 
 // ---- records ----
 
-GeneralModifierInformation::GeneralModifierInformation(items::SketchItem& item, const Vector3& handleDirection)
+GeneralModifierInformation::GeneralModifierInformation(items::SketchItem& item,
+                                                       const Vector3& handleDirection)
     : HandleDirection(handleDirection), OriginalBounds(item.ItemBounds()), _item(&item) {}
 
 Bounds GeneralModifierInformation::SketchItemBounds() const {
@@ -101,13 +102,15 @@ void SketchItemModifier::Initialise(items::SketchItem& item, const Vector3& /*di
     _item = &item;
 }
 
-void SketchItemModifier::Attach(IModifierEnvironment& environment, std::shared_ptr<SketchModifierTarget> target) {
+void SketchItemModifier::Attach(IModifierEnvironment& environment,
+                                std::shared_ptr<SketchModifierTarget> target) {
     _environment = &environment;
     _target = std::move(target);
 }
 
 bool SketchItemModifier::HasRenderInformation() const {
-    return _item != nullptr && _target && _environment != nullptr && _environment->HasRenderInformation(*_item);
+    return _item != nullptr && _target && _environment != nullptr &&
+           _environment->HasRenderInformation(*_item);
 }
 
 bool SketchItemModifier::CanSnapping(const items::SketchItem* hoveringItem) const {
@@ -454,7 +457,8 @@ void SketchItemScaler::HandleSpecialPositioning(Bounds& /*bounds*/, const Vector
 Vector3 SketchItemScaler::CalculateScalingProjectedDelta(const Quaternion& itemRotation,
                                                          const Vector3& direction) const {
     const auto ray = PointerRay();
-    const Vector3 p = ray ? ScreenToLineProjection(*ray, _startPosition, itemRotation * direction) : _currentPosition;
+    const Vector3 p =
+        ray ? ScreenToLineProjection(*ray, _startPosition, itemRotation * direction) : _currentPosition;
     return Quaternion::Inverse(itemRotation) * (p - _startPosition);
 }
 

@@ -7,8 +7,8 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -156,7 +156,8 @@ public:
 
     bool SupportsBackFaceCulling() const override { return false; }
     Vector3 RotatedDirection() const override;
-    void HandleSpecialPositioning(Bounds& bounds, const Vector3& direction, const AxisAngle& axisAngle) override;
+    void HandleSpecialPositioning(Bounds& bounds, const Vector3& direction,
+                                  const AxisAngle& axisAngle) override;
     bool CanSnapping(const items::SketchItem* /*hoveringItem*/) const override { return false; }
 
 protected:
@@ -191,7 +192,8 @@ class SketchItemScaler : public SketchItemPositioner {
 public:
     Vector3 HandleLookDirection() const override { return _handleLookDirection; }
     Vector3 RotatedDirection() const override;
-    void HandleSpecialPositioning(Bounds& bounds, const Vector3& direction, const AxisAngle& axisAngle) override;
+    void HandleSpecialPositioning(Bounds& bounds, const Vector3& direction,
+                                  const AxisAngle& axisAngle) override;
     bool HasInitialOrientation() const { return _hasInitialOrientation; }
     // Extra turned directions measured at every step; nothing fills it.
     std::vector<std::pair<Quaternion, Vector3>> RotationDirectionMap;
@@ -202,7 +204,8 @@ protected:
     void OnDragInternal(const PointerDragEvent& event) override;
     void OnEndDragInternal(const PointerDragEvent& event) override;
     Vector3 CalculateProjectedDelta() override;
-    virtual Vector3 CalculateScalingProjectedDelta(const Quaternion& itemRotation, const Vector3& direction) const;
+    virtual Vector3 CalculateScalingProjectedDelta(const Quaternion& itemRotation,
+                                                   const Vector3& direction) const;
 
 private:
     void ScaleOperation();

@@ -5,6 +5,7 @@
 
 #include "base/Errors.h"
 #include "engine/scene/Transform.h"
+#include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchItem.h"
 #include "sketches/modifiers/IModifierEnvironment.h"
 
@@ -34,6 +35,15 @@ Vector3 Ratio(const Vector3& a, const Vector3& b) {
 
 }  // namespace
 
+ModifiableShape ShapeOf(items::RenderInformation& render) {
+    ModifiableShape shape;
+    shape.Transform = &render.transform();
+    shape.StartTransformation = [&render] { render.StartTransformation(); };
+    shape.CancelTransformation = [&render] { render.CancelTransformation(); };
+    shape.SetShapeFromSketchItem = [&render] { render.SetShapeFromSketchItem(); };
+    return shape;
+}
+
 // ---- the base ----
 
 void SketchModifierTarget::SetRotation(const Vector3& rotation) {
@@ -46,7 +56,8 @@ void SketchModifierTarget::StartItemTransform() {
     _itemStartingRotation = _itemTransform->rotation();
 }
 
-void SketchModifierTarget::StartLocalTransformation(LocalItemInformation& local, const ModifiableShape& shape) {
+void SketchModifierTarget::StartLocalTransformation(LocalItemInformation& local,
+                                                    const ModifiableShape& shape) {
     local.LocalStartingPosition = Swapped(shape.Transform->localPosition());
     local.LocalStartingScale = shape.Transform->localScale();
     local.LocalStartingRotation = Swapped(shape.Transform->localEulerAngles());
@@ -143,7 +154,8 @@ void SketchModifierTarget::RotateAboutWorldAxis(const Vector3& center, const Vec
 
 // ---- boxes ----
 
-GenericModificationBehaviour::GenericModificationBehaviour(ModifiableShape shape, engine::Transform& itemTransform,
+GenericModificationBehaviour::GenericModificationBehaviour(ModifiableShape shape,
+                                                           engine::Transform& itemTransform,
                                                            IModifierEnvironment* environment)
     : SketchModifierTarget(itemTransform, environment), _shape(std::move(shape)) {
     if (_shape.Transform == nullptr) {
@@ -227,7 +239,9 @@ void GenericModificationBehaviour::MoveRotatedOffset(ScaleInformation& info) {
     if (info.ReverseDirection) {
         sign = -sign;
     }
-    ItemTransform().setPosition(ItemStartPosition + info.HandleLookDirection * (sign * 0.5F * info.Delta.magnitude()));
+    // Half the pull along the handle's own axis: a cylinder's diameter change also sits in the third axis,
+    // which must not move the centre a second time.
+    ItemTransform().setPosition(ItemStartPosition + info.HandleLookDirection * (sign * 0.5F * d.magnitude()));
 }
 
 void CylinderModificationBehaviour::Scale(ScaleInformation& info) {

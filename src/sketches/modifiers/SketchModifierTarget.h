@@ -17,8 +17,9 @@ class Transform;
 }
 
 namespace qzr::sketches::items {
+class RenderInformation;
 class SketchItem;
-}
+}  // namespace qzr::sketches::items
 
 namespace qzr::sketches::modifiers {
 
@@ -33,6 +34,9 @@ struct ModifiableShape {
     // The shape rebuilt from the render object's placement and scale.
     std::function<void()> SetShapeFromSketchItem;
 };
+
+// The modifiable shape of an item's render information.
+ModifiableShape ShapeOf(items::RenderInformation& render);
 
 class SketchModifierTarget {
 public:
@@ -58,7 +62,8 @@ public:
     virtual void ScaleDelta(const Vector3& newScale, ScaleInformation& info) = 0;
     // Keeps the face opposite a dragged x handle in place: the item's centre moves by half the change and
     // the render object by the other half the other way.
-    virtual void ScalingOffset(engine::Transform& render, ScaleInformation& info, const LocalItemInformation& local);
+    virtual void ScalingOffset(engine::Transform& render, ScaleInformation& info,
+                               const LocalItemInformation& local);
     virtual void FinishScale(ScaleInformation& /*info*/) {}
     // Every negative component made positive; remembers which of x and y were negative.
     virtual Vector3 PreventNegativeScale(const Vector3& newScale, ScaleInformation& info);
