@@ -6,7 +6,6 @@
 
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
-#include "math/types/Mathf.h"
 #include "sketches/items/SketchItem.h"
 #include "sketches/modifiers/IModifierEnvironment.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
@@ -45,7 +44,7 @@ AxisAngle AxisAngle::Of(const Vector3& point, const Quaternion& rotation) {
     result.Point = point;
     result.Rotation = rotation.normalized();
     const float w = std::clamp(result.Rotation.w, -1.0F, 1.0F);
-    result.Angle = 2.0F * std::acos(w) * math::types::Mathf::Rad2Deg;
+    result.Angle = 2.0F * std::acos(w) * (180.0F / 3.14159265358979F);
     const float s = std::sqrt(std::max(0.0F, 1.0F - w * w));
     result.Axis = s < 0.0001F ? Vector3::up
                               : Vector3{result.Rotation.x / s, result.Rotation.y / s, result.Rotation.z / s};
