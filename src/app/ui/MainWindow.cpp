@@ -318,7 +318,7 @@ MainWindow::MainWindow(interaction::Selection& selection, QWidget* parent)
     // The 3D sketches, each in a tab of its own, opened from the side menu.
     sketches::InstallSketchViews(*_view);
     // The model hierarchy beside the 3D view.
-    AddHierarchyDock(*this, *_view);
+    AddHierarchyDock(*this, *_view, selection);
     // The user object tree beside it.
     AddObjectTreeDock(*this, *_view);
     // The packages panel, opened from the side menu.
