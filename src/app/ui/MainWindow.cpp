@@ -322,7 +322,7 @@ MainWindow::MainWindow(interaction::Selection& selection, QWidget* parent)
     // The user object tree beside it.
     AddObjectTreeDock(*this, *_view);
     // The packages panel, opened from the side menu.
-    packages::AddPackagesDock(*this);
+    packages::AddPackagesDock(*this, selection);
     // The panels that other libraries make take their titles in the user's language as well.
     for (const auto& [name, term] :
          {std::pair{"SearchDock", "RightMenu/Search/TXT_InputPlaceholder"},

@@ -9,8 +9,11 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
+#include "model/meshes/MeshCache.h"
 #include "sketches/items/SketchItem.h"
+#include "sketches/items/SketchItemKit.h"
 #include "sketches/modifiers/IModifierEnvironment.h"
+#include "sketches/modifiers/ModifierTargets.h"
 #include "sketches/modifiers/SketchItemModifier.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 
@@ -436,6 +439,41 @@ TEST_F(SketchModifiersTest, TheParallelRayProjectsToTheLineStart) {
                "no axis");
     ExpectNear(ScreenToLineProjection(Ray({5, 7, -10}, Vector3::forward), start, Vector3::right), {5, 2, 3},
                "nearest point");
+}
+
+TEST_F(SketchModifiersTest, AScaledBoxWritesItsNewSizeIntoItsShapeAndACancelledOneKeepsItsOwn) {
+    auto storage = std::make_shared<model::streaming::MeshStorage>();
+    model::meshes::MeshCache cache{storage};
+    const items::SketchItemKit kit{items::SketchRenderServices{&cache, nullptr}};
+    auto* view = scene.CreateObject("View");
+    for (const bool cancel : {false, true}) {
+        auto* box =
+            kit.CreateBox(view, items::SketchItemType::Cube, {2, 1, 1}, {}, math::types::Color::white);
+        auto* other = kit.CreateBox(view, items::SketchItemType::Cube, {2, 1, 1}, {{0, 5, 0}, {}},
+                                    math::types::Color::white);
+        const float minX = box->ItemBounds().min().x;
+        auto target = CreateModifierTarget(*box, &environment);
+        ASSERT_NE(dynamic_cast<GenericModificationBehaviour*>(target.get()), nullptr);
+        ScaleInformation info(*box, Vector3::right);
+        info.Delta = {1, 0, 0};
+        target->StartTransformation();
+        target->Scale(info);
+        if (cancel) {
+            target->CancelDragging(info);
+            EXPECT_NEAR(box->Lengths().X, 2.0, 1e-5);
+            EXPECT_NEAR(box->ItemBounds().min().x, minX, 1e-4F);
+            EXPECT_NEAR(box->ItemBounds().max().x, minX + 2, 1e-4F);
+        } else {
+            target->FinishScale(info);
+            EXPECT_NEAR(box->Lengths().X, 3.0, 1e-5);
+            EXPECT_NEAR(box->Lengths().Y, 1.0, 1e-5);
+            EXPECT_NEAR(box->Lengths().Z, 1.0, 1e-5);
+            // The face opposite the dragged handle stayed.
+            EXPECT_NEAR(box->ItemBounds().min().x, minX, 1e-4F);
+            EXPECT_NEAR(box->ItemBounds().max().x, minX + 3, 1e-4F);
+        }
+        EXPECT_NEAR(other->Lengths().X, 2.0, 1e-5);
+    }
 }
 
 }  // namespace
