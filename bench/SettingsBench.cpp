@@ -107,7 +107,7 @@ void BM_SettingsLoadAtStartUp(benchmark::State& state) {
         shell::settings::SettingsLoadOrderController::ResetAll();
         const auto start = std::chrono::steady_clock::now();
         engine::SceneObject* object = engine::SceneObject::Create("Settings");
-        object->AddComponent<shell::settings::SettingsController>();
+        object->AddComponent<shell::settings::SettingsController>(nullptr);
         object->AddComponent<shell::settings::SettingsLoadOrderController>();
         while (!shell::settings::SettingsLoadOrderController::DefaultConfigLoaded()) {
             clock.Advance(0.016);

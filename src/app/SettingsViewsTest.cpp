@@ -36,7 +36,7 @@ TEST(SettingsViewsTest, AViewPutsBackHiddenAndColouredElementsAndTheResetStartsT
         ids.push_back(id);
     }
     ASSERT_EQ(ids.size(), 3U);
-    auto* controller = engine::SceneObject::Create("Settings")->AddComponent<SettingsController>();
+    auto* controller = engine::SceneObject::Create("Settings")->AddComponent<SettingsController>(nullptr);
     const auto ownColour = master->GetFilledColor(ids[2]);
     const math::types::Color32 red(255, 0, 0, 255);
     master->SetEnabled(ids[0], false);
@@ -61,7 +61,7 @@ TEST(SettingsViewsTest, AViewPutsBackHiddenAndColouredElementsAndTheResetStartsT
     SettingsLoadOrderController::ModelDefaultConfigLoaded = true;
     SettingsLoadOrderController::LauncherPathDefaultConfigLoaded = true;
     SettingsLoadOrderController::ModelDefaultFilesLoaded = true;
-    ResetController::Reset();
+    ResetController::Reset(nullptr);
     EXPECT_TRUE(controller->GetViewList().empty());
     EXPECT_FALSE(SettingsLoadOrderController::DefaultConfigLoaded());
     EXPECT_TRUE(SettingsLoadOrderController::ModelDefaultFilesLoaded) << "the default files load once";
@@ -80,7 +80,7 @@ TEST(SettingsViewsTest, TheViewsOfALoadedConfigurationGoIntoTheUserObjectTree) {
     auto joins = JoinSettings(attributes, {});
     ASSERT_TRUE(joins.LoadViewObject);
     auto* controller = engine::SceneObject::Create("Settings")
-                           ->AddComponent<SettingsController>(std::move(joins.LoadViewObject));
+                           ->AddComponent<SettingsController>(nullptr, std::move(joins.LoadViewObject));
     const auto config = shell::settings::GlobalConfigModel::FromJson(
         R"({"ConfigVersion": 4, "Views": [{"Name": "Pumps"}, {"Name": "Valves"}]})");
     ASSERT_NE(config, nullptr);

@@ -294,7 +294,8 @@ core::Routine Setup::PreInitialization() {
             // The settings load order: the active attributes, the package's, the launcher's and the user's
             // configurations and the package's default files, one after the other.
             _settings = shell::settings::InstallSettings(
-                &sceneObject(), JoinSettings(_attributes, [this] { return LoadActiveAttributes(); }));
+                &sceneObject(), _camera != nullptr ? _camera->Controller() : nullptr,
+                JoinSettings(_attributes, [this] { return LoadActiveAttributes(); }));
             _state = LoadState::Loaded;
             core::Logger().Log("Model loaded: " + _modelPath);
             StartRepositories();

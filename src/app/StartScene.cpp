@@ -38,7 +38,7 @@ bool g_replacing = false;
 
 }  // namespace
 
-engine::Camera* CreateStartScene() {
+interaction::MainCameraController* CreateStartScene() {
     // Before any job runs: the worker pool takes its size from the device class on first use.
     core::DeviceSpecificSettingsController::ApplyDeviceClassToThreadPool();
     core::MemoryController::KeepLargeBlocksReturnable();
@@ -86,14 +86,14 @@ engine::Camera* CreateStartScene() {
             [](bool on) { model::render::RenderController::SetVrModeEnabled(on); });
     });
 
-    InstallMenuCommands(*rig.Hotkeys);
+    InstallMenuCommands(*rig.Hotkeys, rig.Camera);
     g_setup = setup;
     g_replacing = false;
     g_startCamera = startCamera;
     if (!core::Globals::LoadedProjectPath.empty()) {
         OpenModel(core::Globals::LoadedProjectPath);
     }
-    return camera;
+    return rig.Camera;
 }
 
 bool OpenModel(const std::string& path) {

@@ -238,8 +238,7 @@ TEST(FirstUseUiTest, OnThePlantHotkeysWorkWhereverTheFocusIsAndTheViewKeepsItsSi
     other->setFocus();
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), other);
-    auto* main =
-        dynamic_cast<interaction::MainCameraController*>(interaction::MainCameraController::Instance());
+    auto* main = &run.MainCamera();
     ASSERT_NE(main, nullptr);
     main->SetPosition(main->InitialPosition() + math::types::Vector3(5, 5, 5));
     run.Frames(2);

@@ -65,6 +65,7 @@
 #include "engine/IFrameRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SceneRenderer.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/EngineView.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/input/UiIds.h"
@@ -728,10 +729,11 @@ int RunWindow(int argc, char** argv, int width, int height) {
     if (core::ExecutionController::Instance() == nullptr) {
         jobs = std::make_unique<core::ExecutionController>();
     }
-    CreateStartScene();
+    interaction::MainCameraController* mainCamera = CreateStartScene();
     // Other programs drive the viewer through the command API for the whole run.
     api::ApiCollaborators commandApiServices;
-    commandApiServices.MainCamera = [] { return interaction::MainCameraController::Instance(); };
+    commandApiServices.MainCamera = [camera = engine::Ref<interaction::MainCameraController>(mainCamera)]()
+        -> interaction::IMainCameraInterface* { return camera.Get(); };
     commandApiServices.ShowError = [](const std::string& text) {
         if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
             boxes->ShowMessage(text, "Error", {});

@@ -74,7 +74,7 @@ bool MainCameraController::AreCameraTransformsEqual(const Vector3& locationA, co
 
 template <class T>
 void MainCameraController::BindControllerToCamera() {
-    T* controller = sceneObject().AddComponent<T>();
+    T* controller = sceneObject().AddComponent<T>(*this);
     controller->setEnabled(false);
     _cameraMovementControllers.push_back(controller);
 }

@@ -34,8 +34,8 @@ std::string TrimTrailingSlashes(std::string text) {
 
 }  // namespace
 
-SettingsController::SettingsController(ViewLoader loadViewObject)
-    : _loadViewObject(std::move(loadViewObject)) {}
+SettingsController::SettingsController(interaction::IMainCameraInterface* camera, ViewLoader loadViewObject)
+    : _camera(camera), _loadViewObject(std::move(loadViewObject)) {}
 
 SettingsController::~SettingsController() = default;
 
@@ -325,7 +325,7 @@ void SettingsController::ApplyView(const ViewPtr& view, bool replace) {
         return;
     }
     _activeView = view;
-    interaction::views::ViewsManager::PutIntoForce(*view, replace);
+    interaction::views::ViewsManager::PutIntoForce(_camera, *view, replace);
 }
 
 interaction::views::ViewAreas SettingsController::ToViewAreas(const ViewModelAreaSettings& areas) {
@@ -339,8 +339,8 @@ interaction::views::ViewAreas SettingsController::ToViewAreas(const ViewModelAre
     return chosen;
 }
 
-void SettingsController::UpdateViewModel(IViewModel& view, const ViewModelAreaSettings& areas) {
-    interaction::views::ViewsManager::UpdateViewModel(view, ToViewAreas(areas));
+void SettingsController::UpdateViewModel(IViewModel& view, const ViewModelAreaSettings& areas) const {
+    interaction::views::ViewsManager::UpdateViewModel(_camera, view, ToViewAreas(areas));
 }
 
 void SettingsController::RenameView(const std::string& viewName, const std::string& newName) {

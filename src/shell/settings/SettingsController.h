@@ -16,6 +16,10 @@
 #include "engine/scene/Component.h"
 #include "shell/settings/ConfigModel.h"
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::shell::settings {
 
 class SettingsController : public engine::Component {
@@ -27,7 +31,9 @@ public:
     // Without it they join this controller's view list.
     using ViewLoader = std::function<void(const ViewPtr& view, ConfigSource source, bool replace)>;
 
-    explicit SettingsController(ViewLoader loadViewObject = {});
+    // `camera` is the main camera whose place the views keep and restore (none: they keep no camera); it
+    // outlives the component.
+    explicit SettingsController(interaction::IMainCameraInterface* camera, ViewLoader loadViewObject = {});
     ~SettingsController() override;
 
     // Raised after every load of a configuration has ended, successful or not.
@@ -63,7 +69,7 @@ public:
     void ResetViews();
 
     // The live state of the ticked areas into `view`.
-    static void UpdateViewModel(IViewModel& view, const ViewModelAreaSettings& areas);
+    void UpdateViewModel(IViewModel& view, const ViewModelAreaSettings& areas) const;
     static interaction::views::ViewAreas ToViewAreas(const ViewModelAreaSettings& areas);
 
 protected:
@@ -74,6 +80,7 @@ protected:
 private:
     ViewPtr FindView(const std::string& name) const;
 
+    interaction::IMainCameraInterface* _camera;
     ViewLoader _loadViewObject;
     std::shared_ptr<GlobalConfigModel> _config = std::make_shared<GlobalConfigModel>();
     ViewPtr _activeView;

@@ -87,7 +87,7 @@ protected:
     SettingsController* Controller() {
         if (object == nullptr) {
             object = engine::SceneObject::Create("Settings");
-            controller = object->AddComponent<SettingsController>();
+            controller = object->AddComponent<SettingsController>(nullptr);
         }
         return controller;
     }
@@ -244,7 +244,7 @@ TEST_F(SettingsControllerTest, HiddenMenuItemsKeptInTheStoredSettingsMoveToTheUs
     platform::StoredSettings::Current().SetString(MenuItemManager::SettingKey, "Fit, Centre");
     platform::StoredSettings::Current().Save();
     engine::SceneObject* parent = engine::SceneObject::Create("Setup");
-    SettingsInstallation installation = InstallSettings(parent, {});
+    SettingsInstallation installation = InstallSettings(parent, nullptr, {});
     const auto text = UserConfiguration::ReadText();
     ASSERT_TRUE(text.has_value());
     const auto config = GlobalConfigModel::FromJson(*text);

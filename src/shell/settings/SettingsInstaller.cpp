@@ -43,7 +43,8 @@ void MoveStoredHiddenMenuItems() {
 
 }  // namespace
 
-SettingsInstallation InstallSettings(engine::SceneObject* parent, SettingsJoins joins) {
+SettingsInstallation InstallSettings(engine::SceneObject* parent, interaction::IMainCameraInterface* camera,
+                                     SettingsJoins joins) {
     MoveStoredHiddenMenuItems();
     SettingsLoadOrderController::ResetAll();
     SettingsTargets& targets = SettingsTargets::Current();
@@ -54,7 +55,7 @@ SettingsInstallation InstallSettings(engine::SceneObject* parent, SettingsJoins 
     targets.GetPriorityAttributes = std::move(joins.GetPriorityAttributes);
     SettingsInstallation installation;
     installation.Object = engine::SceneObject::Create("Settings", parent);
-    installation.Object->AddComponent<SettingsController>(std::move(joins.LoadViewObject));
+    installation.Object->AddComponent<SettingsController>(camera, std::move(joins.LoadViewObject));
     installation.Object->AddComponent<SettingsLoadOrderController>(std::move(joins.Loads));
     return installation;
 }
