@@ -283,13 +283,13 @@ std::optional<std::string> WindowOpenGlProblem() {
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent)
+MainWindow::MainWindow(interaction::MainCameraController* camera, QWidget* parent)
     : QMainWindow(parent), _view(new engine::EngineView(this)), _pages(new QStackedWidget(this)) {
     // One name: the desktop adds the application's display name to every title that lacks it.
     setWindowTitle("QZR Viewer");
     // Without a package on the command line the start screen comes first; the 3D view keeps running
     // behind it, so the checks it starts are stepped frame by frame.
-    _pages->addWidget(shell::CreateShell(_view, _pages));
+    _pages->addWidget(shell::CreateShell(_view, _pages, camera));
     if (core::Globals::LoadedProjectPath.empty()) {
         _pages->setCurrentWidget(AddStartScreen());
     }
@@ -316,7 +316,7 @@ MainWindow::MainWindow(QWidget* parent)
     _sheetSelectionCount = pid::InstallSheetSelectionCount();
     InstallProjectCommands(this);
     InstallViewCommands(*this, *_view);
-    tools::InstallPrinting(*_view);
+    tools::InstallPrinting(*_view, camera);
     // The model hierarchy beside the 3D view.
     AddHierarchyDock(*this, *_view);
     // The user object tree beside it.
@@ -779,7 +779,7 @@ int RunWindow(int argc, char** argv, int width, int height) {
         return true;
     };
     api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
-    MainWindow window;
+    MainWindow window(mainCamera);
     *mainWindow = &window;
     InstallLinkGenerator(window, commandApi);
     window.ResizeToFit(width, height);

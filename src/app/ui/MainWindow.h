@@ -47,6 +47,9 @@ class CustomAttributesPanel;
 namespace qzr::trees {
 class AttributeListEditorsInstallation;
 }
+namespace qzr::interaction {
+class MainCameraController;
+}
 
 namespace qzr::app {
 
@@ -58,7 +61,9 @@ class StartScreen;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // `camera` is the start scene's main camera (CreateStartScene), which the window's widgets show and
+    // move; the window must not outlive the scene.
+    explicit MainWindow(interaction::MainCameraController* camera, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     engine::EngineView* view() const { return _view; }

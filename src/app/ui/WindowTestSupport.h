@@ -71,7 +71,7 @@ public:
         core::InitializationObserver::Clear();
         core::Globals::LoadedProjectPath = address.empty() ? Root.string() : address;
         _mainCamera = CreateStartScene();
-        _window.emplace();
+        _window.emplace(_mainCamera);
         _window->resize(1000, 700);
         _window->show();
     }
