@@ -1,6 +1,8 @@
 // The routing model on a route of 500 elements (a staircase of 251 nodes and 250 sections): the
-// integrity check of the whole route after a change and again without one, and an edit (a node put into
-// a section, a merge and a deletion) with the check of its change record. The medians are printed in µs.
+// integrity check of the whole route after a change and again without one, an edit (a node put into
+// a section, a merge and a deletion) with the check of its change record, and moves on the long route:
+// its end node moved along its section, the whole staircase moved by one of its sections, and the
+// preview of that section move at one drag step. The medians are printed in µs.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "sketches/routing/RoutingContainer.h"
+#include "sketches/routing/RoutingPreviewContainer.h"
 #include "sketches/routing/RoutingValidator.h"
 
 namespace {
@@ -82,6 +85,37 @@ void BM_EditAndCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_EditAndCheck);
 
+// Moves back and forth, so each run starts from the same route.
+struct Mover {
+    explicit Mover(Vector3 delta) : step(delta) {}
+    Vector3 Next() {
+        forth = !forth;
+        return forth ? step : step * -1.0F;
+    }
+    Vector3 step;
+    bool forth = false;
+};
+
+void BM_MoveEndNode(benchmark::State& state) {
+    auto container = Staircase();
+    RoutingNode* end = container->Nodes().back().get();
+    Mover mover(Vector3(0.0F, 0.25F, 0.0F));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(container->MoveNode(end, mover.Next()));
+    }
+}
+BENCHMARK(BM_MoveEndNode);
+
+void BM_MoveWholeStaircase(benchmark::State& state) {
+    auto container = Staircase();
+    RoutingSection* section = container->Sections()[100].get();
+    Mover mover(Vector3(0.0F, 0.0F, 0.5F));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(container->MoveSection(section, mover.Next()));
+    }
+}
+BENCHMARK(BM_MoveWholeStaircase);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,5 +139,32 @@ int main(int argc, char** argv) {
         "routing model, %zu elements: validation %.1f us after a change, %.2f us unchanged; "
         "change set applied and checked %.1f us\n",
         elements, changed, unchanged, edit);
+
+    container = Staircase();
+    RoutingNode* end = container->Nodes().back().get();
+    Mover nodeMover(Vector3(0.0F, 0.25F, 0.0F));
+    const double nodeMove = MedianMicroseconds(
+        [] {}, [&] { benchmark::DoNotOptimize(container->MoveNode(end, nodeMover.Next())); }, 201);
+    RoutingSection* section = container->Sections()[100].get();
+    Mover sectionMover(Vector3(0.0F, 0.0F, 0.5F));
+    const double sectionMove = MedianMicroseconds(
+        [] {}, [&] { benchmark::DoNotOptimize(container->MoveSection(section, sectionMover.Next())); }, 201);
+    RoutingPreviewContainer preview;
+    float drag = 0.0F;
+    std::size_t previewed = 0;
+    const double previewStep =
+        MedianMicroseconds([] {},
+                           [&] {
+                               drag += 0.01F;
+                               preview.UpdateMoveSection(container->Validator().EvaluateMoveSection(
+                                   section, Vector3(0.0F, 0.0F, drag)));
+                               previewed = preview.Sections().size();
+                           },
+                           201);
+    std::printf(
+        "moves on the long route: end node moved and applied %.1f us; whole route (%zu sections) moved by "
+        "one "
+        "section and applied %.1f us; its preview at one drag step (%zu sections) %.1f us\n",
+        nodeMove, container->Sections().size(), sectionMove, previewed, previewStep);
     return 0;
 }

@@ -4,6 +4,7 @@ plain sockets (socket, struct, json), nothing of the viewer's code.
 Run with QZRVIEWER naming the program and QZR_MAKE_SAMPLE the sample package writer, on an X display.
 """
 
+import fcntl
 import json
 import os
 import shutil
@@ -227,6 +228,33 @@ class Tcp(RunningViewer):
                          "Command QuitApplication is not allowed from links, QR codes or the command file")
         time.sleep(0.5)
         self.assertIsNone(self.process.poll())
+
+    def _write_registry(self, ports):
+        """As another instance writes the registry: exclusively, the whole list anew."""
+        with open(self.registry, "r+") as registry:
+            fcntl.flock(registry, fcntl.LOCK_EX)
+            registry.seek(0)
+            registry.truncate()
+            registry.write(json.dumps(ports, indent="\t"))
+
+    def _registry_lists(self, port):
+        try:
+            with open(self.registry) as registry:
+                return port in json.load(registry)
+        except (OSError, ValueError):
+            return False
+
+    def test_a_port_the_registry_loses_is_entered_again(self):
+        # Another instance found the registry unreadable and wrote its own port alone.
+        self._write_registry([12345])
+        deadline = time.time() + 60
+        while not (self._registry_lists(self.port) and self._registry_lists(12345)):
+            self.assertLess(time.time(), deadline, "the port was not entered again")
+            time.sleep(0.1)
+        self._write_registry([self.port])
+        client = self.client()
+        client.command("GetCameraView", 31)
+        self.assertEqual(client.result_of(31)["ErrorCode"], 0)
 
 
 class Links(RunningViewer):

@@ -2,6 +2,7 @@
 
 #include "core/services/InstanceLocator.h"
 #include "sketches/piping/PipingSpecificationRepository.h"
+#include "sketches/piping/PipingSystem.h"
 #include "sketches/routing/RoutingSystemManager.h"
 
 namespace qzr::sketches {
@@ -25,11 +26,19 @@ void SketchesInstallation::Uninstall() {
 
 SketchesInstallation InstallSketches(core::IDebugLogger& log) {
     SketchesInstallation installation;
-    installation.RoutingSystems = std::make_shared<routing::RoutingSystemManager>(log);
-    core::InstanceLocator::RegisterInstance<routing::RoutingSystemManager>(installation.RoutingSystems, true);
     installation.PipingSpecifications = std::make_shared<piping::PipingSpecificationRepository>(log);
     core::InstanceLocator::RegisterInstance<piping::PipingSpecificationRepository>(
         installation.PipingSpecifications, true);
+    // A new piping system takes the specification in force then, and the size nearest a 100 mm pipe.
+    routing::RoutingSystemManager::PipingDiscipline piping{
+        .Type = std::type_index(typeid(piping::PipingSystem)),
+        .Create = [specifications =
+                       installation.PipingSpecifications]() -> std::shared_ptr<routing::BaseRoutingSystem> {
+            return std::make_shared<piping::PipingSystem>(specifications->Specification(),
+                                                          piping::kInitialPipeDiameter);
+        }};
+    installation.RoutingSystems = std::make_shared<routing::RoutingSystemManager>(log, std::move(piping));
+    core::InstanceLocator::RegisterInstance<routing::RoutingSystemManager>(installation.RoutingSystems, true);
     return installation;
 }
 

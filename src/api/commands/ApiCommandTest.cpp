@@ -6,6 +6,7 @@
 #include "api/commands/CommandPolicy.h"
 #include "api/controller/ApiController.h"
 #include "core/json/OrderedJson.h"
+#include "math/conversions/CoordinateConversions.h"
 #include "testing/core/CapturingLogger.h"
 
 namespace qzr::api {
@@ -205,6 +206,124 @@ TEST(ApiCommandTest, ResultsAreIndentedJsonWithTheirMembersInOrder) {
     const auto json = core::OrderedJson::parse(
         ApiCommandDataHelper::BuildJsonResult(ErrorType::Success, std::string("OK"), -1, &data));
     EXPECT_EQ(json.dump(), R"({"ErrorCode":0,"ErrorMessage":"OK","RequestId":-1,"ResultData":{"A":1}})");
+}
+
+struct ScreenshotCase {
+    CommandType Command;
+    std::vector<std::string> Texts;
+    std::optional<std::int32_t> Width;
+    std::optional<std::int32_t> Height;
+    std::optional<float> VerticalFov;
+    std::optional<model::render::ScreenshotParameters::ImageFormat> Format;
+    std::optional<bool> HideUi;
+    std::optional<bool> ModelInBestQuality;
+};
+
+TEST(ApiCommandTest, ScreenshotParametersTakeWhatIsGivenAndWithinBounds) {
+    using Format = model::render::ScreenshotParameters::ImageFormat;
+    const std::vector<ScreenshotCase> cases{
+        {CommandType::TakeScreenshot, {}, {}, {}, {}, {}, {}, {}},
+        {CommandType::TakeAndSaveScreenshot, {"C:/shot.png", "0", "1080"}, {}, 1080, {}, {}, {}, {}},
+        {CommandType::TakeScreenshot,
+         {"800", "600", "45.5", "PNG", "true"},
+         800,
+         600,
+         45.5F,
+         Format::Png,
+         true,
+         {}},
+        {CommandType::TakeScreenshot, {"-3", "1", "0", "jpg"}, {}, 1, {}, Format::Jpg, {}, {}},
+        {CommandType::TakeScreenshot, {"1", "1", "-10", " "}, 1, 1, {}, {}, {}, {}},
+        {CommandType::TakeScreenshot, {"4294967296", "2", "1"}, {}, 2, 1.0F, {}, {}, {}},
+        {CommandType::TakeAndSaveScreenshot,
+         {"/tmp/a", "10", "20", "30", "", "false", "true", "true", "true"},
+         10,
+         20,
+         30.0F,
+         {},
+         false,
+         true},
+    };
+    for (const ScreenshotCase& c : cases) {
+        const ParameterCheck check = ApiCommand::ValidateAndParseParameters(c.Command, c.Texts);
+        ASSERT_TRUE(check.Success) << check.ErrorMessage.value_or("");
+        const auto parameters = ApiCommandDataHelper::ParseScreenshotParameters(
+            *check.Parameters, c.Command == CommandType::TakeAndSaveScreenshot);
+        const std::string name = c.Texts.empty() ? "(none)" : c.Texts.back();
+        EXPECT_EQ(parameters.Width, c.Width) << name;
+        EXPECT_EQ(parameters.Height, c.Height) << name;
+        EXPECT_EQ(parameters.VerticalFov, c.VerticalFov) << name;
+        EXPECT_EQ(parameters.Format, c.Format) << name;
+        EXPECT_EQ(parameters.HideUi, c.HideUi) << name;
+        EXPECT_EQ(parameters.ModelInBestQuality, c.ModelInBestQuality) << name;
+        EXPECT_FALSE(parameters.Target.has_value()) << name;
+        EXPECT_FALSE(parameters.CompressionQuality.has_value()) << name;
+    }
+    const auto full = ApiCommandDataHelper::ParseScreenshotParameters(
+        *ApiCommand::ValidateAndParseParameters(CommandType::TakeScreenshot,
+                                                {"1", "1", "1", "png", "true", "false", "true", "false"})
+             .Parameters,
+        false);
+    EXPECT_EQ(full.EnableAntiAliasing, false);
+    EXPECT_EQ(full.EnableTransparentBackground, true);
+    EXPECT_EQ(full.ActualWidth(), 1);
+    EXPECT_EQ(model::render::ScreenshotParameters{}.ActualHeight(), 1061);
+}
+
+TEST(ApiCommandTest, AnUnknownScreenshotFormatFails) {
+    for (const char* format : {"bmp", "jp g", ".png", "jpeg"}) {
+        const auto check =
+            ApiCommand::ValidateAndParseParameters(CommandType::TakeScreenshot, {"1", "1", "1", format});
+        ASSERT_TRUE(check.Success);
+        try {
+            ApiCommandDataHelper::ParseScreenshotParameters(*check.Parameters, false);
+            ADD_FAILURE() << format << " was taken";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_STREQ(error.what(), "Invalid image format") << format;
+        }
+    }
+}
+
+class FixedTranslation final : public math::IGeometryTranslationProvider {
+public:
+    std::optional<math::Vector3D> GeometryTranslation() const override {
+        return math::Vector3D(100, 200, 300);
+    }
+};
+
+TEST(ApiCommandTest, ThreeNumbersAreAnEngineeringPointAndItsScenePosition) {
+    const auto check = ApiCommand::ValidateAndParseParameters(CommandType::SetCameraView,
+                                                              {"1.5", "-2", "3e2", "0", "0", "0"});
+    const auto& p = *check.Parameters;
+    const math::Vector3D point = ApiCommandDataHelper::ParseVector3D(p[0], p[1], p[2]);
+    EXPECT_EQ(point.X, 1.5);
+    EXPECT_EQ(point.Y, -2.0);
+    EXPECT_EQ(point.Z, 300.0);
+    const auto translation = std::make_shared<FixedTranslation>();
+    math::Extensions::SetGeometryTranslationProvider(translation);
+    const math::types::Vector3 scene = ApiCommandDataHelper::ParseVector3(p[0], p[1], p[2]);
+    math::Extensions::SetGeometryTranslationProvider(nullptr);
+    // Y and Z change places, then the model's translation is added.
+    EXPECT_FLOAT_EQ(scene.x, 101.5F);
+    EXPECT_FLOAT_EQ(scene.y, 500.0F);
+    EXPECT_FLOAT_EQ(scene.z, 298.0F);
+    EXPECT_THROW(ApiCommandDataHelper::ParseVector3D(std::string("1"), p[1], p[2]), std::invalid_argument);
+}
+
+TEST(ApiCommandTest, PointsAndBoundsInResultsAreInEngineeringCoordinates) {
+    EXPECT_EQ(ApiCommandDataHelper::TransformToSerializableStructure(math::Vector3D(1.5, -2, 3)).dump(),
+              R"({"X":1.5,"Y":-2.0,"Z":3.0})");
+    const auto translation = std::make_shared<FixedTranslation>();
+    math::Extensions::SetGeometryTranslationProvider(translation);
+    const auto point =
+        ApiCommandDataHelper::TransformToSerializableStructure(math::types::Vector3(101.5F, 500, 298));
+    const auto bounds = ApiCommandDataHelper::TransformToSerializableStructure(
+        math::types::Bounds(math::types::Vector3(100, 210, 300), math::types::Vector3(2, 4, 6)));
+    math::Extensions::SetGeometryTranslationProvider(nullptr);
+    EXPECT_EQ(point.dump(), R"({"X":1.5,"Y":-2.0,"Z":300.0})");
+    EXPECT_EQ(
+        bounds.dump(),
+        R"({"Min":{"X":-1.0,"Y":-3.0,"Z":8.0},"Center":{"X":0.0,"Y":0.0,"Z":10.0},"Max":{"X":1.0,"Y":3.0,"Z":12.0}})");
 }
 
 TEST(ApiCommandTest, LinksMayOnlyLookWhileThePortMayDoMore) {

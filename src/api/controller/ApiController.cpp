@@ -5,6 +5,7 @@
 #include "api/commands/LogText.h"
 #include "api/controller/VoidExecutionJob.h"
 #include "base/Ascii.h"
+#include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "shared/api/ApiCommandHelper.h"
 #include "shared/uri/PredicateParser.h"
@@ -173,6 +174,56 @@ void ApiController::ExecuteCommandFromWebClient(std::string_view commandBatchJso
         return;
     }
     Server_OnApiMessage(ApiEventAgs(parse.Batch, std::move(handler)));
+}
+
+bool WebGlCallbackHandler::ResultCallback(ErrorType errorType, const std::optional<std::string>& errorMessage,
+                                          std::int64_t requestId, const core::OrderedJson* resultData, bool) {
+    core::OrderedJson arguments = core::OrderedJson::array();
+    arguments.push_back(requestId);
+    arguments.push_back(
+        ApiCommandDataHelper::BuildJsonResult(errorType, errorMessage, requestId, resultData));
+    _controller.ExternalCall(ResultFunction, arguments);
+    return true;
+}
+
+void ApiController::ExecuteQueryWebGL(std::string_view query) {
+    try {
+        ExecuteQueryString(query, CommandSource::Query, std::nullopt);
+    } catch (const QueryParseError& error) {
+        core::Logger().LogError("The web page's query cannot be read: " + LogExcerpt(query) + " (" +
+                                error.what() + ")");
+    }
+}
+
+void ApiController::ExecuteCommandWebGL(std::string_view commandBatchJson) {
+    ExecuteCommandFromWebClient(commandBatchJson, std::make_shared<WebGlCallbackHandler>(*this));
+}
+
+void ApiController::ExternalCall(std::string_view functionName, const core::OrderedJson& arguments) {
+    std::shared_ptr<IHostingPage> page;
+    {
+        const std::lock_guard lock(_pageLock);
+        page = _page;
+    }
+    if (page) {
+        page->Call(functionName, arguments);
+    }
+}
+
+void ApiController::ExternalEval(std::string_view script) {
+    std::shared_ptr<IHostingPage> page;
+    {
+        const std::lock_guard lock(_pageLock);
+        page = _page;
+    }
+    if (page) {
+        page->Eval(script);
+    }
+}
+
+void ApiController::SetHostingPage(std::shared_ptr<IHostingPage> page) {
+    const std::lock_guard lock(_pageLock);
+    _page = std::move(page);
 }
 
 std::shared_ptr<ApiCommandBatch> ApiController::ParseCommandBatch(std::string_view query,

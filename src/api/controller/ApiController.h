@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "api/commands/ApiCommand.h"
 #include "api/commands/ApiResult.h"
 #include "api/controller/CommandExecutor.h"
+#include "core/json/OrderedJsonFwd.h"
 
 namespace qzr::api {
 
@@ -38,6 +40,31 @@ struct ApiEventAgs {
 class QueryParseError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A web page that hosts the viewer, where there is one: it takes calls of its functions by name.
+class IHostingPage {
+public:
+    virtual ~IHostingPage() = default;
+    virtual void Call(std::string_view functionName, const core::OrderedJson& arguments) = 0;
+    virtual void Eval(std::string_view script) = 0;
+};
+
+class ApiController;
+
+// The receiver of a hosting page's JSON commands: each result goes to the page's result function with the
+// request id and the result JSON. It can always take results.
+class WebGlCallbackHandler final : public ICallbackHandler {
+public:
+    static constexpr std::string_view ResultFunction = "OnApiResult";
+
+    // `controller` must outlive the handler.
+    explicit WebGlCallbackHandler(ApiController& controller) : _controller(controller) {}
+    bool ResultCallback(ErrorType errorType, const std::optional<std::string>& errorMessage,
+                        std::int64_t requestId, const core::OrderedJson* resultData, bool showInLog) override;
+
+private:
+    ApiController& _controller;
 };
 
 class ApiController {
@@ -63,9 +90,19 @@ public:
     // A link query without scheme and model path, for `batchModel`. Results are discarded.
     void ExecuteQueryString(std::string_view query, CommandSource source,
                             const std::optional<std::string>& batchModel);
-    // A JSON command message with the receiver of its results.
+    // A JSON command message with the receiver of its results: the entry of a hosting page, and of a
+    // remote client that sends commands with a receiver of its own.
     void ExecuteCommandFromWebClient(std::string_view commandBatchJson,
                                      std::shared_ptr<ICallbackHandler> handler);
+
+    // The entries a hosting page calls by name. A query runs with the rights of a link and its results are
+    // discarded; a link that cannot be read is logged. The results of a command go back to the page.
+    void ExecuteQueryWebGL(std::string_view query);
+    void ExecuteCommandWebGL(std::string_view commandBatchJson);
+    // Calls into the hosting page; without one (the desktop program has none) they do nothing.
+    void ExternalCall(std::string_view functionName, const core::OrderedJson& arguments);
+    void ExternalEval(std::string_view script);
+    void SetHostingPage(std::shared_ptr<IHostingPage> page);
 
     // A link query to a batch; raises QueryParseError.
     static std::shared_ptr<ApiCommandBatch> ParseCommandBatch(std::string_view query, CommandSource source);
@@ -84,6 +121,9 @@ private:
 
     CommandExecutor _priorityExecutor;
     CommandExecutor _executor;
+    // Results may be handed over on any thread.
+    std::mutex _pageLock;
+    std::shared_ptr<IHostingPage> _page;
 };
 
 }  // namespace qzr::api

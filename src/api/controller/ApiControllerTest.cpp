@@ -6,8 +6,10 @@
 #include <cmath>
 #include <mutex>
 
+#include "api/links/MobileDeeplinkHandler.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/json/OrderedJson.h"
+#include "core/services/Globals.h"
 #include "testing/core/CapturingLogger.h"
 #include "testing/core/FrameDriver.h"
 
@@ -240,6 +242,77 @@ TEST_F(ApiControllerTest, OnTheStartScreenALinksModelOpensThenItsCommandsRun) {
     ASSERT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= 4; }, 50));
     EXPECT_EQ(viewer.Done,
               (std::vector<std::string>{"open /models/B (link)", "search Name=P-1", "select 1", "fit 1"}));
+}
+
+// A hosting page as the controller calls it: the function names and arguments it got.
+class RecordingPage final : public IHostingPage {
+public:
+    void Call(std::string_view functionName, const core::OrderedJson& arguments) override {
+        Calls.emplace_back(std::string(functionName), arguments);
+    }
+    void Eval(std::string_view script) override { Scripts.emplace_back(script); }
+    std::vector<std::pair<std::string, core::OrderedJson>> Calls;
+    std::vector<std::string> Scripts;
+};
+
+TEST_F(ApiControllerTest, AHostingPagesCommandsAnswerThroughItsResultFunction) {
+    auto page = std::make_shared<RecordingPage>();
+    controller.SetHostingPage(page);
+    controller.ExecuteCommandWebGL(R"({"Command": "GetCameraView", "RequestId": 7})");
+    controller.ExecuteCommandWebGL("{not json");
+    ASSERT_TRUE(frames.RunUntil([&] { return page->Calls.size() >= 2; }, 50));
+    ASSERT_EQ(page->Calls.size(), 2U);
+    // The parse failure is answered at once; the command once it has run.
+    const auto& [failedName, failed] = page->Calls[0];
+    EXPECT_EQ(failedName, WebGlCallbackHandler::ResultFunction);
+    EXPECT_EQ(failed.at(0), -1);
+    EXPECT_EQ(core::OrderedJson::parse(failed.at(1).get<std::string>()).at("ErrorCode"), 3);
+    const auto& [name, arguments] = page->Calls[1];
+    EXPECT_EQ(name, "OnApiResult");
+    ASSERT_EQ(arguments.size(), 2U);
+    EXPECT_EQ(arguments.at(0), 7);
+    const auto result = core::OrderedJson::parse(arguments.at(1).get<std::string>());
+    EXPECT_EQ(result.at("ErrorCode"), 0);
+    EXPECT_EQ(result.at("RequestId"), 7);
+    EXPECT_TRUE(result.at("ResultData").contains("CameraView"));
+    controller.ExternalEval("ready()");
+    EXPECT_EQ(page->Scripts, std::vector<std::string>{"ready()"});
+}
+
+TEST_F(ApiControllerTest, AHostingPagesQueryRunsWithTheRightsOfALink) {
+    viewer.Hits["Name=P-1"] = {ElementIdentifier{}};
+    controller.ExecuteQueryWebGL("P-1");
+    ASSERT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= 3; }, 50));
+    EXPECT_EQ(viewer.Done, (std::vector<std::string>{"search Name=P-1", "select 1", "fit 1"}));
+    viewer.Done.clear();
+    controller.ExecuteQueryWebGL("CMD!ExportPackageFile=/tmp/x.qzrf&CMD!ClearSelection");
+    ASSERT_TRUE(frames.RunUntil([&] { return !viewer.Done.empty(); }, 50));
+    EXPECT_EQ(viewer.Done, std::vector<std::string>{"clear"});
+    EXPECT_TRUE(log->Contains("Command ExportPackageFile is not allowed from links"));
+    controller.ExecuteQueryWebGL("CMD!NoSuchCommand");
+    EXPECT_TRUE(log->Contains("The web page's query cannot be read: CMD!NoSuchCommand"));
+}
+
+TEST_F(ApiControllerTest, AScannedTextRunsAsALinkOrAsTheQueryOfOne) {
+    const std::string loaded = core::Globals::LoadedProjectPath;
+    core::Globals::LoadedProjectPath = viewer.Model;
+    MobileDeeplinkHandler deeplinks(controller, {});
+    viewer.Hits["Name=P-101"] = {ElementIdentifier{}};
+    viewer.Hits["Tag=T-1&CMD!Select"] = {ElementIdentifier{}, ElementIdentifier{}};
+    // A bare tag is the query of a link; a link, in any case of its scheme, stays one.
+    for (const char* scanned :
+         {"P-101", "qzrapi://?Tag=T-1&CMD!Select", "QZRAPI:?Tag=T-1&CMD!Select", "?Tag=T-1&CMD!Select"}) {
+        viewer.Done.clear();
+        deeplinks.CallScanned(scanned);
+        EXPECT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= 2; }, 50)) << scanned;
+        frames.RunFrames(2);
+        const std::vector<std::string> expected =
+            std::string(scanned) == "P-101"
+                ? std::vector<std::string>{"search Name=P-101", "select 1", "fit 1"}
+                : std::vector<std::string>{"search Tag=T-1&CMD!Select", "select 2"};
+        EXPECT_EQ(viewer.Done, expected) << scanned;
+    }
+    core::Globals::LoadedProjectPath = loaded;
 }
 
 }  // namespace

@@ -38,11 +38,7 @@ const T* ParameterAt(const ApiCommand& command, std::size_t index) {
 }
 
 core::OrderedJson Point(double x, double y, double z) {
-    core::OrderedJson point = core::OrderedJson::object();
-    point["X"] = x;
-    point["Y"] = y;
-    point["Z"] = z;
-    return point;
+    return ApiCommandDataHelper::TransformToSerializableStructure(math::Vector3D(x, y, z));
 }
 
 }  // namespace
@@ -321,19 +317,16 @@ core::Routine CommandExecutor::ExecuteApiCommand(
             break;
         }
         case CommandType::SetCameraView: {
-            double values[6] = {};
-            for (std::size_t i = 0; i < 6; ++i) {
-                const double* value = ParameterAt<double>(*command, i);
-                values[i] = value != nullptr ? *value : 0.0;
-            }
             if (!_viewer.Camera()) {
                 throw std::runtime_error("There is no main camera");
             }
+            const auto& values = command->Parameters;
             IViewerCommands::CameraPose pose;
-            pose.Position =
-                math::Extensions::ToSmallSceneCoordinates(math::Vector3D(values[0], values[1], values[2]));
-            const math::Vector3D angles(static_cast<float>(values[3]), static_cast<float>(values[4]),
-                                        static_cast<float>(values[5]));
+            pose.Position = ApiCommandDataHelper::ParseVector3(values.at(0), values.at(1), values.at(2));
+            const math::Vector3D rotation =
+                ApiCommandDataHelper::ParseVector3D(values.at(3), values.at(4), values.at(5));
+            const math::Vector3D angles(static_cast<float>(rotation.X), static_cast<float>(rotation.Y),
+                                        static_cast<float>(rotation.Z));
             pose.Rotation =
                 math::types::Quaternion::Euler(math::Extensions::ToSceneRotationDeprecated(angles));
             _viewer.SetCamera(pose);

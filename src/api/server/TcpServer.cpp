@@ -6,17 +6,23 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
 #include "api/commands/LogText.h"
+#include "api/controller/VoidExecutionJob.h"
 #include "api/server/PeerUser.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/Globals.h"
 #include "core/text/Format.h"
@@ -26,6 +32,8 @@ namespace qzr::api {
 namespace {
 
 constexpr std::size_t kChunk = 16384;
+// More than the registry of every port there is: a larger file is none of ours and is not read.
+constexpr std::size_t kMaxRegistryBytes = 1024 * 1024;
 
 std::string SystemError(const std::string& what) {
     return what + ": " + std::strerror(errno);
@@ -33,6 +41,12 @@ std::string SystemError(const std::string& what) {
 
 void LogPortError(const std::exception& error) {
     core::Logger().LogError(std::string("The port registry: ") + error.what());
+}
+
+// The commands whose traffic is not logged: a broker asks for the streaming state all the time.
+const std::set<CommandType>& BlockedCommands() {
+    static const std::set<CommandType> commands{CommandType::GetRenderStreamingInfo};
+    return commands;
 }
 
 }  // namespace
@@ -115,10 +129,24 @@ struct TcpServer::Connection {
 
 TcpServer::TcpServer() : TcpServer(Options{}) {}
 
-TcpServer::TcpServer(Options options) : _options(std::move(options)) {}
+TcpServer::TcpServer(Options options)
+    : _options(std::move(options)),
+      _registry(_options.PortRegistry ? *_options.PortRegistry : shared::PortList::DefaultOptions()) {}
 
 TcpServer::~TcpServer() {
     Stop();
+}
+
+core::Routine TcpServer::RefreshPortList() {
+    if (!_usingPort.load()) {
+        co_return;
+    }
+    auto job = std::make_shared<core::VoidAsyncJob>(
+        [port = _port, registry = _registry] { shared::PortList::AddPort(port, LogPortError, registry); });
+    job->WakeFramesWhenDone();
+    _refresh = job;
+    job->Start();
+    co_yield *job;
 }
 
 std::size_t TcpServer::ConnectionCount() const {
@@ -172,12 +200,13 @@ void TcpServer::Stop() {
         Wake();
         _thread.join();
     }
+    if (_refresh) {
+        // A refresh that ended after the removal would enter the port again.
+        _refresh->WaitUntilDone();
+        _refresh.reset();
+    }
     if (_usingPort) {
-        if (_options.PortRegistry) {
-            shared::PortList::RemovePort(_port, LogPortError, *_options.PortRegistry);
-        } else {
-            shared::PortList::RemovePort(_port, LogPortError);
-        }
+        shared::PortList::RemovePort(_port, LogPortError, _registry);
         _usingPort = false;
     }
     if (_waker) {
@@ -193,7 +222,7 @@ void TcpServer::Stop() {
         connection->Client->IsValidConnection = false;
         ::close(fd);
     }
-    for (int* fd : {&_listener, &_epoll, &_wake}) {
+    for (int* fd : {&_listener, &_epoll, &_wake, &_registryWatch}) {
         if (*fd >= 0) {
             ::close(*fd);
             *fd = -1;
@@ -209,13 +238,82 @@ void TcpServer::Wake() {
     }
 }
 
-void TcpServer::Run() {
-    if (_options.PortRegistry) {
-        shared::PortList::AddPort(_port, LogPortError, *_options.PortRegistry);
-    } else {
-        shared::PortList::AddPort(_port, LogPortError);
+void TcpServer::WatchRegistry() {
+    _registryWatch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (_registryWatch < 0 ||
+        ::inotify_add_watch(_registryWatch, _registry.Folder.c_str(),
+                            IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_ONLYDIR) < 0) {
+        core::Logger().LogWarning(SystemError("The port registry is not watched"));
+        return;
     }
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = _registryWatch;
+    ::epoll_ctl(_epoll, EPOLL_CTL_ADD, _registryWatch, &event);
+}
+
+void TcpServer::CheckRegistry() {
+    alignas(inotify_event) char events[4096];
+    bool registryChanged = false;
+    for (;;) {
+        const ssize_t got = ::read(_registryWatch, events, sizeof(events));
+        if (got <= 0) {
+            break;
+        }
+        for (ssize_t offset = 0; offset < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + offset);
+            if (event->len > 0 &&
+                std::string_view(event->name) == shared::PortList::FilePath(_registry).filename().string()) {
+                registryChanged = true;
+            }
+            offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    if (!registryChanged || !_usingPort.load()) {
+        return;
+    }
+    bool missing = true;
+    const int fd = ::open(shared::PortList::FilePath(_registry).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        // Another writer holds it: the end of its write tells again.
+        if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+            ::close(fd);
+            return;
+        }
+        std::string content;
+        char buffer[kChunk];
+        ssize_t got = 0;
+        while (content.size() <= kMaxRegistryBytes && (got = ::read(fd, buffer, sizeof(buffer))) > 0) {
+            content.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(fd);
+        bool readable = content.size() <= kMaxRegistryBytes && got == 0;
+        const auto ports =
+            shared::PortList::ParsePorts(content, [&readable](const std::exception&) { readable = false; });
+        // Content that is no list is made one by the next instance that writes the registry.
+        if (!readable) {
+            return;
+        }
+        missing = std::find(ports.begin(), ports.end(), _port) == ports.end();
+    }
+    if (!missing) {
+        return;
+    }
+    core::Logger().LogWarning("The port registry lost port " + std::to_string(_port) +
+                              ": it is entered again");
+    const std::weak_ptr<TcpServer*> self = _self;
+    core::ExecutionController::Post(std::make_shared<VoidExecutionJob>(std::function<void()>([self] {
+        // The server is destroyed on the main thread, where this runs.
+        if (const auto server = self.lock()) {
+            core::ExecutionController::StartRoutine((*server)->RefreshPortList());
+        }
+    })));
+}
+
+void TcpServer::Run() {
+    shared::PortList::AddPort(_port, LogPortError, _registry);
     _usingPort = true;
+    WatchRegistry();
     core::Logger().Log("TcpServer started on port " + std::to_string(_port));
     std::vector<epoll_event> events(64);
     const std::shared_ptr<Waker> waker = _waker;
@@ -232,6 +330,10 @@ void TcpServer::Run() {
             const int fd = events[i].data.fd;
             if (fd == _listener) {
                 Accept();
+                continue;
+            }
+            if (fd == _registryWatch) {
+                CheckRegistry();
                 continue;
             }
             if (fd == _wake) {
@@ -405,7 +507,7 @@ void TcpServer::HandleFrames(const std::shared_ptr<Connection>& connection) {
             }
             bool logged = LogMessageDetails;
             for (auto& command : parse.Batch->CommandQueue) {
-                command->ShowInLog = command->Command != CommandType::GetRenderStreamingInfo;
+                command->ShowInLog = !BlockedCommands().contains(command->Command);
                 logged = logged || command->ShowInLog;
             }
             if (logged) {

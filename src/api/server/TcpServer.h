@@ -7,7 +7,9 @@
 // One network thread does all socket work without blocking: it accepts, reads, takes frames apart, parses
 // the messages and hands them on (OnApiMessage), and writes the results that the main thread queues. A
 // client that stops reading, or sends slowly, holds up only itself. The port is entered in the port
-// registry that every running viewer shares, so that clients can find the instances.
+// registry that every running viewer shares, so that clients can find the instances; when the registry
+// loses it (another instance found the file unreadable and wrote it anew, or it was removed), the server
+// enters it again.
 
 #include <atomic>
 #include <cstdint>
@@ -21,6 +23,8 @@
 
 #include "api/controller/ApiController.h"
 #include "api/server/FrameReader.h"
+#include "core/jobs/AsyncJob.h"
+#include "core/jobs/Routine.h"
 #include "shared/uri/PortList.h"
 
 namespace qzr::api {
@@ -59,6 +63,10 @@ public:
     // The port listened on; 0 while stopped.
     std::int32_t Port() const { return _port; }
     std::size_t ConnectionCount() const;
+    // Enters the port in the registry again, on a worker, and ends once that is done; does nothing while
+    // the port is not entered. Main thread; the network thread starts it through the job executor when
+    // the registry no longer lists the port.
+    core::Routine RefreshPortList();
 
     class ClientData;
 
@@ -73,12 +81,22 @@ private:
     void Close(int fd);
     void UpdateInterest(const std::shared_ptr<Connection>& connection);
     void Wake();
+    void WatchRegistry();
+    // Asks the main thread to refresh the port's entry when the registry, read as it stands, lacks it.
+    void CheckRegistry();
 
     Options _options;
     std::atomic<bool> _active{false};
     std::int32_t _port = 0;
-    // Set by the network thread once the port is in the registry; read after it has ended.
-    bool _usingPort = false;
+    shared::PortList::Options _registry;
+    // Set by the network thread once the port is in the registry.
+    std::atomic<bool> _usingPort{false};
+    // The registry's folder watched, on the network thread.
+    int _registryWatch = -1;
+    // The refresh on a worker, which Stop waits for before it removes the port (main thread).
+    std::shared_ptr<core::AsyncJob> _refresh;
+    // Names the live server to what the network thread posts to the main thread.
+    std::shared_ptr<TcpServer*> _self = std::make_shared<TcpServer*>(this);
     std::shared_ptr<Waker> _waker;
     int _listener = -1;
     int _epoll = -1;

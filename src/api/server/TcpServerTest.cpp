@@ -8,15 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
+#include "core/jobs/ExecutionController.h"
 #include "core/json/OrderedJson.h"
 #include "shared/uri/PortList.h"
 #include "testing/core/CapturingLogger.h"
+#include "testing/core/FrameDriver.h"
 
 namespace qzr::api {
 namespace {
@@ -121,21 +125,69 @@ protected:
         std::filesystem::remove_all(folder);
     }
 
+    // The ports the registry lists now; none while it cannot be read.
+    std::vector<std::int32_t> Entered() const {
+        std::ifstream in(folder / "PortRegistry");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return shared::PortList::ParsePorts(text, [](const std::exception&) {});
+    }
+    bool Lists(std::int32_t port) const {
+        const auto ports = Entered();
+        return std::find(ports.begin(), ports.end(), port) != ports.end();
+    }
+
     testing::ScopedLogCapture log;
     std::filesystem::path folder;
     std::unique_ptr<TcpServer> server;
 };
 
+// Runs frames, as the program does, until the condition holds or a generous deadline has passed.
+bool RunFramesUntil(testing::FrameDriver& frames, const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        frames.RunFrames(1);
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+TEST_F(TcpServerTest, APortTheRegistryLosesIsEnteredAgain) {
+    core::ExecutionController jobs;
+    testing::FrameDriver frames(jobs);
+    const std::int32_t port = server->Port();
+    ASSERT_TRUE(RunFramesUntil(frames, [&] { return Lists(port); }));
+    // Another instance that found the registry unreadable writes a list of its own port.
+    {
+        std::ofstream other(folder / "PortRegistry", std::ios::trunc);
+        other << "[\n\t12345\n]";
+    }
+    ASSERT_TRUE(RunFramesUntil(frames, [&] { return Lists(port) && Lists(12345); }));
+    std::filesystem::remove(folder / "PortRegistry");
+    ASSERT_TRUE(RunFramesUntil(frames, [&] { return Lists(port); }));
+    EXPECT_EQ(Entered(), std::vector<std::int32_t>{port});
+    EXPECT_TRUE(log->Contains("The port registry lost port " + std::to_string(port)));
+    server->Stop();
+    EXPECT_TRUE(Entered().empty());
+}
+
+TEST_F(TcpServerTest, RefreshingAStoppedServersPortEntersNothing) {
+    core::ExecutionController jobs;
+    testing::FrameDriver frames(jobs);
+    server->Stop();
+    std::filesystem::remove(folder / "PortRegistry");
+    const auto routine = core::ExecutionController::StartRoutine(server->RefreshPortList());
+    ASSERT_TRUE(RunFramesUntil(frames, [&] { return !jobs.IsRunning(routine); }));
+    EXPECT_FALSE(std::filesystem::exists(folder / "PortRegistry"));
+}
+
 TEST_F(TcpServerTest, ThePortIsEnteredInTheRegistryAndRemovedAtStop) {
     const auto registry = folder / "PortRegistry";
     // The server's thread creates the registry and then writes it: wait for what it writes.
-    const auto entered = [&] {
-        std::ifstream in(registry);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return shared::PortList::ParsePorts(text, [](const std::exception&) {});
-    };
     std::vector<std::int32_t> ports;
-    for (int i = 0; i < 6000 && (ports = entered()).empty(); ++i) {
+    for (int i = 0; i < 6000 && (ports = Entered()).empty(); ++i) {
         std::this_thread::sleep_for(10ms);
     }
     ASSERT_EQ(ports.size(), 1U);
@@ -143,6 +195,18 @@ TEST_F(TcpServerTest, ThePortIsEnteredInTheRegistryAndRemovedAtStop) {
     server->Stop();
     std::ifstream after(registry);
     EXPECT_TRUE(core::OrderedJson::parse(after).empty());
+}
+
+TEST_F(TcpServerTest, TheStreamingStateAsItIsPolledLeavesNoLogLines) {
+    Client client(server->Port());
+    client.SendRaw("QZRAPI1\n");
+    client.SendFrame(R"({"Command":"GetRenderStreamingInfo","RequestId":1,"CommandParameters":[]})");
+    client.SendFrame(R"({"Command":"GetCameraView","RequestId":2,"CommandParameters":[]})");
+    ASSERT_TRUE(client.Receive());
+    ASSERT_TRUE(client.Receive());
+    EXPECT_FALSE(log->Contains("GetRenderStreamingInfo"));
+    EXPECT_TRUE(log->Contains("Got API-Message: "));
+    EXPECT_TRUE(log->Contains("GetCameraView"));
 }
 
 TEST_F(TcpServerTest, StartingTwiceFails) {

@@ -31,6 +31,8 @@ struct LinkGeneratorSources {
     std::function<std::optional<std::vector<double>>()> CameraView;
     // A warning or an error, in a message box.
     std::function<void(const std::string&)> Warn;
+    // The attribute keys of the loaded model's 3D objects; none while no model is loaded (no check).
+    std::function<std::optional<std::vector<std::string>>()> AttributeKeys;
     // Asks for the path to save a PNG picture at; calls back with it when the user chose one.
     std::function<void(std::function<void(const std::string&)>)> ChooseSavePath;
 };
@@ -64,6 +66,8 @@ private:
     void AddAttributeRow(const std::string& attribute, const std::string& condition);
     void ShowRows();
     void ReadRows();
+    // The rows whose attribute the model does not know, marked, and the warning that names them.
+    void ShowValidation();
 
     LinkGeneratorSources _sources;
     LinkGenerator _generator;
@@ -73,6 +77,7 @@ private:
     QLabel* _description = nullptr;
     QCheckBox* _includeModelPath = nullptr;
     QVBoxLayout* _rows = nullptr;
+    QLabel* _invalidAttributes = nullptr;
     std::vector<QCheckBox*> _commandBoxes;
     QLabel* _generatedLink = nullptr;
     QLineEdit* _customLink = nullptr;

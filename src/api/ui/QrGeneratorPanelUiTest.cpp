@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,7 +28,8 @@ protected:
             static int argc = 1;
             static char name[] = "qzr_api_ui_tests";
             static char* argv[] = {name, nullptr};
-            // Kept to the process's end: destroying it among the exit handlers, after Qt's own statics, crashes.
+            // Kept to the process's end: destroying it among the exit handlers, after Qt's own statics,
+            // crashes.
             application = new QApplication(argc, argv);
         }
     }
@@ -39,6 +41,7 @@ protected:
         sources.Selection = [this] { return selection; };
         sources.CameraView = [] { return std::optional<std::vector<double>>({1, 2, 3, 0, -20, 90}); };
         sources.Warn = [this](const std::string& text) { warnings.push_back(text); };
+        sources.AttributeKeys = [this] { return keys; };
         sources.ChooseSavePath = [this](std::function<void(const std::string&)> chosen) { chosen(savePath); };
         panel = std::make_unique<QrGeneratorPanelController>(sources);
         panel->show();
@@ -72,6 +75,7 @@ protected:
     }
 
     std::vector<core::Guid> selection;
+    std::optional<std::vector<std::string>> keys = std::vector<std::string>{"Task", "Name", "Uid"};
     std::vector<std::string> warnings;
     std::string savePath = (std::filesystem::temp_directory_path() / "qzr-link-qr.png").string();
     std::unique_ptr<QrGeneratorPanelController> panel;
@@ -105,6 +109,43 @@ TEST_F(QrGeneratorPanelUiTest, TypedRowsAndSwitchedCommandsMakeTheLink) {
     EXPECT_EQ(Link(), "qzrapi://?Name=P-101%26x&CMD!Highlight");
     QTest::mouseClick(Find<QPushButton>("RemoveRow"), Qt::LeftButton);
     EXPECT_EQ(Link(), "qzrapi://?CMD!Highlight");
+}
+
+TEST_F(QrGeneratorPanelUiTest, AttributesTheModelDoesNotKnowAreNamedButStayInTheLink) {
+    ChoosePreset(1);
+    auto* warning = Find<QLabel>("InvalidAttributesText");
+    EXPECT_FALSE(warning->isVisible()) << "Task and Name are keys";
+    QTest::mouseClick(Find<QPushButton>("AddAttributeRow"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("AddAttributeRow"), Qt::LeftButton);
+    const auto names = panel->findChildren<QLineEdit*>("Attribute");
+    const auto values = panel->findChildren<QLineEdit*>("AttributeCondition");
+    ASSERT_EQ(names.size(), 4);
+    QTest::keyClicks(names[2], "Colour");
+    QTest::keyClick(names[2], Qt::Key_Return);
+    QTest::keyClicks(values[2], "red");
+    QTest::keyClick(values[2], Qt::Key_Return);
+    QTest::keyClicks(names[3], "uid");
+    QTest::keyClick(names[3], Qt::Key_Return);
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_EQ(warning->text().toStdString(), "Warning: Attributes not found in model: [Colour] ");
+    const auto markers = panel->findChildren<QLabel*>("AttributeKeyInvalidMessage");
+    ASSERT_EQ(markers.size(), 4);
+    // New rows show once the window has laid them out.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return names[2]->isVisible(); }, 10000));
+    EXPECT_EQ(
+        std::count_if(markers.begin(), markers.end(), [](QLabel* marker) { return marker->isVisible(); }), 1);
+    EXPECT_TRUE(names[2]->parentWidget()->findChild<QLabel*>("AttributeKeyInvalidMessage")->isVisible());
+    EXPECT_EQ(Link(), "qzrapi:///models/PlantA?Task=Equipment&Name=E-*&Colour=red&CMD!Select&CMD!Fit");
+    QTest::keyClicks(names[3], "x");
+    QTest::keyClick(names[3], Qt::Key_Return);
+    EXPECT_EQ(warning->text().toStdString(), "Warning: Attributes not found in model: [Colour] [uidx] ");
+    // Without a loaded model nothing is checked.
+    keys.reset();
+    QTest::mouseClick(Find<QPushButton>("Reset"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("AddAttributeRow"), Qt::LeftButton);
+    QTest::keyClicks(Find<QLineEdit>("Attribute"), "Colour");
+    QTest::keyClick(Find<QLineEdit>("Attribute"), Qt::Key_Return);
+    EXPECT_FALSE(warning->isVisible());
 }
 
 TEST_F(QrGeneratorPanelUiTest, TheSelectionPresetNamesTheObjectsAndTheView) {

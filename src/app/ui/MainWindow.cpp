@@ -46,13 +46,13 @@
 #include "app/ui/ThreeDViewTabs.h"
 #include "app/ui/ViewCommands.h"
 #include "attributes/customattributes/CustomAttributeController.h"
-#include "attributes/ui/AttributeInfoPopup.h"
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "attributes/ui/AttributesDocks.h"
 #include "attributes/ui/AttributesPanel.h"
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "attributes/ui/SearchPanel.h"
 #include "attributes/ui/SearchPanelDock.h"
 #include "attributes/ui/SearchTerms.h"
-#include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
@@ -72,17 +72,14 @@
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
 #include "packages/ui/PackagesPanel.h"
-#include "pid/controller/SorviPidController.h"
 #include "pid/ui/OpenPairedPid.h"
 #include "pid/ui/PdfExportDialog.h"
+#include "pid/ui/SheetAttributesDock.h"
 #include "pid/ui/SheetCustomAttributesDock.h"
 #include "pid/ui/SheetLabelAttributes.h"
 #include "pid/ui/SheetSearchBar.h"
 #include "pid/ui/SheetSelectionCount.h"
 #include "pid/ui/SketchItemPropertiesView.h"
-#include "pid/view/SorviPidElementContainer.h"
-#include "pid/view/SorviPidElementHighlighter.h"
-#include "pid/view/SorviPidView.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
 #include "platform/auth/RedirectChannel.h"
@@ -91,7 +88,6 @@
 #include "shell/MenuCommands.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
-#include "shell/ui/FileChooserManager.h"
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/Shell.h"
 #include "shell/ui/TermBinding.h"
@@ -259,17 +255,6 @@ OnDemandFrameRenderer& WindowFrames() {
     return frames;
 }
 
-// The elements a sheet's selection event names, in order.
-std::vector<model::elements::ElementIdentifier> SortedSheetSelection(
-    const pid::SorviPidSelectionChangedEventArgs& e) {
-    std::vector<model::elements::ElementIdentifier> selected;
-    if (e.SelectedObjects) {
-        selected.assign(e.SelectedObjects->begin(), e.SelectedObjects->end());
-        std::sort(selected.begin(), selected.end());
-    }
-    return selected;
-}
-
 std::optional<std::string> WindowOpenGlProblem() {
     QOpenGLContext context;
     context.setFormat(QSurfaceFormat::defaultFormat());
@@ -297,8 +282,21 @@ MainWindow::MainWindow(interaction::MainCameraController* camera, QWidget* paren
     // The search panel docks beside the view, hidden until asked for.
     _search = attributes::InstallSearchPanel(*this);
     addDockWidget(Qt::RightDockWidgetArea, &_search->Dock());
-    CreateAttributesPanel();
-    CreateCustomAttributesPanel();
+    // The attributes of the selection beside the view, the sheets' attributes in a tab of the same place,
+    // and the 3D custom attributes panel, hidden until asked for. They ask for files through the shell's
+    // chooser and take their titles in the user's language.
+    attributes::AttributesDockServices docks;
+    docks.ChooseFile = AskWithSuggestedName;
+    docks.BindTitle = [](QDockWidget& dock, const char* term) { BindDockTitle(&dock, term); };
+    _attributes = attributes::InstallAttributesPanels(*this, *_view, docks);
+    addDockWidget(Qt::RightDockWidgetArea, &_attributes->Dock());
+    resizeDocks({&_attributes->Dock()}, {300}, Qt::Horizontal);
+    _sheetAttributes = pid::InstallSheetAttributesPanel(*this, *_view, docks);
+    tabifyDockWidget(&_attributes->Dock(), &_sheetAttributes->Dock());
+    _attributes->Dock().raise();
+    // An attribute row let go over the 3D view becomes a comment.
+    annotations::AcceptAttributeDrops(*_view);
+    addDockWidget(Qt::RightDockWidgetArea, &_attributes->CustomDock());
     // The custom attributes of the P&ID sheets, opened from the sheets' side menu.
     _sheetCustomAttributes = pid::InstallSheetCustomAttributesPanel(*this);
     addDockWidget(Qt::RightDockWidgetArea, &_sheetCustomAttributes->Dock());
@@ -385,11 +383,9 @@ bool StartScreenRestartRequested() {
 }
 
 MainWindow::~MainWindow() {
-    if (_sheetSelection) {
-        pid::SorviPidElementHighlighter::OnSelectionChanged().Unsubscribe(*_sheetSelection);
-    }
+    _sheetAttributes.reset();
     shell::MenuCommands::Remove(interaction::UIID::OpenAnotherModel);
-    shell::MenuCommands::Remove(interaction::UIID::ShowCustomAttributePanel);
+    _attributes.reset();
     _sheetCustomAttributes.reset();
     _attributeListEditors.reset();
     _sheetSelectionCount.reset();
@@ -421,110 +417,6 @@ void MainWindow::ShowSearchPanel() {
     _search->Show();
 }
 
-void MainWindow::CreateAttributesPanel() {
-    _attributesDock = new QDockWidget(this);
-    _attributesDock->setObjectName("AttributesDock");
-    BindDockTitle(_attributesDock, "RightMenu/Attributes/TXT_Attributes");
-    _attributesDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
-    _attributesPanel = new attributes::AttributesPanel(attributes::AttributeSource::Default, _attributesDock);
-    _attributesPanel->SetFileChooser(AskWithChooser);
-    _attributesDock->setWidget(_attributesPanel);
-    addDockWidget(Qt::RightDockWidgetArea, _attributesDock);
-    resizeDocks({_attributesDock}, {300}, Qt::Horizontal);
-
-    // The attributes of the elements selected on a P&ID sheet, in a tab beside the 3D attributes; it comes
-    // to the front when the sheet's selection changes.
-    _sheetAttributesDock = new QDockWidget(this);
-    _sheetAttributesDock->setObjectName("SheetAttributesDock");
-    BindDockTitle(_sheetAttributesDock, "App/AttributesPanel/TXT_SheetAttributes");
-    _sheetAttributesDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
-    _sheetAttributesPanel =
-        new attributes::AttributesPanel(attributes::AttributeSource::SorviPid, _sheetAttributesDock);
-    _sheetAttributesPanel->SetFileChooser(AskWithChooser);
-    _sheetAttributesDock->setWidget(_sheetAttributesPanel);
-    tabifyDockWidget(_attributesDock, _sheetAttributesDock);
-    // Their own texts and the message over the rows follow a change of language.
-    for (attributes::AttributesPanel* panel : {_attributesPanel, _sheetAttributesPanel}) {
-        shell::BindTerms(panel, [panel, first = std::make_shared<bool>(true)] {
-            if (std::exchange(*first, false)) {
-                return;
-            }
-            panel->Retranslate();
-            panel->Controller().RefreshCurrentView();
-        });
-    }
-    _attributesDock->raise();
-    _sheetSelection = pid::SorviPidElementHighlighter::OnSelectionChanged().Subscribe(
-        [panel = QPointer<attributes::AttributesPanel>(_sheetAttributesPanel),
-         dock =
-             QPointer<QDockWidget>(_sheetAttributesDock)](const pid::SorviPidSelectionChangedEventArgs& e) {
-            if (panel == nullptr) {
-                return;
-            }
-            std::vector<model::elements::ElementIdentifier> selected = SortedSheetSelection(e);
-            // The sheets announce their selection again now and then; only a new one comes to the front.
-            auto shown = panel->Controller().CurrentlySelectedObjects();
-            std::sort(shown.begin(), shown.end());
-            const bool changed = shown != selected;
-            panel->Controller().OnSelectionChanged(selected);
-            if (dock != nullptr && changed && !selected.empty()) {
-                dock->raise();
-            }
-        });
-    // An attribute row let go over the 3D view becomes a comment.
-    annotations::AcceptAttributeDrops(*_view);
-    // The priority attributes of the object under the resting pointer, in the model and on a sheet.
-    new attributes::AttributeInfoPopup(_view);
-    auto* sheetPopup = new attributes::AttributeInfoPopup(_view, attributes::AttributeSource::SorviPid);
-    sheetPopup->setObjectName("SheetAttributeInfoPopup");
-    sheetPopup->Viewer().SetHitProvider(
-        [](const math::types::Vector2&) -> std::optional<model::elements::ElementIdentifier> {
-            const pid::SorviPidController* sheets = core::InstanceLocator::Resolve<pid::SorviPidController>();
-            pid::SorviPidView* view = sheets != nullptr ? sheets->CurrentView() : nullptr;
-            if (view == nullptr || view->ElementHighlighter == nullptr || view->ElementContainer == nullptr ||
-                view->ElementHighlighter->OnMouserOverElements.empty()) {
-                return std::nullopt;
-            }
-            // Only an element the sheet draws.
-            const auto element = *view->ElementHighlighter->OnMouserOverElements.begin();
-            if (view->ElementContainer->GetPath(element) == nullptr) {
-                return std::nullopt;
-            }
-            return element;
-        });
-}
-
-void MainWindow::CreateCustomAttributesPanel() {
-    _customAttributesDock = new QDockWidget(this);
-    _customAttributesDock->setObjectName("CustomAttributesDock");
-    BindDockTitle(_customAttributesDock, "RightMenu/CustomAttributes/TXT_CustomAttributes");
-    _customAttributesDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
-    _customAttributesPanel =
-        new attributes::CustomAttributesPanel(attributes::AttributeSource::Default, _customAttributesDock);
-    _customAttributesDock->setWidget(_customAttributesPanel);
-    // The custom attributes ask for their files through the shell's file chooser.
-    _customAttributesPanel->SetFileChooser([](bool save, const std::string& extensions,
-                                              const std::string& suggestedName,
-                                              std::function<void(const std::string&)> chosen) {
-        auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
-        if (files == nullptr) {
-            return;
-        }
-        try {
-            files->Show(save ? shell::OpenSaveEnum::Save : shell::OpenSaveEnum::Open, extensions,
-                        shell::FileChooserManager::StringCallback(std::move(chosen)), {},
-                        suggestedName.empty() ? std::nullopt : std::optional(suggestedName));
-        } catch (const base::InvalidOperationError& error) {
-            // Another file dialog is open and keeps the user's attention.
-            core::Logger().LogWarning(error.what());
-        }
-    });
-    addDockWidget(Qt::RightDockWidgetArea, _customAttributesDock);
-    _customAttributesDock->hide();
-    shell::MenuCommands::Set(interaction::UIID::ShowCustomAttributePanel,
-                             [this] { ShowCustomAttributesPanel(); });
-}
-
 void MainWindow::ShowSheetCustomAttributesPanel() {
     _sheetCustomAttributes->Show();
 }
@@ -533,24 +425,33 @@ attributes::CustomAttributesPanel* MainWindow::sheetCustomAttributesPanel() cons
     return &_sheetCustomAttributes->Panel();
 }
 
+attributes::AttributesPanel* MainWindow::attributesPanel() const {
+    return &_attributes->Panel();
+}
+
+attributes::AttributesPanel* MainWindow::sheetAttributesPanel() const {
+    return &_sheetAttributes->Panel();
+}
+
+attributes::CustomAttributesPanel* MainWindow::customAttributesPanel() const {
+    return &_attributes->CustomPanel();
+}
+
 void MainWindow::ShowCustomAttributesPanel() {
-    // The services come with the model, which may have been opened after the window.
-    _customAttributesPanel->ConnectServices();
-    _customAttributesDock->show();
-    _customAttributesDock->raise();
+    _attributes->ShowCustom();
 }
 
 void MainWindow::SetAttributesPanelVisible(bool visible) {
     // The sheets' attributes share the place of the 3D attributes.
-    _attributesDock->setVisible(visible);
-    _sheetAttributesDock->setVisible(visible);
+    _attributes->Dock().setVisible(visible);
+    _sheetAttributes->Dock().setVisible(visible);
     if (visible) {
-        _attributesDock->raise();
+        _attributes->Dock().raise();
     }
 }
 
 bool MainWindow::AttributesPanelVisible() const {
-    return _attributesDock->isVisible();
+    return _attributes->Dock().isVisible();
 }
 
 void MainWindow::FollowStartUp() {
@@ -661,18 +562,15 @@ void InstallLinkGenerator(QWidget& window, const api::ApiInstallation& commandAp
             boxes->ShowMessage(text, "Warning", {});
         }
     };
+    sources.AttributeKeys = []() -> std::optional<std::vector<std::string>> {
+        auto* keys = core::InstanceLocator::Resolve<attributes::AttributeKeyManager>();
+        if (keys == nullptr) {
+            return std::nullopt;
+        }
+        return *(*keys)[model::AttributeSource::Default].AllAttributeKeysList();
+    };
     sources.ChooseSavePath = [](std::function<void(const std::string&)> chosen) {
-        auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
-        if (files == nullptr) {
-            return;
-        }
-        try {
-            files->Show(shell::OpenSaveEnum::Save, "png",
-                        shell::FileChooserManager::StringCallback(std::move(chosen)), {},
-                        std::string("link.png"));
-        } catch (const base::InvalidOperationError& error) {
-            core::Logger().LogWarning(error.what());
-        }
+        AskWithSuggestedName(true, "png", "link.png", std::move(chosen));
     };
     api::InstallLinkGenerator(&window, std::move(sources));
 }

@@ -32,6 +32,7 @@ class EngineView;
 }
 namespace qzr::pid {
 class SheetSearchBar;
+class SheetAttributesInstallation;
 class SheetCustomAttributesInstallation;
 class SheetSelectionCountInstallation;
 class SketchItemPropertiesView;
@@ -42,6 +43,7 @@ class SheetSketchPanel;
 }
 namespace qzr::attributes {
 class AttributesPanel;
+class AttributesPanelsInstallation;
 class CustomAttributesPanel;
 }  // namespace qzr::attributes
 namespace qzr::trees {
@@ -72,8 +74,8 @@ public:
     // Shows the search panel beside the view with the keyboard in its input (Ctrl+F).
     void ShowSearchPanel();
 
-    attributes::AttributesPanel* attributesPanel() const { return _attributesPanel; }
-    attributes::AttributesPanel* sheetAttributesPanel() const { return _sheetAttributesPanel; }
+    attributes::AttributesPanel* attributesPanel() const;
+    attributes::AttributesPanel* sheetAttributesPanel() const;
     pid::SheetSearchBar* sheetSearchBar() const { return _sheetSearch; }
     pid::SketchItemPropertiesView* sketchPropertiesView() const { return _sketchProperties; }
     // The counterpart of the selected sheet element, once a package is open.
@@ -83,7 +85,7 @@ public:
     void SetAttributesPanelVisible(bool visible);
     bool AttributesPanelVisible() const;
     // The custom attributes panel, docked beside the view; opened from the side menu.
-    attributes::CustomAttributesPanel* customAttributesPanel() const { return _customAttributesPanel; }
+    attributes::CustomAttributesPanel* customAttributesPanel() const;
     void ShowCustomAttributesPanel();
     attributes::CustomAttributesPanel* sheetCustomAttributesPanel() const;
     void ShowSheetCustomAttributesPanel();
@@ -111,13 +113,10 @@ private:
     void FollowStartUp();
     StartScreen* AddStartScreen();
 
-    void CreateAttributesPanel();
-    void CreateCustomAttributesPanel();
-
     engine::EngineView* _view;
     QStackedWidget* _pages;
     std::unique_ptr<attributes::SearchPanelInstallation> _search;
-    attributes::AttributesPanel* _attributesPanel = nullptr;
+    std::unique_ptr<attributes::AttributesPanelsInstallation> _attributes;
     std::unique_ptr<trees::AttributeListEditorsInstallation> _attributeListEditors;
     std::unique_ptr<pid::SheetSelectionCountInstallation> _sheetSelectionCount;
     pid::SheetSearchBar* _sheetSearch = nullptr;
@@ -126,13 +125,7 @@ private:
     engine::Ref<annotations::SheetSketchPanel> _sketchPanel;
     // The start-up whose package the search results come from.
     const void* _searchedSetup = nullptr;
-    QDockWidget* _attributesDock = nullptr;
-    attributes::AttributesPanel* _sheetAttributesPanel = nullptr;
-    QDockWidget* _sheetAttributesDock = nullptr;
-    // The subscription of the P&ID attributes panel to the sheets' selection.
-    std::optional<std::uint64_t> _sheetSelection;
-    attributes::CustomAttributesPanel* _customAttributesPanel = nullptr;
-    QDockWidget* _customAttributesDock = nullptr;
+    std::unique_ptr<pid::SheetAttributesInstallation> _sheetAttributes;
     std::unique_ptr<pid::SheetCustomAttributesInstallation> _sheetCustomAttributes;
     std::uint64_t _pictureToken = 0;
     bool _titleNamesPackage = false;

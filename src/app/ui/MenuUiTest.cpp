@@ -10,8 +10,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDockWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -308,6 +310,20 @@ TEST_F(MenuUiTest, TheLinkGeneratorOpensFromTheToolsDropdownWithALinkOfTheSelect
                                  "?Uid=" + Elements().GetUid(element).ToString() +
                                  "&CMD!Combine=OR&CMD!Select&CMD!SetCameraView="))
         << link;
+    // The rows are checked against the loaded model's attributes.
+    auto* warning = panel->findChild<QLabel*>("InvalidAttributesText");
+    ASSERT_NE(warning, nullptr);
+    EXPECT_FALSE(warning->isVisible()) << warning->text().toStdString();
+    QTest::mouseClick(panel->findChild<QPushButton*>("AddAttributeRow"), Qt::LeftButton);
+    QLineEdit* name = panel->findChildren<QLineEdit*>("Attribute").back();
+    QTest::keyClicks(name, "NoSuchAttribute");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_EQ(warning->text().toStdString(), "Warning: Attributes not found in model: [NoSuchAttribute] ");
+    name->selectAll();
+    QTest::keyClicks(name, "type");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_FALSE(warning->isVisible()) << "the sample's objects have a Type";
     panel->close();
     api::UninstallLinkGenerator();
 }

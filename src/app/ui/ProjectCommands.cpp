@@ -59,11 +59,6 @@ void AskWithSuggestedName(bool save, const std::string& extensions, const std::s
     }
 }
 
-void AskWithChooser(bool save, const std::string& extensions,
-                    std::function<void(const std::string& path)> chosen) {
-    AskWithSuggestedName(save, extensions, std::string(), std::move(chosen));
-}
-
 void InstallProjectCommands(QWidget* window, ProjectFileChooser chooser) {
     if (!chooser) {
         chooser = AskWithSuggestedName;

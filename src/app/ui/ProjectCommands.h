@@ -22,9 +22,6 @@ using ProjectFileChooser =
 // The shell's file chooser as a ProjectFileChooser (nothing while another file dialog is open).
 void AskWithSuggestedName(bool save, const std::string& extensions, const std::string& suggested,
                           std::function<void(const std::string& path)> chosen);
-// The same without a suggested name.
-void AskWithChooser(bool save, const std::string& extensions,
-                    std::function<void(const std::string& path)> chosen);
 
 // Adds the two commands to `window` as actions with their keys; without a chooser the shell's file
 // chooser asks.

@@ -3,12 +3,12 @@
 #include <QDockWidget>
 #include <QPointer>
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "interaction/input/UiIds.h"
+#include "pid/ui/SheetSelection.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "shell/MenuCommands.h"
 
@@ -28,11 +28,7 @@ SheetCustomAttributesInstallation::SheetCustomAttributesInstallation(QWidget& wi
             if (panel == nullptr) {
                 return;
             }
-            std::vector<model::elements::ElementIdentifier> selected;
-            if (e.SelectedObjects) {
-                selected.assign(e.SelectedObjects->begin(), e.SelectedObjects->end());
-                std::sort(selected.begin(), selected.end());
-            }
+            std::vector<model::elements::ElementIdentifier> selected = SortedSheetSelection(e);
             // The sheets announce their selection again now and then; the rows are made once per selection.
             if (panel->Editor().Selection() != selected) {
                 panel->Editor().OnSelectionChanged(std::move(selected));

@@ -166,6 +166,10 @@ std::vector<std::int32_t> PortList::ParsePorts(std::string_view content, const E
     return ports;
 }
 
+std::filesystem::path PortList::FilePath(const Options& options) {
+    return options.Folder / FileName;
+}
+
 PortList::Options PortList::DefaultOptions() {
     Options options;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");

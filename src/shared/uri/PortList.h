@@ -29,6 +29,8 @@ public:
         std::function<void(std::chrono::milliseconds)> Wait;
     };
     static Options DefaultOptions();
+    // The registry file in the options' folder.
+    static std::filesystem::path FilePath(const Options& options);
 
     static constexpr std::uint64_t MaxPort = 65535;
     // The ports of a registry's text. Text that is no JSON array, and entries that are no whole number

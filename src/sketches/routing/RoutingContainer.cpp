@@ -197,12 +197,13 @@ std::vector<RoutingSection*> RoutingContainer::FindOverlapping(
     return result;
 }
 
-std::shared_ptr<RoutingNode> RoutingContainer::CreateNode(
-    const math::types::Vector3& position, const std::optional<math::types::Bounds>& collider) {
+std::shared_ptr<RoutingNode> RoutingContainer::CreateNode(const math::types::Vector3& position,
+                                                          const std::optional<math::types::Bounds>& collider,
+                                                          const RoutingNode* refNode) {
     if (!_validator->IsCreateNodeAllowed(position, collider)) {
         return nullptr;
     }
-    auto node = _strategy->Factory().CreateNode(position, collider, nullptr);
+    auto node = _strategy->Factory().CreateNode(position, collider, refNode);
     AddNode(node);
     return node;
 }
@@ -283,6 +284,13 @@ void RoutingContainer::Reconnect(RoutingSection* section, RoutingNode* previousN
         Link(previousNode, section);
     }
     ++_revision;
+}
+
+void RoutingContainer::SwapSectionDirection(RoutingSection* section) {
+    if (Contains(section)) {
+        section->SwapDirection();
+        ++_revision;
+    }
 }
 
 void RoutingContainer::DestroyNode(RoutingNode* node) {
@@ -656,7 +664,7 @@ RoutingContainerChanges RoutingContainer::ExtrudeNode(RoutingNode* sourceNode,
     }
     const std::optional<math::types::Bounds> collider = sourceNode->Collider();
     for (const ExtrudeOperation& planned : plan.NewNodes) {
-        if (auto node = CreateNode(planned.Position, collider)) {
+        if (auto node = CreateNode(planned.Position, collider, sourceNode)) {
             changes.AddNew(node);
             changes.AddNew(CreateSection(sourceNode, node.get(), collider, planned.Group));
         }
@@ -666,7 +674,7 @@ RoutingContainerChanges RoutingContainer::ExtrudeNode(RoutingNode* sourceNode,
         changes.AddChanged(Shared(merge.Target));
     }
     for (const auto& split : plan.SplitSections) {
-        if (auto node = CreateNode(split.Position, collider)) {
+        if (auto node = CreateNode(split.Position, collider, sourceNode)) {
             changes.AddNew(node);
             changes = SplitSection(split.Target, node.get(), std::move(changes));
             changes.AddNew(CreateSection(sourceNode, node.get(), collider, split.Group));

@@ -125,9 +125,10 @@ public:
         const std::vector<RoutingSection*>* sections = nullptr) const;
 
     // Creation: none or false when the validator refuses.
-    std::shared_ptr<RoutingNode> CreateNode(
-        const math::types::Vector3& position,
-        const std::optional<math::types::Bounds>& collider = std::nullopt);
+    // The reference node is the one the new node takes after (the node it is extruded from).
+    std::shared_ptr<RoutingNode> CreateNode(const math::types::Vector3& position,
+                                            const std::optional<math::types::Bounds>& collider = std::nullopt,
+                                            const RoutingNode* refNode = nullptr);
     bool AddNode(std::shared_ptr<RoutingNode> node);
     virtual std::shared_ptr<RoutingSection> CreateSection(
         RoutingNode* fromNode, RoutingNode* toNode,
@@ -157,6 +158,14 @@ public:
     // the node merged into, or the new node put into the split section and joined to the source. Empty
     // when the validator refuses.
     virtual RoutingContainerChanges ExtrudeNode(RoutingNode* sourceNode, const math::types::Vector3& delta);
+    // Moves the node by delta as the validator plans it (the delta may be shortened): onto another node it
+    // merges with it (and is not moved first); onto sections it splits them, and its own sections of the
+    // split section's run get new runs. Empty when the validator refuses.
+    virtual RoutingContainerChanges MoveNode(RoutingNode* node, const math::types::Vector3& delta);
+    // Moves the section with what it drags along by delta as the validator plans it: the moving nodes are
+    // moved, then merged with the fixed nodes they land on, then put into the fixed sections they land on.
+    // Empty when the validator refuses.
+    virtual RoutingContainerChanges MoveSection(RoutingSection* section, const math::types::Vector3& delta);
     // Gives each node that no longer belongs to a run through it the group (none: its first section's).
     void CorrectSectionNodesGroups(const std::vector<RoutingNode*>& nodes,
                                    const std::shared_ptr<RoutingGroup>& group,
@@ -173,6 +182,10 @@ public:
                                                  const std::optional<math::types::Vector3>& oldPosition);
 
 protected:
+    // The section's end that is previousNode becomes newNode, in the index too.
+    void Reconnect(RoutingSection* section, RoutingNode* previousNode, RoutingNode* newNode);
+    // Exchanges the section's from- and to-node.
+    void SwapSectionDirection(RoutingSection* section);
     // Hooks of the disciplines: their own data of a saved element.
     virtual void UpdateNodeData(RoutingNode& /*node*/, const RoutingNodeJSON& /*data*/) {}
     virtual void UpdateSectionData(RoutingSection& /*section*/, const RoutingSectionJSON& /*data*/) {}
@@ -193,7 +206,6 @@ private:
     void Unlink(RoutingNode* node, RoutingSection* section);
     // Takes the section out of the lists and the index (its listener is not told).
     void RemoveSection(RoutingSection* section);
-    void Reconnect(RoutingSection* section, RoutingNode* previousNode, RoutingNode* newNode);
 
     std::unique_ptr<IRoutingContainerStrategy> _strategy;
     std::vector<std::shared_ptr<RoutingNode>> _nodes;

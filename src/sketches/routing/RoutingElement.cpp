@@ -63,6 +63,27 @@ bool ApproximatelyEqual(const math::types::Vector3& a, const math::types::Vector
     return std::fabs(a.x - b.x) < epsilon && std::fabs(a.y - b.y) < epsilon && std::fabs(a.z - b.z) < epsilon;
 }
 
+int Parallelism(const math::types::Vector3& a, const math::types::Vector3& b) {
+    constexpr float epsilon = 0.0001F;
+    if (ApproximatelyEqual(a, math::types::Vector3::zero, epsilon) ||
+        ApproximatelyEqual(b, math::types::Vector3::zero, epsilon)) {
+        return 0;
+    }
+    const float d =
+        math::types::Vector3::Dot(math::types::Vector3::Normalize(a), math::types::Vector3::Normalize(b));
+    if (std::fabs(1.0F - std::fabs(d)) < epsilon) {
+        return d > 0.0F ? 1 : -1;
+    }
+    return 0;
+}
+
+const std::array<math::types::Vector3, 6>& All6Directions() {
+    static const std::array<math::types::Vector3, 6> directions{
+        math::types::Vector3(1, 0, 0),  math::types::Vector3(0, 1, 0),  math::types::Vector3(0, 0, 1),
+        math::types::Vector3(-1, 0, 0), math::types::Vector3(0, -1, 0), math::types::Vector3(0, 0, -1)};
+    return directions;
+}
+
 math::types::Vector3 ProjectOnSegment(const math::types::Vector3& point, const math::types::Vector3& a,
                                       const math::types::Vector3& b) {
     const math::types::Vector3 ab = b - a;
@@ -77,6 +98,8 @@ math::types::Vector3 ProjectOnSegment(const math::types::Vector3& point, const m
 IRoutingElement::IRoutingElement(Kind kind)
     : _kind(kind), _id(core::Guid::NewGuid()), _debugId(NextDebugId(kind)) {}
 
+IRoutingElement::IRoutingElement(Kind kind, int debugId) : _kind(kind), _debugId(debugId) {}
+
 void IRoutingElement::OnDestroyElement() const {
     if (_listener != nullptr) {
         _listener->OnDestroyElement();
@@ -89,6 +112,9 @@ std::string IRoutingElement::ToString() const {
 
 RoutingNode::RoutingNode(const math::types::Vector3& position, std::optional<math::types::Bounds> collider)
     : IRoutingElement(Kind::Node), _position(position), _collider(std::move(collider)) {}
+
+RoutingNode::RoutingNode(int debugId, const math::types::Vector3& position)
+    : IRoutingElement(Kind::Node, debugId), _position(position) {}
 
 RoutingNode::~RoutingNode() {
     if (_group) {
@@ -114,11 +140,11 @@ void RoutingNode::LeaveGroupList() {
 }
 
 bool RoutingNode::Overlaps(const RoutingNode* other) const {
-    return other != nullptr && ApproximatelyEqual(_position, other->_position, 0.0001F);
+    return other != nullptr && ApproximatelyEqual(Position(), other->Position(), 0.0001F);
 }
 
 std::string RoutingNode::ToString() const {
-    return "Node #" + std::to_string(DebugId()) + " " + Text(_position);
+    return "Node #" + std::to_string(DebugId()) + " " + Text(Position());
 }
 
 RoutingSection::RoutingSection(std::shared_ptr<RoutingNode> fromNode, std::shared_ptr<RoutingNode> toNode,
@@ -128,6 +154,10 @@ RoutingSection::RoutingSection(std::shared_ptr<RoutingNode> fromNode, std::share
       _to(std::move(toNode)),
       _collider(std::move(collider)) {}
 
+RoutingSection::RoutingSection(int debugId, std::shared_ptr<RoutingNode> fromNode,
+                               std::shared_ptr<RoutingNode> toNode)
+    : IRoutingElement(Kind::Section, debugId), _from(std::move(fromNode)), _to(std::move(toNode)) {}
+
 RoutingSection::~RoutingSection() {
     if (_group) {
         _group->Remove(this);
@@ -136,6 +166,17 @@ RoutingSection::~RoutingSection() {
 
 math::types::Vector3 RoutingSection::Direction() const {
     return _to->Position() - _from->Position();
+}
+
+std::vector<math::types::Vector3> RoutingSection::PossibleMoveDirections() const {
+    const math::types::Vector3 direction = Direction();
+    std::vector<math::types::Vector3> result;
+    for (const math::types::Vector3& axis : All6Directions()) {
+        if (Parallelism(axis, direction) == 0) {
+            result.push_back(axis);
+        }
+    }
+    return result;
 }
 
 void RoutingSection::SetGroup(std::shared_ptr<RoutingGroup> group) {

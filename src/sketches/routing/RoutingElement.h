@@ -4,6 +4,7 @@
 // of sections). The container owns them; change records and scene items share them, so a deleted element
 // stays readable for whoever still has to remove its item.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -26,7 +27,7 @@ public:
     virtual void OnDestroyElement() = 0;
 };
 
-class IRoutingElement {
+class IRoutingElement : public std::enable_shared_from_this<IRoutingElement> {
 public:
     enum class Kind { Node, Section, Group };
 
@@ -46,6 +47,8 @@ public:
 
 protected:
     explicit IRoutingElement(Kind kind);
+    // A stand-in of a preview: the given number and an empty identifier, no running number drawn.
+    IRoutingElement(Kind kind, int debugId);
 
 private:
     Kind _kind;
@@ -59,8 +62,8 @@ public:
     explicit RoutingNode(const math::types::Vector3& position,
                          std::optional<math::types::Bounds> collider = std::nullopt);
 
-    const math::types::Vector3& Position() const { return _position; }
-    void SetPosition(const math::types::Vector3& position);
+    virtual math::types::Vector3 Position() const { return _position; }
+    virtual void SetPosition(const math::types::Vector3& position);
     const math::types::Quaternion& Orientation() const { return _orientation; }
     void SetOrientation(const math::types::Quaternion& orientation) { _orientation = orientation; }
     // The collider's box in scene coordinates; none while the node has no collider.
@@ -74,11 +77,15 @@ public:
     // Leaves the group's list but keeps the reference (a destroyed node still names its group).
     void LeaveGroupList();
     // The other node lies at this one within 0.0001 on each axis.
-    bool Overlaps(const RoutingNode* other) const;
+    virtual bool Overlaps(const RoutingNode* other) const;
     std::string ToString() const override;
 
     // The container's revision counter, bumped on every move (set by the container that holds the node).
     void SetRevision(std::uint64_t* revision) { _revision = revision; }
+
+protected:
+    // A preview's stand-in node (see IRoutingElement).
+    RoutingNode(int debugId, const math::types::Vector3& position);
 
 private:
     math::types::Vector3 _position;
@@ -117,6 +124,8 @@ public:
     // The end that is previousNode becomes newNode (a warning and no change when neither end is).
     bool Reconnect(const RoutingNode* previousNode, std::shared_ptr<RoutingNode> newNode);
     void SwapDirection() { std::swap(_from, _to); }
+    // The six axis directions (+x, +y, +z, -x, -y, -z) that do not run along the section.
+    virtual std::vector<math::types::Vector3> PossibleMoveDirections() const;
     void SetEnds(std::shared_ptr<RoutingNode> fromNode, std::shared_ptr<RoutingNode> toNode) {
         _from = std::move(fromNode);
         _to = std::move(toNode);
@@ -124,6 +133,10 @@ public:
     // Both ends of the other lie at this section's ends, or an end of either lies inside the other's segment.
     bool Overlaps(const RoutingSection* other) const;
     std::string ToString() const override;
+
+protected:
+    // A preview's stand-in section (see IRoutingElement).
+    RoutingSection(int debugId, std::shared_ptr<RoutingNode> fromNode, std::shared_ptr<RoutingNode> toNode);
 
 private:
     std::shared_ptr<RoutingNode> _from;
@@ -143,7 +156,7 @@ public:
     const std::vector<RoutingSection*>& Sections() const { return _sections; }
     const std::vector<RoutingNode*>& Nodes() const { return _nodes; }
     // No duplicates; removing an absent element does nothing.
-    void Add(RoutingSection* section);
+    virtual void Add(RoutingSection* section);
     void Add(RoutingNode* node);
     void Remove(RoutingSection* section);
     void Remove(RoutingNode* node);
@@ -155,8 +168,21 @@ private:
     std::vector<RoutingNode*> _nodes;
 };
 
+// The element as the shared object that holds it; none for an element no shared pointer holds.
+template <typename T>
+std::shared_ptr<T> SharedElement(T* element) {
+    if (element == nullptr) {
+        return nullptr;
+    }
+    return std::static_pointer_cast<T>(element->weak_from_this().lock());
+}
+
 // Each axis differs by less than epsilon.
 bool ApproximatelyEqual(const math::types::Vector3& a, const math::types::Vector3& b, float epsilon);
+// +1 when the two run the same way, -1 when opposite, 0 otherwise or when either is about zero (0.0001).
+int Parallelism(const math::types::Vector3& a, const math::types::Vector3& b);
+// The six axis directions of the scene: +x, +y, +z, -x, -y, -z.
+const std::array<math::types::Vector3, 6>& All6Directions();
 // The point's projection on the segment from a to b, clamped to the segment.
 math::types::Vector3 ProjectOnSegment(const math::types::Vector3& point, const math::types::Vector3& a,
                                       const math::types::Vector3& b);

@@ -7,11 +7,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
 #include "math/algebra/Vector2D.h"
 #include "sketches/routing/RoutingContainer.h"
+#include "sketches/routing/RoutingPreviewContainer.h"
 #include "sketches/routing/RoutingSystemJson.h"
 #include "sketches/routing/RoutingValidator.h"
 
@@ -26,7 +28,15 @@ public:
     RoutingContainer& Container() { return *_container; }
     const RoutingContainer& Container() const { return *_container; }
     RoutingValidator& Validator() const { return _container->Validator(); }
+    // The preview of the edit in progress.
+    RoutingPreviewContainer& Preview() { return *_preview; }
+    const RoutingPreviewContainer& Preview() const { return *_preview; }
     virtual std::string ToString() const = 0;
+
+    // The sections at a node as the user sees them during a preview: for a preview node its preview
+    // sections; for a real node its sections except those a preview section stands for, then the preview
+    // sections at it.
+    std::vector<RoutingSection*> GetLinkedSectionsWithPreview(const RoutingNode* node) const;
 
     // The saved record of the container (disciplines add their own state).
     virtual RoutingSystemJSON CreateJsonObject() const;
@@ -38,7 +48,8 @@ public:
                                                                    std::string_view source);
 
 protected:
-    explicit BaseRoutingSystem(std::unique_ptr<RoutingContainer> container);
+    explicit BaseRoutingSystem(std::unique_ptr<RoutingContainer> container,
+                               std::unique_ptr<RoutingPreviewContainer> preview = nullptr);
     // Whether the saved text carries the cableways fields.
     virtual bool ReadsCablewaysRecord() const { return false; }
     // Takes the discipline's own state from a record before the container is restored.
@@ -46,6 +57,7 @@ protected:
 
 private:
     std::unique_ptr<RoutingContainer> _container;
+    std::unique_ptr<RoutingPreviewContainer> _preview;
 };
 
 enum class HVACType { Rectangle = 0, Round = 1 };
@@ -56,6 +68,13 @@ struct HVACProfile {
     float Size2 = 0.0F;
 };
 
+// The orientation of a section extruded from the source node beside an existing section, so that its
+// profile turns with the bend: the existing section's frame, turned by the shortest rotation from the
+// existing direction to the new one, seen from the new section's direction.
+math::types::Quaternion CalculateProfileRotation(const RoutingNode* sourceNode,
+                                                 const RoutingSection& newSection,
+                                                 const RoutingSection& existingSection);
+
 // A tray's U-shaped cross-section, open at the top (+y), walls and floor of the thickness.
 struct CablewayProfile {
     CablewayProfile(float width, float depth, float thickness);
@@ -65,15 +84,28 @@ struct CablewayProfile {
     std::vector<math::Vector2D> Profile;
 };
 
+// A duct section: a copy of the system's current profile when it is made.
+class HvacSection final : public RoutingSection {
+public:
+    using RoutingSection::RoutingSection;
+    HVACProfile Properties;
+};
+
 class HvacSystem final : public BaseRoutingSystem {
 public:
+    // What the system and its element factory share.
+    struct State {
+        HVACProfile CurrentProfile;
+    };
+
     HvacSystem();
-    const HVACProfile& CurrentProfile() const { return _profile; }
-    void SetCurrentProfile(const HVACProfile& profile) { _profile = profile; }
+    const HVACProfile& CurrentProfile() const { return _state->CurrentProfile; }
+    void SetCurrentProfile(const HVACProfile& profile) { _state->CurrentProfile = profile; }
     std::string ToString() const override { return "HvacSystem"; }
 
 private:
-    HVACProfile _profile;
+    explicit HvacSystem(std::shared_ptr<State> state);
+    std::shared_ptr<State> _state;
 };
 
 // A tray section: its profile is the system's current one when it is made (shared, not copied).

@@ -23,6 +23,9 @@ bool RemoveFrom(std::vector<std::shared_ptr<T>>& list, const BaseRoutingSystem* 
 
 RoutingSystemManager::RoutingSystemManager(core::IDebugLogger& log) : _log(log) {}
 
+RoutingSystemManager::RoutingSystemManager(core::IDebugLogger& log, PipingDiscipline piping)
+    : _log(log), _piping(std::move(piping)) {}
+
 RoutingSystemManager::~RoutingSystemManager() = default;
 
 std::shared_ptr<BaseRoutingSystem> RoutingSystemManager::CreateSystem(RoutingSystem type) {
@@ -32,7 +35,7 @@ std::shared_ptr<BaseRoutingSystem> RoutingSystemManager::CreateSystem(RoutingSys
         case RoutingSystem::Cableways:
             return CreateCablewaysSystem();
         case RoutingSystem::Piping:
-            return nullptr;
+            return CreatePipingSystem();
     }
     return nullptr;
 }
@@ -51,6 +54,9 @@ std::shared_ptr<BaseRoutingSystem> RoutingSystemManager::CreateSystem(std::type_
     if (systemType == std::type_index(typeid(CablewaysSystem))) {
         return CreateCablewaysSystem();
     }
+    if (_piping.Create && systemType == _piping.Type) {
+        return CreatePipingSystem();
+    }
     return nullptr;
 }
 
@@ -62,8 +68,20 @@ std::shared_ptr<CablewaysSystem> RoutingSystemManager::CreateCablewaysSystem() {
     return _cablewaysSystems.emplace_back(std::make_shared<CablewaysSystem>());
 }
 
+std::shared_ptr<BaseRoutingSystem> RoutingSystemManager::CreatePipingSystem() {
+    if (!_piping.Create) {
+        return nullptr;
+    }
+    auto system = _piping.Create();
+    if (system) {
+        _pipingSystems.push_back(system);
+    }
+    return system;
+}
+
 bool RoutingSystemManager::DeleteSystem(const BaseRoutingSystem* system) {
-    if (system != nullptr && (RemoveFrom(_hvacSystems, system) || RemoveFrom(_cablewaysSystems, system))) {
+    if (system != nullptr && (RemoveFrom(_hvacSystems, system) || RemoveFrom(_cablewaysSystems, system) ||
+                              RemoveFrom(_pipingSystems, system))) {
         return true;
     }
     _log.LogWarning("Routing system not found: " + (system != nullptr ? system->ToString() : std::string()));

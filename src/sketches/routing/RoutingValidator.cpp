@@ -18,15 +18,6 @@ bool SamePosition(const math::types::Vector3& a, const math::types::Vector3& b) 
     return (a - b).sqrMagnitude() < 1e-10F;
 }
 
-template <typename T>
-void AppendList(std::string& text, const char* title, const std::vector<T*>& items) {
-    text += title;
-    for (const T* item : items) {
-        text += item->ToString() + "; ";
-    }
-    text += "}\n";
-}
-
 // The elements whose interval [lo, hi] on the x axis meets another's, each pair once: a sweep over the
 // elements sorted by lo keeps the pairwise test to neighbours.
 template <typename T, typename Range, typename Test>
@@ -48,32 +39,8 @@ void ForEachCloseOnX(const std::vector<T*>& items, Range range, Test test) {
 
 }  // namespace
 
-std::string IntegrityInfo::ToString() const {
-    if (IsValid()) {
-        return "OK";
-    }
-    std::string text = "Failed! ";
-    AppendList(text, "Duplicate nodes: {", DuplicateNodes);
-    AppendList(text, "Bounds overlapped sections: {", DuplicateSections);
-    AppendList(text, "Unconnected nodes: {", UnconnectedNodes);
-    return text;
-}
-
-std::vector<IRoutingElementListener*> IntegrityInfo::ErrorItems() const {
-    std::vector<IRoutingElementListener*> items;
-    const auto add = [&items](const IRoutingElement* element) {
-        if (element->Listener() != nullptr) {
-            items.push_back(element->Listener());
-        }
-    };
-    std::for_each(DuplicateSections.begin(), DuplicateSections.end(), add);
-    std::for_each(DuplicateNodes.begin(), DuplicateNodes.end(), add);
-    std::for_each(UnconnectedNodes.begin(), UnconnectedNodes.end(), add);
-    return items;
-}
-
 RoutingValidator::RoutingValidator(const RoutingContainer& container, RoutingLimits limits)
-    : _container(container), _limits(limits) {}
+    : _container(container), _limits(limits), _groupsAnalyzer(container) {}
 
 RoutingValidator::~RoutingValidator() = default;
 
@@ -134,6 +101,28 @@ RoutingNode* RoutingValidator::FindIntersectNode(const RoutingNode* node,
         if (ApproximatelyEqual(each->Position(), newPosition, kNodeEpsilon) ||
             (moved && each->Collider() && each->Collider()->Intersects(*moved))) {
             return each.get();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<RoutingSection*> RoutingValidator::FindOverlappingSections(
+    const RoutingNode* node, const math::types::Vector3& delta,
+    const std::vector<RoutingSection*>* staticSections) const {
+    return _container.FindOverlapping(node, delta, true, staticSections);
+}
+
+RoutingNode* RoutingValidator::FindIntersectNode(const std::vector<RoutingNode*>& nodes,
+                                                 const RoutingNode* node,
+                                                 const math::types::Vector3& newPosition) const {
+    std::optional<math::types::Bounds> moved = node->Collider();
+    if (moved) {
+        moved->center = newPosition + (moved->center - node->Position());
+    }
+    for (RoutingNode* each : nodes) {
+        if (ApproximatelyEqual(each->Position(), newPosition, kNodeEpsilon) ||
+            (moved && each->Collider() && each->Collider()->Intersects(*moved))) {
+            return each;
         }
     }
     return nullptr;
@@ -232,19 +221,6 @@ namespace {
 
 using Vector3 = math::types::Vector3;
 
-// +1 when the two run the same way, -1 when opposite, 0 otherwise or when either is about zero.
-int Parallelism(const Vector3& a, const Vector3& b) {
-    if (ApproximatelyEqual(a, Vector3::zero, kNodeEpsilon) ||
-        ApproximatelyEqual(b, Vector3::zero, kNodeEpsilon)) {
-        return 0;
-    }
-    const float d = Vector3::Dot(Vector3::Normalize(a), Vector3::Normalize(b));
-    if (std::fabs(1.0F - std::fabs(d)) < kNodeEpsilon) {
-        return d > 0.0F ? 1 : -1;
-    }
-    return 0;
-}
-
 bool IsPointOnLine(const Vector3& lineStart, const Vector3& lineDirection, const Vector3& point) {
     const Vector3 direction = Vector3::Normalize(lineDirection);
     const Vector3 projection = lineStart + direction * Vector3::Dot(point - lineStart, direction);
@@ -262,76 +238,23 @@ ExtrudeOperationHit<TTarget> Hit(const Vector3& position, std::shared_ptr<Routin
     return hit;
 }
 
-// The groups that end at a node among its sections, in order of first occurrence.
-std::vector<RoutingGroup*> EndingGroups(const std::vector<RoutingSection*>& sections,
-                                        const RoutingSection* leftOut) {
-    std::vector<RoutingGroup*> order;
-    std::unordered_map<RoutingGroup*, int> counts;
-    for (const RoutingSection* section : sections) {
-        RoutingGroup* group = section->Group();
-        if (group == nullptr) {
-            continue;
-        }
-        if (counts[group]++ == 0) {
-            order.push_back(group);
-        }
-    }
-    std::vector<RoutingGroup*> result;
-    for (RoutingGroup* group : order) {
-        if (counts[group] == 1 && (leftOut == nullptr || leftOut->Group() != group)) {
-            result.push_back(group);
-        }
-    }
-    return result;
-}
-
 }  // namespace
 
 std::shared_ptr<RoutingGroup> RoutingValidator::GroupForExtrudedNode(const RoutingNode* from,
                                                                      const RoutingSection* leftOut) const {
     const auto linked = _container.GetLinked(from);
-    RoutingGroup* best = nullptr;
-    for (RoutingGroup* group : EndingGroups(linked, leftOut)) {
-        if (best == nullptr || group->Sections().size() > best->Sections().size()) {
-            best = group;
-        }
-    }
-    if (best == nullptr) {
-        return nullptr;
-    }
-    for (const RoutingSection* section : linked) {
-        if (section->Group() == best) {
-            return section->GroupShared();
-        }
-    }
-    return nullptr;
+    return leftOut == nullptr ? _groupsAnalyzer.GroupForExtrudedNode(from, linked)
+                              : _groupsAnalyzer.GroupForSplitSection(from, linked, leftOut);
 }
 
 std::shared_ptr<RoutingGroup> RoutingValidator::GroupForExtrudeAndMerge(const RoutingNode* fromNode,
                                                                         const RoutingNode* toNode) const {
-    for (const RoutingNode* node : {fromNode, toNode}) {
-        const auto linked = _container.GetLinked(node);
-        for (RoutingGroup* group : EndingGroups(linked, nullptr)) {
-            const auto run = _container.GetLinkedRecursively(
-                fromNode, [group](const RoutingSection& section) { return section.Group() == group; });
-            const bool joined = std::any_of(run.begin(), run.end(), [toNode](const RoutingSection* section) {
-                return section->Contains(toNode);
-            });
-            if (!joined) {
-                for (const RoutingSection* section : linked) {
-                    if (section->Group() == group) {
-                        return section->GroupShared();
-                    }
-                }
-            }
-        }
-    }
-    return nullptr;
+    return _groupsAnalyzer.GroupForExtrudeAndMerge(fromNode, _container.GetLinked(fromNode), toNode,
+                                                   _container.GetLinked(toNode));
 }
 
 ExtrudeNodeInfo RoutingValidator::EvaluateExtrudeNode(RoutingNode* sourceNode, const Vector3& delta) const {
-    ExtrudeNodeInfo info;
-    info.Delta = delta;
+    ExtrudeNodeInfo info(delta);
     if (sourceNode == nullptr || !_container.Contains(sourceNode) ||
         ApproximatelyEqual(delta, Vector3::zero, kNodeEpsilon)) {
         return info;
@@ -359,7 +282,7 @@ ExtrudeNodeInfo RoutingValidator::EvaluateExtrudeNode(RoutingNode* sourceNode, c
         }
         return info;
     }
-    const auto overlapping = _container.FindOverlapping(sourceNode, delta, true);
+    const auto overlapping = FindOverlappingSections(sourceNode, delta);
     for (RoutingSection* section : overlapping) {
         if (!IsPointOnLine(section->FromNode()->Position(), section->Direction(), newPosition)) {
             info.ErrorElements.push_back(section);

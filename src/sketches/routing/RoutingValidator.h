@@ -11,6 +11,8 @@
 
 #include "math/types/Bounds.h"
 #include "math/types/Vector3.h"
+#include "sketches/routing/RoutingGroupsAnalyzer.h"
+#include "sketches/routing/ValidationResults.h"
 
 namespace qzr::sketches::routing {
 
@@ -25,49 +27,6 @@ struct RoutingLimits {
     bool SupportsDiagonalSections = true;
     // A node that collides with another without merging is not an error.
     bool AllowNodeIntersect = false;
-};
-
-struct IntegrityInfo {
-    std::vector<RoutingNode*> DuplicateNodes;
-    std::vector<RoutingSection*> DuplicateSections;
-    std::vector<RoutingNode*> UnconnectedNodes;
-
-    bool IsValid() const {
-        return DuplicateNodes.empty() && DuplicateSections.empty() && UnconnectedNodes.empty();
-    }
-    // "OK", or "Failed! " and the three lists.
-    std::string ToString() const;
-    // The listeners of the duplicate sections, duplicate nodes and unconnected nodes.
-    std::vector<IRoutingElementListener*> ErrorItems() const;
-};
-
-class IRoutingElement;
-class RoutingGroup;
-
-// A planned new node at Position, extruded from FromNode, whose section joins Group (none: a new group).
-struct ExtrudeOperation {
-    math::types::Vector3 Position;
-    std::shared_ptr<RoutingGroup> Group;
-    RoutingNode* FromNode = nullptr;
-};
-
-// An extrusion that ends on an existing node (merged into) or section (split).
-template <typename TTarget>
-struct ExtrudeOperationHit : ExtrudeOperation {
-    TTarget* Target = nullptr;
-};
-
-struct ExtrudeNodeInfo {
-    std::vector<const IRoutingElement*> ErrorElements;
-    std::vector<ExtrudeOperation> NewNodes;
-    std::vector<ExtrudeOperationHit<RoutingNode>> MergedNodes;
-    std::vector<ExtrudeOperationHit<RoutingSection>> SplitSections;
-    math::types::Vector3 Delta;
-
-    bool HasErrors() const { return !ErrorElements.empty(); }
-    bool IsValid() const {
-        return !HasErrors() && (!NewNodes.empty() || !MergedNodes.empty() || !SplitSections.empty());
-    }
 };
 
 class RoutingValidator {
@@ -96,8 +55,33 @@ public:
     virtual ExtrudeNodeInfo EvaluateExtrudeNode(RoutingNode* sourceNode,
                                                 const math::types::Vector3& delta) const;
 
+    // Node moves. A node may be extruded in a direction when no section leaves it that way and it has fewer
+    // than its most sections; it may be moved unless that would turn a section diagonal where the
+    // discipline has none.
+    virtual NodeDirectionInfo EvaluateMoveNodeDirection(const RoutingNode* node,
+                                                        const math::types::Vector3& direction) const;
+    // The valid answers for +x, +y, +z, -x, -y, -z.
+    std::vector<NodeDirectionInfo> GetAllowedMoveDirections(const RoutingNode* node) const;
+    // Plans moving the node by delta (shortened to the direction's limit): the sections that deform, the
+    // sections it comes to lie on (split), or the node it lands on (merged); errors for what is in the way.
+    MoveNodeInfo EvaluateMoveNode(RoutingNode* node, const math::types::Vector3& delta) const;
+
+    // Section moves. A direction along the section moves nothing; otherwise the sections reached from it
+    // through sections across the direction move with it, and those along it at the moving nodes scale.
+    virtual MoveSectionDirectionInfo EvaluateMoveSectionDirection(
+        const RoutingSection* section, const math::types::Vector3& direction) const;
+    // The valid answers for the section's possible move directions.
+    std::vector<MoveSectionDirectionInfo> GetAllowedMoveDirections(const RoutingSection* section) const;
+    // Plans moving the section by delta: the fixed nodes its moving nodes land on (merged) and the fixed
+    // sections they land on (split); the first other thing in the way stops it.
+    virtual MoveSectionInfo EvaluateMoveSection(const RoutingSection* section,
+                                                const math::types::Vector3& delta) const;
+
+    // Which run a new section joins, over the container's own lists.
+    const RoutingGroupsAnalyzer& GroupsAnalyzer() const { return _groupsAnalyzer; }
     // The group a new section continues: of the groups that end at the node (exactly one of its sections
-    // belongs to them), the first with the most sections; none when no run ends there.
+    // belongs to them), the first with the most sections; none when no run ends there. With leftOut, that
+    // section's run is never continued (the section is split by the new one).
     std::shared_ptr<RoutingGroup> GroupForExtrudedNode(const RoutingNode* from,
                                                        const RoutingSection* leftOut = nullptr) const;
     // For a section joining two nodes: the first group ending at the from-node (then at the to-node) whose
@@ -106,7 +90,15 @@ public:
                                                           const RoutingNode* toNode) const;
 
     // The first node found at the new position (the node itself may be found).
-    RoutingNode* FindIntersectNode(const RoutingNode* node, const math::types::Vector3& newPosition) const;
+    virtual RoutingNode* FindIntersectNode(const RoutingNode* node,
+                                           const math::types::Vector3& newPosition) const;
+    // The same among the given nodes, in their order.
+    virtual RoutingNode* FindIntersectNode(const std::vector<RoutingNode*>& nodes, const RoutingNode* node,
+                                           const math::types::Vector3& newPosition) const;
+    // The sections (the given ones, or all) that the node moved by delta lies on or whose collider it meets.
+    virtual std::vector<RoutingSection*> FindOverlappingSections(
+        const RoutingNode* node, const math::types::Vector3& delta,
+        const std::vector<RoutingSection*>* staticSections = nullptr) const;
 
     // Over the record's changed sections, or over every section without a record. The whole route's answer
     // is reused until the container changes. Logs " Integrity check: " and the answer when it fails, unless
@@ -122,6 +114,7 @@ private:
 
     const RoutingContainer& _container;
     RoutingLimits _limits;
+    RoutingGroupsAnalyzer _groupsAnalyzer;
     mutable std::optional<std::uint64_t> _cachedRevision;
     mutable IntegrityInfo _cached;
 };

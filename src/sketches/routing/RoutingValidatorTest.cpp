@@ -52,8 +52,7 @@ TEST(RoutingValidatorTest, OneUnconnectedNodeIsNoFaultButTwoAreBothReported) {
     const IntegrityInfo info = container->Validator().CheckIntegrity(true);
     EXPECT_EQ(info.UnconnectedNodes, (std::vector<RoutingNode*>{lone, other}));
     EXPECT_EQ(info.ToString(),
-              "Failed! Duplicate nodes: {}\nBounds overlapped sections: {}\nUnconnected nodes: {" +
-                  lone->ToString() + "; " + other->ToString() + "; }\n");
+              "Failed! Unconnected nodes: {" + lone->ToString() + "; " + other->ToString() + "; }\n");
 }
 
 TEST(RoutingValidatorTest, TheWholeRoutesAnswerFollowsEveryChangeEvenAMovedNode) {

@@ -1,0 +1,78 @@
+// The attributes docks as a window is handed them: they ask for their files through the chooser the window
+// gives, take their titles through its binding, and the custom attributes panel opens by its command, which
+// goes with the installation.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "attributes/ui/AttributeInfoPopup.h"
+#include "attributes/ui/AttributesDocks.h"
+#include "attributes/ui/AttributesPanel.h"
+#include "attributes/ui/CustomAttributesPanel.h"
+#include "interaction/input/UiIds.h"
+#include "interaction/selection/Selection.h"
+#include "shell/MenuCommands.h"
+
+namespace qzr::attributes {
+namespace {
+
+using interaction::UIID;
+
+TEST(AttributesDocksUiTest, TheDocksAskTheWindowsChooserAndTheirCommandGoesWithThem) {
+    int argc = 1;
+    char name[] = "qzr_attributes_ui_tests";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    interaction::ScopedSelection selection;
+    QMainWindow window;
+    auto* view = new QWidget(&window);
+    window.setCentralWidget(view);
+    std::vector<std::tuple<bool, std::string, std::string>> asked;
+    std::vector<std::string> titles;
+    AttributesDockServices services;
+    services.ChooseFile = [&asked](bool save, const std::string& extensions, const std::string& suggested,
+                                   std::function<void(const std::string&)>) {
+        asked.emplace_back(save, extensions, suggested);
+    };
+    services.BindTitle = [&titles](QDockWidget& dock, const char* term) {
+        titles.push_back(dock.objectName().toStdString() + " " + term);
+    };
+    {
+        auto installed = InstallAttributesPanels(window, *view, services);
+        window.addDockWidget(Qt::RightDockWidgetArea, &installed->Dock());
+        window.addDockWidget(Qt::RightDockWidgetArea, &installed->CustomDock());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(titles, (std::vector<std::string>{"AttributesDock RightMenu/Attributes/TXT_Attributes",
+                                                    "CustomAttributesDock RightMenu/CustomAttributes/"
+                                                    "TXT_CustomAttributes"}));
+        EXPECT_TRUE(installed->Panel().isVisible());
+        EXPECT_FALSE(installed->CustomPanel().isVisible()) << "hidden until asked for";
+        EXPECT_NE(view->findChild<AttributeInfoPopup*>(), nullptr) << "the pop-up watches the view";
+
+        // The links buttons ask for a JSON file to write and one to read, with no name offered.
+        QTest::mouseClick(installed->Panel().ExportLinksButton(), Qt::LeftButton);
+        QTest::mouseClick(installed->Panel().ImportLinksButton(), Qt::LeftButton);
+        EXPECT_EQ(asked, (std::vector<std::tuple<bool, std::string, std::string>>{{true, "json", ""},
+                                                                                  {false, "json", ""}}));
+
+        ASSERT_TRUE(shell::MenuCommands::Has(UIID::ShowCustomAttributePanel));
+        shell::MenuCommands::Execute(UIID::ShowCustomAttributePanel);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return installed->CustomPanel().isVisible(); }, 10000));
+    }
+    // The window's docks stay its own; the command no longer reaches them.
+    EXPECT_FALSE(shell::MenuCommands::Has(UIID::ShowCustomAttributePanel));
+}
+
+}  // namespace
+}  // namespace qzr::attributes

@@ -1,0 +1,140 @@
+#pragma once
+
+// The piping discipline of the routing model: a routing system named "Piping" whose nodes are pipe
+// fittings sized by the piping specification and whose sections are straight pipes. New pipes take the
+// current diameter or the diameter of the fitting's port they leave, and the colour of the node they come
+// from; deleting the node between two pipes joins them; a merge keeps the fitting the user placed.
+
+#include <cctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sketches/piping/PipingElements.h"
+#include "sketches/piping/PipingValidator.h"
+#include "sketches/routing/RoutingSystem.h"
+
+namespace qzr::sketches::piping {
+
+class PipingStrategy;
+
+// The diameter a new system starts from, before it snaps to the specification's nearest.
+inline constexpr float kInitialPipeDiameter = 0.1F;
+
+class PipingElementFactory final : public routing::IRoutingElementFactory {
+public:
+    explicit PipingElementFactory(PipingStrategy& strategy) : _strategy(strategy) {}
+    // The reference node's diameter, else the current one; a tiny collider at the position when none is
+    // given.
+    std::shared_ptr<routing::RoutingNode> CreateNode(const math::types::Vector3& position,
+                                                     const std::optional<math::types::Bounds>& collider,
+                                                     const routing::RoutingNode* refNode) override;
+    std::shared_ptr<routing::RoutingSection> CreateSection(
+        std::shared_ptr<routing::RoutingNode> fromNode, std::shared_ptr<routing::RoutingNode> toNode,
+        const std::optional<math::types::Bounds>& collider, std::shared_ptr<routing::RoutingGroup> group,
+        const routing::RoutingSection* refSection) override;
+    // An empty name gives "PipingGroup (n)" with the group's running number.
+    std::shared_ptr<routing::RoutingGroup> CreateGroup(const std::string& name) override;
+
+private:
+    PipingStrategy& _strategy;
+};
+
+class PipingStrategy final : public routing::IRoutingContainerStrategy {
+public:
+    explicit PipingStrategy(std::shared_ptr<const PipingSpecification> specification)
+        : _factory(*this), _specification(std::move(specification)) {}
+
+    routing::IRoutingElementFactory& Factory() override { return _factory; }
+    std::unique_ptr<routing::RoutingValidator> CreateValidator(
+        const routing::RoutingContainer& container) const override;
+
+    const std::shared_ptr<const PipingSpecification>& Specification() const { return _specification; }
+    float CurrentDiameter() const { return _currentDiameter; }
+    void SetCurrentDiameter(float diameter) { _currentDiameter = diameter; }
+
+private:
+    PipingElementFactory _factory;
+    std::shared_ptr<const PipingSpecification> _specification;
+    float _currentDiameter = 0;
+};
+
+class PipingContainer final : public routing::RoutingContainer {
+public:
+    explicit PipingContainer(std::unique_ptr<PipingStrategy> strategy);
+
+    float CurrentDiameter() const { return _pipingStrategy.CurrentDiameter(); }
+    const PipingValidator& PipeValidator() const { return static_cast<const PipingValidator&>(Validator()); }
+
+    // With a parent section the new pipe takes its diameter and colour; otherwise the diameter of the
+    // port facing it at the to-node, else at the from-node, else the current one, and the from-node's colour.
+    std::shared_ptr<routing::RoutingSection> CreateSection(
+        routing::RoutingNode* fromNode, routing::RoutingNode* toNode,
+        const std::optional<math::types::Bounds>& collider = std::nullopt,
+        std::shared_ptr<routing::RoutingGroup> group = nullptr,
+        const routing::RoutingSection* parentSection = nullptr) override;
+    // A node between exactly two pipes joins them into the first; otherwise the plain deletion.
+    routing::RoutingContainerChanges DeleteNode(routing::RoutingNode* node,
+                                                routing::RoutingContainerChanges changes = {}) override;
+    // The new nodes and pipes take the source node's colour when they have none.
+    routing::RoutingContainerChanges ExtrudeNode(routing::RoutingNode* sourceNode,
+                                                 const math::types::Vector3& delta) override;
+    // The splitting node takes the split pipe's colour first.
+    routing::RoutingContainerChanges SplitSection(routing::RoutingSection* orgSection,
+                                                  routing::RoutingNode* node,
+                                                  routing::RoutingContainerChanges changes = {}) override;
+    // A fitting the user placed survives, moved onto the other node.
+    routing::RoutingContainerChanges MergeNodes(routing::RoutingNode* fromNode, routing::RoutingNode* toNode,
+                                                routing::RoutingContainerChanges changes = {}) override;
+
+private:
+    PipingStrategy& _pipingStrategy;
+};
+
+class PipingSystem final : public routing::BaseRoutingSystem {
+public:
+    // The current diameter snaps to the specification's nearest; the specification needs one diameter.
+    PipingSystem(std::shared_ptr<const PipingSpecification> specification, float initialDiameter);
+
+    const std::string& Name() const { return _name; }
+    void SetName(std::string name) { _name = std::move(name); }
+    std::string ToString() const override { return "PipingSystem"; }
+    const std::shared_ptr<const PipingSpecification>& Specification() const {
+        return _strategy->Specification();
+    }
+    const PipingValidator& PipeValidator() const { return _container->PipeValidator(); }
+    PipingContainer& Pipes() { return *_container; }
+    float CurrentDiameter() const { return _strategy->CurrentDiameter(); }
+    void SetCurrentDiameter(float diameter) { _strategy->SetCurrentDiameter(diameter); }
+
+    INodeProperties* GetNodeProperties(routing::RoutingNode* node) const;
+    float GetNodeDiameter(const routing::RoutingNode* node) const;
+    // The straight pipe between the fittings' ports: the section's length less both port offsets. Two flanged
+    // fittings that overlap share their flanges.
+    float GetRealSectionLength(const routing::RoutingSection* section) const;
+    float GetRealSectionLength(const routing::RoutingSection* section, float& offsetFrom,
+                               float& offsetTo) const;
+
+private:
+    PipingSystem(std::unique_ptr<PipingStrategy> strategy, float initialDiameter);
+
+    PipingStrategy* _strategy;
+    PipingContainer* _container;
+    std::string _name = "Piping";
+};
+
+class PipingIteratorExtension {
+public:
+    // The run of pipes between reducers: the section, then depth first from its from-node and its to-node,
+    // stopping at reducers.
+    static std::vector<routing::RoutingSection*> GetLinkedRecursivelyToReducer(
+        const routing::RoutingContainer& container, routing::RoutingSection* startSection);
+    // Nothing from a reducer.
+    static std::vector<routing::RoutingSection*> GetLinkedRecursivelyToReducer(
+        const routing::RoutingContainer& container, const routing::RoutingNode* startNode);
+    static void GetLinkedRecursivelyToReducer(const routing::RoutingContainer& container,
+                                              std::vector<routing::RoutingSection*>& linkedSections,
+                                              const routing::RoutingNode* startNode);
+};
+
+}  // namespace qzr::sketches::piping
