@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -273,7 +274,17 @@ void TcpServer::CheckRegistry() {
         return;
     }
     bool missing = true;
-    const int fd = ::open(shared::PortList::FilePath(_registry).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Never waits on the network thread: a registry that is no plain file is not read.
+    const int fd =
+        ::open(shared::PortList::FilePath(_registry).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
+    if (fd < 0 && errno != ENOENT) {
+        return;
+    }
+    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+        ::close(fd);
+        return;
+    }
     if (fd >= 0) {
         // Another writer holds it: the end of its write tells again.
         if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {

@@ -151,10 +151,12 @@ TEST(PdfDrawingUiTest, ADrawingOpensZoomsDragsAndItsAreaSelectsTheEquipment) {
         picture, [](const QColor& c) { return c.red() < 100 && c.green() < 100 && c.blue() < 100; }, page);
     EXPECT_GT(white, page.width() * page.height() / 2);
     EXPECT_GT(dark, 50);
+    // The page fits the view one way: beside it, or above and below it, lies the grey.
+    const QRect beside =
+        page.top() > 4 ? QRect(0, 0, run.View().width(), 4) : QRect(0, 0, 4, run.View().height());
     EXPECT_LT(test::SampleWindowRun::CountPixels(
-                  picture, [](const QColor& c) { return c.red() > 240 && c.green() > 240; },
-                  QRect(0, 0, 4, run.View().height())),
-              run.View().height() / 2)
+                  picture, [](const QColor& c) { return c.red() > 240 && c.green() > 240; }, beside),
+              beside.width() * beside.height() / 2)
         << "the grey around the page";
 
     // The wheel zooms about the pointer: the page point under it stays under it.
@@ -164,10 +166,11 @@ TEST(PdfDrawingUiTest, ADrawingOpensZoomsDragsAndItsAreaSelectsTheEquipment) {
     const Vector2 size = view.ScreenSize();
     const Vector2 fraction(EnginePixel(run, pointer).x / size.x, EnginePixel(run, pointer).y / size.y);
     const Vector2 under = view.GetPagePosition(1, fraction);
+    const float fitted = view.CurrentZoom();
     Wheel(run, pointer, 2);
     ASSERT_TRUE(run.RunUntil([&] {
         run.Frames(1);
-        return view.CurrentZoom() > 1.05F;
+        return view.CurrentZoom() > fitted * 1.05F;
     }));
     const Vector2 still = view.GetPagePosition(1, fraction);
     EXPECT_NEAR(still.x, under.x, 0.01F);

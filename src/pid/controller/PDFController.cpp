@@ -176,12 +176,14 @@ void PDFController::Open(PdfTab tab, std::function<void(bool)> opened) {
         }
         report(false);
     };
-    const auto show = [this, tab, report, fileName](std::shared_ptr<PdfDocument> document) {
+    const auto show = [this, tab, report, fileName](std::shared_ptr<PdfDocument> document,
+                                                    std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
         if (Find(tab) != nullptr) {
             report(true);
             return;
         }
-        PdfDrawingView* view = PdfDrawingView::Instantiate(sceneObject(), tab, std::move(document), *_camera);
+        PdfDrawingView* view = PdfDrawingView::Instantiate(sceneObject(), tab, std::move(document),
+                                                           std::move(bytes), *_camera, _openUrl);
         view->SetShown(false);
         _views.push_back(view);
         if (!tab.IsDocument) {
@@ -218,7 +220,10 @@ void PDFController::Open(PdfTab tab, std::function<void(bool)> opened) {
             fail(e.what());
             return;
         }
-        _loads.push_back(core::ExecutionController::StartRoutine(ReadDocument(opening, show, fail)));
+        auto kept = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+        _loads.push_back(core::ExecutionController::StartRoutine(ReadDocument(
+            opening, [show, kept](std::shared_ptr<PdfDocument> document) { show(std::move(document), kept); },
+            fail)));
     };
     _loads.push_back(
         core::ExecutionController::StartRoutine(Download(_downloaders->Create(), path, done, fail)));

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/ids/Guid.h"
@@ -40,6 +41,9 @@ public:
     void SetServices(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
                      std::shared_ptr<const model::ModelFilePathProvider> paths, engine::Camera* camera);
     void SetTabBar(IPdfTabBar* tabBar);
+    // How the links of the documents' pages to web and mail addresses open (the desktop's opener); without
+    // it they do not.
+    void SetUrlOpener(std::function<bool(const std::string&)> openUrl) { _openUrl = std::move(openUrl); }
 
     // Opens the drawing in its tab (or selects its open tab); `opened` learns whether it could be shown.
     // The element to show is kept for callers that focus one; the page is shown whole.
@@ -69,6 +73,7 @@ private:
     std::shared_ptr<const model::ModelFilePathProvider> _paths;
     engine::Camera* _camera = nullptr;
     IPdfTabBar* _tabBar = nullptr;
+    std::function<bool(const std::string&)> _openUrl;
     std::uint64_t _changedToken = 0;
     std::uint64_t _closedToken = 0;
     std::vector<PdfDrawingView*> _views;

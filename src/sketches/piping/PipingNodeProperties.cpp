@@ -1,14 +1,13 @@
 #include "sketches/piping/PipingNodeProperties.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "math/geometry/Math3D.h"
 #include "sketches/piping/PipingElements.h"
+#include "sketches/routing/RoutingSystemJson.h"
 
 namespace qzr::sketches::piping {
 
@@ -40,14 +39,6 @@ T Member(const core::OrderedJson& json, const char* key, T fallback) {
     } else {
         return found->is_number() ? found->template get<T>() : fallback;
     }
-}
-
-// The float as the double of its shortest text, so 0.1F is written as 0.1.
-double Written(float value) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof(text) - 1, value).ptr;
-    *end = '\0';
-    return std::strtod(text, nullptr);
 }
 
 Vector3 AxisOf(const RoutingNode* node, float sign) {
@@ -290,8 +281,8 @@ float ReducerNodeProperties::GetDiameter(const Vector3& direction) const {
 
 std::string ReducerNodeProperties::Serialize() const {
     core::OrderedJson json;
-    json["Diameter1"] = Written(_diameter);
-    json["Diameter2"] = Written(_diameter2);
+    json["Diameter1"] = routing::ShortestDouble(_diameter);
+    json["Diameter2"] = routing::ShortestDouble(_diameter2);
     return json.dump();
 }
 

@@ -150,6 +150,71 @@ RoutingContainerChanges PipingContainer::MergeNodes(RoutingNode* fromNode, Routi
     return RoutingContainer::MergeNodes(toNode, fromNode, std::move(changes));
 }
 
+namespace {
+
+routing::ColorJSON Written(const std::optional<math::types::Color>& colour, float grey) {
+    return colour ? routing::ColorJSON{colour->r, colour->g, colour->b, colour->a}
+                  : routing::ColorJSON{grey, grey, grey, 1.0F};
+}
+
+math::types::Color Read(const routing::ColorJSON& colour) {
+    return {colour.r, colour.g, colour.b, colour.a};
+}
+
+}  // namespace
+
+void PipingContainer::UpdateNodeData(RoutingNode& node, const routing::RoutingNodeJSON& data) {
+    auto* pipe = AsPipingNode(&node);
+    if (pipe == nullptr || !data.Pipe) {
+        return;
+    }
+    pipe->SetNodeType(static_cast<PipingNodeType>(data.Pipe->Type));
+    pipe->SetDiameter(data.Pipe->Diameter);
+    pipe->Color = Read(data.Pipe->Color);
+    pipe->Properties().Deserialize(data.Pipe->Properties);
+}
+
+void PipingContainer::UpdateSectionData(RoutingSection& section, const routing::RoutingSectionJSON& data) {
+    auto* pipe = dynamic_cast<PipingSection*>(&section);
+    if (pipe == nullptr || !data.Pipe) {
+        return;
+    }
+    pipe->Diameter = data.Pipe->Diameter;
+    pipe->Color = Read(data.Pipe->Color);
+}
+
+routing::RoutingSystemJSON PipingSystem::CreateJsonObject() const {
+    routing::RoutingSystemJSON record = BaseRoutingSystem::CreateJsonObject();
+    const auto& nodes = _container->Nodes();
+    for (std::size_t i = 0; i < record.Nodes.size() && i < nodes.size(); ++i) {
+        if (const auto* pipe = dynamic_cast<const PipingNode*>(nodes[i].get()); pipe != nullptr) {
+            record.Nodes[i].Pipe = routing::PipingNodePartJSON{
+                pipe->Diameter(), static_cast<int>(pipe->NodeType()), pipe->Properties().Serialize(),
+                Written(pipe->Color, 56.0F / 255.0F)};
+        }
+    }
+    const auto& sections = _container->Sections();
+    for (std::size_t i = 0; i < record.Sections.size() && i < sections.size(); ++i) {
+        if (const auto* pipe = dynamic_cast<const PipingSection*>(sections[i].get()); pipe != nullptr) {
+            record.Sections[i].Pipe =
+                routing::PipingSectionPartJSON{pipe->Diameter, Written(pipe->Color, 0.5F)};
+        }
+    }
+    record.Piping = routing::PipingSystemPartJSON{CurrentDiameter(), _name};
+    return record;
+}
+
+void PipingSystem::TakeSystemState(const routing::RoutingSystemJSON& record) {
+    if (!record.Piping) {
+        return;
+    }
+    _strategy->SetCurrentDiameter(record.Piping->CurrentDiameter);
+    const std::string& name = record.Piping->Name;
+    if (!std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isspace(c) != 0; })) {
+        _name = name;
+    }
+}
+
 PipingSystem::PipingSystem(std::shared_ptr<const PipingSpecification> specification, float initialDiameter)
     : PipingSystem(std::make_unique<PipingStrategy>(std::move(specification)), initialDiameter) {}
 

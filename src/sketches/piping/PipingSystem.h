@@ -87,6 +87,13 @@ public:
     routing::RoutingContainerChanges MergeNodes(routing::RoutingNode* fromNode, routing::RoutingNode* toNode,
                                                 routing::RoutingContainerChanges changes = {}) override;
 
+protected:
+    // A saved fitting's type, size, colour (always set afterwards) and own properties; a saved pipe's size
+    // and colour.
+    void UpdateNodeData(routing::RoutingNode& node, const routing::RoutingNodeJSON& data) override;
+    void UpdateSectionData(routing::RoutingSection& section,
+                           const routing::RoutingSectionJSON& data) override;
+
 private:
     PipingStrategy& _pipingStrategy;
 };
@@ -114,6 +121,15 @@ public:
     float GetRealSectionLength(const routing::RoutingSection* section) const;
     float GetRealSectionLength(const routing::RoutingSection* section, float& offsetFrom,
                                float& offsetTo) const;
+
+    // The record with each fitting's and pipe's own fields, the current diameter and the name. A node
+    // without a colour is written dark grey (56/255), a pipe without one mid grey.
+    routing::RoutingSystemJSON CreateJsonObject() const override;
+
+protected:
+    bool ReadsPipingRecord() const override { return true; }
+    // The saved current diameter as it is, and the saved name unless it is blank.
+    void TakeSystemState(const routing::RoutingSystemJSON& record) override;
 
 private:
     PipingSystem(std::unique_ptr<PipingStrategy> strategy, float initialDiameter);
