@@ -46,8 +46,9 @@ struct OpenWindow {
         engine::EngineView::ConfigureDefaultFormat();
         application = std::make_unique<QApplication>(argc, argv);
         core::Globals::LoadedProjectPath = root.string();
-        mainCamera = app::CreateStartScene();
-        window = std::make_unique<app::MainWindow>(mainCamera);
+        const app::StartScene start = app::CreateStartScene();
+        mainCamera = start.MainCamera;
+        window = std::make_unique<app::MainWindow>(*start.Selection, mainCamera);
         window->resize(1280, 800);
         window->show();
         window->view()->setRunning(false);

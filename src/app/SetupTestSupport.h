@@ -180,7 +180,7 @@ public:
         engine::Screen::setOffscreenTarget(Screen);
         engine::SceneRenderer::Install();
         core::Globals::LoadedProjectPath = address.empty() ? Root.string() : address;
-        MainCamera = CreateStartScene();
+        MainCamera = CreateStartScene().MainCamera;
         Startup = core::InstanceLocator::Resolve<app::Setup>();
     }
     ~DemoPlantRun() {

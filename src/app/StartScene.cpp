@@ -38,7 +38,7 @@ bool g_replacing = false;
 
 }  // namespace
 
-interaction::MainCameraController* CreateStartScene() {
+StartScene CreateStartScene() {
     // Before any job runs: the worker pool takes its size from the device class on first use.
     core::DeviceSpecificSettingsController::ApplyDeviceClassToThreadPool();
     core::MemoryController::KeepLargeBlocksReturnable();
@@ -93,7 +93,7 @@ interaction::MainCameraController* CreateStartScene() {
     if (!core::Globals::LoadedProjectPath.empty()) {
         OpenModel(core::Globals::LoadedProjectPath);
     }
-    return rig.Camera;
+    return {camera, rig.Selection, rig.Camera};
 }
 
 bool OpenModel(const std::string& path) {

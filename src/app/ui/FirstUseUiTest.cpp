@@ -72,7 +72,8 @@ public:
         core::Globals::LoadedProjectPath = model;
         scene = std::make_unique<engine::Scene>();
         jobs = std::make_unique<core::ExecutionController>();
-        window = std::make_unique<MainWindow>(CreateStartScene());
+        const StartScene started = CreateStartScene();
+        window = std::make_unique<MainWindow>(*started.Selection, started.MainCamera);
         window->ResizeToFit(800, 500);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

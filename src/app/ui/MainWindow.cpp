@@ -268,7 +268,8 @@ std::optional<std::string> WindowOpenGlProblem() {
 
 }  // namespace
 
-MainWindow::MainWindow(interaction::MainCameraController* camera, QWidget* parent)
+MainWindow::MainWindow(interaction::Selection& selection, interaction::MainCameraController* camera,
+                       QWidget* parent)
     : QMainWindow(parent), _view(new engine::EngineView(this)), _pages(new QStackedWidget(this)) {
     // One name: the desktop adds the application's display name to every title that lacks it.
     setWindowTitle("QZR Viewer");
@@ -288,10 +289,10 @@ MainWindow::MainWindow(interaction::MainCameraController* camera, QWidget* paren
     attributes::AttributesDockServices docks;
     docks.ChooseFile = AskWithSuggestedName;
     docks.BindTitle = [](QDockWidget& dock, const char* term) { BindDockTitle(&dock, term); };
-    _attributes = attributes::InstallAttributesPanels(*this, *_view, docks);
+    _attributes = attributes::InstallAttributesPanels(*this, *_view, selection, docks);
     addDockWidget(Qt::RightDockWidgetArea, &_attributes->Dock());
     resizeDocks({&_attributes->Dock()}, {300}, Qt::Horizontal);
-    _sheetAttributes = pid::InstallSheetAttributesPanel(*this, *_view, docks);
+    _sheetAttributes = pid::InstallSheetAttributesPanel(*this, *_view, selection, docks);
     tabifyDockWidget(&_attributes->Dock(), &_sheetAttributes->Dock());
     _attributes->Dock().raise();
     // An attribute row let go over the 3D view becomes a comment.
@@ -627,7 +628,8 @@ int RunWindow(int argc, char** argv, int width, int height) {
     if (core::ExecutionController::Instance() == nullptr) {
         jobs = std::make_unique<core::ExecutionController>();
     }
-    interaction::MainCameraController* mainCamera = CreateStartScene();
+    const StartScene scene = CreateStartScene();
+    interaction::MainCameraController* mainCamera = scene.MainCamera;
     // Other programs drive the viewer through the command API for the whole run.
     api::ApiCollaborators commandApiServices;
     commandApiServices.MainCamera = [camera = engine::Ref<interaction::MainCameraController>(mainCamera)]()
@@ -677,7 +679,7 @@ int RunWindow(int argc, char** argv, int width, int height) {
         return true;
     };
     api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
-    MainWindow window(mainCamera);
+    MainWindow window(*scene.Selection, mainCamera);
     *mainWindow = &window;
     InstallLinkGenerator(window, commandApi);
     window.ResizeToFit(width, height);

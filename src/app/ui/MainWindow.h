@@ -30,6 +30,9 @@ class SearchPanelInstallation;
 namespace qzr::engine {
 class EngineView;
 }
+namespace qzr::interaction {
+class Selection;
+}
 namespace qzr::pid {
 class SheetSearchBar;
 class SheetAttributesInstallation;
@@ -63,9 +66,10 @@ class StartScreen;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // `camera` is the start scene's main camera (CreateStartScene), which the window's widgets show and
-    // move; the window must not outlive the scene.
-    explicit MainWindow(interaction::MainCameraController* camera, QWidget* parent = nullptr);
+    // Its panels follow and change `selection` (the start scene's), which outlives the window; `camera` is
+    // the start scene's main camera, which the window's widgets show and move. Both outlive the window.
+    MainWindow(interaction::Selection& selection, interaction::MainCameraController* camera,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     engine::EngineView* view() const { return _view; }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/ui/WindowTestSupport.h"
+#include "attributes/panel/LinkHandler.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "engine/ui2d/MeshGraphic.h"
@@ -238,6 +239,133 @@ TEST(PdfDrawingUiTest, ADocumentOpensFromTheDocumentsFolderInATabOfItsOwn) {
     shell::TabButtonController::Instance()->SwitchTo3DTab();
     ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == nullptr; }));
     EXPECT_EQ(pdfs->Views().size(), 1u);
+}
+
+// Records the addresses the desktop is asked to open, in place of the desktop's opener.
+struct RecordingOpener final : attributes::IUrlOpener {
+    std::vector<std::string> opened;
+    bool OpenUrl(const std::string& url) override {
+        opened.push_back(url);
+        return true;
+    }
+};
+
+// The widget point of a position on a page (fractions from its top-left corner).
+QPoint OnPage(test::SampleWindowRun& run, const pid::PdfDrawingView& view, std::int32_t page,
+              const Vector2& at) {
+    const Vector2 f = view.GetScreenFraction(page, at);
+    const Vector2 size = view.ScreenSize();
+    return WidgetPoint(run, {f.x * size.x, f.y * size.y});
+}
+
+TEST(PdfDrawingUiTest, ADocumentIsPagedTurnedZoomedIntoTilesAndItsWebLinkOpens) {
+    test::SampleWindowRun run("qzr_pdf_pages_ui");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    auto opener = std::make_shared<RecordingOpener>();
+    if (auto* desktop = core::InstanceLocator::Resolve<attributes::IUrlOpener>()) {
+        core::InstanceLocator::UnregisterInstance<attributes::IUrlOpener>(desktop);
+    }
+    core::InstanceLocator::RegisterInstance<attributes::IUrlOpener>(opener, true);
+    ASSERT_NO_FATAL_FAILURE(OpenFirstLeaf(run, 3, "DS-100 Equipment data sheets"));
+    auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() != nullptr; }));
+    pid::PdfDrawingView& view = *pdfs->GetPdfViewer();
+    ASSERT_EQ(view.PageCount(), 2);
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return view.PageDrawn(1) && view.Viewer().HyperLinks().size() == 2;
+    }));
+    EXPECT_EQ(view.CurrentPage(), 1);
+
+    // A click on the first link opens the maker's page; the second, to a file, opens nothing.
+    QTest::mouseMove(&run.View(), OnPage(run, view, 1, {136.0F / 842, (595.0F - 65) / 595}));
+    run.Frames(1);
+    QTest::mouseClick(&run.View(), Qt::LeftButton, Qt::NoModifier,
+                      OnPage(run, view, 1, {136.0F / 842, (595.0F - 65) / 595}));
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return !opener->opened.empty();
+    }));
+    EXPECT_EQ(opener->opened, std::vector<std::string>{"https://datasheets.example.com/ds-100"});
+    QTest::mouseClick(&run.View(), Qt::LeftButton, Qt::NoModifier,
+                      OnPage(run, view, 1, {136.0F / 842, (595.0F - 95) / 595}));
+    run.Frames(5);
+    EXPECT_EQ(opener->opened.size(), 1U) << "the file link is refused";
+
+    // Page Down goes on to the notes, and from the last page back to the first; Page Up goes back.
+    run.View().setFocus();
+    QTest::keyClick(&run.View(), Qt::Key_PageDown);
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return view.CurrentPage() == 2;
+    }));
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return view.PageDrawn(2);
+    }));
+    QTest::keyClick(&run.View(), Qt::Key_PageDown);
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return view.CurrentPage() == 1;
+    }));
+    QTest::keyClick(&run.View(), Qt::Key_PageUp);
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return view.CurrentPage() == 2;
+    }));
+    QTest::keyClick(&run.View(), Qt::Key_PageUp);
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return view.CurrentPage() == 1;
+    }));
+
+    // R turns the landscape pages a quarter clockwise: the page now stands taller than wide on screen.
+    const auto shownSize = [&] {
+        const QPoint a = OnPage(run, view, 1, {0, 0});
+        const QPoint b = OnPage(run, view, 1, {1, 1});
+        return QSize(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+    };
+    const QSize flat = shownSize();
+    ASSERT_GT(flat.width(), flat.height());
+    QTest::keyClick(&run.View(), Qt::Key_R);
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return shownSize().height() > shownSize().width();
+    }));
+    // Its top-left corner went to the top right.
+    const QPoint corner = OnPage(run, view, 1, {0, 0});
+    const QPoint centre = OnPage(run, view, 1, {0.5F, 0.5F});
+    EXPECT_GT(corner.x(), centre.x());
+    EXPECT_LT(corner.y(), centre.y());
+    QTest::keyClick(&run.View(), Qt::Key_R, Qt::ShiftModifier);
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return shownSize().width() > shownSize().height();
+    }));
+
+    // The wheel zooms in past the pages' own resolution: the page in view is covered by tiles.
+    const float before = view.CurrentZoom();
+    const QPoint middle = OnPage(run, view, 1, {0.15F, 0.08F});
+    QTest::mouseMove(&run.View(), middle);
+    run.Frames(1);
+    ASSERT_TRUE(run.RunUntil([&] {
+        Wheel(run, middle, 1);
+        run.Frames(1);
+        return view.CurrentZoom() > before * 2 && view.CurrentZoom() > 1.5F;
+    }));
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return !view.Viewer().ShownTiles(0).empty();
+    }));
+    // The title's dark letters show sharp on the tiles.
+    const QImage picture = run.ViewPicture();
+    const QPoint title = OnPage(run, view, 1, {45.0F / 842, (595.0F - 555) / 595});
+    const QRect around(title - QPoint(10, 30), title + QPoint(150, 30));
+    EXPECT_GT(test::SampleWindowRun::CountPixels(
+                  picture, [](const QColor& c) { return c.red() < 100 && c.green() < 100 && c.blue() < 100; },
+                  around.intersected(run.View().rect())),
+              30);
+    core::InstanceLocator::UnregisterInstance<attributes::IUrlOpener>(opener.get());
 }
 
 // The tint of a search hit's marker.

@@ -70,8 +70,9 @@ public:
         core::InstanceLocator::ClearAll();
         core::InitializationObserver::Clear();
         core::Globals::LoadedProjectPath = address.empty() ? Root.string() : address;
-        _mainCamera = CreateStartScene();
-        _window.emplace(_mainCamera);
+        const StartScene start = CreateStartScene();
+        _mainCamera = start.MainCamera;
+        _window.emplace(*start.Selection, _mainCamera);
         _window->resize(1000, 700);
         _window->show();
     }

@@ -541,6 +541,13 @@ void PdfViewer::UpdatePageRendering() {
         started = RenderPageIfNecessary(c, r, s, i) || started;
     }
     if (CurrentAbsoluteZoom() >= _configuration->StartPartialRenderingZoomTreshold()) {
+        // Tiles of pages out of view go at once, also while whole pages are asked for.
+        const Rect v = CanvasWorldRect();
+        for (const auto& partial : _partialPages) {
+            if (!Overlaps(v, WorldRect(*_pages[static_cast<std::size_t>(partial->PageNumber)]))) {
+                UnloadPartialPageTiles(partial->PageNumber, true, 0);
+            }
+        }
         if (!started) {
             RenderPartialPdfPages();
         }
@@ -719,8 +726,9 @@ void PdfViewer::LoadAsyncTexture(const AsyncTextureCreatorInfo& info) {
 }
 
 void PdfViewer::CheckAsyncTaskTimeout() {
-    // A render that failed gives its place back; asked again it would fail again.
-    std::erase_if(_asyncRenderJobs, [this](const RenderJob& job) {
+    // A render that failed gives its place back, to the others; asked again it would fail again.
+    bool released = false;
+    std::erase_if(_asyncRenderJobs, [this, &released](const RenderJob& job) {
         if (!job.job->IsFinished()) {
             return false;
         }
@@ -734,9 +742,13 @@ void PdfViewer::CheckAsyncTaskTimeout() {
             }
             // Neither whole nor in tiles: every part of it would cost the limit again.
             _failedPages.insert(job.page);
+            released = true;
         }
         return true;
     });
+    if (released) {
+        UpdatePageRendering();
+    }
     if (_asyncRenderJobs.empty() ||
         _lastAddedAsyncRenderTaskTimestamp + _configuration->AsyncRenderTaskTimeoutInSeconds() >
             core::Time::RealtimeSinceStartup()) {

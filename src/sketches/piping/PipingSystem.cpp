@@ -216,10 +216,17 @@ void PipingSystem::TakeSystemState(const routing::RoutingSystemJSON& record) {
 }
 
 PipingSystem::PipingSystem(std::shared_ptr<const PipingSpecification> specification, float initialDiameter)
-    : PipingSystem(std::make_unique<PipingStrategy>(std::move(specification)), initialDiameter) {}
+    : PipingSystem(MakeParts(std::make_unique<PipingStrategy>(std::move(specification))), initialDiameter) {}
 
-PipingSystem::PipingSystem(std::unique_ptr<PipingStrategy> strategy, float initialDiameter)
-    : BaseRoutingSystem(std::make_unique<PipingContainer>(std::move(strategy))),
+PipingSystem::Parts PipingSystem::MakeParts(std::unique_ptr<PipingStrategy> strategy) {
+    Parts parts;
+    parts.Container = std::make_unique<PipingContainer>(std::move(strategy));
+    parts.Preview = std::make_unique<PipingPreviewContainer>(*parts.Container);
+    return parts;
+}
+
+PipingSystem::PipingSystem(Parts parts, float initialDiameter)
+    : BaseRoutingSystem(std::move(parts.Container), std::move(parts.Preview)),
       _strategy(&static_cast<PipingStrategy&>(Container().Strategy())),
       _container(&static_cast<PipingContainer&>(Container())) {
     if (!_strategy->Specification() || _strategy->Specification()->NPDs.empty()) {
@@ -232,7 +239,44 @@ INodeProperties* PipingSystem::GetNodeProperties(RoutingNode* node) const {
     if (node == nullptr) {
         return nullptr;
     }
-    return PipeValidator().GetNodeProperties(node, _container->GetLinked(node), GetNodeDiameter(node));
+    const SectionList sections = GetLinkedSectionsWithPreview(node);
+    const float diameter = GetNodeDiameter(node);
+    const auto* preview = dynamic_cast<const routing::RoutingPreviewNode*>(node);
+    if (preview == nullptr) {
+        return PipeValidator().GetNodeProperties(node, sections, diameter);
+    }
+    // Only the nodes the preview still holds keep their objects.
+    std::erase_if(_previewProperties, [this](const auto& entry) {
+        const auto& held = Preview().Nodes();
+        return std::none_of(held.begin(), held.end(),
+                            [&](const auto& each) { return each.get() == entry.first; });
+    });
+    PipingNodeType type = PipingNodeHelper::GetCurrentNodeType(node);
+    if (PipingNodeHelper::IsAutoNode(type)) {
+        type = PipeValidator().GetActualAutoNodeType(node, sections);
+    }
+    auto& slot = _previewProperties[node];
+    slot = PipingNodeHelper::PreviewProperties(*preview, type, diameter, sections, Specification().get());
+    return slot.get();
+}
+
+routing::RoutingPreviewNode* PipingSystem::GetPreviewNode(const RoutingNode* refNode) const {
+    for (const auto& node : Preview().Nodes()) {
+        if (auto* preview = dynamic_cast<routing::RoutingPreviewNode*>(node.get());
+            preview != nullptr && preview->RefNode() == refNode) {
+            return preview;
+        }
+    }
+    return nullptr;
+}
+
+routing::RoutingPreviewSection* PipingSystem::GetPreviewSection(const RoutingSection* refSection) const {
+    for (const auto& section : Preview().Sections()) {
+        if (section->RefSection() == refSection) {
+            return section.get();
+        }
+    }
+    return nullptr;
 }
 
 float PipingSystem::GetNodeDiameter(const RoutingNode* node) const {

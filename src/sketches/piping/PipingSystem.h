@@ -8,6 +8,7 @@
 #include <cctype>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "sketches/piping/PipingElements.h"
@@ -114,7 +115,12 @@ public:
     float CurrentDiameter() const { return _strategy->CurrentDiameter(); }
     void SetCurrentDiameter(float diameter) { _strategy->SetCurrentDiameter(diameter); }
 
+    // The properties the node has with the preview's pipes: a real node's own, brought up to date; for a
+    // preview node a separate object, kept while the preview holds that node.
     INodeProperties* GetNodeProperties(routing::RoutingNode* node) const;
+    // The preview node standing for the real node, or none.
+    routing::RoutingPreviewNode* GetPreviewNode(const routing::RoutingNode* refNode) const;
+    routing::RoutingPreviewSection* GetPreviewSection(const routing::RoutingSection* refSection) const;
     float GetNodeDiameter(const routing::RoutingNode* node) const;
     // The straight pipe between the fittings' ports: the section's length less both port offsets. Two flanged
     // fittings that overlap share their flanges.
@@ -132,11 +138,18 @@ protected:
     void TakeSystemState(const routing::RoutingSystemJSON& record) override;
 
 private:
-    PipingSystem(std::unique_ptr<PipingStrategy> strategy, float initialDiameter);
+    struct Parts {
+        std::unique_ptr<PipingContainer> Container;
+        std::unique_ptr<PipingPreviewContainer> Preview;
+    };
+    static Parts MakeParts(std::unique_ptr<PipingStrategy> strategy);
+    PipingSystem(Parts parts, float initialDiameter);
 
     PipingStrategy* _strategy;
     PipingContainer* _container;
     std::string _name = "Piping";
+    mutable std::unordered_map<const routing::RoutingNode*, std::unique_ptr<INodeProperties>>
+        _previewProperties;
 };
 
 class PipingIteratorExtension {
