@@ -288,6 +288,7 @@ MainWindow::MainWindow(interaction::Selection& selection, interaction::MainCamer
     // chooser and take their titles in the user's language.
     attributes::AttributesDockServices docks;
     docks.ChooseFile = AskWithSuggestedName;
+    docks.MainCamera = camera;
     docks.BindTitle = [](QDockWidget& dock, const char* term) { BindDockTitle(&dock, term); };
     _attributes = attributes::InstallAttributesPanels(*this, *_view, selection, docks);
     addDockWidget(Qt::RightDockWidgetArea, &_attributes->Dock());
