@@ -10,6 +10,7 @@
 #include <climits>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -150,7 +151,7 @@ struct PdfDocument::Impl {
     // Guards `pid` between ending the program (Stop) and Cancel from another thread, so that no signal
     // reaches a process reaped already.
     std::mutex process;
-    bool cancelled = false;
+    std::atomic<bool> cancelled{false};
 
     struct Pending {
         pdfwire::Request request;

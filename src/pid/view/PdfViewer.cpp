@@ -269,19 +269,39 @@ float PdfViewer::CurrentAbsoluteZoom() const {
     return _currentZoomFactor * CanvasScale().x;
 }
 
+std::pair<std::int32_t, std::int32_t> PdfViewer::PagesBetween(float y0, float y1) const {
+    // The column runs downward: both the pages' tops and their bottoms fall with the index, so the pages
+    // that reach into [y0, y1] are found by halving, whatever the number of pages.
+    const auto index = [](std::vector<engine::RectTransform*>::const_iterator it, const auto& begin) {
+        return static_cast<std::int32_t>(it - begin);
+    };
+    const auto first =
+        std::partition_point(_pages.begin(), _pages.end(),
+                             [y1](const engine::RectTransform* page) { return WorldRect(*page).y >= y1; });
+    const auto end = std::partition_point(first, _pages.end(), [y0](const engine::RectTransform* page) {
+        const Rect r = WorldRect(*page);
+        return r.y + r.height > y0;
+    });
+    return {index(first, _pages.begin()), index(end, _pages.begin())};
+}
+
 std::int32_t PdfViewer::GetFocusedPage() const {
     if (_pages.empty()) {
         return -1;
     }
     const math::types::Vector3 c = Centre(CanvasWorldRect());
+    // The nearest page lies next to where the centre's height falls in the column.
+    const auto [from, to] = PagesBetween(c.y, c.y);
+    const std::int32_t around = std::clamp(from, 0, PageCount() - 1);
     std::int32_t best = 0;
     float bestDistance = std::numeric_limits<float>::infinity();
-    for (std::size_t i = 0; i < _pages.size(); ++i) {
-        const math::types::Vector3 p = Centre(WorldRect(*_pages[i]));
+    for (std::int32_t i = std::max(around - 2, 0); i <= std::min(std::max(to, around) + 2, PageCount() - 1);
+         ++i) {
+        const math::types::Vector3 p = Centre(WorldRect(*_pages[static_cast<std::size_t>(i)]));
         const float d = std::hypot(p.x - c.x, p.y - c.y);
         if (d < bestDistance) {
             bestDistance = d;
-            best = static_cast<std::int32_t>(i);
+            best = i;
         }
     }
     return best;
@@ -537,7 +557,22 @@ void PdfViewer::UpdatePageRendering() {
     const Vector3 c = Centre(r);
     const Vector2 s = CanvasScale();
     bool started = TryToRenderClosestVisiblePagesFirst(c, r, s);
-    for (std::int32_t i = 0; i < PageCount(); ++i) {
+    // Only pages near enough to be drawn, and those holding a picture, can change: the others are not
+    // looked at, so that a document of many pages costs no more a frame than one of few.
+    const float reach =
+        (r.height * 0.5F + _configuration->RenderTreshold() * PageSize() * _currentZoomFactor * s.y) +
+        PageSize() * _currentZoomFactor * s.y;
+    const auto [from, to] = PagesBetween(c.y - reach, c.y + reach);
+    std::vector<std::int32_t> candidates;
+    for (std::int32_t i = from; i < to; ++i) {
+        candidates.push_back(i);
+    }
+    for (const auto& entry : _renderedPagesIndices) {
+        candidates.push_back(entry.first);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    for (const std::int32_t i : candidates) {
         started = RenderPageIfNecessary(c, r, s, i) || started;
     }
     if (CurrentAbsoluteZoom() >= _configuration->StartPartialRenderingZoomTreshold()) {
@@ -809,7 +844,9 @@ void PdfViewer::RenderPartialPdfPages() {
     }
     const Rect v = CanvasWorldRect();
     const Rect e = ExtendRect(v, _configuration->VisibleRectExtensionToConsiderPartialPageRendering());
-    for (std::int32_t i = 0; i < PageCount(); ++i) {
+    // Pages out of view lost their tiles already (UpdatePageRendering); only those in view get them.
+    const auto [from, to] = PagesBetween(v.y, v.y + v.height);
+    for (std::int32_t i = from; i < to; ++i) {
         if (!Overlaps(v, WorldRect(*_pages[static_cast<std::size_t>(i)]))) {
             UnloadPartialPageTiles(i, true, 0);
         } else if (!IsRenderQueueFull() && !_failedPages.contains(i)) {

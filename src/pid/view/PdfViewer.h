@@ -167,6 +167,8 @@ private:
     void ScalePdfPageContainer(float scale);
     engine::RectTransform* GetRawPage(std::int32_t page) const;
     std::int32_t GetFocusedPage() const;
+    // The pages [first, end) whose world rectangles reach into the heights [y0, y1].
+    std::pair<std::int32_t, std::int32_t> PagesBetween(float y0, float y1) const;
     void InstantZoom(float zoomFactor, std::optional<Vector2> zoomPosition, bool omitPageRendering);
     // Moves the container so that the world point `from` comes to the world point `to`.
     void MoveContainerBy(const Vector3& from, const Vector3& to);

@@ -22,6 +22,8 @@ class IMainCameraInterface;
 
 namespace qzr::shell::settings {
 
+class SettingsTargets;
+
 class SettingsController : public engine::Component {
 public:
     enum class ConfigSource { ManualLoad = 0, DefaultConfig = 1 };
@@ -31,9 +33,10 @@ public:
     // Without it they join this controller's view list.
     using ViewLoader = std::function<void(const ViewPtr& view, ConfigSource source, bool replace)>;
 
-    // `camera` is the main camera whose place the views keep and restore (none: they keep no camera); it
-    // outlives the component.
-    explicit SettingsController(interaction::IMainCameraInterface* camera, ViewLoader loadViewObject = {});
+    // The settings act on `targets`; `camera` is the main camera whose place the views keep and restore
+    // (none: they keep no camera), which outlives the component.
+    SettingsController(std::shared_ptr<SettingsTargets> targets, interaction::IMainCameraInterface* camera,
+                       ViewLoader loadViewObject = {});
     ~SettingsController() override;
 
     // Raised after every load of a configuration has ended, successful or not.
@@ -42,8 +45,9 @@ public:
     void LoadSettings(std::shared_ptr<GlobalConfigModel> newConfig, bool replace,
                       ConfigAreaSettings areaSettings, ConfigSource source,
                       FinishedCallback finishedCallback);
-    // Puts every setting that the model carries into force.
-    static void LoadSettings(const ConfigModel& config);
+    // Puts every setting that the model carries into force on `targets`.
+    static void LoadSettings(SettingsTargets& targets, const ConfigModel& config);
+    const std::shared_ptr<SettingsTargets>& Targets() const { return _targets; }
     void GetCurrentConfig(std::function<void(std::shared_ptr<GlobalConfigModel>)> callback);
     const std::shared_ptr<GlobalConfigModel>& CurrentConfig() const { return _config; }
     // True while a load of a configuration has not ended.
@@ -78,6 +82,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    std::shared_ptr<SettingsTargets> _targets;
     ViewPtr FindView(const std::string& name) const;
 
     interaction::IMainCameraInterface* _camera;
