@@ -119,7 +119,7 @@ void Setup::Awake() {
     interaction::IMainCameraInterface* camera = _camera != nullptr ? _camera->Controller() : nullptr;
     _annotations = annotations::InstallAnnotations(camera);
     _tools = tools::InstallTools(camera);
-    _sketches = sketches::InstallSketches(core::Logger());
+    _sketches = sketches::InstallSketches(core::Logger(), _model.MeshCache);
 }
 
 void Setup::Start() {

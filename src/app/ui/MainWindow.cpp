@@ -318,7 +318,7 @@ MainWindow::MainWindow(interaction::Selection& selection, interaction::MainCamer
     InstallViewCommands(*this, *_view);
     tools::InstallPrinting(*_view, camera);
     // The model hierarchy beside the 3D view.
-    AddHierarchyDock(*this, *_view);
+    AddHierarchyDock(*this, *_view, selection);
     // The user object tree beside it.
     AddObjectTreeDock(*this, *_view);
     // The packages panel, opened from the side menu.

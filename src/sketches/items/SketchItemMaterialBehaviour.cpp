@@ -44,6 +44,8 @@ void SketchItemMaterialBehaviour::SetMaterial(float /*opacity*/) {
     engine::MaterialPropertyBlock block;
     renderer->GetPropertyBlock(block);
     block.SetColor(kColorProperty, _currentColor);
+    // The lit shaders of plain mesh renderers take the colour as "_Color".
+    block.SetColor(kShaderColorProperty, _currentColor);
     renderer->SetPropertyBlock(block);
 }
 

@@ -25,6 +25,7 @@ public:
     static constexpr math::types::Color kBackupColor{0.0F, 1.0F, 1.0F, 1.0F};
     // The shader property that carries each renderer's colour.
     static constexpr const char* kColorProperty = "_MaterialColor";
+    static constexpr const char* kShaderColorProperty = "_Color";
 
     // The storage of the shared opaque and transparent materials; without one the renderer keeps its
     // material and only its colour property changes.
