@@ -194,4 +194,20 @@ SketchCustomOBJ* SketchItemKit::CreateCustomObj(engine::SceneObject* parent,
     return Ready(item);
 }
 
+SketchParametricSymbol* SketchItemKit::CreateParametricSymbol(engine::SceneObject* parent,
+                                                              const std::string& excelPath,
+                                                              const std::string& variant,
+                                                              const SketchParametricSymbol::Shapes& shapes,
+                                                              const ItemPlacement& placement,
+                                                              const math::types::Color& color) const {
+    auto* item = MakeItem<SketchParametricSymbol>(parent, "ParametricSymbol",
+                                                  SketchItemType::ParametricSymbol, placement);
+    item->ExcelPath = excelPath;
+    item->UsedVariant = variant;
+    item->setServices(_services);
+    item->setHandleBehaviour(std::make_shared<SketchParametricSymbolHandleBehaviour>(*item));
+    item->RecalculateShapesFromProperties(shapes, color);
+    return Ready(item);
+}
+
 }  // namespace qzr::sketches::items

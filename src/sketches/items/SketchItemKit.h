@@ -14,6 +14,7 @@
 #include "sketches/items/SketchCustomObj.h"
 #include "sketches/items/SketchItemContainer.h"
 #include "sketches/items/SketchItemsController.h"
+#include "sketches/items/SketchParametricSymbol.h"
 #include "sketches/items/SketchPlatform.h"
 #include "sketches/items/SketchShapeItems.h"
 #include "sketches/items/SketchSteel.h"
@@ -60,6 +61,13 @@ public:
                                      std::shared_ptr<const math::ShapeDefinition> shape,
                                      const std::string& objectPath, const ItemPlacement& placement,
                                      const math::types::Color& color) const;
+
+    // A parametric symbol drawn as the shapes its definition gave for its parameters.
+    SketchParametricSymbol* CreateParametricSymbol(engine::SceneObject* parent, const std::string& excelPath,
+                                                   const std::string& variant,
+                                                   const SketchParametricSymbol::Shapes& shapes,
+                                                   const ItemPlacement& placement,
+                                                   const math::types::Color& color) const;
 
     // The shape drawn on a new child object of the item, with the render information the shape asks for
     // (or the given kind), placed as the shape says.
