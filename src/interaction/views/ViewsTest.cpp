@@ -155,7 +155,7 @@ TEST_F(ViewsTest, TheCubeTurnsTheCameraToEachClickedPointKeepingTargetAndDistanc
         {{0.5F, 0.5F, 0.5F}, {-r3, -r3, -r3}},
         {{0, 0.5F, 0}, {0, -1, 0}},
     };
-    auto* cube = CommonViewsCube::Create();
+    auto* cube = CommonViewsCube::Create(rig.Camera);
     Frame();
     for (const Case& c : cases) {
         Main().SetPosition({3, 4, -10});
@@ -174,7 +174,7 @@ TEST_F(ViewsTest, TheCubeTurnsTheCameraToEachClickedPointKeepingTargetAndDistanc
 }
 
 TEST_F(ViewsTest, LabelsNeedSixPiecesAndTheViewportSitsInTheTopRightCorner) {
-    auto* cube = CommonViewsCube::Create();
+    auto* cube = CommonViewsCube::Create(rig.Camera);
     cube->RefreshLabels("A|B|C|D|E|F");
     for (const char* bad : {"1|2|3|4|5", "1|2|3|4|5|6|7"}) {
         cube->RefreshLabels(bad);
@@ -272,7 +272,7 @@ TEST_F(ViewsTest, StoredCoordinatesAreEngineeringOnesWithYAndZSwapped) {
 }
 
 TEST_F(ViewsTest, TheManagerNamesReplacesAndRestoresViews) {
-    auto* manager = eye->AddComponent<ViewsManager>();
+    auto* manager = eye->AddComponent<ViewsManager>(rig.Camera);
     EXPECT_EQ(manager->DefaultName(), "View 1");
     Main().SetPosition({1, 2, 3});
     Frame();
@@ -473,8 +473,32 @@ TEST_F(ViewsTest, TheLoadingCircleFillsWithTheLoadPercentage) {
     model::streaming::ModelStats::LoadPercent = before;
 }
 
+// A second main camera controller in the scene (it wakes after the rig's) is not the one a view keeps and
+// puts back: the manager acts on the camera it was handed.
+TEST_F(ViewsTest, AViewKeepsAndPutsBackTheCameraItsManagerWasGivenBesideAnotherMainCamera) {
+    engine::SceneObject* other = engine::SceneObject::Create("OtherEye");
+    other->AddComponent<engine::Camera>();
+    auto* second = other->AddComponent<MainCameraController>(engine::SceneObject::Create("OtherTarget"));
+    Frame();
+    auto* manager = eye->AddComponent<ViewsManager>(rig.Camera);
+    Main().SetPosition({1, 2, 3});
+    second->SetPosition({40, 50, 60});
+    Frame();
+    ViewPtr kept;
+    manager->CreateView([&](ViewPtr view) { kept = view; });
+    ASSERT_NE(kept, nullptr);
+    ASSERT_TRUE(kept->CameraPosition.has_value());
+    EXPECT_LT(Vector3::Distance(*kept->CameraPosition, {1, 2, 3}), 1e-3F);
+    Main().SetPosition({7, 8, 9});
+    Frame();
+    manager->ApplyView(kept, false);
+    Frame();
+    EXPECT_LT(Vector3::Distance(Main().Position(), {1, 2, 3}), 1e-3F);
+    EXPECT_LT(Vector3::Distance(second->Position(), {40, 50, 60}), 1e-3F) << "the other camera stays";
+}
+
 TEST_F(ViewsTest, TheCustomAttributeDrawerIsFoundThroughTheServiceLocator) {
-    auto* custom = eye->AddComponent<CustomAttributeBoundingBoxDrawer>();
+    auto* custom = eye->AddComponent<CustomAttributeBoundingBoxDrawer>(rig.Camera);
     EXPECT_EQ(core::InstanceLocator::Resolve<CustomAttributeBoundingBoxDrawer>(), custom);
     EXPECT_FALSE(custom->Active()) << "off at start";
 }

@@ -493,6 +493,58 @@ TEST_F(SketchModifiersTest, AScaledBoxWritesItsNewSizeIntoItsShapeAndACancelledO
     }
 }
 
+struct UprightCase {
+    const char* Name;
+    Vector3 Direction;
+    Vector3 Delta;
+    double Length;
+    double Diameter;  // the equipment's; unused for the column
+    Vector3 ItemPosition;
+};
+
+TEST_F(SketchModifiersTest,
+       ColumnsLengthenOnlyWithTheVerticalDragAndStandingEquipmentSplitsHeightAndDiameter) {
+    auto storage = std::make_shared<model::streaming::MeshStorage>();
+    model::meshes::MeshCache cache{storage};
+    const items::SketchItemKit kit{items::SketchRenderServices{&cache, nullptr}};
+    auto* view = scene.CreateObject("View");
+    // One whole scale of the item's target as the case asks; the target.
+    const auto ScaleAndFinish = [this](items::SketchItem& item, const UprightCase& c) {
+        auto target = CreateModifierTarget(item, &environment);
+        ScaleInformation info(item, c.Direction);
+        info.Delta = c.Delta;
+        info.HandleLookDirection = c.Direction;
+        target->StartTransformation();
+        target->Scale(info);
+        target->FinishScale(info);
+        return target;
+    };
+    const std::vector<UprightCase> columns = {
+        {"column up", Vector3::up, {0, 0.5F, 0}, 2.5, 0, {0, 0.25F, 0}},
+        {"column sideways", Vector3::right, {0.5F, 0, 0}, 2.0, 0, {0, 0, 0}},
+    };
+    for (const auto& c : columns) {
+        auto* column = kit.CreateSteel(view, items::SketchItemType::Column, 2, items::SteelProfiles::HEB200,
+                                       {}, math::types::Color::white);
+        EXPECT_NE(dynamic_cast<SteelModificationBehaviour*>(ScaleAndFinish(*column, c).get()), nullptr);
+        EXPECT_NEAR(column->Length(), c.Length, 1e-4) << c.Name;
+        ExpectNear(column->transform().position(), c.ItemPosition, c.Name);
+    }
+    const std::vector<UprightCase> equipment = {
+        {"equipment sideways", Vector3::right, {0.2F, 0, 0}, 2.0, 1.2, {0, 0, 0}},
+        {"equipment up", Vector3::up, {0, 1, 0}, 3.0, 1.0, {0, 0.5F, 0}},
+    };
+    for (const auto& c : equipment) {
+        auto* vessel = kit.CreateEquipment(view, items::SketchItemType::EquipmentVertical, 1, 2, {},
+                                           math::types::Color::white);
+        EXPECT_NE(dynamic_cast<VerticalEquipmentModificationBehaviour*>(ScaleAndFinish(*vessel, c).get()),
+                  nullptr);
+        EXPECT_NEAR(vessel->Length(), c.Length, 1e-4) << c.Name;
+        EXPECT_NEAR(vessel->Diameter(), c.Diameter, 1e-4) << c.Name;
+        ExpectNear(vessel->transform().position(), c.ItemPosition, c.Name);
+    }
+}
+
 TEST_F(SketchModifiersTest, TheDrawerPlacesEachModesHandlesBesideTheItemAndHidesThoseFacingAway) {
     auto storage = std::make_shared<model::streaming::MeshStorage>();
     model::meshes::MeshCache cache{storage};
