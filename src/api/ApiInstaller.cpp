@@ -1,5 +1,7 @@
 #include "api/ApiInstaller.h"
 
+#include <stdexcept>
+
 #include "api/ViewerServices.h"
 #include "api/controller/ApiController.h"
 #include "api/controller/VoidExecutionJob.h"
@@ -45,8 +47,12 @@ void ApiInstallation::Uninstall() {
 
 ApiInstallation InstallApi(ApiCollaborators collaborators) {
     ApiInstallation installation;
-    installation.Viewer = std::make_unique<ViewerServices>(std::move(collaborators.MainCamera),
-                                                           std::move(collaborators.OpenModel));
+    if (collaborators.Selection == nullptr) {
+        throw std::invalid_argument("The command API needs the 3D view's selection");
+    }
+    installation.Selection = collaborators.Selection;
+    installation.Viewer = std::make_unique<ViewerServices>(
+        std::move(collaborators.MainCamera), *collaborators.Selection, std::move(collaborators.OpenModel));
     installation.Controller = std::make_unique<ApiController>(*installation.Viewer);
     installation.Controller->Start();
     // Owned by the installation; it outlives model changes.

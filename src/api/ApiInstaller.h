@@ -13,7 +13,8 @@
 
 namespace qzr::interaction {
 class IMainCameraInterface;
-}
+class Selection;
+}  // namespace qzr::interaction
 
 namespace qzr::api {
 
@@ -24,6 +25,8 @@ class TcpServer;
 class TransferFileHandler;
 
 struct ApiInstallation {
+    // The selection the viewer was handed.
+    interaction::Selection* Selection = nullptr;
     std::unique_ptr<IViewerCommands> Viewer;
     std::unique_ptr<ApiController> Controller;
     // None when no port could be had.
@@ -44,6 +47,8 @@ struct ApiInstallation {
 struct ApiCollaborators {
     // The main camera, or null while there is none.
     std::function<interaction::IMainCameraInterface*()> MainCamera;
+    // The 3D view's selection, which the requests read and change; it outlives the installation.
+    interaction::Selection* Selection = nullptr;
     // Opens a model named by a request while the start screen shows; asks first when it comes from a link.
     std::function<bool(const std::string& path, bool fromLink)> OpenModel;
     // Whether the TCP server starts.

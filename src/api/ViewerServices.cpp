@@ -11,6 +11,7 @@
 #include "core/services/InstanceLocator.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/DocumentLinkCache.h"
@@ -56,8 +57,8 @@ Condition SplitCondition(std::string_view query) {
 }  // namespace
 
 ViewerServices::ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera,
-                               ModelOpener openModel)
-    : _mainCamera(std::move(mainCamera)), _openModel(std::move(openModel)) {}
+                               interaction::Selection& selection, ModelOpener openModel)
+    : _mainCamera(std::move(mainCamera)), _selection(selection), _openModel(std::move(openModel)) {}
 
 bool ViewerServices::OpenModel(const std::string& path, bool fromLink) {
     return _openModel && _openModel(path, fromLink);
@@ -130,13 +131,13 @@ core::Routine ViewerServices::FindElements(std::string query, model::AttributeSo
 }
 
 void ViewerServices::Select(const std::vector<ElementIdentifier>& elements, bool addToSelection) {
-    interaction::SelectionController::SetSelection(
+    _selection.SetSelection(
         std::span<const ElementIdentifier>(elements),
         addToSelection ? interaction::SelectOperation::Add : interaction::SelectOperation::Exclusive);
 }
 
 void ViewerServices::ClearSelection() {
-    interaction::SelectionController::ClearSelection();
+    _selection.ClearSelection();
 }
 
 void ViewerServices::Fit(const std::vector<ElementIdentifier>& elements, bool fitToObjectCenter) {
@@ -155,13 +156,13 @@ std::optional<IViewerCommands::CameraPose> ViewerServices::Camera() const {
     return CameraPose{camera->Position(), camera->Rotation()};
 }
 
-std::vector<core::Guid> ViewerServices::SelectedObjectUids() {
+std::vector<core::Guid> ViewerServices::SelectedObjectUids(const interaction::Selection& selection) {
     std::vector<core::Guid> uids;
     const auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
     if (elements == nullptr) {
         return uids;
     }
-    for (const ElementIdentifier& id : interaction::SelectionController::SelectedObjectIds()) {
+    for (const ElementIdentifier& id : selection.SelectedObjectIds()) {
         uids.push_back(elements->GetUid(id));
     }
     std::sort(uids.begin(), uids.end());

@@ -11,7 +11,8 @@
 
 namespace qzr::interaction {
 class IMainCameraInterface;
-}
+class Selection;
+}  // namespace qzr::interaction
 
 namespace qzr::api {
 
@@ -19,9 +20,10 @@ class ViewerServices final : public IViewerCommands {
 public:
     using ModelOpener = std::function<bool(const std::string& path, bool fromLink)>;
 
-    // `mainCamera` gives the main camera, or null while there is none; `openModel` opens a model from the
-    // start screen.
-    ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera, ModelOpener openModel);
+    // `mainCamera` gives the main camera, or null while there is none; `selection` is the 3D view's, which
+    // outlives this; `openModel` opens a model from the start screen.
+    ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera,
+                   interaction::Selection& selection, ModelOpener openModel);
 
     bool DefaultConfigLoaded() const override;
     std::string LoadedModelPath() const override;
@@ -35,10 +37,11 @@ public:
     void SetCamera(const CameraPose& pose) override;
 
     // The object identifiers of the selected objects of the loaded model, in identifier order.
-    static std::vector<core::Guid> SelectedObjectUids();
+    static std::vector<core::Guid> SelectedObjectUids(const interaction::Selection& selection);
 
 private:
     std::function<interaction::IMainCameraInterface*()> _mainCamera;
+    interaction::Selection& _selection;
     ModelOpener _openModel;
 };
 

@@ -559,7 +559,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void InstallLinkGenerator(QWidget& window, const api::ApiInstallation& commandApi) {
     api::LinkGeneratorSources sources;
     sources.ModelPath = [] { return core::Globals::LoadedProjectPath; };
-    sources.Selection = [] { return api::ViewerServices::SelectedObjectUids(); };
+    sources.Selection = [selection = commandApi.Selection] {
+        return api::ViewerServices::SelectedObjectUids(*selection);
+    };
     const api::IViewerCommands* viewer = commandApi.Viewer.get();
     sources.CameraView = [viewer] { return api::EngineeringCameraView(*viewer); };
     sources.Warn = [](const std::string& text) {
@@ -638,6 +640,7 @@ int RunWindow(int argc, char** argv, int width, int height) {
     api::ApiCollaborators commandApiServices;
     commandApiServices.MainCamera = [camera = engine::Ref<interaction::MainCameraController>(mainCamera)]()
         -> interaction::IMainCameraInterface* { return camera.Get(); };
+    commandApiServices.Selection = scene.Selection;
     commandApiServices.ShowError = [](const std::string& text) {
         if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
             boxes->ShowMessage(text, "Error", {});

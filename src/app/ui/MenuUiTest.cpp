@@ -280,6 +280,7 @@ TEST_F(MenuUiTest, CreateLinkShowsTheSelectedObjectsLinkFromTheToolsDropdown) {
 TEST_F(MenuUiTest, TheLinkGeneratorOpensFromTheToolsDropdownWithALinkOfTheSelectionAndTheView) {
     api::ApiCollaborators services;
     services.MainCamera = [] { return &run->MainCamera(); };
+    services.Selection = &run->ViewSelection();
     services.StartServer = false;
     api::ApiInstallation commandApi = api::InstallApi(std::move(services));
     InstallLinkGenerator(run->Window(), commandApi);

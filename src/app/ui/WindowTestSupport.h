@@ -72,6 +72,7 @@ public:
         core::Globals::LoadedProjectPath = address.empty() ? Root.string() : address;
         const StartScene start = CreateStartScene();
         _mainCamera = start.MainCamera;
+        _selection = start.Selection;
         _window.emplace(*start.Selection, _mainCamera);
         _window->resize(1000, 700);
         _window->show();
@@ -84,6 +85,8 @@ public:
     MainWindow& Window() { return *_window; }
     // The start scene's main camera.
     interaction::MainCameraController& MainCamera() { return *_mainCamera; }
+    // The start scene's selection.
+    interaction::Selection& ViewSelection() { return *_selection; }
     engine::EngineView& View() { return *_window->view(); }
 
     // Waits for the window on the display, then for the package to load and its streaming to come to rest
@@ -271,6 +274,7 @@ private:
     QApplication _application;
     engine::Scene _scene;
     interaction::MainCameraController* _mainCamera = nullptr;
+    interaction::Selection* _selection = nullptr;
     std::optional<MainWindow> _window;
 };
 

@@ -13,6 +13,7 @@
 #include "core/messages/Lifetime.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
+#include "interaction/selection/Selection.h"
 
 namespace qzr::attributes {
 namespace {
@@ -129,6 +130,7 @@ TEST(LinkHandlerTest, CameraPlaceholdersTakeTheCameraEncodedForTheWeb) {
 }
 
 TEST(LinkHandlerTest, EveryOpenedLinkIsReportedOnceForEachOfItsElementsAndEventLinksOnlyReport) {
+    interaction::ScopedSelection selection;
     core::MessageManager messages;
     core::InstanceLocator::RegisterInstance<core::MessageManager>(&messages, false);
     core::Lifetime owner;
@@ -142,7 +144,8 @@ TEST(LinkHandlerTest, EveryOpenedLinkIsReportedOnceForEachOfItsElementsAndEventL
     const auto a = core::Guid::Parse("0f8fad5b-d9cb-469f-a165-70867728950e");
     const auto b = core::Guid::Parse("7c9e6679-7425-40de-944b-e07fc1f90ae7");
 
-    EXPECT_TRUE(LinkHandler::ExecuteUrl("EVENT:valve-open", {a, b}, std::nullopt, "/tmp", opener, report));
+    EXPECT_TRUE(LinkHandler::ExecuteUrl("EVENT:valve-open", {a, b}, std::nullopt, "/tmp", opener, *selection,
+                                        report));
     EXPECT_TRUE(opener.Opened.empty());
     ASSERT_EQ(clicked.size(), 2U);
     EXPECT_EQ(clicked[0], (std::map<std::string, std::string>{{"Url", "EVENT:valve-open"},
@@ -151,13 +154,13 @@ TEST(LinkHandlerTest, EveryOpenedLinkIsReportedOnceForEachOfItsElementsAndEventL
     EXPECT_EQ(clicked[1].at("AssociatedObject"), "7c9e6679-7425-40de-944b-e07fc1f90ae7");
 
     EXPECT_TRUE(LinkHandler::ExecuteUrl("https://x.example/P-1", {a}, std::string("https://x.example/%Tag%"),
-                                        "/tmp", opener, report));
+                                        "/tmp", opener, *selection, report));
     EXPECT_EQ(opener.Opened, std::vector<std::string>{"https://x.example/P-1"});
     EXPECT_EQ(clicked.back().at("Template"), "https://x.example/%Tag%");
 
     // A refused link is reported too (the listeners hear every click), but opens nothing.
     EXPECT_FALSE(LinkHandler::ExecuteUrl("qzrapi://?CMD!LoadModel=/srv/other", {a}, std::nullopt, "/tmp",
-                                         opener, report));
+                                         opener, *selection, report));
     EXPECT_EQ(clicked.size(), 4U);
     EXPECT_EQ(opener.Opened.size(), 1U);
     ASSERT_EQ(reports.size(), 1U);

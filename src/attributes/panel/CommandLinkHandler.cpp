@@ -9,6 +9,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "interaction/camera/CameraFittingController.h"
+#include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/files/DocumentLinkCache.h"
 #include "platform/access/IStatusBar.h"
@@ -64,7 +65,10 @@ std::string ComparableModel(std::string_view model) {
     return Ascii::Lower(text);
 }
 
-core::Routine RunLink(CommandLink link, std::function<void(const std::string&)> onRefused) {
+core::Routine RunLink(CommandLink link, interaction::Selection& selection,
+                      std::function<void(const std::string&)> onRefused) {
+    // The search may end after the 3D view went: its selection is then not touched.
+    const std::weak_ptr<interaction::SelectionState> alive = selection.Lifetime();
     std::unordered_set<ElementIdentifier> found;
     if (!link.Uids.empty()) {
         for (const auto& element : interaction::SelectionController::GetElementIds(link.Uids)) {
@@ -99,8 +103,11 @@ core::Routine RunLink(CommandLink link, std::function<void(const std::string&)> 
         co_yield std::move(searching);
         found.insert(hits->begin(), hits->end());
     }
+    if (alive.expired()) {
+        co_return;
+    }
     if (link.ClearSelection) {
-        interaction::SelectionController::ClearSelection();
+        selection.ClearSelection();
     }
     if (!link.Select && !link.Fit) {
         co_return;
@@ -114,10 +121,9 @@ core::Routine RunLink(CommandLink link, std::function<void(const std::string&)> 
     std::vector<ElementIdentifier> elements(found.begin(), found.end());
     std::sort(elements.begin(), elements.end());
     if (link.Select) {
-        interaction::SelectionController::SetSelection(std::span<const ElementIdentifier>(elements),
-                                                       link.AddToSelection
-                                                           ? interaction::SelectOperation::Add
-                                                           : interaction::SelectOperation::Exclusive);
+        selection.SetSelection(std::span<const ElementIdentifier>(elements),
+                               link.AddToSelection ? interaction::SelectOperation::Add
+                                                   : interaction::SelectOperation::Exclusive);
     }
     if (link.Fit) {
         if (auto* fitting = interaction::CameraFittingController::Instance()) {
@@ -233,6 +239,7 @@ CommandLinkParse CommandLinkHandler::Parse(std::string_view link, std::string_vi
 }
 
 bool CommandLinkHandler::Execute(std::string_view link, std::string_view loadedModel,
+                                 interaction::Selection& selection,
                                  const std::function<void(const std::string&)>& onRefused) {
     auto parsed = Parse(link, loadedModel);
     if (!parsed.Link) {
@@ -254,7 +261,7 @@ bool CommandLinkHandler::Execute(std::string_view link, std::string_view loadedM
         return false;
     }
     core::Logger().Log("Run command link: " + std::string(link));
-    core::ExecutionController::StartRoutine(RunLink(std::move(*parsed.Link), onRefused));
+    core::ExecutionController::StartRoutine(RunLink(std::move(*parsed.Link), selection, onRefused));
     return true;
 }
 

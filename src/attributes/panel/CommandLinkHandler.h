@@ -16,6 +16,10 @@
 
 #include "core/ids/Guid.h"
 
+namespace qzr::interaction {
+class Selection;
+}
+
 namespace qzr::attributes {
 
 struct CommandLink {
@@ -45,8 +49,10 @@ struct CommandLinkHandler {
 
     // Parses and runs the link on the 3D model: the named objects are found through the attribute
     // search, then selected and fitted. A refusal, or a link whose objects are not found, goes to
-    // `onRefused`. True when the link was accepted.
+    // `onRefused`. True when the link was accepted. The objects are selected in `selection`, the 3D
+    // view's; a link whose search ends after it went changes nothing.
     static bool Execute(std::string_view link, std::string_view loadedModel,
+                        interaction::Selection& selection,
                         const std::function<void(const std::string&)>& onRefused);
 };
 

@@ -15,7 +15,8 @@
 
 namespace qzr::interaction {
 class IMainCameraInterface;
-}
+class Selection;
+}  // namespace qzr::interaction
 
 namespace qzr::attributes {
 
@@ -83,10 +84,12 @@ struct LinkHandler {
     static bool ExecuteUrl(std::string_view link, std::string_view packageRoot, IUrlOpener& opener,
                            const std::function<void(const std::string&)>& onRefused);
     // As above, after LinkClicked went out once for each of `associatedElements`. "event:" links only
-    // report; command links ("qzrapi:") run through CommandLinkHandler's checks.
+    // report; command links ("qzrapi:") run through CommandLinkHandler's checks and select in
+    // `selection`.
     static bool ExecuteUrl(std::string_view link, const std::vector<core::Guid>& associatedElements,
                            const std::optional<std::string>& linkTemplate, std::string_view packageRoot,
-                           IUrlOpener& opener, const std::function<void(const std::string&)>& onRefused);
+                           IUrlOpener& opener, interaction::Selection& selection,
+                           const std::function<void(const std::string&)>& onRefused);
 };
 
 }  // namespace qzr::attributes

@@ -579,7 +579,7 @@ void AttributesPanel::OpenRow(QTreeWidgetItem* item) {
     } else {
         return;
     }
-    LinkHandler::ExecuteUrl(link, associated, linkTemplate, PackageRoot(), *_opener,
+    LinkHandler::ExecuteUrl(link, associated, linkTemplate, PackageRoot(), *_opener, _selection,
                             // A command link may report after its search, when the panel may be gone.
                             [alive = QPointer<AttributesPanel>(this)](const std::string& text) {
                                 if (alive != nullptr) {
