@@ -23,6 +23,7 @@
 
 #include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
 #include "attributes/ui/AttributesPanel.h"
+#include "interaction/selection/Selection.h"
 #include "platform/cache/FileCacheManager.h"
 #include "testing/core/NginxServer.h"
 #include "testing/sample/SamplePackage.h"
@@ -78,7 +79,8 @@ void ClickAndFill(benchmark::State& state, const std::filesystem::path& root, co
         state.SkipWithError("the package has no elements");
         return;
     }
-    A::AttributesPanel panel(qzr::model::AttributeSource::Default);
+    qzr::interaction::ScopedSelection selection;
+    A::AttributesPanel panel(qzr::model::AttributeSource::Default, *selection);
     panel.resize(320, 600);
     std::vector<double> milliseconds;
     std::size_t pick = 0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -77,9 +78,11 @@ void BM_SheetPdfExport(benchmark::State& state) {
     model::elements::MasterElementStorage::OwnStorages own;
     own.SorviPidSketch = std::make_shared<pid::SorviPidSketchElementStorage>();
     auto threeD = pid::testsupport::MakeMaster({});
-    pid::SorviPidStores::Master() = std::make_shared<model::elements::MasterElementStorage>(
+    pid::testsupport::ScopedRegistry registry(std::make_shared<model::elements::MasterElementStorage>(
         std::shared_ptr<model::elements::ElementStorage>(threeD, &threeD->GetThreeDElementStorage()),
-        std::make_shared<pid::SorviPidElementStorage>(), own);
+        std::make_shared<pid::SorviPidElementStorage>(), own));
+    // New legend rows go on the benchmark's sheet.
+    std::optional<pid::sketch::ScopedSketchItemServices> services;
     auto* camera = engine::SceneObject::Create("SorviPidCamera")->AddComponent<engine::Camera>();
     camera->setTargetTexture(std::make_shared<engine::RenderTexture>(1280, 720, 24, 1));
     camera->setCullingMask(1 << pid::SorviPidElementHighlighter::SorviPidLayer);
@@ -93,7 +96,8 @@ void BM_SheetPdfExport(benchmark::State& state) {
     if (withLegend != 0) {
         pid::annotate::LegendFactory::Register();
         pid::SorviPidStores::SketchElements()->InitializeDrawings({drawing});
-        pid::sketch::SketchItemFactory::Services().CurrentView = [view] { return view; };
+        services.emplace();
+        (*services)->CurrentView = [view] { return view; };
         std::vector<pid::annotate::LegendEntry> entries;
         for (int i = 0; i < kLegendRows; ++i) {
             entries.push_back(
@@ -122,9 +126,9 @@ void BM_SheetPdfExport(benchmark::State& state) {
     }
     state.counters["elements"] = kElements;
     state.counters["bytes_per_element"] = gBytes[withLegend] / kElements;
-    pid::sketch::SketchItemFactory::Services() = pid::sketch::SketchItemServices{};
+    services.reset();
     engine::Application::setRenderer(nullptr);
-    pid::SorviPidStores::Master().reset();
+    registry.Withdraw();
 }
 BENCHMARK(BM_SheetPdfExport)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

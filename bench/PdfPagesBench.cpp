@@ -5,19 +5,30 @@
 // poppler reading it here. The two alternate, each run once before, so that every ratio compares runs
 // made under the same load; the medians of 9 pairs in milliseconds and their ratio. On a document of 200
 // pages of text: its first page shown from its bytes (opened and drawn at 1000 pixels), and a search of
-// all its pages, against poppler here.
+// all its pages, against poppler here. The first tile of that document (a tile of the finest but one level
+// of the first page, 264 dpi, from a renderer made on its bytes: its thread and drawing program started, the
+// document read and the tile drawn and handed over) against poppler reading the bytes here and drawing the
+// same area; and that tile from the running renderer against pdftoppm drawing the same area of the same
+// file (pdftoppm's figure includes its start and reading the file, as a user running it would pay).
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "pid/view/PdfDocument.h"
 #include "pid/view/PdfPages.h"
+#include "pid/view/PdfRenderer.h"
 #include "pid/view/PdfSearch.h"
 #include "pid/view/PdfTestSupport.h"
 
@@ -176,6 +187,94 @@ void BM_SearchOf200(benchmark::State& state) {
     benchmark::DoNotOptimize(hits);
 }
 
+// A tile of the first page (row 2, column 3 of 8 x 8 on A4) drawn by the renderer, waited for.
+constexpr std::int32_t TileDpi = 264;
+const qzr::math::types::Rect TileCrop(222, 525, 74, 105);
+
+std::size_t DrawTile(qzr::pid::PdfRenderer& renderer) {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::size_t bytes = 0;
+    bool finished = false;
+    auto job = renderer.RenderPartialPageToTexture2DAsynchronous(0, TileDpi, TileCrop, {0, 2, 2, 3},
+                                                                 [&](qzr::pid::AsyncTextureCreatorInfo info) {
+                                                                     const std::lock_guard lock(mutex);
+                                                                     bytes = info.Bytes.size();
+                                                                     finished = true;
+                                                                     done.notify_all();
+                                                                 });
+    std::unique_lock lock(mutex);
+    while (!finished && !job->IsFinished()) {
+        done.wait_for(lock, std::chrono::milliseconds(1));
+    }
+    done.wait_for(lock, std::chrono::milliseconds(1), [&] { return finished; });
+    return bytes;
+}
+
+void BM_FirstTileOf200(benchmark::State& state) {
+    const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(PagesOfText(200));
+    std::size_t sum = 0;
+    ByTurns(
+        state, "the first tile of 200 pages from the bytes",
+        [&] {
+            qzr::pid::PdfRenderer renderer(bytes, "bench.pdf");
+            sum += DrawTile(renderer);
+        },
+        [&] {
+            const PdfPages pages(*bytes);
+            const double scale = TileDpi / 72.0;
+            const int width = static_cast<int>(std::lround(TileCrop.width * scale));
+            const int height = static_cast<int>(std::lround(TileCrop.height * scale));
+            std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+            pages.RenderArea(0, TileCrop.x, TileCrop.y, TileCrop.width, TileCrop.height, width, height,
+                             rgba.data());
+            sum += rgba[0];
+        });
+    benchmark::DoNotOptimize(sum);
+}
+
+void BM_TileAgainstPdftoppm(benchmark::State& state) {
+    const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(PagesOfText(200));
+    const auto file =
+        std::filesystem::temp_directory_path() / ("qzr_bench_tile_" + std::to_string(::getpid()));
+    std::ofstream(file.string() + ".pdf", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    const double scale = TileDpi / 72.0;
+    const std::string command = "pdftoppm -r " + std::to_string(TileDpi) + " -f 1 -l 1 -singlefile -x " +
+                                std::to_string(std::lround(TileCrop.x * scale)) + " -y " +
+                                std::to_string(std::lround((842 - TileCrop.y - TileCrop.height) * scale)) +
+                                " -W " + std::to_string(std::lround(TileCrop.width * scale)) + " -H " +
+                                std::to_string(std::lround(TileCrop.height * scale)) + " '" + file.string() +
+                                ".pdf' '" + file.string() + "' > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        state.SkipWithError("pdftoppm is missing");
+        return;
+    }
+    qzr::pid::PdfRenderer renderer(bytes, "bench.pdf");
+    std::size_t sum = DrawTile(renderer);
+    std::vector<double> ours, peer, ratios;
+    for (auto _ : state) {
+        for (int i = 0; i < 9; ++i) {
+            ours.push_back(Milliseconds([&] { sum += DrawTile(renderer); }));
+            peer.push_back(
+                Milliseconds([&] { sum += static_cast<std::size_t>(std::system(command.c_str())); }));
+            ratios.push_back(ours.back() / peer.back());
+        }
+    }
+    std::filesystem::remove(file.string() + ".pdf");
+    std::filesystem::remove(file.string() + ".ppm");
+    state.counters["ours_ms"] = Median(ours);
+    state.counters["pdftoppm_ms"] = Median(peer);
+    state.counters["ratio"] = Median(ratios);
+    std::printf(
+        "a tile of 74 x 105 points at %d dpi: renderer %.2f ms, pdftoppm %.2f ms, ratio %.2f "
+        "(medians of 9 pairs)\n",
+        TileDpi, Median(ours), Median(peer), Median(ratios));
+    benchmark::DoNotOptimize(sum);
+}
+
+BENCHMARK(BM_FirstTileOf200)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TileAgainstPdftoppm)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPageOf200)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchOf200)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainPage)->Iterations(1)->Unit(benchmark::kMillisecond);

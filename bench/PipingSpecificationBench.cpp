@@ -1,6 +1,10 @@
 // The piping specification: a measurements workbook of 5 000 sizes and an end-preparation workbook of as
 // many rows, written as XLSX in memory, then read into a specification. The baseline opens the same
 // bytes with the workbook reader alone; the medians are printed in ms.
+//
+// Validating a pipe of 500 elements (251 nodes and 250 pipes in runs of four with a valve in the middle of
+// each and an elbow at each turn) after a node moved: the piping check of the whole route, which brings
+// every fitting up to date. The baseline is the plain routing check of the same route after the same move.
 
 #include <benchmark/benchmark.h>
 
@@ -17,11 +21,14 @@
 #include "shared/spreadsheet/ExcelElement.h"
 #include "shared/spreadsheet/ExcelWrapper.h"
 #include "sketches/piping/PipingSpecificationLoader.h"
+#include "sketches/piping/PipingSpecificationRepository.h"
+#include "sketches/piping/PipingSystem.h"
 
 namespace {
 
 using namespace qzr;
 namespace Loader = sketches::piping::PipingSpecificationLoader;
+namespace routing = sketches::routing;
 
 constexpr int kRows = 5000;
 
@@ -91,6 +98,62 @@ void BM_OpenWorkbooksOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenWorkbooksOnly)->Unit(benchmark::kMillisecond);
 
+constexpr int kPipeNodes = 251;
+
+// Runs of four pipes along +x and +y in turn; the middle node of each run is a valve.
+std::unique_ptr<sketches::piping::PipingSystem> LongPipe(int& valves) {
+    QuietLog log;
+    sketches::piping::PipingSpecificationRepository repository(log);
+    auto system = std::make_unique<sketches::piping::PipingSystem>(repository.Specification(), 0.1F);
+    auto& pipes = system->Pipes();
+    valves = 0;
+    math::types::Vector3 position(0, 0, 0);
+    routing::RoutingNode* previous = pipes.CreateNode(position).get();
+    for (int i = 1; i < kPipeNodes; ++i) {
+        const bool alongX = ((i - 1) / 4) % 2 == 0;
+        position = position + (alongX ? math::types::Vector3(1, 0, 0) : math::types::Vector3(0, 1, 0));
+        routing::RoutingNode* node = pipes.CreateNode(position).get();
+        routing::RoutingSection* pipe = pipes.CreateSection(previous, node).get();
+        if (i % 4 == 2) {
+            static_cast<sketches::piping::PipingNode*>(node)->Instantiate(
+                sketches::piping::PipingNodeType::Valve, math::types::Quaternion::identity,
+                system->CurrentDiameter(), pipe);
+            ++valves;
+        }
+        previous = node;
+    }
+    return system;
+}
+
+// Moves the route's last node a little and back, so the check cannot reuse an earlier answer.
+void Nudge(routing::RoutingContainer& container, int& step) {
+    routing::RoutingNode* last = container.Nodes().back().get();
+    const float offset = (step++ % 2 == 0) ? 0.01F : -0.01F;
+    last->SetPosition(last->Position() + math::types::Vector3(0, 0, offset));
+}
+
+void BM_ValidateLongPipe(benchmark::State& state) {
+    int valves = 0;
+    auto system = LongPipe(valves);
+    int step = 0;
+    for (auto _ : state) {
+        Nudge(system->Pipes(), step);
+        benchmark::DoNotOptimize(system->PipeValidator().CheckIntegrity(true));
+    }
+}
+BENCHMARK(BM_ValidateLongPipe)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainCheckOfLongPipe(benchmark::State& state) {
+    int valves = 0;
+    auto system = LongPipe(valves);
+    int step = 0;
+    for (auto _ : state) {
+        Nudge(system->Pipes(), step);
+        benchmark::DoNotOptimize(system->Pipes().Validator().RoutingValidator::CheckIntegrity(true));
+    }
+}
+BENCHMARK(BM_PlainCheckOfLongPipe)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,5 +178,30 @@ int main(int argc, char** argv) {
         "piping specification, %zu sizes (%zu + %zu bytes of XLSX): loaded in %.1f ms; the workbooks "
         "alone open in %.1f ms\n",
         sizes, Measurements().size(), Endpreps().size(), load, open);
+
+    int valves = 0;
+    auto system = LongPipe(valves);
+    int step = 0;
+    bool valid = false;
+    const double pipingCheck = MedianMs(
+                                   [&] {
+                                       Nudge(system->Pipes(), step);
+                                       valid = system->PipeValidator().CheckIntegrity(true).IsValid();
+                                   },
+                                   201) *
+                               1000.0;
+    const double plainCheck =
+        MedianMs(
+            [&] {
+                Nudge(system->Pipes(), step);
+                benchmark::DoNotOptimize(system->Pipes().Validator().RoutingValidator::CheckIntegrity(true));
+            },
+            201) *
+        1000.0;
+    std::printf(
+        "piping validation of a %zu-element pipe (%d valves, %s): %.1f us after a move; the plain routing "
+        "check of the same route %.1f us\n",
+        system->Pipes().Nodes().size() + system->Pipes().Sections().size(), valves,
+        valid ? "valid" : "faulty", pipingCheck, plainCheck);
     return 0;
 }

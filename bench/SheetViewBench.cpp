@@ -72,9 +72,9 @@ public:
         model::elements::MasterElementStorage::OwnStorages own;
         own.SorviPidSketch = std::make_shared<pid::SorviPidSketchElementStorage>();
         _threeD = pid::testsupport::MakeMaster({});
-        pid::SorviPidStores::Master() = std::make_shared<model::elements::MasterElementStorage>(
+        _registry.Register(std::make_shared<model::elements::MasterElementStorage>(
             std::shared_ptr<model::elements::ElementStorage>(_threeD, &_threeD->GetThreeDElementStorage()),
-            std::make_shared<pid::SorviPidElementStorage>(), own);
+            std::make_shared<pid::SorviPidElementStorage>(), own));
         Camera = engine::SceneObject::Create("SorviPidCamera")->AddComponent<engine::Camera>();
         Camera->setTargetTexture(std::make_shared<engine::RenderTexture>(kWidth, kHeight, 24, 1));
         Camera->setClearFlags(engine::CameraClearFlags::SolidColor);
@@ -84,7 +84,7 @@ public:
     }
     ~SheetScene() {
         engine::Application::setRenderer(nullptr);
-        pid::SorviPidStores::Master().reset();
+        _registry.Withdraw();
     }
 
     // Reads the sheet into a new view, fits it to the picture and draws it until the picture is finished.
@@ -108,6 +108,7 @@ public:
 
 private:
     std::shared_ptr<model::elements::MasterElementStorage> _threeD;
+    pid::testsupport::ScopedRegistry _registry;
 };
 
 double gOpenMilliseconds = 0;

@@ -94,6 +94,8 @@ struct OpenSheet {
     qzr::testing::TestClock clock;
     core::ExecutionController executor;
     engine::Scene scene;
+    pid::testsupport::ScopedRegistry registry;
+    ScopedSketchItemServices services;
     pid::SorviPidView* view = nullptr;
 
     OpenSheet() {
@@ -101,9 +103,9 @@ struct OpenSheet {
         model::elements::MasterElementStorage::OwnStorages own;
         own.SorviPidSketch = std::make_shared<pid::SorviPidSketchElementStorage>();
         auto threeD = pid::testsupport::MakeMaster({});
-        pid::SorviPidStores::Master() = std::make_shared<model::elements::MasterElementStorage>(
+        registry.Register(std::make_shared<model::elements::MasterElementStorage>(
             std::shared_ptr<model::elements::ElementStorage>(threeD, &threeD->GetThreeDElementStorage()),
-            std::make_shared<pid::SorviPidElementStorage>(), own);
+            std::make_shared<pid::SorviPidElementStorage>(), own));
         auto* camera = engine::SceneObject::Create("SorviPidCamera")->AddComponent<engine::Camera>();
         auto drawing = std::make_shared<pid::DrawingElement>();
         drawing->FileName = "PID-BENCH";
@@ -113,12 +115,12 @@ struct OpenSheet {
             R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="2000" viewBox="0 0 2000 2000">)"
             R"(<path d="M 0 0 L 10 10" style="stroke:#000000;fill:none"/></svg>)";
         view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
-        SketchItemFactory::Services().CurrentView = [v = view] { return v; };
+        services->CurrentView = [v = view] { return v; };
     }
     ~OpenSheet() {
-        SketchItemFactory::Services() = SketchItemServices{};
+        services->CurrentView = nullptr;
         engine::Application::Frame();
-        pid::SorviPidStores::Master().reset();
+        registry.Withdraw();
     }
     SketchConfigPtr Config(const std::vector<std::shared_ptr<BaseDescriptor>>& descriptors) const {
         auto config = std::make_shared<SorviPidSketchConfig>();

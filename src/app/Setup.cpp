@@ -7,6 +7,7 @@
 #include <exception>
 #include <utility>
 
+#include "app/PipingSpecificationFetch.h"
 #include "app/SettingsWiring.h"
 #include "app/StartCamera.h"
 #include "core/logging/IDebugLogger.h"
@@ -18,6 +19,7 @@
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/clipping/ClippingInstaller.h"
+#include "model/files/ModelFilePathProvider.h"
 #include "model/files/OctreeRepository.h"
 #include "model/render/MeshCombiner.h"
 #include "model/render/RenderController.h"
@@ -98,6 +100,7 @@ Setup::Setup(std::string modelPath, StartCamera* camera) : _modelPath(std::move(
 
 Setup::~Setup() {
     // The start-up routines read and fill this object; they end with it.
+    core::ExecutionController::StopRoutine(_pipingSpecification);
     core::ExecutionController::StopRoutine(_reporting);
     core::ExecutionController::StopRoutine(_loading);
     core::InstanceLocator::UnregisterInstance<Setup>(this);
@@ -160,6 +163,9 @@ void Setup::StartRepositories() {
     model::StartDocumentRepository(_model);
     attributes::InstallSearches(_attributes);
     packages::TryLoadDefaultPackages(_model.Downloaders, *_model.Paths);
+    _pipingSpecification = core::ExecutionController::StartRoutine(
+        FetchPipingSpecification(_model.Downloaders, _model.Paths->GetSketchMeasurements(),
+                                 _model.Paths->GetSketchEndPreps(), _sketches.PipingSpecifications));
     // The package's definition workbooks, once its attribute keys are known.
     _customAttributes = attributes::InstallCustomAttributes(_attributes.CustomAttributes, _model.Downloaders);
 }

@@ -38,7 +38,7 @@ bool g_replacing = false;
 
 }  // namespace
 
-engine::Camera* CreateStartScene() {
+StartScene CreateStartScene() {
     // Before any job runs: the worker pool takes its size from the device class on first use.
     core::DeviceSpecificSettingsController::ApplyDeviceClassToThreadPool();
     core::MemoryController::KeepLargeBlocksReturnable();
@@ -93,7 +93,7 @@ engine::Camera* CreateStartScene() {
     if (!core::Globals::LoadedProjectPath.empty()) {
         OpenModel(core::Globals::LoadedProjectPath);
     }
-    return camera;
+    return {camera, rig.Selection};
 }
 
 bool OpenModel(const std::string& path) {

@@ -10,13 +10,23 @@
 namespace qzr::engine {
 class Camera;
 }
+namespace qzr::interaction {
+class Selection;
+}
 
 namespace qzr::app {
 
-// Creates the start scene in the current scene and returns its main camera. It also hands the device class
-// to the worker pool and switches the parallel loops on, so the window layer installs its screen
+// What the start scene hands the window: its main camera and the program's selection (owned by the 3D
+// view's interaction rig, which lives as long as the scene).
+struct StartScene {
+    engine::Camera* Camera = nullptr;
+    interaction::Selection* Selection = nullptr;
+};
+
+// Creates the start scene in the current scene and returns its main camera and selection. It also hands the
+// device class to the worker pool and switches the parallel loops on, so the window layer installs its screen
 // information before it calls this.
-engine::Camera* CreateStartScene();
+StartScene CreateStartScene();
 
 // Adds the start-up that opens the package at `path` to the start scene (once a start screen has chosen
 // it). A start-up that failed without a trace makes way for it: it goes at the end of this frame and the

@@ -13,6 +13,7 @@
 #include "attributes/customattributes/ChangeableCustomAttribute.h"
 #include "attributes/customattributes/CustomAttributeEditController.h"
 #include "attributes/panel/AttributesViewController.h"
+#include "attributes/panel/LinkHandler.h"
 #include "attributes/search/SearchManagerFactory.h"
 #include "attributes/search/SearchManagers.h"
 #include "core/messages/MessageManager.h"
@@ -119,6 +120,11 @@ void StartDrawingRepository(PidInstallation& pid,
     camera->setEnabled(false);
     auto* pdfs = layer->AddComponent<PDFController>();
     pdfs->SetServices(downloaders, paths, camera);
+    // A page's link opens through the desktop's opener the window registers, looked up when it is clicked.
+    pdfs->SetUrlOpener([](const std::string& url) {
+        auto* opener = core::InstanceLocator::Resolve<attributes::IUrlOpener>();
+        return opener != nullptr && opener->OpenUrl(url);
+    });
     core::InitializationObserver::Observe<IPdfTabBar>([pdfs](IPdfTabBar* bar) { pdfs->SetTabBar(bar); },
                                                       pdfs->lifetimeToken());
     // The search panel's drawing search reads the list as it is when a search starts.
@@ -134,9 +140,6 @@ void StartDrawingRepository(PidInstallation& pid,
 void PidInstallation::Uninstall() {
     if (MasterElements) {
         core::InstanceLocator::UnregisterInstance(MasterElements.get());
-        if (SorviPidStores::Master() == MasterElements) {
-            SorviPidStores::Master().reset();
-        }
     }
     // The viewer's services stay with this installation until it goes: the viewer's scene objects, which
     // go before it, point at them.
@@ -145,6 +148,7 @@ void PidInstallation::Uninstall() {
     Unregister<ISheetGestureSource>(Gestures);
     Unregister<annotate::SorviPidLegendHandlers>(Legends);
     Unregister<model::render::ISorviPidColouring>(Colouring);
+    Unregister<sketch::SketchItemServices>(ItemServices);
     Unregister<sketch::SorviPidSketchController>(Sketches);
     Unregister<model::render::ISorviPidColorFileTarget>(ColorFiles);
     Unregister<attributes::IElementLinkLookup>(Links);
@@ -222,13 +226,17 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     // Every sketch of every sheet.
     pid.Sketches = std::make_shared<sketch::SorviPidSketchController>();
     core::InstanceLocator::RegisterInstance<sketch::SorviPidSketchController>(pid.Sketches, true);
-    sketch::SketchItemServices& items = sketch::SketchItemFactory::Services();
-    items.DescriptorCreated = AddToSketchInEditing;
+    // What the sketch item factories reach beyond the sheet; new items go on the viewer's current sheet.
+    pid.ItemServices = std::make_shared<sketch::SketchItemServices>();
+    pid.ItemServices->AttributeRepository = std::make_shared<attributes::ChangeableAttributeRepository>(
+        std::make_shared<attributes::CustomAttributeStore>(attributes::AttributeSource::SorviPid));
+    pid.ItemServices->DescriptorCreated = AddToSketchInEditing;
     // New items of a sheet get the attributes every sketch item has.
-    items.AddDefaultAttributes = sketch::SketchItemFactory::AddStandardAttributes;
-    items.ClearUndoHistory = ClearSketchUndoHistory;
-    items.LoadCustomSymbol = SymbolCatalogueReader(views, paths);
-    items.LookupAttributes = LookUpSheetElementAttributes;
+    pid.ItemServices->AddDefaultAttributes = sketch::SketchItemFactory::AddStandardAttributes;
+    pid.ItemServices->ClearUndoHistory = ClearSketchUndoHistory;
+    pid.ItemServices->LoadCustomSymbol = SymbolCatalogueReader(views, paths);
+    pid.ItemServices->LookupAttributes = LookUpSheetElementAttributes;
+    core::InstanceLocator::RegisterInstance(pid.ItemServices, false);
     // Marker strokes drawn on a sheet are its sketch items.
     annotate::InstallTextMarkerItems();
     pid.Colouring = std::make_shared<SorviPidColouring>();

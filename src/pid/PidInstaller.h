@@ -44,7 +44,8 @@ class SorviPidLegendHandlers;
 }
 namespace sketch {
 class SorviPidSketchController;
-}
+struct SketchItemServices;
+}  // namespace sketch
 
 struct PidInstallation {
     std::shared_ptr<model::elements::MasterElementStorage> MasterElements;
@@ -56,6 +57,8 @@ struct PidInstallation {
     std::shared_ptr<ElementLinks> Links;
     std::shared_ptr<SorviPidColorFileTarget> ColorFiles;
     std::shared_ptr<sketch::SorviPidSketchController> Sketches;
+    // What the sketch item factories reach beyond the sheet.
+    std::shared_ptr<sketch::SketchItemServices> ItemServices;
     std::shared_ptr<SorviPidColouring> Colouring;
     std::shared_ptr<SheetEditHighlight> EditHighlight;
     // What the sheets read of the 3D view's pointer and gesture.

@@ -145,21 +145,53 @@ private:
     std::string _body;
 };
 
-// A one-page PDF with a title and a list of tags, written out by hand (objects, cross-reference table).
-std::vector<std::uint8_t> Pdf(const std::string& title, const std::vector<std::string>& tags) {
+// The notes page and the links of a document's PDF beyond its first page of tags.
+struct PdfExtras {
+    // A second page with this line of text, when not empty.
+    std::string notes;
+    // Links on the first page, each over a line of its text near the foot of the page.
+    std::vector<std::string> links;
+};
+
+// A PDF with a title and a list of tags, written out by hand (objects, cross-reference table).
+std::vector<std::uint8_t> Pdf(const std::string& title, const std::vector<std::string>& tags,
+                              const PdfExtras& extras = {}) {
     std::string content = "BT /F1 18 Tf 40 550 Td (" + title + ") Tj ET\n";
     for (std::size_t i = 0; i < tags.size(); ++i) {
         content += "BT /F1 10 Tf " + std::to_string(40 + 160 * static_cast<int>(i % 5)) + " " +
                    std::to_string(500 - 20 * static_cast<int>(i / 5)) + " Td (" + tags[i] + ") Tj ET\n";
     }
-    const std::string objects[] = {
+    std::string annotations;
+    for (std::size_t i = 0; i < extras.links.size(); ++i) {
+        const int base = 60 + 30 * static_cast<int>(i);
+        content +=
+            "BT /F1 12 Tf 40 " + std::to_string(base) + " Td (Link " + std::to_string(i + 1) + ") Tj ET\n";
+        annotations += std::to_string(8 + i) + " 0 R ";
+    }
+    std::vector<std::string> objects{
         "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        extras.notes.empty() ? "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"
+                             : "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 842 595] /Contents 4 0 R "
-        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        "/Resources << /Font << /F1 5 0 R >> >>" +
+            (annotations.empty() ? std::string() : " /Annots [" + annotations + "]") + " >>",
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
     };
+    if (!extras.notes.empty() || !extras.links.empty()) {
+        const std::string notes = "BT /F1 14 Tf 40 550 Td (" + extras.notes + ") Tj ET\n";
+        objects.push_back(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 842 595] /Contents 7 0 R "
+            "/Resources << /Font << /F1 5 0 R >> >> >>");
+        objects.push_back("<< /Length " + std::to_string(notes.size()) + " >>\nstream\n" + notes +
+                          "endstream");
+    }
+    for (std::size_t i = 0; i < extras.links.size(); ++i) {
+        const int base = 60 + 30 * static_cast<int>(i);
+        objects.push_back("<< /Type /Annot /Subtype /Link /Rect [36 " + std::to_string(base - 6) + " 236 " +
+                          std::to_string(base + 16) + "] /Border [0 0 0] /A << /S /URI /URI (" +
+                          extras.links[i] + ") >> >>");
+    }
     std::string pdf = "%PDF-1.4\n";
     std::vector<std::size_t> offsets;
     for (std::size_t i = 0; i < std::size(objects); ++i) {
@@ -179,12 +211,12 @@ std::vector<std::uint8_t> Pdf(const std::string& title, const std::vector<std::s
 }
 
 SampleDrawing Page(const std::string& fileName, const std::string& title,
-                   const std::vector<std::string>& lines) {
+                   const std::vector<std::string>& lines, const PdfExtras& extras = {}) {
     std::string text = title;
     for (const auto& line : lines) {
         text += "\n" + line;
     }
-    return {fileName, Pdf(title, lines), text, {}};
+    return {fileName, Pdf(title, lines, extras), text, {}};
 }
 
 SM::DocumentSearchIndex Index(const std::vector<SampleDrawing>& files, const std::string& folder) {
@@ -269,7 +301,10 @@ SampleSheets SampleSheets::Build(const SamplePlant& plant) {
             out.DocumentMapping.Mapping[object.Uid].push_back(0);
         }
     }
-    out.Documents.push_back(Page("DS-100", "DS-100 Equipment data sheets", dataSheet));
+    // A second page of notes, and links to the maker's web page and to a file, which the viewer refuses.
+    out.Documents.push_back(
+        Page("DS-100", "DS-100 Equipment data sheets", dataSheet,
+             {"Notes on the data sheets", {"https://datasheets.example.com/ds-100", "file:///etc/passwd"}}));
     out.DocumentMapping.Drawings = {Entry("DS-100.pdf", "Data sheets", "DS-100 Equipment data sheets")};
     out.LinkMapping.Links.push_back(
         {"GA-100 Equipment", "drawings/GA-100.pdf", std::string(), SM::LinkSource::ModelLinks, std::nullopt});

@@ -398,7 +398,6 @@ void SvgCommentManager::AddLoadedComment(const SheetCommentDescriptor& descripto
 }
 
 void SvgCommentManager::MakeItems(const SheetCommentDescriptor& descriptor, const std::string& sheetPath) {
-    auto& services = pid::sketch::SketchItemFactory::Services();
     for (pid::SorviPidView* view : LoadedViews()) {
         if (!Shows(view, sheetPath) || view->ElementContainer == nullptr ||
             ItemOn(*view, descriptor->ObjectId) != nullptr) {
@@ -406,16 +405,9 @@ void SvgCommentManager::MakeItems(const SheetCommentDescriptor& descriptor, cons
         }
         // The item goes on that sheet, whichever is in front; the sheet's comments keep its saved form
         // themselves, so no sketch collects it.
-        struct Redirect {
-            std::function<pid::SorviPidView*()> View;
-            std::function<void(const std::shared_ptr<pid::sketch::BaseDescriptor>&)> Created;
-            pid::sketch::SketchItemServices& Services;
-            ~Redirect() {
-                Services.CurrentView = std::move(View);
-                Services.DescriptorCreated = std::move(Created);
-            }
-        } redirect{std::exchange(services.CurrentView, [view] { return view; }),
-                   std::exchange(services.DescriptorCreated, nullptr), services};
+        pid::sketch::ScopedSketchItemServices redirect;
+        redirect->CurrentView = [view] { return view; };
+        redirect->DescriptorCreated = nullptr;
         try {
             auto copy = descriptor->Clone();
             (void)pid::sketch::SketchItemFactory::CreateSketchItem(*copy);

@@ -310,6 +310,22 @@ TEST(ApiCommandTest, ThreeNumbersAreAnEngineeringPointAndItsScenePosition) {
     EXPECT_THROW(ApiCommandDataHelper::ParseVector3D(std::string("1"), p[1], p[2]), std::invalid_argument);
 }
 
+TEST(ApiCommandTest, PointsAndBoundsInResultsAreInEngineeringCoordinates) {
+    EXPECT_EQ(ApiCommandDataHelper::TransformToSerializableStructure(math::Vector3D(1.5, -2, 3)).dump(),
+              R"({"X":1.5,"Y":-2.0,"Z":3.0})");
+    const auto translation = std::make_shared<FixedTranslation>();
+    math::Extensions::SetGeometryTranslationProvider(translation);
+    const auto point =
+        ApiCommandDataHelper::TransformToSerializableStructure(math::types::Vector3(101.5F, 500, 298));
+    const auto bounds = ApiCommandDataHelper::TransformToSerializableStructure(
+        math::types::Bounds(math::types::Vector3(100, 210, 300), math::types::Vector3(2, 4, 6)));
+    math::Extensions::SetGeometryTranslationProvider(nullptr);
+    EXPECT_EQ(point.dump(), R"({"X":1.5,"Y":-2.0,"Z":300.0})");
+    EXPECT_EQ(
+        bounds.dump(),
+        R"({"Min":{"X":-1.0,"Y":-3.0,"Z":8.0},"Center":{"X":0.0,"Y":0.0,"Z":10.0},"Max":{"X":1.0,"Y":3.0,"Z":12.0}})");
+}
+
 TEST(ApiCommandTest, LinksMayOnlyLookWhileThePortMayDoMore) {
     EXPECT_TRUE(CommandPolicy::IsAllowed(CommandType::Select, CommandSource::Query));
     EXPECT_TRUE(CommandPolicy::IsAllowed(CommandType::SetCameraView, CommandSource::Query));

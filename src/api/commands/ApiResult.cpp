@@ -77,6 +77,28 @@ std::string ApiCommandDataHelper::BuildJsonResult(ErrorType errorType,
     return core::JsonHelper::FormatJson(json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
+core::OrderedJson ApiCommandDataHelper::TransformToSerializableStructure(const math::Vector3D& point) {
+    core::OrderedJson json = core::OrderedJson::object();
+    json["X"] = point.X;
+    json["Y"] = point.Y;
+    json["Z"] = point.Z;
+    return json;
+}
+
+core::OrderedJson ApiCommandDataHelper::TransformToSerializableStructure(
+    const math::types::Vector3& scenePoint) {
+    return TransformToSerializableStructure(math::Extensions::ToLargeEngineeringCoordinates(scenePoint));
+}
+
+core::OrderedJson ApiCommandDataHelper::TransformToSerializableStructure(
+    const math::types::Bounds& sceneBounds) {
+    core::OrderedJson json = core::OrderedJson::object();
+    json["Min"] = TransformToSerializableStructure(sceneBounds.min());
+    json["Center"] = TransformToSerializableStructure(sceneBounds.center);
+    json["Max"] = TransformToSerializableStructure(sceneBounds.max());
+    return json;
+}
+
 math::Vector3D ApiCommandDataHelper::ParseVector3D(const ParameterValue& x, const ParameterValue& y,
                                                    const ParameterValue& z) {
     return {NumberOf(x), NumberOf(y), NumberOf(z)};

@@ -13,6 +13,7 @@
 #include "api/commands/ApiCommand.h"
 #include "core/json/OrderedJsonFwd.h"
 #include "math/algebra/Vector3D.h"
+#include "math/types/Bounds.h"
 #include "math/types/Vector3.h"
 #include "model/render/ScreenshotParameters.h"
 
@@ -55,6 +56,13 @@ struct ApiCommandDataHelper {
     // laid out with tabs.
     static std::string BuildJsonResult(ErrorType errorType, const std::optional<std::string>& errorMessage,
                                        std::int64_t requestId, const core::OrderedJson* resultData);
+
+    // Result data of shared kinds: an engineering point as {"X", "Y", "Z"}; a scene point the same way,
+    // converted to engineering coordinates first; scene bounds as {"Min", "Center", "Max"}, each point
+    // converted so.
+    static core::OrderedJson TransformToSerializableStructure(const math::Vector3D& point);
+    static core::OrderedJson TransformToSerializableStructure(const math::types::Vector3& scenePoint);
+    static core::OrderedJson TransformToSerializableStructure(const math::types::Bounds& sceneBounds);
 
     // Three parsed numbers as an engineering point; raises std::invalid_argument for a parameter that is
     // no number.

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <mutex>
 
+#include "api/links/MobileDeeplinkHandler.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/json/OrderedJson.h"
+#include "core/services/Globals.h"
 #include "testing/core/CapturingLogger.h"
 #include "testing/core/FrameDriver.h"
 
@@ -289,6 +291,28 @@ TEST_F(ApiControllerTest, AHostingPagesQueryRunsWithTheRightsOfALink) {
     EXPECT_TRUE(log->Contains("Command ExportPackageFile is not allowed from links"));
     controller.ExecuteQueryWebGL("CMD!NoSuchCommand");
     EXPECT_TRUE(log->Contains("The web page's query cannot be read: CMD!NoSuchCommand"));
+}
+
+TEST_F(ApiControllerTest, AScannedTextRunsAsALinkOrAsTheQueryOfOne) {
+    const std::string loaded = core::Globals::LoadedProjectPath;
+    core::Globals::LoadedProjectPath = viewer.Model;
+    MobileDeeplinkHandler deeplinks(controller, {});
+    viewer.Hits["Name=P-101"] = {ElementIdentifier{}};
+    viewer.Hits["Tag=T-1&CMD!Select"] = {ElementIdentifier{}, ElementIdentifier{}};
+    // A bare tag is the query of a link; a link, in any case of its scheme, stays one.
+    for (const char* scanned :
+         {"P-101", "qzrapi://?Tag=T-1&CMD!Select", "QZRAPI:?Tag=T-1&CMD!Select", "?Tag=T-1&CMD!Select"}) {
+        viewer.Done.clear();
+        deeplinks.CallScanned(scanned);
+        EXPECT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= 2; }, 50)) << scanned;
+        frames.RunFrames(2);
+        const std::vector<std::string> expected =
+            std::string(scanned) == "P-101"
+                ? std::vector<std::string>{"search Name=P-101", "select 1", "fit 1"}
+                : std::vector<std::string>{"search Tag=T-1&CMD!Select", "select 2"};
+        EXPECT_EQ(viewer.Done, expected) << scanned;
+    }
+    core::Globals::LoadedProjectPath = loaded;
 }
 
 }  // namespace

@@ -38,11 +38,7 @@ const T* ParameterAt(const ApiCommand& command, std::size_t index) {
 }
 
 core::OrderedJson Point(double x, double y, double z) {
-    core::OrderedJson point = core::OrderedJson::object();
-    point["X"] = x;
-    point["Y"] = y;
-    point["Z"] = z;
-    return point;
+    return ApiCommandDataHelper::TransformToSerializableStructure(math::Vector3D(x, y, z));
 }
 
 }  // namespace

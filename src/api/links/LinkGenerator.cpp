@@ -51,6 +51,11 @@ std::optional<std::string> AttributeQueryCondition::GetValue() const {
     return LinkGenerator::Encode(attribute) + "=" + LinkGenerator::Encode(pattern);
 }
 
+void AttributeQueryCondition::FixValue() {
+    Attribute = std::string(base::Ascii::Trim(Attribute));
+    AttributeCondition = std::string(base::Ascii::Trim(AttributeCondition));
+}
+
 std::optional<std::string> CommandCondition::GetValue() const {
     if (!IsEnabled) {
         return std::nullopt;
@@ -62,17 +67,47 @@ std::optional<std::string> CommandCondition::GetValue() const {
     return value;
 }
 
-LinkGenerator::LinkGenerator() {
-    Commands.push_back({CommandType::Combine, "Set query combine mode to <OR>", {"OR"}, false});
-    for (const CommandType command : {CommandType::Select, CommandType::Fit, CommandType::Highlight}) {
-        Commands.push_back({command, CommandName(command), {}, false});
-    }
-    Commands.push_back({CommandType::SetCameraView, "Camera view", {}, false});
+AttributeQueryCondition& AttributeQueryBuilder::AddCondition(AttributeQueryCondition row) {
+    return Conditions.emplace_back(std::move(row));
 }
 
-std::string LinkGenerator::AttributeQuery() const {
+void AttributeQueryBuilder::RemoveCondition(std::size_t index) {
+    if (index < Conditions.size()) {
+        Conditions.erase(Conditions.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+}
+
+void AttributeQueryBuilder::Validate() {
+    InvalidAttributesText.clear();
+    const auto keys = AttributeKeys ? AttributeKeys() : std::nullopt;
+    if (!keys) {
+        for (auto& row : Conditions) {
+            row.AttributeNameNotFound = false;
+        }
+        return;
+    }
+    std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> known(keys->begin(),
+                                                                                           keys->end());
+    // Read by the link reader itself, whatever the model's keys: objects by identifier, and the selection.
+    known.insert("Uid");
+    known.insert("QZRSelected");
+    std::string unknown;
+    for (auto& row : Conditions) {
+        const std::string_view name = base::Ascii::Trim(row.Attribute);
+        row.AttributeNameNotFound = !name.empty() && !known.contains(name);
+        if (row.AttributeNameNotFound) {
+            unknown += "[" + std::string(name) + "] ";
+        }
+    }
+    if (!unknown.empty()) {
+        InvalidAttributesText = "Warning: Attributes not found in model: " + unknown;
+    }
+}
+
+std::string AttributeQueryBuilder::GetQueryString() {
+    Validate();
     std::vector<std::string> parts;
-    for (const auto& row : Attributes) {
+    for (const auto& row : Conditions) {
         if (auto value = row.GetValue()) {
             parts.push_back(std::move(*value));
         }
@@ -80,32 +115,54 @@ std::string LinkGenerator::AttributeQuery() const {
     return JoinQuery(parts);
 }
 
-std::string LinkGenerator::ValidateAttributes(const std::vector<std::string>& keys) {
-    std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> known(keys.begin(),
-                                                                                           keys.end());
-    // Read by the link reader itself, whatever the model's keys: objects by identifier, and the selection.
-    known.insert("Uid");
-    known.insert("QZRSelected");
-    std::string unknown;
-    for (auto& row : Attributes) {
-        const std::string_view name = base::Ascii::Trim(row.Attribute);
-        row.AttributeNameNotFound = !name.empty() && !known.contains(name);
-        if (row.AttributeNameNotFound) {
-            unknown += "[" + std::string(name) + "] ";
-        }
-    }
-    return unknown.empty() ? std::string() : "Warning: Attributes not found in model: " + unknown;
+const std::vector<CommandType>& CommandBuilder::SupportedCommands() {
+    static const std::vector<CommandType> commands{CommandType::Select, CommandType::Fit,
+                                                   CommandType::Highlight};
+    return commands;
 }
 
-std::string LinkGenerator::CommandQuery() const {
-    const auto camera = std::find_if(Commands.begin(), Commands.end(), [](const CommandCondition& row) {
+CommandBuilder::CommandBuilder() {
+    CommandCondition& combine = AddCommandCondition(CommandType::Combine);
+    combine.LabelText = "Set query combine mode to <OR>";
+    combine.Parameters = {"OR"};
+    for (const CommandType command : SupportedCommands()) {
+        AddCommandCondition(command);
+    }
+    AddCommandCondition(CommandType::SetCameraView).LabelText = "Camera view";
+}
+
+CommandCondition& CommandBuilder::AddCommandCondition(CommandType command) {
+    return Conditions.emplace_back(CommandCondition{command, CommandName(command), {}, false});
+}
+
+CommandCondition* CommandBuilder::Find(CommandType command) {
+    for (auto& row : Conditions) {
+        if (row.Command == command) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+void CommandBuilder::EnableCondition(CommandType command) {
+    if (CommandCondition* row = Find(command)) {
+        row->IsEnabled = true;
+    }
+}
+
+void CommandBuilder::Clear() {
+    for (auto& row : Conditions) {
+        row.IsEnabled = false;
+    }
+}
+
+std::string CommandBuilder::GetQueryString() const {
+    const bool keepsView = std::any_of(Conditions.begin(), Conditions.end(), [](const CommandCondition& row) {
         return row.Command == CommandType::SetCameraView && row.IsEnabled && row.Parameters.size() == 6;
     });
-    const bool keepsView = camera != Commands.end();
     std::vector<std::string> parts;
-    for (const auto& row : Commands) {
-        // A camera row without a view has nothing to set; with one, it is the view, and fitting would
-        // move the camera away from it.
+    for (const auto& row : Conditions) {
+        // A camera row without a view has nothing to set.
         if ((row.Command == CommandType::SetCameraView && row.Parameters.size() != 6) ||
             (row.Command == CommandType::Fit && keepsView)) {
             continue;
@@ -117,30 +174,15 @@ std::string LinkGenerator::CommandQuery() const {
     return JoinQuery(parts);
 }
 
-std::string LinkGenerator::GenerateLink(std::string_view modelPath) const {
-    const std::string attributes = AttributeQuery();
-    const std::string commands = CommandQuery();
+std::string LinkGenerator::GenerateLink(std::string_view modelPath) {
+    const std::string attributes = _queryBuilder.GetQueryString();
+    const std::string commands = _commandBuilder.GetQueryString();
     return "qzrapi://" + (IncludeModelPath ? std::string(modelPath) : std::string()) + "?" + attributes +
            (!attributes.empty() && !commands.empty() ? "&" : "") + commands;
 }
 
-CommandCondition* LinkGenerator::Find(CommandType command) {
-    for (auto& row : Commands) {
-        if (row.Command == command) {
-            return &row;
-        }
-    }
-    return nullptr;
-}
-
-void LinkGenerator::EnableCondition(CommandType command) {
-    if (CommandCondition* row = Find(command)) {
-        row->IsEnabled = true;
-    }
-}
-
 void LinkGenerator::SetCameraView(const std::vector<double>& positionAndRotation) {
-    CommandCondition* row = Find(CommandType::SetCameraView);
+    CommandCondition* row = _commandBuilder.Find(CommandType::SetCameraView);
     row->Parameters.clear();
     for (const double value : positionAndRotation) {
         row->Parameters.push_back(Number(value));
@@ -149,18 +191,16 @@ void LinkGenerator::SetCameraView(const std::vector<double>& positionAndRotation
 
 void LinkGenerator::Clear() {
     IncludeModelPath = true;
-    for (auto& row : Commands) {
-        row.IsEnabled = false;
-    }
-    Attributes.clear();
+    _commandBuilder.Clear();
+    _queryBuilder.Clear();
 }
 
 void LinkGenerator::PrepareExample() {
     Clear();
-    Attributes.push_back({"Task", "Equipment"});
-    Attributes.push_back({"Name", "E-*"});
-    EnableCondition(CommandType::Fit);
-    EnableCondition(CommandType::Select);
+    _queryBuilder.AddCondition({"Task", "Equipment"});
+    _queryBuilder.AddCondition({"Name", "E-*"});
+    _commandBuilder.EnableCondition(CommandType::Fit);
+    _commandBuilder.EnableCondition(CommandType::Select);
 }
 
 std::optional<std::string> LinkGenerator::PrepareCurrentSelection(
@@ -173,15 +213,15 @@ std::optional<std::string> LinkGenerator::PrepareCurrentSelection(
         warning = "Only a selection of up to 10 elements is supported. Please configure a query yourself.";
     } else {
         for (const core::Guid& uid : selection) {
-            Attributes.push_back({"Uid", uid.ToString()});
+            _queryBuilder.AddCondition({"Uid", uid.ToString()});
         }
     }
-    EnableCondition(CommandType::Fit);
-    EnableCondition(CommandType::Select);
-    EnableCondition(CommandType::Combine);
+    _commandBuilder.EnableCondition(CommandType::Fit);
+    _commandBuilder.EnableCondition(CommandType::Select);
+    _commandBuilder.EnableCondition(CommandType::Combine);
     if (cameraView && cameraView->size() == 6) {
         SetCameraView(*cameraView);
-        EnableCondition(CommandType::SetCameraView);
+        _commandBuilder.EnableCondition(CommandType::SetCameraView);
     }
     return warning;
 }

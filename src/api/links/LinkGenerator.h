@@ -5,6 +5,7 @@
 // loaded model and selects, fits or highlights objects, and can set the camera to the view it was made in.
 // Keys, values and parameters are percent-encoded, so that "&", "=", "#", "%" and "?" in them survive.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ struct AttributeQueryCondition {
 
     // "Attribute=pattern", or none while either is empty.
     std::optional<std::string> GetValue() const;
+    // Trims both fields, as a finished edit does.
+    void FixValue();
 };
 
 struct CommandCondition {
@@ -35,29 +38,62 @@ struct CommandCondition {
     std::optional<std::string> GetValue() const;
 };
 
+// The attribute rows of a link, checked against the model's attribute keys.
+class AttributeQueryBuilder {
+public:
+    std::vector<AttributeQueryCondition> Conditions;
+    // The attribute keys of the loaded model's 3D objects; none (nothing is checked) while no model is
+    // loaded.
+    std::function<std::optional<std::vector<std::string>>()> AttributeKeys;
+    // "Warning: Attributes not found in model: " with "[name] " for each row whose attribute is no key,
+    // in row order, after the last check; empty when every named attribute is known.
+    std::string InvalidAttributesText;
+
+    AttributeQueryCondition& AddCondition(AttributeQueryCondition row = {});
+    void RemoveCondition(std::size_t index);
+    void Clear() { Conditions.clear(); }
+    // Marks the rows whose attribute is no key (compared without regard to case) and words the warning.
+    // Rows without an attribute are not checked; "Uid" and "QZRSelected", which every link may name, are
+    // always known.
+    void Validate();
+    // Validate, then the rows' values joined with "&".
+    std::string GetQueryString();
+};
+
+// The command rows of a link: Combine (OR), Select, Fit, Highlight and the camera view, each switched on or
+// off.
+class CommandBuilder {
+public:
+    CommandBuilder();
+
+    // The commands a user may switch on besides the combine mode and the view.
+    static const std::vector<CommandType>& SupportedCommands();
+
+    std::vector<CommandCondition> Conditions;
+
+    CommandCondition& AddCommandCondition(CommandType command);
+    // Switches on the first row of the command.
+    void EnableCondition(CommandType command);
+    CommandCondition* Find(CommandType command);
+    // Switches every row off; the rows stay.
+    void Clear();
+    // The switched-on rows joined with "&". A camera row stands for the view: Fit, which would move the
+    // camera away from it, is then left out.
+    std::string GetQueryString() const;
+};
+
 class LinkGenerator {
 public:
     static constexpr std::size_t MaxSelection = 10;
 
-    LinkGenerator();
-
     bool IncludeModelPath = true;
-    std::vector<AttributeQueryCondition> Attributes;
-    // The command rows, in this order: Combine (OR), Select, Fit, Highlight, SetCameraView.
-    std::vector<CommandCondition> Commands;
+
+    AttributeQueryBuilder& Attributes() { return _queryBuilder; }
+    CommandBuilder& Commands() { return _commandBuilder; }
 
     // "qzrapi://{model}?{attribute rows}&{command rows}".
-    std::string GenerateLink(std::string_view modelPath) const;
-    std::string AttributeQuery() const;
-    // Marks the attribute rows whose attribute is none of `keys` (compared without regard to case) and
-    // returns "Warning: Attributes not found in model: " with "[name] " for each, in row order; empty when
-    // every named attribute is known. Rows without an attribute are not checked, and "Uid" and "QZRSelected",
-    // which every link may name, are always known.
-    std::string ValidateAttributes(const std::vector<std::string>& keys);
-    std::string CommandQuery() const;
+    std::string GenerateLink(std::string_view modelPath);
 
-    void EnableCondition(CommandType command);
-    CommandCondition* Find(CommandType command);
     // The camera row's parameters: position and rotation in engineering terms.
     void SetCameraView(const std::vector<double>& positionAndRotation);
     // Model path on, every command row off, no attribute rows.
@@ -71,6 +107,10 @@ public:
                                                        const std::optional<std::vector<double>>& cameraView);
 
     static std::string Encode(std::string_view text);
+
+private:
+    AttributeQueryBuilder _queryBuilder;
+    CommandBuilder _commandBuilder;
 };
 
 }  // namespace qzr::api

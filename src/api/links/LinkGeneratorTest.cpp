@@ -19,32 +19,39 @@ TEST(LinkGeneratorTest, TheExampleSelectsAndFitsEquipment) {
 TEST(LinkGeneratorTest, RowsThatSayNothingAreLeftOut) {
     LinkGenerator generator;
     generator.IncludeModelPath = false;
-    generator.EnableCondition(CommandType::Select);
+    generator.Commands().EnableCondition(CommandType::Select);
     EXPECT_EQ(generator.GenerateLink("/m"), "qzrapi://?CMD!Select");
     generator.Clear();
-    generator.Attributes.push_back({"Name", " P-101 "});
-    generator.Attributes.push_back({"Type", ""});
+    generator.Attributes().AddCondition({"Name", " P-101 "});
+    generator.Attributes().AddCondition({"Type", ""});
     EXPECT_EQ(generator.GenerateLink("/m"), "qzrapi:///m?Name=P-101");
 }
 
 TEST(LinkGeneratorTest, OnlyNamesTheModelAndTheLinkReaderDoNotKnowAreWarnedOf) {
-    LinkGenerator generator;
-    generator.Attributes = {
-        {"uid", "x"}, {"QZRSELECTED", "true"}, {" Tag ", "P-1"}, {"", "y"}, {"Colour", ""}};
-    EXPECT_EQ(generator.ValidateAttributes({"TAG"}), "Warning: Attributes not found in model: [Colour] ");
-    EXPECT_FALSE(generator.Attributes[0].AttributeNameNotFound);
-    EXPECT_FALSE(generator.Attributes[3].AttributeNameNotFound);
-    EXPECT_TRUE(generator.Attributes[4].AttributeNameNotFound);
-    EXPECT_EQ(generator.ValidateAttributes({}), "Warning: Attributes not found in model: [Tag] [Colour] ");
-    generator.Attributes.resize(2);
-    EXPECT_EQ(generator.ValidateAttributes({}), "");
+    AttributeQueryBuilder builder;
+    std::optional<std::vector<std::string>> keys = std::vector<std::string>{"TAG"};
+    builder.AttributeKeys = [&keys] { return keys; };
+    builder.Conditions = {{"uid", "x"}, {"QZRSELECTED", "true"}, {" Tag ", "P-1"}, {"", "y"}, {"Colour", ""}};
+    // The check runs with every query; the unknown attribute still counts (it is only empty here).
+    EXPECT_EQ(builder.GetQueryString(), "uid=x&QZRSELECTED=true&Tag=P-1");
+    EXPECT_EQ(builder.InvalidAttributesText, "Warning: Attributes not found in model: [Colour] ");
+    EXPECT_FALSE(builder.Conditions[0].AttributeNameNotFound);
+    EXPECT_FALSE(builder.Conditions[3].AttributeNameNotFound);
+    EXPECT_TRUE(builder.Conditions[4].AttributeNameNotFound);
+    keys->clear();
+    builder.Validate();
+    EXPECT_EQ(builder.InvalidAttributesText, "Warning: Attributes not found in model: [Tag] [Colour] ");
+    keys.reset();
+    builder.Validate();
+    EXPECT_EQ(builder.InvalidAttributesText, "") << "without a model nothing is checked";
+    EXPECT_FALSE(builder.Conditions[4].AttributeNameNotFound);
 }
 
 TEST(LinkGeneratorTest, SpecialCharactersInRowsSurviveTheLink) {
     LinkGenerator generator;
     generator.IncludeModelPath = false;
-    generator.Attributes.push_back({"Tag & Name", "A=B#1?50%"});
-    generator.EnableCondition(CommandType::Highlight);
+    generator.Attributes().AddCondition({"Tag & Name", "A=B#1?50%"});
+    generator.Commands().EnableCondition(CommandType::Highlight);
     const std::string link = generator.GenerateLink("");
     const auto rest = shared::ApiCommandHelper::StripAPIProtocol(link);
     const auto split = shared::ApiCommandHelper::ParseQuery(rest);
@@ -79,7 +86,7 @@ TEST(LinkGeneratorTest, NoSelectionOrTooLargeASelectionIsSaid) {
     EXPECT_EQ(generator.PrepareCurrentSelection({}, std::nullopt), "No elements were selected.");
     EXPECT_EQ(generator.PrepareCurrentSelection(std::vector<core::Guid>(11), std::nullopt),
               "Only a selection of up to 10 elements is supported. Please configure a query yourself.");
-    EXPECT_TRUE(generator.Attributes.empty());
+    EXPECT_TRUE(generator.Attributes().Conditions.empty());
 }
 
 TEST(LinkGeneratorTest, AQrCodeHasOnePixelPerModuleAndItsQuietZone) {

@@ -9,12 +9,14 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -40,6 +42,12 @@ std::string SystemError(const std::string& what) {
 
 void LogPortError(const std::exception& error) {
     core::Logger().LogError(std::string("The port registry: ") + error.what());
+}
+
+// The commands whose traffic is not logged: a broker asks for the streaming state all the time.
+const std::set<CommandType>& BlockedCommands() {
+    static const std::set<CommandType> commands{CommandType::GetRenderStreamingInfo};
+    return commands;
 }
 
 }  // namespace
@@ -266,7 +274,17 @@ void TcpServer::CheckRegistry() {
         return;
     }
     bool missing = true;
-    const int fd = ::open(shared::PortList::FilePath(_registry).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Never waits on the network thread: a registry that is no plain file is not read.
+    const int fd =
+        ::open(shared::PortList::FilePath(_registry).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
+    if (fd < 0 && errno != ENOENT) {
+        return;
+    }
+    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+        ::close(fd);
+        return;
+    }
     if (fd >= 0) {
         // Another writer holds it: the end of its write tells again.
         if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
@@ -500,7 +518,7 @@ void TcpServer::HandleFrames(const std::shared_ptr<Connection>& connection) {
             }
             bool logged = LogMessageDetails;
             for (auto& command : parse.Batch->CommandQueue) {
-                command->ShowInLog = command->Command != CommandType::GetRenderStreamingInfo;
+                command->ShowInLog = !BlockedCommands().contains(command->Command);
                 logged = logged || command->ShowInLog;
             }
             if (logged) {

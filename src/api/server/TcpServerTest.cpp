@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,17 @@ protected:
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         return shared::PortList::ParsePorts(text, [](const std::exception&) {});
     }
+    // Waits until the server's own thread has entered its port.
+    bool RunFramesUntilListed() const {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!Lists(server->Port())) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
     bool Lists(std::int32_t port) const {
         const auto ports = Entered();
         return std::find(ports.begin(), ports.end(), port) != ports.end();
@@ -173,6 +185,19 @@ TEST_F(TcpServerTest, APortTheRegistryLosesIsEnteredAgain) {
     EXPECT_TRUE(Entered().empty());
 }
 
+TEST_F(TcpServerTest, ARegistryThatIsNoFileHoldsUpNothing) {
+    ASSERT_TRUE(RunFramesUntilListed());
+    // A pipe put in the registry's place would never answer a read.
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    std::filesystem::rename(folder / "pipe", folder / "PortRegistry");
+    Client client(server->Port());
+    client.SendRaw("QZRAPI1\n");
+    client.SendFrame(R"({"Command":"Fit","RequestId":5,"CommandParameters":[]})");
+    const auto result = client.Receive();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->at("RequestId"), 5);
+}
+
 TEST_F(TcpServerTest, RefreshingAStoppedServersPortEntersNothing) {
     core::ExecutionController jobs;
     testing::FrameDriver frames(jobs);
@@ -195,6 +220,18 @@ TEST_F(TcpServerTest, ThePortIsEnteredInTheRegistryAndRemovedAtStop) {
     server->Stop();
     std::ifstream after(registry);
     EXPECT_TRUE(core::OrderedJson::parse(after).empty());
+}
+
+TEST_F(TcpServerTest, TheStreamingStateAsItIsPolledLeavesNoLogLines) {
+    Client client(server->Port());
+    client.SendRaw("QZRAPI1\n");
+    client.SendFrame(R"({"Command":"GetRenderStreamingInfo","RequestId":1,"CommandParameters":[]})");
+    client.SendFrame(R"({"Command":"GetCameraView","RequestId":2,"CommandParameters":[]})");
+    ASSERT_TRUE(client.Receive());
+    ASSERT_TRUE(client.Receive());
+    EXPECT_FALSE(log->Contains("GetRenderStreamingInfo"));
+    EXPECT_TRUE(log->Contains("Got API-Message: "));
+    EXPECT_TRUE(log->Contains("GetCameraView"));
 }
 
 TEST_F(TcpServerTest, StartingTwiceFails) {

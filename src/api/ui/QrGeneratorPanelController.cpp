@@ -35,6 +35,7 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
 
 QrGeneratorPanelController::QrGeneratorPanelController(LinkGeneratorSources sources, QWidget* parent)
     : QDialog(parent), _sources(std::move(sources)) {
+    _generator.Attributes().AttributeKeys = _sources.AttributeKeys;
     setObjectName("LinkGenerator");
     shell::BindWindowTitle(this, &Terms::TXT_DeeplinkGenerator);
     auto* layout = new QVBoxLayout(this);
@@ -74,7 +75,7 @@ QrGeneratorPanelController::QrGeneratorPanelController(LinkGeneratorSources sour
     auto* commandsTitle = new QLabel(this);
     shell::BindText(commandsTitle, &Terms::TXT_ConfigureCommands);
     layout->addWidget(commandsTitle);
-    for (const CommandCondition& row : _generator.Commands) {
+    for (const CommandCondition& row : _generator.Commands().Conditions) {
         auto* box = new QCheckBox(QString::fromStdString(row.LabelText), this);
         box->setObjectName(QString::fromStdString("Command_" + CommandName(row.Command)));
         layout->addWidget(box);
@@ -121,7 +122,7 @@ QrGeneratorPanelController::QrGeneratorPanelController(LinkGeneratorSources sour
     });
     connect(add, &QPushButton::clicked, this, [this] {
         ReadRows();
-        _generator.Attributes.push_back({});
+        _generator.Attributes().AddCondition();
         ShowRows();
     });
     connect(carry, &QPushButton::clicked, this, [this] { CarryOverGeneratedLink(); });
@@ -177,11 +178,11 @@ void QrGeneratorPanelController::ShowRows() {
         }
         delete item;
     }
-    for (const AttributeQueryCondition& row : _generator.Attributes) {
+    for (const AttributeQueryCondition& row : _generator.Attributes().Conditions) {
         AddAttributeRow(row.Attribute, row.AttributeCondition);
     }
     for (std::size_t i = 0; i < _commandBoxes.size(); ++i) {
-        _commandBoxes[i]->setChecked(_generator.Commands[i].IsEnabled);
+        _commandBoxes[i]->setChecked(_generator.Commands().Conditions[i].IsEnabled);
     }
     _includeModelPath->setChecked(_generator.IncludeModelPath);
     _showing = false;
@@ -192,7 +193,7 @@ void QrGeneratorPanelController::ReadRows() {
     if (_showing) {
         return;
     }
-    _generator.Attributes.clear();
+    _generator.Attributes().Clear();
     for (int i = 0; i < _rows->count(); ++i) {
         QWidget* row = _rows->itemAt(i)->widget();
         if (row == nullptr || row->parent() == nullptr) {
@@ -200,26 +201,25 @@ void QrGeneratorPanelController::ReadRows() {
         }
         const auto* name = row->findChild<QLineEdit*>("Attribute");
         const auto* pattern = row->findChild<QLineEdit*>("AttributeCondition");
-        _generator.Attributes.push_back({name->text().toStdString(), pattern->text().toStdString()});
+        _generator.Attributes().AddCondition({name->text().toStdString(), pattern->text().toStdString()});
     }
     for (std::size_t i = 0; i < _commandBoxes.size(); ++i) {
-        _generator.Commands[i].IsEnabled = _commandBoxes[i]->isChecked();
+        _generator.Commands().Conditions[i].IsEnabled = _commandBoxes[i]->isChecked();
     }
 }
 
-void QrGeneratorPanelController::ValidateRows() {
-    const auto keys = _sources.AttributeKeys ? _sources.AttributeKeys() : std::nullopt;
-    const std::string warning = keys ? _generator.ValidateAttributes(*keys) : std::string();
-    _invalidAttributes->setText(QString::fromStdString(warning));
-    _invalidAttributes->setVisible(!warning.empty());
+void QrGeneratorPanelController::ShowValidation() {
+    const AttributeQueryBuilder& attributes = _generator.Attributes();
+    _invalidAttributes->setText(QString::fromStdString(attributes.InvalidAttributesText));
+    _invalidAttributes->setVisible(!attributes.InvalidAttributesText.empty());
     std::size_t index = 0;
     for (int i = 0; i < _rows->count(); ++i) {
         QWidget* row = _rows->itemAt(i)->widget();
         if (row == nullptr || row->parent() == nullptr) {
             continue;
         }
-        const bool unknown = keys && index < _generator.Attributes.size() &&
-                             _generator.Attributes[index].AttributeNameNotFound;
+        const bool unknown =
+            index < attributes.Conditions.size() && attributes.Conditions[index].AttributeNameNotFound;
         row->findChild<QLabel*>("AttributeKeyInvalidMessage")->setVisible(unknown);
         ++index;
     }
@@ -229,8 +229,8 @@ void QrGeneratorPanelController::RefreshGeneratedLink() {
     if (_showing) {
         return;
     }
-    ValidateRows();
     _link = _generator.GenerateLink(_sources.ModelPath ? _sources.ModelPath() : std::string());
+    ShowValidation();
     _generatedLink->setText("Generated link: \n" + QString::fromStdString(_link));
 }
 

@@ -67,7 +67,7 @@ private:
     void ShowRows();
     void ReadRows();
     // The rows whose attribute the model does not know, marked, and the warning that names them.
-    void ValidateRows();
+    void ShowValidation();
 
     LinkGeneratorSources _sources;
     LinkGenerator _generator;

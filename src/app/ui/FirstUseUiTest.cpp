@@ -72,8 +72,7 @@ public:
         core::Globals::LoadedProjectPath = model;
         scene = std::make_unique<engine::Scene>();
         jobs = std::make_unique<core::ExecutionController>();
-        CreateStartScene();
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<MainWindow>(*CreateStartScene().Selection);
         window->ResizeToFit(800, 500);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

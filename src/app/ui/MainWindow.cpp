@@ -268,7 +268,7 @@ std::optional<std::string> WindowOpenGlProblem() {
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent)
+MainWindow::MainWindow(interaction::Selection& selection, QWidget* parent)
     : QMainWindow(parent), _view(new engine::EngineView(this)), _pages(new QStackedWidget(this)) {
     // One name: the desktop adds the application's display name to every title that lacks it.
     setWindowTitle("QZR Viewer");
@@ -288,10 +288,10 @@ MainWindow::MainWindow(QWidget* parent)
     attributes::AttributesDockServices docks;
     docks.ChooseFile = AskWithSuggestedName;
     docks.BindTitle = [](QDockWidget& dock, const char* term) { BindDockTitle(&dock, term); };
-    _attributes = attributes::InstallAttributesPanels(*this, *_view, docks);
+    _attributes = attributes::InstallAttributesPanels(*this, *_view, selection, docks);
     addDockWidget(Qt::RightDockWidgetArea, &_attributes->Dock());
     resizeDocks({&_attributes->Dock()}, {300}, Qt::Horizontal);
-    _sheetAttributes = pid::InstallSheetAttributesPanel(*this, *_view, docks);
+    _sheetAttributes = pid::InstallSheetAttributesPanel(*this, *_view, selection, docks);
     tabifyDockWidget(&_attributes->Dock(), &_sheetAttributes->Dock());
     _attributes->Dock().raise();
     // An attribute row let go over the 3D view becomes a comment.
@@ -633,7 +633,7 @@ int RunWindow(int argc, char** argv, int width, int height) {
     if (core::ExecutionController::Instance() == nullptr) {
         jobs = std::make_unique<core::ExecutionController>();
     }
-    CreateStartScene();
+    const StartScene scene = CreateStartScene();
     // Other programs drive the viewer through the command API for the whole run.
     api::ApiCollaborators commandApiServices;
     commandApiServices.MainCamera = [] { return interaction::MainCameraController::Instance(); };
@@ -682,7 +682,7 @@ int RunWindow(int argc, char** argv, int width, int height) {
         return true;
     };
     api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
-    MainWindow window;
+    MainWindow window(*scene.Selection);
     *mainWindow = &window;
     InstallLinkGenerator(window, commandApi);
     window.ResizeToFit(width, height);

@@ -30,6 +30,9 @@ class SearchPanelInstallation;
 namespace qzr::engine {
 class EngineView;
 }
+namespace qzr::interaction {
+class Selection;
+}
 namespace qzr::pid {
 class SheetSearchBar;
 class SheetAttributesInstallation;
@@ -62,7 +65,8 @@ class StartScreen;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // Its panels follow and change `selection` (the start scene's), which outlives the window.
+    explicit MainWindow(interaction::Selection& selection, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     engine::EngineView* view() const { return _view; }

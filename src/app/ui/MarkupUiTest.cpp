@@ -319,13 +319,14 @@ TEST_F(MarkupUiTest, AStrokeOnADrawingPageStaysOnThePageAsThePageIsZoomed) {
 
     // The wheel zooms the page, and the drawing stays on it.
     const QPoint pointer(run.View().width() / 4, run.View().height() / 4);
+    const float fitted = view.CurrentZoom();
     QTest::mouseMove(&run.View(), pointer);
     QWheelEvent wheel(QPointF(pointer), QPointF(run.View().mapToGlobal(pointer)), QPoint(), QPoint(0, 240),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&run.View(), &wheel);
     ASSERT_TRUE(run.RunUntil([&] {
         run.Frames(1);
-        return view.CurrentZoom() > 1.05F;
+        return view.CurrentZoom() > fitted * 1.05F;
     }));
     const auto* target = controller->ActiveMarkup()->Target().get();
     const math::types::Vector2 a = target->ConvertTargetToScreenCoordinate(line.Points()[0]);

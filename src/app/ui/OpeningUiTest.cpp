@@ -70,8 +70,7 @@ public:
         // The counters of the streaming are the process's; each run counts its own model.
         model::streaming::ModelStats::TrianglesCount = 0;
         scene = std::make_unique<engine::Scene>();
-        CreateStartScene();
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<MainWindow>(*CreateStartScene().Selection);
         window->ResizeToFit(640, 400);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

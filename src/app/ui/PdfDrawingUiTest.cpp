@@ -11,8 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/ui/WindowTestSupport.h"
+#include "attributes/panel/LinkHandler.h"
 #include "attributes/ui/AttributesPanel.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
@@ -163,10 +164,12 @@ TEST(PdfDrawingUiTest, ADrawingOpensZoomsDragsAndItsAreaSelectsTheEquipment) {
         picture, [](const QColor& c) { return c.red() < 100 && c.green() < 100 && c.blue() < 100; }, page);
     EXPECT_GT(white, page.width() * page.height() / 2);
     EXPECT_GT(dark, 50);
+    // The page fits the view one way: beside it, or above and below it, lies the grey.
+    const QRect beside =
+        page.top() > 4 ? QRect(0, 0, run.View().width(), 4) : QRect(0, 0, 4, run.View().height());
     EXPECT_LT(test::SampleWindowRun::CountPixels(
-                  picture, [](const QColor& c) { return c.red() > 240 && c.green() > 240; },
-                  QRect(0, 0, 4, run.View().height())),
-              run.View().height() / 2)
+                  picture, [](const QColor& c) { return c.red() > 240 && c.green() > 240; }, beside),
+              beside.width() * beside.height() / 2)
         << "the grey around the page";
 
     // The wheel zooms about the pointer: the page point under it stays under it.
@@ -176,10 +179,11 @@ TEST(PdfDrawingUiTest, ADrawingOpensZoomsDragsAndItsAreaSelectsTheEquipment) {
     const Vector2 size = view.ScreenSize();
     const Vector2 fraction(EnginePixel(run, pointer).x / size.x, EnginePixel(run, pointer).y / size.y);
     const Vector2 under = view.GetPagePosition(1, fraction);
+    const float fitted = view.CurrentZoom();
     Wheel(run, pointer, 2);
     ASSERT_TRUE(run.RunUntil([&] {
         run.Frames(1);
-        return view.CurrentZoom() > 1.05F;
+        return view.CurrentZoom() > fitted * 1.05F;
     }));
     const Vector2 still = view.GetPagePosition(1, fraction);
     EXPECT_NEAR(still.x, under.x, 0.01F);
@@ -247,6 +251,133 @@ TEST(PdfDrawingUiTest, ADocumentOpensFromTheDocumentsFolderInATabOfItsOwn) {
     shell::TabButtonController::Instance()->SwitchTo3DTab();
     ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == nullptr; }));
     EXPECT_EQ(pdfs->Views().size(), 1u);
+}
+
+// Records the addresses the desktop is asked to open, in place of the desktop's opener.
+struct RecordingOpener final : attributes::IUrlOpener {
+    std::vector<std::string> opened;
+    bool OpenUrl(const std::string& url) override {
+        opened.push_back(url);
+        return true;
+    }
+};
+
+// The widget point of a position on a page (fractions from its top-left corner).
+QPoint OnPage(test::SampleWindowRun& run, const pid::PdfDrawingView& view, std::int32_t page,
+              const Vector2& at) {
+    const Vector2 f = view.GetScreenFraction(page, at);
+    const Vector2 size = view.ScreenSize();
+    return WidgetPoint(run, {f.x * size.x, f.y * size.y});
+}
+
+TEST(PdfDrawingUiTest, ADocumentIsPagedTurnedZoomedIntoTilesAndItsWebLinkOpens) {
+    test::SampleWindowRun run("qzr_pdf_pages_ui");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    auto opener = std::make_shared<RecordingOpener>();
+    if (auto* desktop = core::InstanceLocator::Resolve<attributes::IUrlOpener>()) {
+        core::InstanceLocator::UnregisterInstance<attributes::IUrlOpener>(desktop);
+    }
+    core::InstanceLocator::RegisterInstance<attributes::IUrlOpener>(opener, true);
+    ASSERT_NO_FATAL_FAILURE(OpenFirstLeaf(run, 3, "DS-100 Equipment data sheets"));
+    auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() != nullptr; }));
+    pid::PdfDrawingView& view = *pdfs->GetPdfViewer();
+    ASSERT_EQ(view.PageCount(), 2);
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return view.PageDrawn(1) && view.Viewer().HyperLinks().size() == 2;
+    }));
+    EXPECT_EQ(view.CurrentPage(), 1);
+
+    // A click on the first link opens the maker's page; the second, to a file, opens nothing.
+    QTest::mouseMove(&run.View(), OnPage(run, view, 1, {136.0F / 842, (595.0F - 65) / 595}));
+    run.Frames(1);
+    QTest::mouseClick(&run.View(), Qt::LeftButton, Qt::NoModifier,
+                      OnPage(run, view, 1, {136.0F / 842, (595.0F - 65) / 595}));
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return !opener->opened.empty();
+    }));
+    EXPECT_EQ(opener->opened, std::vector<std::string>{"https://datasheets.example.com/ds-100"});
+    QTest::mouseClick(&run.View(), Qt::LeftButton, Qt::NoModifier,
+                      OnPage(run, view, 1, {136.0F / 842, (595.0F - 95) / 595}));
+    run.Frames(5);
+    EXPECT_EQ(opener->opened.size(), 1U) << "the file link is refused";
+
+    // Page Down goes on to the notes, and from the last page back to the first; Page Up goes back.
+    run.View().setFocus();
+    QTest::keyClick(&run.View(), Qt::Key_PageDown);
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return view.CurrentPage() == 2;
+    }));
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return view.PageDrawn(2);
+    }));
+    QTest::keyClick(&run.View(), Qt::Key_PageDown);
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return view.CurrentPage() == 1;
+    }));
+    QTest::keyClick(&run.View(), Qt::Key_PageUp);
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return view.CurrentPage() == 2;
+    }));
+    QTest::keyClick(&run.View(), Qt::Key_PageUp);
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return view.CurrentPage() == 1;
+    }));
+
+    // R turns the landscape pages a quarter clockwise: the page now stands taller than wide on screen.
+    const auto shownSize = [&] {
+        const QPoint a = OnPage(run, view, 1, {0, 0});
+        const QPoint b = OnPage(run, view, 1, {1, 1});
+        return QSize(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+    };
+    const QSize flat = shownSize();
+    ASSERT_GT(flat.width(), flat.height());
+    QTest::keyClick(&run.View(), Qt::Key_R);
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return shownSize().height() > shownSize().width();
+    }));
+    // Its top-left corner went to the top right.
+    const QPoint corner = OnPage(run, view, 1, {0, 0});
+    const QPoint centre = OnPage(run, view, 1, {0.5F, 0.5F});
+    EXPECT_GT(corner.x(), centre.x());
+    EXPECT_LT(corner.y(), centre.y());
+    QTest::keyClick(&run.View(), Qt::Key_R, Qt::ShiftModifier);
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return shownSize().width() > shownSize().height();
+    }));
+
+    // The wheel zooms in past the pages' own resolution: the page in view is covered by tiles.
+    const float before = view.CurrentZoom();
+    const QPoint middle = OnPage(run, view, 1, {0.15F, 0.08F});
+    QTest::mouseMove(&run.View(), middle);
+    run.Frames(1);
+    ASSERT_TRUE(run.RunUntil([&] {
+        Wheel(run, middle, 1);
+        run.Frames(1);
+        return view.CurrentZoom() > before * 2 && view.CurrentZoom() > 1.5F;
+    }));
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return !view.Viewer().ShownTiles(0).empty();
+    }));
+    // The title's dark letters show sharp on the tiles.
+    const QImage picture = run.ViewPicture();
+    const QPoint title = OnPage(run, view, 1, {45.0F / 842, (595.0F - 555) / 595});
+    const QRect around(title - QPoint(10, 30), title + QPoint(150, 30));
+    EXPECT_GT(test::SampleWindowRun::CountPixels(
+                  picture, [](const QColor& c) { return c.red() < 100 && c.green() < 100 && c.blue() < 100; },
+                  around.intersected(run.View().rect())),
+              30);
+    core::InstanceLocator::UnregisterInstance<attributes::IUrlOpener>(opener.get());
 }
 
 // The tint of a search hit's marker.
@@ -404,15 +535,16 @@ TEST(PdfDrawingUiTest, TwoPdfsOpenInTabsTheMenuActsOnTheShownOneAndATabClosesWit
               core::ModeType::DocumentMode);
     EXPECT_TRUE(core::GuiStateHandler::Instance()->GetValue<bool>(core::ConfigKey::PdfTabActive));
 
-    // The PDF menu shows over a PDF tab, with the count of the shown PDF's pages; a one-page PDF has no
-    // page box.
+    // The PDF menu shows over a PDF tab, with the page box and the count of the shown PDF's pages.
     auto* pdfMenu = run.Window().findChild<QWidget*>("PdfMenu");
     ASSERT_NE(pdfMenu, nullptr);
     ASSERT_TRUE(run.RunUntil([&] { return pdfMenu->isVisible(); }));
     auto* count = run.Window().findChild<QLabel*>("PdfPageCount");
+    auto* pageBox = run.Window().findChild<QWidget*>("PdfPageBox");
     ASSERT_NE(count, nullptr);
-    ASSERT_TRUE(run.RunUntil([&] { return count->text() == "/ 1"; })) << count->text().toStdString();
-    EXPECT_FALSE(run.Window().findChild<QWidget*>("PdfPageBox")->isVisible());
+    ASSERT_NE(pageBox, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return count->text() == "/ 2" && pageBox->isVisible(); }))
+        << count->text().toStdString();
 
     // A click on the drawing's tab shows the drawing; the menu's zoom acts on it alone.
     ASSERT_NO_FATAL_FAILURE(ClickTab(run, drawing->Tab(), false));
@@ -421,6 +553,9 @@ TEST(PdfDrawingUiTest, TwoPdfsOpenInTabsTheMenuActsOnTheShownOneAndATabClosesWit
               core::ModeType::DrawingMode);
     EXPECT_TRUE(drawing->sceneObject().activeSelf());
     EXPECT_FALSE(document->sceneObject().activeSelf());
+    // The drawing has one page: no page box.
+    ASSERT_TRUE(run.RunUntil([&] { return count->text() == "/ 1" && !pageBox->isVisible(); }))
+        << count->text().toStdString();
     ASSERT_TRUE(run.RunUntil([&] {
         run.Frames(1);
         return drawing->PageDrawn(1);
@@ -439,7 +574,8 @@ TEST(PdfDrawingUiTest, TwoPdfsOpenInTabsTheMenuActsOnTheShownOneAndATabClosesWit
     QTest::mouseClick(zoomIn, Qt::LeftButton);
     QTest::mouseClick(zoomIn, Qt::LeftButton);
     QTest::mouseClick(MenuButton(run, "PdfMenu", "PDFZoomFit"), Qt::LeftButton);
-    ASSERT_TRUE(run.RunUntil([&] { return std::abs(drawing->CurrentZoom() - 1.0F) < 0.01F; }));
+    // Fitting shows the page whole again, as it opened.
+    ASSERT_TRUE(run.RunUntil([&] { return std::abs(drawing->CurrentZoom() - zoom) < zoom * 0.01F; }));
 
     // Closing the drawing's tab lets its view go; the document stays open.
     ASSERT_NO_FATAL_FAILURE(ClickTab(run, drawing->Tab(), true));
@@ -505,7 +641,9 @@ TEST(PdfDrawingUiTest, APickedPdfOpensInItsTabAndThePageBoxAndButtonsTurnItsPage
     auto* count = run.Window().findChild<QLabel*>("PdfPageCount");
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(run.RunUntil([&] { return box->isVisible() && count->text() == "/ 9"; }));
-    ASSERT_TRUE(run.RunUntil([&] { return box->text() == "1"; })) << box->text().toStdString();
+    // The box shows the page at the view's centre.
+    ASSERT_TRUE(run.RunUntil([&] { return box->text() == QString::number(view.CurrentPage()); }))
+        << box->text().toStdString() << " of " << count->text().toStdString() << ", " << view.CurrentPage();
 
     // A typed page number is the page shown, and the box shows it again.
     box->selectAll();

@@ -55,11 +55,11 @@ TEST(StartUpUiTest, TheLoadingScreenCoversTheViewWhileThePlantStreamsAndThenGive
     core::InitializationObserver::Clear();
     auto scene = std::make_unique<engine::Scene>();
     core::Globals::LoadedProjectPath = root.string();
-    CreateStartScene();
+    const StartScene start = CreateStartScene();
     const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
     ASSERT_NE(setup, nullptr);
     {
-        MainWindow window;
+        MainWindow window(*start.Selection);
         window.ResizeToFit(640, 400);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "attributes/ui/AttributesPanel.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
@@ -52,6 +53,12 @@ protected:
             core::InstanceLocator::RegisterInstance<pid::ISorviPidTabBar>(bar.get(), true);
             core::InstanceLocator::RegisterInstance<pid::IPdfTabBar>(bar.get(), true);
             core::InstanceLocator::RegisterInstance<attributes::IThreeDTabSwitcher>(bar.get(), true);
+            // The links of PDF pages open in the desktop's programs for them.
+            if (core::InstanceLocator::Resolve<attributes::IUrlOpener>() == nullptr) {
+                core::InstanceLocator::RegisterInstance<attributes::IUrlOpener>(
+                    std::make_shared<attributes::QtUrlOpener>(), true);
+                core::InstanceLocator::MarkLongLived<attributes::IUrlOpener>();
+            }
             if (core::InstanceLocator::Resolve<pid::ISorviPidMessageBoxes>() == nullptr) {
                 core::InstanceLocator::RegisterInstance<pid::ISorviPidMessageBoxes>(
                     std::make_shared<pid::ShellPidMessageBoxes>(), true);

@@ -69,8 +69,7 @@ public:
         core::InstanceLocator::ClearAll();
         core::InitializationObserver::Clear();
         core::Globals::LoadedProjectPath = address.empty() ? Root.string() : address;
-        CreateStartScene();
-        _window.emplace();
+        _window.emplace(*CreateStartScene().Selection);
         _window->resize(1000, 700);
         _window->show();
     }

@@ -11,7 +11,7 @@
 #include "core/text/Utf8.h"
 #include "interaction/camera/ViewRaycast.h"
 #include "interaction/selection/BoundingBoxDrawer.h"
-#include "interaction/selection/SelectionController.h"
+#include "interaction/selection/Selection.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/MeshController.h"
 
@@ -35,11 +35,12 @@ void Redraw() {
 
 }  // namespace
 
-CustomAttributeEditController::CustomAttributeEditController(AttributeSource source, bool followSelection)
+CustomAttributeEditController::CustomAttributeEditController(AttributeSource source,
+                                                             interaction::Selection* selection)
     : _source(source) {
-    if (followSelection && source == AttributeSource::Default) {
-        _selectionEvents = interaction::SelectionController::SubscribeSelectionChanged(
-            [this](const interaction::SelectionChangedEventArgs& e) {
+    if (selection != nullptr && source == AttributeSource::Default) {
+        _selectionEvents =
+            selection->SubscribeSelectionChanged([this](const interaction::SelectionChangedEventArgs& e) {
                 std::vector<ElementIdentifier> ids(e.SelectedObjects.begin(), e.SelectedObjects.end());
                 std::sort(ids.begin(), ids.end());
                 OnSelectionChanged(std::move(ids));

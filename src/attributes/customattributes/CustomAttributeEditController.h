@@ -52,7 +52,8 @@ public:
     // More groups than this are written without a notification each and announced once.
     static constexpr std::size_t BulkNotificationThreshold = 20;
 
-    explicit CustomAttributeEditController(AttributeSource source, bool followSelection = true);
+    // Follows `selection` for the default source; without one it edits what OnSelectionChanged is told.
+    CustomAttributeEditController(AttributeSource source, interaction::Selection* selection);
     ~CustomAttributeEditController();
     CustomAttributeEditController(const CustomAttributeEditController&) = delete;
     CustomAttributeEditController& operator=(const CustomAttributeEditController&) = delete;

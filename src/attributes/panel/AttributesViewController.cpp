@@ -12,7 +12,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
-#include "interaction/selection/SelectionController.h"
+#include "interaction/selection/Selection.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/DocumentLinkCache.h"
 #include "platform/access/IStatusBar.h"
@@ -42,14 +42,14 @@ std::vector<ElementIdentifier> Ordered(const interaction::SelectedObjectSet& set
 
 }  // namespace
 
-AttributesViewController::AttributesViewController(AttributeSource source, bool followSelection)
+AttributesViewController::AttributesViewController(AttributeSource source, interaction::Selection* selection)
     : _attributeSource(source) {
-    if (followSelection && source == AttributeSource::Default) {
-        _selection = interaction::SelectionController::SubscribeSelectionChanged(
-            [this](const interaction::SelectionChangedEventArgs& e) {
+    if (selection != nullptr && source == AttributeSource::Default) {
+        _selection = selection->SubscribeSelectionChanged(
+            [this, selection](const interaction::SelectionChangedEventArgs& e) {
                 // The model's elements, then the user's own selected objects (points of interest, ...).
                 std::vector<ElementIdentifier> selected = Ordered(e.SelectedObjects);
-                const auto own = interaction::SelectionController::SelectedElementIds();
+                const auto own = selection->SelectedElementIds();
                 selected.insert(selected.end(), own.begin(), own.end());
                 OnSelectionChanged(selected, e.HitInfo);
             });

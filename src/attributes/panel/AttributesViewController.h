@@ -100,8 +100,8 @@ public:
     static constexpr std::int32_t _maxSelectionSizeToShowAttributesDetails = 1000;
     static constexpr double _delayBeforeShowLoadingIndicator = 1.0;
 
-    // Follows the 3D selection for the default source.
-    explicit AttributesViewController(AttributeSource source, bool followSelection = true);
+    // Follows `selection` for the default source; without one it shows what OnSelectionChanged is told.
+    AttributesViewController(AttributeSource source, interaction::Selection* selection);
     ~AttributesViewController();
     AttributesViewController(const AttributesViewController&) = delete;
     AttributesViewController& operator=(const AttributesViewController&) = delete;

@@ -12,7 +12,7 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "interaction/camera/MainCameraController.h"
-#include "interaction/selection/SelectionController.h"
+#include "interaction/selection/Selection.h"
 #include "model/render/IViewCamera.h"
 
 namespace qzr::attributes {
@@ -24,11 +24,13 @@ bool AttributeInfoPopup::MousePresent() {
     });
 }
 
-AttributeInfoPopup::AttributeInfoPopup(QWidget* view, AttributeSource source)
+AttributeInfoPopup::AttributeInfoPopup(QWidget* view, interaction::Selection& selection,
+                                       AttributeSource source)
     : QObject(view),
       _view(view),
       _box(new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint)),
-      _viewer(source) {
+      _viewer(source),
+      _selection(selection) {
     _box->setObjectName("AttributeInfoView");
     // Values come from the package: shown as typed, never as markup.
     _box->setTextFormat(Qt::PlainText);
@@ -55,7 +57,7 @@ AttributeInfoPopup::AttributeInfoPopup(QWidget* view, AttributeSource source)
 }
 
 AttributeInfoPopup::~AttributeInfoPopup() {
-    _selection.Reset();
+    _selectionEvents.Reset();
     _viewer.InfoTextChanged.Unsubscribe(_textToken);
     delete _box;
 }
@@ -64,10 +66,10 @@ void AttributeInfoPopup::SetUseTooltip(bool useTooltip) {
     _rest.stop();
     _viewer.SetUseTooltip(useTooltip);
     if (_viewer.UseTooltip()) {
-        _selection.Reset();
-    } else if (!_selection.Active()) {
-        _selection = interaction::SelectionController::SubscribeSelectionChanged(
-            [this](const interaction::SelectionChangedEventArgs& e) {
+        _selectionEvents.Reset();
+    } else if (!_selectionEvents.Active()) {
+        _selectionEvents =
+            _selection.SubscribeSelectionChanged([this](const interaction::SelectionChangedEventArgs& e) {
                 std::vector<ElementIdentifier> ids(e.SelectedObjects.begin(), e.SelectedObjects.end());
                 _viewer.OnSelectionChanged(ids);
             });
@@ -75,7 +77,7 @@ void AttributeInfoPopup::SetUseTooltip(bool useTooltip) {
 }
 
 void AttributeInfoPopup::PlaceBelowSelection() {
-    const auto bounds = interaction::SelectionController::GetSelectionWorldBounds();
+    const auto bounds = _selection.GetSelectionWorldBounds();
     const auto* cameras = interaction::MainCameraController::Instance();
     const engine::Camera* camera = cameras != nullptr ? cameras->CameraComponent() : nullptr;
     if (!_view || !bounds || camera == nullptr || _box->isHidden()) {

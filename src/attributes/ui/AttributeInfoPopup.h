@@ -23,7 +23,9 @@ namespace qzr::attributes {
 class AttributeInfoPopup : public QObject {
     Q_OBJECT
 public:
-    explicit AttributeInfoPopup(QWidget* view, AttributeSource source = AttributeSource::Default);
+    // In selection mode it shows the objects of `selection`, which outlives it.
+    AttributeInfoPopup(QWidget* view, interaction::Selection& selection,
+                       AttributeSource source = AttributeSource::Default);
     ~AttributeInfoPopup() override;
 
     AttributeInfoViewer& Viewer() { return _viewer; }
@@ -47,7 +49,8 @@ private:
     AttributeInfoViewer _viewer;
     QTimer _rest;
     QTimer _follow;
-    interaction::SelectionSubscription _selection;
+    interaction::Selection& _selection;
+    interaction::SelectionSubscription _selectionEvents;
     QPoint _pointer;
     core::Event<const std::string&>::Token _textToken = 0;
 };

@@ -29,11 +29,12 @@ QDockWidget* CreateDock(QWidget& window, const char* name, const char* term,
 
 }  // namespace
 
-AttributesDock CreateAttributesDock(QWidget& window, AttributeSource source, const char* name,
-                                    const char* term, const AttributesDockServices& services) {
+AttributesDock CreateAttributesDock(QWidget& window, AttributeSource source,
+                                    interaction::Selection& selection, const char* name, const char* term,
+                                    const AttributesDockServices& services) {
     AttributesDock made;
     made.Dock = CreateDock(window, name, term, services);
-    made.Panel = new AttributesPanel(source, made.Dock);
+    made.Panel = new AttributesPanel(source, selection, made.Dock);
     if (services.ChooseFile) {
         made.Panel->SetFileChooser(
             [choose = services.ChooseFile](bool save, const std::string& extension,
@@ -54,12 +55,13 @@ AttributesDock CreateAttributesDock(QWidget& window, AttributeSource source, con
 }
 
 AttributesPanelsInstallation::AttributesPanelsInstallation(QWidget& window, QWidget& view,
+                                                           interaction::Selection& selection,
                                                            const AttributesDockServices& services)
-    : _attributes(CreateAttributesDock(window, AttributeSource::Default, "AttributesDock",
+    : _attributes(CreateAttributesDock(window, AttributeSource::Default, selection, "AttributesDock",
                                        "RightMenu/Attributes/TXT_Attributes", services)),
       _customDock(CreateDock(window, "CustomAttributesDock",
                              "RightMenu/CustomAttributes/TXT_CustomAttributes", services)),
-      _customPanel(new CustomAttributesPanel(AttributeSource::Default, _customDock)) {
+      _customPanel(new CustomAttributesPanel(AttributeSource::Default, &selection, _customDock)) {
     _customDock->setWidget(_customPanel);
     // The custom attributes ask for their workbooks and logs through the same chooser.
     if (services.ChooseFile) {
@@ -67,7 +69,7 @@ AttributesPanelsInstallation::AttributesPanelsInstallation(QWidget& window, QWid
     }
     _customDock->hide();
     // The priority attributes of the object under the resting pointer.
-    new AttributeInfoPopup(&view);
+    new AttributeInfoPopup(&view, selection);
     shell::MenuCommands::Set(interaction::UIID::ShowCustomAttributePanel, [this] { ShowCustom(); });
 }
 
@@ -83,8 +85,9 @@ void AttributesPanelsInstallation::ShowCustom() const {
 }
 
 std::unique_ptr<AttributesPanelsInstallation> InstallAttributesPanels(
-    QWidget& window, QWidget& view, const AttributesDockServices& services) {
-    return std::make_unique<AttributesPanelsInstallation>(window, view, services);
+    QWidget& window, QWidget& view, interaction::Selection& selection,
+    const AttributesDockServices& services) {
+    return std::make_unique<AttributesPanelsInstallation>(window, view, selection, services);
 }
 
 }  // namespace qzr::attributes

@@ -14,6 +14,10 @@
 class QDockWidget;
 class QWidget;
 
+namespace qzr::interaction {
+class Selection;
+}
+
 namespace qzr::attributes {
 
 class AttributesPanel;
@@ -33,20 +37,23 @@ struct AttributesDockServices {
 };
 
 // An attributes panel of `source` in a movable, closable dock of `window` named `name` and titled by `term`.
-// The panel asks for its links files through the chooser; its own texts follow a change of language.
+// The panel asks for its links files through the chooser and selects in `selection` (which the 3D panel
+// follows); its own texts follow a change of language.
 struct AttributesDock {
     QDockWidget* Dock = nullptr;
     AttributesPanel* Panel = nullptr;
 };
-AttributesDock CreateAttributesDock(QWidget& window, AttributeSource source, const char* name,
-                                    const char* term, const AttributesDockServices& services);
+AttributesDock CreateAttributesDock(QWidget& window, AttributeSource source,
+                                    interaction::Selection& selection, const char* name, const char* term,
+                                    const AttributesDockServices& services);
 
 // What `InstallAttributesPanels` made: the attributes dock "AttributesDock" and the custom attributes dock
 // "CustomAttributesDock" (hidden), for the window to place, with their panels. It withdraws the command
 // ShowCustomAttributePanel when it goes; the docks and the pop-up go with the window and the view.
 class AttributesPanelsInstallation {
 public:
-    AttributesPanelsInstallation(QWidget& window, QWidget& view, const AttributesDockServices& services);
+    AttributesPanelsInstallation(QWidget& window, QWidget& view, interaction::Selection& selection,
+                                 const AttributesDockServices& services);
     ~AttributesPanelsInstallation();
     AttributesPanelsInstallation(const AttributesPanelsInstallation&) = delete;
     AttributesPanelsInstallation& operator=(const AttributesPanelsInstallation&) = delete;
@@ -65,8 +72,9 @@ private:
 };
 
 // Creates the two docks over `window` and the attribute info pop-up over the 3D view `view`, and serves the
-// command that opens the custom attributes panel.
+// command that opens the custom attributes panel. They follow `selection` (the rig's), which outlives them.
 std::unique_ptr<AttributesPanelsInstallation> InstallAttributesPanels(QWidget& window, QWidget& view,
+                                                                      interaction::Selection& selection,
                                                                       const AttributesDockServices& services);
 
 }  // namespace qzr::attributes

@@ -20,6 +20,7 @@
 #include "attributes/ui/AttributesPanel.h"
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "interaction/input/UiIds.h"
+#include "interaction/selection/ISelectable.h"
 #include "interaction/selection/Selection.h"
 #include "shell/MenuCommands.h"
 
@@ -27,6 +28,16 @@ namespace qzr::attributes {
 namespace {
 
 using interaction::UIID;
+
+// A selectable object of the user's own, as a point of interest is.
+struct PointOfInterest final : interaction::ISelectable {
+    void OnSelect() override {}
+    void OnDeselect() override {}
+    bool MultiSelectable() const override { return true; }
+    model::elements::ElementIdentifier Id() const override {
+        return {7, model::elements::ElementSource::PointOfInterest};
+    }
+};
 
 TEST(AttributesDocksUiTest, TheDocksAskTheWindowsChooserAndTheirCommandGoesWithThem) {
     int argc = 1;
@@ -48,7 +59,7 @@ TEST(AttributesDocksUiTest, TheDocksAskTheWindowsChooserAndTheirCommandGoesWithT
         titles.push_back(dock.objectName().toStdString() + " " + term);
     };
     {
-        auto installed = InstallAttributesPanels(window, *view, services);
+        auto installed = InstallAttributesPanels(window, *view, *selection, services);
         window.addDockWidget(Qt::RightDockWidgetArea, &installed->Dock());
         window.addDockWidget(Qt::RightDockWidgetArea, &installed->CustomDock());
         window.show();
@@ -65,6 +76,15 @@ TEST(AttributesDocksUiTest, TheDocksAskTheWindowsChooserAndTheirCommandGoesWithT
         QTest::mouseClick(installed->Panel().ImportLinksButton(), Qt::LeftButton);
         EXPECT_EQ(asked, (std::vector<std::tuple<bool, std::string, std::string>>{{true, "json", ""},
                                                                                   {false, "json", ""}}));
+
+        // The 3D panel follows the selection it was handed, whichever is installed.
+        interaction::ScopedSelection installedLater;
+        PointOfInterest point;
+        selection->SetSelection(&point, interaction::SelectOperation::Exclusive);
+        EXPECT_EQ(installed->Panel().Controller().CurrentlySelectedObjects(),
+                  std::vector<model::elements::ElementIdentifier>{point.Id()});
+        selection->ClearSelection();
+        EXPECT_TRUE(installed->Panel().Controller().CurrentlySelectedObjects().empty());
 
         ASSERT_TRUE(shell::MenuCommands::Has(UIID::ShowCustomAttributePanel));
         shell::MenuCommands::Execute(UIID::ShowCustomAttributePanel);

@@ -33,7 +33,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "interaction/camera/CameraFittingController.h"
-#include "interaction/selection/SelectionController.h"
+#include "interaction/selection/Selection.h"
 #include "model/files/DocumentLinkCache.h"
 #include "platform/Clipboard.h"
 #include "platform/access/IMessageBoxService.h"
@@ -145,11 +145,12 @@ bool QtUrlOpener::OpenUrl(const std::string& url) {
     return QDesktopServices::openUrl(QUrl(Q(url), QUrl::TolerantMode));
 }
 
-AttributesPanel::AttributesPanel(AttributeSource source, QWidget* parent)
+AttributesPanel::AttributesPanel(AttributeSource source, interaction::Selection& selection, QWidget* parent)
     : QWidget(parent),
       _source(source),
-      _controller(std::make_unique<AttributesViewController>(source)),
-      _customValues(std::make_unique<CustomAttributeEditController>(source, false)),
+      _selection(selection),
+      _controller(std::make_unique<AttributesViewController>(source, &selection)),
+      _customValues(std::make_unique<CustomAttributeEditController>(source, nullptr)),
       _message(new QLabel(this)),
       _loading(new QLabel(this)),
       _list(nullptr),
@@ -547,9 +548,9 @@ void AttributesPanel::OpenRow(QTreeWidgetItem* item) {
         }
         // Copied: the selection change rebuilds the content.
         const std::vector<ElementIdentifier> linked = content.PidTo3D->Linked;
-        interaction::SelectionController::SetSelection(std::span<const ElementIdentifier>(linked),
-                                                       interaction::SelectOperation::Exclusive);
-        if (interaction::SelectionController::SelectedObjectsCount() > 0) {
+        _selection.SetSelection(std::span<const ElementIdentifier>(linked),
+                                interaction::SelectOperation::Exclusive);
+        if (_selection.SelectedObjectsCount() > 0) {
             if (auto* fitting = interaction::CameraFittingController::Instance()) {
                 fitting->FitObjects(linked, true);
             }

@@ -64,7 +64,9 @@ public:
     using FileChooser = std::function<void(bool save, const std::string& extension,
                                            std::function<void(const std::string&)> chosen)>;
 
-    explicit AttributesPanel(AttributeSource source, QWidget* parent = nullptr);
+    // The 3D panel follows `selection`; a row that leads to 3D objects selects them there. The selection
+    // outlives the panel.
+    AttributesPanel(AttributeSource source, interaction::Selection& selection, QWidget* parent = nullptr);
     ~AttributesPanel() override;
 
     AttributesViewController& Controller() { return *_controller; }
@@ -117,6 +119,7 @@ private:
     std::string PackageRoot() const;
 
     AttributeSource _source;
+    interaction::Selection& _selection;
     std::unique_ptr<AttributesViewController> _controller;
     std::unique_ptr<CustomAttributeEditController> _customValues;
     // The search of the last "Select"; its token goes first, so that late results of a search that was

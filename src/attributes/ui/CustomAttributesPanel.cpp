@@ -120,10 +120,11 @@ private:
 
 }  // namespace
 
-CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* parent)
+CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, interaction::Selection* selection,
+                                             QWidget* parent)
     : QWidget(parent),
       _source(source),
-      _editor(std::make_unique<CustomAttributeEditController>(source)),
+      _editor(std::make_unique<CustomAttributeEditController>(source, selection)),
       _desktopOpener(std::make_unique<QtUrlOpener>()),
       _opener(_desktopOpener.get()) {
     setObjectName("CustomAttributesPanel");

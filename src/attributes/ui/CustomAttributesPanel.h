@@ -44,7 +44,10 @@ public:
     // A mail body longer than this goes to the clipboard instead of into the mail link.
     static constexpr std::size_t MaxMailBodyLength = 1800;
 
-    explicit CustomAttributesPanel(AttributeSource source, QWidget* parent = nullptr);
+    // The 3D panel edits the objects of `selection` (which outlives it); the sheets' panel is told its
+    // selection (none).
+    CustomAttributesPanel(AttributeSource source, interaction::Selection* selection,
+                          QWidget* parent = nullptr);
     ~CustomAttributesPanel() override;
 
     AttributeSource Source() const { return _source; }

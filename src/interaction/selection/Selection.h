@@ -13,10 +13,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_set>
+#include <vector>
 
+#include "core/ids/Guid.h"
 #include "core/messages/Event.h"
 #include "interaction/picking/ObjectInfo.h"
+#include "math/types/Bounds.h"
 #include "math/types/Vector3.h"
 #include "model/ids/ElementIdentifier.h"
 
@@ -91,6 +95,35 @@ public:
 
     core::Event<const ElementSelectionChangedEventArgs&>& OnElementSelectionChanged();
     core::Event<const SelectionChangedEventArgs&>& OnSelectionChanged();
+
+    // The operations on this selection, for the services it is handed to (SelectionController's static
+    // ones act on the installed selection the same way; they are defined beside them).
+    SelectionSubscription SubscribeElementSelectionChanged(
+        std::function<void(const ElementSelectionChangedEventArgs&)> handler);
+    SelectionSubscription SubscribeSelectionChanged(
+        std::function<void(const SelectionChangedEventArgs&)> handler);
+
+    const SelectedObjectSet& SelectedObjectIds() const;
+    std::optional<model::elements::ElementIdentifier> SelectedObject() const;
+    const SelectedElementSet& SelectedElements() const;
+    // The identifiers of the selected objects that are still there and have one.
+    std::vector<model::elements::ElementIdentifier> SelectedElementIds() const;
+    // The selected model elements, then the selected objects' identifiers.
+    std::vector<model::elements::ElementIdentifier> SelectedObjects() const;
+    std::int32_t SelectedObjectsCount() const;
+    // The box round the selected model elements, else round the selected objects that have one.
+    std::optional<math::types::Bounds> GetSelectionWorldBounds() const;
+
+    void SetSelection(const model::elements::ElementIdentifier& objectToSelect, SelectOperation operation,
+                      const std::optional<HitInfo>& hitInfo = std::nullopt);
+    void SetSelection(const core::Guid& uid, SelectOperation operation);
+    void SetSelection(std::span<const core::Guid> uids, SelectOperation operation);
+    void SetSelection(std::span<const model::elements::ElementIdentifier> objectsToSelect,
+                      SelectOperation operation, const std::optional<HitInfo>& hitInfo = std::nullopt);
+    void SetSelection(std::span<ISelectable* const> objectsToSelect, SelectOperation operation,
+                      const std::optional<HitInfo>& hitInfo = std::nullopt);
+    void SetSelection(ISelectable* objectToSelect, SelectOperation operation);
+    void ClearSelection(bool triggerSelectionChangedEvents = true);
 
     SelectionState& State() { return *_state; }
     std::weak_ptr<SelectionState> Lifetime() const { return _state; }

@@ -50,20 +50,21 @@ struct Selectable {
 
 using State = SelectionState;
 
-// The installed selection's state; only reached from an operation that found one installed.
-State& S() {
-    return Selection::Installed()->State();
-}
-
-// The installed selection's state, or none: then the operation changes nothing and says so.
-State* Installed(const char* operation) {
+// The installed selection, or none: then the operation changes nothing and says so.
+Selection* InstalledSelection(const char* operation) {
     if (Selection* selection = Selection::Installed()) {
-        return &selection->State();
+        return selection;
     }
     core::Logger().LogError(std::string("The selection cannot ") + operation +
                             ": no selection is installed.");
     assert(!"no selection is installed");
     return nullptr;
+}
+
+// The installed selection's state, or none (as above).
+State* Installed(const char* operation) {
+    Selection* selection = InstalledSelection(operation);
+    return selection == nullptr ? nullptr : &selection->State();
 }
 
 // A handler on one of the selection's events, removed when the subscription goes.
@@ -90,13 +91,12 @@ bool IsValidThreeD(const ElementIdentifier& id) {
     return storage != nullptr && id.Id() >= 0 && id.Id() < storage->ElementsCount();
 }
 
-bool Destroyed(ISelectable* selectable) {
-    const auto it = S().lifetimes.find(selectable);
-    return it != S().lifetimes.end() && it->second && it->second->expired();
+bool Destroyed(const State& s, ISelectable* selectable) {
+    const auto it = s.lifetimes.find(selectable);
+    return it != s.lifetimes.end() && it->second && it->second->expired();
 }
 
-bool SetThreeDElementState(const ElementIdentifier& element, bool selected) {
-    State& s = S();
+bool SetThreeDElementState(State& s, const ElementIdentifier& element, bool selected) {
     auto* storage = ThreeD();
     if (selected) {
         if (!s.currentSelectedObjects.insert(element).second) {
@@ -116,20 +116,18 @@ bool SetThreeDElementState(const ElementIdentifier& element, bool selected) {
     return true;
 }
 
-void UnselectAllISelectableObjects() {
-    State& s = S();
+void UnselectAllISelectableObjects(State& s) {
     const SelectedElementSet selected = std::move(s.currentSelectedElements);
     s.currentSelectedElements.clear();
     for (ISelectable* object : selected) {
-        if (!Destroyed(object)) {
+        if (!Destroyed(s, object)) {
             object->OnDeselect();
         }
     }
     s.lifetimes.clear();
 }
 
-void UnselectAllModelObjects() {
-    State& s = S();
+void UnselectAllModelObjects(State& s) {
     const SelectedObjectSet selected = std::move(s.currentSelectedObjects);
     s.currentSelectedObjects.clear();
     if (auto* storage = ThreeD()) {
@@ -141,19 +139,20 @@ void UnselectAllModelObjects() {
     }
 }
 
-bool SetSelectableState(ISelectable* selectable, bool selected) {
-    State& s = S();
+void ClearState(State& s, bool raiseEvents);
+
+bool SetSelectableState(State& s, ISelectable* selectable, bool selected) {
     if (selected) {
         if (selectable->MultiSelectable()) {
             if (s.currentSelectedElements.size() == 1 &&
                 !(*s.currentSelectedElements.begin())->MultiSelectable()) {
-                SelectionController::ClearSelection(false);
+                ClearState(s, false);
             }
         } else {
             if (s.currentSelectedElements.contains(selectable)) {
                 return false;
             }
-            SelectionController::ClearSelection(false);
+            ClearState(s, false);
         }
         if (!s.currentSelectedElements.insert(selectable).second) {
             return false;
@@ -165,7 +164,7 @@ bool SetSelectableState(ISelectable* selectable, bool selected) {
     if (s.currentSelectedElements.erase(selectable) == 0) {
         return false;
     }
-    const bool destroyed = Destroyed(selectable);
+    const bool destroyed = Destroyed(s, selectable);
     s.lifetimes.erase(selectable);
     if (!destroyed) {
         selectable->OnDeselect();
@@ -200,8 +199,7 @@ void ApplyOperation(SelectOperation operation, std::optional<bool>& toggledState
     }
 }
 
-void RaiseEvents(const std::optional<HitInfo>& hitInfo) {
-    State& s = S();
+void RaiseEvents(State& s, const std::optional<HitInfo>& hitInfo) {
     s.onElementSelectionChanged.Invoke(ElementSelectionChangedEventArgs{s.currentSelectedElements, hitInfo});
     if (auto* gui = core::GuiStateHandler::Instance()) {
         gui->Set(core::ConfigKey::ObjectColorizeButtonDisabled, s.currentSelectedObjects.empty());
@@ -239,6 +237,15 @@ ISelectable* SelectableOf(const ElementIdentifier& id) {
 void RequestUpdate() {
     model::render::RenderController::ForceScreenUpdate(
         model::render::RenderController::UpdateType::Responsive);
+}
+
+void ClearState(State& s, bool raiseEvents) {
+    UnselectAllISelectableObjects(s);
+    UnselectAllModelObjects(s);
+    if (raiseEvents) {
+        RaiseEvents(s, std::nullopt);
+    }
+    RequestUpdate();
 }
 
 }  // namespace
@@ -289,20 +296,193 @@ SelectionController::~SelectionController() {
     }
 }
 
+// The operations of a selection on its own state.
+
+SelectionSubscription Selection::SubscribeElementSelectionChanged(
+    std::function<void(const ElementSelectionChangedEventArgs&)> handler) {
+    return Subscribe(*this, &SelectionState::onElementSelectionChanged, std::move(handler));
+}
+
+SelectionSubscription Selection::SubscribeSelectionChanged(
+    std::function<void(const SelectionChangedEventArgs&)> handler) {
+    return Subscribe(*this, &SelectionState::onSelectionChanged, std::move(handler));
+}
+
+const SelectedObjectSet& Selection::SelectedObjectIds() const {
+    return _state->currentSelectedObjects;
+}
+std::optional<ElementIdentifier> Selection::SelectedObject() const {
+    const auto& ids = SelectedObjectIds();
+    return ids.empty() ? std::nullopt : std::optional<ElementIdentifier>(*ids.begin());
+}
+const SelectedElementSet& Selection::SelectedElements() const {
+    return _state->currentSelectedElements;
+}
+std::vector<ElementIdentifier> Selection::SelectedElementIds() const {
+    std::vector<ElementIdentifier> ids;
+    for (ISelectable* object : SelectedElements()) {
+        if (!Destroyed(*_state, object) && object->Id() != ElementIdentifier::Empty) {
+            ids.push_back(object->Id());
+        }
+    }
+    return ids;
+}
+std::vector<ElementIdentifier> Selection::SelectedObjects() const {
+    const SelectedObjectSet& objects = SelectedObjectIds();
+    std::vector<ElementIdentifier> ids(objects.begin(), objects.end());
+    const auto elements = SelectedElementIds();
+    ids.insert(ids.end(), elements.begin(), elements.end());
+    return ids;
+}
+std::int32_t Selection::SelectedObjectsCount() const {
+    return static_cast<std::int32_t>(SelectedObjectIds().size() + SelectedElementIds().size());
+}
+
+void Selection::SetSelection(const ElementIdentifier& objectToSelect, SelectOperation operation,
+                             const std::optional<HitInfo>& hitInfo) {
+    SetSelection(std::span<const ElementIdentifier>(&objectToSelect, 1), operation, hitInfo);
+}
+
+void Selection::SetSelection(const core::Guid& uid, SelectOperation operation) {
+    SetSelection(std::span<const core::Guid>(&uid, 1), operation);
+}
+
+void Selection::SetSelection(std::span<const core::Guid> uids, SelectOperation operation) {
+    const auto ids = SelectionController::GetElementIds(uids);
+    SetSelection(std::span<const ElementIdentifier>(ids), operation);
+}
+
+void Selection::SetSelection(std::span<const ElementIdentifier> objectsToSelect, SelectOperation operation,
+                             const std::optional<HitInfo>& hitInfo) {
+    SelectionState& s = *_state;
+    operation = SelectionController::CheckAutoSelect(operation);
+    if (operation == SelectOperation::Exclusive) {
+        ClearState(s, false);
+    }
+    UnselectAllISelectableObjects(s);
+    std::vector<ISelectable*> collected;
+    std::optional<bool> toggledState;
+    for (const ElementIdentifier& id : objectsToSelect) {
+        switch (id.Source) {
+            case ElementSource::ThreeD: {
+                // Identifiers from outside (links, saved files, another model) are checked first.
+                if (!IsValidThreeD(id)) {
+                    core::Logger().LogError("Not a model element: " + id.ToString());
+                    break;
+                }
+                ApplyOperation(operation, toggledState,
+                               [&](bool selected) { return SetThreeDElementState(s, id, selected); });
+                break;
+            }
+            case ElementSource::Sketch:
+            case ElementSource::Spraying:
+            case ElementSource::PointOfInterest:
+                if (ISelectable* selectable = SelectableOf(id)) {
+                    collected.push_back(selectable);
+                }
+                break;
+            default:
+                core::Logger().LogError("Not supported - Tried calling for: " +
+                                        model::elements::ToString(id.Source));
+                break;
+        }
+    }
+    if (!collected.empty()) {
+        SetSelection(std::span<ISelectable* const>(collected), operation, hitInfo);
+        return;
+    }
+    RaiseEvents(s, hitInfo);
+    RequestUpdate();
+}
+
+void Selection::SetSelection(std::span<ISelectable* const> objectsToSelect, SelectOperation operation,
+                             const std::optional<HitInfo>& hitInfo) {
+    SelectionState& s = *_state;
+    operation = SelectionController::CheckAutoSelect(operation);
+    if (operation == SelectOperation::Exclusive) {
+        ClearState(s, false);
+    }
+    UnselectAllModelObjects(s);
+    std::optional<bool> toggledState;
+    for (ISelectable* object : objectsToSelect) {
+        if (object == nullptr) {
+            continue;
+        }
+        ApplyOperation(operation, toggledState,
+                       [&](bool selected) { return SetSelectableState(s, object, selected); });
+    }
+    RaiseEvents(s, hitInfo);
+    RequestUpdate();
+}
+
+void Selection::SetSelection(ISelectable* objectToSelect, SelectOperation operation) {
+    if (objectToSelect == nullptr) {
+        return;
+    }
+    ISelectable* const list[] = {objectToSelect};
+    SetSelection(std::span<ISelectable* const>(list), operation);
+}
+
+void Selection::ClearSelection(bool triggerSelectionChangedEvents) {
+    ClearState(*_state, triggerSelectionChangedEvents);
+}
+
+std::optional<math::types::Bounds> Selection::GetSelectionWorldBounds() const {
+    const SelectionState& s = *_state;
+    std::optional<math::types::Bounds> box;
+    if (!s.currentSelectedObjects.empty()) {
+        auto* storage = ThreeD();
+        if (storage == nullptr) {
+            return std::nullopt;
+        }
+        for (const ElementIdentifier& id : s.currentSelectedObjects) {
+            if (!IsValidThreeD(id)) {
+                continue;
+            }
+            const math::types::Bounds bounds = storage->GetElementProperties(id).Bounds();
+            if (box) {
+                box->Encapsulate(bounds);
+            } else {
+                box = bounds;
+            }
+        }
+        return box;
+    }
+    // Objects without a box of their own are skipped, so a fit never flies to the origin.
+    auto* registry = Registry();
+    for (ISelectable* object : s.currentSelectedElements) {
+        if (Destroyed(s, object) || registry == nullptr) {
+            continue;
+        }
+        const ElementIdentifier id = object->Id();
+        if (id.Source != ElementSource::Sketch && id.Source != ElementSource::Spraying &&
+            id.Source != ElementSource::PointOfInterest) {
+            continue;
+        }
+        const math::types::Bounds bounds = registry->GetBounds(id);
+        if (box) {
+            box->Encapsulate(bounds);
+        } else {
+            box = bounds;
+        }
+    }
+    return box;
+}
+
+// The static operations act on the installed selection.
+
 SelectionSubscription SelectionController::SubscribeElementSelectionChanged(
     std::function<void(const ElementSelectionChangedEventArgs&)> handler) {
-    if (Installed("be subscribed to") == nullptr) {
-        return {};
-    }
-    return Subscribe(*Selection::Installed(), &State::onElementSelectionChanged, std::move(handler));
+    Selection* selection = InstalledSelection("be subscribed to");
+    return selection == nullptr ? SelectionSubscription()
+                                : selection->SubscribeElementSelectionChanged(std::move(handler));
 }
 
 SelectionSubscription SelectionController::SubscribeSelectionChanged(
     std::function<void(const SelectionChangedEventArgs&)> handler) {
-    if (Installed("be subscribed to") == nullptr) {
-        return {};
-    }
-    return Subscribe(*Selection::Installed(), &State::onSelectionChanged, std::move(handler));
+    Selection* selection = InstalledSelection("be subscribed to");
+    return selection == nullptr ? SelectionSubscription()
+                                : selection->SubscribeSelectionChanged(std::move(handler));
 }
 
 math::types::Color SelectionController::HighlightColor() {
@@ -334,35 +514,28 @@ SelectionController* SelectionController::Instance() {
 }
 
 const SelectedObjectSet& SelectionController::SelectedObjectIds() {
-    const State* s = Installed("be read");
-    return s == nullptr ? kNoObjects : s->currentSelectedObjects;
+    const Selection* selection = InstalledSelection("be read");
+    return selection == nullptr ? kNoObjects : selection->SelectedObjectIds();
 }
 std::optional<ElementIdentifier> SelectionController::SelectedObject() {
-    const auto& ids = SelectedObjectIds();
-    return ids.empty() ? std::nullopt : std::optional<ElementIdentifier>(*ids.begin());
+    const Selection* selection = InstalledSelection("be read");
+    return selection == nullptr ? std::nullopt : selection->SelectedObject();
 }
 const SelectedElementSet& SelectionController::SelectedElements() {
-    const State* s = Installed("be read");
-    return s == nullptr ? kNoElements : s->currentSelectedElements;
+    const Selection* selection = InstalledSelection("be read");
+    return selection == nullptr ? kNoElements : selection->SelectedElements();
 }
 std::vector<ElementIdentifier> SelectionController::SelectedElementIds() {
-    std::vector<ElementIdentifier> ids;
-    for (ISelectable* object : SelectedElements()) {
-        if (!Destroyed(object) && object->Id() != ElementIdentifier::Empty) {
-            ids.push_back(object->Id());
-        }
-    }
-    return ids;
+    const Selection* selection = InstalledSelection("be read");
+    return selection == nullptr ? std::vector<ElementIdentifier>() : selection->SelectedElementIds();
 }
 std::vector<ElementIdentifier> SelectionController::SelectedObjects() {
-    const SelectedObjectSet& objects = SelectedObjectIds();
-    std::vector<ElementIdentifier> ids(objects.begin(), objects.end());
-    const auto elements = SelectedElementIds();
-    ids.insert(ids.end(), elements.begin(), elements.end());
-    return ids;
+    const Selection* selection = InstalledSelection("be read");
+    return selection == nullptr ? std::vector<ElementIdentifier>() : selection->SelectedObjects();
 }
 std::int32_t SelectionController::SelectedObjectsCount() {
-    return static_cast<std::int32_t>(SelectedObjectIds().size() + SelectedElementIds().size());
+    const Selection* selection = InstalledSelection("be read");
+    return selection == nullptr ? 0 : selection->SelectedObjectsCount();
 }
 
 bool SelectionController::ShouldMultiselect() {
@@ -379,103 +552,55 @@ SelectOperation SelectionController::CheckAutoSelect(SelectOperation operation) 
 
 void SelectionController::SetSelection(const ElementIdentifier& objectToSelect, SelectOperation operation,
                                        const std::optional<HitInfo>& hitInfo) {
-    SetSelection(std::span<const ElementIdentifier>(&objectToSelect, 1), operation, hitInfo);
+    if (Selection* selection = InstalledSelection("change")) {
+        selection->SetSelection(objectToSelect, operation, hitInfo);
+    }
 }
 
 void SelectionController::SetSelection(const core::Guid& uid, SelectOperation operation) {
-    SetSelection(std::span<const core::Guid>(&uid, 1), operation);
+    if (Selection* selection = InstalledSelection("change")) {
+        selection->SetSelection(uid, operation);
+    }
 }
 
 void SelectionController::SetSelection(std::span<const core::Guid> uids, SelectOperation operation) {
-    const auto ids = GetElementIds(uids);
-    SetSelection(std::span<const ElementIdentifier>(ids), operation);
+    if (Selection* selection = InstalledSelection("change")) {
+        selection->SetSelection(uids, operation);
+    }
 }
 
 void SelectionController::SetSelection(std::span<const ElementIdentifier> objectsToSelect,
                                        SelectOperation operation, const std::optional<HitInfo>& hitInfo) {
-    if (Installed("change") == nullptr) {
-        return;
+    if (Selection* selection = InstalledSelection("change")) {
+        selection->SetSelection(objectsToSelect, operation, hitInfo);
     }
-    operation = CheckAutoSelect(operation);
-    if (operation == SelectOperation::Exclusive) {
-        ClearSelection(false);
-    }
-    UnselectAllISelectableObjects();
-    std::vector<ISelectable*> collected;
-    std::optional<bool> toggledState;
-    for (const ElementIdentifier& id : objectsToSelect) {
-        switch (id.Source) {
-            case ElementSource::ThreeD: {
-                // Identifiers from outside (links, saved files, another model) are checked first.
-                if (!IsValidThreeD(id)) {
-                    core::Logger().LogError("Not a model element: " + id.ToString());
-                    break;
-                }
-                ApplyOperation(operation, toggledState,
-                               [&](bool selected) { return SetThreeDElementState(id, selected); });
-                break;
-            }
-            case ElementSource::Sketch:
-            case ElementSource::Spraying:
-            case ElementSource::PointOfInterest:
-                if (ISelectable* selectable = SelectableOf(id)) {
-                    collected.push_back(selectable);
-                }
-                break;
-            default:
-                core::Logger().LogError("Not supported - Tried calling for: " +
-                                        model::elements::ToString(id.Source));
-                break;
-        }
-    }
-    if (!collected.empty()) {
-        SetSelection(std::span<ISelectable* const>(collected), operation, hitInfo);
-        return;
-    }
-    RaiseEvents(hitInfo);
-    RequestUpdate();
 }
 
 void SelectionController::SetSelection(std::span<ISelectable* const> objectsToSelect,
                                        SelectOperation operation, const std::optional<HitInfo>& hitInfo) {
-    if (Installed("change") == nullptr) {
-        return;
+    if (Selection* selection = InstalledSelection("change")) {
+        selection->SetSelection(objectsToSelect, operation, hitInfo);
     }
-    operation = CheckAutoSelect(operation);
-    if (operation == SelectOperation::Exclusive) {
-        ClearSelection(false);
-    }
-    UnselectAllModelObjects();
-    std::optional<bool> toggledState;
-    for (ISelectable* object : objectsToSelect) {
-        if (object == nullptr) {
-            continue;
-        }
-        ApplyOperation(operation, toggledState,
-                       [&](bool selected) { return SetSelectableState(object, selected); });
-    }
-    RaiseEvents(hitInfo);
-    RequestUpdate();
 }
 
 void SelectionController::SetSelection(ISelectable* objectToSelect, SelectOperation operation) {
     if (objectToSelect == nullptr) {
         return;
     }
-    ISelectable* const list[] = {objectToSelect};
-    SetSelection(std::span<ISelectable* const>(list), operation);
+    if (Selection* selection = InstalledSelection("change")) {
+        selection->SetSelection(objectToSelect, operation);
+    }
 }
 
 void SelectionController::ClearSelection(bool triggerSelectionChangedEvents) {
-    if (Installed("be cleared") == nullptr) {
-        return;
+    if (Selection* selection = InstalledSelection("be cleared")) {
+        selection->ClearSelection(triggerSelectionChangedEvents);
     }
-    UnselectAllISelectableObjects();
-    UnselectAllModelObjects();
-    if (triggerSelectionChangedEvents) {
-        RaiseEvents(std::nullopt);
-    }
-    RequestUpdate();
+}
+
+std::optional<math::types::Bounds> SelectionController::GetSelectionWorldBounds() {
+    const Selection* selection = InstalledSelection("give its bounds");
+    return selection == nullptr ? std::nullopt : selection->GetSelectionWorldBounds();
 }
 
 std::vector<ElementIdentifier> SelectionController::GetElementIds(std::span<const core::Guid> uids) {
@@ -517,52 +642,6 @@ std::vector<ElementIdentifier> SelectionController::GetElementIds(std::span<cons
         }
     }
     return ids;
-}
-
-std::optional<math::types::Bounds> SelectionController::GetSelectionWorldBounds() {
-    State* installed = Installed("give its bounds");
-    if (installed == nullptr) {
-        return std::nullopt;
-    }
-    State& s = *installed;
-    std::optional<math::types::Bounds> box;
-    if (!s.currentSelectedObjects.empty()) {
-        auto* storage = ThreeD();
-        if (storage == nullptr) {
-            return std::nullopt;
-        }
-        for (const ElementIdentifier& id : s.currentSelectedObjects) {
-            if (!IsValidThreeD(id)) {
-                continue;
-            }
-            const math::types::Bounds bounds = storage->GetElementProperties(id).Bounds();
-            if (box) {
-                box->Encapsulate(bounds);
-            } else {
-                box = bounds;
-            }
-        }
-        return box;
-    }
-    // Objects without a box of their own are skipped, so a fit never flies to the origin.
-    auto* registry = Registry();
-    for (ISelectable* object : s.currentSelectedElements) {
-        if (Destroyed(object) || registry == nullptr) {
-            continue;
-        }
-        const ElementIdentifier id = object->Id();
-        if (id.Source != ElementSource::Sketch && id.Source != ElementSource::Spraying &&
-            id.Source != ElementSource::PointOfInterest) {
-            continue;
-        }
-        const math::types::Bounds bounds = registry->GetBounds(id);
-        if (box) {
-            box->Encapsulate(bounds);
-        } else {
-            box = bounds;
-        }
-    }
-    return box;
 }
 
 std::optional<RayHitInfo> SelectionController::GetSelectedElementId(const math::types::Ray& ray) const {

@@ -4,10 +4,12 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/logging/IDebugLogger.h"
+#include "interaction/selection/ISelectable.h"
 #include "interaction/selection/SelectionController.h"
 #include "testing/core/CapturingLogger.h"
 
@@ -64,6 +66,49 @@ TEST(SelectionTest, ASelectionMadeInsideAnotherActsUntilItGoesThenTheOuterOneAct
     EXPECT_EQ(Selection::Installed(), &*outer);
     EXPECT_TRUE(SelectionController::SelectedObjectIds().empty());
     EXPECT_EQ(SelectionController::SelectedObjectsCount(), 0);
+}
+
+// An object that counts what the selection told it.
+struct CountingSelectable final : ISelectable {
+    void OnSelect() override { ++selected; }
+    void OnDeselect() override { ++deselected; }
+    bool MultiSelectable() const override { return true; }
+    model::elements::ElementIdentifier Id() const override { return id; }
+    model::elements::ElementIdentifier id{3, model::elements::ElementSource::Sketch};
+    int selected = 0;
+    int deselected = 0;
+};
+
+TEST(SelectionTest, ASelectionHandedToAServiceActsOnItsOwnStateWhicheverIsInstalled) {
+    ScopedSelection handed;
+    std::vector<std::string> heard;
+    const SelectionSubscription own = handed->SubscribeSelectionChanged(
+        [&](const SelectionChangedEventArgs&) { heard.push_back("handed"); });
+    ScopedSelection installed;
+    const SelectionSubscription other = SelectionController::SubscribeSelectionChanged(
+        [&](const SelectionChangedEventArgs&) { heard.push_back("installed"); });
+
+    CountingSelectable a;
+    CountingSelectable b;
+    handed->SetSelection(&a, SelectOperation::Exclusive);
+    handed->SetSelection(&b, SelectOperation::Add);
+    EXPECT_EQ(handed->SelectedElements(), (SelectedElementSet{&a, &b}));
+    EXPECT_EQ(handed->SelectedObjectsCount(), 2);
+    EXPECT_EQ(handed->SelectedObjects(), (std::vector<model::elements::ElementIdentifier>{a.id, a.id}))
+        << "both objects stand for the same element here";
+    EXPECT_TRUE(SelectionController::SelectedElements().empty()) << "the installed one is left alone";
+    EXPECT_EQ(heard, (std::vector<std::string>{"handed", "handed"}));
+
+    // A toggle takes the first object's new state for all: both go.
+    const std::vector<ISelectable*> both{&a, &b};
+    handed->SetSelection(std::span<ISelectable* const>(both), SelectOperation::ToggleByFirstItem);
+    EXPECT_TRUE(handed->SelectedElements().empty());
+    EXPECT_EQ(a.deselected, 1);
+    EXPECT_EQ(b.deselected, 1);
+    handed->SetSelection(&a, SelectOperation::Exclusive);
+    handed->ClearSelection(false);
+    EXPECT_EQ(a.deselected, 2);
+    EXPECT_EQ(heard.size(), 4U) << "a clear without its events raises none";
 }
 
 TEST(SelectionTest, WithoutAnInstalledSelectionTheOperationsChangeNothingAndSaySo) {

@@ -123,8 +123,7 @@ TEST_F(SvgCommentTest, ACommentIsASketchItemWhoseDescriptorBuildsItAgain) {
 // What the start-up wiring gives a new comment: an isolation point its own id and that of the element it
 // marks, in the table's form; any other comment nothing.
 TEST_F(SvgCommentTest, ANewIsolationPointGetsItsIdAndThatOfItsElementAndOtherCommentsNothing) {
-    auto& services = sketch::SketchItemFactory::Services();
-    services.AddDefaultAttributes = sketch::SketchItemFactory::AddStandardAttributes;
+    sheet->services->AddDefaultAttributes = sketch::SketchItemFactory::AddStandardAttributes;
     const auto make = [&](bool isolationPoint) {
         auto d =
             sketch::SketchItemFactory::CreateStandardDescriptor<CommentDescriptor>(SketchItemType::Comment);
@@ -158,7 +157,6 @@ TEST_F(SvgCommentTest, ANewIsolationPointGetsItsIdAndThatOfItsElementAndOtherCom
     const auto saved = point->Serialize();
     ASSERT_TRUE(saved->DynamicProperties);
     EXPECT_EQ(*saved->DynamicProperties->Find("IsolationPoint_ID"), uid);
-    services.AddDefaultAttributes = nullptr;
 }
 
 TEST_F(SvgCommentTest, SvgTextLinesRunFromTheLastUpAndHiddenPartsAreLeftOut) {

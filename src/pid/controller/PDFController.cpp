@@ -316,12 +316,15 @@ void PDFController::OpenBytes(const PdfTab& tab, std::vector<std::uint8_t> bytes
         }
         report(false);
     };
-    const auto show = [this, tab, report, xml, objectToFocus](std::shared_ptr<PdfDocument> document) {
+    // The view's renderer reads the bytes again, on a thread of its own.
+    auto kept = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    const auto show = [this, tab, report, xml, objectToFocus, kept](std::shared_ptr<PdfDocument> document) {
         if (Find(tab) != nullptr) {
             report(true);
             return;
         }
-        PdfDrawingView* view = PdfDrawingView::Instantiate(sceneObject(), tab, std::move(document), *_camera);
+        PdfDrawingView* view =
+            PdfDrawingView::Instantiate(sceneObject(), tab, std::move(document), kept, *_camera, _openUrl);
         view->SetShown(false);
         _views.push_back(view);
         if (xml && _downloaders != nullptr) {
@@ -352,7 +355,7 @@ void PDFController::OpenBytes(const PdfTab& tab, std::vector<std::uint8_t> bytes
     // The drawing program reads the document beside the window's frames.
     std::shared_ptr<PdfDocument::Opening> opening;
     try {
-        opening = std::make_shared<PdfDocument::Opening>(bytes, tab.DisplayName());
+        opening = std::make_shared<PdfDocument::Opening>(*kept, tab.DisplayName());
     } catch (const std::exception& e) {
         fail(e.what());
         return;
@@ -376,11 +379,7 @@ PdfDrawingView* PDFController::GetPdfViewer() const {
 
 void PDFController::GoToPage(std::int32_t page) {
     if (_shown != nullptr) {
-        if (page < 0 || page >= _shown->PageCount()) {
-            core::Logger().LogError("Can't jump to an non existing page!");
-            return;
-        }
-        JumpTo(*_shown, page + 1);
+        _shown->Viewer().JumpToPage(page + 1);
     }
 }
 
@@ -396,48 +395,34 @@ bool PDFController::IsDrawingPdf() const {
     return _shown != nullptr && _shown->Tab().ViewType() == interaction::TabViewType::DrawingPdf;
 }
 
-void PDFController::JumpTo(PdfDrawingView& view, std::int32_t page) {
-    // The page's top comes to the top of the screen when the page is taller than the screen shows it.
-    const Vector2 screen = view.ScreenSize();
-    const Vector2 top = view.LocalToScreen(view.PageToLocal(page, {0.5F, 0.0F}));
-    const Vector2 bottom = view.LocalToScreen(view.PageToLocal(page, {0.5F, 1.0F}));
-    const float shown = std::abs(top.y - bottom.y);
-    const float y = shown > screen.y && shown > 0.0F ? 0.5F * screen.y / shown : 0.5F;
-    view.CenterOn(page, {0.5F, y});
-}
-
+// The viewer's names are swapped: its "previous page" is the following one.
 void PDFController::CurrentPDFPageDown() {
-    if (_shown != nullptr && _shown->PageCount() > 1) {
-        const std::int32_t next = _shown->CurrentPage() + 1;
-        JumpTo(*_shown, next > _shown->PageCount() ? 1 : next);
+    if (_shown != nullptr) {
+        _shown->Viewer().JumpToPreviousPage();
     }
 }
 
 void PDFController::CurrentPDFPageUp() {
-    if (_shown != nullptr && _shown->PageCount() > 1) {
-        const std::int32_t current = _shown->CurrentPage();
-        JumpTo(*_shown, current <= 1 ? _shown->PageCount() : current - 1);
+    if (_shown != nullptr) {
+        _shown->Viewer().JumpToNextPage();
     }
 }
 
 void PDFController::CurrentPDFZoomIn() {
     if (_shown != nullptr) {
-        _shown->ZoomTo(_shown->CurrentZoom() * (1.0F + ZoomStep));
+        _shown->Viewer().ZoomIn();
     }
 }
 
 void PDFController::CurrentPDFZoomOut() {
     if (_shown != nullptr) {
-        _shown->ZoomTo(_shown->CurrentZoom() / (1.0F + ZoomStep));
+        _shown->Viewer().ZoomOut();
     }
 }
 
 void PDFController::CurrentPDFZoomToFit() {
     if (_shown != nullptr) {
-        // Zoom 1 shows a page whole; the page at the screen's centre stays there.
-        const std::int32_t page = _shown->CurrentPage();
-        _shown->ZoomTo(1.0F);
-        _shown->CenterOn(page, {0.5F, 0.5F});
+        _shown->Viewer().ZoomToFit();
     }
 }
 

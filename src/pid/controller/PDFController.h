@@ -48,8 +48,6 @@ public:
     static constexpr std::chrono::seconds FocusTimeout{60};
     // The zoom onto an object makes the larger side of its area this much smaller than the page's height.
     static constexpr float FocusZoomDivisor = 2.5F;
-    // One step of the zoom commands multiplies or divides the zoom by 1 + ZoomStep.
-    static constexpr float ZoomStep = 0.25F;
 
     PDFController();
     ~PDFController() override;
@@ -57,6 +55,9 @@ public:
     void SetServices(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
                      std::shared_ptr<const model::ModelFilePathProvider> paths, engine::Camera* camera);
     void SetTabBar(IPdfTabBar* tabBar);
+    // How the links of the documents' pages to web and mail addresses open (the desktop's opener); without
+    // it they do not.
+    void SetUrlOpener(std::function<bool(const std::string&)> openUrl) { _openUrl = std::move(openUrl); }
 
     // Opens the drawing with its clickable areas in its tab (or selects its open tab) and, with an object,
     // zooms onto that object's area once the areas are placed. `opened` learns whether a view was shown;
@@ -127,12 +128,12 @@ private:
     void ZoomToObject(const PdfTab& tab, const std::string& objectToFocus);
     void Show(const std::optional<PdfTab>& tab);
     void Close(const PdfTab& tab);
-    void JumpTo(PdfDrawingView& view, std::int32_t page);
 
     std::shared_ptr<platform::IFileDownloaderFactory> _downloaders;
     std::shared_ptr<const model::ModelFilePathProvider> _paths;
     engine::Camera* _camera = nullptr;
     IPdfTabBar* _tabBar = nullptr;
+    std::function<bool(const std::string&)> _openUrl;
     std::uint64_t _changedToken = 0;
     std::uint64_t _closedToken = 0;
     std::vector<PdfDrawingView*> _views;

@@ -30,7 +30,7 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
 }
 
 // Three empty landscape pages.
-std::shared_ptr<PdfDocument> ThreePages() {
+std::shared_ptr<const std::vector<std::uint8_t>> ThreePageBytes() {
     std::vector<std::uint8_t> bytes;
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(Append, &bytes, 400, 300);
     cairo_t* cr = cairo_create(surface);
@@ -40,7 +40,7 @@ std::shared_ptr<PdfDocument> ThreePages() {
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     cairo_surface_destroy(surface);
-    return std::make_shared<PdfDocument>(bytes, "three.pdf");
+    return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
 }
 
 class PdfDrawingViewTest : public ::testing::Test {
@@ -48,8 +48,10 @@ protected:
     void SetUp() override {
         engine::Screen::SetSize(800, 600);
         camera = engine::SceneObject::Create("Camera")->AddComponent<engine::Camera>();
-        view = PdfDrawingView::Instantiate(*engine::SceneObject::Create("Views"), PdfTab{}, ThreePages(),
-                                           *camera);
+        const auto bytes = ThreePageBytes();
+        view =
+            PdfDrawingView::Instantiate(*engine::SceneObject::Create("Views"), PdfTab{},
+                                        std::make_shared<PdfDocument>(*bytes, "three.pdf"), bytes, *camera);
     }
     void TearDown() override { engine::Screen::SetSize(0, 0); }
 
@@ -90,7 +92,7 @@ TEST_F(PdfDrawingViewTest, CentringAndZoomingBringBackAStoredView) {
     ExpectNear(view->GetPagePosition(3, {0.5F, 0.5F}), {0.25F, 0.75F}, 1e-3F);
     // Zoom stays within the zoom's limits.
     view->ZoomTo(100.0F);
-    EXPECT_EQ(view->CurrentZoom(), view->Zoom().MaxZoomLevel);
+    EXPECT_EQ(view->CurrentZoom(), view->Viewer().Configuration().MaximumZoom());
 }
 
 TEST_F(PdfDrawingViewTest, GreyingOutKeepsOnePageAndIsUndone) {
@@ -108,18 +110,18 @@ TEST(PdfDrawingViewHostileTest, APageOfEndlessWorkLeavesTheFramesGoingAndIsGiven
     engine::Scene scene;
     engine::Screen::SetSize(800, 600);
     auto* camera = engine::SceneObject::Create("Camera")->AddComponent<engine::Camera>();
-    auto document =
-        std::make_shared<PdfDocument>(testsupport::HostileThenPlain(testsupport::FormFanOut()), "fan-out.pdf",
-                                      PdfDocument::Limits{.Time = std::chrono::seconds(2)});
-    PdfDrawingView* view =
-        PdfDrawingView::Instantiate(*engine::SceneObject::Create("Views"), PdfTab{}, document, *camera);
+    const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(
+        testsupport::HostileThenPlain(testsupport::FormFanOut()));
+    auto document = std::make_shared<PdfDocument>(*bytes, "fan-out.pdf",
+                                                  PdfDocument::Limits{.Time = std::chrono::seconds(2)});
+    PdfDrawingView* view = PdfDrawingView::Instantiate(*engine::SceneObject::Create("Views"), PdfTab{},
+                                                       document, bytes, *camera);
     const auto frame = [&scene] {
         scene.RunUpdate();
         scene.RunLateUpdate();
     };
     // The frame that asks for the endless page ends while the page is still being drawn.
     frame();
-    EXPECT_TRUE(document->PageInProgress());
     EXPECT_FALSE(view->PageDrawn(1));
     EXPECT_FALSE(view->PageFailed(1));
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
@@ -135,8 +137,12 @@ TEST(PdfDrawingViewHostileTest, APageOfEndlessWorkLeavesTheFramesGoingAndIsGiven
     }
     EXPECT_TRUE(view->PageDrawn(2));
     frame();
-    EXPECT_FALSE(document->PageInProgress());
     EXPECT_FALSE(view->PageDrawn(1));
+    // Nor are its tiles: a page that cannot be drawn within the limits is not cut up to try again.
+    EXPECT_TRUE(view->Viewer().ShownTiles(0).empty());
+    for (const PartialPageRenderInfo& tile : view->Viewer().PartialRenderedPages()) {
+        EXPECT_NE(tile.Page, 0) << tile.ToString();
+    }
     engine::Screen::SetSize(0, 0);
 }
 

@@ -77,13 +77,6 @@ void SorviPidController::Start() {
         [this](const SorviPidSelectionChangedEventArgs& e) { OnSheetSelectionChanged(e); });
     _threeDSelectionSubscription = interaction::SelectionController::SubscribeSelectionChanged(
         [this](const interaction::SelectionChangedEventArgs& e) { OnThreeDSelectionChanged(e); });
-    core::InitializationObserver::Observe<model::elements::MasterElementStorage>(
-        [](model::elements::MasterElementStorage* master) {
-            // The viewer's statics share the registry with the locator while it is registered; the
-            // start-up releases their share as it withdraws the registry.
-            SorviPidStores::Master() = master->weak_from_this().lock();
-        },
-        lifetimeToken());
     core::InitializationObserver::Observe<SorviPidRepository>(
         [this](SorviPidRepository* repository) { _sorviPidRepository = repository; }, lifetimeToken());
     core::InitializationObserver::Observe<SorviPidTabController>(

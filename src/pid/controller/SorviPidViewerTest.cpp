@@ -649,8 +649,8 @@ TEST_F(SorviPidViewerTest, TheStartUpDrawingOpensByNameAndAPackageWithA3DModelOp
     EXPECT_TRUE(Same(controller->CurrentView()->Drawing(), sheets[1]));
 }
 
-// The start-up's registry, announced to the viewer: the sheets' statics share it while it is registered
-// and let go as the start-up withdraws it, so nothing reaches a registry that is gone.
+// The start-up's registry: the sheets' stores are its stores while it is registered, and none once the
+// start-up withdraws it, so nothing reaches a registry that is gone.
 TEST_F(SorviPidViewerTest, TheSheetsShareTheStartUpsRegistryOnlyWhileItIsRegistered) {
     core::InstanceLocator::UnregisterInstance<model::elements::MasterElementStorage>(master.get());
     std::weak_ptr<model::elements::MasterElementStorage> installed;
@@ -659,7 +659,7 @@ TEST_F(SorviPidViewerTest, TheSheetsShareTheStartUpsRegistryOnlyWhileItIsRegiste
         InstallElementStorages(pid, std::shared_ptr<model::elements::ElementStorage>(
                                         master, &master->GetThreeDElementStorage()));
         installed = pid.MasterElements;
-        EXPECT_EQ(SorviPidStores::Master(), pid.MasterElements);
+        EXPECT_EQ(SorviPidStores::Master(), pid.MasterElements.get());
         EXPECT_NE(SorviPidStores::Elements(), nullptr);
         pid.Uninstall();
         EXPECT_EQ(core::InstanceLocator::Resolve<model::elements::MasterElementStorage>(), nullptr);

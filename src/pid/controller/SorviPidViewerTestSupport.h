@@ -142,7 +142,6 @@ protected:
         model::elements::MasterElementStorage::OwnStorages own;
         own.SorviPidSketch = std::make_shared<SorviPidSketchElementStorage>();
         master = testsupport::MakeMaster(objects, own);
-        SorviPidStores::Master() = master;
         core::InstanceLocator::RegisterInstance<model::elements::MasterElementStorage>(master.get(), false);
         engine::InputProviderFactory::EnableLegacyInputProvider();
         paths = std::make_shared<model::ModelFilePathProvider>(root.string() + "/");
@@ -172,7 +171,6 @@ protected:
         core::InstanceLocator::UnregisterInstance<SorviPidRepository>(repository.get());
         core::InstanceLocator::UnregisterInstance<ISorviPidMessageBoxes>(&boxes);
         core::InstanceLocator::UnregisterInstance<model::ModelFilePathProvider>(paths.get());
-        SorviPidStores::Master().reset();
         fs::remove_all(root);
     }
     void Frames(int n) {

@@ -1,6 +1,7 @@
 #pragma once
 
-// Downloaders that read a package folder at once, and a small 3D model for the repositories' tests.
+// Downloaders that read a package folder at once, a small 3D model for the repositories' tests, and the
+// element registry registered for a test's while.
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/services/InstanceLocator.h"
 #include "model/elements/ElementStorage.h"
 #include "model/elements/MasterElementStorage.h"
 #include "pid/repositories/SorviPidElementStorage.h"
@@ -79,5 +81,44 @@ inline std::shared_ptr<model::elements::MasterElementStorage> MakeMaster(
     return std::make_shared<MasterElementStorage>(threeD, std::make_shared<SorviPidElementStorage>(),
                                                   std::move(own));
 }
+
+// The element registry registered as the installer registers it, for as long as this lives or until it is
+// withdrawn; the sheets' stores are then the registry's. A registry registered before (a second sheet's
+// test inside a first one's) steps aside for the while and comes back after.
+class ScopedRegistry {
+public:
+    ScopedRegistry() = default;
+    explicit ScopedRegistry(std::shared_ptr<model::elements::MasterElementStorage> master) {
+        Register(std::move(master));
+    }
+    ~ScopedRegistry() { Withdraw(); }
+    ScopedRegistry(const ScopedRegistry&) = delete;
+    ScopedRegistry& operator=(const ScopedRegistry&) = delete;
+
+    void Register(std::shared_ptr<model::elements::MasterElementStorage> master) {
+        using model::elements::MasterElementStorage;
+        Withdraw();
+        if (auto* before = core::InstanceLocator::Resolve<MasterElementStorage>()) {
+            _before = before->shared_from_this();
+            core::InstanceLocator::UnregisterInstance(before);
+        }
+        _master = std::move(master);
+        core::InstanceLocator::RegisterInstance(_master, false);
+    }
+    void Withdraw() {
+        if (_master) {
+            core::InstanceLocator::UnregisterInstance(_master.get());
+            _master.reset();
+        }
+        if (_before) {
+            core::InstanceLocator::RegisterInstance(std::move(_before), false);
+            _before.reset();
+        }
+    }
+
+private:
+    std::shared_ptr<model::elements::MasterElementStorage> _master;
+    std::shared_ptr<model::elements::MasterElementStorage> _before;
+};
 
 }  // namespace qzr::pid::testsupport

@@ -65,8 +65,8 @@ std::vector<SorviPidColor*> BaseSketchItem::GetAllSorvipidColors() const {
 }
 
 core::Guid BaseSketchItem::ObjectId() const {
-    const auto& master = SorviPidStores::Master();
-    if (!master || ElementId == ElementIdentifier()) {
+    const auto* master = SorviPidStores::Master();
+    if (master == nullptr || ElementId == ElementIdentifier()) {
         return {};
     }
     try {

@@ -79,7 +79,7 @@ public:
 struct Fixture {
     explicit Fixture(const std::string& svg = ThreeRunSheet()) : sheet(svg) {
         core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(boxes, false);
-        SketchItemFactory::Services().ClearUndoHistory = [this](SorviPidView&) { ++undoCleared; };
+        sheet.services->ClearUndoHistory = [this](SorviPidView&) { ++undoCleared; };
         line = sheet.view->GetId(core::Guid::Parse(LineUid));
     }
     ~Fixture() { core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(boxes.get()); }
@@ -232,8 +232,8 @@ TEST(BreakLineHandlerTest, ParentAttributesAndTheConfiguredAttributeFollowTheLoo
         }
         Fixture f;
         std::vector<ElementIdentifier> asked;
-        SketchItemFactory::Services().LookupAttributes = [&](const ElementIdentifier& element, bool, bool,
-                                                             SketchItemServices::AttributesFound done) {
+        f.sheet.services->LookupAttributes = [&](const ElementIdentifier& element, bool, bool,
+                                                 SketchItemServices::AttributesFound done) {
             asked.push_back(element);
             attributes::AttributeValues values;
             if (element == f.line) {

@@ -67,9 +67,9 @@ class CustomSymbolItemTest : public ::testing::Test {
 protected:
     CustomSymbolItemTest() {
         // The sheet reader reads the symbol's file from the map, at once.
-        SketchItemFactory::Services().LoadCustomSymbol = [this](const std::string& path,
-                                                                std::shared_ptr<pid::CustomSymbolItem> target,
-                                                                std::function<void()> loaded) {
+        sheet.services->LoadCustomSymbol = [this](const std::string& path,
+                                                  std::shared_ptr<pid::CustomSymbolItem> target,
+                                                  std::function<void()> loaded) {
             requested.push_back(path);
             const auto file = files.find(path);
             if (file == files.end()) {
@@ -283,8 +283,8 @@ TEST_F(CustomSymbolItemTest, RelatedValuesAndSavedCustomValuesArriveWithTheirLoo
         SketchItemServices::AttributesFound Done;
     };
     std::vector<Asked> asked;
-    SketchItemFactory::Services().LookupAttributes = [&](const ElementIdentifier& element, bool custom, bool,
-                                                         SketchItemServices::AttributesFound done) {
+    sheet.services->LookupAttributes = [&](const ElementIdentifier& element, bool custom, bool,
+                                           SketchItemServices::AttributesFound done) {
         asked.push_back({element, custom, std::move(done)});
     };
     const auto answer = [&](const std::vector<std::pair<std::string, std::string>>& pairs) {

@@ -186,7 +186,7 @@ TEST(RoutingConversionTest, ASheetLineBecomesARoutingLineWithItsIdentityAndIsFou
     {
         testsupport::OpenSheet sheet;
         int defaults = 0;
-        SketchItemFactory::Services().AddDefaultAttributes = [&](BaseSketchItem&) { ++defaults; };
+        sheet.services->AddDefaultAttributes = [&](BaseSketchItem&) { ++defaults; };
         SorviPidLinePath* line = SheetLine(sheet);
         ASSERT_NE(line, nullptr);
         ASSERT_FALSE(line->Routing);

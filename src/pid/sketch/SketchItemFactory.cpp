@@ -8,6 +8,7 @@
 #include "attributes/custom/CustomAttributeStore.h"
 #include "base/Ascii.h"
 #include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/text/TextGraphic.h"
@@ -113,9 +114,33 @@ engine::SceneObject& ItemParent(SorviPidView& view, BaseSketchItem& item) {
 
 }  // namespace
 
-SketchItemServices& SketchItemFactory::Services() {
-    static SketchItemServices services;
-    return services;
+ScopedSketchItemServices::ScopedSketchItemServices()
+    : _services(core::InstanceLocator::Resolve<SketchItemServices>()) {
+    if (_services == nullptr) {
+        _own = std::make_shared<SketchItemServices>();
+        _services = _own.get();
+        core::InstanceLocator::RegisterInstance(_own, false);
+    }
+    _saved = *_services;
+}
+
+ScopedSketchItemServices::~ScopedSketchItemServices() {
+    if (_own) {
+        core::InstanceLocator::UnregisterInstance(_own.get());
+        return;
+    }
+    if (!_saved.AttributeRepository) {
+        _saved.AttributeRepository = std::move(_services->AttributeRepository);
+    }
+    *_services = std::move(_saved);
+}
+
+const SketchItemServices& SketchItemFactory::Services() {
+    if (const SketchItemServices* registered = core::InstanceLocator::Resolve<SketchItemServices>()) {
+        return *registered;
+    }
+    static const SketchItemServices none;
+    return none;
 }
 
 void SketchItemFactory::LookupAttributes(const model::elements::ElementIdentifier& element,
@@ -129,12 +154,18 @@ void SketchItemFactory::LookupAttributes(const model::elements::ElementIdentifie
 }
 
 std::shared_ptr<attributes::ChangeableAttributeRepository> SketchItemFactory::AttributeRepository() {
-    SketchItemServices& services = Services();
-    if (!services.AttributeRepository) {
-        services.AttributeRepository = std::make_shared<attributes::ChangeableAttributeRepository>(
+    const auto make = [] {
+        return std::make_shared<attributes::ChangeableAttributeRepository>(
             std::make_shared<attributes::CustomAttributeStore>(model::AttributeSource::SorviPid));
+    };
+    SketchItemServices* services = core::InstanceLocator::Resolve<SketchItemServices>();
+    if (services == nullptr) {
+        return make();
     }
-    return services.AttributeRepository;
+    if (!services->AttributeRepository) {
+        services->AttributeRepository = make();
+    }
+    return services->AttributeRepository;
 }
 
 SorviPidView* SketchItemFactory::CurrentView() {

@@ -88,7 +88,8 @@ public:
     virtual bool DeleteItemKeptElsewhere(BaseSketchItem& item) = 0;
 };
 
-// What the factories reach beyond the sheet. The start-up wiring sets them; tests set their own.
+// What the factories reach beyond the sheet. The P&ID installer makes them and registers them in the
+// service registry; the factories read the registered ones.
 struct SketchItemServices {
     // The sheet new items go on (the viewer's current view by default).
     std::function<SorviPidView*()> CurrentView;
@@ -116,6 +117,25 @@ struct SketchItemServices {
         LookupAttributes;
 };
 
+// Changes the registered item services for as long as it lives (one creation, a restore, a test) and puts
+// every field back as it found it when it goes, on every path out. With none registered it registers
+// services of its own, empty, for that while. An attribute repository the factory made meanwhile stays.
+class ScopedSketchItemServices {
+public:
+    ScopedSketchItemServices();
+    ~ScopedSketchItemServices();
+    ScopedSketchItemServices(const ScopedSketchItemServices&) = delete;
+    ScopedSketchItemServices& operator=(const ScopedSketchItemServices&) = delete;
+
+    SketchItemServices& operator*() const { return *_services; }
+    SketchItemServices* operator->() const { return _services; }
+
+private:
+    std::shared_ptr<SketchItemServices> _own;
+    SketchItemServices* _services = nullptr;
+    SketchItemServices _saved;
+};
+
 class SketchItemFactory {
 public:
     // A type without a factory is a NotImplementedError "No factory found for " and the type name.
@@ -135,7 +155,8 @@ public:
     }
     static void ApplyStandardValues(BaseDescriptor& descriptor, SketchItemType type);
 
-    static SketchItemServices& Services();
+    // The registered services, or services with nothing set while none are registered.
+    static const SketchItemServices& Services();
     // The attributes every new item of a sheet has: "SP_ID" (its Guid, 32 upper-case hexadecimal digits,
     // read-only), "Name" (its type and number, "Circle 12"; editable), "SketchItem" ("true", read-only)
     // and "Drawing_NAME" (its sheet's display name, read-only, when it has a sheet); none of them can be
@@ -146,6 +167,8 @@ public:
     // The installed attribute lookup (`done` runs at once with none where none is installed).
     static void LookupAttributes(const model::elements::ElementIdentifier& element, bool customAttributes,
                                  bool changeableAttributes, SketchItemServices::AttributesFound done);
+    // The registered repository; the factory makes it on first use when the services hold none. An item
+    // made while no services are registered gets a repository of its own.
     static std::shared_ptr<attributes::ChangeableAttributeRepository> AttributeRepository();
     static SorviPidView* CurrentView();
 };

@@ -23,7 +23,8 @@ std::shared_ptr<D> At(SorviPidView& view, SketchItemType type, float x, float y)
 TEST(SketchItemsGpuTest, RectanglesCirclesAndTextsAreDrawnWhereTheyWerePlaced) {
     QZR_REQUIRE_GPU();
     const DrawnSheet sheet(sheettest::VesselSheet(), [](SorviPidView& view) {
-        SketchItemFactory::Services().CurrentView = [&view] { return &view; };
+        const ScopedSketchItemServices services;
+        services->CurrentView = [&view] { return &view; };
         auto rectangle = At<RectangleDescriptor>(view, SketchItemType::Rectangle, 150, 28);
         rectangle->Width = 30;
         rectangle->Height = 16;
@@ -35,7 +36,6 @@ TEST(SketchItemsGpuTest, RectanglesCirclesAndTextsAreDrawnWhereTheyWerePlaced) {
         text->FontName = "Arial";
         text->FontSize = 120;
         ASSERT_NE(dynamic_cast<TextItem*>(text->CreateSketchItem()), nullptr);
-        SketchItemFactory::Services() = {};
     });
     // The rectangle's outline spans 135..165 by 20..36 (the picture is fitted to the sheet's own elements).
     EXPECT_GT(sheet.InkIn(140, 18, 160, 22), 0) << "top edge";

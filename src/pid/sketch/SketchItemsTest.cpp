@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/text/TextGraphic.h"
 #include "pid/sketch/SketchItems.h"
@@ -30,7 +31,8 @@ void ExpectNear(Vector2 a, Vector2 b, const std::string& what) {
 }
 
 TEST(SketchItemFactoryTest, StandardDescriptorWithoutAnOpenSheet) {
-    SketchItemFactory::Services().CurrentView = [] { return nullptr; };
+    const ScopedSketchItemServices services;
+    services->CurrentView = [] { return nullptr; };
     auto d = SketchItemFactory::CreateStandardDescriptor<RectangleDescriptor>(SketchItemType::Rectangle);
     EXPECT_EQ(d->LineThickness, 1);
     EXPECT_EQ(ColorToHex(d->Color, true), "#000000FF");
@@ -46,7 +48,44 @@ TEST(SketchItemFactoryTest, StandardDescriptorWithoutAnOpenSheet) {
     } catch (const base::NotImplementedError& e) {
         EXPECT_STREQ(e.what(), "No factory found for None");
     }
-    SketchItemFactory::Services() = {};
+}
+
+// Item services changed for a while come back as they were on every way out, an exception's too, and
+// services registered only for that while go with it.
+TEST(SketchItemServicesTest, AChangeForAWhileIsUndoneOnEveryWayOut) {
+    ASSERT_EQ(core::InstanceLocator::Resolve<SketchItemServices>(), nullptr);
+    {
+        const ScopedSketchItemServices own;
+        EXPECT_EQ(&SketchItemFactory::Services(), &*own) << "with none registered, its own are";
+    }
+    EXPECT_EQ(core::InstanceLocator::Resolve<SketchItemServices>(), nullptr) << "and they go with it";
+
+    testsupport::OpenSheet sheet;
+    int collected = 0;
+    sheet.services->DescriptorCreated = [&](const std::shared_ptr<BaseDescriptor>&) { ++collected; };
+    const auto make = [] {
+        return SketchItemFactory::CreateStandardDescriptor<CircleDescriptor>(SketchItemType::Circle)
+            ->CreateSketchItem();
+    };
+    BaseSketchItem* quietly = nullptr;
+    {
+        const ScopedSketchItemServices quiet;
+        quiet->DescriptorCreated = nullptr;
+        quietly = make();
+    }
+    ASSERT_NE(quietly, nullptr);
+    EXPECT_EQ(collected, 0) << "nothing collected while quiet";
+    EXPECT_EQ(quietly->AttributeRepository, SketchItemFactory::AttributeRepository())
+        << "the repository made meanwhile stays";
+    const auto elsewhere = [&] {
+        const ScopedSketchItemServices redirect;
+        redirect->CurrentView = [] { return nullptr; };
+        redirect->DescriptorCreated = nullptr;
+        (void)make();
+    };
+    EXPECT_THROW(elsewhere(), base::InvalidOperationError) << "no sheet to draw on";
+    EXPECT_NE(make(), nullptr) << "back on the sheet after the failure";
+    EXPECT_EQ(collected, 1) << "and collected again";
 }
 
 TEST(SketchItemFactoryTest, ANewRectangleIsRegisteredListedAndDrawnOnTheSheet) {
@@ -54,9 +93,7 @@ TEST(SketchItemFactoryTest, ANewRectangleIsRegisteredListedAndDrawnOnTheSheet) {
     auto d = SketchItemFactory::CreateStandardDescriptor<RectangleDescriptor>(SketchItemType::Rectangle);
     d->Position = {60, 40};
     std::shared_ptr<BaseDescriptor> collected;
-    SketchItemFactory::Services().DescriptorCreated = [&](const std::shared_ptr<BaseDescriptor>& c) {
-        collected = c;
-    };
+    sheet.services->DescriptorCreated = [&](const std::shared_ptr<BaseDescriptor>& c) { collected = c; };
     auto* item = dynamic_cast<RectangleItem*>(d->CreateSketchItem());
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(collected, d) << "the configuration in edit mode gets the very descriptor";
@@ -104,7 +141,7 @@ TEST(SketchItemFactoryTest, AttributesComeFromTheDescriptorWithTheirSettings) {
     d->DynamicProperties->Set("Note", "x");
     d->DynamicPropertiesSettings->Set("Tag", {true, false});
     int defaults = 0;
-    SketchItemFactory::Services().AddDefaultAttributes = [&](BaseSketchItem&) { ++defaults; };
+    sheet.services->AddDefaultAttributes = [&](BaseSketchItem&) { ++defaults; };
     auto* item = d->CreateSketchItem();
     ASSERT_NE(item->AttributeStore, nullptr);
     const auto values = item->AttributeStore->Serialize();
@@ -127,7 +164,7 @@ TEST(SketchItemFactoryTest, AttributesComeFromTheDescriptorWithTheirSettings) {
 // What the start-up wiring gives every new item: its id, its name, that it is a sketch item and its sheet.
 TEST(SketchItemFactoryTest, ANewItemGetsTheStandardAttributes) {
     testsupport::OpenSheet sheet;
-    SketchItemFactory::Services().AddDefaultAttributes = SketchItemFactory::AddStandardAttributes;
+    sheet.services->AddDefaultAttributes = SketchItemFactory::AddStandardAttributes;
     auto* circle = SketchItemFactory::CreateStandardDescriptor<CircleDescriptor>(SketchItemType::Circle)
                        ->CreateSketchItem();
     ASSERT_NE(circle, nullptr);

@@ -42,7 +42,7 @@ protected:
     void SetUp() override {
         core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(boxes, false);
         core::InstanceLocator::RegisterInstance<SorviPidSketchController>(sketches, false);
-        SketchItemFactory::Services().ClearUndoHistory = [this](SorviPidView&) { ++undoCleared; };
+        sheet.services->ClearUndoHistory = [this](SorviPidView&) { ++undoCleared; };
         manager = SorviPidLayerManager::GetLayerManager(sheet.view);
     }
     void TearDown() override {

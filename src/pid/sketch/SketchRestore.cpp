@@ -91,11 +91,8 @@ RestoreResult ApplySketch(SorviPidView& view, const SketchConfigPtr& config) {
         recorded.insert(DescriptorObjectId(json));
     }
     // The restore records its items itself: the factory's own recording waits until it ends.
-    struct Quiet {
-        std::function<void(const std::shared_ptr<BaseDescriptor>&)> Saved =
-            std::exchange(SketchItemFactory::Services().DescriptorCreated, nullptr);
-        ~Quiet() { SketchItemFactory::Services().DescriptorCreated = std::move(Saved); }
-    } quiet;
+    ScopedSketchItemServices quiet;
+    quiet->DescriptorCreated = nullptr;
     const auto create = [&](const DescriptorPtr& d) {
         // A line converted from a sheet line finds that line again and takes it over.
         auto routing = std::dynamic_pointer_cast<RoutingDescriptor>(d);

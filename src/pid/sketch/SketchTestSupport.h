@@ -1,6 +1,8 @@
 #pragma once
 
-// For tests of sketch items: an open 200 x 100 sheet with one line, set as the sheet new items go on.
+// For tests of sketch items: an open 200 x 100 sheet with one line, set as the sheet new items go on. Its
+// item services are registered for the test's while (or, inside registered ones, changed for that while):
+// a test sets on them what its items should reach.
 
 #include <gtest/gtest.h>
 
@@ -42,9 +44,9 @@ public:
         _threeD = threeD;
         model::elements::MasterElementStorage::OwnStorages own;
         own.SorviPidSketch = std::make_shared<SorviPidSketchElementStorage>();
-        SorviPidStores::Master() = std::make_shared<model::elements::MasterElementStorage>(
+        _registry.Register(std::make_shared<model::elements::MasterElementStorage>(
             std::shared_ptr<model::elements::ElementStorage>(threeD, &threeD->GetThreeDElementStorage()),
-            std::make_shared<SorviPidElementStorage>(), own);
+            std::make_shared<SorviPidElementStorage>(), own));
         camera = engine::SceneObject::Create("PidCamera")->AddComponent<engine::Camera>();
         drawing = std::make_shared<DrawingElement>();
         drawing->FileName = "PID-S";
@@ -52,13 +54,10 @@ public:
         SorviPidStores::SketchElements()->InitializeDrawings({drawing});
         view = SorviPidView::Instantiate(nullptr, drawing, camera);
         view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
-        SketchItemFactory::Services().CurrentView = [v = view] { return v; };
+        services->CurrentView = [v = view] { return v; };
         Frames(2);
     }
-    ~OpenSheet() {
-        SketchItemFactory::Services() = SketchItemServices{};
-        SorviPidStores::Master().reset();
-    }
+    ~OpenSheet() { _registry.Withdraw(); }
     OpenSheet(const OpenSheet&) = delete;
     OpenSheet& operator=(const OpenSheet&) = delete;
 
@@ -73,9 +72,12 @@ public:
     core::ExecutionController executor;
     engine::Scene scene;
     std::shared_ptr<model::elements::MasterElementStorage> _threeD;
+    pid::testsupport::ScopedRegistry _registry;
     engine::Camera* camera = nullptr;
     std::shared_ptr<DrawingElement> drawing;
     SorviPidView* view = nullptr;
+    // Last, so that it goes first: the items that end with the scene reach none of the test's services.
+    ScopedSketchItemServices services;
 };
 
 }  // namespace qzr::pid::sketch::testsupport

@@ -39,10 +39,11 @@ std::optional<model::elements::ElementIdentifier> SheetElementUnderPointer(const
 }  // namespace
 
 SheetAttributesInstallation::SheetAttributesInstallation(QWidget& window, QWidget& view,
+                                                         interaction::Selection& selection,
                                                          const attributes::AttributesDockServices& services) {
-    const attributes::AttributesDock made =
-        attributes::CreateAttributesDock(window, attributes::AttributeSource::SorviPid, "SheetAttributesDock",
-                                         "App/AttributesPanel/TXT_SheetAttributes", services);
+    const attributes::AttributesDock made = attributes::CreateAttributesDock(
+        window, attributes::AttributeSource::SorviPid, selection, "SheetAttributesDock",
+        "App/AttributesPanel/TXT_SheetAttributes", services);
     _dock = made.Dock;
     _panel = made.Panel;
     _selection = SorviPidElementHighlighter::OnSelectionChanged().Subscribe(
@@ -61,7 +62,7 @@ SheetAttributesInstallation::SheetAttributesInstallation(QWidget& window, QWidge
                 dock->raise();
             }
         });
-    auto* popup = new attributes::AttributeInfoPopup(&view, attributes::AttributeSource::SorviPid);
+    auto* popup = new attributes::AttributeInfoPopup(&view, selection, attributes::AttributeSource::SorviPid);
     popup->setObjectName("SheetAttributeInfoPopup");
     popup->Viewer().SetHitProvider(SheetElementUnderPointer);
 }
@@ -71,8 +72,9 @@ SheetAttributesInstallation::~SheetAttributesInstallation() {
 }
 
 std::unique_ptr<SheetAttributesInstallation> InstallSheetAttributesPanel(
-    QWidget& window, QWidget& view, const attributes::AttributesDockServices& services) {
-    return std::make_unique<SheetAttributesInstallation>(window, view, services);
+    QWidget& window, QWidget& view, interaction::Selection& selection,
+    const attributes::AttributesDockServices& services) {
+    return std::make_unique<SheetAttributesInstallation>(window, view, selection, services);
 }
 
 }  // namespace qzr::pid

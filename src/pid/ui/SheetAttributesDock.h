@@ -15,6 +15,9 @@ namespace qzr::attributes {
 class AttributesPanel;
 struct AttributesDockServices;
 }  // namespace qzr::attributes
+namespace qzr::interaction {
+class Selection;
+}
 
 namespace qzr::pid {
 
@@ -23,7 +26,7 @@ namespace qzr::pid {
 // with the window and the view.
 class SheetAttributesInstallation {
 public:
-    SheetAttributesInstallation(QWidget& window, QWidget& view,
+    SheetAttributesInstallation(QWidget& window, QWidget& view, interaction::Selection& selection,
                                 const attributes::AttributesDockServices& services);
     ~SheetAttributesInstallation();
     SheetAttributesInstallation(const SheetAttributesInstallation&) = delete;
@@ -39,8 +42,10 @@ private:
 };
 
 // Creates the sheets' attributes dock over `window`, follows the sheets' selection, and puts the sheets'
-// attribute info pop-up over `view`.
+// attribute info pop-up over `view`. A row that leads to 3D objects selects them in `selection` (the
+// rig's, which outlives the dock).
 std::unique_ptr<SheetAttributesInstallation> InstallSheetAttributesPanel(
-    QWidget& window, QWidget& view, const attributes::AttributesDockServices& services);
+    QWidget& window, QWidget& view, interaction::Selection& selection,
+    const attributes::AttributesDockServices& services);
 
 }  // namespace qzr::pid

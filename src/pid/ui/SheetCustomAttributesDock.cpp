@@ -18,7 +18,8 @@ SheetCustomAttributesInstallation::SheetCustomAttributesInstallation(QWidget& wi
     : _dock(new QDockWidget(&window)) {
     _dock->setObjectName("SheetCustomAttributesDock");
     _dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
-    _panel = new attributes::CustomAttributesPanel(attributes::AttributeSource::SorviPid, _dock);
+    // It is told the sheets' selection below.
+    _panel = new attributes::CustomAttributesPanel(attributes::AttributeSource::SorviPid, nullptr, _dock);
     _panel->setObjectName("SheetCustomAttributesPanel");
     _dock->setWidget(_panel);
     _dock->hide();

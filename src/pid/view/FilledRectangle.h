@@ -1,6 +1,11 @@
 #pragma once
 
+#include <memory>
+
+#include "engine/render/Material.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/ui2d/MeshGraphic.h"
+#include "engine/ui2d/RectTransform.h"
 #include "math/types/Color32.h"
 #include "math/types/Rect.h"
 
@@ -17,5 +22,18 @@ inline void AddFilledRectangle(engine::VertexHelper& vh, const math::types::Rect
     vh.AddTriangle(first, first + 1, first + 2);
     vh.AddTriangle(first + 2, first + 3, first);
 }
+
+// The translucent face of a rectangle of a page (a clickable area, a search hit), in its colour.
+class FilledRectangleGraphic final : public engine::MeshGraphic {
+public:
+    FilledRectangleGraphic() { setSharedMaterial(std::make_shared<engine::Material>("Lines/Color Blended")); }
+
+protected:
+    void OnPopulateMesh(engine::VertexHelper& vh) override {
+        if (const auto* layout = sceneObject().GetComponent<engine::RectTransform>()) {
+            AddFilledRectangle(vh, layout->rect(), math::types::Color32(color()));
+        }
+    }
+};
 
 }  // namespace qzr::pid

@@ -10,10 +10,12 @@
 #include <climits>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 
 #include "base/Errors.h"
@@ -116,6 +118,9 @@ private:
 };
 
 // The program's own answer that it cannot read the document (it has been ended already).
+// A wait of a request that passed its deadline.
+struct TimedOut {};
+
 struct Refused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -143,11 +148,16 @@ struct PdfDocument::Impl {
     std::vector<math::types::Vector2> sizes;
     pid_t pid = -1;
     int fd = -1;
+    // Guards `pid` between ending the program (Stop) and Cancel from another thread, so that no signal
+    // reaches a process reaped already.
+    std::mutex process;
+    std::atomic<bool> cancelled{false};
 
     struct Pending {
         pdfwire::Request request;
         Clock::time_point deadline;
         Reply reply;
+        pdfwire::Area area;
     };
     std::optional<Pending> pending;
     // The cause of a page that failed before the program had its request.
@@ -165,15 +175,21 @@ struct PdfDocument::Impl {
             ::close(fd);
             fd = -1;
         }
-        if (pid <= 0) {
-            return {};
-        }
-        // A program that already ended keeps its own status: the signal reaches only a running one.
-        ::kill(pid, SIGKILL);
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        {
+            const std::lock_guard lock(process);
+            if (pid <= 0) {
+                return {};
+            }
+            // A program that already ended keeps its own status: the signal reaches only a running one.
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            pid = -1;
         }
-        pid = -1;
+        if (cancelled) {
+            return "the document was closed";
+        }
         if (timedOut) {
             return "it takes longer than " + Seconds(limits.Time);
         }
@@ -250,6 +266,9 @@ struct PdfDocument::Impl {
     // Starts the program, which then reads the document beside the caller (AdvanceOpen moves it on); the
     // cause of a failure is a std::runtime_error.
     void Spawn() {
+        if (cancelled) {
+            throw std::runtime_error("the document was closed");
+        }
         const std::string program = ProgramPath();
         int pair[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
@@ -276,7 +295,10 @@ struct PdfDocument::Impl {
             throw std::runtime_error("the drawing program " + program +
                                      " cannot start: " + std::strerror(spawned));
         }
-        pid = child;
+        {
+            const std::lock_guard lock(process);
+            pid = child;
+        }
         fd = pair[0];
         opening.emplace();
         opening->deadline = Clock::now() + limits.Time;
@@ -437,9 +459,15 @@ struct PdfDocument::Impl {
                " cannot be drawn: " + cause;
     }
 
-    void Begin(const pdfwire::Request& request) {
+    // Sends the request of the page begun (with its part of the page for DrawArea).
+    bool SendRequest(const Pending& page) const {
+        return Send(&page.request, sizeof page.request, page.deadline) &&
+               (page.request.Kind != pdfwire::DrawArea || Send(&page.area, sizeof page.area, page.deadline));
+    }
+
+    void Begin(const pdfwire::Request& request, const pdfwire::Area& area = {}) {
         const std::size_t pictureBytes = static_cast<std::size_t>(request.Width) * request.Height * 4;
-        pending.emplace(Pending{request, Clock::now() + limits.Time, Reply(pictureBytes)});
+        pending.emplace(Pending{request, Clock::now() + limits.Time, Reply(pictureBytes), area});
         requestWaits = false;
         try {
             if (pid <= 0) {
@@ -450,7 +478,7 @@ struct PdfDocument::Impl {
                 requestWaits = true;
                 return;
             }
-            if (Send(&request, sizeof request, pending->deadline)) {
+            if (SendRequest(*pending)) {
                 return;
             }
             failedBegin = PageError(request.Index, Stop(true));
@@ -459,10 +487,13 @@ struct PdfDocument::Impl {
         }
     }
 
-    // The lines where the program finds `term` on the page, waited for; the cause of a failure is a
-    // std::runtime_error (the program is ended then, and starts again on the next request).
-    std::vector<PdfFoundLine> Find(std::int32_t index, const std::string& term) {
-        struct TimedOut {};
+    // Sends the request (and `extra` after it) and reads the count the program answers, at most `most`
+    // `what`s; `read` takes what follows the count before the deadline (throwing TimedOut when it passes).
+    // The cause of a failure is a std::runtime_error: the program is ended then, and starts again on the
+    // next request, except after a page it could not answer for (Refused), where it goes on.
+    template <typename Read>
+    auto Ask(const pdfwire::Request& request, std::span<const char> extra, std::uint32_t most,
+             const char* what, Read read) {
         try {
             if (pid <= 0) {
                 Spawn();
@@ -471,11 +502,8 @@ struct PdfDocument::Impl {
                 FinishOpen();
             }
             const Clock::time_point deadline = Clock::now() + limits.Time;
-            pdfwire::Request request;
-            request.Kind = pdfwire::Find;
-            request.Index = index;
-            request.Width = static_cast<std::int32_t>(term.size());
-            if (!Send(&request, sizeof request, deadline) || !Send(term.data(), term.size(), deadline)) {
+            if (!Send(&request, sizeof request, deadline) ||
+                (!extra.empty() && !Send(extra.data(), extra.size(), deadline))) {
                 throw TimedOut{};
             }
             Reply reply(sizeof(std::uint32_t));
@@ -483,20 +511,15 @@ struct PdfDocument::Impl {
                 throw TimedOut{};
             }
             if (reply.Status() != pdfwire::Ok) {
-                // The program goes on after a page it could not search.
                 throw Refused(Cause(reply));
             }
             std::uint32_t count = 0;
             std::memcpy(&count, reply.TakeBody().data(), sizeof count);
-            if (count > pdfwire::MaxFound) {
+            if (count > most) {
                 Stop();
-                throw std::runtime_error("the drawing program gave " + std::to_string(count) + " lines");
+                throw std::runtime_error("the drawing program gave " + std::to_string(count) + " " + what);
             }
-            std::vector<PdfFoundLine> lines(count);
-            if (!Transfer(POLLIN, lines.data(), lines.size() * sizeof(PdfFoundLine), deadline)) {
-                throw TimedOut{};
-            }
-            return lines;
+            return read(count, deadline);
         } catch (const TimedOut&) {
             throw std::runtime_error(Stop(true));
         } catch (const Refused&) {
@@ -507,6 +530,53 @@ struct PdfDocument::Impl {
             }
             throw;
         }
+    }
+
+    // The lines where the program finds `term` on the page, waited for.
+    std::vector<PdfFoundLine> Find(std::int32_t index, const std::string& term) {
+        pdfwire::Request request;
+        request.Kind = pdfwire::Find;
+        request.Index = index;
+        request.Width = static_cast<std::int32_t>(term.size());
+        return Ask(request, term, pdfwire::MaxFound, "lines",
+                   [this](std::uint32_t count, Clock::time_point deadline) {
+                       std::vector<PdfFoundLine> lines(count);
+                       if (!Transfer(POLLIN, lines.data(), lines.size() * sizeof(PdfFoundLine), deadline)) {
+                           throw TimedOut{};
+                       }
+                       return lines;
+                   });
+    }
+
+    // The page's links, waited for.
+    std::vector<PdfDocument::Link> Links(std::int32_t index) {
+        pdfwire::Request request;
+        request.Kind = pdfwire::Links;
+        request.Index = index;
+        return Ask(
+            request, {}, pdfwire::MaxLinks, "links", [this](std::uint32_t count, Clock::time_point deadline) {
+                std::vector<PdfDocument::Link> links;
+                std::size_t bytes = 0;
+                for (std::uint32_t i = 0; i < count; ++i) {
+                    pdfwire::LinkRecord record;
+                    if (!Transfer(POLLIN, &record, sizeof record, deadline)) {
+                        throw TimedOut{};
+                    }
+                    bytes += record.UriLength;
+                    if (bytes > pdfwire::MaxLinkBytes) {
+                        Stop();
+                        throw std::runtime_error("the drawing program gave more than " +
+                                                 std::to_string(pdfwire::MaxLinkBytes) + " bytes of links");
+                    }
+                    PdfDocument::Link link{{record.Left, record.Top, record.Width, record.Height},
+                                           std::string(record.UriLength, '\0')};
+                    if (!Transfer(POLLIN, link.Uri.data(), link.Uri.size(), deadline)) {
+                        throw TimedOut{};
+                    }
+                    links.push_back(std::move(link));
+                }
+                return links;
+            });
     }
 
     // Reads what has arrived of the page begun, or waits for it until its deadline when `wait`.
@@ -537,7 +607,7 @@ struct PdfDocument::Impl {
             // The page's time begins once the program has the document again.
             page.deadline = Clock::now() + limits.Time;
             try {
-                if (!Send(&page.request, sizeof page.request, page.deadline)) {
+                if (!SendRequest(page)) {
                     outcome.Error = PageError(outcome.Index, Stop(true));
                 }
             } catch (const std::runtime_error&) {
@@ -610,6 +680,14 @@ std::unique_ptr<PdfDocument> PdfDocument::Opening::Poll() {
     return std::unique_ptr<PdfDocument>(new PdfDocument(std::move(_impl)));
 }
 
+const std::string& PdfDocument::Name() const {
+    return _impl->name;
+}
+
+const PdfDocument::Limits& PdfDocument::DrawingLimits() const {
+    return _impl->limits;
+}
+
 math::types::Vector2 PdfDocument::PageSize(std::int32_t index) const {
     if (index < 0 || index >= _pageCount) {
         throw base::ArgumentOutOfRangeError("index");
@@ -659,6 +737,54 @@ std::optional<PdfDocument::PageOutcome> PdfDocument::PollPage() {
         return std::nullopt;
     }
     return _impl->Advance(false);
+}
+
+std::vector<PdfDocument::Link> PdfDocument::Links(std::int32_t index) const {
+    if (index < 0 || index >= _pageCount) {
+        throw base::ArgumentOutOfRangeError("index");
+    }
+    if (_impl->pending) {
+        _impl->Advance(true);
+    }
+    try {
+        return _impl->Links(index);
+    } catch (const std::runtime_error& e) {
+        throw base::FormatError("The links of page " + std::to_string(index + 1) + " of the PDF file " +
+                                _impl->name + " cannot be read: " + e.what());
+    }
+}
+
+PdfDocument::Picture PdfDocument::RenderArea(std::int32_t index, const Area& area, std::int32_t width,
+                                             std::int32_t height) const {
+    if (index < 0 || index >= _pageCount) {
+        throw base::ArgumentOutOfRangeError("index");
+    }
+    if (width < 1 || height < 1 || width > MaxSide || height > MaxSide ||
+        static_cast<std::int64_t>(width) * height > MaxPixels) {
+        throw base::ArgumentOutOfRangeError("width");
+    }
+    if (_impl->pending) {
+        _impl->Advance(true);
+    }
+    pdfwire::Request request;
+    request.Kind = pdfwire::DrawArea;
+    request.Index = index;
+    request.Width = width;
+    request.Height = height;
+    _impl->Begin(request, {area.X, area.Y, area.Width, area.Height});
+    PageOutcome outcome = *_impl->Advance(true);
+    if (!outcome.Error.empty()) {
+        throw base::FormatError(outcome.Error);
+    }
+    return std::move(outcome.Drawn);
+}
+
+void PdfDocument::Cancel() {
+    const std::lock_guard lock(_impl->process);
+    _impl->cancelled = true;
+    if (_impl->pid > 0) {
+        ::kill(_impl->pid, SIGKILL);
+    }
 }
 
 std::vector<PdfDocument::TextMatch> PdfDocument::FindText(std::int32_t index, const std::string& term) const {

@@ -49,6 +49,19 @@ public:
         double Width = 0;
         double Height = 0;
     };
+    // A link of a page to an address, over its rectangle.
+    struct Link {
+        TextBox Area;
+        std::string Uri;
+    };
+    // A part of a page in points from its bottom-left corner, as the page is shown.
+    struct Area {
+        double X = 0;
+        double Y = 0;
+        double Width = 0;
+        double Height = 0;
+    };
+
     // One place where a text is written: a rectangle for each line it covers.
     struct TextMatch {
         std::vector<TextBox> Lines;
@@ -92,6 +105,8 @@ public:
     PdfDocument& operator=(const PdfDocument&) = delete;
 
     std::int32_t PageCount() const { return _pageCount; }
+    const std::string& Name() const;
+    const Limits& DrawingLimits() const;
     // In points; an index outside the pages is a base::ArgumentOutOfRangeError.
     math::types::Vector2 PageSize(std::int32_t index) const;
     // The page drawn at `scale` pixels a point (reduced to the limits above), waited for. A page that
@@ -108,6 +123,17 @@ public:
     // outside the pages, is a base::ArgumentOutOfRangeError. A page that cannot be searched within the
     // limits is a base::FormatError naming the page, the file and the cause.
     std::vector<TextMatch> FindText(std::int32_t index, const std::string& term) const;
+    // The part of the page drawn into `width` × `height` pixels, waited for. Sizes beyond MaxSide or
+    // MaxPixels, or an index outside the pages, are a base::ArgumentOutOfRangeError; a part the program
+    // cannot draw is a base::FormatError naming the page, the file and the cause.
+    Picture RenderArea(std::int32_t index, const Area& area, std::int32_t width, std::int32_t height) const;
+    // The page's links to addresses (at most 4096, with 1 MiB of addresses), waited for; a page whose
+    // links cannot be read within the limits is a base::FormatError naming the page, the file and the cause.
+    std::vector<Link> Links(std::int32_t index) const;
+    // Ends the drawing program from any thread: what it is doing fails at once and it is not started
+    // again. The owner of a document that another thread is using calls it before it waits for that thread.
+    void Cancel();
+
     // The scale at which the page's longer side is `side` pixels, within the limits.
     float ScaleForSide(std::int32_t index, std::int32_t side) const;
 

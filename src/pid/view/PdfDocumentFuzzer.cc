@@ -1,5 +1,6 @@
 // libFuzzer target for PDF documents through the viewer's bounded path: any bytes are opened in the
-// drawing program and each of the first pages drawn small, ending in pictures or an error naming the file,
+// drawing program and each of the first pages drawn small, whole and a tile of it, searched and its links
+// read, ending in pictures, hits and links or an error naming the file,
 // page and cause, never a crash, a hang or a cost to this process beyond what the file holds. Poppler
 // itself runs in the drawing program, outside the fuzzer's coverage: what is fuzzed here is our side of
 // the exchange and its limits.
@@ -34,6 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::int32_t i = 0; i < std::min(document.PageCount(), 3); ++i) {
             try {
                 document.RenderPage(i, document.ScaleForSide(i, 64));
+                const auto size = document.PageSize(i);
+                document.RenderArea(i, {size.x / 4, size.y / 4, size.x / 2, size.y / 2}, 32, 32);
+                document.FindText(i, "a");
+                for (const auto& link : document.Links(i)) {
+                    if (link.Uri.size() > (1U << 20)) {
+                        __builtin_trap();  // beyond what the program may answer
+                    }
+                }
             } catch (const qzr::base::FormatError&) {
             }
         }

@@ -86,6 +86,45 @@ std::vector<PdfFoundLine> PdfPages::Find(std::int32_t index, const std::string& 
 
 void PdfPages::Render(std::int32_t index, std::int32_t width, std::int32_t height, std::uint8_t* rgba) const {
     const auto [w, h] = Size(index);
+    RenderArea(index, 0, 0, w, h, width, height, rgba);
+}
+
+std::vector<PdfPages::Link> PdfPages::Links(std::int32_t index, std::size_t maxLinks,
+                                            std::size_t maxBytes) const {
+    std::vector<Link> links;
+    PopplerPage* page = poppler_document_get_page(_impl->document, index);
+    if (page == nullptr) {
+        return links;
+    }
+    double w = 0;
+    double h = 0;
+    poppler_page_get_size(page, &w, &h);
+    std::size_t bytes = 0;
+    GList* mapping = poppler_page_get_link_mapping(page);
+    for (GList* m = mapping; m != nullptr && links.size() < maxLinks; m = m->next) {
+        const auto* link = static_cast<const PopplerLinkMapping*>(m->data);
+        if (link->action == nullptr || link->action->type != POPPLER_ACTION_URI ||
+            link->action->uri.uri == nullptr) {
+            continue;
+        }
+        std::string uri(link->action->uri.uri);
+        if (uri.size() > maxBytes - std::min(bytes, maxBytes)) {
+            break;
+        }
+        bytes += uri.size();
+        // Poppler gives the rectangles from the page's bottom-left corner.
+        const PopplerRectangle& r = link->area;
+        links.push_back({std::min(r.x1, r.x2), h - std::max(r.y1, r.y2), std::fabs(r.x2 - r.x1),
+                         std::fabs(r.y2 - r.y1), std::move(uri)});
+    }
+    poppler_page_free_link_mapping(mapping);
+    g_object_unref(page);
+    return links;
+}
+
+void PdfPages::RenderArea(std::int32_t index, double x, double y, double areaWidth, double areaHeight,
+                          std::int32_t width, std::int32_t height, std::uint8_t* rgba) const {
+    const double h = Size(index).second;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
@@ -94,7 +133,9 @@ void PdfPages::Render(std::int32_t index, std::int32_t width, std::int32_t heigh
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
-    cairo_scale(cr, static_cast<double>(width) / w, static_cast<double>(height) / h);
+    cairo_scale(cr, static_cast<double>(width) / areaWidth, static_cast<double>(height) / areaHeight);
+    // Cairo counts from the page's top-left corner.
+    cairo_translate(cr, -x, -(h - y - areaHeight));
     if (PopplerPage* page = poppler_document_get_page(_impl->document, index)) {
         poppler_page_render(page, cr);
         g_object_unref(page);

@@ -37,6 +37,21 @@ public:
     std::pair<double, double> Size(std::int32_t index) const;
     // Draws the page over white into `width` × `height` pixels of RGBA, top row first.
     void Render(std::int32_t index, std::int32_t width, std::int32_t height, std::uint8_t* rgba) const;
+    // Draws the part of the page from (x, y) (points from its bottom-left corner, as it is shown) of
+    // `areaWidth` × `areaHeight` points over white into `width` × `height` pixels, top row first.
+    void RenderArea(std::int32_t index, double x, double y, double areaWidth, double areaHeight,
+                    std::int32_t width, std::int32_t height, std::uint8_t* rgba) const;
+
+    // The page's links to addresses, in its order, with their rectangles in points from its top-left
+    // corner; at most `maxLinks`, with at most `maxBytes` of addresses together.
+    struct Link {
+        double Left = 0;
+        double Top = 0;
+        double Width = 0;
+        double Height = 0;
+        std::string Uri;
+    };
+    std::vector<Link> Links(std::int32_t index, std::size_t maxLinks, std::size_t maxBytes) const;
 
     // Every place on the page where `term` is written, ignoring case, one entry a line, in reading order.
     std::vector<PdfFoundLine> Find(std::int32_t index, const std::string& term) const;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -173,6 +174,45 @@ int main(int argc, char** argv) {
             }
             continue;
         }
+        if (request.Kind == pdfwire::Links) {
+            if (request.Index < 0 || request.Index >= count) {
+                Answer(pdfwire::Failed, "the request is out of range");
+                continue;
+            }
+            try {
+                const std::vector<PdfPages::Link> links =
+                    pages->Links(request.Index, pdfwire::MaxLinks, pdfwire::MaxLinkBytes);
+                std::vector<char> answer;
+                for (const PdfPages::Link& link : links) {
+                    pdfwire::LinkRecord record{link.Left,
+                                               link.Top,
+                                               link.Width,
+                                               link.Height,
+                                               static_cast<std::uint32_t>(link.Uri.size()),
+                                               0};
+                    const auto* raw = reinterpret_cast<const char*>(&record);
+                    answer.insert(answer.end(), raw, raw + sizeof record);
+                    answer.insert(answer.end(), link.Uri.begin(), link.Uri.end());
+                }
+                const auto n = static_cast<std::uint32_t>(links.size());
+                Answer(pdfwire::Ok);
+                WriteAll(&n, sizeof n);
+                WriteAll(answer.data(), answer.size());
+            } catch (const std::bad_alloc&) {
+                Answer(pdfwire::OutOfMemory);
+            } catch (const std::exception& e) {
+                Answer(pdfwire::Failed, e.what());
+            }
+            continue;
+        }
+        pdfwire::Area area;
+        if (request.Kind == pdfwire::DrawArea) {
+            if (!ReadAll(&area, sizeof area)) {
+                return 0;
+            }
+        } else if (request.Kind != pdfwire::Draw) {
+            std::_Exit(2);  // An unknown request leaves no way to tell where the next one begins.
+        }
         const std::int64_t pixels = static_cast<std::int64_t>(request.Width) * request.Height;
         if (request.Index < 0 || request.Index >= count || request.Width < 1 || request.Height < 1 ||
             pixels > pdfwire::MaxPixels) {
@@ -181,7 +221,17 @@ int main(int argc, char** argv) {
         }
         try {
             std::vector<std::uint8_t> rgba(static_cast<std::size_t>(pixels) * 4);
-            pages->Render(request.Index, request.Width, request.Height, rgba.data());
+            if (request.Kind == pdfwire::DrawArea) {
+                if (!(area.Width > 0 && area.Height > 0 && std::isfinite(area.X) && std::isfinite(area.Y) &&
+                      std::isfinite(area.Width) && std::isfinite(area.Height))) {
+                    Answer(pdfwire::Failed, "the part of the page is empty");
+                    continue;
+                }
+                pages->RenderArea(request.Index, area.X, area.Y, area.Width, area.Height, request.Width,
+                                  request.Height, rgba.data());
+            } else {
+                pages->Render(request.Index, request.Width, request.Height, rgba.data());
+            }
             Answer(pdfwire::Ok);
             WriteAll(rgba.data(), rgba.size());
         } catch (const std::bad_alloc&) {

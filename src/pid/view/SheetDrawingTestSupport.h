@@ -49,9 +49,9 @@ public:
         model::elements::MasterElementStorage::OwnStorages own;
         own.SorviPidSketch = std::make_shared<SorviPidSketchElementStorage>();
         _threeD = testsupport::MakeMaster({});
-        SorviPidStores::Master() = std::make_shared<model::elements::MasterElementStorage>(
+        _registry.Register(std::make_shared<model::elements::MasterElementStorage>(
             std::shared_ptr<model::elements::ElementStorage>(_threeD, &_threeD->GetThreeDElementStorage()),
-            std::make_shared<SorviPidElementStorage>(), own);
+            std::make_shared<SorviPidElementStorage>(), own));
 
         _camera = engine::SceneObject::Create("SorviPidCamera")->AddComponent<engine::Camera>();
         _target = std::make_shared<engine::RenderTexture>(kWidth, kHeight, 24, 1);
@@ -79,7 +79,7 @@ public:
         _camera->Render();
         _pixels = engine::gputest::ReadTexture(*_target);
     }
-    ~DrawnSheet() { SorviPidStores::Master().reset(); }
+    ~DrawnSheet() { _registry.Withdraw(); }
 
     const std::vector<Color32>& Pixels() const { return _pixels; }
     // Draws the sheet again as it stands now.
@@ -120,6 +120,7 @@ private:
     core::ExecutionController _executor;
     engine::Scene _scene;
     std::shared_ptr<model::elements::MasterElementStorage> _threeD;
+    testsupport::ScopedRegistry _registry;
     engine::Camera* _camera = nullptr;
     std::shared_ptr<engine::RenderTexture> _target;
     SorviPidView* _view = nullptr;

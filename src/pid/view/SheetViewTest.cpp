@@ -267,9 +267,9 @@ protected:
         auto threeD = testsupport::MakeMaster({core::Guid::NewGuid()});
         model::elements::MasterElementStorage::OwnStorages own;
         own.SorviPidSketch = std::make_shared<SorviPidSketchElementStorage>();
-        SorviPidStores::Master() = std::make_shared<model::elements::MasterElementStorage>(
+        registry.Register(std::make_shared<model::elements::MasterElementStorage>(
             std::shared_ptr<model::elements::ElementStorage>(threeD, &threeD->GetThreeDElementStorage()),
-            std::make_shared<SorviPidElementStorage>(), own);
+            std::make_shared<SorviPidElementStorage>(), own));
         auto* eye = engine::SceneObject::Create("PidCamera");
         camera = eye->AddComponent<engine::Camera>();
         drawing = std::make_shared<DrawingElement>();
@@ -283,7 +283,7 @@ protected:
         // Past the half second after start in which no mouse-over shows.
         Frames(40);
     }
-    void TearDown() override { SorviPidStores::Master().reset(); }
+    void TearDown() override { registry.Withdraw(); }
     virtual std::string SheetSvg() const { return Sheet(); }
 
     void Frames(int n) {
@@ -332,6 +332,7 @@ protected:
     core::ExecutionController executor;
     engine::Scene scene;
     engine::ScriptedInputProvider input;
+    testsupport::ScopedRegistry registry;
     engine::Camera* camera = nullptr;
     std::shared_ptr<DrawingElement> drawing;
     SorviPidView* view = nullptr;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/EdgeCollider2D.h"
 #include "engine/physics/PolygonCollider2D.h"
@@ -25,18 +26,21 @@ using math::types::Color;
 using math::types::Vector3;
 using model::elements::ElementSource;
 
-std::shared_ptr<model::elements::MasterElementStorage>& SorviPidStores::Master() {
-    static std::shared_ptr<model::elements::MasterElementStorage> master;
-    return master;
+model::elements::MasterElementStorage* SorviPidStores::Master() {
+    return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
 }
 
 SorviPidElementStorage* SorviPidStores::Elements() {
-    return Master() ? dynamic_cast<SorviPidElementStorage*>(Master()->GetSorviPidElementStorage()) : nullptr;
+    auto* master = Master();
+    return master != nullptr ? dynamic_cast<SorviPidElementStorage*>(master->GetSorviPidElementStorage())
+                             : nullptr;
 }
 
 SorviPidSketchElementStorage* SorviPidStores::SketchElements() {
-    return Master() ? dynamic_cast<SorviPidSketchElementStorage*>(Master()->GetSorviPidSketchElementStorage())
-                    : nullptr;
+    auto* master = Master();
+    return master != nullptr
+               ? dynamic_cast<SorviPidSketchElementStorage*>(master->GetSorviPidSketchElementStorage())
+               : nullptr;
 }
 
 Vector2 SorviPidUtilities::TransformVertex(const Lintava::NTransform& t, const Vector2& v) {

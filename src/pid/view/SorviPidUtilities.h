@@ -38,9 +38,10 @@ class SorviPidIdContainer;
 using math::types::Vector2;
 using model::elements::ElementIdentifier;
 
-// The element stores every sheet shares; set once the element registry is there.
+// The element stores every sheet shares: those of the registered element registry (none while no registry
+// is registered).
 struct SorviPidStores {
-    static std::shared_ptr<model::elements::MasterElementStorage>& Master();
+    static model::elements::MasterElementStorage* Master();
     // The registry's P&ID store and P&ID sketch store (null while there is no registry).
     static SorviPidElementStorage* Elements();
     static SorviPidSketchElementStorage* SketchElements();

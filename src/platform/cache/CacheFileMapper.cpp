@@ -1,6 +1,8 @@
 #include "platform/cache/CacheFileMapper.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <limits>
 
@@ -30,6 +32,31 @@ std::string EscapePath(std::string_view path) {
     return out;
 }
 
+// A link's file number: a whole number of 32 bits. A fraction or a number beyond that is a damaged map, not
+// a number to convert (cut to 32 bits it would name another link's file).
+std::int32_t FileNumber(const nlohmann::json& index, const std::string& link) {
+    if (index.is_number_unsigned()) {
+        if (index.get<std::uint64_t>() <=
+            static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+            return static_cast<std::int32_t>(index.get<std::uint64_t>());
+        }
+    } else if (index.is_number_integer()) {
+        const auto number = index.get<std::int64_t>();
+        if (number >= std::numeric_limits<std::int32_t>::min() &&
+            number <= std::numeric_limits<std::int32_t>::max()) {
+            return static_cast<std::int32_t>(number);
+        }
+    } else if (index.is_number_float()) {
+        const double number = index.get<double>();
+        if (number >= std::numeric_limits<std::int32_t>::min() &&
+            number <= std::numeric_limits<std::int32_t>::max() && std::floor(number) == number) {
+            return static_cast<std::int32_t>(number);
+        }
+    }
+    throw base::FormatError("The file number of " + link +
+                            " in the project cache map is not a file number: " + index.dump());
+}
+
 }  // namespace
 
 void CacheFileMapper::InitFileMapper(std::string targetDirectory) {
@@ -56,8 +83,9 @@ void CacheFileMapper::FromJson(std::string_view json) {
         auto links = parsed.find("Links");
         if (links != parsed.end() && !links->is_null()) {
             for (const auto& entry : *links) {
-                map.insert_or_assign(entry.at("Link").get<std::string>(),
-                                     entry.at("Index").get<std::int32_t>());
+                std::string link = entry.at("Link").get<std::string>();
+                const std::int32_t number = FileNumber(entry.at("Index"), link);
+                map.insert_or_assign(std::move(link), number);
             }
         }
     } catch (const nlohmann::json::exception& e) {

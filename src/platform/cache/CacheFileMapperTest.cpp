@@ -42,6 +42,29 @@ TEST(CacheFileMapperTest, NewNumbersNeverReuseOneInTheMap) {
     EXPECT_THROW(mapper.FromJson("{\"Links\":[{\"Link\":1}]}"), base::FormatError);
 }
 
+TEST(CacheFileMapperTest, AFileNumberThatIsNoWholeNumberOf32BitsIsADamagedMap) {
+    // Cut to 32 bits, 4294967297 would name the file of the link numbered 1.
+    for (const char* index : {"14444444444444444444444444", "4294967297", "-2147483649", "1.5", "1e300",
+                              "\"1\"", "true", "null"}) {
+        SCOPED_TRACE(index);
+        CacheFileMapper mapper;
+        mapper.InitFileMapper("/c");
+        mapper.FromJson(R"({"Links":[{"Link":"https://h/a","Index":1}]})");
+        EXPECT_THROW(
+            mapper.FromJson(
+                std::string(R"({"Links":[{"Link":"https://h/b","Index":1},{"Link":"https://h/x","Index":)") +
+                index + "}]}"),
+            base::FormatError);
+        EXPECT_EQ(mapper.GetCachedPath("https://h/a"), "file:///c/1");
+    }
+    CacheFileMapper mapper;
+    mapper.InitFileMapper("/c");
+    mapper.FromJson(
+        R"({"Links":[{"Link":"https://h/a","Index":2147483647},{"Link":"https://h/b","Index":7.0}]})");
+    EXPECT_EQ(mapper.GetCachedPath("https://h/a"), "file:///c/2147483647");
+    EXPECT_EQ(mapper.GetCachedPath("https://h/b"), "file:///c/7");
+}
+
 TEST(CacheFileMapperTest, TheMapFileIsReadOnlyFromAnExistingFolder) {
     std::random_device rd;
     auto dir = std::filesystem::temp_directory_path() / ("qzr-map-" + std::to_string(rd()));

@@ -1,14 +1,14 @@
 #include "sketches/piping/PipingNodeProperties.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "math/geometry/Math3D.h"
 #include "sketches/piping/PipingElements.h"
+#include "sketches/routing/RoutingPreviewContainer.h"
+#include "sketches/routing/RoutingSystemJson.h"
 
 namespace qzr::sketches::piping {
 
@@ -42,16 +42,25 @@ T Member(const core::OrderedJson& json, const char* key, T fallback) {
     }
 }
 
-// The float as the double of its shortest text, so 0.1F is written as 0.1.
-double Written(float value) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof(text) - 1, value).ptr;
-    *end = '\0';
-    return std::strtod(text, nullptr);
-}
-
 Vector3 AxisOf(const RoutingNode* node, float sign) {
     return node->Orientation() * Vector3(sign, 0, 0);
+}
+
+// The piping node a node is or, for a preview node that is not new, stands for.
+const PipingNode* PipingNodeOf(const RoutingNode* node) {
+    if (const auto* preview = dynamic_cast<const routing::RoutingPreviewNode*>(node); preview != nullptr) {
+        return preview->NewNode ? nullptr : dynamic_cast<const PipingNode*>(preview->RefNode());
+    }
+    return dynamic_cast<const PipingNode*>(node);
+}
+
+// The piping section a section is or, for a preview section, stands for.
+const PipingSection* PipingSectionOf(const RoutingSection* section) {
+    if (const auto* preview = dynamic_cast<const routing::RoutingPreviewSection*>(section);
+        preview != nullptr) {
+        return dynamic_cast<const PipingSection*>(preview->RefSection());
+    }
+    return dynamic_cast<const PipingSection*>(section);
 }
 
 }  // namespace
@@ -290,8 +299,8 @@ float ReducerNodeProperties::GetDiameter(const Vector3& direction) const {
 
 std::string ReducerNodeProperties::Serialize() const {
     core::OrderedJson json;
-    json["Diameter1"] = Written(_diameter);
-    json["Diameter2"] = Written(_diameter2);
+    json["Diameter1"] = routing::ShortestDouble(_diameter);
+    json["Diameter2"] = routing::ShortestDouble(_diameter2);
     return json.dump();
 }
 
@@ -303,10 +312,8 @@ void ReducerNodeProperties::Deserialize(std::string_view data) {
 }
 
 float ReducerNodeProperties::GetSectionDiameter(const RoutingSection* section, float defaultDiameter) {
-    if (const auto* pipe = dynamic_cast<const PipingSection*>(section); pipe != nullptr) {
-        return pipe->Diameter;
-    }
-    return defaultDiameter;
+    const PipingSection* pipe = PipingSectionOf(section);
+    return pipe != nullptr ? pipe->Diameter : defaultDiameter;
 }
 
 std::unique_ptr<INodeProperties> FilterNodeProperties::Copy() const {
@@ -447,12 +454,14 @@ bool PipingNodeHelper::IsAutoNode(PipingNodeType type) {
 }
 
 PipingNodeType PipingNodeHelper::GetCurrentNodeType(const RoutingNode* node) {
-    const auto* pipe = dynamic_cast<const PipingNode*>(node);
+    const PipingNode* pipe = PipingNodeOf(node);
     return pipe != nullptr ? pipe->NodeType() : PipingNodeType::EndNode;
 }
 
+// For a preview node the reference node's own properties serve as the copy they stand for: they are only
+// read.
 const INodeProperties* PipingNodeHelper::GetCurrentNodeProperties(const RoutingNode* node) {
-    const auto* pipe = dynamic_cast<const PipingNode*>(node);
+    const PipingNode* pipe = PipingNodeOf(node);
     return pipe != nullptr ? &pipe->Properties() : nullptr;
 }
 
@@ -476,7 +485,23 @@ INodeProperties* PipingNodeHelper::UpdateProperties(RoutingNode* node, PipingNod
     return &pipe->Properties();
 }
 
+std::unique_ptr<INodeProperties> PipingNodeHelper::PreviewProperties(
+    const routing::RoutingPreviewNode& node, PipingNodeType type, float diameter, const SectionList& sections,
+    const PipingSpecification* specification) {
+    const PipingNode* ref = PipingNodeOf(&node);
+    if (ref == nullptr || ref->NodeType() != type) {
+        return NodePropertiesFactory::CreateProperties(type, diameter, sections, specification, &node);
+    }
+    auto copy = ref->Properties().Copy();
+    copy->Update(diameter, sections, &node, specification);
+    return copy;
+}
+
 float PipingNodeHelper::GetNodeDiameter(const RoutingNode* node, float defaultDiameter) {
+    if (const auto* preview = dynamic_cast<const routing::RoutingPreviewNode*>(node); preview != nullptr) {
+        const auto* ref = dynamic_cast<const PipingNode*>(preview->RefNode());
+        return ref != nullptr ? ref->Diameter() : defaultDiameter;
+    }
     const auto* pipe = dynamic_cast<const PipingNode*>(node);
     return pipe != nullptr ? pipe->Diameter() : defaultDiameter;
 }
@@ -499,7 +524,11 @@ float PipingNodeHelper::GetSectionDiameter(const RoutingSection* section, float 
 }
 
 std::optional<math::types::Color> PipingNodeHelper::GetColor(const RoutingNode* node) {
-    const auto* pipe = dynamic_cast<const PipingNode*>(node);
+    const RoutingNode* real = node;
+    if (const auto* preview = dynamic_cast<const routing::RoutingPreviewNode*>(node); preview != nullptr) {
+        real = preview->RefNode();
+    }
+    const auto* pipe = dynamic_cast<const PipingNode*>(real);
     return pipe != nullptr ? pipe->Color : std::nullopt;
 }
 
@@ -507,7 +536,7 @@ std::optional<math::types::Color> PipingSectionHelper::GetColor(const RoutingSec
     if (section == nullptr) {
         return std::nullopt;
     }
-    if (const auto* pipe = dynamic_cast<const PipingSection*>(section); pipe != nullptr) {
+    if (const PipingSection* pipe = PipingSectionOf(section); pipe != nullptr) {
         return pipe->Color;
     }
     if (auto from = PipingNodeHelper::GetColor(section->FromNode())) {

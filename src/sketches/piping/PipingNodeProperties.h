@@ -17,6 +17,7 @@
 
 namespace qzr::sketches::routing {
 class RoutingNode;
+class RoutingPreviewNode;
 class RoutingSection;
 }  // namespace qzr::sketches::routing
 
@@ -241,6 +242,7 @@ public:
                                                              const routing::RoutingNode* node);
 };
 
+// Each reads a real element, or for a preview element the real one it stands for.
 class PipingNodeHelper {
 public:
     static bool IsAutoNode(PipingNodeType type);
@@ -253,6 +255,11 @@ public:
     static INodeProperties* UpdateProperties(routing::RoutingNode* node, PipingNodeType type, float diameter,
                                              const SectionList& sections,
                                              const PipingSpecification* specification);
+    // A new object for a preview node: of the type, or a copy of its reference node's brought up to date.
+    static std::unique_ptr<INodeProperties> PreviewProperties(const routing::RoutingPreviewNode& node,
+                                                              PipingNodeType type, float diameter,
+                                                              const SectionList& sections,
+                                                              const PipingSpecification* specification);
     static float GetNodeDiameter(const routing::RoutingNode* node, float defaultDiameter);
     // The section's own diameter, else its to-node's, else its from-node's, else the default.
     static float GetSectionDiameter(const routing::RoutingSection* section, float defaultDiameter);

@@ -2,7 +2,6 @@
 // our workbook readers.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,12 +12,10 @@
 #include "sketches/piping/PipingSpecificationLoader.h"
 #include "sketches/piping/PipingSpecificationRepository.h"
 #include "sketches/piping/PipingTestSupport.h"
-#include "testing/base/RunCommand.h"
+#include "testing/base/ScriptedFolder.h"
 
 namespace qzr::sketches::piping {
 namespace {
-
-using qzr::testing::RunCommand;
 
 using testing::Log;
 using testing::SpecificationErrorOf;
@@ -60,30 +57,19 @@ wb.save(sys.argv[1] + '/badends.xlsx')
 class PipingSpecificationPeerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::filesystem::create_directories(Dir());
-        std::ofstream(Dir() / "make.py") << kScript;
-        int status = -1;
-        const auto d = Dir().string();
-        Output() = RunCommand("cd '" + d + "' && /usr/bin/python3 make.py '" + d +
-                                  "' && soffice --headless -env:UserInstallation=file://" + d +
-                                  "/lo --convert-to xls m.xlsx e.xlsx",
-                              status);
-        Status() = status;
+        const auto d = Folder().Dir().string();
+        Folder().Make(kScript, "/usr/bin/python3 make.py '" + d +
+                                   "' && soffice --headless -env:UserInstallation=file://" + d +
+                                   "/lo --convert-to xls m.xlsx e.xlsx");
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(Dir()); }
-    void SetUp() override { ASSERT_EQ(Status(), 0) << Output(); }
+    static void TearDownTestSuite() { Folder().Remove(); }
+    void SetUp() override { ASSERT_TRUE(Folder().Made()) << Folder().Output(); }
 
-    static std::filesystem::path Dir() {
-        return std::filesystem::temp_directory_path() / ("qzr_piping_spec_" + std::to_string(::getpid()));
+    static qzr::testing::ScriptedFolder& Folder() {
+        static qzr::testing::ScriptedFolder folder("qzr_piping_spec_");
+        return folder;
     }
-    static std::string& Output() {
-        static std::string output;
-        return output;
-    }
-    static int& Status() {
-        static int status = -1;
-        return status;
-    }
+    static std::filesystem::path Dir() { return Folder().Dir(); }
     static std::vector<std::uint8_t> Bytes(const std::string& name) {
         std::ifstream in(Dir() / name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -113,7 +99,7 @@ TEST_F(PipingSpecificationPeerTest, ConvertsUnitsSkipsRowsWithoutANameAndApplies
         "-env:UserInstallation=file://" +
         Dir().string() + "/lo --convert-to xls m7.xlsx";
     int status = -1;
-    const auto output = RunCommand(drop, status);
+    const auto output = qzr::testing::RunCommand(drop, status);
     ASSERT_EQ(status, 0) << output;
     for (const char* extension : {".xlsx", ".xls"}) {
         SCOPED_TRACE(extension);

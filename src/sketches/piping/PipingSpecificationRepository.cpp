@@ -19,31 +19,43 @@ void PipingSpecificationRepository::Reset() {
 
 bool PipingSpecificationRepository::Load(std::optional<std::span<const std::uint8_t>> measurements,
                                          std::optional<std::span<const std::uint8_t>> endPreparations) {
-    if (!measurements && !endPreparations) {
-        Reset();
-        return true;
-    }
+    return Take(Read(measurements, endPreparations, _log));
+}
+
+PipingSpecificationRepository::ReadResult PipingSpecificationRepository::Read(
+    std::optional<std::span<const std::uint8_t>> measurements,
+    std::optional<std::span<const std::uint8_t>> endPreparations, core::IDebugLogger& log) {
     try {
         PipingSpecification loaded;
         if (measurements) {
             loaded = PipingSpecificationLoader::LoadFromXls(
-                *measurements, endPreparations.value_or(std::span<const std::uint8_t>()), _log);
+                *measurements, endPreparations.value_or(std::span<const std::uint8_t>()), log);
+        } else if (endPreparations) {
+            loaded = PipingSpecificationLoader::LoadDefaultWithEndPreparations(*endPreparations, log);
         } else {
-            loaded = PipingSpecificationLoader::LoadDefaultWithEndPreparations(*endPreparations, _log);
+            loaded = PipingSpecificationLoader::LoadDefault(log);
         }
         if (loaded.NPDs.empty()) {
             throw PipingSpecificationError(std::string(PipingSpecificationLoader::MeasurementsName) +
                                            ": no row from row 5 on has a name and a diameter");
         }
-        _specification = std::make_shared<const PipingSpecification>(std::move(loaded));
+        return {std::make_shared<const PipingSpecification>(std::move(loaded)), {}};
+    } catch (const std::exception& error) {
+        return {nullptr, error.what()};
+    }
+}
+
+bool PipingSpecificationRepository::Take(ReadResult read, std::string_view source) {
+    if (read.Specification) {
+        _specification = std::move(read.Specification);
         _lastError.clear();
         return true;
-    } catch (const std::exception& error) {
-        _lastError = error.what();
-        _log.LogError("Can't read the piping specification: " + _lastError +
-                      "; the specification in force is kept");
-        return false;
     }
+    _lastError = std::move(read.Error);
+    const std::string from = source.empty() ? std::string() : " of " + std::string(source);
+    _log.LogError("Can't read the piping specification" + from + ": " + _lastError +
+                  "; the specification in force is kept");
+    return false;
 }
 
 }  // namespace qzr::sketches::piping

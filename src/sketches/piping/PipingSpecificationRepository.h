@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "sketches/piping/PipingSpecification.h"
 
@@ -28,6 +29,19 @@ public:
     // the cause logged, when they cannot be read; the specification is then the one before.
     bool Load(std::optional<std::span<const std::uint8_t>> measurements,
               std::optional<std::span<const std::uint8_t>> endPreparations);
+
+    // A read of the workbooks: the specification, or the cause it could not be read.
+    struct ReadResult {
+        std::shared_ptr<const PipingSpecification> Specification;
+        std::string Error;
+    };
+    // Reads the workbooks as Load does without touching a repository, so it may run on a worker.
+    static ReadResult Read(std::optional<std::span<const std::uint8_t>> measurements,
+                           std::optional<std::span<const std::uint8_t>> endPreparations,
+                           core::IDebugLogger& log);
+    // Puts what was read in force, or logs the cause (after the source, when given) and keeps the one in
+    // force.
+    bool Take(ReadResult read, std::string_view source = {});
     // The built-in specification again.
     void Reset();
     // The cause of the last load that failed; empty after one that worked.

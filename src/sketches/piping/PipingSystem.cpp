@@ -150,11 +150,83 @@ RoutingContainerChanges PipingContainer::MergeNodes(RoutingNode* fromNode, Routi
     return RoutingContainer::MergeNodes(toNode, fromNode, std::move(changes));
 }
 
-PipingSystem::PipingSystem(std::shared_ptr<const PipingSpecification> specification, float initialDiameter)
-    : PipingSystem(std::make_unique<PipingStrategy>(std::move(specification)), initialDiameter) {}
+namespace {
 
-PipingSystem::PipingSystem(std::unique_ptr<PipingStrategy> strategy, float initialDiameter)
-    : BaseRoutingSystem(std::make_unique<PipingContainer>(std::move(strategy))),
+routing::ColorJSON Written(const std::optional<math::types::Color>& colour, float grey) {
+    return colour ? routing::ColorJSON{colour->r, colour->g, colour->b, colour->a}
+                  : routing::ColorJSON{grey, grey, grey, 1.0F};
+}
+
+math::types::Color Read(const routing::ColorJSON& colour) {
+    return {colour.r, colour.g, colour.b, colour.a};
+}
+
+}  // namespace
+
+void PipingContainer::UpdateNodeData(RoutingNode& node, const routing::RoutingNodeJSON& data) {
+    auto* pipe = AsPipingNode(&node);
+    if (pipe == nullptr || !data.Pipe) {
+        return;
+    }
+    pipe->SetNodeType(static_cast<PipingNodeType>(data.Pipe->Type));
+    pipe->SetDiameter(data.Pipe->Diameter);
+    pipe->Color = Read(data.Pipe->Color);
+    pipe->Properties().Deserialize(data.Pipe->Properties);
+}
+
+void PipingContainer::UpdateSectionData(RoutingSection& section, const routing::RoutingSectionJSON& data) {
+    auto* pipe = dynamic_cast<PipingSection*>(&section);
+    if (pipe == nullptr || !data.Pipe) {
+        return;
+    }
+    pipe->Diameter = data.Pipe->Diameter;
+    pipe->Color = Read(data.Pipe->Color);
+}
+
+routing::RoutingSystemJSON PipingSystem::CreateJsonObject() const {
+    routing::RoutingSystemJSON record = BaseRoutingSystem::CreateJsonObject();
+    const auto& nodes = _container->Nodes();
+    for (std::size_t i = 0; i < record.Nodes.size() && i < nodes.size(); ++i) {
+        if (const auto* pipe = dynamic_cast<const PipingNode*>(nodes[i].get()); pipe != nullptr) {
+            record.Nodes[i].Pipe = routing::PipingNodePartJSON{
+                pipe->Diameter(), static_cast<int>(pipe->NodeType()), pipe->Properties().Serialize(),
+                Written(pipe->Color, 56.0F / 255.0F)};
+        }
+    }
+    const auto& sections = _container->Sections();
+    for (std::size_t i = 0; i < record.Sections.size() && i < sections.size(); ++i) {
+        if (const auto* pipe = dynamic_cast<const PipingSection*>(sections[i].get()); pipe != nullptr) {
+            record.Sections[i].Pipe =
+                routing::PipingSectionPartJSON{pipe->Diameter, Written(pipe->Color, 0.5F)};
+        }
+    }
+    record.Piping = routing::PipingSystemPartJSON{CurrentDiameter(), _name};
+    return record;
+}
+
+void PipingSystem::TakeSystemState(const routing::RoutingSystemJSON& record) {
+    if (!record.Piping) {
+        return;
+    }
+    _strategy->SetCurrentDiameter(record.Piping->CurrentDiameter);
+    const std::string& name = record.Piping->Name;
+    if (!std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isspace(c) != 0; })) {
+        _name = name;
+    }
+}
+
+PipingSystem::PipingSystem(std::shared_ptr<const PipingSpecification> specification, float initialDiameter)
+    : PipingSystem(MakeParts(std::make_unique<PipingStrategy>(std::move(specification))), initialDiameter) {}
+
+PipingSystem::Parts PipingSystem::MakeParts(std::unique_ptr<PipingStrategy> strategy) {
+    Parts parts;
+    parts.Container = std::make_unique<PipingContainer>(std::move(strategy));
+    parts.Preview = std::make_unique<PipingPreviewContainer>(*parts.Container);
+    return parts;
+}
+
+PipingSystem::PipingSystem(Parts parts, float initialDiameter)
+    : BaseRoutingSystem(std::move(parts.Container), std::move(parts.Preview)),
       _strategy(&static_cast<PipingStrategy&>(Container().Strategy())),
       _container(&static_cast<PipingContainer&>(Container())) {
     if (!_strategy->Specification() || _strategy->Specification()->NPDs.empty()) {
@@ -167,7 +239,44 @@ INodeProperties* PipingSystem::GetNodeProperties(RoutingNode* node) const {
     if (node == nullptr) {
         return nullptr;
     }
-    return PipeValidator().GetNodeProperties(node, _container->GetLinked(node), GetNodeDiameter(node));
+    const SectionList sections = GetLinkedSectionsWithPreview(node);
+    const float diameter = GetNodeDiameter(node);
+    const auto* preview = dynamic_cast<const routing::RoutingPreviewNode*>(node);
+    if (preview == nullptr) {
+        return PipeValidator().GetNodeProperties(node, sections, diameter);
+    }
+    // Only the nodes the preview still holds keep their objects.
+    std::erase_if(_previewProperties, [this](const auto& entry) {
+        const auto& held = Preview().Nodes();
+        return std::none_of(held.begin(), held.end(),
+                            [&](const auto& each) { return each.get() == entry.first; });
+    });
+    PipingNodeType type = PipingNodeHelper::GetCurrentNodeType(node);
+    if (PipingNodeHelper::IsAutoNode(type)) {
+        type = PipeValidator().GetActualAutoNodeType(node, sections);
+    }
+    auto& slot = _previewProperties[node];
+    slot = PipingNodeHelper::PreviewProperties(*preview, type, diameter, sections, Specification().get());
+    return slot.get();
+}
+
+routing::RoutingPreviewNode* PipingSystem::GetPreviewNode(const RoutingNode* refNode) const {
+    for (const auto& node : Preview().Nodes()) {
+        if (auto* preview = dynamic_cast<routing::RoutingPreviewNode*>(node.get());
+            preview != nullptr && preview->RefNode() == refNode) {
+            return preview;
+        }
+    }
+    return nullptr;
+}
+
+routing::RoutingPreviewSection* PipingSystem::GetPreviewSection(const RoutingSection* refSection) const {
+    for (const auto& section : Preview().Sections()) {
+        if (section->RefSection() == refSection) {
+            return section.get();
+        }
+    }
+    return nullptr;
 }
 
 float PipingSystem::GetNodeDiameter(const RoutingNode* node) const {

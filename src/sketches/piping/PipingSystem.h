@@ -8,6 +8,7 @@
 #include <cctype>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "sketches/piping/PipingElements.h"
@@ -87,6 +88,13 @@ public:
     routing::RoutingContainerChanges MergeNodes(routing::RoutingNode* fromNode, routing::RoutingNode* toNode,
                                                 routing::RoutingContainerChanges changes = {}) override;
 
+protected:
+    // A saved fitting's type, size, colour (always set afterwards) and own properties; a saved pipe's size
+    // and colour.
+    void UpdateNodeData(routing::RoutingNode& node, const routing::RoutingNodeJSON& data) override;
+    void UpdateSectionData(routing::RoutingSection& section,
+                           const routing::RoutingSectionJSON& data) override;
+
 private:
     PipingStrategy& _pipingStrategy;
 };
@@ -107,7 +115,12 @@ public:
     float CurrentDiameter() const { return _strategy->CurrentDiameter(); }
     void SetCurrentDiameter(float diameter) { _strategy->SetCurrentDiameter(diameter); }
 
+    // The properties the node has with the preview's pipes: a real node's own, brought up to date; for a
+    // preview node a separate object, kept while the preview holds that node.
     INodeProperties* GetNodeProperties(routing::RoutingNode* node) const;
+    // The preview node standing for the real node, or none.
+    routing::RoutingPreviewNode* GetPreviewNode(const routing::RoutingNode* refNode) const;
+    routing::RoutingPreviewSection* GetPreviewSection(const routing::RoutingSection* refSection) const;
     float GetNodeDiameter(const routing::RoutingNode* node) const;
     // The straight pipe between the fittings' ports: the section's length less both port offsets. Two flanged
     // fittings that overlap share their flanges.
@@ -115,12 +128,28 @@ public:
     float GetRealSectionLength(const routing::RoutingSection* section, float& offsetFrom,
                                float& offsetTo) const;
 
+    // The record with each fitting's and pipe's own fields, the current diameter and the name. A node
+    // without a colour is written dark grey (56/255), a pipe without one mid grey.
+    routing::RoutingSystemJSON CreateJsonObject() const override;
+
+protected:
+    bool ReadsPipingRecord() const override { return true; }
+    // The saved current diameter as it is, and the saved name unless it is blank.
+    void TakeSystemState(const routing::RoutingSystemJSON& record) override;
+
 private:
-    PipingSystem(std::unique_ptr<PipingStrategy> strategy, float initialDiameter);
+    struct Parts {
+        std::unique_ptr<PipingContainer> Container;
+        std::unique_ptr<PipingPreviewContainer> Preview;
+    };
+    static Parts MakeParts(std::unique_ptr<PipingStrategy> strategy);
+    PipingSystem(Parts parts, float initialDiameter);
 
     PipingStrategy* _strategy;
     PipingContainer* _container;
     std::string _name = "Piping";
+    mutable std::unordered_map<const routing::RoutingNode*, std::unique_ptr<INodeProperties>>
+        _previewProperties;
 };
 
 class PipingIteratorExtension {

@@ -103,12 +103,15 @@ TEST(PipingSystemTest, DeletingTheNodeBetweenTwoPipesJoinsThem) {
     EXPECT_FALSE(pipes.container.DeleteNode(middle).IsValid());
 }
 
+// Which way a valve and an end node merge.
+struct MergeCase {
+    const char* name;
+    bool valveMoves;
+};
+constexpr MergeCase kMergeCases[] = {{"valve onto end node", true}, {"end node onto valve", false}};
+
 TEST(PipingSystemTest, AMergeKeepsTheFittingTheUserPlaced) {
-    struct Case {
-        const char* name;
-        bool valveMoves;
-    };
-    for (const Case& c : {Case{"valve onto end node", true}, Case{"end node onto valve", false}}) {
+    for (const MergeCase& c : kMergeCases) {
         Pipes pipes;
         auto* end = pipes.Node(0);
         pipes.Pipe(pipes.Node(-1), end);
@@ -230,6 +233,49 @@ TEST(PipingSystemTest, AFittingMadeOnAPipeLiesAlongItWithItsDiameter) {
     EXPECT_EQ(PipingNode::SketchTypeToPipingType(420), PipingNodeType::ParametricSymbol);
     EXPECT_EQ(PipingNode::SketchTypeToPipingType(602), PipingNodeType::Filter);
     EXPECT_EQ(PipingNode::SketchTypeToPipingType(100), PipingNodeType::EndNode);
+}
+
+TEST(PipingPreviewTest, AMergeIsPreviewedWithTheFittingThatSurvivesAndTheRouteStaysAsItWas) {
+    for (const MergeCase& c : kMergeCases) {
+        Pipes pipes;
+        auto* end = pipes.Node(0);
+        auto* far = pipes.Node(-1);
+        auto* endPipe = pipes.Pipe(far, end);
+        auto* valve = pipes.Node(3);
+        valve->SetNodeType(PipingNodeType::Valve);
+        auto* other = pipes.Node(4);
+        auto* valvePipe = pipes.Pipe(valve, other);
+        const std::string before = pipes.system->Serialize();
+
+        RoutingNode* moving = c.valveMoves ? static_cast<RoutingNode*>(valve) : end;
+        RoutingNode* target = c.valveMoves ? static_cast<RoutingNode*>(end) : valve;
+        routing::MoveNodeInfo info(target->Position() - moving->Position(), moving);
+        info.DeformedSections = pipes.container.GetLinked(moving);
+        info.MergedNode = routing::MoveOperationHit<RoutingNode>{moving, target, std::nullopt};
+        info.CanMove = true;
+        pipes.system->Preview().UpdateMoveNode(info);
+
+        // The valve survives either way, shown where the target is.
+        routing::RoutingPreviewNode* shown = pipes.system->GetPreviewNode(valve);
+        ASSERT_NE(shown, nullptr) << c.name;
+        EXPECT_EQ(pipes.system->GetPreviewNode(end), nullptr) << c.name;
+        EXPECT_EQ(shown->Position(), target->Position()) << c.name;
+        // Both pipes end at it: the far one and the valve's other one.
+        ASSERT_NE(pipes.system->GetPreviewSection(endPipe), nullptr) << c.name;
+        ASSERT_NE(pipes.system->GetPreviewSection(valvePipe), nullptr) << c.name;
+        EXPECT_TRUE(pipes.system->GetPreviewSection(endPipe)->Contains(shown)) << c.name;
+        EXPECT_TRUE(pipes.system->GetPreviewSection(valvePipe)->Contains(shown)) << c.name;
+        EXPECT_EQ(PipingNodeHelper::GetCurrentNodeType(shown), PipingNodeType::Valve) << c.name;
+        EXPECT_FLOAT_EQ(PipingNodeHelper::GetNodeDiameter(shown, 0), testing::kLarge) << c.name;
+
+        // The preview node's properties are its own; the valve keeps its own.
+        const INodeProperties* previewed = pipes.system->GetNodeProperties(shown);
+        ASSERT_NE(previewed, nullptr) << c.name;
+        EXPECT_NE(previewed, &valve->Properties()) << c.name;
+        EXPECT_EQ(previewed->Type(), PipingNodeType::Valve) << c.name;
+        EXPECT_EQ(previewed->Sections().size(), 2U) << c.name;
+        EXPECT_EQ(pipes.system->Serialize(), before) << c.name;
+    }
 }
 
 }  // namespace

@@ -537,4 +537,34 @@ PipingIntegrityInfo PipingValidator::CheckIntegrity(const routing::RoutingContai
     return info;
 }
 
+void PipingPreviewContainer::UpdateMoveNode(const routing::MoveNodeInfo& info) {
+    RoutingNode* moving = info.MovingNode;
+    if (moving == nullptr) {
+        return;
+    }
+    RoutingNode* target = info.MergedNode ? info.MergedNode->Target : nullptr;
+    RoutingNode* end = nullptr;
+    if (target != nullptr) {
+        const bool movingIsAuto = PipingNodeHelper::IsAutoNode(PipingNodeHelper::GetCurrentNodeType(moving));
+        const bool targetIsAuto = PipingNodeHelper::IsAutoNode(PipingNodeHelper::GetCurrentNodeType(target));
+        RoutingNode* survivor = !movingIsAuto && targetIsAuto ? moving : target;
+        end = UpdateOrCreatePreviewNode(survivor, target->Position());
+        for (RoutingSection* section : _container.GetLinked(target)) {
+            RoutingNode* other = section->GetComplementaryNode(target);
+            if (other != moving) {
+                FindOrCreatePreviewSection(FindOrAddRefNode(other), end, section);
+            }
+        }
+    } else {
+        end = UpdateOrCreatePreviewNode(moving, moving->Position() + info.Delta);
+    }
+    for (RoutingSection* section : info.DeformedSections) {
+        RoutingNode* other = section->GetComplementaryNode(moving);
+        if (other != target) {
+            FindOrCreatePreviewSection(FindOrAddRefNode(other), end, section);
+        }
+    }
+    EndUpdate();
+}
+
 }  // namespace qzr::sketches::piping

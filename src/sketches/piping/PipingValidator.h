@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sketches/piping/PipingNodeProperties.h"
+#include "sketches/routing/RoutingPreviewContainer.h"
 #include "sketches/routing/RoutingValidator.h"
 
 namespace qzr::sketches::piping {
@@ -149,6 +150,18 @@ private:
     const PipingStrategy& _strategy;
     AutoNodeStrategy _defaultStrategy;
     std::map<PipingNodeType, std::unique_ptr<IPipingNodeStrategy>> _strategies;
+};
+
+// The preview of a piping edit: a move that ends in a merge shows the fitting that will survive it.
+class PipingPreviewContainer final : public routing::RoutingPreviewContainer {
+public:
+    explicit PipingPreviewContainer(const routing::RoutingContainer& container) : _container(container) {}
+    // With a merge the preview node stands for the target, or for the moving node when that is a placed
+    // fitting and the target automatic; it lies at the target, and the target's other pipes join it.
+    void UpdateMoveNode(const routing::MoveNodeInfo& info) override;
+
+private:
+    const routing::RoutingContainer& _container;
 };
 
 }  // namespace qzr::sketches::piping

@@ -10,7 +10,7 @@ namespace {
 using math::types::Vector3;
 
 // Small routes put together section by section, each in a named run.
-class GroupsFixture : public ::testing::Test {
+class RoutingGroupsAnalyzerTest : public ::testing::Test {
 protected:
     RoutingNode* Node(float x, float y, float z = 0) {
         return _container->CreateNode(Vector3(x, y, z)).get();
@@ -37,7 +37,7 @@ protected:
     RoutingGroupsAnalyzer _analyzer{*_container};
 };
 
-TEST_F(GroupsFixture, ANodeWithoutSectionsStartsANewRunEverywhere) {
+TEST_F(RoutingGroupsAnalyzerTest, ANodeWithoutSectionsStartsANewRunEverywhere) {
     auto* lone = Node(0, 0);
     auto* other = Node(5, 0);
     EXPECT_EQ(_analyzer.GroupForExtrudedNode(lone, Linked(lone)), nullptr);
@@ -45,7 +45,7 @@ TEST_F(GroupsFixture, ANodeWithoutSectionsStartsANewRunEverywhere) {
     EXPECT_EQ(_analyzer.GroupForSplitSection(lone, Linked(lone), nullptr), nullptr);
 }
 
-TEST_F(GroupsFixture, ARunPassingThroughTheNodeIsNoCandidate) {
+TEST_F(RoutingGroupsAnalyzerTest, ARunPassingThroughTheNodeIsNoCandidate) {
     auto run = _container->CreateGroup("R");
     auto* middle = Node(0, 0);
     Run(middle, {1, 0, 0}, 1, run);
@@ -53,7 +53,7 @@ TEST_F(GroupsFixture, ARunPassingThroughTheNodeIsNoCandidate) {
     EXPECT_EQ(_analyzer.GroupForExtrudedNode(middle, Linked(middle)), nullptr);
 }
 
-TEST_F(GroupsFixture, TheLongestRunEndingAtTheNodeContinuesAndOnATieTheOneListedFirst) {
+TEST_F(RoutingGroupsAnalyzerTest, TheLongestRunEndingAtTheNodeContinuesAndOnATieTheOneListedFirst) {
     struct Case {
         const char* name;
         int first;
@@ -73,7 +73,7 @@ TEST_F(GroupsFixture, TheLongestRunEndingAtTheNodeContinuesAndOnATieTheOneListed
     }
 }
 
-TEST_F(GroupsFixture, AtATJunctionOnlyTheRunThatEndsThereIsACandidate) {
+TEST_F(RoutingGroupsAnalyzerTest, AtATJunctionOnlyTheRunThatEndsThereIsACandidate) {
     auto r1 = _container->CreateGroup("R1");
     auto r2 = _container->CreateGroup("R2");
     auto* tee = Node(0, 0);
@@ -84,7 +84,7 @@ TEST_F(GroupsFixture, AtATJunctionOnlyTheRunThatEndsThereIsACandidate) {
     EXPECT_EQ(_analyzer.GroupForExtrudedNode(tee, Linked(tee)), r2);
 }
 
-TEST_F(GroupsFixture, AJoinNeverClosesALoopInARun) {
+TEST_F(RoutingGroupsAnalyzerTest, AJoinNeverClosesALoopInARun) {
     // R runs from a through b to c; S ends at c and does not reach a.
     auto r = _container->CreateGroup("R");
     auto s = _container->CreateGroup("S");
@@ -104,7 +104,7 @@ TEST_F(GroupsFixture, AJoinNeverClosesALoopInARun) {
     EXPECT_EQ(_analyzer.GroupForExtrudeAndMerge(a, Linked(a), c, Linked(c)), t);
 }
 
-TEST_F(GroupsFixture, AnExtrusionOntoASectionNeverContinuesThatSectionsRun) {
+TEST_F(RoutingGroupsAnalyzerTest, AnExtrusionOntoASectionNeverContinuesThatSectionsRun) {
     auto r = _container->CreateGroup("R");
     auto* node = Node(0, 0);
     Run(node, {1, 0, 0}, 2, r);
@@ -115,7 +115,7 @@ TEST_F(GroupsFixture, AnExtrusionOntoASectionNeverContinuesThatSectionsRun) {
     EXPECT_EQ(_analyzer.GroupForSplitSection(node, Linked(node), hit), other);
 }
 
-TEST_F(GroupsFixture, AMovingNodeNamesItsSectionsOfTheHitSectionsRun) {
+TEST_F(RoutingGroupsAnalyzerTest, AMovingNodeNamesItsSectionsOfTheHitSectionsRun) {
     auto r = _container->CreateGroup("R");
     auto s = _container->CreateGroup("S");
     auto* moving = Node(0, 0);

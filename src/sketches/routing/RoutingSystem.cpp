@@ -153,7 +153,7 @@ std::variant<RoutingContainerChanges, std::string> BaseRoutingSystem::Deserializ
     if (text.empty()) {
         return RoutingContainerChanges{};
     }
-    auto record = RoutingSystemJSON::Parse(text, source, ReadsCablewaysRecord());
+    auto record = RoutingSystemJSON::Parse(text, source, ReadsCablewaysRecord(), ReadsPipingRecord());
     if (auto* error = std::get_if<std::string>(&record)) {
         return std::move(*error);
     }

@@ -52,6 +52,8 @@ protected:
                                std::unique_ptr<RoutingPreviewContainer> preview = nullptr);
     // Whether the saved text carries the cableways fields.
     virtual bool ReadsCablewaysRecord() const { return false; }
+    // Whether the saved text carries the piping fields.
+    virtual bool ReadsPipingRecord() const { return false; }
     // Takes the discipline's own state from a record before the container is restored.
     virtual void TakeSystemState(const RoutingSystemJSON& /*record*/) {}
 

@@ -1,6 +1,9 @@
 #include "sketches/routing/RoutingSystemJson.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -117,7 +120,62 @@ void Known(const std::unordered_set<core::Guid>& ids, const core::Guid& id, cons
     }
 }
 
+Json Colour(const ColorJSON& c) {
+    return Json{{"r", ShortestDouble(c.r)},
+                {"g", ShortestDouble(c.g)},
+                {"b", ShortestDouble(c.b)},
+                {"a", ShortestDouble(c.a)}};
+}
+
+// A size in metres: finite and not negative.
+float Size(const Json& object, const char* name, const std::string& where) {
+    const double value = Number(object, name, where);
+    if (!std::isfinite(value) || value < 0.0 || value > 1e6) {
+        throw Malformed(where + " \"" + std::string(name) + "\" is not a size");
+    }
+    return static_cast<float>(value);
+}
+
+ColorJSON ParseColour(const Json& object, const std::string& where) {
+    const Json& value = Member(object, "Color", where);
+    const std::string inner = where + " \"Color\"";
+    ColorJSON colour;
+    for (auto [name, field] :
+         {std::pair{"r", &colour.r}, {"g", &colour.g}, {"b", &colour.b}, {"a", &colour.a}}) {
+        const double channel = Number(value, name, inner);
+        if (!std::isfinite(channel) || channel < -1e6 || channel > 1e6) {
+            throw Malformed(inner + " \"" + name + "\" is not a colour channel");
+        }
+        *field = static_cast<float>(channel);
+    }
+    return colour;
+}
+
+PipingNodePartJSON PipeNode(const Json& node, const std::string& where) {
+    PipingNodePartJSON part;
+    part.Diameter = Size(node, "Diameter", where);
+    const Json& type = Member(node, "Type", where);
+    if (!type.is_number_integer() || type.get<std::int64_t>() < 1 || type.get<std::int64_t>() > 9) {
+        throw Malformed(where + " \"Type\" is not a fitting type (1 to 9)");
+    }
+    part.Type = static_cast<int>(type.get<std::int64_t>());
+    const Json& properties = Member(node, "Properties", where);
+    if (!properties.is_string() && !properties.is_null()) {
+        throw Malformed(where + " \"Properties\" is not a text");
+    }
+    part.Properties = properties.is_string() ? properties.get<std::string>() : "";
+    part.Color = ParseColour(node, where);
+    return part;
+}
+
 }  // namespace
+
+double ShortestDouble(float value) {
+    char text[32];
+    char* end = std::to_chars(text, text + sizeof(text) - 1, value).ptr;
+    *end = '\0';
+    return std::strtod(text, nullptr);
+}
 
 RoutingSystemJSON RoutingSystemJSON::FromContainer(const RoutingContainer& container) {
     RoutingSystemJSON record;
@@ -131,12 +189,12 @@ RoutingSystemJSON RoutingSystemJSON::FromContainer(const RoutingContainer& conta
         }
         record.Nodes.push_back({node->Id(), group,
                                 math::Extensions::ToLargeEngineeringCoordinates(node->Position()),
-                                node->Orientation()});
+                                node->Orientation(), std::nullopt});
     }
     for (const auto& section : container.Sections()) {
         record.Sections.push_back({section->Id(), section->FromNode()->Id(), section->ToNode()->Id(),
                                    section->Group() != nullptr ? section->Group()->Id() : core::Guid::Empty(),
-                                   section->Orientation(), std::nullopt});
+                                   section->Orientation(), std::nullopt, std::nullopt});
     }
     return record;
 }
@@ -157,6 +215,13 @@ std::string RoutingSystemJSON::ToJsonText() const {
         if (CurrentTray) {
             nodes.back()["Color"] = NoColor();
         }
+        if (node.Pipe) {
+            Json& written = nodes.back();
+            written["Diameter"] = ShortestDouble(node.Pipe->Diameter);
+            written["Type"] = node.Pipe->Type;
+            written["Properties"] = node.Pipe->Properties;
+            written["Color"] = Colour(node.Pipe->Color);
+        }
     }
     Json sections = Json::array();
     for (const auto& section : Sections) {
@@ -173,6 +238,11 @@ std::string RoutingSystemJSON::ToJsonText() const {
             written["Depth"] = section.Tray->Depth;
             written["Thickness"] = section.Tray->Thickness;
         }
+        if (section.Pipe) {
+            Json& written = sections.back();
+            written["Diameter"] = ShortestDouble(section.Pipe->Diameter);
+            written["Color"] = Colour(section.Pipe->Color);
+        }
     }
     Json system{
         {"Groups", std::move(groups)}, {"Nodes", std::move(nodes)}, {"Sections", std::move(sections)}};
@@ -181,12 +251,17 @@ std::string RoutingSystemJSON::ToJsonText() const {
         system["CurrentDepth"] = CurrentTray->Depth;
         system["CurrentThickness"] = CurrentTray->Thickness;
     }
+    if (Piping) {
+        system["Specification"] = nullptr;
+        system["CurrentDiameter"] = ShortestDouble(Piping->CurrentDiameter);
+        system["Name"] = Piping->Name;
+    }
     return system.dump();
 }
 
 std::variant<RoutingSystemJSON, std::string> RoutingSystemJSON::Parse(std::string_view text,
-                                                                      std::string_view source,
-                                                                      bool cableways) {
+                                                                      std::string_view source, bool cableways,
+                                                                      bool piping) {
     const std::string prefix = std::string(source) + ": ";
     if (text.size() > MaxTextSize) {
         return prefix + "the routing system is " + std::to_string(text.size()) + " bytes, more than the " +
@@ -233,6 +308,9 @@ std::variant<RoutingSystemJSON, std::string> RoutingSystemJSON::Parse(std::strin
             entry.Position = {Number(position, "X", at), Number(position, "Y", at),
                               Number(position, "Z", at)};
             entry.Orientation = ParseRotation(node, where);
+            if (piping) {
+                entry.Pipe = PipeNode(node, where);
+            }
             record.Nodes.push_back(std::move(entry));
         }
         index = 0;
@@ -253,10 +331,24 @@ std::variant<RoutingSystemJSON, std::string> RoutingSystemJSON::Parse(std::strin
             if (cableways) {
                 entry.Tray = Tray(section, "", where);
             }
+            if (piping) {
+                entry.Pipe =
+                    PipingSectionPartJSON{Size(section, "Diameter", where), ParseColour(section, where)};
+            }
             record.Sections.push_back(std::move(entry));
         }
         if (cableways) {
             record.CurrentTray = Tray(document, "Current", "the routing system");
+        }
+        if (piping) {
+            PipingSystemPartJSON part;
+            part.CurrentDiameter = Size(document, "CurrentDiameter", "the routing system");
+            const auto name = document.find("Name");
+            if (name != document.end() && !name->is_string() && !name->is_null()) {
+                throw Malformed("the routing system \"Name\" is not a text");
+            }
+            part.Name = name != document.end() && name->is_string() ? name->get<std::string>() : "";
+            record.Piping = std::move(part);
         }
         return record;
     } catch (const Malformed& error) {

@@ -25,12 +25,45 @@ struct RoutingGroupJSON {
     std::string Name;
 };
 
+// The float as the double of its shortest text, so that 0.05F is written as 0.05 and reads back the same.
+double ShortestDouble(float value);
+
+// Channels 0..1 of a colour.
+struct ColorJSON {
+    float r = 0.0F;
+    float g = 0.0F;
+    float b = 0.0F;
+    float a = 0.0F;
+};
+
+// Piping only: a fitting's size, type (1..9), own properties text and colour.
+struct PipingNodePartJSON {
+    float Diameter = 0.0F;
+    int Type = 1;
+    std::string Properties;
+    ColorJSON Color;
+};
+
+// Piping only: a pipe's size and colour.
+struct PipingSectionPartJSON {
+    float Diameter = 0.0F;
+    ColorJSON Color;
+};
+
+// Piping only: what the system keeps besides its elements.
+struct PipingSystemPartJSON {
+    float CurrentDiameter = 0.0F;
+    std::string Name;
+};
+
 struct RoutingNodeJSON {
     core::Guid Id;
     // None: the node has no group.
     std::optional<core::Guid> Group;
     math::Vector3D Position;
     math::types::Quaternion Orientation;
+    // Piping only: written after the common fields as "Diameter", "Type", "Properties", "Color".
+    std::optional<PipingNodePartJSON> Pipe;
 };
 
 // A tray section's profile, in metres.
@@ -48,6 +81,8 @@ struct RoutingSectionJSON {
     math::types::Quaternion Orientation;
     // Cableways only: written after the common fields with the colour fields the system never fills.
     std::optional<TrayProfileJSON> Tray;
+    // Piping only: written after the common fields as "Diameter", "Color".
+    std::optional<PipingSectionPartJSON> Pipe;
 };
 
 struct RoutingSystemJSON {
@@ -57,6 +92,9 @@ struct RoutingSystemJSON {
     // Cableways only: the current profile, written after the lists as CurrentWidth, CurrentDepth and
     // CurrentThickness; nodes then carry a "Color" and sections "Diameter", "Color" and their profile.
     std::optional<TrayProfileJSON> CurrentTray;
+    // Piping only: written after the lists as "Specification" (always null: a system keeps its own),
+    // "CurrentDiameter" and "Name".
+    std::optional<PipingSystemPartJSON> Piping;
 
     // From the container's lists, in their order.
     static RoutingSystemJSON FromContainer(const RoutingContainer& container);
@@ -71,7 +109,7 @@ struct RoutingSystemJSON {
     // identifiers must be unique, and each section's nodes and group and each node's group must be in the
     // record.
     static std::variant<RoutingSystemJSON, std::string> Parse(std::string_view text, std::string_view source,
-                                                              bool cableways = false);
+                                                              bool cableways = false, bool piping = false);
 };
 
 }  // namespace qzr::sketches::routing

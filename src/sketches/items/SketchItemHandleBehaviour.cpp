@@ -1,0 +1,160 @@
+#include "sketches/items/SketchItemHandleBehaviour.h"
+
+#include <string>
+
+#include "core/logging/IDebugLogger.h"
+#include "sketches/items/ISketchItemHost.h"
+#include "sketches/items/SketchItem.h"
+#include "sketches/items/SketchItemContainer.h"
+
+namespace qzr::sketches::items {
+
+using math::types::Vector3;
+
+const std::array<Vector3, 6>& SketchItemHandleBehaviour::DefaultDirections() {
+    static const std::array<Vector3, 6> directions{Vector3::left, Vector3::right,   Vector3::up,
+                                                   Vector3::down, Vector3::forward, Vector3::back};
+    return directions;
+}
+
+bool SketchItemHandleBehaviour::IsDefaultDirection(const Vector3& direction) {
+    for (const auto& candidate : DefaultDirections()) {
+        if (candidate == direction) {
+            return true;
+        }
+    }
+    return false;
+}
+
+SketchEditMode SketchItemHandleBehaviour::PreferredEditMode() const {
+    const auto* host = _item->Host();
+    return host != nullptr ? host->EditMode() : SketchEditMode::None;
+}
+
+bool SketchItemHandleBehaviour::Movable() const {
+    return AnyDefaultDirection([this](const Vector3& d) { return AllowsMove(d); });
+}
+
+bool SketchItemHandleBehaviour::Scalable() const {
+    return AnyDefaultDirection([this](const Vector3& d) { return AllowsScale(d); });
+}
+
+bool SketchItemHandleBehaviour::Rotatable() const {
+    return AnyDefaultDirection([this](const Vector3& d) { return AllowsRotate(d); });
+}
+
+bool SketchItemHandleBehaviour::AllowsScale(const Vector3& direction) const {
+    return IsDefaultDirection(direction);
+}
+
+bool SketchItemHandleBehaviour::AllowsRotate(const Vector3& direction) const {
+    return direction == Vector3::down;
+}
+
+bool SketchItemHandleBehaviour::AllowsMove(const Vector3& direction) const {
+    return IsDefaultDirection(direction);
+}
+
+bool SketchItemHandleBehaviour::WantsHandle(SketchEditMode mode, const Vector3& direction) const {
+    switch (mode) {
+        case SketchEditMode::Move:
+            return AllowsMove(direction);
+        case SketchEditMode::Scale:
+            return AllowsScale(direction);
+        case SketchEditMode::Rotate:
+            return AllowsRotate(direction);
+        case SketchEditMode::Select:
+            AllowsSelect(direction);
+            return false;
+        case SketchEditMode::None:
+            return false;
+    }
+    core::Logger().LogError("Unknown sketch edit mode [" + std::to_string(static_cast<int>(mode)) + "]");
+    return false;
+}
+
+namespace {
+
+bool HoldsItems(const SketchItem& item) {
+    const auto* container = dynamic_cast<const SketchItemContainer*>(&item);
+    return container != nullptr && !container->ContainedItems().empty();
+}
+
+}  // namespace
+
+bool SketchContainerHandleBehaviour::Movable() const {
+    return HoldsItems(Item());
+}
+
+bool SketchContainerHandleBehaviour::Rotatable() const {
+    return HoldsItems(Item());
+}
+
+bool SketchSelectionContainerHandlerBehaviour::HoldsRoutingElement() const {
+    const auto* container = dynamic_cast<const SketchItemContainer*>(&Item());
+    if (container == nullptr) {
+        return false;
+    }
+    for (const auto* item : container->GetContainedItems()) {
+        if (item->RoutingElement()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SketchSelectionContainerHandlerBehaviour::AllowsRotate(const Vector3& direction) const {
+    return !HoldsRoutingElement() && SketchItemHandleBehaviour::AllowsRotate(direction);
+}
+
+bool SketchSelectionContainerHandlerBehaviour::AllowsMove(const Vector3& direction) const {
+    return !HoldsRoutingElement() && SketchItemHandleBehaviour::AllowsMove(direction);
+}
+
+bool SketchEquipmentHandleBehaviour::AllowsScale(const Vector3& direction) const {
+    return direction == Vector3::up || direction == Vector3::down || direction == Vector3::right ||
+           direction == Vector3::left;
+}
+
+bool SketchEquipmentHandleBehaviour::AllowsRotate(const Vector3& direction) const {
+    return Item().Type == SketchItemType::EquipmentHorizontal &&
+           SketchItemHandleBehaviour::AllowsRotate(direction);
+}
+
+void SketchEquipmentHandleBehaviour::setCurrentModifierBuildDirection(const Vector3& direction) {
+    SketchItemHandleBehaviour::setCurrentModifierBuildDirection(direction);
+    _scalerTemplate = kScaleHandle;
+}
+
+bool SketchSphereHandleBehaviour::AllowsScale(const Vector3& direction) const {
+    return direction == Vector3::up;
+}
+
+bool SketchSteelHandleBehaviour::InPlatform() const {
+    const auto* container = Item().Container();
+    return container != nullptr && container->Type == SketchItemType::Platform;
+}
+
+bool SketchSteelHandleBehaviour::AllowsScale(const Vector3& direction) const {
+    switch (Item().Type) {
+        case SketchItemType::Column:
+            return !InPlatform() && (direction == Vector3::up || direction == Vector3::down);
+        case SketchItemType::Brace:
+            return direction == Vector3::left || direction == Vector3::right;
+        default:
+            return false;
+    }
+}
+
+bool SketchSteelHandleBehaviour::AllowsRotate(const Vector3& direction) const {
+    switch (Item().Type) {
+        case SketchItemType::Column:
+            return !InPlatform() && (direction == Vector3::up || direction == Vector3::down);
+        case SketchItemType::Brace:
+            return direction == Vector3::left;
+        default:
+            return false;
+    }
+}
+
+}  // namespace qzr::sketches::items

@@ -1,0 +1,180 @@
+#pragma once
+
+// Which handles an item shows in each edit mode, and along which directions: the handle drawer asks once
+// for each of the six default directions. Each item carries one behaviour, set by its factory.
+
+#include <array>
+#include <string>
+
+#include "math/types/Vector3.h"
+#include "sketches/items/SketchItemType.h"
+
+namespace qzr::sketches::items {
+
+class SketchItem;
+
+class SketchItemHandleBehaviour {
+public:
+    static constexpr const char* kMoveHandle = "Prefabs/Sketch/MoveHandle";
+    static constexpr const char* kScaleHandle = "Prefabs/Sketch/ScaleHandle";
+    static constexpr const char* kRotateHandle = "Prefabs/Sketch/RotateHandle";
+    static constexpr const char* kMultiplyHandle = "Prefabs/Sketch/MultiplyHandle";
+
+    // Left, right, up, down, forward, back.
+    static const std::array<math::types::Vector3, 6>& DefaultDirections();
+    static bool IsDefaultDirection(const math::types::Vector3& direction);
+
+    explicit SketchItemHandleBehaviour(SketchItem& item) : _item(&item) {}
+    virtual ~SketchItemHandleBehaviour() = default;
+
+    // The edit mode the item asks for when it is made; the sketch's current one unless a kind says.
+    virtual SketchEditMode PreferredEditMode() const;
+    virtual bool Movable() const;
+    virtual bool Scalable() const;
+    virtual bool Rotatable() const;
+    const math::types::Vector3& CurrentModifierBuildDirection() const { return _buildDirection; }
+    virtual void setCurrentModifierBuildDirection(const math::types::Vector3& direction) {
+        _buildDirection = direction;
+    }
+    virtual std::string GetPositionerTemplate(const math::types::Vector3& /*direction*/) const {
+        return kMoveHandle;
+    }
+    virtual std::string GetScalerTemplate(const math::types::Vector3& /*direction*/) const {
+        return kScaleHandle;
+    }
+    virtual std::string GetRotatorTemplate(const math::types::Vector3& /*direction*/) const {
+        return kRotateHandle;
+    }
+    virtual std::string GetMultiplierTemplate(const math::types::Vector3& /*direction*/) const {
+        return kMultiplyHandle;
+    }
+    virtual bool AllowsSelect(const math::types::Vector3& /*direction*/) const { return false; }
+    virtual bool AllowsScale(const math::types::Vector3& direction) const;
+    virtual bool AllowsRotate(const math::types::Vector3& direction) const;
+    virtual bool AllowsMove(const math::types::Vector3& direction) const;
+    // Whether a handle of that mode is drawn along the direction; an unknown mode is logged and draws none.
+    bool WantsHandle(SketchEditMode mode, const math::types::Vector3& direction) const;
+
+    SketchItem& Item() const { return *_item; }
+
+protected:
+    template <typename Allows>
+    bool AnyDefaultDirection(Allows allows) const {
+        for (const auto& direction : DefaultDirections()) {
+            if (allows(direction)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    SketchItem* _item;
+    math::types::Vector3 _buildDirection;
+};
+
+// Imported models scale along any direction.
+class CustomObjHandleBehaviour final : public SketchItemHandleBehaviour {
+public:
+    using SketchItemHandleBehaviour::SketchItemHandleBehaviour;
+    bool AllowsScale(const math::types::Vector3& /*direction*/) const override { return true; }
+};
+
+// Piping groups and piping system containers: no handles at all.
+class SketchAllDisableHandleBehaviour : public SketchItemHandleBehaviour {
+public:
+    using SketchItemHandleBehaviour::SketchItemHandleBehaviour;
+    bool Movable() const override { return false; }
+    bool Scalable() const override { return false; }
+    bool Rotatable() const override { return false; }
+    bool AllowsScale(const math::types::Vector3& /*direction*/) const override { return false; }
+    bool AllowsRotate(const math::types::Vector3& /*direction*/) const override { return false; }
+    bool AllowsMove(const math::types::Vector3& /*direction*/) const override { return false; }
+};
+
+class SketchPipingSystemContainerHandlerBehaviour final : public SketchAllDisableHandleBehaviour {
+public:
+    using SketchAllDisableHandleBehaviour::SketchAllDisableHandleBehaviour;
+};
+
+class SketchNoHandleBehaviour final : public SketchItemHandleBehaviour {
+public:
+    using SketchItemHandleBehaviour::SketchItemHandleBehaviour;
+    bool AllowsScale(const math::types::Vector3& /*direction*/) const override { return false; }
+    bool AllowsRotate(const math::types::Vector3& /*direction*/) const override { return false; }
+    bool AllowsMove(const math::types::Vector3& /*direction*/) const override { return false; }
+};
+
+// Containers move and turn with their items and never scale.
+class SketchContainerHandleBehaviour : public SketchItemHandleBehaviour {
+public:
+    using SketchItemHandleBehaviour::SketchItemHandleBehaviour;
+    bool Movable() const override;
+    bool Scalable() const override { return false; }
+    bool Rotatable() const override;
+    bool AllowsScale(const math::types::Vector3& /*direction*/) const override { return false; }
+};
+
+// Platforms scale too (their column and row counts follow).
+class SketchPlatformHandleBehaviour final : public SketchContainerHandleBehaviour {
+public:
+    using SketchContainerHandleBehaviour::SketchContainerHandleBehaviour;
+    bool Scalable() const override { return true; }
+    bool Rotatable() const override { return true; }
+    bool AllowsScale(const math::types::Vector3& /*direction*/) const override { return true; }
+};
+
+// A selection group moves and turns unless a routing element is in it.
+class SketchSelectionContainerHandlerBehaviour final : public SketchItemHandleBehaviour {
+public:
+    using SketchItemHandleBehaviour::SketchItemHandleBehaviour;
+    bool Scalable() const override { return false; }
+    bool AllowsScale(const math::types::Vector3& /*direction*/) const override { return false; }
+    bool AllowsRotate(const math::types::Vector3& direction) const override;
+    bool AllowsMove(const math::types::Vector3& direction) const override;
+
+private:
+    bool HoldsRoutingElement() const;
+};
+
+// Cylinders: scaled across (up, down, right, left); only lying ones turn.
+class SketchEquipmentHandleBehaviour final : public SketchItemHandleBehaviour {
+public:
+    using SketchItemHandleBehaviour::SketchItemHandleBehaviour;
+    bool AllowsScale(const math::types::Vector3& direction) const override;
+    bool AllowsRotate(const math::types::Vector3& direction) const override;
+    std::string GetScalerTemplate(const math::types::Vector3& /*direction*/) const override {
+        return _scalerTemplate;
+    }
+    void setCurrentModifierBuildDirection(const math::types::Vector3& direction) override;
+
+private:
+    std::string _scalerTemplate = kScaleHandle;
+};
+
+class SketchSphereHandleBehaviour final : public SketchItemHandleBehaviour {
+public:
+    using SketchItemHandleBehaviour::SketchItemHandleBehaviour;
+    bool AllowsScale(const math::types::Vector3& direction) const override;
+    bool AllowsRotate(const math::types::Vector3& /*direction*/) const override { return false; }
+};
+
+// Columns stretch and turn up or down unless they stand in a platform; braces stretch sideways.
+class SketchSteelHandleBehaviour final : public SketchItemHandleBehaviour {
+public:
+    using SketchItemHandleBehaviour::SketchItemHandleBehaviour;
+    bool AllowsScale(const math::types::Vector3& direction) const override;
+    bool AllowsRotate(const math::types::Vector3& direction) const override;
+
+private:
+    bool InPlatform() const;
+};
+
+class SketchParametricSymbolHandleBehaviour final : public SketchItemHandleBehaviour {
+public:
+    using SketchItemHandleBehaviour::SketchItemHandleBehaviour;
+    bool Scalable() const override { return false; }
+    bool AllowsScale(const math::types::Vector3& /*direction*/) const override { return false; }
+};
+
+}  // namespace qzr::sketches::items
