@@ -21,6 +21,7 @@
 #include "pid/repositories/DrawingClickAreas.h"
 #include "pid/view/PdfDocument.h"
 #include "platform/access/IFileDownloader.h"
+#include "shared/uri/Uri.h"
 
 namespace qzr::pid {
 
@@ -171,6 +172,7 @@ void PDFController::Awake() {
         return;
     }
     core::InstanceLocator::RegisterInstance<PDFController>(this, true);
+    core::InstanceLocator::RegisterInstance<attributes::IPdfLinkViewer>(this, true);
 }
 
 void PDFController::OnDestroy() {
@@ -179,6 +181,7 @@ void PDFController::OnDestroy() {
     }
     _loads.clear();
     SetTabBar(nullptr);
+    core::InstanceLocator::UnregisterInstance<attributes::IPdfLinkViewer>(this);
     core::InstanceLocator::UnregisterInstance<PDFController>(this);
 }
 
@@ -361,6 +364,19 @@ void PDFController::OpenBytes(const PdfTab& tab, std::vector<std::uint8_t> bytes
         return;
     }
     _loads.push_back(core::ExecutionController::StartRoutine(ReadDocument(opening, show, fail)));
+}
+
+bool PDFController::OpenPdfLink(const std::string& url) {
+    if (_downloaders == nullptr || _camera == nullptr) {
+        return false;
+    }
+    std::string name = url;
+    if (const auto uri = shared::Uri::TryParse(url); uri && uri->Scheme() == "file") {
+        name = uri->LocalPath();
+    }
+    OpenPDF(platform::RequestPath(url), std::nullopt, name, interaction::TabViewType::DocumentPdf, nullptr,
+            std::nullopt, std::nullopt, nullptr);
+    return true;
 }
 
 PdfDrawingView* PDFController::Find(const PdfTab& tab) const {

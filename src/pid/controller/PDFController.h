@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "attributes/panel/LinkHandler.h"
 #include "core/ids/Guid.h"
 #include "core/jobs/ExecutionController.h"
 #include "engine/scene/Component.h"
@@ -40,7 +41,7 @@ namespace qzr::pid {
 class ClickableArea;
 class PdfDrawingView;
 
-class PDFController final : public engine::Component {
+class PDFController final : public engine::Component, public attributes::IPdfLinkViewer {
 public:
     using OpenedCallback = std::function<void(bool)>;
 
@@ -77,6 +78,10 @@ public:
                  const std::string& tabName, interaction::TabViewType tabType,
                  const std::shared_ptr<DrawingElement>& drawingElement, std::optional<core::Guid> identifier,
                  std::optional<std::string> objectToFocus, OpenedCallback callback);
+
+    // An attribute's link to a PDF of the package: a document tab named after the file's path (which tells
+    // two files of the same name apart).
+    bool OpenPdfLink(const std::string& url) override;
 
     // The view of the selected tab, or null while no PDF tab is selected.
     PdfDrawingView* GetPdfViewer() const;
