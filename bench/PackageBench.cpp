@@ -74,7 +74,7 @@ std::string PackageText(bool attributesOnly) {
 int LastFrames = 0;
 
 double RunOnce(A::test::AttributePackage& package, bool attributesOnly, std::int32_t& found) {
-    auto tree = std::make_shared<P::PackagesTree>();
+    auto tree = std::make_shared<P::PackagesTree>(nullptr);
     P::LoadingResult loaded = P::JsonLoader().ParseRawJson(PackageText(attributesOnly));
     if (!loaded.HasContent()) {
         std::fprintf(stderr, "%s\n", loaded.ErrorsToString(-1).c_str());

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "MedianTime.h"
 #include "sketches/routing/RoutingContainer.h"
 #include "sketches/routing/RoutingPreviewContainer.h"
 #include "sketches/routing/RoutingValidator.h"
@@ -21,6 +22,7 @@ namespace {
 
 using namespace qzr::sketches::routing;
 using Vector3 = qzr::math::types::Vector3;
+using qzr::benchsupport::MedianMicroseconds;
 
 constexpr int kNodes = 251;
 
@@ -50,19 +52,6 @@ void Edit(RoutingContainer& container) {
     changes = container.MergeNodes(lone, end, std::move(changes));
     changes = container.DeleteNode(container.Nodes()[10].get(), std::move(changes));
     benchmark::DoNotOptimize(container.Validator().CheckIntegrity(&changes, true));
-}
-
-double MedianMicroseconds(const std::function<void()>& prepare, const std::function<void()>& run, int runs) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        times.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-    return times[static_cast<std::size_t>(runs / 2)];
 }
 
 void BM_CheckAfterAChange(benchmark::State& state) {

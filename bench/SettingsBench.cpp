@@ -107,7 +107,8 @@ void BM_SettingsLoadAtStartUp(benchmark::State& state) {
         shell::settings::SettingsLoadOrderController::ResetAll();
         const auto start = std::chrono::steady_clock::now();
         engine::SceneObject* object = engine::SceneObject::Create("Settings");
-        object->AddComponent<shell::settings::SettingsController>();
+        object->AddComponent<shell::settings::SettingsController>(
+            std::make_shared<shell::settings::SettingsTargets>());
         object->AddComponent<shell::settings::SettingsLoadOrderController>();
         while (!shell::settings::SettingsLoadOrderController::DefaultConfigLoaded()) {
             clock.Advance(0.016);
@@ -124,7 +125,6 @@ void BM_SettingsLoadAtStartUp(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
     benchmark::DoNotOptimize(store.GetValue<float>(core::ConfigKey::FarClipPlane));
     core::InstanceLocator::ClearAll();
-    shell::settings::SettingsTargets::Current().Clear();
     platform::StoredSettings::SetCurrent(nullptr);
     core::Globals::BaseDirectory.reset();
     fs::remove_all(dir);

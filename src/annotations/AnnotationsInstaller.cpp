@@ -17,7 +17,6 @@
 #include "pid/annotate/SvgComment.h"
 #include "pid/export/SheetPdfWriter.h"
 #include "pid/sketch/SketchItemFactory.h"
-#include "shell/settings/SettingsTargets.h"
 
 namespace qzr::annotations {
 
@@ -57,9 +56,6 @@ AnnotationsInstallation::~AnnotationsInstallation() = default;
 
 void AnnotationsInstallation::Uninstall() {
     if (Labels) {
-        auto& targets = shell::settings::SettingsTargets::Current();
-        targets.SetAutomaticLabelingAttributes = nullptr;
-        targets.GetAutomaticLabelingAttributes = nullptr;
         core::InstanceLocator::UnregisterInstance<AutomaticLabelingController>(Labels.get());
         // Its labels go with the comments.
         Labels.reset();
@@ -128,16 +124,6 @@ AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* ca
     installation.Markups = InstallMarkup(&CommentBehaviour::ViewCamera);
     installation.Labels = std::make_shared<AutomaticLabelingController>();
     core::InstanceLocator::RegisterInstance<AutomaticLabelingController>(installation.Labels, true);
-    auto& targets = shell::settings::SettingsTargets::Current();
-    targets.SetAutomaticLabelingAttributes = [](const std::vector<std::string>& names) {
-        if (auto* labels = AutomaticLabelingController::Instance()) {
-            labels->SetSelectedAttributes(names);
-        }
-    };
-    targets.GetAutomaticLabelingAttributes = [] {
-        auto* labels = AutomaticLabelingController::Instance();
-        return labels != nullptr ? labels->SelectedAttributes() : std::vector<std::string>{};
-    };
     return installation;
 }
 

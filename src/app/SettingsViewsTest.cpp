@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "annotations/AnnotationsInstaller.h"
 #include "app/ResetController.h"
 #include "app/SettingsWiring.h"
 #include "attributes/AttributeInstaller.h"
@@ -14,6 +15,7 @@
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "shell/settings/SettingsController.h"
 #include "shell/settings/SettingsLoadOrderController.h"
+#include "shell/settings/SettingsTargets.h"
 #include "trees/TreeManager.h"
 #include "trees/TreesInstaller.h"
 
@@ -36,7 +38,9 @@ TEST(SettingsViewsTest, AViewPutsBackHiddenAndColouredElementsAndTheResetStartsT
         ids.push_back(id);
     }
     ASSERT_EQ(ids.size(), 3U);
-    auto* controller = engine::SceneObject::Create("Settings")->AddComponent<SettingsController>();
+    auto* controller =
+        engine::SceneObject::Create("Settings")
+            ->AddComponent<SettingsController>(std::make_shared<shell::settings::SettingsTargets>());
     const auto ownColour = master->GetFilledColor(ids[2]);
     const math::types::Color32 red(255, 0, 0, 255);
     master->SetEnabled(ids[0], false);
@@ -77,10 +81,13 @@ TEST(SettingsViewsTest, TheViewsOfALoadedConfigurationGoIntoTheUserObjectTree) {
     engine::Scene scene;
     trees::TreesInstallation installedTrees = trees::InstallTrees();
     attributes::AttributeInstallation attributes;
-    auto joins = JoinSettings(attributes, {});
+    const annotations::AnnotationsInstallation annotations;
+    auto joins = JoinSettings(attributes, annotations, {});
     ASSERT_TRUE(joins.LoadViewObject);
-    auto* controller = engine::SceneObject::Create("Settings")
-                           ->AddComponent<SettingsController>(std::move(joins.LoadViewObject));
+    auto* controller =
+        engine::SceneObject::Create("Settings")
+            ->AddComponent<SettingsController>(std::make_shared<shell::settings::SettingsTargets>(),
+                                               std::move(joins.LoadViewObject));
     const auto config = shell::settings::GlobalConfigModel::FromJson(
         R"({"ConfigVersion": 4, "Views": [{"Name": "Pumps"}, {"Name": "Valves"}]})");
     ASSERT_NE(config, nullptr);

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "annotations/AnnotationsInstaller.h"
+#include "annotations/comments/AutomaticLabelingController.h"
 #include "attributes/AttributeInstaller.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "core/jobs/ExecutionController.h"
@@ -19,6 +21,7 @@
 namespace qzr::app {
 
 shell::settings::SettingsJoins JoinSettings(attributes::AttributeInstallation& attributes,
+                                            const annotations::AnnotationsInstallation& annotations,
                                             std::function<core::Routine()> loadActiveAttributes) {
     using model::AttributeSource;
     shell::settings::SettingsJoins targets;
@@ -48,6 +51,16 @@ shell::settings::SettingsJoins JoinSettings(attributes::AttributeInstallation& a
         const auto manager = keys.lock();
         return manager ? (*manager)[static_cast<AttributeSource>(source)].PriorityAttributeKeys()
                        : std::vector<std::string>();
+    };
+    const std::weak_ptr<annotations::AutomaticLabelingController> labels = annotations.Labels;
+    targets.SetAutomaticLabelingAttributes = [labels](const std::vector<std::string>& names) {
+        if (const auto controller = labels.lock()) {
+            controller->SetSelectedAttributes(names);
+        }
+    };
+    targets.GetAutomaticLabelingAttributes = [labels]() -> std::vector<std::string> {
+        const auto controller = labels.lock();
+        return controller ? controller->SelectedAttributes() : std::vector<std::string>();
     };
     // The views of configuration files live in the object tree, as views the user saves there do.
     targets.LoadViewObject = [](const shell::settings::ViewPtr& view,

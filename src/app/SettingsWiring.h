@@ -1,8 +1,9 @@
 #pragma once
 
 // Joins the settings of configurations to the services above the shell that they set: the levels of
-// the model hierarchy and the priority attributes of the attribute keys, the sheet a configuration opens
-// at start-up, and the package's default files, which load into the user object tree.
+// the model hierarchy and the priority attributes of the attribute keys, the attributes automatic labels
+// show, the sheet a configuration opens at start-up, and the package's default files, which load into the
+// user object tree.
 
 #include <functional>
 
@@ -12,11 +13,15 @@
 namespace qzr::attributes {
 struct AttributeInstallation;
 }
+namespace qzr::annotations {
+struct AnnotationsInstallation;
+}
 
 namespace qzr::app {
 
 // `loadActiveAttributes` is the first load of the settings' load order (the start-up's own).
 shell::settings::SettingsJoins JoinSettings(attributes::AttributeInstallation& attributes,
+                                            const annotations::AnnotationsInstallation& annotations,
                                             std::function<core::Routine()> loadActiveAttributes);
 
 }  // namespace qzr::app

@@ -119,7 +119,7 @@ void Setup::Awake() {
     interaction::IMainCameraInterface* camera = _camera != nullptr ? _camera->Controller() : nullptr;
     _annotations = annotations::InstallAnnotations(camera);
     _tools = tools::InstallTools(camera);
-    _sketches = sketches::InstallSketches(core::Logger());
+    _sketches = sketches::InstallSketches(core::Logger(), _model.MeshCache);
 }
 
 void Setup::Start() {
@@ -300,7 +300,8 @@ core::Routine Setup::PreInitialization() {
             // The settings load order: the active attributes, the package's, the launcher's and the user's
             // configurations and the package's default files, one after the other.
             _settings = shell::settings::InstallSettings(
-                &sceneObject(), JoinSettings(_attributes, [this] { return LoadActiveAttributes(); }));
+                &sceneObject(),
+                JoinSettings(_attributes, _annotations, [this] { return LoadActiveAttributes(); }));
             _state = LoadState::Loaded;
             core::Logger().Log("Model loaded: " + _modelPath);
             StartRepositories();

@@ -1,7 +1,7 @@
 #include "packages/PackageExecutor.h"
 
 #include "core/services/InstanceLocator.h"
-#include "interaction/selection/SelectionController.h"
+#include "interaction/selection/Selection.h"
 #include "model/elements/ElementStorage.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/ColorControllers.h"
@@ -197,10 +197,13 @@ base::Generator<int> PackageExecutor::RunUnassigned() {
 void PackageExecutor::ApplyOptions(const IdSet& ids) const {
     switch (_mode) {
         case Mode::Select: {
+            interaction::Selection* selection = _parent->Selection();
+            if (selection == nullptr) {
+                return;
+            }
             const std::vector<model::elements::ElementIdentifier> list(ids.begin(), ids.end());
-            interaction::SelectionController::SetSelection(
-                std::span<const model::elements::ElementIdentifier>(list),
-                interaction::SelectOperation::Exclusive);
+            selection->SetSelection(std::span<const model::elements::ElementIdentifier>(list),
+                                    interaction::SelectOperation::Exclusive);
             return;
         }
         case Mode::Show:

@@ -57,7 +57,7 @@ protected:
         return on;
     }
     std::shared_ptr<PackagesTree> TreeFromJson(const std::string& json) {
-        auto tree = std::make_shared<PackagesTree>();
+        auto tree = std::make_shared<PackagesTree>(&*ViewSelection);
         LoadingResult loaded = JsonLoader().ParseRawJson(json);
         EXPECT_FALSE(loaded.HasErrors()) << loaded.ErrorsToString(-1);
         tree->AddFromFolder(*loaded.RootFolder);

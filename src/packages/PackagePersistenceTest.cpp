@@ -51,7 +51,7 @@ TEST(PackagePersistenceTest, AContainerReadsBackIntoThePanelsTopFolder) {
     // Named by the container; a minor version of its own still loads.
     container->Info->Name = "Renamed";
     container->Info->MinorVersion = 7;
-    PackagesTree tree;
+    PackagesTree tree(nullptr);
     PackageDefinition& loaded = PackagesPersistenceManager::Load(*container, tree);
     EXPECT_EQ(loaded.Name(), "Renamed");
     EXPECT_EQ(loaded.Parent(), &tree.Root());
@@ -81,7 +81,7 @@ namespace qzr::packages {
 namespace {
 
 TEST(PackageObjectTest, AnObjectKeepsItsPackageInThePanelsTreeAndCopiesWithItsIdentifiers) {
-    auto tree = std::make_shared<PackagesTree>();
+    auto tree = std::make_shared<PackagesTree>(nullptr);
     PackageObject::SetPackagesSource(tree, {}, {});
     auto object = trees::Make<PackageObject>();
     object->SetName("Pumps");
@@ -145,7 +145,7 @@ TEST(PackageFileTest, APackageFileOpensAsPackageObjectsInFoldersNamedByTheirPath
         const std::string path = (folder / name).string();
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        auto tree = std::make_shared<PackagesTree>();
+        auto tree = std::make_shared<PackagesTree>(nullptr);
         PackageObject::SetPackagesSource(tree, {}, {});
         trees::TreeManager manager("Model");
         trees::SaveLoadManager projects(manager);

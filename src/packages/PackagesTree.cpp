@@ -22,7 +22,7 @@ std::string PackageItem::DisplayText() const {
     return text;
 }
 
-PackagesTree::PackagesTree() {
+PackagesTree::PackagesTree(interaction::Selection* selection) : _selection(selection) {
     _unassigned =
         &static_cast<UnassignedPackage&>(_root.AddPackageDefinition(std::make_unique<UnassignedPackage>()));
     _unassignedItem = std::make_shared<PackageItem>(_unassigned, false, true);

@@ -15,6 +15,10 @@
 #include "model/ids/ElementIdentifier.h"
 #include "packages/PackageModel.h"
 
+namespace qzr::interaction {
+class Selection;
+}
+
 namespace qzr::packages {
 
 using IdSet = std::unordered_set<model::elements::ElementIdentifier>;
@@ -57,10 +61,13 @@ private:
 
 class PackagesTree {
 public:
-    PackagesTree();
+    // A package's run of the select mode selects in `selection` (none: it selects nothing), which
+    // outlives the tree's runs.
+    explicit PackagesTree(interaction::Selection* selection);
     PackagesTree(const PackagesTree&) = delete;
     PackagesTree& operator=(const PackagesTree&) = delete;
 
+    interaction::Selection* Selection() const { return _selection; }
     PackageFolder& Root() { return _root; }
     const PackageFolder& Root() const { return _root; }
     UnassignedPackage& Unassigned() { return *_unassigned; }
@@ -100,6 +107,7 @@ private:
     std::shared_ptr<PackageItem> BuildHierarchy(IPackageDefinition& node, PackageItem* parent);
     void Changed();
 
+    interaction::Selection* _selection;
     PackageFolder _root{"Packages"};
     UnassignedPackage* _unassigned = nullptr;
     std::unique_ptr<UnassignedPackage> _ownedUnassigned;

@@ -1,6 +1,8 @@
 #include "sketches/SketchesInstaller.h"
 
 #include "core/services/InstanceLocator.h"
+#include "model/meshes/MeshCache.h"
+#include "model/render/MaterialStorage.h"
 #include "sketches/piping/PipingSpecificationRepository.h"
 #include "sketches/piping/PipingSystem.h"
 #include "sketches/routing/RoutingSystemManager.h"
@@ -22,10 +24,16 @@ void SketchesInstallation::Uninstall() {
             PipingSpecifications.get());
     }
     PipingSpecifications.reset();
+    Materials.reset();
+    MeshCache.reset();
 }
 
-SketchesInstallation InstallSketches(core::IDebugLogger& log) {
+SketchesInstallation InstallSketches(core::IDebugLogger& log,
+                                     std::shared_ptr<model::meshes::MeshCache> meshCache) {
     SketchesInstallation installation;
+    installation.MeshCache = std::move(meshCache);
+    // The sketch items' own pair of shared materials, opaque and transparent, coloured per renderer.
+    installation.Materials = std::make_shared<model::MaterialStorage>();
     installation.PipingSpecifications = std::make_shared<piping::PipingSpecificationRepository>(log);
     core::InstanceLocator::RegisterInstance<piping::PipingSpecificationRepository>(
         installation.PipingSpecifications, true);

@@ -2,12 +2,18 @@
 
 // Creates the routing system manager of the run, with the log it warns through, and the piping
 // specification repository (the built-in specification until a package's workbooks replace it), and
-// registers them in the instance locator, where the sketch routing systems find them.
+// registers them in the instance locator, where the sketch routing systems find them. It also holds what
+// sketch items are drawn with: the model's shared mesh cache and the shared materials.
 
 #include <memory>
 
+#include "sketches/items/RenderInformation.h"
+
 namespace qzr::core {
 class IDebugLogger;
+}
+namespace qzr::model::meshes {
+class MeshCache;
 }
 
 namespace qzr::sketches {
@@ -22,6 +28,11 @@ class PipingSpecificationRepository;
 struct SketchesInstallation {
     std::shared_ptr<routing::RoutingSystemManager> RoutingSystems;
     std::shared_ptr<piping::PipingSpecificationRepository> PipingSpecifications;
+    // What the sketch items are drawn with; every item kit of a sketch view takes it
+    // (items::SketchItemKit(ItemRendering(), view's items controller)).
+    std::shared_ptr<model::meshes::MeshCache> MeshCache;
+    std::shared_ptr<const engine::IMaterialStorage> Materials;
+    items::SketchRenderServices ItemRendering() const { return {MeshCache.get(), Materials.get()}; }
 
     SketchesInstallation();
     SketchesInstallation(SketchesInstallation&&) noexcept;
@@ -30,6 +41,8 @@ struct SketchesInstallation {
     void Uninstall();
 };
 
-SketchesInstallation InstallSketches(core::IDebugLogger& log);
+// Without a mesh cache sketch items are made but draw nothing (and say so in the log).
+SketchesInstallation InstallSketches(core::IDebugLogger& log,
+                                     std::shared_ptr<model::meshes::MeshCache> meshCache);
 
 }  // namespace qzr::sketches

@@ -52,10 +52,10 @@ ToolsInstallation InstallTools(const interaction::IMainCameraInterface* camera) 
     core::InstanceLocator::RegisterInstance<trees::IIsolationPlanManager>(installation.IsolationPlans, true);
     installation.SettingsSubscription =
         shell::settings::SettingsController::OnSettingsChanged().Subscribe([] {
-            const auto& text = shell::settings::SettingsTargets::Current().CommonViewsCubeText;
+            const auto* targets = core::InstanceLocator::Resolve<shell::settings::SettingsTargets>();
             MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>();
-            if (text && controller != nullptr) {
-                controller->DefineAxisLabels(*text);
+            if (targets != nullptr && targets->CommonViewsCubeText && controller != nullptr) {
+                controller->DefineAxisLabels(*targets->CommonViewsCubeText);
             }
         });
     return installation;

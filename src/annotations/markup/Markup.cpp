@@ -1,5 +1,9 @@
 #include "annotations/markup/Markup.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include "annotations/markup/RenderCommands.h"
 #include "annotations/markup/Targets.h"
 #include "base/Ascii.h"
@@ -44,9 +48,22 @@ std::string TypeOf(const ordered_json& json) {
     return type->get<std::string>();
 }
 
+// A whole number of 32 bits; a fraction or one beyond that range is a damaged markup, never converted.
 std::int32_t ReadInt(const ordered_json& json, const char* key) {
     const ordered_json* value = FindKey(json, key);
-    return value != nullptr ? value->get<std::int32_t>() : 0;
+    if (value == nullptr) {
+        return 0;
+    }
+    if (value->is_number()) {
+        const double number = value->get<double>();
+        if (number >= std::numeric_limits<std::int32_t>::min() &&
+            number <= std::numeric_limits<std::int32_t>::max() && std::trunc(number) == number) {
+            return static_cast<std::int32_t>(number);
+        }
+    }
+    throw base::FormatError(
+        core::Format("The markup's {0} is no whole number: {1}", key,
+                     value->is_number() ? value->dump() : std::string(value->type_name())));
 }
 
 }  // namespace

@@ -342,6 +342,14 @@ TEST_F(MarkupControllerTest, ContainersThatCannotBeReadSayWhy) {
                            1, 0)),
               "loaded")
         << "point keys in any letter case";
+    // A size beyond 32 bits or a fraction is refused, never converted out of range.
+    for (const std::string size : {"1e300", "4294967297", "2.5", "\"3\""}) {
+        EXPECT_EQ(message(make(target + R"(,"RenderCommands":[{"Type":"Text","Size":)" + size + "}]}", 1, 0))
+                      .rfind("The markup's Size is no whole number: ", 0),
+                  0U)
+            << size;
+    }
+    EXPECT_EQ(message(make(target + R"(,"RenderCommands":[{"Type":"Line","Size":3.0}]})", 1, 0)), "loaded");
     EXPECT_NE(message(make(target + "}", 1, 0, "six")), "loaded");
     shared::SerializationContainer comment = make(target + "}", 1, 0);
     comment.Info->FeatureType = shared::FeatureTypes::Comment;

@@ -124,7 +124,8 @@ std::vector<trees::HierarchySideList> SideLists() {
 }
 
 // The tree bar over the view: the path of the shown element; its moves expand the hierarchy panel.
-void AddTreeBar(QMainWindow& window, trees::AttributeTree& tree, trees::ModelHierarchyView& panel) {
+void AddTreeBar(QMainWindow& window, trees::AttributeTree& tree, trees::ModelHierarchyView& panel,
+                interaction::Selection& selection) {
     auto* toolbar = window.findChild<QToolBar*>("TreeBarToolBar");
     if (toolbar == nullptr) {
         toolbar = new QToolBar(&window);
@@ -138,7 +139,7 @@ void AddTreeBar(QMainWindow& window, trees::AttributeTree& tree, trees::ModelHie
     for (auto* old : toolbar->findChildren<trees::TreeBar*>()) {
         old->deleteLater();
     }
-    auto* bar = new trees::TreeBar(tree, SideLists(), toolbar);
+    auto* bar = new trees::TreeBar(tree, SideLists(), selection, toolbar);
     toolbar->addWidget(bar);
     // Menu containers over the view keep clear of the bar.
     shell::SetMenuTreeBar(toolbar);
@@ -155,12 +156,12 @@ void AddTreeBar(QMainWindow& window, trees::AttributeTree& tree, trees::ModelHie
 
 }  // namespace
 
-void AddHierarchyDock(QMainWindow& window, engine::EngineView& view) {
+void AddHierarchyDock(QMainWindow& window, engine::EngineView& view, interaction::Selection& selection) {
     // The start-up registers the tree when the package opens, which may come after the window; a package
     // opened after one that failed brings a new tree, and the panel of the old one goes with it.
     core::InitializationObserver::Observe<trees::AttributeTree>(
-        [window = QPointer<QMainWindow>(&window),
-         view = QPointer<engine::EngineView>(&view)](trees::AttributeTree* tree) {
+        [window = QPointer<QMainWindow>(&window), view = QPointer<engine::EngineView>(&view),
+         selection = &selection](trees::AttributeTree* tree) {
             if (!window || !view) {
                 return;
             }
@@ -183,10 +184,10 @@ void AddHierarchyDock(QMainWindow& window, engine::EngineView& view) {
             if (QWidget* old = dock->widget()) {
                 old->deleteLater();
             }
-            auto* panel = new trees::ModelHierarchyView(*tree, SideLists(), dock);
+            auto* panel = new trees::ModelHierarchyView(*tree, SideLists(), *selection, dock);
             dock->setWidget(panel);
             dock->setEnabled(true);
-            AddTreeBar(*window, *tree, *panel);
+            AddTreeBar(*window, *tree, *panel, *selection);
             // The panel reads its tree only while that tree is the registered one.
             QObject::connect(view, &engine::EngineView::frameFinished, panel, [panel, dock, tree, window] {
                 const bool current = core::InstanceLocator::Resolve<trees::AttributeTree>() == tree;

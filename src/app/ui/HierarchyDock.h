@@ -8,10 +8,14 @@ class QMainWindow;
 namespace qzr::engine {
 class EngineView;
 }
+namespace qzr::interaction {
+class Selection;
+}
 
 namespace qzr::app {
 
-// Docks the panel once the start-up has registered the model hierarchy; it follows the view's frames.
-void AddHierarchyDock(QMainWindow& window, engine::EngineView& view);
+// Docks the panel once the start-up has registered the model hierarchy; it follows the view's frames. The
+// panel and the tree bar over the view select in and follow `selection`, which outlives the window.
+void AddHierarchyDock(QMainWindow& window, engine::EngineView& view, interaction::Selection& selection);
 
 }  // namespace qzr::app

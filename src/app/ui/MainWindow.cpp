@@ -91,6 +91,7 @@
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/Shell.h"
 #include "shell/ui/TermBinding.h"
+#include "sketches/ui/SketchViewsController.h"
 #include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
 #include "tools/ui/PrintingController.h"
@@ -317,12 +318,14 @@ MainWindow::MainWindow(interaction::Selection& selection, QWidget* parent)
     InstallProjectCommands(this);
     InstallViewCommands(*this, *_view);
     tools::InstallPrinting(*_view);
+    // The 3D sketches, each in a tab of its own, opened from the side menu.
+    sketches::InstallSketchViews(*_view);
     // The model hierarchy beside the 3D view.
-    AddHierarchyDock(*this, *_view);
+    AddHierarchyDock(*this, *_view, selection);
     // The user object tree beside it.
     AddObjectTreeDock(*this, *_view);
     // The packages panel, opened from the side menu.
-    packages::AddPackagesDock(*this);
+    packages::AddPackagesDock(*this, selection);
     // The panels that other libraries make take their titles in the user's language as well.
     for (const auto& [name, term] :
          {std::pair{"SearchDock", "RightMenu/Search/TXT_InputPlaceholder"},

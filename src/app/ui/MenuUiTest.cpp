@@ -43,7 +43,6 @@
 #include "pid/view/SorviPidZoomHandler.h"
 #include "shell/MenuCommands.h"
 #include "shell/MenuItemManager.h"
-#include "shell/UndoRedoHistory.h"
 #include "shell/localization/TranslationManager.h"
 #include "shell/ui/MenuGroups.h"
 #include "shell/ui/ToolsDropdown.h"
@@ -362,53 +361,6 @@ TEST_F(MenuUiTest, HiddenMenuItemsHideTheirElementsAndAnElementWithoutServiceIsH
     auto* hotkeys = core::InstanceLocator::Resolve<interaction::HotkeyController>();
     ASSERT_NE(hotkeys, nullptr);
     InstallMenuCommands(*hotkeys);
-}
-
-// The sketches' undo and redo buttons of the side menu wait for a sketch feature's history; once one is
-// offered they undo and redo in it, and they are usable only while it can take the step.
-TEST_F(MenuUiTest, TheSketchUndoButtonsShowOnceASketchHistoryIsOfferedAndUndoInIt) {
-    class History final : public shell::UndoRedoManager {
-    public:
-        bool CanUndo() const override { return steps > 0; }
-        bool CanRedo() const override { return undone > 0; }
-        void Undo() override {
-            --steps;
-            ++undone;
-            ValidateButtons();
-        }
-        void Redo() override {
-            ++steps;
-            --undone;
-            ValidateButtons();
-        }
-        int steps = 1;
-        int undone = 0;
-    };
-    class Histories final : public shell::ISketchUndoRedoHistories {
-    public:
-        std::shared_ptr<shell::UndoRedoManager> Current() override { return history; }
-        std::shared_ptr<shell::UndoRedoManager> OfTab(const shell::TabInfo&) override { return history; }
-        std::shared_ptr<History> history = std::make_shared<History>();
-    };
-    EXPECT_FALSE(Shown("SketchUndo")) << "no sketch feature offers a history";
-    EXPECT_FALSE(Shown("SketchRedo"));
-    EXPECT_FALSE(Shown("SketchItemUndo"));
-    auto histories = std::make_shared<Histories>();
-    shell::RegisterUndoRedoHistories<shell::ISketchUndoRedoHistories>(histories, UIID::SketchUndo,
-                                                                      UIID::SketchRedo);
-    run->Frames(2);
-    ASSERT_TRUE(Shown("SketchUndo"));
-    ASSERT_TRUE(Shown("SketchRedo"));
-    EXPECT_FALSE(Find("SketchRedo")->isEnabled());
-    Click("SketchUndo");
-    EXPECT_EQ(histories->history->undone, 1);
-    EXPECT_FALSE(Find("SketchUndo")->isEnabled());
-    Click("SketchRedo");
-    EXPECT_EQ(histories->history->steps, 1);
-    shell::UnregisterUndoRedoHistories<shell::ISketchUndoRedoHistories>(histories.get(), UIID::SketchUndo,
-                                                                        UIID::SketchRedo);
-    run->Frames(2);
-    EXPECT_FALSE(Shown("SketchUndo"));
 }
 
 TEST_F(MenuUiTest, TheTopMenuCollapsesAndItsKeyFollows) {

@@ -156,7 +156,9 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
         return toggle != nullptr ? toggle->text().toStdString() : std::string("?");
     };
     EXPECT_EQ(letter("LockMeasureAxisX") + letter("LockMeasureAxisY") + letter("LockMeasureAxisZ"), "ENU");
-    shell::settings::SettingsTargets::Current().CommonViewsCubeText = "Ost|Hoch|Nord|West|Tief|Süd";
+    auto* targets = core::InstanceLocator::Resolve<shell::settings::SettingsTargets>();
+    ASSERT_NE(targets, nullptr) << "the opened model's settings targets";
+    targets->CommonViewsCubeText = "Ost|Hoch|Nord|West|Tief|Süd";
     shell::settings::SettingsController::OnSettingsChanged().Invoke();
     run.Frames(2);
     EXPECT_EQ(letter("LockMeasureAxisX") + letter("LockMeasureAxisY") + letter("LockMeasureAxisZ"), "ONH");

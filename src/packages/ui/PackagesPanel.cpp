@@ -26,7 +26,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "interaction/input/UiIds.h"
-#include "interaction/selection/SelectionController.h"
+#include "interaction/selection/Selection.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "model/elements/ElementStorage.h"
 #include "model/elements/MasterElementStorage.h"
@@ -172,7 +172,8 @@ protected:
 
 }  // namespace
 
-PackagesPanel::PackagesPanel(QWidget* parent) : QWidget(parent), _tree(std::make_shared<PackagesTree>()) {
+PackagesPanel::PackagesPanel(interaction::Selection& selection, QWidget* parent)
+    : QWidget(parent), _tree(std::make_shared<PackagesTree>(&selection)) {
     setObjectName("PackagesPanel");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -908,7 +909,7 @@ void PackagesPanel::OpenAttributeConditionPopup() {
     } else {
         // A new condition starts on the object's identifier: the selected object's, when exactly one is.
         _attributeName->setEditText("Uid");
-        const auto selected = interaction::SelectionController::SelectedObjects();
+        const auto selected = _tree->Selection()->SelectedObjects();
         auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
         if (selected.size() == 1 && master != nullptr) {
             _attributeValue->setText(Q(master->GetUid(selected.front()).ToString()));
@@ -962,7 +963,7 @@ void PackagesPanel::AddNearnessCondition() {
 void PackagesPanel::AddVolumeCondition() {
     // The volume starts as the box of the selected objects, or as a box of size 2 around the scene's
     // origin when nothing is selected.
-    const auto bounds = interaction::SelectionController::GetSelectionWorldBounds();
+    const auto bounds = _tree->Selection()->GetSelectionWorldBounds();
     const math::types::Bounds box = bounds ? *bounds : math::types::Bounds({0, 0, 0}, {2, 2, 2});
     AddCondition(std::make_unique<VolumeCondition>(ConsolidationMode::Base, VolumeConditionMode::Overlaps,
                                                    math::Extensions::ToLargeEngineeringCoordinates(box)));
@@ -998,11 +999,11 @@ void PackagesPanel::DeleteCondition() {
         Texts::TXT_Delete(), platform::MessageBoxResult::Yes, platform::MessageBoxResult::No, remove);
 }
 
-PackagesPanel* AddPackagesDock(QMainWindow& window) {
+PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& selection) {
     auto* dock = new QDockWidget(Q(shell::ScriptLocalization::RightMenu_Package::TXT_Packages()), &window);
     dock->setObjectName("PackagesDock");
     dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
-    auto* panel = new PackagesPanel(dock);
+    auto* panel = new PackagesPanel(selection, dock);
     dock->setWidget(panel);
     window.addDockWidget(Qt::RightDockWidgetArea, dock);
     dock->hide();

@@ -34,7 +34,8 @@ class PackagesPanel final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PackagesPanel(QWidget* parent = nullptr);
+    // Its packages select in `selection` and new conditions start from it; the selection outlives the panel.
+    explicit PackagesPanel(interaction::Selection& selection, QWidget* parent = nullptr);
     ~PackagesPanel() override;
 
     const std::shared_ptr<PackagesTree>& Tree() const { return _tree; }
@@ -113,6 +114,6 @@ private:
 };
 
 // Docks the panel in the window, hidden, and lets the side menu's command show it.
-PackagesPanel* AddPackagesDock(QMainWindow& window);
+PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& selection);
 
 }  // namespace qzr::packages

@@ -112,7 +112,7 @@ protected:
 };
 
 TEST_F(PackagesPanelTest, ALoadedPackageIsCountedAndSelectsItsObjects) {
-    PackagesPanel panel;
+    PackagesPanel panel(*ViewSelection);
     panel.resize(500, 700);
     panel.show();
     const auto path = (_file / "packages.json").string();
@@ -168,7 +168,7 @@ TEST_F(PackagesPanelTest, ALoadedPackageIsCountedAndSelectsItsObjects) {
 }
 
 TEST_F(PackagesPanelTest, APackageBuiltInTheEditorIsCountedAndSaved) {
-    PackagesPanel panel;
+    PackagesPanel panel(*ViewSelection);
     panel.resize(500, 700);
     panel.show();
     auto* tree = panel.findChild<QTreeWidget*>("PackagesTree");
@@ -250,7 +250,7 @@ TEST_F(PackagesPanelTest, APackageBuiltInTheEditorIsCountedAndSaved) {
 }
 
 TEST_F(PackagesPanelTest, DraggedRowsMoveIntoFoldersOnly) {
-    PackagesPanel panel;
+    PackagesPanel panel(*ViewSelection);
     panel.resize(500, 700);
     panel.show();
     const auto path = (_file / "tree.json").string();
@@ -292,7 +292,7 @@ TEST_F(PackagesPanelTest, DraggedRowsMoveIntoFoldersOnly) {
 }
 
 TEST_F(PackagesPanelTest, DraggedConditionsFollowTheEditorsRules) {
-    PackagesPanel panel;
+    PackagesPanel panel(*ViewSelection);
     panel.resize(500, 700);
     panel.show();
     const auto path = (_file / "conditions.json").string();
@@ -336,7 +336,7 @@ TEST_F(PackagesPanelTest, DraggedConditionsFollowTheEditorsRules) {
 }
 
 TEST_F(PackagesPanelTest, TheModelsDefaultPackageFilesAreLoadedWhenTheyExist) {
-    PackagesPanel panel;
+    PackagesPanel panel(*ViewSelection);
     panel.show();
     auto* tree = panel.findChild<QTreeWidget*>("PackagesTree");
     const auto json = _file / "defaultPackages.json";
@@ -357,7 +357,7 @@ TEST_F(PackagesPanelTest, TheModelsDefaultPackageFilesAreLoadedWhenTheyExist) {
 
 TEST_F(PackagesPanelTest, ClosingThePanelEndsTheHighlightAndThePopup) {
     QMainWindow window;
-    PackagesPanel* panel = AddPackagesDock(window);
+    PackagesPanel* panel = AddPackagesDock(window, *ViewSelection);
     window.resize(900, 700);
     window.show();
     auto* dock = window.findChild<QDockWidget*>("PackagesDock");

@@ -107,8 +107,10 @@ std::shared_ptr<PdfRenderJob> PdfRenderer::Queue(std::shared_ptr<Work> work, boo
     }
     {
         const std::lock_guard lock(_mutex);
-        work->job =
-            std::make_shared<PdfRenderJob>(_nextId++, what + " at " + std::to_string(work->dpi) + " dpi");
+        if (work->kind != Work::Kind::Links) {
+            what += " at " + std::to_string(work->dpi) + " dpi";
+        }
+        work->job = std::make_shared<PdfRenderJob>(_nextId++, what);
         if (_stopping) {
             work->job->Cancel();
             return work->job;

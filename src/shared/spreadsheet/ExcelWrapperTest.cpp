@@ -359,6 +359,24 @@ TEST(XlsReaderTest, RecordsAreCheckedBeforeFreeXlSeesTheFile) {
     std::copy(std::begin(nested), std::end(nested), chart.begin() + 0xE6D);
     EXPECT_EQ(XlsRecordScanner::Check(chart), sheets);
 
+    // A directory entry whose name claims more than its 64 bytes (here the root's, in the directory at
+    // sector 10 of the fixture): FreeXL would convert that many bytes from its 512-byte sector.
+    for (const std::uint16_t nameBytes : {std::uint16_t{66}, std::uint16_t{0xFFFF}}) {
+        auto longName = fixture;
+        constexpr std::size_t root = (10 + 1) * 512;
+        ASSERT_EQ(longName[root + 64], 22);  // "Root Entry" and its end
+        longName[root + 64] = static_cast<std::uint8_t>(nameBytes & 0xFF);
+        longName[root + 65] = static_cast<std::uint8_t>(nameBytes >> 8);
+        try {
+            XlsReader::Read(longName);
+            ADD_FAILURE() << nameBytes;
+        } catch (const base::FormatError& e) {
+            EXPECT_STREQ(
+                e.what(),
+                "Unreadable XLS workbook: no Excel 97 (BIFF8) workbook stream in a sound compound file");
+        }
+    }
+
     // A code page no reader knows.
     auto codePage = fixture;
     const std::uint8_t record[] = {0x42, 0x00, 0x02, 0x00};

@@ -48,10 +48,15 @@ public:
         if (!directory) {
             return std::nullopt;
         }
-        // No stream may claim more than the file holds: other readers size their buffers by these.
+        // No stream may claim more than the file holds, and no name more than its 64 bytes: other readers
+        // size their buffers by these (FreeXL converts a name of the claimed length from its 512-byte
+        // sector, reading beyond it).
         for (std::size_t entry = 0; entry + 128 <= directory->size(); entry += 128) {
             const auto type = (*directory)[entry + 66];
             if ((type == 2 || type == 5) && U32(*directory, entry + 120) > _data.size()) {
+                return std::nullopt;
+            }
+            if (U16(*directory, entry + 64) > 64) {
                 return std::nullopt;
             }
         }

@@ -34,7 +34,7 @@ std::filesystem::path Temporary(const std::string& name) {
 
 TEST(ConfigFilesPeerTest, PythonReadsTheFilesWeWrite) {
     core::GuiStateHandler store;
-    SettingsTargets::Current().Clear();
+    SettingsTargets targets;
     auto config = GlobalConfigModel::FromJson(R"({"ConfigVersion": 4,
         "UserSettings": [{"AutomaticLabelingAttributes": ["Tag {1}", "Quote \" and \\ slash"], "Avatar": {"a": [1, 2]}}],
         "CommonSettings": [{"HiddenMenuItems": ["Fit"], "KioskMode": false}],
@@ -43,8 +43,8 @@ TEST(ConfigFilesPeerTest, PythonReadsTheFilesWeWrite) {
     // Saving takes the live values: the program runs with the file's.
     auto menu = std::make_shared<MenuItemManager>();
     core::InstanceLocator::RegisterInstance<MenuItemManager>(menu, false);
-    SettingsController::LoadSettings(*config->Settings);
-    UpdateConfigModelTask::Update(*config->Settings);
+    SettingsController::LoadSettings(targets, *config->Settings);
+    UpdateConfigModelTask::Update(targets, *config->Settings);
     core::InstanceLocator::UnregisterInstance(menu.get());
     const auto file = Temporary("qzr-config-peer") += ".qzr";
     {
@@ -81,7 +81,6 @@ TEST(ConfigFilesPeerTest, PythonReadsTheFilesWeWrite) {
               "True\n");
     std::filesystem::remove(file);
     std::filesystem::remove(scriptFile);
-    SettingsTargets::Current().Clear();
 }
 
 TEST(ConfigFilesPeerTest, WeReadTheFilesPythonWrites) {

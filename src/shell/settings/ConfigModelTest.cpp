@@ -200,6 +200,7 @@ TEST(ConfigModelTest, LegacyDocumentsAreUpgraded) {
 }
 
 TEST(ConfigModelTest, MergingKeepsTheCurrentValuesTheFileDoesNotName) {
+    const auto targets = std::make_shared<SettingsTargets>();
     auto current = std::make_shared<GlobalConfigModel>();
     current->Settings->SetData(SettingKeys::FarClipPlane, 100);
     current->Settings->SetData(SettingKeys::NearClipPlane, 1);
@@ -209,8 +210,8 @@ TEST(ConfigModelTest, MergingKeepsTheCurrentValuesTheFileDoesNotName) {
     areas.Set(ConfigAreas::Common, true);
     for (const auto& [configArea, settingArea] : {std::pair{ConfigAreas::Common, SettingAreas::Common},
                                                   std::pair{ConfigAreas::User, SettingAreas::User}}) {
-        auto routine =
-            SettingsLoader::PrepareSettingMigration(current, loaded, false, areas, configArea, settingArea);
+        auto routine = SettingsLoader::PrepareSettingMigration(targets, current, loaded, false, areas,
+                                                               configArea, settingArea);
         while (routine.Step()) {
         }
     }
@@ -222,12 +223,12 @@ TEST(ConfigModelTest, MergingKeepsTheCurrentValuesTheFileDoesNotName) {
 
 TEST(ConfigModelTest, SavingKeepsCarriedSettingsAndWritesOnlyChangedLevelOfDetail) {
     core::GuiStateHandler store;
-    SettingsTargets::Current().Clear();
+    SettingsTargets targets;
     auto config = Parse(R"({"ConfigVersion": 4, "UserSettings": [{"Avatar": {"Kind": 2}, "Tree": [1]}],
                             "CommonSettings": [{"KioskMode": true, "CenterOfGravity": "c", "Orm":
                                                {"UserName": "u", "Password": "p"}}]})");
     ASSERT_NE(config, nullptr);
-    UpdateConfigModelTask::Update(*config->Settings);
+    UpdateConfigModelTask::Update(targets, *config->Settings);
     const Json written = Json::parse(config->ToJson());
     EXPECT_EQ(written["UserSettings"][0]["Avatar"], Json({{"Kind", 2}}));
     EXPECT_EQ(written["CommonSettings"][0]["KioskMode"], true);
@@ -238,13 +239,12 @@ TEST(ConfigModelTest, SavingKeepsCarriedSettingsAndWritesOnlyChangedLevelOfDetai
     EXPECT_EQ(written["CommonSettings"][0]["NearClipPlane"], 0.1);
     EXPECT_EQ(written["UserSettings"][0]["FlightMode"], "orbit");
 
-    SettingsTargets::Current().SetLodFrustumTrianglesFactor(0.75);
-    SettingsTargets::Current().SetLodAlwaysLoadHighest(true);
-    UpdateConfigModelTask::Update(*config->Settings);
+    targets.SetLodFrustumTrianglesFactor(0.75);
+    targets.SetLodAlwaysLoadHighest(true);
+    UpdateConfigModelTask::Update(targets, *config->Settings);
     const Json again = Json::parse(config->ToJson());
     EXPECT_EQ(again["CommonSettings"][0]["LodFrustumTrianglesFactor"], 0.75);
     EXPECT_EQ(again["CommonSettings"][0]["LodAlwaysLoadHighest"], true);
-    SettingsTargets::Current().Clear();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/Ascii.h"
+#include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
@@ -34,8 +35,12 @@ std::string TrimTrailingSlashes(std::string text) {
 
 }  // namespace
 
-SettingsController::SettingsController(ViewLoader loadViewObject)
-    : _loadViewObject(std::move(loadViewObject)) {}
+SettingsController::SettingsController(std::shared_ptr<SettingsTargets> targets, ViewLoader loadViewObject)
+    : _targets(std::move(targets)), _loadViewObject(std::move(loadViewObject)) {
+    if (!_targets) {
+        throw base::ArgumentNullError("targets");
+    }
+}
 
 SettingsController::~SettingsController() = default;
 
@@ -51,7 +56,7 @@ void SettingsController::Awake() {
 
 void SettingsController::Update() {
     // A load order that started after its settings were applied gets them now.
-    SettingsTargets::Current().ApplyToLoadOrder();
+    _targets->ApplyToLoadOrder();
 }
 
 void SettingsController::OnDestroy() {
@@ -97,7 +102,7 @@ void SettingsController::LoadSettings(std::shared_ptr<GlobalConfigModel> newConf
     }
     ++_loading;
     auto loader = std::make_shared<SettingsLoader>(
-        _config, newConfig, replace, areaSettings,
+        _targets, _config, newConfig, replace, areaSettings,
         [this, alive = std::weak_ptr<bool>(_alive), newConfig, replace, areaSettings,
          finishedCallback](std::exception_ptr error) {
             if (alive.expired()) {
@@ -111,7 +116,7 @@ void SettingsController::LoadSettings(std::shared_ptr<GlobalConfigModel> newConf
                 try {
                     if (areaSettings[ConfigAreas::Common] || areaSettings[ConfigAreas::User]) {
                         _config->Settings = newConfig->Settings;
-                        LoadSettings(*_config->Settings);
+                        LoadSettings(*_targets, *_config->Settings);
                     }
                     if (areaSettings[ConfigAreas::CurrentViewSettings] && newConfig->DefaultView) {
                         _config->DefaultView = newConfig->DefaultView;
@@ -135,9 +140,8 @@ void SettingsController::LoadSettings(std::shared_ptr<GlobalConfigModel> newConf
     executor->EnqueueJob(loader);
 }
 
-void SettingsController::LoadSettings(const ConfigModel& config) {
-    SettingsTargets& targets = SettingsTargets::Current();
-    if (const auto kiosk = config.KioskMode(); kiosk && *kiosk && targets.ApplyKioskMode) {
+void SettingsController::LoadSettings(SettingsTargets& targets, const ConfigModel& config) {
+    if (const auto kiosk = config.KioskMode(); kiosk && *kiosk) {
         targets.ApplyKioskMode(true);
     }
     if (const auto factor = config.LodFrustumTrianglesFactor()) {
@@ -228,6 +232,7 @@ void SettingsController::GetCurrentConfig(std::function<void(std::shared_ptr<Glo
         config->Comments = comments->SavedComments();
     }
     auto task = std::make_shared<UpdateConfigModelTask>(
+        _targets,
         [config, callback = std::move(callback)] {
             if (callback) {
                 callback(config);
@@ -237,7 +242,7 @@ void SettingsController::GetCurrentConfig(std::function<void(std::shared_ptr<Glo
     if (core::ExecutionController* executor = core::ExecutionController::Instance()) {
         executor->EnqueueJob(task);
     } else {
-        UpdateConfigModelTask::Update(*config->Settings);
+        UpdateConfigModelTask::Update(*_targets, *config->Settings);
         if (callback) {
             callback(config);
         }

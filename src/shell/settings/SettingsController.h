@@ -18,6 +18,8 @@
 
 namespace qzr::shell::settings {
 
+class SettingsTargets;
+
 class SettingsController : public engine::Component {
 public:
     enum class ConfigSource { ManualLoad = 0, DefaultConfig = 1 };
@@ -27,7 +29,8 @@ public:
     // Without it they join this controller's view list.
     using ViewLoader = std::function<void(const ViewPtr& view, ConfigSource source, bool replace)>;
 
-    explicit SettingsController(ViewLoader loadViewObject = {});
+    // The settings act on `targets`.
+    explicit SettingsController(std::shared_ptr<SettingsTargets> targets, ViewLoader loadViewObject = {});
     ~SettingsController() override;
 
     // Raised after every load of a configuration has ended, successful or not.
@@ -36,8 +39,9 @@ public:
     void LoadSettings(std::shared_ptr<GlobalConfigModel> newConfig, bool replace,
                       ConfigAreaSettings areaSettings, ConfigSource source,
                       FinishedCallback finishedCallback);
-    // Puts every setting that the model carries into force.
-    static void LoadSettings(const ConfigModel& config);
+    // Puts every setting that the model carries into force on `targets`.
+    static void LoadSettings(SettingsTargets& targets, const ConfigModel& config);
+    const std::shared_ptr<SettingsTargets>& Targets() const { return _targets; }
     void GetCurrentConfig(std::function<void(std::shared_ptr<GlobalConfigModel>)> callback);
     const std::shared_ptr<GlobalConfigModel>& CurrentConfig() const { return _config; }
     // True while a load of a configuration has not ended.
@@ -72,6 +76,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    std::shared_ptr<SettingsTargets> _targets;
     ViewPtr FindView(const std::string& name) const;
 
     ViewLoader _loadViewObject;

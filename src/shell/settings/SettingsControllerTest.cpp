@@ -60,7 +60,6 @@ protected:
             std::make_shared<platform::StoredSettings>(dir / "settings.json"));
         core::InstanceLocator::RegisterInstance(menu, false);
         core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(boxes, false);
-        SettingsTargets::Current().Clear();
         SettingsLoadOrderController::ResetAll();
         core::Globals::BaseDirectory.reset();
     }
@@ -68,7 +67,6 @@ protected:
         core::InstanceLocator::ClearAll();
         platform::StoredSettings::SetCurrent(nullptr);
         core::Globals::BaseDirectory.reset();
-        SettingsTargets::Current().Clear();
         fs::remove_all(dir);
     }
     void Frames(int count) {
@@ -87,7 +85,7 @@ protected:
     SettingsController* Controller() {
         if (object == nullptr) {
             object = engine::SceneObject::Create("Settings");
-            controller = object->AddComponent<SettingsController>();
+            controller = object->AddComponent<SettingsController>(targets);
         }
         return controller;
     }
@@ -107,6 +105,8 @@ protected:
     engine::Scene scene;
     std::shared_ptr<MenuItemManager> menu = std::make_shared<MenuItemManager>();
     std::shared_ptr<AnsweringMessageBoxes> boxes = std::make_shared<AnsweringMessageBoxes>();
+    // What the test's settings act on.
+    std::shared_ptr<SettingsTargets> targets = std::make_shared<SettingsTargets>();
     engine::SceneObject* object = nullptr;
     SettingsController* controller = nullptr;
 };
@@ -117,7 +117,7 @@ TEST_F(SettingsControllerTest, MergeKeepsWhatTheFileDoesNotNameAndReplaceResetsT
          false, AllConfigAreas());
     EXPECT_EQ(Far(), 500.0F);
     EXPECT_EQ(menu->Config(), std::vector<std::string>{"Fit"});
-    EXPECT_TRUE(SettingsTargets::Current().LodAlwaysLoadHighest());
+    EXPECT_TRUE(targets->LodAlwaysLoadHighest());
 
     // Merged: the near plane comes, the far plane stays, and the merged model is the one in force.
     Load(R"({"ConfigVersion": 4, "CommonSettings": [{"NearClipPlane": 2}]})", false, AllConfigAreas());
@@ -140,7 +140,7 @@ TEST_F(SettingsControllerTest, MergeKeepsWhatTheFileDoesNotNameAndReplaceResetsT
     Load(R"({"ConfigVersion": 4, "CommonSettings": [{"LodTrianglesLimit": 5000}]})", true, common);
     EXPECT_EQ(Far(), 10000.0F);
     EXPECT_TRUE(menu->Config().empty());
-    EXPECT_FALSE(SettingsTargets::Current().LodAlwaysLoadHighest());
+    EXPECT_FALSE(targets->LodAlwaysLoadHighest());
     EXPECT_EQ(store.GetValue<std::int64_t>(core::ConfigKey::LodTrianglesLimit), 5000);
     EXPECT_EQ(store.GetValue<std::string>(core::ConfigKey::FlightMode), "fly");
 }
@@ -169,7 +169,7 @@ TEST_F(SettingsControllerTest, TheLoadOrderAppliesThePackageTheLauncherAndTheUse
     EXPECT_TRUE(activeAttributes);
     EXPECT_EQ(Far(), 200.0F);
     EXPECT_EQ(store.GetValue<float>(core::ConfigKey::NearClipPlane), 3.0F);
-    EXPECT_DOUBLE_EQ(SettingsTargets::Current().LodFrustumTrianglesFactor(), 0.75);
+    EXPECT_DOUBLE_EQ(targets->LodFrustumTrianglesFactor(), 0.75);
 
     // The reset of the view brings the configurations into force again.
     store.Set(core::ConfigKey::FarClipPlane, 1.0F);
@@ -193,7 +193,7 @@ TEST_F(SettingsControllerTest, APackageConfigurationMovesServersOnlyWhenTheUserA
     ASSERT_TRUE(RunUntil([&] { return done; }));
     ASSERT_EQ(boxes->Asked.size(), 1U);
     EXPECT_NE(boxes->Asked[0].find("https://login.elsewhere/"), std::string::npos);
-    EXPECT_FALSE(SettingsTargets::Current().TavAuthority.has_value());
+    EXPECT_FALSE(targets->TavAuthority.has_value());
     EXPECT_EQ(Far(), 321.0F);
 
     boxes->Answer = platform::MessageBoxResult::Yes;
@@ -201,8 +201,8 @@ TEST_F(SettingsControllerTest, APackageConfigurationMovesServersOnlyWhenTheUserA
     order->ProcessConfig(
         text, SettingsController::ConfigSource::DefaultConfig, [&] { done = true; }, true);
     ASSERT_TRUE(RunUntil([&] { return done; }));
-    EXPECT_EQ(SettingsTargets::Current().TavAuthority, "https://login.elsewhere");
-    EXPECT_EQ(SettingsTargets::Current().TavConnection, "https://tickets.elsewhere");
+    EXPECT_EQ(targets->TavAuthority, "https://login.elsewhere");
+    EXPECT_EQ(targets->TavConnection, "https://tickets.elsewhere");
 
     // The same servers again ask nothing; a file that is no configuration still finishes the load.
     done = false;
@@ -231,7 +231,7 @@ TEST_F(SettingsControllerTest, ViewsAreNamedUniquelyIgnoringCaseAndAnIsolationPa
 
     Load(R"({"ConfigVersion": 4, "CommonSettings": [{"Orm": {"UserName": "u", "Password": "secret"}}]})",
          false, AllConfigAreas());
-    EXPECT_EQ(SettingsTargets::Current().OrmUserName, "u");
+    EXPECT_EQ(targets->OrmUserName, "u");
     bool saved = false;
     Controller()->GetCurrentConfig([&](std::shared_ptr<GlobalConfigModel> config) {
         EXPECT_EQ(config->ToJson().find("secret"), std::string::npos);
@@ -255,6 +255,40 @@ TEST_F(SettingsControllerTest, HiddenMenuItemsKeptInTheStoredSettingsMoveToTheUs
     ASSERT_TRUE(RunUntil([] { return SettingsLoadOrderController::DefaultConfigLoaded(); }));
     EXPECT_EQ(menu->Config(), (std::vector<std::string>{"Fit", "Centre"}));
     installation.Uninstall();
+}
+
+// Kiosk mode reaches the window registered for it. The targets of an opened model are registered with
+// the joins' hooks and go with its installation.
+TEST_F(SettingsControllerTest, KioskModeReachesTheKioskWindowAndAModelsTargetsGoWithIt) {
+    struct Window final : IKioskWindow {
+        void ShowFullScreen(bool fullScreen) override { Shown.push_back(fullScreen); }
+        std::vector<bool> Shown;
+    } window;
+    Load(R"({"ConfigVersion": 4, "CommonSettings": [{"KioskMode": true}]})", false, AllConfigAreas());
+    core::InstanceLocator::RegisterInstance<IKioskWindow>(&window, false);
+    Load(R"({"ConfigVersion": 4, "CommonSettings": [{"KioskMode": true}]})", false, AllConfigAreas());
+    EXPECT_EQ(window.Shown, std::vector<bool>{true}) << "only the registered window goes full screen";
+    core::InstanceLocator::UnregisterInstance<IKioskWindow>(&window);
+
+    std::vector<std::string> labels;
+    SettingsJoins joins;
+    joins.SetAutomaticLabelingAttributes = [&labels](const std::vector<std::string>& names) {
+        labels = names;
+    };
+    SettingsInstallation installation =
+        InstallSettings(engine::SceneObject::Create("Setup"), std::move(joins));
+    SettingsTargets* installed = core::InstanceLocator::Resolve<SettingsTargets>();
+    ASSERT_NE(installed, nullptr);
+    EXPECT_EQ(installed, installation.Targets.get());
+    ASSERT_TRUE(installed->SetAutomaticLabelingAttributes);
+    installed->SetAutomaticLabelingAttributes({"Tag"});
+    EXPECT_EQ(labels, std::vector<std::string>{"Tag"});
+    installed->SetLodAlwaysLoadHighest(true);
+    const std::shared_ptr<SettingsTargets> kept = installation.Targets;
+    installation.Uninstall();
+    EXPECT_EQ(core::InstanceLocator::Resolve<SettingsTargets>(), nullptr);
+    EXPECT_FALSE(kept->LodAlwaysLoadHighest()) << "back to the program's own values";
+    EXPECT_FALSE(kept->SetAutomaticLabelingAttributes) << "and joined to nothing any more";
 }
 
 TEST_F(SettingsControllerTest, AConfigurationsStartupDrawingOpens) {

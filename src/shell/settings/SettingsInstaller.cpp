@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "platform/settings/StoredSettings.h"
 #include "shell/MenuItemManager.h"
@@ -46,15 +47,20 @@ void MoveStoredHiddenMenuItems() {
 SettingsInstallation InstallSettings(engine::SceneObject* parent, SettingsJoins joins) {
     MoveStoredHiddenMenuItems();
     SettingsLoadOrderController::ResetAll();
-    SettingsTargets& targets = SettingsTargets::Current();
+    SettingsInstallation installation;
+    installation.Targets = std::make_shared<SettingsTargets>();
+    SettingsTargets& targets = *installation.Targets;
     targets.SetTreeConfig = std::move(joins.SetTreeConfig);
     targets.GetTreeConfig = std::move(joins.GetTreeConfig);
     targets.ResetTreeConfig = std::move(joins.ResetTreeConfig);
     targets.SetPriorityAttributes = std::move(joins.SetPriorityAttributes);
     targets.GetPriorityAttributes = std::move(joins.GetPriorityAttributes);
-    SettingsInstallation installation;
+    targets.SetAutomaticLabelingAttributes = std::move(joins.SetAutomaticLabelingAttributes);
+    targets.GetAutomaticLabelingAttributes = std::move(joins.GetAutomaticLabelingAttributes);
+    core::InstanceLocator::RegisterInstance(installation.Targets, false);
     installation.Object = engine::SceneObject::Create("Settings", parent);
-    installation.Object->AddComponent<SettingsController>(std::move(joins.LoadViewObject));
+    installation.Object->AddComponent<SettingsController>(installation.Targets,
+                                                          std::move(joins.LoadViewObject));
     installation.Object->AddComponent<SettingsLoadOrderController>(std::move(joins.Loads));
     return installation;
 }
@@ -62,13 +68,13 @@ SettingsInstallation InstallSettings(engine::SceneObject* parent, SettingsJoins 
 void SettingsInstallation::Uninstall() {
     // The object goes with its parent.
     Object = nullptr;
-    SettingsTargets& targets = SettingsTargets::Current();
-    targets.Clear();
-    targets.SetTreeConfig = {};
-    targets.GetTreeConfig = {};
-    targets.ResetTreeConfig = {};
-    targets.SetPriorityAttributes = {};
-    targets.GetPriorityAttributes = {};
+    if (Targets) {
+        core::InstanceLocator::UnregisterInstance(Targets.get());
+        // The settings controller, which goes with the object, may still hold them: back to the
+        // program's own values, and nothing reaches the model's services through them any more.
+        *Targets = SettingsTargets();
+        Targets.reset();
+    }
 }
 
 }  // namespace qzr::shell::settings

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/jobs/Routine.h"
 #include "shell/settings/SettingsController.h"
 #include "shell/settings/SettingsLoadOrderController.h"
+#include "shell/settings/SettingsTargets.h"
 
 namespace qzr::engine {
 class SceneObject;
@@ -31,11 +33,17 @@ struct SettingsJoins {
     std::function<core::Routine()> ResetTreeConfig;
     std::function<void(std::int32_t source, const std::vector<std::string>&)> SetPriorityAttributes;
     std::function<std::vector<std::string>(std::int32_t source)> GetPriorityAttributes;
+    // The attributes automatic labels show (without them the targets hold the list).
+    std::function<void(const std::vector<std::string>&)> SetAutomaticLabelingAttributes;
+    std::function<std::vector<std::string>()> GetAutomaticLabelingAttributes;
 };
 
 struct SettingsInstallation {
     engine::SceneObject* Object = nullptr;
-    // Forgets what the model's configurations set.
+    // What the model's configurations act on, registered: the settings panel, the attribute list editors
+    // and the view cube's labels read it there.
+    std::shared_ptr<SettingsTargets> Targets;
+    // Withdraws the targets, and with them what the model's configurations set.
     void Uninstall();
 };
 

@@ -38,8 +38,7 @@ std::string HostOf(const std::string& url) {
 
 }  // namespace
 
-std::vector<std::string> RedirectingServers(const ConfigModel& settings) {
-    const SettingsTargets& targets = SettingsTargets::Current();
+std::vector<std::string> RedirectingServers(const SettingsTargets& targets, const ConfigModel& settings) {
     std::vector<std::string> servers;
     const auto check = [&servers](const std::optional<std::string>& address,
                                   const std::optional<std::string>& current) {
@@ -201,7 +200,8 @@ void SettingsLoadOrderController::ProcessConfig(const std::optional<std::string>
         finishedCallback();
         return;
     }
-    const auto servers = fromPackage ? RedirectingServers(*config->Settings) : std::vector<std::string>();
+    const auto servers = fromPackage ? RedirectingServers(*_controller->Targets(), *config->Settings)
+                                     : std::vector<std::string>();
     auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
     if (servers.empty()) {
         Apply(config, source, std::move(finishedCallback));

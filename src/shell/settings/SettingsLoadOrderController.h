@@ -72,8 +72,8 @@ private:
 };
 
 // The settings of a package's configuration that send logins or pictures to a server; empty when it names
-// none or only the servers already in force.
-std::vector<std::string> RedirectingServers(const ConfigModel& settings);
+// none or only the servers already in force on `targets`.
+std::vector<std::string> RedirectingServers(const SettingsTargets& targets, const ConfigModel& settings);
 // Removes those settings.
 void DropRedirectingServers(ConfigModel& settings);
 

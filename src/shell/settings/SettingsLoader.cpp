@@ -52,10 +52,12 @@ Json GuiValueToJson(const core::Value& value) {
     return ToJson(value);
 }
 
-SettingsLoader::SettingsLoader(std::shared_ptr<GlobalConfigModel> oldConfig,
+SettingsLoader::SettingsLoader(std::shared_ptr<SettingsTargets> targets,
+                               std::shared_ptr<GlobalConfigModel> oldConfig,
                                std::shared_ptr<GlobalConfigModel> newConfig, bool replace,
                                ConfigAreaSettings areaSettings, FinishedCallback finishedCallback)
-    : _old(std::move(oldConfig)),
+    : _targets(std::move(targets)),
+      _old(std::move(oldConfig)),
       _new(std::move(newConfig)),
       _replace(replace),
       _areas(std::move(areaSettings)),
@@ -85,7 +87,7 @@ core::Routine SettingsLoader::Execute() {
                                                            {ConfigAreas::User, SettingAreas::User}};
     for (const auto& [configArea, settingArea] : phases) {
         core::Routine migration =
-            PrepareSettingMigration(_old, _new, _replace, _areas, configArea, settingArea);
+            PrepareSettingMigration(_targets, _old, _new, _replace, _areas, configArea, settingArea);
         while (true) {
             bool more = false;
             try {
@@ -104,7 +106,8 @@ core::Routine SettingsLoader::Execute() {
     Finish();
 }
 
-core::Routine SettingsLoader::PrepareSettingMigration(std::shared_ptr<GlobalConfigModel> oldConfig,
+core::Routine SettingsLoader::PrepareSettingMigration(std::shared_ptr<SettingsTargets> targets,
+                                                      std::shared_ptr<GlobalConfigModel> oldConfig,
                                                       std::shared_ptr<GlobalConfigModel> newConfig,
                                                       bool replace, ConfigAreaSettings areaSettings,
                                                       ConfigAreas configArea, SettingAreas settingArea) {
@@ -121,14 +124,15 @@ core::Routine SettingsLoader::PrepareSettingMigration(std::shared_ptr<GlobalConf
         fresh.ExtractArea(oldConfig->Settings.get(), settingArea);
         co_return;
     }
-    co_yield ResetSettings(settingArea, fresh.Areas());
+    co_yield ResetSettings(std::move(targets), settingArea, fresh.Areas());
 }
 
-core::Routine SettingsLoader::ResetSettings(SettingAreas areaToReset, SettingAreaRelation settingAreas) {
+core::Routine SettingsLoader::ResetSettings(std::shared_ptr<SettingsTargets> targetsHeld,
+                                            SettingAreas areaToReset, SettingAreaRelation settingAreas) {
     core::Logger().Log("Resetting settings in " + std::string(ToString(areaToReset)));
-    SettingsTargets& targets = SettingsTargets::Current();
+    SettingsTargets& targets = *targetsHeld;
     const auto inArea = [&](SettingKeys key) { return settingAreas.GetArea(key) == areaToReset; };
-    if (inArea(SettingKeys::KioskMode) && targets.ApplyKioskMode) {
+    if (inArea(SettingKeys::KioskMode)) {
         targets.ApplyKioskMode(false);
     }
     if (inArea(SettingKeys::LodFrustumTrianglesFactor)) {
@@ -179,9 +183,13 @@ core::Routine SettingsLoader::ResetSettings(SettingAreas areaToReset, SettingAre
     }
 }
 
-UpdateConfigModelTask::UpdateConfigModelTask(std::function<void()> callback,
+UpdateConfigModelTask::UpdateConfigModelTask(std::shared_ptr<SettingsTargets> targets,
+                                             std::function<void()> callback,
                                              std::shared_ptr<ConfigModel> model)
-    : _callback(std::move(callback)), _model(std::move(model)) {
+    : _targets(std::move(targets)), _callback(std::move(callback)), _model(std::move(model)) {
+    if (!_targets) {
+        throw base::ArgumentError("targets");
+    }
     if (!_model) {
         throw base::ArgumentError("model");
     }
@@ -190,7 +198,7 @@ UpdateConfigModelTask::UpdateConfigModelTask(std::function<void()> callback,
 core::Routine UpdateConfigModelTask::Execute() {
     SetIsRunning(true);
     try {
-        Update(*_model);
+        Update(*_targets, *_model);
     } catch (...) {
         SetIsRunning(false);
         SetIsFinished(true);
@@ -204,10 +212,9 @@ core::Routine UpdateConfigModelTask::Execute() {
     co_return;
 }
 
-void UpdateConfigModelTask::Update(ConfigModel& model) {
+void UpdateConfigModelTask::Update(const SettingsTargets& targets, ConfigModel& model) {
     // The live values are laid over the model as it stands: what no part of the program interprets (the
     // carried settings, kiosk mode) stays as it was read.
-    SettingsTargets& targets = SettingsTargets::Current();
     if (const core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
         for (const auto& [name, value] : store->GetGuiStatesToSave()) {
             if (value.IsNone()) {

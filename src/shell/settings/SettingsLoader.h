@@ -18,6 +18,8 @@ class Value;
 
 namespace qzr::shell::settings {
 
+class SettingsTargets;
+
 // A GUI state value as configuration files store it.
 Json GuiValueToJson(const core::Value& value);
 
@@ -40,23 +42,27 @@ class SettingsLoader final : public SettingsJob {
 public:
     using FinishedCallback = std::function<void(std::exception_ptr error)>;
 
-    SettingsLoader(std::shared_ptr<GlobalConfigModel> oldConfig, std::shared_ptr<GlobalConfigModel> newConfig,
-                   bool replace, ConfigAreaSettings areaSettings, FinishedCallback finishedCallback);
+    SettingsLoader(std::shared_ptr<SettingsTargets> targets, std::shared_ptr<GlobalConfigModel> oldConfig,
+                   std::shared_ptr<GlobalConfigModel> newConfig, bool replace,
+                   ConfigAreaSettings areaSettings, FinishedCallback finishedCallback);
     ~SettingsLoader() override;
     core::Routine Execute() override;
 
     // One area: not selected keeps the current values in the new model; merge lays the file's values
     // over the current ones (in both models, so that the merged model is what comes into force); replace
-    // resets the program's values of the area first.
-    static core::Routine PrepareSettingMigration(std::shared_ptr<GlobalConfigModel> oldConfig,
+    // resets the program's values of the area first (on `targets`).
+    static core::Routine PrepareSettingMigration(std::shared_ptr<SettingsTargets> targets,
+                                                 std::shared_ptr<GlobalConfigModel> oldConfig,
                                                  std::shared_ptr<GlobalConfigModel> newConfig, bool replace,
                                                  ConfigAreaSettings areaSettings, ConfigAreas configArea,
                                                  SettingAreas settingArea);
-    static core::Routine ResetSettings(SettingAreas areaToReset, SettingAreaRelation settingAreas);
+    static core::Routine ResetSettings(std::shared_ptr<SettingsTargets> targets, SettingAreas areaToReset,
+                                       SettingAreaRelation settingAreas);
 
 private:
     void Finish();
 
+    std::shared_ptr<SettingsTargets> _targets;
     std::shared_ptr<GlobalConfigModel> _old;
     std::shared_ptr<GlobalConfigModel> _new;
     bool _replace;
@@ -69,12 +75,14 @@ private:
 class UpdateConfigModelTask final : public SettingsJob {
 public:
     // `model` is required (base::ArgumentError "model").
-    UpdateConfigModelTask(std::function<void()> callback, std::shared_ptr<ConfigModel> model);
+    UpdateConfigModelTask(std::shared_ptr<SettingsTargets> targets, std::function<void()> callback,
+                          std::shared_ptr<ConfigModel> model);
     core::Routine Execute() override;
-    // The refresh itself, in one go.
-    static void Update(ConfigModel& model);
+    // The refresh itself, in one go, from the live values of `targets`.
+    static void Update(const SettingsTargets& targets, ConfigModel& model);
 
 private:
+    std::shared_ptr<SettingsTargets> _targets;
     std::function<void()> _callback;
     std::shared_ptr<ConfigModel> _model;
 };

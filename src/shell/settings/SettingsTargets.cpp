@@ -18,9 +18,10 @@ std::vector<std::string> HiddenMenuItemsFromText(std::string_view text) {
     return items;
 }
 
-SettingsTargets& SettingsTargets::Current() {
-    static SettingsTargets targets;
-    return targets;
+void SettingsTargets::ApplyKioskMode(bool fullScreen) const {
+    if (auto* window = core::InstanceLocator::Resolve<IKioskWindow>()) {
+        window->ShowFullScreen(fullScreen);
+    }
 }
 
 void SettingsTargets::SetLodFrustumTrianglesFactor(double value) {
@@ -102,7 +103,7 @@ void SettingsTargets::Clear() {
     TavConnection.reset();
     TavAuthority.reset();
     OrmUserName.reset();
-    _lodFactor = 0.5;
+    _lodFactor = DefaultLodFrustumTrianglesFactor;
     _lodHighest = false;
     _appliedTo = nullptr;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
-// What the settings of a configuration act on in the running program. The settings controller applies
-// a configuration's settings here, the settings loader resets them here, and the update task reads the
-// live values back from here before a configuration is saved. Consumers below the shell are reached
-// directly (GUI state store, hidden menu items, language, level-of-detail load order, render quality);
-// those above it (attribute keys, full screen) are hooks that their library installs. Values whose
-// consumer this program does not have are held here, so a saved configuration keeps them.
+// What the settings of a configuration act on in the running program. The settings installer makes the
+// targets of an opened model and registers them; the settings controller applies a configuration's
+// settings here, the settings loader resets them here, and the update task reads the live values back
+// from here before a configuration is saved. Consumers below the shell are reached directly (GUI state
+// store, hidden menu items, language, level-of-detail load order, render quality); those above it
+// (attribute keys, automatic labels) are hooks that the start-up joins, and full screen is the registered
+// kiosk window's. Values whose consumer this program does not have are held here, so a saved
+// configuration keeps them.
 
 #include <cstdint>
 #include <functional>
@@ -22,13 +24,19 @@ namespace qzr::shell::settings {
 // The hidden menu items of a text as the user types them: names or numbers separated by commas.
 std::vector<std::string> HiddenMenuItemsFromText(std::string_view text);
 
+// The window that kiosk mode shows full screen; the settings panel registers it.
+class IKioskWindow {
+public:
+    virtual ~IKioskWindow() = default;
+    virtual void ShowFullScreen(bool fullScreen) = 0;
+};
+
 class SettingsTargets {
 public:
-    // The targets of the running program.
-    static SettingsTargets& Current();
+    // The registered kiosk window full screen, or back to a window; nothing without one.
+    void ApplyKioskMode(bool fullScreen) const;
 
     // Hooks of the libraries above the shell; unset hooks do nothing and read as empty.
-    std::function<void(bool fullScreen)> ApplyKioskMode;
     // The attribute keys of the 3D model (source 1) and of the P&ID sheets (source 10).
     std::function<void(const std::vector<std::string>&)> SetTreeConfig;
     std::function<std::vector<std::string>()> GetTreeConfig;
@@ -41,6 +49,7 @@ public:
     std::function<std::vector<std::string>()> GetAutomaticLabelingAttributes;
 
     // The level-of-detail settings of the load order; kept until the load order exists.
+    static constexpr double DefaultLodFrustumTrianglesFactor = 0.5;
     void SetLodFrustumTrianglesFactor(double value);
     double LodFrustumTrianglesFactor() const { return _lodFactor; }
     void SetLodAlwaysLoadHighest(bool value);
@@ -73,7 +82,7 @@ public:
     void Clear();
 
 private:
-    double _lodFactor = 0.5;
+    double _lodFactor = DefaultLodFrustumTrianglesFactor;
     bool _lodHighest = false;
     const void* _appliedTo = nullptr;
 };

@@ -639,6 +639,7 @@ void AddGeneralGroup(const Place& threeD) {
     AddCommand(general, kReset);
     AddShowOnly(general);
     AddToggleVisibility(general);
+    AddCommand(general, {UIID::OpenSketchMode, "Sketch", "LeftMenu/SketchMode/TT_OpenSketchMode", "Sketch mode"});
     AddUndoRedo<ConditionalButtonCommand>(general, UIID::SketchUndo, UIID::SketchRedo);
     AddCommand(general, {UIID::ShowCustomAttributePanel, "Custom attributes",
                          "LeftMenu/CustomAttributes/TT_OpenCustomAttributesPanel", "Open custom attributes"});

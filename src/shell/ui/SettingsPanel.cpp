@@ -310,22 +310,34 @@ void AddPerformanceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken 
     factor->setRange(0.0, 1.0);
     factor->setSingleStep(0.05);
     factor->setDecimals(2);
-    factor->setValue(settings::SettingsTargets::Current().LodFrustumTrianglesFactor());
+    // The opened model's settings targets; without a model the program's own values show, and a change
+    // is kept in the user's configuration for the next one.
+    const auto targets = [] { return core::InstanceLocator::Resolve<settings::SettingsTargets>(); };
+    const settings::SettingsTargets* shown = targets();
+    factor->setValue(shown != nullptr ? shown->LodFrustumTrianglesFactor()
+                                      : settings::SettingsTargets::DefaultLodFrustumTrianglesFactor);
     performanceForm->addRow(Label(performance, &Own::TXT_LodFrustumFactor), factor);
-    QObject::connect(factor, &QDoubleSpinBox::editingFinished, factor, [factor] {
-        auto& targets = settings::SettingsTargets::Current();
-        if (factor->value() != targets.LodFrustumTrianglesFactor()) {
-            targets.SetLodFrustumTrianglesFactor(factor->value());
+    QObject::connect(factor, &QDoubleSpinBox::editingFinished, factor, [factor, targets] {
+        settings::SettingsTargets* current = targets();
+        const double before = current != nullptr
+                                  ? current->LodFrustumTrianglesFactor()
+                                  : settings::SettingsTargets::DefaultLodFrustumTrianglesFactor;
+        if (factor->value() != before) {
+            if (current != nullptr) {
+                current->SetLodFrustumTrianglesFactor(factor->value());
+            }
             settings::UserConfiguration::Record(settings::SettingKeys::LodFrustumTrianglesFactor,
                                                 factor->value());
         }
     });
     auto* highest = new QCheckBox(performance);
     highest->setObjectName("LodAlwaysLoadHighest");
-    highest->setChecked(settings::SettingsTargets::Current().LodAlwaysLoadHighest());
+    highest->setChecked(shown != nullptr && shown->LodAlwaysLoadHighest());
     performanceForm->addRow(Label(performance, &Own::TXT_LodAlwaysHighest), highest);
-    QObject::connect(highest, &QCheckBox::toggled, highest, [](bool on) {
-        settings::SettingsTargets::Current().SetLodAlwaysLoadHighest(on);
+    QObject::connect(highest, &QCheckBox::toggled, highest, [targets](bool on) {
+        if (settings::SettingsTargets* current = targets()) {
+            current->SetLodAlwaysLoadHighest(on);
+        }
         settings::UserConfiguration::Record(settings::SettingKeys::LodAlwaysLoadHighest, on);
     });
     layout->addWidget(performance);
@@ -395,7 +407,8 @@ void HiddenMenuItemsRow(QFormLayout* uiForm, QWidget* ui, core::OwnerToken owner
     hidden->setObjectName("HiddenMenuItems");
     const auto showHidden = [hidden] {
         std::string text;
-        for (const std::string& item : settings::SettingsTargets::Current().HiddenMenuItems()) {
+        const auto* menu = core::InstanceLocator::Resolve<MenuItemManager>();
+        for (const std::string& item : menu != nullptr ? menu->Config() : std::vector<std::string>()) {
             text += (text.empty() ? "" : ", ") + item;
         }
         const QSignalBlocker block(hidden);
@@ -413,10 +426,13 @@ void HiddenMenuItemsRow(QFormLayout* uiForm, QWidget* ui, core::OwnerToken owner
     uiForm->addRow(Label(ui, &Own::TXT_HiddenMenuItems), hidden);
     QObject::connect(hidden, &QLineEdit::editingFinished, hidden, [hidden] {
         const auto items = settings::HiddenMenuItemsFromText(hidden->text().toStdString());
-        if (items == settings::SettingsTargets::Current().HiddenMenuItems()) {
+        auto* menu = core::InstanceLocator::Resolve<MenuItemManager>();
+        if (items == (menu != nullptr ? menu->Config() : std::vector<std::string>())) {
             return;
         }
-        settings::SettingsTargets::Current().SetHiddenMenuItems(items);
+        if (menu != nullptr) {
+            menu->SetConfig(items);
+        }
         settings::UserConfiguration::Record(settings::SettingKeys::HiddenMenuItems, settings::Json(items));
     });
 }
@@ -464,13 +480,16 @@ void SettingsPanelController::Start() {
 void SettingsPanelController::Register() {
     core::InstanceLocator::RegisterInstance(this, true);
     MenuCommands::Set(interaction::UIID::SettingsButton, [this] { Show(); });
-    // Kiosk mode: the main window full screen, or back to a window.
-    settings::SettingsTargets::Current().ApplyKioskMode = [canvas = _canvas](bool fullScreen) {
-        if (canvas) {
-            QWidget* window = canvas->window();
-            fullScreen ? window->showFullScreen() : window->showNormal();
-        }
-    };
+    // Kiosk mode puts this window full screen.
+    core::InstanceLocator::RegisterInstance<settings::IKioskWindow>(this, false);
+}
+
+void SettingsPanelController::ShowFullScreen(bool fullScreen) {
+    // The main window full screen, or back to a window.
+    if (_canvas) {
+        QWidget* window = _canvas->window();
+        fullScreen ? window->showFullScreen() : window->showNormal();
+    }
 }
 
 void SettingsPanelController::Update() {
@@ -494,7 +513,7 @@ void SettingsPanelController::OnDestroy() {
 
 void SettingsPanelController::Unregister() {
     MenuCommands::Remove(interaction::UIID::SettingsButton);
-    settings::SettingsTargets::Current().ApplyKioskMode = {};
+    core::InstanceLocator::UnregisterInstance<settings::IKioskWindow>(this);
     core::InstanceLocator::UnregisterInstance(this);
 }
 

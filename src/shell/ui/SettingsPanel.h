@@ -16,6 +16,7 @@
 #include "core/messages/Lifetime.h"
 #include "engine/scene/Component.h"
 #include "shell/TabInfo.h"
+#include "shell/settings/SettingsTargets.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -24,7 +25,7 @@ namespace qzr::shell {
 
 struct TabChangedEventArgs;
 
-class SettingsPanelController : public engine::Component {
+class SettingsPanelController : public engine::Component, public settings::IKioskWindow {
 public:
     // The panel is made on `canvas`, the screen canvas over the 3D view.
     explicit SettingsPanelController(QWidget* canvas);
@@ -42,6 +43,8 @@ public:
     void ImportConfiguration();
     void ImportConfigurationFile(const std::string& path);
     QWidget* Panel() const { return _panel; }
+    // Kiosk mode: the window full screen, or back to a window.
+    void ShowFullScreen(bool fullScreen) override;
 
 protected:
     void Start() override;

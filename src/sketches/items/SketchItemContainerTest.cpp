@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
+#include "sketches/items/ISketchItemHost.h"
 #include "sketches/items/SketchItemsController.h"
 
 namespace qzr::sketches::items {
@@ -225,6 +227,77 @@ TEST_F(SketchItemContainerTest, AContainerDestroyedWithItsItemsLeavesNoReference
     scene.Destroy(&folder->sceneObject());
     scene.ProcessDestroyed();
     EXPECT_TRUE(controller->Items().empty());
+}
+
+// What the sketch would do with the items' requests, written down.
+class RecordingHost final : public ISketchItemHost {
+public:
+    SketchEditMode mode = SketchEditMode::Move;
+    std::vector<SketchItem*> selected;
+    std::vector<SketchItem*> announced;
+    int handlesDestroyed = 0;
+    int updates = 0;
+
+    SketchEditMode EditMode() const override { return mode; }
+    bool IsSelected(const SketchItem& item) const override {
+        return std::find(selected.begin(), selected.end(), &item) != selected.end();
+    }
+    void ClearSelection() override { selected.clear(); }
+    void SelectExclusively(SketchItem& item) override { selected = {&item}; }
+    void ItemSelectionChanged(SketchItem* item) override { announced.push_back(item); }
+    void DestroyHandles() override { ++handlesDestroyed; }
+    void RequestResponsiveUpdate() override { ++updates; }
+};
+
+TEST_F(SketchItemContainerTest, ASecondClickOnAGroupedItemSelectsItsContainer) {
+    RecordingHost host;
+    controller->setHost(&host);
+    auto* folder = Make<FolderItem>("Folder");
+    auto* item = Make<PlainItem>("Box");
+    controller->Add(*folder);
+    controller->Add(*item);
+    folder->Add(*item);
+
+    // Clicked while nothing was selected: the item itself is selected and announced.
+    item->OnSelect();
+    EXPECT_TRUE(item->Selected);
+    EXPECT_EQ(host.announced, (std::vector<SketchItem*>{item}));
+    controller->SelectionChanged({item});
+
+    // Clicked again while it was the selection: its container is selected instead.
+    item->Selected = false;
+    item->OnSelect();
+    EXPECT_FALSE(item->Selected);
+    EXPECT_EQ(host.selected, (std::vector<SketchItem*>{folder}));
+    // A container finalises its own selection, whatever was selected before.
+    controller->SelectionChanged({folder});
+    folder->OnSelect();
+    EXPECT_TRUE(folder->Selected);
+
+    // An empty selection is announced as none; deselecting drops the handles.
+    controller->SelectionChanged({});
+    EXPECT_EQ(host.announced.back(), nullptr);
+    folder->OnDeselect();
+    EXPECT_FALSE(folder->Selected);
+    EXPECT_EQ(host.handlesDestroyed, 1);
+
+    // A deleted selected item leaves the selection.
+    host.selected = {item};
+    item->DeleteItem();
+    EXPECT_TRUE(host.selected.empty());
+}
+
+TEST_F(SketchItemContainerTest, OnlyTurnedItemsWhileScalingAreRotatedObjects) {
+    RecordingHost host;
+    controller->setHost(&host);
+    auto* item = Make<PlainItem>("Box");
+    controller->Add(*item);
+    item->transform().setRotation(Quaternion::AngleAxis(30, Vector3::up));
+    EXPECT_FALSE(item->RotatedObject());
+    host.mode = SketchEditMode::Scale;
+    EXPECT_TRUE(item->RotatedObject());
+    item->transform().setRotation(Quaternion::identity);
+    EXPECT_FALSE(item->RotatedObject());
 }
 
 }  // namespace

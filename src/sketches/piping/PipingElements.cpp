@@ -10,12 +10,12 @@ PipingNode::PipingNode(const Vector3& position, std::shared_ptr<const PipingSpec
       _properties(std::make_unique<EndNodeProperties>()),
       _specification(std::move(specification)) {}
 
-void PipingNode::SetNodeType(PipingNodeType type) {
+void PipingNode::SetNodeType(PipingNodeType type, const SectionList& sections) {
     if (type == NodeType()) {
         return;
     }
-    auto properties = NodePropertiesFactory::CreateProperties(
-        type, _properties->Diameter(), _properties->Sections(), _specification.get(), this);
+    auto properties = NodePropertiesFactory::CreateProperties(type, _properties->Diameter(), sections,
+                                                              _specification.get(), this);
     if (properties) {
         _properties = std::move(properties);
     }

@@ -30,8 +30,10 @@ public:
     Attributes NodeAttributes;
 
     PipingNodeType NodeType() const { return _properties->Type(); }
-    // Another type gets new properties of that type, with the old diameter and sections.
-    void SetNodeType(PipingNodeType type);
+    // Another type gets new properties of that type, with the old diameter and the sections given: the
+    // node's pipes as they are now. The old properties' list may name pipes deleted since, so it is never
+    // carried over.
+    void SetNodeType(PipingNodeType type, const SectionList& sections = {});
     float Diameter() const { return _properties->Diameter(); }
     void SetDiameter(float diameter) { _properties->SetDiameter(diameter); }
     float GetDiameter(const math::types::Vector3& direction) const {

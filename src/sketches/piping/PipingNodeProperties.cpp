@@ -480,7 +480,7 @@ INodeProperties* PipingNodeHelper::UpdateProperties(RoutingNode* node, PipingNod
     if (pipe == nullptr) {
         return nullptr;
     }
-    pipe->SetNodeType(type);
+    pipe->SetNodeType(type, sections);
     pipe->Properties().Update(diameter, sections, node, specification);
     return &pipe->Properties();
 }

@@ -43,7 +43,7 @@ TEST(PipingSystemTest, ANewSystemSnapsToTheNearestSizeAndKeepsTheEarlierOfTwoAsN
 
 TEST(PipingSystemTest, TheManagerMakesAPipingSystemOnTheSpecificationInForce) {
     routing::testing::KeptLog log;
-    SketchesInstallation installation = InstallSketches(log);
+    SketchesInstallation installation = InstallSketches(log, nullptr);
     auto& manager = *installation.RoutingSystems;
     const auto system = std::dynamic_pointer_cast<PipingSystem>(manager.CreateSystem(0));
     ASSERT_NE(system, nullptr);

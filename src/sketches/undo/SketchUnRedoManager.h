@@ -41,7 +41,6 @@ template <typename Descriptor>
 class SketchUnRedoManager {
 public:
     using Entry = ExtendedDescriptor<Descriptor>;
-    using ButtonState = std::function<void(bool active)>;
 
     SketchUnRedoManager(SnapshotManager<Descriptor>& snapshots, ISketchRestorer<Descriptor>& restorer)
         : _snapshots(snapshots), _restorer(restorer) {}
@@ -72,17 +71,12 @@ public:
     bool IsDirty() const { return _dirty; }
     void ClearDirty() { _dirty = false; }
 
-    // The toolbar's buttons register here; each is told whether it is active.
-    void RegisterButtons(ButtonState undo, ButtonState redo) {
-        _undoButton = std::move(undo);
-        _redoButton = std::move(redo);
-        ValidateButtons();
-    }
+    // Told after every change of what can be undone or redone: the toolbar's buttons follow it.
+    std::function<void()> ButtonsChanged;
 
     void ValidateButtons() const {
-        if (_undoButton && _redoButton) {
-            _undoButton(CanUndo());
-            _redoButton(CanRedo());
+        if (ButtonsChanged) {
+            ButtonsChanged();
         }
     }
 
@@ -107,8 +101,6 @@ private:
 
     SnapshotManager<Descriptor>& _snapshots;
     ISketchRestorer<Descriptor>& _restorer;
-    ButtonState _undoButton;
-    ButtonState _redoButton;
     bool _dirty = false;
 };
 

@@ -252,15 +252,17 @@ TEST(SketchUnRedoManagerTest, ChangeSetIdsGrowAcrossViews) {
 TEST(SketchUnRedoManagerTest, ButtonsFollowWhatCanBeDoneAndEveryRecordMarksTheViewChanged) {
     TestView view;
     std::vector<std::string> states;
-    view.Manager.RegisterButtons([&](bool on) { states.push_back(on ? "U" : "u"); },
-                                 [&](bool on) { states.push_back(on ? "R" : "r"); });
+    view.Manager.ButtonsChanged = [&] {
+        states.push_back(std::string(view.Manager.CanUndo() ? "U" : "u") +
+                         (view.Manager.CanRedo() ? "R" : "r"));
+    };
     EXPECT_FALSE(view.Manager.IsDirty());
     view.Manager.SaveChanges({}, {}, false);
     EXPECT_TRUE(view.Manager.IsDirty());
     view.Run("create 1 a");
     view.Run("undo");
     view.Run("redo");
-    EXPECT_EQ(states, (std::vector<std::string>{"u", "r", "u", "r", "U", "r", "u", "R", "U", "r"}));
+    EXPECT_EQ(states, (std::vector<std::string>{"ur", "Ur", "uR", "Ur"}));
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ void KeepPriorityAttributes(QDialog* editor, attributes::AttributeSource source)
         return;
     }
     QObject::connect(editor, &QDialog::accepted, editor, [source] {
-        const auto& targets = shell::settings::SettingsTargets::Current();
-        if (!targets.GetPriorityAttributes) {
+        const auto* targets = core::InstanceLocator::Resolve<shell::settings::SettingsTargets>();
+        if (targets == nullptr || !targets->GetPriorityAttributes) {
             return;
         }
         const auto number = static_cast<std::int32_t>(source);
@@ -36,7 +36,7 @@ void KeepPriorityAttributes(QDialog* editor, attributes::AttributeSource source)
                              ? shell::settings::SettingKeys::SorviPidPriorityAttributes
                              : shell::settings::SettingKeys::PriorityAttributes;
         shell::settings::UserConfiguration::Record(
-            key, shell::settings::Json(targets.GetPriorityAttributes(number)));
+            key, shell::settings::Json(targets->GetPriorityAttributes(number)));
     });
 }
 

@@ -7,7 +7,6 @@
 #include <span>
 
 #include "core/logging/IDebugLogger.h"
-#include "interaction/selection/SelectionController.h"
 
 namespace qzr::trees {
 
@@ -35,12 +34,13 @@ core::Routine RunCounted(core::Routine inner, std::shared_ptr<int> running, std:
 }  // namespace
 
 ModelHierarchyView::ModelHierarchyView(AttributeTree& tree, std::vector<HierarchySideList> sideLists,
-                                       QWidget* parent)
+                                       interaction::Selection& selection, QWidget* parent)
     : QWidget(parent),
       _keep(tree.weak_from_this().lock()),
       _tree(tree),
       _view(new QTreeView(this)),
-      _model(new ModelHierarchyModel(tree, std::move(sideLists), this)) {
+      _model(new ModelHierarchyModel(tree, std::move(sideLists), this)),
+      _selection(selection) {
     setObjectName("ModelHierarchyView");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -62,11 +62,11 @@ ModelHierarchyView::ModelHierarchyView(AttributeTree& tree, std::vector<Hierarch
             return;
         }
         const core::Guid uid = _tree.Uid(*node);
-        interaction::SelectionController::SetSelection(std::span<const core::Guid>(&uid, 1),
-                                                       interaction::SelectOperation::Exclusive);
+        _selection.SetSelection(std::span<const core::Guid>(&uid, 1),
+                                interaction::SelectOperation::Exclusive);
     });
-    _selection = interaction::SelectionController::SubscribeSelectionChanged(
-        [this](const interaction::SelectionChangedEventArgs& args) {
+    _selectionEvents =
+        _selection.SubscribeSelectionChanged([this](const interaction::SelectionChangedEventArgs& args) {
             if (!_followsSelection || args.SelectedObjects.size() != 1 || !_tree.HasElements()) {
                 return;
             }
@@ -81,7 +81,7 @@ ModelHierarchyView::ModelHierarchyView(AttributeTree& tree, std::vector<Hierarch
 }
 
 ModelHierarchyView::~ModelHierarchyView() {
-    _selection.Reset();
+    _selectionEvents.Reset();
     _tree.OnGuiSynchronizationEnd.Unsubscribe(_syncToken);
     for (const auto& handle : _routines) {
         core::ExecutionController::StopRoutine(handle);

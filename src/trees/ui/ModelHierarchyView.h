@@ -20,8 +20,9 @@ namespace qzr::trees {
 class ModelHierarchyView final : public QWidget {
     Q_OBJECT
 public:
+    // A clicked row selects in `selection`, which the panel follows and which outlives it.
     ModelHierarchyView(AttributeTree& tree, std::vector<HierarchySideList> sideLists,
-                       QWidget* parent = nullptr);
+                       interaction::Selection& selection, QWidget* parent = nullptr);
     ~ModelHierarchyView() override;
 
     QTreeView* TreeView() const { return _view; }
@@ -51,7 +52,8 @@ private:
     ModelHierarchyModel* _model;
     std::vector<core::RoutineHandle> _routines;
     std::shared_ptr<int> _running = std::make_shared<int>(0);
-    interaction::SelectionSubscription _selection;
+    interaction::Selection& _selection;
+    interaction::SelectionSubscription _selectionEvents;
     std::uint64_t _syncToken = 0;
     bool _followsSelection = true;
 };

@@ -38,7 +38,8 @@ TEST_F(ModelHierarchyViewTest, FolderNamesThatLookLikeMarkupAreShownAsText) {
         custom->SetIsAvailable(true);
         (*Package.Keys)[AttributeSource::Default].SetAttributeKeys({"Label"});
 
-        ModelHierarchyView view(tree, {});
+        interaction::ScopedSelection selection;
+        ModelHierarchyView view(tree, {}, *selection);
         view.resize(400, 600);
         view.show();
         view.Synchronize();

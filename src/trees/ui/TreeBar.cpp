@@ -14,7 +14,6 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "interaction/selection/SelectionController.h"
 #include "shell/TabInfo.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/PagingDropdown.h"
@@ -339,14 +338,16 @@ void TreeBarNode::SelectIndex(std::optional<int> index, bool fromDropDownSelecti
 
 // --- The bar ---------------------------------------------------------------------------------------------
 
-TreeBar::TreeBar(AttributeTree& tree, std::vector<HierarchySideList> sideLists, QWidget* parent)
+TreeBar::TreeBar(AttributeTree& tree, std::vector<HierarchySideList> sideLists,
+                 interaction::Selection& selection, QWidget* parent)
     : QWidget(parent),
       _tree(tree),
       _keep(tree.weak_from_this().lock()),
       _sideLists(std::move(sideLists)),
       _scroll(new QScrollArea(this)),
       _nodeParent(new QWidget),
-      _nodeLayout(new QHBoxLayout(_nodeParent)) {
+      _nodeLayout(new QHBoxLayout(_nodeParent)),
+      _selection(selection) {
     setObjectName("TreeBar");
     setToolTip(QString::fromStdString(shell::ScriptLocalization::Trees_ObjectTree::TXT_TreeBar()));
     auto* layout = new QHBoxLayout(this);
@@ -373,7 +374,7 @@ TreeBar::TreeBar(AttributeTree& tree, std::vector<HierarchySideList> sideLists, 
             level->RefreshCaption();
         }
     });
-    _selection = interaction::SelectionController::SubscribeSelectionChanged(
+    _selectionEvents = _selection.SubscribeSelectionChanged(
         [this](const interaction::SelectionChangedEventArgs&) { HandleSelectionChanged(); });
     _guiToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
         [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& args) {
@@ -394,7 +395,7 @@ TreeBar::~TreeBar() {
     *_alive = false;
     _tree.OnReset.Unsubscribe(_resetToken);
     _tree.OnGuiSynchronizationEnd.Unsubscribe(_syncToken);
-    _selection.Reset();
+    _selectionEvents.Reset();
     core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(_guiToken);
     if (_tabs != nullptr && shell::TabButtonController::Instance() == _tabs) {
         _tabs->OnTabChanged.Unsubscribe(_tabToken);
@@ -692,7 +693,7 @@ void TreeBar::FinishExpand() {
 }
 
 void TreeBar::HandleSelectionChanged() {
-    const auto selected = interaction::SelectionController::SelectedObjects();
+    const auto selected = _selection.SelectedObjects();
     if (selected.size() != 1 || selected.front().Source != model::elements::ElementSource::ThreeD ||
         !_tree.HasElements()) {
         return;
@@ -713,7 +714,7 @@ void TreeBar::OnTabChanged(const shell::TabInfo& tab) {
         _tree.ForceInitializationOfRootNode();
         CreateRootNode();
         std::optional<TreeBarItem> node;
-        for (const auto& element : interaction::SelectionController::SelectedObjects()) {
+        for (const auto& element : _selection.SelectedObjects()) {
             if (element.Source == model::elements::ElementSource::ThreeD) {
                 node =
                     TreeBarItem{TreeBarItem::Kind::Model, _tree.GetAttributeNodeIdentifier(element), -1, -1};

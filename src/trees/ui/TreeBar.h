@@ -180,7 +180,9 @@ private:
 class TreeBar final : public QWidget {
     Q_OBJECT
 public:
-    TreeBar(AttributeTree& tree, std::vector<HierarchySideList> sideLists, QWidget* parent = nullptr);
+    // Follows `selection`, which outlives the bar.
+    TreeBar(AttributeTree& tree, std::vector<HierarchySideList> sideLists, interaction::Selection& selection,
+            QWidget* parent = nullptr);
     ~TreeBar() override;
 
     // Raised at the start of every expand request.
@@ -245,7 +247,8 @@ private:
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     std::uint64_t _resetToken = 0;
     std::uint64_t _syncToken = 0;
-    interaction::SelectionSubscription _selection;
+    interaction::Selection& _selection;
+    interaction::SelectionSubscription _selectionEvents;
     std::uint64_t _guiToken = 0;
     shell::TabButtonController* _tabs = nullptr;
     std::uint64_t _tabToken = 0;

@@ -1,0 +1,156 @@
+// The 3D sketches as a user meets them: sketch mode opened from the side menu gives a tab "Sketch (1)" in
+// front; a step recorded in its history is undone and redone with the menu's sketch undo and redo buttons
+// and with Ctrl+Z and Ctrl+Y; a second sketch has a history of its own, and the buttons follow the tabs.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QTest>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/ui/WindowTestSupport.h"
+#include "core/json/OrderedJson.h"
+#include "core/services/InstanceLocator.h"
+#include "shell/ui/TabButtonController.h"
+#include "sketches/ui/SketchViewsController.h"
+
+namespace qzr::app {
+namespace {
+
+using model::elements::ElementIdentifier;
+using model::elements::ElementSource;
+using sketches::SketchState;
+using Entry = sketches::undo::ExtendedDescriptor<SketchState>;
+
+// Items that the test places by hand: each built from its stored state's "Name".
+class TestItems final : public sketches::undo::ISketchRestorer<SketchState> {
+public:
+    std::map<int, std::string> Items;
+
+    std::optional<std::string> CheckRestore(const std::vector<Entry>&,
+                                            const std::vector<ElementIdentifier>&) const override {
+        return std::nullopt;
+    }
+    std::vector<ElementIdentifier> Restore(const std::vector<Entry>& entries,
+                                           const std::vector<ElementIdentifier>& deleted) override {
+        for (const ElementIdentifier& id : deleted) {
+            Items.erase(id.Id());
+        }
+        std::vector<ElementIdentifier> built;
+        for (const Entry& entry : entries) {
+            Items[entry.Id.Id()] = (*entry.Data)["Name"].get<std::string>();
+            built.push_back(entry.Id);
+        }
+        return built;
+    }
+
+    void Place(sketches::SketchView& view, int id, const std::string& name) {
+        Items[id] = name;
+        SketchState state = {{"Name", name}};
+        view.UnReDoManager.SaveChanges(
+            {Entry{std::nullopt, std::make_shared<const SketchState>(std::move(state)),
+                   ElementIdentifier(id, ElementSource::Sketch)}},
+            {}, false);
+    }
+};
+
+class SketchViewsUiTest : public ::testing::Test {
+protected:
+    QAbstractButton* Button(const char* name) { return run.Window().findChild<QAbstractButton*>(name); }
+    bool Usable(const char* name) {
+        QAbstractButton* button = Button(name);
+        return button != nullptr && button->isVisible() && button->isEnabled();
+    }
+    void Click(const char* name) {
+        QAbstractButton* button = Button(name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(run.RunUntil([&] { return button->isVisible() && button->isEnabled(); })) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        run.Frames(2);
+    }
+    // Holds Ctrl and the key down while the view takes a frame, as a user's key stroke spans frames.
+    void CtrlKey(Qt::Key key) {
+        QWidget* view = &run.View();
+        view->setFocus();
+        QTest::keyPress(view, Qt::Key_Control);
+        QTest::keyPress(view, key, Qt::ControlModifier);
+        run.Frames(1);
+        QTest::keyRelease(view, key, Qt::ControlModifier);
+        QTest::keyRelease(view, Qt::Key_Control);
+        run.Frames(1);
+    }
+    // The tab in front, when it is a sketch.
+    std::string FrontSketch() {
+        auto* tabs = shell::TabButtonController::Instance();
+        if (tabs == nullptr || tabs->ActiveTab() == nullptr ||
+            tabs->ActiveTab()->TabIdentifier.TabViewType != shell::TabViewType::Sketch) {
+            return "";
+        }
+        return tabs->ActiveTab()->Text();
+    }
+
+    test::SampleWindowRun run{"qzr-sketch-views-ui"};
+};
+
+TEST_F(SketchViewsUiTest, ASketchOpensInItsOwnTabAndItsStepsAreUndoneAndRedone) {
+    run.WaitUntilLoaded();
+    sketches::SketchViewsController* views = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        return (views = core::InstanceLocator::Resolve<sketches::SketchViewsController>()) != nullptr;
+    }));
+    EXPECT_TRUE(Button("SketchUndo") != nullptr);
+    EXPECT_FALSE(views->Controller().IsSketchModeActive());
+
+    // Sketch mode from the side menu: a tab "Sketch (1)" in front, sketch mode on, nothing to undo yet.
+    if (!Usable("OpenSketchMode")) {
+        Click("HeaderGeneral");
+    }
+    Click("OpenSketchMode");
+    ASSERT_TRUE(run.RunUntil([&] { return FrontSketch() == "Sketch (1)" && views->Current() != nullptr; }))
+        << FrontSketch();
+    EXPECT_TRUE(views->Controller().IsSketchModeActive());
+    ASSERT_TRUE(run.RunUntil([&] { return Button("SketchUndo")->isVisible(); }));
+    EXPECT_FALSE(Button("SketchUndo")->isEnabled());
+    EXPECT_FALSE(Button("SketchRedo")->isEnabled());
+
+    // An item placed: the undo button takes it away, the redo button brings it back.
+    sketches::SketchView& first = *views->Current();
+    TestItems items;
+    first.Items = &items;
+    items.Place(first, 1, "Box");
+    ASSERT_TRUE(run.RunUntil([&] { return Button("SketchUndo")->isEnabled(); }));
+    Click("SketchUndo");
+    EXPECT_TRUE(items.Items.empty());
+    EXPECT_FALSE(Button("SketchUndo")->isEnabled());
+    Click("SketchRedo");
+    EXPECT_EQ(items.Items, (std::map<int, std::string>{{1, "Box"}}));
+
+    // The keys do the same while the sketch is in front.
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    CtrlKey(Qt::Key_Z);
+    ASSERT_TRUE(run.RunUntil([&] { return items.Items.empty(); }));
+    CtrlKey(Qt::Key_Y);
+    ASSERT_TRUE(run.RunUntil([&] { return items.Items.size() == 1; }));
+
+    // A second sketch starts with a history of its own; back on the first, its step can be undone again.
+    Click("OpenSketchMode");
+    ASSERT_TRUE(run.RunUntil([&] { return FrontSketch() == "Sketch (2)"; }));
+    ASSERT_TRUE(run.RunUntil([&] { return !Button("SketchUndo")->isEnabled(); }));
+    shell::TabButtonController::Instance()->SwitchTo(first.GetTabInfo());
+    ASSERT_TRUE(
+        run.RunUntil([&] { return FrontSketch() == "Sketch (1)" && Button("SketchUndo")->isEnabled(); }));
+
+    // Back in the 3D tab sketch mode is off and the sketch keys do nothing.
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    ASSERT_TRUE(run.RunUntil([&] { return !views->Controller().IsSketchModeActive(); }));
+    CtrlKey(Qt::Key_Z);
+    EXPECT_EQ(items.Items.size(), 1U);
+    first.Items = nullptr;
+}
+
+}  // namespace
+}  // namespace qzr::app

@@ -1,0 +1,70 @@
+#include "sketches/items/SketchParametricSymbol.h"
+
+#include <exception>
+#include <string>
+
+#include "core/logging/IDebugLogger.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "math/shapes/HandleMarkers.h"
+#include "math/shapes/PipingConnectorShapeDefinition.h"
+#include "sketches/items/SketchItemMaterialBehaviour.h"
+
+namespace qzr::sketches::items {
+
+namespace {
+
+std::string Describe(const math::ShapeDefinition& shape) {
+    return "Shape " + shape.Name.value_or(std::to_string(static_cast<int>(shape.ShapeType())));
+}
+
+}  // namespace
+
+void SketchParametricSymbol::RecalculateShapesFromProperties(
+    const Shapes& shapes, const std::optional<math::types::Color>& colour) {
+    _renderInformations.clear();
+    ParametricHandleShapes.clear();
+    for (auto* child : sceneObject().children()) {
+        sceneObject().ownerScene().DestroyImmediate(child);
+    }
+    for (const auto& shape : shapes) {
+        if (!shape) {
+            continue;
+        }
+        const bool connector =
+            dynamic_cast<const math::PipingConnectorShapeDefinition*>(shape.get()) != nullptr;
+        const bool drawable = ShapeRenderMap::Contains(*shape) && shape->Visible &&
+                              shape->SupportsMeshGeneration() && shape->Aspect < 2;
+        if (!drawable && !connector) {
+            if (dynamic_cast<const math::AngularHandleShapeDefinition*>(shape.get()) != nullptr ||
+                dynamic_cast<const math::LinearHandleShapeDefinition*>(shape.get()) != nullptr) {
+                ParametricHandleShapes.push_back(shape);
+            }
+            continue;
+        }
+        auto* object = engine::SceneObject::Create(Describe(*shape), &sceneObject());
+        try {
+            object->AddComponent<engine::MeshFilter>();
+            object->AddComponent<engine::MeshRenderer>();
+            auto* behaviour = object->AddComponent<SketchItemMaterialBehaviour>();
+            behaviour->setMaterialStorage(_services.Materials);
+            behaviour->SetColor(colour, false);
+            auto* information =
+                ShapeRenderMap::GetRenderInformationFromShapeDefinition(*shape, *object, _services);
+            if (colour) {
+                information->InitialColor = *colour;
+            }
+            information->InitialShapeDefinition = shape;
+            information->Initialize();
+            _renderInformations.push_back(information);
+        } catch (const std::exception& error) {
+            core::Logger().LogWarning(Describe(*shape) + " failed  \r\n" + error.what());
+            sceneObject().ownerScene().DestroyImmediate(object);
+        }
+    }
+    UpdateSketchItemProperties();
+}
+
+}  // namespace qzr::sketches::items

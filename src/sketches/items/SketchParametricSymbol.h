@@ -1,0 +1,42 @@
+#pragma once
+
+// A parametric symbol placed in a sketch: the shapes its definition gives for the item's parameters, each
+// drawn as a solid on a child object, and its handle shapes kept for the symbol's own handles.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "math/shapes/ShapeDefinition.h"
+#include "sketches/items/RenderInformation.h"
+#include "sketches/items/SketchItem.h"
+
+namespace qzr::sketches::items {
+
+class SketchParametricSymbol final : public SketchItem {
+public:
+    using Shapes = std::vector<std::shared_ptr<const math::ShapeDefinition>>;
+
+    std::string ExcelPath;
+    std::string UsedVariant;
+    // The angular and linear handle shapes of the symbol, drawn as handles rather than solids.
+    Shapes ParametricHandleShapes;
+
+    void setServices(const SketchRenderServices& services) { _services = services; }
+    const std::vector<RenderInformation*>& RenderInformations() const { return _renderInformations; }
+
+    // Selecting a part of the symbol selects the symbol itself.
+    void OnSelect() override { FinalizeOnSelect(); }
+    // Replaces the drawn solids by those of `shapes`: a visible shape of a known kind with a mesh and an
+    // aspect below 2, or a piping connector, becomes a solid in `colour`; handle shapes are kept; a shape
+    // that cannot be drawn is logged and leaves nothing behind.
+    void RecalculateShapesFromProperties(const Shapes& shapes,
+                                         const std::optional<math::types::Color>& colour);
+
+private:
+    SketchRenderServices _services;
+    std::vector<RenderInformation*> _renderInformations;
+};
+
+}  // namespace qzr::sketches::items

@@ -1,0 +1,35 @@
+#include "sketches/modifiers/ModifierTargets.h"
+
+#include "sketches/items/RenderInformation.h"
+#include "sketches/items/SketchCustomObj.h"
+#include "sketches/items/SketchItemContainer.h"
+#include "sketches/items/SketchShapeItems.h"
+#include "sketches/modifiers/SketchModifierTarget.h"
+
+namespace qzr::sketches::modifiers {
+
+std::shared_ptr<SketchModifierTarget> CreateModifierTarget(items::SketchItem& item,
+                                                           IModifierEnvironment* environment) {
+    if (dynamic_cast<items::SketchItemContainer*>(&item) != nullptr) {
+        return std::make_shared<SketchContainerModificationBehaviour>(item.transform(), item, environment);
+    }
+    if (dynamic_cast<items::SketchCustomOBJ*>(&item) != nullptr) {
+        return std::make_shared<CustomObjModificationBehaviour>(item.transform(), environment);
+    }
+    auto* render = item.GetComponentInChildren<items::RenderInformation>(true);
+    if (render == nullptr) {
+        return nullptr;
+    }
+    if (dynamic_cast<items::SketchSphere*>(&item) != nullptr &&
+        dynamic_cast<items::SphereRenderInformation*>(render) != nullptr) {
+        return std::make_shared<SphereModificationBehaviour>(ShapeOf(*render), item.transform(), environment);
+    }
+    if (item.Type == items::SketchItemType::EquipmentHorizontal &&
+        dynamic_cast<items::CylinderRenderInformation*>(render) != nullptr) {
+        return std::make_shared<CylinderModificationBehaviour>(ShapeOf(*render), item.transform(),
+                                                               environment);
+    }
+    return std::make_shared<GenericModificationBehaviour>(ShapeOf(*render), item.transform(), environment);
+}
+
+}  // namespace qzr::sketches::modifiers

@@ -1,0 +1,22 @@
+#pragma once
+
+// The modifier target each kind of sketch item gets: boxes, slabs and steel the generic behaviour on their
+// solid, lying equipment the cylinder one, spheres the sphere one, imported models their own, and
+// containers (platforms and selection groups among them) the container one.
+
+#include <memory>
+
+namespace qzr::sketches::items {
+class SketchItem;
+}
+
+namespace qzr::sketches::modifiers {
+
+class IModifierEnvironment;
+class SketchModifierTarget;
+
+// None for an item without a solid of the kind its behaviour works on.
+std::shared_ptr<SketchModifierTarget> CreateModifierTarget(items::SketchItem& item,
+                                                           IModifierEnvironment* environment);
+
+}  // namespace qzr::sketches::modifiers

@@ -1,0 +1,225 @@
+#pragma once
+
+// The handles of a selected sketch item: the shared drag life cycle (the item's frame and the other
+// handles hidden, the cursor told, the minimap hidden, Escape cancels) and the move, rotate, scale and
+// extrude handles. A drag fills a modifier information record and hands it to the item's modifier target.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/scene/Component.h"
+#include "math/types/Bounds.h"
+#include "math/types/Ray.h"
+#include "math/types/ScenePlane.h"
+#include "math/types/Vector2.h"
+#include "math/types/Vector3.h"
+#include "sketches/items/SketchItemType.h"
+#include "sketches/modifiers/ModifierInformation.h"
+
+namespace qzr::sketches::items {
+class SketchItem;
+}
+
+namespace qzr::sketches::modifiers {
+
+class IModifierEnvironment;
+class SketchModifierTarget;
+
+enum class PointerButton : std::uint8_t { Left, Right, Middle };
+
+// One pointer event of a drag on a handle, as the event layer sends it.
+struct PointerDragEvent {
+    Vector2 Position;
+    PointerButton Button = PointerButton::Left;
+};
+
+// The point of the line through `start` along `direction` nearest to the ray; `start` when the ray runs
+// parallel to the line or the direction is zero.
+Vector3 ScreenToLineProjection(const math::types::Ray& ray, const Vector3& start, const Vector3& direction);
+
+// A two-point guide line the handle drawer shows while a handle is dragged.
+struct GuideLine {
+    bool Enabled = false;
+    std::array<Vector3, 2> Points{};
+};
+
+class SketchItemModifier : public engine::Component {
+public:
+    static constexpr std::uint32_t kSelectionPriority = 5;
+
+    // The handle drawer calls it on each new handle.
+    virtual void Initialise(items::SketchItem& item, const Vector3& direction);
+    // What the handle works through: the sketch's environment and the item's modifier target.
+    void Attach(IModifierEnvironment& environment, std::shared_ptr<SketchModifierTarget> target);
+    // Called by the drawer every time it has placed the handle; `bounds` are the item's.
+    virtual void HandleSpecialPositioning(Bounds& /*bounds*/, const Vector3& /*direction*/,
+                                          const AxisAngle& /*axisAngle*/) {}
+    // Whether the snap cursor may show for the hovered item (null: no item) while this handle is dragged.
+    virtual bool CanSnapping(const items::SketchItem* hoveringItem) const;
+    virtual void CancelDragging();
+
+    // The event layer's drag calls.
+    void OnBeginDrag(const PointerDragEvent& event);
+    void OnDrag(const PointerDragEvent& event);
+    void OnEndDrag(const PointerDragEvent& event);
+
+    virtual Vector3 Direction() const = 0;
+    virtual Vector3 HandleLookDirection() const { return Direction(); }
+    virtual bool SupportsBackFaceCulling() const { return _supportsBackFaceCulling; }
+    virtual void setSupportsBackFaceCulling(bool value) { _supportsBackFaceCulling = value; }
+    std::uint32_t SelectionPriority() const { return kSelectionPriority; }
+    bool IsDragging() const { return _isDragging; }
+    items::SketchItem* Item() const { return _item; }
+    items::SketchEditMode Mode = items::SketchEditMode::None;
+    const GeneralModifierInformation* ModInfo() const { return _modInfo.get(); }
+
+protected:
+    SketchItemModifier();
+    void Update() override;
+    virtual void OnBeginDragInternal(const PointerDragEvent& /*event*/) {}
+    virtual void OnDragInternal(const PointerDragEvent& /*event*/) {}
+    virtual void OnEndDragInternal(const PointerDragEvent& /*event*/) {}
+
+    IModifierEnvironment* Environment() const { return _environment; }
+    SketchModifierTarget* Target() const { return _target.get(); }
+    bool HasRenderInformation() const;
+
+    std::unique_ptr<GeneralModifierInformation> _modInfo;
+    bool _isDragging = false;
+
+private:
+    items::SketchItem* _item = nullptr;
+    IModifierEnvironment* _environment = nullptr;
+    std::shared_ptr<SketchModifierTarget> _target;
+    bool _supportsBackFaceCulling = true;
+};
+
+// The move handle: slides the item along the handle's world axis; the base of the other drag handles.
+class SketchItemPositioner : public SketchItemModifier {
+public:
+    void Initialise(items::SketchItem& item, const Vector3& direction) override;
+    bool CanSnapping(const items::SketchItem* hoveringItem) const override;
+    void CancelDragging() override;
+
+    Vector3 Direction() const override { return _direction; }
+    virtual Vector3 RotatedDirection() const { return _direction; }
+    bool IsReverseDirection() const;
+    // The pointer is within one and a half centimetres of the handle's current point on the screen.
+    bool IsInGestureIgnoreArea() const;
+
+    bool ShowDirectionLine = true;
+    bool ShowPositionLine = true;
+    GuideLine DirectionLine;
+    GuideLine PositionLine;
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnBeginDragInternal(const PointerDragEvent& event) override;
+    void OnDragInternal(const PointerDragEvent& event) override;
+    void OnEndDragInternal(const PointerDragEvent& event) override;
+
+    virtual std::string ClassName() const { return "SketchItemPositioner"; }
+    virtual bool DecideSnapping() const;
+    virtual void DrawPositionLine();
+    virtual bool InitialiseDragging(const PointerDragEvent& event);
+    virtual Vector3 CalculateProjectedDelta();
+    virtual void RestoreSelection() {}
+    virtual void MakeSnapshot();
+    void HideAllSnapLines();
+    // The camera ray through the last pointer position; none without a scene camera.
+    std::optional<math::types::Ray> PointerRay() const;
+    float ScreenDistanceToCurrentPoint() const;
+
+    Vector3 _direction;
+    Vector3 _startPosition;
+    Vector3 _itemStartPosition;
+    Vector2 _startScreenPoint;
+    Vector2 _pointerPosition;
+    Vector3 _currentPosition;
+    Vector3 _currentPositionNormal;
+
+private:
+    void MoveStep();
+    void FinishMoveAction();
+};
+
+// The rotate handle: the pointer's sweep about the handle's axis, on a plane through the item, turns the
+// item; its absolute angle snaps to multiples of 45 degrees within 5 degrees of one.
+class SketchItemRotator : public SketchItemPositioner {
+public:
+    static constexpr float kSnappingAngle = 5.0F;
+
+    bool SupportsBackFaceCulling() const override { return false; }
+    Vector3 RotatedDirection() const override;
+    void HandleSpecialPositioning(Bounds& bounds, const Vector3& direction,
+                                  const AxisAngle& axisAngle) override;
+    bool CanSnapping(const items::SketchItem* /*hoveringItem*/) const override { return false; }
+
+protected:
+    std::string ClassName() const override { return "SketchItemRotator"; }
+    void OnBeginDragInternal(const PointerDragEvent& event) override;
+    void OnDragInternal(const PointerDragEvent& event) override;
+    void OnEndDragInternal(const PointerDragEvent& event) override;
+    bool DecideSnapping() const override { return !_onFirstDrag; }
+    Vector3 CalculateProjectedDelta() override;
+    virtual void InitializeRotationPlane();
+    virtual void InitSnappingInfo();
+    virtual float Snap(float angle) const;
+
+    bool _onFirstDrag = false;
+    math::types::ScenePlane _rotationPlane;
+    Vector3 _startDirection;
+    Vector3 _planeCenter;
+    Vector3 _nullVector = Vector3::right;
+    float _previousAngle = 0.0F;
+    float _startAngle = 0.0F;
+    std::vector<float> _snappingAngles;
+    bool _canSnapping = false;
+
+private:
+    void InitDrag();
+    // Where the pointer's ray meets the rotation plane; none when it runs parallel or the plane is behind.
+    std::optional<Vector3> PlaneHit() const;
+};
+
+// The scale handle: the pull along the item's own turned axis, in the item's frame, sizes the item.
+class SketchItemScaler : public SketchItemPositioner {
+public:
+    Vector3 HandleLookDirection() const override { return _handleLookDirection; }
+    Vector3 RotatedDirection() const override;
+    void HandleSpecialPositioning(Bounds& bounds, const Vector3& direction,
+                                  const AxisAngle& axisAngle) override;
+    bool HasInitialOrientation() const { return _hasInitialOrientation; }
+    // Extra turned directions measured at every step; nothing fills it.
+    std::vector<std::pair<Quaternion, Vector3>> RotationDirectionMap;
+
+protected:
+    std::string ClassName() const override { return "SketchItemScaler"; }
+    void OnBeginDragInternal(const PointerDragEvent& event) override;
+    void OnDragInternal(const PointerDragEvent& event) override;
+    void OnEndDragInternal(const PointerDragEvent& event) override;
+    Vector3 CalculateProjectedDelta() override;
+    virtual Vector3 CalculateScalingProjectedDelta(const Quaternion& itemRotation,
+                                                   const Vector3& direction) const;
+
+private:
+    void ScaleOperation();
+    void FinishScaleOperation();
+
+    Quaternion _initialRotation = Quaternion::identity;
+    bool _hasInitialOrientation = false;
+    Vector3 _handleLookDirection;
+};
+
+// A scaler without additions; the base of the routing node extruders.
+class SketchItemExtruder : public SketchItemScaler {
+protected:
+    std::string ClassName() const override { return "SketchItemExtruder"; }
+};
+
+}  // namespace qzr::sketches::modifiers

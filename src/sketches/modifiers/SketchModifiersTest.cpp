@@ -1,0 +1,480 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Errors.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "model/meshes/MeshCache.h"
+#include "sketches/items/SketchItem.h"
+#include "sketches/items/SketchItemKit.h"
+#include "sketches/modifiers/IModifierEnvironment.h"
+#include "sketches/modifiers/ModifierTargets.h"
+#include "sketches/modifiers/SketchItemModifier.h"
+#include "sketches/modifiers/SketchModifierTarget.h"
+
+namespace qzr::sketches::modifiers {
+namespace {
+
+using math::types::Ray;
+
+// An item with one box below it whose mesh spans [0, 1] along its own x and [-0.5, 0.5] along y and z;
+// its bounds are taken in the item's own axes around the turned centre, as in scale mode.
+class BoxItem final : public items::SketchItem {
+public:
+    engine::Transform* Shape = nullptr;
+    math::types::Bounds ItemBounds() const override {
+        const Vector3 scale = Vector3::Scale(Shape->localScale(), transform().localScale());
+        const Vector3 localCentre =
+            Shape->localPosition() + Vector3::Scale(Shape->localScale(), {0.5F, 0, 0});
+        return math::types::Bounds(transform().TransformPoint(localCentre),
+                                   {std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+    }
+};
+
+// A camera that looks along +z (front) or straight down (top); a screen point is the world point it shows
+// (front: x, y; top: x, z), so a drag is written in world units.
+class FakeEnvironment final : public IModifierEnvironment {
+public:
+    bool Top = false;
+    bool Camera = true;
+    bool Visible = false;
+    bool Escape = false;
+    Vector3 Snap;
+    ModifierOperations Queue;
+    std::vector<items::SketchItem*> Recorded;
+    int Repositioned = 0;
+    bool HandlesVisible = true;
+    SketchItemModifier* Current = nullptr;
+
+    std::optional<Ray> PointerRay(const Vector2& p) const override {
+        if (!Camera) {
+            return std::nullopt;
+        }
+        return Top ? Ray({p.x, 10.0F, p.y}, Vector3::down) : Ray({p.x, p.y, -10.0F}, Vector3::forward);
+    }
+    Vector3 WorldToScreenPoint(const Vector3& p) const override {
+        return Top ? Vector3{p.x, p.z, 0.0F} : Vector3{p.x, p.y, 0.0F};
+    }
+    float IgnoreSnappingDistancePixels() const override { return 0.5F; }
+    bool CursorVisible() const override { return Visible; }
+    Vector3 SnapPosition() const override { return Snap; }
+    void SetCurrentPositioner(SketchItemModifier* modifier) override { Current = modifier; }
+    ModifierOperations& Operations() override { return Queue; }
+    bool EscapeHeld() const override { return Escape; }
+    bool HasRenderInformation(const items::SketchItem& /*item*/) const override { return true; }
+    void SetHandlesVisible(bool visible) override { HandlesVisible = visible; }
+    void RepositionHandles(items::SketchItem& /*item*/) override { ++Repositioned; }
+    void HideMinimap() override {}
+    void RestoreMinimap() override {}
+    void RecordChange(items::SketchItem& item) override { Recorded.push_back(&item); }
+    void RequestResponsiveUpdate() override {}
+};
+
+void ExpectNear(const Vector3& actual, const Vector3& expected, const std::string& what) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-4F) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-4F) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-4F) << what;
+}
+
+class SketchModifiersTest : public ::testing::Test {
+protected:
+    BoxItem* MakeBox(const std::string& name, const Vector3& position, const Vector3& size) {
+        auto* object = scene.CreateObject(name);
+        auto* item = object->AddComponent<BoxItem>();
+        item->transform().setPosition(position);
+        auto* shape = scene.CreateObject(name + " shape", object);
+        shape->transform().setLocalPosition({-size.x * 0.5F, 0, 0});
+        shape->transform().setLocalScale(size);
+        item->Shape = &shape->transform();
+        return item;
+    }
+    std::shared_ptr<GenericModificationBehaviour> TargetOf(BoxItem& item) {
+        ModifiableShape shape;
+        shape.Transform = item.Shape;
+        shape.SetShapeFromSketchItem = [this] { ++shapesRebuilt; };
+        return std::make_shared<GenericModificationBehaviour>(shape, item.transform(), &environment);
+    }
+    template <typename Handle>
+    Handle* MakeHandle(BoxItem& item, const Vector3& direction) {
+        auto* handle = scene.CreateObject("handle")->AddComponent<Handle>();
+        handle->Initialise(item, direction);
+        handle->Attach(environment, TargetOf(item));
+        const Bounds bounds = item.ItemBounds();
+        handle->transform().setPosition(bounds.center + Vector3::Scale(bounds.extents, direction));
+        return handle;
+    }
+    // One frame: the handles' per-frame step, then the cursor runs the queued steps.
+    void Frame() {
+        scene.RunUpdate();
+        environment.Queue.Run();
+    }
+
+    FakeEnvironment environment;
+    int shapesRebuilt = 0;
+    engine::Scene scene;
+};
+
+struct MoveCase {
+    const char* Name;
+    Vector3 Direction;
+    Vector2 From;
+    Vector2 To;
+    bool CursorVisible;
+    Vector3 SnapPosition;
+    PointerButton Button;
+    Vector3 ItemAfter;
+    bool Recorded;
+};
+
+TEST_F(SketchModifiersTest, AMoveHandleSlidesOnlyItsItemAlongItsWorldAxis) {
+    const std::vector<MoveCase> cases = {
+        {"free +x", Vector3::right, {0.5F, 0}, {2.5F, 3}, false, {}, PointerButton::Left, {2, 0, 0}, true},
+        {"free -x moves the same way",
+         Vector3::left,
+         {-0.5F, 0},
+         {1.5F, 3},
+         false,
+         {},
+         PointerButton::Left,
+         {2, 0, 0},
+         true},
+        {"free +y", Vector3::up, {0, 0.5F}, {4, 1.5F}, false, {}, PointerButton::Left, {0, 1, 0}, true},
+        // Snapping puts the side the handle faces on the snap point, along the axis only.
+        {"+x snaps its +x side",
+         Vector3::right,
+         {0.5F, 0},
+         {2.5F, 0},
+         true,
+         {5, 1, 7},
+         PointerButton::Left,
+         {4.5F, 0, 0},
+         true},
+        {"-x snaps its -x side",
+         Vector3::left,
+         {-0.5F, 0},
+         {1.5F, 0},
+         true,
+         {5, 1, 7},
+         PointerButton::Left,
+         {5.5F, 0, 0},
+         true},
+        {"right button does nothing",
+         Vector3::right,
+         {0.5F, 0},
+         {2.5F, 0},
+         false,
+         {},
+         PointerButton::Right,
+         {0, 0, 0},
+         false},
+    };
+    for (const auto& c : cases) {
+        environment = {};
+        environment.Visible = c.CursorVisible;
+        environment.Snap = c.SnapPosition;
+        auto* item = MakeBox(std::string("box ") + c.Name, {0, 0, 0}, {1, 1, 1});
+        auto* other = MakeBox(std::string("other ") + c.Name, {0, 3, 0}, {1, 1, 1});
+        auto* handle = MakeHandle<SketchItemPositioner>(*item, c.Direction);
+        handle->OnBeginDrag({c.From, c.Button});
+        EXPECT_TRUE(item->IgnoreRendering) << c.Name;
+        EXPECT_FALSE(environment.HandlesVisible) << c.Name;
+        // Several pointer events in one frame make one step.
+        handle->OnDrag({(c.From + c.To) * 0.5F, c.Button});
+        handle->OnDrag({c.To, c.Button});
+        EXPECT_EQ(environment.Queue.Empty(), !c.Recorded) << c.Name;
+        Frame();
+        handle->OnEndDrag({c.To, c.Button});
+        Frame();
+        ExpectNear(item->transform().position(), c.ItemAfter, c.Name);
+        ExpectNear(other->transform().position(), {0, 3, 0}, c.Name);
+        EXPECT_FALSE(item->IgnoreRendering) << c.Name;
+        EXPECT_TRUE(environment.HandlesVisible) << c.Name;
+        EXPECT_EQ(environment.Recorded,
+                  c.Recorded ? std::vector<items::SketchItem*>{item} : std::vector<items::SketchItem*>{})
+            << c.Name;
+        EXPECT_FALSE(handle->IsDragging()) << c.Name;
+    }
+}
+
+TEST_F(SketchModifiersTest, HandlesAreNamedAfterTheirClassSignAndAxis) {
+    auto* item = MakeBox("box", {0, 0, 0}, {1, 1, 1});
+    EXPECT_EQ(MakeHandle<SketchItemPositioner>(*item, {0, 0, -1})->sceneObject().name(),
+              "SketchItemPositioner- Z");
+    EXPECT_EQ(MakeHandle<SketchItemScaler>(*item, {1, 0, 0})->sceneObject().name(), "SketchItemScaler+ X");
+}
+
+TEST_F(SketchModifiersTest, EscapePutsTheItemBackAndTheReleaseRecordsNothing) {
+    auto* item = MakeBox("box", {1, 2, 3}, {1, 1, 1});
+    auto* handle = MakeHandle<SketchItemPositioner>(*item, Vector3::right);
+    handle->OnBeginDrag({{1.5F, 2}, PointerButton::Left});
+    handle->OnDrag({{4.5F, 2}, PointerButton::Left});
+    Frame();
+    ExpectNear(item->transform().position(), {4, 2, 3}, "moved");
+    environment.Escape = true;
+    Frame();
+    ExpectNear(item->transform().position(), {1, 2, 3}, "cancelled");
+    EXPECT_TRUE(environment.HandlesVisible);
+    environment.Escape = false;
+    handle->OnDrag({{6.5F, 2}, PointerButton::Left});
+    Frame();
+    handle->OnEndDrag({{6.5F, 2}, PointerButton::Left});
+    Frame();
+    ExpectNear(item->transform().position(), {1, 2, 3}, "after release");
+    EXPECT_FALSE(item->IgnoreRendering);
+    EXPECT_TRUE(environment.Recorded.empty());
+}
+
+TEST_F(SketchModifiersTest, TheDraggedItemItselfNeverShowsTheSnapCursor) {
+    auto* item = MakeBox("box", {0, 0, 0}, {1, 1, 1});
+    auto* other = MakeBox("other", {5, 0, 0}, {1, 1, 1});
+    auto* handle = MakeHandle<SketchItemPositioner>(*item, Vector3::right);
+    handle->OnBeginDrag({{0.5F, 0}, PointerButton::Left});
+    handle->OnDrag({{3, 0}, PointerButton::Left});
+    Frame();
+    EXPECT_FALSE(handle->CanSnapping(item));
+    EXPECT_TRUE(handle->CanSnapping(nullptr) == false);  // the pointer is on the handle's current point
+    handle->OnDrag({{3, 2}, PointerButton::Left});       // a pointer 2 units off the axis
+    Frame();
+    EXPECT_TRUE(handle->CanSnapping(other));
+    EXPECT_FALSE(handle->CanSnapping(item));
+    auto* rotator = MakeHandle<SketchItemRotator>(*item, Vector3::down);
+    EXPECT_FALSE(rotator->CanSnapping(other));
+}
+
+struct RotateCase {
+    float StartAngle;  // about the rotation plane's normal (down), degrees
+    float Sweep;
+    float EndAngle;
+};
+
+TEST_F(SketchModifiersTest, TheRotatorSnapsTheAbsoluteAngleToMultiplesOf45WithinFiveDegrees) {
+    const std::vector<RotateCase> cases = {
+        {0, 43, 45}, {0, 39, 39}, {0, 47, 45}, {0, 51, 51}, {10, 33, 45}, {0, -43, -45}, {20, -60, -40},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.StartAngle) + " + " + std::to_string(c.Sweep);
+        environment = {};
+        environment.Top = true;
+        auto* item = MakeBox("box " + name, {0, 0, 0}, {1, 1, 1});
+        item->transform().setRotation(Quaternion::AngleAxis(c.StartAngle, Vector3::down));
+        auto* handle = MakeHandle<SketchItemRotator>(*item, Vector3::down);
+        const auto at = [](float degrees) {
+            const float r = degrees * 3.14159265F / 180.0F;
+            return Vector2{2 * std::cos(r), 2 * std::sin(r)};
+        };
+        handle->OnBeginDrag({at(0), PointerButton::Left});
+        handle->OnDrag({at(c.Sweep * 0.5F), PointerButton::Left});
+        handle->OnDrag({at(c.Sweep), PointerButton::Left});
+        const auto* info = static_cast<const RotationInformation*>(handle->ModInfo());
+        // The increments compose to the whole rotation of the last step.
+        EXPECT_LT(Quaternion::Angle(
+                      Quaternion::Euler(info->FullDelta) * Quaternion::AngleAxis(c.StartAngle, Vector3::down),
+                      item->transform().rotation()),
+                  0.05F)
+            << name;
+        handle->OnEndDrag({at(c.Sweep), PointerButton::Left});
+        EXPECT_LT(
+            Quaternion::Angle(item->transform().rotation(), Quaternion::AngleAxis(c.EndAngle, Vector3::down)),
+            0.05F)
+            << name;
+        EXPECT_EQ(environment.Recorded, std::vector<items::SketchItem*>{item}) << name;
+        EXPECT_EQ(shapesRebuilt, 1) << name;
+        shapesRebuilt = 0;
+    }
+}
+
+TEST_F(SketchModifiersTest, TheRotateHandleStaysVisibleFromBehindAndSitsAtTheBottomCorner) {
+    auto* item = MakeBox("box", {0, 0, 0}, {2, 1, 1});
+    auto* handle = MakeHandle<SketchItemRotator>(*item, Vector3::down);
+    EXPECT_FALSE(handle->SupportsBackFaceCulling());
+    Bounds bounds = item->ItemBounds();
+    handle->HandleSpecialPositioning(bounds, Vector3::down, AxisAngle::Of({}, Quaternion::identity));
+    ExpectNear(handle->transform().position(), {-1, -0.5F, 0.5F}, "corner");
+}
+
+TEST_F(SketchModifiersTest, AScaleHandleOfATurnedItemPullsAlongTheItemsOwnAxis) {
+    environment.Top = true;
+    auto* item = MakeBox("box", {0, 0, 0}, {1, 1, 1});
+    const Quaternion turned = Quaternion::AngleAxis(90, Vector3::up);
+    item->transform().setRotation(turned);
+    auto* other = MakeBox("other", {0, 3, 0}, {1, 1, 1});
+    auto* handle = MakeHandle<SketchItemScaler>(*item, Vector3::right);
+    Bounds bounds = item->ItemBounds();
+    for (int i = 0; i < 2; ++i) {  // placed again, the handle starts from its template orientation
+        handle->HandleSpecialPositioning(bounds, Vector3::right, AxisAngle::Of({}, turned));
+    }
+    ExpectNear(handle->HandleLookDirection(), turned * Vector3::right, "look");
+    handle->transform().setPosition(item->transform().TransformPoint({0.5F, 0, 0}));
+    const Vector3 face = handle->transform().position();
+    handle->OnBeginDrag({{face.x, face.z}, PointerButton::Left});
+    const Vector3 pulled = face + turned * Vector3{0.3F, 0, 0};
+    handle->OnDrag({{pulled.x, pulled.z}, PointerButton::Left});
+    Frame();
+    ExpectNear(handle->ModInfo()->Delta, {0.3F, 0, 0}, "delta in the item's frame");
+    ExpectNear(item->Shape->localScale(), {1.3F, 1, 1}, "scale");
+    handle->OnEndDrag({{pulled.x, pulled.z}, PointerButton::Left});
+    Frame();
+    EXPECT_EQ(shapesRebuilt, 1);
+    EXPECT_EQ(environment.Recorded, std::vector<items::SketchItem*>{item});
+    ExpectNear(other->Shape->localScale(), {1, 1, 1}, "other");
+    // The turned item's -x face stayed where it was.
+    ExpectNear(item->transform().TransformPoint(item->Shape->localPosition()), turned * Vector3{-0.5F, 0, 0},
+               "opposite face");
+}
+
+struct ScaleCase {
+    const char* Name;
+    Vector3 Direction;
+    Vector3 Delta;
+    Vector3 Scale;
+    Vector3 ItemPosition;
+    Vector3 RenderLocalPosition;
+    Vector3 DeltaAfter;
+};
+
+TEST_F(SketchModifiersTest, ABoxScaleKeepsTheFaceOppositeAnXHandleAndNeverReachesZeroOrBelow) {
+    const std::vector<ScaleCase> cases = {
+        {"+x by 1", Vector3::right, {1, 0, 0}, {3, 1, 1}, {0.5F, 0, 0}, {-1.5F, 0, 0}, {1, 0, 0}},
+        {"+x past the other side",
+         Vector3::right,
+         {-3, 0, 0},
+         {1, 1, 1},
+         {-1.5F, 0, 0},
+         {-0.5F, 0, 0},
+         {-3, 0, 0}},
+        {"+x to zero",
+         Vector3::right,
+         {-2, 0, 0},
+         {0.001F, 1, 1},
+         {-0.9995F, 0, 0},
+         {-0.0005F, 0, 0},
+         {-1.999F, 0, 0}},
+        {"+y grows about the moved centre",
+         Vector3::up,
+         {0, 1, 0},
+         {2, 2, 1},
+         {0, 0.5F, 0},
+         {-1, 0, 0},
+         {0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        auto* item = MakeBox(c.Name, {0, 0, 0}, {2, 1, 1});
+        auto target = TargetOf(*item);
+        ScaleInformation info(*item, c.Direction);
+        info.Delta = c.Delta;
+        info.ReverseDirection = c.Direction.x < 0 || c.Direction.y < 0 || c.Direction.z < 0;
+        target->StartTransformation();
+        target->Scale(info);
+        ExpectNear(item->Shape->localScale(), c.Scale, c.Name);
+        ExpectNear(item->transform().position(), c.ItemPosition, c.Name);
+        ExpectNear(item->Shape->localPosition(), c.RenderLocalPosition, c.Name);
+        ExpectNear(info.Delta, c.DeltaAfter, c.Name);
+        target->CancelDragging(info);
+        ExpectNear(item->Shape->localScale(), {2, 1, 1}, c.Name);
+        ExpectNear(item->Shape->localPosition(), {-1, 0, 0}, c.Name);
+        ExpectNear(item->transform().position(), {0, 0, 0}, c.Name);
+    }
+}
+
+TEST_F(SketchModifiersTest, CylindersGrowEquallyAcrossAndSpheresOnlyFromTheVertical) {
+    auto* tube = MakeBox("tube", {0, 0, 0}, {2, 1, 1});
+    ModifiableShape tubeShape;
+    tubeShape.Transform = tube->Shape;
+    CylinderModificationBehaviour cylinder(tubeShape, tube->transform(), &environment);
+    ScaleInformation across(*tube, Vector3::up);
+    across.Delta = {0, 0.5F, 0};
+    across.HandleLookDirection = Vector3::up;
+    cylinder.StartTransformation();
+    cylinder.Scale(across);
+    ExpectNear(tube->Shape->localScale(), {2, 1.5F, 1.5F}, "cylinder");
+    ExpectNear(tube->transform().position(), {0, 0.25F, 0}, "cylinder centre");
+
+    auto* ball = MakeBox("ball", {0, 0, 0}, {1, 1, 1});
+    ModifiableShape ballShape;
+    ballShape.Transform = ball->Shape;
+    SphereModificationBehaviour sphere(ballShape, ball->transform(), &environment);
+    ScaleInformation side(*ball, Vector3::right);
+    side.Delta = {1, 0, 0};
+    sphere.StartTransformation();
+    sphere.Scale(side);
+    ExpectNear(ball->Shape->localScale(), {1, 1, 1}, "sphere");
+    ExpectNear(ball->transform().position(), {0, 0, 0}, "sphere centre");
+}
+
+TEST_F(SketchModifiersTest, ContainersTurnAboutTheirBoundsCentreAndAnImportedMeshMayMirror) {
+    auto* folder = MakeBox("folder", {0, 0, 0}, {2, 1, 1});
+    folder->Shape->setLocalPosition({3, 0, 0});  // bounds centre (4, 0, 0)
+    for (const float angle : {45.0F, -45.0F}) {
+        SketchContainerModificationBehaviour container(folder->transform(), *folder, &environment);
+        container.StartTransformation();
+        container.RotateDelta({0, angle, 0});
+        const Vector3 centre{4, 0, 0};
+        ExpectNear(folder->transform().position(),
+                   centre + Quaternion::AngleAxis(angle, Vector3::up) * (Vector3::zero - centre), "turned");
+        ScaleInformation info(*folder, Vector3::right);
+        EXPECT_THROW(container.ProcessScaleSnapping(info), base::NotImplementedError);
+        container.CancelDragging(info);
+        ExpectNear(folder->transform().position(), {0, 0, 0}, "back");
+    }
+
+    auto* mesh = MakeBox("mesh", {0, 0, 0}, {1, 1, 1});
+    CustomObjModificationBehaviour custom(mesh->transform(), &environment);
+    ScaleInformation past(*mesh, Vector3::right);
+    past.Delta = {-3, 0, 0};
+    custom.StartTransformation();
+    custom.Scale(past);
+    ExpectNear(mesh->transform().localScale(), {-2, 1, 1}, "mirrored");
+}
+
+TEST_F(SketchModifiersTest, TheParallelRayProjectsToTheLineStart) {
+    const Vector3 start{1, 2, 3};
+    ExpectNear(ScreenToLineProjection(Ray({0, 0, 0}, Vector3::forward), start, Vector3::forward), start,
+               "parallel");
+    ExpectNear(ScreenToLineProjection(Ray({5, 0, 0}, Vector3::forward), start, Vector3::zero), start,
+               "no axis");
+    ExpectNear(ScreenToLineProjection(Ray({5, 7, -10}, Vector3::forward), start, Vector3::right), {5, 2, 3},
+               "nearest point");
+}
+
+TEST_F(SketchModifiersTest, AScaledBoxWritesItsNewSizeIntoItsShapeAndACancelledOneKeepsItsOwn) {
+    auto storage = std::make_shared<model::streaming::MeshStorage>();
+    model::meshes::MeshCache cache{storage};
+    const items::SketchItemKit kit{items::SketchRenderServices{&cache, nullptr}};
+    auto* view = scene.CreateObject("View");
+    for (const bool cancel : {false, true}) {
+        auto* box =
+            kit.CreateBox(view, items::SketchItemType::Cube, {2, 1, 1}, {}, math::types::Color::white);
+        auto* other = kit.CreateBox(view, items::SketchItemType::Cube, {2, 1, 1}, {{0, 5, 0}, {}},
+                                    math::types::Color::white);
+        const float minX = box->ItemBounds().min().x;
+        auto target = CreateModifierTarget(*box, &environment);
+        ASSERT_NE(dynamic_cast<GenericModificationBehaviour*>(target.get()), nullptr);
+        ScaleInformation info(*box, Vector3::right);
+        info.Delta = {1, 0, 0};
+        target->StartTransformation();
+        target->Scale(info);
+        if (cancel) {
+            target->CancelDragging(info);
+            EXPECT_NEAR(box->Lengths().X, 2.0, 1e-5);
+            EXPECT_NEAR(box->ItemBounds().min().x, minX, 1e-4F);
+            EXPECT_NEAR(box->ItemBounds().max().x, minX + 2, 1e-4F);
+        } else {
+            target->FinishScale(info);
+            EXPECT_NEAR(box->Lengths().X, 3.0, 1e-5);
+            EXPECT_NEAR(box->Lengths().Y, 1.0, 1e-5);
+            EXPECT_NEAR(box->Lengths().Z, 1.0, 1e-5);
+            // The face opposite the dragged handle stayed.
+            EXPECT_NEAR(box->ItemBounds().min().x, minX, 1e-4F);
+            EXPECT_NEAR(box->ItemBounds().max().x, minX + 3, 1e-4F);
+        }
+        EXPECT_NEAR(other->Lengths().X, 2.0, 1e-5);
+    }
+}
+
+}  // namespace
+}  // namespace qzr::sketches::modifiers
