@@ -639,7 +639,8 @@ void AddGeneralGroup(const Place& threeD) {
     AddCommand(general, kReset);
     AddShowOnly(general);
     AddToggleVisibility(general);
-    AddCommand(general, {UIID::OpenSketchMode, "Sketch", "LeftMenu/SketchMode/TT_OpenSketchMode", "Sketch mode"});
+    AddCommand(general,
+               {UIID::OpenSketchMode, "Sketch", "LeftMenu/SketchMode/TT_OpenSketchMode", "Sketch mode"});
     AddUndoRedo<ConditionalButtonCommand>(general, UIID::SketchUndo, UIID::SketchRedo);
     AddCommand(general, {UIID::ShowCustomAttributePanel, "Custom attributes",
                          "LeftMenu/CustomAttributes/TT_OpenCustomAttributesPanel", "Open custom attributes"});
@@ -650,7 +651,8 @@ void AddGeneralGroup(const Place& threeD) {
                          "Show or hide the object tree"});
     AddCommand(general, {UIID::ShowPackagesPanel, "Packages", "LeftMenu/Packages/TT_OpenPackagesPanel",
                          "Open packages"});
-    AddCommand(general, {UIID::LoadPDF, "Open PDF", "LeftMenu/FileManagement/TT_LoadPDF", "Open a PDF file"});
+    AddCommand(general, {UIID::LoadPDF, "Open PDF", "LeftMenu/FileManagement/TT_LoadPDFFromFileSystem",
+                         "Open a PDF file"});
     AddPanelsChoice(general);
     AddCommand(general, {UIID::OpenAnotherModel, "Open another model", "Shell/MainMenu/TT_OpenAnotherModel",
                          "Close this model and choose another on the start screen (Ctrl+Shift+O)"});
@@ -998,7 +1000,8 @@ Place AddPdfMenu(const Place& side, TopMenuButtonController* topMenu) {
                      "Show the next search hit"},
              Command{UIID::PDFSearch3D, "Search in 3D", "LeftMenu/PDFMode/TT_Search3D",
                      "Search the 3D model for the searched text"},
-             Command{UIID::LoadPDF, "Open PDF", "LeftMenu/FileManagement/TT_LoadPDF", "Open a PDF file"},
+             Command{UIID::LoadPDF, "Open PDF", "LeftMenu/FileManagement/TT_LoadPDFFromFileSystem",
+                     "Open a PDF file"},
          }) {
         AddCommand(pdf, command);
     }
