@@ -24,6 +24,14 @@ std::shared_ptr<SketchModifierTarget> CreateModifierTarget(items::SketchItem& it
         dynamic_cast<items::SphereRenderInformation*>(render) != nullptr) {
         return std::make_shared<SphereModificationBehaviour>(ShapeOf(*render), item.transform(), environment);
     }
+    if (item.Type == items::SketchItemType::Column || item.Type == items::SketchItemType::Brace) {
+        return std::make_shared<SteelModificationBehaviour>(ShapeOf(*render), item.transform(), item.Type,
+                                                            environment);
+    }
+    if (item.Type == items::SketchItemType::EquipmentVertical) {
+        return std::make_shared<VerticalEquipmentModificationBehaviour>(ShapeOf(*render), item.transform(),
+                                                                        environment);
+    }
     if (item.Type == items::SketchItemType::EquipmentHorizontal &&
         dynamic_cast<items::CylinderRenderInformation*>(render) != nullptr) {
         return std::make_shared<CylinderModificationBehaviour>(ShapeOf(*render), item.transform(),

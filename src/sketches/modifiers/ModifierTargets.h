@@ -1,8 +1,9 @@
 #pragma once
 
-// The modifier target each kind of sketch item gets: boxes, slabs and steel the generic behaviour on their
-// solid, lying equipment the cylinder one, spheres the sphere one, imported models their own, and
-// containers (platforms and selection groups among them) the container one.
+// The modifier target each kind of sketch item gets: boxes and slabs the generic behaviour on their solid,
+// columns and braces the steel one, standing equipment its own, lying equipment the cylinder one, spheres the
+// sphere one, imported models their own, and containers (platforms and selection groups among them) the
+// container one.
 
 #include <memory>
 

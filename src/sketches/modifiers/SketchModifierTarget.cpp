@@ -234,14 +234,55 @@ void GenericModificationBehaviour::CancelDragging(GeneralModifierInformation& /*
 
 void GenericModificationBehaviour::MoveRotatedOffset(ScaleInformation& info) {
     const Vector3 d = Vector3::Scale(info.Delta, info.HandleDirection);
-    const bool against = info.HandleDirection != d.normalized();
-    float sign = against ? -1.0F : 1.0F;
-    if (info.ReverseDirection) {
-        sign = -sign;
-    }
+    const float sign = PullSign(info.Delta, info);
     // Half the pull along the handle's own axis: a cylinder's diameter change also sits in the third axis,
     // which must not move the centre a second time.
     ItemTransform().setPosition(ItemStartPosition + info.HandleLookDirection * (sign * 0.5F * d.magnitude()));
+}
+
+float GenericModificationBehaviour::PullSign(const Vector3& change, const ScaleInformation& info) {
+    const Vector3 d = Vector3::Scale(change, info.HandleDirection);
+    float sign = info.HandleDirection != d.normalized() ? -1.0F : 1.0F;
+    return info.ReverseDirection ? -sign : sign;
+}
+
+Vector3 SteelModificationBehaviour::CalculateNewScale(ScaleInformation& info) {
+    // The drag in the member's own frame: the solid's forward axis taken to the world's.
+    const Vector3 forward = Render().rotation() * Vector3::forward;
+    const Vector3 v = Quaternion::FromToRotation(forward, Vector3::forward) * info.Delta;
+    Vector3 a = Abs(v);
+    if (_itemType == items::SketchItemType::Column) {
+        a = {a.y, 0, 0};
+    } else if (_itemType == items::SketchItemType::Brace) {
+        a = {a.x, 0, 0};
+    }
+    const Vector3 s = _localInformation.LocalStartingScale + a * PullSign(info.Delta, info);
+    return PreventNegativeScale(PreventZeroScale(s, info), info);
+}
+
+void SteelModificationBehaviour::ScaleDelta(const Vector3& newScale, ScaleInformation& info) {
+    Render().setLocalScale(newScale);
+    if (_itemType == items::SketchItemType::Column) {
+        Render().setLocalPosition({0, -newScale.x / 2, 0});
+        info.Delta = {0, info.Delta.y, 0};
+    } else if (_itemType == items::SketchItemType::Brace) {
+        Render().setLocalPosition({-newScale.x / 2, 0, 0});
+        info.Delta = {info.Delta.x, 0, 0};
+    }
+    MoveRotatedOffset(info);
+}
+
+Vector3 VerticalEquipmentModificationBehaviour::CalculateNewScale(ScaleInformation& info) {
+    const Vector3 a{std::fabs(info.Delta.y), std::fabs(info.Delta.x), std::fabs(info.Delta.x)};
+    const Vector3 s = _localInformation.LocalStartingScale + a * PullSign(info.Delta, info);
+    return PreventNegativeScale(PreventZeroScale(s, info), info);
+}
+
+void VerticalEquipmentModificationBehaviour::ScaleDelta(const Vector3& newScale, ScaleInformation& info) {
+    Render().setLocalScale(newScale);
+    Render().setLocalPosition({0, -newScale.x / 2, 0});
+    info.Delta = {0, info.Delta.y, 0};
+    MoveRotatedOffset(info);
 }
 
 void CylinderModificationBehaviour::Scale(ScaleInformation& info) {

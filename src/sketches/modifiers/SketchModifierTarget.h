@@ -7,9 +7,11 @@
 // the one of imported meshes and the one of item containers.
 
 #include <functional>
+#include <utility>
 
 #include "math/types/Quaternion.h"
 #include "math/types/Vector3.h"
+#include "sketches/items/SketchItemType.h"
 #include "sketches/modifiers/ModifierInformation.h"
 
 namespace qzr::engine {
@@ -131,6 +133,9 @@ public:
 protected:
     // Moves the item by half the change along the handle's world direction, towards the pull.
     void MoveRotatedOffset(ScaleInformation& info);
+    // -1 when the change points against the handle (or is zero along it), else +1; turned once more for a
+    // handle on the negative side.
+    static float PullSign(const Vector3& change, const ScaleInformation& info);
     engine::Transform& Render() const { return *_shape.Transform; }
 
     ModifiableShape _shape;
@@ -142,6 +147,29 @@ class CylinderModificationBehaviour final : public GenericModificationBehaviour 
 public:
     using GenericModificationBehaviour::GenericModificationBehaviour;
     void Scale(ScaleInformation& info) override;
+};
+
+// Lengthens a steel member only: a column with the vertical part of the drag, a brace with the part along
+// its own x axis; the item moves by half the change towards the dragged end.
+class SteelModificationBehaviour final : public GenericModificationBehaviour {
+public:
+    SteelModificationBehaviour(ModifiableShape shape, engine::Transform& itemTransform,
+                               items::SketchItemType type, IModifierEnvironment* environment)
+        : GenericModificationBehaviour(std::move(shape), itemTransform, environment), _itemType(type) {}
+    Vector3 CalculateNewScale(ScaleInformation& info) override;
+    void ScaleDelta(const Vector3& newScale, ScaleInformation& info) override;
+
+private:
+    items::SketchItemType _itemType;
+};
+
+// Standing equipment: the vertical part of the drag sets the height (the cylinder's own x, turned upright),
+// the horizontal x part the diameter; only a height change moves the item.
+class VerticalEquipmentModificationBehaviour final : public GenericModificationBehaviour {
+public:
+    using GenericModificationBehaviour::GenericModificationBehaviour;
+    Vector3 CalculateNewScale(ScaleInformation& info) override;
+    void ScaleDelta(const Vector3& newScale, ScaleInformation& info) override;
 };
 
 // Spheres: sized uniformly from the vertical component of a scaling, about a fixed centre.

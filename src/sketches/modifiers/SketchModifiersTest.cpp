@@ -6,14 +6,18 @@
 #include <vector>
 
 #include "base/Errors.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "model/meshes/MeshCache.h"
+#include "sketches/items/ISketchItemHost.h"
 #include "sketches/items/SketchItem.h"
 #include "sketches/items/SketchItemKit.h"
+#include "sketches/items/SketchItemsController.h"
 #include "sketches/modifiers/IModifierEnvironment.h"
 #include "sketches/modifiers/ModifierTargets.h"
+#include "sketches/modifiers/SketchHandleDrawer.h"
 #include "sketches/modifiers/SketchItemModifier.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 
@@ -72,6 +76,19 @@ public:
     void HideMinimap() override {}
     void RestoreMinimap() override {}
     void RecordChange(items::SketchItem& item) override { Recorded.push_back(&item); }
+    void RequestResponsiveUpdate() override {}
+};
+
+// The sketch's edit mode as the items read it (their bounds in scale mode are taken unturned).
+class ScaleModeHost final : public items::ISketchItemHost {
+public:
+    items::SketchEditMode Mode = items::SketchEditMode::Move;
+    items::SketchEditMode EditMode() const override { return Mode; }
+    bool IsSelected(const items::SketchItem& /*item*/) const override { return false; }
+    void ClearSelection() override {}
+    void SelectExclusively(items::SketchItem& /*item*/) override {}
+    void ItemSelectionChanged(items::SketchItem* /*item*/) override {}
+    void DestroyHandles() override {}
     void RequestResponsiveUpdate() override {}
 };
 
@@ -474,6 +491,129 @@ TEST_F(SketchModifiersTest, AScaledBoxWritesItsNewSizeIntoItsShapeAndACancelledO
         }
         EXPECT_NEAR(other->Lengths().X, 2.0, 1e-5);
     }
+}
+
+struct UprightCase {
+    const char* Name;
+    Vector3 Direction;
+    Vector3 Delta;
+    double Length;
+    double Diameter;  // the equipment's; unused for the column
+    Vector3 ItemPosition;
+};
+
+TEST_F(SketchModifiersTest,
+       ColumnsLengthenOnlyWithTheVerticalDragAndStandingEquipmentSplitsHeightAndDiameter) {
+    auto storage = std::make_shared<model::streaming::MeshStorage>();
+    model::meshes::MeshCache cache{storage};
+    const items::SketchItemKit kit{items::SketchRenderServices{&cache, nullptr}};
+    auto* view = scene.CreateObject("View");
+    // One whole scale of the item's target as the case asks; the target.
+    const auto ScaleAndFinish = [this](items::SketchItem& item, const UprightCase& c) {
+        auto target = CreateModifierTarget(item, &environment);
+        ScaleInformation info(item, c.Direction);
+        info.Delta = c.Delta;
+        info.HandleLookDirection = c.Direction;
+        target->StartTransformation();
+        target->Scale(info);
+        target->FinishScale(info);
+        return target;
+    };
+    const std::vector<UprightCase> columns = {
+        {"column up", Vector3::up, {0, 0.5F, 0}, 2.5, 0, {0, 0.25F, 0}},
+        {"column sideways", Vector3::right, {0.5F, 0, 0}, 2.0, 0, {0, 0, 0}},
+    };
+    for (const auto& c : columns) {
+        auto* column = kit.CreateSteel(view, items::SketchItemType::Column, 2, items::SteelProfiles::HEB200,
+                                       {}, math::types::Color::white);
+        EXPECT_NE(dynamic_cast<SteelModificationBehaviour*>(ScaleAndFinish(*column, c).get()), nullptr);
+        EXPECT_NEAR(column->Length(), c.Length, 1e-4) << c.Name;
+        ExpectNear(column->transform().position(), c.ItemPosition, c.Name);
+    }
+    const std::vector<UprightCase> equipment = {
+        {"equipment sideways", Vector3::right, {0.2F, 0, 0}, 2.0, 1.2, {0, 0, 0}},
+        {"equipment up", Vector3::up, {0, 1, 0}, 3.0, 1.0, {0, 0.5F, 0}},
+    };
+    for (const auto& c : equipment) {
+        auto* vessel = kit.CreateEquipment(view, items::SketchItemType::EquipmentVertical, 1, 2, {},
+                                           math::types::Color::white);
+        EXPECT_NE(dynamic_cast<VerticalEquipmentModificationBehaviour*>(ScaleAndFinish(*vessel, c).get()),
+                  nullptr);
+        EXPECT_NEAR(vessel->Length(), c.Length, 1e-4) << c.Name;
+        EXPECT_NEAR(vessel->Diameter(), c.Diameter, 1e-4) << c.Name;
+        ExpectNear(vessel->transform().position(), c.ItemPosition, c.Name);
+    }
+}
+
+TEST_F(SketchModifiersTest, TheDrawerPlacesEachModesHandlesBesideTheItemAndHidesThoseFacingAway) {
+    auto storage = std::make_shared<model::streaming::MeshStorage>();
+    model::meshes::MeshCache cache{storage};
+    const items::SketchRenderServices services{&cache, nullptr};
+    auto* view = scene.CreateObject("View");
+    auto* registry = view->AddComponent<items::SketchItemsController>();
+    ScaleModeHost host;
+    registry->setHost(&host);
+    const items::SketchItemKit kit{services, registry};
+    auto* box = kit.CreateBox(view, items::SketchItemType::Cube, {2, 1, 1}, {{0, 0, 0}, {}},
+                              math::types::Color::white);
+    const auto bounds = box->ItemBounds();
+    SketchHandleDrawer drawer(*view, services, environment);
+    const float gap = SketchHandleDrawer::kHandleSize / 2;
+
+    drawer.DrawHandles(*box, items::SketchEditMode::Move, CreateModifierTarget(*box, &environment));
+    ASSERT_EQ(drawer.Handles().size(), 6U);
+    for (auto* handle : drawer.Handles()) {
+        const Vector3 d = handle->Direction();
+        const float extent = Vector3::Dot(bounds.extents, {std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
+        ExpectNear(handle->transform().position(), bounds.center + d * (extent + gap),
+                   handle->sceneObject().name());
+        EXPECT_NE(dynamic_cast<SketchItemPositioner*>(handle), nullptr);
+    }
+    // The box's own bounds do not grow by its handles.
+    ExpectNear(box->ItemBounds().size(), bounds.size(), "bounds");
+
+    drawer.DrawHandles(*box, items::SketchEditMode::Rotate, CreateModifierTarget(*box, &environment));
+    ASSERT_EQ(drawer.Handles().size(), 1U);
+    EXPECT_NE(dynamic_cast<SketchItemRotator*>(drawer.Handles()[0]), nullptr);
+    ExpectNear(drawer.Handles()[0]->transform().position(), {bounds.min().x, bounds.min().y, bounds.max().z},
+               "rotator");
+    drawer.UpdateBackFaceCulling({0, 0, -100});
+    for (auto* renderer : drawer.Handles()[0]->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+        EXPECT_TRUE(renderer->enabled());
+    }
+
+    // A turned box in scale mode: the +x scale handle sits on the box's own +x face and looks along it.
+    box->transform().setRotation(Quaternion::AngleAxis(90, Vector3::up));
+    host.Mode = items::SketchEditMode::Scale;
+    drawer.DrawHandles(*box, items::SketchEditMode::Scale, CreateModifierTarget(*box, &environment));
+    ASSERT_EQ(drawer.Handles().size(), 6U);
+    SketchItemModifier* right = nullptr;
+    for (auto* handle : drawer.Handles()) {
+        if (handle->Direction() == Vector3::right) {
+            right = handle;
+        }
+    }
+    ASSERT_NE(right, nullptr);
+    ExpectNear(right->HandleLookDirection(), Quaternion::AngleAxis(90, Vector3::up) * Vector3::right, "look");
+    ExpectNear(right->transform().position(), box->transform().TransformPoint({1 + gap, 0, 0}),
+               "on the turned face");
+    const auto shown = [](SketchItemModifier* handle) {
+        bool any = false;
+        for (auto* renderer : handle->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+            any = any || renderer->enabled();
+        }
+        return any;
+    };
+    EXPECT_TRUE(shown(right));
+    drawer.UpdateBackFaceCulling(box->transform().TransformPoint({-50, 0, 0}));
+    EXPECT_FALSE(shown(right));
+    drawer.UpdateBackFaceCulling(box->transform().TransformPoint({50, 0, 0}));
+    EXPECT_TRUE(shown(right));
+    drawer.SetHandlesVisible(false);
+    EXPECT_FALSE(shown(right));
+
+    drawer.DrawHandles(*box, items::SketchEditMode::None, CreateModifierTarget(*box, &environment));
+    EXPECT_TRUE(drawer.Handles().empty());
 }
 
 }  // namespace
