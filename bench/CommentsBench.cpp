@@ -49,8 +49,9 @@ struct OpenWindow {
         engine::EngineView::ConfigureDefaultFormat();
         application = std::make_unique<QApplication>(argc, argv);
         core::Globals::LoadedProjectPath = root.string();
-        app::CreateStartScene();
-        window = std::make_unique<app::MainWindow>();
+        const app::StartScene start = app::CreateStartScene();
+        mainCamera = start.MainCamera;
+        window = std::make_unique<app::MainWindow>(*start.Selection, mainCamera);
         window->resize(1280, 800);
         window->show();
         window->view()->setRunning(false);
@@ -97,7 +98,7 @@ struct OpenWindow {
 
     // The mean time of a frame in which the camera moved (the view and every label are drawn again).
     double MovingFrameMs(int frames) {
-        interaction::IMainCameraInterface* camera = interaction::MainCameraController::Instance();
+        interaction::IMainCameraInterface* camera = mainCamera;
         const Vector3 home = camera->Position();
         Frames(3);
         const auto start = Clock::now();
@@ -117,6 +118,7 @@ struct OpenWindow {
     char* argv[2] = {name, nullptr};
     std::unique_ptr<QApplication> application;
     engine::Scene scene;
+    interaction::MainCameraController* mainCamera = nullptr;
     std::unique_ptr<app::MainWindow> window;
 };
 

@@ -18,8 +18,8 @@
 namespace {
 
 namespace SM = qzr::model::SerializationModel;
-using qzr::shared::ChunkedStream;
 using qzr::model::ZipUtils;
+using qzr::shared::ChunkedStream;
 
 struct Fixture {
     std::vector<std::uint8_t> plain;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/jobs/ExecutionController.h"
-#include "core/logging/IDebugLogger.h"
 #include "core/jobs/Routine.h"
+#include "core/logging/IDebugLogger.h"
 
 namespace {
 

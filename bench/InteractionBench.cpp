@@ -46,8 +46,8 @@ std::shared_ptr<model::elements::ElementStorage> MakeElements(int count) {
         rows.emplace_back(guid, i, 1, u'/');
     }
     return std::make_shared<model::elements::ElementStorage>(
-        std::move(rows), parts,
-        std::make_shared<const std::vector<model::streaming::PartLodInfo>>(), std::nullopt, std::nullopt);
+        std::move(rows), parts, std::make_shared<const std::vector<model::streaming::PartLodInfo>>(),
+        std::nullopt, std::nullopt);
 }
 
 void BM_InteractionFrame(benchmark::State& state) {

@@ -37,8 +37,9 @@ struct OpenWindow {
         application = std::make_unique<QApplication>(argc, argv);
         shell::InstallLocalization(nullptr, std::string("en"));
         core::Globals::LoadedProjectPath.clear();
-        app::CreateStartScene();
-        window = std::make_unique<app::MainWindow>();
+        const app::StartScene start = app::CreateStartScene();
+        mainCamera = start.MainCamera;
+        window = std::make_unique<app::MainWindow>(*start.Selection, mainCamera);
         window->resize(1280, 800);
         window->show();
         for (int i = 0; i < 1000 && !(window->windowHandle() && window->windowHandle()->isExposed()); ++i) {
@@ -60,6 +61,7 @@ struct OpenWindow {
     char* argv[2] = {name, nullptr};
     std::unique_ptr<QApplication> application;
     engine::Scene scene;
+    interaction::MainCameraController* mainCamera = nullptr;
     std::unique_ptr<app::MainWindow> window;
 };
 

@@ -202,7 +202,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::printf(
         "markup of %d strokes (%d points each, %zu triangles) at %d x %d: redraw after a camera move %.1f ms "
-        "(goal <= 16 ms; of it %.1f ms converting the strokes, the rest drawing the picture); sheet pan frame %.1f ms "
+        "(goal <= 16 ms; of it %.1f ms converting the strokes, the rest drawing the picture); sheet pan "
+        "frame %.1f ms "
         "(the strokes stay, only the picture is drawn); pick of the stroke under the pointer %.0f us\n",
         kStrokes, kPointsPerStroke, gTriangles, kWidth, kHeight, gRedrawMs, gTessellateMs, gPanMs, gPickUs);
     return 0;

@@ -73,8 +73,9 @@ struct OpenWindow {
         platform::StoredSettings::SetCurrent(
             std::make_shared<platform::StoredSettings>(settingsFolder / "settings.json"));
         core::Globals::LoadedProjectPath = package.Root.string();
-        app::CreateStartScene();
-        window = std::make_unique<app::MainWindow>();
+        const app::StartScene start = app::CreateStartScene();
+        mainCamera = start.MainCamera;
+        window = std::make_unique<app::MainWindow>(*start.Selection, mainCamera);
         window->resize(1280, 800);
         window->show();
         const auto start = Clock::now();
@@ -117,6 +118,7 @@ struct OpenWindow {
     std::filesystem::path settingsFolder;
     std::unique_ptr<QApplication> application;
     engine::Scene scene;
+    interaction::MainCameraController* mainCamera = nullptr;
     std::unique_ptr<app::MainWindow> window;
 };
 

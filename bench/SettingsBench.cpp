@@ -108,7 +108,7 @@ void BM_SettingsLoadAtStartUp(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         engine::SceneObject* object = engine::SceneObject::Create("Settings");
         object->AddComponent<shell::settings::SettingsController>(
-            std::make_shared<shell::settings::SettingsTargets>());
+            std::make_shared<shell::settings::SettingsTargets>(), nullptr);
         object->AddComponent<shell::settings::SettingsLoadOrderController>();
         while (!shell::settings::SettingsLoadOrderController::DefaultConfigLoaded()) {
             clock.Advance(0.016);

@@ -52,8 +52,9 @@ struct OpenWindow {
         platform::StoredSettings::SetCurrent(
             std::make_shared<platform::StoredSettings>(root.string() + "-settings/settings.json"));
         core::Globals::LoadedProjectPath = root.string();
-        app::CreateStartScene();
-        window = std::make_unique<app::MainWindow>();
+        const app::StartScene start = app::CreateStartScene();
+        mainCamera = start.MainCamera;
+        window = std::make_unique<app::MainWindow>(*start.Selection, mainCamera);
         window->resize(1280, 800);
         window->show();
         const auto deadline = Clock::now() + std::chrono::minutes(5);
@@ -112,6 +113,7 @@ struct OpenWindow {
     std::filesystem::path root;
     std::unique_ptr<QApplication> application;
     engine::Scene scene;
+    interaction::MainCameraController* mainCamera = nullptr;
     std::unique_ptr<app::MainWindow> window;
 };
 

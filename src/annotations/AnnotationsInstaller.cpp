@@ -121,7 +121,7 @@ AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* ca
     engine::SceneObject* markup = engine::SceneObject::Create("CommentMarkup");
     installation.Markup = engine::Ref<Comments::Markup::MarkupController>(
         markup->AddComponent<Comments::Markup::MarkupController>());
-    installation.Markups = InstallMarkup(&CommentBehaviour::ViewCamera);
+    installation.Markups = InstallMarkup(camera, &CommentBehaviour::ViewCamera);
     installation.Labels = std::make_shared<AutomaticLabelingController>();
     core::InstanceLocator::RegisterInstance<AutomaticLabelingController>(installation.Labels, true);
     return installation;

@@ -67,7 +67,7 @@ protected:
         model = run.Octree().ViewBounds();
         // Straight down onto the plant from above its centre: the plane x = centre projects onto the
         // picture's vertical centre line and z = centre onto its horizontal one, at every depth.
-        auto* camera = interaction::MainCameraController::Instance();
+        auto* camera = run.MainCamera;
         ASSERT_NE(camera, nullptr);
         const float height = std::max(model.size().x, model.size().z) * 1.1F + model.size().y;
         camera->SetRotation(math::types::Quaternion::LookRotation({0, -1, 0}, {0, 0, 1}));

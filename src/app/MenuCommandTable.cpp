@@ -45,13 +45,13 @@ void SetAllAspects(bool shown) {
 
 }  // namespace
 
-void InstallMenuCommands(interaction::HotkeyController& hotkeys) {
+void InstallMenuCommands(interaction::HotkeyController& hotkeys, interaction::MainCameraController* camera) {
     hotkeys.SetCommandExecutor(&MenuCommands::Execute);
     // A hotkey bound to some tabs answers only in them: the tab in front is the one the view renders.
     hotkeys.SetSelectedTab([]() -> std::optional<interaction::TabViewType> {
         return static_cast<interaction::TabViewType>(model::render::RenderController::CurrentTab());
     });
-    ResetController::InstallCommand();
+    ResetController::InstallCommand(camera);
     MenuCommands::Set(UIID::Centre, [] { OnFitting([](auto& f) { f.MoveToSelection(); }); });
     MenuCommands::Set(UIID::Fit, [] { OnFitting([](auto& f) { f.FitSelection(); }); });
     MenuCommands::Set(UIID::ShowAllAspects, [] { SetAllAspects(true); });

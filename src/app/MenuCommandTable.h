@@ -6,11 +6,13 @@
 
 namespace qzr::interaction {
 class HotkeyController;
-}
+class MainCameraController;
+}  // namespace qzr::interaction
 
 namespace qzr::app {
 
-// Fills the table and sends the hotkeys' commands through it, in the tab the view renders.
-void InstallMenuCommands(interaction::HotkeyController& hotkeys);
+// Fills the table and sends the hotkeys' commands through it, in the tab the view renders; the reset view
+// command resets `camera`, the rig's main camera.
+void InstallMenuCommands(interaction::HotkeyController& hotkeys, interaction::MainCameraController* camera);
 
 }  // namespace qzr::app

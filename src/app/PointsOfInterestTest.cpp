@@ -146,7 +146,8 @@ protected:
 
     std::shared_ptr<NoOffset> offset = std::make_shared<NoOffset>();
     std::shared_ptr<model::elements::MasterElementStorage> registry;
-    std::shared_ptr<PointOfInterestController> controller = std::make_shared<PointOfInterestController>();
+    std::shared_ptr<PointOfInterestController> controller =
+        std::make_shared<PointOfInterestController>(nullptr);
     std::shared_ptr<interaction::RaycastManager> raycasts = std::make_shared<interaction::RaycastManager>();
     std::shared_ptr<interaction::IViewTargetFactory> targets = annotations::MakeViewTargetFactory();
     BoxesRaycaster boxes;

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "engine/scene/Ref.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/clipping/ClippingController.h"
 #include "model/elements/MasterElementStorage.h"
@@ -15,8 +16,8 @@
 
 namespace qzr::app {
 
-void ResetController::Reset() {
-    if (interaction::IMainCameraInterface* camera = interaction::MainCameraController::Instance()) {
+void ResetController::Reset(interaction::IMainCameraInterface* camera) {
+    if (camera != nullptr) {
         camera->ResetView();
     }
     if (auto* aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>()) {
@@ -51,8 +52,10 @@ void ResetController::Reset() {
     }
 }
 
-void ResetController::InstallCommand() {
-    shell::MenuCommands::Set(interaction::UIID::ResetView, &Reset);
+void ResetController::InstallCommand(interaction::MainCameraController* camera) {
+    shell::MenuCommands::Set(
+        interaction::UIID::ResetView,
+        [main = engine::Ref<interaction::MainCameraController>(camera)] { Reset(main.Get()); });
 }
 
 }  // namespace qzr::app

@@ -1,5 +1,10 @@
 #pragma once
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+class MainCameraController;
+}  // namespace qzr::interaction
+
 namespace qzr::app {
 
 // Returns the view to its start state: the camera to its initial position and target, every aspect
@@ -8,9 +13,11 @@ namespace qzr::app {
 // into force again. Services that are not there (no model open) are passed over.
 class ResetController {
 public:
-    static void Reset();
-    // Makes the reset-view command (its button and its hotkey) run Reset.
-    static void InstallCommand();
+    // `camera` is the main camera put back to its home view (none: no camera moves).
+    static void Reset(interaction::IMainCameraInterface* camera);
+    // Makes the reset-view command (its button and its hotkey) run Reset on `camera`, the rig's main
+    // camera, while it lives.
+    static void InstallCommand(interaction::MainCameraController* camera);
 };
 
 }  // namespace qzr::app

@@ -37,7 +37,7 @@ TEST(ResetControllerTest, ShowsEveryElementWithoutFillColourInOrbitModeOnThe3DTa
     core::InstanceLocator::RegisterInstance(master, false);
     core::InstanceLocator::RegisterInstance<pid::ISorviPidTabBar>(&tabs, false);
 
-    ResetController::Reset();
+    ResetController::Reset(nullptr);
     for (const auto& id : ids) {
         EXPECT_TRUE(master->GetEnabled(id));
         EXPECT_EQ(master->GetFilledColor(id), ownColour) << "the fill colour is cleared";

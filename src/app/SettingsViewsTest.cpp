@@ -40,7 +40,7 @@ TEST(SettingsViewsTest, AViewPutsBackHiddenAndColouredElementsAndTheResetStartsT
     ASSERT_EQ(ids.size(), 3U);
     auto* controller =
         engine::SceneObject::Create("Settings")
-            ->AddComponent<SettingsController>(std::make_shared<shell::settings::SettingsTargets>());
+            ->AddComponent<SettingsController>(std::make_shared<shell::settings::SettingsTargets>(), nullptr);
     const auto ownColour = master->GetFilledColor(ids[2]);
     const math::types::Color32 red(255, 0, 0, 255);
     master->SetEnabled(ids[0], false);
@@ -65,7 +65,7 @@ TEST(SettingsViewsTest, AViewPutsBackHiddenAndColouredElementsAndTheResetStartsT
     SettingsLoadOrderController::ModelDefaultConfigLoaded = true;
     SettingsLoadOrderController::LauncherPathDefaultConfigLoaded = true;
     SettingsLoadOrderController::ModelDefaultFilesLoaded = true;
-    ResetController::Reset();
+    ResetController::Reset(nullptr);
     EXPECT_TRUE(controller->GetViewList().empty());
     EXPECT_FALSE(SettingsLoadOrderController::DefaultConfigLoaded());
     EXPECT_TRUE(SettingsLoadOrderController::ModelDefaultFilesLoaded) << "the default files load once";
@@ -86,7 +86,7 @@ TEST(SettingsViewsTest, TheViewsOfALoadedConfigurationGoIntoTheUserObjectTree) {
     ASSERT_TRUE(joins.LoadViewObject);
     auto* controller =
         engine::SceneObject::Create("Settings")
-            ->AddComponent<SettingsController>(std::make_shared<shell::settings::SettingsTargets>(),
+            ->AddComponent<SettingsController>(std::make_shared<shell::settings::SettingsTargets>(), nullptr,
                                                std::move(joins.LoadViewObject));
     const auto config = shell::settings::GlobalConfigModel::FromJson(
         R"({"ConfigVersion": 4, "Views": [{"Name": "Pumps"}, {"Name": "Valves"}]})");

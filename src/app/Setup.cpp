@@ -300,7 +300,7 @@ core::Routine Setup::PreInitialization() {
             // The settings load order: the active attributes, the package's, the launcher's and the user's
             // configurations and the package's default files, one after the other.
             _settings = shell::settings::InstallSettings(
-                &sceneObject(),
+                &sceneObject(), _camera != nullptr ? _camera->Controller() : nullptr,
                 JoinSettings(_attributes, _annotations, [this] { return LoadActiveAttributes(); }));
             _state = LoadState::Loaded;
             core::Logger().Log("Model loaded: " + _modelPath);

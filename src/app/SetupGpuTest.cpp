@@ -262,8 +262,7 @@ TEST(SetupGpuTest, TheCameraStartsAtTheHomeViewAndItsRestStartsAStreamingPass) {
     QZR_REQUIRE_GPU();
     test::DemoPlantRun run;
     ASSERT_NO_FATAL_FAILURE(run.LoadWholePlant());
-    auto* main =
-        dynamic_cast<interaction::MainCameraController*>(interaction::MainCameraController::Instance());
+    auto* main = run.MainCamera;
     ASSERT_NE(main, nullptr);
     const math::types::Bounds plant = run.Octree().ViewBounds();
     EXPECT_LT(Vector3::Distance(main->Position(), main->InitialPosition()), 1e-3F);

@@ -180,7 +180,7 @@ public:
         engine::Screen::setOffscreenTarget(Screen);
         engine::SceneRenderer::Install();
         core::Globals::LoadedProjectPath = address.empty() ? Root.string() : address;
-        CreateStartScene();
+        MainCamera = CreateStartScene().MainCamera;
         Startup = core::InstanceLocator::Resolve<app::Setup>();
     }
     ~DemoPlantRun() {
@@ -222,9 +222,7 @@ public:
         return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()
             ->GetThreeDElementStorage();
     }
-    const engine::Camera& Camera() const {
-        return *interaction::MainCameraController::Instance()->CameraComponent();
-    }
+    const engine::Camera& Camera() const { return *MainCamera->CameraComponent(); }
 
     // The element that a test of every loaded triangle finds nearest along `ray`.
     std::optional<model::elements::ElementIdentifier> NearestElement(const math::types::Ray& ray) const {
@@ -296,6 +294,8 @@ public:
     engine::Scene Scene;
     std::shared_ptr<engine::RenderTexture> Screen;
     Setup* Startup = nullptr;
+    // The start scene's main camera; it lives as long as the scene.
+    interaction::MainCameraController* MainCamera = nullptr;
 };
 
 }  // namespace qzr::app::test

@@ -86,14 +86,14 @@ StartScene CreateStartScene() {
             [](bool on) { model::render::RenderController::SetVrModeEnabled(on); });
     });
 
-    InstallMenuCommands(*rig.Hotkeys);
+    InstallMenuCommands(*rig.Hotkeys, rig.Camera);
     g_setup = setup;
     g_replacing = false;
     g_startCamera = startCamera;
     if (!core::Globals::LoadedProjectPath.empty()) {
         OpenModel(core::Globals::LoadedProjectPath);
     }
-    return {camera, rig.Selection};
+    return {camera, rig.Selection, rig.Camera};
 }
 
 bool OpenModel(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "interaction/camera/CameraFittingController.h"
@@ -60,7 +61,7 @@ InteractionRig AddInteraction(engine::Camera& camera) {
 
     engine::SceneObject* interaction = engine::SceneObject::Create("Interaction");
     rig.Selection = &interaction->AddComponent<SelectionOwner>()->Selection();
-    rig.Fitting = interaction->AddComponent<CameraFittingController>();
+    rig.Fitting = interaction->AddComponent<CameraFittingController>(rig.Camera);
     rig.Hotkeys = interaction->AddComponent<HotkeyController>();
     rig.DoubleClicks = interaction->AddComponent<DoubleClickController>(rig.Camera);
     // Escape in the 3D view lets go of the selection, as a click on empty space does. Bound first, so the
@@ -72,9 +73,9 @@ InteractionRig AddInteraction(engine::Camera& camera) {
             }
         },
         engine::KeyCode::Escape, {TabViewType::Root});
-    rig.Hotkeys->SetCommandExecutor([](UIID id) {
+    rig.Hotkeys->SetCommandExecutor([camera = engine::Ref<MainCameraController>(rig.Camera)](UIID id) {
         if (id == UIID::ResetView) {
-            if (IMainCameraInterface* main = MainCameraController::Instance()) {
+            if (MainCameraController* main = camera.Get()) {
                 main->ResetView();
             }
         }

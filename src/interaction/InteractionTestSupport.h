@@ -67,7 +67,7 @@ protected:
         clock.Advance(seconds);
         engine::Application::Frame();
     }
-    IMainCameraInterface& Main() { return *MainCameraController::Instance(); }
+    IMainCameraInterface& Main() { return *rig.Camera; }
     void UseRaycaster() { core::InstanceLocator::RegisterInstance<IViewRaycaster>(&raycaster, true); }
 
     qzr::testing::TestClock clock;

@@ -110,7 +110,7 @@ base::Generator<math::types::Bounds> PackageVolumeDrawer::Bounds() const {
 
 void InstallPackageVolume(engine::SceneObject& management, interaction::IMainCameraInterface* camera) {
     management.AddComponent<PackageVolumeManager>(camera);
-    management.AddComponent<PackageVolumeDrawer>();
+    management.AddComponent<PackageVolumeDrawer>(camera);
 }
 
 }  // namespace qzr::packages

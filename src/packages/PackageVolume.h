@@ -60,6 +60,8 @@ private:
 // Draws the edited package volume with its handles after the main camera, in orange.
 class PackageVolumeDrawer final : public interaction::views::BoundingBoxDrawer {
 public:
+    using BoundingBoxDrawer::BoundingBoxDrawer;
+
     bool Active() const override;
     math::types::Color LineColor() const override { return {1.0F, 0.55F, 0.0F, 1.0F}; }
     base::Generator<math::types::Bounds> Bounds() const override;

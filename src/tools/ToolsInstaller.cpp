@@ -1,6 +1,8 @@
 #include "tools/ToolsInstaller.h"
 
 #include "core/services/InstanceLocator.h"
+#include "interaction/camera/IMainCameraInterface.h"
+#include "shell/overlays/LineOverlays.h"
 #include "shell/settings/SettingsController.h"
 #include "shell/settings/SettingsTargets.h"
 #include "tools/measuring/MeasureController.h"
@@ -33,18 +35,25 @@ void ToolsInstallation::Uninstall() {
     }
     IsolationPlans.reset();
     if (Measuring) {
+        shell::SetOverlayCameraSource({});
         MeasurementObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<MeasureController>(Measuring.get());
     }
     Measuring.reset();
 }
 
-ToolsInstallation InstallTools(const interaction::IMainCameraInterface* camera) {
+ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera) {
     ToolsInstallation installation;
     installation.Measuring = std::make_shared<MeasureController>(camera);
     core::InstanceLocator::RegisterInstance<MeasureController>(installation.Measuring, true);
     MeasurementObject::RegisterObjectType();
-    installation.PointsOfInterest = std::make_shared<PointOfInterestController>();
+    // The measuring lines and points keep their size on the screen from the main camera's distance.
+    if (camera != nullptr) {
+        shell::SetOverlayCameraSource([camera]() -> std::optional<shell::OverlayCamera> {
+            return shell::OverlayCamera{camera->Position(), camera->Forward(), camera->NearClipPlane()};
+        });
+    }
+    installation.PointsOfInterest = std::make_shared<PointOfInterestController>(camera);
     core::InstanceLocator::RegisterInstance<PointOfInterestController>(installation.PointsOfInterest, true);
     PointOfInterestObject::RegisterObjectType();
     installation.IsolationPlans = std::make_shared<IsolationPlanManager>();

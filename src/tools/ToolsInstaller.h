@@ -32,6 +32,8 @@ struct ToolsInstallation {
     void Uninstall();
 };
 
-ToolsInstallation InstallTools(const interaction::IMainCameraInterface* camera);
+// `camera` is the main camera (or none) that the measuring reads and measurement views put back; it
+// outlives the installation.
+ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera);
 
 }  // namespace qzr::tools

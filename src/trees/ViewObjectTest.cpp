@@ -51,7 +51,7 @@ protected:
         RegisterBaseObjectTypes();
         core::InstanceLocator::RegisterInstance<IViewSaveDialog>(&dialog, false);
         core::InstanceLocator::RegisterInstance<TreeManager>(&manager, false);
-        views = engine::SceneObject::Create("Views")->AddComponent<ViewsManager>();
+        views = engine::SceneObject::Create("Views")->AddComponent<ViewsManager>(nullptr);
     }
     void TearDown() override {
         core::InstanceLocator::ClearAll();

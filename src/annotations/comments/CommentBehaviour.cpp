@@ -9,7 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "interaction/camera/MainCameraController.h"
+#include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/render/RenderController.h"
 #include "shared/colors/ColorHelper.h"
@@ -74,7 +74,8 @@ std::uint64_t CommentBehaviour::Revision() {
 }
 
 engine::Camera* CommentBehaviour::ViewCamera() {
-    if (interaction::IMainCameraInterface* main = interaction::MainCameraController::Instance()) {
+    const auto* comments = core::InstanceLocator::Resolve<CommentManager>();
+    if (interaction::IMainCameraInterface* main = comments != nullptr ? comments->MainCamera() : nullptr) {
         if (engine::Camera* camera = main->CameraComponent()) {
             return camera;
         }

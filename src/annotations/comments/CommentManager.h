@@ -67,6 +67,8 @@ public:
 
     // A comment brought up moves `camera` to the comment's view (none: the view stays).
     explicit CommentManager(interaction::IMainCameraInterface* camera);
+    // The main camera the comments were given (none without one); their labels are drawn in its picture.
+    interaction::IMainCameraInterface* MainCamera() const { return _camera; }
     ~CommentManager() override;
     CommentManager(const CommentManager&) = delete;
     CommentManager& operator=(const CommentManager&) = delete;

@@ -11,7 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "interaction/camera/MainCameraController.h"
+#include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/input/UiIds.h"
 #include "interaction/views/ViewTarget.h"
 #include "pid/controller/PDFController.h"
@@ -103,7 +103,8 @@ void MarkupInstallation::Uninstall() {
     gCanvas = nullptr;
 }
 
-MarkupInstallation InstallMarkup(std::function<engine::Camera*()> viewCamera) {
+MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
+                                 std::function<engine::Camera*()> viewCamera) {
     MarkupInstallation installation;
     engine::SceneObject* object = engine::SceneObject::Create("MarkupTargetHandler");
     MarkupTargetHandler* handler = object->AddComponent<MarkupTargetHandler>();
@@ -128,9 +129,9 @@ MarkupInstallation InstallMarkup(std::function<engine::Camera*()> viewCamera) {
 
     TargetEnvironment& environment = TargetEnvironment::Current();
     environment.MainCamera = [viewCamera] { return viewCamera ? viewCamera() : nullptr; };
-    environment.SetCameraPose = [viewCamera](const math::types::Vector3& position,
-                                             const math::types::Quaternion& rotation) {
-        if (interaction::IMainCameraInterface* camera = interaction::MainCameraController::Instance()) {
+    environment.SetCameraPose = [mainCamera, viewCamera](const math::types::Vector3& position,
+                                                         const math::types::Quaternion& rotation) {
+        if (interaction::IMainCameraInterface* camera = mainCamera) {
             camera->SetPosition(position);
             camera->SetRotation(rotation);
         } else if (engine::Camera* view = viewCamera ? viewCamera() : nullptr) {
@@ -138,8 +139,8 @@ MarkupInstallation InstallMarkup(std::function<engine::Camera*()> viewCamera) {
             view->transform().setRotation(rotation);
         }
     };
-    environment.HaltCameraMovement = []() -> std::unique_ptr<interaction::LockCounter::HaltHandle> {
-        if (interaction::IMainCameraInterface* camera = interaction::MainCameraController::Instance()) {
+    environment.HaltCameraMovement = [mainCamera]() -> std::unique_ptr<interaction::LockCounter::HaltHandle> {
+        if (interaction::IMainCameraInterface* camera = mainCamera) {
             return camera->HaltCameraMovement();
         }
         return nullptr;

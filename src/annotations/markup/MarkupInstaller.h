@@ -14,8 +14,9 @@ class Camera;
 }
 
 namespace qzr::interaction {
+class IMainCameraInterface;
 class IViewTargetFactory;
-}
+}  // namespace qzr::interaction
 
 namespace qzr::annotations {
 
@@ -30,8 +31,10 @@ struct MarkupInstallation {
 };
 
 // `viewCamera` is the camera of the 3D view (none before it exists), which the markups of the 3D view draw
-// over and move.
-MarkupInstallation InstallMarkup(std::function<engine::Camera*()> viewCamera);
+// over; `mainCamera` (or none: `viewCamera` moves instead) is the main camera they move and halt, which
+// outlives the installation.
+MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
+                                 std::function<engine::Camera*()> viewCamera);
 
 // The view targets that the markups use, made for the view a tab shows now (the 3D view, the sheet in
 // front) or read from their saved form.

@@ -80,7 +80,7 @@ TEST_F(SidePanelsUiTest, TheAspectBoxesShowAndHideTheirAspectsInTheView) {
             model::render::RenderController::UpdateType::Immediate);
         run.RunUntil([] { return core::InstanceLocator::Resolve<app::Setup>()->IsSettled(); });
         run.Frames(3);
-        const engine::Camera& camera = *interaction::MainCameraController::Instance()->CameraComponent();
+        const engine::Camera& camera = *run.MainCamera().CameraComponent();
         const QImage image = run.Window().grab().toImage();
         const QPoint origin = run.View().mapTo(&run.Window(), QPoint(0, 0));
         const int height = run.View().height();

@@ -418,7 +418,7 @@ TEST(AttributeLinksUiTest, WithoutAPointerThePopupShowsTheOneSelectedObjectBelow
     // Its top edge stands where the lowest corner of the object's box shows, centred below the object.
     const auto bounds = interaction::SelectionController::GetSelectionWorldBounds();
     ASSERT_TRUE(bounds.has_value());
-    const engine::Camera& camera = *interaction::MainCameraController::Instance()->CameraComponent();
+    const engine::Camera& camera = *run.MainCamera().CameraComponent();
     float lowest = 1e30F;
     for (int corner = 0; corner < 8; ++corner) {
         const math::types::Vector3 point((corner & 1) ? bounds->max().x : bounds->min().x,

@@ -90,7 +90,7 @@ std::optional<std::pair<model::elements::ElementIdentifier, QPoint>> ClickAnObje
     const auto& octree = *core::InstanceLocator::Resolve<model::OctreeRepository>();
     auto& elements =
         core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()->GetThreeDElementStorage();
-    const engine::Camera& camera = *interaction::MainCameraController::Instance()->CameraComponent();
+    const engine::Camera& camera = *run.MainCamera().CameraComponent();
     std::vector<std::pair<float, QPoint>> candidates;
     const double scale = view.devicePixelRatioF();
     for (const auto& part : octree.Octree()->Items()) {

@@ -153,7 +153,7 @@ TEST_F(ClippingUiTest, BoxClippingNeedsASelectionAndItsSliderWidensTheBox) {
         ASSERT_NE(box, nullptr);
         interaction::clipping::VolumeMovementHandleBehaviour* top = box->MovementHandles()[1];
         ASSERT_TRUE(top->Shown()) << "the camera looks at the top face from above";
-        auto* camera = interaction::MainCameraController::Instance();
+        auto* camera = &run->MainCamera();
         const auto eye = camera->Position();
         const auto start = volume->VolumeClippingBounds();
         const auto screen = camera->CameraComponent()->WorldToScreenPoint(top->Position());
@@ -278,7 +278,7 @@ TEST_F(ClippingUiTest, TheMeasurementGridCutsACornerAndItsSettingsOpenForEditing
     {
         interaction::clipping::MeasureGridBehaviour* measurement = grid->MeasurementGrid();
         ASSERT_NE(measurement, nullptr);
-        auto* camera = interaction::MainCameraController::Instance();
+        auto* camera = &run->MainCamera();
         engine::Camera* eye = camera->CameraComponent();
         const auto where = [&](const QPoint& at) {
             return measurement->RaycastPlanes(eye->ScreenPointToRay(
@@ -339,7 +339,7 @@ TEST_F(ClippingUiTest, TheCameraPositionPickerMovesTheCameraToTheTypedPlace) {
         run->Frames(2);
     }
     ASSERT_TRUE(camX->isVisible());
-    auto* camera = interaction::MainCameraController::Instance();
+    auto* camera = &run->MainCamera();
     ASSERT_NE(camera, nullptr);
     // Engineering coordinates: the scene's y is their z.
     const auto target = camera->Target();

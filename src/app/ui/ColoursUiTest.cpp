@@ -110,7 +110,7 @@ protected:
         model::render::RenderController::ForceScreenUpdate(
             model::render::RenderController::UpdateType::Immediate);
         run->Frames(3);
-        const engine::Camera& camera = *interaction::MainCameraController::Instance()->CameraComponent();
+        const engine::Camera& camera = *run->MainCamera().CameraComponent();
         const QImage image = run->Window().grab().toImage();
         const QPoint origin = run->View().mapTo(&run->Window(), QPoint(0, 0));
         const int width = run->View().width();

@@ -83,7 +83,7 @@ std::optional<model::elements::ElementIdentifier> ClickVessel(test::SampleWindow
     if (!uid || !elements.TryGetElementProperties(*uid, properties)) {
         return std::nullopt;
     }
-    const engine::Camera& camera = *interaction::MainCameraController::Instance()->CameraComponent();
+    const engine::Camera& camera = *run.MainCamera().CameraComponent();
     auto& view = run.View();
     const double scale = view.devicePixelRatioF();
     const auto s = camera.WorldToScreenPoint(properties.Bounds().center);

@@ -90,7 +90,7 @@ TEST(DayNightCycleUiTest, TheSpeedFieldRunsTheSunAndASavedViewBringsTheTimeBack)
     const DateTime morning(2001, 3, 1, 7, 0, 0, core::DateTimeKind::Utc);
     cycle->SetStartTime(morning);
     cycle->SetTimeMultiplier(0.0);
-    const auto view = interaction::views::ViewsManager::CaptureView({});
+    const auto view = interaction::views::ViewsManager::CaptureView(nullptr, {});
     cycle->SetStartTime(DateTime(2001, 3, 1, 20, 0, 0, core::DateTimeKind::Utc));
     cycle->SetTimeMultiplier(60.0);
     auto* views = core::InstanceLocator::Resolve<interaction::views::ViewsManager>();

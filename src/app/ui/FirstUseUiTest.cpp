@@ -72,7 +72,8 @@ public:
         core::Globals::LoadedProjectPath = model;
         scene = std::make_unique<engine::Scene>();
         jobs = std::make_unique<core::ExecutionController>();
-        window = std::make_unique<MainWindow>(*CreateStartScene().Selection);
+        const StartScene started = CreateStartScene();
+        window = std::make_unique<MainWindow>(*started.Selection, started.MainCamera);
         window->ResizeToFit(800, 500);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -237,8 +238,7 @@ TEST(FirstUseUiTest, OnThePlantHotkeysWorkWhereverTheFocusIsAndTheViewKeepsItsSi
     other->setFocus();
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), other);
-    auto* main =
-        dynamic_cast<interaction::MainCameraController*>(interaction::MainCameraController::Instance());
+    auto* main = &run.MainCamera();
     ASSERT_NE(main, nullptr);
     main->SetPosition(main->InitialPosition() + math::types::Vector3(5, 5, 5));
     run.Frames(2);

@@ -65,6 +65,7 @@
 #include "engine/IFrameRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SceneRenderer.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/EngineView.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/input/UiIds.h"
@@ -269,13 +270,14 @@ std::optional<std::string> WindowOpenGlProblem() {
 
 }  // namespace
 
-MainWindow::MainWindow(interaction::Selection& selection, QWidget* parent)
+MainWindow::MainWindow(interaction::Selection& selection, interaction::MainCameraController* camera,
+                       QWidget* parent)
     : QMainWindow(parent), _view(new engine::EngineView(this)), _pages(new QStackedWidget(this)) {
     // One name: the desktop adds the application's display name to every title that lacks it.
     setWindowTitle("QZR Viewer");
     // Without a package on the command line the start screen comes first; the 3D view keeps running
     // behind it, so the checks it starts are stepped frame by frame.
-    _pages->addWidget(shell::CreateShell(_view, _pages));
+    _pages->addWidget(shell::CreateShell(_view, _pages, camera));
     if (core::Globals::LoadedProjectPath.empty()) {
         _pages->setCurrentWidget(AddStartScreen());
     }
@@ -288,6 +290,7 @@ MainWindow::MainWindow(interaction::Selection& selection, QWidget* parent)
     // chooser and take their titles in the user's language.
     attributes::AttributesDockServices docks;
     docks.ChooseFile = AskWithSuggestedName;
+    docks.MainCamera = camera;
     docks.BindTitle = [](QDockWidget& dock, const char* term) { BindDockTitle(&dock, term); };
     _attributes = attributes::InstallAttributesPanels(*this, *_view, selection, docks);
     addDockWidget(Qt::RightDockWidgetArea, &_attributes->Dock());
@@ -317,7 +320,7 @@ MainWindow::MainWindow(interaction::Selection& selection, QWidget* parent)
     _pdfCommands = pid::InstallPdfViewerCommands();
     InstallProjectCommands(this);
     InstallViewCommands(*this, *_view);
-    tools::InstallPrinting(*_view);
+    tools::InstallPrinting(*_view, camera);
     // The 3D sketches, each in a tab of its own, opened from the side menu.
     sketches::InstallSketchViews(*_view);
     // The model hierarchy beside the 3D view.
@@ -637,9 +640,11 @@ int RunWindow(int argc, char** argv, int width, int height) {
         jobs = std::make_unique<core::ExecutionController>();
     }
     const StartScene scene = CreateStartScene();
+    interaction::MainCameraController* mainCamera = scene.MainCamera;
     // Other programs drive the viewer through the command API for the whole run.
     api::ApiCollaborators commandApiServices;
-    commandApiServices.MainCamera = [] { return interaction::MainCameraController::Instance(); };
+    commandApiServices.MainCamera = [camera = engine::Ref<interaction::MainCameraController>(mainCamera)]()
+        -> interaction::IMainCameraInterface* { return camera.Get(); };
     commandApiServices.ShowError = [](const std::string& text) {
         if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
             boxes->ShowMessage(text, "Error", {});
@@ -685,7 +690,7 @@ int RunWindow(int argc, char** argv, int width, int height) {
         return true;
     };
     api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
-    MainWindow window(*scene.Selection);
+    MainWindow window(*scene.Selection, mainCamera);
     *mainWindow = &window;
     InstallLinkGenerator(window, commandApi);
     window.ResizeToFit(width, height);

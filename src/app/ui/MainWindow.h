@@ -54,6 +54,9 @@ class CustomAttributesPanel;
 namespace qzr::trees {
 class AttributeListEditorsInstallation;
 }
+namespace qzr::interaction {
+class MainCameraController;
+}
 
 namespace qzr::app {
 
@@ -65,8 +68,10 @@ class StartScreen;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // Its panels follow and change `selection` (the start scene's), which outlives the window.
-    explicit MainWindow(interaction::Selection& selection, QWidget* parent = nullptr);
+    // Its panels follow and change `selection` (the start scene's), which outlives the window; `camera` is
+    // the start scene's main camera, which the window's widgets show and move. Both outlive the window.
+    MainWindow(interaction::Selection& selection, interaction::MainCameraController* camera,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     engine::EngineView* view() const { return _view; }

@@ -94,9 +94,7 @@ protected:
     static model::elements::ElementIdentifier FirstElement() {
         return *Elements().AllThreeDElements().begin();
     }
-    static math::types::Vector3 CameraPosition() {
-        return interaction::MainCameraController::Instance()->Position();
-    }
+    static math::types::Vector3 CameraPosition() { return run->MainCamera().Position(); }
 
     static test::SampleWindowRun* run;
 };
@@ -281,7 +279,7 @@ TEST_F(MenuUiTest, CreateLinkShowsTheSelectedObjectsLinkFromTheToolsDropdown) {
 
 TEST_F(MenuUiTest, TheLinkGeneratorOpensFromTheToolsDropdownWithALinkOfTheSelectionAndTheView) {
     api::ApiCollaborators services;
-    services.MainCamera = [] { return interaction::MainCameraController::Instance(); };
+    services.MainCamera = [] { return &run->MainCamera(); };
     services.StartServer = false;
     api::ApiInstallation commandApi = api::InstallApi(std::move(services));
     InstallLinkGenerator(run->Window(), commandApi);
@@ -360,7 +358,7 @@ TEST_F(MenuUiTest, HiddenMenuItemsHideTheirElementsAndAnElementWithoutServiceIsH
     EXPECT_TRUE(Shown("TopFit"));
     auto* hotkeys = core::InstanceLocator::Resolve<interaction::HotkeyController>();
     ASSERT_NE(hotkeys, nullptr);
-    InstallMenuCommands(*hotkeys);
+    InstallMenuCommands(*hotkeys, &run->MainCamera());
 }
 
 TEST_F(MenuUiTest, TheTopMenuCollapsesAndItsKeyFollows) {
@@ -383,7 +381,7 @@ TEST_F(MenuUiTest, ShowOnlyLeavesTheSelectedElementAloneInThePictureAndResetBrin
             model::render::RenderController::UpdateType::Immediate);
         run->RunUntil([] { return core::InstanceLocator::Resolve<app::Setup>()->IsSettled(); });
         run->Frames(3);
-        const engine::Camera& camera = *interaction::MainCameraController::Instance()->CameraComponent();
+        const engine::Camera& camera = *run->MainCamera().CameraComponent();
         const QImage image = run->Window().grab().toImage();
         const QPoint origin = run->View().mapTo(&run->Window(), QPoint(0, 0));
         const int height = run->View().height();

@@ -70,7 +70,8 @@ public:
         // The counters of the streaming are the process's; each run counts its own model.
         model::streaming::ModelStats::TrianglesCount = 0;
         scene = std::make_unique<engine::Scene>();
-        window = std::make_unique<MainWindow>(*CreateStartScene().Selection);
+        const StartScene started = CreateStartScene();
+        window = std::make_unique<MainWindow>(*started.Selection, started.MainCamera);
         window->ResizeToFit(640, 400);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

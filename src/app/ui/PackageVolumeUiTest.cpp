@@ -79,7 +79,7 @@ protected:
     }
     // Where a scene point shows in the view's picture (from the top left).
     static QPoint OnScreen(const math::types::Vector3& point) {
-        auto* camera = interaction::MainCameraController::Instance();
+        auto* camera = &run->MainCamera();
         const auto screen = camera->CameraComponent()->WorldToScreenPoint(point);
         return {static_cast<int>(std::lround(screen.x)),
                 run->View().height() - 1 - static_cast<int>(std::lround(screen.y))};

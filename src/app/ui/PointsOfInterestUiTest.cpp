@@ -184,11 +184,10 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
     EXPECT_TRUE(run.RunUntil([&] { return (point->Position() - surface).magnitude() < 0.05F; }))
         << point->Position().ToString() << " for " << surface.ToString();
     EXPECT_TRUE(point->Placing()) << "moving places nothing";
-    const Vector3 eyeBefore = interaction::MainCameraController::Instance()->Position();
+    const Vector3 eyeBefore = run.MainCamera().Position();
     QTest::mouseClick(&run.View(), Qt::LeftButton, {}, target);
     ASSERT_TRUE(run.RunUntil([&] { return !point->Placing(); }));
-    EXPECT_EQ(interaction::MainCameraController::Instance()->Position(), eyeBefore)
-        << "a click moves no camera";
+    EXPECT_EQ(run.MainCamera().Position(), eyeBefore) << "a click moves no camera";
     EXPECT_LT((point->Position() - surface).magnitude(), 0.05F) << point->Position().ToString();
     run.Frames(3);
     EXPECT_EQ(StatusText(run).find(kPrompt), std::string::npos) << "the prompt goes with the placement";

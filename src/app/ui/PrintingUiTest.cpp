@@ -187,7 +187,7 @@ TEST_F(PrintingUiTest, ANamedScreenshotGoesToTheTemporaryFolder) {
 }
 
 TEST_F(PrintingUiTest, TheIsometricCameraKeepsItsTargetAndDistance) {
-    auto* camera = interaction::MainCameraController::Instance();
+    auto* camera = &run->MainCamera();
     ASSERT_NE(camera, nullptr);
     auto* printing = core::InstanceLocator::Resolve<PrintingController>();
     const struct {

@@ -165,7 +165,7 @@ TEST(SearchPanelUiTest, ATypedSearchListsItsHitsAndAClickedResultIsSelectedInThe
     ASSERT_EQ(before.size(), after.size());
 
     // Each selected object's middle shows in another colour now; the view's corner (sky) is as it was.
-    const auto* viewCamera = interaction::MainCameraController::Instance();
+    const auto* viewCamera = &run.MainCamera();
     ASSERT_NE(viewCamera, nullptr);
     const engine::Camera* camera = viewCamera->CameraComponent();
     ASSERT_NE(camera, nullptr);

@@ -340,7 +340,7 @@ TEST_F(SettingsPanelUiTest, AConfigurationsViewsAndCommentsArriveInTheObjectTree
     // Applying the tree's view moves the camera there.
     view->View();
     run->Frames(2);
-    const auto* camera = interaction::MainCameraController::Instance();
+    const auto* camera = &run->MainCamera();
     ASSERT_NE(camera, nullptr);
     EXPECT_NEAR(camera->Position().y, 20.0F, 1e-3F);
 

@@ -67,9 +67,7 @@ protected:
         run = nullptr;
     }
 
-    static interaction::IMainCameraInterface& Camera() {
-        return *interaction::MainCameraController::Instance();
-    }
+    static interaction::IMainCameraInterface& Camera() { return run->MainCamera(); }
     static interaction::views::CommonViewsController& Cube() {
         return *core::InstanceLocator::Resolve<interaction::views::CommonViewsController>();
     }

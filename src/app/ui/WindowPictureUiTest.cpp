@@ -156,7 +156,7 @@ TEST(WindowPictureUiTest, TheWindowShowsThePlantWhereItsPartsProjectAndASheetInI
         model::render::RenderController::UpdateType::Immediate);
     run.Frames(3);
 
-    const engine::Camera& camera = *interaction::MainCameraController::Instance()->CameraComponent();
+    const engine::Camera& camera = *run.MainCamera().CameraComponent();
     const ViewPicture grabbed = ViewPicture::Grabbed(window);
     const ViewPicture shown = ViewPicture::OnScreen(window);
     shown.Save(std::getenv("QZR_WINDOW_TEST_PICTURE"));
@@ -238,7 +238,7 @@ TEST(WindowPictureUiTest, AWideFlatPlantOpensSeenFromAboveAtAnAngleAndFitKeepsIt
     ASSERT_NE(octree, nullptr);
     const math::types::Bounds plant = octree->ViewBounds();
     ASSERT_GT(std::min(plant.size().x, plant.size().z), 10.0F * plant.size().y) << "a flat site";
-    const engine::Camera& camera = *interaction::MainCameraController::Instance()->CameraComponent();
+    const engine::Camera& camera = *run.MainCamera().CameraComponent();
     const Vector3 forward = camera.transform().forward();
     EXPECT_LT(forward.y, -0.48F) << "looking down at about 30 degrees or more";
     const QRectF start = ProjectedBox(camera, plant);
@@ -249,8 +249,7 @@ TEST(WindowPictureUiTest, AWideFlatPlantOpensSeenFromAboveAtAnAngleAndFitKeepsIt
     auto* fit = run.Window().findChild<QAbstractButton*>("Fit");
     ASSERT_NE(fit, nullptr);
     ASSERT_TRUE(run.RunUntil([&] { return fit->isVisible(); }));
-    const auto* main =
-        dynamic_cast<interaction::MainCameraController*>(interaction::MainCameraController::Instance());
+    const auto* main = &run.MainCamera();
     ASSERT_NE(main, nullptr);
     const float still = main->TimeStampLastMovement();
     QTest::mouseClick(fit, Qt::LeftButton);

@@ -32,6 +32,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EngineView.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "pid/controller/SorviPidController.h"
@@ -69,7 +70,9 @@ public:
         core::InstanceLocator::ClearAll();
         core::InitializationObserver::Clear();
         core::Globals::LoadedProjectPath = address.empty() ? Root.string() : address;
-        _window.emplace(*CreateStartScene().Selection);
+        const StartScene start = CreateStartScene();
+        _mainCamera = start.MainCamera;
+        _window.emplace(*start.Selection, _mainCamera);
         _window->resize(1000, 700);
         _window->show();
     }
@@ -79,6 +82,8 @@ public:
     }
 
     MainWindow& Window() { return *_window; }
+    // The start scene's main camera.
+    interaction::MainCameraController& MainCamera() { return *_mainCamera; }
     engine::EngineView& View() { return *_window->view(); }
 
     // Waits for the window on the display, then for the package to load and its streaming to come to rest
@@ -265,6 +270,7 @@ private:
     char* _argv[2] = {_name, nullptr};
     QApplication _application;
     engine::Scene _scene;
+    interaction::MainCameraController* _mainCamera = nullptr;
     std::optional<MainWindow> _window;
 };
 

@@ -42,8 +42,9 @@ std::vector<ElementIdentifier> Ordered(const interaction::SelectedObjectSet& set
 
 }  // namespace
 
-AttributesViewController::AttributesViewController(AttributeSource source, interaction::Selection* selection)
-    : _attributeSource(source) {
+AttributesViewController::AttributesViewController(AttributeSource source, interaction::Selection* selection,
+                                                   interaction::IMainCameraInterface* camera)
+    : _attributeSource(source), _camera(camera) {
     if (selection != nullptr && source == AttributeSource::Default) {
         _selection = selection->SubscribeSelectionChanged(
             [this, selection](const interaction::SelectionChangedEventArgs& e) {
@@ -239,7 +240,7 @@ void AttributesViewController::AddLinkItems(const LookupResult& result) {
     if (common.empty()) {
         return;
     }
-    const auto camera = CameraPlaceholders::Current();
+    const auto camera = CameraPlaceholders::Of(_camera);
     // A category for two or more links sharing the text before the first "/" of their names.
     std::unordered_map<std::string, int, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> members;
     for (const auto& link : common) {

@@ -23,6 +23,10 @@
 #include "interaction/selection/IProjectionSphereController.h"
 #include "interaction/selection/Selection.h"
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::attributes {
 
 // The drag data of an attribute row dragged out of the panel: a JSON object {"Key", "Value", "Source"}
@@ -100,8 +104,11 @@ public:
     static constexpr std::int32_t _maxSelectionSizeToShowAttributesDetails = 1000;
     static constexpr double _delayBeforeShowLoadingIndicator = 1.0;
 
-    // Follows `selection` for the default source; without one it shows what OnSelectionChanged is told.
-    AttributesViewController(AttributeSource source, interaction::Selection* selection);
+    // Follows `selection` for the default source; without one it shows what OnSelectionChanged is told. Link
+    // templates take the place of `camera`, the main camera (none: their camera placeholders stay unfilled).
+    // Both outlive the controller.
+    AttributesViewController(AttributeSource source, interaction::Selection* selection,
+                             interaction::IMainCameraInterface* camera);
     ~AttributesViewController();
     AttributesViewController(const AttributesViewController&) = delete;
     AttributesViewController& operator=(const AttributesViewController&) = delete;
@@ -142,6 +149,7 @@ private:
     void AddSorviPidTo3D();
 
     AttributeSource _attributeSource;
+    interaction::IMainCameraInterface* _camera;
     AttributesViewContent _content;
     std::vector<ElementIdentifier> _currentlySelectedObjects;
     std::optional<interaction::HitInfo> _hit;

@@ -8,7 +8,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
-#include "interaction/camera/MainCameraController.h"
+#include "interaction/camera/IMainCameraInterface.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "platform/access/IStatusBar.h"
 #include "shared/uri/PathHelper.h"
@@ -123,8 +123,7 @@ std::map<std::string, std::string> LinkInfos::Serialize() const {
     return {{"Url", Url}, {"Template", Template}, {"AssociatedObject", AssociatedObject.ToString("D")}};
 }
 
-std::optional<CameraPlaceholders> CameraPlaceholders::Current() {
-    auto* camera = interaction::MainCameraController::Instance();
+std::optional<CameraPlaceholders> CameraPlaceholders::Of(interaction::IMainCameraInterface* camera) {
     if (camera == nullptr) {
         return std::nullopt;
     }

@@ -13,6 +13,10 @@
 
 #include "core/ids/Guid.h"
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::attributes {
 
 // What the message LinkClicked carries for every element a link opened from the panel belongs to.
@@ -31,8 +35,8 @@ struct LinkInfos {
 struct CameraPlaceholders {
     std::string Position;
     std::string Target;
-    // The main camera's, none while there is no camera.
-    static std::optional<CameraPlaceholders> Current();
+    // Those of `camera` (the main camera), none without one.
+    static std::optional<CameraPlaceholders> Of(interaction::IMainCameraInterface* camera);
 };
 
 // Opens an address with the desktop's handler for it (the browser, the PDF viewer). Main thread.
@@ -74,7 +78,7 @@ struct LinkHandler {
                                         const std::optional<CameraPlaceholders>& camera);
     static std::string ReplaceWildcards(std::string_view text, const std::vector<std::string>& names,
                                         const std::vector<std::optional<std::string>>& values) {
-        return ReplaceWildcards(text, names, values, CameraPlaceholders::Current());
+        return ReplaceWildcards(text, names, values, std::nullopt);
     }
     static std::string PercentEncode(std::string_view value);
 

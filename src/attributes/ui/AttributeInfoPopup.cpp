@@ -11,7 +11,7 @@
 
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
-#include "interaction/camera/MainCameraController.h"
+#include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/selection/Selection.h"
 #include "model/render/IViewCamera.h"
 
@@ -25,9 +25,11 @@ bool AttributeInfoPopup::MousePresent() {
 }
 
 AttributeInfoPopup::AttributeInfoPopup(QWidget* view, interaction::Selection& selection,
+                                       const interaction::IMainCameraInterface* camera,
                                        AttributeSource source)
     : QObject(view),
       _view(view),
+      _camera(camera),
       _box(new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint)),
       _viewer(source),
       _selection(selection) {
@@ -78,7 +80,7 @@ void AttributeInfoPopup::SetUseTooltip(bool useTooltip) {
 
 void AttributeInfoPopup::PlaceBelowSelection() {
     const auto bounds = _selection.GetSelectionWorldBounds();
-    const auto* cameras = interaction::MainCameraController::Instance();
+    const auto* cameras = _camera;
     const engine::Camera* camera = cameras != nullptr ? cameras->CameraComponent() : nullptr;
     if (!_view || !bounds || camera == nullptr || _box->isHidden()) {
         return;

@@ -18,13 +18,19 @@
 #include "attributes/panel/AttributeInfoViewer.h"
 #include "interaction/selection/Selection.h"
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::attributes {
 
 class AttributeInfoPopup : public QObject {
     Q_OBJECT
 public:
-    // In selection mode it shows the objects of `selection`, which outlives it.
+    // In selection mode it shows the objects of `selection` and stands below them as `camera`, the main
+    // camera (or none), shows them; both outlive it.
     AttributeInfoPopup(QWidget* view, interaction::Selection& selection,
+                       const interaction::IMainCameraInterface* camera,
                        AttributeSource source = AttributeSource::Default);
     ~AttributeInfoPopup() override;
 
@@ -45,6 +51,7 @@ private:
     void PlaceBelowSelection();
 
     QPointer<QWidget> _view;
+    const interaction::IMainCameraInterface* _camera;
     QLabel* _box;
     AttributeInfoViewer _viewer;
     QTimer _rest;

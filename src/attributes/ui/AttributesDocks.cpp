@@ -34,7 +34,7 @@ AttributesDock CreateAttributesDock(QWidget& window, AttributeSource source,
                                     const AttributesDockServices& services) {
     AttributesDock made;
     made.Dock = CreateDock(window, name, term, services);
-    made.Panel = new AttributesPanel(source, selection, made.Dock);
+    made.Panel = new AttributesPanel(source, selection, services.MainCamera, made.Dock);
     if (services.ChooseFile) {
         made.Panel->SetFileChooser(
             [choose = services.ChooseFile](bool save, const std::string& extension,
@@ -69,7 +69,7 @@ AttributesPanelsInstallation::AttributesPanelsInstallation(QWidget& window, QWid
     }
     _customDock->hide();
     // The priority attributes of the object under the resting pointer.
-    new AttributeInfoPopup(&view, selection);
+    new AttributeInfoPopup(&view, selection, services.MainCamera);
     shell::MenuCommands::Set(interaction::UIID::ShowCustomAttributePanel, [this] { ShowCustom(); });
 }
 

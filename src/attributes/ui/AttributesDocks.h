@@ -18,6 +18,10 @@ namespace qzr::interaction {
 class Selection;
 }
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::attributes {
 
 class AttributesPanel;
@@ -34,6 +38,9 @@ struct AttributesDockServices {
         ChooseFile;
     // Titles `dock` with the text of `term` in the user's language, and again after each change of it.
     std::function<void(QDockWidget& dock, const char* term)> BindTitle;
+    // The main camera (or none), which the panels' link templates and the info pop-ups read; it outlives the
+    // docks.
+    interaction::IMainCameraInterface* MainCamera = nullptr;
 };
 
 // An attributes panel of `source` in a movable, closable dock of `window` named `name` and titled by `term`.

@@ -145,11 +145,12 @@ bool QtUrlOpener::OpenUrl(const std::string& url) {
     return QDesktopServices::openUrl(QUrl(Q(url), QUrl::TolerantMode));
 }
 
-AttributesPanel::AttributesPanel(AttributeSource source, interaction::Selection& selection, QWidget* parent)
+AttributesPanel::AttributesPanel(AttributeSource source, interaction::Selection& selection,
+                                 interaction::IMainCameraInterface* camera, QWidget* parent)
     : QWidget(parent),
       _source(source),
       _selection(selection),
-      _controller(std::make_unique<AttributesViewController>(source, &selection)),
+      _controller(std::make_unique<AttributesViewController>(source, &selection, camera)),
       _customValues(std::make_unique<CustomAttributeEditController>(source, nullptr)),
       _message(new QLabel(this)),
       _loading(new QLabel(this)),

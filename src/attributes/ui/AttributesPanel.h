@@ -25,6 +25,10 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::attributes {
 
 // Opens addresses with the desktop's handler (QDesktopServices).
@@ -64,9 +68,10 @@ public:
     using FileChooser = std::function<void(bool save, const std::string& extension,
                                            std::function<void(const std::string&)> chosen)>;
 
-    // The 3D panel follows `selection`; a row that leads to 3D objects selects them there. The selection
-    // outlives the panel.
-    AttributesPanel(AttributeSource source, interaction::Selection& selection, QWidget* parent = nullptr);
+    // The 3D panel follows `selection`; a row that leads to 3D objects selects them there. Link templates
+    // take the place of `camera`, the main camera (or none). Both outlive the panel.
+    AttributesPanel(AttributeSource source, interaction::Selection& selection,
+                    interaction::IMainCameraInterface* camera, QWidget* parent = nullptr);
     ~AttributesPanel() override;
 
     AttributesViewController& Controller() { return *_controller; }

@@ -15,14 +15,6 @@ using engine::Input;
 using engine::KeyCode;
 using math::types::Vector3;
 
-IMainCameraInterface& CameraController::MainCamera() {
-    IMainCameraInterface* camera = MainCameraController::Instance();
-    if (camera == nullptr) {
-        throw base::InvalidOperationError("There is no main camera.");
-    }
-    return *camera;
-}
-
 void CameraController::CenterKeepingDistance(const math::types::Bounds& box) {
     IMainCameraInterface& camera = MainCamera();
     const float distance = Vector3::Distance(camera.Position(), box.center);
@@ -34,7 +26,7 @@ CameraZoomer& CameraController::Zoomer() {
     if (_zoomer == nullptr) {
         _zoomer = GetComponent<CameraZoomer>();
         if (_zoomer == nullptr) {
-            _zoomer = sceneObject().AddComponent<CameraZoomer>();
+            _zoomer = sceneObject().AddComponent<CameraZoomer>(MainCamera());
             _zoomer->Initialise();
         }
     }

@@ -42,18 +42,20 @@ public:
     float Fit(const math::types::Bounds& box);
     float FitToObjectCenter(const math::types::Bounds& box);
     // The box's extent across the view: offsets of its corners from its centre along Right and Up.
-    static math::types::Rect CalculateBoundsRectOnProjectPlane(const math::types::Bounds& box);
+    math::types::Rect CalculateBoundsRectOnProjectPlane(const math::types::Bounds& box) const;
     // How far the box reaches beyond its centre along the view direction.
-    static float GetMaxCornerCenterForwardDistance(const math::types::Bounds& box);
+    float GetMaxCornerCenterForwardDistance(const math::types::Bounds& box) const;
 
 protected:
-    CameraController() = default;
-    static IMainCameraInterface& MainCamera();
+    // `camera` is the main camera controller that made this one and moves it; it outlives it.
+    explicit CameraController(IMainCameraInterface& camera) : _mainCamera(camera) {}
+    IMainCameraInterface& MainCamera() const { return _mainCamera; }
     // Keeps the viewing direction and the distance from the camera to the box centre, and makes the centre
     // the target.
-    static void CenterKeepingDistance(const math::types::Bounds& box);
+    void CenterKeepingDistance(const math::types::Bounds& box);
 
 private:
+    IMainCameraInterface& _mainCamera;
     CameraZoomer* _zoomer = nullptr;
 };
 

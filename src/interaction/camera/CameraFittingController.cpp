@@ -9,7 +9,6 @@
 #include "interaction/camera/CameraController.h"
 #include "interaction/camera/ExactFitter.h"
 #include "interaction/camera/IMainCameraInterface.h"
-#include "interaction/camera/MainCameraController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
 
@@ -44,7 +43,7 @@ std::optional<Bounds> Union(const std::vector<Bounds>& boxes) {
 
 }  // namespace
 
-CameraFittingController::CameraFittingController() {
+CameraFittingController::CameraFittingController(IMainCameraInterface* camera) : _camera(camera) {
     gInstance = this;
 }
 
@@ -126,13 +125,13 @@ void CameraFittingController::MoveToSelection() {
 }
 
 void CameraFittingController::Center(const Bounds& box) {
-    if (IMainCameraInterface* camera = MainCameraController::Instance()) {
-        camera->CurrentCameraController()->MoveToSelection(box);
+    if (_camera != nullptr) {
+        _camera->CurrentCameraController()->MoveToSelection(box);
     }
 }
 
 float CameraFittingController::Fit(const Bounds& box, bool fitToObjectCenter) {
-    IMainCameraInterface* camera = MainCameraController::Instance();
+    IMainCameraInterface* camera = _camera;
     _lastPassCount = 0;
     if (camera == nullptr) {
         return 0.0F;

@@ -20,6 +20,8 @@ class Camera;
 
 namespace qzr::interaction {
 
+class IMainCameraInterface;
+
 // The selection as the fitting reads it; the selection controller registers itself under this interface.
 class ISelectionBounds {
 public:
@@ -34,7 +36,8 @@ public:
     static constexpr int MaxPasses = 10;
     static constexpr float Precision = 0.001F;
 
-    CameraFittingController();
+    // `camera` is the main camera it moves (none: fitting does nothing); it outlives the component.
+    explicit CameraFittingController(IMainCameraInterface* camera);
     ~CameraFittingController() override;
 
     static CameraFittingController* Instance();
@@ -50,6 +53,7 @@ public:
 
 private:
     float FitUnion(const std::optional<math::types::Bounds>& box, bool fitToObjectCenter);
+    IMainCameraInterface* _camera;
     int _lastPassCount = 0;
 };
 

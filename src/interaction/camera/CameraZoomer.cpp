@@ -6,7 +6,6 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
 #include "interaction/camera/IMainCameraInterface.h"
-#include "interaction/camera/MainCameraController.h"
 #include "interaction/camera/ViewRaycast.h"
 
 namespace qzr::interaction {
@@ -23,7 +22,7 @@ ZoomConfig ZoomConfig::Create() {
 
 void CameraZoomer::Initialise() {
     _config = ZoomConfig::Create();
-    _maxZoomDistance = 0.9F * MainCameraController::Instance()->FarClipPlane();
+    _maxZoomDistance = 0.9F * _camera.FarClipPlane();
 }
 
 void CameraZoomer::ZoomByMouse(float mouseDelta, const math::types::Vector2& screenPosition,
@@ -49,21 +48,20 @@ void CameraZoomer::ZoomByScrollWheel(float wheelDelta, const math::types::Vector
 }
 
 Vector3 CameraZoomer::Target() const {
-    return MainCameraController::Instance()->Target();
+    return _camera.Target();
 }
 
 void CameraZoomer::SetTarget(const Vector3& value) {
-    MainCameraController::Instance()->SetTarget(value);
+    _camera.SetTarget(value);
 }
 
 float CameraZoomer::DistanceToTarget() const {
-    const IMainCameraInterface& camera = *MainCameraController::Instance();
-    return Vector3::Distance(camera.Position(), camera.Target());
+    return Vector3::Distance(_camera.Position(), _camera.Target());
 }
 
 void CameraZoomer::Zoom(float zoom, const math::types::Vector2& screenPosition, bool slowMotion) {
-    IMainCameraInterface* camera = MainCameraController::Instance();
-    if (zoom == 0.0F || camera == nullptr || !camera->AllowCameraMovement()) {
+    IMainCameraInterface* camera = &_camera;
+    if (zoom == 0.0F || !camera->AllowCameraMovement()) {
         return;
     }
     if (const core::GuiStateHandler* state = core::GuiStateHandler::Instance();

@@ -6,6 +6,7 @@
 
 namespace qzr::interaction {
 
+class IMainCameraInterface;
 class IViewRaycaster;
 
 // Speeds and limits of zooming; distances in scene units, zoom amounts signed, positive towards the scene.
@@ -27,6 +28,9 @@ struct ZoomConfig {
 // the pointer points at. One zoomer on the camera node serves every movement controller.
 class CameraZoomer final : public engine::Component {
 public:
+    // `camera` is the main camera it zooms; it outlives the zoomer.
+    explicit CameraZoomer(IMainCameraInterface& camera) : _camera(camera) {}
+
     // Takes the configuration and fixes the far limit at 0.9 of the camera's current far clip plane.
     void Initialise();
 
@@ -41,6 +45,7 @@ public:
     float MaxZoomDistance() const { return _maxZoomDistance; }
 
 private:
+    IMainCameraInterface& _camera;
     ZoomConfig _config;
     float _maxZoomDistance = 0.0F;
 };

@@ -269,7 +269,7 @@ float CameraController::Fit(const Bounds& box) {
     return ExactFitter(MainCamera()).ExactFit(box);
 }
 
-math::types::Rect CameraController::CalculateBoundsRectOnProjectPlane(const Bounds& box) {
+math::types::Rect CameraController::CalculateBoundsRectOnProjectPlane(const Bounds& box) const {
     IMainCameraInterface& camera = MainCamera();
     const Vector3 right = camera.Right();
     const Vector3 up = camera.Up();
@@ -289,7 +289,7 @@ math::types::Rect CameraController::CalculateBoundsRectOnProjectPlane(const Boun
     return {minX, minY, maxX - minX, maxY - minY};
 }
 
-float CameraController::GetMaxCornerCenterForwardDistance(const Bounds& box) {
+float CameraController::GetMaxCornerCenterForwardDistance(const Bounds& box) const {
     const Vector3 forward = MainCamera().Forward();
     float largest = -INFINITY;
     for (const Vector3& corner : ExactFitter::Corners(box)) {

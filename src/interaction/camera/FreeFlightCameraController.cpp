@@ -2,7 +2,7 @@
 
 #include "engine/scene/Transform.h"
 #include "interaction/camera/CameraZoomer.h"
-#include "interaction/camera/MainCameraController.h"
+#include "interaction/camera/IMainCameraInterface.h"
 
 namespace qzr::interaction {
 
@@ -14,8 +14,8 @@ void FreeFlightCameraController::HandleMouseLook(const Gesture& gesture) {
 }
 
 void FreeFlightCameraController::MouseLookPositioningBehaviour(const Gesture& gesture) {
-    IMainCameraInterface* camera = MainCameraController::Instance();
-    if (camera == nullptr || !gesture.ShouldCameraMove || gesture.Mode != Mode::Rotate) {
+    IMainCameraInterface* camera = &MainCamera();
+    if (!gesture.ShouldCameraMove || gesture.Mode != Mode::Rotate) {
         return;
     }
     engine::Transform& container = camera->CameraContainer();

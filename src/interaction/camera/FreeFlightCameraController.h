@@ -11,6 +11,8 @@ namespace qzr::interaction {
 // base behaviour.
 class FreeFlightCameraController final : public CameraController {
 public:
+    explicit FreeFlightCameraController(IMainCameraInterface& camera) : CameraController(camera) {}
+
     static inline float SensitivityX = 0.3F;
     static inline float SensitivityY = 0.3F;
 
@@ -20,12 +22,11 @@ public:
     void OnSwitchTo(CameraController*) override {}
     void OnSwitchOut() override {}
 
-    static void MouseLookPositioningBehaviour(const Gesture& gesture);
+    void MouseLookPositioningBehaviour(const Gesture& gesture);
     void MouseLookZoomBehaviour(const Gesture& gesture);
     // Called each frame by an active projection sphere, which holds the camera: turns the view, and a
     // wheel or pinch zoom zooms the sphere (`zoomSphere` with true to zoom in).
-    static void HandleProjectionSphereUpdate(const Gesture& gesture,
-                                             const std::function<void(bool)>& zoomSphere);
+    void HandleProjectionSphereUpdate(const Gesture& gesture, const std::function<void(bool)>& zoomSphere);
 };
 
 }  // namespace qzr::interaction

@@ -29,7 +29,6 @@ using math::types::Vector3;
 
 namespace {
 
-MainCameraController* gInstance = nullptr;
 std::string gCurrentCameraModeName;
 std::string gPreviousCameraModeName;
 
@@ -49,15 +48,8 @@ void ResetLocalPose(engine::Camera* camera) {
 
 MainCameraController::MainCameraController(engine::SceneObject* targetObject) : _targetObject(targetObject) {}
 
-MainCameraController::~MainCameraController() {
-    if (gInstance == this) {
-        gInstance = nullptr;
-    }
-}
+MainCameraController::~MainCameraController() = default;
 
-IMainCameraInterface* MainCameraController::Instance() {
-    return gInstance;
-}
 const std::string& MainCameraController::CurrentCameraModeName() {
     return gCurrentCameraModeName;
 }
@@ -74,7 +66,7 @@ bool MainCameraController::AreCameraTransformsEqual(const Vector3& locationA, co
 
 template <class T>
 void MainCameraController::BindControllerToCamera() {
-    T* controller = sceneObject().AddComponent<T>();
+    T* controller = sceneObject().AddComponent<T>(*this);
     controller->setEnabled(false);
     _cameraMovementControllers.push_back(controller);
 }
@@ -86,7 +78,6 @@ void MainCameraController::Awake() {
     _sceneUiCamera = NamedCamera("SceneUiCamera");
     _vrUiCamera = NamedCamera("VRUICamera");
     _sorviPidCamera = NamedCamera("SorviPidCamera");
-    gInstance = this;
     _lastPosition = Position();
     _lastRotation = Rotation();
     _cameraIsIdle = true;
@@ -108,9 +99,6 @@ void MainCameraController::Awake() {
 void MainCameraController::OnDestroy() {
     if (_guiStateToken) {
         core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_guiStateToken);
-    }
-    if (gInstance == this) {
-        gInstance = nullptr;
     }
 }
 

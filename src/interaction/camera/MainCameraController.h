@@ -1,9 +1,9 @@
 #pragma once
 
-// The camera rig of the 3D view and the single access point to it. It sits on the scene object of the 3D
-// camera, whose parent is the camera container that the movement controllers move and turn; the target
-// object marks the point the orbit turns about. Each frame it hands the frame's gesture to the current
-// movement controller (unless the camera is halted), then notes whether the pose changed, raising
+// The camera rig of the 3D view; the rig that adds it (AddInteraction) hands it to every user. It sits on the
+// scene object of the 3D camera, whose parent is the camera container that the movement controllers move and
+// turn; the target object marks the point the orbit turns about. Each frame it hands the frame's gesture to
+// the current movement controller (unless the camera is halted), then notes whether the pose changed, raising
 // OnCameraChanged and keeping the idle flag that rendering and streaming read.
 
 #include <memory>
@@ -37,7 +37,6 @@ public:
     explicit MainCameraController(engine::SceneObject* targetObject);
     ~MainCameraController() override;
 
-    static IMainCameraInterface* Instance();
     static const std::string& CurrentCameraModeName();
     static const std::string& PreviousCameraModeName();
 

@@ -14,6 +14,8 @@ namespace qzr::interaction {
 
 class OrbitCameraController final : public CameraController {
 public:
+    explicit OrbitCameraController(IMainCameraInterface& camera) : CameraController(camera) {}
+
     float TurnSpeed = 0.4F;
     bool RotateAroundCameraPosition = false;
 

@@ -63,9 +63,7 @@ void VrCameraController::SwitchToPreviousCamera() {
 }
 
 void VrCameraController::Align(const Vector3& newForward) {
-    if (IMainCameraInterface* camera = MainCameraController::Instance()) {
-        camera->SetRotation(Quaternion::LookRotation(newForward, Vector3::up));
-    }
+    MainCamera().SetRotation(Quaternion::LookRotation(newForward, Vector3::up));
 }
 
 void VrCameraController::OnSwitchTo(CameraController* previous) {

@@ -15,6 +15,8 @@ class IVrController;
 
 class VrCameraController final : public CameraController {
 public:
+    explicit VrCameraController(IMainCameraInterface& camera) : CameraController(camera) {}
+
     float SensitivityX = 0.05F;
     float SensitivityY = 0.05F;
 
@@ -27,7 +29,7 @@ public:
     void MoveToSelection(const math::types::Bounds& box) override { CenterKeepingDistance(box); }
 
     // Looks along `newForward` with world up.
-    static void Align(const math::types::Vector3& newForward);
+    void Align(const math::types::Vector3& newForward);
     // Sets the GUI state FlightMode back to the mode before VR.
     void SwitchToPreviousCamera();
 

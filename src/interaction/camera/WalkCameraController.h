@@ -12,6 +12,8 @@ namespace qzr::interaction {
 
 class WalkCameraController final : public CameraController {
 public:
+    explicit WalkCameraController(IMainCameraInterface& camera) : CameraController(camera) {}
+
     // Units per second at full input, and degrees per second of turning and tilting.
     static constexpr float ElevateSpeed = 5.0F;
     static constexpr float MoveSpeed = 5.0F;
@@ -27,9 +29,9 @@ public:
     void HandleKeyboardMovement() override;
 
     // Forward by `distance` with the height kept, and a turn of `degrees` about world up.
-    static void Walk(float degrees, float distance);
+    void Walk(float degrees, float distance);
     // Up (positive) or down along the camera's own up axis.
-    static void Elevate(float distance);
+    void Elevate(float distance);
 };
 
 }  // namespace qzr::interaction

@@ -11,6 +11,8 @@ class VolumeBehaviour;
 
 class ClippingDrawer final : public views::BoundingBoxDrawer {
 public:
+    using BoundingBoxDrawer::BoundingBoxDrawer;
+
     // Half the edge of a drawn handle, in scene units.
     static constexpr float HandleExtent = 0.15F;
     // Grid lines on each side of the crossing point while the planes show their grid.

@@ -18,7 +18,7 @@ void InstallClipping(engine::SceneObject& management, IMainCameraInterface* came
     management.AddComponent<SorviClippingManager>();
     management.AddComponent<VolumeClippingManager>(camera);
     management.AddComponent<GridMeasurementController>(camera);
-    management.AddComponent<ClippingDrawer>();
+    management.AddComponent<ClippingDrawer>(camera);
     management.AddComponent<ClippingHandleDragger>(camera);
     core::InstanceLocator::RegisterInstance<IClippingVolumes>(&ClippingController::Instance(), true);
 }

@@ -10,7 +10,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/CameraFittingController.h"
-#include "interaction/camera/MainCameraController.h"
+#include "interaction/camera/IMainCameraInterface.h"
 #include "math/types/Quaternion.h"
 
 namespace qzr::interaction {
@@ -58,7 +58,7 @@ void HandleDirectionSetter::Initialise(const Vector3& direction, engine::Rendere
     transform().setRotation(math::types::Quaternion::Euler(orientation.EulerAngles));
 }
 
-HandleResizer::HandleResizer() {
+HandleResizer::HandleResizer(const IMainCameraInterface* mainCamera) : _mainCamera(mainCamera) {
     HandleRenderer = GetComponent<engine::Renderer>();
     ScalingTransform = &transform();
 }
@@ -73,8 +73,8 @@ float HandleResizer::HandleSizeInPixels() const {
 
 engine::Camera* HandleResizer::SceneCamera() {
     if (_sceneCamera == nullptr) {
-        if (IMainCameraInterface* main = MainCameraController::Instance()) {
-            _sceneCamera = main->CameraComponent();
+        if (_mainCamera != nullptr) {
+            _sceneCamera = _mainCamera->CameraComponent();
         }
     }
     return _sceneCamera;

@@ -20,6 +20,8 @@ class Transform;
 
 namespace qzr::interaction {
 
+class IMainCameraInterface;
+
 class HandleDirectionSetter final : public engine::Component {
 public:
     // 0: the x axis (left, right), 1: the z axis (forward, back), 2: the y axis (up, down), 3: any other.
@@ -41,7 +43,8 @@ public:
 
 class HandleResizer final : public engine::Component {
 public:
-    HandleResizer();
+    // `mainCamera` (or none) gives the camera the handle is sized for; it outlives the component.
+    explicit HandleResizer(const IMainCameraInterface* mainCamera);
 
     float HandleSizeInMM = 5.0F;
     float MinHandleScale = 0.05F;
@@ -63,6 +66,7 @@ protected:
 
 private:
     void ResizeHandle(float screenSize);
+    const IMainCameraInterface* _mainCamera;
     engine::Camera* _sceneCamera = nullptr;
 };
 

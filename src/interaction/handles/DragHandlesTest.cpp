@@ -97,8 +97,7 @@ TEST_F(DragHandlesTest, AHandleTurnsAlongItsAxisAndTakesThatAxisImage) {
     setter->DirectionTextures = images;
     setter->Initialise(slanted);
     EXPECT_EQ(handle->GetComponent<engine::MeshRenderer>()->material()->mainTexture(), images[3]);
-    EXPECT_EQ(log->Count(core::LogLevel::Warning, "Wrong direction given : " + slanted.ToString()),
-              1);
+    EXPECT_EQ(log->Count(core::LogLevel::Warning, "Wrong direction given : " + slanted.ToString()), 1);
     EXPECT_LT((handle->transform().rotation() * Vector3::forward - slanted).magnitude(), 1e-4F);
 
     SceneObject* three = Handle(Vector3::zero);
@@ -117,7 +116,7 @@ TEST_F(DragHandlesTest, AHandleKeepsItsScreenSizeWithinItsScaleLimits) {
     engine::Screen::setDpi(0.0F);
     engine::Camera* camera = MakeCamera();
     SceneObject* handle = Handle(Vector3(0, 0, 20));
-    auto* resizer = handle->AddComponent<HandleResizer>();
+    auto* resizer = handle->AddComponent<HandleResizer>(nullptr);
     resizer->SetSceneCamera(camera);
     // A screen that reports no dots per inch counts 96: 5 mm are about 18.9 pixels.
     EXPECT_NEAR(resizer->HandleSizeInPixels(), 96.0F * 5.0F / 25.4F, 1e-4F);
@@ -136,7 +135,7 @@ TEST_F(DragHandlesTest, AHandleKeepsItsScreenSizeWithinItsScaleLimits) {
     for (const Case c : {Case{0.2F, 0.05F}, Case{2000.0F, 5.0F}}) {
         SceneObject* other = Handle(Vector3(0, 0, c.Distance));
         other->transform().setLocalScale(Vector3(1, 2, 3));
-        auto* limited = other->AddComponent<HandleResizer>();
+        auto* limited = other->AddComponent<HandleResizer>(nullptr);
         limited->SetSceneCamera(camera);
         limited->AdjustHandleSize();
         EXPECT_EQ(other->transform().localScale(), Vector3::one * c.Scale) << c.Distance;

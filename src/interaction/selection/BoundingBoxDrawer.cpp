@@ -7,7 +7,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "interaction/camera/MainCameraController.h"
+#include "interaction/camera/IMainCameraInterface.h"
 #include "math/types/Matrix4x4.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
@@ -42,7 +42,7 @@ bool DiagnosticChordHeld() {
            engine::Input::GetKey(engine::KeyCode::CapsLock);
 }
 
-BoundingBoxDrawer::BoundingBoxDrawer() = default;
+BoundingBoxDrawer::BoundingBoxDrawer(const IMainCameraInterface* camera) : _camera(camera) {}
 BoundingBoxDrawer::~BoundingBoxDrawer() = default;
 
 base::Generator<math::types::Bounds> BoundingBoxDrawer::Bounds() const {
@@ -93,8 +93,7 @@ void BoundingBoxDrawer::Draw(engine::Camera& camera) {
     if (!Active()) {
         return;
     }
-    const auto* main = MainCameraController::Instance();
-    if (main == nullptr || main->CameraComponent() != &camera) {
+    if (_camera == nullptr || _camera->CameraComponent() != &camera) {
         return;
     }
     engine::Material& material = *LineMaterial();

@@ -27,6 +27,10 @@ class Material;
 class Mesh;
 }  // namespace qzr::engine
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::interaction::views {
 
 // A scene element that draws its own box (sketch items).
@@ -46,7 +50,9 @@ public:
 
 class BoundingBoxDrawer : public engine::Component {
 public:
-    BoundingBoxDrawer();
+    // Draws over the pictures of `camera`, the main camera (none: it draws nothing); it outlives the
+    // component.
+    explicit BoundingBoxDrawer(const IMainCameraInterface* camera);
     ~BoundingBoxDrawer() override;
 
     virtual bool Active() const { return _active; }
@@ -70,6 +76,7 @@ private:
     void Draw(engine::Camera& camera);
     void DrawObject(IBoundingBoxedObject& object, engine::Material& material, std::int32_t pass);
 
+    const IMainCameraInterface* _camera;
     bool _active = false;
     std::unordered_set<IBoundingBoxedObject*> _drawnObjects;
     std::optional<std::uint64_t> _postRenderToken;
@@ -80,6 +87,8 @@ private:
 // attributes view fills the map and switches it on. It is found through the service locator.
 class CustomAttributeBoundingBoxDrawer final : public BoundingBoxDrawer {
 public:
+    using BoundingBoxDrawer::BoundingBoxDrawer;
+
     std::unordered_map<model::elements::ElementIdentifier, math::types::Bounds> BoundsToRender;
 
     math::types::Color LineColor() const override { return _lineColor; }
@@ -97,6 +106,8 @@ private:
 // Yellow boxes of every loaded part, rebuilt at most once a second.
 class DebugBoundingBoxDrawer final : public BoundingBoxDrawer {
 public:
+    using BoundingBoxDrawer::BoundingBoxDrawer;
+
     math::types::Color LineColor() const override { return {1.0F, 0.92F, 0.016F, 1.0F}; }
     base::Generator<math::types::Bounds> Bounds() const override;
 
@@ -111,6 +122,8 @@ private:
 // Red loose boxes of the model octree's nodes, walked anew for every draw.
 class OctreeBoundingBoxDrawer final : public BoundingBoxDrawer {
 public:
+    using BoundingBoxDrawer::BoundingBoxDrawer;
+
     math::types::Color LineColor() const override { return math::types::Color::red; }
     base::Generator<math::types::Bounds> Bounds() const override;
 

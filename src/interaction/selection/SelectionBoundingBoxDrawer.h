@@ -15,6 +15,8 @@ namespace qzr::interaction {
 
 class SelectionBoundingBoxDrawer final : public views::BoundingBoxDrawer {
 public:
+    using BoundingBoxDrawer::BoundingBoxDrawer;
+
     std::unordered_map<model::elements::ElementIdentifier, math::types::Bounds> BoundsToRender;
 
     math::types::Color LineColor() const override;

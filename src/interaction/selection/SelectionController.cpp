@@ -846,7 +846,7 @@ bool SelectionController::Initialize() {
             }
         });
     engine::SceneObject* renderer = engine::SceneObject::Create("SelectionRenderer");
-    _selectionRenderer = renderer->AddComponent<SelectionBoundingBoxDrawer>();
+    _selectionRenderer = renderer->AddComponent<SelectionBoundingBoxDrawer>(_camera);
     _selectionRenderer->SetActive(true);
     core::InitializationObserver::Observe<RaycastManager>(
         [this](RaycastManager* manager) {

@@ -39,7 +39,7 @@ TEST(InteractionUiTest, MouseDragOrbitsAndTheWheelZoomsTheCamera) {
         eye->setTag("MainCamera");
         auto* camera = eye->AddComponent<engine::Camera>();
         rig = AddInteraction(*camera);
-        IMainCameraInterface& main = *MainCameraController::Instance();
+        IMainCameraInterface& main = *rig.Camera;
 
         auto window = std::make_unique<QMainWindow>();
         auto* view = new engine::EngineView();

@@ -18,7 +18,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/text/TextGraphic.h"
-#include "interaction/camera/MainCameraController.h"
+#include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/selection/DelayedEventSystem.h"
 #include "interaction/views/ViewMeshes.h"
 #include "model/render/RenderController.h"
@@ -54,10 +54,6 @@ const std::array<FaceSpec, 6>& Faces() {
         {"FrontPlane", {0.0F, 0.0F, -0.5F}, {60, 85, 150, 255}},
     }};
     return faces;
-}
-
-IMainCameraInterface* MainCamera() {
-    return MainCameraController::Instance();
 }
 
 void RequestRedraw() {
@@ -124,10 +120,10 @@ const std::array<Vector3, 20>& CommonViewsCube::MarkerPositions() {
     return positions;
 }
 
-CommonViewsCube* CommonViewsCube::Create(engine::SceneObject* parent) {
+CommonViewsCube* CommonViewsCube::Create(IMainCameraInterface* camera, engine::SceneObject* parent) {
     engine::SceneObject* root = engine::SceneObject::Create("CommonViewsCube", parent);
     root->transform().setPosition(Vector3::zero);
-    auto* cube = root->AddComponent<CommonViewsCube>();
+    auto* cube = root->AddComponent<CommonViewsCube>(camera);
     const std::array<engine::TextGraphic**, 6> labels = {&cube->RightLabel,  &cube->TopLabel,
                                                          &cube->BackLabel,   &cube->LeftLabel,
                                                          &cube->BottomLabel, &cube->FrontLabel};
@@ -186,7 +182,7 @@ void CommonViewsCube::OnDestroy() {
 }
 
 void CommonViewsCube::LateUpdate() {
-    const IMainCameraInterface* camera = MainCamera();
+    const IMainCameraInterface* camera = _mainCamera;
     transform().setLocalRotation(camera != nullptr ? Quaternion::Inverse(camera->Rotation())
                                                    : Quaternion::identity);
 }
@@ -196,7 +192,7 @@ Vector3 CommonViewsCube::LookDirectionFor(const Vector3& p) {
 }
 
 void CommonViewsCube::TurnCameraTo(const Vector3& p) {
-    IMainCameraInterface* camera = MainCamera();
+    IMainCameraInterface* camera = _mainCamera;
     if (camera == nullptr) {
         return;
     }
@@ -276,14 +272,15 @@ void CommonViewsCube::UpdateCameraViewPort(engine::Camera& camera, std::int32_t 
     camera.setRect({x, y, vw, vh});
 }
 
-CommonViewsController::CommonViewsController(engine::SceneObject* parent) {
+CommonViewsController::CommonViewsController(IMainCameraInterface* mainCamera, engine::SceneObject* parent)
+    : _mainCamera(mainCamera) {
     for (engine::Camera* camera : engine::Camera::allCameras()) {
         if (camera->sceneObject().name() == "CommonViewsCamera") {
             _camera = camera;
             break;
         }
     }
-    _cube = CommonViewsCube::Create(parent);
+    _cube = CommonViewsCube::Create(_mainCamera, parent);
     if (_camera != nullptr) {
         _camera->setEnabled(false);
     }
@@ -325,7 +322,7 @@ CommonViewsController::CommonViewsController(engine::SceneObject* parent) {
             }
         });
     _postRenderToken = RenderController::OnCameraPostRender().Subscribe([this](engine::Camera& camera) {
-        const IMainCameraInterface* main = MainCamera();
+        const IMainCameraInterface* main = _mainCamera;
         if (_camera == nullptr || _cube == nullptr || main == nullptr || main->CameraComponent() != &camera) {
             return;
         }
@@ -427,11 +424,11 @@ void CommonViewsController::Raycast(const PointerEventData& eventData,
     resultAppendList.push_back(result);
 }
 
-CommonViewsHost::CommonViewsHost() = default;
+CommonViewsHost::CommonViewsHost(IMainCameraInterface* mainCamera) : _mainCamera(mainCamera) {}
 CommonViewsHost::~CommonViewsHost() = default;
 
 void CommonViewsHost::Start() {
-    _controller = std::make_unique<CommonViewsController>(&sceneObject());
+    _controller = std::make_unique<CommonViewsController>(_mainCamera, &sceneObject());
     core::InstanceLocator::RegisterInstance<model::render::ICommonViewsController>(_controller.get(), true);
     core::InstanceLocator::RegisterInstance<CommonViewsController>(_controller.get(), true);
 }

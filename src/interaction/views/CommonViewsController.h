@@ -25,6 +25,10 @@ class SceneObject;
 class TextGraphic;
 }  // namespace qzr::engine
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::interaction::views {
 
 class CommonViewsCube;
@@ -50,8 +54,11 @@ public:
     static constexpr std::int32_t Layer = 11;
 
     // A new cube at the world origin, named "CommonViewsCube", under `parent` (the scene's root when
-    // null), with its six labelled face planes.
-    static CommonViewsCube* Create(engine::SceneObject* parent = nullptr);
+    // null), with its six labelled face planes; it turns with `camera`, the main camera, and clicks turn
+    // that camera (none: the cube stands still). The camera outlives the cube.
+    static CommonViewsCube* Create(IMainCameraInterface* camera, engine::SceneObject* parent = nullptr);
+
+    explicit CommonViewsCube(IMainCameraInterface* camera) : _mainCamera(camera) {}
 
     engine::TextGraphic* FrontLabel = nullptr;
     engine::TextGraphic* BackLabel = nullptr;
@@ -86,6 +93,7 @@ protected:
 private:
     void TurnCameraTo(const math::types::Vector3& p);
 
+    IMainCameraInterface* _mainCamera;
     float _rightOffset = 0.0F;
     float _uiScalingFactor = 1.0F;
     std::optional<std::uint64_t> _resolutionToken;
@@ -95,8 +103,8 @@ class CommonViewsController final : public model::render::ICommonViewsController
                                     public IEventSystemRaycaster {
 public:
     // Finds the scene camera "CommonViewsCamera" and creates the cube; subscribes to the GUI state and
-    // to the renders of the main camera.
-    explicit CommonViewsController(engine::SceneObject* parent = nullptr);
+    // to the renders of `mainCamera` (or none), which outlives the controller.
+    explicit CommonViewsController(IMainCameraInterface* mainCamera, engine::SceneObject* parent = nullptr);
     ~CommonViewsController() override;
     CommonViewsController(const CommonViewsController&) = delete;
     CommonViewsController& operator=(const CommonViewsController&) = delete;
@@ -121,6 +129,7 @@ public:
 private:
     void UpdateAnchor(float anchorX, bool enabled);
 
+    IMainCameraInterface* _mainCamera;
     CommonViewsCube* _cube = nullptr;
     engine::Camera* _camera = nullptr;
     float _rightMenuAnchorX = 0.0F;
@@ -133,7 +142,8 @@ private:
 // Holds the controller in the scene and registers it as the 3D view's cube while it lives.
 class CommonViewsHost final : public engine::Component {
 public:
-    CommonViewsHost();
+    // `mainCamera` (or none) is the camera the cube follows; it outlives the component.
+    explicit CommonViewsHost(IMainCameraInterface* mainCamera);
     ~CommonViewsHost() override;
     CommonViewsController* Controller() const { return _controller.get(); }
 
@@ -142,6 +152,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    IMainCameraInterface* _mainCamera;
     std::unique_ptr<CommonViewsController> _controller;
 };
 

@@ -19,18 +19,18 @@ engine::SceneObject* AddViewAids(engine::Camera& sceneCamera, IMainCameraInterfa
     CreateCommonViewsCamera(sceneCamera);
     engine::SceneObject* aids = engine::SceneObject::Create("ViewAids");
     aids->AddComponent<RenderModeController>();
-    aids->AddComponent<CommonViewsHost>();
-    aids->AddComponent<ViewsManager>();
-    aids->AddComponent<CustomAttributeBoundingBoxDrawer>();
-    aids->AddComponent<DebugBoundingBoxDrawer>();
-    aids->AddComponent<OctreeBoundingBoxDrawer>();
+    aids->AddComponent<CommonViewsHost>(&camera);
+    aids->AddComponent<ViewsManager>(&camera);
+    aids->AddComponent<CustomAttributeBoundingBoxDrawer>(&camera);
+    aids->AddComponent<DebugBoundingBoxDrawer>(&camera);
+    aids->AddComponent<OctreeBoundingBoxDrawer>(&camera);
     aids->AddComponent<ModelStatsOverlay>(&camera);
     aids->AddComponent<MovementVisualizer>(&camera);
     aids->AddComponent<GuiInteractionController>(&camera);
     auto* map = aids->AddComponent<MiniMapRenderer>(&camera);
     aids->AddComponent<MinimapHeightRenderer>(&camera, map);
     aids->AddComponent<Ufo>();
-    AddZUriCreator(aids);
+    AddZUriCreator(aids, &camera);
     return aids;
 }
 

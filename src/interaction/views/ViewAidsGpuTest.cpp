@@ -42,7 +42,7 @@ protected:
         target->Create();
         camera->setTargetTexture(target);
         // The main camera whose pictures get the boxes.
-        eye->AddComponent<MainCameraController>(engine::SceneObject::Create("Target"));
+        main = eye->AddComponent<MainCameraController>(engine::SceneObject::Create("Target"));
         // What the render controller does for the cameras it renders: its post-render event.
         token = engine::Camera::onPostRender().Subscribe([](engine::Camera& rendered) {
             model::render::RenderController::OnCameraPostRender().Invoke(rendered);
@@ -64,6 +64,7 @@ protected:
 
     engine::Scene scene;
     engine::Camera* camera = nullptr;
+    MainCameraController* main = nullptr;
     std::shared_ptr<engine::RenderTexture> target;
     core::Event<engine::Camera&>::Token token = 0;
 };
@@ -86,6 +87,7 @@ public:
 
 class BoxedDrawer final : public BoundingBoxDrawer {
 public:
+    using BoundingBoxDrawer::BoundingBoxDrawer;
     std::vector<IBoundingBoxedObject*> Objects;
     std::vector<IBoundingBoxedObject*> BoundingBoxedObjects() const override { return Objects; }
 };
@@ -95,7 +97,7 @@ bool Magenta(const Color32& c) {
 }
 
 TEST_F(ViewAidsGpuTest, AnActiveDrawerDrawsItsBoxesOverTheMainCamerasPictureOnly) {
-    auto* drawer = engine::SceneObject::Create("Boxes")->AddComponent<CustomAttributeBoundingBoxDrawer>();
+    auto* drawer = engine::SceneObject::Create("Boxes")->AddComponent<CustomAttributeBoundingBoxDrawer>(main);
     drawer->BoundsToRender[model::elements::ElementIdentifier(1, model::elements::ElementSource::ThreeD)] =
         Bounds({0, 0, 0}, {4, 4, 4});
     engine::Application::Frame();
@@ -121,7 +123,7 @@ TEST_F(ViewAidsGpuTest, AChildOfTwoDrawnObjectsIsDrawnOncePerPass) {
     BoxedObject b;
     a.Children = {&shared};
     b.Children = {&shared};
-    auto* drawer = engine::SceneObject::Create("Boxed")->AddComponent<BoxedDrawer>();
+    auto* drawer = engine::SceneObject::Create("Boxed")->AddComponent<BoxedDrawer>(main);
     drawer->Objects = {&a, &b};
     engine::Application::Frame();
     drawer->SetActive(true);
@@ -136,7 +138,7 @@ TEST_F(ViewAidsGpuTest, TheCubeCameraShowsTheFaceThatLooksAtIt) {
     cubeCamera->setClearFlags(engine::CameraClearFlags::SolidColor);
     cubeCamera->setBackgroundColor(math::types::Color::black);
     cubeCamera->setTargetTexture(target);
-    CommonViewsCube* cube = CommonViewsCube::Create();
+    CommonViewsCube* cube = CommonViewsCube::Create(main);
     engine::Application::Frame();
     EXPECT_EQ(Count(*camera, [](const Color32& c) { return c.r > 20 || c.g > 20 || c.b > 20; }), 0)
         << "the scene camera does not draw the cube's layer";

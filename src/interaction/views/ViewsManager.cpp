@@ -5,7 +5,7 @@
 #include "base/Ascii.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
-#include "interaction/camera/MainCameraController.h"
+#include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/clipping/ClippingInstaller.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/meshes/AspectController.h"
@@ -109,7 +109,7 @@ void ApplyHighlight(const IViewModel& view) {
 
 }  // namespace
 
-ViewsManager::ViewsManager() = default;
+ViewsManager::ViewsManager(IMainCameraInterface* camera) : _camera(camera) {}
 
 ViewsManager::~ViewsManager() = default;
 
@@ -125,15 +125,16 @@ std::string ViewsManager::DefaultName() const {
     return Localized(kViewTerm, "View") + " " + std::to_string(_views.size() + 1);
 }
 
-ViewPtr ViewsManager::CaptureView(const ViewAreas& areas) {
+ViewPtr ViewsManager::CaptureView(const IMainCameraInterface* camera, const ViewAreas& areas) {
     auto view = std::make_shared<SettingsView>();
-    UpdateViewModel(*view, areas);
+    UpdateViewModel(camera, *view, areas);
     return view;
 }
 
-void ViewsManager::UpdateViewModel(IViewModel& view, const ViewAreas& areas) {
+void ViewsManager::UpdateViewModel(const IMainCameraInterface* camera, IViewModel& view,
+                                   const ViewAreas& areas) {
     if (areas.Camera) {
-        if (const auto* camera = MainCameraController::Instance()) {
+        if (camera != nullptr) {
             view.CameraPosition = camera->Position();
             view.CameraRotation =
                 math::types::Quaternion::LookRotation(camera->Forward(), math::types::Vector3(0, 1, 0));
@@ -207,7 +208,7 @@ ViewPtr ViewsManager::CreateFromAnswer(const std::optional<ViewAreas>& areas, co
     if (!areas) {
         return nullptr;
     }
-    ViewPtr view = CaptureView(*areas);
+    ViewPtr view = CaptureView(_camera, *areas);
     std::erase_if(_views,
                   [&](const ViewPtr& known) { return base::Ascii::EqualsIgnoreCase(known->Name, name); });
     view->Name = name;
@@ -255,10 +256,10 @@ void ViewsManager::ApplyView(const ViewPtr& view, bool replace) {
         return;
     }
     _activeView = view;
-    PutIntoForce(*view, replace);
+    PutIntoForce(_camera, *view, replace);
 }
 
-void ViewsManager::PutIntoForce(const IViewModel& view, bool replace) {
+void ViewsManager::PutIntoForce(IMainCameraInterface* camera, const IViewModel& view, bool replace) {
     if (view.ActiveAspects) {
         ApplyAspects(*view.ActiveAspects);
     }
@@ -270,7 +271,7 @@ void ViewsManager::PutIntoForce(const IViewModel& view, bool replace) {
     if (view.HighlightEnabled) {
         ApplyHighlight(view);
     }
-    if (auto* camera = MainCameraController::Instance()) {
+    if (camera != nullptr) {
         if (view.CameraPosition) {
             camera->SetPosition(*view.CameraPosition);
         }

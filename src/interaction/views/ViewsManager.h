@@ -12,6 +12,10 @@
 #include "engine/scene/Component.h"
 #include "interaction/views/SettingsView.h"
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::interaction::views {
 
 // The dialog that asks which parts of the scene a view keeps and under which name; the user interface
@@ -28,7 +32,9 @@ class ViewsManager final : public engine::Component {
 public:
     using ViewCallback = std::function<void(ViewPtr)>;
 
-    ViewsManager();
+    // `camera` is the main camera whose place views keep and restore (none: they keep no camera); it
+    // outlives the component.
+    explicit ViewsManager(IMainCameraInterface* camera);
     ~ViewsManager() override;
 
     // Asks for the areas and the name, then makes a view of the current scene; the callback gets the new
@@ -48,15 +54,16 @@ public:
     // "View" in the current language, a blank and the number of views plus one.
     std::string DefaultName() const;
     // A view of the current scene for the areas.
-    static ViewPtr CaptureView(const ViewAreas& areas);
+    static ViewPtr CaptureView(const IMainCameraInterface* camera, const ViewAreas& areas);
     // Fills `view` from the current scene, area by area: camera (its rotation without roll), aspects (an
     // empty list when every aspect is on), clipping, the element states that differ from the plain model
-    // (hidden, or coloured by the user), the highlight. Areas not ticked stay as they are.
-    static void UpdateViewModel(IViewModel& view, const ViewAreas& areas);
+    // (hidden, or coloured by the user), the highlight. Areas not ticked stay as they are. The camera is
+    // `camera`'s (none: the camera area stays as it is).
+    static void UpdateViewModel(const IMainCameraInterface* camera, IViewModel& view, const ViewAreas& areas);
     // Puts a view into force: aspects, element states (with `replace` the user's colours are cleared
     // first), clipping, highlight, then the camera, so that the view's camera wins over a clipping fit.
-    // Parts the view does not hold stay as they are.
-    static void PutIntoForce(const IViewModel& view, bool replace);
+    // Parts the view does not hold stay as they are; the camera placed is `camera` (none: no camera moves).
+    static void PutIntoForce(IMainCameraInterface* camera, const IViewModel& view, bool replace);
     // Makes the view of the answer (null when there are no areas) and keeps it.
     ViewPtr CreateFromAnswer(const std::optional<ViewAreas>& areas, const std::string& name);
 
@@ -65,6 +72,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    IMainCameraInterface* _camera;
     std::vector<ViewPtr> _views;
     ViewPtr _activeView;
 };

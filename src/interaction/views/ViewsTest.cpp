@@ -155,7 +155,7 @@ TEST_F(ViewsTest, TheCubeTurnsTheCameraToEachClickedPointKeepingTargetAndDistanc
         {{0.5F, 0.5F, 0.5F}, {-r3, -r3, -r3}},
         {{0, 0.5F, 0}, {0, -1, 0}},
     };
-    auto* cube = CommonViewsCube::Create();
+    auto* cube = CommonViewsCube::Create(rig.Camera);
     Frame();
     for (const Case& c : cases) {
         Main().SetPosition({3, 4, -10});
@@ -174,7 +174,7 @@ TEST_F(ViewsTest, TheCubeTurnsTheCameraToEachClickedPointKeepingTargetAndDistanc
 }
 
 TEST_F(ViewsTest, LabelsNeedSixPiecesAndTheViewportSitsInTheTopRightCorner) {
-    auto* cube = CommonViewsCube::Create();
+    auto* cube = CommonViewsCube::Create(rig.Camera);
     cube->RefreshLabels("A|B|C|D|E|F");
     for (const char* bad : {"1|2|3|4|5", "1|2|3|4|5|6|7"}) {
         cube->RefreshLabels(bad);
@@ -272,7 +272,7 @@ TEST_F(ViewsTest, StoredCoordinatesAreEngineeringOnesWithYAndZSwapped) {
 }
 
 TEST_F(ViewsTest, TheManagerNamesReplacesAndRestoresViews) {
-    auto* manager = eye->AddComponent<ViewsManager>();
+    auto* manager = eye->AddComponent<ViewsManager>(rig.Camera);
     EXPECT_EQ(manager->DefaultName(), "View 1");
     Main().SetPosition({1, 2, 3});
     Frame();
@@ -474,7 +474,7 @@ TEST_F(ViewsTest, TheLoadingCircleFillsWithTheLoadPercentage) {
 }
 
 TEST_F(ViewsTest, TheCustomAttributeDrawerIsFoundThroughTheServiceLocator) {
-    auto* custom = eye->AddComponent<CustomAttributeBoundingBoxDrawer>();
+    auto* custom = eye->AddComponent<CustomAttributeBoundingBoxDrawer>(rig.Camera);
     EXPECT_EQ(core::InstanceLocator::Resolve<CustomAttributeBoundingBoxDrawer>(), custom);
     EXPECT_FALSE(custom->Active()) << "off at start";
 }

@@ -16,7 +16,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
-#include "interaction/camera/MainCameraController.h"
+#include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/selection/SelectionController.h"
 #include "interaction/views/ZUriStateMachine.h"
 #include "math/types/Quaternion.h"
@@ -34,9 +34,9 @@ const Vector3 kViewpoint(1.0F, -3.0F, 30.0F);
 const Vector3 kViewpointAngles(10.0F, 180.0F, 0.0F);
 constexpr double kCreateDelaySeconds = 1.0;
 
-void PlaceCamera() {
+void PlaceCamera(IMainCameraInterface* main) {
     const Quaternion rotation = Quaternion::Euler(kViewpointAngles);
-    if (auto* main = MainCameraController::Instance()) {
+    if (main != nullptr) {
         main->SetPosition(kViewpoint);
         main->SetRotation(rotation);
     } else if (engine::Camera* camera = engine::Camera::main()) {
@@ -151,7 +151,7 @@ void ZUriCreator::Update() {
         if (engine::Input::GetKey(engine::KeyCode::Q) && engine::Input::GetKey(engine::KeyCode::Z) &&
             engine::Input::GetKey(engine::KeyCode::R)) {
             _initialised = true;
-            PlaceCamera();
+            PlaceCamera(_camera);
             _createIn = kCreateDelaySeconds;
         }
         return;
@@ -216,7 +216,7 @@ std::string RegisterZUriTemplate() {
     return kTemplatePath;
 }
 
-engine::SceneObject* AddZUriCreator(engine::SceneObject* parent) {
+engine::SceneObject* AddZUriCreator(engine::SceneObject* parent, IMainCameraInterface* camera) {
     // Below the viewpoint, walking towards it: it stops and roars in front of the camera, then runs past.
     engine::SceneObject* home = engine::SceneObject::Create("ZUriCreator", parent);
     home->transform().setPosition({1.0F, -9.0F, -6.0F});
@@ -224,7 +224,7 @@ engine::SceneObject* AddZUriCreator(engine::SceneObject* parent) {
     first->transform().setPosition({1.0F, -9.0F, 14.0F});
     engine::SceneObject* second = engine::SceneObject::Create("ZUriSecondTarget", parent);
     second->transform().setPosition({1.0F, -9.0F, 45.0F});
-    auto* creator = home->AddComponent<ZUriCreator>();
+    auto* creator = home->AddComponent<ZUriCreator>(camera);
     creator->ZUriTemplate = RegisterZUriTemplate();
     creator->FirstTarget = first;
     creator->SecondTarget = second;

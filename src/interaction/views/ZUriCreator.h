@@ -16,8 +16,9 @@ class SceneObject;
 }
 
 namespace qzr::interaction {
+class IMainCameraInterface;
 class ISelectable;
-}
+}  // namespace qzr::interaction
 
 namespace qzr::interaction::views {
 
@@ -25,6 +26,10 @@ class ZUriStateMachine;
 
 class ZUriCreator : public engine::Component {
 public:
+    // `camera` is the main camera the chord moves to the viewpoint (none: the scene's main camera moves);
+    // it outlives the component.
+    explicit ZUriCreator(IMainCameraInterface* camera) : _camera(camera) {}
+
     // The template path of the creature, whose root carries a ZUriStateMachine and an animation player.
     std::string ZUriTemplate;
     engine::Ref<engine::SceneObject> FirstTarget;
@@ -42,6 +47,7 @@ protected:
     void Update() override;
 
 private:
+    IMainCameraInterface* _camera;
     bool _initialised = false;
     engine::Ref<ZUriStateMachine> _zUriStatemachine;
     bool _invoked = false;
@@ -68,6 +74,6 @@ private:
 // The creature's template (a walking figure with the clips "idle", "walk", "roar" and "run"), registered
 // once under the path returned; and the creator with its two targets, placed for the fixed viewpoint.
 std::string RegisterZUriTemplate();
-engine::SceneObject* AddZUriCreator(engine::SceneObject* parent);
+engine::SceneObject* AddZUriCreator(engine::SceneObject* parent, IMainCameraInterface* camera);
 
 }  // namespace qzr::interaction::views

@@ -26,7 +26,7 @@ class ZUriCreatorTest : public testing::InteractionTest {
 protected:
     void SetUp() override {
         InteractionTest::SetUp();
-        creatorObject = AddZUriCreator(nullptr);
+        creatorObject = AddZUriCreator(nullptr, rig.Camera);
         creator = creatorObject->GetComponent<ZUriCreator>();
         Frame();
     }

@@ -62,7 +62,8 @@ SheetAttributesInstallation::SheetAttributesInstallation(QWidget& window, QWidge
                 dock->raise();
             }
         });
-    auto* popup = new attributes::AttributeInfoPopup(&view, selection, attributes::AttributeSource::SorviPid);
+    auto* popup = new attributes::AttributeInfoPopup(&view, selection, services.MainCamera,
+                                                     attributes::AttributeSource::SorviPid);
     popup->setObjectName("SheetAttributeInfoPopup");
     popup->Viewer().SetHitProvider(SheetElementUnderPointer);
 }

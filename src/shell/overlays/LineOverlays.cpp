@@ -10,7 +10,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/IMainCameraInterface.h"
-#include "interaction/camera/MainCameraController.h"
 #include "model/render/RenderController.h"
 #include "shell/overlays/OverlayPool.h"
 
@@ -69,11 +68,7 @@ std::optional<OverlayCamera> CurrentOverlayCamera() {
     if (const auto& source = CameraSource()) {
         return source();
     }
-    auto* camera = interaction::MainCameraController::Instance();
-    if (camera == nullptr) {
-        return std::nullopt;
-    }
-    return OverlayCamera{camera->Position(), camera->Forward(), camera->NearClipPlane()};
+    return std::nullopt;
 }
 
 void SetOverlayCameraSource(std::function<std::optional<OverlayCamera>()> source) {

@@ -44,7 +44,8 @@ struct OverlayCamera {
     float NearClipPlane = 0.3F;
 };
 
-// The camera of the 3D view (none without one); a test or another view may put its own in its place.
+// The camera of the 3D view, from the source that the measuring tools' installer sets while it holds the
+// main camera (none without a source); a test may set its own.
 std::optional<OverlayCamera> CurrentOverlayCamera();
 void SetOverlayCameraSource(std::function<std::optional<OverlayCamera>()> source);
 

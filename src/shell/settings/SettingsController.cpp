@@ -35,8 +35,9 @@ std::string TrimTrailingSlashes(std::string text) {
 
 }  // namespace
 
-SettingsController::SettingsController(std::shared_ptr<SettingsTargets> targets, ViewLoader loadViewObject)
-    : _targets(std::move(targets)), _loadViewObject(std::move(loadViewObject)) {
+SettingsController::SettingsController(std::shared_ptr<SettingsTargets> targets,
+                                       interaction::IMainCameraInterface* camera, ViewLoader loadViewObject)
+    : _targets(std::move(targets)), _camera(camera), _loadViewObject(std::move(loadViewObject)) {
     if (!_targets) {
         throw base::ArgumentNullError("targets");
     }
@@ -330,7 +331,7 @@ void SettingsController::ApplyView(const ViewPtr& view, bool replace) {
         return;
     }
     _activeView = view;
-    interaction::views::ViewsManager::PutIntoForce(*view, replace);
+    interaction::views::ViewsManager::PutIntoForce(_camera, *view, replace);
 }
 
 interaction::views::ViewAreas SettingsController::ToViewAreas(const ViewModelAreaSettings& areas) {
@@ -344,8 +345,8 @@ interaction::views::ViewAreas SettingsController::ToViewAreas(const ViewModelAre
     return chosen;
 }
 
-void SettingsController::UpdateViewModel(IViewModel& view, const ViewModelAreaSettings& areas) {
-    interaction::views::ViewsManager::UpdateViewModel(view, ToViewAreas(areas));
+void SettingsController::UpdateViewModel(IViewModel& view, const ViewModelAreaSettings& areas) const {
+    interaction::views::ViewsManager::UpdateViewModel(_camera, view, ToViewAreas(areas));
 }
 
 void SettingsController::RenameView(const std::string& viewName, const std::string& newName) {

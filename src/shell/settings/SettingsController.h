@@ -16,6 +16,10 @@
 #include "engine/scene/Component.h"
 #include "shell/settings/ConfigModel.h"
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::shell::settings {
 
 class SettingsTargets;
@@ -29,8 +33,10 @@ public:
     // Without it they join this controller's view list.
     using ViewLoader = std::function<void(const ViewPtr& view, ConfigSource source, bool replace)>;
 
-    // The settings act on `targets`.
-    explicit SettingsController(std::shared_ptr<SettingsTargets> targets, ViewLoader loadViewObject = {});
+    // The settings act on `targets`; `camera` is the main camera whose place the views keep and restore
+    // (none: they keep no camera), which outlives the component.
+    SettingsController(std::shared_ptr<SettingsTargets> targets, interaction::IMainCameraInterface* camera,
+                       ViewLoader loadViewObject = {});
     ~SettingsController() override;
 
     // Raised after every load of a configuration has ended, successful or not.
@@ -67,7 +73,7 @@ public:
     void ResetViews();
 
     // The live state of the ticked areas into `view`.
-    static void UpdateViewModel(IViewModel& view, const ViewModelAreaSettings& areas);
+    void UpdateViewModel(IViewModel& view, const ViewModelAreaSettings& areas) const;
     static interaction::views::ViewAreas ToViewAreas(const ViewModelAreaSettings& areas);
 
 protected:
@@ -79,6 +85,7 @@ private:
     std::shared_ptr<SettingsTargets> _targets;
     ViewPtr FindView(const std::string& name) const;
 
+    interaction::IMainCameraInterface* _camera;
     ViewLoader _loadViewObject;
     std::shared_ptr<GlobalConfigModel> _config = std::make_shared<GlobalConfigModel>();
     ViewPtr _activeView;

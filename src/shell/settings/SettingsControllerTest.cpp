@@ -85,7 +85,7 @@ protected:
     SettingsController* Controller() {
         if (object == nullptr) {
             object = engine::SceneObject::Create("Settings");
-            controller = object->AddComponent<SettingsController>(targets);
+            controller = object->AddComponent<SettingsController>(targets, nullptr);
         }
         return controller;
     }
@@ -244,7 +244,7 @@ TEST_F(SettingsControllerTest, HiddenMenuItemsKeptInTheStoredSettingsMoveToTheUs
     platform::StoredSettings::Current().SetString(MenuItemManager::SettingKey, "Fit, Centre");
     platform::StoredSettings::Current().Save();
     engine::SceneObject* parent = engine::SceneObject::Create("Setup");
-    SettingsInstallation installation = InstallSettings(parent, {});
+    SettingsInstallation installation = InstallSettings(parent, nullptr, {});
     const auto text = UserConfiguration::ReadText();
     ASSERT_TRUE(text.has_value());
     const auto config = GlobalConfigModel::FromJson(*text);
@@ -276,7 +276,7 @@ TEST_F(SettingsControllerTest, KioskModeReachesTheKioskWindowAndAModelsTargetsGo
         labels = names;
     };
     SettingsInstallation installation =
-        InstallSettings(engine::SceneObject::Create("Setup"), std::move(joins));
+        InstallSettings(engine::SceneObject::Create("Setup"), nullptr, std::move(joins));
     SettingsTargets* installed = core::InstanceLocator::Resolve<SettingsTargets>();
     ASSERT_NE(installed, nullptr);
     EXPECT_EQ(installed, installation.Targets.get());

@@ -44,7 +44,8 @@ void MoveStoredHiddenMenuItems() {
 
 }  // namespace
 
-SettingsInstallation InstallSettings(engine::SceneObject* parent, SettingsJoins joins) {
+SettingsInstallation InstallSettings(engine::SceneObject* parent, interaction::IMainCameraInterface* camera,
+                                     SettingsJoins joins) {
     MoveStoredHiddenMenuItems();
     SettingsLoadOrderController::ResetAll();
     SettingsInstallation installation;
@@ -59,7 +60,7 @@ SettingsInstallation InstallSettings(engine::SceneObject* parent, SettingsJoins 
     targets.GetAutomaticLabelingAttributes = std::move(joins.GetAutomaticLabelingAttributes);
     core::InstanceLocator::RegisterInstance(installation.Targets, false);
     installation.Object = engine::SceneObject::Create("Settings", parent);
-    installation.Object->AddComponent<SettingsController>(installation.Targets,
+    installation.Object->AddComponent<SettingsController>(installation.Targets, camera,
                                                           std::move(joins.LoadViewObject));
     installation.Object->AddComponent<SettingsLoadOrderController>(std::move(joins.Loads));
     return installation;

@@ -47,7 +47,9 @@ struct SettingsInstallation {
     void Uninstall();
 };
 
-// The settings object is made below `parent` (the start-up's object) and goes with it.
-SettingsInstallation InstallSettings(engine::SceneObject* parent, SettingsJoins joins);
+// The settings object is made below `parent` (the start-up's object) and goes with it; its views keep and
+// restore the place of `camera`, the main camera (or none), which outlives it.
+SettingsInstallation InstallSettings(engine::SceneObject* parent, interaction::IMainCameraInterface* camera,
+                                     SettingsJoins joins);
 
 }  // namespace qzr::shell::settings

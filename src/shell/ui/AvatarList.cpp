@@ -143,7 +143,8 @@ bool AvatarListItem::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-AvatarControl::AvatarControl(QWidget* parent) {
+AvatarControl::AvatarControl(QWidget* parent, const interaction::IMainCameraInterface* camera)
+    : _camera(camera) {
     Container = new QWidget(parent);
     Container->setObjectName("AvatarControl");
     auto* layout = new QHBoxLayout(Container);
@@ -179,7 +180,7 @@ void AvatarControl::LateUpdate() {
     const auto* avatars = core::InstanceLocator::Resolve<IAvatarController>();
     const std::optional<math::types::Vector3> avatar =
         avatars != nullptr ? avatars->SelectedAvatarPosition() : std::nullopt;
-    auto* camera = interaction::MainCameraController::Instance();
+    const interaction::IMainCameraInterface* camera = _camera;
     bool shown = avatar.has_value() && camera != nullptr && !camera->IsWalkMode();
     if (shown) {
         if (const auto* state = core::GuiStateHandler::Instance()) {

@@ -22,6 +22,10 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::model {
 class ObjectRepository;
 }
@@ -56,13 +60,18 @@ private:
 // exactly one avatar is selected, the camera is not walking and the 3D viewer or the sketch mode is on.
 class AvatarControl : public engine::Component {
 public:
-    explicit AvatarControl(QWidget* parent);
+    // Stands over the selected avatar in the picture of `camera`, the main camera (none: it stays hidden),
+    // which outlives the component.
+    AvatarControl(QWidget* parent, const interaction::IMainCameraInterface* camera);
 
     QPointer<QWidget> Container;
 
 protected:
     void LateUpdate() override;
     void OnDestroy() override;
+
+private:
+    const interaction::IMainCameraInterface* _camera;
 };
 
 // One custom row: the name of a package object.

@@ -145,22 +145,24 @@ TEST(AvatarListUiTest, ABuiltInEntryIsDraggedIntoTheViewAndTheSelectedAvatarsCon
     EXPECT_FALSE(forklift->Toggle->isChecked());
 
     // The avatar control: hidden without a selected avatar and without the main camera.
-    auto* control =
-        engine::SceneObject::Create("AvatarControl", nullptr)->AddComponent<AvatarControl>(host.canvas);
+    auto* blind = engine::SceneObject::Create("AvatarControl", nullptr)
+                      ->AddComponent<AvatarControl>(host.canvas, nullptr);
     host.Frame();
-    EXPECT_FALSE(control->Container->isVisible());
+    EXPECT_FALSE(blind->Container->isVisible());
     avatars->selected = math::types::Vector3(0, 0, 10);
     host.Frame();
-    EXPECT_FALSE(control->Container->isVisible()) << "no main camera";
+    EXPECT_FALSE(blind->Container->isVisible()) << "no main camera";
+    engine::Destroy(&blind->sceneObject());
     engine::SceneObject* eye = engine::SceneObject::Create("Main Camera");
     eye->setTag("MainCamera");
     eye->AddComponent<engine::Camera>();
-    eye->AddComponent<interaction::MainCameraController>(engine::SceneObject::Create("CameraTarget"));
+    auto* main =
+        eye->AddComponent<interaction::MainCameraController>(engine::SceneObject::Create("CameraTarget"));
+    auto* control =
+        engine::SceneObject::Create("AvatarControl", nullptr)->AddComponent<AvatarControl>(host.canvas, main);
     host.Frames(2);
-    ASSERT_NE(interaction::MainCameraController::Instance(), nullptr);
     EXPECT_TRUE(control->Container->isVisible()) << "an avatar straight ahead";
-    const math::types::Vector2 pixel =
-        interaction::MainCameraController::Instance()->GetScreenPosition({0, 0, 10});
+    const math::types::Vector2 pixel = main->GetScreenPosition({0, 0, 10});
     EXPECT_NEAR(control->Container->geometry().center().x(), pixel.x / host.canvas->devicePixelRatioF(), 2);
     host.guiState.Set(core::ConfigKey::Mode, core::ModeType::SorviPidMode);
     host.Frame();

@@ -16,7 +16,7 @@
 
 #include "core/units/UnitSystemConverter.h"
 #include "engine/scene/SceneObject.h"
-#include "interaction/camera/MainCameraController.h"
+#include "interaction/camera/IMainCameraInterface.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "math/text/NumberText.h"
 #include "shell/ui/MainMenu.h"
@@ -116,7 +116,9 @@ private:
 
 // --- CameraPositionPicker ----------------------------------------------------------------------------
 
-CameraPositionPicker::CameraPositionPicker(std::array<QLineEdit*, 6> inputs, QPushButton* apply) {
+CameraPositionPicker::CameraPositionPicker(std::array<QLineEdit*, 6> inputs, QPushButton* apply,
+                                           interaction::IMainCameraInterface* camera)
+    : _camera(camera) {
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         _inputs[i] = inputs[i];
         if (inputs[i] == nullptr) {
@@ -137,13 +139,13 @@ CameraPositionPicker::CameraPositionPicker(std::array<QLineEdit*, 6> inputs, QPu
 }
 
 void CameraPositionPicker::Start() {
-    if (interaction::MainCameraController::Instance() != nullptr) {
+    if (_camera != nullptr) {
         InitializePosition();
     }
 }
 
 void CameraPositionPicker::InitializePosition() {
-    interaction::IMainCameraInterface* camera = interaction::MainCameraController::Instance();
+    interaction::IMainCameraInterface* camera = _camera;
     if (camera == nullptr) {
         return;
     }
@@ -164,7 +166,7 @@ void CameraPositionPicker::SetValue(int input, double value) {
 }
 
 void CameraPositionPicker::ApplyStoredPosition() {
-    interaction::IMainCameraInterface* camera = interaction::MainCameraController::Instance();
+    interaction::IMainCameraInterface* camera = _camera;
     if (camera == nullptr) {
         return;
     }
@@ -276,7 +278,8 @@ void ClippingPlaneRangeSlider::OnGuiStateChanged(const core::GuiStateChangedEven
 
 // --- The widgets -------------------------------------------------------------------------------------
 
-void CreateCameraWidgets(QWidget* parent, engine::SceneObject* object) {
+void CreateCameraWidgets(QWidget* parent, engine::SceneObject* object,
+                         interaction::IMainCameraInterface* camera) {
     auto* picker = new QWidget(parent);
     picker->setObjectName("CameraPositionPicker");
     auto* grid = new QGridLayout(picker);
@@ -305,7 +308,7 @@ void CreateCameraWidgets(QWidget* parent, engine::SceneObject* object) {
     grid->addWidget(apply, 4, 0, 1, 3);
     parent->layout()->addWidget(picker);
     engine::SceneObject::Create("CameraPositionPicker", object)
-        ->AddComponent<CameraPositionPicker>(inputs, apply);
+        ->AddComponent<CameraPositionPicker>(inputs, apply, camera);
 
     auto* range = new QWidget(parent);
     range->setObjectName("ClippingPlaneRangeSlider");

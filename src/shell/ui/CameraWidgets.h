@@ -19,12 +19,18 @@ class QPushButton;
 class QSlider;
 class QWidget;
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+
 namespace qzr::shell {
 
 class CameraPositionPicker final : public engine::Component {
 public:
-    // CamX, CamY, CamZ, TargetX, TargetY, TargetZ, bound to the keys CamX to CamTargetZ.
-    CameraPositionPicker(std::array<QLineEdit*, 6> inputs, QPushButton* apply);
+    // CamX, CamY, CamZ, TargetX, TargetY, TargetZ, bound to the keys CamX to CamTargetZ; they show and
+    // move `camera`, the main camera (none: nothing shows or moves), which outlives the component.
+    CameraPositionPicker(std::array<QLineEdit*, 6> inputs, QPushButton* apply,
+                         interaction::IMainCameraInterface* camera);
 
     void InitializePosition();
     void ApplyStoredPosition();
@@ -35,6 +41,7 @@ protected:
     void Start() override;
 
 private:
+    interaction::IMainCameraInterface* _camera;
     std::array<QPointer<QLineEdit>, 6> _inputs;
 };
 
@@ -65,6 +72,7 @@ private:
 };
 
 // Builds both into `parent` (whose layout they join), their components under `object`.
-void CreateCameraWidgets(QWidget* parent, engine::SceneObject* object);
+void CreateCameraWidgets(QWidget* parent, engine::SceneObject* object,
+                         interaction::IMainCameraInterface* camera);
 
 }  // namespace qzr::shell

@@ -661,10 +661,10 @@ void AddGeneralGroup(const Place& threeD) {
     AddCommand(general, {UIID::ShowManual, "Manual", "Shell/MainMenu/TT_ShowManual", "Open the manual"});
 }
 
-void AddCameraGroup(const Place& threeD) {
+void AddCameraGroup(const Place& threeD, interaction::IMainCameraInterface* mainCamera) {
     const Place camera = AddGroup(threeD, "Camera", "Camera", IMenuGroupType::Configuration, false, kIn3D);
     AddFlightModeButtons(camera);
-    CreateCameraWidgets(camera.Widget, camera.Object);
+    CreateCameraWidgets(camera.Widget, camera.Object, mainCamera);
     AddCommand(camera, {UIID::DayNightCycleStartTime, "Day start", "LeftMenu/Tools/TT_OpenTools",
                         "Choose the start of the day and night cycle"});
     auto* speedRow = new QWidget(camera.Widget);
@@ -699,13 +699,14 @@ void AddAspectsGroup(const Place& threeD) {
     engine::SceneObject::Create("AspectList", aspects.Object)->AddComponent<AspectListController>(aspectList);
 }
 
-void AddAvatarsGroup(const Place& threeD) {
+void AddAvatarsGroup(const Place& threeD, const interaction::IMainCameraInterface* camera) {
     const Place avatars =
         AddGroup(threeD, "Avatars", "Additional objects", IMenuGroupType::Avatars, false, kIn3D);
     engine::SceneObject::Create("AvatarList", avatars.Object)
         ->AddComponent<AvatarListController>(avatars.Widget);
     if (QWidget* canvas = ScreenCanvasWidget()) {
-        engine::SceneObject::Create("AvatarControl", avatars.Object)->AddComponent<AvatarControl>(canvas);
+        engine::SceneObject::Create("AvatarControl", avatars.Object)
+            ->AddComponent<AvatarControl>(canvas, camera);
     }
 }
 
@@ -766,12 +767,13 @@ void AddViewAidToggles(const Place& views) {
 }
 
 // The 3D viewer's menu, group by group.
-Place Add3DViewerMenu(const Place& side, TopMenuButtonController* topMenu) {
+Place Add3DViewerMenu(const Place& side, TopMenuButtonController* topMenu,
+                      interaction::IMainCameraInterface* camera) {
     const Place threeD = AddModeMenu(side, "ThreeDMenu", topMenu);
     AddGeneralGroup(threeD);
-    AddCameraGroup(threeD);
+    AddCameraGroup(threeD, camera);
     AddAspectsGroup(threeD);
-    AddAvatarsGroup(threeD);
+    AddAvatarsGroup(threeD, camera);
     const Place views = AddViewsGroup(threeD);
     AddCommentsGroup(threeD);
     AddMarkupGroup(threeD, "Markup", kIn3D);
@@ -1015,7 +1017,8 @@ std::string MenuText(std::string_view termKey, std::string_view fallback) {
     return text.empty() || text == termKey ? std::string(fallback) : text;
 }
 
-MainMenuWidgets CreateMainMenu(QWidget* parent, platform::IMessageBoxService& boxes) {
+MainMenuWidgets CreateMainMenu(QWidget* parent, platform::IMessageBoxService& boxes,
+                               interaction::IMainCameraInterface* camera) {
     MainMenuWidgets menu;
     menu.Root = engine::SceneObject::Create("Menu");
     // Show-only of the selection, run and reset by the show-only switches.
@@ -1025,7 +1028,7 @@ MainMenuWidgets CreateMainMenu(QWidget* parent, platform::IMessageBoxService& bo
     menu.Groups = menu.Root->AddComponent<MenuGroupsController>(menu.TopMenuController);
     // The side menu: the 3D viewer's groups and the P&ID sheets' group, switched by the view mode.
     const Place side = AddSideMenu(parent, menu);
-    const Place threeD = Add3DViewerMenu(side, menu.TopMenuController);
+    const Place threeD = Add3DViewerMenu(side, menu.TopMenuController, camera);
     const Place sheets = AddSheetMenu(side, menu.TopMenuController);
     const Place pdfs = AddPdfMenu(side, menu.TopMenuController);
     side.Layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));

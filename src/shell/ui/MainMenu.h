@@ -14,6 +14,9 @@ class QWidget;
 namespace qzr::engine {
 class SceneObject;
 }
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
 namespace qzr::platform {
 class IMessageBoxService;
 }
@@ -37,7 +40,10 @@ struct MainMenuWidgets {
 
 // Builds the menus under `parent` and their components under a scene object "Menu"; the commands' own
 // failures are shown in `boxes`, which outlives the menus.
-MainMenuWidgets CreateMainMenu(QWidget* parent, platform::IMessageBoxService& boxes);
+// The camera widgets and the avatar control show and move `camera`, the main camera (or none), which
+// outlives the menu.
+MainMenuWidgets CreateMainMenu(QWidget* parent, platform::IMessageBoxService& boxes,
+                               interaction::IMainCameraInterface* camera);
 
 // The menu's text of a term key in the current language; `fallback` while no catalogue knows the key.
 std::string MenuText(std::string_view termKey, std::string_view fallback);

@@ -182,7 +182,7 @@ void InstallLoginDialogs(QObject& root) {
 
 }  // namespace
 
-QWidget* CreateShell(engine::EngineView* view, QWidget* parent) {
+QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMainCameraInterface* camera) {
     RegisterDialogTemplates();
     platform::IMessageBoxService& boxes = RegisterMessageBoxes();
     RegisterServices(boxes);
@@ -221,7 +221,7 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent) {
     new BottomBarPlacement(view, bar);
 
     // The menus: the top menu bar over the view, the side menu beside it.
-    const MainMenuWidgets menu = CreateMainMenu(root, boxes);
+    const MainMenuWidgets menu = CreateMainMenu(root, boxes, camera);
     auto* topRow = new QWidget(root);
     topRow->setObjectName("TopMenuRow");
     auto* topRowLayout = new QHBoxLayout(topRow);

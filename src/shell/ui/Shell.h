@@ -9,11 +9,15 @@ class QWidget;
 namespace qzr::engine {
 class EngineView;
 }
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
 
 namespace qzr::shell {
 
-// Returns the widget that holds strip, view and status bar; the view is moved into it.
-QWidget* CreateShell(engine::EngineView* view, QWidget* parent);
+// Returns the widget that holds strip, view and status bar; the view is moved into it. The menu's camera
+// widgets show and move `camera`, the main camera (or none), which outlives the shell's widgets.
+QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMainCameraInterface* camera);
 
 // The window's close: true when the program may quit now, otherwise the quit question decides (with
 // `toStartScreen`, the question whether to close the model for the start screen).

@@ -4,19 +4,14 @@
 #include <optional>
 #include <vector>
 
+#include "sketches/items/SketchItemType.h"
+
 namespace qzr::sketches::edit {
 
-enum class SketchEditMode : std::int32_t {
-    None = 0,
-    Move = 1,
-    Scale = 2,
-    Rotate = 3,
-    Select = 9,
-};
-
-// The kind of item the cursor creates, as the item kinds number it; 0 is no create mode.
-using CreateType = std::int32_t;
-inline constexpr CreateType kNoCreateType = 0;
+using SketchEditMode = items::SketchEditMode;
+// The kind of item the cursor creates; None is no create mode.
+using CreateType = items::SketchItemType;
+inline constexpr CreateType kNoCreateType = CreateType::None;
 
 // What the sketch controller drives around it: the open view's selection, the cursor, the message bus.
 class ISketchControllerPorts {

@@ -29,7 +29,9 @@ public:
     void SetViewsVisible(bool visible) override { Calls.emplace_back(visible ? "views" : "no views"); }
     void HandleSketchSelection() override { Calls.emplace_back("handles"); }
     void RequestResponsiveUpdate() override { Calls.emplace_back("redraw"); }
-    void SendCreateTypeChanged(CreateType type) override { Calls.push_back("type " + std::to_string(type)); }
+    void SendCreateTypeChanged(CreateType type) override {
+        Calls.push_back("type " + std::to_string(static_cast<int>(type)));
+    }
     void SendEditModeChanged(SketchEditMode mode) override {
         Calls.push_back("mode " + std::to_string(static_cast<int>(mode)));
     }
@@ -145,8 +147,8 @@ TEST(SketchControllerTest, SettingTheSameEditModeSendsNothing) {
 
 struct CreateModeCase {
     const char* name;
-    std::vector<CreateType> activated;  // kNoCreateType - 1 stands for DeactivateCreateMode
-    CreateType result;
+    std::vector<int> activated;  // the item kind's number; -1 stands for DeactivateCreateMode
+    int result;
     std::vector<std::string> calls;
 };
 
@@ -156,36 +158,38 @@ TEST_P(CreateModeTest, TheCursorsTypeAndTheCanvasFollowTheCreateMode) {
     const CreateModeCase& c = GetParam();
     RecordingPorts ports;
     SketchController controller(ports);
-    for (CreateType type : c.activated) {
-        if (type < kNoCreateType) {
+    for (int type : c.activated) {
+        if (type < 0) {
             controller.DeactivateCreateMode();
         } else {
-            controller.ActivateCreateMode(type);
+            controller.ActivateCreateMode(static_cast<CreateType>(type));
         }
     }
-    EXPECT_EQ(controller.CursorType(), c.result);
+    EXPECT_EQ(static_cast<int>(controller.CursorType()), c.result);
     EXPECT_EQ(ports.Calls, c.calls);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CreateModeTest,
     ::testing::Values(
-        CreateModeCase{"ACreateTypeShowsTheCanvas", {4}, 4, {"clear", "type 4", "canvas"}},
+        CreateModeCase{"ACreateTypeShowsTheCanvas", {100}, 100, {"clear", "type 100", "canvas"}},
         CreateModeCase{"TheSameTypeAgainSendsNoMessageButShowsTheCanvas",
-                       {4, 4},
-                       4,
-                       {"clear", "type 4", "canvas", "clear", "canvas"}},
+                       {100, 100},
+                       100,
+                       {"clear", "type 100", "canvas", "clear", "canvas"}},
+        CreateModeCase{"NoneHidesTheCanvas",
+                       {100, 0},
+                       0,
+                       {"clear", "type 100", "canvas", "clear", "type 0", "no canvas"}},
         CreateModeCase{
-            "NoneHidesTheCanvas", {4, 0}, 0, {"clear", "type 4", "canvas", "clear", "type 0", "no canvas"}},
-        CreateModeCase{
-            "DeactivatingEndsIt", {4, -1}, 0, {"clear", "type 4", "canvas", "type 0", "no canvas"}},
+            "DeactivatingEndsIt", {100, -1}, 0, {"clear", "type 100", "canvas", "type 0", "no canvas"}},
         CreateModeCase{"DeactivatingWithoutCreateModeOnlyHidesTheCanvas", {-1}, 0, {"no canvas"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SketchControllerTest, AnEditModeAlwaysEndsTheCreateMode) {
     RecordingPorts ports;
     SketchController controller(ports);
-    controller.ActivateCreateMode(7);
+    controller.ActivateCreateMode(CreateType::Platform);
     controller.ActivateEditMode(Mode::None);
     EXPECT_EQ(controller.CursorType(), kNoCreateType);
     EXPECT_EQ(ports.Calls.back(), "type 0");

@@ -39,8 +39,8 @@ bool ReadsTrue(const core::Value& value) {
 
 }  // namespace
 
-MeasureController::MeasureController(const interaction::IMainCameraInterface* camera)
-    : _camera([camera] { return ViewCameraPose(camera); }) {
+MeasureController::MeasureController(interaction::IMainCameraInterface* camera)
+    : _mainCamera(camera), _camera([camera] { return ViewCameraPose(camera); }) {
     _guiToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
         [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& e) {
             GuiStateHandler_OnGuiStateChanged(e);

@@ -34,7 +34,7 @@ class MeasureController final {
 public:
     // Follows the GUI state store and registers in the instance locator.
     // Measures in the picture of `camera` (none: of the scene's main camera).
-    explicit MeasureController(const interaction::IMainCameraInterface* camera);
+    explicit MeasureController(interaction::IMainCameraInterface* camera);
     ~MeasureController();
     MeasureController(const MeasureController&) = delete;
     MeasureController& operator=(const MeasureController&) = delete;
@@ -62,6 +62,8 @@ public:
         _camera = std::move(provider);
     }
     std::optional<MeasureCameraPose> Camera() const;
+    // The main camera the measuring was given (none in tests without one); measurement views put it back.
+    interaction::IMainCameraInterface* MainCamera() const { return _mainCamera; }
     // Counts every change that alters what is drawn.
     std::uint64_t Revision() const { return _revision; }
     void Changed() { ++_revision; }
@@ -90,6 +92,7 @@ private:
     bool _lockAxisZ = false;
     bool _keepActiveObjectInMeasureNodes = true;
     IMeasurement* _activeMeasurement = nullptr;
+    interaction::IMainCameraInterface* _mainCamera;
     std::function<std::optional<MeasureCameraPose>()> _camera;
     core::GuiStateHandler::ChangedEvent::Token _guiToken = 0;
     std::uint64_t _revision = 0;

@@ -4,7 +4,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
-#include "interaction/camera/MainCameraController.h"
+#include "interaction/camera/IMainCameraInterface.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "math/types/Quaternion.h"
 #include "shared/containers/FeatureTypes.h"
@@ -37,7 +37,8 @@ void MeasurementObject::CreateNewInstance(const ObjectPtr&) {
 }
 
 void MeasurementObject::BuildSnapshot() {
-    interaction::IMainCameraInterface* main = interaction::MainCameraController::Instance();
+    const MeasureController* measuring = core::InstanceLocator::Resolve<MeasureController>();
+    interaction::IMainCameraInterface* main = measuring != nullptr ? measuring->MainCamera() : nullptr;
     if (const engine::Camera* camera = main != nullptr ? main->CameraComponent() : nullptr) {
         const engine::Transform& pose = camera->transform();
         _snapshot.CurrentCameraPosition = math::Extensions::ToLargeEngineeringCoordinates(pose.position());
@@ -53,7 +54,9 @@ void MeasurementObject::ApplySnapshot() {
         state != nullptr && !core::GuiStateHandler::Is(core::ConfigKey::Measure)) {
         state->Toggle(core::ConfigKey::Measure);
     }
-    if (interaction::IMainCameraInterface* camera = interaction::MainCameraController::Instance()) {
+    const MeasureController* measuring = core::InstanceLocator::Resolve<MeasureController>();
+    if (interaction::IMainCameraInterface* camera =
+            measuring != nullptr ? measuring->MainCamera() : nullptr) {
         camera->SetPosition(math::Extensions::ToSmallSceneCoordinates(_snapshot.CurrentCameraPosition));
         camera->SetRotation(math::types::Quaternion::Euler(
             math::Extensions::ToSceneRotation(_snapshot.CurrentCameraRotation)));

@@ -20,7 +20,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/CameraFittingController.h"
-#include "interaction/camera/MainCameraController.h"
+#include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/input/UiIds.h"
 #include "interaction/picking/RaycastManager.h"
 #include "interaction/views/ViewMeshes.h"
@@ -379,7 +379,8 @@ void ThreeDPositionSetter::Update() {
     if (!_initialized || _point == nullptr) {
         return;
     }
-    interaction::IMainCameraInterface* main = interaction::MainCameraController::Instance();
+    const auto* points = core::InstanceLocator::Resolve<PointOfInterestController>();
+    interaction::IMainCameraInterface* main = points != nullptr ? points->MainCamera() : nullptr;
     engine::Camera* camera = main != nullptr ? main->CameraComponent() : nullptr;
     if (camera == nullptr) {
         return;
@@ -431,7 +432,8 @@ bool SorviPidPositionSetter::Press(const math::types::Vector2& screen) {
 // ---------------------------------------------------------------------------------------------------------
 // Controller
 
-PointOfInterestController::PointOfInterestController() = default;
+PointOfInterestController::PointOfInterestController(interaction::IMainCameraInterface* camera)
+    : _camera(camera) {}
 
 PointOfInterestController::~PointOfInterestController() = default;
 

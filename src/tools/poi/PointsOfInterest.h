@@ -33,6 +33,9 @@ class IAttributeValueProvider;
 namespace qzr::engine {
 class SceneObject;
 }
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
 namespace qzr::shell {
 class StatusMessage;
 }
@@ -243,7 +246,9 @@ protected:
 // The points of interest of the scene. Registered in the instance locator by the tools' installer.
 class PointOfInterestController final {
 public:
-    PointOfInterestController();
+    // `camera` is the main camera (or none) through whose picture a new 3D point is placed by the pointer;
+    // it outlives the controller.
+    explicit PointOfInterestController(interaction::IMainCameraInterface* camera);
     ~PointOfInterestController();
     PointOfInterestController(const PointOfInterestController&) = delete;
     PointOfInterestController& operator=(const PointOfInterestController&) = delete;
@@ -253,6 +258,7 @@ public:
     attributes::ChangeableAttributeRepository& AttributeRepository();
     PointOfInterestPersistenceManager& PersistenceManager();
     const std::vector<PointOfInterest*>& Points() const { return _points; }
+    interaction::IMainCameraInterface* MainCamera() const { return _camera; }
     void AddPoint(PointOfInterest& point) { _points.push_back(&point); }
 
     // A new point for the tab in front, following the pointer; null when that tab has no target.
@@ -272,6 +278,7 @@ public:
     void Forget(PointOfInterest& point);
 
 private:
+    interaction::IMainCameraInterface* _camera;
     std::shared_ptr<attributes::ChangeableAttributeRepository> _attributeRepository;
     std::unique_ptr<PointOfInterestPersistenceManager> _persistenceManager;
     std::vector<PointOfInterest*> _points;

@@ -62,7 +62,8 @@ engine::Camera* MeasureLayer::ShownCamera() const {
     if (model::render::RenderController::CurrentTab() != model::render::RenderController::RootTab) {
         return nullptr;
     }
-    if (interaction::IMainCameraInterface* main = interaction::MainCameraController::Instance()) {
+    const MeasureController* measuring = core::InstanceLocator::Resolve<MeasureController>();
+    if (interaction::IMainCameraInterface* main = measuring != nullptr ? measuring->MainCamera() : nullptr) {
         if (engine::Camera* camera = main->CameraComponent()) {
             return camera;
         }

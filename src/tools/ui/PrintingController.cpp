@@ -73,13 +73,15 @@ void Report(const std::string& path, const std::string& cause, bool pdf) {
 
 }  // namespace
 
-void InstallPrinting(engine::EngineView& view) {
-    QObject::connect(&view, &engine::EngineView::frameFinished, &view, [] {
-        if (core::InstanceLocator::Resolve<PrintingController>() == nullptr &&
-            core::InstanceLocator::Resolve<interaction::HotkeyController>() != nullptr) {
-            engine::SceneObject::Create("PrintingController")->AddComponent<PrintingController>();
-        }
-    });
+void InstallPrinting(engine::EngineView& view, interaction::MainCameraController* camera) {
+    QObject::connect(
+        &view, &engine::EngineView::frameFinished, &view,
+        [camera = engine::Ref<interaction::MainCameraController>(camera)] {
+            if (core::InstanceLocator::Resolve<PrintingController>() == nullptr &&
+                core::InstanceLocator::Resolve<interaction::HotkeyController>() != nullptr) {
+                engine::SceneObject::Create("PrintingController")->AddComponent<PrintingController>(camera);
+            }
+        });
 }
 
 // --- ScreenshotBuilder ----------------------------------------------------------------------------
@@ -255,7 +257,7 @@ std::string PrintingController::CreateNamedScreenshot() {
 }
 
 void PrintingController::CameraIsoMode() {
-    auto* camera = interaction::MainCameraController::Instance();
+    interaction::IMainCameraInterface* camera = _camera.Get();
     if (camera == nullptr) {
         return;
     }

@@ -18,6 +18,8 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/input/HotkeyController.h"
 #include "math/types/Vector3.h"
 
@@ -28,8 +30,9 @@ class EngineView;
 namespace qzr::tools {
 
 // Keeps a printing controller in the scene the view shows: after each frame one is added when none is
-// registered (at start and after a scene change).
-void InstallPrinting(engine::EngineView& view);
+// registered (at start and after a scene change). The isometric view turns `camera`, the start scene's
+// main camera, while it lives.
+void InstallPrinting(engine::EngineView& view, interaction::MainCameraController* camera);
 
 // Makes the picture of the view in a fixed size, whatever the window's, and writes it to a file.
 class ScreenshotBuilder : public engine::Component {
@@ -66,6 +69,10 @@ private:
 
 class PrintingController : public engine::Component {
 public:
+    // `camera` is the main camera the isometric view turns (none, or once it has gone: nothing turns).
+    explicit PrintingController(engine::Ref<interaction::MainCameraController> camera)
+        : _camera(std::move(camera)) {}
+
     // From the camera's target towards the camera, in scene axes (y up).
     static const std::map<std::string, math::types::Vector3>& IsoVectors();
     // The direction of a perspective; one not in the map (the names are case-sensitive) gives that of
@@ -90,6 +97,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    engine::Ref<interaction::MainCameraController> _camera;
     ScreenshotBuilder* _screenshotBuilder = nullptr;
     interaction::HotkeyController::HotkeyHandle _hotkey;
 };
