@@ -473,6 +473,30 @@ TEST_F(ViewsTest, TheLoadingCircleFillsWithTheLoadPercentage) {
     model::streaming::ModelStats::LoadPercent = before;
 }
 
+// A second main camera controller in the scene (it wakes after the rig's) is not the one a view keeps and
+// puts back: the manager acts on the camera it was handed.
+TEST_F(ViewsTest, AViewKeepsAndPutsBackTheCameraItsManagerWasGivenBesideAnotherMainCamera) {
+    engine::SceneObject* other = engine::SceneObject::Create("OtherEye");
+    other->AddComponent<engine::Camera>();
+    auto* second = other->AddComponent<MainCameraController>(engine::SceneObject::Create("OtherTarget"));
+    Frame();
+    auto* manager = eye->AddComponent<ViewsManager>(rig.Camera);
+    Main().SetPosition({1, 2, 3});
+    second->SetPosition({40, 50, 60});
+    Frame();
+    ViewPtr kept;
+    manager->CreateView([&](ViewPtr view) { kept = view; });
+    ASSERT_NE(kept, nullptr);
+    ASSERT_TRUE(kept->CameraPosition.has_value());
+    EXPECT_LT(Vector3::Distance(*kept->CameraPosition, {1, 2, 3}), 1e-3F);
+    Main().SetPosition({7, 8, 9});
+    Frame();
+    manager->ApplyView(kept, false);
+    Frame();
+    EXPECT_LT(Vector3::Distance(Main().Position(), {1, 2, 3}), 1e-3F);
+    EXPECT_LT(Vector3::Distance(second->Position(), {40, 50, 60}), 1e-3F) << "the other camera stays";
+}
+
 TEST_F(ViewsTest, TheCustomAttributeDrawerIsFoundThroughTheServiceLocator) {
     auto* custom = eye->AddComponent<CustomAttributeBoundingBoxDrawer>(rig.Camera);
     EXPECT_EQ(core::InstanceLocator::Resolve<CustomAttributeBoundingBoxDrawer>(), custom);
