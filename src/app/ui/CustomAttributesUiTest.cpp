@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QUrl>
 #include <QUrlQuery>
@@ -171,10 +172,10 @@ wb.save(sys.argv[1])
     EXPECT_TRUE(panel->findChild<QPushButton*>("SaveConfigLogButton")->isVisible());
 
     // Colouring by Status: every element takes its value's colour, the default "Open" in red.
-    auto* picker = panel->findChild<QComboBox*>("ColorModePicker");
+    attributes::CustomAttributeColorModePicker* picker = panel->ColorModePicker();
     ASSERT_TRUE(panel->findChild<QWidget*>("ColorPickerContainer")->isVisible());
-    ASSERT_EQ(picker->count(), 2);
-    Choose(*picker, "Status");
+    ASSERT_EQ(picker->ColorAttributePagingDropdown()->Items()->Count(), 2U);
+    Choose(run, *picker, "Status");
     auto* colors = core::InstanceLocator::Resolve<attributes::DefaultColorController>();
     ASSERT_TRUE(run.RunUntil([&] { return colors->IsEnabled(); }));
     run.Frames(2);
@@ -201,6 +202,51 @@ wb.save(sys.argv[1])
     EXPECT_EQ(statusAttribute->GetCustomValue("Vessel", *vessel), "Done");
     ASSERT_TRUE(run.RunUntil([&] { return Shown(*vessel) == math::types::Color32(0, 255, 0, 255); }))
         << "the vessels turn green";
+
+    // The open list's search field narrows the rows while the user types; the entry shown stays listed
+    // and chosen, and nothing is committed.
+    ASSERT_TRUE(run.RunUntil([&] {
+        status = panel->findChild<attributes::CodeListInputItem*>("Edit_Status");
+        return status != nullptr && status->isVisible();
+    }));
+    QTest::mouseClick(status, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return status->Dropdown()->IsDropdownShown(); })) << "the list opens";
+    QLineEdit* search = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        search = status->Dropdown()->GetPagingListView()->scrollArea()->findChild<QLineEdit*>(
+            "CodeListSearchField");
+        // The window's focus goes to the field (the window itself need not be the active one).
+        return search != nullptr && search->isVisible() && search->window()->focusWidget() == search;
+    })) << "the search field shows on the open list and takes the keys";
+    const auto listedRows = [&] {
+        QStringList texts;
+        shell::PagingListView* list = status->Dropdown()->GetPagingListView();
+        for (QLabel* label : list->scrollArea()->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty() && label->isVisibleTo(list->scrollArea())) {
+                texts.push_back(label->text());
+            }
+        }
+        texts.sort();
+        return texts.join(",").toStdString();
+    };
+    QTest::keyClicks(search, "HO");
+    ASSERT_TRUE(run.RunUntil([&] { return listedRows() == "Done,Hold"; })) << listedRows();
+    EXPECT_EQ(status->CaptionText()->text().toStdString(), "Done");
+    EXPECT_EQ(statusAttribute->GetCustomValue("Vessel", *vessel), "Done");
+    search->clear();
+    ASSERT_TRUE(run.RunUntil([&] { return listedRows() == "Done,Hold,Open"; })) << listedRows();
+    // An entry's value typed in another case and confirmed is taken as it is.
+    QTest::keyClicks(search, "open");
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_TRUE(run.RunUntil([&] { return statusAttribute->GetCustomValue("Vessel", *vessel) == "Open"; }));
+    ASSERT_TRUE(run.RunUntil([&] { return Shown(*vessel) == math::types::Color32(255, 0, 0, 255); }));
+    ASSERT_TRUE(run.RunUntil([&] {
+        status = panel->findChild<attributes::CodeListInputItem*>("Edit_Status");
+        return status != nullptr && status->isVisible() && status->CaptionText()->text() == "Open";
+    }));
+    EXPECT_TRUE(status->IsValid());
+    Choose(run, *status, "Done");
+    ASSERT_TRUE(run.RunUntil([&] { return Shown(*vessel) == math::types::Color32(0, 255, 0, 255); }));
     // The search finds the value the panel set.
     std::vector<model::elements::ElementIdentifier> found;
     bool searched = false;
@@ -321,7 +367,7 @@ wb.save(sys.argv[1])
               "Hold");
 
     // Choosing "None" ends the colouring.
-    Choose(*picker, "None");
+    Choose(run, *picker, "None");
     run.Frames(2);
     EXPECT_FALSE(colors->IsEnabled());
     EXPECT_TRUE(panel->findChildren<QLabel*>("LegendItem").isEmpty());

@@ -138,11 +138,11 @@ TEST_F(SheetCustomAttributesUiTest,
     EXPECT_NE(log.find("\"Medium\""), std::string::npos) << log;
 
     // Colouring by Medium: every element shows the colour of its value, the pipes in red.
-    auto* picker = panel->findChild<QComboBox*>("ColorModePicker");
+    attributes::CustomAttributeColorModePicker* picker = panel->ColorModePicker();
     ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(picker->isVisible());
-    ASSERT_EQ(picker->count(), 2);
-    Choose(*picker, "Medium");
+    ASSERT_TRUE(picker->ColorModeButton()->isVisible());
+    ASSERT_EQ(picker->ColorAttributePagingDropdown()->Items()->Count(), 2U);
+    Choose(run, *picker, "Medium");
     auto* colors = core::InstanceLocator::Resolve<pid::ISorviPidColorController>();
     ASSERT_NE(colors, nullptr);
     ASSERT_TRUE(run.RunUntil([&] { return colors->IsEnabled() && Red(At(300, 250)); })) << Name(At(300, 250));
@@ -195,11 +195,11 @@ TEST_F(SheetCustomAttributesUiTest,
     }
     run.Frames(3);
     EXPECT_TRUE(Blue(At(300, 274))) << Name(At(300, 274));
-    picker->setFocus(Qt::TabFocusReason);
+    picker->ColorModeButton()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(run.RunUntil([&] { return greyed() == 0; }));
 
     // "None" ends the colouring and the sheet shows its own colours and widths again.
-    Choose(*picker, "None");
+    Choose(run, *picker, "None");
     ASSERT_TRUE(run.RunUntil([&] {
         return !colors->IsEnabled() && Dark(At(300, 274)) && Light(At(300, 276.6F));
     })) << Name(At(300, 274))
@@ -217,9 +217,9 @@ TEST_F(SheetCustomAttributesUiTest, TheAttributeLegendListsTheColouringValuesOfT
     run.Frames(2);
     attributes::CustomAttributesPanel* panel = run.Window().sheetCustomAttributesPanel();
     ASSERT_NE(panel, nullptr);
-    auto* picker = panel->findChild<QComboBox*>("ColorModePicker");
+    attributes::CustomAttributeColorModePicker* picker = panel->ColorModePicker();
     ASSERT_NE(picker, nullptr);
-    Choose(*picker, "Medium");
+    Choose(run, *picker, "Medium");
     auto* colors = core::InstanceLocator::Resolve<pid::ISorviPidColorController>();
     ASSERT_TRUE(run.RunUntil([&] { return colors->IsEnabled(); }));
 
@@ -269,7 +269,7 @@ TEST_F(SheetCustomAttributesUiTest, TheAttributeLegendListsTheColouringValuesOfT
     run.Frames(3);
     EXPECT_EQ(rows(), (std::vector<std::string>{"Process", "Steam"}));
 
-    Choose(*picker, "None");
+    Choose(run, *picker, "None");
     ASSERT_TRUE(run.RunUntil([&] { return !colors->IsEnabled(); }));
     run.Frames(3);
     EXPECT_TRUE(legends.GetLegendItems(*view).empty());

@@ -324,6 +324,12 @@ inline void ChooseInDropdown(SampleWindowRun& run, QPushButton* control, shell::
     FAIL() << "no row " << text.toStdString();
 }
 
+// Picks a colouring option of a custom attributes panel with the pointer.
+inline void Choose(SampleWindowRun& run, attributes::CustomAttributeColorModePicker& picker,
+                   const QString& text) {
+    ChooseInDropdown(run, picker.ColorModeButton(), picker.ColorAttributePagingDropdown(), text);
+}
+
 // Picks an entry of a code-list editor with the pointer.
 inline void Choose(SampleWindowRun& run, attributes::CodeListInputItem& item, const QString& text) {
     ChooseInDropdown(run, &item, item.Dropdown(), text);

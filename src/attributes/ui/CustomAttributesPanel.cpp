@@ -34,12 +34,14 @@
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
+#include "core/text/Utf8.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "platform/Clipboard.h"
 #include "platform/access/IStatusBar.h"
 #include "shell/PagingList.h"
 #include "shell/ui/PagingDropdown.h"
+#include "shell/ui/PagingListView.h"
 #include "shell/ui/TriStateToggle.h"
 
 namespace qzr::attributes {
@@ -61,6 +63,19 @@ void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, cons
     box->setObjectName("CustomAttributesMessage");
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+}
+
+// The caption of a drop-down's button and its arrow, which leave the clicks to the button.
+QLabel* AddDropdownCaption(QPushButton& button, QHBoxLayout& layout) {
+    auto* caption = new QLabel(&button);
+    caption->setObjectName("CaptionText");
+    caption->setTextFormat(Qt::PlainText);
+    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout.addWidget(caption, 1);
+    auto* arrow = new QLabel(QStringLiteral("\u25BE"), &button);
+    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout.addWidget(arrow);
+    return caption;
 }
 
 // The coloured block and the value of a code-list entry, as rich text.
@@ -187,32 +202,8 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, interaction
     layout->addWidget(_progressText);
     layout->addWidget(_progress);
 
-    _colorPickerContainer = new QWidget(this);
-    _colorPickerContainer->setObjectName("ColorPickerContainer");
-    auto* pickerLayout = new QHBoxLayout(_colorPickerContainer);
-    pickerLayout->setContentsMargins(0, 0, 0, 0);
-    pickerLayout->addWidget(new QLabel(Term("Attributes/CustomAttributesPanel/TXT_ColourBy", "Colour by"),
-                                       _colorPickerContainer));
-    _colorPicker = new QComboBox(_colorPickerContainer);
-    _colorPicker->setObjectName("ColorModePicker");
-    _colorPicker->setToolTip(Term("RightMenu/CustomAttributes/TT_ColorPicker", "Colour picker"));
-    pickerLayout->addWidget(_colorPicker, 1);
-    _colorPickerContainer->hide();
-    layout->addWidget(_colorPickerContainer);
-    connect(_colorPicker, qOverload<int>(&QComboBox::activated), this, [this](int index) {
-        if (_synchronizing || _colorsLifetime.expired() || _colors == nullptr || index < 0 ||
-            static_cast<std::size_t>(index) >= _colors->ColorOptions().size()) {
-            return;
-        }
-        const auto action = _colors->ColorOptions()[static_cast<std::size_t>(index)].Action;
-        action();
-    });
-    auto* legend = new QWidget(this);
-    legend->setObjectName("Legend");
-    _legend = new QVBoxLayout(legend);
-    _legend->setContentsMargins(0, 0, 0, 0);
-    _legend->setSpacing(0);
-    layout->addWidget(legend);
+    _colorModePicker = new CustomAttributeColorModePicker(this);
+    layout->addWidget(_colorModePicker);
 
     auto* rowsTitle = new QLabel(
         Term("Attributes/CustomAttributesPanel/TXT_SelectedObjects", "Values of the selected objects"), this);
@@ -434,32 +425,120 @@ void CustomAttributesPanel::DisconnectColors() {
 }
 
 void CustomAttributesPanel::OnColorOptionsChanged() {
-    if (_colorsLifetime.expired()) {
-        _colors = nullptr;
-    }
-    _colorPicker->clear();
-    if (_colors == nullptr) {
-        _colorPickerContainer->hide();
-        return;
-    }
-    const auto& options = _colors->ColorOptions();
-    for (std::size_t i = 0; i < options.size(); ++i) {
-        _colorPicker->addItem(i == 0 ? Term("Attributes/CustomAttributesPanel/TXT_None", "None")
-                                     : ToQt(options[i].Text));
-    }
-    _colorPicker->setCurrentIndex(_colors->SelectedColorIndex());
-    _colorPickerContainer->setVisible(options.size() > 1);
+    _colorModePicker->SetColorController(_colorsLifetime);
+    _colorModePicker->OnColorOptionsChanged();
 }
 
 void CustomAttributesPanel::OnSelectedCustomAttributeChanged() {
-    if (_colorsLifetime.expired()) {
-        _colors = nullptr;
+    _colorModePicker->SetColorController(_colorsLifetime);
+    _colorModePicker->OnSelectedCustomAttributeChanged();
+}
+
+CustomAttributeColorModePicker::CustomAttributeColorModePicker(QWidget* parent) : QWidget(parent) {
+    setObjectName("ColorModePickerPanel");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _container = new QWidget(this);
+    _container->setObjectName("ColorPickerContainer");
+    auto* pickerLayout = new QHBoxLayout(_container);
+    pickerLayout->setContentsMargins(0, 0, 0, 0);
+    pickerLayout->addWidget(
+        new QLabel(Term("Attributes/CustomAttributesPanel/TXT_ColourBy", "Colour by"), _container));
+    _button = new QPushButton(_container);
+    _button->setObjectName("ColorModePicker");
+    _button->setToolTip(Term("RightMenu/CustomAttributes/TT_ColorPicker", "Colour picker"));
+    auto* buttonLayout = new QHBoxLayout(_button);
+    buttonLayout->setContentsMargins(6, 2, 6, 2);
+    _caption = AddDropdownCaption(*_button, *buttonLayout);
+    _button->setMinimumWidth(120);
+    pickerLayout->addWidget(_button, 1);
+    _container->hide();
+    layout->addWidget(_container);
+    _legendContainer = new QWidget(this);
+    _legendContainer->setObjectName("Legend");
+    _legend = new QVBoxLayout(_legendContainer);
+    _legend->setContentsMargins(0, 0, 0, 0);
+    _legend->setSpacing(0);
+    layout->addWidget(_legendContainer);
+
+    _object = engine::SceneObject::Create("ColorAttributePagingDropdown");
+    shell::PagingDropdown* dropdown = _object->AddComponent<shell::PagingDropdown>(_button);
+    dropdown->SetTemplate(shell::PagingListTemplate{});
+    dropdown->ShowOnSubmit = true;
+    dropdown->SetCaptionText(_caption);
+    _dropdown = dropdown;
+    dropdown->onValueChanged.Subscribe(
+        [this](std::optional<std::int32_t> at) { OnDropdownValueChanged(at); });
+}
+
+CustomAttributeColorModePicker::~CustomAttributeColorModePicker() {
+    // The drop-down goes at the end of the frame; its options call back into this picker, which goes now.
+    if (shell::PagingDropdown* dropdown = _dropdown.Get()) {
+        if (dropdown->IsDropdownShown()) {
+            dropdown->Hide();
+        }
+        dropdown->onValueChanged.Clear();
+        dropdown->SetItems(nullptr);
     }
-    _synchronizing = true;
+    if (engine::SceneObject* object = _object.Get(); object != nullptr && !object->isDestroyed()) {
+        engine::Destroy(object);
+    }
+}
+
+void CustomAttributeColorModePicker::SetColorController(std::weak_ptr<AbstractColorController> controller) {
+    _colorController = std::move(controller);
+}
+
+void CustomAttributeColorModePicker::OnDropdownValueChanged(std::optional<std::int32_t> at) {
+    if (_isSynchronizingDropdownValue || !at || !_options || *at < 0 ||
+        static_cast<std::size_t>(*at) >= _options->Count()) {
+        return;
+    }
+    _options->Item(static_cast<std::size_t>(*at)).Select();
+}
+
+void CustomAttributeColorModePicker::OnColorOptionsChanged() {
+    shell::PagingDropdown* dropdown = _dropdown.Get();
+    const std::shared_ptr<AbstractColorController> colors = _colorController.lock();
+    auto options = std::make_shared<shell::BasicPagingList>();
+    if (colors != nullptr) {
+        const auto& offered = colors->ColorOptions();
+        for (std::size_t i = 0; i < offered.size(); ++i) {
+            const std::string text =
+                i == 0 ? Term("Attributes/CustomAttributesPanel/TXT_None", "None").toStdString()
+                       : offered[i].Text;
+            // The option is looked up when it is picked: the controller may have changed its list since.
+            options->Add(std::make_shared<shell::ActionListViewItem<std::size_t>>(
+                text,
+                [this](const std::size_t& index) {
+                    const std::shared_ptr<AbstractColorController> current = _colorController.lock();
+                    if (current != nullptr && index < current->ColorOptions().size()) {
+                        const auto action = current->ColorOptions()[index].Action;
+                        action();
+                    }
+                },
+                i));
+        }
+    }
+    // Showing the controller's own choice selects nothing again (choosing the coloured attribute once more
+    // would end its colouring).
+    _isSynchronizingDropdownValue = true;
+    _options = options;
+    dropdown->SetItems(_options);
+    dropdown->SetValue(colors != nullptr ? std::optional<std::int32_t>(colors->SelectedColorIndex())
+                                         : std::nullopt);
+    dropdown->RefreshShownValue();
+    _isSynchronizingDropdownValue = false;
+    _container->setVisible(colors != nullptr && options->Count() > 1);
+}
+
+void CustomAttributeColorModePicker::OnSelectedCustomAttributeChanged() {
+    const std::shared_ptr<AbstractColorController> colors = _colorController.lock();
+    _isSynchronizingDropdownValue = true;
     std::vector<std::string> labels;
-    if (_colors != nullptr) {
-        _colorPicker->setCurrentIndex(_colors->SelectedColorIndex());
-        if (const auto& attribute = _colors->CurrentAttribute();
+    if (colors != nullptr) {
+        _dropdown->SetValue(colors->SelectedColorIndex());
+        if (const auto& attribute = colors->CurrentAttribute();
             attribute && attribute->Definition().CodeList) {
             for (const auto& entry : attribute->Definition().CodeList->Entries) {
                 labels.push_back(LegendText(*entry).toStdString());
@@ -467,23 +546,22 @@ void CustomAttributesPanel::OnSelectedCustomAttributeChanged() {
         }
     }
     UpdateLegend(labels);
-    _synchronizing = false;
+    _isSynchronizingDropdownValue = false;
 }
 
-void CustomAttributesPanel::UpdateLegend(const std::vector<std::string>& labels) {
+void CustomAttributeColorModePicker::UpdateLegend(const std::vector<std::string>& labels) {
+    // The lines are plain labels that no event of theirs is delivering: they go at once.
     while (QLayoutItem* item = _legend->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setObjectName(QString());
-            widget->deleteLater();
-        }
+        delete item->widget();
         delete item;
     }
+    _legendItems.clear();
     for (const auto& label : labels) {
-        auto* line = new QLabel(ToQt(label), _legend->parentWidget());
+        auto* line = new QLabel(ToQt(label), _legendContainer);
         line->setObjectName("LegendItem");
         line->setTextFormat(Qt::RichText);
         _legend->addWidget(line);
+        _legendItems.push_back(line);
     }
 }
 
@@ -563,9 +641,110 @@ QWidget* CustomAttributesPanel::MakeEditor(std::size_t index, const CustomAttrib
     return MakeCustomValueEditor(_rowsWidget, *_editor, index, row);
 }
 
+namespace {
+
+// Values that stand for several values or none, which no code list offers.
+bool IsPlaceholderValue(const std::string& value) {
+    return value == "*" || value == "-n.a.-" || value == "<does not exist>";
+}
+
+bool EqualsIgnoringCase(const std::string& left, const std::string& right) {
+    return core::Utf8::ToLowerInvariant(left) == core::Utf8::ToLowerInvariant(right);
+}
+
+void ShowPreviewColor(QWidget* preview, const QColor& color) {
+    QPalette palette = preview->palette();
+    palette.setColor(QPalette::Window, color);
+    palette.setColor(QPalette::Button, color);
+    preview->setPalette(palette);
+}
+
+QColor PreviewColor(const CodeListEntry* entry) {
+    if (entry == nullptr || !entry->Color) {
+        return QColor::fromRgbF(1, 1, 1, 0);
+    }
+    return QColor::fromRgbF(entry->Color->r, entry->Color->g, entry->Color->b, entry->Color->a);
+}
+
+}  // namespace
+
+CodeListSearchFilter::CodeListSearchFilter(CodeListInputItem& item, shell::PagingDropdown& dropdown,
+                                           SearchFilterType filter)
+    : QObject(&item), _item(&item), _dropdown(&dropdown), _searchFilter(filter) {
+    _openToken = dropdown.onDropdownOpen.Subscribe([this](std::optional<std::int32_t>) { OnOpen(); });
+    // The field goes with the list it stands on.
+    _hideToken = dropdown.onDropdownHide.Subscribe(
+        [this](std::optional<std::int32_t>) { m_searchInputField = nullptr; });
+}
+
+CodeListSearchFilter::~CodeListSearchFilter() {
+    _dropdown->onDropdownOpen.Unsubscribe(_openToken);
+    _dropdown->onDropdownHide.Unsubscribe(_hideToken);
+}
+
+void CodeListSearchFilter::OnOpen() {
+    shell::PagingListView* list = _dropdown->GetPagingListView();
+    if (list == nullptr || _searchFilter == SearchFilterType::None) {
+        return;
+    }
+    QScrollArea* area = list->scrollArea();
+    auto* field = new QLineEdit(area->widget());
+    field->setObjectName("CodeListSearchField");
+    field->setPlaceholderText(Term("Attributes/CustomAttributesPanel/TXT_Search", "Search"));
+    field->setClearButtonEnabled(true);
+    field->setText(_searchExpression);
+    field->setGeometry(0, 0, area->viewport()->width(), field->sizeHint().height());
+    field->show();
+    m_searchInputField = field;
+    list->SearchFilter = field;
+    list->UpdateView();
+    QObject::connect(field, &QLineEdit::textChanged, field,
+                     [this](const QString& text) { OnTextChanged(text); });
+    QObject::connect(field, &QLineEdit::returnPressed, field, [this] { _item->ApplyChange(); });
+    field->setFocus(Qt::PopupFocusReason);
+}
+
+void CodeListSearchFilter::OnTextChanged(const QString& text) {
+    if (text == _searchExpression) {
+        return;
+    }
+    _searchExpression = text;
+    UpdateSearchFilter();
+}
+
+void CodeListSearchFilter::UpdateSearchFilter() {
+    const std::vector<CodeListInputItem::Entry>& available = _item->AvailableEntries();
+    const std::string expression = core::Utf8::ToLowerInvariant(_searchExpression.toStdString());
+    if (_searchExpression.trimmed().isEmpty()) {
+        _item->ChangeList(available);
+    } else if (_searchFilter == SearchFilterType::StartsWith || _searchFilter == SearchFilterType::Contains) {
+        const std::string caption = _item->CaptionText()->text().toStdString();
+        std::vector<CodeListInputItem::Entry> kept;
+        for (const auto& entry : available) {
+            const std::string value = core::Utf8::ToLowerInvariant(entry->Value);
+            const bool matches = _searchFilter == SearchFilterType::StartsWith
+                                     ? value.starts_with(expression)
+                                     : value.find(expression) != std::string::npos;
+            if (matches || EqualsIgnoringCase(entry->Value, caption)) {
+                kept.push_back(entry);
+            }
+        }
+        _item->ChangeList(kept);
+    } else {
+        core::Logger().LogWarning("Cant filter for SearchInputField, SearchFilterType '" +
+                                  std::to_string(static_cast<int>(_searchFilter)) +
+                                  "' has not logic implemented");
+        return;
+    }
+    // The open list shows the new rows at once; the field keeps its place and the focus.
+    if (shell::PagingListView* list = _dropdown->GetPagingListView()) {
+        list->SetItems(_dropdown->Items());
+    }
+}
+
 CodeListInputItem::CodeListInputItem(QWidget* parent, CustomAttributeEditController& editor,
                                      std::size_t index, const CustomAttributeEditRow& row)
-    : QPushButton(parent) {
+    : QPushButton(parent), _editor(&editor), _index(index), _attribute(row.Attribute) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 2, 6, 2);
     layout->setSpacing(4);
@@ -575,58 +754,22 @@ CodeListInputItem::CodeListInputItem(QWidget* parent, CustomAttributeEditControl
     _colorPreview->setAttribute(Qt::WA_TransparentForMouseEvents);
     _colorPreview->setAutoFillBackground(true);
     layout->addWidget(_colorPreview);
-    _caption = new QLabel(this);
-    _caption->setObjectName("CaptionText");
-    _caption->setTextFormat(Qt::PlainText);
-    _caption->setAttribute(Qt::WA_TransparentForMouseEvents);
-    layout->addWidget(_caption, 1);
-    auto* arrow = new QLabel(QStringLiteral("\u25BE"), this);
-    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
-    layout->addWidget(arrow);
+    _caption = AddDropdownCaption(*this, *layout);
     setMinimumWidth(120);
-    setEnabled(!row.Attribute->Definition().ReadOnly);
+    setEnabled(!_attribute->Definition().ReadOnly);
 
-    auto list = std::make_shared<shell::BasicPagingList>();
-    std::optional<std::int32_t> shown;
-    for (const auto& entry : editor.AllowedEntries(index)) {
-        auto listItem = std::make_shared<shell::ActionListViewItem<std::string>>(
-            entry->Value, [this](const std::string& value) { Select(value); }, entry->Value);
-        if (entry->Color) {
-            listItem->SetColor(entry->Color);
-        }
-        if (!shown && row.Value && entry->Value == *row.Value) {
-            shown = static_cast<std::int32_t>(_available.size());
-        }
-        _available.push_back(entry->Value);
-        list->Add(std::move(listItem));
-    }
+    _resetValue = row.Mixed ? std::optional<std::string>("*") : row.Value;
+    _currentStoredValue = _resetValue;
     _object = engine::SceneObject::Create("CodeListInputItem");
     shell::PagingDropdown* dropdown = _object->AddComponent<shell::PagingDropdown>(this);
     dropdown->SetTemplate(shell::PagingListTemplate{});
-    dropdown->ShowOnSubmit = false;
     dropdown->SetCaptionText(_caption);
     dropdown->SetColorizeObject(_colorPreview);
-    _filling = true;
-    dropdown->SetItems(list);
-    dropdown->SetValue(shown);
-    _filling = false;
     _dropdown = dropdown;
-    if (shown) {
-        list->Item(static_cast<std::size_t>(*shown)).Select();
-    } else {
-        // A value the list does not offer (or several) is shown as it is, without an entry chosen.
-        _caption->setText(row.Mixed || !row.Value
-                              ? Term("Attributes/CustomAttributesPanel/TXT_Mixed", "(mixed)")
-                              : ToQt(*row.Value));
-    }
-    CustomAttributeEditController* const edits = &editor;
-    dropdown->onValueChanged.Subscribe([this, edits, index, list](std::optional<std::int32_t> at) {
-        if (_filling || !at || *at < 0 || static_cast<std::size_t>(*at) >= list->Count()) {
-            return;
-        }
-        list->Item(static_cast<std::size_t>(*at)).Select();
-        edits->Commit(index, _available[static_cast<std::size_t>(*at)]);
-    });
+    _searchFilter = std::make_unique<CodeListSearchFilter>(*this, *dropdown);
+    OnValueChanged(row.Value, row.Mixed);
+    dropdown->onValueChanged.Subscribe(
+        [this](std::optional<std::int32_t> at) { OnDropdownValueChanged(at); });
     new EditedRowFocus(this, editor, index);
 }
 
@@ -636,6 +779,7 @@ CodeListInputItem::~CodeListInputItem() {
         if (dropdown->IsDropdownShown()) {
             dropdown->Hide();
         }
+        _searchFilter.reset();
         dropdown->onValueChanged.Clear();
         dropdown->SetItems(nullptr);
     }
@@ -644,8 +788,153 @@ CodeListInputItem::~CodeListInputItem() {
     }
 }
 
-void CodeListInputItem::Select(const std::string& value) {
-    _caption->setText(ToQt(value));
+const CodeList* CodeListInputItem::CodeList() const {
+    return _attribute->Definition().CodeList.get();
+}
+
+bool CodeListInputItem::IsLinkedCodeList() const {
+    return !_attribute->Definition().Parameter2.empty();
+}
+
+std::shared_ptr<shell::BasicPagingList> CodeListInputItem::MakeList(const std::vector<Entry>& entries) {
+    auto list = std::make_shared<shell::BasicPagingList>();
+    for (const auto& entry : entries) {
+        auto listItem = std::make_shared<shell::ActionListViewItem<Entry>>(
+            entry->Value, [this](const Entry& chosen) { Select(chosen); }, entry);
+        listItem->SetColor(entry->Color);
+        list->Add(std::move(listItem));
+    }
+    return list;
+}
+
+void CodeListInputItem::OnValueChanged(const std::optional<std::string>& newValue, bool mixed) {
+    SetValid(true);
+    // The linked list's filter has already narrowed the entries to what the predecessors allow.
+    _available = _editor->AllowedEntries(_index);
+    _listed = _available;
+    _selected = nullptr;
+    std::optional<std::int32_t> shown;
+    for (std::size_t i = 0; i < _available.size(); ++i) {
+        if (!shown && !mixed && newValue && _available[i]->Value == *newValue) {
+            shown = static_cast<std::int32_t>(i);
+        }
+    }
+    _list = MakeList(_available);
+    shell::PagingDropdown* dropdown = _dropdown.Get();
+    dropdown->ShowOnSubmit = false;
+    _filling = true;
+    dropdown->SetItems(_list);
+    dropdown->SetValue(shown);
+    _filling = false;
+    if (shown) {
+        _list->Item(static_cast<std::size_t>(*shown)).Select();
+        return;
+    }
+    // A value the list does not offer is shown as it is, and marked unless it stands for several or none.
+    if (mixed || (newValue && IsPlaceholderValue(*newValue))) {
+        _caption->setText(Term("Attributes/CustomAttributesPanel/TXT_Mixed", "(mixed)"));
+    } else {
+        _caption->setText(newValue ? ToQt(*newValue) : QString());
+        SetValid(false);
+    }
+    ShowPreviewColor(_colorPreview, PreviewColor(nullptr));
+    if (_searchFilter && _searchFilter->SearchInputField() != nullptr) {
+        _searchFilter->UpdateSearchFilter();
+    }
+}
+
+void CodeListInputItem::OnDropdownValueChanged(std::optional<std::int32_t> at) {
+    if (_filling || !at || *at < 0 || !_list || static_cast<std::size_t>(*at) >= _list->Count()) {
+        return;
+    }
+    _list->Item(static_cast<std::size_t>(*at)).Select();
+    ApplyChange();
+}
+
+void CodeListInputItem::Select(const Entry& entry) {
+    SetValid(true);
+    _selected = entry;
+    _caption->setText(ToQt(entry->Value));
+    ShowPreviewColor(_colorPreview, PreviewColor(entry.get()));
+}
+
+void CodeListInputItem::ChangeList(const std::vector<Entry>& filteredEntries) {
+    shell::PagingDropdown* dropdown = _dropdown.Get();
+    // The drop-down shows the row at its value's index of the new list: the caption keeps what it shows.
+    const QString caption = _caption->text();
+    _listed = filteredEntries;
+    _list = MakeList(_listed);
+    _filling = true;
+    dropdown->SetItems(_list);
+    _filling = false;
+    const auto kept = std::find(_listed.begin(), _listed.end(), _selected);
+    // Without the chosen entry in the list no row is chosen, so that no other entry is taken for it.
+    SetValueSilently(_selected != nullptr && kept != _listed.end()
+                         ? std::optional<std::int32_t>(static_cast<std::int32_t>(kept - _listed.begin()))
+                         : std::nullopt);
+    _caption->setText(caption);
+    ShowPreviewColor(_colorPreview, PreviewColor(_selected.get()));
+}
+
+void CodeListInputItem::SetValueSilently(std::optional<std::int32_t> index) {
+    _filling = true;
+    _dropdown->SetValue(index);
+    _filling = false;
+}
+
+void CodeListInputItem::ApplyChange() {
+    shell::PagingDropdown* dropdown = _dropdown.Get();
+    Entry taken = _selected;
+    // A typed value that is an entry of the code list is taken as it is.
+    const QString typed = _searchFilter && _searchFilter->SearchInputField() != nullptr
+                              ? _searchFilter->SearchInputField()->text()
+                              : QString();
+    if (!typed.isEmpty() && CodeList() != nullptr) {
+        for (const auto& entry : _available) {
+            if (EqualsIgnoringCase(entry->Value, typed.toStdString())) {
+                taken = entry;
+                Select(entry);
+                break;
+            }
+        }
+    }
+    if (dropdown->IsDropdownShown()) {
+        dropdown->Hide();
+    }
+    if (taken == nullptr || !_valid || (_currentStoredValue && taken->Value == *_currentStoredValue)) {
+        return;
+    }
+    _currentStoredValue = taken->Value;
+    // The commit rebuilds the rows, and this item with them (later, at the end of the event).
+    _editor->Commit(_index, taken->Value);
+}
+
+void CodeListInputItem::ResetChange() {
+    if (_resetValue) {
+        for (std::size_t i = 0; i < _listed.size(); ++i) {
+            if (_listed[i]->Value == *_resetValue) {
+                SetValueSilently(static_cast<std::int32_t>(i));
+                Select(_listed[i]);
+                break;
+            }
+        }
+    }
+    ApplyChange();
+}
+
+void CodeListInputItem::Focus() {
+    if (shell::PagingDropdown* dropdown = _dropdown.Get()) {
+        dropdown->Show();
+    }
+}
+
+void CodeListInputItem::SetValid(bool valid) {
+    if (valid == _valid && property("invalid").isValid()) {
+        return;
+    }
+    _valid = valid;
+    setProperty("invalid", !valid);
+    setStyleSheet(valid ? QString() : QString("background: rgba(230, 25, 25, 128);"));
 }
 
 QWidget* MakeCustomValueEditor(QWidget* parent, CustomAttributeEditController& editor, std::size_t index,

@@ -5,7 +5,10 @@
 // choose the attribute that colours the model with a legend of its colours, and edit the custom values of
 // the selected objects, one row per attribute their source values reach.
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -30,13 +33,52 @@ namespace qzr::engine {
 class SceneObject;
 }
 namespace qzr::shell {
+class BasicPagingList;
 class PagingDropdown;
-}
+}  // namespace qzr::shell
 
 namespace qzr::attributes {
 
 class AbstractColorController;
 class IUrlOpener;
+
+// The colouring choice of a custom attributes panel: the options of its source's colour controller in a
+// paging drop-down (shown when there is a choice; picking one starts or ends the colouring), and the
+// legend of the coloured attribute's entries.
+class CustomAttributeColorModePicker final : public QWidget {
+public:
+    explicit CustomAttributeColorModePicker(QWidget* parent);
+    ~CustomAttributeColorModePicker() override;
+
+    QWidget* ColorpickerContainer() const { return _container; }
+    // The drop-down's button, which shows the chosen option.
+    QPushButton* ColorModeButton() const { return _button; }
+    shell::PagingDropdown* ColorAttributePagingDropdown() const { return _dropdown.Get(); }
+    QWidget* LegendContainer() const { return _legendContainer; }
+    const std::vector<QLabel*>& LegendItems() const { return _legendItems; }
+
+    // The colour controller whose options are offered (it may go before the picker); none hides them.
+    void SetColorController(std::weak_ptr<AbstractColorController> controller);
+    void OnColorOptionsChanged();
+    void OnSelectedCustomAttributeChanged();
+    // The legend lines, one per rich-text label; none empties it.
+    void UpdateLegend(const std::vector<std::string>& labels);
+
+private:
+    void OnDropdownValueChanged(std::optional<std::int32_t> at);
+
+    std::weak_ptr<AbstractColorController> _colorController;
+    QWidget* _container = nullptr;
+    QPushButton* _button = nullptr;
+    QLabel* _caption = nullptr;
+    QWidget* _legendContainer = nullptr;
+    QVBoxLayout* _legend = nullptr;
+    std::vector<QLabel*> _legendItems;
+    engine::Ref<engine::SceneObject> _object;
+    engine::Ref<shell::PagingDropdown> _dropdown;
+    std::shared_ptr<shell::BasicPagingList> _options;
+    bool _isSynchronizingDropdownValue = false;
+};
 
 class CustomAttributesPanel : public QWidget {
     Q_OBJECT
@@ -71,6 +113,9 @@ public:
     void SendTextChangesetMail();
     void SaveConfigLog();
     void SaveConfigLogTo(const std::string& path);
+    // The panel has no reload of its own: everything it shows follows the services.
+    void OnButtonClickReload() {}
+    CustomAttributeColorModePicker* ColorModePicker() const { return _colorModePicker; }
     // Follows the services of a model that was opened after the panel was made.
     void ConnectServices();
 
@@ -80,7 +125,6 @@ private:
     void OnColorOptionsChanged();
     void OnSelectedCustomAttributeChanged();
     void OnDefinitionChanged();
-    void UpdateLegend(const std::vector<std::string>& labels);
     void RebuildRows();
     // The merges a changeset left undecided, each with the incoming values and Take / Keep.
     void QueuePendingMergesRefresh();
@@ -96,7 +140,6 @@ private:
     std::shared_ptr<CustomAttributeStore> _store;
     std::unique_ptr<IUrlOpener> _desktopOpener;
     IUrlOpener* _opener = nullptr;
-    bool _synchronizing = false;
     // The user interface the custom attributes reach, while this panel is the one that gives it.
     std::shared_ptr<CustomAttributeUserInterface> _ui;
     std::uint64_t _optionsToken = 0;
@@ -108,9 +151,7 @@ private:
     QWidget* _pendingMerges = nullptr;
     QGridLayout* _pendingRows = nullptr;
     QPushButton* _saveLogButton = nullptr;
-    QWidget* _colorPickerContainer = nullptr;
-    QComboBox* _colorPicker = nullptr;
-    QVBoxLayout* _legend = nullptr;
+    CustomAttributeColorModePicker* _colorModePicker = nullptr;
     QWidget* _rowsWidget = nullptr;
     QGridLayout* _rows = nullptr;
     QLabel* _rowsMessage = nullptr;
@@ -119,11 +160,47 @@ private:
     QProgressBar* _progress = nullptr;
 };
 
+class CodeListInputItem;
+
+// The search field of an open code-list drop-down: while the user types, the list narrows to the entries
+// that start with or contain the text (ignoring case); the entry shown in the caption always stays.
+// Return applies the change (a typed value that is an entry of the code list is taken as it is).
+class CodeListSearchFilter final : public QObject {
+public:
+    enum class SearchFilterType { None = 0, StartsWith = 10, Contains = 20 };
+
+    CodeListSearchFilter(CodeListInputItem& item, shell::PagingDropdown& dropdown,
+                         SearchFilterType filter = SearchFilterType::Contains);
+    ~CodeListSearchFilter() override;
+
+    SearchFilterType SearchFilter() const { return _searchFilter; }
+    // The field on the open list; none while the list is closed.
+    QLineEdit* SearchInputField() const { return m_searchInputField.data(); }
+    const QString& SearchExpression() const { return _searchExpression; }
+    void UpdateSearchFilter();
+
+private:
+    void OnOpen();
+    void OnTextChanged(const QString& text);
+
+    CodeListInputItem* _item;
+    shell::PagingDropdown* _dropdown;
+    SearchFilterType _searchFilter;
+    QPointer<QLineEdit> m_searchInputField;
+    QString _searchExpression;
+    std::uint64_t _openToken = 0;
+    std::uint64_t _hideToken = 0;
+};
+
 // The editor of a code-list row: the button shows the value in its caption beside the colour of its
-// entry; a click opens the allowed entries in a paging drop-down (a `BasicPagingList` of one
-// `ActionListViewItem` per entry), and the entry the user picks is committed through `editor`.
+// entry; a click opens the allowed entries (narrowed by the predecessors' values when the list is linked)
+// in a paging drop-down with a search field, and the entry the user picks is committed through `editor`.
+// A value the list does not offer marks the item invalid (apart from the placeholders of several values
+// or none), and nothing is committed while it is.
 class CodeListInputItem final : public QPushButton {
 public:
+    using Entry = std::shared_ptr<CodeListEntry>;
+
     CodeListInputItem(QWidget* parent, CustomAttributeEditController& editor, std::size_t index,
                       const CustomAttributeEditRow& row);
     ~CodeListInputItem() override;
@@ -131,17 +208,48 @@ public:
     shell::PagingDropdown* Dropdown() const { return _dropdown.Get(); }
     QLabel* CaptionText() const { return _caption; }
     QWidget* ColorPreview() const { return _colorPreview; }
-    // The entries offered now, in the drop-down's order.
-    const std::vector<std::string>& AvailableEntries() const { return _available; }
+    CodeListSearchFilter* SearchFilter() const { return _searchFilter.get(); }
+    // The entries offered now (all, or those the linked list allows), in the drop-down's order.
+    const std::vector<Entry>& AvailableEntries() const { return _available; }
+    // The entries the drop-down lists now (the available ones, or those the search field kept).
+    const std::vector<Entry>& ListedEntries() const { return _listed; }
+    const attributes::CodeList* CodeList() const;
+    bool IsLinkedCodeList() const;
+    bool IsValid() const { return _valid; }
+
+    void Select(const Entry& entry);
+    // Lists `filteredEntries` in place of the shown ones; the chosen entry stays chosen at its new place,
+    // and nothing is committed.
+    void ChangeList(const std::vector<Entry>& filteredEntries);
+    void SetValueSilently(std::optional<std::int32_t> index);
+    // Commits the chosen entry (or the typed one), then closes the list.
+    void ApplyChange();
+    // Chooses the value the row had when the item was made again, and applies it.
+    void ResetChange();
+    void Focus();
 
 private:
-    void Select(const std::string& value);
+    void OnValueChanged(const std::optional<std::string>& newValue, bool mixed);
+    void OnDropdownValueChanged(std::optional<std::int32_t> at);
+    std::shared_ptr<shell::BasicPagingList> MakeList(const std::vector<Entry>& entries);
+    void SetValid(bool valid);
 
+    CustomAttributeEditController* _editor;
+    std::size_t _index;
+    std::shared_ptr<ChangeableCustomAttribute> _attribute;
+    std::optional<std::string> _resetValue;
+    std::optional<std::string> _currentStoredValue;
     engine::Ref<engine::SceneObject> _object;
     engine::Ref<shell::PagingDropdown> _dropdown;
     QLabel* _caption = nullptr;
     QWidget* _colorPreview = nullptr;
-    std::vector<std::string> _available;
+    std::unique_ptr<CodeListSearchFilter> _searchFilter;
+    std::vector<Entry> _available;
+    std::vector<Entry> _listed;
+    // The entry shown in the caption; none for a value the list does not offer.
+    Entry _selected;
+    std::shared_ptr<shell::BasicPagingList> _list;
+    bool _valid = true;
     bool _filling = false;
 };
 
