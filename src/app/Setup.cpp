@@ -93,7 +93,8 @@ std::string PackageDisplayName(const std::string& modelPath) {
     return name.empty() ? modelPath : name;
 }
 
-Setup::Setup(std::string modelPath, StartCamera* camera) : _modelPath(std::move(modelPath)), _camera(camera) {
+Setup::Setup(std::string modelPath, StartCamera* camera, interaction::Selection& selection)
+    : _modelPath(std::move(modelPath)), _camera(camera), _selection(selection) {
     // The window, the command line's run and the tests find the running start-up here.
     core::InstanceLocator::RegisterInstance<Setup>(this, false);
 }
@@ -111,7 +112,7 @@ void Setup::Awake() {
     _core = core::InstallCore();
     _platform = platform::InstallPlatform();
     _model = model::InstallModel(_modelPath);
-    _attributes = attributes::InstallAttributes();
+    _attributes = attributes::InstallAttributes(_selection);
     _hierarchy = trees::InstallModelHierarchy();
     _interaction = interaction::InstallInteraction();
     _trees = trees::InstallTrees();

@@ -33,6 +33,10 @@ namespace qzr::shell {
 class StatusMessage;
 }
 
+namespace qzr::interaction {
+class Selection;
+}
+
 namespace qzr::app {
 
 class StartCamera;
@@ -42,8 +46,9 @@ public:
     enum class LoadState { Loading, Loaded, Failed };
 
     // `modelPath`: the package's folder or web address. While it lives, the start-up is registered in the
-    // service registry, where the window and the command line's run find it.
-    Setup(std::string modelPath, StartCamera* camera);
+    // service registry, where the window and the command line's run find it. `selection` is the 3D
+    // view's, which the services that select are handed; it outlives the start-up.
+    Setup(std::string modelPath, StartCamera* camera, interaction::Selection& selection);
     ~Setup() override;
 
     LoadState State() const { return _state; }
@@ -77,6 +82,7 @@ private:
 
     std::string _modelPath;
     StartCamera* _camera;
+    interaction::Selection& _selection;
     LoadState _state = LoadState::Loading;
     std::string _failure;
     // What each library installed, in start-up order (src/app/README.md lists it); it goes in reverse.

@@ -33,6 +33,8 @@ const math::types::Color kBackground(0.192F, 0.302F, 0.475F, 1.0F);
 
 engine::SceneObject* g_setup = nullptr;
 StartCamera* g_startCamera = nullptr;
+// The interaction rig's selection, which every start-up hands its services.
+interaction::Selection* g_selection = nullptr;
 // A failed start-up is making way for another.
 bool g_replacing = false;
 
@@ -90,6 +92,7 @@ StartScene CreateStartScene() {
     g_setup = setup;
     g_replacing = false;
     g_startCamera = startCamera;
+    g_selection = rig.Selection;
     if (!core::Globals::LoadedProjectPath.empty()) {
         OpenModel(core::Globals::LoadedProjectPath);
     }
@@ -97,13 +100,13 @@ StartScene CreateStartScene() {
 }
 
 bool OpenModel(const std::string& path) {
-    if (g_setup == nullptr) {
+    if (g_setup == nullptr || g_selection == nullptr) {
         return false;
     }
     Setup* failed = core::InstanceLocator::Resolve<app::Setup>();
     if (failed == nullptr) {
         core::Globals::LoadedProjectPath = path;
-        g_setup->AddComponent<Setup>(path, g_startCamera);
+        g_setup->AddComponent<Setup>(path, g_startCamera, *g_selection);
         return true;
     }
     // The executor of a start-up goes with it; this one must be another's.
@@ -120,7 +123,7 @@ bool OpenModel(const std::string& path) {
         g_replacing = false;
         if (g_setup != nullptr) {
             core::Globals::LoadedProjectPath = path;
-            g_setup->AddComponent<Setup>(path, g_startCamera);
+            g_setup->AddComponent<Setup>(path, g_startCamera, *g_selection);
         }
     }(path));
     return true;

@@ -21,7 +21,7 @@
 #include "core/jobs/WorkerRoutine.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
-#include "interaction/selection/SelectionController.h"
+#include "interaction/selection/Selection.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/ZipUtils.h"
 #include "model/schema/AttributeMessages.h"
@@ -33,13 +33,18 @@ namespace qzr::attributes {
 
 namespace {
 
-// The selection controller's selected model elements, as the attribute queries read them.
+// The 3D view's selected model elements, as the attribute queries read them.
 class ControllerSelection final : public ISelectedObjects {
 public:
+    explicit ControllerSelection(const interaction::Selection& selection) : _selection(selection) {}
+
     std::vector<model::elements::ElementIdentifier> SelectedObjectIds() const override {
-        const auto& ids = interaction::SelectionController::SelectedObjectIds();
+        const auto& ids = _selection.SelectedObjectIds();
         return {ids.begin(), ids.end()};
     }
+
+private:
+    const interaction::Selection& _selection;
 };
 
 template <typename T>
@@ -84,8 +89,9 @@ AttributeInstallation::AttributeInstallation(AttributeInstallation&&) noexcept =
 AttributeInstallation& AttributeInstallation::operator=(AttributeInstallation&&) noexcept = default;
 AttributeInstallation::~AttributeInstallation() = default;
 
-AttributeInstallation InstallAttributes() {
+AttributeInstallation InstallAttributes(interaction::Selection& selection) {
     AttributeInstallation attributes;
+    attributes.Selection = &selection;
     attributes.ChangeableAttributes = std::make_shared<ChangeableAttributeMasterRepositoryManager>();
     core::InstanceLocator::RegisterInstance(attributes.ChangeableAttributes, true);
     attributes.CustomAttributes = std::make_shared<CustomAttributeRepositoryManager>();
@@ -99,7 +105,7 @@ AttributeInstallation InstallAttributes() {
     core::InstanceLocator::RegisterInstance(attributes.Events, true);
     attributes.Tree = std::make_shared<AttributeTreeRepository>();
     core::InstanceLocator::RegisterInstance(attributes.Tree, true);
-    attributes.SelectedObjects = std::make_shared<ControllerSelection>();
+    attributes.SelectedObjects = std::make_shared<ControllerSelection>(selection);
     core::InstanceLocator::RegisterInstance<ISelectedObjects>(attributes.SelectedObjects, true);
     return attributes;
 }
@@ -238,11 +244,11 @@ core::Routine LoadDefaultTreeLevels(AttributeInstallation& attributes) {
 void InstallSearches(AttributeInstallation& attributes) {
     attributes.LinkConditions = std::make_shared<DocumentLinkConditionSearch>();
     core::InstanceLocator::RegisterInstance(attributes.LinkConditions, true);
-    attributes.ModelSearch = std::make_shared<DefaultSearchManager>();
+    attributes.ModelSearch = std::make_shared<DefaultSearchManager>(*attributes.Selection);
     core::InstanceLocator::RegisterInstance(attributes.ModelSearch, true);
     attributes.SheetSearch = std::make_shared<SorviPidSearchManager>();
     core::InstanceLocator::RegisterInstance(attributes.SheetSearch, true);
-    attributes.SearchManagers = std::make_shared<SearchManagerFactory>();
+    attributes.SearchManagers = std::make_shared<SearchManagerFactory>(*attributes.Selection);
     core::InstanceLocator::RegisterInstance(attributes.SearchManagers, true);
 }
 

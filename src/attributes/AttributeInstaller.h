@@ -10,6 +10,9 @@
 
 #include "core/jobs/Routine.h"
 
+namespace qzr::interaction {
+class Selection;
+}
 namespace qzr::model {
 class ILinkConditionSearch;
 class ModelFilePathProvider;
@@ -38,6 +41,8 @@ public:
 };
 
 struct AttributeInstallation {
+    // The 3D view's selection the services were handed.
+    interaction::Selection* Selection = nullptr;
     std::shared_ptr<ChangeableAttributeMasterRepositoryManager> ChangeableAttributes;
     std::shared_ptr<CustomAttributeRepositoryManager> CustomAttributes;
     std::shared_ptr<AttributeKeyManager> Keys;
@@ -66,9 +71,9 @@ struct AttributeInstallation {
 
 // Registers the changeable attributes, the custom attributes and the keys (each key repository with the
 // custom attributes of its source), the model hierarchy tree's values (it takes the elements when their
-// registry comes), the attribute events of every source and the selection controller's selection as
-// `ISelectedObjects`.
-AttributeInstallation InstallAttributes();
+// registry comes), the attribute events of every source and the 3D view's `selection` as
+// `ISelectedObjects`. The selection outlives the installation; the searches select their hits in it.
+AttributeInstallation InstallAttributes(interaction::Selection& selection);
 
 // Reads and registers the GUID and string stores that resolve the numbers of every attribute file, sets
 // the mappings that find the set or lookup group of a name or an element into `paths`, and gives the

@@ -65,7 +65,6 @@ private:
     Mode _mode;
     std::shared_ptr<PackageItem> _package;
     IdSet _activeIds;
-    bool _aborted = false;
 };
 
 class PackageTestingFilter final : public AbstractPackageExecutor {

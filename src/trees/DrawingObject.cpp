@@ -5,6 +5,7 @@
 #include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/json/OrderedJson.h"
+#include "core/json/WholeNumber.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "model/render/RenderController.h"
@@ -132,11 +133,12 @@ Drawing Drawing::Load(const shared::SerializationContainer& container) {
             !part["File"].is_string()) {
             throw base::FormatError("A part of the drawing " + drawing.Name + " cannot be read");
         }
-        const auto type = part["Type"].get<std::int32_t>();
-        if (type < 0 || type > 3) {
+        const auto whole = core::WholeInt32(part["Type"]);
+        if (!whole || *whole < 0 || *whole > 3) {
             throw base::FormatError("A part of the drawing " + drawing.Name + " has the unknown type " +
-                                    std::to_string(type));
+                                    part["Type"].dump());
         }
+        const std::int32_t type = *whole;
         const std::string file = part["File"].get<std::string>();
         const auto* bytes = Find(container.FileDependencies, file);
         if (bytes == nullptr) {

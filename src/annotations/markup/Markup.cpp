@@ -9,6 +9,7 @@
 #include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/json/OrderedJson.h"
+#include "core/json/WholeNumber.h"
 #include "core/text/Format.h"
 #include "math/text/NumberText.h"
 #include "shared/containers/PersistenceUtils.h"
@@ -54,12 +55,8 @@ std::int32_t ReadInt(const ordered_json& json, const char* key) {
     if (value == nullptr) {
         return 0;
     }
-    if (value->is_number()) {
-        const double number = value->get<double>();
-        if (number >= std::numeric_limits<std::int32_t>::min() &&
-            number <= std::numeric_limits<std::int32_t>::max() && std::trunc(number) == number) {
-            return static_cast<std::int32_t>(number);
-        }
+    if (const auto number = core::WholeInt32(*value)) {
+        return *number;
     }
     throw base::FormatError(
         core::Format("The markup's {0} is no whole number: {1}", key,

@@ -8,6 +8,7 @@
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "base/Ascii.h"
 #include "core/json/OrderedJson.h"
+#include "core/json/WholeNumber.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
@@ -67,7 +68,9 @@ SheetCommentDescriptor ConvertOlderForm(const ordered_json& json) {
     }
     d->Text = text("Text").value_or("");
     if (const auto it = json.find("FontSize"); it != json.end() && it->is_number_integer()) {
-        d->FontSize = it->get<std::int32_t>();
+        if (const auto size = core::WholeInt32(*it)) {
+            d->FontSize = *size;
+        }
     }
     if (auto id = text("RelatedObjectUid")) {
         d->RelatedObjectUid = core::Guid::TryParse(*id).value_or(core::Guid());

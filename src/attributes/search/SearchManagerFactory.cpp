@@ -30,7 +30,7 @@ platform::RequestPath IndexPath(SearchTypes searchType) {
 std::unique_ptr<ISearchManager> SearchManagerFactory::Create(SearchTypes searchType) const {
     switch (searchType) {
         case SearchTypes::Default:
-            return std::make_unique<DefaultSearchManager>();
+            return std::make_unique<DefaultSearchManager>(_selection);
         case SearchTypes::SorviPid:
             return std::make_unique<SorviPidSearchManager>();
         case SearchTypes::Documents:

@@ -9,9 +9,12 @@ namespace qzr::attributes {
 
 // Makes the search manager of a result group anew for every search, so that the managers of one search
 // never see the categories of another. The start-up registers one; the libraries that own the PDF lists
-// hand in what the document and drawing searches read.
+// hand in what the document and drawing searches read. The 3D model's searches select their hits in
+// `selection`, which outlives the factory.
 class SearchManagerFactory {
 public:
+    explicit SearchManagerFactory(interaction::Selection& selection) : _selection(selection) {}
+
     // The package's PDF documents and drawings as their repositories list them; empty lists until set.
     DocumentRepository Documents;
     DocumentRepository Drawings;
@@ -20,6 +23,9 @@ public:
 
     // A manager for the group; None (or a value outside the enumeration) is a base::NotSupportedError.
     virtual std::unique_ptr<ISearchManager> Create(SearchTypes searchType) const;
+
+private:
+    interaction::Selection& _selection;
 };
 
 }  // namespace qzr::attributes

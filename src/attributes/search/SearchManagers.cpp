@@ -4,7 +4,7 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "interaction/camera/CameraFittingController.h"
-#include "interaction/selection/SelectionController.h"
+#include "interaction/selection/Selection.h"
 #include "model/render/ColorControllers.h"
 
 namespace qzr::attributes {
@@ -181,15 +181,15 @@ void DefaultSearchManager::SelectActiveCategory() {
         return;
     }
     const auto hits = ActiveSearchCategory()->ActiveElements();
-    interaction::SelectionController::SetSelection(std::span<const ElementIdentifier>(hits),
-                                                   interaction::SelectOperation::Exclusive);
+    _selection.SetSelection(std::span<const ElementIdentifier>(hits),
+                            interaction::SelectOperation::Exclusive);
     SwitchTo3DTab();
 }
 
 void DefaultSearchManager::SelectAndFit(const ElementIdentifier& id) {
     // Sprayings and sketch items have no controller or view of their own to open here yet; every hit is
     // selected in the 3D view.
-    interaction::SelectionController::SetSelection(id, interaction::SelectOperation::Exclusive);
+    _selection.SetSelection(id, interaction::SelectOperation::Exclusive);
     if (AutoZoomActive()) {
         FitCamera();
     }

@@ -10,6 +10,10 @@
 #include "attributes/search/SearchJobs.h"
 #include "model/elements/MasterElementStorage.h"
 
+namespace qzr::interaction {
+class Selection;
+}
+
 namespace qzr::attributes {
 
 // A row of the search panel's result list.
@@ -113,10 +117,11 @@ private:
     std::int32_t _currentElementIndex = -1;
 };
 
-// The 3D model's searches: hits are selected in the 3D view.
+// The 3D model's searches: hits are selected in the 3D view's `selection`, which outlives the manager.
 class DefaultSearchManager final : public SearchManager {
 public:
-    DefaultSearchManager() : SearchManager(AttributeSource::Default) {}
+    explicit DefaultSearchManager(interaction::Selection& selection)
+        : SearchManager(AttributeSource::Default), _selection(selection) {}
 
     bool IncludeUnmatchedCategory() const override { return true; }
 
@@ -126,6 +131,9 @@ public:
 
 protected:
     void SelectAndFit(const ElementIdentifier& id) override;
+
+private:
+    interaction::Selection& _selection;
 };
 
 // The P&ID sheets' searches: hits are selected in their drawings, which are opened.

@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(SearchOfThePlant, APlainSearchReportsItsCategoriesThenTheUnmatchedElements) {
-    DefaultSearchManager manager;
+    DefaultSearchManager manager(*ViewSelection);
     const auto reported = Run(manager, "beam");
     ASSERT_GE(reported.size(), 2u);
     const auto& type =
@@ -329,7 +329,7 @@ TEST(SorviPidSearchManagerTest, HitsInMoreThanFiveDrawingsAskBeforeOpening) {
 }
 
 TEST_F(SearchOfThePlant, ANewSearchDropsTheOlderOneAndShowOnlyHidesEverythingElse) {
-    DefaultSearchManager manager;
+    DefaultSearchManager manager(*ViewSelection);
     std::vector<std::string> firstNames;
     bool firstFinished = false;
     manager.StartSearch(

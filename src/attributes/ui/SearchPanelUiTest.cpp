@@ -25,6 +25,7 @@
 #include "attributes/ui/SearchResultsList.h"
 #include "attributes/ui/SorviPidSearchResultFilter.h"
 #include "core/services/InstanceLocator.h"
+#include "interaction/selection/Selection.h"
 #include "model/elements/ElementStorage.h"
 #include "model/elements/MasterElementStorage.h"
 #include "platform/settings/StoredSettings.h"
@@ -99,6 +100,7 @@ private:
 
 class FakeFactory final : public SearchManagerFactory {
 public:
+    explicit FakeFactory(interaction::Selection& selection) : SearchManagerFactory(selection) {}
     std::unique_ptr<ISearchManager> Create(SearchTypes type) const override {
         return std::make_unique<FakeManager>(type, Runs);
     }
@@ -136,7 +138,7 @@ protected:
         std::filesystem::create_directories(_folder);
         std::filesystem::permissions(_folder, std::filesystem::perms::owner_all);
         Settings = std::make_shared<platform::StoredSettings>(_folder / "settings.json");
-        Factory = std::make_shared<FakeFactory>();
+        Factory = std::make_shared<FakeFactory>(*_selection);
     }
     ~SearchPanelTest() override { std::filesystem::remove_all(_folder); }
 
@@ -163,6 +165,7 @@ protected:
     char* _argv[2] = {_name, nullptr};
     QApplication _application{_argc, _argv};
     std::filesystem::path _folder;
+    interaction::ScopedSelection _selection;
     std::shared_ptr<platform::StoredSettings> Settings;
     std::shared_ptr<FakeFactory> Factory;
 };

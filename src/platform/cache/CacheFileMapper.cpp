@@ -8,6 +8,7 @@
 
 #include "base/Errors.h"
 #include "core/json/OrderedJson.h"
+#include "core/json/WholeNumber.h"
 #include "platform/access/CustomIO.h"
 
 namespace qzr::platform {
@@ -35,23 +36,8 @@ std::string EscapePath(std::string_view path) {
 // A link's file number: a whole number of 32 bits. A fraction or a number beyond that is a damaged map, not
 // a number to convert (cut to 32 bits it would name another link's file).
 std::int32_t FileNumber(const nlohmann::json& index, const std::string& link) {
-    if (index.is_number_unsigned()) {
-        if (index.get<std::uint64_t>() <=
-            static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-            return static_cast<std::int32_t>(index.get<std::uint64_t>());
-        }
-    } else if (index.is_number_integer()) {
-        const auto number = index.get<std::int64_t>();
-        if (number >= std::numeric_limits<std::int32_t>::min() &&
-            number <= std::numeric_limits<std::int32_t>::max()) {
-            return static_cast<std::int32_t>(number);
-        }
-    } else if (index.is_number_float()) {
-        const double number = index.get<double>();
-        if (number >= std::numeric_limits<std::int32_t>::min() &&
-            number <= std::numeric_limits<std::int32_t>::max() && std::floor(number) == number) {
-            return static_cast<std::int32_t>(number);
-        }
+    if (const auto number = core::WholeInt32(index)) {
+        return *number;
     }
     throw base::FormatError("The file number of " + link +
                             " in the project cache map is not a file number: " + index.dump());
