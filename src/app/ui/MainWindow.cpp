@@ -74,6 +74,7 @@
 #include "packages/ui/PackagesPanel.h"
 #include "pid/ui/OpenPairedPid.h"
 #include "pid/ui/PdfExportDialog.h"
+#include "pid/ui/PdfViewerCommands.h"
 #include "pid/ui/SheetAttributesDock.h"
 #include "pid/ui/SheetCustomAttributesDock.h"
 #include "pid/ui/SheetLabelAttributes.h"
@@ -315,6 +316,8 @@ MainWindow::MainWindow(interaction::Selection& selection, interaction::MainCamer
     InstallPidTabBar();
     // The menu's P&ID elements count the selection of the current sheet.
     _sheetSelectionCount = pid::InstallSheetSelectionCount();
+    // The PDF menu's commands and the help documents in the program's own PDF viewer.
+    _pdfCommands = pid::InstallPdfViewerCommands();
     InstallProjectCommands(this);
     InstallViewCommands(*this, *_view);
     tools::InstallPrinting(*_view, camera);
@@ -394,6 +397,7 @@ MainWindow::~MainWindow() {
     _sheetCustomAttributes.reset();
     _attributeListEditors.reset();
     _sheetSelectionCount.reset();
+    _pdfCommands.reset();
     pid::UninstallSheetLabelAttributes();
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(_pictureToken);
     WindowFrames().OnOwnPicture = nullptr;
@@ -491,6 +495,9 @@ void MainWindow::FollowStartUp() {
         // sheet menu: both live in the open model's scene.
         if (!_pairs) {
             _pairs = pid::InstallOpenPairedPid();
+        }
+        if (!_pdfPages) {
+            _pdfPages = pid::InstallPdfPageWidgets(*this);
         }
         if (!_sketchPanel) {
             _sketchPanel = annotations::InstallSheetSketchPanel(*this);

@@ -38,6 +38,8 @@ class SheetSearchBar;
 class SheetAttributesInstallation;
 class SheetCustomAttributesInstallation;
 class SheetSelectionCountInstallation;
+class PdfViewerCommandsInstallation;
+class UIPdfGoToHandler;
 class SketchItemPropertiesView;
 class SorviPidOpenPairedPID;
 }  // namespace qzr::pid
@@ -123,9 +125,11 @@ private:
     std::unique_ptr<attributes::AttributesPanelsInstallation> _attributes;
     std::unique_ptr<trees::AttributeListEditorsInstallation> _attributeListEditors;
     std::unique_ptr<pid::SheetSelectionCountInstallation> _sheetSelectionCount;
+    std::unique_ptr<pid::PdfViewerCommandsInstallation> _pdfCommands;
     pid::SheetSearchBar* _sheetSearch = nullptr;
     pid::SketchItemPropertiesView* _sketchProperties = nullptr;
     engine::Ref<pid::SorviPidOpenPairedPID> _pairs;
+    engine::Ref<pid::UIPdfGoToHandler> _pdfPages;
     engine::Ref<annotations::SheetSketchPanel> _sketchPanel;
     // The start-up whose package the search results come from.
     const void* _searchedSetup = nullptr;

@@ -4,15 +4,19 @@
 // to select its piece of equipment in 3D.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QWheelEvent>
 
 #include <unistd.h>
@@ -26,7 +30,10 @@
 
 #include "app/ui/WindowTestSupport.h"
 #include "attributes/panel/LinkHandler.h"
+#include "attributes/ui/AttributesPanel.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "core/state/ModeType.h"
 #include "engine/render/Camera.h"
 #include "engine/ui2d/MeshGraphic.h"
 #include "engine/ui2d/RectTransform.h"
@@ -35,8 +42,13 @@
 #include "pid/controller/ClickableArea.h"
 #include "pid/controller/PDFController.h"
 #include "pid/controller/PdfDrawingView.h"
+#include "pid/repositories/DrawingRepository.h"
 #include "pid/ui/SheetSearchBar.h"
 #include "pid/view/PdfTestSupport.h"
+#include "platform/settings/MiscDataRepository.h"
+#include "shell/ui/FileBrowser.h"
+#include "shell/ui/FileChooserManager.h"
+#include "shell/ui/HelpViewer.h"
 #include "shell/ui/TabButtonController.h"
 
 namespace qzr::app {
@@ -482,6 +494,291 @@ TEST(PdfDrawingUiTest, TheFramesGoOnWhileASlowDrawingOpens) {
     EXPECT_EQ(pdfs->GetPdfViewer()->PageCount(), 90000);
     EXPECT_EQ(shell::TabButtonController::Instance()->ActiveTab()->ViewType(),
               shell::TabViewType::DrawingPdf);
+}
+
+// A menu button of the PDF menu or of the 3D viewer's General group, by its command.
+QToolButton* MenuButton(test::SampleWindowRun& run, const char* menu, const char* command) {
+    auto* place = run.Window().findChild<QWidget*>(menu);
+    return place != nullptr ? place->findChild<QToolButton*>(command) : nullptr;
+}
+
+// Clicks a tab's button in the tab strip, or its close button.
+void ClickTab(test::SampleWindowRun& run, const pid::PdfTab& tab, bool close) {
+    shell::TabInfo info = tab.Drawing ? shell::TabInfo(tab.ViewType(), tab.Drawing)
+                                      : shell::TabInfo(tab.ViewType(), tab.Identifier, tab.Name);
+    shell::TabButtonBehaviour* button = shell::TabButtonController::Instance()->Find(info);
+    ASSERT_NE(button, nullptr);
+    if (!close) {
+        QTest::mouseClick(button->TabButton, Qt::LeftButton);
+        return;
+    }
+    auto* closing = button->CloseButtonContainer->findChild<QAbstractButton*>();
+    ASSERT_NE(closing, nullptr);
+    QTest::mouseClick(closing, Qt::LeftButton);
+}
+
+// Two PDFs in tabs of their own: the menu of the PDF tabs acts on the one shown, a click on the other's tab
+// shows that one, and closing a tab lets its view go.
+TEST(PdfDrawingUiTest, TwoPdfsOpenInTabsTheMenuActsOnTheShownOneAndATabClosesWithItsView) {
+    test::SampleWindowRun run("qzr_pdf_tabs_ui");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
+    ASSERT_NE(pdfs, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenFirstLeaf(run, 1, "GA-100 Equipment"));
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() != nullptr; }));
+    pid::PdfDrawingView* drawing = pdfs->GetPdfViewer();
+    ASSERT_NO_FATAL_FAILURE(OpenFirstLeaf(run, 3, "DS-100 Equipment data sheets"));
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->Views().size() == 2 && pdfs->GetPdfViewer() != drawing; }));
+    pid::PdfDrawingView* document = pdfs->GetPdfViewer();
+    EXPECT_EQ(document->Tab().ViewType(), shell::TabViewType::DocumentPdf);
+    EXPECT_EQ(core::GuiStateHandler::Instance()->GetValue<core::ModeType>(core::ConfigKey::Mode),
+              core::ModeType::DocumentMode);
+    EXPECT_TRUE(core::GuiStateHandler::Instance()->GetValue<bool>(core::ConfigKey::PdfTabActive));
+
+    // The PDF menu shows over a PDF tab, with the page box and the count of the shown PDF's pages.
+    auto* pdfMenu = run.Window().findChild<QWidget*>("PdfMenu");
+    ASSERT_NE(pdfMenu, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return pdfMenu->isVisible(); }));
+    auto* count = run.Window().findChild<QLabel*>("PdfPageCount");
+    auto* pageBox = run.Window().findChild<QWidget*>("PdfPageBox");
+    ASSERT_NE(count, nullptr);
+    ASSERT_NE(pageBox, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return count->text() == "/ 2" && pageBox->isVisible(); }))
+        << count->text().toStdString();
+
+    // A click on the drawing's tab shows the drawing; the menu's zoom acts on it alone.
+    ASSERT_NO_FATAL_FAILURE(ClickTab(run, drawing->Tab(), false));
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == drawing; }));
+    EXPECT_EQ(core::GuiStateHandler::Instance()->GetValue<core::ModeType>(core::ConfigKey::Mode),
+              core::ModeType::DrawingMode);
+    EXPECT_TRUE(drawing->sceneObject().activeSelf());
+    EXPECT_FALSE(document->sceneObject().activeSelf());
+    // The drawing has one page: no page box.
+    ASSERT_TRUE(run.RunUntil([&] { return count->text() == "/ 1" && !pageBox->isVisible(); }))
+        << count->text().toStdString();
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return drawing->PageDrawn(1);
+    }));
+    const float zoom = drawing->CurrentZoom();
+    const float documentZoom = document->CurrentZoom();
+    QToolButton* zoomIn = MenuButton(run, "PdfMenu", "PDFZoomIn");
+    ASSERT_NE(zoomIn, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return zoomIn->isVisible(); }));
+    QTest::mouseClick(zoomIn, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return drawing->CurrentZoom() > zoom * 1.2F; }));
+    EXPECT_NEAR(drawing->CurrentZoom(), zoom * 1.25F, zoom * 0.01F);
+    EXPECT_EQ(document->CurrentZoom(), documentZoom);
+    QTest::mouseClick(MenuButton(run, "PdfMenu", "PDFZoomOut"), Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return std::abs(drawing->CurrentZoom() - zoom) < zoom * 0.01F; }));
+    QTest::mouseClick(zoomIn, Qt::LeftButton);
+    QTest::mouseClick(zoomIn, Qt::LeftButton);
+    QTest::mouseClick(MenuButton(run, "PdfMenu", "PDFZoomFit"), Qt::LeftButton);
+    // Fitting shows the page whole again, as it opened.
+    ASSERT_TRUE(run.RunUntil([&] { return std::abs(drawing->CurrentZoom() - zoom) < zoom * 0.01F; }));
+
+    // Closing the drawing's tab lets its view go; the document stays open.
+    ASSERT_NO_FATAL_FAILURE(ClickTab(run, drawing->Tab(), true));
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->Views().size() == 1; }));
+    EXPECT_EQ(pdfs->Views().front(), document);
+    ASSERT_NO_FATAL_FAILURE(ClickTab(run, document->Tab(), false));
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == document; }));
+
+    // Back in 3D no PDF is shown and the 3D menu is back.
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == nullptr; }));
+    EXPECT_EQ(core::GuiStateHandler::Instance()->GetValue<core::ModeType>(core::ConfigKey::Mode),
+              core::ModeType::Default3DViewer);
+    EXPECT_FALSE(core::GuiStateHandler::Instance()->GetValue<bool>(core::ConfigKey::PdfTabActive));
+    ASSERT_TRUE(run.RunUntil([&] { return !pdfMenu->isVisible(); }));
+}
+
+// Picks a file of the open dialog's list and confirms it.
+void PickFile(test::SampleWindowRun& run, shell::FileChooserManager& files, const QString& name) {
+    shell::FileBrowser* browser = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        browser = files.CurrentFileBrowser();
+        return browser != nullptr && browser->FilenameInput->isVisible() &&
+               !browser->fileContent->findItems(name, Qt::MatchExactly).empty();
+    }));
+    EXPECT_FALSE(browser->saveFile);
+    const auto items = browser->fileContent->findItems(name, Qt::MatchExactly);
+    QTest::mouseClick(browser->fileContent->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      browser->fileContent->visualItemRect(items[0]).center());
+    QTest::mouseClick(browser->SelectButton, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return !files.IsOpen(); }));
+}
+
+// A PDF file the user picks opens in a document tab named after its path; its page box jumps to a typed
+// page, and the page buttons step through the pages, wrapping round.
+TEST(PdfDrawingUiTest, APickedPdfOpensInItsTabAndThePageBoxAndButtonsTurnItsPages) {
+    test::SampleWindowRun run("qzr_pdf_pages_ui");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    const std::filesystem::path file = run.Root / "nine pages.pdf";
+    {
+        const std::vector<std::uint8_t> pdf = pid::testsupport::SlowToOpen(3);
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
+    }
+    auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
+    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    ASSERT_NE(files, nullptr);
+    platform::MiscDataRepository::SetLastFileBrowserPath(run.Root.string());
+    QToolButton* open = MenuButton(run, "GroupGeneral", "LoadPDF");
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return open->isVisible(); }));
+    QTest::mouseClick(open, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(PickFile(run, *files, "nine pages.pdf"));
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() != nullptr; }));
+    pid::PdfDrawingView& view = *pdfs->GetPdfViewer();
+    EXPECT_EQ(view.PageCount(), 9);
+    EXPECT_EQ(view.Tab().ViewType(), shell::TabViewType::DocumentPdf);
+    EXPECT_NE(view.Tab().Name.find("nine pages.pdf"), std::string::npos) << view.Tab().Name;
+    EXPECT_EQ(shell::TabButtonController::Instance()->ActiveTab()->ViewType(),
+              shell::TabViewType::DocumentPdf);
+
+    auto* box = run.Window().findChild<QLineEdit*>("PdfPageIndex");
+    auto* count = run.Window().findChild<QLabel*>("PdfPageCount");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return box->isVisible() && count->text() == "/ 9"; }));
+    // The box shows the page at the view's centre.
+    ASSERT_TRUE(run.RunUntil([&] { return box->text() == QString::number(view.CurrentPage()); }))
+        << box->text().toStdString() << " of " << count->text().toStdString() << ", " << view.CurrentPage();
+
+    // A typed page number is the page shown, and the box shows it again.
+    box->selectAll();
+    QTest::keyClicks(box, "3");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(run.RunUntil([&] { return view.CurrentPage() == 3; }));
+    EXPECT_EQ(box->text(), "3");
+    // Page 0 does not exist: the view stays and the box shows the page again.
+    box->selectAll();
+    QTest::keyClicks(box, "0");
+    QTest::keyClick(box, Qt::Key_Return);
+    run.Frames(2);
+    EXPECT_EQ(view.CurrentPage(), 3);
+    EXPECT_EQ(box->text(), "3");
+
+    // Page down shows the following page, page up the one before; both wrap round.
+    QToolButton* down = MenuButton(run, "PdfMenu", "PDFPageDown");
+    QToolButton* up = MenuButton(run, "PdfMenu", "PDFPageUp");
+    ASSERT_NE(down, nullptr);
+    ASSERT_NE(up, nullptr);
+    QTest::mouseClick(down, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return view.CurrentPage() == 4 && box->text() == "4"; }));
+    QTest::mouseClick(up, Qt::LeftButton);
+    QTest::mouseClick(up, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return view.CurrentPage() == 2; }));
+    QTest::mouseClick(up, Qt::LeftButton);
+    QTest::mouseClick(up, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return view.CurrentPage() == 9 && box->text() == "9"; }));
+    QTest::mouseClick(down, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return view.CurrentPage() == 1; }));
+
+    // Opening the same file again selects its tab and makes no second view.
+    QTest::mouseClick(MenuButton(run, "PdfMenu", "LoadPDF"), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(PickFile(run, *files, "nine pages.pdf"));
+    run.Frames(5);
+    EXPECT_EQ(pdfs->Views().size(), 1u);
+}
+
+// The manual of the menu opens in a help tab of the program's own PDF viewer, with the PDF menu.
+TEST(PdfDrawingUiTest, TheManualOpensInAHelpTabOfTheViewer) {
+    test::SampleWindowRun run("qzr_pdf_help_ui");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
+    QToolButton* manual = MenuButton(run, "GroupGeneral", "ShowManual");
+    ASSERT_NE(manual, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return manual->isVisible(); }));
+    QTest::mouseClick(manual, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() != nullptr; }));
+    pid::PdfDrawingView& view = *pdfs->GetPdfViewer();
+    EXPECT_EQ(view.Tab().ViewType(), shell::TabViewType::Help);
+    EXPECT_EQ(view.Tab().Name, shell::HelpViewer::Manual);
+    EXPECT_GE(view.PageCount(), 1);
+    EXPECT_EQ(shell::TabButtonController::Instance()->ActiveTab()->ViewType(), shell::TabViewType::Help);
+    EXPECT_EQ(core::GuiStateHandler::Instance()->GetValue<core::ModeType>(core::ConfigKey::Mode),
+              core::ModeType::Help);
+    ASSERT_TRUE(run.RunUntil([&] { return run.Window().findChild<QWidget*>("PdfMenu")->isVisible(); }));
+    // The page is drawn, and its text is the manual's.
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return view.PageDrawn(1);
+    }));
+    view.Search("orbit");
+    EXPECT_GT(view.SearchHits(), 0);
+    // Asked again, the manual's tab is selected: still one view.
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == nullptr; }));
+    QTest::mouseClick(manual, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == &view; }));
+    EXPECT_EQ(pdfs->Views().size(), 1u);
+}
+
+// The road from an object to its place on a drawing: the attributes panel of a selected vessel lists the
+// drawing that shows it, and the drawing opened from that row is zoomed onto the vessel's area, centred.
+TEST(PdfDrawingUiTest, ADrawingOpenedFromTheAttributesPanelZoomsOntoTheSelectedObject) {
+    test::SampleWindowRun run("qzr_pdf_focus_ui");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    auto& master = *core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
+    ASSERT_NE(drawings, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return drawings->IsReady(); }));
+    // The last piece of equipment of the drawing: its area lies away from the page's centre.
+    std::optional<model::elements::ElementIdentifier> vessel;
+    for (const auto id : master.GetThreeDElementStorage().Ids()) {
+        if (!drawings->GetDrawingsForUid(id).empty() &&
+            drawings->GetDrawingsForUid(id).front()->DisplayName ==
+                std::optional<std::string>("GA-100 Equipment")) {
+            vessel = id;
+        }
+    }
+    ASSERT_TRUE(vessel.has_value());
+    const core::Guid uid = master.GetUid(*vessel);
+    attributes::AttributesPanel& panel = *run.Window().attributesPanel();
+    interaction::SelectionController::SetSelection(*vessel, interaction::SelectOperation::Exclusive);
+    QTreeWidgetItem* row = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        if (panel.Controller().IsLoading()) {
+            return false;
+        }
+        for (int i = 0; i < panel.ListPanel()->topLevelItemCount() && row == nullptr; ++i) {
+            QTreeWidgetItem* top = panel.ListPanel()->topLevelItem(i);
+            for (int k = 0; k < top->childCount(); ++k) {
+                if (top->text(0).contains("Drawings found") && top->child(k)->text(0).contains("GA-100")) {
+                    row = top->child(k);
+                }
+            }
+        }
+        return row != nullptr;
+    }));
+    panel.ListPanel()->scrollToItem(row);
+    const QPoint at = panel.ListPanel()->visualItemRect(row).center();
+    // A drawing row opens on a single click (a second one would copy its text).
+    QTest::mouseClick(panel.ListPanel()->viewport(), Qt::LeftButton, {}, at);
+
+    auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() != nullptr; }));
+    pid::PdfDrawingView& view = *pdfs->GetPdfViewer();
+    EXPECT_EQ(view.Tab().ViewType(), shell::TabViewType::DrawingPdf);
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return !view.Areas().empty() && view.CurrentZoom() > 2.0F;
+    }));
+    run.Frames(2);
+    const auto found = std::find_if(view.Areas().begin(), view.Areas().end(),
+                                    [&](const pid::ClickableArea* a) { return a->Id() == uid; });
+    ASSERT_NE(found, view.Areas().end());
+    const auto* rect = (*found)->GetComponent<engine::RectTransform>();
+    const auto* page = rect->sceneObject().parent()->GetComponent<engine::RectTransform>();
+    const float wanted = page->sizeDelta().y / std::max(rect->sizeDelta().x, rect->sizeDelta().y) / 2.5F;
+    EXPECT_NEAR(view.CurrentZoom(), wanted, wanted * 0.05F);
+    // The area's centre lies at the screen's centre.
+    const auto corners = rect->GetWorldCorners();
+    const math::types::Vector3 centre = view.Camera().WorldToScreenPoint((corners[0] + corners[2]) * 0.5F);
+    const Vector2 screen = view.ScreenSize();
+    EXPECT_NEAR(centre.x, screen.x / 2, screen.x * 0.02F);
+    EXPECT_NEAR(centre.y, screen.y / 2, screen.y * 0.02F);
 }
 
 }  // namespace

@@ -89,6 +89,36 @@ TEST(LinkHandlerTest, ARefusedOrUnopenedLinkIsReportedAndNeverReachesTheDesktop)
     EXPECT_NE(reports[1].find("No program could open the link https://example.com"), std::string::npos);
 }
 
+// A link to a PDF of the package goes to the program's own viewer while one is registered; web addresses,
+// other documents and a viewer that cannot take it go to the desktop.
+TEST(LinkHandlerTest, APdfOfThePackageOpensInTheProgramsViewer) {
+    struct Viewer final : IPdfLinkViewer {
+        bool OpenPdfLink(const std::string& url) override {
+            Opened.push_back(url);
+            return Answer;
+        }
+        std::vector<std::string> Opened;
+        bool Answer = true;
+    } viewer;
+    Recorder opener;
+    EXPECT_TRUE(LinkHandler::ExecuteUrl("docs/DS-100.pdf", "/plant", opener, nullptr));
+    EXPECT_EQ(opener.Opened.size(), 1U) << "no viewer is registered yet";
+    core::InstanceLocator::RegisterInstance<IPdfLinkViewer>(&viewer, true);
+    EXPECT_TRUE(LinkHandler::ExecuteUrl("docs/DS-100.PDF", "/plant", opener, nullptr));
+    EXPECT_TRUE(LinkHandler::ExecuteUrl("https://example.com/sheet.pdf", "/plant", opener, nullptr));
+    EXPECT_TRUE(LinkHandler::ExecuteUrl("docs/notes.txt", "/plant", opener, nullptr));
+    viewer.Answer = false;
+    EXPECT_TRUE(LinkHandler::ExecuteUrl("pdf:docs/P-1.pdf", "/plant", opener, nullptr));
+    // A refused link reaches neither.
+    EXPECT_FALSE(LinkHandler::ExecuteUrl("../secret.pdf", "/plant", opener, nullptr));
+    core::InstanceLocator::UnregisterInstance<IPdfLinkViewer>(&viewer);
+    EXPECT_EQ(viewer.Opened,
+              (std::vector<std::string>{"file:///plant/docs/DS-100.PDF", "file:///plant/docs/P-1.pdf"}));
+    EXPECT_EQ(opener.Opened,
+              (std::vector<std::string>{"file:///plant/docs/DS-100.pdf", "https://example.com/sheet.pdf",
+                                        "file:///plant/docs/notes.txt", "file:///plant/docs/P-1.pdf"}));
+}
+
 TEST(LinkHandlerTest, PlaceholdersAreFilledEncodedForTheWebAndNeverWithAPathThatLeaves) {
     const std::vector<std::string> names{"Tag", "Area", "Empty"};
     const std::vector<std::optional<std::string>> values{"A B/1", "../../etc", std::nullopt};

@@ -39,6 +39,8 @@ struct DrawingItem {
     Kind Type = Kind::Drawing;
     // The sheet's display path, unique within its kind.
     std::string Text;
+    // The object a drawing opened from the row zooms onto (the element the row was found for).
+    std::optional<core::Guid> Focus;
 };
 
 // The drawings, documents and P&ID sheets of elements, and the tabs they open in. Implemented above this

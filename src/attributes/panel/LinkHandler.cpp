@@ -244,6 +244,16 @@ bool LinkHandler::ExecuteUrl(std::string_view link, std::string_view packageRoot
         }
         return false;
     }
+    // A PDF of the package opens in the program's own viewer; a web address stays with the desktop.
+    const std::string_view url = target.Url;
+    if (!IsWebLink(link) && !Ascii::StartsWithIgnoreCase(Ascii::Trim(link), "www.") && url.size() > 4 &&
+        Ascii::EqualsIgnoreCase(url.substr(url.size() - 4), ".pdf")) {
+        if (auto* viewer = core::InstanceLocator::Resolve<IPdfLinkViewer>()) {
+            if (viewer->OpenPdfLink(target.Url)) {
+                return true;
+            }
+        }
+    }
     if (!opener.OpenUrl(target.Url)) {
         if (onRefused) {
             onRefused(Localized(NotOpenedTerm, "No program could open the link {0}.", target.Url));

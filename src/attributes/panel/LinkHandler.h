@@ -54,6 +54,15 @@ struct LinkTarget {
     bool Allowed() const { return Refusal.empty(); }
 };
 
+// The program's own PDF viewer as links use it: a link to a PDF document of the model package opens in a
+// document tab of its own instead of the desktop's viewer. Registered while a model is open.
+class IPdfLinkViewer {
+public:
+    virtual ~IPdfLinkViewer() = default;
+    // Opens the package document at `url` (a checked address); false when it cannot be opened here.
+    virtual bool OpenPdfLink(const std::string& url) = 0;
+};
+
 struct LinkHandler {
     // Values that start with one of these (in any case), or a network path (\\server\share), are links.
     static const std::vector<std::string_view>& KnownSchemes();

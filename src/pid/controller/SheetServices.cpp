@@ -6,9 +6,12 @@
 #include "core/text/Format.h"
 #include "engine/input/Input.h"
 #include "interaction/input/GestureController.h"
+#include "model/elements/MasterElementStorage.h"
+#include "pid/controller/PDFController.h"
 #include "pid/controller/SheetViewerHooks.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/DrawingRepository.h"
+#include "pid/repositories/PDFRepository.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "platform/access/IMessageBoxService.h"
 
@@ -138,14 +141,31 @@ ElementSheets::ElementSheets(const std::shared_ptr<SorviPidRepository>& reposito
 
 std::vector<attributes::DrawingItem> ElementSheets::DrawingsFor(const ElementIdentifier& element) const {
     std::vector<attributes::DrawingItem> items;
+    // The drawings and documents that show the element: a drawing opened from its row zooms onto it.
+    std::optional<core::Guid> uid;
+    if (const auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+        uid = master->GetUid(element);
+    }
+    const auto addFrom = [&](const DrawingRepository* pdfs, attributes::DrawingItem::Kind kind) {
+        if (pdfs == nullptr || !pdfs->IsReady()) {
+            return;
+        }
+        for (const auto& drawing : pdfs->GetDrawingsForUid(element)) {
+            if (drawing) {
+                items.push_back({kind, SorviPidRepository::DisplayPath(*drawing), uid});
+            }
+        }
+    };
+    addFrom(core::InstanceLocator::Resolve<DrawingRepository>(), attributes::DrawingItem::Kind::Drawing);
+    addFrom(core::InstanceLocator::Resolve<PDFRepository>(), attributes::DrawingItem::Kind::Document);
     const auto repository = _repository.lock();
     if (!repository || !repository->IsReady()) {
         return items;
     }
     for (const auto& sheet : repository->GetDrawingsForUid(element)) {
         if (sheet) {
-            items.push_back(
-                {attributes::DrawingItem::Kind::SorviPid, SorviPidRepository::DisplayPath(*sheet)});
+            items.push_back({attributes::DrawingItem::Kind::SorviPid, SorviPidRepository::DisplayPath(*sheet),
+                             std::nullopt});
         }
     }
     return items;
@@ -160,8 +180,29 @@ std::vector<ElementIdentifier> ElementSheets::Linked3DElements(const ElementIden
 }
 
 void ElementSheets::Open(const attributes::DrawingItem& item) {
+    if (item.Type != attributes::DrawingItem::Kind::SorviPid) {
+        const bool document = item.Type == attributes::DrawingItem::Kind::Document;
+        DrawingRepository* pdfs = document ? core::InstanceLocator::Resolve<PDFRepository>()
+                                           : core::InstanceLocator::Resolve<DrawingRepository>();
+        PDFController* controller = core::InstanceLocator::Resolve<PDFController>();
+        if (pdfs == nullptr || controller == nullptr) {
+            return;
+        }
+        for (const auto& drawing : pdfs->GetDrawings()) {
+            if (drawing && SorviPidRepository::DisplayPath(*drawing) == item.Text) {
+                if (document) {
+                    controller->OpenDocument(drawing, nullptr);
+                } else {
+                    controller->OpenDrawing(drawing, item.Focus, nullptr);
+                }
+                return;
+            }
+        }
+        core::Logger().LogWarning("The drawing " + item.Text + " is not in the package's list.");
+        return;
+    }
     const auto repository = _repository.lock();
-    if (!repository || _viewsLifetime.expired() || item.Type != attributes::DrawingItem::Kind::SorviPid) {
+    if (!repository || _viewsLifetime.expired()) {
         return;
     }
     if (auto sheet = repository->GetDrawingByDisplayPath(item.Text)) {

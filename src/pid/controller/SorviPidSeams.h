@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "core/ids/Guid.h"
 #include "core/messages/Event.h"
 #include "core/services/InstanceLocator.h"
+#include "interaction/input/UiIds.h"
 #include "model/ids/ElementIdentifier.h"
 #include "pid/repositories/ExtendedDrawingElement.h"
 #include "platform/access/IStatusBar.h"
@@ -45,10 +47,49 @@ public:
     core::Event<const PidTab&> OnTabClosed;
 };
 
-// A tab of a PDF drawing or of a document, identified by its entry.
+// A tab of a PDF: a drawing or a document of the package, identified by its entry, or a PDF handed over
+// as bytes (a help page, a file the user picked), identified by its kind, then its identifier, then its
+// name.
 struct PdfTab {
+    PdfTab() = default;
+    PdfTab(bool isDocument, std::shared_ptr<DrawingElement> drawing)
+        : IsDocument(isDocument), Drawing(std::move(drawing)) {}
+
     bool IsDocument = false;
     std::shared_ptr<DrawingElement> Drawing;
+    // The kind of a tab without an entry (DocumentPdf, Help, Screenshot, Photo, DrawingSvg); a tab of an
+    // entry is a DrawingPdf or DocumentPdf tab by IsDocument.
+    std::optional<interaction::TabViewType> Kind;
+    std::string Name;
+    std::optional<core::Guid> Identifier;
+
+    interaction::TabViewType ViewType() const {
+        if (Kind) {
+            return *Kind;
+        }
+        return IsDocument ? interaction::TabViewType::DocumentPdf : interaction::TabViewType::DrawingPdf;
+    }
+    // The entry's display name, or the tab's own name.
+    std::string DisplayName() const {
+        if (Drawing) {
+            return Drawing->DisplayName ? *Drawing->DisplayName : Drawing->OriginalOrCurrentFileName();
+        }
+        return Name;
+    }
+    // Same kind, then the same entry, else the same identifier, else the same non-empty name.
+    bool SameTab(const PdfTab& other) const {
+        if (ViewType() != other.ViewType()) {
+            return false;
+        }
+        if (Drawing || other.Drawing) {
+            return Drawing && other.Drawing &&
+                   model::SerializationModel::DrawingElementPtrEqual()(Drawing, other.Drawing);
+        }
+        if (Identifier || other.Identifier) {
+            return Identifier == other.Identifier;
+        }
+        return !Name.empty() && Name == other.Name;
+    }
 };
 
 // The main window's tab bar for PDF drawings and documents.

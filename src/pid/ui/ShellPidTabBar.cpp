@@ -28,18 +28,41 @@ PidTab PidTabOf(const shell::TabButtonBehaviour* tab) {
     return result;
 }
 
+bool IsPdfKind(shell::TabViewType kind) {
+    switch (kind) {
+        case shell::TabViewType::DrawingPdf:
+        case shell::TabViewType::DocumentPdf:
+        case shell::TabViewType::Screenshot:
+        case shell::TabViewType::Help:
+        case shell::TabViewType::Photo:
+        case shell::TabViewType::DrawingSvg:
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::optional<PdfTab> PdfTabOf(const shell::TabButtonBehaviour* tab) {
-    if (tab == nullptr || (tab->ViewType() != shell::TabViewType::DrawingPdf &&
-                           tab->ViewType() != shell::TabViewType::DocumentPdf)) {
+    if (tab == nullptr || !IsPdfKind(tab->ViewType())) {
         return std::nullopt;
     }
-    return PdfTab{tab->ViewType() == shell::TabViewType::DocumentPdf,
-                  std::const_pointer_cast<DrawingElement>(tab->TabIdentifier.DrawingElement)};
+    const shell::TabInfo& info = tab->TabIdentifier;
+    PdfTab pdf;
+    pdf.Drawing = std::const_pointer_cast<DrawingElement>(info.DrawingElement);
+    pdf.IsDocument = info.TabViewType != shell::TabViewType::DrawingPdf;
+    if (!pdf.Drawing) {
+        pdf.Kind = info.TabViewType;
+        pdf.Name = info.TabName;
+        pdf.Identifier = info.Identifier;
+    }
+    return pdf;
 }
 
 shell::TabInfo TabOf(const PdfTab& tab) {
-    return shell::TabInfo(tab.IsDocument ? shell::TabViewType::DocumentPdf : shell::TabViewType::DrawingPdf,
-                          std::shared_ptr<const DrawingElement>(tab.Drawing));
+    if (tab.Drawing) {
+        return shell::TabInfo(tab.ViewType(), std::shared_ptr<const DrawingElement>(tab.Drawing));
+    }
+    return shell::TabInfo(tab.ViewType(), tab.Identifier, tab.Name);
 }
 
 }  // namespace

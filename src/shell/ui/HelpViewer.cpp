@@ -12,6 +12,7 @@
 #include <map>
 
 #include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "interaction/input/UiIds.h"
 #include "platform/access/IMessageBoxService.h"
@@ -135,6 +136,11 @@ bool HelpViewer::ShowHelp(const std::string& menuName, platform::IMessageBoxServ
         ShowFailure(failures,
                     core::Format(ScriptLocalization::Shell_HelpViewer::TXT_CannotOpen(), menuName, error));
         return false;
+    }
+    if (auto* viewer = core::InstanceLocator::Resolve<IHelpDocumentViewer>()) {
+        if (viewer->ShowHelpDocument(menuName, *path)) {
+            return true;
+        }
     }
     const Opener& opener = CustomOpener();
     if (!(opener ? opener(*path) : OpenWithDesktop(*path))) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The help documents of the menu ("Manual", and "SorviPID Manual" for the P&ID sheets): each is written
-// once per run as a PDF file into the program's cache folder and opened in the desktop's PDF viewer.
+// once per run as a PDF file into the program's cache folder and opened in a help tab of the program's own
+// PDF viewer (IHelpDocumentViewer, registered while a model is open), else in the desktop's PDF viewer.
 
 #include <functional>
 #include <optional>
@@ -12,6 +13,14 @@ class IMessageBoxService;
 }
 
 namespace qzr::shell {
+
+// The program's own PDF viewer as the help uses it.
+class IHelpDocumentViewer {
+public:
+    virtual ~IHelpDocumentViewer() = default;
+    // Shows the help document's PDF file in a tab named `name`; false when it cannot be opened here.
+    virtual bool ShowHelpDocument(const std::string& name, const std::string& path) = 0;
+};
 
 class HelpViewer {
 public:

@@ -639,7 +639,8 @@ void AddGeneralGroup(const Place& threeD) {
     AddCommand(general, kReset);
     AddShowOnly(general);
     AddToggleVisibility(general);
-    AddCommand(general, {UIID::OpenSketchMode, "Sketch", "LeftMenu/SketchMode/TT_OpenSketchMode", "Sketch mode"});
+    AddCommand(general,
+               {UIID::OpenSketchMode, "Sketch", "LeftMenu/SketchMode/TT_OpenSketchMode", "Sketch mode"});
     AddUndoRedo<ConditionalButtonCommand>(general, UIID::SketchUndo, UIID::SketchRedo);
     AddCommand(general, {UIID::ShowCustomAttributePanel, "Custom attributes",
                          "LeftMenu/CustomAttributes/TT_OpenCustomAttributesPanel", "Open custom attributes"});
@@ -650,6 +651,8 @@ void AddGeneralGroup(const Place& threeD) {
                          "Show or hide the object tree"});
     AddCommand(general, {UIID::ShowPackagesPanel, "Packages", "LeftMenu/Packages/TT_OpenPackagesPanel",
                          "Open packages"});
+    AddCommand(general, {UIID::LoadPDF, "Open PDF", "LeftMenu/FileManagement/TT_LoadPDFFromFileSystem",
+                         "Open a PDF file"});
     AddPanelsChoice(general);
     AddCommand(general, {UIID::OpenAnotherModel, "Open another model", "Shell/MainMenu/TT_OpenAnotherModel",
                          "Close this model and choose another on the start screen (Ctrl+Shift+O)"});
@@ -960,6 +963,53 @@ Place AddSheetMenu(const Place& side, TopMenuButtonController* topMenu) {
     return sheets;
 }
 
+const std::vector<core::ModeType> kInPdfs{core::ModeType::DrawingMode, core::ModeType::DocumentMode,
+                                          core::ModeType::Screenshot,  core::ModeType::Help,
+                                          core::ModeType::Photo,       core::ModeType::DrawingSvg};
+
+// The menu of the PDF tabs (drawings, documents, help pages): the page box with the page count, the page,
+// zoom and search-hit commands, the search of the model for the PDF's search text, and opening a PDF file.
+// The page box and the count are served by the PDF viewer's widgets, which find them by name.
+Place AddPdfMenu(const Place& side, TopMenuButtonController* topMenu) {
+    const Place pdfs = AddModeMenu(side, "PdfMenu", topMenu);
+    const Place pdf = AddGroup(pdfs, "Pdf", "PDF", IMenuGroupType::Views, true, kInPdfs);
+    auto* pages = new QWidget(pdf.Widget);
+    pages->setObjectName("PdfPageBox");
+    auto* row = new QHBoxLayout(pages);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* page = new QLineEdit(pages);
+    page->setObjectName("PdfPageIndex");
+    page->setMaximumWidth(60);
+    BindTerms(page, [page] {
+        page->setToolTip(QString::fromStdString(
+            MenuText("LeftMenu/PDFMode/TT_GoToPage", "Type a page number to go to it")));
+    });
+    row->addWidget(page);
+    auto* count = new QLabel(pages);
+    count->setObjectName("PdfPageCount");
+    row->addWidget(count);
+    row->addStretch(1);
+    pdf.Layout->addWidget(pages);
+    for (const Command& command : {
+             Command{UIID::PDFPageUp, "Page up", "LeftMenu/PDFMode/TT_PageUp", "Show the page before"},
+             Command{UIID::PDFPageDown, "Page down", "LeftMenu/PDFMode/TT_PageDown", "Show the page after"},
+             Command{UIID::PDFZoomIn, "Zoom in", "LeftMenu/PDFMode/TT_ZoomIn", "Zoom in"},
+             Command{UIID::PDFZoomOut, "Zoom out", "LeftMenu/PDFMode/TT_ZoomOut", "Zoom out"},
+             Command{UIID::PDFZoomFit, "Zoom to fit", "LeftMenu/PDFMode/TT_ZoomFit", "Show the whole page"},
+             Command{UIID::PDFPreviousSearchHit, "Previous hit", "LeftMenu/PDFMode/TT_PreviousSearchHit",
+                     "Show the search hit before"},
+             Command{UIID::PDFNextSearchHit, "Next hit", "LeftMenu/PDFMode/TT_NextSearchHit",
+                     "Show the next search hit"},
+             Command{UIID::PDFSearch3D, "Search in 3D", "LeftMenu/PDFMode/TT_Search3D",
+                     "Search the 3D model for the searched text"},
+             Command{UIID::LoadPDF, "Open PDF", "LeftMenu/FileManagement/TT_LoadPDFFromFileSystem",
+                     "Open a PDF file"},
+         }) {
+        AddCommand(pdf, command);
+    }
+    return pdfs;
+}
+
 }  // namespace
 
 std::string MenuText(std::string_view termKey, std::string_view fallback) {
@@ -980,10 +1030,12 @@ MainMenuWidgets CreateMainMenu(QWidget* parent, platform::IMessageBoxService& bo
     const Place side = AddSideMenu(parent, menu);
     const Place threeD = Add3DViewerMenu(side, menu.TopMenuController, camera);
     const Place sheets = AddSheetMenu(side, menu.TopMenuController);
+    const Place pdfs = AddPdfMenu(side, menu.TopMenuController);
     side.Layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     auto* switcher = side.Object->AddComponent<MenuSwitcher>();
     switcher->Default3DViewer = threeD.Object;
     switcher->SorviPidMenu = sheets.Object;
+    switcher->PdfMenu = pdfs.Object;
     return menu;
 }
 
