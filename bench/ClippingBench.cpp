@@ -36,6 +36,7 @@
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture2D.h"
 #include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/clipping/ClippingController.h"
 #include "interaction/clipping/VolumeClippingManager.h"
 #include "math/types/Quaternion.h"
@@ -100,10 +101,10 @@ std::vector<math::types::Color32> Picture() {
 }
 
 struct Turning {
+    interaction::IMainCameraInterface* camera = nullptr;
     float angle = 0.0F;
     // Turns the camera a little about its target and runs one frame that renders.
     void Frame() {
-        auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
         const math::types::Vector3 target = camera->Target();
         const float distance = math::types::Vector3::Distance(camera->Position(), target);
         angle += 0.5F;
@@ -143,7 +144,7 @@ void BM_ClippingOnAMillionObjects(benchmark::State& state) {
     engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(1280, 800, 24, 1));
     engine::SceneRenderer::Install();
     core::Globals::LoadedProjectPath = folder.string() + "/";
-    app::CreateStartScene();
+    interaction::MainCameraController* mainCamera = app::CreateStartScene().MainCamera;
     const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
     if (setup == nullptr || !RunFrames([&] {
             return setup->State() == app::Setup::LoadState::Failed ||
@@ -160,6 +161,7 @@ void BM_ClippingOnAMillionObjects(benchmark::State& state) {
     box.extents = {model.extents.x * 0.5F, model.extents.y * 1.01F, model.extents.z * 0.5F};
     constexpr int Frames = 100;
     Turning turning;
+    turning.camera = mainCamera;
     std::pair<double, double> without;
     std::pair<double, double> with;
     std::pair<double, double> after;

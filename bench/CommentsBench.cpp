@@ -49,9 +49,9 @@ struct OpenWindow {
         engine::EngineView::ConfigureDefaultFormat();
         application = std::make_unique<QApplication>(argc, argv);
         core::Globals::LoadedProjectPath = root.string();
-        const app::StartScene start = app::CreateStartScene();
-        mainCamera = start.MainCamera;
-        window = std::make_unique<app::MainWindow>(*start.Selection, mainCamera);
+        const app::StartScene started = app::CreateStartScene();
+        mainCamera = started.MainCamera;
+        window = std::make_unique<app::MainWindow>(*started.Selection, mainCamera);
         window->resize(1280, 800);
         window->show();
         window->view()->setRunning(false);

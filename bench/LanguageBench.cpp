@@ -37,9 +37,9 @@ struct OpenWindow {
         application = std::make_unique<QApplication>(argc, argv);
         shell::InstallLocalization(nullptr, std::string("en"));
         core::Globals::LoadedProjectPath.clear();
-        const app::StartScene start = app::CreateStartScene();
-        mainCamera = start.MainCamera;
-        window = std::make_unique<app::MainWindow>(*start.Selection, mainCamera);
+        const app::StartScene started = app::CreateStartScene();
+        mainCamera = started.MainCamera;
+        window = std::make_unique<app::MainWindow>(*started.Selection, mainCamera);
         window->resize(1280, 800);
         window->show();
         for (int i = 0; i < 1000 && !(window->windowHandle() && window->windowHandle()->isExposed()); ++i) {

@@ -73,9 +73,9 @@ struct OpenWindow {
         platform::StoredSettings::SetCurrent(
             std::make_shared<platform::StoredSettings>(settingsFolder / "settings.json"));
         core::Globals::LoadedProjectPath = package.Root.string();
-        const app::StartScene start = app::CreateStartScene();
-        mainCamera = start.MainCamera;
-        window = std::make_unique<app::MainWindow>(*start.Selection, mainCamera);
+        const app::StartScene started = app::CreateStartScene();
+        mainCamera = started.MainCamera;
+        window = std::make_unique<app::MainWindow>(*started.Selection, mainCamera);
         window->resize(1280, 800);
         window->show();
         const auto start = Clock::now();

@@ -28,6 +28,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/EngineView.h"
 #include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/views/MiniMapRenderer.h"
 #include "interaction/views/ModelStatsOverlay.h"
 #include "math/types/Quaternion.h"
@@ -52,9 +53,9 @@ struct OpenWindow {
         platform::StoredSettings::SetCurrent(
             std::make_shared<platform::StoredSettings>(root.string() + "-settings/settings.json"));
         core::Globals::LoadedProjectPath = root.string();
-        const app::StartScene start = app::CreateStartScene();
-        mainCamera = start.MainCamera;
-        window = std::make_unique<app::MainWindow>(*start.Selection, mainCamera);
+        const app::StartScene started = app::CreateStartScene();
+        mainCamera = started.MainCamera;
+        window = std::make_unique<app::MainWindow>(*started.Selection, mainCamera);
         window->resize(1280, 800);
         window->show();
         const auto deadline = Clock::now() + std::chrono::minutes(5);
@@ -76,7 +77,7 @@ struct OpenWindow {
     }
     // Turns the camera a little about its target and runs one frame that renders and composes.
     void TurnFrame() {
-        auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+        interaction::IMainCameraInterface* camera = mainCamera;
         const math::types::Vector3 target = camera->Target();
         const float distance = math::types::Vector3::Distance(camera->Position(), target);
         angle += 0.5F;
@@ -154,7 +155,7 @@ BENCHMARK(BM_FrameTimeWithViewAids)->Iterations(1)->Unit(benchmark::kMillisecond
 // The sky on or off: off, the scene camera clears to its background colour and the star dome and the
 // clouds are switched off.
 void ShowSky(OpenWindow& open, bool shown) {
-    auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>()->CameraComponent();
+    auto* camera = open.mainCamera->CameraComponent();
     camera->setClearFlags(shown ? engine::CameraClearFlags::Skybox : engine::CameraClearFlags::SolidColor);
     auto& objects = engine::ResourceLocator::Instance().DayNightCycle;
     for (engine::SceneObject* object : {objects.NightSky(), objects.Clouds()}) {

@@ -366,6 +366,31 @@ wb.save(sys.argv[1])
                                   : "Hold",
               "Hold");
 
+    // A loaded value that the code list does not offer is shown as it is and marks its editor invalid.
+    Python(run.Root, R"(import sys, openpyxl
+wb = openpyxl.Workbook()
+wb.active.append(['Id', 'SourceValue', 'CustomValue', 'User', 'Timestamp'])
+wb.active.append(["'1", "'Vessel", "'Scrapped", "'bob", "'2026-05-03 10:00:00"])
+wb.save(sys.argv[1])
+)",
+           state.string());
+    QTest::mouseClick(panel->findChild<QPushButton*>("LoadValuesButton"), Qt::LeftButton);
+    browser = files->CurrentFileBrowser();
+    ASSERT_NE(browser, nullptr);
+    const auto again = browser->fileContent->findItems("state.xlsx", Qt::MatchExactly);
+    ASSERT_EQ(again.size(), 1);
+    QTest::mouseClick(browser->fileContent->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      browser->fileContent->visualItemRect(again[0]).center());
+    QTest::mouseClick(browser->SelectButton, Qt::LeftButton);
+    ASSERT_TRUE(
+        run.RunUntil([&] { return statusAttribute->GetCustomValue("Vessel", *vessel) == "Scrapped"; }));
+    ASSERT_TRUE(run.RunUntil([&] {
+        status = panel->findChild<attributes::CodeListInputItem*>("Edit_Status");
+        return status != nullptr && status->CaptionText()->text() == "Scrapped";
+    }));
+    EXPECT_FALSE(status->IsValid());
+    EXPECT_TRUE(status->property("invalid").toBool());
+
     // Choosing "None" ends the colouring.
     Choose(run, *picker, "None");
     run.Frames(2);
