@@ -110,7 +110,7 @@ void BM_SheetPdfExport(benchmark::State& state) {
     view->ZoomHandler->ZoomToFit();
     engine::Application::Frame();
     Context()->device()->Finish();
-    const auto parameters = pid::SorviPidToPdfExecuter::CalculatePdfExportParameters(*view->ZoomHandler);
+    const auto parameters = pid::SorviPidToPdfExecuter::CalculatePdfExportParameters(*view);
     if (!parameters) {
         state.SkipWithError("the sheet has no size");
         return;

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "core/jobs/Routine.h"
-#include "core/services/InstanceLocator.h"
 #include "engine/gl/EglHeadlessContext.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -74,14 +73,10 @@ struct View {
         camera->setFarClipPlane(100000.0F);
         camera->setTargetTexture(target);
         main.camera = camera;
-        core::InstanceLocator::RegisterInstance<model::render::IViewCamera>(&main, false);
         preCull = engine::Camera::onPreCull().Subscribe(
             [](engine::Camera& c) { model::render::RenderController::OnCameraPreCull().Invoke(c); });
     }
-    ~View() {
-        engine::Camera::onPreCull().Unsubscribe(preCull);
-        core::InstanceLocator::UnregisterInstance<model::render::IViewCamera>(&main);
-    }
+    ~View() { engine::Camera::onPreCull().Unsubscribe(preCull); }
     // One frame, waited for: rendered and a pixel read back.
     void Frame() {
         camera->Render();
@@ -127,7 +122,8 @@ void BM_ShapeRendererCullAndDraw(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const bool everyFrame = state.range(1) == 1;
     View view;
-    auto* renderer = engine::SceneObject::Create("Shapes")->AddComponent<model::render::ShapeRenderer>();
+    auto* renderer =
+        engine::SceneObject::Create("Shapes")->AddComponent<model::render::ShapeRenderer>(&view.main);
     if (!renderer->IsSupported()) {
         state.SkipWithError("the device failed the shape renderer's test");
         return;
