@@ -304,12 +304,13 @@ TEST_F(ApiControllerTest, AScannedTextRunsAsALinkOrAsTheQueryOfOne) {
          {"P-101", "qzrapi://?Tag=T-1&CMD!Select", "QZRAPI:?Tag=T-1&CMD!Select", "?Tag=T-1&CMD!Select"}) {
         viewer.Done.clear();
         deeplinks.CallScanned(scanned);
-        EXPECT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= 2; }, 50)) << scanned;
-        frames.RunFrames(2);
         const std::vector<std::string> expected =
             std::string(scanned) == "P-101"
                 ? std::vector<std::string>{"search Name=P-101", "select 1", "fit 1"}
                 : std::vector<std::string>{"search Tag=T-1&CMD!Select", "select 2"};
+        EXPECT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= expected.size(); }, 50)) << scanned;
+        // Nothing more comes after the link's last step.
+        frames.RunFrames(2);
         EXPECT_EQ(viewer.Done, expected) << scanned;
     }
     core::Globals::LoadedProjectPath = loaded;
