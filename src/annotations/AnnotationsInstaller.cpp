@@ -97,9 +97,10 @@ void AnnotationsInstallation::Uninstall() {
     Comments.reset();
 }
 
-AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* camera) {
+AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* camera,
+                                           interaction::Selection* selection) {
     AnnotationsInstallation installation;
-    installation.Comments = std::make_shared<CommentManager>(camera);
+    installation.Comments = std::make_shared<CommentManager>(camera, selection);
     core::InstanceLocator::RegisterInstance<CommentManager>(installation.Comments, true);
     core::InstanceLocator::RegisterInstance<shell::settings::IConfigComments>(
         std::static_pointer_cast<shell::settings::IConfigComments>(installation.Comments), true);

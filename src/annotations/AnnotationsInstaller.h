@@ -11,7 +11,8 @@
 
 namespace qzr::interaction {
 class IMainCameraInterface;
-}
+class Selection;
+}  // namespace qzr::interaction
 
 namespace qzr::pid {
 class ISheetPdfLayer;
@@ -59,12 +60,13 @@ struct AnnotationsInstallation {
     void Uninstall();
 };
 
-// Registers `CommentManager` (takes the main camera; observes `MasterElementStorage`; resolves
-// `TreeManager`, `IMessageBoxService` when it acts), the comment tree kind and its container
-// reader, `SvgCommentManager` (the comments on P&ID sheets; resolves `SorviPidController`) with the sheet
-// comment kind and its reader, and adds the object "CommentMarkup" with the comment drawing controller;
-// then `InstallMarkup` (`MarkupTargetHandler`, resolves `ISorviPidTabBar`, `SorviPidController`,
+// Registers `CommentManager` (takes the main camera and the 3D view's selection; observes
+// `MasterElementStorage`; resolves `TreeManager`, `IMessageBoxService` when it acts), the comment tree kind
+// and its container reader, `SvgCommentManager` (the comments on P&ID sheets; resolves `SorviPidController`)
+// with the sheet comment kind and its reader, and adds the object "CommentMarkup" with the comment drawing
+// controller; then `InstallMarkup` (`MarkupTargetHandler`, resolves `ISorviPidTabBar`, `SorviPidController`,
 // `IMainCameraInterface` when it acts) with the markup tree kind and its reader.
-AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* camera);
+AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* camera,
+                                           interaction::Selection* selection);
 
 }  // namespace qzr::annotations

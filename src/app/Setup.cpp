@@ -118,8 +118,8 @@ void Setup::Awake() {
     _trees = trees::InstallTrees();
     // The main camera of the start scene, which the services that move or read the view get.
     interaction::IMainCameraInterface* camera = _camera != nullptr ? _camera->Controller() : nullptr;
-    _annotations = annotations::InstallAnnotations(camera);
-    _tools = tools::InstallTools(camera);
+    _annotations = annotations::InstallAnnotations(camera, &_selection);
+    _tools = tools::InstallTools(camera, &_selection);
     _sketches = sketches::InstallSketches(core::Logger(), _model.MeshCache);
 }
 
@@ -160,7 +160,7 @@ void Setup::ShowStatus(const std::string& text) {
 
 void Setup::StartRepositories() {
     model::StartVolumeRepository(_model);
-    pid::StartDrawingRepository(_pid, _model.Downloaders, _model.Paths);
+    pid::StartDrawingRepository(_pid, _model.Downloaders, _model.Paths, &_selection);
     model::StartDocumentRepository(_model);
     attributes::InstallSearches(_attributes);
     packages::TryLoadDefaultPackages(_model.Downloaders, *_model.Paths);

@@ -99,7 +99,8 @@ void InstallElementStorages(PidInstallation& pid, std::shared_ptr<model::element
 
 void StartDrawingRepository(PidInstallation& pid,
                             std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
-                            std::shared_ptr<const model::ModelFilePathProvider> paths) {
+                            std::shared_ptr<const model::ModelFilePathProvider> paths,
+                            interaction::Selection* selection) {
     // The P&ID sheets' repository comes with the P&ID viewer.
     if (PackageHasFile(paths->GetDrawingMappingFilePath())) {
         pid.Drawings = std::make_unique<DrawingRepository>(downloaders, paths, pid.MasterElements);
@@ -120,6 +121,7 @@ void StartDrawingRepository(PidInstallation& pid,
     camera->setEnabled(false);
     auto* pdfs = layer->AddComponent<PDFController>();
     pdfs->SetServices(downloaders, paths, camera);
+    pdfs->SetSelection(selection);
     // A page's link opens through the desktop's opener the window registers, looked up when it is clicked.
     pdfs->SetUrlOpener([](const std::string& url) {
         auto* opener = core::InstanceLocator::Resolve<attributes::IUrlOpener>();
@@ -194,7 +196,7 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     auto* tabs = layer->AddComponent<SorviPidTabController>();
     // The highlight of the plant objects that have drawings, document links or sheets.
     layer->AddComponent<LinkedObjectController>();
-    auto* controller = layer->AddComponent<SorviPidController>();
+    auto* controller = layer->AddComponent<SorviPidController>(attributes.Selection);
     ViewLoadManager& views = *controller->ViewLoadManager();
     views.SetServices(pid.Sheets.get(), tabs, paths, camera);
     pid.SearchViews = std::make_shared<SheetSearchViews>(pid.Sheets, views);

@@ -10,6 +10,9 @@
 namespace qzr::core {
 class MessageManager;
 }
+namespace qzr::interaction {
+class Selection;
+}
 namespace qzr::platform {
 class IFileDownloaderFactory;
 }
@@ -85,15 +88,17 @@ void InstallElementStorages(PidInstallation& pid, std::shared_ptr<model::element
 // Makes the P&ID repository (which starts reading the sheet list) on the registry of `pid` and the
 // viewer's services, registers them and adds the viewer's objects to the scene: the sheets' layer with
 // its camera, the tab and viewer controllers. The sheets' colouring reads the custom attributes of
-// `attributes`; the automatic labels follow its changeable values. The tab bar joins when the window
-// announces it.
+// `attributes`; the automatic labels follow its changeable values; the sheets follow its selection, the
+// 3D view's. The tab bar joins when the window announces it.
 void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelFilePathProvider> paths,
                        const attributes::AttributeInstallation& attributes, core::MessageManager* messages);
 
 // Starts the repositories of the package's PDF drawings and of its documents, each when the package has
-// its list, and adds the PDF views' layer with its camera and controller.
+// its list, and adds the PDF views' layer with its camera and controller; a click on a drawing's area
+// selects in `selection`, the 3D view's.
 void StartDrawingRepository(PidInstallation& pid,
                             std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
-                            std::shared_ptr<const model::ModelFilePathProvider> paths);
+                            std::shared_ptr<const model::ModelFilePathProvider> paths,
+                            interaction::Selection* selection);
 
 }  // namespace qzr::pid

@@ -2,7 +2,6 @@
 
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
-#include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 
 namespace qzr::shell {
@@ -15,15 +14,19 @@ void SetKey(core::ConfigKey key, bool value) {
     }
 }
 
+const interaction::SelectedObjectSet kNothing;
+
 }  // namespace
 
-ShowOnly::ShowOnly() = default;
+ShowOnly::ShowOnly(interaction::Selection* selection) : _selected(selection) {}
 
 ShowOnly::~ShowOnly() = default;
 
 void ShowOnly::Start() {
-    _selection = interaction::SelectionController::SubscribeSelectionChanged(
-        [this](const interaction::SelectionChangedEventArgs&) { UpdateButtonState(); });
+    if (interaction::Selection* selection = _selected.Get()) {
+        _selection = selection->SubscribeSelectionChanged(
+            [this](const interaction::SelectionChangedEventArgs&) { UpdateButtonState(); });
+    }
     _listening = true;
     // The locator refers to the component without owning it: it goes with its scene object.
     if (core::InstanceLocator::Resolve<ShowOnly>() == nullptr) {
@@ -43,9 +46,13 @@ void ShowOnly::OnDestroy() {
     }
 }
 
+const interaction::SelectedObjectSet& ShowOnly::Selected() const {
+    const interaction::Selection* selection = _selected.Get();
+    return selection != nullptr ? selection->SelectedObjectIds() : kNothing;
+}
+
 void ShowOnly::UpdateButtonState() const {
-    SetKey(core::ConfigKey::ShowOnlyButtonDisabled,
-           !_active && interaction::SelectionController::SelectedObjectIds().empty());
+    SetKey(core::ConfigKey::ShowOnlyButtonDisabled, !_active && Selected().empty());
 }
 
 void ShowOnly::Run() {
@@ -55,7 +62,7 @@ void ShowOnly::Run() {
     _hidden.clear();
     _shown.clear();
     if (auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
-        const auto selected = interaction::SelectionController::SelectedObjectIds();
+        const auto selected = Selected();
         for (const model::elements::ElementIdentifier& id : elements->AllThreeDElements()) {
             const bool wanted = selected.contains(id);
             if (elements->GetEnabled(id) != wanted) {

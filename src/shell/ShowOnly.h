@@ -15,7 +15,8 @@ namespace qzr::shell {
 
 class ShowOnly final : public engine::Component {
 public:
-    ShowOnly();
+    // Shows only what is selected in `selection`, the 3D view's (none: nothing is selected).
+    explicit ShowOnly(interaction::Selection* selection);
     ~ShowOnly() override;
 
     bool Active() const { return _active; }
@@ -28,10 +29,12 @@ protected:
 
 private:
     void UpdateButtonState() const;
+    const interaction::SelectedObjectSet& Selected() const;
 
     bool _active = false;
     std::vector<model::elements::ElementIdentifier> _hidden;
     std::vector<model::elements::ElementIdentifier> _shown;
+    interaction::SelectionHandle _selected;
     interaction::SelectionSubscription _selection;
     bool _listening = false;
 };

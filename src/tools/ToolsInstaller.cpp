@@ -42,7 +42,7 @@ void ToolsInstallation::Uninstall() {
     Measuring.reset();
 }
 
-ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera) {
+ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, interaction::Selection* selection) {
     ToolsInstallation installation;
     installation.Measuring = std::make_shared<MeasureController>(camera);
     core::InstanceLocator::RegisterInstance<MeasureController>(installation.Measuring, true);
@@ -53,7 +53,7 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera) {
             return shell::OverlayCamera{camera->Position(), camera->Forward(), camera->NearClipPlane()};
         });
     }
-    installation.PointsOfInterest = std::make_shared<PointOfInterestController>(camera);
+    installation.PointsOfInterest = std::make_shared<PointOfInterestController>(camera, selection);
     core::InstanceLocator::RegisterInstance<PointOfInterestController>(installation.PointsOfInterest, true);
     PointOfInterestObject::RegisterObjectType();
     installation.IsolationPlans = std::make_shared<IsolationPlanManager>();

@@ -10,7 +10,8 @@
 
 namespace qzr::interaction {
 class IMainCameraInterface;
-}
+class Selection;
+}  // namespace qzr::interaction
 
 namespace qzr::tools {
 
@@ -33,7 +34,7 @@ struct ToolsInstallation {
 };
 
 // `camera` is the main camera (or none) that the measuring reads and measurement views put back; it
-// outlives the installation.
-ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera);
+// outlives the installation. A point of interest viewed is selected in `selection` (none: nowhere).
+ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, interaction::Selection* selection);
 
 }  // namespace qzr::tools

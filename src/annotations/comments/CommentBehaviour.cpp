@@ -10,7 +10,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/IMainCameraInterface.h"
-#include "interaction/selection/SelectionController.h"
 #include "model/render/RenderController.h"
 #include "shared/colors/ColorHelper.h"
 
@@ -58,9 +57,11 @@ engine::SceneObject* LabelRoot() {
 
 }  // namespace
 
-CommentBehaviour* CommentBehaviour::Create(const Comments::CommentPtr& comment, TextAlignment textAlignment) {
+CommentBehaviour* CommentBehaviour::Create(const Comments::CommentPtr& comment, TextAlignment textAlignment,
+                                           interaction::Selection* selection) {
     engine::SceneObject* object = engine::SceneObject::Create("Comment", LabelRoot());
     auto* label = object->AddComponent<CommentBehaviour>();
+    label->_selection = interaction::SelectionHandle(selection);
     label->Initialize(comment, textAlignment);
     return label;
 }
@@ -246,7 +247,9 @@ void CommentBehaviour::Destroy() {
     if (_isSelected) {
         // A label that goes leaves no selection behind that points at it.
         _isSelected = false;
-        interaction::SelectionController::ClearSelection();
+        if (interaction::Selection* selection = _selection.Get()) {
+            selection->ClearSelection();
+        }
     }
     engine::Destroy(&sceneObject());
     // The label stops drawing at once, not only at the end of the frame.

@@ -18,6 +18,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Component.h"
 #include "interaction/selection/ISelectable.h"
+#include "interaction/selection/Selection.h"
 #include "math/types/Color.h"
 #include "math/types/Rect.h"
 #include "math/types/Vector2.h"
@@ -46,8 +47,10 @@ public:
     // The leader line's colour.
     static constexpr math::types::Color LineColor{1.0F, 0.0F, 0.0F, 1.0F};
 
-    // Makes the label of `comment` under the labels' root object and initialises it.
-    static CommentBehaviour* Create(const Comments::CommentPtr& comment, TextAlignment textAlignment);
+    // Makes the label of `comment` under the labels' root object and initialises it; it is selected in
+    // `selection` (none: nowhere).
+    static CommentBehaviour* Create(const Comments::CommentPtr& comment, TextAlignment textAlignment,
+                                    interaction::Selection* selection);
 
     // Every label that exists, in creation order.
     static const std::vector<CommentBehaviour*>& All();
@@ -144,6 +147,7 @@ private:
     TextAlignment _alignment = TextAlignment::Left;
     bool _isPointerOver = false;
     bool _isSelected = false;
+    interaction::SelectionHandle _selection;
     bool _textEnabled = false;
     math::types::Vector3 _screenPoint;
     math::types::Vector3 _originScreenPoint;

@@ -4,7 +4,6 @@
 
 #include "annotations/comments/CommentTestSupport.h"
 #include "core/json/OrderedJson.h"
-#include "interaction/selection/SelectionController.h"
 #include "testing/core/CapturingLogger.h"
 
 namespace qzr::annotations {
@@ -105,8 +104,7 @@ TEST_F(CommentDrawingsTest, DrawingsBelongToTheSelectedCommentWhileTheCameraStan
     creation.ViewRotation = camera->transform().rotation();
     creation.Position = Vector3(0, 1, 0);
     const auto comment = Manager().CreateComment(core::Guid::NewGuid(), "drawn on", creation);
-    interaction::SelectionController::SetSelection(comment->Behaviour(),
-                                                   interaction::SelectOperation::Exclusive);
+    selection->SetSelection(comment->Behaviour(), interaction::SelectOperation::Exclusive);
     Manager().SetMarkupDrawMode(MarkupMode::DrawLine);
     EXPECT_EQ(controller.ActiveComment(), comment);
     EXPECT_EQ(controller.DrawMode(), MarkupMode::DrawLine);

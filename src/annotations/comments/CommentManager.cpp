@@ -83,16 +83,19 @@ std::string HexWithoutAlpha(const math::types::Color& color) {
 
 }  // namespace
 
-CommentManager::CommentManager(interaction::IMainCameraInterface* camera) : _camera(camera) {
+CommentManager::CommentManager(interaction::IMainCameraInterface* camera, interaction::Selection* selection)
+    : _camera(camera), _selected(selection) {
     _createdToken = model::render::MeshController::OnSceneObjectCreated().Subscribe(
         [this](ElementIdentifier id) { OnSceneObjectCreated(id); });
     _deletedToken = model::render::MeshController::OnSceneObjectDeleted().Subscribe(
         [this](ElementIdentifier id) { OnSceneObjectDeleted(id); });
-    _selection = interaction::SelectionController::SubscribeSelectionChanged(
-        [this](const interaction::SelectionChangedEventArgs& e) {
-            SelectedPosition() = e.HitInfo ? std::optional<Vector3>(e.HitInfo->Location) : std::nullopt;
-            OnSelectionChanged();
-        });
+    if (selection != nullptr) {
+        _selection =
+            selection->SubscribeSelectionChanged([this](const interaction::SelectionChangedEventArgs& e) {
+                SelectedPosition() = e.HitInfo ? std::optional<Vector3>(e.HitInfo->Location) : std::nullopt;
+                OnSelectionChanged();
+            });
+    }
     _guiToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
         [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& e) { OnGuiStateChanged(e); });
     _masterElementStorage = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
@@ -129,7 +132,11 @@ std::vector<CommentPtr> CommentManager::Comments() const {
 
 CommentBehaviour* CommentManager::SelectedComment() const {
     // The selection may still hold objects that are gone: only pointers of live labels are compared.
-    const auto& selected = interaction::SelectionController::SelectedElements();
+    const interaction::Selection* selection = Selection();
+    if (selection == nullptr) {
+        return nullptr;
+    }
+    const auto& selected = selection->SelectedElements();
     for (CommentBehaviour* label : CommentBehaviour::All()) {
         if (selected.contains(static_cast<interaction::ISelectable*>(label))) {
             return label;
@@ -260,13 +267,17 @@ void CommentManager::MakeLabel(const CommentPtr& comment, const std::optional<El
 }
 
 CommentBehaviour* CommentManager::CreateCommentBehaviour(const CommentPtr& comment, bool alignTextRight) {
-    return CommentBehaviour::Create(comment, alignTextRight ? CommentBehaviour::TextAlignment::Right
-                                                            : CommentBehaviour::TextAlignment::Left);
+    return CommentBehaviour::Create(
+        comment,
+        alignTextRight ? CommentBehaviour::TextAlignment::Right : CommentBehaviour::TextAlignment::Left,
+        Selection());
 }
 
 CommentPtr CommentManager::CreateCommentForSelectedObject(const std::string& text, bool isDropped,
                                                           bool save) {
-    const std::optional<ElementIdentifier> selected = interaction::SelectionController::SelectedObject();
+    interaction::Selection* selection = Selection();
+    const std::optional<ElementIdentifier> selected =
+        selection != nullptr ? selection->SelectedObject() : std::nullopt;
     if (!selected || _masterElementStorage == nullptr) {
         ShowError("Attributes/Comments/CommentManager/TXT_SelectObject");
         return nullptr;
@@ -282,8 +293,7 @@ CommentPtr CommentManager::CreateCommentForSelectedObject(const std::string& tex
     creation.AllowOriginManipulation = true;
     CommentPtr comment = CreateComment(uid, text, creation);
     if (comment && comment->Behaviour() != nullptr) {
-        interaction::SelectionController::SetSelection(comment->Behaviour(),
-                                                       interaction::SelectOperation::Exclusive);
+        selection->SetSelection(comment->Behaviour(), interaction::SelectOperation::Exclusive);
     }
     return comment;
 }
@@ -480,8 +490,8 @@ void CommentManager::ActivateComment(const CommentPtr& comment) {
             camera->SetRotation(*comment->ViewRotation);
         }
     }
-    if (CommentBehaviour* label = comment->Behaviour()) {
-        interaction::SelectionController::SetSelection(label, interaction::SelectOperation::Exclusive);
+    if (CommentBehaviour* label = comment->Behaviour(); label != nullptr && Selection() != nullptr) {
+        Selection()->SetSelection(label, interaction::SelectOperation::Exclusive);
     }
     if (_markupController != nullptr) {
         _markupController->UpdateFromSelection();

@@ -65,10 +65,13 @@ public:
     static constexpr std::int32_t DefaultFontSize = 4;
     static constexpr float Distance = 0.333F;
 
-    // A comment brought up moves `camera` to the comment's view (none: the view stays).
-    explicit CommentManager(interaction::IMainCameraInterface* camera);
+    // A comment brought up moves `camera` to the comment's view (none: the view stays); the comments'
+    // labels are selected in `selection` and follow it (none: nothing is selected).
+    CommentManager(interaction::IMainCameraInterface* camera, interaction::Selection* selection);
     // The main camera the comments were given (none without one); their labels are drawn in its picture.
     interaction::IMainCameraInterface* MainCamera() const { return _camera; }
+    // The selection the comments were given, while it is there.
+    interaction::Selection* Selection() const { return _selected.Get(); }
     ~CommentManager() override;
     CommentManager(const CommentManager&) = delete;
     CommentManager& operator=(const CommentManager&) = delete;
@@ -95,7 +98,7 @@ public:
     Comments::CommentPtr CreateCommentForSelectedObject(const std::string& text, bool isDropped, bool save);
     // Takes over a comment read from a project file and makes its label.
     void AddLoadedComment(const Comments::CommentPtr& comment);
-    static CommentBehaviour* CreateCommentBehaviour(const Comments::CommentPtr& comment, bool alignTextRight);
+    CommentBehaviour* CreateCommentBehaviour(const Comments::CommentPtr& comment, bool alignTextRight);
 
     // With showWarning the user confirms first; `done` hears whether the comment went.
     void DeleteComment(const Comments::CommentPtr& comment, bool showWarning,
@@ -160,6 +163,7 @@ private:
     std::uint64_t _createdToken = 0;
     std::uint64_t _deletedToken = 0;
     interaction::IMainCameraInterface* _camera;
+    interaction::SelectionHandle _selected;
     interaction::SelectionSubscription _selection;
     std::optional<core::GuiStateHandler::ChangedEvent::Token> _guiToken;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

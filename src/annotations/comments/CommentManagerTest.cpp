@@ -12,7 +12,6 @@
 #include "annotations/markup/MarkupObject.h"
 #include "annotations/markup/RenderCommands.h"
 #include "annotations/markup/Targets.h"
-#include "interaction/selection/SelectionController.h"
 #include "model/render/MeshController.h"
 #include "shell/settings/ConfigModel.h"
 #include "testing/core/CapturingLogger.h"
@@ -22,7 +21,6 @@
 namespace qzr::annotations {
 namespace {
 
-using interaction::SelectionController;
 using interaction::SelectOperation;
 using math::types::Vector3;
 using platform::MessageBoxResult;
@@ -31,7 +29,7 @@ class CommentManagerTest : public testsupport::CommentScene {
 protected:
     trees::TreeManager& Tree() { return *treesInstallation.Trees; }
     std::shared_ptr<CommentObject> AddCommentToSelection(std::size_t element) {
-        SelectionController::SetSelection(Element(element), SelectOperation::Exclusive);
+        selection->SetSelection(Element(element), SelectOperation::Exclusive);
         return std::dynamic_pointer_cast<CommentObject>(
             Tree().AddNewObject(Tree().DocumentRoot(), trees::ObjectTypes::Comment));
     }
@@ -110,7 +108,7 @@ TEST_F(CommentManagerTest, TheFontSizeKeyChangesTheSelectedCommentOnlyOrElseTheD
     state.Set(core::ConfigKey::CommentFontSize, core::Value(9));
     EXPECT_EQ(Manager().DefaultCommentFontSize(), 9);
     EXPECT_EQ(a->FontSize, 4);
-    SelectionController::SetSelection(a->Behaviour(), SelectOperation::Exclusive);
+    selection->SetSelection(a->Behaviour(), SelectOperation::Exclusive);
     EXPECT_TRUE(a->Behaviour()->IsSelected());
     EXPECT_EQ(state.GetValue<std::string>(core::ConfigKey::CommentText), "a");
     state.Set(core::ConfigKey::CommentFontSize, core::Value(11));

@@ -3,7 +3,6 @@
 #include "annotations/comments/CommentBehaviour.h"
 #include "annotations/comments/CommentManager.h"
 #include "core/services/InstanceLocator.h"
-#include "interaction/selection/SelectionController.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "shell/Texts.h"
 #include "shell/UIMapping.h"
@@ -120,10 +119,11 @@ void CommentObject::Edit() {
     if (manager != nullptr) {
         manager->CurrentComment = _comment;
     }
-    interaction::SelectionController::ClearSelection();
-    if (_comment) {
-        interaction::SelectionController::SetSelection(_comment->LinkedId,
-                                                       interaction::SelectOperation::Exclusive);
+    if (interaction::Selection* selection = manager != nullptr ? manager->Selection() : nullptr) {
+        selection->ClearSelection();
+        if (_comment) {
+            selection->SetSelection(_comment->LinkedId, interaction::SelectOperation::Exclusive);
+        }
     }
     shell::UIMapping::SetValue(interaction::UIID::ShowCommentsPanel, core::Value(true));
     if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {

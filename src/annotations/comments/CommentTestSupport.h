@@ -25,7 +25,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/selection/Selection.h"
-#include "interaction/selection/SelectionController.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "model/elements/MasterElementStorage.h"
 #include "pid/repositories/SorviPidElementStorage.h"
@@ -96,11 +95,11 @@ protected:
             std::make_shared<MasterElementStorage>(threeD, std::make_shared<pid::SorviPidElementStorage>());
         core::InstanceLocator::RegisterInstance<MasterElementStorage>(elements, true);
         treesInstallation = trees::InstallTrees();
-        installation = InstallAnnotations(nullptr);
+        installation = InstallAnnotations(nullptr, &*selection);
     }
 
     void TearDown() override {
-        interaction::SelectionController::ClearSelection();
+        selection->ClearSelection();
         installation.Uninstall();
         treesInstallation.Uninstall();
         core::InstanceLocator::ClearAll();

@@ -20,7 +20,6 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EngineView.h"
-#include "interaction/selection/SelectionController.h"
 #include "model/render/RenderController.h"
 
 namespace qzr::annotations {
@@ -345,9 +344,9 @@ bool CommentLabelLayer::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             if (_pressed != nullptr) {
-                if (!_dragging) {
-                    interaction::SelectionController::SetSelection(_pressed,
-                                                                   interaction::SelectOperation::Exclusive);
+                if (interaction::Selection* selection = manager != nullptr ? manager->Selection() : nullptr;
+                    !_dragging && selection != nullptr) {
+                    selection->SetSelection(_pressed, interaction::SelectOperation::Exclusive);
                 }
                 _pressed = nullptr;
                 _dragging = false;

@@ -277,7 +277,7 @@ MainWindow::MainWindow(interaction::Selection& selection, interaction::MainCamer
     setWindowTitle("QZR Viewer");
     // Without a package on the command line the start screen comes first; the 3D view keeps running
     // behind it, so the checks it starts are stepped frame by frame.
-    _pages->addWidget(shell::CreateShell(_view, _pages, camera));
+    _pages->addWidget(shell::CreateShell(_view, _pages, camera, &selection));
     if (core::Globals::LoadedProjectPath.empty()) {
         _pages->setCurrentWidget(AddStartScreen());
     }
@@ -322,7 +322,7 @@ MainWindow::MainWindow(interaction::Selection& selection, interaction::MainCamer
     InstallViewCommands(*this, *_view);
     tools::InstallPrinting(*_view, camera);
     // The 3D sketches, each in a tab of its own, opened from the side menu.
-    sketches::InstallSketchViews(*_view);
+    sketches::InstallSketchViews(*_view, selection);
     // The model hierarchy beside the 3D view.
     AddHierarchyDock(*this, *_view, selection);
     // The user object tree beside it.

@@ -133,6 +133,23 @@ private:
     Selection* _previous = nullptr;
 };
 
+// A service's hold on the selection it was handed, for a service that may outlive it (labels and
+// panels that go with the scene's teardown): it gives the selection while that is there, and none after
+// it went or when none was handed.
+class SelectionHandle {
+public:
+    SelectionHandle() = default;
+    explicit SelectionHandle(Selection* selection)
+        : _selection(selection),
+          _alive(selection == nullptr ? std::weak_ptr<SelectionState>() : selection->Lifetime()) {}
+
+    Selection* Get() const { return _alive.expired() ? nullptr : _selection; }
+
+private:
+    Selection* _selection = nullptr;
+    std::weak_ptr<SelectionState> _alive;
+};
+
 // A selection of a test's own, installed while the test runs.
 class ScopedSelection {
 public:

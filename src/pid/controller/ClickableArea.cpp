@@ -5,12 +5,15 @@
 #include "attributes/search/SearchManagers.h"
 #include "core/services/InstanceLocator.h"
 #include "interaction/camera/CameraFittingController.h"
-#include "interaction/selection/SelectionController.h"
+#include "interaction/selection/Selection.h"
 #include "model/elements/MasterElementStorage.h"
 
 namespace qzr::pid {
 
-void ClickableArea::OnClick() {
+void ClickableArea::OnClick(interaction::Selection* selection) {
+    if (selection == nullptr) {
+        return;
+    }
     std::vector<model::elements::ElementIdentifier> existing;
     if (const auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
         for (const core::Guid& uid : ids) {
@@ -20,10 +23,9 @@ void ClickableArea::OnClick() {
             }
         }
     }
-    interaction::SelectionController::SetSelection(
-        std::span<const model::elements::ElementIdentifier>(existing),
-        interaction::SelectOperation::Exclusive);
-    const auto& selected = interaction::SelectionController::SelectedObjectIds();
+    selection->SetSelection(std::span<const model::elements::ElementIdentifier>(existing),
+                            interaction::SelectOperation::Exclusive);
+    const auto& selected = selection->SelectedObjectIds();
     if (selected.empty()) {
         return;
     }

@@ -10,6 +10,10 @@
 #include "engine/scene/Component.h"
 #include "math/types/Color.h"
 
+namespace qzr::interaction {
+class Selection;
+}
+
 namespace qzr::pid {
 
 class ClickableArea final : public engine::Component {
@@ -26,7 +30,8 @@ public:
 
     void OnPointerEnter() { _color = MouseOverColor; }
     void OnPointerExit() { _color = NormalColor; }
-    void OnClick();
+    // Selects the area's objects in `selection`, the 3D view's (none: the click does nothing).
+    void OnClick(interaction::Selection* selection);
 
 protected:
     void Awake() override { _color = NormalColor; }

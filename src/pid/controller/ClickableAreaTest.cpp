@@ -9,7 +9,6 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "pid/repositories/RepositoryTestSupport.h"
 
@@ -39,21 +38,21 @@ TEST(ClickableAreaTest, AClickSelectsTheAreasObjectsThatTheModelHasAndShowsThe3D
 
     // Objects that are not in the model select nothing and leave the tab alone.
     area->SetId(core::Guid::NewGuid());
-    area->OnClick();
-    EXPECT_TRUE(interaction::SelectionController::SelectedObjectIds().empty());
+    area->OnClick(&*selection);
+    EXPECT_TRUE(selection->SelectedObjectIds().empty());
     EXPECT_EQ(tabs.switches, 0);
     EXPECT_EQ(area->CurrentColor(), area->MouseOverColor);
 
     area->ids = {core::Guid::NewGuid(), b};
-    area->OnClick();
-    ASSERT_EQ(interaction::SelectionController::SelectedObjectIds().size(), 1U);
+    area->OnClick(&*selection);
+    ASSERT_EQ(selection->SelectedObjectIds().size(), 1U);
     model::elements::ElementIdentifier expected;
     ASSERT_TRUE(master->GetThreeDElementStorage().TryGetElementStorageIdentifier(b, expected));
-    EXPECT_TRUE(interaction::SelectionController::SelectedObjectIds().contains(expected));
+    EXPECT_TRUE(selection->SelectedObjectIds().contains(expected));
     EXPECT_EQ(tabs.switches, 1);
     EXPECT_EQ(area->CurrentColor(), area->NormalColor);
 
-    interaction::SelectionController::ClearSelection(false);
+    selection->ClearSelection(false);
     core::InstanceLocator::UnregisterInstance<attributes::IThreeDTabSwitcher>(&tabs);
     core::InstanceLocator::UnregisterInstance<model::elements::MasterElementStorage>(master.get());
 }

@@ -326,8 +326,8 @@ void PDFController::OpenBytes(const PdfTab& tab, std::vector<std::uint8_t> bytes
             report(true);
             return;
         }
-        PdfDrawingView* view =
-            PdfDrawingView::Instantiate(sceneObject(), tab, std::move(document), kept, *_camera, _openUrl);
+        PdfDrawingView* view = PdfDrawingView::Instantiate(sceneObject(), tab, std::move(document), kept,
+                                                           *_camera, _openUrl, _selection);
         view->SetShown(false);
         _views.push_back(view);
         if (xml && _downloaders != nullptr) {

@@ -23,6 +23,9 @@
 #include "pid/controller/SorviPidSeams.h"
 #include "platform/access/RequestPath.h"
 
+namespace qzr::interaction {
+class Selection;
+}
 namespace qzr::engine {
 class Camera;
 class RectTransform;
@@ -59,6 +62,8 @@ public:
     // How the links of the documents' pages to web and mail addresses open (the desktop's opener); without
     // it they do not.
     void SetUrlOpener(std::function<bool(const std::string&)> openUrl) { _openUrl = std::move(openUrl); }
+    // Where a click on a drawing's area selects its objects (the 3D view's selection).
+    void SetSelection(interaction::Selection* selection) { _selection = selection; }
 
     // Opens the drawing with its clickable areas in its tab (or selects its open tab) and, with an object,
     // zooms onto that object's area once the areas are placed. `opened` learns whether a view was shown;
@@ -139,6 +144,7 @@ private:
     engine::Camera* _camera = nullptr;
     IPdfTabBar* _tabBar = nullptr;
     std::function<bool(const std::string&)> _openUrl;
+    interaction::Selection* _selection = nullptr;
     std::uint64_t _changedToken = 0;
     std::uint64_t _closedToken = 0;
     std::vector<PdfDrawingView*> _views;

@@ -42,13 +42,15 @@ PdfDrawingView* PdfDrawingView::Instantiate(engine::SceneObject& parent, PdfTab 
                                             std::shared_ptr<PdfDocument> document,
                                             std::shared_ptr<const std::vector<std::uint8_t>> bytes,
                                             engine::Camera& camera,
-                                            std::function<bool(const std::string&)> openUrl) {
+                                            std::function<bool(const std::string&)> openUrl,
+                                            interaction::Selection* selection) {
     const std::string name = tab.Drawing ? tab.Drawing->OriginalOrCurrentFileName() : std::string("PDF");
     engine::SceneObject* object = engine::SceneObject::Create("PdfView " + name, &parent);
     object->setLayer(PdfLayer);
     auto* view = object->AddComponent<PdfDrawingView>();
     view->_tab = std::move(tab);
     view->_camera = &camera;
+    view->_selection = interaction::SelectionHandle(selection);
     view->_canvas = object->AddComponent<engine::Canvas>();
     view->_canvas->setWorldCamera(&camera);
     view->_canvas->setSize({static_cast<float>(std::max(camera.pixelWidth(), 1)),
@@ -276,7 +278,7 @@ void PdfDrawingView::Update() {
         const bool click = (mouse - *_pressedAt).magnitude() < ClickSlop;
         _pressedAt.reset();
         if (click && over != nullptr) {
-            over->OnClick();
+            over->OnClick(_selection.Get());
         } else if (click) {
             const PdfViewer::HyperLink* link =
                 _viewer->HyperLinkAt(_camera->ScreenToWorldPoint({mouse.x, mouse.y, 0.0F}));

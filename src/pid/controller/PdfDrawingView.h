@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "interaction/selection/Selection.h"
 #include "math/types/Color.h"
 #include "math/types/Vector2.h"
 #include "pid/controller/SorviPidSeams.h"
@@ -53,7 +54,8 @@ public:
                                        std::shared_ptr<PdfDocument> document,
                                        std::shared_ptr<const std::vector<std::uint8_t>> bytes,
                                        engine::Camera& camera,
-                                       std::function<bool(const std::string&)> openUrl = {});
+                                       std::function<bool(const std::string&)> openUrl = {},
+                                       interaction::Selection* selection = nullptr);
 
     const PdfTab& Tab() const { return _tab; }
     PdfViewer& Viewer() const { return *_viewer; }
@@ -136,6 +138,8 @@ private:
     std::vector<ClickableArea*> _areas;
     bool _pointerTools = true;
     ClickableArea* _hovered = nullptr;
+    // Where a click on an area selects its objects.
+    interaction::SelectionHandle _selection;
     std::optional<math::types::Vector2> _pressedAt;
     // Seconds left after the last turn of the wheel before the pages are drawn at the new zoom.
     float _zoomingTimer = 0.0F;

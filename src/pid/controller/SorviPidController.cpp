@@ -42,7 +42,7 @@ namespace qzr::pid {
 
 namespace {}  // namespace
 
-SorviPidController::SorviPidController() = default;
+SorviPidController::SorviPidController(interaction::Selection* selection) : _threeDSelection(selection) {}
 
 SorviPidController::~SorviPidController() {
     if (_registered) {
@@ -75,8 +75,10 @@ void SorviPidController::Start() {
     _sheetSelectionSubscription = core::ScopedSubscription<const SorviPidSelectionChangedEventArgs&>(
         SorviPidElementHighlighter::OnSelectionChanged(),
         [this](const SorviPidSelectionChangedEventArgs& e) { OnSheetSelectionChanged(e); });
-    _threeDSelectionSubscription = interaction::SelectionController::SubscribeSelectionChanged(
-        [this](const interaction::SelectionChangedEventArgs& e) { OnThreeDSelectionChanged(e); });
+    if (interaction::Selection* selection = _threeDSelection.Get()) {
+        _threeDSelectionSubscription = selection->SubscribeSelectionChanged(
+            [this](const interaction::SelectionChangedEventArgs& e) { OnThreeDSelectionChanged(e); });
+    }
     core::InitializationObserver::Observe<SorviPidRepository>(
         [this](SorviPidRepository* repository) { _sorviPidRepository = repository; }, lifetimeToken());
     core::InitializationObserver::Observe<SorviPidTabController>(
@@ -524,16 +526,17 @@ std::vector<ElementIdentifier> SorviPidController::Linked3DUids(
 }
 
 void SorviPidController::JumpIn3DModel(const std::vector<ElementIdentifier>& pidElementUids) {
-    if (pidElementUids.empty() || Repository() == nullptr) {
+    interaction::Selection* selection = _threeDSelection.Get();
+    if (pidElementUids.empty() || Repository() == nullptr || selection == nullptr) {
         return;
     }
     const auto linked = Linked3DUids(pidElementUids);
     // The sheets keep the selection the jump started from.
     _followingSelection = true;
-    interaction::SelectionController::SetSelection(std::span<const ElementIdentifier>(linked),
-                                                   interaction::SelectOperation::Exclusive);
+    selection->SetSelection(std::span<const ElementIdentifier>(linked),
+                            interaction::SelectOperation::Exclusive);
     _followingSelection = false;
-    const auto selected = interaction::SelectionController::SelectedObjectIds();
+    const auto selected = selection->SelectedObjectIds();
     if (!selected.empty()) {
         if (auto* fitting = interaction::CameraFittingController::Instance()) {
             const std::vector<ElementIdentifier> objects(selected.begin(), selected.end());
@@ -546,7 +549,8 @@ void SorviPidController::JumpIn3DModel(const std::vector<ElementIdentifier>& pid
 }
 
 void SorviPidController::OnSheetSelectionChanged(const SorviPidSelectionChangedEventArgs& e) {
-    if (!e.Picked || _followingSelection || Repository() == nullptr) {
+    interaction::Selection* selection = _threeDSelection.Get();
+    if (!e.Picked || _followingSelection || Repository() == nullptr || selection == nullptr) {
         return;
     }
     std::vector<ElementIdentifier> picked;
@@ -555,8 +559,8 @@ void SorviPidController::OnSheetSelectionChanged(const SorviPidSelectionChangedE
     }
     const auto linked = Linked3DUids(picked);
     _followingSelection = true;
-    interaction::SelectionController::SetSelection(std::span<const ElementIdentifier>(linked),
-                                                   interaction::SelectOperation::Exclusive);
+    selection->SetSelection(std::span<const ElementIdentifier>(linked),
+                            interaction::SelectOperation::Exclusive);
     _followingSelection = false;
 }
 

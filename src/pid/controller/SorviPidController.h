@@ -45,7 +45,9 @@ class ViewLoadManager;
 // The P&ID viewer's controller; it takes the sheets' colour settings as the P&ID viewer's colours.
 class SorviPidController final : public engine::Component, public interaction::views::IPidViewerColors {
 public:
-    SorviPidController();
+    // The sheets' selection follows `selection`, the 3D view's, and a jump into the model selects there
+    // (none: the sheets follow nothing).
+    explicit SorviPidController(interaction::Selection* selection);
     ~SorviPidController() override;
 
     pid::ViewLoadManager* ViewLoadManager() const { return _viewLoadManager; }
@@ -162,6 +164,7 @@ private:
     bool _registered = false;
     std::optional<std::uint64_t> _guiStateToken;
     core::ScopedSubscription<const SorviPidSelectionChangedEventArgs&> _sheetSelectionSubscription;
+    interaction::SelectionHandle _threeDSelection;
     interaction::SelectionSubscription _threeDSelectionSubscription;
     // Set while one selection is made to follow the other, so that the change does not travel back.
     bool _followingSelection = false;

@@ -28,7 +28,7 @@
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
-#include "interaction/selection/SelectionController.h"
+#include "interaction/selection/Selection.h"
 #include "interaction/views/GuiInteractionController.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/PidInstaller.h"
@@ -72,8 +72,8 @@ std::vector<ElementIdentifier> Sorted(std::vector<ElementIdentifier> ids) {
     return ids;
 }
 
-std::vector<ElementIdentifier> ThreeDSelection() {
-    const auto& selected = interaction::SelectionController::SelectedObjectIds();
+std::vector<ElementIdentifier> ThreeDSelection(const interaction::Selection& selection) {
+    const auto& selected = selection.SelectedObjectIds();
     return Sorted({selected.begin(), selected.end()});
 }
 
@@ -269,7 +269,7 @@ TEST_F(SorviPidViewerTest, TheJumpSelectsTheLinkedThreeDObjectsAndTheWayBackSele
     Loader().OpenPid(sheets[0], nullptr, std::nullopt);
     Frames(10);
     controller->JumpIn3DModel();
-    EXPECT_TRUE(ThreeDSelection().empty());
+    EXPECT_TRUE(ThreeDSelection(*selection).empty());
     EXPECT_TRUE(bar.Active.IsSorviPid);
 
     // The way back: 3D objects select their P&ID elements and open their sheet.
@@ -288,7 +288,7 @@ TEST_F(SorviPidViewerTest, TheJumpSelectsTheLinkedThreeDObjectsAndTheWayBackSele
             expected.push_back(threeD);
         }
     }
-    EXPECT_EQ(ThreeDSelection(), Sorted(expected));
+    EXPECT_EQ(ThreeDSelection(*selection), Sorted(expected));
     EXPECT_FALSE(bar.Active.IsSorviPid) << "the 3D tab shows the objects";
 }
 
@@ -322,7 +322,7 @@ TEST_F(SorviPidViewerTest, APickOnASheetSelectsItsThreeDObjectsAndA3DSelectionSh
     input.ReleaseMouseButton(0);
     Frames(1);
     ASSERT_EQ(view->SelectedElements(), (DrawingState::Selection{element}));
-    EXPECT_EQ(ThreeDSelection(), Sorted(repository->GetLinked3DUids(element)))
+    EXPECT_EQ(ThreeDSelection(*selection), Sorted(repository->GetLinked3DUids(element)))
         << "the pick selects the linked 3D objects";
     EXPECT_EQ(view->SelectedElements(), (DrawingState::Selection{element})) << "and the sheet keeps the pick";
 
@@ -335,16 +335,17 @@ TEST_F(SorviPidViewerTest, APickOnASheetSelectsItsThreeDObjectsAndA3DSelectionSh
         break;
     }
     ASSERT_FALSE(otherState.CurrentSelection()->empty());
-    interaction::SelectionController::SetSelection(threeD, interaction::SelectOperation::Exclusive);
+    selection->SetSelection(threeD, interaction::SelectOperation::Exclusive);
     std::vector<ElementIdentifier> shown(view->SelectedElements().begin(), view->SelectedElements().end());
     EXPECT_EQ(Sorted(shown), Sorted(repository->GetPidElementsLinkedTo(threeD, sheets[0])));
     std::vector<ElementIdentifier> other(otherState.CurrentSelection()->begin(),
                                          otherState.CurrentSelection()->end());
     EXPECT_EQ(Sorted(other), Sorted(repository->GetPidElementsLinkedTo(threeD, sheets[1])));
     EXPECT_FALSE(pidOfThreeD.empty());
-    EXPECT_EQ(ThreeDSelection(), (std::vector<ElementIdentifier>{threeD})) << "the 3D selection stays";
+    EXPECT_EQ(ThreeDSelection(*selection), (std::vector<ElementIdentifier>{threeD}))
+        << "the 3D selection stays";
 
-    interaction::SelectionController::ClearSelection();
+    selection->ClearSelection();
     EXPECT_TRUE(view->SelectedElements().empty());
     EXPECT_TRUE(otherState.CurrentSelection()->empty());
 }

@@ -34,7 +34,6 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/text/TextGraphic.h"
 #include "interaction/selection/Selection.h"
-#include "interaction/selection/SelectionController.h"
 #include "interaction/views/GuiInteractionController.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/controller/SorviPidController.h"
@@ -156,7 +155,7 @@ protected:
         engine::SceneObject* layer = engine::SceneObject::Create("SorviPid");
         camera = engine::SceneObject::Create("SorviPidCamera", layer)->AddComponent<engine::Camera>();
         tabs = layer->AddComponent<SorviPidTabController>();
-        controller = layer->AddComponent<SorviPidController>();
+        controller = layer->AddComponent<SorviPidController>(&*selection);
         tabs->SetTabBar(&bar);
         controller->ViewLoadManager()->SetServices(repository.get(), tabs, paths, camera);
         Frames(1);
@@ -165,7 +164,7 @@ protected:
         SorviPidStores::SketchElements()->InitializeDrawings({sheets.begin(), sheets.end()});
     }
     void TearDown() override {
-        interaction::SelectionController::ClearSelection(false);
+        selection->ClearSelection(false);
         core::InstanceLocator::UnregisterInstance<model::elements::MasterElementStorage>(master.get());
         core::InstanceLocator::UnregisterInstance<platform::IFileDownloaderFactory>(downloads.get());
         core::InstanceLocator::UnregisterInstance<SorviPidRepository>(repository.get());

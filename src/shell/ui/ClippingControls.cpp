@@ -19,7 +19,7 @@
 #include "interaction/clipping/ClippingController.h"
 #include "interaction/clipping/GridMeasurementController.h"
 #include "interaction/clipping/VolumeClippingManager.h"
-#include "interaction/selection/SelectionController.h"
+#include "interaction/selection/Selection.h"
 #include "math/text/NumberText.h"
 #include "model/files/VolumeRepository.h"
 #include "platform/access/IMessageBoxService.h"
@@ -182,8 +182,9 @@ void SmartClippingRangeSlider::ChangeValue(float value) {
 // --- ClippingModesToggleGroupButton ------------------------------------------------------------------
 
 ClippingModesToggleGroupButton::ClippingModesToggleGroupButton(QToolButton* button, QWidget* popup,
-                                                               QWidget* parent)
-    : _toggle(button), _popup(popup), _parent(parent) {}
+                                                               QWidget* parent,
+                                                               interaction::Selection* selection)
+    : _toggle(button), _popup(popup), _parent(parent), _selection(selection) {}
 
 void ClippingModesToggleGroupButton::Start() {
     if (_toggle) {
@@ -211,7 +212,9 @@ void ClippingModesToggleGroupButton::SetMode(ClippingModeType newMode) {
         return;
     }
     _mode = newMode;
-    const auto selection = interaction::SelectionController::SelectedObjects();
+    const interaction::Selection* selected = Selection();
+    const auto selection =
+        selected != nullptr ? selected->SelectedObjects() : std::vector<model::elements::ElementIdentifier>();
     switch (newMode) {
         case ClippingModeType::VolumeClipping:
             Clipping([&](ClippingController& controller) { controller.SetVolumeClipping(selection); });
@@ -323,7 +326,9 @@ ClippingModeButton::ClippingModeButton(QToolButton* button, ClippingModeType typ
 }
 
 bool ClippingModeButton::ValidateSelection() {
-    if (interaction::SelectionController::SelectedObjectsCount() > 0) {
+    if (const interaction::Selection* selection =
+            ToggleGroupButton != nullptr ? ToggleGroupButton->Selection() : nullptr;
+        selection != nullptr && selection->SelectedObjectsCount() > 0) {
         return true;
     }
     if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
@@ -538,10 +543,10 @@ T* AddSlider(QWidget* panel, engine::SceneObject* object, const char* name, cons
 
 }  // namespace
 
-void CreateClippingControls(QWidget* parent, engine::SceneObject* object) {
+void CreateClippingControls(QWidget* parent, engine::SceneObject* object, interaction::Selection* selection) {
     QLayout* layout = parent->layout();
     const std::string box = MenuText("App/Clipping/TXT_Box", "Box");
-    const std::string selection = MenuText("App/Clipping/TXT_Selection", "Around the selection");
+    const std::string aroundSelection = MenuText("App/Clipping/TXT_Selection", "Around the selection");
     const std::string grid = MenuText("App/Clipping/TXT_Grid", "Measurement grid");
 
     QToolButton* chooserButton =
@@ -556,8 +561,8 @@ void CreateClippingControls(QWidget* parent, engine::SceneObject* object) {
     hint->setWordWrap(true);
     layout->addWidget(hint);
     auto* chooser = engine::SceneObject::Create("ClippingModes", object)
-                        ->AddComponent<ClippingModesToggleGroupButton>(chooserButton, popup, hint);
-    chooser->ActiveSprites = {box, selection, grid};
+                        ->AddComponent<ClippingModesToggleGroupButton>(chooserButton, popup, hint, selection);
+    chooser->ActiveSprites = {box, aroundSelection, grid};
     chooser->NoneSprite = MenuText("App/Clipping/TXT_Clipping", "Clipping");
     struct Mode {
         const char* Name;
@@ -568,7 +573,7 @@ void CreateClippingControls(QWidget* parent, engine::SceneObject* object) {
     for (const Mode& mode :
          {Mode{"ClippingModeVolume", ClippingModeType::VolumeClipping, box,
                MenuText("LeftMenu/ClippingMode/TT_VolumeClipping", "Volume clipping")},
-          Mode{"ClippingModeSorvi", ClippingModeType::SorviClipping, selection,
+          Mode{"ClippingModeSorvi", ClippingModeType::SorviClipping, aroundSelection,
                MenuText("LeftMenu/ClippingMode/TT_SorviClipping", "Clip around the selection")},
           Mode{"ClippingModeGrid", ClippingModeType::GridMeasure, grid,
                MenuText("LeftMenu/ClippingMode/TT_InverseClipping", "Inverse clipping")}}) {

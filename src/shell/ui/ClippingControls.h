@@ -17,6 +17,7 @@
 
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Component.h"
+#include "interaction/selection/Selection.h"
 #include "math/types/Bounds.h"
 
 class QComboBox;
@@ -108,12 +109,16 @@ protected:
 // The chooser: its button opens the choices while no mode is applied and ends clipping while one is.
 class ClippingModesToggleGroupButton final : public engine::Component {
 public:
-    ClippingModesToggleGroupButton(QToolButton* button, QWidget* popup, QWidget* parent);
+    // The modes around the selection clip around what is selected in `selection`, the 3D view's.
+    ClippingModesToggleGroupButton(QToolButton* button, QWidget* popup, QWidget* parent,
+                                   interaction::Selection* selection);
 
     // The caption the button shows for each applied mode (VolumeClipping, SorviClipping, GridMeasure).
     std::array<std::string, 3> ActiveSprites;
     std::string NoneSprite;
     ClippingModeType Mode() const { return _mode; }
+    // The selection the modes clip around, while it is there.
+    interaction::Selection* Selection() const { return _selection.Get(); }
 
     void OnClippingModeButtonClick(ClippingModeType type);
     void OnPanelButtonClick();
@@ -131,6 +136,7 @@ private:
     QPointer<QToolButton> _toggle;
     QPointer<QWidget> _popup;
     QPointer<QWidget> _parent;
+    interaction::SelectionHandle _selection;
     ClippingModeType _mode = ClippingModeType::None;
 };
 
@@ -222,6 +228,6 @@ private:
 };
 
 // Builds the clipping controls into `layout` under `parent`, their components under `object`.
-void CreateClippingControls(QWidget* parent, engine::SceneObject* object);
+void CreateClippingControls(QWidget* parent, engine::SceneObject* object, interaction::Selection* selection);
 
 }  // namespace qzr::shell

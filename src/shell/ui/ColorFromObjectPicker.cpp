@@ -14,7 +14,6 @@
 #include "core/state/GuiStateHandler.h"
 #include "core/state/ModeType.h"
 #include "engine/scene/SceneObject.h"
-#include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/ISelectionController.h"
 #include "shell/Statusbar.h"
@@ -110,8 +109,8 @@ void ColorFromObjectPicker::ToggleColorChooseMode(bool directColorInjection) {
 }
 
 void ColorFromObjectPicker::ClearSelection() {
-    if (In3DView()) {
-        interaction::SelectionController::ClearSelection();
+    if (interaction::Selection* selection = _threeDSelection.Get(); selection != nullptr && In3DView()) {
+        selection->ClearSelection();
     }
     _currentSelection.reset();
 }
@@ -323,7 +322,7 @@ void ColorPickerStoreButton::OnClick() {
 }
 
 QWidget* CreateColorStoreRow(QWidget* parent, engine::SceneObject* parentObject, ColorSetter* setter,
-                             int count) {
+                             int count, interaction::Selection* selection) {
     auto* row = new QWidget(parent);
     row->setObjectName("ColorStoreRow");
     auto* layout = new QHBoxLayout(row);
@@ -331,7 +330,7 @@ QWidget* CreateColorStoreRow(QWidget* parent, engine::SceneObject* parentObject,
     layout->setSpacing(1);
     if (core::InstanceLocator::Resolve<ColorFromObjectPicker>() == nullptr) {
         engine::SceneObject::Create("ColorFromObjectPicker", parentObject)
-            ->AddComponent<ColorFromObjectPicker>();
+            ->AddComponent<ColorFromObjectPicker>(selection);
     }
     auto* chooser = new QToolButton(row);
     chooser->setObjectName("ColorPickerChooserButton");

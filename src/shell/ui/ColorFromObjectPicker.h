@@ -14,6 +14,7 @@
 
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
+#include "interaction/selection/Selection.h"
 #include "math/types/Color.h"
 #include "math/types/Color32.h"
 #include "model/ids/ElementIdentifier.h"
@@ -35,6 +36,8 @@ public:
     static constexpr math::types::Color32 NoColor{0, 0, 0, 0};
     static constexpr math::types::Color32 DefaultColor{255, 255, 255, 255};
 
+    // Picking clears `selection`, the 3D view's (none: nothing to clear).
+    explicit ColorFromObjectPicker(interaction::Selection* selection) : _threeDSelection(selection) {}
     ~ColorFromObjectPicker() override;
 
     bool IsInColorChooseMode() const { return _isInColorChooseMode; }
@@ -82,6 +85,7 @@ private:
     QImage _mouseIconPickCursor;
     bool _cursorSet = false;
     model::render::ISelectionController* _selection = nullptr;
+    interaction::SelectionHandle _threeDSelection;
     core::Event<>::Token _selectionToken = 0;
     std::shared_ptr<StatusMessage> _statusMessage;
 };
@@ -123,8 +127,9 @@ private:
     core::Event<bool>::Token _modeToken = 0;
 };
 
-// Adds the chooser and `count` store buttons for `setter` to `parent`, on scene objects under `parentObject`.
+// Adds the chooser and `count` store buttons for `setter` to `parent`, on scene objects under `parentObject`;
+// the picker made with the first row clears `selection`, the 3D view's, as it picks.
 QWidget* CreateColorStoreRow(QWidget* parent, engine::SceneObject* parentObject, ColorSetter* setter,
-                             int count);
+                             int count, interaction::Selection* selection);
 
 }  // namespace qzr::shell

@@ -544,13 +544,14 @@ QWidget* CreatePidColorPanel(QWidget* parent, engine::SceneObject* parentObject)
     return panel;
 }
 
-QWidget* CreateObjectColorPanel(QWidget* parent, engine::SceneObject* parentObject) {
+QWidget* CreateObjectColorPanel(QWidget* parent, engine::SceneObject* parentObject,
+                                interaction::Selection* selection) {
     engine::SceneObject* object = engine::SceneObject::Create("ObjectColorPanel", parentObject);
     auto* listener = object->AddComponent<ColoriseObject>();
     auto* setter = object->AddComponent<ColorSetter>(listener, parent);
     QWidget* panel = setter->widget();
     panel->setObjectName("ObjectColorPanel");
-    panel->layout()->addWidget(CreateColorStoreRow(panel, object, setter, 4));
+    panel->layout()->addWidget(CreateColorStoreRow(panel, object, setter, 4, selection));
     const auto follow = [panel](bool shown) { panel->setVisible(shown); };
     follow(core::GuiStateHandler::Instance() != nullptr &&
            core::GuiStateHandler::Instance()->Is(core::ConfigKey::ColorPopupVisible));

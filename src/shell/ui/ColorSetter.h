@@ -18,6 +18,9 @@
 class QSlider;
 class QToolButton;
 
+namespace qzr::interaction {
+class Selection;
+}
 namespace qzr::model::render {
 class ISelectionController;
 class ISorviPidColouring;
@@ -231,8 +234,9 @@ private:
 };
 
 // The colour panel of the 3D menu: a colour setter on the selected objects, under `parent`, shown while
-// the GUI state key ColorPopupVisible is set.
-QWidget* CreateObjectColorPanel(QWidget* parent, engine::SceneObject* parentObject);
+// the GUI state key ColorPopupVisible is set; its colour picker clears `selection`, the 3D view's.
+QWidget* CreateObjectColorPanel(QWidget* parent, engine::SceneObject* parentObject,
+                                interaction::Selection* selection);
 // The colour panel of the P&ID menu: a colour setter on the selected sheet elements, under `parent`.
 QWidget* CreatePidColorPanel(QWidget* parent, engine::SceneObject* parentObject);
 

@@ -27,7 +27,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "core/text/Utf8.h"
 #include "engine/scene/SceneObject.h"
-#include "interaction/selection/SelectionController.h"
+#include "interaction/selection/Selection.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/DayNightCycle.h"
 #include "shell/MenuCommands.h"
@@ -151,6 +151,8 @@ struct Place {
     QWidget* Widget;
     QLayout* Layout;
     std::string Prefix;
+    // The 3D view's selection, which the place's selection commands follow and act on.
+    interaction::Selection* Selection = nullptr;
 };
 
 // Its caption and tooltip follow the language.
@@ -247,7 +249,7 @@ engine::SceneObject* AddToggleVisibility(const Place& place) {
     engine::SceneObject* object =
         engine::SceneObject::Create(place.Prefix + "ToggleVisibility", place.Object);
     object->AddComponent<MenuItem>(tri, UIID::ToggleVisibility);
-    object->AddComponent<ToggleVisibility>(tri);
+    object->AddComponent<ToggleVisibility>(tri, place.Selection);
     object->AddComponent<MenuItemActivator>(UIID::ToggleVisibility);
     return object;
 }
@@ -433,7 +435,7 @@ Place AddGroup(const Place& menu, const std::string& name, const QString& captio
     group->Type = type;
     group->OpenAtStartup = openAtStartup;
     object->AddComponent<ModeObjectActivator>(modes, group);
-    return Place{object, content, contentLayout, ""};
+    return Place{object, content, contentLayout, "", menu.Selection};
 }
 
 // The menu of one view mode, with its own accordion of groups.
@@ -479,7 +481,7 @@ Place AddModeMenu(const Place& side, const std::string& name, TopMenuButtonContr
     engine::SceneObject* object = engine::SceneObject::Create(name, side.Object);
     object->AddComponent<MenuItem>(widget, UIID::Undefined);
     object->AddComponent<MenuGroupsController>(topMenu);
-    return Place{object, widget, layout, ""};
+    return Place{object, widget, layout, "", side.Selection};
 }
 
 constexpr Command kFit{UIID::Fit, "Fit", "LeftMenu/General/TT_FitSelectedObjects",
@@ -489,8 +491,8 @@ constexpr Command kCentre{UIID::Centre, "Centre", "LeftMenu/General/TT_FitSelect
 constexpr Command kReset{UIID::ResetView, "Reset view", "LeftMenu/CameraMode/TT_ResetView", "Reset the view"};
 
 // The link of the selected object, shown in a box from which it can be copied.
-void ShowObjectLink() {
-    const auto selected = interaction::SelectionController::SelectedObject();
+void ShowObjectLink(const interaction::Selection* selection) {
+    const auto selected = selection != nullptr ? selection->SelectedObject() : std::nullopt;
     const auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
     if (!selected || elements == nullptr) {
         return;
@@ -513,7 +515,7 @@ void AddColorsGroup(const Place& menu, const std::vector<core::ModeType>& modes)
     object->AddComponent<MenuItem>(button, UIID::ColorPopupVisible);
     object->AddComponent<ToggleConfigKey>(toggle)->UIID = UIID::ColorPopupVisible;
     object->AddComponent<MenuItemActivator>(UIID::ColorPopupVisible);
-    colours.Layout->addWidget(CreateObjectColorPanel(colours.Widget, colours.Object));
+    colours.Layout->addWidget(CreateObjectColorPanel(colours.Widget, colours.Object, colours.Selection));
     AddCommand(colours, {UIID::LoadColorFile, "Load colour file", "LeftMenu/FileManagement/TT_LoadColorFile",
                          "Load colour file"});
     AddCommand(colours, {UIID::LoadLinkFile, "Load link file", "LeftMenu/FileManagement/TT_LoadLinkFile",
@@ -528,13 +530,15 @@ void AddColorsGroup(const Place& menu, const std::vector<core::ModeType>& modes)
 
 // The commands the menus' own services serve: show-only, object links, the configuration files, the day's
 // start, the colours and the manuals.
-void InstallOwnCommands(platform::IMessageBoxService& boxes) {
+void InstallOwnCommands(platform::IMessageBoxService& boxes, interaction::Selection* selection) {
     ToggleCommand::SetCommand(UIID::ShowOnly, [](bool on) {
         if (ShowOnly* service = core::InstanceLocator::Resolve<ShowOnly>()) {
             on ? service->Run() : service->Reset();
         }
     });
-    MenuCommands::Set(UIID::CreateLink, &ShowObjectLink);
+    MenuCommands::Set(UIID::CreateLink, [selection = interaction::SelectionHandle(selection)] {
+        ShowObjectLink(selection.Get());
+    });
     MenuCommands::Set(UIID::SaveSettings, [&boxes] {
         if (auto* settings = core::InstanceLocator::Resolve<ISettingsController>()) {
             settings->AskSaveAreas([&boxes](const ConfigAreaSettings& areas) {
@@ -565,7 +569,7 @@ void InstallOwnCommands(platform::IMessageBoxService& boxes) {
 // The top menu bar, in the 3D viewer, with the button that brings it back when collapsed. Its buttons keep
 // their whole text: in a narrow window or a long language they wrap onto a second row, and the button
 // that hides the bar stays at its right end.
-void AddTopMenu(QWidget* parent, MainMenuWidgets& menu) {
+void AddTopMenu(QWidget* parent, MainMenuWidgets& menu, interaction::Selection* selection) {
     auto* top = new QWidget(parent);
     top->setObjectName("TopMenu");
     auto* topLayout = new QHBoxLayout(top);
@@ -581,10 +585,10 @@ void AddTopMenu(QWidget* parent, MainMenuWidgets& menu) {
     expand->setText("\u00BB");
     expand->setToolTip(QString::fromStdString(MenuText("LeftMenu/General/TT_ShowMenu", "Show the menu")));
     engine::SceneObject* topObject = engine::SceneObject::Create("TopMenu", menu.Root);
-    const Place topPlace{topObject, commands, commandsLayout, "Top"};
+    const Place topPlace{topObject, commands, commandsLayout, "Top", selection};
     AddCommand(topPlace, kFit);
     AddCommand(topPlace, kCentre)
-        ->AddComponent<SelectionInteractableSetter>(SelectionInteractableSetter::Type::Any);
+        ->AddComponent<SelectionInteractableSetter>(SelectionInteractableSetter::Type::Any, selection);
     AddCommand(topPlace, kReset);
     AddShowOnly(topPlace);
     AddFlightModeChoice(topPlace);
@@ -606,7 +610,7 @@ void AddTopMenu(QWidget* parent, MainMenuWidgets& menu) {
 
 // The side menu's frame: it scrolls when its groups are taller than the window, and starts at the top on
 // each tab.
-Place AddSideMenu(QWidget* parent, MainMenuWidgets& menu) {
+Place AddSideMenu(QWidget* parent, MainMenuWidgets& menu, interaction::Selection* selection) {
     auto* scroll = new QScrollArea(parent);
     scroll->setObjectName("SideMenuScroll");
     scroll->setWidgetResizable(true);
@@ -625,7 +629,7 @@ Place AddSideMenu(QWidget* parent, MainMenuWidgets& menu) {
     sideObject->AddComponent<MenuItemActivator>(UIID::LeftMenu);
     sideObject->AddComponent<MenuScrollPositionResetter>(scroll);
     menu.SideMenu = scroll;
-    return Place{sideObject, side, sideLayout, ""};
+    return Place{sideObject, side, sideLayout, "", selection};
 }
 
 const std::vector<core::ModeType> kIn3D{core::ModeType::Default3DViewer, core::ModeType::SketchMode};
@@ -635,7 +639,8 @@ void AddGeneralGroup(const Place& threeD) {
     const Place general = AddGroup(threeD, "General", "General", IMenuGroupType::Views, true, kIn3D);
     AddCommand(general, kFit);
     AddCommand(general, kCentre)
-        ->AddComponent<SelectionInteractableSetter>(SelectionInteractableSetter::Type::Any);
+        ->AddComponent<SelectionInteractableSetter>(SelectionInteractableSetter::Type::Any,
+                                                    general.Selection);
     AddCommand(general, kReset);
     AddShowOnly(general);
     AddToggleVisibility(general);
@@ -646,7 +651,8 @@ void AddGeneralGroup(const Place& threeD) {
                          "LeftMenu/CustomAttributes/TT_OpenCustomAttributesPanel", "Open custom attributes"});
     AddCommand(general, {UIID::CreateLink, "Create link", "LeftMenu/FileManagement/TT_CreateLink",
                          "Create a link to the selected object"})
-        ->AddComponent<SelectionInteractableSetter>(SelectionInteractableSetter::Type::ExactlyOne);
+        ->AddComponent<SelectionInteractableSetter>(SelectionInteractableSetter::Type::ExactlyOne,
+                                                    general.Selection);
     AddCommand(general, {UIID::ShowTreePanel, "Object tree", "Trees/ObjectTree/TT_ShowPanel",
                          "Show or hide the object tree"});
     AddCommand(general, {UIID::ShowPackagesPanel, "Packages", "LeftMenu/Packages/TT_OpenPackagesPanel",
@@ -753,7 +759,7 @@ void AddMeasureGroup(const Place& threeD) {
 
 void AddClippingGroup(const Place& threeD) {
     const Place clipping = AddGroup(threeD, "Clipping", "Clipping", IMenuGroupType::Clipping, false, kIn3D);
-    CreateClippingControls(clipping.Widget, clipping.Object);
+    CreateClippingControls(clipping.Widget, clipping.Object, clipping.Selection);
 }
 
 // The view aids share the views' group.
@@ -1018,16 +1024,16 @@ std::string MenuText(std::string_view termKey, std::string_view fallback) {
 }
 
 MainMenuWidgets CreateMainMenu(QWidget* parent, platform::IMessageBoxService& boxes,
-                               interaction::IMainCameraInterface* camera) {
+                               interaction::IMainCameraInterface* camera, interaction::Selection* selection) {
     MainMenuWidgets menu;
     menu.Root = engine::SceneObject::Create("Menu");
     // Show-only of the selection, run and reset by the show-only switches.
-    menu.Root->AddComponent<ShowOnly>();
-    InstallOwnCommands(boxes);
-    AddTopMenu(parent, menu);
+    menu.Root->AddComponent<ShowOnly>(selection);
+    InstallOwnCommands(boxes, selection);
+    AddTopMenu(parent, menu, selection);
     menu.Groups = menu.Root->AddComponent<MenuGroupsController>(menu.TopMenuController);
     // The side menu: the 3D viewer's groups and the P&ID sheets' group, switched by the view mode.
-    const Place side = AddSideMenu(parent, menu);
+    const Place side = AddSideMenu(parent, menu, selection);
     const Place threeD = Add3DViewerMenu(side, menu.TopMenuController, camera);
     const Place sheets = AddSheetMenu(side, menu.TopMenuController);
     const Place pdfs = AddPdfMenu(side, menu.TopMenuController);

@@ -16,7 +16,8 @@ class SceneObject;
 }
 namespace qzr::interaction {
 class IMainCameraInterface;
-}
+class Selection;
+}  // namespace qzr::interaction
 namespace qzr::platform {
 class IMessageBoxService;
 }
@@ -41,9 +42,9 @@ struct MainMenuWidgets {
 // Builds the menus under `parent` and their components under a scene object "Menu"; the commands' own
 // failures are shown in `boxes`, which outlives the menus.
 // The camera widgets and the avatar control show and move `camera`, the main camera (or none), which
-// outlives the menu.
+// outlives the menu. The selection commands follow and act on `selection`, the 3D view's (or none).
 MainMenuWidgets CreateMainMenu(QWidget* parent, platform::IMessageBoxService& boxes,
-                               interaction::IMainCameraInterface* camera);
+                               interaction::IMainCameraInterface* camera, interaction::Selection* selection);
 
 // The menu's text of a term key in the current language; `fallback` while no catalogue knows the key.
 std::string MenuText(std::string_view termKey, std::string_view fallback);

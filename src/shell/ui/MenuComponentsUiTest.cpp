@@ -113,7 +113,8 @@ TEST(MenuComponentsUiTest, KeyAndSelectionSettersAreCombined) {
     engine::SceneObject* object = host.Element("Measure", &button);
     object->AddComponent<ConfigKeyInteractableSetter>(
         std::vector<KeyCondition>{{ConfigKey::Measure, false}, {ConfigKey::Highlight, true}});
-    object->AddComponent<SelectionInteractableSetter>(SelectionInteractableSetter::Type::ExactlyOne);
+    object->AddComponent<SelectionInteractableSetter>(SelectionInteractableSetter::Type::ExactlyOne,
+                                                      &*host.selection);
     host.guiState.Set(ConfigKey::Measure, true);
     host.guiState.Set(ConfigKey::Highlight, false);
     host.Frame();

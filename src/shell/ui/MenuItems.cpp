@@ -7,7 +7,6 @@
 #include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "engine/scene/SceneObject.h"
-#include "interaction/selection/SelectionController.h"
 #include "shell/MenuCommands.h"
 #include "shell/UIMapping.h"
 #include "shell/ui/BoundControls.h"
@@ -287,15 +286,18 @@ void SelectionInteractableSetter::SetInteractable(int count) {
 }
 
 void SelectionInteractableSetter::Start() {
-    _selection = interaction::SelectionController::SubscribeSelectionChanged(
-        [this](const interaction::SelectionChangedEventArgs& e) {
-            SetInteractable(static_cast<int>(e.SelectedObjects.size()));
-        });
+    if (interaction::Selection* selection = _selected.Get()) {
+        _selection =
+            selection->SubscribeSelectionChanged([this](const interaction::SelectionChangedEventArgs& e) {
+                SetInteractable(static_cast<int>(e.SelectedObjects.size()));
+            });
+    }
     _listening = true;
 }
 
 void SelectionInteractableSetter::OnEnable() {
-    SetInteractable(interaction::SelectionController::SelectedObjectsCount());
+    const interaction::Selection* selection = _selected.Get();
+    SetInteractable(selection != nullptr ? selection->SelectedObjectsCount() : 0);
 }
 
 void SelectionInteractableSetter::OnDestroy() {

@@ -179,7 +179,9 @@ private:
 class SelectionInteractableSetter : public ExtendedInteractableSetter {
 public:
     enum class Type : std::int32_t { Any = 0, ExactlyOne = 1, None = 2 };
-    explicit SelectionInteractableSetter(Type activeOn) : ActiveOn(activeOn) {}
+    // Follows `selection`, the 3D view's (none: as if nothing were selected).
+    SelectionInteractableSetter(Type activeOn, interaction::Selection* selection)
+        : ActiveOn(activeOn), _selected(selection) {}
     Type ActiveOn = Type::Any;
 
     virtual void SetInteractable(int count);
@@ -191,6 +193,7 @@ protected:
     bool Rule(int count) const;
 
 private:
+    interaction::SelectionHandle _selected;
     interaction::SelectionSubscription _selection;
     bool _listening = false;
 };
@@ -199,7 +202,7 @@ private:
 // SetSheetSelection.
 class SelectionInteractablePidSetter : public SelectionInteractableSetter {
 public:
-    using SelectionInteractableSetter::SelectionInteractableSetter;
+    explicit SelectionInteractablePidSetter(Type activeOn) : SelectionInteractableSetter(activeOn, nullptr) {}
 
     // How many elements of the current sheet are selected, and the event raised when that changes.
     static void SetSheetSelection(std::function<int()> count, core::Event<>* changed);

@@ -182,7 +182,8 @@ void InstallLoginDialogs(QObject& root) {
 
 }  // namespace
 
-QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMainCameraInterface* camera) {
+QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMainCameraInterface* camera,
+                     interaction::Selection* selection) {
     RegisterDialogTemplates();
     platform::IMessageBoxService& boxes = RegisterMessageBoxes();
     RegisterServices(boxes);
@@ -221,7 +222,7 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMa
     new BottomBarPlacement(view, bar);
 
     // The menus: the top menu bar over the view, the side menu beside it.
-    const MainMenuWidgets menu = CreateMainMenu(root, boxes, camera);
+    const MainMenuWidgets menu = CreateMainMenu(root, boxes, camera, selection);
     auto* topRow = new QWidget(root);
     topRow->setObjectName("TopMenuRow");
     auto* topRowLayout = new QHBoxLayout(topRow);

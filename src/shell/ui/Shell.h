@@ -11,13 +11,16 @@ class EngineView;
 }
 namespace qzr::interaction {
 class IMainCameraInterface;
-}
+class Selection;
+}  // namespace qzr::interaction
 
 namespace qzr::shell {
 
 // Returns the widget that holds strip, view and status bar; the view is moved into it. The menu's camera
-// widgets show and move `camera`, the main camera (or none), which outlives the shell's widgets.
-QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMainCameraInterface* camera);
+// widgets show and move `camera`, the main camera (or none), which outlives the shell's widgets; its
+// selection commands follow and act on `selection`, the 3D view's (or none).
+QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMainCameraInterface* camera,
+                     interaction::Selection* selection);
 
 // The window's close: true when the program may quit now, otherwise the quit question decides (with
 // `toStartScreen`, the question whether to close the model for the start screen).

@@ -53,7 +53,7 @@ TEST(ShellTest, TheShellLaysOutAroundTheViewAndItsOverlaysCoverIt) {
         auto window = std::make_unique<QWidget>();
         auto* view = new engine::EngineView();
         view->setRunning(false);
-        QWidget* shell = CreateShell(view, window.get(), nullptr);
+        QWidget* shell = CreateShell(view, window.get(), nullptr, &*selection);
         shell->setGeometry(0, 0, 640, 480);
         window->resize(640, 480);
         window->show();

@@ -2,7 +2,6 @@
 
 #include "core/services/InstanceLocator.h"
 #include "core/time/Time.h"
-#include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "shell/ui/TriStateToggle.h"
 
@@ -11,12 +10,13 @@ namespace qzr::shell {
 using model::elements::ElementSource;
 using model::elements::MasterElementStorage;
 
-CheckState ToggleVisibility::CurrentCheckState() {
+CheckState ToggleVisibility::CurrentCheckState() const {
     const auto* elements = core::InstanceLocator::Resolve<MasterElementStorage>();
-    const auto& selected = interaction::SelectionController::SelectedObjectIds();
-    if (elements == nullptr || selected.empty()) {
+    const interaction::Selection* selection = _selected.Get();
+    if (elements == nullptr || selection == nullptr || selection->SelectedObjectIds().empty()) {
         return CheckState::Unchecked;
     }
+    const auto& selected = selection->SelectedObjectIds();
     std::size_t enabled = 0;
     for (const auto& id : selected) {
         if (id.Source != ElementSource::Spraying && elements->GetEnabled(id)) {
@@ -28,8 +28,10 @@ CheckState ToggleVisibility::CurrentCheckState() {
 
 void ToggleVisibility::Start() {
     _toggle->SetStateSilently(CheckState::Unchecked);
-    _selection = interaction::SelectionController::SubscribeSelectionChanged(
-        [flag = _updateRequired](const interaction::SelectionChangedEventArgs&) { *flag = true; });
+    if (interaction::Selection* selection = _selected.Get()) {
+        _selection = selection->SubscribeSelectionChanged(
+            [flag = _updateRequired](const interaction::SelectionChangedEventArgs&) { *flag = true; });
+    }
     _checkToken =
         _toggle->onCheckStateChanged.Subscribe([this](CheckState state) { ChangeVisibility(state); });
     _listening = true;
@@ -66,7 +68,8 @@ void ToggleVisibility::Update() {
 }
 
 void ToggleVisibility::UpdateButtonState() {
-    const int count = interaction::SelectionController::SelectedObjectsCount();
+    const interaction::Selection* selection = _selected.Get();
+    const int count = selection != nullptr ? selection->SelectedObjectsCount() : 0;
     _toggle->SetInteractable(count > 0);
     _toggle->setEnabled(count > 0);
     _toggle->SetStateSilently(CurrentCheckState());
@@ -74,12 +77,13 @@ void ToggleVisibility::UpdateButtonState() {
 
 void ToggleVisibility::ChangeVisibility(CheckState state) {
     auto* elements = core::InstanceLocator::Resolve<MasterElementStorage>();
-    if (elements == nullptr) {
+    const interaction::Selection* selection = _selected.Get();
+    if (elements == nullptr || selection == nullptr) {
         return;
     }
     const bool show = state == CheckState::Checked;
     // A copy: showing an element may change the selection's bookkeeping.
-    const auto selected = interaction::SelectionController::SelectedObjectIds();
+    const auto selected = selection->SelectedObjectIds();
     for (const auto& id : selected) {
         if (id.Source != ElementSource::Spraying) {
             elements->SetEnabled(id, show);

@@ -25,10 +25,12 @@ class ToggleVisibility : public engine::Component {
 public:
     static constexpr double MinUpdateInterval = 0.1;
 
-    explicit ToggleVisibility(TriStateToggle* toggle) : _toggle(toggle) {}
+    // Shows and hides what is selected in `selection`, the 3D view's (none: nothing is selected).
+    ToggleVisibility(TriStateToggle* toggle, interaction::Selection* selection)
+        : _toggle(toggle), _selected(selection) {}
 
     // Over the selected model elements: all shown gives Checked, none (or nothing selected) Unchecked.
-    static CheckState CurrentCheckState();
+    CheckState CurrentCheckState() const;
     void UpdateButtonState();
 
 protected:
@@ -42,6 +44,7 @@ private:
 
     // The widget may go before the menu's scene objects when the window closes.
     QPointer<TriStateToggle> _toggle;
+    interaction::SelectionHandle _selected;
     interaction::SelectionSubscription _selection;
     std::uint64_t _checkToken = 0;
     std::uint64_t _propertyToken = 0;

@@ -6,7 +6,6 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/EngineView.h"
-#include "interaction/selection/SelectionController.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/MenuCommands.h"
 #include "shell/Texts.h"
@@ -103,8 +102,8 @@ private:
 
 // --- SketchView ------------------------------------------------------------------------------------
 
-SketchView::SketchView(core::Guid identifier, std::string displayName)
-    : Identifier(identifier), DisplayName(std::move(displayName)) {}
+SketchView::SketchView(core::Guid identifier, std::string displayName, interaction::Selection* selection)
+    : Identifier(identifier), DisplayName(std::move(displayName)), _selection(selection) {}
 
 shell::TabInfo SketchView::GetTabInfo() const {
     return shell::TabInfo(TabViewType::Sketch, Identifier, DisplayName);
@@ -132,7 +131,9 @@ std::vector<undo::ElementIdentifier> SketchView::Restore(
 }
 
 void SketchView::UnRedo(bool undo) {
-    interaction::SelectionController::ClearSelection();
+    if (interaction::Selection* selection = _selection.Get()) {
+        selection->ClearSelection();
+    }
     const undo::UnRedoResult result = undo ? UnReDoManager.Undo() : UnReDoManager.Redo();
     if (result.Error) {
         ShowError((undo ? "Undo failed: " : "Redo failed: ") + *result.Error);
@@ -141,7 +142,7 @@ void SketchView::UnRedo(bool undo) {
 
 // --- SketchViewsController -------------------------------------------------------------------------
 
-SketchViewsController::SketchViewsController() = default;
+SketchViewsController::SketchViewsController(interaction::Selection* selection) : _selection(selection) {}
 SketchViewsController::~SketchViewsController() = default;
 
 std::shared_ptr<SketchView> SketchViewsController::Get(const core::Guid& identifier) const {
@@ -154,8 +155,8 @@ std::shared_ptr<SketchView> SketchViewsController::Get(const core::Guid& identif
 }
 
 SketchView& SketchViewsController::CreateView() {
-    auto view =
-        std::make_shared<SketchView>(core::Guid::NewGuid(), "Sketch (" + std::to_string(_newCounter) + ")");
+    auto view = std::make_shared<SketchView>(
+        core::Guid::NewGuid(), "Sketch (" + std::to_string(_newCounter) + ")", _selection.Get());
     ++_newCounter;
     _views.push_back(view);
     if (auto* tabs = shell::TabButtonController::Instance()) {
@@ -165,7 +166,9 @@ SketchView& SketchViewsController::CreateView() {
 }
 
 void SketchViewsController::ClearSelection() {
-    interaction::SelectionController::ClearSelection();
+    if (interaction::Selection* selection = _selection.Get()) {
+        selection->ClearSelection();
+    }
 }
 
 void SketchViewsController::Start() {
@@ -292,14 +295,17 @@ void SketchViewsController::OnDestroy() {
     core::InstanceLocator::UnregisterInstance<SketchViewsController>(this);
 }
 
-void InstallSketchViews(engine::EngineView& view) {
+void InstallSketchViews(engine::EngineView& view, interaction::Selection& selection) {
     auto created = std::make_shared<bool>(false);
-    QObject::connect(&view, &engine::EngineView::frameFinished, &view, [created] {
-        if (!*created && core::InstanceLocator::Resolve<interaction::HotkeyController>() != nullptr) {
-            *created = true;
-            engine::SceneObject::Create("SketchViewsController")->AddComponent<SketchViewsController>();
-        }
-    });
+    QObject::connect(
+        &view, &engine::EngineView::frameFinished, &view,
+        [created, selection = interaction::SelectionHandle(&selection)] {
+            if (!*created && core::InstanceLocator::Resolve<interaction::HotkeyController>() != nullptr) {
+                *created = true;
+                engine::SceneObject::Create("SketchViewsController")
+                    ->AddComponent<SketchViewsController>(selection.Get());
+            }
+        });
 }
 
 }  // namespace qzr::sketches

@@ -14,6 +14,7 @@
 #include "core/json/OrderedJsonFwd.h"
 #include "engine/scene/Component.h"
 #include "interaction/input/HotkeyController.h"
+#include "interaction/selection/Selection.h"
 #include "shell/TabInfo.h"
 #include "sketches/edit/SketchController.h"
 #include "sketches/undo/SketchUnRedoManager.h"
@@ -37,7 +38,8 @@ class SketchView : public undo::ISketchRestorer<SketchState> {
 public:
     static constexpr int kMaxHistoryLength = 50;
 
-    SketchView(core::Guid identifier, std::string displayName);
+    // An undo or redo clears `selection`, the 3D view's (none: nothing to clear).
+    SketchView(core::Guid identifier, std::string displayName, interaction::Selection* selection);
 
     core::Guid Identifier;
     std::string DisplayName;
@@ -62,13 +64,16 @@ public:
 
 private:
     void UnRedo(bool undo);
+
+    interaction::SelectionHandle _selection;
 };
 
 class SketchHistories;
 
 class SketchViewsController final : public engine::Component, public edit::ISketchControllerPorts {
 public:
-    SketchViewsController();
+    // The sketches clear `selection`, the 3D view's, as they change (none: nothing to clear).
+    explicit SketchViewsController(interaction::Selection* selection);
     ~SketchViewsController() override;
 
     const std::vector<std::shared_ptr<SketchView>>& OpenViews() const { return _views; }
@@ -105,6 +110,7 @@ private:
     void OnTabClosed(const shell::TabClosedEventArgs& e);
     void RegisterHotkeys();
 
+    interaction::SelectionHandle _selection;
     edit::SketchController _controller{*this};
     std::vector<std::shared_ptr<SketchView>> _views;
     std::shared_ptr<SketchView> _current;
@@ -116,7 +122,7 @@ private:
     std::uint64_t _closedToken = 0;
 };
 
-// Makes the sketch workspace once the view's services are there.
-void InstallSketchViews(engine::EngineView& view);
+// Makes the sketch workspace once the view's services are there; it clears `selection`, the 3D view's.
+void InstallSketchViews(engine::EngineView& view, interaction::Selection& selection);
 
 }  // namespace qzr::sketches

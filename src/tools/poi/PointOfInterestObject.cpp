@@ -2,7 +2,6 @@
 
 #include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
-#include "interaction/selection/SelectionController.h"
 #include "model/render/RenderController.h"
 #include "shared/containers/FeatureTypes.h"
 #include "shared/containers/SerializationContainer.h"
@@ -43,10 +42,14 @@ void PointOfInterestObject::View() {
     if (point == nullptr) {
         return;
     }
-    if (PointOfInterestController* controller = core::InstanceLocator::Resolve<PointOfInterestController>()) {
-        controller->FitPoint(point);
+    PointOfInterestController* controller = core::InstanceLocator::Resolve<PointOfInterestController>();
+    if (controller == nullptr) {
+        return;
     }
-    interaction::SelectionController::SetSelection(point->Id(), interaction::SelectOperation::Exclusive);
+    controller->FitPoint(point);
+    if (interaction::Selection* selection = controller->Selection()) {
+        selection->SetSelection(point->Id(), interaction::SelectOperation::Exclusive);
+    }
 }
 
 void PointOfInterestObject::Rename(const std::string& newName) {

@@ -432,8 +432,9 @@ bool SorviPidPositionSetter::Press(const math::types::Vector2& screen) {
 // ---------------------------------------------------------------------------------------------------------
 // Controller
 
-PointOfInterestController::PointOfInterestController(interaction::IMainCameraInterface* camera)
-    : _camera(camera) {}
+PointOfInterestController::PointOfInterestController(interaction::IMainCameraInterface* camera,
+                                                     interaction::Selection* selection)
+    : _camera(camera), _selection(selection) {}
 
 PointOfInterestController::~PointOfInterestController() = default;
 

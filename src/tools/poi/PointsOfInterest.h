@@ -17,6 +17,7 @@
 #include "interaction/picking/ObjectInfo.h"
 #include "interaction/picking/SceneColliderRaycaster.h"
 #include "interaction/selection/ISelectable.h"
+#include "interaction/selection/Selection.h"
 #include "interaction/views/ViewTarget.h"
 #include "math/algebra/Vector3D.h"
 #include "math/types/Bounds.h"
@@ -247,8 +248,8 @@ protected:
 class PointOfInterestController final {
 public:
     // `camera` is the main camera (or none) through whose picture a new 3D point is placed by the pointer;
-    // it outlives the controller.
-    explicit PointOfInterestController(interaction::IMainCameraInterface* camera);
+    // it outlives the controller. A point viewed is selected in `selection` (none: nowhere).
+    PointOfInterestController(interaction::IMainCameraInterface* camera, interaction::Selection* selection);
     ~PointOfInterestController();
     PointOfInterestController(const PointOfInterestController&) = delete;
     PointOfInterestController& operator=(const PointOfInterestController&) = delete;
@@ -259,6 +260,8 @@ public:
     PointOfInterestPersistenceManager& PersistenceManager();
     const std::vector<PointOfInterest*>& Points() const { return _points; }
     interaction::IMainCameraInterface* MainCamera() const { return _camera; }
+    // The selection the points were given, while it is there.
+    interaction::Selection* Selection() const { return _selection.Get(); }
     void AddPoint(PointOfInterest& point) { _points.push_back(&point); }
 
     // A new point for the tab in front, following the pointer; null when that tab has no target.
@@ -279,6 +282,7 @@ public:
 
 private:
     interaction::IMainCameraInterface* _camera;
+    interaction::SelectionHandle _selection;
     std::shared_ptr<attributes::ChangeableAttributeRepository> _attributeRepository;
     std::unique_ptr<PointOfInterestPersistenceManager> _persistenceManager;
     std::vector<PointOfInterest*> _points;
