@@ -114,7 +114,7 @@ void Setup::Awake() {
     _model = model::InstallModel(_modelPath);
     _attributes = attributes::InstallAttributes(_selection);
     _hierarchy = trees::InstallModelHierarchy();
-    _interaction = interaction::InstallInteraction();
+    _interaction = interaction::InstallInteraction(_selection);
     _trees = trees::InstallTrees();
     // The main camera of the start scene, which the services that move or read the view get.
     interaction::IMainCameraInterface* camera = _camera != nullptr ? _camera->Controller() : nullptr;
@@ -280,7 +280,7 @@ core::Routine Setup::PreInitialization() {
             model::AddStreamingComponents(_model, *management, _camera);
             _reporting = core::ExecutionController::StartRoutine(ReportStreaming());
             interaction::InstallPicking(_interaction, *management, _model.MeshController, camera);
-            interaction::clipping::InstallClipping(*management, camera);
+            interaction::clipping::InstallClipping(*management, camera, &_selection);
             packages::InstallPackageVolume(*management, camera);
             model::AddColorComponents(*management);
             // The model shows and answers picks without its attributes; without them a selection lists none.

@@ -16,15 +16,14 @@ InteractionInstallation::InteractionInstallation(InteractionInstallation&&) noex
 InteractionInstallation& InteractionInstallation::operator=(InteractionInstallation&&) noexcept = default;
 InteractionInstallation::~InteractionInstallation() = default;
 
-InteractionInstallation InstallInteraction() {
+InteractionInstallation InstallInteraction(Selection& selection) {
     InteractionInstallation interaction;
     // Picks of every kind go through the raycast manager; the camera asks it what lies under the pointer.
     interaction.Raycasts = std::make_shared<RaycastManager>();
     core::InstanceLocator::RegisterInstance(interaction.Raycasts, true);
     core::InstanceLocator::RegisterInstance<IViewRaycaster>(&interaction.Raycasts->ViewRaycaster(), true);
-    if (Selection::Installed() != nullptr) {
-        SelectionController::ClearSelection(false);
-    }
+    interaction.ViewSelection = SelectionHandle(&selection);
+    selection.ClearSelection(false);
     return interaction;
 }
 
@@ -52,8 +51,8 @@ void InteractionInstallation::Uninstall() {
         core::InstanceLocator::UnregisterInstance(Colliders.get());
     }
     // The 3D view's selection may have gone before the model's installation.
-    if (Selection::Installed() != nullptr) {
-        SelectionController::ClearSelection(false);
+    if (Selection* selection = ViewSelection.Get()) {
+        selection->ClearSelection(false);
     }
     if (Raycasts) {
         core::InstanceLocator::UnregisterInstance<IViewRaycaster>(&Raycasts->ViewRaycaster());

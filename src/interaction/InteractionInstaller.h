@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "interaction/selection/Selection.h"
+
 namespace qzr::engine {
 class SceneObject;
 }
@@ -27,6 +29,8 @@ struct InteractionInstallation {
     std::shared_ptr<MeshColliderRepository> Colliders;
     std::shared_ptr<MeshControllerRaycaster> MeshRaycaster;
     std::shared_ptr<SketchItemRaycaster> SketchRaycaster;
+    // The 3D view's selection, cleared when the model goes; it may go first.
+    SelectionHandle ViewSelection;
 
     InteractionInstallation();
     InteractionInstallation(InteractionInstallation&&) noexcept;
@@ -38,8 +42,8 @@ struct InteractionInstallation {
 };
 
 // Registers the raycast manager and its view raycaster (what the camera asks of the pointer), and clears
-// a selection left from another model, which would name elements of the wrong tables.
-InteractionInstallation InstallInteraction();
+// what `selection`, the 3D view's, kept from another model, which would name elements of the wrong tables.
+InteractionInstallation InstallInteraction(Selection& selection);
 
 // Registers the mesh collider cache and the raycasters of the streamed meshes and of the 3D sketches'
 // items (which share the cache) with the raycast manager, and adds the selection controller, which picks

@@ -63,13 +63,14 @@ InteractionRig AddInteraction(engine::Camera& camera) {
     rig.Selection = &interaction->AddComponent<SelectionOwner>()->Selection();
     rig.Fitting = interaction->AddComponent<CameraFittingController>(rig.Camera);
     rig.Hotkeys = interaction->AddComponent<HotkeyController>();
-    rig.DoubleClicks = interaction->AddComponent<DoubleClickController>(rig.Camera);
+    rig.DoubleClicks = interaction->AddComponent<DoubleClickController>(rig.Camera, rig.Selection);
     // Escape in the 3D view lets go of the selection, as a click on empty space does. Bound first, so the
     // Escape of a mode entered later (VR, a projection sphere) outranks it while that mode lasts.
     rig.Hotkeys->Register(
-        [] {
-            if (SelectionController::ShouldSelectionHappen()) {
-                SelectionController::ClearSelection();
+        [selection = SelectionHandle(rig.Selection)] {
+            if (Selection* current = selection.Get();
+                current != nullptr && SelectionController::ShouldSelectionHappen()) {
+                current->ClearSelection();
             }
         },
         engine::KeyCode::Escape, {TabViewType::Root});

@@ -15,11 +15,13 @@ class SceneObject;
 }
 namespace qzr::interaction {
 class IMainCameraInterface;
-}
+class Selection;
+}  // namespace qzr::interaction
 
 namespace qzr::interaction::clipping {
 
-void InstallClipping(engine::SceneObject& management, IMainCameraInterface* camera);
+// The grid measurement stands round what is selected in `selection`, the 3D view's.
+void InstallClipping(engine::SceneObject& management, IMainCameraInterface* camera, Selection* selection);
 
 // The clipping a saved or settings view holds, applied in the views' order: when either flag has a value
 // clipping goes off; then an active box starts volume clipping with camera fitting, and an active cut-out

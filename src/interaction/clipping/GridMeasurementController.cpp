@@ -165,7 +165,8 @@ void MeasureGridBehaviour::Report(const Vector3& camera) {
 
 // --- GridMeasurementController ----------------------------------------------------------------------
 
-GridMeasurementController::GridMeasurementController(IMainCameraInterface* camera) : _camera(camera) {
+GridMeasurementController::GridMeasurementController(IMainCameraInterface* camera, Selection* selection)
+    : _camera(camera), _selection(selection) {
     model::meshes::ClippedPartRegistry::Register(_invertedVolumeClippedObjectIds);
 }
 
@@ -229,10 +230,12 @@ Bounds GridMeasurementController::InvertedVolumeClippingBounds() const {
 void GridMeasurementController::CreateGrid() {
     std::optional<Bounds> box;
     auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-    if (const auto selected = SelectionController::SelectedObject(); selected && master != nullptr) {
+    const Selection* selection = _selection.Get();
+    if (const auto selected = selection != nullptr ? selection->SelectedObject() : std::nullopt;
+        selected && master != nullptr) {
         try {
             box = master->GetBounds(*selected);
-            for (const ElementIdentifier& id : SelectionController::SelectedObjectIds()) {
+            for (const ElementIdentifier& id : selection->SelectedObjectIds()) {
                 box->Encapsulate(master->GetBounds(id));
             }
         } catch (const std::exception& error) {

@@ -14,6 +14,7 @@
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
 #include "interaction/clipping/HiddenPartsWalk.h"
+#include "interaction/selection/Selection.h"
 #include "math/types/Bounds.h"
 #include "math/types/Ray.h"
 #include "math/types/Vector2.h"
@@ -91,8 +92,9 @@ public:
     static constexpr const char* GridMeasurePlaneLayer = "GridMeasurePlaneLayer";
     static constexpr float _rayDistance = 10000.0F;
 
-    // The grid's corner box follows `camera`, and its coordinates show in the camera's picture.
-    explicit GridMeasurementController(IMainCameraInterface* camera);
+    // The grid's corner box follows `camera`, and its coordinates show in the camera's picture; a new grid
+    // stands round what is selected in `selection` (none: round nothing).
+    GridMeasurementController(IMainCameraInterface* camera, Selection* selection);
     ~GridMeasurementController() override;
 
     static GridMeasurementController* Instance();
@@ -146,6 +148,7 @@ private:
     void SetCoordinateText(std::string text, bool shown);
 
     IMainCameraInterface* _camera;
+    SelectionHandle _selection;
     std::optional<math::types::Bounds> _currentInvertedClippingBounds;
     std::shared_ptr<model::meshes::ClippedPartSet> _invertedVolumeClippedObjectIds =
         std::make_shared<model::meshes::ClippedPartSet>();

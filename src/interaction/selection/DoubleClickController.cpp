@@ -15,7 +15,8 @@ namespace {
 DoubleClickController* gInstance = nullptr;
 }
 
-DoubleClickController::DoubleClickController(const IMainCameraInterface* camera) : _camera(camera) {
+DoubleClickController::DoubleClickController(const IMainCameraInterface* camera, Selection* selection)
+    : _camera(camera), _selected(selection) {
     gInstance = this;
 }
 
@@ -54,14 +55,15 @@ bool DoubleClickController::IsLaserScanElement(const model::elements::ElementIde
 }
 
 void DoubleClickController::Awake() {
-    _selection =
-        SelectionController::SubscribeSelectionChanged([this](const SelectionChangedEventArgs& args) {
+    if (Selection* selection = _selected.Get()) {
+        _selection = selection->SubscribeSelectionChanged([this](const SelectionChangedEventArgs& args) {
             if (args.HitInfo && IsLaserScanElement(args.HitInfo->ObjectInfo.ElementId)) {
                 _lastHit = args.HitInfo;
             } else {
                 _lastHit.reset();
             }
         });
+    }
     core::InitializationObserver::Observe<IProjectionSphereController>(
         [this](IProjectionSphereController* controller) { _projectionSphereController = controller; },
         lifetimeToken());

@@ -21,8 +21,8 @@ class IProjectionSphereController;
 
 class DoubleClickController final : public engine::Component {
 public:
-    // A double click flies `camera` to the selection (or into a projection sphere).
-    explicit DoubleClickController(const IMainCameraInterface* camera);
+    // A double click flies `camera` to what `selection` picked (or into a projection sphere).
+    DoubleClickController(const IMainCameraInterface* camera, Selection* selection);
     ~DoubleClickController() override;
 
     static DoubleClickController* Instance();
@@ -42,6 +42,7 @@ private:
     std::optional<HitInfo> _lastHit;
     IProjectionSphereController* _projectionSphereController = nullptr;
     std::shared_ptr<LockCounter> _clickLock = LockCounter::Create();
+    SelectionHandle _selected;
     SelectionSubscription _selection;
 };
 

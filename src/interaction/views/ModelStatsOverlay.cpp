@@ -66,7 +66,8 @@ void ModelStatsOverlay::Update() {
 std::string ModelStatsOverlay::BuildText() const {
     ModelStats::FramesPerSecond = deltaTime > 0.0F ? 1.0F / deltaTime : 0.0F;
     std::string selected;
-    if (const auto id = SelectionController::SelectedObject()) {
+    const Selection* selection = _selection.Get();
+    if (const auto id = selection != nullptr ? selection->SelectedObject() : std::nullopt) {
         if (const auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
             selected = elements->GetUid(*id).ToString();
         }

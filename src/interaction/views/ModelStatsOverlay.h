@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/scene/Component.h"
+#include "interaction/selection/Selection.h"
 
 namespace qzr::interaction {
 class IMainCameraInterface;
@@ -19,7 +20,9 @@ namespace qzr::interaction::views {
 class ModelStatsOverlay final : public engine::Component {
 public:
     // `camera`: the main camera the installer hands in (null without one); it outlives the component.
-    explicit ModelStatsOverlay(IMainCameraInterface* camera) : _camera(camera) {}
+    // Reports `camera` and the element selected in `selection` (none: no element).
+    ModelStatsOverlay(IMainCameraInterface* camera, Selection* selection)
+        : _camera(camera), _selection(selection) {}
     ~ModelStatsOverlay() override;
 
     const std::string& Text() const { return _text; }
@@ -38,6 +41,7 @@ protected:
 
 private:
     IMainCameraInterface* _camera;
+    SelectionHandle _selection;
     float deltaTime = 0.0F;
     double _lastUpdate = 0.0;
     float _loadingCircleThreshold = 0.0F;

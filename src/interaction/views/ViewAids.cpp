@@ -15,7 +15,8 @@
 
 namespace qzr::interaction::views {
 
-engine::SceneObject* AddViewAids(engine::Camera& sceneCamera, IMainCameraInterface& camera) {
+engine::SceneObject* AddViewAids(engine::Camera& sceneCamera, IMainCameraInterface& camera,
+                                 Selection& selection) {
     CreateCommonViewsCamera(sceneCamera);
     engine::SceneObject* aids = engine::SceneObject::Create("ViewAids");
     aids->AddComponent<RenderModeController>();
@@ -24,12 +25,12 @@ engine::SceneObject* AddViewAids(engine::Camera& sceneCamera, IMainCameraInterfa
     aids->AddComponent<CustomAttributeBoundingBoxDrawer>(&camera);
     aids->AddComponent<DebugBoundingBoxDrawer>(&camera);
     aids->AddComponent<OctreeBoundingBoxDrawer>(&camera);
-    aids->AddComponent<ModelStatsOverlay>(&camera);
+    aids->AddComponent<ModelStatsOverlay>(&camera, &selection);
     aids->AddComponent<MovementVisualizer>(&camera);
     aids->AddComponent<GuiInteractionController>(&camera);
     auto* map = aids->AddComponent<MiniMapRenderer>(&camera);
     aids->AddComponent<MinimapHeightRenderer>(&camera, map);
-    aids->AddComponent<Ufo>();
+    aids->AddComponent<Ufo>(&selection);
     AddZUriCreator(aids, &camera);
     return aids;
 }

@@ -12,12 +12,15 @@ class SceneObject;
 
 namespace qzr::interaction {
 class IMainCameraInterface;
-}
+class Selection;
+}  // namespace qzr::interaction
 
 namespace qzr::interaction::views {
 
 // Adds them under a new scene object "ViewAids" and returns it. Those that read or move the camera get
-// `camera`, the rig's main camera, which outlives them.
-engine::SceneObject* AddViewAids(engine::Camera& sceneCamera, IMainCameraInterface& camera);
+// `camera`, the rig's main camera, which outlives them; those that read the selection get `selection`,
+// the rig's.
+engine::SceneObject* AddViewAids(engine::Camera& sceneCamera, IMainCameraInterface& camera,
+                                 Selection& selection);
 
 }  // namespace qzr::interaction::views

@@ -462,7 +462,7 @@ TEST_F(ViewsTest, TheHeightBarAndTheHeightMapTakeThePlantsBoxOnceItIsWorkedOut) 
 }
 
 TEST_F(ViewsTest, TheLoadingCircleFillsWithTheLoadPercentage) {
-    auto* overlay = eye->AddComponent<ModelStatsOverlay>(&Main());
+    auto* overlay = eye->AddComponent<ModelStatsOverlay>(&Main(), nullptr);
     const float before = model::streaming::ModelStats::LoadPercent;
     model::streaming::ModelStats::LoadPercent = 37.5F;
     Frame();

@@ -187,14 +187,18 @@ void ZUriCreator::CreateZUri() {
 }
 
 bool Ufo::CheckSelection(bool newSelection) {
-    if (const auto element = SelectionController::SelectedObject()) {
+    const Selection* selection = _selection.Get();
+    if (selection == nullptr) {
+        return newSelection;
+    }
+    if (const auto element = selection->SelectedObject()) {
         if (element != _selectedElement) {
             _selectedElement = element;
             return true;
         }
         return newSelection;
     }
-    const auto& selected = SelectionController::SelectedElements();
+    const auto& selected = selection->SelectedElements();
     if (!selected.empty()) {
         const ISelectable* item = *selected.begin();
         if (item != _selectedItem) {

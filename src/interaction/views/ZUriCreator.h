@@ -9,6 +9,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "interaction/selection/Selection.h"
 #include "model/ids/ElementIdentifier.h"
 
 namespace qzr::engine {
@@ -58,6 +59,9 @@ private:
 // The selection watcher: remembers the last selected element or selectable object it saw.
 class Ufo : public engine::Component {
 public:
+    // Watches `selection`, the 3D view's (none: nothing is ever selected).
+    explicit Ufo(Selection* selection) : _selection(selection) {}
+
     // True when the selection differs from the one seen last time (which it then remembers); otherwise
     // `newSelection`.
     bool CheckSelection(bool newSelection);
@@ -66,6 +70,7 @@ protected:
     void Update() override;
 
 private:
+    SelectionHandle _selection;
     std::optional<model::elements::ElementIdentifier> _selectedElement;
     // Compared only, never followed: the object may be gone since.
     const ISelectable* _selectedItem = nullptr;

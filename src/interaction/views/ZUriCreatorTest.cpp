@@ -211,7 +211,7 @@ public:
 };
 
 TEST_F(ZUriCreatorTest, TheUfoAnswersTrueOnlyForASelectionItHasNotSeen) {
-    auto* ufo = eye->AddComponent<Ufo>();
+    auto* ufo = eye->AddComponent<Ufo>(rig.Selection);
     Item a;
     Item b;
     struct Step {
@@ -228,16 +228,16 @@ TEST_F(ZUriCreatorTest, TheUfoAnswersTrueOnlyForASelectionItHasNotSeen) {
     };
     for (const Step& step : steps) {
         if (step.select != nullptr) {
-            SelectionController::SetSelection(step.select, SelectOperation::Exclusive);
+            rig.Selection->SetSelection(step.select, SelectOperation::Exclusive);
         } else {
-            SelectionController::ClearSelection(false);
+            rig.Selection->ClearSelection(false);
         }
         EXPECT_EQ(ufo->CheckSelection(step.newSelection), step.expected) << (step.select == &a   ? "a"
                                                                              : step.select == &b ? "b"
                                                                                                  : "none")
                                                                          << " " << step.newSelection;
     }
-    SelectionController::ClearSelection(false);
+    rig.Selection->ClearSelection(false);
 }
 
 }  // namespace
