@@ -60,7 +60,7 @@ TEST(SearchGpuTest, ATypedSearchSelectsHighlightsIsolatesAndStepsThroughItsHits)
     const auto hits = (*type)->ActiveElements();
     EXPECT_EQ(AsSet(hits), expected);
     manager->SelectActiveCategory();
-    EXPECT_EQ(AsSet(interaction::SelectionController::SelectedObjectIds()), expected);
+    EXPECT_EQ(AsSet(run.ViewSelection->SelectedObjectIds()), expected);
 
     manager->HighlightActiveCategory();
     auto* background = engine::Scene::current().FindObjectOfType<model::render::BackgroundColorController>();
@@ -85,7 +85,7 @@ TEST(SearchGpuTest, ATypedSearchSelectsHighlightsIsolatesAndStepsThroughItsHits)
         manager->FocusNext();
         const auto index = i % hits.size();
         EXPECT_EQ(manager->CurrentElementIndex(), static_cast<std::int32_t>(index));
-        EXPECT_EQ(AsSet(interaction::SelectionController::SelectedObjectIds()),
+        EXPECT_EQ(AsSet(run.ViewSelection->SelectedObjectIds()),
                   std::set<model::elements::ElementIdentifier>{hits[index]});
         engine::Application::Frame();
     }

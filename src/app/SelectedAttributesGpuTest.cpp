@@ -41,8 +41,8 @@ void PickAndReadAttributes(test::DemoPlantRun& run) {
     const auto target = run.BiggestVisiblePart();
     ASSERT_TRUE(target.has_value());
     test::DemoPlantRun::Click(target->Click);
-    ASSERT_EQ(interaction::SelectionController::SelectedObjectIds().size(), 1U);
-    ASSERT_EQ(*interaction::SelectionController::SelectedObjectIds().begin(), target->Element);
+    ASSERT_EQ(run.ViewSelection->SelectedObjectIds().size(), 1U);
+    ASSERT_EQ(*run.ViewSelection->SelectedObjectIds().begin(), target->Element);
 
     // The plant object behind the picked element, found by its GUID.
     const testing::SampleObject* object = nullptr;
@@ -126,7 +126,7 @@ void PickAndReadAttributes(test::DemoPlantRun& run) {
     }
     repository->Unregister(store);
     custom.SetCustomAttributes({});
-    interaction::SelectionController::ClearSelection();
+    run.ViewSelection->ClearSelection();
 }
 
 TEST(SelectedAttributesGpuTest, APickedObjectGivesItsFileChangedAndCustomValuesFromAFolder) {

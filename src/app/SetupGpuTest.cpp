@@ -130,12 +130,12 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     ASSERT_TRUE(target.has_value());
     const std::optional<model::elements::ElementIdentifier> expected = target->Element;
     int selectionEvents = 0;
-    interaction::SelectionSubscription counting = interaction::SelectionController::SubscribeSelectionChanged(
+    interaction::SelectionSubscription counting = run.ViewSelection->SubscribeSelectionChanged(
         [&](const interaction::SelectionChangedEventArgs&) { ++selectionEvents; });
     test::DemoPlantRun::Click(target->Click);
     counting.Reset();
     EXPECT_EQ(selectionEvents, 1);
-    const auto& selected = interaction::SelectionController::SelectedObjectIds();
+    const auto& selected = run.ViewSelection->SelectedObjectIds();
     ASSERT_EQ(selected.size(), 1U);
     EXPECT_EQ(*selected.begin(), *expected);
     EXPECT_TRUE(elements.GetElementProperties(*expected).GetIsSelected());
@@ -168,7 +168,7 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     ASSERT_NE(markup, nullptr);
     markup->SetMarkupColor(std::optional<math::types::Color>(math::types::Color(0.0F, 0.0F, 1.0F, 1.0F)));
     // Without the box in front of it.
-    interaction::SelectionController::ClearSelection();
+    run.ViewSelection->ClearSelection();
     const std::vector<Color32> marked = settledPicture();
     const Color32 clicked = marked[static_cast<std::size_t>(target->Click.y) * kWidth +
                                    static_cast<std::size_t>(target->Click.x)];
@@ -176,9 +176,9 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     auto blue = [](const Color32& p) { return p.b > 40 && p.b > 1.5 * std::max(p.r, p.g); };
     EXPECT_FALSE(blue(pixel(static_cast<int>(target->Click.x), static_cast<int>(target->Click.y))));
     EXPECT_TRUE(blue(clicked)) << int(clicked.r) << "," << int(clicked.g) << "," << int(clicked.b);
-    interaction::SelectionController::SetSelection(*expected, interaction::SelectOperation::Exclusive);
+    run.ViewSelection->SetSelection(*expected, interaction::SelectOperation::Exclusive);
     markup->SetMarkupColor(std::optional<math::types::Color>());
-    interaction::SelectionController::ClearSelection();
+    run.ViewSelection->ClearSelection();
     EXPECT_FALSE(elements.GetElementProperties(*expected).GetIsSelected());
     interaction::SelectionController::ResetHighlightColor();
 }
@@ -351,7 +351,7 @@ TEST(SetupGpuTest, TheCameraStartsAtTheHomeViewAndItsRestStartsAStreamingPass) {
     }
     const math::types::Bounds element = run.Elements().GetElementProperties(target->Element).Bounds();
     EXPECT_LT(math::types::Vector3::Distance(main->Target(), element.center), 1e-3F);
-    interaction::SelectionController::ClearSelection();
+    run.ViewSelection->ClearSelection();
 }
 
 }  // namespace

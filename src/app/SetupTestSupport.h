@@ -180,7 +180,9 @@ public:
         engine::Screen::setOffscreenTarget(Screen);
         engine::SceneRenderer::Install();
         core::Globals::LoadedProjectPath = address.empty() ? Root.string() : address;
-        MainCamera = CreateStartScene().MainCamera;
+        const StartScene start = CreateStartScene();
+        MainCamera = start.MainCamera;
+        ViewSelection = start.Selection;
         Startup = core::InstanceLocator::Resolve<app::Setup>();
     }
     ~DemoPlantRun() {
@@ -296,6 +298,8 @@ public:
     Setup* Startup = nullptr;
     // The start scene's main camera; it lives as long as the scene.
     interaction::MainCameraController* MainCamera = nullptr;
+    // The start scene's selection.
+    interaction::Selection* ViewSelection = nullptr;
 };
 
 }  // namespace qzr::app::test

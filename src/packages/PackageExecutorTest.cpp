@@ -102,7 +102,7 @@ TEST_F(PackagePlantTest, AttributeConditionsFindWhatTheSearchFinds) {
     ASSERT_EQ(items.size(), 4U);
     EXPECT_EQ(items[3]->Package()->Name(), "Vessels");
     Run(tree, items[3], PackageExecutor::Mode::Select);
-    const auto selected = interaction::SelectionController::SelectedObjects();
+    const auto selected = ViewSelection->SelectedObjects();
     EXPECT_EQ(IdSet(selected.begin(), selected.end()), vessels);
 }
 

@@ -42,7 +42,7 @@ protected:
     }
     // The selection is the program's own: an earlier test of the program may have left one.
     void SetUp() override {
-        interaction::SelectionController::ClearSelection();
+        shared->ViewSelection().ClearSelection();
         shared->Frames(2);
     }
     static inline test::SampleWindowRun* shared = nullptr;

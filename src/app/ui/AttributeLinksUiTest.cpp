@@ -132,8 +132,8 @@ TEST(AttributeLinksUiTest, SpheresLinksCommandLinksLinkFilesAndDroppedComments) 
     NamedSphere north("North"), south("South");
     spheres.Visible = {{12.345F, 0.8F, &north}, {3.0F, 0.2F, &south}};
     core::InstanceLocator::RegisterInstance<interaction::IProjectionSphereController>(&spheres, true);
-    interaction::SelectionController::SetSelection(element, interaction::SelectOperation::Exclusive,
-                                                   interaction::HitInfo{});
+    run.ViewSelection().SetSelection(element, interaction::SelectOperation::Exclusive,
+                                     interaction::HitInfo{});
     ASSERT_TRUE(run.RunUntil(
         [&] { return !panel.Controller().IsLoading() && panel.ListPanel()->topLevelItemCount() > 0; }));
     ASSERT_GE(panel.ListPanel()->topLevelItemCount(), 2);
@@ -246,8 +246,8 @@ TEST(AttributeLinksUiTest, SpheresLinksCommandLinksLinkFilesAndDroppedComments) 
 
     // The command link selects the object it names (the view follows the new selection).
     Click(panel, FindRow(*panel.ListPanel(), "Other"));
-    ASSERT_TRUE(run.RunUntil([&] { return interaction::SelectionController::SelectedObject() == other; }));
-    EXPECT_EQ(interaction::SelectionController::SelectedObjectsCount(), 1);
+    ASSERT_TRUE(run.RunUntil([&] { return run.ViewSelection().SelectedObject() == other; }));
+    EXPECT_EQ(run.ViewSelection().SelectedObjectsCount(), 1);
 
     cache.Clear();
     std::ofstream(run.Root / "broken.json") << "{\"Links\": [";
@@ -271,7 +271,7 @@ TEST(AttributeLinksUiTest, SpheresLinksCommandLinksLinkFilesAndDroppedComments) 
     panel.SetFileChooser({});
 
     // An attribute row let go over the 3D view: a comment on the selected object with the row's value.
-    interaction::SelectionController::SetSelection(element, interaction::SelectOperation::Exclusive);
+    run.ViewSelection().SetSelection(element, interaction::SelectOperation::Exclusive);
     ASSERT_TRUE(run.RunUntil([&] {
         return !panel.Controller().IsLoading() && !panel.Controller().Content().Rows.empty() &&
                panel.Controller().CurrentlySelectedObjects() == std::vector<ElementIdentifier>{element};
@@ -347,7 +347,7 @@ wb.save(sys.argv[1])
     const std::optional<ElementIdentifier> element = ids.front();
 
     AttributesPanel& panel = *run.Window().attributesPanel();
-    interaction::SelectionController::SetSelection(*element, interaction::SelectOperation::Exclusive);
+    run.ViewSelection().SetSelection(*element, interaction::SelectOperation::Exclusive);
     QLineEdit* note = nullptr;
     ASSERT_TRUE(run.RunUntil([&] {
         return !panel.Controller().IsLoading() && FindRow(*panel.ListPanel(), "Tag") != nullptr &&
@@ -377,8 +377,8 @@ wb.save(sys.argv[1])
 
     // Two objects with different tags: the tag row counts them per value.
     const std::vector<core::Guid> both{tagged[0].first, tagged[1].first};
-    interaction::SelectionController::SetSelection(std::span<const core::Guid>(both),
-                                                   interaction::SelectOperation::Exclusive);
+    run.ViewSelection().SetSelection(std::span<const core::Guid>(both),
+                                     interaction::SelectOperation::Exclusive);
     ASSERT_TRUE(run.RunUntil([&] {
         return !panel.Controller().IsLoading() && panel.Controller().CurrentlySelectedObjects().size() == 2 &&
                FindRow(*panel.ListPanel(), "Tag") != nullptr;
@@ -412,11 +412,11 @@ TEST(AttributeLinksUiTest, WithoutAPointerThePopupShowsTheOneSelectedObjectBelow
     }
     ASSERT_EQ(elements.size(), 2U);
 
-    interaction::SelectionController::SetSelection(elements[0], interaction::SelectOperation::Exclusive);
+    run.ViewSelection().SetSelection(elements[0], interaction::SelectOperation::Exclusive);
     ASSERT_TRUE(run.RunUntil([&] { return popup->InfoView()->isVisible(); }));
     EXPECT_NE(popup->InfoView()->text().indexOf(": "), -1);
     // Its top edge stands where the lowest corner of the object's box shows, centred below the object.
-    const auto bounds = interaction::SelectionController::GetSelectionWorldBounds();
+    const auto bounds = run.ViewSelection().GetSelectionWorldBounds();
     ASSERT_TRUE(bounds.has_value());
     const engine::Camera& camera = *run.MainCamera().CameraComponent();
     float lowest = 1e30F;
@@ -452,8 +452,8 @@ TEST(AttributeLinksUiTest, WithoutAPointerThePopupShowsTheOneSelectedObjectBelow
     EXPECT_EQ(popup->InfoView()->text(), text);
 
     // Two selected objects: nothing.
-    interaction::SelectionController::SetSelection(std::span<const ElementIdentifier>(elements),
-                                                   interaction::SelectOperation::Exclusive);
+    run.ViewSelection().SetSelection(std::span<const ElementIdentifier>(elements),
+                                     interaction::SelectOperation::Exclusive);
     run.Frames(3);
     EXPECT_FALSE(popup->InfoView()->isVisible());
     keys.SetPriorityAttributes({});
@@ -550,11 +550,11 @@ TEST(AttributeLinksUiTest, ASheetClickFillsTheSheetPanelWhoseRowLeadsToTheThreeD
     // would change the sheet's, and with it the panel, so the selection is left as the sheet made it.)
     Click(panel, jump);
     run.Frames(3);
-    auto selected = interaction::SelectionController::SelectedObjects();
+    auto selected = run.ViewSelection().SelectedObjects();
     std::sort(selected.begin(), selected.end());
     EXPECT_EQ(selected, linked);
     EXPECT_TRUE(shell::TabButtonController::Instance()->Is3DActive());
-    interaction::SelectionController::ClearSelection();
+    run.ViewSelection().ClearSelection();
 }
 
 }  // namespace

@@ -114,10 +114,10 @@ std::optional<std::pair<model::elements::ElementIdentifier, QPoint>> ClickAnObje
         // clicks in a row would make a double click, which moves the camera to the selection.
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
         run.RunUntil([&] {
-            return interaction::SelectionController::SelectedObject().has_value() ||
+            return run.ViewSelection().SelectedObject().has_value() ||
                    std::chrono::steady_clock::now() > until;
         });
-        if (const auto selected = interaction::SelectionController::SelectedObject()) {
+        if (const auto selected = run.ViewSelection().SelectedObject()) {
             return std::make_pair(*selected, click);
         }
     }
@@ -229,9 +229,8 @@ void ClickAndReadThePanel(test::SampleWindowRun& run) {
                                     panel->ListPanel()->viewport()->mapToGlobal(at));
         QApplication::sendEvent(panel->ListPanel()->viewport(), &secondary);
         EXPECT_EQ(offered, (QStringList{"Copy value", "Copy name and value", "Select"}));
-        ASSERT_TRUE(
-            run.RunUntil([] { return interaction::SelectionController::SelectedObjectsCount() > 1; }));
-        const auto selected = interaction::SelectionController::SelectedObjects();
+        ASSERT_TRUE(run.RunUntil([&] { return run.ViewSelection().SelectedObjectsCount() > 1; }));
+        const auto selected = run.ViewSelection().SelectedObjects();
         EXPECT_NE(std::find(selected.begin(), selected.end(), *element), selected.end());
         for (const auto& id : selected) {
             const core::Guid selectedUid = master.GetUid(id);
@@ -248,7 +247,7 @@ void ClickAndReadThePanel(test::SampleWindowRun& run) {
                 }
             }
         }
-        interaction::SelectionController::SetSelection(*element, interaction::SelectOperation::Exclusive);
+        run.ViewSelection().SetSelection(*element, interaction::SelectOperation::Exclusive);
         ASSERT_TRUE(run.RunUntil([&] {
             return !panel->Controller().IsLoading() && panel->ListPanel()->topLevelItemCount() > 0 &&
                    panel->MessageText()->text() == "1 object selected";
@@ -360,7 +359,7 @@ void ClickAndReadThePanel(test::SampleWindowRun& run) {
 
     repository->Unregister(store);
     customs->SetCustomAttributes({});
-    interaction::SelectionController::ClearSelection();
+    run.ViewSelection().ClearSelection();
     run.Frames(2);
     EXPECT_EQ(panel->MessageText()->text().toStdString(), "0 objects selected");
     EXPECT_EQ(panel->ListPanel()->topLevelItemCount(), 0);

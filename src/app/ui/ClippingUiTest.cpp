@@ -58,7 +58,7 @@ protected:
         if (ClippingController::Instance().ActiveClippingMode() != ClippingMode::None) {
             ClippingController::Instance().DisableClipping();
         }
-        interaction::SelectionController::ClearSelection();
+        run->ViewSelection().ClearSelection();
         run->Frames(2);
     }
 
@@ -109,7 +109,7 @@ protected:
 test::SampleWindowRun* ClippingUiTest::run = nullptr;
 
 TEST_F(ClippingUiTest, BoxClippingNeedsASelectionAndItsSliderWidensTheBox) {
-    interaction::SelectionController::ClearSelection();
+    run->ViewSelection().ClearSelection();
     run->Frames(2);
     ChooseMode("ClippingModeVolume");
     auto* message = Find<QLabel>("Message");
@@ -175,8 +175,7 @@ TEST_F(ClippingUiTest, BoxClippingNeedsASelectionAndItsSliderWidensTheBox) {
         EXPECT_NEAR((moved.size() - start.size()).magnitude(), 0.0F, 1e-3F) << "and kept its size";
         EXPECT_NEAR(volume->CurrentReferenceBounds().center.y, moved.center.y, 1e-4F)
             << "the end recomputes (and fits the camera to the box)";
-        EXPECT_EQ(interaction::SelectionController::SelectedObjectsCount(), 1)
-            << "the press selected nothing";
+        EXPECT_EQ(run->ViewSelection().SelectedObjectsCount(), 1) << "the press selected nothing";
     }
 
     // The slider's fifth position is an offset of 3: the box widens and deepens by 3.
@@ -203,7 +202,7 @@ TEST_F(ClippingUiTest, BoxClippingNeedsASelectionAndItsSliderWidensTheBox) {
     EXPECT_FALSE(Find("ClippingSettings")->isEnabled());
     EXPECT_FALSE(model::render::GraphicsClipping::Instance().IsVolumeClippingEnabled());
     // Without the selection's box nothing of that blue is left: the clipping box is gone.
-    interaction::SelectionController::ClearSelection();
+    run->ViewSelection().ClearSelection();
     run->Frames(4);
     if (const char* path = std::getenv("QZR_CLIPPING_UI_PICTURE")) {
         ViewPicture().save(path);

@@ -46,7 +46,7 @@ protected:
     }
     void SetUp() override {
         ASSERT_EQ(core::InstanceLocator::Resolve<app::Setup>()->State(), Setup::LoadState::Loaded);
-        SelectionController::ClearSelection();
+        run->ViewSelection().ClearSelection();
         for (const auto& id : Elements().AllThreeDElements()) {
             Elements().SetFilledColor(id, std::nullopt);
         }
@@ -158,7 +158,7 @@ constexpr Color32 Blue(0, 0, 255, 255);
 TEST_F(ColoursUiTest, AColourPickedInTheColourPanelColoursTheSelectedObjectInThePicture) {
     const ElementIdentifier vessel = OfType("Vessel");
     ASSERT_EQ(PartsShowing(vessel, Red), 0) << "the vessel is not red before";
-    SelectionController::SetSelection(vessel, interaction::SelectOperation::Exclusive);
+    run->ViewSelection().SetSelection(vessel, interaction::SelectOperation::Exclusive);
     run->Frames(2);
     OpenColoursGroup();
     Click("ColorPopupVisible");
@@ -168,14 +168,14 @@ TEST_F(ColoursUiTest, AColourPickedInTheColourPanelColoursTheSelectedObjectInThe
     // The second swatch is the palette's red.
     Click(panel->findChild<QAbstractButton*>("Swatch1"));
     EXPECT_EQ(Elements().GetFilledColor(vessel), Red);
-    SelectionController::ClearSelection();
+    run->ViewSelection().ClearSelection();
     EXPECT_TRUE(Shows(vessel, Red));
 
     // Reset clears the colour of the selection again.
-    SelectionController::SetSelection(vessel, interaction::SelectOperation::Exclusive);
+    run->ViewSelection().SetSelection(vessel, interaction::SelectOperation::Exclusive);
     run->Frames(2);
     Click(panel->findChild<QAbstractButton*>("ResetButton"));
-    SelectionController::ClearSelection();
+    run->ViewSelection().ClearSelection();
     EXPECT_FALSE(Elements()
                      .GetThreeDElementStorage()
                      .GetElementProperties(vessel)
@@ -256,7 +256,7 @@ TEST_F(ColoursUiTest, ThePipetteTakesAnObjectsColourIntoAStoreButtonWhichThenCol
     }
     EXPECT_TRUE(hint);
     // Picking the drum takes its filled colour; the store button then keeps it and the mode ends.
-    SelectionController::SetSelection(drum, interaction::SelectOperation::Exclusive);
+    run->ViewSelection().SetSelection(drum, interaction::SelectOperation::Exclusive);
     run->Frames(2);
     EXPECT_TRUE(picker->ValidColor());
     Click("ColorPickerStoreButton2");
@@ -265,11 +265,11 @@ TEST_F(ColoursUiTest, ThePipetteTakesAnObjectsColourIntoAStoreButtonWhichThenCol
     EXPECT_EQ(picker->GetColor(0), shell::ColorFromObjectPicker::DefaultColor);
 
     // Outside the mode the store button is a swatch of its colour.
-    SelectionController::SetSelection(vessel, interaction::SelectOperation::Exclusive);
+    run->ViewSelection().SetSelection(vessel, interaction::SelectOperation::Exclusive);
     run->Frames(2);
     Click("ColorPickerStoreButton2");
     EXPECT_EQ(Elements().GetFilledColor(vessel), Blue);
-    SelectionController::ClearSelection();
+    run->ViewSelection().ClearSelection();
     EXPECT_TRUE(Shows(vessel, Blue));
 }
 

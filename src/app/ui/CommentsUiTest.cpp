@@ -189,7 +189,7 @@ TEST_F(CommentsUiTest, ACommentAddedInThePanelIsDrawnSavedAndComesBackFromThePro
     const auto onPlant = PointOnThePlant(run);
     ASSERT_TRUE(onPlant.has_value());
     QTest::mouseClick(&run.View(), Qt::LeftButton, {}, *onPlant);
-    ASSERT_TRUE(run.RunUntil([] { return SelectionController::SelectedObject().has_value(); }));
+    ASSERT_TRUE(run.RunUntil([&] { return run.ViewSelection().SelectedObject().has_value(); }));
 
     // Open the comments panel from the side menu, type and add.
     Click(run, "HeaderComments");
@@ -262,7 +262,7 @@ TEST_F(CommentsUiTest, ACommentAddedInThePanelIsDrawnSavedAndComesBackFromThePro
     Click(run, "DrawLineToggle");
 
     // Deselect, so that the label shows its own colour, and read it from the picture.
-    SelectionController::ClearSelection();
+    run.ViewSelection().ClearSelection();
     run.Frames(5);
     ASSERT_NE(comment->Behaviour(), nullptr);
     const QPoint where = LabelInWindow(run, *comment->Behaviour());
@@ -355,7 +355,7 @@ TEST_F(CommentsUiTest, ACommentOnASheetElementShowsOnTheSheetAndIsDeletedOnlyAft
     EXPECT_EQ(tree->DocumentRoot()->Children().front()->Type(), trees::ObjectTypes::CommentSVG);
     EXPECT_TRUE(core::InstanceLocator::Resolve<annotations::CommentManager>()->Comments().empty());
 
-    SelectionController::ClearSelection();
+    run.ViewSelection().ClearSelection();
     run.Frames(5);
     // A sketch item of the sheet, drawn with it.
     pid::annotate::SvgComment* comment = sheets->Find(id);
@@ -457,7 +457,7 @@ TEST_F(CommentsUiTest, ACommentDeletedWithTheSheetsDeleteKeyTakesItsTreeRowAndLe
     ASSERT_TRUE(run.RunUntil([&] { return row().contains("Flange leaks"); })) << row().toStdString();
 
     // Picked by its text on the sheet.
-    SelectionController::ClearSelection();
+    run.ViewSelection().ClearSelection();
     run.Frames(3);
     pid::annotate::SvgComment* comment = sheets->Find(id);
     ASSERT_NE(comment, nullptr);

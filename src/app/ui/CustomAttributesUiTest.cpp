@@ -95,7 +95,7 @@ std::optional<model::elements::ElementIdentifier> ClickVessel(test::SampleWindow
     run.Frames(2);
     QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, click);
     run.Frames(3);
-    return interaction::SelectionController::SelectedObject();
+    return run.ViewSelection().SelectedObject();
 }
 
 std::optional<math::types::Color32> Shown(const model::elements::ElementIdentifier& element) {

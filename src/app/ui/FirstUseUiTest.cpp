@@ -255,12 +255,11 @@ TEST(FirstUseUiTest, OnThePlantHotkeysWorkWhereverTheFocusIsAndTheViewKeepsItsSi
     auto all = elements->AllThreeDElements();
     auto first = all.begin();
     ASSERT_TRUE(first != all.end());
-    interaction::SelectionController::SetSelection(*first, interaction::SelectOperation::Exclusive);
-    ASSERT_FALSE(interaction::SelectionController::SelectedObjectIds().empty());
+    run.ViewSelection().SetSelection(*first, interaction::SelectOperation::Exclusive);
+    ASSERT_FALSE(run.ViewSelection().SelectedObjectIds().empty());
     QTest::keyClick(other, Qt::Key_Escape);
     run.Frames(2);
-    EXPECT_TRUE(interaction::SelectionController::SelectedObjectIds().empty())
-        << "Escape clears the selection";
+    EXPECT_TRUE(run.ViewSelection().SelectedObjectIds().empty()) << "Escape clears the selection";
 
     // With a model open, closing goes through the quit question.
     EXPECT_FALSE(run.Window().close());

@@ -97,7 +97,7 @@ protected:
     }
     // Comments the element through the comments panel.
     void Comment(const model::elements::ElementIdentifier& element, const char* text) {
-        interaction::SelectionController::ClearSelection();
+        run.ViewSelection().ClearSelection();
         run.Frames(2);
         ASSERT_TRUE(run.PressCommentKeyOn(element));
         auto* panel = run.Window().findChild<annotations::CommentsPanel*>("CommentsPanel");
@@ -335,7 +335,7 @@ TEST_F(IsolationPointsUiTest, TheCommentListShowsOnlyTheCommentsOfTheModeItIsIn)
     const auto circle = item.IsolationCircleVertices();
     ASSERT_EQ(circle.size(), 37U);
     EXPECT_EQ(circle.front(), circle.back()) << "closed";
-    interaction::SelectionController::ClearSelection();
+    run.ViewSelection().ClearSelection();
     run.Frames(5);
     const QImage picture = run.Window().grab().toImage();
     const auto darkNear = [&](math::types::Vector2 at) {

@@ -66,7 +66,7 @@ protected:
     }
     void SetUp() override {
         ASSERT_EQ(core::InstanceLocator::Resolve<app::Setup>()->State(), Setup::LoadState::Loaded);
-        SelectionController::ClearSelection();
+        run->ViewSelection().ClearSelection();
         run->Frames(2);
     }
 
@@ -172,7 +172,7 @@ TEST_F(MenuUiTest, CameraCommandsRunFromTheTopMenuAndTheSideMenu) {
     const math::types::Vector3 home = CameraPosition();
     // Centre needs a selection; Fit and Reset do not.
     EXPECT_FALSE(Find("TopCentre")->isEnabled());
-    SelectionController::SetSelection(FirstElement(), interaction::SelectOperation::Exclusive);
+    run->ViewSelection().SetSelection(FirstElement(), interaction::SelectOperation::Exclusive);
     run->Frames(2);
     EXPECT_TRUE(Find("TopCentre")->isEnabled());
     EXPECT_TRUE(Find("Centre")->isEnabled());
@@ -250,7 +250,7 @@ TEST_F(MenuUiTest, TheToolsDropdownOffersOnlyCommandsThatAServiceRuns) {
 TEST_F(MenuUiTest, CreateLinkShowsTheSelectedObjectsLinkFromTheToolsDropdown) {
     EXPECT_FALSE(Find("CreateLink")->isEnabled()) << "one object must be selected";
     const auto element = FirstElement();
-    SelectionController::SetSelection(element, interaction::SelectOperation::Exclusive);
+    run->ViewSelection().SetSelection(element, interaction::SelectOperation::Exclusive);
     run->Frames(2);
     EXPECT_TRUE(Find("CreateLink")->isEnabled());
     // A list closed a moment ago goes 0.15 s later; until then the drop-down does not open again.
@@ -285,7 +285,7 @@ TEST_F(MenuUiTest, TheLinkGeneratorOpensFromTheToolsDropdownWithALinkOfTheSelect
     api::ApiInstallation commandApi = api::InstallApi(std::move(services));
     InstallLinkGenerator(run->Window(), commandApi);
     const auto element = FirstElement();
-    SelectionController::SetSelection(element, interaction::SelectOperation::Exclusive);
+    run->ViewSelection().SetSelection(element, interaction::SelectOperation::Exclusive);
     run->Frames(2);
     ASSERT_TRUE(run->RunUntil([] { return Find<QWidget>("Tools List") == nullptr; }));
     Click("TopToolsButton");
@@ -400,7 +400,7 @@ TEST_F(MenuUiTest, ShowOnlyLeavesTheSelectedElementAloneInThePictureAndResetBrin
     // Nothing selected: the switch cannot be used.
     EXPECT_FALSE(Find("ShowOnly")->isEnabled());
     const auto element = FirstElement();
-    SelectionController::SetSelection(element, interaction::SelectOperation::Exclusive);
+    run->ViewSelection().SetSelection(element, interaction::SelectOperation::Exclusive);
     run->Frames(2);
     Click("ShowOnly");
     EXPECT_TRUE(State().GetValue<bool>(core::ConfigKey::ShowOnly));
@@ -452,7 +452,7 @@ TEST_F(MenuUiTest, TheVisibilitySwitchShowsMixedAndShowsTheWholeSelection) {
         }
     }
     ASSERT_EQ(three.size(), 3U);
-    SelectionController::SetSelection(std::span<const model::elements::ElementIdentifier>(three),
+    run->ViewSelection().SetSelection(std::span<const model::elements::ElementIdentifier>(three),
                                       interaction::SelectOperation::Exclusive);
     Elements().SetEnabled(three[1], false);
     ASSERT_TRUE(run->RunUntil([&] { return visibility->State() == shell::CheckState::Mixed; }));
@@ -471,7 +471,7 @@ TEST_F(MenuUiTest, TheVisibilitySwitchShowsMixedAndShowsTheWholeSelection) {
     for (const auto& id : three) {
         Elements().SetEnabled(id, true);
     }
-    SelectionController::ClearSelection();
+    run->ViewSelection().ClearSelection();
 }
 
 TEST_F(MenuUiTest, ASheetSwitchesTheMenusToTheSheetMenuWhoseCommandsRunOnTheSheet) {
@@ -510,7 +510,7 @@ TEST_F(MenuUiTest, ASheetSwitchesTheMenusToTheSheetMenuWhoseCommandsRunOnTheShee
     // A 3D selection that the sheet shows makes Jump to 3D usable; jumping shows the 3D model.
     bool shownOnSheet = false;
     for (const auto& id : Elements().AllThreeDElements()) {
-        SelectionController::SetSelection(id, interaction::SelectOperation::Exclusive);
+        run->ViewSelection().SetSelection(id, interaction::SelectOperation::Exclusive);
         run->Frames(1);
         if (Find("SorviPidJumpTo3D")->isEnabled()) {
             shownOnSheet = true;
@@ -522,7 +522,7 @@ TEST_F(MenuUiTest, ASheetSwitchesTheMenusToTheSheetMenuWhoseCommandsRunOnTheShee
     run->Frames(3);
     EXPECT_EQ(State().GetValue<core::ModeType>(core::ConfigKey::Mode), core::ModeType::Default3DViewer);
     EXPECT_TRUE(Shown("ThreeDMenu"));
-    SelectionController::ClearSelection();
+    run->ViewSelection().ClearSelection();
 
     // Back to the 3D tab: the 3D menus return.
     core::InstanceLocator::Resolve<pid::ISorviPidTabBar>()->SwitchTo3DTab();

@@ -166,7 +166,7 @@ TEST(ModelHierarchyUiTest, FoldersExpandHideAndShowTheirPartsAndFollowTheSelecti
     const auto below = hierarchy->GetSubElements(*partNode);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(part).center());
     EXPECT_EQ(Check(part), Qt::Checked);
-    EXPECT_EQ(interaction::SelectionController::SelectedObjectIds(),
+    EXPECT_EQ(run.ViewSelection().SelectedObjectIds(),
               interaction::SelectedObjectSet(below.begin(), below.end()));
 
     // A single object selected in 3D: the panel expands down to it and selects its row.
@@ -175,7 +175,7 @@ TEST(ModelHierarchyUiTest, FoldersExpandHideAndShowTheirPartsAndFollowTheSelecti
     ASSERT_TRUE(core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()
                     ->GetThreeDElementStorage()
                     .TryGetElementStorageIdentifier(target.Uid, element));
-    interaction::SelectionController::SetSelection(element, interaction::SelectOperation::Exclusive);
+    run.ViewSelection().SetSelection(element, interaction::SelectOperation::Exclusive);
     const QString expected = QString::fromStdString("Object " + target.Uid.ToString());
     EXPECT_TRUE(run.RunUntil([&] { return Text(tree->currentIndex()) == expected; }))
         << Text(tree->currentIndex()).toStdString();

@@ -113,10 +113,10 @@ TEST_F(PackageVolumeUiTest, AVolumeConditionShowsItsBoxWhileItsRowIsSelected) {
     }
     run->Frames(1);
     SelectBiggest();
-    const auto selection = interaction::SelectionController::GetSelectionWorldBounds();
+    const auto selection = run->ViewSelection().GetSelectionWorldBounds();
     ASSERT_TRUE(selection.has_value());
     QTest::mouseClick(panel->findChild<QPushButton*>("AddVolumeCondition"), Qt::LeftButton);
-    interaction::SelectionController::ClearSelection();
+    run->ViewSelection().ClearSelection();
     run->Frames(4);
     ASSERT_NE(conditions->currentItem(), nullptr);
     ASSERT_TRUE(manager->Visible());
@@ -164,7 +164,7 @@ TEST_F(PackageVolumeUiTest, AVolumeConditionShowsItsBoxWhileItsRowIsSelected) {
     const math::types::Bounds stored = math::Extensions::ToSmallAppCoordinates(condition->Volume);
     EXPECT_NEAR((stored.center - moved.center).magnitude(), 0.0F, 1e-3F) << "the condition follows the box";
     EXPECT_NE(conditions->currentItem()->text(0).toStdString(), rowBefore) << "and its row shows it";
-    EXPECT_EQ(interaction::SelectionController::SelectedObjectsCount(), 0) << "the press selected nothing";
+    EXPECT_EQ(run->ViewSelection().SelectedObjectsCount(), 0) << "the press selected nothing";
 
     // Without the row selected the box is gone from the picture.
     conditions->setCurrentItem(nullptr);

@@ -231,9 +231,9 @@ TEST(PdfDrawingUiTest, ADrawingOpensZoomsDragsAndItsAreaSelectsTheEquipment) {
     QTest::mouseRelease(&run.View(), Qt::LeftButton, Qt::NoModifier, click);
     ASSERT_TRUE(run.RunUntil([&] {
         return shell::TabButtonController::Instance()->Is3DActive() &&
-               interaction::SelectionController::SelectedObjectIds().size() == 1;
+               run.ViewSelection().SelectedObjectIds().size() == 1;
     }));
-    EXPECT_TRUE(interaction::SelectionController::SelectedObjectIds().contains(expected));
+    EXPECT_TRUE(run.ViewSelection().SelectedObjectIds().contains(expected));
     EXPECT_EQ(pdfs->GetPdfViewer(), nullptr);
 }
 
@@ -736,7 +736,7 @@ TEST(PdfDrawingUiTest, ADrawingOpenedFromTheAttributesPanelZoomsOntoTheSelectedO
     ASSERT_TRUE(vessel.has_value());
     const core::Guid uid = master.GetUid(*vessel);
     attributes::AttributesPanel& panel = *run.Window().attributesPanel();
-    interaction::SelectionController::SetSelection(*vessel, interaction::SelectOperation::Exclusive);
+    run.ViewSelection().SetSelection(*vessel, interaction::SelectOperation::Exclusive);
     QTreeWidgetItem* row = nullptr;
     ASSERT_TRUE(run.RunUntil([&] {
         if (panel.Controller().IsLoading()) {

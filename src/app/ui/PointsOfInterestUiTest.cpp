@@ -201,7 +201,7 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
         run.Frames(3);
         return run.Window().grab().toImage();
     };
-    SelectionController::ClearSelection();
+    run.ViewSelection().ClearSelection();
     QTest::mouseMove(&run.View(), QPoint(5, 5));
     run.Frames(4);
     const QImage shown = picture();
@@ -238,10 +238,10 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
     EXPECT_EQ(point->Name(), "Gate valve");
     tree->ViewObject(object);
     EXPECT_TRUE(run.RunUntil([&] {
-        return SelectionController::SelectedObjects() ==
+        return run.ViewSelection().SelectedObjects() ==
                std::vector<model::elements::ElementIdentifier>{point->Id()};
     }));
-    EXPECT_EQ(SelectionController::SelectedObjects(),
+    EXPECT_EQ(run.ViewSelection().SelectedObjects(),
               std::vector<model::elements::ElementIdentifier>{point->Id()});
     EXPECT_EQ(point->AttributeStore()->Attributes().at("Name")->Value(), "Gate valve");
 
@@ -257,7 +257,7 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
         << " rows " << attributesPanel->ListPanel()->topLevelItemCount() << " content "
         << attributesPanel->Controller().Content().Rows.size() << " selected "
         << attributesPanel->Controller().CurrentlySelectedObjects().size() << " 3D selection "
-        << SelectionController::SelectedObjects().size();
+        << run.ViewSelection().SelectedObjects().size();
     const auto editor = [&](const char* key) {
         return attributesPanel->ListPanel()->findChild<QLineEdit*>(QString("OwnValue:") + key);
     };
@@ -311,10 +311,10 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
     EXPECT_FALSE(back->Placing());
     tree->ViewObject(reopened);
     EXPECT_TRUE(run.RunUntil([&] {
-        return SelectionController::SelectedObjects() ==
+        return run.ViewSelection().SelectedObjects() ==
                std::vector<model::elements::ElementIdentifier>{back->Id()};
     }));
-    EXPECT_EQ(SelectionController::SelectedObjects(),
+    EXPECT_EQ(run.ViewSelection().SelectedObjects(),
               std::vector<model::elements::ElementIdentifier>{back->Id()});
 }
 

@@ -148,7 +148,7 @@ TEST(SearchPanelUiTest, ATypedSearchListsItsHitsAndAClickedResultIsSelectedInThe
     QListView* items = model->View();
     const QRect rect = items->visualRect(items->model()->index(typeRow, 0));
     QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, rect.center());
-    const auto selected = interaction::SelectionController::SelectedObjectIds();
+    const auto selected = run.ViewSelection().SelectedObjectIds();
     EXPECT_EQ(std::set<ElementIdentifier>(selected.begin(), selected.end()), expected);
     EXPECT_TRUE(model->NextButton()->isEnabled());
     EXPECT_TRUE(model->SelectionInfo()->text().contains("Type"));
@@ -205,7 +205,7 @@ TEST(SearchPanelUiTest, ATypedSearchListsItsHitsAndAClickedResultIsSelectedInThe
 
     // Stepping selects one hit at a time.
     model->NextButton()->click();
-    EXPECT_EQ(interaction::SelectionController::SelectedObjectIds().size(), 1u);
+    EXPECT_EQ(run.ViewSelection().SelectedObjectIds().size(), 1u);
 
     // The reset button clears the finished search.
     panel->ResetButton()->click();

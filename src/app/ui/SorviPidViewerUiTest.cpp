@@ -106,8 +106,8 @@ TEST(SorviPidViewerUiTest, ASheetOpensInItsTabAndAClickLeadsToItsThreeDObjectAnd
     EXPECT_TRUE(sheetView->SelectedElements().contains(element));
     EXPECT_TRUE(selectedColour(colourOf()));
     // The click selects the element's 3D objects as well.
-    const auto threeDOf = [] {
-        const auto& ids = interaction::SelectionController::SelectedObjectIds();
+    const auto threeDOf = [&] {
+        const auto& ids = run.ViewSelection().SelectedObjectIds();
         std::vector<ElementIdentifier> sorted(ids.begin(), ids.end());
         std::sort(sorted.begin(), sorted.end());
         return sorted;
@@ -142,15 +142,15 @@ TEST(SorviPidViewerUiTest, ASheetOpensInItsTabAndAClickLeadsToItsThreeDObjectAnd
               model::render::RenderController::RenderMode::ThreeD);
 
     // And back: a selection in 3D clears the sheet and then shows the object's P&ID elements on it.
-    interaction::SelectionController::ClearSelection();
+    run.ViewSelection().ClearSelection();
     EXPECT_TRUE(sheetView->SelectedElements().empty());
     EXPECT_FALSE(selectedColour(colourOf()));
-    interaction::SelectionController::SetSelection(linked.front(), interaction::SelectOperation::Exclusive);
+    run.ViewSelection().SetSelection(linked.front(), interaction::SelectOperation::Exclusive);
     frames(2);
     EXPECT_TRUE(sheetView->SelectedElements().contains(element));
     EXPECT_TRUE(selectedColour(colourOf()));
     // The selection is the process's: the next window starts without it.
-    interaction::SelectionController::ClearSelection();
+    run.ViewSelection().ClearSelection();
     window.close();
 }
 

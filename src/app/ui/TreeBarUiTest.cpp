@@ -68,8 +68,7 @@ TEST(TreeBarUiTest, TheBarFollowsTheSelectionAndTheTabsAndExpandsTheHierarchyPan
     bar->OnExpandToNode.Subscribe([&](const TreeBarItem& node) { announced.push_back(node); });
     const testing::SamplePlant plant = testing::SamplePlant::Build();
     const auto& target = plant.Objects.back();
-    interaction::SelectionController::SetSelection(ElementOf(target.Uid),
-                                                   interaction::SelectOperation::Exclusive);
+    run.ViewSelection().SetSelection(ElementOf(target.Uid), interaction::SelectOperation::Exclusive);
     ASSERT_TRUE(
         run.RunUntil([&] { return !bar->IsExpandingSelection() && bar->CurrentlyShownTreeElement(); }));
     ASSERT_EQ(announced.size(), 1u);
@@ -90,8 +89,7 @@ TEST(TreeBarUiTest, TheBarFollowsTheSelectionAndTheTabsAndExpandsTheHierarchyPan
 
     // Two selected objects move neither display.
     const std::size_t levels = bar->Levels().size();
-    interaction::SelectionController::SetSelection(ElementOf(plant.Objects.front().Uid),
-                                                   interaction::SelectOperation::Add);
+    run.ViewSelection().SetSelection(ElementOf(plant.Objects.front().Uid), interaction::SelectOperation::Add);
     run.Frames(3);
     EXPECT_EQ(announced.size(), 1u);
     EXPECT_EQ(bar->Levels().size(), levels);
@@ -107,7 +105,7 @@ TEST(TreeBarUiTest, TheBarFollowsTheSelectionAndTheTabsAndExpandsTheHierarchyPan
     EXPECT_EQ(Captions(*bar).size(), 2u);
 
     // The 3D tab with nothing selected shows the root.
-    interaction::SelectionController::ClearSelection();
+    run.ViewSelection().ClearSelection();
     shell::TabButtonController::Instance()->SwitchTo3DTab();
     ASSERT_TRUE(run.RunUntil([&] { return !bar->IsExpandingSelection() && Captions(*bar).front() == "3D"; }));
 
@@ -152,8 +150,8 @@ TEST(TreeBarUiTest, TheCaptionsShowWhetherTheirNodesAreShownAsTheModelChanges) {
     auto* hierarchy = core::InstanceLocator::Resolve<trees::AttributeTree>();
     ASSERT_NE(hierarchy, nullptr);
     const testing::SamplePlant plant = testing::SamplePlant::Build();
-    interaction::SelectionController::SetSelection(ElementOf(plant.Objects.back().Uid),
-                                                   interaction::SelectOperation::Exclusive);
+    run.ViewSelection().SetSelection(ElementOf(plant.Objects.back().Uid),
+                                     interaction::SelectOperation::Exclusive);
     ASSERT_TRUE(
         run.RunUntil([&] { return !bar->IsExpandingSelection() && bar->CurrentlyShownTreeElement(); }));
     using shell::CheckState;

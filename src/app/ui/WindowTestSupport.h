@@ -132,7 +132,7 @@ public:
                 biggest = properties.Id();
             }
         }
-        interaction::SelectionController::SetSelection(biggest, interaction::SelectOperation::Exclusive);
+        _selection->SetSelection(biggest, interaction::SelectOperation::Exclusive);
         Frames(2);
         return biggest;
     }

@@ -2,9 +2,11 @@
 
 // The state of the program's one selection: the selected model elements and interactive objects, their
 // change events, the highlight colour and the hold that stops selection by pointer. The interaction's
-// rig (AddInteraction) creates it and owns it for as long as the 3D view lives; while it lives it is the
-// installed selection, which SelectionController's static operations act on. A test makes its own with
-// ScopedSelection. Without an installed selection those operations change nothing and log an error.
+// rig (AddInteraction) creates it and owns it for as long as the 3D view lives, and the installers hand it
+// to the services that select or follow the selection. While it lives it is the installed selection, to
+// which the selection controller binds when it wakes and on which SelectionController's static highlight
+// colour and hold act. A test makes its own with ScopedSelection. Without an installed selection those
+// statics change nothing and log an error.
 //
 // Subscribers hold a SelectionSubscription, which unsubscribes when it goes and does nothing when the
 // selection went first, so no subscriber can outlive the selection's events and touch them.
@@ -96,8 +98,8 @@ public:
     core::Event<const ElementSelectionChangedEventArgs&>& OnElementSelectionChanged();
     core::Event<const SelectionChangedEventArgs&>& OnSelectionChanged();
 
-    // The operations on this selection, for the services it is handed to (SelectionController's static
-    // ones act on the installed selection the same way; they are defined beside them).
+    // The operations on this selection, for the services it is handed to (defined beside the selection
+    // controller's).
     SelectionSubscription SubscribeElementSelectionChanged(
         std::function<void(const ElementSelectionChangedEventArgs&)> handler);
     SelectionSubscription SubscribeSelectionChanged(

@@ -55,11 +55,11 @@ protected:
         core::InstanceLocator::RegisterInstance(manager, true);
         controller =
             engine::SceneObject::Create("ManagementObject")->AddComponent<SelectionController>(rig.Camera);
-        SelectionController::ClearSelection(false);
+        rig.Selection->ClearSelection(false);
         Frame();
     }
     void TearDown() override {
-        SelectionController::ClearSelection(false);
+        rig.Selection->ClearSelection(false);
         core::DeviceSpecificSettingsController::SetForceTouchInput(false);
         InteractionTest::TearDown();
     }
@@ -72,7 +72,7 @@ protected:
         input.ReleaseMouseButton(0);
         Frame();
     }
-    const SelectedObjectSet& Selected() { return SelectionController::SelectedObjectIds(); }
+    const SelectedObjectSet& Selected() { return rig.Selection->SelectedObjectIds(); }
     void DoubleClick() {
         input.MoveMouse({400, 300});
         Frame(5.0);
@@ -162,7 +162,7 @@ TEST_F(SelectionClickTest, ALongPressOnATouchScreenTogglesAndTheClickEndingItSel
 }
 
 TEST_F(SelectionClickTest, SwitchingVrOnClearsTheSelection) {
-    SelectionController::SetSelection(kPicked, SelectOperation::Exclusive);
+    rig.Selection->SetSelection(kPicked, SelectOperation::Exclusive);
     rig.Vr->OnEnabledChanged().Invoke(false);
     EXPECT_FALSE(Selected().empty());
     rig.Vr->OnEnabledChanged().Invoke(true);

@@ -50,21 +50,15 @@ struct Selectable {
 
 using State = SelectionState;
 
-// The installed selection, or none: then the operation changes nothing and says so.
-Selection* InstalledSelection(const char* operation) {
+// The installed selection's state, or none: then the operation changes nothing and says so.
+State* Installed(const char* operation) {
     if (Selection* selection = Selection::Installed()) {
-        return selection;
+        return &selection->State();
     }
     core::Logger().LogError(std::string("The selection cannot ") + operation +
                             ": no selection is installed.");
     assert(!"no selection is installed");
     return nullptr;
-}
-
-// The installed selection's state, or none (as above).
-State* Installed(const char* operation) {
-    Selection* selection = InstalledSelection(operation);
-    return selection == nullptr ? nullptr : &selection->State();
 }
 
 // A handler on one of the selection's events, removed when the subscription goes.
@@ -73,9 +67,6 @@ SelectionSubscription Subscribe(Selection& selection, EventType State::*event, H
     const auto token = (selection.State().*event).Subscribe(std::move(handler));
     return {selection.Lifetime(), [event, token](State& state) { (state.*event).Unsubscribe(token); }};
 }
-
-const SelectedObjectSet kNoObjects;
-const SelectedElementSet kNoElements;
 
 model::elements::MasterElementStorage* Registry() {
     return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
@@ -253,10 +244,17 @@ void ClearState(State& s, bool raiseEvents) {
 // The seams through which the colour controllers and the camera fitting read the selection.
 struct SelectionController::Seams final : model::render::ISelectionController, ISelectionBounds {
     std::vector<ElementIdentifier> SelectedObjectIds() const override {
-        const auto& ids = SelectionController::SelectedObjectIds();
+        const Selection* current = selection.Get();
+        if (current == nullptr) {
+            return {};
+        }
+        const auto& ids = current->SelectedObjectIds();
         return {ids.begin(), ids.end()};
     }
-    bool HasSelectedObject() const override { return SelectionController::SelectedObjectsCount() > 0; }
+    bool HasSelectedObject() const override {
+        const Selection* current = selection.Get();
+        return current != nullptr && current->SelectedObjectsCount() > 0;
+    }
     math::types::Color HighlightColor() const override { return SelectionController::HighlightColor(); }
     void SetHighlightColor(const math::types::Color& color) override {
         SelectionController::SetHighlightColor(color);
@@ -267,15 +265,18 @@ struct SelectionController::Seams final : model::render::ISelectionController, I
     void ResetHighlightColor() override { SelectionController::ResetHighlightColor(); }
     core::Event<>& OnSelectionChanged() override { return changed; }
 
-    // Raised after the events of the selection installed when the controller woke.
+    // The selection installed when the controller woke; raised after its events.
+    SelectionHandle selection;
     core::Event<> changed;
     SelectionSubscription forwarding;
 
     std::vector<ElementIdentifier> SelectedElements() const override {
-        return SelectionController::SelectedObjects();
+        const Selection* current = selection.Get();
+        return current == nullptr ? std::vector<ElementIdentifier>() : current->SelectedObjects();
     }
     std::optional<math::types::Bounds> GetSelectionWorldBounds() const override {
-        return SelectionController::GetSelectionWorldBounds();
+        const Selection* current = selection.Get();
+        return current == nullptr ? std::nullopt : current->GetSelectionWorldBounds();
     }
 };
 
@@ -469,21 +470,7 @@ std::optional<math::types::Bounds> Selection::GetSelectionWorldBounds() const {
     return box;
 }
 
-// The static operations act on the installed selection.
-
-SelectionSubscription SelectionController::SubscribeElementSelectionChanged(
-    std::function<void(const ElementSelectionChangedEventArgs&)> handler) {
-    Selection* selection = InstalledSelection("be subscribed to");
-    return selection == nullptr ? SelectionSubscription()
-                                : selection->SubscribeElementSelectionChanged(std::move(handler));
-}
-
-SelectionSubscription SelectionController::SubscribeSelectionChanged(
-    std::function<void(const SelectionChangedEventArgs&)> handler) {
-    Selection* selection = InstalledSelection("be subscribed to");
-    return selection == nullptr ? SelectionSubscription()
-                                : selection->SubscribeSelectionChanged(std::move(handler));
-}
+// The static operations on the highlight colour and the hold act on the installed selection.
 
 math::types::Color SelectionController::HighlightColor() {
     const State* s = Installed("give its highlight colour");
@@ -513,31 +500,6 @@ SelectionController* SelectionController::Instance() {
     return selection == nullptr ? nullptr : selection->State().instance;
 }
 
-const SelectedObjectSet& SelectionController::SelectedObjectIds() {
-    const Selection* selection = InstalledSelection("be read");
-    return selection == nullptr ? kNoObjects : selection->SelectedObjectIds();
-}
-std::optional<ElementIdentifier> SelectionController::SelectedObject() {
-    const Selection* selection = InstalledSelection("be read");
-    return selection == nullptr ? std::nullopt : selection->SelectedObject();
-}
-const SelectedElementSet& SelectionController::SelectedElements() {
-    const Selection* selection = InstalledSelection("be read");
-    return selection == nullptr ? kNoElements : selection->SelectedElements();
-}
-std::vector<ElementIdentifier> SelectionController::SelectedElementIds() {
-    const Selection* selection = InstalledSelection("be read");
-    return selection == nullptr ? std::vector<ElementIdentifier>() : selection->SelectedElementIds();
-}
-std::vector<ElementIdentifier> SelectionController::SelectedObjects() {
-    const Selection* selection = InstalledSelection("be read");
-    return selection == nullptr ? std::vector<ElementIdentifier>() : selection->SelectedObjects();
-}
-std::int32_t SelectionController::SelectedObjectsCount() {
-    const Selection* selection = InstalledSelection("be read");
-    return selection == nullptr ? 0 : selection->SelectedObjectsCount();
-}
-
 bool SelectionController::ShouldMultiselect() {
     return engine::Input::GetKey(engine::KeyCode::LeftControl) ||
            engine::Input::GetKey(engine::KeyCode::RightControl) || MultiselectActive;
@@ -548,59 +510,6 @@ SelectOperation SelectionController::CheckAutoSelect(SelectOperation operation) 
         return operation;
     }
     return ShouldMultiselect() ? SelectOperation::ToggleByFirstItem : SelectOperation::Exclusive;
-}
-
-void SelectionController::SetSelection(const ElementIdentifier& objectToSelect, SelectOperation operation,
-                                       const std::optional<HitInfo>& hitInfo) {
-    if (Selection* selection = InstalledSelection("change")) {
-        selection->SetSelection(objectToSelect, operation, hitInfo);
-    }
-}
-
-void SelectionController::SetSelection(const core::Guid& uid, SelectOperation operation) {
-    if (Selection* selection = InstalledSelection("change")) {
-        selection->SetSelection(uid, operation);
-    }
-}
-
-void SelectionController::SetSelection(std::span<const core::Guid> uids, SelectOperation operation) {
-    if (Selection* selection = InstalledSelection("change")) {
-        selection->SetSelection(uids, operation);
-    }
-}
-
-void SelectionController::SetSelection(std::span<const ElementIdentifier> objectsToSelect,
-                                       SelectOperation operation, const std::optional<HitInfo>& hitInfo) {
-    if (Selection* selection = InstalledSelection("change")) {
-        selection->SetSelection(objectsToSelect, operation, hitInfo);
-    }
-}
-
-void SelectionController::SetSelection(std::span<ISelectable* const> objectsToSelect,
-                                       SelectOperation operation, const std::optional<HitInfo>& hitInfo) {
-    if (Selection* selection = InstalledSelection("change")) {
-        selection->SetSelection(objectsToSelect, operation, hitInfo);
-    }
-}
-
-void SelectionController::SetSelection(ISelectable* objectToSelect, SelectOperation operation) {
-    if (objectToSelect == nullptr) {
-        return;
-    }
-    if (Selection* selection = InstalledSelection("change")) {
-        selection->SetSelection(objectToSelect, operation);
-    }
-}
-
-void SelectionController::ClearSelection(bool triggerSelectionChangedEvents) {
-    if (Selection* selection = InstalledSelection("be cleared")) {
-        selection->ClearSelection(triggerSelectionChangedEvents);
-    }
-}
-
-std::optional<math::types::Bounds> SelectionController::GetSelectionWorldBounds() {
-    const Selection* selection = InstalledSelection("give its bounds");
-    return selection == nullptr ? std::nullopt : selection->GetSelectionWorldBounds();
 }
 
 std::vector<ElementIdentifier> SelectionController::GetElementIds(std::span<const core::Guid> uids) {
@@ -676,6 +585,10 @@ std::optional<RayHitInfo> SelectionController::ModelHitOf(const PointerEventData
 }
 
 void SelectionController::PerformSelection(const PointerEventData& eventData, SelectOperation operation) {
+    Selection* selection = _seams->selection.Get();
+    if (selection == nullptr) {
+        return;
+    }
     // What the event system found under the pointer; a click that did not come through it is taken as
     // one on the view itself.
     engine::SceneObject* target =
@@ -689,11 +602,11 @@ void SelectionController::PerformSelection(const PointerEventData& eventData, Se
                 case ObjectType::Element:
                 case ObjectType::MeshPart:
                     // A part selects its whole element.
-                    SetSelection(hit->ObjectInfo.ElementId, operation, hitInfo);
+                    selection->SetSelection(hit->ObjectInfo.ElementId, operation, hitInfo);
                     return;
                 case ObjectType::SketchObject:
                     if (auto* selectable = dynamic_cast<ISelectable*>(hit->ObjectInfo.LiveSketchObject())) {
-                        SetSelection(selectable, operation);
+                        selection->SetSelection(selectable, operation);
                         return;
                     }
                     break;
@@ -707,11 +620,11 @@ void SelectionController::PerformSelection(const PointerEventData& eventData, Se
     }
     if (target != nullptr) {
         if (auto* selectable = target->GetComponent<ISelectable>()) {
-            SetSelection(selectable, operation);
+            selection->SetSelection(selectable, operation);
             return;
         }
     }
-    SetSelection(std::span<const ElementIdentifier>(), operation);
+    selection->SetSelection(std::span<const ElementIdentifier>(), operation);
 }
 
 void SelectionController::Raycast(const PointerEventData& eventData,
@@ -798,6 +711,7 @@ void SelectionController::StopTouchSelection() {
 void SelectionController::Awake() {
     if (Selection* selection = Selection::Installed(); Installed("take its controller") != nullptr) {
         selection->State().instance = this;
+        _seams->selection = SelectionHandle(selection);
         _seams->forwarding =
             Subscribe(*selection, &State::plainChanged, [seams = _seams.get()] { seams->changed.Invoke(); });
     }
@@ -857,9 +771,9 @@ bool SelectionController::Initialize() {
     core::InitializationObserver::Observe<IVrController>(
         [this](IVrController* vr) {
             _vrController = vr;
-            _vrToken = vr->OnEnabledChanged().Subscribe([](bool enabled) {
-                if (enabled) {
-                    ClearSelection();
+            _vrToken = vr->OnEnabledChanged().Subscribe([selection = _seams->selection](bool enabled) {
+                if (Selection* current = selection.Get(); enabled && current != nullptr) {
+                    current->ClearSelection();
                 }
             });
         },

@@ -3,9 +3,11 @@
 // The one current selection of the program and its change events. The selection has two halves that are
 // never both in use: selected 3D model elements, whose selected flag lives in the element registry, and
 // selected interactive objects (ISelectable), which are told themselves. A click in the 3D view picks
-// through the raycast manager and applies a select operation; a long press on a touch screen toggles.
-// Everything else selects through the static operations and listens to the two events, raised in this
-// order: OnElementSelectionChanged, then (after the colourise button state is set) OnSelectionChanged.
+// through the raycast manager and applies a select operation, in the selection installed when the
+// controller woke; a long press on a touch screen toggles. Everything else selects through the Selection
+// its installer hands it and listens to the two events, raised in this order: OnElementSelectionChanged,
+// then (after the colourise button state is set) OnSelectionChanged. The static highlight colour and hold
+// act on the installed selection.
 
 #include <functional>
 #include <memory>
@@ -57,12 +59,6 @@ public:
     explicit SelectionController(const IMainCameraInterface* camera);
     ~SelectionController() override;
 
-    // Subscriptions to the installed selection's two events; empty when none is installed.
-    static SelectionSubscription SubscribeElementSelectionChanged(
-        std::function<void(const ElementSelectionChangedEventArgs&)> handler);
-    static SelectionSubscription SubscribeSelectionChanged(
-        std::function<void(const SelectionChangedEventArgs&)> handler);
-
     static bool MultiselectActive;
     static math::types::Color HighlightColor();
     static void SetHighlightColor(const math::types::Color& color);
@@ -73,31 +69,10 @@ public:
 
     static SelectionController* Instance();
 
-    static const SelectedObjectSet& SelectedObjectIds();
-    static std::optional<model::elements::ElementIdentifier> SelectedObject();
-    static const SelectedElementSet& SelectedElements();
-    static std::vector<model::elements::ElementIdentifier> SelectedElementIds();
-    static std::vector<model::elements::ElementIdentifier> SelectedObjects();
-    static std::int32_t SelectedObjectsCount();
-
-    static void SetSelection(const model::elements::ElementIdentifier& objectToSelect,
-                             SelectOperation operation, const std::optional<HitInfo>& hitInfo = std::nullopt);
-    static void SetSelection(const core::Guid& uid, SelectOperation operation);
-    static void SetSelection(std::span<const core::Guid> uids, SelectOperation operation);
-    static void SetSelection(std::span<const model::elements::ElementIdentifier> objectsToSelect,
-                             SelectOperation operation, const std::optional<HitInfo>& hitInfo = std::nullopt);
-    static void SetSelection(std::span<ISelectable* const> objectsToSelect, SelectOperation operation,
-                             const std::optional<HitInfo>& hitInfo = std::nullopt);
-    static void SetSelection(ISelectable* objectToSelect, SelectOperation operation);
-    static void ClearSelection(bool triggerSelectionChangedEvents = true);
-
     // The model elements the GUIDs stand for, in order; a folder of the model hierarchy stands for every
     // element below it, nearer levels first. A GUID the model lacks stands for nothing. Without the
     // hierarchy tree only element GUIDs are known.
     static std::vector<model::elements::ElementIdentifier> GetElementIds(std::span<const core::Guid> uids);
-    // The box round the selected model elements, else round the selected objects that have one; none
-    // when nothing selected has a box.
-    static std::optional<math::types::Bounds> GetSelectionWorldBounds();
 
     static bool ShouldMultiselect();
     static SelectOperation CheckAutoSelect(SelectOperation operation);

@@ -59,21 +59,19 @@ protected:
         own.Sketch = sketches;
         registry = std::make_shared<model::elements::MasterElementStorage>(tables.Elements, nullptr, own);
         core::InstanceLocator::RegisterInstance(registry, true);
-        SelectionController::ClearSelection(false);
-        elementEvents = SelectionController::SubscribeElementSelectionChanged(
-            [this](const ElementSelectionChangedEventArgs& args) {
+        selection->ClearSelection(false);
+        elementEvents =
+            selection->SubscribeElementSelectionChanged([this](const ElementSelectionChangedEventArgs& args) {
                 events.push_back("elements " + std::to_string(args.NewValue.size()));
             });
-        selectionEvents =
-            SelectionController::SubscribeSelectionChanged([this](const SelectionChangedEventArgs& args) {
-                events.push_back("selection " + std::to_string(args.SelectedObjects.size()) +
-                                 (core::GuiStateHandler::Is(core::ConfigKey::ObjectColorizeButtonDisabled)
-                                      ? " off"
-                                      : " on"));
-            });
+        selectionEvents = selection->SubscribeSelectionChanged([this](const SelectionChangedEventArgs& args) {
+            events.push_back(
+                "selection " + std::to_string(args.SelectedObjects.size()) +
+                (core::GuiStateHandler::Is(core::ConfigKey::ObjectColorizeButtonDisabled) ? " off" : " on"));
+        });
     }
     void TearDown() override {
-        SelectionController::ClearSelection(false);
+        selection->ClearSelection(false);
         elementEvents.Reset();
         selectionEvents.Reset();
         core::InstanceLocator::UnregisterInstance(registry.get());
@@ -96,10 +94,10 @@ protected:
 };
 
 TEST_F(SelectionControllerTest, ExclusiveSelectsExactlyOneElementAndRaisesBothEventsInOrder) {
-    SelectionController::SetSelection(Model(1), SelectOperation::Add);
+    selection->SetSelection(Model(1), SelectOperation::Add);
     events.clear();
-    SelectionController::SetSelection(Model(2), SelectOperation::Exclusive);
-    EXPECT_EQ(SelectionController::SelectedObjectIds(), SelectedObjectSet{Model(2)});
+    selection->SetSelection(Model(2), SelectOperation::Exclusive);
+    EXPECT_EQ(selection->SelectedObjectIds(), SelectedObjectSet{Model(2)});
     EXPECT_TRUE(Flag(2));
     EXPECT_FALSE(Flag(1));
     EXPECT_EQ(events, (std::vector<std::string>{"elements 0", "selection 1 on"}));
@@ -107,27 +105,27 @@ TEST_F(SelectionControllerTest, ExclusiveSelectsExactlyOneElementAndRaisesBothEv
               model::render::RenderController::UpdateType::Responsive);
 
     events.clear();
-    SelectionController::SetSelection(Model(2), SelectOperation::Remove);
+    selection->SetSelection(Model(2), SelectOperation::Remove);
     EXPECT_FALSE(Flag(2));
     EXPECT_EQ(events, (std::vector<std::string>{"elements 0", "selection 0 off"}));
 }
 
 TEST_F(SelectionControllerTest, ToggleByFirstItemGivesEveryElementTheFirstOnesNewState) {
-    SelectionController::SetSelection(Model(1), SelectOperation::Exclusive);
+    selection->SetSelection(Model(1), SelectOperation::Exclusive);
     const ElementIdentifier firstSelected[] = {Model(1), Model(2)};
-    SelectionController::SetSelection(firstSelected, SelectOperation::ToggleByFirstItem);
-    EXPECT_TRUE(SelectionController::SelectedObjectIds().empty());
-    SelectionController::SetSelection(Model(2), SelectOperation::Add);
-    SelectionController::SetSelection(firstSelected, SelectOperation::ToggleByFirstItem);
-    EXPECT_EQ(SelectionController::SelectedObjectIds(), (SelectedObjectSet{Model(1), Model(2)}));
+    selection->SetSelection(firstSelected, SelectOperation::ToggleByFirstItem);
+    EXPECT_TRUE(selection->SelectedObjectIds().empty());
+    selection->SetSelection(Model(2), SelectOperation::Add);
+    selection->SetSelection(firstSelected, SelectOperation::ToggleByFirstItem);
+    EXPECT_EQ(selection->SelectedObjectIds(), (SelectedObjectSet{Model(1), Model(2)}));
     EXPECT_TRUE(Flag(1) && Flag(2));
 }
 
 TEST_F(SelectionControllerTest, IdentifiersFromOutsideTheModelOrOfUnsupportedSourcesAreSkipped) {
     const ElementIdentifier ids[] = {Model(1), Model(tables.Elements->ElementsCount()), Model(-1),
                                      ElementIdentifier(0, ElementSource::SorviPid), Model(3)};
-    SelectionController::SetSelection(ids, SelectOperation::Exclusive);
-    EXPECT_EQ(SelectionController::SelectedObjectIds(), (SelectedObjectSet{Model(1), Model(3)}));
+    selection->SetSelection(ids, SelectOperation::Exclusive);
+    EXPECT_EQ(selection->SelectedObjectIds(), (SelectedObjectSet{Model(1), Model(3)}));
     EXPECT_EQ(events.size(), 2U);
 }
 
@@ -138,41 +136,40 @@ TEST_F(SelectionControllerTest, ObjectsAndModelElementsNeverShareTheSelection) {
     a.id = sketches->RegisterNew(&a, nullptr);
     b.id = sketches->RegisterNew(&b, nullptr);
 
-    SelectionController::SetSelection(Model(1), SelectOperation::Exclusive);
-    SelectionController::SetSelection(a.id, SelectOperation::Add);
-    EXPECT_TRUE(SelectionController::SelectedObjectIds().empty())
-        << "selecting an object deselects the elements";
+    selection->SetSelection(Model(1), SelectOperation::Exclusive);
+    selection->SetSelection(a.id, SelectOperation::Add);
+    EXPECT_TRUE(selection->SelectedObjectIds().empty()) << "selecting an object deselects the elements";
     EXPECT_FALSE(Flag(1));
-    SelectionController::SetSelection(&b, SelectOperation::Add);
-    EXPECT_EQ(SelectionController::SelectedElements().size(), 2U) << "multi-selectable objects stay together";
-    EXPECT_EQ(SelectionController::SelectedObjectsCount(), 2);
-    const auto box = SelectionController::GetSelectionWorldBounds();
+    selection->SetSelection(&b, SelectOperation::Add);
+    EXPECT_EQ(selection->SelectedElements().size(), 2U) << "multi-selectable objects stay together";
+    EXPECT_EQ(selection->SelectedObjectsCount(), 2);
+    const auto box = selection->GetSelectionWorldBounds();
     ASSERT_TRUE(box.has_value());
     EXPECT_EQ(box->center, math::types::Vector3(1, 2, 3));
 
     log.clear();
-    SelectionController::SetSelection(&single, SelectOperation::Add);
+    selection->SetSelection(&single, SelectOperation::Add);
     std::sort(log.begin(), log.end() - 1);
     EXPECT_EQ(log, (std::vector<std::string>{"deselect a", "deselect b", "select single"}));
     log.clear();
-    SelectionController::SetSelection(&single, SelectOperation::Add);
+    selection->SetSelection(&single, SelectOperation::Add);
     EXPECT_EQ(log, (std::vector<std::string>{})) << "already selected: nothing";
-    SelectionController::SetSelection(&single, SelectOperation::Exclusive);
+    selection->SetSelection(&single, SelectOperation::Exclusive);
     EXPECT_EQ(log, (std::vector<std::string>{"deselect single", "select single"}));
 
     // A model element and a sketch item in one call: only the sketch item stays.
     log.clear();
     const ElementIdentifier both[] = {Model(2), a.id};
-    SelectionController::SetSelection(both, SelectOperation::Exclusive);
-    EXPECT_TRUE(SelectionController::SelectedObjectIds().empty());
-    EXPECT_EQ(SelectionController::SelectedElementIds(), (std::vector<ElementIdentifier>{a.id}));
+    selection->SetSelection(both, SelectOperation::Exclusive);
+    EXPECT_TRUE(selection->SelectedObjectIds().empty());
+    EXPECT_EQ(selection->SelectedElementIds(), (std::vector<ElementIdentifier>{a.id}));
     // Adding a model element deselects the objects.
-    SelectionController::SetSelection(Model(2), SelectOperation::Add);
-    EXPECT_TRUE(SelectionController::SelectedElements().empty());
-    EXPECT_EQ(SelectionController::SelectedObjectIds(), SelectedObjectSet{Model(2)});
-    EXPECT_FALSE(SelectionController::GetSelectionWorldBounds() == std::nullopt);
-    SelectionController::ClearSelection();
-    EXPECT_FALSE(SelectionController::GetSelectionWorldBounds().has_value());
+    selection->SetSelection(Model(2), SelectOperation::Add);
+    EXPECT_TRUE(selection->SelectedElements().empty());
+    EXPECT_EQ(selection->SelectedObjectIds(), SelectedObjectSet{Model(2)});
+    EXPECT_FALSE(selection->GetSelectionWorldBounds() == std::nullopt);
+    selection->ClearSelection();
+    EXPECT_FALSE(selection->GetSelectionWorldBounds().has_value());
 }
 
 TEST_F(SelectionControllerTest, TheControllerDrawsTheBoxesOfFlaggedElementsAndServesTheSeams) {
@@ -196,7 +193,7 @@ TEST_F(SelectionControllerTest, TheControllerDrawsTheBoxesOfFlaggedElementsAndSe
     ASSERT_NE(seam, nullptr);
     int changes = 0;
     const auto token = seam->OnSelectionChanged().Subscribe([&] { ++changes; });
-    SelectionController::SetSelection(Model(5), SelectOperation::Exclusive);
+    selection->SetSelection(Model(5), SelectOperation::Exclusive);
     EXPECT_EQ(seam->SelectedObjectIds(), std::vector<ElementIdentifier>{Model(5)});
     EXPECT_EQ(changes, 1);
     seam->OnSelectionChanged().Unsubscribe(token);
@@ -238,8 +235,8 @@ TEST_F(SelectionControllerTest, AFolderGuidStandsForEveryElementBelowItNearerLev
     const core::Guid uids[] = {FakeTree::Uid(0), core::Guid::NewGuid(), FakeTree::Uid(4)};
     EXPECT_EQ(SelectionController::GetElementIds(uids),
               (std::vector<ElementIdentifier>{Model(1), Model(2), Model(3), Model(3)}));
-    SelectionController::SetSelection(FakeTree::Uid(1), SelectOperation::Exclusive);
-    EXPECT_EQ(SelectionController::SelectedObjectIds(), (SelectedObjectSet{Model(2), Model(3)}));
+    selection->SetSelection(FakeTree::Uid(1), SelectOperation::Exclusive);
+    EXPECT_EQ(selection->SelectedObjectIds(), (SelectedObjectSet{Model(2), Model(3)}));
     core::InstanceLocator::UnregisterInstance<IAttributeTree>(tree.get());
 }
 

@@ -25,7 +25,7 @@ TEST(SelectionTest, ASubscriptionThatOutlivesItsSelectionLeavesTheNextSelections
     std::vector<std::string> heard;
     std::optional<ScopedSelection> first;
     first.emplace();
-    SelectionSubscription old = SelectionController::SubscribeSelectionChanged(
+    SelectionSubscription old = (*first)->SubscribeSelectionChanged(
         [&](const SelectionChangedEventArgs&) { heard.push_back("old"); });
     EXPECT_TRUE(old.Active());
     first.reset();
@@ -33,7 +33,7 @@ TEST(SelectionTest, ASubscriptionThatOutlivesItsSelectionLeavesTheNextSelections
 
     // The next selection numbers its handlers afresh: the old subscription's number is taken again.
     ScopedSelection second;
-    SelectionSubscription current = SelectionController::SubscribeSelectionChanged(
+    SelectionSubscription current = second->SubscribeSelectionChanged(
         [&](const SelectionChangedEventArgs&) { heard.push_back("current"); });
     old.Reset();
     Raise(*second);
@@ -64,8 +64,8 @@ TEST(SelectionTest, ASelectionMadeInsideAnotherActsUntilItGoesThenTheOuterOneAct
     EXPECT_EQ(Selection::Installed(), &**b);
     b.reset();
     EXPECT_EQ(Selection::Installed(), &*outer);
-    EXPECT_TRUE(SelectionController::SelectedObjectIds().empty());
-    EXPECT_EQ(SelectionController::SelectedObjectsCount(), 0);
+    EXPECT_TRUE(outer->SelectedObjectIds().empty());
+    EXPECT_EQ(outer->SelectedObjectsCount(), 0);
 }
 
 // An object that counts what the selection told it.
@@ -85,7 +85,7 @@ TEST(SelectionTest, ASelectionHandedToAServiceActsOnItsOwnStateWhicheverIsInstal
     const SelectionSubscription own = handed->SubscribeSelectionChanged(
         [&](const SelectionChangedEventArgs&) { heard.push_back("handed"); });
     ScopedSelection installed;
-    const SelectionSubscription other = SelectionController::SubscribeSelectionChanged(
+    const SelectionSubscription other = installed->SubscribeSelectionChanged(
         [&](const SelectionChangedEventArgs&) { heard.push_back("installed"); });
 
     CountingSelectable a;
@@ -96,7 +96,7 @@ TEST(SelectionTest, ASelectionHandedToAServiceActsOnItsOwnStateWhicheverIsInstal
     EXPECT_EQ(handed->SelectedObjectsCount(), 2);
     EXPECT_EQ(handed->SelectedObjects(), (std::vector<model::elements::ElementIdentifier>{a.id, a.id}))
         << "both objects stand for the same element here";
-    EXPECT_TRUE(SelectionController::SelectedElements().empty()) << "the installed one is left alone";
+    EXPECT_TRUE(installed->SelectedElements().empty()) << "the installed one is left alone";
     EXPECT_EQ(heard, (std::vector<std::string>{"handed", "handed"}));
 
     // A toggle takes the first object's new state for all: both go.
@@ -111,24 +111,23 @@ TEST(SelectionTest, ASelectionHandedToAServiceActsOnItsOwnStateWhicheverIsInstal
     EXPECT_EQ(heard.size(), 4U) << "a clear without its events raises none";
 }
 
-TEST(SelectionTest, WithoutAnInstalledSelectionTheOperationsChangeNothingAndSaySo) {
+TEST(SelectionTest, WithoutAnInstalledSelectionTheHighlightAndHoldChangeNothingAndSaySo) {
     ASSERT_EQ(Selection::Installed(), nullptr);
-    const model::elements::ElementIdentifier one(1, model::elements::ElementSource::ThreeD);
-    EXPECT_DEBUG_DEATH(SelectionController::SetSelection(one, SelectOperation::Exclusive), "");
+    EXPECT_DEBUG_DEATH(SelectionController::SetHighlightColor({0.0F, 1.0F, 0.0F, 1.0F}), "");
 #ifdef NDEBUG
     auto logger = std::make_shared<testing::CapturingLogger>();
     const auto previous = core::SetLogger(logger);
-    SelectionController::SetSelection(one, SelectOperation::Exclusive);
-    SelectionController::ClearSelection();
-    const SelectionSubscription nothing =
-        SelectionController::SubscribeSelectionChanged([](const SelectionChangedEventArgs&) {});
+    SelectionController::SetHighlightColor({0.0F, 1.0F, 0.0F, 1.0F});
+    const math::types::Color colour = SelectionController::HighlightColor();
+    const bool selects = SelectionController::ShouldSelectionHappen();
     core::SetLogger(previous);
-    EXPECT_TRUE(SelectionController::SelectedObjectIds().empty());
-    EXPECT_FALSE(nothing.Active());
-    EXPECT_EQ(logger->Count(core::LogLevel::Error, "The selection cannot change: no selection is installed."),
+    EXPECT_EQ(colour, SelectionController::DefaultHighlightColor);
+    EXPECT_FALSE(selects);
+    EXPECT_EQ(logger->Count(core::LogLevel::Error,
+                            "The selection cannot change its highlight colour: no selection is installed."),
               1);
-    EXPECT_EQ(logger->Count(core::LogLevel::Error, "The selection cannot be cleared"), 1);
-    EXPECT_EQ(logger->Count(core::LogLevel::Error, "The selection cannot be subscribed to"), 1);
+    EXPECT_EQ(logger->Count(core::LogLevel::Error, "The selection cannot give its highlight colour"), 1);
+    EXPECT_EQ(logger->Count(core::LogLevel::Error, "The selection cannot say whether it may change"), 1);
 #endif
 }
 

@@ -136,11 +136,9 @@ TEST_F(PackagesPanelTest, ALoadedPackageIsCountedAndSelectsItsObjects) {
 
     tree->setCurrentItem(row);
     Click(panel, "SelectPackageElements");
-    ASSERT_TRUE(Package.Env.RunUntil([&] {
-        return interaction::SelectionController::SelectedObjectsCount() ==
-               static_cast<std::int32_t>(vessels.size());
-    }));
-    const auto selected = interaction::SelectionController::SelectedObjects();
+    ASSERT_TRUE(Package.Env.RunUntil(
+        [&] { return ViewSelection->SelectedObjectsCount() == static_cast<std::int32_t>(vessels.size()); }));
+    const auto selected = ViewSelection->SelectedObjects();
     EXPECT_EQ(IdSet(selected.begin(), selected.end()), vessels);
 
     // Show only the folder's packages: exactly the vessels and drums stay visible.
