@@ -29,7 +29,9 @@ using model::elements::ElementIdentifier;
 constexpr std::string_view kPersistenceTerms = "ControllerScripts/Sketches/SketchPersistenceManager/";
 constexpr std::string_view kDgnTerms = "ControllerScripts/Sketches/DGNExporter/";
 
-std::string Term(std::string_view area, std::string_view name) { return std::string(area) + std::string(name); }
+std::string Term(std::string_view area, std::string_view name) {
+    return std::string(area) + std::string(name);
+}
 
 // Items a sketch file keeps: selection groups, piping containers and groups and routing elements live
 // elsewhere or not at all.
@@ -43,8 +45,9 @@ bool Saveable(const items::SketchItem& item) {
 // The sketch's items in the order they were made.
 std::vector<items::SketchItem*> ItemsInOrder(const items::SketchItemsController& registry) {
     std::vector<items::SketchItem*> items(registry.Items().begin(), registry.Items().end());
-    std::sort(items.begin(), items.end(),
-              [](const items::SketchItem* a, const items::SketchItem* b) { return a->ElementId < b->ElementId; });
+    std::sort(items.begin(), items.end(), [](const items::SketchItem* a, const items::SketchItem* b) {
+        return a->ElementId < b->ElementId;
+    });
     return items;
 }
 
@@ -94,11 +97,13 @@ SketchPersistenceManager::SketchPersistenceManager(ISketchWorkspace& workspace,
 SketchPersistenceManager::~SketchPersistenceManager() = default;
 
 std::string SketchPersistenceManager::SaveExtensions(bool qzrskAvailable) {
-    return (qzrskAvailable ? std::string(kExtension) + "|" : std::string()) + std::string(kDgnExtension) + "|" +
-           std::string(kQzrcExtension);
+    return (qzrskAvailable ? std::string(kExtension) + "|" : std::string()) + std::string(kDgnExtension) +
+           "|" + std::string(kQzrcExtension);
 }
 
-std::string SketchPersistenceManager::OpenExtensions() { return "json|" + std::string(kExtension); }
+std::string SketchPersistenceManager::OpenExtensions() {
+    return "json|" + std::string(kExtension);
+}
 
 void SketchPersistenceManager::ShowBox(const std::string& text, const std::string& title) const {
     if (_messageBoxes != nullptr) {
@@ -106,7 +111,9 @@ void SketchPersistenceManager::ShowBox(const std::string& text, const std::strin
     }
 }
 
-void SketchPersistenceManager::ShowLoadFailed() const { ShowBox("An error occured", "Load sketch failed"); }
+void SketchPersistenceManager::ShowLoadFailed() const {
+    ShowBox("An error occured", "Load sketch failed");
+}
 
 bool SketchPersistenceManager::SaveCurrentSketch(const std::string& path) {
     auto* sketch = _workspace.CurrentSketch();
@@ -154,12 +161,12 @@ bool SketchPersistenceManager::SaveSketch(
             if (_qzrcExporter == nullptr) {
                 throw base::NotSupportedError("Not supported");
             }
-            _qzrcExporter->ExportSketch(*path, CollectSketchObjects(collected, [&](const ElementIdentifier& id) {
-                                            const auto* item = FindItem(registry, [&](const items::SketchItem& i) {
-                                                return i.ElementId == id;
-                                            });
-                                            return item != nullptr ? item->Uid : core::Guid();
-                                        }));
+            _qzrcExporter->ExportSketch(
+                *path, CollectSketchObjects(collected, [&](const ElementIdentifier& id) {
+                    const auto* item =
+                        FindItem(registry, [&](const items::SketchItem& i) { return i.ElementId == id; });
+                    return item != nullptr ? item->Uid : core::Guid();
+                }));
             return true;
         }
         if (path && extension == "." + std::string(kDgnExtension)) {
@@ -239,7 +246,8 @@ bool SketchPersistenceManager::LoadSketch(const fs::path& path, const std::optio
     bool success = false;
     std::string cause;
     try {
-        const auto bytes = ReadBounded(path, SketchFileLimits::DefaultContainerLimits().Zip.MaxTotalUncompressedBytes);
+        const auto bytes =
+            ReadBounded(path, SketchFileLimits::DefaultContainerLimits().Zip.MaxTotalUncompressedBytes);
         auto file = ReadSketchFile(bytes, path.extension().string());
         if (viewName && !viewName->empty()) {
             file.Container.Info->Name = *viewName;
@@ -262,7 +270,8 @@ ISketchDocument* SketchPersistenceManager::LoadSketch(const shared::Serializatio
     try {
         loaded = ProcessContainer(container, ReadContent(container.Content.value_or("")), target);
     } catch (const std::exception& e) {
-        core::Logger().LogError("Loading the sketch \"" + (container.Info ? container.Info->Name : std::string()) +
+        core::Logger().LogError("Loading the sketch \"" +
+                                (container.Info ? container.Info->Name : std::string()) +
                                 "\" failed: " + e.what());
         ShowLoadFailed();
     }
@@ -312,7 +321,8 @@ ISketchDocument* SketchPersistenceManager::ProcessContainer(const shared::Serial
             records.push_back(std::move(descriptor));
         } catch (const std::exception& e) {
             // One bad record costs only itself.
-            core::Logger().LogWarning("A record of the sketch \"" + info.Name + "\" is left out: " + e.what());
+            core::Logger().LogWarning("A record of the sketch \"" + info.Name +
+                                      "\" is left out: " + e.what());
         }
     }
     const auto created = UpdateView(records, *sketch);
@@ -321,14 +331,16 @@ ISketchDocument* SketchPersistenceManager::ProcessContainer(const shared::Serial
     for (const auto& [id, item] : created) {
         loaded.push_back(item);
     }
-    std::sort(loaded.begin(), loaded.end(),
-              [](const items::SketchItem* a, const items::SketchItem* b) { return a->ElementId < b->ElementId; });
+    std::sort(loaded.begin(), loaded.end(), [](const items::SketchItem* a, const items::SketchItem* b) {
+        return a->ElementId < b->ElementId;
+    });
     sketch->RecordLoadedItems(loaded);
 
     SketchCamera camera{model.CameraEulerRotation, model.CameraPosition, model.CameraTarget};
     const bool version20 = model.FileVersionMajor == 2 && model.FileVersionMinor == 0;
     if (version20) {
-        const auto euler = model.CameraRotation ? model.CameraRotation->eulerAngles() : math::types::Vector3();
+        const auto euler =
+            model.CameraRotation ? model.CameraRotation->eulerAngles() : math::types::Vector3();
         camera.EulerRotation = math::Vector3D(euler.x, euler.y, euler.z);
     }
     _workspace.SetCamera(camera, model.FileVersionMajor <= 3);
@@ -347,8 +359,8 @@ std::unordered_map<ElementIdentifier, items::SketchItem*> SketchPersistenceManag
         std::optional<ElementIdentifier> kept;
         if (!descriptor->ObjectId.IsEmpty()) {
             const auto uid = descriptor->ObjectId;
-            if (auto* existing =
-                    FindItem(sketch.SketchItems(), [&](const items::SketchItem& item) { return item.Uid == uid; })) {
+            if (auto* existing = FindItem(sketch.SketchItems(),
+                                          [&](const items::SketchItem& item) { return item.Uid == uid; })) {
                 kept = existing->ElementId;
                 sketch.DeleteInternal(*existing);
             }
@@ -357,7 +369,8 @@ std::unordered_map<ElementIdentifier, items::SketchItem*> SketchPersistenceManag
         try {
             item = sketch.CreateSketchItem(*descriptor);
         } catch (const std::exception& e) {
-            core::Logger().LogWarning("The sketch item \"" + descriptor->Name + "\" cannot be built: " + e.what());
+            core::Logger().LogWarning("The sketch item \"" + descriptor->Name +
+                                      "\" cannot be built: " + e.what());
         }
         if (item == nullptr) {
             continue;
@@ -368,8 +381,8 @@ std::unordered_map<ElementIdentifier, items::SketchItem*> SketchPersistenceManag
         updated[item->ElementId] = item;
     }
     for (const auto& id : deletions) {
-        if (auto* item =
-                FindItem(sketch.SketchItems(), [&](const items::SketchItem& i) { return i.ElementId == id; })) {
+        if (auto* item = FindItem(sketch.SketchItems(),
+                                  [&](const items::SketchItem& i) { return i.ElementId == id; })) {
             sketch.DeleteInternal(*item);
         }
         updated.erase(id);

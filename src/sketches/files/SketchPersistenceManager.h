@@ -98,8 +98,9 @@ public:
     // succeeded; a failure is shown ("The file cannot be saved." and the cause, "Error while saving"),
     // nothing to save is shown too ("There is nothing to save."). The sketch counts as saved only when
     // the file was written.
-    bool SaveSketch(ISketchDocument& sketch, const std::optional<std::string>& path,
-                    const std::function<void(std::shared_ptr<shared::SerializationContainer>)>& containerCallback = {});
+    bool SaveSketch(
+        ISketchDocument& sketch, const std::optional<std::string>& path,
+        const std::function<void(std::shared_ptr<shared::SerializationContainer>)>& containerCallback = {});
     // The same for the sketch in front; without one logs "No sketch selected".
     bool SaveCurrentSketch(const std::string& path);
 

@@ -34,8 +34,8 @@ using qzr::testing::CommandOutput;
 
 class RecordingBoxes final : public platform::IMessageBoxService {
 public:
-    void ShowYesNo(const std::string&, const std::string&, platform::MessageBoxResult, platform::MessageBoxResult,
-                   std::function<void(platform::MessageBoxResult)>) override {}
+    void ShowYesNo(const std::string&, const std::string&, platform::MessageBoxResult,
+                   platform::MessageBoxResult, std::function<void(platform::MessageBoxResult)>) override {}
     void ShowError(const std::string& text) override { shown.push_back(text); }
     void ShowMessage(const std::string& text, const std::string& title, std::function<void()>) override {
         shown.push_back(title + ": " + text);
@@ -72,11 +72,14 @@ public:
     void ClearDirty() override { dirty = false; }
     items::SketchItem* CreateSketchItem(const descriptors::BaseDescriptor& descriptor) override;
     void DeleteInternal(items::SketchItem& item) override { item.DeleteItem(); }
-    void RecordLoadedItems(const std::vector<items::SketchItem*>& loaded) override { recorded = loaded.size(); }
+    void RecordLoadedItems(const std::vector<items::SketchItem*>& loaded) override {
+        recorded = loaded.size();
+    }
 
     items::SketchItem* Register(items::SketchItem* item, const core::Guid& uid) {
         item->Uid = uid.IsEmpty() ? core::Guid::NewGuid() : uid;
-        item->ElementId = model::elements::ElementIdentifier(++nextId, model::elements::ElementSource::Sketch);
+        item->ElementId =
+            model::elements::ElementIdentifier(++nextId, model::elements::ElementSource::Sketch);
         return item;
     }
 
@@ -104,14 +107,16 @@ public:
     void SetCamera(const SketchCamera& value, bool) override { camera = value; }
 
     engine::Scene scene;
-    std::shared_ptr<model::streaming::MeshStorage> storage = std::make_shared<model::streaming::MeshStorage>();
+    std::shared_ptr<model::streaming::MeshStorage> storage =
+        std::make_shared<model::streaming::MeshStorage>();
     model::meshes::MeshCache cache{storage};
     RecordingBoxes boxes;
     std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
     std::vector<std::unique_ptr<FakeSketch>> sketches;
     SketchCamera camera{{0, 0, 45}, {1, 2, 3}, {4, 5, 6}};
-    SketchPersistenceManager manager{*this, &boxes, std::make_shared<QzrcExporter>(host, &boxes),
-                                     [](std::string_view term) { return std::string(term.substr(term.rfind('/') + 1)); }};
+    SketchPersistenceManager manager{
+        *this, &boxes, std::make_shared<QzrcExporter>(host, &boxes),
+        [](std::string_view term) { return std::string(term.substr(term.rfind('/') + 1)); }};
     qzr::testing::TempFolder folder{"qzr-sketch-persistence-"};
 
     FakeSketch& First() { return *sketches.front(); }
@@ -159,12 +164,13 @@ items::SketchItem* FakeSketch::CreateSketchItem(const descriptors::BaseDescripto
             throw base::KeyNotFoundError("no embedded file " + custom->Path.value_or(""));
         }
         const auto& bytes = loading->FileDependencies.at(*custom->Path);
-        auto* item = fixture.scene.CreateObject(descriptor.Name, root)->AddComponent<items::SketchCustomOBJ>();
+        auto* item =
+            fixture.scene.CreateObject(descriptor.Name, root)->AddComponent<items::SketchCustomOBJ>();
         item->Clone = custom->Clone;
         item->Type = items::SketchItemType::CustomObj;
-        importing::AddCustomObjMeshes(kit, *item,
-                                      importing::ObjImporter::Import(std::string(bytes.begin(), bytes.end()), *custom->Path),
-                                      false);
+        importing::AddCustomObjMeshes(
+            kit, *item,
+            importing::ObjImporter::Import(std::string(bytes.begin(), bytes.end()), *custom->Path), false);
         controller->Add(*item);
         return Register(item, descriptor.ObjectId);
     }
@@ -183,13 +189,15 @@ TEST_F(PersistenceFixture, ASavedSketchIsAFileOthersReadAndLoadsBackAsItWas) {
     sketch.counter = 7;
     sketch.hidden = {core::Guid::Parse("0c1d2e3f-0000-4000-8000-000000000001")};
     auto kit = Kit(sketch);
-    auto* cube = sketch.Register(kit.CreateBox(sketch.root, items::SketchItemType::Cube, {1, 2, 3}, {{2, 0, 0}, {}},
-                                               Color(1, 0, 0, 1)),
+    auto* cube = sketch.Register(kit.CreateBox(sketch.root, items::SketchItemType::Cube, {1, 2, 3},
+                                               {{2, 0, 0}, {}}, Color(1, 0, 0, 1)),
                                  {});
-    auto* group = sketch.Register(kit.CreateContainer(sketch.root, "Group"), {});
+    auto* group = kit.CreateContainer(sketch.root, "Group");
+    sketch.Register(group, {});
     auto* sphere = sketch.Register(kit.CreateSphere(sketch.root, 2, {{0, 3, 0}, {}}, Color(0, 0, 1, 1)), {});
     group->Add(*sphere);
-    auto* copy = sketch.Register(kit.CreateCustomObj(sketch.root, Triangle(), "", {{5, 0, 0}, {}}, Color(0, 1, 1, 1)), {});
+    auto* copy = sketch.Register(
+        kit.CreateCustomObj(sketch.root, Triangle(), "", {{5, 0, 0}, {}}, Color(0, 1, 1, 1)), {});
     static_cast<items::SketchCustomOBJ*>(copy)->Clone = true;
     (void)cube;
 
@@ -202,10 +210,12 @@ TEST_F(PersistenceFixture, ASavedSketchIsAFileOthersReadAndLoadsBackAsItWas) {
     EXPECT_NE(CommandOutput("unzip -t " + path).find("No errors detected"), std::string::npos);
     EXPECT_EQ(CommandOutput("unzip -p " + path + " content.json | jq -c '[.SketchItems[].Type]'"),
               "[100,3002,9999]\n");
-    EXPECT_EQ(CommandOutput("unzip -p " + path + " content.json | jq -c "
-                            "'[.SketchItems[1].ChildItems[0].Type, .SketchItems[2].Path, .SketchViewCreateCounter, "
-                            ".AffectedArea | length]'"),
-              "[1050,\"customObj_0.obj\",7,1]\n");
+    EXPECT_EQ(
+        CommandOutput("unzip -p " + path +
+                      " content.json | jq -c "
+                      "'[.SketchItems[1].ChildItems[0].Type, .SketchItems[2].Path, .SketchViewCreateCounter, "
+                      "(.AffectedArea | length)]'"),
+        "[1050,\"customObj_0.obj\",7,1]\n");
     EXPECT_EQ(CommandOutput("unzip -Z1 " + path + " | grep files/"), "files/customObj_0.obj\n");
 
     ASSERT_TRUE(manager.LoadSketch(file)) << (boxes.shown.empty() ? "" : boxes.shown[0]);
@@ -233,16 +243,19 @@ TEST_F(PersistenceFixture, SavesThatCannotBeDoneSayWhyAndLeaveTheSketchUnsaved) 
     EXPECT_EQ(given->Info->Name, "Empty");
 
     auto kit = Kit(sketch);
-    sketch.Register(kit.CreateBox(sketch.root, items::SketchItemType::Cube, {1, 1, 1}, {}, Color(1, 0, 0, 1)), {});
+    sketch.Register(kit.CreateBox(sketch.root, items::SketchItemType::Cube, {1, 1, 1}, {}, Color(1, 0, 0, 1)),
+                    {});
     const struct {
         std::string path;
         bool saved;
         std::string shown;  // empty: nothing
     } cases[] = {
         {(folder / "plant.QZRC").string(), true, ""},
-        {"https://example.com/plant.qzrc", false, "TXT_ErrorWhileSaving: TXT_UnableToSaveFile\nNot supported"},
+        {"https://example.com/plant.qzrc", false,
+         "TXT_ErrorWhileSaving: TXT_UnableToSaveFile\nNot supported"},
         {(folder / "plant.dgn").string(), false, "TXT_ErrorWhileSaving: TXT_UnableToSaveFile\nNot supported"},
-        {(folder / "missing/folder/plant.qzrsk").string(), false, "TXT_ErrorWhileSaving: TXT_UnableToSaveFile\n"},
+        {(folder / "missing/folder/plant.qzrsk").string(), false,
+         "TXT_ErrorWhileSaving: TXT_UnableToSaveFile\n"},
     };
     for (const auto& c : cases) {
         boxes.shown.clear();
@@ -267,7 +280,8 @@ TEST_F(PersistenceFixture, RefusedVersionsAndBadRecordsCostOnlyWhatTheyMust) {
         info.MajorVersion = major;
         info.MinorVersion = 0;
         container.Info = info;
-        container.Content = "{\"FileVersionMajor\": " + std::to_string(major) + ", \"SketchItems\": [" + items + "]}";
+        container.Content =
+            "{\"FileVersionMajor\": " + std::to_string(major) + ", \"SketchItems\": [" + items + "]}";
         std::vector<std::uint8_t> bytes;
         container.Serialize(bytes);
         std::ofstream(folder / name, std::ios::binary)
@@ -275,21 +289,22 @@ TEST_F(PersistenceFixture, RefusedVersionsAndBadRecordsCostOnlyWhatTheyMust) {
         return folder / name;
     };
     EXPECT_FALSE(manager.LoadSketch(write("new.qzrsk", 7, "")));
-    EXPECT_EQ(boxes.shown, std::vector<std::string>{
-                               "Incompatible Version: The file you are trying to load was saved with a more recent "
-                               "version of the Skelvane."});
+    EXPECT_EQ(boxes.shown,
+              std::vector<std::string>{
+                  "Incompatible Version: The file you are trying to load was saved with a more recent "
+                  "version of the Skelvane."});
     boxes.shown.clear();
     EXPECT_FALSE(manager.LoadSketch(write("old.qzrsk", 1, "")));
-    EXPECT_EQ(boxes.shown,
-              std::vector<std::string>{"Incompatible Version: Files below version 2 are not supported anymore."});
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{
+                               "Incompatible Version: Files below version 2 are not supported anymore."});
     EXPECT_TRUE(sketches.empty()) << "a refused file opens no sketch";
 
     boxes.shown.clear();
     const auto uid = core::Guid::NewGuid().ToString();
-    ASSERT_TRUE(manager.LoadSketch(write(
-        "mixed.qzrsk", 6,
-        R"({"Type": 100, "Name": "A", "LengthX": 1, "LengthY": 1, "LengthZ": 1, "ObjectId": ")" + uid +
-            R"("}, {"Name": "no type"}, {"Type": 3000}, {"Type": 1050, "Name": "B", "Diameter": 1})")));
+    ASSERT_TRUE(manager.LoadSketch(
+        write("mixed.qzrsk", 6,
+              R"({"Type": 100, "Name": "A", "LengthX": 1, "LengthY": 1, "LengthZ": 1, "ObjectId": ")" + uid +
+                  R"("}, {"Name": "no type"}, {"Type": 3000}, {"Type": 1050, "Name": "B", "Diameter": 1})")));
     EXPECT_TRUE(boxes.shown.empty());
     auto& sketch = *sketches.back();
     EXPECT_EQ(sketch.name, "TXT_Sketch") << "a sketch without a name gets the default one";
