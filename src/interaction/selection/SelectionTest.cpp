@@ -111,6 +111,22 @@ TEST(SelectionTest, ASelectionHandedToAServiceActsOnItsOwnStateWhicheverIsInstal
     EXPECT_EQ(heard.size(), 4U) << "a clear without its events raises none";
 }
 
+TEST(SelectionTest, AHandleGivesItsSelectionOnlyWhileItIsThere) {
+    const SelectionHandle none;
+    EXPECT_EQ(none.Get(), nullptr);
+    EXPECT_EQ(SelectionHandle(nullptr).Get(), nullptr);
+
+    auto first = std::make_unique<ScopedSelection>();
+    const SelectionHandle handle(&**first);
+    const SelectionHandle copy = handle;
+    EXPECT_EQ(handle.Get(), &**first);
+    // Another selection made where the first stood is not the first one's.
+    first.reset();
+    ScopedSelection next;
+    EXPECT_EQ(handle.Get(), nullptr);
+    EXPECT_EQ(copy.Get(), nullptr);
+}
+
 TEST(SelectionTest, WithoutAnInstalledSelectionTheHighlightAndHoldChangeNothingAndSaySo) {
     ASSERT_EQ(Selection::Installed(), nullptr);
     EXPECT_DEBUG_DEATH(SelectionController::SetHighlightColor({0.0F, 1.0F, 0.0F, 1.0F}), "");
