@@ -192,7 +192,7 @@ void GenericSketchItemFactory::TransferDescriptorValues(const ISketchItemDescrip
                              ? storage->Register(item.Uid, &item, Host().CurrentViewElement())
                              : storage->Register(descriptor.ObjectId, &item, Host().CurrentViewElement());
     } else {
-        item.ElementId = Registry().NextLocalIdentifier();
+        item.ElementId = Registry().LocalIdentifier(item.Uid);
     }
     item.setName(descriptor.Name);
     item.Type = descriptor.Type;
@@ -324,7 +324,14 @@ void SketchItemFactory::AddItemToSketchItemList(SketchItem& item) {
     if (auto* items = _host.CurrentItems()) {
         items->Add(item);
     }
+    _host.ItemAdded(item);
     _host.RequestResponsiveUpdate();
+}
+
+model::elements::ElementIdentifier SketchItemFactory::LocalIdentifier(const core::Guid& uid) {
+    const auto [it, added] = _localIdentifiers.try_emplace(
+        uid, static_cast<std::int32_t>(_localIdentifiers.size() + 1), model::elements::ElementSource::Sketch);
+    return it->second;
 }
 
 }  // namespace qzr::sketches::factories

@@ -76,6 +76,8 @@ public:
     // Records one undo step of the current view: the item's state after it was made.
     virtual void SaveCreated(items::SketchItem& item) = 0;
     virtual void RequestResponsiveUpdate() {}
+    // An item joined the current view (from a click or a record, a container's children too).
+    virtual void ItemAdded(items::SketchItem&) {}
 
     // What items are drawn with.
     virtual items::SketchRenderServices RenderServices() const = 0;
@@ -187,18 +189,16 @@ public:
                                         const ISketchItemDescriptor& descriptor) override;
     void AddItemToSketchItemList(items::SketchItem& item);
 
-    // Identifiers for items while there is no sketch element storage.
-    model::elements::ElementIdentifier NextLocalIdentifier() {
-        return model::elements::ElementIdentifier(++_localIdentifiers,
-                                                  model::elements::ElementSource::Sketch);
-    }
+    // Identifiers for items while there is no sketch element storage: the same for the same GUID, so that
+    // an item built again by an undo step keeps its identifier.
+    model::elements::ElementIdentifier LocalIdentifier(const core::Guid& uid);
 
 private:
     void Register(std::initializer_list<SketchItemType> types, std::shared_ptr<ISketchItemFactory> factory);
 
     ISketchFactoryHost& _host;
     std::map<SketchItemType, std::shared_ptr<ISketchItemFactory>> _factories;
-    std::int32_t _localIdentifiers = 0;
+    std::map<core::Guid, model::elements::ElementIdentifier> _localIdentifiers;
 };
 
 }  // namespace qzr::sketches::factories
