@@ -20,6 +20,7 @@
 #include "shell/Texts.h"
 #include "shell/UndoRedoHistory.h"
 #include "shell/ui/TabButtonController.h"
+#include "sketches/descriptors/SketchJson.h"
 #include "sketches/edit/SketchCursorController.h"
 #include "sketches/items/SketchItemContainer.h"
 #include "sketches/items/SketchItemKit.h"
@@ -133,6 +134,13 @@ private:
 
 SketchView::SketchView(core::Guid identifier, std::string displayName, SketchViewsController* owner)
     : Identifier(identifier), DisplayName(std::move(displayName)), _owner(owner) {
+    ItemState = [](items::SketchItem& item) -> std::optional<SketchState> {
+        const auto descriptor = item.Serialize();
+        if (!descriptor) {
+            return std::nullopt;
+        }
+        return descriptors::DescriptorToJson(*descriptor);
+    };
     if (owner == nullptr) {
         return;
     }
