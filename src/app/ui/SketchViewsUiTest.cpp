@@ -200,7 +200,8 @@ TEST_F(SketchViewsUiTest, AClickedItemGetsMoveHandlesAndADragOfOneMovesIt) {
         << "and only along it";
     EXPECT_LT((camera.Position() - eye).magnitude(), 1e-3F) << "the camera stood still";
     EXPECT_EQ(view.SelectedSketchItems().size(), 1U) << "the drag kept the selection";
-    ASSERT_TRUE(run.RunUntil([&] { return Button("SketchUndo")->isEnabled(); })) << "the drag is one undo step";
+    ASSERT_TRUE(run.RunUntil([&] { return Button("SketchUndo")->isEnabled(); }))
+        << "the drag is one undo step";
     EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), 1);
     const auto* state = view.ViewSnapshotManager.CurrentState(box->ElementId);
     ASSERT_NE(state, nullptr);

@@ -252,16 +252,37 @@ void SketchView::ClearCurrentPositioner() {
 }
 
 void SketchView::RecordChange(items::SketchItem& item) {
+    // A selection group stands for its items: each is recorded, the group itself never.
+    if (const auto* group = dynamic_cast<const items::SketchSelectionContainer*>(&item)) {
+        RecordChanges(group->GetContainedItems());
+    } else {
+        RecordChanges({&item});
+    }
+}
+
+void SketchView::RecordChanges(const std::vector<items::SketchItem*>& changed) {
     if (!ItemState) {
         return;
     }
-    std::optional<SketchState> state = ItemState(item);
-    if (!state) {
-        return;
+    std::vector<Entry> entries;
+    for (items::SketchItem* member : changed) {
+        if (member == nullptr || member->Deleted() || member->RoutingElement()) {
+            continue;
+        }
+        std::optional<SketchState> state = ItemState(*member);
+        if (!state) {
+            continue;
+        }
+        std::optional<undo::ElementIdentifier> container;
+        if (member->Container() != nullptr) {
+            container = member->Container()->ElementId;
+        }
+        entries.push_back(
+            Entry{container, std::make_shared<const SketchState>(std::move(*state)), member->ElementId});
     }
-    UnReDoManager.SaveChanges(
-        {Entry{std::nullopt, std::make_shared<const SketchState>(std::move(*state)), item.ElementId}}, {},
-        false);
+    if (!entries.empty()) {
+        UnReDoManager.SaveChanges(std::move(entries), {}, false);
+    }
 }
 
 shell::TabInfo SketchView::GetTabInfo() const {
@@ -328,6 +349,33 @@ SketchView& SketchViewsController::CreateView() {
         tabs->AddTab(view->GetTabInfo(), true, false);
     }
     return *view;
+}
+
+void SketchViewsController::Copy() {
+    if (!_current) {
+        return;
+    }
+    std::vector<items::SketchItem*> selected;
+    for (items::SketchItem* item : _current->SelectedSketchItems()) {
+        if (item != _current->SelectionHandler.SelectionContainer()) {
+            selected.push_back(item);
+        }
+    }
+    _copyPasteBuffer.Copy(selected);
+}
+
+void SketchViewsController::Paste(bool useCursorPosition) {
+    if (!_current || !_current->CreateFromRecord) {
+        return;
+    }
+    const math::types::Vector3 at =
+        useCursorPosition && _cursor != nullptr ? _cursor->CursorPosition() : math::types::Vector3::zero;
+    SketchView& view = *_current;
+    _copyPasteBuffer.Paste(
+        at, useCursorPosition,
+        [&view](const descriptors::BaseDescriptor& record) { return view.CreateFromRecord(record); },
+        [&view](const std::vector<items::SketchItem*>& made) { view.RecordChanges(made); });
+    Redraw();
 }
 
 void SketchViewsController::ClearSelection() {
@@ -451,8 +499,10 @@ void SketchViewsController::RegisterHotkeys() {
                 _hotkeys.push_back(hotkeys->Register(UIID::SketchRedo, code, inSketches, key.Ctrl));
                 break;
             case edit::SketchHotkeyAction::Copy:
+                _hotkeys.push_back(hotkeys->Register([this] { Copy(); }, code, inSketches, key.Ctrl));
+                break;
             case edit::SketchHotkeyAction::Paste:
-                // Nothing can be copied while the program builds no item kinds.
+                _hotkeys.push_back(hotkeys->Register([this] { Paste(true); }, code, inSketches, key.Ctrl));
                 break;
         }
     }
