@@ -34,6 +34,16 @@ Bounds Transformed(const Bounds& bounds, const math::types::Matrix4x4& matrix) {
     return result;
 }
 
+// The first bounds replace the start, every further one is enclosed.
+void Grow(Bounds& total, bool& any, const Bounds& bounds) {
+    if (any) {
+        total.Encapsulate(bounds);
+    } else {
+        total = bounds;
+        any = true;
+    }
+}
+
 }  // namespace
 
 Bounds CalculateTotalBounds(const engine::SceneObject& object) {
@@ -65,13 +75,7 @@ Bounds CalculateTotalBounds(const std::vector<items::SketchItem*>& items) {
         if (item == nullptr) {
             continue;
         }
-        const Bounds bounds = CalculateTotalBounds(item->sceneObject());
-        if (any) {
-            total.Encapsulate(bounds);
-        } else {
-            total = bounds;
-            any = true;
-        }
+        Grow(total, any, CalculateTotalBounds(item->sceneObject()));
     }
     return total;
 }
