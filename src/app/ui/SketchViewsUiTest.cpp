@@ -200,6 +200,16 @@ TEST_F(SketchViewsUiTest, AClickedItemGetsMoveHandlesAndADragOfOneMovesIt) {
         << "and only along it";
     EXPECT_LT((camera.Position() - eye).magnitude(), 1e-3F) << "the camera stood still";
     EXPECT_EQ(view.SelectedSketchItems().size(), 1U) << "the drag kept the selection";
+    ASSERT_TRUE(run.RunUntil([&] { return Button("SketchUndo")->isEnabled(); }))
+        << "the drag is one undo step";
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), 1);
+    const auto* state = view.ViewSnapshotManager.CurrentState(box->ElementId);
+    ASSERT_NE(state, nullptr);
+    const auto& position = (*state->Data)["Position"];
+    // The history holds the item where the drag left it (scene axes, as records hold them in memory).
+    EXPECT_NEAR(position["X"].get<double>(), box->transform().position().x, 1e-3) << position.dump();
+    EXPECT_NEAR(position["Y"].get<double>(), box->transform().position().y, 1e-3) << position.dump();
+    EXPECT_NEAR(position["Z"].get<double>(), box->transform().position().z, 1e-3) << position.dump();
 }
 
 TEST_F(SketchViewsUiTest, ASketchOpensInItsOwnTabAndItsStepsAreUndoneAndRedone) {

@@ -28,6 +28,7 @@
 #include "shell/UndoRedoHistory.h"
 #include "shell/ui/TabButtonController.h"
 #include "sketches/descriptors/DeprecatedSketchItems.h"
+#include "sketches/descriptors/SketchJson.h"
 #include "sketches/edit/SketchCursorController.h"
 #include "sketches/items/SketchItemContainer.h"
 #include "sketches/items/SketchItemKit.h"
@@ -234,6 +235,9 @@ SketchView::SketchView(core::Guid identifier, std::string displayName, SketchVie
     }
     _factories = std::make_unique<factories::SketchItemFactory>(*this);
     _ownItems = std::make_unique<SketchViewItems>(*this);
+    CreateFromRecord = [this](const descriptors::BaseDescriptor& record) {
+        return _factories->CreateSketchItem(record);
+    };
     Items = _ownItems.get();
 }
 
@@ -331,19 +335,37 @@ void SketchView::ClearCurrentPositioner() {
 }
 
 void SketchView::RecordChange(items::SketchItem& item) {
+    // A selection group stands for its items: each is recorded, the group itself never.
+    if (const auto* group = dynamic_cast<const items::SketchSelectionContainer*>(&item)) {
+        RecordChanges(group->GetContainedItems());
+    } else {
+        RecordChanges({&item});
+    }
+}
+
+void SketchView::RecordChanges(const std::vector<items::SketchItem*>& changed) {
     if (!ItemState) {
         return;
     }
-    std::shared_ptr<const SketchState> state = ItemState(item);
-    if (!state) {
-        return;
+    std::vector<Entry> entries;
+    for (items::SketchItem* member : changed) {
+        if (member == nullptr || member->Deleted() || member->RoutingElement()) {
+            continue;
+        }
+        std::shared_ptr<const SketchState> state = ItemState(*member);
+        if (!state) {
+            continue;
+        }
+        std::optional<undo::ElementIdentifier> container;
+        if (member->Container() != nullptr &&
+            dynamic_cast<items::SketchSelectionContainer*>(member->Container()) == nullptr) {
+            container = member->Container()->ElementId;
+        }
+        entries.push_back(Entry{container, std::move(state), member->ElementId});
     }
-    std::optional<undo::ElementIdentifier> container;
-    if (item.Container() != nullptr &&
-        dynamic_cast<items::SketchSelectionContainer*>(item.Container()) == nullptr) {
-        container = item.Container()->ElementId;
+    if (!entries.empty()) {
+        UnReDoManager.SaveChanges(std::move(entries), {}, false);
     }
-    UnReDoManager.SaveChanges({Entry{container, std::move(state), item.ElementId}}, {}, false);
 }
 
 items::SketchItem* SketchView::CreateItemFromMenu(items::SketchItemType type,
@@ -489,6 +511,33 @@ items::SketchItem* SketchViewsController::CreateItemAtViewCentre(items::SketchIt
     return _current->CreateItemFromMenu(type, point);
 }
 
+void SketchViewsController::Copy() {
+    if (!_current) {
+        return;
+    }
+    std::vector<items::SketchItem*> selected;
+    for (items::SketchItem* item : _current->SelectedSketchItems()) {
+        if (item != _current->SelectionHandler.SelectionContainer()) {
+            selected.push_back(item);
+        }
+    }
+    _copyPasteBuffer.Copy(selected);
+}
+
+void SketchViewsController::Paste(bool useCursorPosition) {
+    if (!_current || !_current->CreateFromRecord) {
+        return;
+    }
+    const math::types::Vector3 at =
+        useCursorPosition && _cursor != nullptr ? _cursor->CursorPosition() : math::types::Vector3::zero;
+    SketchView& view = *_current;
+    _copyPasteBuffer.Paste(
+        at, useCursorPosition,
+        [&view](const descriptors::BaseDescriptor& record) { return view.CreateFromRecord(record); },
+        [&view](const std::vector<items::SketchItem*>& made) { view.RecordChanges(made); });
+    Redraw();
+}
+
 void SketchViewsController::ClearSelection() {
     interaction::SelectionController::ClearSelection();
 }
@@ -621,8 +670,10 @@ void SketchViewsController::RegisterHotkeys() {
                 _hotkeys.push_back(hotkeys->Register(UIID::SketchRedo, code, inSketches, key.Ctrl));
                 break;
             case edit::SketchHotkeyAction::Copy:
+                _hotkeys.push_back(hotkeys->Register([this] { Copy(); }, code, inSketches, key.Ctrl));
+                break;
             case edit::SketchHotkeyAction::Paste:
-                // Nothing can be copied while the program builds no item kinds.
+                _hotkeys.push_back(hotkeys->Register([this] { Paste(true); }, code, inSketches, key.Ctrl));
                 break;
         }
     }

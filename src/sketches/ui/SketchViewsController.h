@@ -16,6 +16,7 @@
 #include "interaction/input/HotkeyController.h"
 #include "interaction/selection/Selection.h"
 #include "shell/TabInfo.h"
+#include "sketches/edit/CopyPasteBuffer.h"
 #include "sketches/edit/SketchController.h"
 #include "sketches/edit/SketchSelectionHandler.h"
 #include "sketches/edit/SketchViewEnvironment.h"
@@ -102,8 +103,13 @@ public:
     void Deactivate();
     // The cursor's mark is hidden and the sketch items leave the selection; model objects stay selected.
     void CleanView();
-    // Records one undo step for a change of the item (nothing while the view cannot save item states).
+    // Records one undo step for a change of the item, a selection group's for each of its items (nothing
+    // while the view cannot save item states).
     void RecordChange(items::SketchItem& item);
+    // One undo step for the items together.
+    void RecordChanges(const std::vector<items::SketchItem*>& changed);
+    // Makes an item of this sketch from a record without recording it (pastes): the view's item factories.
+    std::function<items::SketchItem*(const descriptors::BaseDescriptor&)> CreateFromRecord;
     // The state of an item as the history keeps it: its record, unless replaced.
     std::function<std::shared_ptr<const SketchState>(items::SketchItem&)> ItemState;
 
@@ -163,6 +169,11 @@ public:
     SketchView* Current() const { return _current.get(); }
     std::shared_ptr<SketchView> Get(const core::Guid& identifier) const;
     edit::SketchController& Controller() { return _controller; }
+    // Copies the selected items of the sketch in front; pastes them into the sketch in front at the
+    // cursor (the group's bottom on it) or raised in place.
+    void Copy();
+    void Paste(bool useCursorPosition);
+    const edit::CopyPasteBuffer& CopyBuffer() const { return _copyPasteBuffer; }
     edit::SketchCursorController* Cursor() const { return _cursor; }
     items::SketchRenderServices Rendering() const {
         return _rendering ? _rendering() : items::SketchRenderServices{};
@@ -208,6 +219,7 @@ private:
     interaction::IMainCameraInterface* _camera;
     std::function<items::SketchRenderServices()> _rendering;
     edit::SketchController _controller{*this};
+    edit::CopyPasteBuffer _copyPasteBuffer;
     edit::SketchCursorController* _cursor = nullptr;
     interaction::SelectionSubscription _selectionChanges;
     std::vector<std::shared_ptr<SketchView>> _views;
