@@ -205,11 +205,11 @@ TEST_F(SketchViewsUiTest, AClickedItemGetsMoveHandlesAndADragOfOneMovesIt) {
     EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), 1);
     const auto* state = view.ViewSnapshotManager.CurrentState(box->ElementId);
     ASSERT_NE(state, nullptr);
-    const auto& position = (*state->Data)["Position"];
+    const math::Vector3D& position = state->Data->Position;
     // The history holds the item where the drag left it (scene axes, as records hold them in memory).
-    EXPECT_NEAR(position["X"].get<double>(), box->transform().position().x, 1e-3) << position.dump();
-    EXPECT_NEAR(position["Y"].get<double>(), box->transform().position().y, 1e-3) << position.dump();
-    EXPECT_NEAR(position["Z"].get<double>(), box->transform().position().z, 1e-3) << position.dump();
+    EXPECT_NEAR(position.X, box->transform().position().x, 1e-3);
+    EXPECT_NEAR(position.Y, box->transform().position().y, 1e-3);
+    EXPECT_NEAR(position.Z, box->transform().position().z, 1e-3);
 }
 
 TEST_F(SketchViewsUiTest, ASketchOpensInItsOwnTabAndItsStepsAreUndoneAndRedone) {
