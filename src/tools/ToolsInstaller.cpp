@@ -35,7 +35,6 @@ void ToolsInstallation::Uninstall() {
     }
     IsolationPlans.reset();
     if (Measuring) {
-        shell::SetOverlayCameraSource({});
         MeasurementObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<MeasureController>(Measuring.get());
     }
@@ -47,12 +46,6 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
     installation.Measuring = std::make_shared<MeasureController>(camera);
     core::InstanceLocator::RegisterInstance<MeasureController>(installation.Measuring, true);
     MeasurementObject::RegisterObjectType();
-    // The measuring lines and points keep their size on the screen from the main camera's distance.
-    if (camera != nullptr) {
-        shell::SetOverlayCameraSource([camera]() -> std::optional<shell::OverlayCamera> {
-            return shell::OverlayCamera{camera->Position(), camera->Forward(), camera->NearClipPlane()};
-        });
-    }
     installation.PointsOfInterest = std::make_shared<PointOfInterestController>(camera, selection);
     core::InstanceLocator::RegisterInstance<PointOfInterestController>(installation.PointsOfInterest, true);
     PointOfInterestObject::RegisterObjectType();

@@ -19,11 +19,6 @@ using math::types::Vector3;
 
 namespace {
 
-std::function<std::optional<OverlayCamera>()>& CameraSource() {
-    static std::function<std::optional<OverlayCamera>()> source;
-    return source;
-}
-
 void RequestPicture() {
     model::render::RenderController::ForceScreenUpdate(
         model::render::RenderController::UpdateType::Responsive);
@@ -64,18 +59,7 @@ LinePool& Pool() {
 
 }  // namespace
 
-std::optional<OverlayCamera> CurrentOverlayCamera() {
-    if (const auto& source = CameraSource()) {
-        return source();
-    }
-    return std::nullopt;
-}
-
-void SetOverlayCameraSource(std::function<std::optional<OverlayCamera>()> source) {
-    CameraSource() = std::move(source);
-}
-
-LineRendererWrapper::LineRendererWrapper() {
+LineRendererWrapper::LineRendererWrapper(OverlayCameraSource camera) : _camera(std::move(camera)) {
     engine::LineRenderer* line = Pool().Take();
     _lineRenderer = line;
     _helperObject = &line->sceneObject();
@@ -222,7 +206,7 @@ void LineRendererWrapper::Zoom() {
     if (!_lineRenderer) {
         return;
     }
-    const std::optional<OverlayCamera> camera = CurrentOverlayCamera();
+    const std::optional<OverlayCamera> camera = _camera ? _camera() : std::nullopt;
     if (camera) {
         PlaceCentrePoints(*camera);
     }
@@ -252,7 +236,7 @@ void LineRendererWrapper::Update() {
     if (_renderMode == LineRenderMode::InPerspective || !_lineRenderer) {
         return;
     }
-    const std::optional<OverlayCamera> camera = CurrentOverlayCamera();
+    const std::optional<OverlayCamera> camera = _camera ? _camera() : std::nullopt;
     if (!camera) {
         return;
     }
@@ -284,7 +268,7 @@ std::size_t LineRendererWrapper::PooledCount() {
 }
 
 std::shared_ptr<LineRendererWrapper> LineRendererHelper::CreateLineRenderer() {
-    auto line = std::make_shared<LineRendererWrapper>();
+    auto line = std::make_shared<LineRendererWrapper>(_camera);
     _lineRenderer.insert(line);
     return line;
 }

@@ -44,10 +44,9 @@ struct OverlayCamera {
     float NearClipPlane = 0.3F;
 };
 
-// The camera of the 3D view, from the source that the measuring tools' installer sets while it holds the
-// main camera (none without a source); a test may set its own.
-std::optional<OverlayCamera> CurrentOverlayCamera();
-void SetOverlayCameraSource(std::function<std::optional<OverlayCamera>()> source);
+// Where the camera of the 3D view is now, as the owner of the overlays gives it (none: the overlays keep
+// their widths in the world).
+using OverlayCameraSource = std::function<std::optional<OverlayCamera>()>;
 
 class LineRendererWrapper {
 public:
@@ -55,7 +54,8 @@ public:
     static constexpr const char* ContainerName = "LineRendererHelperContainer";
     static constexpr const char* PooledName = "LineRendererHelper";
 
-    LineRendererWrapper();
+    // The line keeps its size on the screen for the camera `camera` gives.
+    explicit LineRendererWrapper(OverlayCameraSource camera = {});
     ~LineRendererWrapper();
     LineRendererWrapper(const LineRendererWrapper&) = delete;
     LineRendererWrapper& operator=(const LineRendererWrapper&) = delete;
@@ -94,6 +94,7 @@ private:
     void PlaceCentrePoints(const OverlayCamera& camera);
     void PointsChanged();
 
+    OverlayCameraSource _camera;
     LineRenderMode _renderMode = LineRenderMode::ConstantScreenSizeOverlay;
     float _lineWidth = 0;
     std::optional<float> _lineLength;
@@ -106,6 +107,9 @@ private:
 class LineRendererHelper : public engine::Component {
 public:
     static constexpr const char* NotManagedMessage = "The given line renderer isn't managed by this helper";
+
+    // Its lines keep their size on the screen for the camera `camera` gives.
+    explicit LineRendererHelper(OverlayCameraSource camera = {}) : _camera(std::move(camera)) {}
 
     std::shared_ptr<LineRendererWrapper> CreateLineRenderer();
     void DestroyLineRenderer(const std::shared_ptr<LineRendererWrapper>& lineRendererWrapper);
@@ -120,6 +124,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    OverlayCameraSource _camera;
     std::set<std::shared_ptr<LineRendererWrapper>> _lineRenderer;
     std::map<LineRendererWrapper*, bool> _activeStates;
 };

@@ -20,10 +20,10 @@ using math::types::Vector3;
 // A camera at the origin looking along +z with its near plane at 0.3.
 class OverlaysTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetOverlayCameraSource([this] { return camera; });
+    // What the owner of the overlays hands them.
+    OverlayCameraSource Camera() {
+        return [this] { return camera; };
     }
-    void TearDown() override { SetOverlayCameraSource({}); }
     void Frame() {
         clock.Advance(0.1);
         engine::Application::Frame();
@@ -46,7 +46,7 @@ protected:
 };
 
 TEST_F(OverlaysTest, PointsOfALineGetCentresBetweenThemAndTheLengthOfTheGivenOnes) {
-    LineRendererWrapper line;
+    LineRendererWrapper line(Camera());
     EXPECT_EQ(line.LineWidth(), 0) << "a new line has no width until its owner sets one";
     line.SetPositions({{0, 0, 1}, {3, 4, 1}, {3, 4, 13}});
     EXPECT_EQ(line.Renderer()->positionCount(), 5);
@@ -63,7 +63,7 @@ TEST_F(OverlaysTest, PointsOfALineGetCentresBetweenThemAndTheLengthOfTheGivenOne
 }
 
 TEST_F(OverlaysTest, AConstantSizeLineWidensWithTheDistanceFromTheNearPlaneAndFollowsTheCamera) {
-    LineRendererWrapper line;
+    LineRendererWrapper line(Camera());
     line.SetLineWidth(0.002F);
     // From behind the camera to 10 units in front of the near plane.
     line.SetPositions({{0, 0, -5}, {0, 0, 10.3F}});
@@ -86,7 +86,7 @@ TEST_F(OverlaysTest, AConstantSizeLineWidensWithTheDistanceFromTheNearPlaneAndFo
 }
 
 TEST_F(OverlaysTest, AConstantSizePointScalesWithItsDistanceFromTheCamera) {
-    PointRendererWrapper point;
+    PointRendererWrapper point(Camera());
     EXPECT_EQ(point.Width(), 0);
     point.SetWidth(0.02F);
     point.SetPosition({0, 3, 4});

@@ -95,7 +95,7 @@ void PointRenderer::SetWidth(float width) {
     RequestPicture();
 }
 
-PointRendererWrapper::PointRendererWrapper() {
+PointRendererWrapper::PointRendererWrapper(OverlayCameraSource camera) : _camera(std::move(camera)) {
     PointRenderer* point = Pool().Take();
     _pointRenderer = point;
     _helperObject = &point->sceneObject();
@@ -141,7 +141,7 @@ void PointRendererWrapper::Zoom() {
     if (!_pointRenderer) {
         return;
     }
-    const std::optional<OverlayCamera> camera = CurrentOverlayCamera();
+    const std::optional<OverlayCamera> camera = _camera ? _camera() : std::nullopt;
     float size = _width;
     if (_renderMode == LineRenderMode::ConstantScreenSizeOverlay && camera) {
         size = _width * std::max(0.0F, Vector3::Distance(camera->Position, Position()));
@@ -156,7 +156,7 @@ void PointRendererWrapper::Update() {
     if (_renderMode == LineRenderMode::InPerspective || !_pointRenderer) {
         return;
     }
-    const std::optional<OverlayCamera> camera = CurrentOverlayCamera();
+    const std::optional<OverlayCamera> camera = _camera ? _camera() : std::nullopt;
     if (camera && (!_lastCameraPosition || *_lastCameraPosition != camera->Position)) {
         Zoom();
         RequestPicture();
@@ -185,7 +185,7 @@ std::size_t PointRendererWrapper::PooledCount() {
 }
 
 std::shared_ptr<PointRendererWrapper> PointRendererHelper::CreatePointRenderer() {
-    auto point = std::make_shared<PointRendererWrapper>();
+    auto point = std::make_shared<PointRendererWrapper>(_camera);
     _pointRenderer.insert(point);
     return point;
 }

@@ -56,7 +56,8 @@ public:
     static constexpr const char* ContainerName = "PointRendererHelperContainer";
     static constexpr const char* PooledName = "PointRendererHelper";
 
-    PointRendererWrapper();
+    // The point keeps its size on the screen for the camera `camera` gives.
+    explicit PointRendererWrapper(OverlayCameraSource camera = {});
     ~PointRendererWrapper();
     PointRendererWrapper(const PointRendererWrapper&) = delete;
     PointRendererWrapper& operator=(const PointRendererWrapper&) = delete;
@@ -79,6 +80,7 @@ public:
     static std::size_t PooledCount();
 
 private:
+    OverlayCameraSource _camera;
     float _width = 0;
     LineRenderMode _renderMode = LineRenderMode::ConstantScreenSizeOverlay;
     std::optional<math::types::Vector3> _lastCameraPosition;
@@ -88,6 +90,9 @@ private:
 
 class PointRendererHelper : public engine::Component {
 public:
+    // Its points keep their size on the screen for the camera `camera` gives.
+    explicit PointRendererHelper(OverlayCameraSource camera = {}) : _camera(std::move(camera)) {}
+
     std::shared_ptr<PointRendererWrapper> CreatePointRenderer();
     void DestroyPointRenderer(const std::shared_ptr<PointRendererWrapper>& pointRendererWrapper);
     std::size_t Count() const { return _pointRenderer.size(); }
@@ -99,6 +104,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    OverlayCameraSource _camera;
     std::set<std::shared_ptr<PointRendererWrapper>> _pointRenderer;
 };
 

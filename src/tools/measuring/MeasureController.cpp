@@ -74,8 +74,18 @@ Vector3 MeasureController::GetMeasurementOrigin() const {
     return pose->Position + 5.0F * pose->Forward.normalized();
 }
 
+shell::OverlayCameraSource MeasureController::LineCamera() const {
+    interaction::IMainCameraInterface* camera = _mainCamera;
+    if (camera == nullptr) {
+        return {};
+    }
+    return [camera]() -> std::optional<shell::OverlayCamera> {
+        return shell::OverlayCamera{camera->Position(), camera->Forward(), camera->NearClipPlane()};
+    };
+}
+
 std::shared_ptr<MeasureNode> MeasureController::CreatePointHandle() {
-    auto node = std::make_shared<MeasureNode>();
+    auto node = std::make_shared<MeasureNode>(LineCamera());
     node->Label = std::make_unique<PositionLabel>();
     node->Label->SetLabels(LabelAxisX, LabelAxisY, LabelAxisZ);
     return node;

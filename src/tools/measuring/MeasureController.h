@@ -15,6 +15,7 @@
 #include "core/messages/Event.h"
 #include "core/state/GuiStateHandler.h"
 #include "math/types/Vector3.h"
+#include "shell/overlays/LineOverlays.h"
 #include "tools/measuring/Measurements.h"
 
 namespace qzr::interaction {
@@ -83,6 +84,8 @@ private:
     void DeleteAllMeasurements();
     void GuiStateHandler_OnGuiStateChanged(const core::GuiStateChangedEventArgs& e);
     math::types::Vector3 CameraRight() const;
+    // Where the main camera stands, for the nodes' outlines (none without a main camera).
+    shell::OverlayCameraSource LineCamera() const;
     template <typename F>
     void ForEachNode(F&& f);
 

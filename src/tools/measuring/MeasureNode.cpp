@@ -42,7 +42,7 @@ bool PositionLabel::ShownFor(const MeasureNode& node, float screenDepth) const {
     return screenDepth > 0.0F && (AlwaysVisible || node.ShowPositionInformation);
 }
 
-MeasureNode::MeasureNode() = default;
+MeasureNode::MeasureNode(shell::OverlayCameraSource camera) : _camera(std::move(camera)) {}
 
 MeasureNode::~MeasureNode() {
     RemoveAllVisualizers();
@@ -170,8 +170,8 @@ void MeasureNode::MakeOrUpdateVisualizer(const std::shared_ptr<interaction::IRay
     }
     if (!_overlayObject) {
         _overlayObject = engine::SceneObject::Create("MeasureNodeOverlays");
-        _lineRendererHelper = _overlayObject->AddComponent<shell::LineRendererHelper>();
-        _pointRendererHelper = _overlayObject->AddComponent<shell::PointRendererHelper>();
+        _lineRendererHelper = _overlayObject->AddComponent<shell::LineRendererHelper>(_camera);
+        _pointRendererHelper = _overlayObject->AddComponent<shell::PointRendererHelper>(_camera);
     }
     if (!_lineRendererHelper || !_pointRendererHelper) {
         return;

@@ -23,6 +23,7 @@
 #include "math/types/Ray.h"
 #include "math/types/Vector3.h"
 #include "model/files/PriorityQueue.h"
+#include "shell/overlays/LineOverlays.h"
 
 namespace qzr::engine {
 class SceneObject;
@@ -95,7 +96,8 @@ public:
         bool operator()(float a, float b) const { return a > b; }
     };
 
-    MeasureNode();
+    // The node's snap outlines keep their size on the screen for the camera `camera` gives.
+    explicit MeasureNode(shell::OverlayCameraSource camera = {});
     ~MeasureNode();
     MeasureNode(const MeasureNode&) = delete;
     MeasureNode& operator=(const MeasureNode&) = delete;
@@ -202,6 +204,7 @@ private:
     std::vector<std::shared_ptr<interaction::IRaycastCollider>> _candidates;
     // The node's object with its line and point pools, made at the first snap display.
     engine::Ref<engine::SceneObject> _overlayObject;
+    shell::OverlayCameraSource _camera;
     engine::Ref<shell::LineRendererHelper> _lineRendererHelper;
     engine::Ref<shell::PointRendererHelper> _pointRendererHelper;
     std::map<std::shared_ptr<interaction::IRaycastCollider>, std::unique_ptr<RaycastColliderVisualizer>>
