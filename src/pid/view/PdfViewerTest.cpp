@@ -51,8 +51,8 @@ struct FakeRenderer final : IPdfRenderer {
         asked.push_back(std::move(a));
         return asked.back().job;
     }
-    std::shared_ptr<PdfRenderJob> RenderPartialPageToTexture2DAsynchronous(std::int32_t page, std::int32_t dpi,
-                                                                           const Rect& crop,
+    std::shared_ptr<PdfRenderJob> RenderPartialPageToTexture2DAsynchronous(std::int32_t page,
+                                                                           std::int32_t dpi, const Rect& crop,
                                                                            const PartialPageRenderInfo& info,
                                                                            RenderCallback callback) override {
         return Add({page, dpi, info, crop, std::move(callback), nullptr});
@@ -77,7 +77,8 @@ struct FakeRenderer final : IPdfRenderer {
         info.Bytes.resize(64);
         info.PageIndex = a.page;
         if (a.tile) {
-            info.PartialPageInfo = FullPartialPageRenderInfo(a.page, a.tile->LevelOfDetail, a.tile->Row, a.tile->Column, 0);
+            info.PartialPageInfo =
+                FullPartialPageRenderInfo(a.page, a.tile->LevelOfDetail, a.tile->Row, a.tile->Column, 0);
         }
         a.callback(std::move(info));
         a.job->Finish();
@@ -104,8 +105,8 @@ std::shared_ptr<PdfDocument> Pages(const std::vector<Vector2>& sizes) {
     std::string kids;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         kids += std::to_string(i + 3) + " 0 R ";
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(int(sizes[i].x)) + " " +
-                          std::to_string(int(sizes[i].y)) + "] >>");
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(int(sizes[i].x)) +
+                          " " + std::to_string(int(sizes[i].y)) + "] >>");
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(sizes.size()) + " >>";
     return std::make_shared<PdfDocument>(testsupport::PdfOf(objects), "pages.pdf");
@@ -117,20 +118,9 @@ protected:
         core::Time::SetClock(&clock);
         engine::Screen::SetSize(800, 600);
         camera = engine::SceneObject::Create("Camera")->AddComponent<engine::Camera>();
-        engine::SceneObject* root = engine::SceneObject::Create("Canvas");
-        canvas = root->AddComponent<engine::Canvas>();
-        canvas->setWorldCamera(camera);
-        canvas->setSize({800, 600});
-        engine::RectTransform* view = engine::Canvas::CreateObject("View", *root);
-        view->setAnchorMin({0, 0});
-        view->setAnchorMax({1, 1});
-        view->setSizeDelta({0, 0});
-        view->setAnchoredPosition({0, 0});
-        container = engine::Canvas::CreateObject("Pages", view->sceneObject());
-        container->setAnchorMin({0.5F, 1});
-        container->setAnchorMax({0.5F, 1});
-        container->setPivot({0.5F, 1});
-        container->setAnchoredPosition({0, 0});
+        const testsupport::PageColumn column = testsupport::MakePageColumn(*camera, 800, 600);
+        canvas = column.Canvas;
+        container = column.Container;
     }
     void TearDown() override {
         engine::Screen::SetSize(0, 0);
@@ -185,6 +175,45 @@ TEST_F(PdfViewerTest, PagesStandInAColumnWithTheGapBetweenThem) {
     EXPECT_EQ(container->sizeDelta().y, 2400);
     EXPECT_EQ(v.GetPage(-1), nullptr);
     EXPECT_EQ(v.GetPage(3), nullptr);
+}
+
+// Every drawn image costs each frame: of a document of many pages only those near the view have one, a
+// page coming into view gets one (greyed out like the rest when they are), and one that leaves without a
+// picture lets it go.
+TEST_F(PdfViewerTest, OnlyPagesNearTheViewHaveAnImage) {
+    PdfViewer& v = Make(Pages(std::vector<Vector2>(3000, {595, 842})));
+    Settle();
+    const auto imaged = [&v] {
+        std::vector<std::int32_t> pages;
+        for (std::int32_t i = 0; i < v.PageCount(); ++i) {
+            if (v.GetPage(i)->GetComponent<engine::RawImage>() != nullptr) {
+                pages.push_back(i);
+            }
+        }
+        return pages;
+    };
+    const auto image = [&v](std::int32_t page) { return v.GetPage(page)->GetComponent<engine::RawImage>(); };
+    const std::vector<std::int32_t> atTheTop = imaged();
+    ASSERT_FALSE(atTheTop.empty());
+    EXPECT_EQ(atTheTop.front(), 0);
+    EXPECT_LT(atTheTop.size(), 40u);
+
+    v.GreyOutPagesExcept(1);
+    ASSERT_NE(image(0), nullptr);
+    EXPECT_EQ(image(0)->color(), math::types::Color(1, 1, 1, 1));
+    v.JumpToPage(2000);
+    Settle();
+    const std::vector<std::int32_t> inTheMiddle = imaged();
+    EXPECT_LT(inTheMiddle.size(), 80u);
+    ASSERT_NE(image(1999), nullptr) << "the page in view is drawn";
+    EXPECT_EQ(image(1999)->color(), configuration->GreyOutColor);
+    EXPECT_EQ(image(1000), nullptr) << "a page never near the view has no image";
+    // Pages of the top that hold or wait for a picture keep their image; the others let it go.
+    for (const std::int32_t page : atTheTop) {
+        if (v.RenderedPageDpi(page) == 0) {
+            EXPECT_EQ(image(page), nullptr) << page;
+        }
+    }
 }
 
 TEST_F(PdfViewerTest, ASinglePageViewerHasOnlyTheFirstPage) {
@@ -352,7 +381,8 @@ TEST_F(PdfViewerTest, FinerTilesStayWhenTheZoomComesBackWithinHalfASecondAndGoAf
     const auto shownAt = [&](std::int32_t level) {
         int n = 0;
         for (engine::RawImage* tile : v.ShownTiles(0)) {
-            n += tile->sceneObject().name().starts_with("PDFPartialPage LOD " + std::to_string(level)) ? 1 : 0;
+            n +=
+                tile->sceneObject().name().starts_with("PDFPartialPage LOD " + std::to_string(level)) ? 1 : 0;
         }
         return n;
     };
