@@ -20,6 +20,7 @@
 #include "engine/ui2d/RawImage.h"
 #include "engine/ui2d/RectTransform.h"
 #include "pid/view/PdfDocument.h"
+#include "pid/view/PdfGestureController.h"
 #include "pid/view/PdfTestSupport.h"
 
 namespace qzr::pid {
@@ -469,6 +470,80 @@ TEST_F(PdfViewerTest, GoingAwayCancelsWhatIsNotBegunAndLetsTheRendererGo) {
     for (const auto& job : jobs) {
         EXPECT_EQ(job->CurrentState(), PdfRenderJob::State::Cancelled);
     }
+}
+
+SheetGesture ZoomGesture(float deltaY, Vector2 at = {400, 300}) {
+    SheetGesture g;
+    g.ShouldCameraMove = true;
+    g.MoveMode = SheetGesture::Mode::Zoom;
+    g.DeltaY = deltaY;
+    g.ZoomPosition = at;
+    return g;
+}
+
+SheetGesture WheelGesture(float steps, Vector2 at = {400, 300}) {
+    SheetGesture g;
+    g.ShouldCameraMove = true;
+    g.Zoom = steps;
+    g.ZoomPosition = at;
+    return g;
+}
+
+TEST_F(PdfViewerTest, AZoomGestureScalesTheZoomByItsVerticalDelta) {
+    PdfViewer& v = Make(Pages({{800, 600}}));
+    v.Zoom(1.0F);
+    for (const auto& [deltaY, factor] :
+         {std::pair{20.0F, 1.2F}, std::pair{-20.0F, 0.8F}, std::pair{0.0F, 1.0F}}) {
+        PdfGestureController gestures;
+        const float before = v.GetCurrentZoom();
+        gestures.HandleGestureControllerZoom(v, ZoomGesture(deltaY), {800, 600}, 0.02F, false, false);
+        EXPECT_NEAR(v.GetCurrentZoom(), before * factor, 1e-4F) << deltaY;
+        EXPECT_TRUE(gestures.IsCurrentlyZooming());
+    }
+}
+
+TEST_F(PdfViewerTest, TheWheelZoomsAStepAboutThePointerOnlyWhereTheCallerLetsIt) {
+    PdfViewer& v = Make(Pages({{800, 600}}));
+    v.Zoom(1.0F);
+    PdfGestureController gestures;
+    // A document's wheel scrolls its pages: no zoom, and no zoom input either.
+    gestures.HandleGestureControllerZoom(v, WheelGesture(1), {800, 600}, 0.02F, false, false);
+    EXPECT_EQ(v.GetCurrentZoom(), 1.0F);
+    EXPECT_FALSE(gestures.IsCurrentlyZooming());
+    // A drawing's: one step in about the pointer, whose point of the page stays under it.
+    const Vector2 pointer(600, 450);
+    const Vector2 fraction =
+        PdfGestureController::DetermineZoomPosition(WheelGesture(1, pointer), v, {800, 600});
+    EXPECT_NEAR(fraction.x, 0.75F, 1e-5F);
+    EXPECT_NEAR(fraction.y, 0.75F, 1e-5F);
+    const Vector2 under = v.GetCurrentPdfPageCoordinate(1, fraction);
+    gestures.HandleGestureControllerZoom(v, WheelGesture(1, pointer), {800, 600}, 0.02F, true, false);
+    EXPECT_NEAR(v.GetCurrentZoom(), 1.0F + configuration->ZoomStep(), 1e-5F);
+    const Vector2 after = v.GetCurrentPdfPageCoordinate(1, fraction);
+    EXPECT_NEAR(after.x, under.x, 0.5F);
+    EXPECT_NEAR(after.y, under.y, 0.5F);
+    gestures.HandleGestureControllerZoom(v, WheelGesture(-1, pointer), {800, 600}, 0.02F, true, false);
+    EXPECT_NEAR(v.GetCurrentZoom(), 1.0F, 1e-5F);
+    // A wheel over a panel is not the view's.
+    SheetGesture elsewhere = WheelGesture(1);
+    elsewhere.ShouldCameraMove = false;
+    gestures.HandleGestureControllerZoom(v, elsewhere, {800, 600}, 0.02F, true, false);
+    EXPECT_NEAR(v.GetCurrentZoom(), 1.0F, 1e-5F);
+}
+
+TEST_F(PdfViewerTest, AZoomOutsideTheCanvasIsDroppedButHoldsThePagesFor0Point4Seconds) {
+    PdfViewer& v = Make(Pages({{800, 600}}));
+    v.Zoom(1.0F);
+    PdfGestureController gestures;
+    gestures.HandleGestureControllerZoom(v, ZoomGesture(20, {960, 300}), {800, 600}, 0.02F, true, true);
+    EXPECT_EQ(v.GetCurrentZoom(), 1.0F) << "(1.2, 0.5) is outside the canvas";
+    EXPECT_TRUE(gestures.IsCurrentlyZooming());
+    SheetGesture none;
+    none.ShouldCameraMove = true;
+    gestures.HandleGestureControllerZoom(v, none, {800, 600}, 0.39F, true, true);
+    EXPECT_TRUE(gestures.IsCurrentlyZooming());
+    gestures.HandleGestureControllerZoom(v, none, {800, 600}, 0.02F, true, true);
+    EXPECT_FALSE(gestures.IsCurrentlyZooming());
 }
 
 }  // namespace
