@@ -270,6 +270,12 @@ QPoint OnPage(test::SampleWindowRun& run, const pid::PdfDrawingView& view, std::
     return WidgetPoint(run, {f.x * size.x, f.y * size.y});
 }
 
+// A menu button of the PDF menu or of the 3D viewer's General group, by its command.
+QToolButton* MenuButton(test::SampleWindowRun& run, const char* menu, const char* command) {
+    auto* place = run.Window().findChild<QWidget*>(menu);
+    return place != nullptr ? place->findChild<QToolButton*>(command) : nullptr;
+}
+
 TEST(PdfDrawingUiTest, ADocumentIsPagedTurnedZoomedIntoTilesAndItsWebLinkOpens) {
     test::SampleWindowRun run("qzr_pdf_pages_ui");
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
@@ -355,13 +361,29 @@ TEST(PdfDrawingUiTest, ADocumentIsPagedTurnedZoomedIntoTilesAndItsWebLinkOpens) 
         return shownSize().width() > shownSize().height();
     }));
 
-    // The wheel zooms in past the pages' own resolution: the page in view is covered by tiles.
+    // In a document the wheel scrolls the pages and leaves the zoom.
     const float before = view.CurrentZoom();
     const QPoint middle = OnPage(run, view, 1, {0.15F, 0.08F});
     QTest::mouseMove(&run.View(), middle);
     run.Frames(1);
+    const QPoint top = OnPage(run, view, 1, {0, 0});
+    ASSERT_TRUE(run.RunUntil([&] {
+        Wheel(run, middle, -1);
+        run.Frames(1);
+        return OnPage(run, view, 1, {0, 0}).y() < top.y() - 100;
+    }));
+    EXPECT_EQ(view.CurrentZoom(), before);
+    EXPECT_EQ(OnPage(run, view, 1, {0, 0}).x(), top.x());
     ASSERT_TRUE(run.RunUntil([&] {
         Wheel(run, middle, 1);
+        run.Frames(1);
+        return OnPage(run, view, 1, {0, 0}).y() >= top.y();
+    }));
+    // The menu's zoom zooms in past the pages' own resolution: the page in view is covered by tiles.
+    QToolButton* zoomIn = MenuButton(run, "PdfMenu", "PDFZoomIn");
+    ASSERT_NE(zoomIn, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] {
+        QTest::mouseClick(zoomIn, Qt::LeftButton);
         run.Frames(1);
         return view.CurrentZoom() > before * 2 && view.CurrentZoom() > 1.5F;
     }));
@@ -494,12 +516,6 @@ TEST(PdfDrawingUiTest, TheFramesGoOnWhileASlowDrawingOpens) {
     EXPECT_EQ(pdfs->GetPdfViewer()->PageCount(), 90000);
     EXPECT_EQ(shell::TabButtonController::Instance()->ActiveTab()->ViewType(),
               shell::TabViewType::DrawingPdf);
-}
-
-// A menu button of the PDF menu or of the 3D viewer's General group, by its command.
-QToolButton* MenuButton(test::SampleWindowRun& run, const char* menu, const char* command) {
-    auto* place = run.Window().findChild<QWidget*>(menu);
-    return place != nullptr ? place->findChild<QToolButton*>(command) : nullptr;
 }
 
 // Clicks a tab's button in the tab strip, or its close button.
