@@ -4,9 +4,12 @@
 
 #include "core/json/OrderedJson.h"
 #include "core/messages/MessageManager.h"
+#include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -14,6 +17,7 @@
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/picking/RaycastManager.h"
 #include "interaction/selection/SelectionController.h"
+#include "math/shapes/BoxShapeDefinition.h"
 #include "model/render/RenderController.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/MenuCommands.h"
@@ -378,6 +382,46 @@ void SketchViewsController::Paste(bool useCursorPosition) {
     Redraw();
 }
 
+void SketchViewsController::ShowMark(bool visible, const math::types::Vector3& position,
+                                     const math::types::Vector3& normal) {
+    if (!visible) {
+        if (_mark != nullptr) {
+            _mark->SetActive(false);
+        }
+        return;
+    }
+    if (_mark == nullptr) {
+        const items::SketchRenderServices rendering = Rendering();
+        if (rendering.MeshCache == nullptr) {
+            return;
+        }
+        engine::Scene& scene = sceneObject().ownerScene();
+        _mark = scene.CreateObject("SketchCursor", &sceneObject());
+        engine::SceneObject* image = scene.CreateObject("CursorImage", _mark);
+        image->AddComponent<engine::MeshFilter>();
+        image->AddComponent<engine::MeshRenderer>();
+        auto* solid = image->AddComponent<items::BoxRenderInformation>();
+        solid->Pickable = false;
+        solid->setServices(rendering);
+        // A unit square across the mark's forward axis, centred on it (the box runs along x from its origin).
+        solid->InitialShapeDefinition = std::make_shared<math::BoxShapeDefinition>(
+            0, 1.0, 0.02, 1.0, math::Vector3D(), math::Vector3D(-0.5, 0, 0));
+        solid->InitialColor = math::types::Color(0.0F, 1.0F, 0.0F, 1.0F);
+        solid->Initialize();
+    }
+    _mark->SetActive(true);
+    _mark->transform().setPosition(position);
+    const math::types::Vector3 facing = normal.sqrMagnitude() > 0.0F ? normal : math::types::Vector3::up;
+    _mark->transform().setRotation(math::types::Quaternion::LookRotation(facing));
+    float scale = 0.05F;
+    if (const engine::Camera* camera = _cursor != nullptr ? _cursor->SceneCamera() : nullptr) {
+        // The same apparent size at every distance, five times larger for touch input.
+        const float factor = core::DeviceSpecificSettingsController::TouchInputMode() ? 0.25F : 0.05F;
+        scale = (camera->transform().position() - position).magnitude() * factor;
+    }
+    _mark->transform().setLocalScale({scale, scale, scale});
+}
+
 void SketchViewsController::ClearSelection() {
     interaction::SelectionController::ClearSelection();
 }
@@ -447,6 +491,8 @@ void SketchViewsController::DestroyHandles() {
 void SketchViewsController::Start() {
     _cursor = sceneObject().AddComponent<edit::SketchCursorController>(_raycasts, _camera);
     _cursor->Redraw = Redraw;
+    _cursor->ShowMark = [this](bool visible, const math::types::Vector3& position,
+                               const math::types::Vector3& normal) { ShowMark(visible, position, normal); };
     _cursor->EndCreateMode = [this] { _controller.DeactivateCreateMode(); };
     _cursor->setEnabled(false);
     _selectionChanges = interaction::SelectionController::SubscribeElementSelectionChanged(

@@ -184,6 +184,8 @@ protected:
 
 private:
     void OnTabChanged(const shell::TabChangedEventArgs& e);
+    // The cursor's mark: a small green square on the surface under the mouse, of one apparent size.
+    void ShowMark(bool visible, const math::types::Vector3& position, const math::types::Vector3& normal);
     void OnTabClosed(const shell::TabClosedEventArgs& e);
     void RegisterHotkeys();
 
@@ -193,6 +195,7 @@ private:
     edit::SketchController _controller{*this};
     edit::CopyPasteBuffer _copyPasteBuffer;
     edit::SketchCursorController* _cursor = nullptr;
+    engine::SceneObject* _mark = nullptr;
     interaction::SelectionSubscription _selectionChanges;
     std::vector<std::shared_ptr<SketchView>> _views;
     std::shared_ptr<SketchView> _current;
