@@ -660,10 +660,10 @@ void SketchViewsController::Start() {
             _current->CreateItemFromMenu(type, position);
         }
     };
-    _cursor->CanCreate = [this](items::SketchItemType type, const interaction::ObjectInfo&) {
+    _cursor->CanCreate = [this](items::SketchItemType type, const interaction::ObjectInfo& hovered) {
         factories::SketchItemFactory* factories = _current ? _current->Factories() : nullptr;
         return factories != nullptr && factories->HasFactory(type) &&
-               factories->GetFactory(type).CanCreate(type, nullptr);
+               factories->GetFactory(type).CanCreate(type, items::PickedItem(hovered.LiveSketchObject()));
     };
     _cursor->setEnabled(false);
     _selectionChanges = interaction::SelectionController::SubscribeElementSelectionChanged(
