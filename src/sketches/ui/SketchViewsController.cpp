@@ -25,6 +25,7 @@
 #include "interaction/picking/RaycastManager.h"
 #include "interaction/selection/SelectionController.h"
 #include "math/shapes/BoxShapeDefinition.h"
+#include "model/elements/MasterElementStorage.h"
 #include "model/render/RenderController.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/MenuCommands.h"
@@ -215,10 +216,59 @@ private:
     SketchView& _view;
 };
 
+// --- The model objects of the loaded package, as a sketch hides them -------------------------------
+
+class ThreeDModelObjects final : public edit::IModelObjects {
+public:
+    std::optional<std::int32_t> PartsCount(const undo::ElementIdentifier& id) const override {
+        auto* storage = Storage(id);
+        if (storage == nullptr) {
+            return std::nullopt;
+        }
+        return storage->GetElementProperties(id).PartsCount();
+    }
+    math::types::Color32 CurrentPartColor(const undo::ElementIdentifier& id, std::int32_t part) const override {
+        return Storage(id)->GetElementProperties(id).GetCurrentPartColor(part);
+    }
+    std::optional<math::types::Color32> PartColorOverride(const undo::ElementIdentifier& id,
+                                                          std::int32_t part) const override {
+        return Storage(id)->GetElementProperties(id).GetOverriddenPartColor(part);
+    }
+    void SetPartColorOverride(const undo::ElementIdentifier& id, std::int32_t part,
+                              const std::optional<math::types::Color32>& color) override {
+        if (auto* storage = Storage(id)) {
+            storage->GetElementProperties(id).SetPartColor(part, color);
+        }
+    }
+    void SetEnabled(const undo::ElementIdentifier& id, bool enabled) override {
+        if (auto* storage = Storage(id)) {
+            storage->GetElementProperties(id).SetEnabled(enabled);
+        }
+    }
+
+private:
+    // The model's objects when the identifier names one of them; none otherwise.
+    static model::elements::ElementStorage* Storage(const undo::ElementIdentifier& id) {
+        if (id.Source != model::elements::ElementSource::ThreeD) {
+            return nullptr;
+        }
+        auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+        if (master == nullptr) {
+            return nullptr;
+        }
+        model::elements::ElementStorage& storage = master->GetThreeDElementStorage();
+        return id.Id() >= 0 && id.Id() < storage.ElementsCount() ? &storage : nullptr;
+    }
+};
+
 // --- SketchView ------------------------------------------------------------------------------------
 
 SketchView::SketchView(core::Guid identifier, std::string displayName, SketchViewsController* owner)
-    : Identifier(identifier), DisplayName(std::move(displayName)), _owner(owner) {
+    : Identifier(identifier),
+      DisplayName(std::move(displayName)),
+      _owner(owner),
+      _modelObjects(std::make_unique<ThreeDModelObjects>()),
+      _hiddenObjects(*_modelObjects) {
     ItemState = [](items::SketchItem& item) -> std::shared_ptr<const SketchState> {
         return item.Serialize();
     };
@@ -255,6 +305,7 @@ SketchView::~SketchView() {
 
 void SketchView::Activate() {
     SelectionHandler.SubscribeSelection();
+    _hiddenObjects.ChangeHiddenItemVisibility(false, false);
     if (auto* store = core::GuiStateHandler::Instance()) {
         store->Set(core::ConfigKey::FlightMode, std::string("orbit"));
     }
@@ -276,6 +327,7 @@ void SketchView::CleanView() {
         _owner->Cursor()->ShowMark(false, {}, {});
     }
     DestroyHandles();
+    _hiddenObjects.ChangeHiddenItemVisibility(true, true);
     for (items::SketchItem* item : SelectedSketchItems()) {
         SetSelected(*item, false);
     }
