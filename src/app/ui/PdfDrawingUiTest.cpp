@@ -263,6 +263,16 @@ struct RecordingOpener final : attributes::IUrlOpener {
     }
 };
 
+// Takes the desktop's opener's place; the test withdraws it at its end.
+std::shared_ptr<RecordingOpener> RecordOpenedUrls() {
+    auto opener = std::make_shared<RecordingOpener>();
+    if (auto* desktop = core::InstanceLocator::Resolve<attributes::IUrlOpener>()) {
+        core::InstanceLocator::UnregisterInstance<attributes::IUrlOpener>(desktop);
+    }
+    core::InstanceLocator::RegisterInstance<attributes::IUrlOpener>(opener, true);
+    return opener;
+}
+
 // The widget point of a position on a page (fractions from its top-left corner).
 QPoint OnPage(test::SampleWindowRun& run, const pid::PdfDrawingView& view, std::int32_t page,
               const Vector2& at) {
@@ -280,11 +290,7 @@ QToolButton* MenuButton(test::SampleWindowRun& run, const char* menu, const char
 TEST(PdfDrawingUiTest, ADocumentIsPagedTurnedZoomedIntoTilesAndItsWebLinkOpens) {
     test::SampleWindowRun run("qzr_pdf_pages_ui");
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
-    auto opener = std::make_shared<RecordingOpener>();
-    if (auto* desktop = core::InstanceLocator::Resolve<attributes::IUrlOpener>()) {
-        core::InstanceLocator::UnregisterInstance<attributes::IUrlOpener>(desktop);
-    }
-    core::InstanceLocator::RegisterInstance<attributes::IUrlOpener>(opener, true);
+    const auto opener = RecordOpenedUrls();
     ASSERT_NO_FATAL_FAILURE(OpenFirstLeaf(run, 3, "DS-100 Equipment data sheets"));
     auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
     ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() != nullptr; }));
@@ -801,11 +807,7 @@ TEST(PdfDrawingUiTest, ADrawingOpenedFromTheAttributesPanelZoomsOntoTheSelectedO
 TEST(PdfDrawingUiTest, AnAttributesLinkToAPdfOfThePackageOpensItInADocumentTab) {
     test::SampleWindowRun run("qzr_pdf_attribute_link_ui");
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
-    auto opener = std::make_shared<RecordingOpener>();
-    if (auto* desktop = core::InstanceLocator::Resolve<attributes::IUrlOpener>()) {
-        core::InstanceLocator::UnregisterInstance<attributes::IUrlOpener>(desktop);
-    }
-    core::InstanceLocator::RegisterInstance<attributes::IUrlOpener>(opener, true);
+    const auto opener = RecordOpenedUrls();
     // A vessel: the package's links give it its data sheet.
     auto& master = *core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
     std::optional<model::elements::ElementIdentifier> vessel;
