@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QTest>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,7 +15,12 @@
 #include "app/ui/WindowTestSupport.h"
 #include "core/json/OrderedJson.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/render/Camera.h"
+#include "interaction/camera/MainCameraController.h"
 #include "shell/ui/TabButtonController.h"
+#include "sketches/items/SketchItemKit.h"
+#include "sketches/modifiers/SketchHandleDrawer.h"
+#include "sketches/modifiers/SketchItemModifier.h"
 #include "sketches/ui/SketchViewsController.h"
 
 namespace qzr::app {
@@ -92,8 +98,109 @@ protected:
         return tabs->ActiveTab()->Text();
     }
 
+    // A world point as a point of the view widget.
+    QPoint OnView(const math::types::Vector3& world) {
+        const auto screen = run.MainCamera().CameraComponent()->WorldToScreenPoint(world);
+        return {static_cast<int>(std::lround(screen.x)),
+                run.View().height() - 1 - static_cast<int>(std::lround(screen.y))};
+    }
+    void Key(Qt::Key key) {
+        QWidget* view = &run.View();
+        view->setFocus();
+        QTest::keyPress(view, key);
+        run.Frames(1);
+        QTest::keyRelease(view, key);
+        run.Frames(1);
+    }
+    sketches::SketchViewsController* OpenSketch() {
+        run.WaitUntilLoaded();
+        sketches::SketchViewsController* views = nullptr;
+        EXPECT_TRUE(run.RunUntil([&] {
+            return (views = core::InstanceLocator::Resolve<sketches::SketchViewsController>()) != nullptr;
+        }));
+        if (views == nullptr) {
+            return nullptr;
+        }
+        if (!Usable("OpenSketchMode")) {
+            Click("HeaderGeneral");
+        }
+        Click("OpenSketchMode");
+        EXPECT_TRUE(run.RunUntil([&] { return views->Current() != nullptr && FrontSketch() != ""; }));
+        return views;
+    }
+
     test::SampleWindowRun run{"qzr-sketch-views-ui"};
 };
+
+// A box in the sketch is clicked and selected, M gives it move handles, and a drag of one of them moves the
+// box along the handle's axis while the camera stands still.
+TEST_F(SketchViewsUiTest, AClickedItemGetsMoveHandlesAndADragOfOneMovesIt) {
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    sketches::SketchView& view = *views->Current();
+    ASSERT_NE(view.ItemsController(), nullptr);
+    auto& camera = run.MainCamera();
+    const math::types::Vector3 centre = camera.Position() + camera.Forward() * 12.0F;
+    const sketches::items::SketchItemKit kit(views->Rendering(), view.ItemsController());
+    sketches::items::SketchBox* box = kit.CreateBox(view.SceneObject(), sketches::items::SketchItemType::Cube,
+                                                    {2, 2, 2}, {centre - math::types::Vector3{0, 1, 0}, {}},
+                                                    math::types::Color(0.2F, 0.6F, 1.0F, 1.0F));
+    ASSERT_NE(box, nullptr);
+    box->ElementId = model::elements::ElementIdentifier(1, model::elements::ElementSource::Sketch);
+    run.Frames(3);
+
+    // A click on the box selects it; with edit mode none it has no handles yet.
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(centre));
+    ASSERT_TRUE(run.RunUntil([&] { return view.SelectedSketchItems().size() == 1; }))
+        << "the box is selected";
+    EXPECT_EQ(view.SelectedSketchItems().front(), box);
+    EXPECT_TRUE(view.HandleDrawer()->Handles().empty());
+
+    // M: the move handles of a cube, one per direction.
+    Key(Qt::Key_M);
+    ASSERT_TRUE(run.RunUntil([&] { return view.HandleDrawer()->Handles().size() == 6; }));
+    EXPECT_EQ(views->Controller().EditMode(), sketches::items::SketchEditMode::Move);
+
+    // The shown handle whose axis runs most across the screen.
+    sketches::modifiers::SketchItemModifier* handle = nullptr;
+    float across = 0.0F;
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (auto* candidate : view.HandleDrawer()->Handles()) {
+            const auto at = candidate->transform().position();
+            const QPoint from = OnView(at);
+            const QPoint to = OnView(at + candidate->Direction());
+            const float length = static_cast<float>(std::hypot(to.x() - from.x(), to.y() - from.y()));
+            if (candidate->Shown() && length > across) {
+                across = length;
+                handle = candidate;
+            }
+        }
+        return handle != nullptr && across > 10.0F;
+    }));
+    const math::types::Vector3 direction = handle->Direction();
+    const math::types::Vector3 start = box->transform().position();
+    const math::types::Vector3 eye = camera.Position();
+    const QPoint press = OnView(handle->transform().position());
+    const QPoint along = OnView(handle->transform().position() + direction) - press;
+    const QPoint end = press + along;
+    QTest::mousePress(&run.View(), Qt::LeftButton, {}, press);
+    run.Frames(2);
+    for (int step = 1; step <= 5; ++step) {
+        QTest::mouseMove(&run.View(), press + along * step / 5);
+        run.Frames(2);
+    }
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, end);
+    ASSERT_TRUE(run.RunUntil([&] {
+        return math::types::Vector3::Dot(box->transform().position() - start, direction) > 0.5F;
+    })) << "the box moved along the handle's axis";
+    const math::types::Vector3 moved = box->transform().position() - start;
+    EXPECT_NEAR((moved - direction * math::types::Vector3::Dot(moved, direction)).magnitude(), 0.0F, 1e-3F)
+        << "and only along it";
+    EXPECT_LT((camera.Position() - eye).magnitude(), 1e-3F) << "the camera stood still";
+    EXPECT_EQ(view.SelectedSketchItems().size(), 1U) << "the drag kept the selection";
+}
 
 TEST_F(SketchViewsUiTest, ASketchOpensInItsOwnTabAndItsStepsAreUndoneAndRedone) {
     run.WaitUntilLoaded();
