@@ -13,11 +13,11 @@
 #include <string>
 
 #include "app/ui/WindowTestSupport.h"
-#include "core/json/OrderedJson.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "interaction/camera/MainCameraController.h"
 #include "shell/ui/TabButtonController.h"
+#include "sketches/descriptors/SketchDescriptors.h"
 #include "sketches/items/SketchItemKit.h"
 #include "sketches/modifiers/SketchHandleDrawer.h"
 #include "sketches/modifiers/SketchItemModifier.h"
@@ -47,7 +47,7 @@ public:
         }
         std::vector<ElementIdentifier> built;
         for (const Entry& entry : entries) {
-            Items[entry.Id.Id()] = (*entry.Data)["Name"].get<std::string>();
+            Items[entry.Id.Id()] = entry.Data->Name;
             built.push_back(entry.Id);
         }
         return built;
@@ -55,11 +55,11 @@ public:
 
     void Place(sketches::SketchView& view, int id, const std::string& name) {
         Items[id] = name;
-        SketchState state = {{"Name", name}};
+        auto state = std::make_shared<sketches::descriptors::BoxDescriptor>();
+        state->Type = sketches::items::SketchItemType::Cube;
+        state->Name = name;
         view.UnReDoManager.SaveChanges(
-            {Entry{std::nullopt, std::make_shared<const SketchState>(std::move(state)),
-                   ElementIdentifier(id, ElementSource::Sketch)}},
-            {}, false);
+            {Entry{std::nullopt, std::move(state), ElementIdentifier(id, ElementSource::Sketch)}}, {}, false);
     }
 };
 
@@ -200,6 +200,16 @@ TEST_F(SketchViewsUiTest, AClickedItemGetsMoveHandlesAndADragOfOneMovesIt) {
         << "and only along it";
     EXPECT_LT((camera.Position() - eye).magnitude(), 1e-3F) << "the camera stood still";
     EXPECT_EQ(view.SelectedSketchItems().size(), 1U) << "the drag kept the selection";
+    ASSERT_TRUE(run.RunUntil([&] { return Button("SketchUndo")->isEnabled(); }))
+        << "the drag is one undo step";
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), 1);
+    const auto* state = view.ViewSnapshotManager.CurrentState(box->ElementId);
+    ASSERT_NE(state, nullptr);
+    const math::Vector3D& position = state->Data->Position;
+    // The history holds the item where the drag left it (scene axes, as records hold them in memory).
+    EXPECT_NEAR(position.X, box->transform().position().x, 1e-3);
+    EXPECT_NEAR(position.Y, box->transform().position().y, 1e-3);
+    EXPECT_NEAR(position.Z, box->transform().position().z, 1e-3);
 }
 
 TEST_F(SketchViewsUiTest, ASketchOpensInItsOwnTabAndItsStepsAreUndoneAndRedone) {
@@ -257,6 +267,65 @@ TEST_F(SketchViewsUiTest, ASketchOpensInItsOwnTabAndItsStepsAreUndoneAndRedone) 
     CtrlKey(Qt::Key_Z);
     EXPECT_EQ(items.Items.size(), 1U);
     first.Items = nullptr;
+}
+
+// The sketch tab's create command places a cube at the model point under the centre of the view; the undo
+// button takes it away and the redo button brings the same cube back, and so do Ctrl+Z and Ctrl+Y.
+TEST_F(SketchViewsUiTest, ACreateCommandPlacesAnItemThatIsUndoneAndRedone) {
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    sketches::SketchView& view = *views->Current();
+    ASSERT_NE(view.ItemsController(), nullptr);
+    const auto cubes = [&] {
+        std::vector<sketches::items::SketchItem*> found;
+        for (auto* item : view.ItemsController()->Items()) {
+            if (!item->Deleted() && item->Type == sketches::items::SketchItemType::Cube) {
+                found.push_back(item);
+            }
+        }
+        return found;
+    };
+    ASSERT_TRUE(cubes().empty());
+
+    // The command's button is on the sketch tab's tool bar.
+    auto* create = run.Window().findChild<QWidget*>("SketchCreateCube");
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return create->isVisible(); })) << "the tool bar shows in a sketch tab";
+    QTest::mouseClick(create, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return cubes().size() == 1; })) << "a cube is placed";
+    sketches::items::SketchItem* cube = cubes().front();
+    const core::Guid uid = cube->Uid;
+    const auto id = cube->ElementId;
+    EXPECT_EQ(view.SelectedSketchItems(), std::vector<sketches::items::SketchItem*>{cube})
+        << "selected alone";
+    // Its lowest point stands on the point under the centre of the view: the picture's middle shows it.
+    const math::types::Bounds bounds = cube->ItemBounds();
+    EXPECT_NEAR(bounds.extents.y, 0.5F, 1e-3F);
+    const QPoint middle(run.View().width() / 2, run.View().height() / 2);
+    const QPoint bottom = OnView(bounds.center - math::types::Vector3(0, bounds.extents.y, 0));
+    EXPECT_LE(std::abs(bottom.x() - middle.x()), 2);
+    EXPECT_LE(std::abs(bottom.y() - middle.y()), 2);
+
+    ASSERT_TRUE(run.RunUntil([&] { return Button("SketchUndo")->isEnabled(); }));
+    Click("SketchUndo");
+    ASSERT_TRUE(run.RunUntil([&] { return cubes().empty(); })) << "undone";
+    ASSERT_TRUE(run.RunUntil([&] { return Button("SketchRedo")->isEnabled(); }));
+    Click("SketchRedo");
+    ASSERT_TRUE(run.RunUntil([&] { return cubes().size() == 1; })) << "redone";
+    EXPECT_EQ(cubes().front()->Uid, uid);
+    EXPECT_EQ(cubes().front()->ElementId, id);
+    EXPECT_NEAR(cubes().front()->ItemBounds().center.y, bounds.center.y, 1e-3F);
+
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    CtrlKey(Qt::Key_Z);
+    ASSERT_TRUE(run.RunUntil([&] { return cubes().empty(); }));
+    CtrlKey(Qt::Key_Y);
+    ASSERT_TRUE(run.RunUntil([&] { return cubes().size() == 1; }));
+
+    // In the 3D tab the tool bar goes.
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    ASSERT_TRUE(run.RunUntil([&] { return !create->isVisible(); }));
 }
 
 }  // namespace

@@ -2,6 +2,12 @@
 
 #include <cctype>
 
+#include <QAction>
+#include <QMainWindow>
+#include <QPointer>
+#include <QToolBar>
+#include <unordered_set>
+
 #include "core/json/OrderedJson.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
@@ -12,6 +18,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/EngineView.h"
 #include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/camera/ViewRaycast.h"
 #include "interaction/picking/RaycastManager.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/render/RenderController.h"
@@ -20,6 +27,8 @@
 #include "shell/Texts.h"
 #include "shell/UndoRedoHistory.h"
 #include "shell/ui/TabButtonController.h"
+#include "sketches/descriptors/DeprecatedSketchItems.h"
+#include "sketches/descriptors/SketchJson.h"
 #include "sketches/edit/SketchCursorController.h"
 #include "sketches/items/SketchItemContainer.h"
 #include "sketches/items/SketchItemKit.h"
@@ -129,10 +138,86 @@ private:
     std::vector<std::pair<const SketchView*, std::shared_ptr<shell::UndoRedoManager>>> _adapters;
 };
 
+// --- The items of a view built again from their records ---------------------------------------------
+
+class SketchViewItems final : public undo::ISketchRestorer<SketchState> {
+public:
+    explicit SketchViewItems(SketchView& view) : _view(view) {}
+
+    std::optional<std::string> CheckRestore(const std::vector<Entry>& entries,
+                                            const std::vector<undo::ElementIdentifier>&) const override {
+        factories::SketchItemFactory* factories = _view.Factories();
+        for (const Entry& entry : entries) {
+            if (factories == nullptr || !entry.Data) {
+                return "The sketch \"" + _view.DisplayName + "\" cannot build its items.";
+            }
+            const SketchItemType type = DeprecatedSketchItems::CheckDescriptor(
+                                            std::const_pointer_cast<descriptors::BaseDescriptor>(entry.Data))
+                                            ->Type;
+            if (!factories->HasFactory(type)) {
+                return "No factory found for " + items::ToString(type);
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::vector<undo::ElementIdentifier> Restore(
+        const std::vector<Entry>& entries, const std::vector<undo::ElementIdentifier>& deleted) override {
+        std::vector<undo::ElementIdentifier> built;
+        items::SketchItemsController* items = _view.ItemsController();
+        factories::SketchItemFactory* factories = _view.Factories();
+        if (items == nullptr || factories == nullptr) {
+            return built;
+        }
+        std::unordered_set<undo::ElementIdentifier> gone(deleted.begin(), deleted.end());
+        for (const Entry& entry : entries) {
+            gone.insert(entry.Id);
+        }
+        gone.erase(undo::ElementIdentifier());
+        const auto batch = items->BeginItemsUpdate();
+        std::vector<items::SketchItem*> doomed;
+        for (items::SketchItem* item : items->Items()) {
+            if (gone.contains(item->ElementId)) {
+                doomed.push_back(item);
+            }
+        }
+        for (items::SketchItem* item : doomed) {
+            if (!item->Deleted() && item->ItemsController() == items) {
+                item->DeleteItem();
+            }
+        }
+        for (const Entry& entry : entries) {
+            const auto record = DeprecatedSketchItems::CheckDescriptor(
+                std::const_pointer_cast<descriptors::BaseDescriptor>(entry.Data));
+            items::SketchItem* item = factories->CreateSketchItem(*record);
+            if (item == nullptr) {
+                continue;
+            }
+            if (entry.ContainerId) {
+                auto* container = dynamic_cast<items::SketchItemContainer*>(items->FindItem(
+                    [&](const items::SketchItem& i) { return i.ElementId == *entry.ContainerId; }));
+                if (container != nullptr && container != item) {
+                    container->Add(*item);
+                }
+            }
+            built.push_back(item->ElementId);
+        }
+        return built;
+    }
+
+private:
+    using SketchItemType = items::SketchItemType;
+    using DeprecatedSketchItems = descriptors::DeprecatedSketchItems;
+    SketchView& _view;
+};
+
 // --- SketchView ------------------------------------------------------------------------------------
 
 SketchView::SketchView(core::Guid identifier, std::string displayName, SketchViewsController* owner)
     : Identifier(identifier), DisplayName(std::move(displayName)), _owner(owner) {
+    ItemState = [](items::SketchItem& item) -> std::shared_ptr<const SketchState> {
+        return item.Serialize();
+    };
     if (owner == nullptr) {
         return;
     }
@@ -148,6 +233,12 @@ SketchView::SketchView(core::Guid identifier, std::string displayName, SketchVie
             std::make_unique<modifiers::SketchHandleDrawer>(*_object, owner->Rendering(), *_environment);
         _environment->Drawer = _drawer.get();
     }
+    _factories = std::make_unique<factories::SketchItemFactory>(*this);
+    _ownItems = std::make_unique<SketchViewItems>(*this);
+    CreateFromRecord = [this](const descriptors::BaseDescriptor& record) {
+        return _factories->CreateSketchItem(record);
+    };
+    Items = _ownItems.get();
 }
 
 SketchView::~SketchView() {
@@ -244,16 +335,87 @@ void SketchView::ClearCurrentPositioner() {
 }
 
 void SketchView::RecordChange(items::SketchItem& item) {
+    // A selection group stands for its items: each is recorded, the group itself never.
+    if (const auto* group = dynamic_cast<const items::SketchSelectionContainer*>(&item)) {
+        RecordChanges(group->GetContainedItems());
+    } else {
+        RecordChanges({&item});
+    }
+}
+
+void SketchView::RecordChanges(const std::vector<items::SketchItem*>& changed) {
     if (!ItemState) {
         return;
     }
-    std::optional<SketchState> state = ItemState(item);
-    if (!state) {
-        return;
+    std::vector<Entry> entries;
+    for (items::SketchItem* member : changed) {
+        if (member == nullptr || member->Deleted() || member->RoutingElement()) {
+            continue;
+        }
+        std::shared_ptr<const SketchState> state = ItemState(*member);
+        if (!state) {
+            continue;
+        }
+        std::optional<undo::ElementIdentifier> container;
+        if (member->Container() != nullptr &&
+            dynamic_cast<items::SketchSelectionContainer*>(member->Container()) == nullptr) {
+            container = member->Container()->ElementId;
+        }
+        entries.push_back(Entry{container, std::move(state), member->ElementId});
     }
-    UnReDoManager.SaveChanges(
-        {Entry{std::nullopt, std::make_shared<const SketchState>(std::move(*state)), item.ElementId}}, {},
-        false);
+    if (!entries.empty()) {
+        UnReDoManager.SaveChanges(std::move(entries), {}, false);
+    }
+}
+
+items::SketchItem* SketchView::CreateItemFromMenu(items::SketchItemType type,
+                                                  const math::types::Vector3& position) {
+    if (!_factories || _items == nullptr) {
+        return nullptr;
+    }
+    try {
+        const auto batch = _items->BeginItemsUpdate();
+        return _factories->CreateSketchItemFromMenu(type, position);
+    } catch (const std::exception& e) {
+        ShowError("The sketch item cannot be created: " + std::string(e.what()));
+        return nullptr;
+    }
+}
+
+std::int32_t SketchView::NextCreateCounter() {
+    return _owner != nullptr ? _owner->Controller().CreateCounter++ : 0;
+}
+
+items::SketchEditMode SketchView::EditMode() const {
+    return _owner != nullptr ? _owner->Controller().EditMode() : items::SketchEditMode::None;
+}
+
+void SketchView::SetEditMode(items::SketchEditMode mode) {
+    if (_owner != nullptr) {
+        _owner->Controller().SetEditMode(mode);
+    }
+}
+
+void SketchView::SelectExclusive(items::SketchItem& item) {
+    if (_owner != nullptr) {
+        _owner->SelectExclusively(item);
+    }
+}
+
+void SketchView::ItemAdded(items::SketchItem& item) {
+    items::MakePickable(item);
+}
+
+void SketchView::RequestResponsiveUpdate() {
+    Redraw();
+}
+
+items::SketchRenderServices SketchView::RenderServices() const {
+    return _owner != nullptr ? _owner->Rendering() : items::SketchRenderServices{};
+}
+
+modifiers::IModifierEnvironment* SketchView::ModifierEnvironment() {
+    return _environment.get();
 }
 
 shell::TabInfo SketchView::GetTabInfo() const {
@@ -320,6 +482,60 @@ SketchView& SketchViewsController::CreateView() {
         tabs->AddTab(view->GetTabInfo(), true, false);
     }
     return *view;
+}
+
+const std::vector<items::SketchItemType>& SketchViewsController::CreatableTypes() {
+    using T = items::SketchItemType;
+    static const std::vector<T> types{
+        T::Cube,   T::Slab,  T::GroundPlate, T::EquipmentHorizontal, T::EquipmentVertical, T::Sphere,
+        T::Column, T::Brace, T::Platform};
+    return types;
+}
+
+items::SketchItem* SketchViewsController::CreateItemAtViewCentre(items::SketchItemType type) {
+    if (!_current) {
+        return nullptr;
+    }
+    const engine::Camera* camera = _cursor != nullptr ? _cursor->SceneCamera() : nullptr;
+    if (camera == nullptr) {
+        camera = engine::Camera::main();
+    }
+    math::types::Vector3 point;
+    if (camera != nullptr) {
+        const math::types::Ray ray = camera->ViewportPointToRay(math::types::Vector3(0.5F, 0.5F, 0.0F));
+        interaction::IViewRaycaster* raycaster =
+            _raycasts != nullptr ? &_raycasts->ViewRaycaster() : interaction::ResolveViewRaycaster();
+        const auto hit = raycaster != nullptr ? raycaster->Raycast(ray) : std::nullopt;
+        point = hit ? hit->location : ray.origin() + ray.direction() * 10.0F;
+    }
+    return _current->CreateItemFromMenu(type, point);
+}
+
+void SketchViewsController::Copy() {
+    if (!_current) {
+        return;
+    }
+    std::vector<items::SketchItem*> selected;
+    for (items::SketchItem* item : _current->SelectedSketchItems()) {
+        if (item != _current->SelectionHandler.SelectionContainer()) {
+            selected.push_back(item);
+        }
+    }
+    _copyPasteBuffer.Copy(selected);
+}
+
+void SketchViewsController::Paste(bool useCursorPosition) {
+    if (!_current || !_current->CreateFromRecord) {
+        return;
+    }
+    const math::types::Vector3 at =
+        useCursorPosition && _cursor != nullptr ? _cursor->CursorPosition() : math::types::Vector3::zero;
+    SketchView& view = *_current;
+    _copyPasteBuffer.Paste(
+        at, useCursorPosition,
+        [&view](const descriptors::BaseDescriptor& record) { return view.CreateFromRecord(record); },
+        [&view](const std::vector<items::SketchItem*>& made) { view.RecordChanges(made); });
+    Redraw();
 }
 
 void SketchViewsController::ClearSelection() {
@@ -392,6 +608,17 @@ void SketchViewsController::Start() {
     _cursor = sceneObject().AddComponent<edit::SketchCursorController>(_raycasts, _camera);
     _cursor->Redraw = Redraw;
     _cursor->EndCreateMode = [this] { _controller.DeactivateCreateMode(); };
+    // A create click makes the chosen kind's item through the factories of the sketch in front.
+    _cursor->CreateItem = [this](items::SketchItemType type, const math::types::Vector3& position) {
+        if (_current) {
+            _current->CreateItemFromMenu(type, position);
+        }
+    };
+    _cursor->CanCreate = [this](items::SketchItemType type, const interaction::ObjectInfo&) {
+        factories::SketchItemFactory* factories = _current ? _current->Factories() : nullptr;
+        return factories != nullptr && factories->HasFactory(type) &&
+               factories->GetFactory(type).CanCreate(type, nullptr);
+    };
     _cursor->setEnabled(false);
     _selectionChanges = interaction::SelectionController::SubscribeElementSelectionChanged(
         [this](const interaction::ElementSelectionChangedEventArgs&) {
@@ -443,8 +670,10 @@ void SketchViewsController::RegisterHotkeys() {
                 _hotkeys.push_back(hotkeys->Register(UIID::SketchRedo, code, inSketches, key.Ctrl));
                 break;
             case edit::SketchHotkeyAction::Copy:
+                _hotkeys.push_back(hotkeys->Register([this] { Copy(); }, code, inSketches, key.Ctrl));
+                break;
             case edit::SketchHotkeyAction::Paste:
-                // Nothing can be copied while the program builds no item kinds.
+                _hotkeys.push_back(hotkeys->Register([this] { Paste(true); }, code, inSketches, key.Ctrl));
                 break;
         }
     }
@@ -533,17 +762,68 @@ void SketchViewsController::OnDestroy() {
     core::InstanceLocator::UnregisterInstance<SketchViewsController>(this);
 }
 
+namespace {
+
+struct CreateCommand {
+    items::SketchItemType Type;
+    const char* Text;
+};
+
+// The sketch tab's create commands, shown while a sketch is in front.
+QToolBar* AddCreateCommands(engine::EngineView& view) {
+    static const CreateCommand commands[] = {
+        {items::SketchItemType::Cube, "Cube"},
+        {items::SketchItemType::Slab, "Slab"},
+        {items::SketchItemType::GroundPlate, "Ground plate"},
+        {items::SketchItemType::EquipmentHorizontal, "Lying equipment"},
+        {items::SketchItemType::EquipmentVertical, "Standing equipment"},
+        {items::SketchItemType::Sphere, "Sphere"},
+        {items::SketchItemType::Column, "Column"},
+        {items::SketchItemType::Brace, "Brace"},
+        {items::SketchItemType::Platform, "Platform"},
+    };
+    auto* window = qobject_cast<QMainWindow*>(view.window());
+    auto* bar = new QToolBar("Sketch items", window != nullptr ? static_cast<QWidget*>(window) : &view);
+    bar->setObjectName("SketchItemsToolBar");
+    for (const CreateCommand& command : commands) {
+        QAction* action = bar->addAction(QString::fromUtf8(command.Text));
+        action->setObjectName(QString::fromStdString("SketchCreate" + items::ToString(command.Type)));
+        action->setToolTip(QString::fromUtf8(command.Text) + " at the centre of the view");
+        QObject::connect(action, &QAction::triggered, bar, [type = command.Type] {
+            if (auto* views = core::InstanceLocator::Resolve<SketchViewsController>()) {
+                views->CreateItemAtViewCentre(type);
+            }
+        });
+        if (QWidget* button = bar->widgetForAction(action)) {
+            button->setObjectName(action->objectName());
+        }
+    }
+    if (window != nullptr) {
+        window->addToolBar(Qt::TopToolBarArea, bar);
+    }
+    bar->setVisible(false);
+    return bar;
+}
+
+}  // namespace
+
 void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterface* camera,
                         std::function<items::SketchRenderServices()> rendering) {
     auto created = std::make_shared<bool>(false);
+    QPointer<QToolBar> bar = AddCreateCommands(view);
     QObject::connect(
         &view, &engine::EngineView::frameFinished, &view,
-        [created, camera, rendering = std::move(rendering)] {
+        [created, camera, bar, rendering = std::move(rendering)] {
             if (!*created && core::InstanceLocator::Resolve<interaction::HotkeyController>() != nullptr) {
                 *created = true;
                 engine::SceneObject::Create("SketchViewsController")
                     ->AddComponent<SketchViewsController>(
                         core::InstanceLocator::Resolve<interaction::RaycastManager>(), camera, rendering);
+            }
+            const auto* views = core::InstanceLocator::Resolve<SketchViewsController>();
+            const bool inFront = views != nullptr && views->Current() != nullptr;
+            if (bar && bar->isVisible() != inFront) {
+                bar->setVisible(inFront);
             }
         });
 }

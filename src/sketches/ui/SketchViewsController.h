@@ -16,9 +16,11 @@
 #include "interaction/input/HotkeyController.h"
 #include "interaction/selection/Selection.h"
 #include "shell/TabInfo.h"
+#include "sketches/edit/CopyPasteBuffer.h"
 #include "sketches/edit/SketchController.h"
 #include "sketches/edit/SketchSelectionHandler.h"
 #include "sketches/edit/SketchViewEnvironment.h"
+#include "sketches/factories/SketchItemFactory.h"
 #include "sketches/items/RenderInformation.h"
 #include "sketches/undo/SketchUnRedoManager.h"
 
@@ -47,14 +49,16 @@ struct TabClosedEventArgs;
 
 namespace qzr::sketches {
 
-// The saved form of one entry of a sketch's history.
-using SketchState = core::OrderedJson;
+// The saved form of one entry of a sketch's history: the item's record.
+using SketchState = descriptors::BaseDescriptor;
 
 class SketchViewsController;
 
 // One open sketch: its tab, its scene object with the registry of its items, its selection handler and
 // handles, and its undo history of at most 50 change sets.
-class SketchView : public undo::ISketchRestorer<SketchState>, public edit::ISelectionHandlerPorts {
+class SketchView : public undo::ISketchRestorer<SketchState>,
+                   public edit::ISelectionHandlerPorts,
+                   public factories::ISketchFactoryHost {
 public:
     static constexpr int kMaxHistoryLength = 50;
 
@@ -70,8 +74,14 @@ public:
 
     undo::SnapshotManager<SketchState> ViewSnapshotManager{kMaxHistoryLength};
     undo::SketchUnRedoManager<SketchState> UnReDoManager{ViewSnapshotManager, *this};
-    // Builds the sketch's items from stored states; none while the program builds no item kinds.
+    // Builds the sketch's items from stored states: the view's own item factories, unless replaced;
+    // none: the view cannot build items.
     undo::ISketchRestorer<SketchState>* Items = nullptr;
+    // The item factories of the view; null without a workspace.
+    factories::SketchItemFactory* Factories() const { return _factories.get(); }
+    // The create-mode click: the type's default item at the point (scene axes), selected and recorded as
+    // one undo step. An error is shown; none when nothing was made.
+    items::SketchItem* CreateItemFromMenu(items::SketchItemType type, const math::types::Vector3& position);
 
     // Clears the selection, takes the step and says why when it could not be restored.
     void OnUndoButtonClick() { UnRedo(true); }
@@ -93,10 +103,15 @@ public:
     void Deactivate();
     // The cursor's mark is hidden and the sketch items leave the selection; model objects stay selected.
     void CleanView();
-    // Records one undo step for a change of the item (nothing while the view cannot save item states).
+    // Records one undo step for a change of the item, a selection group's for each of its items (nothing
+    // while the view cannot save item states).
     void RecordChange(items::SketchItem& item);
-    // The state of an item as the history keeps it; unset while the program saves no item states.
-    std::function<std::optional<SketchState>(items::SketchItem&)> ItemState;
+    // One undo step for the items together.
+    void RecordChanges(const std::vector<items::SketchItem*>& changed);
+    // Makes an item of this sketch from a record without recording it (pastes): the view's item factories.
+    std::function<items::SketchItem*(const descriptors::BaseDescriptor&)> CreateFromRecord;
+    // The state of an item as the history keeps it: its record, unless replaced.
+    std::function<std::shared_ptr<const SketchState>(items::SketchItem&)> ItemState;
 
     // edit::ISelectionHandlerPorts
     std::vector<items::SketchItem*> SelectedSketchItems() const override;
@@ -105,6 +120,19 @@ public:
     void DestroyHandles() override;
     void CreateHandles(items::SketchItem& target) override;
     void ClearCurrentPositioner() override;
+
+    // factories::ISketchFactoryHost
+    engine::SceneObject* CurrentViewObject() override { return _object; }
+    items::SketchItemsController* CurrentItems() override { return _items; }
+    std::int32_t NextCreateCounter() override;
+    items::SketchEditMode EditMode() const override;
+    void SetEditMode(items::SketchEditMode mode) override;
+    void SelectExclusive(items::SketchItem& item) override;
+    void SaveCreated(items::SketchItem& item) override { RecordChange(item); }
+    void ItemAdded(items::SketchItem& item) override;
+    void RequestResponsiveUpdate() override;
+    items::SketchRenderServices RenderServices() const override;
+    modifiers::IModifierEnvironment* ModifierEnvironment() override;
 
     std::optional<std::string> CheckRestore(
         const std::vector<Entry>& entries,
@@ -120,6 +148,8 @@ private:
     items::SketchItemsController* _items = nullptr;
     std::unique_ptr<edit::SketchViewEnvironment> _environment;
     std::unique_ptr<modifiers::SketchHandleDrawer> _drawer;
+    std::unique_ptr<factories::SketchItemFactory> _factories;
+    std::unique_ptr<undo::ISketchRestorer<SketchState>> _ownItems;
 };
 
 class SketchHistories;
@@ -139,6 +169,11 @@ public:
     SketchView* Current() const { return _current.get(); }
     std::shared_ptr<SketchView> Get(const core::Guid& identifier) const;
     edit::SketchController& Controller() { return _controller; }
+    // Copies the selected items of the sketch in front; pastes them into the sketch in front at the
+    // cursor (the group's bottom on it) or raised in place.
+    void Copy();
+    void Paste(bool useCursorPosition);
+    const edit::CopyPasteBuffer& CopyBuffer() const { return _copyPasteBuffer; }
     edit::SketchCursorController* Cursor() const { return _cursor; }
     items::SketchRenderServices Rendering() const {
         return _rendering ? _rendering() : items::SketchRenderServices{};
@@ -146,6 +181,11 @@ public:
 
     // Opens a new sketch "Sketch (n)" in a tab of its own and brings it to the front.
     SketchView& CreateView();
+    // The sketch tab's create command: an item of the type at the model point under the centre of the
+    // view (10 m ahead when the view shows nothing there). Nothing without a sketch in front.
+    items::SketchItem* CreateItemAtViewCentre(items::SketchItemType type);
+    // The item types the create commands offer, in their order.
+    static const std::vector<items::SketchItemType>& CreatableTypes();
 
     // The sketch controller's view of the open sketch.
     void ClearSelection() override;
@@ -179,6 +219,7 @@ private:
     interaction::IMainCameraInterface* _camera;
     std::function<items::SketchRenderServices()> _rendering;
     edit::SketchController _controller{*this};
+    edit::CopyPasteBuffer _copyPasteBuffer;
     edit::SketchCursorController* _cursor = nullptr;
     interaction::SelectionSubscription _selectionChanges;
     std::vector<std::shared_ptr<SketchView>> _views;
