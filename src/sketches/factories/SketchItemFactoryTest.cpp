@@ -46,6 +46,7 @@ public:
     std::vector<SketchItem*> selected;
     std::vector<SketchItem*> saved;
     bool hasView = true;
+    Vector3 normal{0.0F, 1.0F, 0.0F};
 
     engine::SceneObject* CurrentViewObject() override { return hasView ? view : nullptr; }
     items::SketchItemsController* CurrentItems() override { return hasView ? controller : nullptr; }
@@ -54,6 +55,7 @@ public:
     void SetEditMode(SketchEditMode value) override { mode = value; }
     void SelectExclusive(SketchItem& item) override { selected = {&item}; }
     void SaveCreated(SketchItem& item) override { saved.push_back(&item); }
+    Vector3 CursorSurfaceNormal() const override { return normal; }
     items::SketchRenderServices RenderServices() const override {
         return {const_cast<model::meshes::MeshCache*>(&cache), nullptr};
     }
@@ -414,6 +416,25 @@ TEST_F(SketchItemFactoryTest, ContainersHoldTheirChildrenInOrderAndTakeNoColour)
     SketchItem* group = registry.CreateSketchItem(*selection);
     ASSERT_NE(dynamic_cast<items::SketchSelectionContainer*>(group), nullptr);
     EXPECT_TRUE(group->DynamicProperties.empty());
+}
+
+TEST_F(SketchItemFactoryTest, ABraceClickedOnAWallIsTurnedToItAndStandsHalfItsLengthOff) {
+    host.normal = Vector3(1.0F, 0.0F, 0.0F);
+    const Vector3 point(4.0F, 1.0F, 2.0F);
+    SketchItem* brace = registry.CreateSketchItemFromMenu(T::Brace, point);
+    ASSERT_NE(dynamic_cast<items::SketchBrace*>(brace), nullptr);
+    const auto record = brace->Serialize();
+    EXPECT_NE(descriptors::SerializeDescriptor(*record).find(R"("Profile":0,"Length":1.0)"),
+              std::string::npos);
+    EXPECT_EQ(Byte(record->Color.r), 178);
+    EXPECT_EQ(Byte(record->Color.b), 214);
+    const Vector3 origin = brace->transform().position();
+    EXPECT_NEAR(origin.x, 4.5F, 1e-4F);
+    EXPECT_NEAR(origin.y, 1.0F, 1e-4F);
+    EXPECT_NEAR(origin.z, 2.0F, 1e-4F);
+    // Its length runs along the wall's normal.
+    const Vector3 along = brace->transform().right();
+    EXPECT_NEAR(std::abs(along.x), 1.0F, 1e-4F);
 }
 
 }  // namespace
