@@ -19,6 +19,8 @@
 #include "engine/ui/EngineView.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/camera/ViewRaycast.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/elements/SceneElementStorages.h"
 #include "interaction/picking/RaycastManager.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/render/RenderController.h"
@@ -211,6 +213,18 @@ private:
     SketchView& _view;
 };
 
+// The view as the sketch element storage knows it: the sketch its items belong to.
+class SketchViewElement final : public model::elements::ISketchViewElement {
+public:
+    explicit SketchViewElement(const SketchView& view) : _view(view) {}
+    core::OwnerToken LifetimeToken() const override { return _lifetime.Token(); }
+    std::string DisplayName() const override { return _view.DisplayName; }
+
+private:
+    const SketchView& _view;
+    core::Lifetime _lifetime;
+};
+
 // --- SketchView ------------------------------------------------------------------------------------
 
 SketchView::SketchView(core::Guid identifier, std::string displayName, SketchViewsController* owner)
@@ -233,6 +247,7 @@ SketchView::SketchView(core::Guid identifier, std::string displayName, SketchVie
             std::make_unique<modifiers::SketchHandleDrawer>(*_object, owner->Rendering(), *_environment);
         _environment->Drawer = _drawer.get();
     }
+    _viewElement = std::make_unique<SketchViewElement>(*this);
     _factories = std::make_unique<factories::SketchItemFactory>(*this);
     _ownItems = std::make_unique<SketchViewItems>(*this);
     CreateFromRecord = [this](const descriptors::BaseDescriptor& record) {
@@ -412,6 +427,13 @@ void SketchView::RequestResponsiveUpdate() {
 
 items::SketchRenderServices SketchView::RenderServices() const {
     return _owner != nullptr ? _owner->Rendering() : items::SketchRenderServices{};
+}
+
+model::elements::SketchElementStorage* SketchView::ElementStorage() {
+    auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    return registry != nullptr
+               ? dynamic_cast<model::elements::SketchElementStorage*>(registry->GetSketchElementStorage())
+               : nullptr;
 }
 
 modifiers::IModifierEnvironment* SketchView::ModifierEnvironment() {
