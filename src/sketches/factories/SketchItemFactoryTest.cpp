@@ -48,7 +48,7 @@ public:
     std::vector<SketchItem*> saved;
     bool hasView = true;
     Vector3 normal{0.0F, 1.0F, 0.0F};
-    model::elements::SketchElementStorage* storage = nullptr;
+    model::elements::SketchElementStorage* elements = nullptr;
     model::elements::ISketchViewElement* viewElement = nullptr;
 
     engine::SceneObject* CurrentViewObject() override { return hasView ? view : nullptr; }
@@ -59,7 +59,7 @@ public:
     void SelectExclusive(SketchItem& item) override { selected = {&item}; }
     void SaveCreated(SketchItem& item) override { saved.push_back(&item); }
     Vector3 CursorSurfaceNormal() const override { return normal; }
-    model::elements::SketchElementStorage* ElementStorage() override { return storage; }
+    model::elements::SketchElementStorage* ElementStorage() override { return elements; }
     model::elements::ISketchViewElement* CurrentViewElement() override { return viewElement; }
     items::SketchRenderServices RenderServices() const override {
         return {const_cast<model::meshes::MeshCache*>(&cache), nullptr};
@@ -452,7 +452,7 @@ public:
 TEST_F(SketchItemFactoryTest, AnItemBuiltAgainUnderItsGuidKeepsItsIdentifierInTheElementStorage) {
     model::elements::SketchElementStorage storage;
     TestViewElement viewElement;
-    host.storage = &storage;
+    host.elements = &storage;
     host.viewElement = &viewElement;
     descriptors::SphereDescriptor record;
     record.Type = T::Sphere;
