@@ -136,6 +136,9 @@ public:
     void RequestResponsiveUpdate() override;
     items::SketchRenderServices RenderServices() const override;
     modifiers::IModifierEnvironment* ModifierEnvironment() override;
+    // The program's sketch element storage, where the view's items are registered, and the view in it.
+    model::elements::SketchElementStorage* ElementStorage() override;
+    model::elements::ISketchViewElement* CurrentViewElement() override { return _viewElement.get(); }
 
     std::optional<std::string> CheckRestore(
         const std::vector<Entry>& entries,
@@ -153,6 +156,7 @@ private:
     items::SketchItemsController* _items = nullptr;
     std::unique_ptr<edit::SketchViewEnvironment> _environment;
     std::unique_ptr<modifiers::SketchHandleDrawer> _drawer;
+    std::unique_ptr<model::elements::ISketchViewElement> _viewElement;
     std::unique_ptr<factories::SketchItemFactory> _factories;
     std::unique_ptr<undo::ISketchRestorer<SketchState>> _ownItems;
 };
