@@ -240,7 +240,8 @@ public:
         }
         return storage->GetElementProperties(id).PartsCount();
     }
-    math::types::Color32 CurrentPartColor(const undo::ElementIdentifier& id, std::int32_t part) const override {
+    math::types::Color32 CurrentPartColor(const undo::ElementIdentifier& id,
+                                          std::int32_t part) const override {
         return Storage(id)->GetElementProperties(id).GetCurrentPartColor(part);
     }
     std::optional<math::types::Color32> PartColorOverride(const undo::ElementIdentifier& id,
@@ -559,14 +560,6 @@ SketchView& SketchViewsController::CreateView() {
         tabs->AddTab(view->GetTabInfo(), true, false);
     }
     return *view;
-}
-
-const std::vector<items::SketchItemType>& SketchViewsController::CreatableTypes() {
-    using T = items::SketchItemType;
-    static const std::vector<T> types{
-        T::Cube,   T::Slab,  T::GroundPlate, T::EquipmentHorizontal, T::EquipmentVertical, T::Sphere,
-        T::Column, T::Brace, T::Platform};
-    return types;
 }
 
 items::SketchItem* SketchViewsController::CreateItemAtViewCentre(items::SketchItemType type) {

@@ -17,8 +17,8 @@
 #include "interaction/selection/Selection.h"
 #include "shell/TabInfo.h"
 #include "sketches/edit/CopyPasteBuffer.h"
-#include "sketches/edit/SketchHiddenObjects.h"
 #include "sketches/edit/SketchController.h"
+#include "sketches/edit/SketchHiddenObjects.h"
 #include "sketches/edit/SketchSelectionHandler.h"
 #include "sketches/edit/SketchViewEnvironment.h"
 #include "sketches/factories/SketchItemFactory.h"
@@ -193,8 +193,6 @@ public:
     // The sketch tab's create command: an item of the type at the model point under the centre of the
     // view (10 m ahead when the view shows nothing there). Nothing without a sketch in front.
     items::SketchItem* CreateItemAtViewCentre(items::SketchItemType type);
-    // The item types the create commands offer, in their order.
-    static const std::vector<items::SketchItemType>& CreatableTypes();
 
     // The sketch controller's view of the open sketch.
     void ClearSelection() override;
