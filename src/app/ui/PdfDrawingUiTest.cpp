@@ -822,7 +822,7 @@ TEST(PdfDrawingUiTest, AnAttributesLinkToAPdfOfThePackageOpensItInADocumentTab) 
     }
     ASSERT_TRUE(vessel.has_value());
     attributes::AttributesPanel& panel = *run.Window().attributesPanel();
-    interaction::SelectionController::SetSelection(*vessel, interaction::SelectOperation::Exclusive);
+    run.ViewSelection().SetSelection(*vessel, interaction::SelectOperation::Exclusive);
     QTreeWidgetItem* row = nullptr;
     ASSERT_TRUE(run.RunUntil([&] {
         if (panel.Controller().IsLoading()) {
