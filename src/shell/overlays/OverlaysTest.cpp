@@ -85,6 +85,16 @@ TEST_F(OverlaysTest, AConstantSizeLineWidensWithTheDistanceFromTheNearPlaneAndFo
     EXPECT_NEAR(WidthAt(line, 2), 0.002F, 1e-6F);
 }
 
+TEST_F(OverlaysTest, ALineWhoseOwnerGaveNoCameraKeepsItsWidthInTheWorld) {
+    LineRendererWrapper line;
+    line.SetLineWidth(0.002F);
+    line.SetPositions({{0, 0, 1}, {0, 0, 10.3F}});
+    EXPECT_NEAR(WidthAt(line, 2), 0.002F, 1e-6F);
+    camera->Position = {0, 0, -10};
+    line.Update();
+    EXPECT_NEAR(WidthAt(line, 2), 0.002F, 1e-6F) << "another owner's camera does not reach it";
+}
+
 TEST_F(OverlaysTest, AConstantSizePointScalesWithItsDistanceFromTheCamera) {
     PointRendererWrapper point(Camera());
     EXPECT_EQ(point.Width(), 0);
@@ -113,7 +123,7 @@ TEST_F(OverlaysTest, ADisposedPointsObjectIsKeptInactiveAndHandedToTheNextPoint)
     EXPECT_FALSE(object->sceneObject().activeSelf());
     EXPECT_EQ(object->sceneObject().name(), PointRendererWrapper::PooledName);
 
-    PointRendererWrapper second;
+    PointRendererWrapper second(Camera());
     EXPECT_EQ(second.Renderer(), object) << "the kept object is used again";
     EXPECT_EQ(PointRendererWrapper::PooledCount(), kept);
     EXPECT_TRUE(object->sceneObject().activeSelf());
@@ -161,8 +171,8 @@ TEST_F(OverlaysTest, PooledLinesComeBackWithTheirLastLookAndAFullPoolDestroysThe
 
 TEST_F(OverlaysTest, AHelpersLinesFollowItsObjectAndHiddenOnesStayHidden) {
     engine::SceneObject* owner = engine::SceneObject::Create("Measurement");
-    auto* helper = owner->AddComponent<LineRendererHelper>();
-    auto* points = owner->AddComponent<PointRendererHelper>();
+    auto* helper = owner->AddComponent<LineRendererHelper>(Camera());
+    auto* points = owner->AddComponent<PointRendererHelper>(Camera());
     Frame();
     auto shown = helper->CreateLineRenderer();
     auto hidden = helper->CreateLineRenderer();
