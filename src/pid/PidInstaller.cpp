@@ -127,6 +127,12 @@ void StartDrawingRepository(PidInstallation& pid,
     });
     core::InitializationObserver::Observe<IPdfTabBar>([pdfs](IPdfTabBar* bar) { pdfs->SetTabBar(bar); },
                                                       pdfs->lifetimeToken());
+    // The window's turning indicator, shown while a one-page PDF's page is drawn.
+    core::InitializationObserver::Observe<IPdfLoadingIndicators>(
+        [pdfs](IPdfLoadingIndicators* indicators) {
+            pdfs->SetLoadingIndicator(indicators->Create(pdfs->sceneObject()));
+        },
+        pdfs->lifetimeToken());
     // The search panel's drawing search reads the list as it is when a search starts.
     core::InitializationObserver::Observe<attributes::SearchManagerFactory>(
         [](attributes::SearchManagerFactory* f) {

@@ -74,6 +74,7 @@
 #include "packages/ui/PackagesPanel.h"
 #include "pid/ui/OpenPairedPid.h"
 #include "pid/ui/PdfExportDialog.h"
+#include "pid/ui/PdfLoadingIndicator.h"
 #include "pid/ui/PdfViewerCommands.h"
 #include "pid/ui/SheetAttributesDock.h"
 #include "pid/ui/SheetCustomAttributesDock.h"
@@ -81,6 +82,7 @@
 #include "pid/ui/SheetSearchBar.h"
 #include "pid/ui/SheetSelectionCount.h"
 #include "pid/ui/SketchItemPropertiesView.h"
+#include "pid/ui/TextMarkerListeners.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
 #include "platform/auth/RedirectChannel.h"
@@ -318,6 +320,10 @@ MainWindow::MainWindow(interaction::Selection& selection, interaction::MainCamer
     _sheetSelectionCount = pid::InstallSheetSelectionCount();
     // The PDF menu's commands and the help documents in the program's own PDF viewer.
     _pdfCommands = pid::InstallPdfViewerCommands();
+    // The PDF views' turning indicator over the 3D view while a page is drawn.
+    _pdfLoadingIndicator = pid::InstallPdfLoadingIndicator(*_view);
+    // The text marker buttons show the current sheet's draw mode and highlighting.
+    pid::InstallTextMarkerListeners(*this, *_view);
     InstallProjectCommands(this);
     InstallViewCommands(*this, *_view);
     tools::InstallPrinting(*_view, camera);

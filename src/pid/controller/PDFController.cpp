@@ -176,6 +176,7 @@ void PDFController::Awake() {
 }
 
 void PDFController::OnDestroy() {
+    SetLoadingIndicator(nullptr);
     for (const core::RoutineHandle& load : _loads) {
         core::ExecutionController::StopRoutine(load);
     }
@@ -330,6 +331,7 @@ void PDFController::OpenBytes(const PdfTab& tab, std::vector<std::uint8_t> bytes
             PdfDrawingView::Instantiate(sceneObject(), tab, std::move(document), kept, *_camera, _openUrl);
         view->SetShown(false);
         _views.push_back(view);
+        ActivatePdfLoadingIndicator(view, true);
         if (xml && _downloaders != nullptr) {
             // The companion is optional: without one the drawing simply has no areas.
             _loads.push_back(core::ExecutionController::StartRoutine(
@@ -547,6 +549,10 @@ void PDFController::Show(const std::optional<PdfTab>& tab) {
     if (_camera != nullptr) {
         _camera->setEnabled(next != nullptr);
     }
+    // Another kind of tab shows no indicator of a PDF being drawn.
+    if (next == nullptr) {
+        DeactivateLoadingIcon();
+    }
     auto* state = core::GuiStateHandler::Instance();
     if (state == nullptr) {
         return;
@@ -560,7 +566,47 @@ void PDFController::Show(const std::optional<PdfTab>& tab) {
     state->Set(core::ConfigKey::PdfTabActive, next != nullptr);
 }
 
+void PDFController::SetLoadingIndicator(std::shared_ptr<IPdfLoadingIndicator> indicator) {
+    if (_loadingIndicator && _loadingIndicator != indicator) {
+        _loadingIndicator->SetIndicatorActive(false);
+        _loadingIndicator->SetParentShown(false);
+    }
+    _loadingIndicator = std::move(indicator);
+    _loadingIndicatorWatch = nullptr;
+}
+
+void PDFController::ActivatePdfLoadingIndicator(PdfDrawingView* viewer, bool active) {
+    if (_loadingIndicator) {
+        _loadingIndicator->SetParentShown(active);
+        _loadingIndicator->SetIndicatorActive(active);
+    }
+    _loadingIndicatorWatch = active ? viewer : nullptr;
+    if (active) {
+        WatchLoadingIndicator();
+    }
+}
+
+void PDFController::DeactivateLoadingIcon() {
+    if (_loadingIndicator) {
+        _loadingIndicator->SetParentShown(false);
+    }
+}
+
+// Ends the indicator once its viewer needs it no more.
+void PDFController::WatchLoadingIndicator() {
+    PdfDrawingView* viewer = _loadingIndicatorWatch;
+    if (viewer == nullptr) {
+        return;
+    }
+    const bool gone = std::find(_views.begin(), _views.end(), viewer) == _views.end();
+    // A page that could not be drawn is not asked for again: the indicator would turn for ever.
+    if (gone || viewer->PageCount() != 1 || viewer->PageDrawn(1) || viewer->PageFailed(1)) {
+        ActivatePdfLoadingIndicator(nullptr, false);
+    }
+}
+
 void PDFController::Update() {
+    WatchLoadingIndicator();
     _loads.erase(std::remove_if(_loads.begin(), _loads.end(),
                                 [](const core::RoutineHandle& h) {
                                     const auto* executor = core::ExecutionController::Instance();
@@ -587,6 +633,7 @@ void PDFController::Close(const PdfTab& tab) {
         Show(std::nullopt);
     }
     _views.erase(std::find(_views.begin(), _views.end(), view));
+    WatchLoadingIndicator();
     engine::Destroy(&view->sceneObject());
 }
 

@@ -59,6 +59,15 @@ public:
     // How the links of the documents' pages to web and mail addresses open (the desktop's opener); without
     // it they do not.
     void SetUrlOpener(std::function<bool(const std::string&)> openUrl) { _openUrl = std::move(openUrl); }
+    // The indicator shown from the opening of a one-page PDF until its page is drawn (none: nothing shown).
+    void SetLoadingIndicator(std::shared_ptr<IPdfLoadingIndicator> indicator);
+    IPdfLoadingIndicator* LoadingIndicator() const { return _loadingIndicator.get(); }
+    // Shows and turns the indicator for `viewer`, then watches it at once and every frame: it goes when the
+    // viewer is gone, its only page is drawn (or could not be), or it has several pages. Off: hidden and
+    // the watch ended.
+    void ActivatePdfLoadingIndicator(PdfDrawingView* viewer, bool active);
+    // Hides the indicator's object.
+    void DeactivateLoadingIcon();
 
     // Opens the drawing with its clickable areas in its tab (or selects its open tab) and, with an object,
     // zooms onto that object's area once the areas are placed. `opened` learns whether a view was shown;
@@ -144,6 +153,10 @@ private:
     std::vector<PdfDrawingView*> _views;
     PdfDrawingView* _shown = nullptr;
     std::vector<core::RoutineHandle> _loads;
+    std::shared_ptr<IPdfLoadingIndicator> _loadingIndicator;
+    // The viewer the indicator waits for, while it is shown for one; checked every frame.
+    PdfDrawingView* _loadingIndicatorWatch = nullptr;
+    void WatchLoadingIndicator();
 };
 
 }  // namespace qzr::pid
