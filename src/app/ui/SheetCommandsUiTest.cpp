@@ -115,6 +115,8 @@ TEST_F(SheetCommandsUiTest, TheTextMarkerButtonsShowTheDrawModeAndTheHighlightin
     // The highlighting button is checked while the text markers are highlighted.
     QAbstractButton* highlighting = button("SorviPidToggleTextMarkerHighlighting");
     ASSERT_NE(highlighting, nullptr);
+    // (It is in the P&ID group, which the text marker group's opening closed.)
+    Click("HeaderSorviPid");
     Click("SorviPidToggleTextMarkerHighlighting");
     ASSERT_TRUE(view->ElementHighlighter->HiglightTextmarker());
     ASSERT_TRUE(run.RunUntil([&] {
@@ -122,6 +124,7 @@ TEST_F(SheetCommandsUiTest, TheTextMarkerButtonsShowTheDrawModeAndTheHighlightin
         return highlighting->isChecked();
     }));
     // Switching the marker tool on ends the highlighting, and the button shows it.
+    Click("HeaderSorviPidTextMarker");
     Click("SorviPidToggleTextMarker");
     EXPECT_TRUE(view->TextMarker->DrawingActive());
     EXPECT_FALSE(view->ElementHighlighter->HiglightTextmarker());
