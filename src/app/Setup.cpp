@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "app/SettingsWiring.h"
 #include "app/StartCamera.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/messages/Event.h"
 #include "core/services/InstanceLocator.h"
 #include "core/services/UserInfoRepository.h"
 #include "core/state/GuiStateHandler.h"
@@ -78,6 +80,35 @@ void ShowStreamingProgress() {
                 ? std::clamp(model::streaming::ModelStats::LoadPercent.load() / 100.0F, 0.0F, 1.0F)
                 : 0.0F;
         screen->SetProgress(kStreamingShare + (1.0F - kStreamingShare) * streamed);
+    }
+}
+
+// The longest the loading screen waits for the first picture once the plant has streamed: a view that
+// draws nothing (hidden, or another tab in front) must not keep the user out.
+constexpr std::chrono::seconds kFirstPictureLimit{30};
+
+// The plant's first picture is drawn under the loading screen, which goes in the frame that shows it:
+// the user never sees an empty view after the bar, and the view takes the pointer from that frame on. A
+// large plant's first picture is drawn in parts over many frames.
+core::Routine DrawFirstPicture() {
+    using model::render::RenderController;
+    shell::ILoadingScreen* screen = LoadingScreen();
+    bool shown = false;
+    const core::ScopedSubscription<> onPicture(RenderController::OnRequiredFrameRendered(), [&shown] {
+        shown = true;
+        // Before the frame reaches the screen: the picture comes without the veil over it.
+        if (shell::ILoadingScreen* screen = LoadingScreen()) {
+            screen->SetEnabled(false);
+        }
+    });
+    RenderController::SetLoadingScreenEnabled(false);
+    if (screen == nullptr || !screen->Enabled()) {
+        co_return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kFirstPictureLimit;
+    while (!shown && RenderController::CurrentRenderMode() == RenderController::RenderMode::ThreeD &&
+           RenderController::HasScenePictureToDraw() && std::chrono::steady_clock::now() < deadline) {
+        co_yield nullptr;
     }
 }
 
@@ -319,6 +350,7 @@ core::Routine Setup::PreInitialization() {
             if (shell::ILoadingScreen* screen = LoadingScreen()) {
                 screen->NextStep();
             }
+            co_yield DrawFirstPicture();
         } catch (const std::exception& error) {
             Fail(error.what());
         }

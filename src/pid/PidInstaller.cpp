@@ -28,7 +28,9 @@
 #include "pid/annotate/SvgComment.h"
 #include "pid/annotate/TextMarkerItem.h"
 #include "pid/controller/PDFController.h"
+#include "pid/controller/PDFTabController.h"
 #include "pid/controller/PdfDrawingView.h"
+#include "pid/controller/PdfViewsController.h"
 #include "pid/controller/SheetServices.h"
 #include "pid/controller/SheetViewerHooks.h"
 #include "pid/controller/SorviPidColorFileTarget.h"
@@ -118,21 +120,21 @@ void StartDrawingRepository(PidInstallation& pid,
     camera->setCullingMask(1 << PdfDrawingView::PdfLayer);
     camera->setDepth(11.0F);
     camera->setEnabled(false);
-    auto* pdfs = layer->AddComponent<PDFController>();
-    pdfs->SetServices(downloaders, paths, camera);
+    // The views of the PDF tabs stand under their container; the tab controller ties them to the tab bar.
+    auto* views = engine::SceneObject::Create("PdfContainer", layer)->AddComponent<PdfViewsController>();
+    views->SetCamera(camera);
     // A page's link opens through the desktop's opener the window registers, looked up when it is clicked.
-    pdfs->SetUrlOpener([](const std::string& url) {
+    views->SetUrlOpener([](const std::string& url) {
         auto* opener = core::InstanceLocator::Resolve<attributes::IUrlOpener>();
         return opener != nullptr && opener->OpenUrl(url);
     });
+    auto* tabs = layer->AddComponent<PDFTabController>();
+    tabs->SetViews(views);
+    tabs->SetCamera(camera);
+    auto* pdfs = layer->AddComponent<PDFController>();
+    pdfs->SetServices(downloaders, paths, views, tabs);
     core::InitializationObserver::Observe<IPdfTabBar>([pdfs](IPdfTabBar* bar) { pdfs->SetTabBar(bar); },
                                                       pdfs->lifetimeToken());
-    // The window's turning indicator, shown while a one-page PDF's page is drawn.
-    core::InitializationObserver::Observe<IPdfLoadingIndicators>(
-        [pdfs](IPdfLoadingIndicators* indicators) {
-            pdfs->SetLoadingIndicator(indicators->Create(pdfs->sceneObject()));
-        },
-        pdfs->lifetimeToken());
     // The search panel's drawing search reads the list as it is when a search starts.
     core::InitializationObserver::Observe<attributes::SearchManagerFactory>(
         [](attributes::SearchManagerFactory* f) {

@@ -74,7 +74,6 @@
 #include "packages/ui/PackagesPanel.h"
 #include "pid/ui/OpenPairedPid.h"
 #include "pid/ui/PdfExportDialog.h"
-#include "pid/ui/PdfLoadingIndicator.h"
 #include "pid/ui/PdfViewerCommands.h"
 #include "pid/ui/SheetAttributesDock.h"
 #include "pid/ui/SheetCustomAttributesDock.h"
@@ -320,15 +319,16 @@ MainWindow::MainWindow(interaction::Selection& selection, interaction::MainCamer
     _sheetSelectionCount = pid::InstallSheetSelectionCount();
     // The PDF menu's commands and the help documents in the program's own PDF viewer.
     _pdfCommands = pid::InstallPdfViewerCommands();
-    // The PDF views' turning indicator over the 3D view while a page is drawn.
-    _pdfLoadingIndicator = pid::InstallPdfLoadingIndicator(*_view);
     // The text marker buttons show the current sheet's draw mode and highlighting.
     pid::InstallTextMarkerListeners(*this, *_view);
     InstallProjectCommands(this);
     InstallViewCommands(*this, *_view);
     tools::InstallPrinting(*_view, camera);
     // The 3D sketches, each in a tab of its own, opened from the side menu.
-    sketches::InstallSketchViews(*_view);
+    sketches::InstallSketchViews(*_view, camera, [] {
+        const Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
+        return setup != nullptr ? setup->SketchItemRendering() : sketches::items::SketchRenderServices{};
+    });
     // The model hierarchy beside the 3D view.
     AddHierarchyDock(*this, *_view, selection);
     // The user object tree beside it.

@@ -38,7 +38,6 @@ class SheetSearchBar;
 class SheetAttributesInstallation;
 class SheetCustomAttributesInstallation;
 class SheetSelectionCountInstallation;
-class PdfLoadingIndicatorInstallation;
 class PdfViewerCommandsInstallation;
 class UIPdfGoToHandler;
 class SketchItemPropertiesView;
@@ -127,7 +126,6 @@ private:
     std::unique_ptr<trees::AttributeListEditorsInstallation> _attributeListEditors;
     std::unique_ptr<pid::SheetSelectionCountInstallation> _sheetSelectionCount;
     std::unique_ptr<pid::PdfViewerCommandsInstallation> _pdfCommands;
-    std::unique_ptr<pid::PdfLoadingIndicatorInstallation> _pdfLoadingIndicator;
     pid::SheetSearchBar* _sheetSearch = nullptr;
     pid::SketchItemPropertiesView* _sketchProperties = nullptr;
     engine::Ref<pid::SorviPidOpenPairedPID> _pairs;

@@ -128,29 +128,12 @@ void Drag(test::SampleWindowRun& run, const QPoint& from, const QPoint& to) {
     run.Frames(1);
 }
 
-// Where a widget was each time it was shown.
-struct ShowRecorder final : QObject {
-    std::vector<QRect> shownAt;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            shownAt.push_back(static_cast<QWidget*>(watched)->geometry());
-        }
-        return false;
-    }
-};
-
 TEST(PdfDrawingUiTest, ADrawingOpensZoomsDragsAndItsAreaSelectsTheEquipment) {
     test::SampleWindowRun run("qzr_pdf_drawing_ui");
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    ASSERT_NO_FATAL_FAILURE(OpenFirstLeaf(run, 1, "GA-100 Equipment"));
     auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
     ASSERT_NE(pdfs, nullptr);
-    // The turning indicator over the 3D view, hidden until a PDF opens.
-    auto* indicator = run.View().findChild<QWidget*>("CyclicLoadingIndicator");
-    ASSERT_NE(indicator, nullptr);
-    EXPECT_FALSE(indicator->isVisible());
-    ShowRecorder shows;
-    indicator->installEventFilter(&shows);
-    ASSERT_NO_FATAL_FAILURE(OpenFirstLeaf(run, 1, "GA-100 Equipment"));
     ASSERT_TRUE(run.RunUntil([&] {
         const pid::PdfDrawingView* view = pdfs->GetPdfViewer();
         return view != nullptr && !view->Areas().empty();
@@ -165,14 +148,6 @@ TEST(PdfDrawingUiTest, ADrawingOpensZoomsDragsAndItsAreaSelectsTheEquipment) {
         return view.PageDrawn(1);
     }));
     run.Frames(2);
-    // The one-page drawing showed the indicator in the middle of the view until its page was drawn.
-    ASSERT_EQ(view.PageCount(), 1);
-    ASSERT_EQ(shows.shownAt.size(), 1u);
-    // (The view may have grown a little since, as the window settles.)
-    EXPECT_LE((shows.shownAt.front().center() - run.View().rect().center()).manhattanLength(), 30);
-    ASSERT_NE(pdfs->LoadingIndicator(), nullptr);
-    EXPECT_FALSE(pdfs->LoadingIndicator()->ParentShown());
-    EXPECT_FALSE(indicator->isVisible());
 
     // The page lies white on the grey around it, its title and tags dark on it.
     QImage picture = run.ViewPicture();
@@ -295,6 +270,12 @@ QPoint OnPage(test::SampleWindowRun& run, const pid::PdfDrawingView& view, std::
     return WidgetPoint(run, {f.x * size.x, f.y * size.y});
 }
 
+// A menu button of the PDF menu or of the 3D viewer's General group, by its command.
+QToolButton* MenuButton(test::SampleWindowRun& run, const char* menu, const char* command) {
+    auto* place = run.Window().findChild<QWidget*>(menu);
+    return place != nullptr ? place->findChild<QToolButton*>(command) : nullptr;
+}
+
 TEST(PdfDrawingUiTest, ADocumentIsPagedTurnedZoomedIntoTilesAndItsWebLinkOpens) {
     test::SampleWindowRun run("qzr_pdf_pages_ui");
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
@@ -380,13 +361,29 @@ TEST(PdfDrawingUiTest, ADocumentIsPagedTurnedZoomedIntoTilesAndItsWebLinkOpens) 
         return shownSize().width() > shownSize().height();
     }));
 
-    // The wheel zooms in past the pages' own resolution: the page in view is covered by tiles.
+    // In a document the wheel scrolls the pages and leaves the zoom.
     const float before = view.CurrentZoom();
     const QPoint middle = OnPage(run, view, 1, {0.15F, 0.08F});
     QTest::mouseMove(&run.View(), middle);
     run.Frames(1);
+    const QPoint top = OnPage(run, view, 1, {0, 0});
+    ASSERT_TRUE(run.RunUntil([&] {
+        Wheel(run, middle, -1);
+        run.Frames(1);
+        return OnPage(run, view, 1, {0, 0}).y() < top.y() - 100;
+    }));
+    EXPECT_EQ(view.CurrentZoom(), before);
+    EXPECT_EQ(OnPage(run, view, 1, {0, 0}).x(), top.x());
     ASSERT_TRUE(run.RunUntil([&] {
         Wheel(run, middle, 1);
+        run.Frames(1);
+        return OnPage(run, view, 1, {0, 0}).y() >= top.y();
+    }));
+    // The menu's zoom zooms in past the pages' own resolution: the page in view is covered by tiles.
+    QToolButton* zoomIn = MenuButton(run, "PdfMenu", "PDFZoomIn");
+    ASSERT_NE(zoomIn, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] {
+        QTest::mouseClick(zoomIn, Qt::LeftButton);
         run.Frames(1);
         return view.CurrentZoom() > before * 2 && view.CurrentZoom() > 1.5F;
     }));
@@ -519,12 +516,6 @@ TEST(PdfDrawingUiTest, TheFramesGoOnWhileASlowDrawingOpens) {
     EXPECT_EQ(pdfs->GetPdfViewer()->PageCount(), 90000);
     EXPECT_EQ(shell::TabButtonController::Instance()->ActiveTab()->ViewType(),
               shell::TabViewType::DrawingPdf);
-}
-
-// A menu button of the PDF menu or of the 3D viewer's General group, by its command.
-QToolButton* MenuButton(test::SampleWindowRun& run, const char* menu, const char* command) {
-    auto* place = run.Window().findChild<QWidget*>(menu);
-    return place != nullptr ? place->findChild<QToolButton*>(command) : nullptr;
 }
 
 // Clicks a tab's button in the tab strip, or its close button.

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -15,11 +16,13 @@
 #include "app/StartScene.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/WindowTestSupport.h"
+#include "core/messages/Event.h"
 #include "core/services/Globals.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EngineView.h"
+#include "model/render/RenderController.h"
 #include "shell/Statusbar.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/LoadingScreen.h"
@@ -184,6 +187,58 @@ TEST(StartUpUiTest, ADamageFoundWhileThePlantIsDrawnIsShownOverTheWindowOnceTheL
         }
         EXPECT_EQ(boxes, 1) << "the box shows once";
     }
+}
+
+// Notes the widgets a mouse press is delivered to, in the order Qt hands it on.
+class PressWitness : public QObject {
+public:
+    std::vector<QObject*> Receivers;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) {
+            Receivers.push_back(receiver);
+        }
+        return false;
+    }
+};
+
+// A plant of 10^5 objects, whose first picture is drawn in parts over many frames: the loading screen
+// stays until that picture is on the screen and goes with it, so the view is never shown empty; from then
+// on a click on the view reaches it.
+TEST(StartUpUiTest, TheLoadingScreenOfALargePlantGoesWithItsFirstPictureAndAClickThenReachesTheView) {
+    test::SampleWindowRun run("qzr-start-up-large", 100000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&run.Window()));
+    run.View().setRunning(false);
+    int pictures = 0;
+    const core::ScopedSubscription<> onPicture(model::render::RenderController::OnRequiredFrameRendered(),
+                                               [&pictures] { ++pictures; });
+    bool covered = false;
+    bool shownEmpty = false;
+    ASSERT_TRUE(run.RunUntil([&] {
+        const bool loading = shell::LoadingScreen::Enabled();
+        covered = covered || loading;
+        shownEmpty = shownEmpty || (covered && !loading && pictures == 0);
+        return pictures > 0;
+    })) << "the first picture is drawn";
+    EXPECT_TRUE(covered) << "the loading screen showed while the plant loaded";
+    EXPECT_FALSE(shownEmpty) << "the loading screen went before the first picture, leaving an empty view";
+    EXPECT_FALSE(shell::LoadingScreen::Enabled()) << "the loading screen went with the first picture";
+
+    // The user clicks the middle of the view, through the window as the display delivers it.
+    engine::EngineView& view = run.View();
+    const QPoint middle = view.rect().center();
+    QWidget* under = QApplication::widgetAt(view.mapToGlobal(middle));
+    ASSERT_NE(under, nullptr);
+    EXPECT_TRUE(under == &view || view.isAncestorOf(under)) << under->metaObject()->className();
+    PressWitness witness;
+    QApplication::instance()->installEventFilter(&witness);
+    QTest::mouseClick(run.Window().windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      view.mapTo(&run.Window(), middle));
+    QApplication::instance()->removeEventFilter(&witness);
+    EXPECT_NE(std::find(witness.Receivers.begin(), witness.Receivers.end(), &view), witness.Receivers.end())
+        << "the click reached the view";
+    run.Frames(2);
 }
 
 }  // namespace

@@ -6,20 +6,24 @@
 
 #include "attributes/search/SearchInputItem.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/state/ModeType.h"
 #include "core/text/Format.h"
-#include "engine/render/Camera.h"
+#include "core/time/Time.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui2d/RectTransform.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/controller/ClickableArea.h"
+#include "pid/controller/PDFTabController.h"
 #include "pid/controller/PdfDrawingView.h"
+#include "pid/controller/PdfViewsController.h"
 #include "pid/repositories/DrawingClickAreas.h"
 #include "pid/view/PdfDocument.h"
+#include "pid/view/SorviPidZoomHandler.h"
 #include "platform/access/IFileDownloader.h"
 #include "shared/uri/Uri.h"
 
@@ -44,20 +48,6 @@ core::ModeType ModeOf(const PdfTab& tab) {
             return core::ModeType::DrawingSvg;
         default:
             return core::ModeType::DocumentMode;
-    }
-}
-
-bool IsPdfMode(core::ModeType mode) {
-    switch (mode) {
-        case core::ModeType::DrawingMode:
-        case core::ModeType::DocumentMode:
-        case core::ModeType::Screenshot:
-        case core::ModeType::Help:
-        case core::ModeType::Photo:
-        case core::ModeType::DrawingSvg:
-            return true;
-        default:
-            return false;
     }
 }
 
@@ -176,35 +166,31 @@ void PDFController::Awake() {
 }
 
 void PDFController::OnDestroy() {
-    SetLoadingIndicator(nullptr);
     for (const core::RoutineHandle& load : _loads) {
         core::ExecutionController::StopRoutine(load);
     }
     _loads.clear();
-    SetTabBar(nullptr);
     core::InstanceLocator::UnregisterInstance<attributes::IPdfLinkViewer>(this);
     core::InstanceLocator::UnregisterInstance<PDFController>(this);
 }
 
 void PDFController::SetServices(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
                                 std::shared_ptr<const model::ModelFilePathProvider> paths,
-                                engine::Camera* camera) {
+                                PdfViewsController* views, PDFTabController* tabs) {
     _downloaders = std::move(downloaders);
     _paths = std::move(paths);
-    _camera = camera;
+    _views = views;
+    _tabs = tabs;
 }
 
 void PDFController::SetTabBar(IPdfTabBar* tabBar) {
-    if (_tabBar != nullptr) {
-        _tabBar->OnPdfTabChanged.Unsubscribe(_changedToken);
-        _tabBar->OnPdfTabClosed.Unsubscribe(_closedToken);
+    if (_tabs != nullptr) {
+        _tabs->SetTabBar(tabBar);
     }
-    _tabBar = tabBar;
-    if (_tabBar != nullptr) {
-        _changedToken =
-            _tabBar->OnPdfTabChanged.Subscribe([this](const std::optional<PdfTab>& tab) { Show(tab); });
-        _closedToken = _tabBar->OnPdfTabClosed.Subscribe([this](const PdfTab& tab) { Close(tab); });
-    }
+}
+
+IPdfTabBar* PDFController::TabBar() const {
+    return _tabs != nullptr ? _tabs->TabBar() : nullptr;
 }
 
 void PDFController::OpenDrawing(const std::shared_ptr<DrawingElement>& drawing,
@@ -233,10 +219,11 @@ void PDFController::OpenDocument(const std::shared_ptr<DrawingElement>& document
 
 bool PDFController::ShowExistingView(const PdfTab& tab, const std::optional<std::string>& objectToFocus,
                                      const OpenedCallback& opened) {
-    if (Find(tab) == nullptr || _tabBar == nullptr) {
+    IPdfTabBar* tabBar = TabBar();
+    if (Find(tab) == nullptr || tabBar == nullptr) {
         return false;
     }
-    _tabBar->SwitchTo(tab);
+    tabBar->SwitchTo(tab);
     if (objectToFocus) {
         ZoomToObject(tab, *objectToFocus);
     }
@@ -255,7 +242,8 @@ void PDFController::OpenPDF(std::vector<std::uint8_t> pdfData, const std::string
     if (ShowExistingView(tab, objectToFocus, callback)) {
         return;
     }
-    OpenBytes(tab, std::move(pdfData), std::nullopt, std::move(objectToFocus), std::move(callback));
+    OpenBytes(tab, std::move(pdfData), std::nullopt, std::nullopt, std::move(objectToFocus),
+              std::move(callback));
 }
 
 void PDFController::OpenPDF(const platform::RequestPath& pdfFilePath,
@@ -273,7 +261,7 @@ void PDFController::OpenPDF(const platform::RequestPath& pdfFilePath,
             callback(ok);
         }
     };
-    if (_downloaders == nullptr || _camera == nullptr) {
+    if (_downloaders == nullptr || _tabs == nullptr) {
         report(false);
         return;
     }
@@ -285,14 +273,16 @@ void PDFController::OpenPDF(const platform::RequestPath& pdfFilePath,
         }
         report(false);
     };
-    const auto done = [this, tab, xmlFilePath, objectToFocus, callback](std::vector<std::uint8_t> bytes) {
-        OpenBytes(tab, std::move(bytes), xmlFilePath, objectToFocus, callback);
+    const auto done = [this, tab, path = pdfFilePath.Url, xmlFilePath, objectToFocus,
+                       callback](std::vector<std::uint8_t> bytes) {
+        OpenBytes(tab, std::move(bytes), path, xmlFilePath, objectToFocus, callback);
     };
     _loads.push_back(
         core::ExecutionController::StartRoutine(Download(_downloaders->Create(), pdfFilePath, done, failed)));
 }
 
 void PDFController::OpenBytes(const PdfTab& tab, std::vector<std::uint8_t> bytes,
+                              std::optional<std::string> pdfFilePath,
                               std::optional<platform::RequestPath> xml,
                               std::optional<std::string> objectToFocus, OpenedCallback opened) {
     const auto report = [opened](bool ok) {
@@ -300,14 +290,14 @@ void PDFController::OpenBytes(const PdfTab& tab, std::vector<std::uint8_t> bytes
             opened(ok);
         }
     };
-    if (_camera == nullptr) {
+    if (_tabs == nullptr) {
         report(false);
         return;
     }
     // A tab opened twice while its file was read keeps the first view.
     if (Find(tab) != nullptr) {
-        if (_tabBar != nullptr) {
-            _tabBar->SwitchTo(tab);
+        if (IPdfTabBar* tabBar = TabBar()) {
+            tabBar->SwitchTo(tab);
         }
         report(true);
         return;
@@ -322,16 +312,17 @@ void PDFController::OpenBytes(const PdfTab& tab, std::vector<std::uint8_t> bytes
     };
     // The view's renderer reads the bytes again, on a thread of its own.
     auto kept = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
-    const auto show = [this, tab, report, xml, objectToFocus, kept](std::shared_ptr<PdfDocument> document) {
+    const auto show = [this, tab, report, pdfFilePath, xml, objectToFocus,
+                       kept](std::shared_ptr<PdfDocument> document) {
         if (Find(tab) != nullptr) {
             report(true);
             return;
         }
-        PdfDrawingView* view =
-            PdfDrawingView::Instantiate(sceneObject(), tab, std::move(document), kept, *_camera, _openUrl);
-        view->SetShown(false);
-        _views.push_back(view);
-        ActivatePdfLoadingIndicator(view, true);
+        // Without a tab bar nothing opens (the tab controller says why).
+        if (!_tabs->CreateNewPdf(tab, std::move(document), kept, pdfFilePath)) {
+            report(false);
+            return;
+        }
         if (xml && _downloaders != nullptr) {
             // The companion is optional: without one the drawing simply has no areas.
             _loads.push_back(core::ExecutionController::StartRoutine(
@@ -346,15 +337,9 @@ void PDFController::OpenBytes(const PdfTab& tab, std::vector<std::uint8_t> bytes
                     }
                 })));
         }
-        if (_tabBar != nullptr) {
-            _tabBar->AddTab(tab, true);
-        } else {
-            Show(tab);
-        }
         if (objectToFocus) {
             ZoomToObject(tab, *objectToFocus);
         }
-        // Without a tab bar the view shows only until another PDF is opened; it still is a view shown.
         report(true);
     };
     // The drawing program reads the document beside the window's frames.
@@ -369,7 +354,7 @@ void PDFController::OpenBytes(const PdfTab& tab, std::vector<std::uint8_t> bytes
 }
 
 bool PDFController::OpenPdfLink(const std::string& url) {
-    if (_downloaders == nullptr || _camera == nullptr) {
+    if (_downloaders == nullptr || _tabs == nullptr) {
         return false;
     }
     std::string name = url;
@@ -382,97 +367,95 @@ bool PDFController::OpenPdfLink(const std::string& url) {
 }
 
 PdfDrawingView* PDFController::Find(const PdfTab& tab) const {
-    const auto found =
-        std::find_if(_views.begin(), _views.end(), [&](PdfDrawingView* v) { return v->Tab().SameTab(tab); });
-    return found != _views.end() ? *found : nullptr;
+    return _views != nullptr ? _views->Find(tab) : nullptr;
 }
 
 std::vector<PdfDrawingView*> PDFController::Views() const {
-    return _views;
+    return _views != nullptr ? _views->Views() : std::vector<PdfDrawingView*>();
 }
 
 PdfDrawingView* PDFController::GetPdfViewer() const {
-    return _shown;
+    return _views != nullptr ? _views->CurrentView() : nullptr;
 }
 
 void PDFController::GoToPage(std::int32_t page) {
-    if (_shown != nullptr) {
-        _shown->Viewer().JumpToPage(page + 1);
+    if (GetPdfViewer() != nullptr) {
+        GetPdfViewer()->Viewer().JumpToPage(page + 1);
     }
 }
 
 std::int32_t PDFController::GetMostVisiblePageIndex() const {
-    return _shown != nullptr ? _shown->CurrentPage() : 0;
+    return GetPdfViewer() != nullptr ? GetPdfViewer()->CurrentPage() : 0;
 }
 
 std::int32_t PDFController::GetPageCount() const {
-    return _shown != nullptr ? _shown->PageCount() : 0;
+    return GetPdfViewer() != nullptr ? GetPdfViewer()->PageCount() : 0;
 }
 
 bool PDFController::IsDrawingPdf() const {
-    return _shown != nullptr && _shown->Tab().ViewType() == interaction::TabViewType::DrawingPdf;
+    return _views != nullptr && _views->CurrentTabViewType() == interaction::TabViewType::DrawingPdf;
 }
 
 // The viewer's names are swapped: its "previous page" is the following one.
 void PDFController::CurrentPDFPageDown() {
-    if (_shown != nullptr) {
-        _shown->Viewer().JumpToPreviousPage();
+    if (GetPdfViewer() != nullptr) {
+        GetPdfViewer()->Viewer().JumpToPreviousPage();
     }
 }
 
 void PDFController::CurrentPDFPageUp() {
-    if (_shown != nullptr) {
-        _shown->Viewer().JumpToNextPage();
+    if (GetPdfViewer() != nullptr) {
+        GetPdfViewer()->Viewer().JumpToNextPage();
     }
 }
 
 void PDFController::CurrentPDFZoomIn() {
-    if (_shown != nullptr) {
-        _shown->Viewer().ZoomIn();
+    if (GetPdfViewer() != nullptr) {
+        GetPdfViewer()->Viewer().ZoomIn();
     }
 }
 
 void PDFController::CurrentPDFZoomOut() {
-    if (_shown != nullptr) {
-        _shown->Viewer().ZoomOut();
+    if (GetPdfViewer() != nullptr) {
+        GetPdfViewer()->Viewer().ZoomOut();
     }
 }
 
 void PDFController::CurrentPDFZoomToFit() {
-    if (_shown != nullptr) {
-        _shown->Viewer().ZoomToFit();
+    if (GetPdfViewer() != nullptr) {
+        GetPdfViewer()->Viewer().ZoomToFit();
     }
 }
 
 void PDFController::OnPdfSearchNextButton() {
-    if (_shown != nullptr) {
-        if (const auto hit = _shown->JumpToNextSearchHit(false)) {
-            CenterPageToObject(*_shown, hit->PdfPage, _shown->SearchHitVisualizer(hit->SearchHitIndex),
-                               std::nullopt);
+    if (GetPdfViewer() != nullptr) {
+        if (const auto hit = GetPdfViewer()->JumpToNextSearchHit(false)) {
+            CenterPageToObject(*GetPdfViewer(), hit->PdfPage,
+                               GetPdfViewer()->SearchHitVisualizer(hit->SearchHitIndex), std::nullopt);
         }
     }
 }
 
 void PDFController::OnPdfSearchPreviousButton() {
-    if (_shown != nullptr) {
-        if (const auto hit = _shown->JumpToPreviousSearchHit(false)) {
-            CenterPageToObject(*_shown, hit->PdfPage, _shown->SearchHitVisualizer(hit->SearchHitIndex),
-                               std::nullopt);
+    if (GetPdfViewer() != nullptr) {
+        if (const auto hit = GetPdfViewer()->JumpToPreviousSearchHit(false)) {
+            CenterPageToObject(*GetPdfViewer(), hit->PdfPage,
+                               GetPdfViewer()->SearchHitVisualizer(hit->SearchHitIndex), std::nullopt);
         }
     }
 }
 
 void PDFController::OnPdfSearch3DButton() {
-    if (_shown == nullptr) {
+    if (GetPdfViewer() == nullptr) {
         return;
     }
-    const std::optional<std::string>& text = _shown->CurrentSearchText();
+    const std::optional<std::string>& text = GetPdfViewer()->CurrentSearchText();
     if (!text || text->empty()) {
         return;
     }
     const std::string term = *text;
-    if (_tabBar != nullptr) {
-        _tabBar->SwitchTo3DTab();
+    if (IPdfTabBar* tabBar = TabBar()) {
+        tabBar->SwitchTo3DTab();
     }
     if (auto* input = core::InstanceLocator::Resolve<attributes::ISearchInputItem>()) {
         input->SearchFromPdfViewer(term);
@@ -505,7 +488,7 @@ void PDFController::ZoomToObject(const PdfTab& tab, const std::string& objectToF
 }
 
 void PDFController::CurrentPDFZoomToObject(const std::string& objectToFocus) {
-    PdfDrawingView* viewer = _shown;
+    PdfDrawingView* viewer = GetPdfViewer();
     if (viewer == nullptr) {
         return;
     }
@@ -535,106 +518,37 @@ void PDFController::CurrentPDFZoomToObject(const std::string& objectToFocus) {
     CenterPageToObject(*viewer, 0, rect, std::nullopt);
 }
 
-void PDFController::Show(const std::optional<PdfTab>& tab) {
-    PdfDrawingView* next = tab ? Find(*tab) : nullptr;
-    for (PdfDrawingView* view : _views) {
-        if (view != next) {
-            view->SetShown(false);
-        }
-    }
-    _shown = next;
-    if (next != nullptr) {
-        next->SetShown(true);
-    }
-    if (_camera != nullptr) {
-        _camera->setEnabled(next != nullptr);
-    }
-    // Another kind of tab shows no indicator of a PDF being drawn.
-    if (next == nullptr) {
-        DeactivateLoadingIcon();
-    }
-    auto* state = core::GuiStateHandler::Instance();
-    if (state == nullptr) {
-        return;
-    }
-    const auto mode = state->GetValue<core::ModeType>(core::ConfigKey::Mode);
-    if (next != nullptr) {
-        state->Set(core::ConfigKey::Mode, ModeOf(next->Tab()));
-    } else if (IsPdfMode(mode)) {
-        state->Set(core::ConfigKey::Mode, core::ModeType::Default3DViewer);
-    }
-    state->Set(core::ConfigKey::PdfTabActive, next != nullptr);
-}
-
-void PDFController::SetLoadingIndicator(std::shared_ptr<IPdfLoadingIndicator> indicator) {
-    if (_loadingIndicator && _loadingIndicator != indicator) {
-        _loadingIndicator->SetIndicatorActive(false);
-        _loadingIndicator->SetParentShown(false);
-    }
-    _loadingIndicator = std::move(indicator);
-    _loadingIndicatorWatch = nullptr;
-}
-
-void PDFController::ActivatePdfLoadingIndicator(PdfDrawingView* viewer, bool active) {
-    if (_loadingIndicator) {
-        _loadingIndicator->SetParentShown(active);
-        _loadingIndicator->SetIndicatorActive(active);
-    }
-    _loadingIndicatorWatch = active ? viewer : nullptr;
-    if (active) {
-        WatchLoadingIndicator();
-    }
-}
-
-void PDFController::DeactivateLoadingIcon() {
-    if (_loadingIndicator) {
-        _loadingIndicator->SetParentShown(false);
-    }
-}
-
-// Ends the indicator once its viewer needs it no more.
-void PDFController::WatchLoadingIndicator() {
-    PdfDrawingView* viewer = _loadingIndicatorWatch;
-    if (viewer == nullptr) {
-        return;
-    }
-    const bool gone = std::find(_views.begin(), _views.end(), viewer) == _views.end();
-    // A page that could not be drawn is not asked for again: the indicator would turn for ever.
-    if (gone || viewer->PageCount() != 1 || viewer->PageDrawn(1) || viewer->PageFailed(1)) {
-        ActivatePdfLoadingIndicator(nullptr, false);
-    }
-}
-
 void PDFController::Update() {
-    WatchLoadingIndicator();
     _loads.erase(std::remove_if(_loads.begin(), _loads.end(),
                                 [](const core::RoutineHandle& h) {
                                     const auto* executor = core::ExecutionController::Instance();
                                     return executor == nullptr || !executor->IsRunning(h);
                                 }),
                  _loads.end());
-    // Another tab's handlers may set their own mode after this one's; the shown page keeps its own.
-    if (_shown != nullptr) {
-        if (auto* state = core::GuiStateHandler::Instance()) {
-            const core::ModeType wanted = ModeOf(_shown->Tab());
-            if (state->GetValue<core::ModeType>(core::ConfigKey::Mode) != wanted) {
-                state->Set(core::ConfigKey::Mode, wanted);
-            }
-        }
-    }
-}
-
-void PDFController::Close(const PdfTab& tab) {
-    PdfDrawingView* view = Find(tab);
-    if (view == nullptr) {
+    PdfDrawingView* shown = GetPdfViewer();
+    if (shown == nullptr) {
         return;
     }
-    if (_shown == view) {
-        Show(std::nullopt);
+    // The mouse wheel zooms drawings only; gestures count wherever they happen.
+    if (const ISheetGestureSource* source = SorviPidZoomHandler::GestureSource()) {
+        _gestures.HandleGestureControllerZoom(shown->Viewer(), source->CurrentGesture(), shown->ScreenSize(),
+                                              static_cast<float>(core::Time::DeltaTime()), IsDrawingPdf(),
+                                              false);
     }
-    _views.erase(std::find(_views.begin(), _views.end(), view));
-    WatchLoadingIndicator();
-    engine::Destroy(&view->sceneObject());
+    // Another tab's handlers may leave their mode after this one entered its own: the shown PDF's mode
+    // is announced again.
+    auto* state = core::GuiStateHandler::Instance();
+    if (state != nullptr && _tabs != nullptr &&
+        state->GetValue<core::ModeType>(core::ConfigKey::Mode) != ModeOf(shown->Tab())) {
+        if (const auto message = PDFTabController::ModeMessageOf(shown->Tab().ViewType())) {
+            if (auto* bus = core::InstanceLocator::Resolve<core::MessageManager>()) {
+                bus->Send<bool>(*message, true);
+            }
+        }
+        if (state->GetValue<core::ModeType>(core::ConfigKey::Mode) != ModeOf(shown->Tab())) {
+            state->Set(core::ConfigKey::Mode, ModeOf(shown->Tab()));
+        }
+    }
 }
 
 }  // namespace qzr::pid

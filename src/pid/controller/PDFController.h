@@ -3,10 +3,10 @@
 // The one service through which the program opens PDFs in tabs of their own: the package's drawings (with
 // the clickable areas of their XML companion, zoomed onto an object when one is asked for), its documents,
 // PDF files named by a path and PDF bytes that other features hand over (help pages, a file the user
-// picked). It downloads a file when needed, reads it beside the frames, makes its view (PdfDrawingView)
-// and its tab, shows the view of the selected PDF tab with the PDF camera, holds the 3D view's navigation
-// and picking while one is shown (the mode of the tab's kind), lets a view go with its tab, and runs the
-// PDF menu's commands (pages, zoom, search hits, the search in 3D) on the shown view.
+// picked). It downloads a file when needed, reads it beside the frames and hands it to the tab controller
+// (PDFTabController), which opens its tab with a view of the views controller (PdfViewsController). It
+// runs the PDF menu's commands (pages, zoom, search hits, the search in 3D) on the shown view, and applies
+// the zoom gestures to it each frame (PdfGestureController: the wheel zooms drawings only).
 
 #include <chrono>
 #include <cstdint>
@@ -21,12 +21,12 @@
 #include "core/jobs/ExecutionController.h"
 #include "engine/scene/Component.h"
 #include "pid/controller/SorviPidSeams.h"
+#include "pid/view/PdfGestureController.h"
 #include "platform/access/RequestPath.h"
 
 namespace qzr::engine {
-class Camera;
 class RectTransform;
-}  // namespace qzr::engine
+}
 
 namespace qzr::model {
 class ModelFilePathProvider;
@@ -40,6 +40,8 @@ namespace qzr::pid {
 
 class ClickableArea;
 class PdfDrawingView;
+class PDFTabController;
+class PdfViewsController;
 
 class PDFController final : public engine::Component, public attributes::IPdfLinkViewer {
 public:
@@ -54,20 +56,11 @@ public:
     ~PDFController() override;
 
     void SetServices(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
-                     std::shared_ptr<const model::ModelFilePathProvider> paths, engine::Camera* camera);
+                     std::shared_ptr<const model::ModelFilePathProvider> paths, PdfViewsController* views,
+                     PDFTabController* tabs);
     void SetTabBar(IPdfTabBar* tabBar);
-    // How the links of the documents' pages to web and mail addresses open (the desktop's opener); without
-    // it they do not.
-    void SetUrlOpener(std::function<bool(const std::string&)> openUrl) { _openUrl = std::move(openUrl); }
-    // The indicator shown from the opening of a one-page PDF until its page is drawn (none: nothing shown).
-    void SetLoadingIndicator(std::shared_ptr<IPdfLoadingIndicator> indicator);
-    IPdfLoadingIndicator* LoadingIndicator() const { return _loadingIndicator.get(); }
-    // Shows and turns the indicator for `viewer`, then watches it at once and every frame: it goes when the
-    // viewer is gone, its only page is drawn (or could not be), or it has several pages. Off: hidden and
-    // the watch ended.
-    void ActivatePdfLoadingIndicator(PdfDrawingView* viewer, bool active);
-    // Hides the indicator's object.
-    void DeactivateLoadingIcon();
+    PdfViewsController* ViewsController() const { return _views; }
+    PDFTabController* TabController() const { return _tabs; }
 
     // Opens the drawing with its clickable areas in its tab (or selects its open tab) and, with an object,
     // zooms onto that object's area once the areas are placed. `opened` learns whether a view was shown;
@@ -134,29 +127,20 @@ protected:
     void OnDestroy() override;
 
 private:
-    void OpenBytes(const PdfTab& tab, std::vector<std::uint8_t> bytes,
+    void OpenBytes(const PdfTab& tab, std::vector<std::uint8_t> bytes, std::optional<std::string> pdfFilePath,
                    std::optional<platform::RequestPath> xml, std::optional<std::string> objectToFocus,
                    OpenedCallback opened);
     bool ShowExistingView(const PdfTab& tab, const std::optional<std::string>& objectToFocus,
                           const OpenedCallback& opened);
     void ZoomToObject(const PdfTab& tab, const std::string& objectToFocus);
-    void Show(const std::optional<PdfTab>& tab);
-    void Close(const PdfTab& tab);
+    IPdfTabBar* TabBar() const;
 
     std::shared_ptr<platform::IFileDownloaderFactory> _downloaders;
     std::shared_ptr<const model::ModelFilePathProvider> _paths;
-    engine::Camera* _camera = nullptr;
-    IPdfTabBar* _tabBar = nullptr;
-    std::function<bool(const std::string&)> _openUrl;
-    std::uint64_t _changedToken = 0;
-    std::uint64_t _closedToken = 0;
-    std::vector<PdfDrawingView*> _views;
-    PdfDrawingView* _shown = nullptr;
+    PdfViewsController* _views = nullptr;
+    PDFTabController* _tabs = nullptr;
+    PdfGestureController _gestures;
     std::vector<core::RoutineHandle> _loads;
-    std::shared_ptr<IPdfLoadingIndicator> _loadingIndicator;
-    // The viewer the indicator waits for, while it is shown for one; checked every frame.
-    PdfDrawingView* _loadingIndicatorWatch = nullptr;
-    void WatchLoadingIndicator();
 };
 
 }  // namespace qzr::pid

@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/time/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Texture2D.h"
@@ -42,7 +41,8 @@ PdfDrawingView* PdfDrawingView::Instantiate(engine::SceneObject& parent, PdfTab 
                                             std::shared_ptr<PdfDocument> document,
                                             std::shared_ptr<const std::vector<std::uint8_t>> bytes,
                                             engine::Camera& camera,
-                                            std::function<bool(const std::string&)> openUrl) {
+                                            std::function<bool(const std::string&)> openUrl,
+                                            std::shared_ptr<PdfViewerConfiguration> configuration) {
     const std::string name = tab.Drawing ? tab.Drawing->OriginalOrCurrentFileName() : std::string("PDF");
     engine::SceneObject* object = engine::SceneObject::Create("PdfView " + name, &parent);
     object->setLayer(PdfLayer);
@@ -70,7 +70,9 @@ PdfDrawingView* PdfDrawingView::Instantiate(engine::SceneObject& parent, PdfTab 
     auto loading = std::make_shared<engine::Texture2D>(1, 1, false);
     loading->SetPixel(0, 0, Color32(255, 255, 255, 255));
     loading->Apply(false);
-    auto configuration = std::make_shared<PdfViewerConfiguration>();
+    if (configuration == nullptr) {
+        configuration = std::make_shared<PdfViewerConfiguration>();
+    }
     configuration->PdfStream = std::move(bytes);
     view->_viewer =
         PdfViewerFactory().CreatePdfViewer(name, std::move(configuration), *view->_canvas, *view->_pages,
@@ -252,7 +254,7 @@ void PdfDrawingView::SetPointerTools(bool enabled) {
 }
 
 void PdfDrawingView::Update() {
-    HandleWheel();
+    HandleWheelScroll();
     if (!_pointerTools) {
         return;
     }
@@ -304,30 +306,18 @@ void PdfDrawingView::HandleKeys() {
     }
 }
 
-void PdfDrawingView::HandleWheel() {
-    // While the wheel turns the pages are only scaled; once it rests they are drawn at the new zoom.
-    if (_zoomingTimer > 0) {
-        _zoomingTimer -= static_cast<float>(core::Time::DeltaTime());
-        if (_zoomingTimer <= 0) {
-            _viewer->TriggerPageRendering();
-        }
-    }
+void PdfDrawingView::HandleWheelScroll() {
     const ISheetGestureSource* source = SorviPidZoomHandler::GestureSource();
-    if (source == nullptr) {
+    if (source == nullptr || _scrollSensitivity <= 0.0F) {
         return;
     }
     const SheetGesture gesture = source->CurrentGesture();
-    if (gesture.Zoom == 0.0F) {
+    if (gesture.Zoom == 0.0F || !gesture.ShouldCameraMove) {
         return;
     }
-    const Vector2 screen = ScreenSize();
-    const Vector2 at(gesture.ZoomPosition.x / screen.x, gesture.ZoomPosition.y / screen.y);
-    if (gesture.Zoom > 0) {
-        _viewer->ZoomIn(at, true);
-    } else {
-        _viewer->ZoomOut(at, true);
-    }
-    _zoomingTimer = PdfViewer::_omitPageRenderingTimeout;
+    // The wheel turned towards the user shows what follows: the pages move up.
+    const Vector2 at = _pages->anchoredPosition();
+    _pages->setAnchoredPosition({at.x, at.y - gesture.Zoom * _scrollSensitivity});
 }
 
 void PdfDrawingView::LateUpdate() {

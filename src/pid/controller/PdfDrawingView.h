@@ -1,7 +1,8 @@
 #pragma once
 
 // One open PDF drawing or document in its tab: the PDF viewer (PdfViewer) on a canvas of one unit a screen
-// pixel, zoomed about the pointer by the wheel, dragged with the primary button (DrawingDrag), paged with
+// pixel, its pages scrolled by the wheel (unless its sensitivity is 0: a drawing's wheel zooms it, see
+// PdfGestureController), dragged with the primary button (DrawingDrag), paged with
 // Page Down and Page Up, turned a quarter clockwise with R (counter-clockwise with Shift+R); a click on a
 // link of a page opens its web or mail address. A drawing with an XML companion
 // gets its clickable areas over its first page: the pointer over one shows it stronger, a click selects its
@@ -47,13 +48,18 @@ public:
     static constexpr math::types::Color SearchTextHitColor{0, 1, 1, 0.5F};
     static constexpr math::types::Color CurrentSearchTextHitColor{1, 0, 1, 0.5F};
 
+    // How far one step of the wheel scrolls the pages, in screen pixels.
+    static constexpr float DefaultScrollSensitivity = 60.0F;
+
     // Builds the view under `parent` from a read document and its file's bytes (its renderer reads them
-    // again, on a thread of its own); the canvas draws with `camera`. Links open through `openUrl`.
+    // again, on a thread of its own); the canvas draws with `camera`. Links open through `openUrl`. Without
+    // a configuration the viewer's defaults apply.
     static PdfDrawingView* Instantiate(engine::SceneObject& parent, PdfTab tab,
                                        std::shared_ptr<PdfDocument> document,
                                        std::shared_ptr<const std::vector<std::uint8_t>> bytes,
                                        engine::Camera& camera,
-                                       std::function<bool(const std::string&)> openUrl = {});
+                                       std::function<bool(const std::string&)> openUrl = {},
+                                       std::shared_ptr<PdfViewerConfiguration> configuration = nullptr);
 
     const PdfTab& Tab() const { return _tab; }
     PdfViewer& Viewer() const { return *_viewer; }
@@ -89,6 +95,10 @@ public:
     std::optional<PdfSearchHit> Search(const std::string& searchTerm, bool focusedPageOnly = false) {
         return _viewer->Search(searchTerm, focusedPageOnly);
     }
+    void SearchInBackground(const std::string& searchTerm, PdfViewer::SearchDone done) {
+        _viewer->SearchInBackground(searchTerm, std::move(done));
+    }
+    bool SearchInProgress() const { return _viewer->SearchInProgress(); }
     std::optional<PdfSearchHit> JumpToNextSearchHit(bool jumpToPage = true) {
         return _viewer->JumpToNextSearchHit(jumpToPage);
     }
@@ -119,6 +129,9 @@ public:
     // drags the pages nor clicks the areas and links, and the keys neither page nor turn.
     void SetPointerTools(bool enabled);
     bool PointerTools() const { return _pointerTools; }
+    // Pixels a step of the wheel scrolls the pages; 0 leaves the wheel to the zoom.
+    void SetScrollSensitivity(float pixels) { _scrollSensitivity = pixels; }
+    float ScrollSensitivity() const { return _scrollSensitivity; }
 
 protected:
     void Update() override;
@@ -126,7 +139,7 @@ protected:
 
 private:
     void HandleKeys();
-    void HandleWheel();
+    void HandleWheelScroll();
 
     PdfTab _tab;
     engine::Canvas* _canvas = nullptr;
@@ -137,8 +150,7 @@ private:
     bool _pointerTools = true;
     ClickableArea* _hovered = nullptr;
     std::optional<math::types::Vector2> _pressedAt;
-    // Seconds left after the last turn of the wheel before the pages are drawn at the new zoom.
-    float _zoomingTimer = 0.0F;
+    float _scrollSensitivity = DefaultScrollSensitivity;
 };
 
 }  // namespace qzr::pid

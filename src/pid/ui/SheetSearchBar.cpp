@@ -95,10 +95,9 @@ SheetSearchBar::SheetSearchBar(QWidget* view)
         }
     });
     connect(_input, &QLineEdit::editingFinished, this, [this] {
-        if (PdfDrawingView* pdf = ShownPdfView()) {
-            const std::string text = _input->text().toStdString();
-            if (_pdfOpen && pdf->CurrentSearchText().value_or(std::string()) != text) {
-                pdf->Search(text);
+        if (ShownPdfView() != nullptr) {
+            if (_pdfOpen) {
+                _pdfSearch.OnInputFieldEndEdit();
             }
         } else if (SorviPidSearchPanel* search = Search()) {
             search->SetInputText(_input->text().toStdString());
@@ -149,21 +148,25 @@ SheetSearchBar::Shown SheetSearchBar::ShownSheet() {
 }
 
 SheetSearchBar::Shown SheetSearchBar::ShownPdf(PdfDrawingView& pdf) {
-    if (!(_pdf == &pdf)) {
+    if (_pdfSearch.Viewer() != &pdf) {
         // Another PDF's tab: the input shows that PDF's own search.
-        _pdf = &pdf;
-        const QSignalBlocker quiet(_input);
-        _input->setText(QString::fromStdString(pdf.CurrentSearchText().value_or(std::string())));
+        _pdfSearch.Init(&pdf, _input);
     }
     Shown shown;
     shown.Open = _pdfOpen;
+    if (_pdfSearch.Searching()) {
+        shown.Total = shell::Localize("App/SheetSearch/TXT_Searching");
+        shown.TotalAlpha = 1.0F;
+        return shown;
+    }
     const std::int32_t hits = pdf.SearchHits();
     const std::string of = shell::Localize("App/SheetSearch/TXT_Of");
     shown.Total = hits == 0
                       ? "0 " + of + " 0"
                       : std::to_string(pdf.CurrentSearchHit() + 1) + " " + of + " " + std::to_string(hits);
-    const bool searched = !_input->text().trimmed().isEmpty() &&
-                          pdf.CurrentSearchText().value_or(std::string()) == _input->text().toStdString();
+    const bool searched =
+        !_input->text().trimmed().isEmpty() &&
+        pdf.CurrentSearchText().value_or(std::string()) == _input->text().trimmed().toStdString();
     shown.TotalAlpha = searched ? 1.0F : 0.0F;
     shown.ValidatorAlpha = searched && hits == 0 ? SorviPidSearchPanel::NoHitValidatorAlpha : 0.0F;
     shown.HasResult = hits > 0;
@@ -172,8 +175,8 @@ SheetSearchBar::Shown SheetSearchBar::ShownPdf(PdfDrawingView& pdf) {
 
 void SheetSearchBar::Refresh() {
     PdfDrawingView* pdf = ShownPdfView();
-    if (pdf == nullptr && _pdf) {
-        _pdf = nullptr;
+    if (pdf == nullptr && _pdfSearch.Viewer() != nullptr) {
+        _pdfSearch.Init(nullptr, nullptr);
         const QSignalBlocker quiet(_input);
         _input->setText(QString::fromStdString(Search() != nullptr ? Search()->InputText() : std::string()));
     }

@@ -3,13 +3,15 @@
 // The search bar of the sheets and PDFs, over the top right corner of the view while a sheet's or a PDF's
 // tab is shown: its button opens and closes the search of the shown sheet's or PDF's texts; the input
 // searches when its editing ends (Return or leaving it), the arrows step to the previous and next hit, and
-// the count shows which hit is focused. Each PDF keeps its own search text.
+// the count shows which hit is focused. A PDF is searched beside the frames (PdfSearchPanel); each PDF keeps
+// its own search text.
 
 #include <QWidget>
 
 #include <string>
 
 #include "engine/scene/Ref.h"
+#include "pid/ui/PdfSearchPanel.h"
 
 class QLabel;
 class QLineEdit;
@@ -62,8 +64,8 @@ private:
     QLabel* _total;
     engine::Ref<SorviPidSearchPanel> _search;
     bool _pdfOpen = false;
-    // The PDF whose search the input shows.
-    engine::Ref<PdfDrawingView> _pdf;
+    // The search of the shown PDF, bound to the input while a PDF is shown.
+    PdfSearchPanel _pdfSearch;
 };
 
 }  // namespace qzr::pid

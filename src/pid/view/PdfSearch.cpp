@@ -16,6 +16,25 @@ PdfSearch::PdfSearch(const PdfDocument& document)
 
 std::optional<PdfSearchHit> PdfSearch::Search(std::int32_t currentPage, const std::string& searchTerm,
                                               const JumpToPage& jumpToPage, bool focusedPageOnly) {
+    return Run(currentPage, searchTerm, _find, _pageCount, jumpToPage, focusedPageOnly);
+}
+
+std::optional<PdfSearchHit> PdfSearch::ApplyFound(
+    std::int32_t currentPage, const std::string& searchTerm,
+    const std::vector<std::vector<PdfDocument::TextMatch>>& pages, const JumpToPage& jumpToPage,
+    bool focusedPageOnly) {
+    const PageFinder found = [&pages](std::int32_t page, const std::string&) {
+        return page >= 0 && static_cast<std::size_t>(page) < pages.size()
+                   ? pages[static_cast<std::size_t>(page)]
+                   : std::vector<PdfDocument::TextMatch>();
+    };
+    return Run(currentPage, searchTerm, found, static_cast<std::int32_t>(pages.size()), jumpToPage,
+               focusedPageOnly);
+}
+
+std::optional<PdfSearchHit> PdfSearch::Run(std::int32_t currentPage, const std::string& searchTerm,
+                                           const PageFinder& find, std::int32_t pageCount,
+                                           const JumpToPage& jumpToPage, bool focusedPageOnly) {
     _hits.clear();
     _currentSearchHit = -1;
     if (std::all_of(searchTerm.begin(), searchTerm.end(),
@@ -23,11 +42,11 @@ std::optional<PdfSearchHit> PdfSearch::Search(std::int32_t currentPage, const st
         return std::nullopt;
     }
     if (focusedPageOnly) {
-        _currentSearchHit = SearchPage(currentPage, searchTerm) - 1;
+        _currentSearchHit = SearchPage(find, currentPage, searchTerm) - 1;
         return Current();
     }
-    for (std::int32_t p = 0; p < _pageCount; ++p) {
-        SearchPage(p, searchTerm);
+    for (std::int32_t p = 0; p < pageCount; ++p) {
+        SearchPage(find, p, searchTerm);
         if (p + 1 >= currentPage && _currentSearchHit < 0 && !_hits.empty()) {
             const auto onPage =
                 std::find_if(_hits.begin(), _hits.end(),
@@ -52,8 +71,12 @@ std::optional<PdfSearchHit> PdfSearch::JumpToPreviousSearchHit(const JumpToPage&
     return MakeCurrent(_currentSearchHit <= 0 ? SearchHits() - 1 : _currentSearchHit - 1, jumpToPage);
 }
 
-std::int32_t PdfSearch::SearchPage(std::int32_t pageNumber, const std::string& searchTerm) {
-    std::vector<PdfDocument::TextMatch> matches = _find(pageNumber, searchTerm);
+std::int32_t PdfSearch::SearchPage(const PageFinder& find, std::int32_t pageNumber,
+                                   const std::string& searchTerm) {
+    if (!find) {
+        return 0;
+    }
+    std::vector<PdfDocument::TextMatch> matches = find(pageNumber, searchTerm);
     for (PdfDocument::TextMatch& match : matches) {
         _hits.push_back({std::move(match.Lines), pageNumber, SearchHits()});
     }

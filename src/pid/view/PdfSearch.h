@@ -42,6 +42,11 @@ public:
     // last hit becomes current and the viewer does not move. A term of white space only finds nothing.
     std::optional<PdfSearchHit> Search(std::int32_t currentPage, const std::string& searchTerm,
                                        const JumpToPage& jumpToPage, bool focusedPageOnly = false);
+    // As Search, over places found already (by 0-based page; a page beyond the list has none), as a search
+    // beside the frames hands them over.
+    std::optional<PdfSearchHit> ApplyFound(std::int32_t currentPage, const std::string& searchTerm,
+                                           const std::vector<std::vector<PdfDocument::TextMatch>>& pages,
+                                           const JumpToPage& jumpToPage, bool focusedPageOnly = false);
     std::optional<PdfSearchHit> JumpToNextSearchHit(const JumpToPage& jumpToPage = {});
     std::optional<PdfSearchHit> JumpToPreviousSearchHit(const JumpToPage& jumpToPage = {});
 
@@ -51,7 +56,10 @@ public:
     const std::vector<PdfSearchHit>& Hits() const { return _hits; }
 
 private:
-    std::int32_t SearchPage(std::int32_t pageNumber, const std::string& searchTerm);
+    std::optional<PdfSearchHit> Run(std::int32_t currentPage, const std::string& searchTerm,
+                                    const PageFinder& find, std::int32_t pageCount,
+                                    const JumpToPage& jumpToPage, bool focusedPageOnly);
+    std::int32_t SearchPage(const PageFinder& find, std::int32_t pageNumber, const std::string& searchTerm);
     std::optional<PdfSearchHit> Current() const;
     std::optional<PdfSearchHit> MakeCurrent(std::int32_t index, const JumpToPage& jumpToPage);
 

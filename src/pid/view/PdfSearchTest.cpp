@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -17,9 +18,12 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/Errors.h"
+#include "pid/view/PdfBackgroundSearch.h"
+#include "pid/view/PdfTestSupport.h"
 #include "testing/base/RunCommand.h"
 
 namespace qzr::pid {
@@ -220,6 +224,71 @@ TEST(PdfSearchTest, AHitOverTwoLinesHasABoxOnEach) {
     EXPECT_TRUE(document.FindText(1, "").empty());
     EXPECT_THROW(document.FindText(2, "valve"), base::ArgumentOutOfRangeError);
     EXPECT_THROW(document.FindText(0, std::string(5000, 'v')), base::ArgumentOutOfRangeError);
+}
+
+// Waits (at most 30 s) for the search's newest result, as the view collects it each frame.
+std::optional<PdfBackgroundSearch::Finished> Await(PdfBackgroundSearch& search) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (auto finished = search.TakeFinished()) {
+            return finished;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return std::nullopt;
+}
+
+TEST(PdfBackgroundSearchTest, AWorkerFindsWhatTheSearchFindsAndTheNewestSearchWins) {
+    const auto pdf = std::make_shared<const std::vector<std::uint8_t>>(TextPages());
+    const PdfDocument document(*pdf, "text.pdf");
+    PdfBackgroundSearch worker(pdf, "text.pdf", document.PageCount());
+    EXPECT_FALSE(worker.Busy());
+    // The first search is replaced before it is handed over: only the second comes back.
+    const std::uint64_t first = worker.Begin({"control", 0, false});
+    const std::uint64_t second = worker.Begin({"VaLvE", 1, false});
+    EXPECT_TRUE(worker.Busy());
+    const auto finished = Await(worker);
+    ASSERT_TRUE(finished.has_value());
+    EXPECT_NE(finished->Id, first);
+    EXPECT_EQ(finished->Id, second);
+    EXPECT_TRUE(finished->Error.empty()) << finished->Error;
+    EXPECT_FALSE(worker.TakeFinished().has_value()) << "handed over once";
+
+    // Applied on the owner's side it gives the hits and the current hit a search of the owner's gives.
+    PdfSearch direct(document);
+    const auto expected = direct.Search(1, "VaLvE", {});
+    PdfSearch applied;
+    const auto hit =
+        applied.ApplyFound(finished->Asked.CurrentPage, finished->Asked.Term, finished->Pages, {});
+    ASSERT_EQ(applied.SearchHits(), direct.SearchHits());
+    ASSERT_TRUE(hit && expected);
+    EXPECT_EQ(hit->SearchHitIndex, expected->SearchHitIndex);
+    for (std::size_t i = 0; i < direct.Hits().size(); ++i) {
+        EXPECT_EQ(applied.Hits()[i].PdfPage, direct.Hits()[i].PdfPage);
+        EXPECT_EQ(applied.Hits()[i].Lines.front().Left, direct.Hits()[i].Lines.front().Left);
+    }
+
+    // A cancelled search is never handed over.
+    worker.Begin({"valve", 0, false});
+    worker.Cancel();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(worker.TakeFinished().has_value());
+}
+
+TEST(PdfBackgroundSearchTest, GoingAwayWhileAPageOfEndlessWorkIsSearchedEndsItAtOnce) {
+    const auto pdf = std::make_shared<const std::vector<std::uint8_t>>(
+        testsupport::HostileThenPlain(testsupport::FormFanOut()));
+    const auto start = std::chrono::steady_clock::now();
+    {
+        PdfBackgroundSearch worker(pdf, "fan-out.pdf", 2,
+                                   PdfDocument::Limits{.Time = std::chrono::seconds(40)});
+        worker.Begin({"text", 0, false});
+        // The program reads the document and begins on its first page, which holds it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(worker.Busy());
+        ASSERT_EQ(worker.PagesSearched(), 0);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "not the page's 40 s";
 }
 
 }  // namespace

@@ -157,6 +157,9 @@ void PdfViewer::Dispose() {
 }
 
 void PdfViewer::OnDestroy() {
+    // A search beside the frames ends with the document: its program is ended and its worker waited for.
+    _searchDone = nullptr;
+    _backgroundSearch.reset();
     // Nothing begun is drawn any more; the renderer's thread is waited for when its last owner lets it go.
     for (const RenderJob& job : _asyncRenderJobs) {
         job.job->Cancel();
@@ -186,6 +189,7 @@ void PdfViewer::Update() {
     }
     CheckAsyncTaskTimeout();
     RunDelayedUnrenders();
+    TakeBackgroundSearch();
 }
 
 void PdfViewer::UpdateCanvasSize() {
@@ -1098,12 +1102,63 @@ void PdfViewer::HyperLinkTriggered(const std::string& uri) {
 // ---- Search -----------------------------------------------------------------------------------------
 
 std::optional<PdfSearchHit> PdfViewer::Search(const std::string& searchTerm, bool focusedPageOnly) {
+    CancelBackgroundSearch();
     _currentSearchText = searchTerm;
     std::optional<std::int32_t> jumped;
     std::optional<PdfSearchHit> hit = _pdfSearch.Search(
         CurrentPage() - 1, searchTerm, [&jumped](std::int32_t page) { jumped = page; }, focusedPageOnly);
     MarkSearchHits();
     return ShowSearchHit(std::move(hit), -1, jumped.has_value());
+}
+
+void PdfViewer::SearchInBackground(const std::string& searchTerm, SearchDone done, bool focusedPageOnly) {
+    const std::shared_ptr<const std::vector<std::uint8_t>>& bytes = _configuration->PdfStream;
+    if (bytes == nullptr || _pdfDocument == nullptr) {
+        std::optional<PdfSearchHit> hit = Search(searchTerm, focusedPageOnly);
+        if (done) {
+            done(hit);
+        }
+        return;
+    }
+    // The hits before go now; the new ones come with the search.
+    _currentSearchText = searchTerm;
+    _pdfSearch.ApplyFound(0, std::string(), {}, {});
+    MarkSearchHits();
+    if (_backgroundSearch == nullptr) {
+        _backgroundSearch = std::make_unique<PdfBackgroundSearch>(bytes, _pdfDocument->Name(), PageCount(),
+                                                                  _pdfDocument->DrawingLimits());
+    }
+    _searchDone = done ? std::move(done) : SearchDone([](const std::optional<PdfSearchHit>&) {});
+    _backgroundSearch->Begin({searchTerm, CurrentPage() - 1, focusedPageOnly});
+}
+
+void PdfViewer::CancelBackgroundSearch() {
+    if (_backgroundSearch != nullptr) {
+        _backgroundSearch->Cancel();
+    }
+    _searchDone = nullptr;
+}
+
+void PdfViewer::TakeBackgroundSearch() {
+    if (_backgroundSearch == nullptr || _searchDone == nullptr) {
+        return;
+    }
+    std::optional<PdfBackgroundSearch::Finished> finished = _backgroundSearch->TakeFinished();
+    if (!finished) {
+        return;
+    }
+    if (!finished->Error.empty()) {
+        core::Logger().LogWarning(finished->Error);
+    }
+    std::optional<std::int32_t> jumped;
+    std::optional<PdfSearchHit> hit = _pdfSearch.ApplyFound(
+        finished->Asked.CurrentPage, finished->Asked.Term, finished->Pages,
+        [&jumped](std::int32_t page) { jumped = page; }, finished->Asked.FocusedPageOnly);
+    MarkSearchHits();
+    hit = ShowSearchHit(std::move(hit), -1, jumped.has_value());
+    const SearchDone done = std::move(_searchDone);
+    _searchDone = nullptr;
+    done(hit);
 }
 
 std::optional<PdfSearchHit> PdfViewer::JumpToNextSearchHit(bool jumpToPage) {

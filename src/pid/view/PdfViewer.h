@@ -27,6 +27,7 @@
 #include "math/types/Vector3.h"
 #include "pid/view/IPdfRenderer.h"
 #include "pid/view/IPdfViewer.h"
+#include "pid/view/PdfBackgroundSearch.h"
 #include "pid/view/PdfPartialRenderedPage.h"
 #include "pid/view/PdfRotation.h"
 #include "pid/view/PdfSearch.h"
@@ -106,6 +107,15 @@ public:
     void GreyOutPagesExcept(std::int32_t page, bool greyOut = true) override;
     Vector2 GetCanvasToUIScaleFactorOn100PercentZoom(std::int32_t page) const override;
     bool IsPageRendered(std::int32_t pageIndex) const override;
+
+    using SearchDone = std::function<void(const std::optional<PdfSearchHit>&)>;
+    // As Search, beside the frames: the hits before go at once; the new ones are marked and `done` is given
+    // the current hit on the main thread in a later frame, unless a newer search or the viewer's end comes
+    // first. Without the file's bytes to read it searches at once.
+    void SearchInBackground(const std::string& searchTerm, SearchDone done, bool focusedPageOnly = false);
+    bool SearchInProgress() const { return _searchDone != nullptr; }
+    // Drops the search in progress; its hits are never shown.
+    void CancelBackgroundSearch();
 
     // Where links go: the desktop's opener of addresses. Without one no link opens.
     void SetUrlOpener(std::function<bool(const std::string&)> opener) { _urlOpener = std::move(opener); }
@@ -210,6 +220,7 @@ private:
     void RequestHyperlinks(std::int32_t page);
     void CreateHyperLink(std::int32_t pageNumber, const std::string& uri, const PdfDocument::TextBox& area);
     void MarkSearchHits();
+    void TakeBackgroundSearch();
     void SetSearchHitColor(std::int32_t index, const math::types::Color& color);
     std::optional<PdfSearchHit> ShowSearchHit(std::optional<PdfSearchHit> hit, std::int32_t before,
                                               bool jump);
@@ -236,6 +247,9 @@ private:
     std::vector<PartialPageRenderInfo> _currentlyRenderingPartialPages;
     std::vector<PartialPageRenderInfo> _partialRenderedPages;
     std::optional<std::string> _currentSearchText;
+    // The worker of searches beside the frames, made with the first of them.
+    std::unique_ptr<PdfBackgroundSearch> _backgroundSearch;
+    SearchDone _searchDone;
     std::unique_ptr<PdfViewerUtils> _pdfViewerUtils;
     PdfSearch _pdfSearch;
     std::unique_ptr<PdfRotation> _pdfRotation;

@@ -20,6 +20,7 @@
 #include "engine/ui2d/RawImage.h"
 #include "engine/ui2d/RectTransform.h"
 #include "pid/view/PdfDocument.h"
+#include "pid/view/PdfGestureController.h"
 #include "pid/view/PdfTestSupport.h"
 
 namespace qzr::pid {
@@ -51,8 +52,8 @@ struct FakeRenderer final : IPdfRenderer {
         asked.push_back(std::move(a));
         return asked.back().job;
     }
-    std::shared_ptr<PdfRenderJob> RenderPartialPageToTexture2DAsynchronous(std::int32_t page, std::int32_t dpi,
-                                                                           const Rect& crop,
+    std::shared_ptr<PdfRenderJob> RenderPartialPageToTexture2DAsynchronous(std::int32_t page,
+                                                                           std::int32_t dpi, const Rect& crop,
                                                                            const PartialPageRenderInfo& info,
                                                                            RenderCallback callback) override {
         return Add({page, dpi, info, crop, std::move(callback), nullptr});
@@ -77,7 +78,8 @@ struct FakeRenderer final : IPdfRenderer {
         info.Bytes.resize(64);
         info.PageIndex = a.page;
         if (a.tile) {
-            info.PartialPageInfo = FullPartialPageRenderInfo(a.page, a.tile->LevelOfDetail, a.tile->Row, a.tile->Column, 0);
+            info.PartialPageInfo =
+                FullPartialPageRenderInfo(a.page, a.tile->LevelOfDetail, a.tile->Row, a.tile->Column, 0);
         }
         a.callback(std::move(info));
         a.job->Finish();
@@ -104,8 +106,8 @@ std::shared_ptr<PdfDocument> Pages(const std::vector<Vector2>& sizes) {
     std::string kids;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         kids += std::to_string(i + 3) + " 0 R ";
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(int(sizes[i].x)) + " " +
-                          std::to_string(int(sizes[i].y)) + "] >>");
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(int(sizes[i].x)) +
+                          " " + std::to_string(int(sizes[i].y)) + "] >>");
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(sizes.size()) + " >>";
     return std::make_shared<PdfDocument>(testsupport::PdfOf(objects), "pages.pdf");
@@ -352,7 +354,8 @@ TEST_F(PdfViewerTest, FinerTilesStayWhenTheZoomComesBackWithinHalfASecondAndGoAf
     const auto shownAt = [&](std::int32_t level) {
         int n = 0;
         for (engine::RawImage* tile : v.ShownTiles(0)) {
-            n += tile->sceneObject().name().starts_with("PDFPartialPage LOD " + std::to_string(level)) ? 1 : 0;
+            n +=
+                tile->sceneObject().name().starts_with("PDFPartialPage LOD " + std::to_string(level)) ? 1 : 0;
         }
         return n;
     };
@@ -439,6 +442,80 @@ TEST_F(PdfViewerTest, GoingAwayCancelsWhatIsNotBegunAndLetsTheRendererGo) {
     for (const auto& job : jobs) {
         EXPECT_EQ(job->CurrentState(), PdfRenderJob::State::Cancelled);
     }
+}
+
+SheetGesture ZoomGesture(float deltaY, Vector2 at = {400, 300}) {
+    SheetGesture g;
+    g.ShouldCameraMove = true;
+    g.MoveMode = SheetGesture::Mode::Zoom;
+    g.DeltaY = deltaY;
+    g.ZoomPosition = at;
+    return g;
+}
+
+SheetGesture WheelGesture(float steps, Vector2 at = {400, 300}) {
+    SheetGesture g;
+    g.ShouldCameraMove = true;
+    g.Zoom = steps;
+    g.ZoomPosition = at;
+    return g;
+}
+
+TEST_F(PdfViewerTest, AZoomGestureScalesTheZoomByItsVerticalDelta) {
+    PdfViewer& v = Make(Pages({{800, 600}}));
+    v.Zoom(1.0F);
+    for (const auto& [deltaY, factor] :
+         {std::pair{20.0F, 1.2F}, std::pair{-20.0F, 0.8F}, std::pair{0.0F, 1.0F}}) {
+        PdfGestureController gestures;
+        const float before = v.GetCurrentZoom();
+        gestures.HandleGestureControllerZoom(v, ZoomGesture(deltaY), {800, 600}, 0.02F, false, false);
+        EXPECT_NEAR(v.GetCurrentZoom(), before * factor, 1e-4F) << deltaY;
+        EXPECT_TRUE(gestures.IsCurrentlyZooming());
+    }
+}
+
+TEST_F(PdfViewerTest, TheWheelZoomsAStepAboutThePointerOnlyWhereTheCallerLetsIt) {
+    PdfViewer& v = Make(Pages({{800, 600}}));
+    v.Zoom(1.0F);
+    PdfGestureController gestures;
+    // A document's wheel scrolls its pages: no zoom, and no zoom input either.
+    gestures.HandleGestureControllerZoom(v, WheelGesture(1), {800, 600}, 0.02F, false, false);
+    EXPECT_EQ(v.GetCurrentZoom(), 1.0F);
+    EXPECT_FALSE(gestures.IsCurrentlyZooming());
+    // A drawing's: one step in about the pointer, whose point of the page stays under it.
+    const Vector2 pointer(600, 450);
+    const Vector2 fraction =
+        PdfGestureController::DetermineZoomPosition(WheelGesture(1, pointer), v, {800, 600});
+    EXPECT_NEAR(fraction.x, 0.75F, 1e-5F);
+    EXPECT_NEAR(fraction.y, 0.75F, 1e-5F);
+    const Vector2 under = v.GetCurrentPdfPageCoordinate(1, fraction);
+    gestures.HandleGestureControllerZoom(v, WheelGesture(1, pointer), {800, 600}, 0.02F, true, false);
+    EXPECT_NEAR(v.GetCurrentZoom(), 1.0F + configuration->ZoomStep(), 1e-5F);
+    const Vector2 after = v.GetCurrentPdfPageCoordinate(1, fraction);
+    EXPECT_NEAR(after.x, under.x, 0.5F);
+    EXPECT_NEAR(after.y, under.y, 0.5F);
+    gestures.HandleGestureControllerZoom(v, WheelGesture(-1, pointer), {800, 600}, 0.02F, true, false);
+    EXPECT_NEAR(v.GetCurrentZoom(), 1.0F, 1e-5F);
+    // A wheel over a panel is not the view's.
+    SheetGesture elsewhere = WheelGesture(1);
+    elsewhere.ShouldCameraMove = false;
+    gestures.HandleGestureControllerZoom(v, elsewhere, {800, 600}, 0.02F, true, false);
+    EXPECT_NEAR(v.GetCurrentZoom(), 1.0F, 1e-5F);
+}
+
+TEST_F(PdfViewerTest, AZoomOutsideTheCanvasIsDroppedButHoldsThePagesFor0Point4Seconds) {
+    PdfViewer& v = Make(Pages({{800, 600}}));
+    v.Zoom(1.0F);
+    PdfGestureController gestures;
+    gestures.HandleGestureControllerZoom(v, ZoomGesture(20, {960, 300}), {800, 600}, 0.02F, true, true);
+    EXPECT_EQ(v.GetCurrentZoom(), 1.0F) << "(1.2, 0.5) is outside the canvas";
+    EXPECT_TRUE(gestures.IsCurrentlyZooming());
+    SheetGesture none;
+    none.ShouldCameraMove = true;
+    gestures.HandleGestureControllerZoom(v, none, {800, 600}, 0.39F, true, true);
+    EXPECT_TRUE(gestures.IsCurrentlyZooming());
+    gestures.HandleGestureControllerZoom(v, none, {800, 600}, 0.02F, true, true);
+    EXPECT_FALSE(gestures.IsCurrentlyZooming());
 }
 
 }  // namespace

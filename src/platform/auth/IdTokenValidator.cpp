@@ -1,5 +1,7 @@
 #include "platform/auth/IdTokenValidator.h"
 
+#include <cstdint>
+
 #include "platform/auth/OidcCrypto.h"
 
 namespace qzr::platform {
@@ -50,6 +52,12 @@ const Json* FindKey(const Json& keySet, const std::optional<std::string>& kid) {
     return candidates == 1 ? only : nullptr;
 }
 
+// The latest time a token may name: the end of the year 9999. Seconds beyond it mean no moment a
+// login can have, and adding the clock skew to them could overflow.
+constexpr std::int64_t kLatestSeconds = 253'402'300'799;
+
+// A time claim: a JSON number of seconds since 1970 up to kLatestSeconds. A fraction of a second is
+// dropped; a text, a negative number or one beyond the range is refused, naming the claim.
 std::int64_t Seconds(const Json& claims, const char* name, bool required) {
     auto it = claims.find(name);
     if (it == claims.end()) {
@@ -58,10 +66,33 @@ std::int64_t Seconds(const Json& claims, const char* name, bool required) {
         }
         return 0;
     }
-    if (!it->is_number()) {
-        throw TokenValidationError(std::string("The identity token's \"") + name + "\" is no number");
+    const auto outOfRange = [name] {
+        return TokenValidationError(std::string("The identity token's \"") + name +
+                                    "\" is no time between 1970 and 9999");
+    };
+    if (it->is_number_unsigned()) {
+        const auto value = it->get<std::uint64_t>();
+        if (value > static_cast<std::uint64_t>(kLatestSeconds)) {
+            throw outOfRange();
+        }
+        return static_cast<std::int64_t>(value);
     }
-    return it->get<std::int64_t>();
+    if (it->is_number_integer()) {
+        const auto value = it->get<std::int64_t>();
+        if (value < 0 || value > kLatestSeconds) {
+            throw outOfRange();
+        }
+        return value;
+    }
+    if (it->is_number_float()) {
+        const double value = it->get<double>();
+        // Also false for NaN.
+        if (!(value >= 0.0 && value <= static_cast<double>(kLatestSeconds))) {
+            throw outOfRange();
+        }
+        return static_cast<std::int64_t>(value);
+    }
+    throw TokenValidationError(std::string("The identity token's \"") + name + "\" is no number");
 }
 
 }  // namespace

@@ -12,15 +12,18 @@
 
 namespace qzr::sketches::items {
 
-enum class CustomObjSource : std::int32_t { File = 0, Catalogue = 1, Model = 2 };
-
 class SketchCustomOBJ : public SketchItem {
 public:
     std::string ObjectPath;
     bool Clone = false;
     bool ShowSourceObject = false;
     std::vector<model::elements::ElementIdentifier> SelectedElements;
-    CustomObjSource Source = CustomObjSource::File;
+    CustomObjSource Source = CustomObjSource::Unknown;
+    // The persistent identities of the model objects the item was made from (SelectedElements in the
+    // loaded model).
+    std::vector<core::Guid> SourceObjectUids;
+
+    std::shared_ptr<descriptors::BaseDescriptor> Serialize() const override;
 };
 
 class SketchConvertedOBJ final : public SketchCustomOBJ {
@@ -28,6 +31,9 @@ public:
     std::vector<model::elements::ElementIdentifier> ObjectUids;
     std::vector<std::string> ObjCommands;
     std::vector<std::string> MtlCommands;
+
+    // A record of the converted model objects (their identities in ObjectUids).
+    std::shared_ptr<descriptors::BaseDescriptor> Serialize() const override;
 };
 
 // Stands where a model will be while it loads; it is never written to a file.

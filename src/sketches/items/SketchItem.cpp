@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
+#include "math/conversions/CoordinateConversions.h"
 #include "sketches/items/ISketchItemHost.h"
 #include "sketches/items/ISketchItemMaterialBehaviour.h"
 #include "sketches/items/SketchItemContainer.h"
@@ -246,6 +247,24 @@ void SketchItem::OnDeselect() {
         host->DestroyHandles();
     }
     RequestResponsiveUpdate();
+}
+
+}  // namespace qzr::sketches::items
+
+namespace qzr::sketches::items {
+
+void SketchItem::FillDescriptor(descriptors::BaseDescriptor& descriptor) const {
+    descriptor.Type = Type;
+    descriptor.Deactivated = _deactivated;
+    descriptor.Name = const_cast<SketchItem*>(this)->Name();
+    descriptor.ObjectId = Uid;
+    descriptor.Position = math::Extensions::ToVector3D(Position());
+    const Vector3 euler = Rotation().eulerAngles();
+    descriptor.Rotation = math::Extensions::ToVector3D(euler);
+    descriptor.Color = GetColor();
+    descriptor.ColorChanged = ColorChanged;
+    descriptor.DynamicProperties = DynamicProperties;
+    descriptor.LaserscanClippingMode = LaserscanClippingMode;
 }
 
 }  // namespace qzr::sketches::items

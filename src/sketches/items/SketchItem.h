@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "core/ids/Guid.h"
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
 #include "math/types/Bounds.h"
@@ -19,6 +20,7 @@
 #include "math/types/Vector3.h"
 #include "model/elements/SceneElementStorages.h"
 #include "model/ids/ElementIdentifier.h"
+#include "sketches/descriptors/SketchDescriptors.h"
 #include "sketches/items/SketchItemType.h"
 
 namespace qzr::sketches::items {
@@ -29,9 +31,10 @@ class SketchItemContainer;
 class SketchItemHandleBehaviour;
 class SketchItemsController;
 
-struct SketchClippingAttributes {
-    // How an item is clipped against laser scans; copied from and to its record.
-    enum class LaserscanClippingMode : std::int32_t { None = 0, Clip = 1, Show = 2 };
+// What the handles of an item drive (the modifiers' targets); the item keeps the one its factory made.
+class IItemModifierTarget {
+public:
+    virtual ~IItemModifierTarget() = default;
 };
 
 class SketchItem : public engine::Component, public model::elements::ISketchItemElement {
@@ -40,8 +43,7 @@ public:
 
     static constexpr math::types::Color kNoMaterialColor{0.0F, 1.0F, 1.0F, 1.0F};
 
-    SketchClippingAttributes::LaserscanClippingMode LaserscanClippingMode =
-        SketchClippingAttributes::LaserscanClippingMode::None;
+    items::LaserscanClippingMode LaserscanClippingMode = items::LaserscanClippingMode::Ignore;
     SketchItemType Type = SketchItemType::None;
     bool CursorOrientedOnBuild = false;
     // Raised with the name of a changed property; an empty name asks listeners to read every property
@@ -51,6 +53,12 @@ public:
     bool IgnoreRendering = false;
     bool ColorChanged = false;
     model::elements::ElementIdentifier ElementId;
+    // The item's persistent identity, the one its record and the sketch file carry.
+    core::Guid Uid;
+    // The item's attribute values by name, as its record carries them.
+    descriptors::DynamicPropertyMap DynamicProperties;
+    // Made by the item's factory before its attributes and render information; none for kinds without.
+    std::shared_ptr<IItemModifierTarget> Target;
     bool SupportsPointerClick = true;
     bool Selected = false;
 
@@ -75,6 +83,9 @@ public:
     void setHandleBehaviour(std::shared_ptr<SketchItemHandleBehaviour> behaviour);
 
     virtual void Initialise() {}
+    // The item's record: the common members and its kind's own, in scene conventions. None for kinds
+    // that are never stored (the selection group, loading placeholders).
+    virtual std::shared_ptr<descriptors::BaseDescriptor> Serialize() const { return nullptr; }
     // No colour resets each render object to its default colour.
     virtual void ChangeColor(const std::optional<math::types::Color>& color, bool keepOpacity,
                              bool userChanged);
@@ -119,6 +130,15 @@ public:
 
 protected:
     SketchItem() = default;
+
+    // A record of class T filled with the item's common members.
+    template <class T>
+    std::shared_ptr<T> CreateDescriptor() const {
+        auto descriptor = std::make_shared<T>();
+        FillDescriptor(*descriptor);
+        return descriptor;
+    }
+    void FillDescriptor(descriptors::BaseDescriptor& descriptor) const;
 
     void setDeleted(bool value) { _deleted = value; }
     void FinalizeOnSelect();

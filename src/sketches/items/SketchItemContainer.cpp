@@ -197,3 +197,25 @@ void SketchSelectionContainer::Remove(SketchItem& item) {
 }
 
 }  // namespace qzr::sketches::items
+
+namespace qzr::sketches::items {
+
+descriptors::DescriptorList SketchItemContainer::SerializeChildren() const {
+    descriptors::DescriptorList children;
+    children.reserve(_containedItems.size());
+    for (const SketchItem* child : _containedItems) {
+        if (auto record = child->Serialize()) {
+            children.push_back(std::move(record));
+        }
+    }
+    return children;
+}
+
+std::shared_ptr<descriptors::BaseDescriptor> SketchItemContainer::Serialize() const {
+    auto descriptor = CreateDescriptor<descriptors::ContainerDescriptor>();
+    descriptor->ChildItems = SerializeChildren();
+    descriptor->Locked = false;
+    return descriptor;
+}
+
+}  // namespace qzr::sketches::items

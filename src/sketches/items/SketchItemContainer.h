@@ -33,6 +33,8 @@ public:
     void ChangeColor(const std::optional<math::types::Color>& color, bool keepOpacity,
                      bool userChanged) override;
     void OnSelect() override;
+    // A container record of the children's own records; containers are never written locked.
+    std::shared_ptr<descriptors::BaseDescriptor> Serialize() const override;
 
     // Appends the container, then its container, and so on to the top.
     void GetAllParentContainers(std::vector<SketchItemContainer*>& found);
@@ -41,6 +43,8 @@ public:
 
 protected:
     friend class SketchItem;
+    // The records of the contained items, in order.
+    descriptors::DescriptorList SerializeChildren() const;
     void OnDestroy() override;
     std::vector<SketchItem*> _containedItems;
 };

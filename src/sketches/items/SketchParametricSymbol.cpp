@@ -68,3 +68,14 @@ void SketchParametricSymbol::RecalculateShapesFromProperties(
 }
 
 }  // namespace qzr::sketches::items
+
+namespace qzr::sketches::items {
+
+std::shared_ptr<descriptors::BaseDescriptor> SketchParametricSymbol::Serialize() const {
+    auto descriptor = CreateDescriptor<descriptors::ParametricSymbolDescriptor>();
+    descriptor->ExcelPath = ExcelPath;
+    descriptor->UsedVariant = UsedVariant;
+    return descriptor;
+}
+
+}  // namespace qzr::sketches::items

@@ -23,6 +23,8 @@ public:
     // The angular and linear handle shapes of the symbol, drawn as handles rather than solids.
     Shapes ParametricHandleShapes;
 
+    std::shared_ptr<descriptors::BaseDescriptor> Serialize() const override;
+
     void setServices(const SketchRenderServices& services) { _services = services; }
     const std::vector<RenderInformation*>& RenderInformations() const { return _renderInformations; }
 

@@ -161,3 +161,17 @@ void SketchPlatform::RealignColumnsRows() {
 }
 
 }  // namespace qzr::sketches::items
+
+namespace qzr::sketches::items {
+
+std::shared_ptr<descriptors::BaseDescriptor> SketchPlatform::Serialize() const {
+    auto descriptor = CreateDescriptor<descriptors::PlatformDescriptor>();
+    descriptor->Columns = _columns;
+    descriptor->Rows = _rows;
+    descriptor->Profile = _profile;
+    descriptor->ChildItems = SerializeChildren();
+    descriptor->Locked = ItemsLocked;
+    return descriptor;
+}
+
+}  // namespace qzr::sketches::items

@@ -42,6 +42,7 @@ public:
     void setSteelProfile(SteelProfiles profile) override;
 
     std::vector<SketchSteel*> ContainedColumns() const;
+    std::shared_ptr<descriptors::BaseDescriptor> Serialize() const override;
     std::vector<SketchSlab*> ContainedSlabs() const;
 
     // Reactivates hidden members, makes Columns × Rows columns and a slab for every cell, and lays them out.

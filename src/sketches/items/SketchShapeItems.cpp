@@ -69,3 +69,29 @@ void SketchSphere::Initialise() {
 }
 
 }  // namespace qzr::sketches::items
+
+namespace qzr::sketches::items {
+
+std::shared_ptr<descriptors::BaseDescriptor> SketchBox::Serialize() const {
+    auto descriptor = CreateDescriptor<descriptors::BoxDescriptor>();
+    const math::Vector3D lengths = Lengths();
+    descriptor->LengthX = lengths.X;
+    descriptor->LengthY = lengths.Y;
+    descriptor->LengthZ = lengths.Z;
+    return descriptor;
+}
+
+std::shared_ptr<descriptors::BaseDescriptor> SketchEquipment::Serialize() const {
+    auto descriptor = CreateDescriptor<descriptors::CylinderDescriptor>();
+    descriptor->Diameter = Diameter();
+    descriptor->Length = Length();
+    return descriptor;
+}
+
+std::shared_ptr<descriptors::BaseDescriptor> SketchSphere::Serialize() const {
+    auto descriptor = CreateDescriptor<descriptors::SphereDescriptor>();
+    descriptor->Diameter = Diameter();
+    return descriptor;
+}
+
+}  // namespace qzr::sketches::items

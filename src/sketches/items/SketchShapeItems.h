@@ -20,6 +20,7 @@ class SketchBox : public GenericSketchItem {
 public:
     // The box's three lengths (scene x, y, z).
     math::Vector3D Lengths() const;
+    std::shared_ptr<descriptors::BaseDescriptor> Serialize() const override;
 };
 
 class SketchCube final : public SketchBox {};
@@ -34,6 +35,7 @@ class SketchEquipment final : public GenericSketchItem {
 public:
     double Diameter() const;
     double Length() const;
+    std::shared_ptr<descriptors::BaseDescriptor> Serialize() const override;
 };
 
 class SketchSphere final : public GenericSketchItem {
@@ -41,6 +43,7 @@ public:
     static constexpr float kLift = 1.05F;
 
     double Diameter() const;
+    std::shared_ptr<descriptors::BaseDescriptor> Serialize() const override;
     // Stands the sphere on the point it was placed at.
     void Initialise() override;
 };

@@ -100,3 +100,14 @@ bool SketchSteel::DeleteItem() {
 }
 
 }  // namespace qzr::sketches::items
+
+namespace qzr::sketches::items {
+
+std::shared_ptr<descriptors::BaseDescriptor> SketchSteel::Serialize() const {
+    auto descriptor = CreateDescriptor<descriptors::SteelDescriptor>();
+    descriptor->Profile = _profile;
+    descriptor->Length = Length();
+    return descriptor;
+}
+
+}  // namespace qzr::sketches::items

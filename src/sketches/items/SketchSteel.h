@@ -10,19 +10,6 @@
 
 namespace qzr::sketches::items {
 
-enum class SteelProfiles : std::int32_t {
-    HEB100 = 0,
-    HEB160 = 1,
-    HEB200 = 2,
-    HEB260 = 3,
-    HEB300 = 4,
-    HEB400 = 5,
-    HEB500 = 6,
-    HEB600 = 7,
-    HEB800 = 8,
-    HEB1000 = 9,
-};
-
 class ISteelProfile {
 public:
     virtual ~ISteelProfile() = default;
@@ -76,6 +63,7 @@ public:
     void setSteelProfile(SteelProfiles profile) override;
     // The member's length: the x scale of its solid.
     double Length() const;
+    std::shared_ptr<descriptors::BaseDescriptor> Serialize() const override;
     // Inside a platform a member is only hidden.
     bool DeleteItem() override;
 

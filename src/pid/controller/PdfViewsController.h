@@ -1,0 +1,109 @@
+#pragma once
+
+// The views of the open PDF tabs, one a tab: makes a tab's view with the viewer's settings chosen by the
+// file's size, shows the loading indicator until the view has something to show, shows the view of the
+// selected tab and hides the others, and lets a view go with its tab.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ids/Guid.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "pid/controller/SorviPidSeams.h"
+
+namespace qzr::engine {
+class Camera;
+class RectTransform;
+class SceneObject;
+}  // namespace qzr::engine
+
+namespace qzr::pid {
+
+class PdfDocument;
+class PdfDrawingView;
+class PdfViewerConfiguration;
+
+// One open view and what it was opened from.
+struct PdfViewData {
+    std::string PdfName;
+    interaction::TabViewType TabMode = interaction::TabViewType::Root;
+    PdfTab Tab;
+    PdfDrawingView* PdfView = nullptr;
+    // The file the PDF came from; none for bytes handed over.
+    std::optional<std::string> PdfFilePath;
+    std::optional<core::Guid> Identifier;
+};
+
+class PdfViewsController final : public engine::Component {
+public:
+    static constexpr std::size_t ConsiderPdfAsLargeBytes = 10485760;
+    static constexpr std::size_t ConsiderPdfAsHugeBytes = 52428800;
+    // Turns of the loading indicator a second.
+    static constexpr float LoadingIndicatorTurnsPerSecond = 1.0F;
+
+    void SetCamera(engine::Camera* camera) { _camera = camera; }
+    // How the links of the pages to web and mail addresses open.
+    void SetUrlOpener(std::function<bool(const std::string&)> openUrl) { _openUrl = std::move(openUrl); }
+
+    // The viewer's settings for a file of `length` bytes: larger files wait longer for a render, begin
+    // tiles later and draw them coarser.
+    static void AdjustConfigurationToSize(PdfViewerConfiguration& configuration, std::size_t length);
+
+    // Makes the view of a read document (hidden until SwitchTo), the tab's current one; null without a
+    // camera. A tab that has a view already keeps it.
+    PdfDrawingView* CreatePDF(const PdfTab& tab, std::shared_ptr<PdfDocument> document,
+                              std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                              std::optional<std::string> pdfFilePath);
+    // Shows the tab's view and hides the one shown before; an unknown tab is logged and changes nothing.
+    void SwitchTo(const PdfTab& tab);
+    // Destroys the tab's view; an unknown tab is logged.
+    void Remove(const PdfTab& tab);
+    PdfDrawingView* Find(const PdfTab& tab) const;
+    bool Contains(const PdfTab& tab) const { return Find(tab) != nullptr; }
+    // The view of the current tab, or null.
+    PdfDrawingView* CurrentView() const;
+    const std::optional<PdfTab>& Current() const { return _current; }
+    // The current view's kind; Root without one.
+    interaction::TabViewType CurrentTabViewType() const;
+    // Hides every view, forgets the current tab and returns it.
+    std::optional<PdfTab> DeactivateAllViews();
+    void DeActivatePdf(PdfDrawingView* viewer, bool active);
+    const PdfViewData* GetDrawingSheetData(const PdfTab& tab) const;
+    const PdfViewData* GetCurrentDrawingSheetData() const;
+    // The name of the first view opened with that identifier, or none.
+    std::optional<std::string> GetName(const core::Guid& identifier) const;
+    std::vector<PdfDrawingView*> Views() const;
+
+    // Shows the indicator over the views while `viewer` has nothing to show: until the only page of a
+    // one-page PDF is drawn, at once gone for one of several pages.
+    void ActivatePdfLoadingIndicator(PdfDrawingView* viewer, bool active);
+    void DeactivateLoadingIcon();
+    bool LoadingIndicatorShown() const;
+    engine::SceneObject* LoadingIndicator() const;
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    PdfViewData* Data(const PdfTab& tab);
+    void EnsureLoadingIndicator();
+
+    engine::Camera* _camera = nullptr;
+    std::function<bool(const std::string&)> _openUrl;
+    std::vector<PdfViewData> _pdfViews;
+    std::optional<PdfTab> _current;
+    // The spinning indicator, under the canvas of the view it waits for.
+    engine::Ref<engine::RectTransform> _loadingIndicator;
+    // The view the indicator waits for, while it does.
+    engine::Ref<PdfDrawingView> _loadingViewer;
+};
+
+}  // namespace qzr::pid

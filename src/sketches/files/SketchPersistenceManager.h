@@ -1,0 +1,145 @@
+#pragma once
+
+// Writes an open sketch into a sketch file and reads sketch files back into sketches: the save (which
+// also hands ".qzrc" destinations to the shape exchange export), the load of a file or of a container
+// held in memory (a project file's), the repairs of older versions, and the view update that builds
+// items from records, which loading shares with the undo history.
+//
+// The manager works on what it is handed: the open sketch as an ISketchDocument (the sketch view), the
+// sketch tabs as an ISketchWorkspace, the message boxes, and the shape exchange exporter.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/ids/Guid.h"
+#include "math/algebra/Vector3D.h"
+#include "model/ids/ElementIdentifier.h"
+#include "shared/containers/SerializationContainer.h"
+#include "sketches/descriptors/SketchDescriptors.h"
+#include "sketches/files/SketchFile.h"
+
+namespace qzr::platform {
+class IMessageBoxService;
+}
+
+namespace qzr::sketches::items {
+class SketchItem;
+class SketchItemsController;
+}  // namespace qzr::sketches::items
+
+namespace qzr::sketches::files {
+
+class QzrcExporter;
+
+// The camera of the main view, in engineering conventions as a sketch file keeps it.
+struct SketchCamera {
+    math::Vector3D EulerRotation;
+    math::Vector3D Position;
+    math::Vector3D Target;
+};
+
+// What the persistence manager reads and changes of one open sketch.
+class ISketchDocument {
+public:
+    virtual ~ISketchDocument() = default;
+    virtual core::Guid SketchIdentifier() const = 0;
+    virtual void SetSketchIdentifier(const core::Guid& identifier) = 0;
+    virtual std::string SketchName() const = 0;
+    // None while the sketch has no items registry: nothing to save.
+    virtual items::SketchItemsController* SketchItems() const = 0;
+    virtual std::int32_t CreateCounter() const = 0;
+    virtual void SetCreateCounter(std::int32_t counter) = 0;
+    // The GUIDs of the model objects the sketch hides, and hiding those of a loaded sketch.
+    virtual std::vector<core::Guid> HiddenObjectUids() const = 0;
+    virtual void HideObjects(const std::vector<core::Guid>& uids) = 0;
+    // A JPEG picture of the view, none when none can be taken.
+    virtual std::optional<std::vector<std::uint8_t>> Screenshot() = 0;
+    virtual void ClearDirty() = 0;
+    // The item a record (in scene conventions) builds through the item factories, none when none.
+    virtual items::SketchItem* CreateSketchItem(const descriptors::BaseDescriptor& descriptor) = 0;
+    // Deletes an item without asking and without an undo step.
+    virtual void DeleteInternal(items::SketchItem& item) = 0;
+    // Records the items of a loaded sketch as the start of its history (no undo step).
+    virtual void RecordLoadedItems(const std::vector<items::SketchItem*>& loaded) = 0;
+};
+
+// The sketch tabs and the main camera.
+class ISketchWorkspace {
+public:
+    virtual ~ISketchWorkspace() = default;
+    virtual ISketchDocument* CurrentSketch() = 0;
+    // A new sketch in a tab of its own, brought to the front; an empty name or identifier asks for the
+    // workspace's own.
+    virtual ISketchDocument& CreateNewSketch(const std::string& name, const core::Guid& identifier) = 0;
+    virtual SketchCamera Camera() const = 0;
+    virtual void SetCamera(const SketchCamera& camera, bool sceneEulerAngles) = 0;
+};
+
+class SketchPersistenceManager {
+public:
+    SketchPersistenceManager(ISketchWorkspace& workspace, platform::IMessageBoxService* messageBoxes,
+                             std::shared_ptr<QzrcExporter> qzrcExporter,
+                             std::function<std::string(std::string_view)> localize);
+    ~SketchPersistenceManager();
+
+    // The extension list of the save dialog: "qzrsk|dgn|qzrc" (without the sketch file when it may not
+    // be chosen), and of the open dialog: "json|qzrsk".
+    static std::string SaveExtensions(bool qzrskAvailable);
+    static std::string OpenExtensions();
+
+    // Saves the sketch: to the path (a sketch file, or a ".qzrc" path exported to the shape exchange
+    // file), or, with a container callback, hands the container over instead of writing it. True when it
+    // succeeded; a failure is shown ("The file cannot be saved." and the cause, "Error while saving"),
+    // nothing to save is shown too ("There is nothing to save."). The sketch counts as saved only when
+    // the file was written.
+    bool SaveSketch(
+        ISketchDocument& sketch, const std::optional<std::string>& path,
+        const std::function<void(std::shared_ptr<shared::SerializationContainer>)>& containerCallback = {});
+    // The same for the sketch in front; without one logs "No sketch selected".
+    bool SaveCurrentSketch(const std::string& path);
+
+    // Loads a local sketch file (".qzrsk" or an older ".json") into a new sketch; the view name, when
+    // given, names it. False when it failed ("An error occured", "Load sketch failed").
+    bool LoadSketch(const std::filesystem::path& path, const std::optional<std::string>& viewName = {});
+    // Loads a container held in memory into the target (none: a new sketch); gives the sketch, none
+    // when it failed or its version was refused.
+    ISketchDocument* LoadSketch(const shared::SerializationContainer& container, ISketchDocument* target);
+
+    // Builds items from records (scene conventions) in the sketch: a record whose object already has an
+    // item there replaces it, keeping its identifier; then the listed items are deleted. A record that
+    // cannot be built is left out with a warning naming it. Gives the items made by their identifiers.
+    std::unordered_map<model::elements::ElementIdentifier, items::SketchItem*> UpdateView(
+        const descriptors::DescriptorList& descriptors, ISketchDocument& sketch,
+        const std::vector<model::elements::ElementIdentifier>& deletions = {});
+
+    // The sketch model of a sketch's items, in engineering conventions, embedded objects named.
+    SketchModel CreateJsonFile(ISketchDocument& sketch, const std::vector<items::SketchItem*>& items);
+
+    // The sketch file last loaded (imported items find relative paths next to it) and the container of
+    // the sketch being loaded (they find their embedded OBJ files in it).
+    const std::optional<std::filesystem::path>& LastLoadedPath() const { return _lastLoadedPath; }
+    const shared::SerializationContainer* CurrentLoadingSketch() const { return _currentLoadingSketch.get(); }
+    bool IsLoading() const { return _loading; }
+
+private:
+    ISketchDocument* ProcessContainer(const shared::SerializationContainer& container, SketchModel model,
+                                      ISketchDocument* target);
+    void ShowBox(const std::string& text, const std::string& title) const;
+    void ShowLoadFailed() const;
+
+    ISketchWorkspace& _workspace;
+    platform::IMessageBoxService* _messageBoxes;
+    std::shared_ptr<QzrcExporter> _qzrcExporter;
+    std::function<std::string(std::string_view)> _localize;
+    std::optional<std::filesystem::path> _lastLoadedPath;
+    std::shared_ptr<const shared::SerializationContainer> _currentLoadingSketch;
+    bool _loading = false;
+};
+
+}  // namespace qzr::sketches::files

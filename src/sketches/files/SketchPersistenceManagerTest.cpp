@@ -1,0 +1,334 @@
+#include "sketches/files/SketchPersistenceManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "math/mesh/PseudoMesh.h"
+#include "math/shapes/PlyShapeDefinition.h"
+#include "model/meshes/MeshCache.h"
+#include "platform/access/IMessageBoxService.h"
+#include "sketches/descriptors/SketchDescriptors.h"
+#include "sketches/files/SketchExport.h"
+#include "sketches/importing/CustomObjects.h"
+#include "sketches/items/SketchCustomObj.h"
+#include "sketches/items/SketchItemContainer.h"
+#include "sketches/items/SketchItemKit.h"
+#include "sketches/items/SketchItemsController.h"
+#include "sketches/items/SketchShapeItems.h"
+#include "testing/base/RunCommand.h"
+#include "testing/core/TempFolder.h"
+
+namespace qzr::sketches::files {
+namespace {
+
+namespace fs = std::filesystem;
+using math::types::Color;
+using qzr::testing::CommandOutput;
+
+class RecordingBoxes final : public platform::IMessageBoxService {
+public:
+    void ShowYesNo(const std::string&, const std::string&, platform::MessageBoxResult,
+                   platform::MessageBoxResult, std::function<void(platform::MessageBoxResult)>) override {}
+    void ShowError(const std::string& text) override { shown.push_back(text); }
+    void ShowMessage(const std::string& text, const std::string& title, std::function<void()>) override {
+        shown.push_back(title + ": " + text);
+    }
+    std::vector<std::string> shown;
+};
+
+class RecordingHost final : public IShapeExportHost {
+public:
+    void HandleMessage(std::string_view, std::span<const std::uint8_t> message,
+                       const std::function<void(std::span<const std::uint8_t>)>&) override {
+        messages.emplace_back(message.begin(), message.end());
+    }
+    std::vector<std::vector<std::uint8_t>> messages;
+};
+
+class PersistenceFixture;
+
+// One sketch on a scene object of its own, building items of a few kinds from their records the way the
+// factories do.
+class FakeSketch final : public ISketchDocument {
+public:
+    FakeSketch(PersistenceFixture& fixture, std::string name, core::Guid identifier);
+
+    core::Guid SketchIdentifier() const override { return identifier; }
+    void SetSketchIdentifier(const core::Guid& value) override { identifier = value; }
+    std::string SketchName() const override { return name; }
+    items::SketchItemsController* SketchItems() const override { return controller; }
+    std::int32_t CreateCounter() const override { return counter; }
+    void SetCreateCounter(std::int32_t value) override { counter = value; }
+    std::vector<core::Guid> HiddenObjectUids() const override { return hidden; }
+    void HideObjects(const std::vector<core::Guid>& uids) override { hidden = uids; }
+    std::optional<std::vector<std::uint8_t>> Screenshot() override { return screenshot; }
+    void ClearDirty() override { dirty = false; }
+    items::SketchItem* CreateSketchItem(const descriptors::BaseDescriptor& descriptor) override;
+    void DeleteInternal(items::SketchItem& item) override { item.DeleteItem(); }
+    void RecordLoadedItems(const std::vector<items::SketchItem*>& loaded) override {
+        recorded = loaded.size();
+    }
+
+    items::SketchItem* Register(items::SketchItem* item, const core::Guid& uid) {
+        item->Uid = uid.IsEmpty() ? core::Guid::NewGuid() : uid;
+        item->ElementId =
+            model::elements::ElementIdentifier(++nextId, model::elements::ElementSource::Sketch);
+        return item;
+    }
+
+    PersistenceFixture& fixture;
+    std::string name;
+    core::Guid identifier;
+    engine::SceneObject* root;
+    items::SketchItemsController* controller;
+    std::int32_t counter = 0;
+    std::vector<core::Guid> hidden;
+    std::optional<std::vector<std::uint8_t>> screenshot;
+    bool dirty = true;
+    std::size_t recorded = 0;
+    int nextId = 0;
+};
+
+class PersistenceFixture : public ::testing::Test, public ISketchWorkspace {
+public:
+    ISketchDocument* CurrentSketch() override { return sketches.empty() ? nullptr : sketches.back().get(); }
+    ISketchDocument& CreateNewSketch(const std::string& name, const core::Guid& identifier) override {
+        sketches.push_back(std::make_unique<FakeSketch>(*this, name, identifier));
+        return *sketches.back();
+    }
+    SketchCamera Camera() const override { return camera; }
+    void SetCamera(const SketchCamera& value, bool) override { camera = value; }
+
+    engine::Scene scene;
+    std::shared_ptr<model::streaming::MeshStorage> storage =
+        std::make_shared<model::streaming::MeshStorage>();
+    model::meshes::MeshCache cache{storage};
+    RecordingBoxes boxes;
+    std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
+    std::vector<std::unique_ptr<FakeSketch>> sketches;
+    SketchCamera camera{{0, 0, 45}, {1, 2, 3}, {4, 5, 6}};
+    SketchPersistenceManager manager{
+        *this, &boxes, std::make_shared<QzrcExporter>(host, &boxes),
+        [](std::string_view term) { return std::string(term.substr(term.rfind('/') + 1)); }};
+    qzr::testing::TempFolder folder{"qzr-sketch-persistence-"};
+
+    FakeSketch& First() { return *sketches.front(); }
+    items::SketchItemKit Kit(FakeSketch& sketch) {
+        return items::SketchItemKit{items::SketchRenderServices{&cache, nullptr}, sketch.controller};
+    }
+};
+
+FakeSketch::FakeSketch(PersistenceFixture& f, std::string n, core::Guid id)
+    : fixture(f), name(std::move(n)), identifier(id) {
+    root = fixture.scene.CreateObject(name);
+    controller = root->AddComponent<items::SketchItemsController>();
+}
+
+items::SketchItem* FakeSketch::CreateSketchItem(const descriptors::BaseDescriptor& descriptor) {
+    auto kit = fixture.Kit(*this);
+    const items::ItemPlacement place{math::types::Vector3(static_cast<float>(descriptor.Position.X),
+                                                          static_cast<float>(descriptor.Position.Y),
+                                                          static_cast<float>(descriptor.Position.Z)),
+                                     {}};
+    if (const auto* box = dynamic_cast<const descriptors::BoxDescriptor*>(&descriptor)) {
+        return Register(kit.CreateBox(root, descriptor.Type,
+                                      {static_cast<float>(box->LengthX), static_cast<float>(box->LengthY),
+                                       static_cast<float>(box->LengthZ)},
+                                      place, descriptor.Color),
+                        descriptor.ObjectId);
+    }
+    if (const auto* sphere = dynamic_cast<const descriptors::SphereDescriptor*>(&descriptor)) {
+        return Register(kit.CreateSphere(root, static_cast<float>(sphere->Diameter), place, descriptor.Color),
+                        descriptor.ObjectId);
+    }
+    if (const auto* container = dynamic_cast<const descriptors::ContainerDescriptor*>(&descriptor)) {
+        auto* group = kit.CreateContainer(root, descriptor.Name);
+        for (const auto& child : container->ChildItems.value_or(descriptors::DescriptorList{})) {
+            if (auto* item = CreateSketchItem(*child)) {
+                group->Add(*item);
+            }
+        }
+        return Register(group, descriptor.ObjectId);
+    }
+    if (const auto* custom = dynamic_cast<const descriptors::CustomObjDescriptor*>(&descriptor)) {
+        // The embedded file of the sketch being loaded.
+        const auto* loading = fixture.manager.CurrentLoadingSketch();
+        if (loading == nullptr || !custom->Path || !loading->FileDependencies.contains(*custom->Path)) {
+            throw base::KeyNotFoundError("no embedded file " + custom->Path.value_or(""));
+        }
+        const auto& bytes = loading->FileDependencies.at(*custom->Path);
+        auto* item =
+            fixture.scene.CreateObject(descriptor.Name, root)->AddComponent<items::SketchCustomOBJ>();
+        item->Clone = custom->Clone;
+        item->Type = items::SketchItemType::CustomObj;
+        importing::AddCustomObjMeshes(
+            kit, *item,
+            importing::ObjImporter::Import(std::string(bytes.begin(), bytes.end()), *custom->Path), false);
+        controller->Add(*item);
+        return Register(item, descriptor.ObjectId);
+    }
+    throw base::NotSupportedError("no factory in this test");
+}
+
+std::shared_ptr<const math::ShapeDefinition> Triangle() {
+    auto mesh = std::make_shared<const math::PseudoMesh>(
+        std::vector<math::Vector3D>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, std::vector<std::int32_t>{0, 1, 2},
+        std::vector<math::Vector3D>{}, math::types::Color32(10, 20, 30, 255));
+    return std::make_shared<math::PlyShapeDefinition>(1, mesh);
+}
+
+TEST_F(PersistenceFixture, ASavedSketchIsAFileOthersReadAndLoadsBackAsItWas) {
+    auto& sketch = static_cast<FakeSketch&>(CreateNewSketch("Pumps", core::Guid::NewGuid()));
+    sketch.counter = 7;
+    sketch.hidden = {core::Guid::Parse("0c1d2e3f-0000-4000-8000-000000000001")};
+    auto kit = Kit(sketch);
+    auto* cube = sketch.Register(kit.CreateBox(sketch.root, items::SketchItemType::Cube, {1, 2, 3},
+                                               {{2, 0, 0}, {}}, Color(1, 0, 0, 1)),
+                                 {});
+    auto* group = kit.CreateContainer(sketch.root, "Group");
+    sketch.Register(group, {});
+    auto* sphere = sketch.Register(kit.CreateSphere(sketch.root, 2, {{0, 3, 0}, {}}, Color(0, 0, 1, 1)), {});
+    group->Add(*sphere);
+    auto* copy = sketch.Register(
+        kit.CreateCustomObj(sketch.root, Triangle(), "", {{5, 0, 0}, {}}, Color(0, 1, 1, 1)), {});
+    static_cast<items::SketchCustomOBJ*>(copy)->Clone = true;
+    (void)cube;
+
+    const auto file = folder / "Pumps.qzrsk";
+    ASSERT_TRUE(manager.SaveSketch(sketch, file.string())) << (boxes.shown.empty() ? "" : boxes.shown[0]);
+    EXPECT_FALSE(sketch.dirty);
+    EXPECT_TRUE(boxes.shown.empty());
+
+    const std::string path = "'" + file.string() + "'";
+    EXPECT_NE(CommandOutput("unzip -t " + path).find("No errors detected"), std::string::npos);
+    EXPECT_EQ(CommandOutput("unzip -p " + path + " content.json | jq -c '[.SketchItems[].Type]'"),
+              "[100,3002,9999]\n");
+    EXPECT_EQ(
+        CommandOutput("unzip -p " + path +
+                      " content.json | jq -c "
+                      "'[.SketchItems[1].ChildItems[0].Type, .SketchItems[2].Path, .SketchViewCreateCounter, "
+                      "(.AffectedArea | length)]'"),
+        "[1050,\"customObj_0.obj\",7,1]\n");
+    EXPECT_EQ(CommandOutput("unzip -Z1 " + path + " | grep files/"), "files/customObj_0.obj\n");
+
+    ASSERT_TRUE(manager.LoadSketch(file)) << (boxes.shown.empty() ? "" : boxes.shown[0]);
+    ASSERT_EQ(sketches.size(), 2U);
+    auto& loaded = *sketches.back();
+    EXPECT_EQ(loaded.name, "Pumps");
+    EXPECT_EQ(loaded.identifier, sketch.identifier);
+    EXPECT_EQ(loaded.counter, 7);
+    EXPECT_EQ(loaded.hidden, sketch.hidden);
+    EXPECT_EQ(loaded.recorded, 3U) << "the top-level items start the history";
+    // Cube, group, sphere and the imported copy, its mesh from the embedded file.
+    EXPECT_EQ(loaded.controller->Items().size(), 4U);
+    EXPECT_EQ(manager.LastLoadedPath(), file);
+    EXPECT_EQ(manager.CurrentLoadingSketch(), nullptr);
+}
+
+TEST_F(PersistenceFixture, SavesThatCannotBeDoneSayWhyAndLeaveTheSketchUnsaved) {
+    auto& sketch = static_cast<FakeSketch&>(CreateNewSketch("Empty", core::Guid::NewGuid()));
+    EXPECT_FALSE(manager.SaveSketch(sketch, (folder / "a.qzrsk").string()));
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{"TXT_NothingToSave: TXT_NoSketchItemsFound"});
+    // With a container callback an empty sketch still gives a container.
+    std::shared_ptr<shared::SerializationContainer> given;
+    EXPECT_TRUE(manager.SaveSketch(sketch, std::nullopt, [&](auto container) { given = container; }));
+    ASSERT_TRUE(given);
+    EXPECT_EQ(given->Info->Name, "Empty");
+
+    auto kit = Kit(sketch);
+    sketch.Register(kit.CreateBox(sketch.root, items::SketchItemType::Cube, {1, 1, 1}, {}, Color(1, 0, 0, 1)),
+                    {});
+    const struct {
+        std::string path;
+        bool saved;
+        std::string shown;  // empty: nothing
+    } cases[] = {
+        {(folder / "plant.QZRC").string(), true, ""},
+        {"https://example.com/plant.qzrc", false,
+         "TXT_ErrorWhileSaving: TXT_UnableToSaveFile\nNot supported"},
+        {(folder / "plant.dgn").string(), false, "TXT_ErrorWhileSaving: TXT_UnableToSaveFile\nNot supported"},
+        {(folder / "missing/folder/plant.qzrsk").string(), false,
+         "TXT_ErrorWhileSaving: TXT_UnableToSaveFile\n"},
+    };
+    for (const auto& c : cases) {
+        boxes.shown.clear();
+        sketch.dirty = true;
+        EXPECT_EQ(manager.SaveSketch(sketch, c.path), c.saved) << c.path;
+        if (c.shown.empty()) {
+            EXPECT_TRUE(boxes.shown.empty()) << c.path;
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 1U) << c.path;
+            EXPECT_EQ(boxes.shown[0].substr(0, c.shown.size()), c.shown) << c.path;
+        }
+        EXPECT_TRUE(sketch.dirty) << "only a written sketch file counts as saved: " << c.path;
+    }
+    EXPECT_EQ(host->messages.size(), 1U) << "the exchange file went to the host";
+}
+
+TEST_F(PersistenceFixture, RefusedVersionsAndBadRecordsCostOnlyWhatTheyMust) {
+    const auto write = [&](const std::string& name, int major, const std::string& items) {
+        shared::SerializationContainer container;
+        shared::Metadata info;
+        info.FeatureType = shared::FeatureTypes::Sketch;
+        info.MajorVersion = major;
+        info.MinorVersion = 0;
+        container.Info = info;
+        container.Content =
+            "{\"FileVersionMajor\": " + std::to_string(major) + ", \"SketchItems\": [" + items + "]}";
+        std::vector<std::uint8_t> bytes;
+        container.Serialize(bytes);
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return folder / name;
+    };
+    EXPECT_FALSE(manager.LoadSketch(write("new.qzrsk", 7, "")));
+    EXPECT_EQ(boxes.shown,
+              std::vector<std::string>{
+                  "Incompatible Version: The file you are trying to load was saved with a more recent "
+                  "version of the Skelvane."});
+    boxes.shown.clear();
+    EXPECT_FALSE(manager.LoadSketch(write("old.qzrsk", 1, "")));
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{
+                               "Incompatible Version: Files below version 2 are not supported anymore."});
+    EXPECT_TRUE(sketches.empty()) << "a refused file opens no sketch";
+
+    boxes.shown.clear();
+    const auto uid = core::Guid::NewGuid().ToString();
+    ASSERT_TRUE(manager.LoadSketch(
+        write("mixed.qzrsk", 6,
+              R"({"Type": 100, "Name": "A", "LengthX": 1, "LengthY": 1, "LengthZ": 1, "ObjectId": ")" + uid +
+                  R"("}, {"Name": "no type"}, {"Type": 3000}, {"Type": 1050, "Name": "B", "Diameter": 1})")));
+    EXPECT_TRUE(boxes.shown.empty());
+    auto& sketch = *sketches.back();
+    EXPECT_EQ(sketch.name, "TXT_Sketch") << "a sketch without a name gets the default one";
+    EXPECT_EQ(sketch.controller->Items().size(), 2U) << "the two readable records";
+
+    // A record of an item the sketch holds replaces it and keeps its identifier.
+    items::SketchItem* first = nullptr;
+    for (auto* item : sketch.controller->Items()) {
+        if (item->Uid.ToString() == uid) {
+            first = item;
+        }
+    }
+    ASSERT_NE(first, nullptr);
+    const auto id = first->ElementId;
+    auto record = std::make_shared<descriptors::BoxDescriptor>();
+    record->Type = items::SketchItemType::Cube;
+    record->ObjectId = first->Uid;
+    record->LengthX = record->LengthY = record->LengthZ = 2;
+    const auto updated = manager.UpdateView({record}, sketch);
+    ASSERT_EQ(updated.size(), 1U);
+    EXPECT_EQ(updated.begin()->first, id);
+    EXPECT_TRUE(first->Deleted());
+    EXPECT_EQ(sketch.controller->Items().size(), 2U);
+}
+
+}  // namespace
+}  // namespace qzr::sketches::files
