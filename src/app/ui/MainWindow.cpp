@@ -72,6 +72,7 @@
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
 #include "packages/ui/PackagesPanel.h"
+#include "pid/ui/DocumentViewerTabs.h"
 #include "pid/ui/OpenPairedPid.h"
 #include "pid/ui/PdfExportDialog.h"
 #include "pid/ui/PdfViewerCommands.h"
@@ -321,6 +322,8 @@ MainWindow::MainWindow(interaction::Selection& selection, interaction::MainCamer
     _pdfCommands = pid::InstallPdfViewerCommands();
     // The text marker buttons show the current sheet's draw mode and highlighting.
     pid::InstallTextMarkerListeners(*this, *_view);
+    // Text, JSON and picture documents in tabs of their own, over the view.
+    _documentTabs = pid::InstallDocumentViewerTabs(*_view);
     InstallProjectCommands(this);
     InstallViewCommands(*this, *_view);
     tools::InstallPrinting(*_view, camera);

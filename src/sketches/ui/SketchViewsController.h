@@ -17,6 +17,7 @@
 #include "interaction/selection/Selection.h"
 #include "shell/TabInfo.h"
 #include "sketches/edit/CopyPasteBuffer.h"
+#include "sketches/edit/SketchHiddenObjects.h"
 #include "sketches/edit/SketchController.h"
 #include "sketches/edit/SketchSelectionHandler.h"
 #include "sketches/edit/SketchViewEnvironment.h"
@@ -98,6 +99,8 @@ public:
     bool MoveAllowed() const { return SelectionHandler.SelectionCanMove(); }
     bool ScaleAllowed() const { return SelectionHandler.SelectionCanScale(); }
     bool RotateAllowed() const { return SelectionHandler.SelectionCanRotate(); }
+    // The model objects this sketch hides: off while the sketch is in front, back when it goes behind.
+    edit::SketchHiddenObjects& HiddenObjects() { return _hiddenObjects; }
     // The tab came to the front or went behind another.
     void Activate();
     void Deactivate();
@@ -144,6 +147,8 @@ private:
     void UnRedo(bool undo);
 
     SketchViewsController* _owner;
+    std::unique_ptr<edit::IModelObjects> _modelObjects;
+    edit::SketchHiddenObjects _hiddenObjects;
     engine::SceneObject* _object = nullptr;
     items::SketchItemsController* _items = nullptr;
     std::unique_ptr<edit::SketchViewEnvironment> _environment;
@@ -212,6 +217,8 @@ protected:
 
 private:
     void OnTabChanged(const shell::TabChangedEventArgs& e);
+    // The cursor's mark: a small green square on the surface under the mouse, of one apparent size.
+    void ShowMark(bool visible, const math::types::Vector3& position, const math::types::Vector3& normal);
     void OnTabClosed(const shell::TabClosedEventArgs& e);
     void RegisterHotkeys();
 
@@ -221,6 +228,7 @@ private:
     edit::SketchController _controller{*this};
     edit::CopyPasteBuffer _copyPasteBuffer;
     edit::SketchCursorController* _cursor = nullptr;
+    engine::SceneObject* _mark = nullptr;
     interaction::SelectionSubscription _selectionChanges;
     std::vector<std::shared_ptr<SketchView>> _views;
     std::shared_ptr<SketchView> _current;
