@@ -115,6 +115,19 @@ void SketchPersistenceManager::ShowLoadFailed() const {
     ShowBox("An error occured", "Load sketch failed");
 }
 
+bool SketchPersistenceManager::CanSave(ISketchDocument& sketch) const {
+    if (const auto* registry = sketch.SketchItems()) {
+        for (const auto* item : registry->Items()) {
+            if (Saveable(*item)) {
+                return true;
+            }
+        }
+    }
+    ShowBox(_localize(Term(kPersistenceTerms, "TXT_NoSketchItemsFound")),
+            _localize(Term(kPersistenceTerms, "TXT_NothingToSave")));
+    return false;
+}
+
 bool SketchPersistenceManager::SaveCurrentSketch(const std::string& path) {
     auto* sketch = _workspace.CurrentSketch();
     if (sketch == nullptr) {
