@@ -16,6 +16,7 @@
 #include "interaction/clipping/VolumeClippingManager.h"
 #include "interaction/picking/RaycastManager.h"
 #include "model/render/GraphicsClipping.h"
+#include "model/render/MeshController.h"
 #include "model/render/RenderController.h"
 
 namespace qzr::app {
@@ -38,9 +39,15 @@ struct Quadrants {
     int Side(int x) const { return Count[x][0] + Count[x][1]; }
 };
 
-// The colour in which the clipping box and the measurement planes are drawn.
+// The colour in which the clipping box and the measurement planes are drawn, or, at the lines' edges in a
+// multisampled picture, that colour blended with the background.
 bool IsClippingLine(const Color32& p) {
-    return p.r < 70 && p.g > 190 && p.b > 190;
+    if (p.r < 70 && p.g > 190 && p.b > 190) {
+        return true;
+    }
+    const float t = (static_cast<float>(p.g) - 77.0F) / (230.0F - 77.0F);
+    return t > 0.1F && t <= 1.0F && std::abs(static_cast<float>(p.r) - 49.0F * (1.0F - t)) <= 12.0F &&
+           std::abs(static_cast<float>(p.b) - (121.0F + 109.0F * t)) <= 12.0F;
 }
 
 Quadrants CountPlant(const std::vector<Color32>& pixels) {
@@ -73,6 +80,11 @@ protected:
         camera->SetRotation(math::types::Quaternion::LookRotation({0, -1, 0}, {0, 0, 1}));
         camera->SetPosition({model.center.x, model.max().y + height, model.center.z});
         camera->SetTarget(model.center);
+        // The move is seen once the camera controller or the streaming has noticed it; the pass it starts
+        // once the camera rests then runs before the first picture.
+        auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>();
+        ASSERT_NE(meshes, nullptr);
+        ASSERT_TRUE(run.RunUntil([&] { return !camera->CameraIsIdle() || meshes->ViewHasChanged(); }));
         before = Picture();
         const Vector3 centre = run.Camera().WorldToScreenPoint(model.center);
         ASSERT_NEAR(centre.x, kWidth / 2.0F, 1.5F);
@@ -86,14 +98,26 @@ protected:
         }
     }
 
+    // The whole picture once the streaming pass that a change started has ended: while a pass reloads parts,
+    // the picture and the meshes that picking tests differ.
     std::vector<Color32> Picture() {
         for (int i = 0; i < 3; ++i) {
             engine::Application::Frame();
         }
+        EXPECT_TRUE(run.RunUntil([&] { return AtRest(); }));
         model::render::RenderController::ForceScreenUpdate(
             model::render::RenderController::UpdateType::Immediate);
+        // A picture of the resting view is drawn in parts; the screen shows it from the frame after its last.
+        EXPECT_TRUE(run.RunUntil([] { return !model::render::RenderController::HasScenePictureToDraw(); }));
         engine::Application::Frame();
         return engine::gputest::ReadTexture(*run.Screen);
+    }
+
+    // No streaming pass is running or waiting for the camera to rest.
+    bool AtRest() {
+        auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>();
+        return run.MainCamera->CameraIsIdle() && meshes != nullptr && !meshes->ViewHasChanged() &&
+               run.Startup->IsSettled();
     }
 
     // The nearest hit that picking reports through the pixel.
@@ -110,12 +134,23 @@ protected:
         return nearest ? std::optional(nearest->Location) : std::nullopt;
     }
 
-    // A pixel of the side `x` of the picture that showed the plant before clipping.
+    // A pixel of the side `x` of the picture that showed the plant before clipping, inside the plant's
+    // outline: the multisampled picture shows the plant also where it only brushes a pixel.
     std::optional<std::pair<int, int>> PlantPixelOn(int side) const {
-        for (int y = kBand + 1; y < kHeight; y += 2) {
-            for (int x = 0; x < kWidth; x += 2) {
+        const auto inside = [&](int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (IsBackground(before[static_cast<std::size_t>(y + dy) * kWidth + x + dx])) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
+        for (int y = kBand + 1; y + 1 < kHeight; y += 2) {
+            for (int x = 1; x + 1 < kWidth; x += 2) {
                 const bool onSide = side == 0 ? x < kWidth / 2 - 2 * kBand : x > kWidth / 2 + 2 * kBand;
-                if (onSide && !IsBackground(before[static_cast<std::size_t>(y) * kWidth + x])) {
+                if (onSide && inside(x, y)) {
                     return std::pair(x, y);
                 }
             }

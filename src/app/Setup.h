@@ -65,6 +65,8 @@ public:
     bool OwnsExecutor() const { return _core.OwnExecutor != nullptr; }
     // The package's address in normal form, as the recent projects keep it.
     const std::string& ModelUrl() const { return _model.ModelUrl; }
+    // What the package's 3D sketch items are drawn with.
+    sketches::items::SketchRenderServices SketchItemRendering() const { return _sketches.ItemRendering(); }
 
 protected:
     void Awake() override;

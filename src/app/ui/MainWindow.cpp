@@ -322,7 +322,10 @@ MainWindow::MainWindow(interaction::Selection& selection, interaction::MainCamer
     InstallViewCommands(*this, *_view);
     tools::InstallPrinting(*_view, camera);
     // The 3D sketches, each in a tab of its own, opened from the side menu.
-    sketches::InstallSketchViews(*_view);
+    sketches::InstallSketchViews(*_view, camera, [] {
+        const Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
+        return setup != nullptr ? setup->SketchItemRendering() : sketches::items::SketchRenderServices{};
+    });
     // The model hierarchy beside the 3D view.
     AddHierarchyDock(*this, *_view, selection);
     // The user object tree beside it.

@@ -7,14 +7,20 @@
 #include <QAbstractButton>
 #include <QTest>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "app/ui/WindowTestSupport.h"
-#include "core/json/OrderedJson.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/render/Camera.h"
+#include "interaction/camera/MainCameraController.h"
 #include "shell/ui/TabButtonController.h"
+#include "sketches/descriptors/SketchDescriptors.h"
+#include "sketches/items/SketchItemKit.h"
+#include "sketches/modifiers/SketchHandleDrawer.h"
+#include "sketches/modifiers/SketchItemModifier.h"
 #include "sketches/ui/SketchViewsController.h"
 
 namespace qzr::app {
@@ -41,7 +47,7 @@ public:
         }
         std::vector<ElementIdentifier> built;
         for (const Entry& entry : entries) {
-            Items[entry.Id.Id()] = (*entry.Data)["Name"].get<std::string>();
+            Items[entry.Id.Id()] = entry.Data->Name;
             built.push_back(entry.Id);
         }
         return built;
@@ -49,11 +55,11 @@ public:
 
     void Place(sketches::SketchView& view, int id, const std::string& name) {
         Items[id] = name;
-        SketchState state = {{"Name", name}};
+        auto state = std::make_shared<sketches::descriptors::BoxDescriptor>();
+        state->Type = sketches::items::SketchItemType::Cube;
+        state->Name = name;
         view.UnReDoManager.SaveChanges(
-            {Entry{std::nullopt, std::make_shared<const SketchState>(std::move(state)),
-                   ElementIdentifier(id, ElementSource::Sketch)}},
-            {}, false);
+            {Entry{std::nullopt, std::move(state), ElementIdentifier(id, ElementSource::Sketch)}}, {}, false);
     }
 };
 
@@ -92,8 +98,119 @@ protected:
         return tabs->ActiveTab()->Text();
     }
 
+    // A world point as a point of the view widget.
+    QPoint OnView(const math::types::Vector3& world) {
+        const auto screen = run.MainCamera().CameraComponent()->WorldToScreenPoint(world);
+        return {static_cast<int>(std::lround(screen.x)),
+                run.View().height() - 1 - static_cast<int>(std::lround(screen.y))};
+    }
+    void Key(Qt::Key key) {
+        QWidget* view = &run.View();
+        view->setFocus();
+        QTest::keyPress(view, key);
+        run.Frames(1);
+        QTest::keyRelease(view, key);
+        run.Frames(1);
+    }
+    sketches::SketchViewsController* OpenSketch() {
+        run.WaitUntilLoaded();
+        sketches::SketchViewsController* views = nullptr;
+        EXPECT_TRUE(run.RunUntil([&] {
+            return (views = core::InstanceLocator::Resolve<sketches::SketchViewsController>()) != nullptr;
+        }));
+        if (views == nullptr) {
+            return nullptr;
+        }
+        if (!Usable("OpenSketchMode")) {
+            Click("HeaderGeneral");
+        }
+        Click("OpenSketchMode");
+        EXPECT_TRUE(run.RunUntil([&] { return views->Current() != nullptr && FrontSketch() != ""; }));
+        return views;
+    }
+
     test::SampleWindowRun run{"qzr-sketch-views-ui"};
 };
+
+// A box in the sketch is clicked and selected, M gives it move handles, and a drag of one of them moves the
+// box along the handle's axis while the camera stands still.
+TEST_F(SketchViewsUiTest, AClickedItemGetsMoveHandlesAndADragOfOneMovesIt) {
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    sketches::SketchView& view = *views->Current();
+    ASSERT_NE(view.ItemsController(), nullptr);
+    auto& camera = run.MainCamera();
+    const math::types::Vector3 centre = camera.Position() + camera.Forward() * 12.0F;
+    const sketches::items::SketchItemKit kit(views->Rendering(), view.ItemsController());
+    sketches::items::SketchBox* box = kit.CreateBox(view.SceneObject(), sketches::items::SketchItemType::Cube,
+                                                    {2, 2, 2}, {centre - math::types::Vector3{0, 1, 0}, {}},
+                                                    math::types::Color(0.2F, 0.6F, 1.0F, 1.0F));
+    ASSERT_NE(box, nullptr);
+    box->ElementId = model::elements::ElementIdentifier(1, model::elements::ElementSource::Sketch);
+    run.Frames(3);
+
+    // A click on the box selects it; with edit mode none it has no handles yet.
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(centre));
+    ASSERT_TRUE(run.RunUntil([&] { return view.SelectedSketchItems().size() == 1; }))
+        << "the box is selected";
+    EXPECT_EQ(view.SelectedSketchItems().front(), box);
+    EXPECT_TRUE(view.HandleDrawer()->Handles().empty());
+
+    // M: the move handles of a cube, one per direction.
+    Key(Qt::Key_M);
+    ASSERT_TRUE(run.RunUntil([&] { return view.HandleDrawer()->Handles().size() == 6; }));
+    EXPECT_EQ(views->Controller().EditMode(), sketches::items::SketchEditMode::Move);
+
+    // The shown handle whose axis runs most across the screen.
+    sketches::modifiers::SketchItemModifier* handle = nullptr;
+    float across = 0.0F;
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (auto* candidate : view.HandleDrawer()->Handles()) {
+            const auto at = candidate->transform().position();
+            const QPoint from = OnView(at);
+            const QPoint to = OnView(at + candidate->Direction());
+            const float length = static_cast<float>(std::hypot(to.x() - from.x(), to.y() - from.y()));
+            if (candidate->Shown() && length > across) {
+                across = length;
+                handle = candidate;
+            }
+        }
+        return handle != nullptr && across > 10.0F;
+    }));
+    const math::types::Vector3 direction = handle->Direction();
+    const math::types::Vector3 start = box->transform().position();
+    const math::types::Vector3 eye = camera.Position();
+    const QPoint press = OnView(handle->transform().position());
+    const QPoint along = OnView(handle->transform().position() + direction) - press;
+    const QPoint end = press + along;
+    QTest::mousePress(&run.View(), Qt::LeftButton, {}, press);
+    run.Frames(2);
+    for (int step = 1; step <= 5; ++step) {
+        QTest::mouseMove(&run.View(), press + along * step / 5);
+        run.Frames(2);
+    }
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, end);
+    ASSERT_TRUE(run.RunUntil([&] {
+        return math::types::Vector3::Dot(box->transform().position() - start, direction) > 0.5F;
+    })) << "the box moved along the handle's axis";
+    const math::types::Vector3 moved = box->transform().position() - start;
+    EXPECT_NEAR((moved - direction * math::types::Vector3::Dot(moved, direction)).magnitude(), 0.0F, 1e-3F)
+        << "and only along it";
+    EXPECT_LT((camera.Position() - eye).magnitude(), 1e-3F) << "the camera stood still";
+    EXPECT_EQ(view.SelectedSketchItems().size(), 1U) << "the drag kept the selection";
+    ASSERT_TRUE(run.RunUntil([&] { return Button("SketchUndo")->isEnabled(); }))
+        << "the drag is one undo step";
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), 1);
+    const auto* state = view.ViewSnapshotManager.CurrentState(box->ElementId);
+    ASSERT_NE(state, nullptr);
+    const math::Vector3D& position = state->Data->Position;
+    // The history holds the item where the drag left it (scene axes, as records hold them in memory).
+    EXPECT_NEAR(position.X, box->transform().position().x, 1e-3);
+    EXPECT_NEAR(position.Y, box->transform().position().y, 1e-3);
+    EXPECT_NEAR(position.Z, box->transform().position().z, 1e-3);
+}
 
 TEST_F(SketchViewsUiTest, ASketchOpensInItsOwnTabAndItsStepsAreUndoneAndRedone) {
     run.WaitUntilLoaded();
@@ -150,6 +267,65 @@ TEST_F(SketchViewsUiTest, ASketchOpensInItsOwnTabAndItsStepsAreUndoneAndRedone) 
     CtrlKey(Qt::Key_Z);
     EXPECT_EQ(items.Items.size(), 1U);
     first.Items = nullptr;
+}
+
+// The sketch tab's create command places a cube at the model point under the centre of the view; the undo
+// button takes it away and the redo button brings the same cube back, and so do Ctrl+Z and Ctrl+Y.
+TEST_F(SketchViewsUiTest, ACreateCommandPlacesAnItemThatIsUndoneAndRedone) {
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    sketches::SketchView& view = *views->Current();
+    ASSERT_NE(view.ItemsController(), nullptr);
+    const auto cubes = [&] {
+        std::vector<sketches::items::SketchItem*> found;
+        for (auto* item : view.ItemsController()->Items()) {
+            if (!item->Deleted() && item->Type == sketches::items::SketchItemType::Cube) {
+                found.push_back(item);
+            }
+        }
+        return found;
+    };
+    ASSERT_TRUE(cubes().empty());
+
+    // The command's button is on the sketch tab's tool bar.
+    auto* create = run.Window().findChild<QWidget*>("SketchCreateCube");
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return create->isVisible(); })) << "the tool bar shows in a sketch tab";
+    QTest::mouseClick(create, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return cubes().size() == 1; })) << "a cube is placed";
+    sketches::items::SketchItem* cube = cubes().front();
+    const core::Guid uid = cube->Uid;
+    const auto id = cube->ElementId;
+    EXPECT_EQ(view.SelectedSketchItems(), std::vector<sketches::items::SketchItem*>{cube})
+        << "selected alone";
+    // Its lowest point stands on the point under the centre of the view: the picture's middle shows it.
+    const math::types::Bounds bounds = cube->ItemBounds();
+    EXPECT_NEAR(bounds.extents.y, 0.5F, 1e-3F);
+    const QPoint middle(run.View().width() / 2, run.View().height() / 2);
+    const QPoint bottom = OnView(bounds.center - math::types::Vector3(0, bounds.extents.y, 0));
+    EXPECT_LE(std::abs(bottom.x() - middle.x()), 2);
+    EXPECT_LE(std::abs(bottom.y() - middle.y()), 2);
+
+    ASSERT_TRUE(run.RunUntil([&] { return Button("SketchUndo")->isEnabled(); }));
+    Click("SketchUndo");
+    ASSERT_TRUE(run.RunUntil([&] { return cubes().empty(); })) << "undone";
+    ASSERT_TRUE(run.RunUntil([&] { return Button("SketchRedo")->isEnabled(); }));
+    Click("SketchRedo");
+    ASSERT_TRUE(run.RunUntil([&] { return cubes().size() == 1; })) << "redone";
+    EXPECT_EQ(cubes().front()->Uid, uid);
+    EXPECT_EQ(cubes().front()->ElementId, id);
+    EXPECT_NEAR(cubes().front()->ItemBounds().center.y, bounds.center.y, 1e-3F);
+
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    CtrlKey(Qt::Key_Z);
+    ASSERT_TRUE(run.RunUntil([&] { return cubes().empty(); }));
+    CtrlKey(Qt::Key_Y);
+    ASSERT_TRUE(run.RunUntil([&] { return cubes().size() == 1; }));
+
+    // In the 3D tab the tool bar goes.
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    ASSERT_TRUE(run.RunUntil([&] { return !create->isVisible(); }));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "sketches/items/ISketchItemHost.h"
 #include "sketches/items/SketchItemType.h"
 
 namespace qzr::sketches::edit {
@@ -32,6 +33,12 @@ public:
     virtual bool MoveAllowed() const = 0;
     virtual bool ScaleAllowed() const = 0;
     virtual bool RotateAllowed() const = 0;
+    // The program's selection as the items of the open view see it.
+    virtual bool IsSelected(const items::SketchItem& item) const = 0;
+    virtual void SelectExclusively(items::SketchItem& item) = 0;
+    // The item now selected (null: none), for the property panel and the sketch tree.
+    virtual void ItemSelectionChanged(items::SketchItem* item) = 0;
+    virtual void DestroyHandles() = 0;
 };
 
 // The keys of the sketch workspace; each acts only while a sketch tab is the active tab.
@@ -59,13 +66,13 @@ const std::vector<SketchHotkey>& SketchHotkeys();
 // The action of a key pressed with or without Ctrl, none for another key.
 std::optional<SketchHotkeyAction> FindSketchHotkey(char key, bool ctrl);
 
-// The edit mode, the create mode and sketch mode of the sketch workspace.
-class SketchController {
+// The edit mode, the create mode and sketch mode of the sketch workspace; the host of every view's items.
+class SketchController final : public items::ISketchItemHost {
 public:
     explicit SketchController(ISketchControllerPorts& ports) : _ports(ports) {}
 
     bool IsSketchModeActive() const { return _sketchModeActive; }
-    SketchEditMode EditMode() const { return _editMode; }
+    SketchEditMode EditMode() const override { return _editMode; }
     CreateType CursorType() const { return _cursorType; }
     // Counts the items created while the controller lives; the factories append it to names.
     std::int32_t CreateCounter = 1;
@@ -78,6 +85,14 @@ public:
     void ActivateEditMode(SketchEditMode mode);
     // The user's choice: Move, Scale and Rotate only when the selection allows them. True when applied.
     bool OnUserChangedEditMode(SketchEditMode mode);
+
+    // ISketchItemHost
+    bool IsSelected(const items::SketchItem& item) const override { return _ports.IsSelected(item); }
+    void ClearSelection() override { _ports.ClearSelection(); }
+    void SelectExclusively(items::SketchItem& item) override { _ports.SelectExclusively(item); }
+    void ItemSelectionChanged(items::SketchItem* item) override { _ports.ItemSelectionChanged(item); }
+    void DestroyHandles() override { _ports.DestroyHandles(); }
+    void RequestResponsiveUpdate() override { _ports.RequestResponsiveUpdate(); }
 
 private:
     ISketchControllerPorts& _ports;

@@ -38,6 +38,10 @@ public:
     bool MoveAllowed() const override { return Move; }
     bool ScaleAllowed() const override { return Scale; }
     bool RotateAllowed() const override { return Rotate; }
+    bool IsSelected(const items::SketchItem&) const override { return false; }
+    void SelectExclusively(items::SketchItem&) override { Calls.emplace_back("select"); }
+    void ItemSelectionChanged(items::SketchItem*) override { Calls.emplace_back("selected"); }
+    void DestroyHandles() override { Calls.emplace_back("no handles"); }
 };
 
 struct EditModeCase {

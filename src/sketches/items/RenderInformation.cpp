@@ -39,6 +39,7 @@
 #include "model/files/ProceduralQualityCalculator.h"
 #include "model/meshes/MeshCache.h"
 #include "sketches/items/SketchItemMaterialBehaviour.h"
+#include "sketches/items/SketchItemPicking.h"
 #include "sketches/items/SketchSteel.h"
 
 namespace qzr::sketches::items {
@@ -137,6 +138,7 @@ void RenderInformation::UpdateMesh() {
         }
         setMesh(nullptr);
         _meshStorageMesh.reset();
+        UpdateCollider();
         return;
     }
     auto result = _services.MeshCache->GetEngineMeshResult(*_shape, quality);
@@ -165,6 +167,10 @@ void RenderInformation::UpdateMesh() {
     } else {
         _materialBehaviour->SetColor(_materialBehaviour->CurrentColor(), true);
     }
+}
+
+void RenderInformation::UpdateCollider() {
+    MakePickable(*this);
 }
 
 void RenderInformation::Update() {

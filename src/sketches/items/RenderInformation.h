@@ -81,8 +81,8 @@ public:
     // Takes the other's shape and mesh.
     void Clone(const RenderInformation& other);
     void StartTransformation();
-    // A collider's mesh follows the current one (the item raycaster keys its colliders by CacheEntry).
-    void UpdateCollider() {}
+    // The pick collider follows the current mesh (the item raycaster keys its colliders by CacheEntry).
+    void UpdateCollider();
 
 protected:
     void Update() override;

@@ -31,6 +31,12 @@ class SketchItemContainer;
 class SketchItemHandleBehaviour;
 class SketchItemsController;
 
+// What the handles of an item drive (the modifiers' targets); the item keeps the one its factory made.
+class IItemModifierTarget {
+public:
+    virtual ~IItemModifierTarget() = default;
+};
+
 class SketchItem : public engine::Component, public model::elements::ISketchItemElement {
 public:
     ~SketchItem() override;
@@ -51,6 +57,8 @@ public:
     core::Guid Uid;
     // The item's attribute values by name, as its record carries them.
     descriptors::DynamicPropertyMap DynamicProperties;
+    // Made by the item's factory before its attributes and render information; none for kinds without.
+    std::shared_ptr<IItemModifierTarget> Target;
     bool SupportsPointerClick = true;
     bool Selected = false;
 

@@ -4,6 +4,7 @@
 
 #include "sketches/items/ISketchItemHost.h"
 #include "sketches/items/SketchItemContainer.h"
+#include "sketches/items/SketchItemPicking.h"
 
 namespace qzr::sketches::items {
 
@@ -20,6 +21,7 @@ void SketchItemsController::Add(SketchItem& item) {
     }
     _items.insert(&item);
     item._itemsController = this;
+    MakePickable(item);
     if (item.Container() == nullptr && _activeContainer != nullptr && _activeContainer != &item &&
         !item.RoutingElement()) {
         _activeContainer->Add(item);

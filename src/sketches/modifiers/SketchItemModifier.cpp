@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "sketches/items/SketchItem.h"
@@ -96,6 +97,18 @@ Vector3 ScreenToLineProjection(const math::types::Ray& ray, const Vector3& start
 // ---- the base ----
 
 SketchItemModifier::SketchItemModifier() = default;
+
+bool SketchItemModifier::Shown() const {
+    if (!sceneObject().activeInHierarchy()) {
+        return false;
+    }
+    for (const auto* renderer : GetComponentsInChildren<engine::MeshRenderer>(true)) {
+        if (renderer->enabled()) {
+            return true;
+        }
+    }
+    return false;
+}
 
 void SketchItemModifier::Initialise(items::SketchItem& item, const Vector3& /*direction*/) {
     _item = &item;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "interaction/picking/SceneColliderRaycaster.h"
 #include "math/types/Bounds.h"
 #include "math/types/Ray.h"
 #include "math/types/ScenePlane.h"
@@ -47,7 +48,8 @@ struct GuideLine {
     std::array<Vector3, 2> Points{};
 };
 
-class SketchItemModifier : public engine::Component {
+// Picked before the items (priority 5 against their 4), so that a handle inside an item's bounds is hit.
+class SketchItemModifier : public engine::Component, public interaction::ISelectionPriority {
 public:
     static constexpr std::uint32_t kSelectionPriority = 5;
 
@@ -71,7 +73,9 @@ public:
     virtual Vector3 HandleLookDirection() const { return Direction(); }
     virtual bool SupportsBackFaceCulling() const { return _supportsBackFaceCulling; }
     virtual void setSupportsBackFaceCulling(bool value) { _supportsBackFaceCulling = value; }
-    std::uint32_t SelectionPriority() const { return kSelectionPriority; }
+    std::uint32_t SelectionPriority() const override { return kSelectionPriority; }
+    // Whether the handle is drawn now (not hidden for facing away or during another handle's drag).
+    bool Shown() const;
     bool IsDragging() const { return _isDragging; }
     items::SketchItem* Item() const { return _item; }
     items::SketchEditMode Mode = items::SketchEditMode::None;

@@ -11,6 +11,7 @@
 
 #include "math/types/Quaternion.h"
 #include "math/types/Vector3.h"
+#include "sketches/items/SketchItem.h"
 #include "sketches/items/SketchItemType.h"
 #include "sketches/modifiers/ModifierInformation.h"
 
@@ -40,7 +41,7 @@ struct ModifiableShape {
 // The modifiable shape of an item's render information.
 ModifiableShape ShapeOf(items::RenderInformation& render);
 
-class SketchModifierTarget {
+class SketchModifierTarget : public items::IItemModifierTarget {
 public:
     SketchModifierTarget(engine::Transform& itemTransform, IModifierEnvironment* environment)
         : _itemTransform(&itemTransform), _environment(environment) {}

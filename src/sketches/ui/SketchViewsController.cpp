@@ -2,16 +2,41 @@
 
 #include <cctype>
 
+#include <QAction>
+#include <QMainWindow>
+#include <QPointer>
+#include <QToolBar>
+#include <unordered_set>
+
 #include "core/json/OrderedJson.h"
+#include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
 #include "engine/ui/EngineView.h"
+#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/camera/ViewRaycast.h"
+#include "interaction/picking/RaycastManager.h"
 #include "interaction/selection/SelectionController.h"
+#include "model/render/RenderController.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/MenuCommands.h"
 #include "shell/Texts.h"
 #include "shell/UndoRedoHistory.h"
 #include "shell/ui/TabButtonController.h"
+#include "sketches/descriptors/DeprecatedSketchItems.h"
+#include "sketches/descriptors/SketchJson.h"
+#include "sketches/edit/SketchCursorController.h"
+#include "sketches/items/SketchItemContainer.h"
+#include "sketches/items/SketchItemKit.h"
+#include "sketches/items/SketchItemPicking.h"
+#include "sketches/items/SketchItemsController.h"
+#include "sketches/modifiers/ModifierTargets.h"
+#include "sketches/modifiers/SketchHandleDrawer.h"
+#include "sketches/modifiers/SketchItemModifier.h"
 
 namespace qzr::sketches {
 
@@ -22,6 +47,18 @@ namespace {
 
 constexpr const char* kSelectToDelete =
     "ControllerScripts/Sketches/SketchView/TXT_SelectSketchObjectToBeDeleted";
+
+void Redraw() {
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
+}
+
+template <typename T>
+void Send(core::MessageType type, const T& value) {
+    if (auto* bus = core::InstanceLocator::Resolve<core::MessageManager>()) {
+        bus->Send(type, value);
+    }
+}
 
 void ShowError(const std::string& text) {
     if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
@@ -101,10 +138,285 @@ private:
     std::vector<std::pair<const SketchView*, std::shared_ptr<shell::UndoRedoManager>>> _adapters;
 };
 
+// --- The items of a view built again from their records ---------------------------------------------
+
+class SketchViewItems final : public undo::ISketchRestorer<SketchState> {
+public:
+    explicit SketchViewItems(SketchView& view) : _view(view) {}
+
+    std::optional<std::string> CheckRestore(const std::vector<Entry>& entries,
+                                            const std::vector<undo::ElementIdentifier>&) const override {
+        factories::SketchItemFactory* factories = _view.Factories();
+        for (const Entry& entry : entries) {
+            if (factories == nullptr || !entry.Data) {
+                return "The sketch \"" + _view.DisplayName + "\" cannot build its items.";
+            }
+            const SketchItemType type = DeprecatedSketchItems::CheckDescriptor(
+                                            std::const_pointer_cast<descriptors::BaseDescriptor>(entry.Data))
+                                            ->Type;
+            if (!factories->HasFactory(type)) {
+                return "No factory found for " + items::ToString(type);
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::vector<undo::ElementIdentifier> Restore(
+        const std::vector<Entry>& entries, const std::vector<undo::ElementIdentifier>& deleted) override {
+        std::vector<undo::ElementIdentifier> built;
+        items::SketchItemsController* items = _view.ItemsController();
+        factories::SketchItemFactory* factories = _view.Factories();
+        if (items == nullptr || factories == nullptr) {
+            return built;
+        }
+        std::unordered_set<undo::ElementIdentifier> gone(deleted.begin(), deleted.end());
+        for (const Entry& entry : entries) {
+            gone.insert(entry.Id);
+        }
+        gone.erase(undo::ElementIdentifier());
+        const auto batch = items->BeginItemsUpdate();
+        std::vector<items::SketchItem*> doomed;
+        for (items::SketchItem* item : items->Items()) {
+            if (gone.contains(item->ElementId)) {
+                doomed.push_back(item);
+            }
+        }
+        for (items::SketchItem* item : doomed) {
+            if (!item->Deleted() && item->ItemsController() == items) {
+                item->DeleteItem();
+            }
+        }
+        for (const Entry& entry : entries) {
+            const auto record = DeprecatedSketchItems::CheckDescriptor(
+                std::const_pointer_cast<descriptors::BaseDescriptor>(entry.Data));
+            items::SketchItem* item = factories->CreateSketchItem(*record);
+            if (item == nullptr) {
+                continue;
+            }
+            if (entry.ContainerId) {
+                auto* container = dynamic_cast<items::SketchItemContainer*>(items->FindItem(
+                    [&](const items::SketchItem& i) { return i.ElementId == *entry.ContainerId; }));
+                if (container != nullptr && container != item) {
+                    container->Add(*item);
+                }
+            }
+            built.push_back(item->ElementId);
+        }
+        return built;
+    }
+
+private:
+    using SketchItemType = items::SketchItemType;
+    using DeprecatedSketchItems = descriptors::DeprecatedSketchItems;
+    SketchView& _view;
+};
+
 // --- SketchView ------------------------------------------------------------------------------------
 
-SketchView::SketchView(core::Guid identifier, std::string displayName)
-    : Identifier(identifier), DisplayName(std::move(displayName)) {}
+SketchView::SketchView(core::Guid identifier, std::string displayName, SketchViewsController* owner)
+    : Identifier(identifier), DisplayName(std::move(displayName)), _owner(owner) {
+    ItemState = [](items::SketchItem& item) -> std::shared_ptr<const SketchState> {
+        return item.Serialize();
+    };
+    if (owner == nullptr) {
+        return;
+    }
+    engine::SceneObject& parent = owner->sceneObject();
+    _object = parent.ownerScene().CreateObject(DisplayName, &parent);
+    _items = _object->AddComponent<items::SketchItemsController>();
+    _items->setHost(&owner->Controller());
+    if (edit::SketchCursorController* cursor = owner->Cursor()) {
+        _environment = std::make_unique<edit::SketchViewEnvironment>(*cursor);
+        _environment->Redraw = Redraw;
+        _environment->Record = [this](items::SketchItem& item) { RecordChange(item); };
+        _drawer =
+            std::make_unique<modifiers::SketchHandleDrawer>(*_object, owner->Rendering(), *_environment);
+        _environment->Drawer = _drawer.get();
+    }
+    _factories = std::make_unique<factories::SketchItemFactory>(*this);
+    _ownItems = std::make_unique<SketchViewItems>(*this);
+    CreateFromRecord = [this](const descriptors::BaseDescriptor& record) {
+        return _factories->CreateSketchItem(record);
+    };
+    Items = _ownItems.get();
+}
+
+SketchView::~SketchView() {
+    SelectionHandler.UnsubscribeSelection();
+    _drawer.reset();
+    if (_object != nullptr && !_object->isDestroyed()) {
+        _object->ownerScene().Destroy(_object);
+    }
+}
+
+void SketchView::Activate() {
+    SelectionHandler.SubscribeSelection();
+    if (auto* store = core::GuiStateHandler::Instance()) {
+        store->Set(core::ConfigKey::FlightMode, std::string("orbit"));
+    }
+    if (_object != nullptr) {
+        _object->SetActive(true);
+    }
+}
+
+void SketchView::Deactivate() {
+    SelectionHandler.UnsubscribeSelection();
+    CleanView();
+    if (_object != nullptr) {
+        _object->SetActive(false);
+    }
+}
+
+void SketchView::CleanView() {
+    if (_owner != nullptr && _owner->Cursor() != nullptr && _owner->Cursor()->ShowMark) {
+        _owner->Cursor()->ShowMark(false, {}, {});
+    }
+    DestroyHandles();
+    for (items::SketchItem* item : SelectedSketchItems()) {
+        SetSelected(*item, false);
+    }
+}
+
+std::vector<items::SketchItem*> SketchView::SelectedSketchItems() const {
+    std::vector<items::SketchItem*> selected;
+    if (_items == nullptr) {
+        return selected;
+    }
+    for (interaction::ISelectable* selectable : interaction::SelectionController::SelectedElements()) {
+        items::SketchItem* item = items::PickedItem(selectable);
+        if (item != nullptr && item->ItemsController() == _items && !item->Deleted()) {
+            selected.push_back(item);
+        }
+    }
+    // The selection keeps no order; the items' identities give one that does not change between calls.
+    std::sort(selected.begin(), selected.end(), [](const items::SketchItem* a, const items::SketchItem* b) {
+        return a->ElementId.Id() < b->ElementId.Id();
+    });
+    return selected;
+}
+
+void SketchView::SetSelected(items::SketchItem& item, bool selected) {
+    interaction::SelectionController::SetSelection(
+        &items::MakePickable(item),
+        selected ? interaction::SelectOperation::Add : interaction::SelectOperation::Remove);
+}
+
+items::SketchSelectionContainer* SketchView::CreateSelectionContainer() {
+    if (_object == nullptr) {
+        return nullptr;
+    }
+    items::SketchItemKit kit(_owner->Rendering(), _items);
+    items::SketchSelectionContainer* container = kit.CreateSelectionContainer(_object);
+    container->sceneObject().setName("SketchSelectionContainer");
+    container->ItemsLocked = false;
+    items::MakePickable(*container);
+    return container;
+}
+
+void SketchView::DestroyHandles() {
+    if (_drawer) {
+        _drawer->DestroyHandles();
+    }
+}
+
+void SketchView::CreateHandles(items::SketchItem& target) {
+    if (!_drawer || _owner == nullptr) {
+        return;
+    }
+    _drawer->DrawHandles(target, _owner->Controller().EditMode(),
+                         modifiers::CreateModifierTarget(target, _environment.get()));
+    Redraw();
+}
+
+void SketchView::ClearCurrentPositioner() {
+    if (_owner != nullptr && _owner->Cursor() != nullptr) {
+        _owner->Cursor()->CurrentPositioner = nullptr;
+    }
+}
+
+void SketchView::RecordChange(items::SketchItem& item) {
+    // A selection group stands for its items: each is recorded, the group itself never.
+    if (const auto* group = dynamic_cast<const items::SketchSelectionContainer*>(&item)) {
+        RecordChanges(group->GetContainedItems());
+    } else {
+        RecordChanges({&item});
+    }
+}
+
+void SketchView::RecordChanges(const std::vector<items::SketchItem*>& changed) {
+    if (!ItemState) {
+        return;
+    }
+    std::vector<Entry> entries;
+    for (items::SketchItem* member : changed) {
+        if (member == nullptr || member->Deleted() || member->RoutingElement()) {
+            continue;
+        }
+        std::shared_ptr<const SketchState> state = ItemState(*member);
+        if (!state) {
+            continue;
+        }
+        std::optional<undo::ElementIdentifier> container;
+        if (member->Container() != nullptr &&
+            dynamic_cast<items::SketchSelectionContainer*>(member->Container()) == nullptr) {
+            container = member->Container()->ElementId;
+        }
+        entries.push_back(Entry{container, std::move(state), member->ElementId});
+    }
+    if (!entries.empty()) {
+        UnReDoManager.SaveChanges(std::move(entries), {}, false);
+    }
+}
+
+items::SketchItem* SketchView::CreateItemFromMenu(items::SketchItemType type,
+                                                  const math::types::Vector3& position) {
+    if (!_factories || _items == nullptr) {
+        return nullptr;
+    }
+    try {
+        const auto batch = _items->BeginItemsUpdate();
+        return _factories->CreateSketchItemFromMenu(type, position);
+    } catch (const std::exception& e) {
+        ShowError("The sketch item cannot be created: " + std::string(e.what()));
+        return nullptr;
+    }
+}
+
+std::int32_t SketchView::NextCreateCounter() {
+    return _owner != nullptr ? _owner->Controller().CreateCounter++ : 0;
+}
+
+items::SketchEditMode SketchView::EditMode() const {
+    return _owner != nullptr ? _owner->Controller().EditMode() : items::SketchEditMode::None;
+}
+
+void SketchView::SetEditMode(items::SketchEditMode mode) {
+    if (_owner != nullptr) {
+        _owner->Controller().SetEditMode(mode);
+    }
+}
+
+void SketchView::SelectExclusive(items::SketchItem& item) {
+    if (_owner != nullptr) {
+        _owner->SelectExclusively(item);
+    }
+}
+
+void SketchView::ItemAdded(items::SketchItem& item) {
+    items::MakePickable(item);
+}
+
+void SketchView::RequestResponsiveUpdate() {
+    Redraw();
+}
+
+items::SketchRenderServices SketchView::RenderServices() const {
+    return _owner != nullptr ? _owner->Rendering() : items::SketchRenderServices{};
+}
+
+modifiers::IModifierEnvironment* SketchView::ModifierEnvironment() {
+    return _environment.get();
+}
 
 shell::TabInfo SketchView::GetTabInfo() const {
     return shell::TabInfo(TabViewType::Sketch, Identifier, DisplayName);
@@ -141,7 +453,11 @@ void SketchView::UnRedo(bool undo) {
 
 // --- SketchViewsController -------------------------------------------------------------------------
 
-SketchViewsController::SketchViewsController() = default;
+SketchViewsController::SketchViewsController(interaction::RaycastManager* raycasts,
+                                             interaction::IMainCameraInterface* camera,
+                                             std::function<items::SketchRenderServices()> rendering)
+    : _raycasts(raycasts), _camera(camera), _rendering(std::move(rendering)) {}
+
 SketchViewsController::~SketchViewsController() = default;
 
 std::shared_ptr<SketchView> SketchViewsController::Get(const core::Guid& identifier) const {
@@ -154,8 +470,12 @@ std::shared_ptr<SketchView> SketchViewsController::Get(const core::Guid& identif
 }
 
 SketchView& SketchViewsController::CreateView() {
-    auto view =
-        std::make_shared<SketchView>(core::Guid::NewGuid(), "Sketch (" + std::to_string(_newCounter) + ")");
+    auto view = std::make_shared<SketchView>(core::Guid::NewGuid(),
+                                             "Sketch (" + std::to_string(_newCounter) + ")", this);
+    if (view->SceneObject() != nullptr) {
+        // Shown once its tab is in front.
+        view->SceneObject()->SetActive(false);
+    }
     ++_newCounter;
     _views.push_back(view);
     if (auto* tabs = shell::TabButtonController::Instance()) {
@@ -164,11 +484,148 @@ SketchView& SketchViewsController::CreateView() {
     return *view;
 }
 
+const std::vector<items::SketchItemType>& SketchViewsController::CreatableTypes() {
+    using T = items::SketchItemType;
+    static const std::vector<T> types{
+        T::Cube,   T::Slab,  T::GroundPlate, T::EquipmentHorizontal, T::EquipmentVertical, T::Sphere,
+        T::Column, T::Brace, T::Platform};
+    return types;
+}
+
+items::SketchItem* SketchViewsController::CreateItemAtViewCentre(items::SketchItemType type) {
+    if (!_current) {
+        return nullptr;
+    }
+    const engine::Camera* camera = _cursor != nullptr ? _cursor->SceneCamera() : nullptr;
+    if (camera == nullptr) {
+        camera = engine::Camera::main();
+    }
+    math::types::Vector3 point;
+    if (camera != nullptr) {
+        const math::types::Ray ray = camera->ViewportPointToRay(math::types::Vector3(0.5F, 0.5F, 0.0F));
+        interaction::IViewRaycaster* raycaster =
+            _raycasts != nullptr ? &_raycasts->ViewRaycaster() : interaction::ResolveViewRaycaster();
+        const auto hit = raycaster != nullptr ? raycaster->Raycast(ray) : std::nullopt;
+        point = hit ? hit->location : ray.origin() + ray.direction() * 10.0F;
+    }
+    return _current->CreateItemFromMenu(type, point);
+}
+
+void SketchViewsController::Copy() {
+    if (!_current) {
+        return;
+    }
+    std::vector<items::SketchItem*> selected;
+    for (items::SketchItem* item : _current->SelectedSketchItems()) {
+        if (item != _current->SelectionHandler.SelectionContainer()) {
+            selected.push_back(item);
+        }
+    }
+    _copyPasteBuffer.Copy(selected);
+}
+
+void SketchViewsController::Paste(bool useCursorPosition) {
+    if (!_current || !_current->CreateFromRecord) {
+        return;
+    }
+    const math::types::Vector3 at =
+        useCursorPosition && _cursor != nullptr ? _cursor->CursorPosition() : math::types::Vector3::zero;
+    SketchView& view = *_current;
+    _copyPasteBuffer.Paste(
+        at, useCursorPosition,
+        [&view](const descriptors::BaseDescriptor& record) { return view.CreateFromRecord(record); },
+        [&view](const std::vector<items::SketchItem*>& made) { view.RecordChanges(made); });
+    Redraw();
+}
+
 void SketchViewsController::ClearSelection() {
     interaction::SelectionController::ClearSelection();
 }
 
+void SketchViewsController::SetCursorRaycasterEnabled(bool /*enabled*/) {
+    // The cursor takes no clicks from the model's selection: a click selects whatever the cursor shows.
+}
+
+void SketchViewsController::SetCursorEnabled(bool enabled) {
+    if (_cursor == nullptr) {
+        return;
+    }
+    _cursor->setEnabled(enabled);
+    if (!enabled && _cursor->ShowMark) {
+        _cursor->ShowMark(false, {}, {});
+    }
+}
+
+void SketchViewsController::SetViewsVisible(bool visible) {
+    if (_current && _current->SceneObject() != nullptr) {
+        _current->SceneObject()->SetActive(visible);
+    }
+}
+
+void SketchViewsController::HandleSketchSelection() {
+    if (_current) {
+        _current->SelectionHandler.HandleSketchSelection();
+    }
+}
+
+void SketchViewsController::RequestResponsiveUpdate() {
+    Redraw();
+}
+
+void SketchViewsController::SendCreateTypeChanged(edit::CreateType type) {
+    if (_cursor != nullptr) {
+        _cursor->SetCreateType(type);
+    }
+    Send(core::MessageType::SketchModeCreateType, static_cast<std::int32_t>(type));
+}
+
+void SketchViewsController::SendEditModeChanged(edit::SketchEditMode mode) {
+    Send(core::MessageType::SketchEditModeChange, static_cast<std::int32_t>(mode));
+}
+
+bool SketchViewsController::IsSelected(const items::SketchItem& item) const {
+    const auto* target = item.GetComponent<items::SketchItemPickTarget>();
+    return target != nullptr && interaction::SelectionController::SelectedElements().contains(
+                                    const_cast<items::SketchItemPickTarget*>(target));
+}
+
+void SketchViewsController::SelectExclusively(items::SketchItem& item) {
+    interaction::SelectionController::SetSelection(&items::MakePickable(item),
+                                                   interaction::SelectOperation::Exclusive);
+}
+
+void SketchViewsController::ItemSelectionChanged(items::SketchItem* /*item*/) {
+    Redraw();
+}
+
+void SketchViewsController::DestroyHandles() {
+    if (_current) {
+        _current->DestroyHandles();
+    }
+}
+
 void SketchViewsController::Start() {
+    _cursor = sceneObject().AddComponent<edit::SketchCursorController>(_raycasts, _camera);
+    _cursor->Redraw = Redraw;
+    _cursor->EndCreateMode = [this] { _controller.DeactivateCreateMode(); };
+    // A create click makes the chosen kind's item through the factories of the sketch in front.
+    _cursor->CreateItem = [this](items::SketchItemType type, const math::types::Vector3& position) {
+        if (_current) {
+            _current->CreateItemFromMenu(type, position);
+        }
+    };
+    _cursor->CanCreate = [this](items::SketchItemType type, const interaction::ObjectInfo&) {
+        factories::SketchItemFactory* factories = _current ? _current->Factories() : nullptr;
+        return factories != nullptr && factories->HasFactory(type) &&
+               factories->GetFactory(type).CanCreate(type, nullptr);
+    };
+    _cursor->setEnabled(false);
+    _selectionChanges = interaction::SelectionController::SubscribeElementSelectionChanged(
+        [this](const interaction::ElementSelectionChangedEventArgs&) {
+            if (_current) {
+                _current->SelectionHandler.OnSelectionChanged();
+            }
+        });
     core::InstanceLocator::RegisterInstance<SketchViewsController>(this, true);
     shell::MenuCommands::Set(UIID::OpenSketchMode, [this] { CreateView(); });
     shell::MenuCommands::Set(UIID::Delete, [this] {
@@ -213,14 +670,21 @@ void SketchViewsController::RegisterHotkeys() {
                 _hotkeys.push_back(hotkeys->Register(UIID::SketchRedo, code, inSketches, key.Ctrl));
                 break;
             case edit::SketchHotkeyAction::Copy:
+                _hotkeys.push_back(hotkeys->Register([this] { Copy(); }, code, inSketches, key.Ctrl));
+                break;
             case edit::SketchHotkeyAction::Paste:
-                // Nothing can be copied while the program builds no item kinds.
+                _hotkeys.push_back(hotkeys->Register([this] { Paste(true); }, code, inSketches, key.Ctrl));
                 break;
         }
     }
 }
 
 void SketchViewsController::Update() {
+    if (_current && _current->HandleDrawer() != nullptr && _cursor != nullptr) {
+        if (const engine::Camera* camera = _cursor->SceneCamera()) {
+            _current->HandleDrawer()->UpdateBackFaceCulling(camera->transform().position());
+        }
+    }
     if (_subscribed) {
         return;
     }
@@ -243,11 +707,13 @@ void SketchViewsController::OnTabChanged(const shell::TabChangedEventArgs& e) {
         return;
     }
     if (_current) {
+        _current->Deactivate();
         _controller.OnSketchMode(false);
     }
     _current = shown;
     if (_current) {
         _controller.OnSketchMode(true);
+        _current->Activate();
     }
     shell::MenuCommands::OnCommandsChanged().Invoke(UIID::SketchUndo);
     shell::MenuCommands::OnCommandsChanged().Invoke(UIID::SketchRedo);
@@ -263,6 +729,7 @@ void SketchViewsController::OnTabClosed(const shell::TabClosedEventArgs& e) {
         return;
     }
     if (view == _current) {
+        _current->Deactivate();
         _controller.OnSketchMode(false);
         _current.reset();
     }
@@ -271,6 +738,9 @@ void SketchViewsController::OnTabClosed(const shell::TabClosedEventArgs& e) {
 }
 
 void SketchViewsController::OnDestroy() {
+    _selectionChanges.Reset();
+    _current.reset();
+    _views.clear();
     if (auto* hotkeys = core::InstanceLocator::Resolve<interaction::HotkeyController>()) {
         for (const auto& hotkey : _hotkeys) {
             hotkeys->DeRegister(hotkey);
@@ -292,14 +762,70 @@ void SketchViewsController::OnDestroy() {
     core::InstanceLocator::UnregisterInstance<SketchViewsController>(this);
 }
 
-void InstallSketchViews(engine::EngineView& view) {
-    auto created = std::make_shared<bool>(false);
-    QObject::connect(&view, &engine::EngineView::frameFinished, &view, [created] {
-        if (!*created && core::InstanceLocator::Resolve<interaction::HotkeyController>() != nullptr) {
-            *created = true;
-            engine::SceneObject::Create("SketchViewsController")->AddComponent<SketchViewsController>();
+namespace {
+
+struct CreateCommand {
+    items::SketchItemType Type;
+    const char* Text;
+};
+
+// The sketch tab's create commands, shown while a sketch is in front.
+QToolBar* AddCreateCommands(engine::EngineView& view) {
+    static const CreateCommand commands[] = {
+        {items::SketchItemType::Cube, "Cube"},
+        {items::SketchItemType::Slab, "Slab"},
+        {items::SketchItemType::GroundPlate, "Ground plate"},
+        {items::SketchItemType::EquipmentHorizontal, "Lying equipment"},
+        {items::SketchItemType::EquipmentVertical, "Standing equipment"},
+        {items::SketchItemType::Sphere, "Sphere"},
+        {items::SketchItemType::Column, "Column"},
+        {items::SketchItemType::Brace, "Brace"},
+        {items::SketchItemType::Platform, "Platform"},
+    };
+    auto* window = qobject_cast<QMainWindow*>(view.window());
+    auto* bar = new QToolBar("Sketch items", window != nullptr ? static_cast<QWidget*>(window) : &view);
+    bar->setObjectName("SketchItemsToolBar");
+    for (const CreateCommand& command : commands) {
+        QAction* action = bar->addAction(QString::fromUtf8(command.Text));
+        action->setObjectName(QString::fromStdString("SketchCreate" + items::ToString(command.Type)));
+        action->setToolTip(QString::fromUtf8(command.Text) + " at the centre of the view");
+        QObject::connect(action, &QAction::triggered, bar, [type = command.Type] {
+            if (auto* views = core::InstanceLocator::Resolve<SketchViewsController>()) {
+                views->CreateItemAtViewCentre(type);
+            }
+        });
+        if (QWidget* button = bar->widgetForAction(action)) {
+            button->setObjectName(action->objectName());
         }
-    });
+    }
+    if (window != nullptr) {
+        window->addToolBar(Qt::TopToolBarArea, bar);
+    }
+    bar->setVisible(false);
+    return bar;
+}
+
+}  // namespace
+
+void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterface* camera,
+                        std::function<items::SketchRenderServices()> rendering) {
+    auto created = std::make_shared<bool>(false);
+    QPointer<QToolBar> bar = AddCreateCommands(view);
+    QObject::connect(
+        &view, &engine::EngineView::frameFinished, &view,
+        [created, camera, bar, rendering = std::move(rendering)] {
+            if (!*created && core::InstanceLocator::Resolve<interaction::HotkeyController>() != nullptr) {
+                *created = true;
+                engine::SceneObject::Create("SketchViewsController")
+                    ->AddComponent<SketchViewsController>(
+                        core::InstanceLocator::Resolve<interaction::RaycastManager>(), camera, rendering);
+            }
+            const auto* views = core::InstanceLocator::Resolve<SketchViewsController>();
+            const bool inFront = views != nullptr && views->Current() != nullptr;
+            if (bar && bar->isVisible() != inFront) {
+                bar->setVisible(inFront);
+            }
+        });
 }
 
 }  // namespace qzr::sketches

@@ -14,12 +14,32 @@
 #include "core/json/OrderedJsonFwd.h"
 #include "engine/scene/Component.h"
 #include "interaction/input/HotkeyController.h"
+#include "interaction/selection/Selection.h"
 #include "shell/TabInfo.h"
+#include "sketches/edit/CopyPasteBuffer.h"
 #include "sketches/edit/SketchController.h"
+#include "sketches/edit/SketchSelectionHandler.h"
+#include "sketches/edit/SketchViewEnvironment.h"
+#include "sketches/factories/SketchItemFactory.h"
+#include "sketches/items/RenderInformation.h"
 #include "sketches/undo/SketchUnRedoManager.h"
 
 namespace qzr::engine {
 class EngineView;
+class SceneObject;
+}  // namespace qzr::engine
+namespace qzr::interaction {
+class IMainCameraInterface;
+class RaycastManager;
+}  // namespace qzr::interaction
+namespace qzr::sketches::items {
+class SketchItemsController;
+}
+namespace qzr::sketches::modifiers {
+class SketchHandleDrawer;
+}
+namespace qzr::sketches::edit {
+class SketchCursorController;
 }
 
 namespace qzr::shell {
@@ -29,15 +49,24 @@ struct TabClosedEventArgs;
 
 namespace qzr::sketches {
 
-// The saved form of one entry of a sketch's history.
-using SketchState = core::OrderedJson;
+// The saved form of one entry of a sketch's history: the item's record.
+using SketchState = descriptors::BaseDescriptor;
 
-// One open sketch: its tab and its undo history of at most 50 change sets.
-class SketchView : public undo::ISketchRestorer<SketchState> {
+class SketchViewsController;
+
+// One open sketch: its tab, its scene object with the registry of its items, its selection handler and
+// handles, and its undo history of at most 50 change sets.
+class SketchView : public undo::ISketchRestorer<SketchState>,
+                   public edit::ISelectionHandlerPorts,
+                   public factories::ISketchFactoryHost {
 public:
     static constexpr int kMaxHistoryLength = 50;
 
-    SketchView(core::Guid identifier, std::string displayName);
+    // Without a workspace (`owner` null) the view has a tab and a history only.
+    SketchView(core::Guid identifier, std::string displayName, SketchViewsController* owner = nullptr);
+    ~SketchView() override;
+    SketchView(const SketchView&) = delete;
+    SketchView& operator=(const SketchView&) = delete;
 
     core::Guid Identifier;
     std::string DisplayName;
@@ -45,14 +74,65 @@ public:
 
     undo::SnapshotManager<SketchState> ViewSnapshotManager{kMaxHistoryLength};
     undo::SketchUnRedoManager<SketchState> UnReDoManager{ViewSnapshotManager, *this};
-    // Builds the sketch's items from stored states; none while the program builds no item kinds.
+    // Builds the sketch's items from stored states: the view's own item factories, unless replaced;
+    // none: the view cannot build items.
     undo::ISketchRestorer<SketchState>* Items = nullptr;
+    // The item factories of the view; null without a workspace.
+    factories::SketchItemFactory* Factories() const { return _factories.get(); }
+    // The create-mode click: the type's default item at the point (scene axes), selected and recorded as
+    // one undo step. An error is shown; none when nothing was made.
+    items::SketchItem* CreateItemFromMenu(items::SketchItemType type, const math::types::Vector3& position);
 
     // Clears the selection, takes the step and says why when it could not be restored.
     void OnUndoButtonClick() { UnRedo(true); }
     void OnRedoButtonClick() { UnRedo(false); }
     // Without a selected sketch item, says that one must be selected first.
     void DeleteCurrentSelection();
+
+    // The view's scene object, under which its items live; null without a workspace.
+    engine::SceneObject* SceneObject() const { return _object; }
+    items::SketchItemsController* ItemsController() const { return _items; }
+    edit::SketchSelectionHandler SelectionHandler{*this};
+    modifiers::SketchHandleDrawer* HandleDrawer() const { return _drawer.get(); }
+    edit::SketchViewEnvironment* Environment() const { return _environment.get(); }
+    bool MoveAllowed() const { return SelectionHandler.SelectionCanMove(); }
+    bool ScaleAllowed() const { return SelectionHandler.SelectionCanScale(); }
+    bool RotateAllowed() const { return SelectionHandler.SelectionCanRotate(); }
+    // The tab came to the front or went behind another.
+    void Activate();
+    void Deactivate();
+    // The cursor's mark is hidden and the sketch items leave the selection; model objects stay selected.
+    void CleanView();
+    // Records one undo step for a change of the item, a selection group's for each of its items (nothing
+    // while the view cannot save item states).
+    void RecordChange(items::SketchItem& item);
+    // One undo step for the items together.
+    void RecordChanges(const std::vector<items::SketchItem*>& changed);
+    // Makes an item of this sketch from a record without recording it (pastes): the view's item factories.
+    std::function<items::SketchItem*(const descriptors::BaseDescriptor&)> CreateFromRecord;
+    // The state of an item as the history keeps it: its record, unless replaced.
+    std::function<std::shared_ptr<const SketchState>(items::SketchItem&)> ItemState;
+
+    // edit::ISelectionHandlerPorts
+    std::vector<items::SketchItem*> SelectedSketchItems() const override;
+    void SetSelected(items::SketchItem& item, bool selected) override;
+    items::SketchSelectionContainer* CreateSelectionContainer() override;
+    void DestroyHandles() override;
+    void CreateHandles(items::SketchItem& target) override;
+    void ClearCurrentPositioner() override;
+
+    // factories::ISketchFactoryHost
+    engine::SceneObject* CurrentViewObject() override { return _object; }
+    items::SketchItemsController* CurrentItems() override { return _items; }
+    std::int32_t NextCreateCounter() override;
+    items::SketchEditMode EditMode() const override;
+    void SetEditMode(items::SketchEditMode mode) override;
+    void SelectExclusive(items::SketchItem& item) override;
+    void SaveCreated(items::SketchItem& item) override { RecordChange(item); }
+    void ItemAdded(items::SketchItem& item) override;
+    void RequestResponsiveUpdate() override;
+    items::SketchRenderServices RenderServices() const override;
+    modifiers::IModifierEnvironment* ModifierEnvironment() override;
 
     std::optional<std::string> CheckRestore(
         const std::vector<Entry>& entries,
@@ -62,13 +142,26 @@ public:
 
 private:
     void UnRedo(bool undo);
+
+    SketchViewsController* _owner;
+    engine::SceneObject* _object = nullptr;
+    items::SketchItemsController* _items = nullptr;
+    std::unique_ptr<edit::SketchViewEnvironment> _environment;
+    std::unique_ptr<modifiers::SketchHandleDrawer> _drawer;
+    std::unique_ptr<factories::SketchItemFactory> _factories;
+    std::unique_ptr<undo::ISketchRestorer<SketchState>> _ownItems;
 };
 
 class SketchHistories;
 
+// The sketch workspace: the open sketches, the sketch controller and the 3D cursor.
 class SketchViewsController final : public engine::Component, public edit::ISketchControllerPorts {
 public:
-    SketchViewsController();
+    // `raycasts` and `camera` outlive the controller; `rendering` gives what items and handles are drawn
+    // with (nothing drawn without it).
+    SketchViewsController(interaction::RaycastManager* raycasts = nullptr,
+                          interaction::IMainCameraInterface* camera = nullptr,
+                          std::function<items::SketchRenderServices()> rendering = {});
     ~SketchViewsController() override;
 
     const std::vector<std::shared_ptr<SketchView>>& OpenViews() const { return _views; }
@@ -76,24 +169,41 @@ public:
     SketchView* Current() const { return _current.get(); }
     std::shared_ptr<SketchView> Get(const core::Guid& identifier) const;
     edit::SketchController& Controller() { return _controller; }
+    // Copies the selected items of the sketch in front; pastes them into the sketch in front at the
+    // cursor (the group's bottom on it) or raised in place.
+    void Copy();
+    void Paste(bool useCursorPosition);
+    const edit::CopyPasteBuffer& CopyBuffer() const { return _copyPasteBuffer; }
+    edit::SketchCursorController* Cursor() const { return _cursor; }
+    items::SketchRenderServices Rendering() const {
+        return _rendering ? _rendering() : items::SketchRenderServices{};
+    }
 
     // Opens a new sketch "Sketch (n)" in a tab of its own and brings it to the front.
     SketchView& CreateView();
+    // The sketch tab's create command: an item of the type at the model point under the centre of the
+    // view (10 m ahead when the view shows nothing there). Nothing without a sketch in front.
+    items::SketchItem* CreateItemAtViewCentre(items::SketchItemType type);
+    // The item types the create commands offer, in their order.
+    static const std::vector<items::SketchItemType>& CreatableTypes();
 
     // The sketch controller's view of the open sketch.
     void ClearSelection() override;
-    void SetCursorRaycasterEnabled(bool) override {}
-    void SetCursorEnabled(bool) override {}
+    void SetCursorRaycasterEnabled(bool enabled) override;
+    void SetCursorEnabled(bool enabled) override;
     void SetBackgroundCanvasVisible(bool) override {}
-    void SetViewsVisible(bool) override {}
-    void HandleSketchSelection() override {}
-    void RequestResponsiveUpdate() override {}
-    void SendCreateTypeChanged(edit::CreateType) override {}
-    void SendEditModeChanged(edit::SketchEditMode) override {}
-    // No item can be moved, scaled or rotated while the program builds no item kinds.
-    bool MoveAllowed() const override { return false; }
-    bool ScaleAllowed() const override { return false; }
-    bool RotateAllowed() const override { return false; }
+    void SetViewsVisible(bool visible) override;
+    void HandleSketchSelection() override;
+    void RequestResponsiveUpdate() override;
+    void SendCreateTypeChanged(edit::CreateType type) override;
+    void SendEditModeChanged(edit::SketchEditMode mode) override;
+    bool MoveAllowed() const override { return _current && _current->MoveAllowed(); }
+    bool ScaleAllowed() const override { return _current && _current->ScaleAllowed(); }
+    bool RotateAllowed() const override { return _current && _current->RotateAllowed(); }
+    bool IsSelected(const items::SketchItem& item) const override;
+    void SelectExclusively(items::SketchItem& item) override;
+    void ItemSelectionChanged(items::SketchItem* item) override;
+    void DestroyHandles() override;
 
 protected:
     void Start() override;
@@ -105,7 +215,13 @@ private:
     void OnTabClosed(const shell::TabClosedEventArgs& e);
     void RegisterHotkeys();
 
+    interaction::RaycastManager* _raycasts;
+    interaction::IMainCameraInterface* _camera;
+    std::function<items::SketchRenderServices()> _rendering;
     edit::SketchController _controller{*this};
+    edit::CopyPasteBuffer _copyPasteBuffer;
+    edit::SketchCursorController* _cursor = nullptr;
+    interaction::SelectionSubscription _selectionChanges;
     std::vector<std::shared_ptr<SketchView>> _views;
     std::shared_ptr<SketchView> _current;
     std::int32_t _newCounter = 1;
@@ -116,7 +232,9 @@ private:
     std::uint64_t _closedToken = 0;
 };
 
-// Makes the sketch workspace once the view's services are there.
-void InstallSketchViews(engine::EngineView& view);
+// Makes the sketch workspace once the view's services are there. `camera` outlives the view; `rendering`
+// gives the mesh cache and materials of the open package's sketch items.
+void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterface* camera,
+                        std::function<items::SketchRenderServices()> rendering);
 
 }  // namespace qzr::sketches

@@ -1,0 +1,96 @@
+#include "sketches/edit/SketchViewEnvironment.h"
+
+#include "core/state/GuiStateHandler.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "sketches/edit/SketchCursorController.h"
+#include "sketches/items/RenderInformation.h"
+#include "sketches/items/SketchItem.h"
+#include "sketches/modifiers/SketchHandleDrawer.h"
+
+namespace qzr::sketches::edit {
+
+float IgnoreSnappingDistancePixels(float dotsPerInch) {
+    return dotsPerInch * 0.39370078F;
+}
+
+float IgnoreGestureDistancePixels(float dotsPerInch) {
+    return dotsPerInch * 0.5905512F;
+}
+
+std::optional<math::types::Ray> SketchViewEnvironment::PointerRay(
+    const math::types::Vector2& screenPoint) const {
+    return _cursor.RayThrough(screenPoint);
+}
+
+math::types::Vector3 SketchViewEnvironment::WorldToScreenPoint(const math::types::Vector3& point) const {
+    const engine::Camera* camera = _cursor.SceneCamera();
+    return camera != nullptr ? camera->WorldToScreenPoint(point) : math::types::Vector3::zero;
+}
+
+float SketchViewEnvironment::IgnoreSnappingDistancePixels() const {
+    return edit::IgnoreSnappingDistancePixels(kDefaultDotsPerInch);
+}
+
+bool SketchViewEnvironment::CursorVisible() const {
+    return _cursor.CursorVisible();
+}
+
+math::types::Vector3 SketchViewEnvironment::SnapPosition() const {
+    return _cursor.SnapPosition();
+}
+
+void SketchViewEnvironment::SetCurrentPositioner(modifiers::SketchItemModifier* modifier) {
+    _cursor.CurrentPositioner = modifier;
+}
+
+modifiers::ModifierOperations& SketchViewEnvironment::Operations() {
+    return _cursor.Operations();
+}
+
+bool SketchViewEnvironment::EscapeHeld() const {
+    return engine::Input::GetKey(engine::KeyCode::Escape);
+}
+
+bool SketchViewEnvironment::HasRenderInformation(const items::SketchItem& item) const {
+    return !item.GetComponentsInChildren<items::RenderInformation>().empty();
+}
+
+void SketchViewEnvironment::SetHandlesVisible(bool visible) {
+    if (Drawer != nullptr) {
+        Drawer->SetHandlesVisible(visible);
+    }
+}
+
+void SketchViewEnvironment::RepositionHandles(items::SketchItem& item) {
+    if (Drawer != nullptr) {
+        Drawer->RepositionHandles(item);
+    }
+}
+
+void SketchViewEnvironment::HideMinimap() {
+    _storedMinimap = core::GuiStateHandler::Is(core::ConfigKey::ShowMiniMap);
+    if (auto* store = core::GuiStateHandler::Instance()) {
+        store->Set(core::ConfigKey::ShowMiniMap, false);
+    }
+}
+
+void SketchViewEnvironment::RestoreMinimap() {
+    if (auto* store = core::GuiStateHandler::Instance()) {
+        store->Set(core::ConfigKey::ShowMiniMap, _storedMinimap);
+    }
+}
+
+void SketchViewEnvironment::RecordChange(items::SketchItem& item) {
+    if (Record) {
+        Record(item);
+    }
+}
+
+void SketchViewEnvironment::RequestResponsiveUpdate() {
+    if (Redraw) {
+        Redraw();
+    }
+}
+
+}  // namespace qzr::sketches::edit

@@ -1,0 +1,56 @@
+#pragma once
+
+// What the handles of one sketch view work through: the 3D cursor (its camera ray, snap point, visibility
+// and queue of handle steps), the view's handle drawer, the minimap switched off while a handle is dragged
+// and put back afterwards, and the view's undo history, which gets one step per finished drag.
+
+#include <functional>
+
+#include "sketches/modifiers/IModifierEnvironment.h"
+
+namespace qzr::sketches::modifiers {
+class SketchHandleDrawer;
+}
+
+namespace qzr::sketches::edit {
+
+class SketchCursorController;
+
+// A screen's dots per inch when the platform does not say.
+inline constexpr float kDefaultDotsPerInch = 96.0F;
+// One centimetre and one and a half centimetres on a screen of the given dots per inch, in pixels.
+float IgnoreSnappingDistancePixels(float dotsPerInch);
+float IgnoreGestureDistancePixels(float dotsPerInch);
+
+class SketchViewEnvironment final : public modifiers::IModifierEnvironment {
+public:
+    // The cursor outlives the environment; the drawer is set once the view has made it.
+    explicit SketchViewEnvironment(SketchCursorController& cursor) : _cursor(cursor) {}
+
+    modifiers::SketchHandleDrawer* Drawer = nullptr;
+    // Records one undo step with the item's state after the change.
+    std::function<void(items::SketchItem&)> Record;
+    std::function<void()> Redraw;
+
+    std::optional<math::types::Ray> PointerRay(const math::types::Vector2& screenPoint) const override;
+    math::types::Vector3 WorldToScreenPoint(const math::types::Vector3& point) const override;
+    float IgnoreSnappingDistancePixels() const override;
+    bool CursorVisible() const override;
+    math::types::Vector3 SnapPosition() const override;
+    void SetCurrentPositioner(modifiers::SketchItemModifier* modifier) override;
+    modifiers::ModifierOperations& Operations() override;
+    bool EscapeHeld() const override;
+    bool HasRenderInformation(const items::SketchItem& item) const override;
+    void SetHandlesVisible(bool visible) override;
+    void RepositionHandles(items::SketchItem& item) override;
+    void HideMinimap() override;
+    void RestoreMinimap() override;
+    void RecordChange(items::SketchItem& item) override;
+    void RequestResponsiveUpdate() override;
+
+private:
+    SketchCursorController& _cursor;
+    bool _storedMinimap = false;
+};
+
+}  // namespace qzr::sketches::edit

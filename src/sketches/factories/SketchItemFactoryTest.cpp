@@ -1,0 +1,420 @@
+#include "sketches/factories/SketchItemFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Errors.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "model/meshes/MeshCache.h"
+#include "sketches/descriptors/SketchJson.h"
+#include "sketches/factories/ContainerFactories.h"
+#include "sketches/factories/SimpleItemFactories.h"
+#include "sketches/items/SketchItemContainer.h"
+#include "sketches/items/SketchItemHandleBehaviour.h"
+#include "sketches/items/SketchItemsController.h"
+#include "sketches/items/SketchPlatform.h"
+#include "sketches/items/SketchShapeItems.h"
+#include "sketches/items/SketchSteel.h"
+
+namespace qzr::sketches::factories {
+namespace {
+
+using descriptors::BaseDescriptor;
+using items::SketchEditMode;
+using items::SketchItem;
+using math::types::Vector3;
+using T = SketchItemType;
+
+// The open sketch as the factories see it: one view, its items, its history and its selection.
+class TestHost final : public ISketchFactoryHost {
+public:
+    engine::Scene scene;
+    std::shared_ptr<model::streaming::MeshStorage> storage =
+        std::make_shared<model::streaming::MeshStorage>();
+    model::meshes::MeshCache cache{storage};
+    engine::SceneObject* view = scene.CreateObject("View");
+    items::SketchItemsController* controller = view->AddComponent<items::SketchItemsController>();
+    std::int32_t counter = 1;
+    SketchEditMode mode = SketchEditMode::Select;
+    std::vector<SketchItem*> selected;
+    std::vector<SketchItem*> saved;
+    bool hasView = true;
+
+    engine::SceneObject* CurrentViewObject() override { return hasView ? view : nullptr; }
+    items::SketchItemsController* CurrentItems() override { return hasView ? controller : nullptr; }
+    std::int32_t NextCreateCounter() override { return counter++; }
+    SketchEditMode EditMode() const override { return mode; }
+    void SetEditMode(SketchEditMode value) override { mode = value; }
+    void SelectExclusive(SketchItem& item) override { selected = {&item}; }
+    void SaveCreated(SketchItem& item) override { saved.push_back(&item); }
+    items::SketchRenderServices RenderServices() const override {
+        return {const_cast<model::meshes::MeshCache*>(&cache), nullptr};
+    }
+};
+
+class SketchItemFactoryTest : public ::testing::Test {
+protected:
+    TestHost host;
+    SketchItemFactory registry{host};
+};
+
+// The record and, for containers, every record below it.
+void ForEachRecord(BaseDescriptor& record, const std::function<void(BaseDescriptor&)>& action) {
+    action(record);
+    if (auto* c = dynamic_cast<descriptors::ContainerDescriptorBase*>(&record);
+        c != nullptr && c->ChildItems) {
+        for (auto& child : *c->ChildItems) {
+            ForEachRecord(*child, action);
+        }
+    }
+}
+
+int Byte(float channel) {
+    return static_cast<int>(std::lround(channel * 255.0F));
+}
+
+TEST_F(SketchItemFactoryTest, EveryTypeHasItsFactoryAndTheOthersNone) {
+    struct Case {
+        T type;
+        const char* factory;  // null: none
+    };
+    const Case cases[] = {
+        {T::Cube, "BoxFactory"},
+        {T::GroundPlate, "BoxFactory"},
+        {T::Slab, "BoxFactory"},
+        {T::EquipmentHorizontal, "CylinderFactory"},
+        {T::EquipmentVertical, "CylinderFactory"},
+        {T::Platform, "SketchPlatformFactory"},
+        {T::Column, "SteelFactory"},
+        {T::Beam, "SteelFactory"},
+        {T::Brace, "SteelFactory"},
+        {T::Sphere, "SphereFactory"},
+        {T::ParametricSymbol, "ParametricSymbolFactory"},
+        {T::Container, "ContainerFactory"},
+        {T::SketchSelectionContainer, "SelectionContainerFactory"},
+        {T::PipingGroup, "PipingGroupFactory"},
+        {T::PipingSystemContainer, "PipingSystemContainerFactory"},
+        {T::None, nullptr},
+        {T::Wall, nullptr},
+        {T::SymbolScaffold, nullptr},
+        {T::FacadeScaffoldingRun, nullptr},
+        {T::PipingSystem, nullptr},
+        {T::HvacSystem, nullptr},
+        {T::Composite, nullptr},
+        {T::CablewaysSystem, nullptr},
+        {T::ProxyCube, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(items::ToString(c.type));
+        if (c.factory != nullptr) {
+            auto* factory = dynamic_cast<GenericSketchItemFactory*>(&registry.GetFactory(c.type));
+            ASSERT_NE(factory, nullptr);
+            EXPECT_EQ(factory->ClassName(), c.factory);
+        } else {
+            try {
+                registry.GetFactory(c.type);
+                ADD_FAILURE() << "a factory";
+            } catch (const base::NotImplementedError& e) {
+                EXPECT_EQ(std::string(e.what()), "No factory found for " + items::ToString(c.type));
+            }
+        }
+    }
+    // One instance serves every row of a factory.
+    EXPECT_EQ(&registry.GetFactory(T::Cube), &registry.GetFactory(T::Slab));
+    EXPECT_EQ(&registry.GetFactory(T::Column), &registry.GetFactory(T::Brace));
+}
+
+TEST_F(SketchItemFactoryTest, AMenuCreationMakesTheTypesDefaultItemStandingOnThePoint) {
+    struct Case {
+        T type;
+        std::function<bool(SketchItem&)> isClass;
+        std::string record;  // members of the item's record that must match
+        int r, g, b;
+        SketchEditMode preferred;
+    };
+    const Case cases[] = {
+        {T::Cube, [](SketchItem& i) { return dynamic_cast<items::SketchCube*>(&i) != nullptr; },
+         R"("LengthX":1.0,"LengthY":1.0,"LengthZ":1.0)", 166, 190, 193, SketchEditMode::Move},
+        {T::Slab, [](SketchItem& i) { return dynamic_cast<items::SketchSlab*>(&i) != nullptr; },
+         R"("LengthX":1.0,"LengthY":0.10000000149011612,"LengthZ":1.0)", 166, 189, 193, SketchEditMode::Move},
+        {T::GroundPlate, [](SketchItem& i) { return dynamic_cast<items::SketchSlab*>(&i) != nullptr; },
+         R"("LengthX":10.0,"LengthY":0.10000000149011612,"LengthZ":10.0)", 255, 255, 255,
+         SketchEditMode::Move},
+        {T::EquipmentHorizontal,
+         [](SketchItem& i) { return dynamic_cast<items::SketchEquipment*>(&i) != nullptr; },
+         R"("Diameter":1.0,"Length":1.0)", 135, 40, 28, SketchEditMode::Move},
+        {T::EquipmentVertical,
+         [](SketchItem& i) { return dynamic_cast<items::SketchEquipment*>(&i) != nullptr; },
+         R"("Diameter":1.0,"Length":1.0)", 79, 20, 17, SketchEditMode::Move},
+        {T::Sphere, [](SketchItem& i) { return dynamic_cast<items::SketchSphere*>(&i) != nullptr; },
+         R"("Diameter":0.10000000149011612)", 255, 0, 0, SketchEditMode::Move},
+        {T::Column, [](SketchItem& i) { return dynamic_cast<items::SketchColumn*>(&i) != nullptr; },
+         R"("Profile":4,"Length":3.0)", 79, 8, 11, SketchEditMode::Move},
+    };
+    const Vector3 point(2.0F, 1.5F, -4.0F);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(items::ToString(c.type));
+        host.saved.clear();
+        host.mode = SketchEditMode::Select;
+        SketchItem* item = registry.CreateSketchItemFromMenu(c.type, point);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(c.isClass(*item));
+        EXPECT_EQ(item->Type, c.type);
+        EXPECT_TRUE(host.controller->Items().contains(item));
+        EXPECT_EQ(host.selected, std::vector<SketchItem*>{item});
+        EXPECT_EQ(host.saved, std::vector<SketchItem*>{item});
+        EXPECT_EQ(host.mode, item->HandleBehaviour()->PreferredEditMode());
+        const math::types::Bounds bounds = item->ItemBounds();
+        EXPECT_NEAR(bounds.center.y - bounds.extents.y, point.y, 1e-3F);
+        EXPECT_NEAR(bounds.center.x, point.x, 1e-3F);
+        EXPECT_NEAR(bounds.center.z, point.z, 1e-3F);
+        const auto record = item->Serialize();
+        ASSERT_TRUE(record);
+        EXPECT_NE(descriptors::SerializeDescriptor(*record).find(c.record), std::string::npos)
+            << descriptors::SerializeDescriptor(*record);
+        EXPECT_EQ(Byte(record->Color.r), c.r);
+        EXPECT_EQ(Byte(record->Color.g), c.g);
+        EXPECT_EQ(Byte(record->Color.b), c.b);
+        EXPECT_FALSE(record->ObjectId.IsEmpty());
+    }
+    // A standing item's axis is vertical, a lying one's along x.
+    auto tall = CylinderFactory::StandardDescriptor(Vector3(), T::EquipmentVertical);
+    tall.Length = 3.0;
+    auto* standing = registry.CreateSketchItem(tall);
+    EXPECT_NEAR(standing->ItemBounds().extents.y, 1.5F, 1e-3F);
+    auto lying = CylinderFactory::StandardDescriptor(Vector3(), T::EquipmentHorizontal);
+    lying.Length = 3.0;
+    EXPECT_NEAR(registry.CreateSketchItem(lying)->ItemBounds().extents.x, 1.5F, 1e-3F);
+}
+
+TEST_F(SketchItemFactoryTest, APlatformFromTheMenuHasTwoByTwoColumnsAndALoadedOneKeepsItsChildren) {
+    auto* platform =
+        dynamic_cast<items::SketchPlatform*>(registry.CreateSketchItemFromMenu(T::Platform, Vector3()));
+    ASSERT_NE(platform, nullptr);
+    EXPECT_EQ(platform->Columns(), 2);
+    EXPECT_EQ(platform->Rows(), 2);
+    EXPECT_EQ(platform->SteelProfile(), items::SteelProfiles::HEB300);
+    EXPECT_EQ(platform->ContainedColumns().size(), 4U);
+
+    const auto record = platform->Serialize();
+    const std::size_t children = dynamic_cast<descriptors::PlatformDescriptor&>(*record).ChildItems->size();
+    platform->DeleteItem();
+    auto* loaded = dynamic_cast<items::SketchPlatform*>(registry.CreateSketchItem(*record));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(static_cast<std::size_t>(loaded->ChildCount()), children);
+    EXPECT_EQ(loaded->ContainedColumns().size(), 4U);
+}
+
+TEST_F(SketchItemFactoryTest, FactoriesRefuseTypesThatAreNotTheirs) {
+    const auto expectMessage = [](const std::function<void()>& call, const std::string& message) {
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const base::Error& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    };
+    expectMessage([&] { registry.GetFactory(T::Cube).CreateStandardItem(Vector3(), T::Sphere); },
+                  "Unexpected SketchItemType Sphere in BoxFactory");
+    expectMessage([&] { registry.GetFactory(T::Column).CreateStandardItem(Vector3(), T::Platform); },
+                  "Unexpected SketchItemType Platform in SteelFactory");
+    EXPECT_THROW(registry.GetFactory(T::EquipmentVertical).CreateStandardItem(Vector3(), T::Cube),
+                 base::NotImplementedError);
+    // The edit mode comes back whatever fails.
+    host.mode = SketchEditMode::Rotate;
+    EXPECT_THROW(registry.CreateSketchItemFromMenu(T::Wall, Vector3()), base::NotImplementedError);
+    EXPECT_EQ(host.mode, SketchEditMode::Rotate);
+    EXPECT_TRUE(host.saved.empty());
+    // Without a view nothing is made, nothing recorded, and the mode comes back.
+    host.hasView = false;
+    EXPECT_EQ(registry.CreateSketchItemFromMenu(T::Cube, Vector3()), nullptr);
+    EXPECT_EQ(host.mode, SketchEditMode::Rotate);
+    EXPECT_TRUE(host.saved.empty());
+}
+
+// Every step of the creation road, recorded in the order the road takes them.
+class RecordingFactory final : public GenericSketchItemFactory {
+public:
+    using GenericSketchItemFactory::GenericSketchItemFactory;
+    std::vector<std::string> steps;
+    bool activeAtColour = false;
+
+    std::string_view ClassName() const override { return "RecordingFactory"; }
+    SketchItem* CreateStandardItem(const Vector3&, SketchItemType) override { return nullptr; }
+
+protected:
+    SketchItem* CreateSceneObject(SketchItemClass c, const ISketchItemDescriptor& d) override {
+        steps.push_back("CreateSceneObject");
+        return GenericSketchItemFactory::CreateSceneObject(c, d);
+    }
+    void TransferDescriptorValues(const ISketchItemDescriptor& d, SketchItem& item) override {
+        steps.push_back("TransferDescriptorValues");
+        GenericSketchItemFactory::TransferDescriptorValues(d, item);
+    }
+    void InitializeModificationBehaviour(SketchItem& item) override {
+        steps.push_back("InitializeModificationBehaviour");
+        GenericSketchItemFactory::InitializeModificationBehaviour(item);
+    }
+    void InitialiseSketchItemProperties(SketchItem& item, const descriptors::DynamicPropertyMap& a) override {
+        steps.push_back("InitialiseSketchItemProperties");
+        GenericSketchItemFactory::InitialiseSketchItemProperties(item, a);
+    }
+    void InitialiseHandleBehaviour(SketchItem& item) override {
+        steps.push_back("InitialiseHandleBehaviour");
+        GenericSketchItemFactory::InitialiseHandleBehaviour(item);
+    }
+    void InitializeRenderInformation(SketchItem& item, const ISketchItemDescriptor& d) override {
+        steps.push_back("InitializeRenderInformation");
+        GenericSketchItemFactory::InitializeRenderInformation(item, d);
+    }
+    void FinishRenderInformationInitialization(SketchItem& item) override {
+        steps.push_back("FinishRenderInformationInitialization");
+        GenericSketchItemFactory::FinishRenderInformationInitialization(item);
+    }
+    void SetColor(SketchItem& item, const ISketchItemDescriptor& d) override {
+        steps.push_back("SetColor");
+        activeAtColour = !item.Deactivated();
+        GenericSketchItemFactory::SetColor(item, d);
+    }
+};
+
+TEST_F(SketchItemFactoryTest, TheCreationRoadTakesItsStepsInOrderAndDeactivatesLast) {
+    RecordingFactory factory(registry);
+    descriptors::BoxDescriptor record;
+    record.Type = T::Cube;
+    record.Name = "Tank";
+    record.Deactivated = true;
+    record.LaserscanClippingMode = items::LaserscanClippingMode::Isolate;
+    record.DynamicProperties["Angle"] = "90 deg";
+    SketchItem* item = factory.CreateSketchItem(SketchItemClass::SketchCube, record);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(factory.steps,
+              (std::vector<std::string>{"CreateSceneObject", "TransferDescriptorValues",
+                                        "InitializeModificationBehaviour", "InitialiseSketchItemProperties",
+                                        "InitialiseHandleBehaviour", "InitializeRenderInformation",
+                                        "FinishRenderInformationInitialization", "SetColor"}));
+    EXPECT_TRUE(factory.activeAtColour);
+    EXPECT_TRUE(item->Deactivated());
+    EXPECT_EQ(item->Name(), "Tank");
+    EXPECT_EQ(item->LaserscanClippingMode, items::LaserscanClippingMode::Isolate);
+    EXPECT_EQ(item->DynamicProperties.at("angle"), "90 deg");
+    EXPECT_NE(item->Target, nullptr);
+    // The record road adds nothing to the view and records nothing.
+    EXPECT_TRUE(host.saved.empty());
+
+    // A template without an item of the class asked for.
+    try {
+        factory.CreateSketchItem(SketchItemClass::SketchSphere, record);
+        ADD_FAILURE() << "made";
+    } catch (const base::ArgumentError& e) {
+        EXPECT_STREQ(e.what(), "Type [SketchSphere] not found in prefab at [Prefabs/Sketch/Cube]");
+    }
+    // A type without a template makes nothing.
+    descriptors::ContainerDescriptor group;
+    group.Type = T::PipingGroup;
+    EXPECT_EQ(registry.CreateSketchItem(group), nullptr);
+}
+
+TEST_F(SketchItemFactoryTest, IdentitiesAndNamesFollowTheRecordAndTheCounter) {
+    descriptors::SphereDescriptor record;
+    record.Type = T::Sphere;
+    record.Diameter = 0.5;
+    const core::Guid uid = core::Guid::Parse("0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9");
+    record.ObjectId = uid;
+    host.counter = 7;
+    SketchItem* kept = registry.CreateSketchItem(record);
+    record.ObjectId = core::Guid();
+    SketchItem* fresh = registry.CreateSketchItem(record);
+    EXPECT_EQ(kept->Uid, uid);
+    EXPECT_FALSE(fresh->Uid.IsEmpty());
+    EXPECT_NE(fresh->Uid, uid);
+    EXPECT_NE(kept->ElementId, fresh->ElementId);
+    EXPECT_EQ(kept->sceneObject().name(), "Sphere 7");
+    EXPECT_EQ(fresh->sceneObject().name(), "Sphere 8");
+}
+
+// Records of every kind make items that write the same records again.
+TEST_F(SketchItemFactoryTest, ItemsMadeFromRecordsWriteTheSameRecords) {
+    const char* records[] = {
+        R"({"LengthX":2.0,"LengthY":0.5,"LengthZ":3.0,"Type":100,"Position":{"X":1.0,"Y":2.0,"Z":3.0}})",
+        R"({"LengthX":4.0,"LengthY":0.25,"LengthZ":1.0,"Type":340})",
+        R"({"Diameter":0.75,"Length":2.5,"Type":101,"Rotation":{"X":0.0,"Y":90.0,"Z":0.0}})",
+        R"({"Diameter":0.75,"Length":2.5,"Type":102})",
+        R"({"Diameter":0.5,"Type":1050,"DynamicProperties":{"Weight":"3 kg"}})",
+        R"({"Profile":7,"Length":2.0,"Type":310})",
+        R"({"Profile":2,"Length":1.5,"Type":330})",
+        R"({"Profile":1,"Length":4.0,"Type":320})",
+        R"({"ChildItems":[{"Diameter":0.5,"Type":1050},{"LengthX":1.0,"LengthY":1.0,"LengthZ":1.0,"Type":100},
+             {"ChildItems":[{"Profile":0,"Length":1.0,"Type":330}],"Type":3002}],"Type":3002,"Name":"Group"})",
+    };
+    for (const char* text : records) {
+        SCOPED_TRACE(text);
+        auto record = descriptors::DeserializeDescriptor(text);
+        record->Color = math::types::Color(0.2F, 0.4F, 0.6F, 1.0F);
+        // An item without a name of its own shows its scene object's name ("Cube 1"), which it then writes.
+        ForEachRecord(*record, [](BaseDescriptor& d) { d.Name = "Item " + items::ToString(d.Type); });
+        SketchItem* item = registry.CreateSketchItem(*record);
+        ASSERT_NE(item, nullptr);
+        auto written = item->Serialize();
+        ASSERT_TRUE(written);
+        // The identities are new, and containers take no colour of their own.
+        const auto clear = [](BaseDescriptor& d) {
+            d.ObjectId = core::Guid();
+            d.Color = math::types::Color(0.2F, 0.4F, 0.6F, 1.0F);
+        };
+        ForEachRecord(*written, clear);
+        ForEachRecord(*record, clear);
+        // Positions and angles come back through the engine's single precision.
+        const auto a = descriptors::DescriptorToJson(*written);
+        const auto b = descriptors::DescriptorToJson(*record);
+        EXPECT_EQ(a.size(), b.size());
+        for (const auto& [name, value] : b.items()) {
+            if (name == "Position" || name == "Rotation") {
+                for (const char* axis : {"X", "Y", "Z"}) {
+                    EXPECT_NEAR(a[name][axis].get<double>(), value[axis].get<double>(), 1e-4) << name << axis;
+                }
+            } else if (name != "ChildItems") {
+                EXPECT_EQ(a[name], value) << name;
+            }
+        }
+    }
+}
+
+TEST_F(SketchItemFactoryTest, ContainersHoldTheirChildrenInOrderAndTakeNoColour) {
+    auto record = descriptors::DeserializeDescriptor(R"({"Type":3002,"Color":"#FF0000FF","ChildItems":[
+        {"Type":100,"Name":"a","LengthX":1,"LengthY":1,"LengthZ":1,"Color":"#00FF00FF"},
+        {"Type":1050,"Name":"b","Diameter":1},
+        {"Type":3002,"Name":"c","ChildItems":[{"Type":100,"Name":"d","LengthX":1,"LengthY":1,"LengthZ":1}]}]})");
+    auto* container = dynamic_cast<items::SketchItemContainer*>(registry.CreateSketchItem(*record));
+    ASSERT_NE(container, nullptr);
+    ASSERT_EQ(container->ChildCount(), 3);
+    EXPECT_EQ(container->GetChild(0)->Name(), "a");
+    EXPECT_EQ(container->GetChild(1)->Name(), "b");
+    auto* nested = dynamic_cast<items::SketchItemContainer*>(container->GetChild(2));
+    ASSERT_NE(nested, nullptr);
+    ASSERT_EQ(nested->ChildCount(), 1);
+    EXPECT_EQ(nested->GetChild(0)->Name(), "d");
+    EXPECT_NEAR(container->GetChild(0)->GetColor().g, 1.0F, 1e-6F);
+    EXPECT_NEAR(container->GetChild(0)->GetColor().r, 0.0F, 1e-6F);
+
+    auto empty = descriptors::DeserializeDescriptor(R"({"Type":3002})");
+    auto* none = dynamic_cast<items::SketchItemContainer*>(registry.CreateSketchItem(*empty));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->ChildCount(), 0);
+
+    auto selection =
+        descriptors::DeserializeDescriptor(R"({"Type":3003,"DynamicProperties":{"Weight":"1"}})");
+    SketchItem* group = registry.CreateSketchItem(*selection);
+    ASSERT_NE(dynamic_cast<items::SketchSelectionContainer*>(group), nullptr);
+    EXPECT_TRUE(group->DynamicProperties.empty());
+}
+
+}  // namespace
+}  // namespace qzr::sketches::factories
