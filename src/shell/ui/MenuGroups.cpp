@@ -558,10 +558,7 @@ void MenuSwitcher::SwitchMenu(core::ModeType mode) {
             menu->SetActive(on);
         }
     };
-    // Without a menu of its own, sketch mode keeps the 3D menu: sketches are drawn in the 3D view, and the
-    // 3D menu's sketch groups show in sketch mode.
-    show(Default3DViewer,
-         mode == ModeType::Default3DViewer || (mode == ModeType::SketchMode && SketchMenu == nullptr));
+    show(Default3DViewer, mode == ModeType::Default3DViewer);
     show(SketchMenu, mode == ModeType::SketchMode);
     show(PdfMenu, mode == ModeType::DocumentMode || mode == ModeType::DrawingMode ||
                       mode == ModeType::Screenshot || mode == ModeType::Help || mode == ModeType::Photo ||

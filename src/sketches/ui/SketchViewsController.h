@@ -21,6 +21,7 @@
 #include "sketches/edit/SketchSelectionHandler.h"
 #include "sketches/edit/SketchViewEnvironment.h"
 #include "sketches/factories/SketchItemFactory.h"
+#include "sketches/files/SketchPersistenceManager.h"
 #include "sketches/items/RenderInformation.h"
 #include "sketches/undo/SketchUnRedoManager.h"
 
@@ -58,7 +59,8 @@ class SketchViewsController;
 // handles, and its undo history of at most 50 change sets.
 class SketchView : public undo::ISketchRestorer<SketchState>,
                    public edit::ISelectionHandlerPorts,
-                   public factories::ISketchFactoryHost {
+                   public factories::ISketchFactoryHost,
+                   public files::ISketchDocument {
 public:
     static constexpr int kMaxHistoryLength = 50;
 
@@ -133,12 +135,33 @@ public:
     void RequestResponsiveUpdate() override;
     items::SketchRenderServices RenderServices() const override;
     modifiers::IModifierEnvironment* ModifierEnvironment() override;
+    const shared::SerializationContainer* LoadingSketch() const override;
+    std::optional<std::filesystem::path> LastLoadedSketchPath() const override;
 
     std::optional<std::string> CheckRestore(
         const std::vector<Entry>& entries,
         const std::vector<undo::ElementIdentifier>& deleted) const override;
     std::vector<undo::ElementIdentifier> Restore(
         const std::vector<Entry>& entries, const std::vector<undo::ElementIdentifier>& deleted) override;
+
+    // The model objects the sketch hides, by GUID.
+    std::vector<core::Guid> HiddenObjects;
+
+    // files::ISketchDocument: what the sketch files read and change of the sketch.
+    core::Guid SketchIdentifier() const override { return Identifier; }
+    void SetSketchIdentifier(const core::Guid& identifier) override { Identifier = identifier; }
+    std::string SketchName() const override { return DisplayName; }
+    items::SketchItemsController* SketchItems() const override { return _items; }
+    std::int32_t CreateCounter() const override;
+    void SetCreateCounter(std::int32_t counter) override;
+    std::vector<core::Guid> HiddenObjectUids() const override { return HiddenObjects; }
+    void HideObjects(const std::vector<core::Guid>& uids) override { HiddenObjects = uids; }
+    // No picture of the view is taken for the file.
+    std::optional<std::vector<std::uint8_t>> Screenshot() override { return std::nullopt; }
+    void ClearDirty() override { UnReDoManager.ClearDirty(); }
+    items::SketchItem* CreateSketchItem(const descriptors::BaseDescriptor& descriptor) override;
+    void DeleteInternal(items::SketchItem& item) override;
+    void RecordLoadedItems(const std::vector<items::SketchItem*>& loaded) override;
 
 private:
     void UnRedo(bool undo);
@@ -155,7 +178,9 @@ private:
 class SketchHistories;
 
 // The sketch workspace: the open sketches, the sketch controller and the 3D cursor.
-class SketchViewsController final : public engine::Component, public edit::ISketchControllerPorts {
+class SketchViewsController final : public engine::Component,
+                                    public edit::ISketchControllerPorts,
+                                    public files::ISketchWorkspace {
 public:
     // `raycasts` and `camera` outlive the controller; `rendering` gives what items and handles are drawn
     // with (nothing drawn without it).
@@ -181,6 +206,27 @@ public:
 
     // Opens a new sketch "Sketch (n)" in a tab of its own and brings it to the front.
     SketchView& CreateView();
+    // The same with a given name and identifier (empty: the usual ones).
+    SketchView& CreateView(const std::string& name, const core::Guid& identifier);
+
+    // Saves the sketch in front to a file the user chooses (a sketch file, or "dgn" and "qzrc" for the
+    // exports), opens a sketch file the user chooses, exports the sketch in front.
+    void SaveCurrentSketch();
+    void OpenSketchFile();
+    void ExportSketch();
+    // Imports an OBJ file the user chooses as an item at the model point under the centre of the view,
+    // selected and recorded as one undo step.
+    void ImportObjFile();
+    items::SketchItem* ImportObj(const std::string& path);
+    files::SketchPersistenceManager* Persistence() const { return _persistence.get(); }
+
+    // files::ISketchWorkspace: the sketch tabs and the camera as the sketch files see them.
+    files::ISketchDocument* CurrentSketch() override { return _current.get(); }
+    files::ISketchDocument& CreateNewSketch(const std::string& name, const core::Guid& identifier) override {
+        return CreateView(name, identifier);
+    }
+    files::SketchCamera Camera() const override;
+    void SetCamera(const files::SketchCamera& camera, bool sceneEulerAngles) override;
     // The sketch tab's create command: an item of the type at the model point under the centre of the
     // view (10 m ahead when the view shows nothing there). Nothing without a sketch in front.
     items::SketchItem* CreateItemAtViewCentre(items::SketchItemType type);
@@ -211,6 +257,10 @@ protected:
     void OnDestroy() override;
 
 private:
+    // The model point under the centre of the view (10 m ahead when the view shows nothing there).
+    math::types::Vector3 ViewCentrePoint() const;
+    // The save dialog (with the sketch file among its types, or only the exports) and the save.
+    void SaveWithChooser(bool qzrskAvailable);
     void OnTabChanged(const shell::TabChangedEventArgs& e);
     void OnTabClosed(const shell::TabClosedEventArgs& e);
     void RegisterHotkeys();
@@ -219,6 +269,7 @@ private:
     interaction::IMainCameraInterface* _camera;
     std::function<items::SketchRenderServices()> _rendering;
     edit::SketchController _controller{*this};
+    std::unique_ptr<files::SketchPersistenceManager> _persistence;
     edit::CopyPasteBuffer _copyPasteBuffer;
     edit::SketchCursorController* _cursor = nullptr;
     interaction::SelectionSubscription _selectionChanges;
