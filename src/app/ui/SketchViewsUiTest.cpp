@@ -32,6 +32,7 @@
 #include "sketches/items/SketchItemKit.h"
 #include "sketches/modifiers/SketchHandleDrawer.h"
 #include "sketches/modifiers/SketchItemModifier.h"
+#include "sketches/ui/SketchObject.h"
 #include "sketches/ui/SketchViewsController.h"
 
 namespace qzr::app {
@@ -444,6 +445,50 @@ TEST_F(SketchViewsUiTest, ASketchIsSavedToAFileAndOpenedAgainFromIt) {
     dialog("LoadSketch", "future.qzrsk");
     EXPECT_EQ(box(), "The file you are trying to load was saved with a more recent version of the Skelvane.");
     EXPECT_EQ(views->OpenViews().size(), 3U);
+}
+
+// The object tree's sketch: a new one opens an empty sketch tab; closing the tab keeps the sketch in the
+// object's container, viewing it opens it again with its items, and a closed sketch is renamed in its
+// container, which is what project files save.
+TEST_F(SketchViewsUiTest, TheTreesSketchObjectKeepsTheSketchWhileItsTabIsClosed) {
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    auto object = trees::Make<sketches::SketchObject>();
+    object->SetName("Pumps");
+    object->CreateNewInstance(nullptr);
+    ASSERT_TRUE(object->CreatedSuccessfully());
+    ASSERT_TRUE(object->IsOpen());
+    ASSERT_TRUE(run.RunUntil([&] { return FrontSketch() == "Pumps"; })) << FrontSketch();
+    const core::Guid identifier = object->GetIdentifier();
+    Click("SketchCreateCube");
+    ASSERT_TRUE(run.RunUntil([&] { return object->Sketch()->ItemsController()->Items().size() == 1; }));
+
+    shell::TabButtonController::Instance()->CloseTab(object->Sketch()->GetTabInfo());
+    ASSERT_TRUE(run.RunUntil([&] { return !object->IsOpen(); }));
+    ASSERT_NE(object->Container(), nullptr);
+    EXPECT_EQ(object->GetIdentifier(), identifier);
+    EXPECT_NE(object->Container()->Content->find("\"Type\": 100"), std::string::npos);
+    object->Rename("Pumps 2");
+    EXPECT_EQ(object->Container()->Info->Name, "Pumps 2");
+
+    object->View();
+    ASSERT_TRUE(object->IsOpen());
+    ASSERT_TRUE(run.RunUntil([&] { return FrontSketch() == "Pumps 2"; })) << FrontSketch();
+    EXPECT_EQ(object->Sketch()->ItemsController()->Items().size(), 1U);
+    EXPECT_EQ(object->GetIdentifier(), identifier);
+
+    // A project file gets the open sketch as a container; a copy is a closed sketch of its own name.
+    trees::ContainerPtr saved;
+    core::RunToCompletion(object->ToContainer([&](trees::ContainerPtr c) { saved = std::move(c); }));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->Info->FeatureType, shared::FeatureTypes::Sketch);
+    auto copy = std::dynamic_pointer_cast<sketches::SketchObject>(object->CreateCopy());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->IsOpen());
+    EXPECT_EQ(copy->Container()->Info->Name, "Copy of Pumps 2");
+    EXPECT_EQ(copy->GetIdentifier(), identifier);
+    object->Dispose();
+    ASSERT_TRUE(run.RunUntil([&] { return !object->IsOpen(); }));
 }
 
 }  // namespace

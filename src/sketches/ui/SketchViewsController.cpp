@@ -1,5 +1,7 @@
 #include "sketches/ui/SketchViewsController.h"
 
+#include "sketches/ui/SketchObject.h"
+
 #include <cctype>
 
 #include <QAction>
@@ -814,6 +816,7 @@ void SketchViewsController::Start() {
         std::make_shared<files::QzrcExporter>(std::make_shared<files::ExternalFrameworkShapeExportHost>(),
                                               boxes),
         [](std::string_view term) { return shell::Localize(term); });
+    SketchObject::RegisterObjectType();
     shell::MenuCommands::Set(UIID::SaveSketch, [this] { SaveCurrentSketch(); });
     shell::MenuCommands::Set(UIID::LoadSketch, [this] { OpenSketchFile(); });
     shell::MenuCommands::Set(UIID::SketchExport, [this] { ExportSketch(); });
@@ -922,6 +925,7 @@ void SketchViewsController::OnTabClosed(const shell::TabClosedEventArgs& e) {
         _controller.OnSketchMode(false);
         _current.reset();
     }
+    ViewClosing.Invoke(*view);
     _histories->Forget(view.get());
     std::erase(_views, view);
 }
@@ -947,6 +951,7 @@ void SketchViewsController::OnDestroy() {
             _histories.get(), UIID::SketchUndo, UIID::SketchRedo);
     }
     shell::MenuCommands::Remove(UIID::OpenSketchMode);
+    SketchObject::UnregisterObjectType();
     shell::MenuCommands::Remove(UIID::SaveSketch);
     shell::MenuCommands::Remove(UIID::LoadSketch);
     shell::MenuCommands::Remove(UIID::SketchExport);

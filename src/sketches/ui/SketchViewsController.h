@@ -12,6 +12,7 @@
 
 #include "core/ids/Guid.h"
 #include "core/json/OrderedJsonFwd.h"
+#include "core/messages/Event.h"
 #include "engine/scene/Component.h"
 #include "interaction/input/HotkeyController.h"
 #include "interaction/selection/Selection.h"
@@ -219,6 +220,8 @@ public:
     void ImportObjFile();
     items::SketchItem* ImportObj(const std::string& path);
     files::SketchPersistenceManager* Persistence() const { return _persistence.get(); }
+    // Raised with a sketch whose tab closes, before the view goes.
+    core::Event<SketchView&> ViewClosing;
 
     // files::ISketchWorkspace: the sketch tabs and the camera as the sketch files see them.
     files::ISketchDocument* CurrentSketch() override { return _current.get(); }
