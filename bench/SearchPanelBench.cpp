@@ -31,7 +31,7 @@
 #include "app/StartScene.h"
 #include "app/ui/MainWindow.h"
 #include "attributes/ui/SearchPanel.h"
-#include "attributes/ui/SearchResultsList.h"
+#include "attributes/ui/SearchResultsController.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
@@ -162,7 +162,7 @@ BENCHMARK(BM_SearchPanelReturnToHits)->Iterations(2)->Unit(benchmark::kMilliseco
 // 10^5 rows in a results list, scrolled a page at a time from top to bottom and painted each time.
 void BM_SearchResultsScroll(benchmark::State& state) {
     OpenWindow& open = Window();
-    attributes::SearchResultsList list(attributes::SearchTypes::Default);
+    attributes::SearchResultsController list(attributes::SearchTypes::Default);
     list.resize(360, 600);
     list.show();
     const auto widgetsEmpty = list.findChildren<QWidget*>().size();

@@ -102,6 +102,13 @@ AttributeInstallation InstallAttributes(interaction::Selection& selection) {
     }
     core::InstanceLocator::RegisterInstance(attributes.Keys, true);
     attributes.Events = std::make_shared<AttributeEventManager>();
+    for (auto source : AllAttributeSources) {
+        (*attributes.Events)[source].Listen(
+            *(*attributes.CustomAttributes)[source], (*attributes.ChangeableAttributes)[source],
+            std::make_shared<std::pair<std::shared_ptr<CustomAttributeRepositoryManager>,
+                                       std::shared_ptr<ChangeableAttributeMasterRepositoryManager>>>(
+                attributes.CustomAttributes, attributes.ChangeableAttributes));
+    }
     core::InstanceLocator::RegisterInstance(attributes.Events, true);
     attributes.Tree = std::make_shared<AttributeTreeRepository>();
     core::InstanceLocator::RegisterInstance(attributes.Tree, true);

@@ -103,16 +103,39 @@ std::optional<math::types::Color32> Shown(const model::elements::ElementIdentifi
         element);
 }
 
-TEST(CustomAttributesUiTest, DefineColourEditExportAndExchangeCustomValuesThroughThePanel) {
-    test::SampleWindowRun run("qzr-custom-attributes");
-    // The package's own definition workbook, as a spreadsheet program writes it.
-    Python(run.Root, R"(import sys, openpyxl
+// The opening of a definition workbook's script, up to the "Definition" sheet's head.
+constexpr const char* DefinitionSheet = R"(import sys, openpyxl
 wb = openpyxl.Workbook()
 ws = wb.active
 ws.title = 'Definition'
 ws.append(['Id', 'Name', 'SourceAttribute', 'TargetAttribute', 'Filter', 'DataType', 'DefaultValue',
            'Parameter1', 'Parameter2', 'Parameter3', 'ReadOnly', 'AutoLabeling_Filter'])
-ws.append([1, 'Status', 'Type', None, None, 'CodeList', 'Open', 'Status', None, None, 'False', None])
+)";
+
+// Opens the custom attributes panel from the side menu.
+attributes::CustomAttributesPanel* OpenPanel(test::SampleWindowRun& run) {
+    auto* open = run.Window().findChild<QToolButton*>("ShowCustomAttributePanel");
+    EXPECT_NE(open, nullptr);
+    if (open == nullptr || !run.RunUntil([&] { return open->isEnabled(); })) {
+        return nullptr;
+    }
+    if (!open->isVisible()) {
+        QTest::mouseClick(run.Window().findChild<QWidget*>("HeaderGeneral"), Qt::LeftButton);
+        run.Frames(2);
+    }
+    QTest::mouseClick(open, Qt::LeftButton);
+    run.Frames(2);
+    attributes::CustomAttributesPanel* panel = run.Window().customAttributesPanel();
+    return panel->isVisible() ? panel : nullptr;
+}
+
+TEST(CustomAttributesUiTest, DefineColourEditExportAndExchangeCustomValuesThroughThePanel) {
+    test::SampleWindowRun run("qzr-custom-attributes");
+    // The package's own definition workbook, as a spreadsheet program writes it.
+    Python(
+        run.Root,
+        std::string(DefinitionSheet) +
+            R"(ws.append([1, 'Status', 'Type', None, None, 'CodeList', 'Open', 'Status', None, None, 'False', None])
 ws.append([2, 'Note', 'Tag', None, None, 'FreeText', None, '20', None, None, None, None])
 ws.append([3, 'Label', None, None, 'Type=Vessel', 'Calculation', 'vessel', 'StaticText', None, None, None, None])
 ws.append([4, 'Count', 'Tag', None, None, 'FreeText', None, None, None, None, None, None])
@@ -127,7 +150,7 @@ meta.append(['Email_To', 'team@example.com'])
 meta.append(['Email_Subject', 'Plant changes'])
 wb.save(sys.argv[1])
 )",
-           (run.Root / "Data" / "attributes.xlsx").string());
+        (run.Root / "Data" / "attributes.xlsx").string());
     // And its default attribute state, read once the attributes are made.
     Python(run.Root, R"(import sys, openpyxl
 wb = openpyxl.Workbook()
@@ -150,17 +173,8 @@ wb.save(sys.argv[1])
     }));
 
     // The side menu opens the panel; its log names what the workbook defined and what it refused.
-    auto* open = run.Window().findChild<QToolButton*>("ShowCustomAttributePanel");
-    ASSERT_NE(open, nullptr);
-    ASSERT_TRUE(run.RunUntil([&] { return open->isEnabled(); }));
-    if (!open->isVisible()) {
-        QTest::mouseClick(run.Window().findChild<QWidget*>("HeaderGeneral"), Qt::LeftButton);
-        run.Frames(2);
-    }
-    QTest::mouseClick(open, Qt::LeftButton);
-    run.Frames(2);
-    attributes::CustomAttributesPanel* panel = run.Window().customAttributesPanel();
-    ASSERT_TRUE(panel->isVisible());
+    attributes::CustomAttributesPanel* panel = OpenPanel(run);
+    ASSERT_NE(panel, nullptr);
     RecordingOpener opener;
     panel->SetUrlOpener(&opener);
     const auto* log = panel->findChild<QPlainTextEdit*>("ConfigurationLog");
@@ -396,6 +410,78 @@ wb.save(sys.argv[1])
     run.Frames(2);
     EXPECT_FALSE(colors->IsEnabled());
     EXPECT_TRUE(panel->findChildren<QLabel*>("LegendItem").isEmpty());
+}
+
+// A linked code list offers what its predecessor's value allows; when the predecessor is changed in the
+// panel, a successor whose value is no longer allowed goes back to its default, and one still allowed
+// keeps its value.
+TEST(CustomAttributesUiTest, ALinkedListGoesBackToItsDefaultWhenItsPredecessorNoLongerAllowsIt) {
+    test::SampleWindowRun run("qzr-linked-code-lists");
+    Python(
+        run.Root,
+        std::string(DefinitionSheet) +
+            R"(ws.append([1, 'Area', 'Type', None, None, 'CodeList', 'North', 'Area', None, None, 'False', None])
+ws.append([2, 'Unit', 'Type', None, None, 'CodeList', 'U1', 'Unit', 'Area', None, 'False', None])
+linked = wb.create_sheet('LinkedCodeList1')
+linked.append(['Area', 'Unit'])
+linked.append(['North', 'U1'])
+linked.append(['North', 'U2'])
+linked.append(['South', 'U2'])
+linked.append(['South', 'U3'])
+wb.save(sys.argv[1])
+)",
+        (run.Root / "Data" / "attributes.xlsx").string());
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    const auto store =
+        attributes::AttributeServices::CustomAttributes()[attributes::AttributeSource::Default];
+    ASSERT_TRUE(run.RunUntil([&] { return store->IsAvailable() && store->Find("Unit") != nullptr; }));
+    const auto unit = std::dynamic_pointer_cast<attributes::ChangeableCustomAttribute>(store->Find("Unit"));
+    ASSERT_NE(unit, nullptr);
+
+    attributes::CustomAttributesPanel* panel = OpenPanel(run);
+    ASSERT_NE(panel, nullptr);
+    const auto vessel = ClickVessel(run, "V-101");
+    ASSERT_TRUE(vessel.has_value()) << "the click did not select the vessel";
+    const auto editor = [&](const char* name, const char* caption) {
+        attributes::CodeListInputItem* item = nullptr;
+        const bool shown = run.RunUntil([&] {
+            item = panel->findChild<attributes::CodeListInputItem*>(name);
+            return item != nullptr && item->isVisible() && item->CaptionText()->text() == caption;
+        });
+        return shown ? item : nullptr;
+    };
+
+    attributes::CodeListInputItem* area = editor("Edit_Area", "North");
+    ASSERT_NE(area, nullptr);
+    attributes::CodeListInputItem* successor = editor("Edit_Unit", "U1");
+    ASSERT_NE(successor, nullptr);
+    const auto offered = [](const attributes::CodeListInputItem& item) {
+        std::string values;
+        for (const auto& entry : item.AvailableEntries()) {
+            values += (values.empty() ? "" : ",") + entry->Value;
+        }
+        return values;
+    };
+    EXPECT_EQ(offered(*successor), "U1,U2");
+    Choose(run, *successor, "U2");
+    ASSERT_TRUE(run.RunUntil([&] { return unit->GetCustomValue("Vessel", *vessel) == "U2"; }));
+
+    // South allows U2 too: the value stays.
+    ASSERT_NE(area = editor("Edit_Area", "North"), nullptr);
+    Choose(run, *area, "South");
+    ASSERT_NE(successor = editor("Edit_Unit", "U2"), nullptr);
+    EXPECT_TRUE(successor->IsValid());
+    EXPECT_EQ(offered(*successor), "U2,U3");
+    EXPECT_EQ(unit->GetCustomValue("Vessel", *vessel), "U2");
+    Choose(run, *successor, "U3");
+    ASSERT_TRUE(run.RunUntil([&] { return unit->GetCustomValue("Vessel", *vessel) == "U3"; }));
+
+    // North does not allow U3: the unit goes back to its default, which North allows.
+    ASSERT_NE(area = editor("Edit_Area", "South"), nullptr);
+    Choose(run, *area, "North");
+    ASSERT_NE(successor = editor("Edit_Unit", "U1"), nullptr) << "the default shows";
+    EXPECT_TRUE(successor->IsValid());
+    EXPECT_EQ(unit->GetCustomValue("Vessel", *vessel), "U1");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 
 #include "app/ui/WindowTestSupport.h"
 #include "attributes/ui/SearchPanel.h"
-#include "attributes/ui/SearchResultsList.h"
+#include "attributes/ui/SearchResultsController.h"
 #include "attributes/ui/SorviPidSearchResultFilter.h"
 #include "engine/render/Camera.h"
 #include "interaction/camera/MainCameraController.h"
@@ -33,7 +33,7 @@ namespace qzr::app {
 namespace {
 
 using attributes::SearchPanel;
-using attributes::SearchResultsList;
+using attributes::SearchResultsController;
 using attributes::SearchTypes;
 using model::elements::ElementIdentifier;
 
@@ -66,7 +66,7 @@ void TypeAndSearch(QLineEdit* input, const QString& text) {
     QTest::keyClick(input, Qt::Key_Return);
 }
 
-int RowNamed(const SearchResultsList& list, const std::string& name) {
+int RowNamed(const SearchResultsController& list, const std::string& name) {
     for (int i = 0; i < list.ItemCount(); ++i) {
         if (list.Item(i).Category->Name == name) {
             return i;
@@ -75,7 +75,7 @@ int RowNamed(const SearchResultsList& list, const std::string& name) {
     return -1;
 }
 
-std::set<std::string> ValuesOf(const SearchResultsList& list) {
+std::set<std::string> ValuesOf(const SearchResultsController& list) {
     std::set<std::string> values;
     for (int i = 0; i < list.ItemCount(); ++i) {
         if (list.Item(i).Category->Name == attributes::SearchCategory::Unmatched()) {

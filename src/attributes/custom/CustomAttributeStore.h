@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "attributes/custom/CodeList.h"
+#include "attributes/custom/LinkedCodeListStore.h"
 #include "core/messages/Event.h"
 #include "core/time/DateTime.h"
 #include "model/files/AttributeSource.h"
@@ -247,6 +248,8 @@ public:
         MetaConfiguration;
     // The linked code lists of the source (shared with the code lists of its definitions).
     std::vector<std::shared_ptr<LinkedCodeListTree>> LinkedCodeListGraphs;
+    // The rows that follow changes made in a panel to their linked lists' predecessors.
+    attributes::LinkedCodeListStore& GetLinkedCodeListStore() { return _linkedCodeListStore; }
 
     core::Event<> DefinitionChanged;
     core::Event<const std::string&, const std::optional<std::string>&> AttributeValueChanged;
@@ -262,6 +265,7 @@ private:
     bool _isLoading = false;
     int _runningDefinitionLoads = 0;
     std::shared_ptr<ICustomAttribute> _editedCustomAttribute;
+    attributes::LinkedCodeListStore _linkedCodeListStore{*this};
 };
 
 // One store per source, made at construction.

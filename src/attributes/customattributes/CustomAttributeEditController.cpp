@@ -105,10 +105,15 @@ void CustomAttributeEditController::OnSelectionChanged(std::vector<ElementIdenti
     _values.reset();
     _rows.clear();
     if (_selection.empty() || _selection.size() > MaxSelection) {
-        RowsChanged();
+        AnnounceRows();
         return;
     }
     _loading = core::ExecutionController::StartRoutine(Load());
+    AnnounceRows();
+}
+
+void CustomAttributeEditController::AnnounceRows() {
+    ++_generation;
     RowsChanged();
 }
 
@@ -182,7 +187,7 @@ void CustomAttributeEditController::Rebuild() {
     _rows.clear();
     const auto store = StoreOf(_source);
     if (!store || !_values) {
-        RowsChanged();
+        AnnounceRows();
         return;
     }
     for (const auto& attribute : store->GetCustomAttributes()) {
@@ -234,7 +239,7 @@ void CustomAttributeEditController::Rebuild() {
         }
         _rows.push_back(std::move(row));
     }
-    RowsChanged();
+    AnnounceRows();
 }
 
 void CustomAttributeEditController::Commit(std::size_t index, const std::optional<std::string>& value) {

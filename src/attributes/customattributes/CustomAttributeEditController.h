@@ -75,12 +75,16 @@ public:
     void SetEditedRow(std::optional<std::size_t> row);
     std::optional<std::size_t> EditedRow() const { return _editedRow; }
 
+    // Counts the times the rows were made again: an editor made for other rows reads another number.
+    std::uint64_t Generation() const { return _generation; }
+
     core::Event<> RowsChanged;
 
 private:
     core::Routine Load();
     void Rebuild();
     void Stop();
+    void AnnounceRows();
     core::Routine HighlightAssociatedElements(std::shared_ptr<ChangeableCustomAttribute> attribute,
                                               std::vector<std::string> sourceValues);
     void ResetHighlight();
@@ -96,6 +100,7 @@ private:
     std::uint64_t _storeToken = 0;
     std::uint64_t _definitionToken = 0;
     bool _committing = false;
+    std::uint64_t _generation = 0;
     std::optional<std::size_t> _editedRow;
     core::RoutineHandle _highlighting;
     bool _highlighted = false;

@@ -158,7 +158,11 @@ AttributeEventHandler::~AttributeEventHandler() {
 }
 
 void AttributeEventHandler::Listen(CustomAttributeStore& customAttributes,
-                                   ChangeableAttributeMasterRepository& changeableAttributes) {
+                                   ChangeableAttributeMasterRepository& changeableAttributes,
+                                   std::shared_ptr<const void> owners) {
+    _custom.Reset();
+    _changeable.Reset();
+    _owners = std::move(owners);
     auto forward = [this](const std::string& name, const std::optional<std::string>& value) {
         OnAttributeValueChanged(name, value);
     };

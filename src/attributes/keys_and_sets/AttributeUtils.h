@@ -65,13 +65,20 @@ public:
     // A registration added or removed by a callback takes effect from the next change.
     void OnAttributeValueChanged(const std::string& name, const std::optional<std::string>& value);
 
-    // Subscribes to the value changes of the stores of this source.
+    // Expires when the handler goes: a registration may outlive it.
+    core::OwnerToken Lifetime() const { return _lifetime.Token(); }
+
+    // Subscribes to the value changes of the stores of this source; `owners`, when given, keeps them for
+    // as long as the handler listens.
     void Listen(CustomAttributeStore& customAttributes,
-                ChangeableAttributeMasterRepository& changeableAttributes);
+                ChangeableAttributeMasterRepository& changeableAttributes,
+                std::shared_ptr<const void> owners = nullptr);
 
 private:
     AttributeSource _source;
     std::vector<Registration> _registrations;
+    // Declared before the subscriptions, so that it goes after them.
+    std::shared_ptr<const void> _owners;
     core::ScopedSubscription<const std::string&, const std::optional<std::string>&> _custom;
     core::ScopedSubscription<const std::string&, const std::optional<std::string>&> _changeable;
     core::Lifetime _lifetime;

@@ -744,7 +744,12 @@ void CodeListSearchFilter::UpdateSearchFilter() {
 
 CodeListInputItem::CodeListInputItem(QWidget* parent, CustomAttributeEditController& editor,
                                      std::size_t index, const CustomAttributeEditRow& row)
-    : QPushButton(parent), _editor(&editor), _index(index), _attribute(row.Attribute) {
+    : QPushButton(parent),
+      _editor(&editor),
+      _index(index),
+      _generation(editor.Generation()),
+      _attribute(row.Attribute),
+      _sourceValueGroups(row.SourceValueGroups) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 2, 6, 2);
     layout->setSpacing(4);
@@ -771,9 +776,38 @@ CodeListInputItem::CodeListInputItem(QWidget* parent, CustomAttributeEditControl
     dropdown->onValueChanged.Subscribe(
         [this](std::optional<std::int32_t> at) { OnDropdownValueChanged(at); });
     new EditedRowFocus(this, editor, index);
+    const auto& definition = _attribute->Definition();
+    try {
+        _customAttributeStore = AttributeServices::CustomAttributes()[definition.AttributeSource];
+    } catch (const std::exception&) {
+        _customAttributeStore = nullptr;
+    }
+    if (IsLinkedCodeList() && _customAttributeStore) {
+        const std::string predecessor = definition.Parameter2;
+        _linkedCodeListParentChangeInUiRegistration =
+            _customAttributeStore->GetLinkedCodeListStore().Register(
+                predecessor, [this](const std::string& key) { OnLinkedCodeListValueChangedFromUi(key); });
+        if (auto* events = core::InstanceLocator::Resolve<AttributeEventManager>()) {
+            _eventHandler = &(*events)[definition.AttributeSource];
+            _eventHandlerLifetime = _eventHandler->Lifetime();
+            _linkedCodeListParentChangeRegistration = _eventHandler->Register(
+                NameSet{predecessor},
+                [this](const std::string& key, const std::optional<std::string>& value) {
+                    CallbackAction(key, value);
+                });
+        }
+    }
 }
 
 CodeListInputItem::~CodeListInputItem() {
+    if (_linkedCodeListParentChangeRegistration && _eventHandler != nullptr &&
+        !_eventHandlerLifetime.expired()) {
+        _eventHandler->Deregister(_linkedCodeListParentChangeRegistration);
+    }
+    if (_linkedCodeListParentChangeInUiRegistration) {
+        _customAttributeStore->GetLinkedCodeListStore().Deregister(
+            _linkedCodeListParentChangeInUiRegistration);
+    }
     // The drop-down goes at the end of the frame; its list calls back into this button, which goes now.
     if (shell::PagingDropdown* dropdown = _dropdown.Get()) {
         if (dropdown->IsDropdownShown()) {
@@ -849,6 +883,44 @@ void CodeListInputItem::OnDropdownValueChanged(std::optional<std::int32_t> at) {
     }
     _list->Item(static_cast<std::size_t>(*at)).Select();
     ApplyChange();
+    // The commit made the rows again: the successors' new items hear of it.
+    if (_customAttributeStore) {
+        const auto store = _customAttributeStore;
+        store->GetLinkedCodeListStore().Notify(_attribute->Definition().Name);
+    }
+}
+
+bool CodeListInputItem::IsCurrent() const {
+    return _editor->Generation() == _generation;
+}
+
+void CodeListInputItem::CallbackAction(const std::string&, const std::optional<std::string>&) {
+    if (IsCurrent()) {
+        OnValueChanged(_currentStoredValue, false);
+    }
+}
+
+void CodeListInputItem::OnLinkedCodeListValueChangedFromUi(const std::string& attributeKey) {
+    if (!IsCurrent() || _valid || !EqualsIgnoringCase(attributeKey, _attribute->Definition().Parameter2)) {
+        return;
+    }
+    for (const auto& [sourceValue, elements] : _sourceValueGroups) {
+        _attribute->SetToDefault(sourceValue);
+    }
+    CustomAttributeValuesDirty = true;
+    std::vector<std::optional<std::string>> values;
+    for (const auto& [sourceValue, elements] : _sourceValueGroups) {
+        auto value = _attribute->GetCustomValue(sourceValue, *elements.begin());
+        if (std::find(values.begin(), values.end(), value) == values.end()) {
+            values.push_back(std::move(value));
+        }
+    }
+    if (values.size() == 1) {
+        _currentStoredValue = values.front();
+        OnValueChanged(values.front(), false);
+    }
+    // The rows show the defaults (this item goes with them).
+    _attribute->NotifyForBulkChanges(nullptr);
 }
 
 void CodeListInputItem::Select(const Entry& entry) {

@@ -19,6 +19,7 @@
 #include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/customattributes/CustomAttributeController.h"
 #include "attributes/customattributes/CustomAttributeEditController.h"
+#include "attributes/keys_and_sets/AttributeUtils.h"
 #include "engine/scene/Ref.h"
 
 class QComboBox;
@@ -227,8 +228,15 @@ public:
     // Chooses the value the row had when the item was made again, and applies it.
     void ResetChange();
     void Focus();
+    // The predecessor's value changed: the entries its value allows are offered again.
+    void CallbackAction(const std::string& attributeKey, const std::optional<std::string>& attributeValue);
+    // The predecessor was changed in a panel: an item whose value it no longer allows sets its source
+    // values back to the default, and shows that default when they share it.
+    void OnLinkedCodeListValueChangedFromUi(const std::string& attributeKey);
 
 private:
+    // False once the editor made its rows again without this item.
+    bool IsCurrent() const;
     void OnValueChanged(const std::optional<std::string>& newValue, bool mixed);
     void OnDropdownValueChanged(std::optional<std::int32_t> at);
     std::shared_ptr<shell::BasicPagingList> MakeList(const std::vector<Entry>& entries);
@@ -236,7 +244,16 @@ private:
 
     CustomAttributeEditController* _editor;
     std::size_t _index;
+    std::uint64_t _generation;
     std::shared_ptr<ChangeableCustomAttribute> _attribute;
+    SourceValueToElements _sourceValueGroups;
+    std::shared_ptr<CustomAttributeStore> _customAttributeStore;
+    // With the attribute event handler of the source, which may go before the item.
+    AttributeEventHandler* _eventHandler = nullptr;
+    core::OwnerToken _eventHandlerLifetime;
+    std::shared_ptr<AttributeEventHandler::AttributeEventRegistration>
+        _linkedCodeListParentChangeRegistration;
+    std::shared_ptr<LinkedCodeListStore::Registration> _linkedCodeListParentChangeInUiRegistration;
     std::optional<std::string> _resetValue;
     std::optional<std::string> _currentStoredValue;
     engine::Ref<engine::SceneObject> _object;

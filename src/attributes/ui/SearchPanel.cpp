@@ -15,7 +15,7 @@
 #include <cmath>
 
 #include "attributes/search/SearchManagerFactory.h"
-#include "attributes/ui/SearchResultsList.h"
+#include "attributes/ui/SearchResultsController.h"
 #include "attributes/ui/SearchTerms.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
@@ -104,10 +104,10 @@ SearchPanel::SearchPanel(std::shared_ptr<const SearchManagerFactory> factory,
 
     for (const auto type :
          {SearchTypes::Default, SearchTypes::SorviPid, SearchTypes::Drawings, SearchTypes::Documents}) {
-        auto* list = new SearchResultsList(type, _tabs);
+        auto* list = new SearchResultsController(type, _tabs);
         _lists.push_back(list);
         _tabs->addTab(list, TabName(type));
-        connect(list, &SearchResultsList::TabLabelChanged, this, [this, list, type](const QString& counts) {
+        connect(list, &SearchResultsController::TabLabelChanged, this, [this, list, type](const QString& counts) {
             _tabs->setTabText(_tabs->indexOf(list), TabName(type) + " " + counts);
         });
     }
@@ -184,7 +184,7 @@ QString SearchPanel::TabName(SearchTypes type) const {
     }
 }
 
-SearchResultsList* SearchPanel::List(SearchTypes type) const {
+SearchResultsController* SearchPanel::List(SearchTypes type) const {
     const auto found =
         std::find_if(_lists.begin(), _lists.end(), [type](auto* l) { return l->SearchType() == type; });
     return found != _lists.end() ? *found : nullptr;
@@ -251,7 +251,7 @@ void SearchPanel::StartSubSearches(std::uint64_t generation) {
     UpdateProgress();
 }
 
-void SearchPanel::StartSingleSearch(SearchResultsList* list, std::uint64_t generation) {
+void SearchPanel::StartSingleSearch(SearchResultsController* list, std::uint64_t generation) {
     auto* manager = list->SearchManager();
     if (manager == nullptr) {
         return;
@@ -293,7 +293,7 @@ void SearchPanel::UpdateProgress() {
     _progress->setValue(static_cast<int>(std::nearbyint(sum / static_cast<double>(_lists.size()))));
 }
 
-void SearchPanel::OnFinishedSearch(SearchResultsList* list) {
+void SearchPanel::OnFinishedSearch(SearchResultsController* list) {
     list->OnFinishedSearch();
     if (_runningSearches <= 0) {
         return;
@@ -373,7 +373,7 @@ void SearchPanel::SearchFromPdfViewer(const std::string& text) {
             disconnect(*connection);
         } else if (_mode == Mode::Finished) {
             disconnect(*connection);
-            if (SearchResultsList* models = List(SearchTypes::Default)) {
+            if (SearchResultsController* models = List(SearchTypes::Default)) {
                 models->FocusFirstResult();
             }
         }

@@ -29,7 +29,7 @@ class StoredSettings;
 namespace qzr::attributes {
 
 class SearchManagerFactory;
-class SearchResultsList;
+class SearchResultsController;
 
 // The searched texts, oldest first, kept under "SearchHistory_0" ... in the stored settings.
 class SearchHistory {
@@ -75,8 +75,8 @@ public:
 
     Mode GetMode() const { return _mode; }
     std::uint64_t Generation() const { return _generation; }
-    const std::vector<SearchResultsList*>& ResultLists() const { return _lists; }
-    SearchResultsList* List(SearchTypes type) const;
+    const std::vector<SearchResultsController*>& ResultLists() const { return _lists; }
+    SearchResultsController* List(SearchTypes type) const;
     const SearchHistory& History() const { return _history; }
     QLineEdit* Input() const { return _input; }
     QToolButton* SearchButton() const { return _searchButton; }
@@ -91,8 +91,8 @@ signals:
 private:
     void SetMode(Mode mode);
     void StartSubSearches(std::uint64_t generation);
-    void StartSingleSearch(SearchResultsList* list, std::uint64_t generation);
-    void OnFinishedSearch(SearchResultsList* list);
+    void StartSingleSearch(SearchResultsController* list, std::uint64_t generation);
+    void OnFinishedSearch(SearchResultsController* list);
     void UpdateProgress();
     void RefreshHistory();
     void OnTextChanged(const QString& text);
@@ -103,7 +103,7 @@ private:
     platform::StoredSettings* _settings;
     void StoreHistory();
     SearchHistory _history;
-    std::vector<SearchResultsList*> _lists;
+    std::vector<SearchResultsController*> _lists;
     QLineEdit* _input;
     QToolButton* _searchButton;
     QToolButton* _resetButton;

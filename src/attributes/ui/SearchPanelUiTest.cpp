@@ -22,7 +22,8 @@
 #include "attributes/search/SearchInputItem.h"
 #include "attributes/search/SearchManagerFactory.h"
 #include "attributes/ui/SearchPanel.h"
-#include "attributes/ui/SearchResultsList.h"
+#include "attributes/ui/SearchResultsController.h"
+#include "attributes/ui/SearchResultsNavigationController.h"
 #include "attributes/ui/SorviPidSearchResultFilter.h"
 #include "core/services/InstanceLocator.h"
 #include "interaction/selection/Selection.h"
@@ -479,6 +480,34 @@ TEST_F(SearchPanelTest, TheSheetResultsAreFilteredByDrawing) {
     TypeAndSearch(*panel, "again");
     EXPECT_EQ(filter->count(), 4);
     EXPECT_TRUE(panel->Tabs()->tabText(tab).endsWith("0/0"));
+}
+
+// Highlight and show-only exclude each other: the one switched off reports first; a reset sets the
+// toggles back without reporting.
+TEST_F(SearchPanelTest, TheFootersHighlightAndShowOnlyExcludeEachOtherAndAResetReportsNothing) {
+    QWidget window;
+    auto* footer = new SearchResultsNavigationController(&window);
+    std::vector<std::string> reports;
+    footer->onHighlightToggle.Subscribe(
+        [&](bool on) { reports.push_back(on ? "highlight on" : "highlight off"); });
+    footer->onFilterSelectionToggle.Subscribe(
+        [&](bool on) { reports.push_back(on ? "only on" : "only off"); });
+    footer->onAutoZoomToggle.Subscribe([&](bool on) { reports.push_back(on ? "zoom on" : "zoom off"); });
+    window.show();
+    EXPECT_FALSE(footer->Highlight()->isEnabled()) << "made without a selection";
+    EXPECT_TRUE(footer->AutoZoom()->isEnabled());
+    footer->Show(true);
+    QTest::mouseClick(footer->Highlight(), Qt::LeftButton);
+    QTest::mouseClick(footer->FilterSelection(), Qt::LeftButton);
+    EXPECT_EQ(reports, (std::vector<std::string>{"highlight on", "highlight off", "only on"}));
+    EXPECT_FALSE(footer->IsHighlightActive());
+    EXPECT_TRUE(footer->IsFilterActive());
+    reports.clear();
+    QTest::mouseClick(footer->AutoZoom(), Qt::LeftButton);
+    footer->ResetToggles();
+    EXPECT_EQ(reports, std::vector<std::string>{"zoom off"});
+    EXPECT_FALSE(footer->IsFilterActive());
+    EXPECT_TRUE(footer->IsAutoZoomActive());
 }
 
 }  // namespace

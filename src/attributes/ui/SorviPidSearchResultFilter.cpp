@@ -196,7 +196,7 @@ void SorviPidSearchResultFilter::OnFinishSearch() {
 
 void SorviPidSearchResultFilter::SetFilter() {
     _namesToShow = _list->SelectedPids();
-    emit FilterChanged();
+    FilterChanged();
     UpdateTabHeader();
 }
 

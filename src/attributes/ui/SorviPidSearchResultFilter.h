@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "attributes/ui/SearchResultFilter.h"
 #include "model/elements/ElementIdentifierEnumerator.h"
 
 class QComboBox;
@@ -54,27 +55,24 @@ private:
     std::vector<Entry> _entries;
 };
 
-class SorviPidSearchResultFilter : public QObject {
+class SorviPidSearchResultFilter final : public QObject, public SearchResultFilter {
     Q_OBJECT
 public:
     // The dropdown and the tab head it writes belong to the results list.
     SorviPidSearchResultFilter(QComboBox* dropdown, std::function<void(const QString&)> setTabLabel,
                                QObject* parent = nullptr);
 
-    void SetFilter();
-    void AppendResult(const std::vector<std::string>& pidNames);
+    void SetFilter() override;
+    void AppendResult(const std::vector<std::string>& pidNames) override;
     std::vector<model::elements::ElementIdentifier> Filter(
-        const std::vector<model::elements::ElementIdentifier>& elements) const;
-    void OnStartSearch();
-    void OnFinishSearch();
+        const std::vector<model::elements::ElementIdentifier>& elements) const override;
+    void OnStartSearch() override;
+    void OnFinishSearch() override;
     void UpdateTabHeader();
 
     const SorviPidPagingList* List() const { return _list.get(); }
     // The display name of the drawing an element of the sheets lies on; empty for other elements.
     static std::string DrawingName(const model::elements::ElementIdentifier& element);
-
-signals:
-    void FilterChanged();
 
 private:
     void RebuildDropdown();

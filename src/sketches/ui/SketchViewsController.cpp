@@ -13,9 +13,12 @@
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
+#include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -25,6 +28,8 @@
 #include "interaction/picking/RaycastManager.h"
 #include "interaction/selection/SelectionController.h"
 #include "math/conversions/CoordinateConversions.h"
+#include "math/shapes/BoxShapeDefinition.h"
+#include "model/elements/MasterElementStorage.h"
 #include "model/render/RenderController.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/MenuCommands.h"
@@ -219,10 +224,60 @@ private:
     SketchView& _view;
 };
 
+// --- The model objects of the loaded package, as a sketch hides them -------------------------------
+
+class ThreeDModelObjects final : public edit::IModelObjects {
+public:
+    std::optional<std::int32_t> PartsCount(const undo::ElementIdentifier& id) const override {
+        auto* storage = Storage(id);
+        if (storage == nullptr) {
+            return std::nullopt;
+        }
+        return storage->GetElementProperties(id).PartsCount();
+    }
+    math::types::Color32 CurrentPartColor(const undo::ElementIdentifier& id,
+                                          std::int32_t part) const override {
+        return Storage(id)->GetElementProperties(id).GetCurrentPartColor(part);
+    }
+    std::optional<math::types::Color32> PartColorOverride(const undo::ElementIdentifier& id,
+                                                          std::int32_t part) const override {
+        return Storage(id)->GetElementProperties(id).GetOverriddenPartColor(part);
+    }
+    void SetPartColorOverride(const undo::ElementIdentifier& id, std::int32_t part,
+                              const std::optional<math::types::Color32>& color) override {
+        if (auto* storage = Storage(id)) {
+            storage->GetElementProperties(id).SetPartColor(part, color);
+        }
+    }
+    void SetEnabled(const undo::ElementIdentifier& id, bool enabled) override {
+        if (auto* storage = Storage(id)) {
+            storage->GetElementProperties(id).SetEnabled(enabled);
+        }
+    }
+
+private:
+    // The model's objects when the identifier names one of them; none otherwise.
+    static model::elements::ElementStorage* Storage(const undo::ElementIdentifier& id) {
+        if (id.Source != model::elements::ElementSource::ThreeD) {
+            return nullptr;
+        }
+        auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+        if (master == nullptr) {
+            return nullptr;
+        }
+        model::elements::ElementStorage& storage = master->GetThreeDElementStorage();
+        return id.Id() >= 0 && id.Id() < storage.ElementsCount() ? &storage : nullptr;
+    }
+};
+
 // --- SketchView ------------------------------------------------------------------------------------
 
 SketchView::SketchView(core::Guid identifier, std::string displayName, SketchViewsController* owner)
-    : Identifier(identifier), DisplayName(std::move(displayName)), _owner(owner) {
+    : Identifier(identifier),
+      DisplayName(std::move(displayName)),
+      _owner(owner),
+      _modelObjects(std::make_unique<ThreeDModelObjects>()),
+      _hiddenObjects(*_modelObjects) {
     ItemState = [](items::SketchItem& item) -> std::shared_ptr<const SketchState> {
         return item.Serialize();
     };
@@ -259,6 +314,7 @@ SketchView::~SketchView() {
 
 void SketchView::Activate() {
     SelectionHandler.SubscribeSelection();
+    _hiddenObjects.ChangeHiddenItemVisibility(false, false);
     if (auto* store = core::GuiStateHandler::Instance()) {
         store->Set(core::ConfigKey::FlightMode, std::string("orbit"));
     }
@@ -280,6 +336,7 @@ void SketchView::CleanView() {
         _owner->Cursor()->ShowMark(false, {}, {});
     }
     DestroyHandles();
+    _hiddenObjects.ChangeHiddenItemVisibility(true, true);
     for (items::SketchItem* item : SelectedSketchItems()) {
         SetSelected(*item, false);
     }
@@ -398,6 +455,37 @@ const shared::SerializationContainer* SketchView::LoadingSketch() const {
 std::optional<std::filesystem::path> SketchView::LastLoadedSketchPath() const {
     auto* persistence = _owner != nullptr ? _owner->Persistence() : nullptr;
     return persistence != nullptr ? persistence->LastLoadedPath() : std::nullopt;
+}
+
+std::vector<core::Guid> SketchView::HiddenObjectUids() const {
+    std::vector<core::Guid> uids;
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    if (master == nullptr) {
+        return uids;
+    }
+    for (const auto& id : _hiddenObjects.HiddenList()) {
+        if (id.Source == model::elements::ElementSource::ThreeD) {
+            uids.push_back(master->GetUid(id));
+        }
+    }
+    return uids;
+}
+
+void SketchView::HideObjects(const std::vector<core::Guid>& uids) {
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    if (master == nullptr) {
+        return;
+    }
+    std::vector<model::elements::ElementIdentifier> ids;
+    for (const auto& uid : uids) {
+        model::elements::ElementIdentifier id;
+        if (master->GetThreeDElementStorage().TryGetElementStorageIdentifier(uid, id)) {
+            ids.push_back(id);
+        }
+    }
+    if (!ids.empty()) {
+        _hiddenObjects.HideItems(ids);
+    }
 }
 
 std::int32_t SketchView::CreateCounter() const {
@@ -720,6 +808,46 @@ void SketchViewsController::Paste(bool useCursorPosition) {
     Redraw();
 }
 
+void SketchViewsController::ShowMark(bool visible, const math::types::Vector3& position,
+                                     const math::types::Vector3& normal) {
+    if (!visible) {
+        if (_mark != nullptr) {
+            _mark->SetActive(false);
+        }
+        return;
+    }
+    if (_mark == nullptr) {
+        const items::SketchRenderServices rendering = Rendering();
+        if (rendering.MeshCache == nullptr) {
+            return;
+        }
+        engine::Scene& scene = sceneObject().ownerScene();
+        _mark = scene.CreateObject("SketchCursor", &sceneObject());
+        engine::SceneObject* image = scene.CreateObject("CursorImage", _mark);
+        image->AddComponent<engine::MeshFilter>();
+        image->AddComponent<engine::MeshRenderer>();
+        auto* solid = image->AddComponent<items::BoxRenderInformation>();
+        solid->Pickable = false;
+        solid->setServices(rendering);
+        // A unit square across the mark's forward axis, centred on it (the box runs along x from its origin).
+        solid->InitialShapeDefinition = std::make_shared<math::BoxShapeDefinition>(
+            0, 1.0, 0.02, 1.0, math::Vector3D(), math::Vector3D(-0.5, 0, 0));
+        solid->InitialColor = math::types::Color(0.0F, 1.0F, 0.0F, 1.0F);
+        solid->Initialize();
+    }
+    _mark->SetActive(true);
+    _mark->transform().setPosition(position);
+    const math::types::Vector3 facing = normal.sqrMagnitude() > 0.0F ? normal : math::types::Vector3::up;
+    _mark->transform().setRotation(math::types::Quaternion::LookRotation(facing));
+    float scale = 0.05F;
+    if (const engine::Camera* camera = _cursor != nullptr ? _cursor->SceneCamera() : nullptr) {
+        // The same apparent size at every distance, five times larger for touch input.
+        const float factor = core::DeviceSpecificSettingsController::TouchInputMode() ? 0.25F : 0.05F;
+        scale = (camera->transform().position() - position).magnitude() * factor;
+    }
+    _mark->transform().setLocalScale({scale, scale, scale});
+}
+
 void SketchViewsController::ClearSelection() {
     interaction::SelectionController::ClearSelection();
 }
@@ -789,6 +917,8 @@ void SketchViewsController::DestroyHandles() {
 void SketchViewsController::Start() {
     _cursor = sceneObject().AddComponent<edit::SketchCursorController>(_raycasts, _camera);
     _cursor->Redraw = Redraw;
+    _cursor->ShowMark = [this](bool visible, const math::types::Vector3& position,
+                               const math::types::Vector3& normal) { ShowMark(visible, position, normal); };
     _cursor->EndCreateMode = [this] { _controller.DeactivateCreateMode(); };
     // A create click makes the chosen kind's item through the factories of the sketch in front.
     _cursor->CreateItem = [this](items::SketchItemType type, const math::types::Vector3& position) {
@@ -796,10 +926,10 @@ void SketchViewsController::Start() {
             _current->CreateItemFromMenu(type, position);
         }
     };
-    _cursor->CanCreate = [this](items::SketchItemType type, const interaction::ObjectInfo&) {
+    _cursor->CanCreate = [this](items::SketchItemType type, const interaction::ObjectInfo& hovered) {
         factories::SketchItemFactory* factories = _current ? _current->Factories() : nullptr;
         return factories != nullptr && factories->HasFactory(type) &&
-               factories->GetFactory(type).CanCreate(type, nullptr);
+               factories->GetFactory(type).CanCreate(type, items::PickedItem(hovered.LiveSketchObject()));
     };
     _cursor->setEnabled(false);
     _selectionChanges = interaction::SelectionController::SubscribeElementSelectionChanged(

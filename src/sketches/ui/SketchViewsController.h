@@ -19,6 +19,7 @@
 #include "shell/TabInfo.h"
 #include "sketches/edit/CopyPasteBuffer.h"
 #include "sketches/edit/SketchController.h"
+#include "sketches/edit/SketchHiddenObjects.h"
 #include "sketches/edit/SketchSelectionHandler.h"
 #include "sketches/edit/SketchViewEnvironment.h"
 #include "sketches/factories/SketchItemFactory.h"
@@ -101,6 +102,8 @@ public:
     bool MoveAllowed() const { return SelectionHandler.SelectionCanMove(); }
     bool ScaleAllowed() const { return SelectionHandler.SelectionCanScale(); }
     bool RotateAllowed() const { return SelectionHandler.SelectionCanRotate(); }
+    // The model objects this sketch hides: off while the sketch is in front, back when it goes behind.
+    edit::SketchHiddenObjects& HiddenObjects() { return _hiddenObjects; }
     // The tab came to the front or went behind another.
     void Activate();
     void Deactivate();
@@ -145,9 +148,6 @@ public:
     std::vector<undo::ElementIdentifier> Restore(
         const std::vector<Entry>& entries, const std::vector<undo::ElementIdentifier>& deleted) override;
 
-    // The model objects the sketch hides, by GUID.
-    std::vector<core::Guid> HiddenObjects;
-
     // files::ISketchDocument: what the sketch files read and change of the sketch.
     core::Guid SketchIdentifier() const override { return Identifier; }
     void SetSketchIdentifier(const core::Guid& identifier) override { Identifier = identifier; }
@@ -155,8 +155,9 @@ public:
     items::SketchItemsController* SketchItems() const override { return _items; }
     std::int32_t CreateCounter() const override;
     void SetCreateCounter(std::int32_t counter) override;
-    std::vector<core::Guid> HiddenObjectUids() const override { return HiddenObjects; }
-    void HideObjects(const std::vector<core::Guid>& uids) override { HiddenObjects = uids; }
+    // The model objects the sketch hides, by GUID (those the model knows).
+    std::vector<core::Guid> HiddenObjectUids() const override;
+    void HideObjects(const std::vector<core::Guid>& uids) override;
     // No picture of the view is taken for the file.
     std::optional<std::vector<std::uint8_t>> Screenshot() override { return std::nullopt; }
     void ClearDirty() override { UnReDoManager.ClearDirty(); }
@@ -168,6 +169,8 @@ private:
     void UnRedo(bool undo);
 
     SketchViewsController* _owner;
+    std::unique_ptr<edit::IModelObjects> _modelObjects;
+    edit::SketchHiddenObjects _hiddenObjects;
     engine::SceneObject* _object = nullptr;
     items::SketchItemsController* _items = nullptr;
     std::unique_ptr<edit::SketchViewEnvironment> _environment;
@@ -265,6 +268,8 @@ private:
     // The save dialog (with the sketch file among its types, or only the exports) and the save.
     void SaveWithChooser(bool qzrskAvailable);
     void OnTabChanged(const shell::TabChangedEventArgs& e);
+    // The cursor's mark: a small green square on the surface under the mouse, of one apparent size.
+    void ShowMark(bool visible, const math::types::Vector3& position, const math::types::Vector3& normal);
     void OnTabClosed(const shell::TabClosedEventArgs& e);
     void RegisterHotkeys();
 
@@ -275,6 +280,7 @@ private:
     std::unique_ptr<files::SketchPersistenceManager> _persistence;
     edit::CopyPasteBuffer _copyPasteBuffer;
     edit::SketchCursorController* _cursor = nullptr;
+    engine::SceneObject* _mark = nullptr;
     interaction::SelectionSubscription _selectionChanges;
     std::vector<std::shared_ptr<SketchView>> _views;
     std::shared_ptr<SketchView> _current;

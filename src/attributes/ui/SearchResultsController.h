@@ -24,8 +24,9 @@ class QToolButton;
 namespace qzr::attributes {
 
 class SearchManagerFactory;
+class SearchResultFilter;
 class SearchResultsModel;
-class SorviPidSearchResultFilter;
+class SearchResultsNavigationController;
 
 // One row: a category as it arrived and as the filter shows it.
 struct SearchResultRow {
@@ -38,13 +39,13 @@ struct SearchResultRow {
     QString ToolTip;
 };
 
-class SearchResultsList : public QWidget {
+class SearchResultsController : public QWidget {
     Q_OBJECT
 public:
     static constexpr std::int32_t OverflowBorder = 1000;
 
-    SearchResultsList(SearchTypes searchType, QWidget* parent = nullptr);
-    ~SearchResultsList() override;
+    SearchResultsController(SearchTypes searchType, QWidget* parent = nullptr);
+    ~SearchResultsController() override;
 
     SearchTypes SearchType() const { return _searchType; }
     ISearchManager* SearchManager() const { return _searchManager.get(); }
@@ -66,6 +67,14 @@ public:
     void RefreshVisibilityStates();
     void OnFilterChanged();
     void ShiftSelectedAttributeValueBy(int offset);
+    // The footer's controls.
+    void OnHighlightValueChanged(bool on);
+    void OnSelectionValueChanged(bool on);
+    void OnAutoZoomValueChanged(bool on);
+    void OnPreviousGroupButtonClick();
+    void OnNextGroupButtonClick();
+    void OnPreviousButtonClick();
+    void OnNextButtonClick();
 
     // Read by the panel and by tests.
     int ItemCount() const;
@@ -73,13 +82,15 @@ public:
     QListView* View() const { return _view; }
     QComboBox* ValueDropdown() const { return _values; }
     QLabel* SelectionInfo() const { return _selectionInfo; }
-    SorviPidSearchResultFilter* Filter() const { return _filter; }
+    // The P&ID list's filter by drawing; none for the other lists.
+    attributes::SearchResultFilter* SearchResultFilter() const { return _filter; }
     QComboBox* FilterDropdown() const { return _filterDropdown; }
-    QToolButton* NextButton() const { return _next; }
-    QToolButton* PreviousButton() const { return _previous; }
-    QToolButton* HighlightToggle() const { return _highlight; }
-    QToolButton* ShowOnlyToggle() const { return _showOnly; }
-    QToolButton* AutoZoomToggle() const { return _autoZoom; }
+    SearchResultsNavigationController* Footer() const { return _footer; }
+    QToolButton* NextButton() const;
+    QToolButton* PreviousButton() const;
+    QToolButton* HighlightToggle() const;
+    QToolButton* ShowOnlyToggle() const;
+    QToolButton* AutoZoomToggle() const;
     int SelectedRow() const { return _selectedRow; }
 
 signals:
@@ -90,8 +101,6 @@ private:
     void AppendSearchResult(SearchResultRow& item);
     void UpdateLabel(SearchResultRow& item) const;
     void ShowFooter(bool shown, bool interactable);
-    void OnHighlightToggled(bool on);
-    void OnShowOnlyToggled(bool on);
     void OnValueActivated(int index);
     void FillValues();
 
@@ -101,16 +110,9 @@ private:
     QListView* _view;
     QComboBox* _values;
     QLabel* _selectionInfo;
-    QWidget* _footer;
-    QToolButton* _previousGroup;
-    QToolButton* _nextGroup;
-    QToolButton* _previous;
-    QToolButton* _next;
-    QToolButton* _highlight;
-    QToolButton* _showOnly;
-    QToolButton* _autoZoom;
+    SearchResultsNavigationController* _footer;
     QComboBox* _filterDropdown = nullptr;
-    SorviPidSearchResultFilter* _filter = nullptr;
+    attributes::SearchResultFilter* _filter = nullptr;
     std::function<void(int)> _onItemClicked;
     int _selectedRow = -1;
     std::optional<std::string> _selectedValue;

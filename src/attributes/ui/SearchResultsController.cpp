@@ -1,4 +1,4 @@
-#include "attributes/ui/SearchResultsList.h"
+#include "attributes/ui/SearchResultsController.h"
 
 #include <QAbstractListModel>
 #include <QComboBox>
@@ -13,6 +13,7 @@
 #include <set>
 
 #include "attributes/search/SearchManagerFactory.h"
+#include "attributes/ui/SearchResultsNavigationController.h"
 #include "attributes/ui/SearchTerms.h"
 #include "attributes/ui/SorviPidSearchResultFilter.h"
 #include "core/services/InstanceLocator.h"
@@ -81,7 +82,7 @@ public:
     std::vector<SearchResultRow> Rows;
 };
 
-SearchResultsList::SearchResultsList(SearchTypes searchType, QWidget* parent)
+SearchResultsController::SearchResultsController(SearchTypes searchType, QWidget* parent)
     : QWidget(parent), _searchType(searchType), _model(new SearchResultsModel(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -91,8 +92,7 @@ SearchResultsList::SearchResultsList(SearchTypes searchType, QWidget* parent)
         layout->addWidget(_filterDropdown);
         _filter = new SorviPidSearchResultFilter(
             _filterDropdown, [this](const QString& counts) { emit TabLabelChanged(counts); }, this);
-        connect(_filter, &SorviPidSearchResultFilter::FilterChanged, this,
-                &SearchResultsList::OnFilterChanged);
+        _filter->FilterChanged.Subscribe([this] { OnFilterChanged(); });
     }
     _view = new QListView(this);
     _view->setObjectName("SearchResultItems");
@@ -111,73 +111,89 @@ SearchResultsList::SearchResultsList(SearchTypes searchType, QWidget* parent)
     _values->setObjectName("SearchValues");
     _values->setModel(new QStringListModel(this));
     layout->addWidget(_values);
-    connect(_values, QOverload<int>::of(&QComboBox::activated), this, &SearchResultsList::OnValueActivated);
+    connect(_values, QOverload<int>::of(&QComboBox::activated), this,
+            &SearchResultsController::OnValueActivated);
     _selectionInfo = new QLabel(this);
     _selectionInfo->setObjectName("SearchSelectionInfo");
     _selectionInfo->setTextFormat(Qt::RichText);
     layout->addWidget(_selectionInfo);
 
-    _footer = new QWidget(this);
-    auto* footer = new QHBoxLayout(_footer);
-    footer->setContentsMargins(0, 0, 0, 0);
-    const auto button = [&](const char* name, const char* text, const char* tooltipTerm, bool checkable) {
-        auto* b = new QToolButton(_footer);
-        b->setObjectName(name);
-        b->setText(text);
-        b->setToolTip(SearchTerm(tooltipTerm));
-        b->setCheckable(checkable);
-        footer->addWidget(b);
-        return b;
-    };
-    _previousGroup = button("SearchPreviousGroup", "\u00ab", "RightMenu/Search/TT_PreviousGroup", false);
-    _previous = button("SearchPrevious", "\u2039", "RightMenu/Search/TT_PreviousObject", false);
-    _next = button("SearchNext", "\u203a", "RightMenu/Search/TT_NextObject", false);
-    _nextGroup = button("SearchNextGroup", "\u00bb", "RightMenu/Search/TT_NextGroup", false);
-    footer->addStretch(1);
-    _highlight = button("SearchHighlight", "\u25d0", "RightMenu/Search/TT_HighlightSelection", true);
-    _showOnly = button("SearchShowOnly", "\u25a3", "RightMenu/Search/TT_FilterSelection", true);
-    _autoZoom = button("SearchAutoZoom", "\u25ce", "RightMenu/Search/TT_AutoZoom", true);
-    _autoZoom->setChecked(true);
+    _footer = new SearchResultsNavigationController(this);
     layout->addWidget(_footer);
-    connect(_previousGroup, &QToolButton::clicked, this, [this] { ShiftSelectedAttributeValueBy(-1); });
-    connect(_nextGroup, &QToolButton::clicked, this, [this] { ShiftSelectedAttributeValueBy(1); });
-    connect(_next, &QToolButton::clicked, this, [this] {
-        if (_searchManager) {
-            _searchManager->FocusNext();
-            UpdateSelectionInfoLabel();
-        }
-    });
-    connect(_previous, &QToolButton::clicked, this, [this] {
-        if (_searchManager) {
-            _searchManager->FocusPrevious();
-            UpdateSelectionInfoLabel();
-        }
-    });
-    connect(_highlight, &QToolButton::toggled, this, &SearchResultsList::OnHighlightToggled);
-    connect(_showOnly, &QToolButton::toggled, this, &SearchResultsList::OnShowOnlyToggled);
-    connect(_autoZoom, &QToolButton::toggled, this, [this](bool on) {
-        if (_searchManager) {
-            _searchManager->SetAutoZoomActive(on);
-        }
-    });
+    _footer->onHighlightToggle.Subscribe([this](bool on) { OnHighlightValueChanged(on); });
+    _footer->onFilterSelectionToggle.Subscribe([this](bool on) { OnSelectionValueChanged(on); });
+    _footer->onAutoZoomToggle.Subscribe([this](bool on) { OnAutoZoomValueChanged(on); });
+    connect(_footer->PreviousGroupButton(), &QToolButton::clicked, this,
+            [this] { OnPreviousGroupButtonClick(); });
+    connect(_footer->NextGroupButton(), &QToolButton::clicked, this, [this] { OnNextGroupButtonClick(); });
+    connect(_footer->NextButton(), &QToolButton::clicked, this, [this] { OnNextButtonClick(); });
+    connect(_footer->PreviousButton(), &QToolButton::clicked, this, [this] { OnPreviousButtonClick(); });
     Reset();
 }
 
-SearchResultsList::~SearchResultsList() = default;
+SearchResultsController::~SearchResultsController() = default;
 
-void SearchResultsList::SetSearchManager(std::unique_ptr<ISearchManager> manager) {
+QToolButton* SearchResultsController::NextButton() const {
+    return _footer->NextButton();
+}
+
+QToolButton* SearchResultsController::PreviousButton() const {
+    return _footer->PreviousButton();
+}
+
+QToolButton* SearchResultsController::HighlightToggle() const {
+    return _footer->Highlight();
+}
+
+QToolButton* SearchResultsController::ShowOnlyToggle() const {
+    return _footer->FilterSelection();
+}
+
+QToolButton* SearchResultsController::AutoZoomToggle() const {
+    return _footer->AutoZoom();
+}
+
+void SearchResultsController::OnPreviousGroupButtonClick() {
+    ShiftSelectedAttributeValueBy(-1);
+}
+
+void SearchResultsController::OnNextGroupButtonClick() {
+    ShiftSelectedAttributeValueBy(1);
+}
+
+void SearchResultsController::OnNextButtonClick() {
+    if (_searchManager) {
+        _searchManager->FocusNext();
+        UpdateSelectionInfoLabel();
+    }
+}
+
+void SearchResultsController::OnPreviousButtonClick() {
+    if (_searchManager) {
+        _searchManager->FocusPrevious();
+        UpdateSelectionInfoLabel();
+    }
+}
+
+void SearchResultsController::OnAutoZoomValueChanged(bool on) {
+    if (_searchManager) {
+        _searchManager->SetAutoZoomActive(on);
+    }
+}
+
+void SearchResultsController::SetSearchManager(std::unique_ptr<ISearchManager> manager) {
     _searchManager = std::move(manager);
 }
 
-int SearchResultsList::ItemCount() const {
+int SearchResultsController::ItemCount() const {
     return static_cast<int>(_model->Rows.size());
 }
 
-const SearchResultRow& SearchResultsList::Item(int row) const {
+const SearchResultRow& SearchResultsController::Item(int row) const {
     return _model->Rows.at(static_cast<std::size_t>(row));
 }
 
-void SearchResultsList::OnSearchStart(const SearchManagerFactory& factory) {
+void SearchResultsController::OnSearchStart(const SearchManagerFactory& factory) {
     // The old manager goes first: it aborts its search, whose late callbacks then find it gone.
     _searchManager.reset();
     _searchManager = factory.Create(_searchType);
@@ -191,7 +207,7 @@ void SearchResultsList::OnSearchStart(const SearchManagerFactory& factory) {
     }
 }
 
-void SearchResultsList::Reset() {
+void SearchResultsController::Reset() {
     Progress = 0;
     _model->Clear();
     _selectionInfo->hide();
@@ -201,19 +217,19 @@ void SearchResultsList::Reset() {
     _onItemClicked = nullptr;
 }
 
-void SearchResultsList::OnEndSearch() {
+void SearchResultsController::OnEndSearch() {
     _searchManager.reset();
     Reset();
 }
 
-void SearchResultsList::OnFinishedSearch() {
+void SearchResultsController::OnFinishedSearch() {
     if (_filter) {
         _filter->OnFinishSearch();
     }
 }
 
-void SearchResultsList::OnRetrieveSearchResult(std::shared_ptr<SearchCategory> category,
-                                               std::function<void(int)> onItemClicked) {
+void SearchResultsController::OnRetrieveSearchResult(std::shared_ptr<SearchCategory> category,
+                                                     std::function<void(int)> onItemClicked) {
     if (!category) {
         return;
     }
@@ -248,7 +264,7 @@ void SearchResultsList::OnRetrieveSearchResult(std::shared_ptr<SearchCategory> c
     _model->Insert(index, std::move(row));
 }
 
-void SearchResultsList::AppendSearchResult(SearchResultRow& item) {
+void SearchResultsController::AppendSearchResult(SearchResultRow& item) {
     auto& collections = item.Category->SearchValueCollections.SearchValueCollections;
     for (auto& collection : collections) {
         if (IsLoose(collection) && collection.Count() > static_cast<std::size_t>(OverflowBorder)) {
@@ -304,7 +320,7 @@ void SearchResultsList::AppendSearchResult(SearchResultRow& item) {
     UpdateLabel(item);
 }
 
-void SearchResultsList::UpdateLabel(SearchResultRow& item) const {
+void SearchResultsController::UpdateLabel(SearchResultRow& item) const {
     const auto& category = *item.Category;
     const auto& collections = category.SearchValueCollections.SearchValueCollections;
     const bool anyExactValue = std::any_of(collections.begin(), collections.end(),
@@ -356,13 +372,13 @@ void SearchResultsList::UpdateLabel(SearchResultRow& item) const {
     item.ToolTip = tip;
 }
 
-bool SearchResultsList::HasResult() const {
+bool SearchResultsController::HasResult() const {
     const std::string unmatched = SearchCategory::Unmatched();
     return std::any_of(_model->Rows.begin(), _model->Rows.end(),
                        [&](const SearchResultRow& row) { return row.Category->Name != unmatched; });
 }
 
-bool SearchResultsList::FocusFirstResult() {
+bool SearchResultsController::FocusFirstResult() {
     if (_model->Rows.empty()) {
         return false;
     }
@@ -370,7 +386,8 @@ bool SearchResultsList::FocusFirstResult() {
     return true;
 }
 
-void SearchResultsList::OnSearchCategorySelect(int row, const std::optional<std::string>& attributeValue) {
+void SearchResultsController::OnSearchCategorySelect(int row,
+                                                     const std::optional<std::string>& attributeValue) {
     if (!_searchManager || row < 0 || row >= ItemCount()) {
         return;
     }
@@ -394,7 +411,7 @@ void SearchResultsList::OnSearchCategorySelect(int row, const std::optional<std:
     _searchManager->FitSelection(SearchResultItem{item.Category});
 }
 
-void SearchResultsList::FillValues() {
+void SearchResultsController::FillValues() {
     QStringList values;
     if (_selectedRow >= 0 && _selectedRow < ItemCount()) {
         const auto& category = *_model->Rows[static_cast<std::size_t>(_selectedRow)].Category;
@@ -409,7 +426,7 @@ void SearchResultsList::FillValues() {
     _values->setCurrentIndex(-1);
 }
 
-void SearchResultsList::OnValueActivated(int index) {
+void SearchResultsController::OnValueActivated(int index) {
     if (_selectedRow < 0 || index < 0) {
         return;
     }
@@ -426,7 +443,7 @@ void SearchResultsList::OnValueActivated(int index) {
     }
 }
 
-void SearchResultsList::ShiftSelectedAttributeValueBy(int offset) {
+void SearchResultsController::ShiftSelectedAttributeValueBy(int offset) {
     if (_selectedRow < 0) {
         return;
     }
@@ -442,7 +459,7 @@ void SearchResultsList::ShiftSelectedAttributeValueBy(int offset) {
     OnValueActivated(next);
 }
 
-void SearchResultsList::ResetCategorySelection() {
+void SearchResultsController::ResetCategorySelection() {
     if (_selectedRow >= 0 && _selectedRow < ItemCount()) {
         _model->Rows[static_cast<std::size_t>(_selectedRow)].Category->CurrentDropdownSelectionIndex = -1;
     }
@@ -458,7 +475,7 @@ void SearchResultsList::ResetCategorySelection() {
     ShowFooter(_footer->isVisibleTo(this), false);
 }
 
-void SearchResultsList::UpdateSelectionInfoLabel() {
+void SearchResultsController::UpdateSelectionInfoLabel() {
     if (!_searchManager || _selectedRow < 0 || _selectedRow >= ItemCount()) {
         return;
     }
@@ -484,23 +501,20 @@ void SearchResultsList::UpdateSelectionInfoLabel() {
     _selectionInfo->setText(text + " &nbsp; " + group + " &nbsp; " + element);
 }
 
-void SearchResultsList::RefreshVisibilityStates() {
+void SearchResultsController::RefreshVisibilityStates() {
     if (!_searchManager) {
         return;
     }
-    if (_highlight->isChecked()) {
+    if (_footer->IsHighlightActive()) {
         _searchManager->HighlightActiveCategory();
     }
-    if (_showOnly->isChecked()) {
+    if (_footer->IsFilterActive()) {
         _searchManager->ShowOnlyActiveCategory();
     }
-    _searchManager->SetAutoZoomActive(_autoZoom->isChecked());
+    _searchManager->SetAutoZoomActive(_footer->IsAutoZoomActive());
 }
 
-void SearchResultsList::OnHighlightToggled(bool on) {
-    if (on && _showOnly->isChecked()) {
-        _showOnly->setChecked(false);
-    }
+void SearchResultsController::OnHighlightValueChanged(bool on) {
     if (!_searchManager) {
         return;
     }
@@ -512,10 +526,7 @@ void SearchResultsList::OnHighlightToggled(bool on) {
     }
 }
 
-void SearchResultsList::OnShowOnlyToggled(bool on) {
-    if (on && _highlight->isChecked()) {
-        _highlight->setChecked(false);
-    }
+void SearchResultsController::OnSelectionValueChanged(bool on) {
     if (!_searchManager) {
         return;
     }
@@ -526,22 +537,16 @@ void SearchResultsList::OnShowOnlyToggled(bool on) {
     }
 }
 
-void SearchResultsList::ShowFooter(bool shown, bool interactable) {
-    _footer->setVisible(shown);
-    for (auto* control : {_previousGroup, _nextGroup, _previous, _next, _highlight, _showOnly}) {
-        control->setEnabled(interactable);
-    }
-    _autoZoom->setEnabled(true);
-    if (!shown) {
-        // Set without their handlers: the model keeps what they did.
-        for (auto* toggle : {_highlight, _showOnly, _autoZoom}) {
-            const QSignalBlocker block(toggle);
-            toggle->setChecked(toggle == _autoZoom);
-        }
+void SearchResultsController::ShowFooter(bool shown, bool interactable) {
+    if (shown) {
+        _footer->Show(interactable);
+    } else {
+        _footer->Hide();
+        _footer->ResetToggles();
     }
 }
 
-void SearchResultsList::OnFilterChanged() {
+void SearchResultsController::OnFilterChanged() {
     if (_filter) {
         for (auto& row : _model->Rows) {
             SearchValueCollectionPagingListWrapper wrapper(_searchType);
