@@ -1,5 +1,7 @@
 #include "sketches/factories/SketchItemFactory.h"
 
+#include "sketches/factories/CustomObjFactory.h"
+
 #include <functional>
 #include <utility>
 
@@ -188,9 +190,11 @@ void GenericSketchItemFactory::TransferDescriptorValues(const ISketchItemDescrip
                                                         SketchItem& item) {
     item.Uid = descriptor.ObjectId.IsEmpty() ? core::Guid::NewGuid() : descriptor.ObjectId;
     if (auto* storage = Host().ElementStorage()) {
-        item.ElementId = descriptor.ObjectId.IsEmpty()
-                             ? storage->Register(item.Uid, &item, Host().CurrentViewElement())
-                             : storage->Register(descriptor.ObjectId, &item, Host().CurrentViewElement());
+        // A GUID registered for the view before (an item built again by an undo step) keeps its
+        // identifier, which then stands for the new item.
+        model::elements::ISketchViewElement* view = Host().CurrentViewElement();
+        item.ElementId = storage->Register(item.Uid, &item, view);
+        storage->UpdateRelationship(item.ElementId, &item, view);
     } else {
         item.ElementId = Registry().LocalIdentifier(item.Uid);
     }
@@ -264,6 +268,7 @@ SketchItemFactory::SketchItemFactory(ISketchFactoryHost& host) : _host(host) {
     Register({T::ParametricSymbol}, std::make_shared<ParametricSymbolFactory>(*this));
     Register({T::Container}, container);
     Register({T::SketchSelectionContainer}, std::make_shared<SelectionContainerFactory>(*this));
+    Register({T::CustomObj}, std::make_shared<CustomObjFactory>(*this));
 }
 
 SketchItemFactory::~SketchItemFactory() = default;
