@@ -309,8 +309,8 @@ SampleSheets SampleSheets::Build(const SamplePlant& plant) {
     out.LinkMapping.Links.push_back(
         {"GA-100 Equipment", "drawings/GA-100.pdf", std::string(), SM::LinkSource::ModelLinks, std::nullopt});
     out.LinksText =
-        "docs/DS-100.pdf|Type=Vessel|Vessel data sheet\n"
-        "docs/DS-100.pdf|Type=Drum|Drum data sheet|#3366CC\n";
+        "Data/docs/DS-100.pdf|Type=Vessel|Vessel data sheet\n"
+        "Data/docs/DS-100.pdf|Type=Drum|Drum data sheet|#3366CC\n";
     return out;
 }
 

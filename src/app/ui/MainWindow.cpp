@@ -72,6 +72,7 @@
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
 #include "packages/ui/PackagesPanel.h"
+#include "pid/ui/DocumentViewerTabs.h"
 #include "pid/ui/OpenPairedPid.h"
 #include "pid/ui/PdfExportDialog.h"
 #include "pid/ui/PdfViewerCommands.h"
@@ -318,6 +319,8 @@ MainWindow::MainWindow(interaction::Selection& selection, interaction::MainCamer
     _sheetSelectionCount = pid::InstallSheetSelectionCount();
     // The PDF menu's commands and the help documents in the program's own PDF viewer.
     _pdfCommands = pid::InstallPdfViewerCommands();
+    // Text, JSON and picture documents in tabs of their own, over the view.
+    _documentTabs = pid::InstallDocumentViewerTabs(*_view);
     InstallProjectCommands(this);
     InstallViewCommands(*this, *_view);
     tools::InstallPrinting(*_view, camera);

@@ -38,6 +38,7 @@ class SheetSearchBar;
 class SheetAttributesInstallation;
 class SheetCustomAttributesInstallation;
 class SheetSelectionCountInstallation;
+class DocumentViewerTabController;
 class PdfViewerCommandsInstallation;
 class UIPdfGoToHandler;
 class SketchItemPropertiesView;
@@ -126,6 +127,7 @@ private:
     std::unique_ptr<trees::AttributeListEditorsInstallation> _attributeListEditors;
     std::unique_ptr<pid::SheetSelectionCountInstallation> _sheetSelectionCount;
     std::unique_ptr<pid::PdfViewerCommandsInstallation> _pdfCommands;
+    std::unique_ptr<pid::DocumentViewerTabController> _documentTabs;
     pid::SheetSearchBar* _sheetSearch = nullptr;
     pid::SketchItemPropertiesView* _sketchProperties = nullptr;
     engine::Ref<pid::SorviPidOpenPairedPID> _pairs;

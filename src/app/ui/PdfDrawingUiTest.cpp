@@ -50,6 +50,7 @@
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/HelpViewer.h"
 #include "shell/ui/TabButtonController.h"
+#include "testing/sample/SamplePlant.h"
 
 namespace qzr::app {
 namespace {
@@ -262,6 +263,16 @@ struct RecordingOpener final : attributes::IUrlOpener {
     }
 };
 
+// Takes the desktop's opener's place; the test withdraws it at its end.
+std::shared_ptr<RecordingOpener> RecordOpenedUrls() {
+    auto opener = std::make_shared<RecordingOpener>();
+    if (auto* desktop = core::InstanceLocator::Resolve<attributes::IUrlOpener>()) {
+        core::InstanceLocator::UnregisterInstance<attributes::IUrlOpener>(desktop);
+    }
+    core::InstanceLocator::RegisterInstance<attributes::IUrlOpener>(opener, true);
+    return opener;
+}
+
 // The widget point of a position on a page (fractions from its top-left corner).
 QPoint OnPage(test::SampleWindowRun& run, const pid::PdfDrawingView& view, std::int32_t page,
               const Vector2& at) {
@@ -279,11 +290,7 @@ QToolButton* MenuButton(test::SampleWindowRun& run, const char* menu, const char
 TEST(PdfDrawingUiTest, ADocumentIsPagedTurnedZoomedIntoTilesAndItsWebLinkOpens) {
     test::SampleWindowRun run("qzr_pdf_pages_ui");
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
-    auto opener = std::make_shared<RecordingOpener>();
-    if (auto* desktop = core::InstanceLocator::Resolve<attributes::IUrlOpener>()) {
-        core::InstanceLocator::UnregisterInstance<attributes::IUrlOpener>(desktop);
-    }
-    core::InstanceLocator::RegisterInstance<attributes::IUrlOpener>(opener, true);
+    const auto opener = RecordOpenedUrls();
     ASSERT_NO_FATAL_FAILURE(OpenFirstLeaf(run, 3, "DS-100 Equipment data sheets"));
     auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
     ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() != nullptr; }));
@@ -493,11 +500,11 @@ bool DrawingProgramRuns() {
     return false;
 }
 
-// A drawing whose file is slow to read (90 000 pages) opens beside the window's frames:
+// A drawing whose file is slow to read (250 000 pages) opens beside the window's frames:
 // they go on while the drawing program reads it, and its tab opens once it is read.
 TEST(PdfDrawingUiTest, TheFramesGoOnWhileASlowDrawingOpens) {
     test::SampleWindowRun run("qzr_pdf_slow_ui", [](const std::filesystem::path& root) {
-        const std::vector<std::uint8_t> pdf = pid::testsupport::SlowToOpen(300);
+        const std::vector<std::uint8_t> pdf = pid::testsupport::SlowToOpen(500);
         std::ofstream(root / "Data/drawings/GA-100.pdf", std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
     });
@@ -513,7 +520,7 @@ TEST(PdfDrawingUiTest, TheFramesGoOnWhileASlowDrawingOpens) {
         return pdfs->GetPdfViewer() != nullptr;
     }));
     EXPECT_TRUE(framesWhileReading);
-    EXPECT_EQ(pdfs->GetPdfViewer()->PageCount(), 90000);
+    EXPECT_EQ(pdfs->GetPdfViewer()->PageCount(), 250000);
     EXPECT_EQ(shell::TabButtonController::Instance()->ActiveTab()->ViewType(),
               shell::TabViewType::DrawingPdf);
 }
@@ -795,6 +802,54 @@ TEST(PdfDrawingUiTest, ADrawingOpenedFromTheAttributesPanelZoomsOntoTheSelectedO
     const Vector2 screen = view.ScreenSize();
     EXPECT_NEAR(centre.x, screen.x / 2, screen.x * 0.02F);
     EXPECT_NEAR(centre.y, screen.y / 2, screen.y * 0.02F);
+}
+
+TEST(PdfDrawingUiTest, AnAttributesLinkToAPdfOfThePackageOpensItInADocumentTab) {
+    test::SampleWindowRun run("qzr_pdf_attribute_link_ui");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    const auto opener = RecordOpenedUrls();
+    // A vessel: the package's links give it its data sheet.
+    auto& master = *core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    std::optional<model::elements::ElementIdentifier> vessel;
+    for (const auto& object : testing::SamplePlant::Build().Objects) {
+        for (const auto& attribute : object.Attributes) {
+            model::elements::ElementIdentifier id;
+            if (!vessel && attribute.Key == "Type" && attribute.Value == "Vessel" &&
+                master.GetThreeDElementStorage().TryGetElementStorageIdentifier(object.Uid, id)) {
+                vessel = id;
+            }
+        }
+    }
+    ASSERT_TRUE(vessel.has_value());
+    attributes::AttributesPanel& panel = *run.Window().attributesPanel();
+    interaction::SelectionController::SetSelection(*vessel, interaction::SelectOperation::Exclusive);
+    QTreeWidgetItem* row = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        if (panel.Controller().IsLoading()) {
+            return false;
+        }
+        const auto found =
+            panel.ListPanel()->findItems("Vessel data sheet", Qt::MatchExactly | Qt::MatchRecursive, 0);
+        row = found.isEmpty() ? nullptr : found.front();
+        return row != nullptr;
+    }));
+    panel.ListPanel()->scrollToItem(row);
+    QTest::mouseClick(panel.ListPanel()->viewport(), Qt::LeftButton, {},
+                      panel.ListPanel()->visualItemRect(row).center());
+
+    auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() != nullptr; }));
+    pid::PdfDrawingView& view = *pdfs->GetPdfViewer();
+    EXPECT_EQ(view.Tab().ViewType(), shell::TabViewType::DocumentPdf);
+    EXPECT_EQ(view.PageCount(), 2);
+    EXPECT_TRUE(view.Tab().Name.ends_with("DS-100.pdf")) << view.Tab().Name;
+    EXPECT_TRUE(opener->opened.empty()) << "the program's viewer, not the desktop's";
+    const shell::TabButtonBehaviour* active = shell::TabButtonController::Instance()->ActiveTab();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->ViewType(), shell::TabViewType::DocumentPdf);
+    EXPECT_EQ(core::GuiStateHandler::Instance()->GetValue<core::ModeType>(core::ConfigKey::Mode),
+              core::ModeType::DocumentMode);
+    core::InstanceLocator::UnregisterInstance<attributes::IUrlOpener>(opener.get());
 }
 
 }  // namespace

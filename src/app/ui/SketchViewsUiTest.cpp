@@ -134,28 +134,35 @@ protected:
 
 // A box in the sketch is clicked and selected, M gives it move handles, and a drag of one of them moves the
 // box along the handle's axis while the camera stands still.
-TEST_F(SketchViewsUiTest, AClickedItemGetsMoveHandlesAndADragOfOneMovesIt) {
+TEST_F(SketchViewsUiTest, AClickedItemGetsMoveHandlesAndADragOfOneMovesItAsOneUndoStep) {
     sketches::SketchViewsController* views = OpenSketch();
     ASSERT_NE(views, nullptr);
     sketches::SketchView& view = *views->Current();
     ASSERT_NE(view.ItemsController(), nullptr);
     auto& camera = run.MainCamera();
-    const math::types::Vector3 centre = camera.Position() + camera.Forward() * 12.0F;
-    const sketches::items::SketchItemKit kit(views->Rendering(), view.ItemsController());
-    sketches::items::SketchBox* box = kit.CreateBox(view.SceneObject(), sketches::items::SketchItemType::Cube,
-                                                    {2, 2, 2}, {centre - math::types::Vector3{0, 1, 0}, {}},
-                                                    math::types::Color(0.2F, 0.6F, 1.0F, 1.0F));
-    ASSERT_NE(box, nullptr);
-    box->ElementId = model::elements::ElementIdentifier(1, model::elements::ElementSource::Sketch);
+    // A cube placed as a create click places it, in front of the camera.
+    const math::types::Vector3 place = camera.Position() + camera.Forward() * 12.0F;
+    sketches::items::SketchItem* made = view.CreateItemFromMenu(sketches::items::SketchItemType::Cube, place);
+    ASSERT_NE(made, nullptr);
+    const model::elements::ElementIdentifier id = made->ElementId;
+    ASSERT_TRUE(run.RunUntil([&] { return Button("SketchUndo")->isEnabled(); })) << "the creation is a step";
+    ASSERT_EQ(view.ViewSnapshotManager.ChangeSetCount(), 1);
+    // The live item of the cube (undo and redo build it anew).
+    auto box = [&]() -> sketches::items::SketchItem* {
+        return view.ItemsController()->FindItem(
+            [&](const sketches::items::SketchItem& item) { return item.ElementId == id; });
+    };
+    views->Controller().ActivateEditMode(sketches::items::SketchEditMode::None);
     run.Frames(3);
 
-    // A click on the box selects it; with edit mode none it has no handles yet.
+    // A click on the cube selects it; with edit mode none it has no handles yet.
+    const math::types::Vector3 centre = box()->ItemBounds().center;
     run.Window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
     QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(centre));
     ASSERT_TRUE(run.RunUntil([&] { return view.SelectedSketchItems().size() == 1; }))
-        << "the box is selected";
-    EXPECT_EQ(view.SelectedSketchItems().front(), box);
+        << "the cube is selected";
+    EXPECT_EQ(view.SelectedSketchItems().front(), box());
     EXPECT_TRUE(view.HandleDrawer()->Handles().empty());
 
     // M: the move handles of a cube, one per direction.
@@ -180,7 +187,7 @@ TEST_F(SketchViewsUiTest, AClickedItemGetsMoveHandlesAndADragOfOneMovesIt) {
         return handle != nullptr && across > 10.0F;
     }));
     const math::types::Vector3 direction = handle->Direction();
-    const math::types::Vector3 start = box->transform().position();
+    const math::types::Vector3 start = box()->transform().position();
     const math::types::Vector3 eye = camera.Position();
     const QPoint press = OnView(handle->transform().position());
     const QPoint along = OnView(handle->transform().position() + direction) - press;
@@ -193,23 +200,50 @@ TEST_F(SketchViewsUiTest, AClickedItemGetsMoveHandlesAndADragOfOneMovesIt) {
     }
     QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, end);
     ASSERT_TRUE(run.RunUntil([&] {
-        return math::types::Vector3::Dot(box->transform().position() - start, direction) > 0.5F;
-    })) << "the box moved along the handle's axis";
-    const math::types::Vector3 moved = box->transform().position() - start;
+        return math::types::Vector3::Dot(box()->transform().position() - start, direction) > 0.5F;
+    })) << "the cube moved along the handle's axis";
+    const math::types::Vector3 end3 = box()->transform().position();
+    const math::types::Vector3 moved = end3 - start;
     EXPECT_NEAR((moved - direction * math::types::Vector3::Dot(moved, direction)).magnitude(), 0.0F, 1e-3F)
         << "and only along it";
     EXPECT_LT((camera.Position() - eye).magnitude(), 1e-3F) << "the camera stood still";
     EXPECT_EQ(view.SelectedSketchItems().size(), 1U) << "the drag kept the selection";
-    ASSERT_TRUE(run.RunUntil([&] { return Button("SketchUndo")->isEnabled(); }))
+    ASSERT_TRUE(run.RunUntil([&] { return view.ViewSnapshotManager.ChangeSetCount() == 2; }))
         << "the drag is one undo step";
-    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), 1);
-    const auto* state = view.ViewSnapshotManager.CurrentState(box->ElementId);
+    const auto* state = view.ViewSnapshotManager.CurrentState(id);
     ASSERT_NE(state, nullptr);
-    const math::Vector3D& position = state->Data->Position;
     // The history holds the item where the drag left it (scene axes, as records hold them in memory).
-    EXPECT_NEAR(position.X, box->transform().position().x, 1e-3);
-    EXPECT_NEAR(position.Y, box->transform().position().y, 1e-3);
-    EXPECT_NEAR(position.Z, box->transform().position().z, 1e-3);
+    EXPECT_NEAR(state->Data->Position.X, end3.x, 1e-3);
+    EXPECT_NEAR(state->Data->Position.Y, end3.y, 1e-3);
+    EXPECT_NEAR(state->Data->Position.Z, end3.z, 1e-3);
+    run.Frames(3);
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), 2) << "and only one";
+
+    // Ctrl+Z puts the cube back where the drag began; Ctrl+Y moves it again.
+    CtrlKey(Qt::Key_Z);
+    ASSERT_TRUE(run.RunUntil([&] {
+        return box() != nullptr && (box()->transform().position() - start).magnitude() < 1e-3F;
+    })) << "undone";
+    EXPECT_EQ(view.ItemsController()->Items().size(), 1U);
+    CtrlKey(Qt::Key_Y);
+    ASSERT_TRUE(run.RunUntil([&] {
+        return box() != nullptr && (box()->transform().position() - end3).magnitude() < 1e-3F;
+    })) << "redone";
+
+    // Ctrl+C and Ctrl+V: a copy of the selected cube stands on the cursor, one undo step takes it away.
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(box()->ItemBounds().center));
+    ASSERT_TRUE(run.RunUntil([&] { return view.SelectedSketchItems().size() == 1; }));
+    CtrlKey(Qt::Key_C);
+    ASSERT_TRUE(run.RunUntil([&] { return views->CopyBuffer().Items().size() == 1; }));
+    CtrlKey(Qt::Key_V);
+    ASSERT_TRUE(run.RunUntil([&] { return view.ItemsController()->Items().size() == 2; })) << "pasted";
+    const auto* copy = view.ItemsController()->FindItem(
+        [&](const sketches::items::SketchItem& item) { return item.ElementId != id; });
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(const_cast<sketches::items::SketchItem*>(copy)->Name(), box()->Name() + " (Copy)");
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), 3);
+    CtrlKey(Qt::Key_Z);
+    ASSERT_TRUE(run.RunUntil([&] { return view.ItemsController()->Items().size() == 1; })) << "paste undone";
 }
 
 TEST_F(SketchViewsUiTest, ASketchOpensInItsOwnTabAndItsStepsAreUndoneAndRedone) {

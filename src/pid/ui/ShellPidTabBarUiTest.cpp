@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pid/ui/ShellPidTabBar.h"
+#include "pid/ui/TabStripTestSupport.h"
 #include "shell/ui/ShellUiTestSupport.h"
 #include "shell/ui/TabButtonController.h"
 
@@ -35,13 +36,9 @@ std::string Name(const PidTab& tab) {
 class ShellPidTabBarUiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        strip = new QWidget(host.window.get());
-        auto* layout = new QHBoxLayout(strip);
-        layout->addStretch(1);
-        strip->setGeometry(0, 0, host.window->width(), 36);
-        tabs = engine::SceneObject::Create("TabBar")->AddComponent<shell::TabButtonController>(
-            strip, shell::testing::MessageBoxes());
-        host.Frame();
+        const testsupport::TabStrip made = testsupport::MakeTabStrip(host);
+        strip = made.Strip;
+        tabs = made.Tabs;
         bar = std::make_unique<ShellPidTabBar>(*tabs);
         bar->OnTabChanged.Subscribe([this](const PidTabChangedEventArgs& e) {
             log.push_back("changed " + Name(e.OldValue) + " > " + Name(e.NewValue));

@@ -770,7 +770,8 @@ const std::vector<core::ModeType> kInSketches{core::ModeType::SketchMode};
 
 // The sketch in front: saved to and opened from sketch files, exported to the shape exchange file.
 void AddSketchFileGroup(const Place& threeD) {
-    const Place sketch = AddGroup(threeD, "SketchFile", "Sketch", IMenuGroupType::File, true, kInSketches);
+    // Closed at start-up: opening it, while hidden outside sketches, would close the 3D menu's General group.
+    const Place sketch = AddGroup(threeD, "SketchFile", "Sketch", IMenuGroupType::File, false, kInSketches);
     AddCommand(sketch, {UIID::SaveSketch, "Save sketch", "LeftMenu/SketchMode/TT_SaveSketch", "Save sketch"});
     AddCommand(sketch, {UIID::LoadSketch, "Open sketch", "LeftMenu/SketchMode/TT_LoadSketch", "Load sketch"});
     AddCommand(sketch, {UIID::SketchExport, "Export sketch", "LeftMenu/SketchMode/TT_ExportDGN",

@@ -147,7 +147,11 @@ Vector3 SketchCursorController::CursorPosition() const {
 }
 
 void SketchCursorController::UpdateCursor(const Vector2& mouse) {
-    _ray = RayThrough(mouse);
+    UpdateCursor(RayThrough(mouse));
+}
+
+void SketchCursorController::UpdateCursor(const std::optional<math::types::Ray>& ray) {
+    _ray = ray;
     if (_ray) {
         Hover(*_ray);
     } else {

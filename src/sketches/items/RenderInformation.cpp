@@ -170,7 +170,9 @@ void RenderInformation::UpdateMesh() {
 }
 
 void RenderInformation::UpdateCollider() {
-    MakePickable(*this);
+    if (Pickable) {
+        MakePickable(*this);
+    }
 }
 
 void RenderInformation::Update() {

@@ -83,6 +83,8 @@ public:
     void StartTransformation();
     // The pick collider follows the current mesh (the item raycaster keys its colliders by CacheEntry).
     void UpdateCollider();
+    // False for solids the pointer must never hit (the cursor's own mark); set before the first mesh.
+    bool Pickable = true;
 
 protected:
     void Update() override;

@@ -10,9 +10,12 @@
 
 #include "core/json/OrderedJson.h"
 #include "core/messages/MessageManager.h"
+#include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -21,6 +24,9 @@
 #include "interaction/camera/ViewRaycast.h"
 #include "interaction/picking/RaycastManager.h"
 #include "interaction/selection/SelectionController.h"
+#include "math/shapes/BoxShapeDefinition.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/elements/SceneElementStorages.h"
 #include "model/render/RenderController.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/MenuCommands.h"
@@ -211,10 +217,72 @@ private:
     SketchView& _view;
 };
 
+// The view as the sketch element storage knows it: the sketch its items belong to.
+class SketchViewElement final : public model::elements::ISketchViewElement {
+public:
+    explicit SketchViewElement(const SketchView& view) : _view(view) {}
+    core::OwnerToken LifetimeToken() const override { return _lifetime.Token(); }
+    std::string DisplayName() const override { return _view.DisplayName; }
+
+private:
+    const SketchView& _view;
+    core::Lifetime _lifetime;
+};
+
+// --- The model objects of the loaded package, as a sketch hides them -------------------------------
+
+class ThreeDModelObjects final : public edit::IModelObjects {
+public:
+    std::optional<std::int32_t> PartsCount(const undo::ElementIdentifier& id) const override {
+        auto* storage = Storage(id);
+        if (storage == nullptr) {
+            return std::nullopt;
+        }
+        return storage->GetElementProperties(id).PartsCount();
+    }
+    math::types::Color32 CurrentPartColor(const undo::ElementIdentifier& id,
+                                          std::int32_t part) const override {
+        return Storage(id)->GetElementProperties(id).GetCurrentPartColor(part);
+    }
+    std::optional<math::types::Color32> PartColorOverride(const undo::ElementIdentifier& id,
+                                                          std::int32_t part) const override {
+        return Storage(id)->GetElementProperties(id).GetOverriddenPartColor(part);
+    }
+    void SetPartColorOverride(const undo::ElementIdentifier& id, std::int32_t part,
+                              const std::optional<math::types::Color32>& color) override {
+        if (auto* storage = Storage(id)) {
+            storage->GetElementProperties(id).SetPartColor(part, color);
+        }
+    }
+    void SetEnabled(const undo::ElementIdentifier& id, bool enabled) override {
+        if (auto* storage = Storage(id)) {
+            storage->GetElementProperties(id).SetEnabled(enabled);
+        }
+    }
+
+private:
+    // The model's objects when the identifier names one of them; none otherwise.
+    static model::elements::ElementStorage* Storage(const undo::ElementIdentifier& id) {
+        if (id.Source != model::elements::ElementSource::ThreeD) {
+            return nullptr;
+        }
+        auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+        if (master == nullptr) {
+            return nullptr;
+        }
+        model::elements::ElementStorage& storage = master->GetThreeDElementStorage();
+        return id.Id() >= 0 && id.Id() < storage.ElementsCount() ? &storage : nullptr;
+    }
+};
+
 // --- SketchView ------------------------------------------------------------------------------------
 
 SketchView::SketchView(core::Guid identifier, std::string displayName, SketchViewsController* owner)
-    : Identifier(identifier), DisplayName(std::move(displayName)), _owner(owner) {
+    : Identifier(identifier),
+      DisplayName(std::move(displayName)),
+      _owner(owner),
+      _modelObjects(std::make_unique<ThreeDModelObjects>()),
+      _hiddenObjects(*_modelObjects) {
     ItemState = [](items::SketchItem& item) -> std::shared_ptr<const SketchState> {
         return item.Serialize();
     };
@@ -233,6 +301,7 @@ SketchView::SketchView(core::Guid identifier, std::string displayName, SketchVie
             std::make_unique<modifiers::SketchHandleDrawer>(*_object, owner->Rendering(), *_environment);
         _environment->Drawer = _drawer.get();
     }
+    _viewElement = std::make_unique<SketchViewElement>(*this);
     _factories = std::make_unique<factories::SketchItemFactory>(*this);
     _ownItems = std::make_unique<SketchViewItems>(*this);
     CreateFromRecord = [this](const descriptors::BaseDescriptor& record) {
@@ -251,6 +320,7 @@ SketchView::~SketchView() {
 
 void SketchView::Activate() {
     SelectionHandler.SubscribeSelection();
+    _hiddenObjects.ChangeHiddenItemVisibility(false, false);
     if (auto* store = core::GuiStateHandler::Instance()) {
         store->Set(core::ConfigKey::FlightMode, std::string("orbit"));
     }
@@ -272,6 +342,7 @@ void SketchView::CleanView() {
         _owner->Cursor()->ShowMark(false, {}, {});
     }
     DestroyHandles();
+    _hiddenObjects.ChangeHiddenItemVisibility(true, true);
     for (items::SketchItem* item : SelectedSketchItems()) {
         SetSelected(*item, false);
     }
@@ -414,6 +485,13 @@ items::SketchRenderServices SketchView::RenderServices() const {
     return _owner != nullptr ? _owner->Rendering() : items::SketchRenderServices{};
 }
 
+model::elements::SketchElementStorage* SketchView::ElementStorage() {
+    auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    return registry != nullptr
+               ? dynamic_cast<model::elements::SketchElementStorage*>(registry->GetSketchElementStorage())
+               : nullptr;
+}
+
 modifiers::IModifierEnvironment* SketchView::ModifierEnvironment() {
     return _environment.get();
 }
@@ -484,14 +562,6 @@ SketchView& SketchViewsController::CreateView() {
     return *view;
 }
 
-const std::vector<items::SketchItemType>& SketchViewsController::CreatableTypes() {
-    using T = items::SketchItemType;
-    static const std::vector<T> types{
-        T::Cube,   T::Slab,  T::GroundPlate, T::EquipmentHorizontal, T::EquipmentVertical, T::Sphere,
-        T::Column, T::Brace, T::Platform};
-    return types;
-}
-
 items::SketchItem* SketchViewsController::CreateItemAtViewCentre(items::SketchItemType type) {
     if (!_current) {
         return nullptr;
@@ -536,6 +606,46 @@ void SketchViewsController::Paste(bool useCursorPosition) {
         [&view](const descriptors::BaseDescriptor& record) { return view.CreateFromRecord(record); },
         [&view](const std::vector<items::SketchItem*>& made) { view.RecordChanges(made); });
     Redraw();
+}
+
+void SketchViewsController::ShowMark(bool visible, const math::types::Vector3& position,
+                                     const math::types::Vector3& normal) {
+    if (!visible) {
+        if (_mark != nullptr) {
+            _mark->SetActive(false);
+        }
+        return;
+    }
+    if (_mark == nullptr) {
+        const items::SketchRenderServices rendering = Rendering();
+        if (rendering.MeshCache == nullptr) {
+            return;
+        }
+        engine::Scene& scene = sceneObject().ownerScene();
+        _mark = scene.CreateObject("SketchCursor", &sceneObject());
+        engine::SceneObject* image = scene.CreateObject("CursorImage", _mark);
+        image->AddComponent<engine::MeshFilter>();
+        image->AddComponent<engine::MeshRenderer>();
+        auto* solid = image->AddComponent<items::BoxRenderInformation>();
+        solid->Pickable = false;
+        solid->setServices(rendering);
+        // A unit square across the mark's forward axis, centred on it (the box runs along x from its origin).
+        solid->InitialShapeDefinition = std::make_shared<math::BoxShapeDefinition>(
+            0, 1.0, 0.02, 1.0, math::Vector3D(), math::Vector3D(-0.5, 0, 0));
+        solid->InitialColor = math::types::Color(0.0F, 1.0F, 0.0F, 1.0F);
+        solid->Initialize();
+    }
+    _mark->SetActive(true);
+    _mark->transform().setPosition(position);
+    const math::types::Vector3 facing = normal.sqrMagnitude() > 0.0F ? normal : math::types::Vector3::up;
+    _mark->transform().setRotation(math::types::Quaternion::LookRotation(facing));
+    float scale = 0.05F;
+    if (const engine::Camera* camera = _cursor != nullptr ? _cursor->SceneCamera() : nullptr) {
+        // The same apparent size at every distance, five times larger for touch input.
+        const float factor = core::DeviceSpecificSettingsController::TouchInputMode() ? 0.25F : 0.05F;
+        scale = (camera->transform().position() - position).magnitude() * factor;
+    }
+    _mark->transform().setLocalScale({scale, scale, scale});
 }
 
 void SketchViewsController::ClearSelection() {
@@ -607,6 +717,8 @@ void SketchViewsController::DestroyHandles() {
 void SketchViewsController::Start() {
     _cursor = sceneObject().AddComponent<edit::SketchCursorController>(_raycasts, _camera);
     _cursor->Redraw = Redraw;
+    _cursor->ShowMark = [this](bool visible, const math::types::Vector3& position,
+                               const math::types::Vector3& normal) { ShowMark(visible, position, normal); };
     _cursor->EndCreateMode = [this] { _controller.DeactivateCreateMode(); };
     // A create click makes the chosen kind's item through the factories of the sketch in front.
     _cursor->CreateItem = [this](items::SketchItemType type, const math::types::Vector3& position) {
@@ -614,10 +726,10 @@ void SketchViewsController::Start() {
             _current->CreateItemFromMenu(type, position);
         }
     };
-    _cursor->CanCreate = [this](items::SketchItemType type, const interaction::ObjectInfo&) {
+    _cursor->CanCreate = [this](items::SketchItemType type, const interaction::ObjectInfo& hovered) {
         factories::SketchItemFactory* factories = _current ? _current->Factories() : nullptr;
         return factories != nullptr && factories->HasFactory(type) &&
-               factories->GetFactory(type).CanCreate(type, nullptr);
+               factories->GetFactory(type).CanCreate(type, items::PickedItem(hovered.LiveSketchObject()));
     };
     _cursor->setEnabled(false);
     _selectionChanges = interaction::SelectionController::SubscribeElementSelectionChanged(

@@ -18,6 +18,7 @@
 #include "shell/TabInfo.h"
 #include "sketches/edit/CopyPasteBuffer.h"
 #include "sketches/edit/SketchController.h"
+#include "sketches/edit/SketchHiddenObjects.h"
 #include "sketches/edit/SketchSelectionHandler.h"
 #include "sketches/edit/SketchViewEnvironment.h"
 #include "sketches/factories/SketchItemFactory.h"
@@ -98,6 +99,8 @@ public:
     bool MoveAllowed() const { return SelectionHandler.SelectionCanMove(); }
     bool ScaleAllowed() const { return SelectionHandler.SelectionCanScale(); }
     bool RotateAllowed() const { return SelectionHandler.SelectionCanRotate(); }
+    // The model objects this sketch hides: off while the sketch is in front, back when it goes behind.
+    edit::SketchHiddenObjects& HiddenObjects() { return _hiddenObjects; }
     // The tab came to the front or went behind another.
     void Activate();
     void Deactivate();
@@ -133,6 +136,9 @@ public:
     void RequestResponsiveUpdate() override;
     items::SketchRenderServices RenderServices() const override;
     modifiers::IModifierEnvironment* ModifierEnvironment() override;
+    // The program's sketch element storage, where the view's items are registered, and the view in it.
+    model::elements::SketchElementStorage* ElementStorage() override;
+    model::elements::ISketchViewElement* CurrentViewElement() override { return _viewElement.get(); }
 
     std::optional<std::string> CheckRestore(
         const std::vector<Entry>& entries,
@@ -144,10 +150,13 @@ private:
     void UnRedo(bool undo);
 
     SketchViewsController* _owner;
+    std::unique_ptr<edit::IModelObjects> _modelObjects;
+    edit::SketchHiddenObjects _hiddenObjects;
     engine::SceneObject* _object = nullptr;
     items::SketchItemsController* _items = nullptr;
     std::unique_ptr<edit::SketchViewEnvironment> _environment;
     std::unique_ptr<modifiers::SketchHandleDrawer> _drawer;
+    std::unique_ptr<model::elements::ISketchViewElement> _viewElement;
     std::unique_ptr<factories::SketchItemFactory> _factories;
     std::unique_ptr<undo::ISketchRestorer<SketchState>> _ownItems;
 };
@@ -184,8 +193,6 @@ public:
     // The sketch tab's create command: an item of the type at the model point under the centre of the
     // view (10 m ahead when the view shows nothing there). Nothing without a sketch in front.
     items::SketchItem* CreateItemAtViewCentre(items::SketchItemType type);
-    // The item types the create commands offer, in their order.
-    static const std::vector<items::SketchItemType>& CreatableTypes();
 
     // The sketch controller's view of the open sketch.
     void ClearSelection() override;
@@ -212,6 +219,8 @@ protected:
 
 private:
     void OnTabChanged(const shell::TabChangedEventArgs& e);
+    // The cursor's mark: a small green square on the surface under the mouse, of one apparent size.
+    void ShowMark(bool visible, const math::types::Vector3& position, const math::types::Vector3& normal);
     void OnTabClosed(const shell::TabClosedEventArgs& e);
     void RegisterHotkeys();
 
@@ -221,6 +230,7 @@ private:
     edit::SketchController _controller{*this};
     edit::CopyPasteBuffer _copyPasteBuffer;
     edit::SketchCursorController* _cursor = nullptr;
+    engine::SceneObject* _mark = nullptr;
     interaction::SelectionSubscription _selectionChanges;
     std::vector<std::shared_ptr<SketchView>> _views;
     std::shared_ptr<SketchView> _current;

@@ -1,0 +1,127 @@
+#include "sketches/edit/SketchCursorController.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "interaction/picking/RaycastManager.h"
+#include "interaction/picking/SceneColliderRaycaster.h"
+#include "sketches/modifiers/SketchItemModifier.h"
+
+namespace qzr::sketches::edit {
+namespace {
+
+using math::types::Ray;
+using math::types::Vector3;
+
+// A surface of the model and a move handle behind it, both hit along the z axis from the origin.
+class SketchCursorControllerTest : public ::testing::Test {
+protected:
+    engine::SceneObject* Wall(const std::string& name, float z) {
+        auto* object = scene.CreateObject(name);
+        object->transform().setPosition({0, 0, z});
+        object->AddComponent<engine::BoxCollider>();
+        return object;
+    }
+    void SetUp() override {
+        raycasts.AddRaycaster(&colliders);
+        handleObject->transform().setPosition({0, 0, 10});
+        handleObject->AddComponent<engine::BoxCollider>();
+        handleObject->AddComponent<engine::MeshRenderer>();
+        handle = handleObject->AddComponent<modifiers::SketchItemPositioner>();
+    }
+
+    interaction::SceneColliderRaycaster colliders;
+    interaction::RaycastManager raycasts;
+    engine::Scene scene;
+    engine::SceneObject* surface = Wall("Surface", 5);
+    engine::SceneObject* handleObject = scene.CreateObject("Handle");
+    modifiers::SketchItemPositioner* handle = nullptr;
+    SketchCursorController* cursor =
+        scene.CreateObject("Cursor")->AddComponent<SketchCursorController>(&raycasts, nullptr);
+    const Ray forward{Vector3::zero, Vector3::forward};
+};
+
+TEST_F(SketchCursorControllerTest, AHandleBehindASurfaceIsHoveredAndTheCursorShowsWhereItMay) {
+    struct Case {
+        const char* Name;
+        items::SketchItemType Create;
+        bool CanCreate;
+        bool Dragging;
+        bool HandleShown;
+        bool Visible;
+        bool HandleHovered;
+    };
+    const std::vector<Case> cases{
+        {"no create mode and no drag: hidden", items::SketchItemType::None, true, false, true, false, true},
+        {"create mode where the factory allows it", items::SketchItemType::Cube, true, false, true, true,
+         true},
+        {"create mode where the factory refuses", items::SketchItemType::Cube, false, false, true, false,
+         true},
+        // A move handle snaps only once the pointer is a centimetre away from the handle's point; this one
+        // has no view to measure in.
+        {"a dragged move handle that may not snap", items::SketchItemType::None, true, true, true, false,
+         true},
+        {"a hidden handle is not hovered", items::SketchItemType::None, true, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        cursor->SetCreateType(c.Create);
+        cursor->CanCreate = [&](items::SketchItemType, const interaction::ObjectInfo&) {
+            return c.CanCreate;
+        };
+        cursor->CurrentPositioner = c.Dragging ? handle : nullptr;
+        handleObject->GetComponent<engine::MeshRenderer>()->setEnabled(c.HandleShown);
+        std::vector<bool> marks;
+        cursor->ShowMark = [&](bool visible, const Vector3&, const Vector3&) { marks.push_back(visible); };
+
+        cursor->UpdateCursor(forward);
+        EXPECT_TRUE(cursor->Found());
+        EXPECT_EQ(cursor->HoveredHandle() != nullptr, c.HandleHovered);
+        EXPECT_EQ(cursor->CursorVisible(), c.Visible);
+        EXPECT_EQ(marks, std::vector<bool>{c.Visible});
+        // The cursor stands on what it hovers: the handle's face, else the surface's.
+        EXPECT_NEAR(cursor->SnapPosition().z, c.HandleHovered ? 9.5F : 4.5F, 1e-4F);
+        EXPECT_NEAR(cursor->CursorPosition().z, cursor->SnapPosition().z, 1e-6F);
+    }
+}
+
+TEST_F(SketchCursorControllerTest, OverEmptySpaceTheCursorIsHiddenAndStandsAlongTheRay) {
+    cursor->SetCreateType(items::SketchItemType::Cube);
+    const Ray up{{0, 1, 0}, Vector3::up};
+    cursor->UpdateCursor(up);
+    EXPECT_FALSE(cursor->Found());
+    EXPECT_FALSE(cursor->CursorVisible());
+    EXPECT_EQ(cursor->HoveredHandle(), nullptr);
+    const Vector3 at = cursor->CursorPosition();
+    EXPECT_NEAR(at.y, 4.0F, 1e-5F) << "three units along the ray when no floor is hit";
+}
+
+TEST_F(SketchCursorControllerTest, QueuedHandleStepsRunOnceAfterTheCursorsUpdate) {
+    int ran = 0;
+    bool visibleWhenRun = false;
+    cursor->SetCreateType(items::SketchItemType::Cube);
+    ASSERT_TRUE(cursor->Operations().Enqueue(*handle, modifiers::ModifierOperations::Kind::Move,
+                                             handle->lifetimeToken(), [&] {
+                                                 ++ran;
+                                                 visibleWhenRun = cursor->CursorVisible();
+                                             }));
+    EXPECT_FALSE(cursor->Operations().Enqueue(*handle, modifiers::ModifierOperations::Kind::Move,
+                                              handle->lifetimeToken(), [&] { ++ran; }))
+        << "a step is queued once a frame";
+    cursor->UpdateCursor(forward);
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(visibleWhenRun) << "the step sees this frame's cursor";
+    cursor->UpdateCursor(forward);
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(cursor->Operations().Empty());
+}
+
+}  // namespace
+}  // namespace qzr::sketches::edit
