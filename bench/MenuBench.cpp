@@ -47,7 +47,7 @@ QApplication& App() {
 }
 
 struct Menu {
-    explicit Menu(int elements) {
+    Menu(int elements, interaction::Selection& selection) {
         core::InstanceLocator::RegisterInstance(manager, true);
         auto* layout = new QVBoxLayout(&window);
         shell::MenuCommands::Set(UIID::Fit, [this] { ran = std::chrono::steady_clock::now(); });
@@ -61,7 +61,7 @@ struct Menu {
             object->AddComponent<shell::MenuItemActivator>(UIID::Fit);
             object->AddComponent<shell::CommandActivator>(UIID::Fit);
             object->AddComponent<shell::SelectionInteractableSetter>(
-                shell::SelectionInteractableSetter::Type::Any);
+                shell::SelectionInteractableSetter::Type::Any, &selection);
         }
         window.show();
         Frame();
@@ -94,7 +94,7 @@ double Median(std::vector<double> values) {
 
 void BM_ClickToCommand(benchmark::State& state) {
     interaction::ScopedSelection selection;
-    Menu menu(static_cast<int>(state.range(0)));
+    Menu menu(static_cast<int>(state.range(0)), *selection);
     // The buttons act on a selection.
     const interaction::SelectedObjectSet one{
         model::elements::ElementIdentifier(1, model::elements::ElementSource::ThreeD)};
@@ -119,7 +119,7 @@ void BM_ClickToCommand(benchmark::State& state) {
 
 void BM_SelectionToBoundElements(benchmark::State& state) {
     interaction::ScopedSelection selection;
-    Menu menu(static_cast<int>(state.range(0)));
+    Menu menu(static_cast<int>(state.range(0)), *selection);
     interaction::SelectedObjectSet none;
     interaction::SelectedObjectSet one{
         model::elements::ElementIdentifier(1, model::elements::ElementSource::ThreeD)};
