@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 
+#include "HeadlessContext.h"
 #include "annotations/markup/RenderCommands.h"
 #include "annotations/markup/Targets.h"
 #include "annotations/markup/VectorRenderer.h"
@@ -39,18 +40,6 @@ double gTessellateMs = 0;
 double gPanMs = 0;
 double gPickUs = 0;
 std::size_t gTriangles = 0;
-
-std::unique_ptr<engine::gl::EglHeadlessContext>& Context() {
-    static std::unique_ptr<engine::gl::EglHeadlessContext> context =
-        []() -> std::unique_ptr<engine::gl::EglHeadlessContext> {
-        try {
-            return std::make_unique<engine::gl::EglHeadlessContext>();
-        } catch (const std::exception&) {
-            return nullptr;
-        }
-    }();
-    return context;
-}
 
 // Strokes of free-hand length (points 12 pixels apart) all over the screen, in the target's coordinates.
 std::vector<RenderCommandPtr> Strokes(const annotations::ITarget& target) {
@@ -87,7 +76,7 @@ void Finish(engine::RenderTexture& target) {
 }
 
 void BM_RedrawAfterCameraMove(benchmark::State& state) {
-    if (!Context()) {
+    if (!qzr::benchsupport::HeadlessContext()) {
         state.SkipWithError("no EGL device");
         return;
     }
@@ -141,7 +130,7 @@ void BM_RedrawAfterCameraMove(benchmark::State& state) {
 BENCHMARK(BM_RedrawAfterCameraMove)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 void BM_SheetPan(benchmark::State& state) {
-    if (!Context()) {
+    if (!qzr::benchsupport::HeadlessContext()) {
         state.SkipWithError("no EGL device");
         return;
     }

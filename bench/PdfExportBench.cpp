@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 
+#include "HeadlessContext.h"
 #include "SheetSample.h"
 #include "core/jobs/ExecutionController.h"
 #include "engine/Application.h"
@@ -47,18 +48,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kElements = 10'000;
 
-std::unique_ptr<engine::gl::EglHeadlessContext>& Context() {
-    static std::unique_ptr<engine::gl::EglHeadlessContext> context =
-        []() -> std::unique_ptr<engine::gl::EglHeadlessContext> {
-        try {
-            return std::make_unique<engine::gl::EglHeadlessContext>();
-        } catch (const std::exception&) {
-            return nullptr;
-        }
-    }();
-    return context;
-}
-
 constexpr int kLegendRows = 20;
 
 // Per variant (0: the sheet alone, 1: with its legend).
@@ -67,7 +56,7 @@ double gBytes[2] = {0, 0};
 int gTiles = 0;
 
 void BM_SheetPdfExport(benchmark::State& state) {
-    if (!Context()) {
+    if (!qzr::benchsupport::HeadlessContext()) {
         state.SkipWithError("no EGL device");
         return;
     }
@@ -109,7 +98,7 @@ void BM_SheetPdfExport(benchmark::State& state) {
     }
     view->ZoomHandler->ZoomToFit();
     engine::Application::Frame();
-    Context()->device()->Finish();
+    qzr::benchsupport::HeadlessContext()->device()->Finish();
     const auto parameters = pid::SorviPidToPdfExecuter::CalculatePdfExportParameters(*view);
     if (!parameters) {
         state.SkipWithError("the sheet has no size");

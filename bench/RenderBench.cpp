@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "HeadlessContext.h"
 #include "engine/Application.h"
 #include "engine/gl/EglHeadlessContext.h"
 #include "engine/gl/GlGraphicsDevice.h"
@@ -29,17 +30,6 @@ namespace {
 using namespace qzr::engine;
 using qzr::math::types::Color32;
 using qzr::math::types::Vector3;
-
-std::unique_ptr<gl::EglHeadlessContext>& Context() {
-    static std::unique_ptr<gl::EglHeadlessContext> context = []() -> std::unique_ptr<gl::EglHeadlessContext> {
-        try {
-            return std::make_unique<gl::EglHeadlessContext>();
-        } catch (const std::exception&) {
-            return nullptr;
-        }
-    }();
-    return context;
-}
 
 // A wavy grid of columns × rows quads: 2 × columns × rows triangles with normals and colours.
 std::shared_ptr<Mesh> Grid(int columns, int rows) {
@@ -82,7 +72,7 @@ Camera* MakeCamera(std::shared_ptr<RenderTexture> target) {
 }
 
 bool HasContext(benchmark::State& state) {
-    if (!Context()) {
+    if (!qzr::benchsupport::HeadlessContext()) {
         state.SkipWithError("no EGL device");
         return false;
     }
@@ -112,7 +102,7 @@ void BM_MillionTrianglesIn100Meshes(benchmark::State& state) {
     camera->Render();  // uploads the meshes
     for (auto _ : state) {
         camera->Render();
-        Context()->device()->Finish();
+        qzr::benchsupport::HeadlessContext()->device()->Finish();
     }
     state.counters["triangles"] = 1'000'000;
     state.counters["fps"] =
@@ -148,7 +138,7 @@ void BM_TenThousandSmallMeshes(benchmark::State& state) {
     camera->Render();  // uploads the mesh
     for (auto _ : state) {
         camera->Render();
-        Context()->device()->Finish();
+        qzr::benchsupport::HeadlessContext()->device()->Finish();
     }
     state.counters["draws/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kMeshes, benchmark::Counter::kIsRate);
@@ -163,7 +153,7 @@ void BM_BindValuesOfADraw(benchmark::State& state) {
         return;
     }
     const bool byId = state.range(0) != 0;
-    GraphicsDevice& device = *Context()->device();
+    GraphicsDevice& device = *qzr::benchsupport::HeadlessContext()->device();
     auto material = std::make_shared<Material>("Custom/SpecularWithoutCulling");
     device.UseProgram(material->shader()->Program(device, 0));
     const char* names[] = {"_MatrixV",        "_MatrixP",
@@ -216,7 +206,7 @@ void BM_FrameWithAClearingCamera(benchmark::State& state) {
     MakeCamera(std::make_shared<RenderTexture>(1280, 720, 24));
     for (auto _ : state) {
         Application::Frame();
-        Context()->device()->Finish();
+        qzr::benchsupport::HeadlessContext()->device()->Finish();
     }
     Application::setRenderer(nullptr);
 }

@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 
+#include "HeadlessContext.h"
 #include "SheetSample.h"
 #include "core/jobs/ExecutionController.h"
 #include "engine/Application.h"
@@ -51,18 +52,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kElements = 10'000;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-
-std::unique_ptr<engine::gl::EglHeadlessContext>& Context() {
-    static std::unique_ptr<engine::gl::EglHeadlessContext> context =
-        []() -> std::unique_ptr<engine::gl::EglHeadlessContext> {
-        try {
-            return std::make_unique<engine::gl::EglHeadlessContext>();
-        } catch (const std::exception&) {
-            return nullptr;
-        }
-    }();
-    return context;
-}
 
 // A sheet's camera and view on an empty 3D model, as the P&ID viewer makes them for a tab.
 class SheetScene {
@@ -99,7 +88,7 @@ public:
     }
     static void Frame() {
         engine::Application::Frame();
-        Context()->device()->Finish();
+        qzr::benchsupport::HeadlessContext()->device()->Finish();
     }
 
     core::ExecutionController Executor;
@@ -118,7 +107,7 @@ double gSettleMilliseconds = 0;
 std::size_t gCombinedMeshes = 0;
 
 void BM_SheetLoadAndFirstDraw(benchmark::State& state) {
-    if (!Context()) {
+    if (!qzr::benchsupport::HeadlessContext()) {
         state.SkipWithError("no EGL device");
         return;
     }
@@ -204,7 +193,7 @@ double StrokeVertices(const pid::SorviPidView& view) {
 }
 
 void BM_SheetPanFrame(benchmark::State& state) {
-    if (!Context()) {
+    if (!qzr::benchsupport::HeadlessContext()) {
         state.SkipWithError("no EGL device");
         return;
     }
@@ -215,7 +204,7 @@ BENCHMARK(BM_SheetPanFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Frames that each halve or double the fitted view's scale, so that every one draws the sheet's curves
 // with other samples: the cost of a zoom step past a power of two (most zoom steps cost a pan frame).
 void BM_SheetZoomStepFrame(benchmark::State& state) {
-    if (!Context()) {
+    if (!qzr::benchsupport::HeadlessContext()) {
         state.SkipWithError("no EGL device");
         return;
     }
@@ -245,7 +234,7 @@ double gOneByOneMilliseconds = 0;
 
 // The same pan with the sheet's elements drawn one by one (no combined meshes), for comparison.
 void BM_SheetPanFrameOneByOne(benchmark::State& state) {
-    if (!Context()) {
+    if (!qzr::benchsupport::HeadlessContext()) {
         state.SkipWithError("no EGL device");
         return;
     }
@@ -257,7 +246,7 @@ BENCHMARK(BM_SheetPanFrameOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 // The same pan over a sheet with a crossing for every tenth element, its gaps open and then closed.
 void BM_SheetPanFrameLineGaps(benchmark::State& state) {
-    if (!Context()) {
+    if (!qzr::benchsupport::HeadlessContext()) {
         state.SkipWithError("no EGL device");
         return;
     }

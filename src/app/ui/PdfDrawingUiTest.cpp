@@ -500,11 +500,11 @@ bool DrawingProgramRuns() {
     return false;
 }
 
-// A drawing whose file is slow to read (90 000 pages) opens beside the window's frames:
+// A drawing whose file is slow to read (250 000 pages) opens beside the window's frames:
 // they go on while the drawing program reads it, and its tab opens once it is read.
 TEST(PdfDrawingUiTest, TheFramesGoOnWhileASlowDrawingOpens) {
     test::SampleWindowRun run("qzr_pdf_slow_ui", [](const std::filesystem::path& root) {
-        const std::vector<std::uint8_t> pdf = pid::testsupport::SlowToOpen(300);
+        const std::vector<std::uint8_t> pdf = pid::testsupport::SlowToOpen(500);
         std::ofstream(root / "Data/drawings/GA-100.pdf", std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
     });
@@ -520,7 +520,7 @@ TEST(PdfDrawingUiTest, TheFramesGoOnWhileASlowDrawingOpens) {
         return pdfs->GetPdfViewer() != nullptr;
     }));
     EXPECT_TRUE(framesWhileReading);
-    EXPECT_EQ(pdfs->GetPdfViewer()->PageCount(), 90000);
+    EXPECT_EQ(pdfs->GetPdfViewer()->PageCount(), 250000);
     EXPECT_EQ(shell::TabButtonController::Instance()->ActiveTab()->ViewType(),
               shell::TabViewType::DrawingPdf);
 }

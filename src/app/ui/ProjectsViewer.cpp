@@ -192,7 +192,11 @@ void ProjectLineItem::UpdateFlags(ProjectFlags flags) {
                                       : Help::TXT_Download()));
     ClearLocalButton->setVisible(cached);
     CloneButton->setVisible(!invalid);
-    StatusText->setText(loading ? "loading" : invalid ? "invalid" : cached || folder ? "local" : "stream");
+    using Texts = shell::ScriptLocalization::App_ProjectsViewer;
+    StatusText->setText(QString::fromStdString(loading            ? Texts::TXT_StatusLoading()
+                                               : invalid          ? Texts::TXT_StatusInvalid()
+                                               : cached || folder ? Texts::TXT_StatusLocal()
+                                                                  : Texts::TXT_StatusStream()));
 }
 
 void ProjectLineItem::SetToggleActive(bool value) {

@@ -262,6 +262,9 @@ TEST_F(ProjectsViewerUiTest, TheStartScreenFollowsTheLanguagePickedInItsList) {
     EXPECT_EQ(open->text(), "Open");
     EXPECT_EQ(save->text(), "Save to device and open");
     EXPECT_EQ(line->ClearLocalButton->text(), "Remove saved copy");
+    // The line's state word (it may still be checking the package).
+    const QString state = line->StatusText->text();
+    EXPECT_TRUE(state == "loading" || state == "local") << state.toStdString();
 
     auto* languages = start.findChild<shell::SetLanguageDropdown*>("LanguageList");
     ASSERT_NE(languages, nullptr);
@@ -276,6 +279,10 @@ TEST_F(ProjectsViewerUiTest, TheStartScreenFollowsTheLanguagePickedInItsList) {
     EXPECT_EQ(start.findChild<QLineEdit*>("PathInput")->placeholderText(),
               "Ordner oder Webadresse eines Modellpakets");
     EXPECT_EQ(line->ClearLocalButton->text(), "Gespeicherte Kopie entfernen");
+    if (line->StatusText->text() != "wird geladen") {
+        EXPECT_EQ(line->StatusText->text(), "lokal") << "the line's state word";
+    }
+    EXPECT_NE(line->StatusText->text(), state) << "the state word follows the language";
     EXPECT_EQ(start.CacheOptionsPanel()->OkButton->text(), "OK");
     EXPECT_EQ(start.CacheOptionsPanel()->CancelButton->text(), "Abbrechen");
     EXPECT_GE(save->width(), save->sizeHint().width()) << "the longer German text fits";

@@ -142,6 +142,23 @@ protected:
         }
         return texts;
     }
+    // The captions of the side menu's shown push and tool buttons with a line wider than the button.
+    static QStringList CutCaptions() {
+        QStringList texts;
+        for (const QAbstractButton* button : Find<QWidget>("SideMenu")->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible() || button->text().isEmpty() ||
+                (qobject_cast<const QPushButton*>(button) == nullptr &&
+                 qobject_cast<const QToolButton*>(button) == nullptr)) {
+                continue;
+            }
+            for (const QString& line : button->text().split('\n')) {
+                if (button->fontMetrics().size(Qt::TextShowMnemonic, line).width() + 8 > button->width()) {
+                    texts << button->text();
+                }
+            }
+        }
+        return texts;
+    }
     static bool Shown(const char* name) {
         const QWidget* widget = Find<QWidget>(name);
         return widget != nullptr && widget->isVisible();
@@ -526,6 +543,15 @@ TEST_F(SettingsPanelUiTest, InGermanInANarrowWindowTheMenusButtonsShowTheirWhole
         << "inside the side menu";
     // And no button of the side menu reaches past its visible part, in the Camera group or the General.
     EXPECT_TRUE(CutAtTheSideMenusEdge().isEmpty()) << CutAtTheSideMenusEdge().join(", ").toStdString();
+    // Each group of the 3D view in turn: no caption of its buttons is cut (the additional objects' long
+    // ones take a second line).
+    for (const char* group :
+         {"HeaderGeneral", "HeaderCamera", "HeaderAspects", "HeaderAvatars", "HeaderViews", "HeaderComments",
+          "HeaderMeasure", "HeaderColours", "HeaderClipping"}) {
+        Click(group);
+        run->Frames(2);
+        EXPECT_TRUE(CutCaptions().isEmpty()) << group << ": " << CutCaptions().join(", ").toStdString();
+    }
     // One group open at a time: the General group again, for the settings button.
     Click("HeaderGeneral");
     run->Frames(2);

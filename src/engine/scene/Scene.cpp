@@ -402,6 +402,9 @@ void Scene::RunUpdate() {
         }
     }
     --_iterating;
+    // The started ones and those without an update of their own left holes: without this, every later
+    // frame would walk past the holes of every component ever made.
+    Compact();
 }
 
 void Scene::RunLateUpdate() {

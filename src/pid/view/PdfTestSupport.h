@@ -9,7 +9,37 @@
 #include <utility>
 #include <vector>
 
+#include "engine/render/Camera.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui2d/Canvas.h"
+#include "engine/ui2d/RectTransform.h"
+
 namespace qzr::pid::testsupport {
+
+// The canvas of a PDF viewer as its tab makes it: `width` × `height` units drawn by `camera`, and the
+// column's container at its top centre.
+struct PageColumn {
+    engine::Canvas* Canvas = nullptr;
+    engine::RectTransform* Container = nullptr;
+};
+inline PageColumn MakePageColumn(engine::Camera& camera, float width, float height) {
+    engine::SceneObject* root = engine::SceneObject::Create("Canvas");
+    PageColumn column;
+    column.Canvas = root->AddComponent<engine::Canvas>();
+    column.Canvas->setWorldCamera(&camera);
+    column.Canvas->setSize({width, height});
+    engine::RectTransform* view = engine::Canvas::CreateObject("View", *root);
+    view->setAnchorMin({0, 0});
+    view->setAnchorMax({1, 1});
+    view->setSizeDelta({0, 0});
+    view->setAnchoredPosition({0, 0});
+    column.Container = engine::Canvas::CreateObject("Pages", view->sceneObject());
+    column.Container->setAnchorMin({0.5F, 1});
+    column.Container->setAnchorMax({0.5F, 1});
+    column.Container->setPivot({0.5F, 1});
+    column.Container->setAnchoredPosition({0, 0});
+    return column;
+}
 
 // A PDF file from its objects' bodies (object i + 1 is objects[i]), with its cross-reference table. The
 // trailer claims `claimedObjects` objects when that is more than there are.

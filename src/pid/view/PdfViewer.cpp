@@ -126,7 +126,7 @@ void PdfViewer::Initialize(std::shared_ptr<PdfViewerConfiguration> configuration
     const std::int32_t count = _configuration->SinglePageMode ? 1 : _pdfDocument->PageCount();
     _pages.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
-        AllocateRawImage(i);
+        AllocatePage(i);
     }
     AdjustContainerSizeToContent();
 }
@@ -172,6 +172,7 @@ void PdfViewer::OnDestroy() {
         }
     }
     _pages.clear();
+    _imagedPages.clear();
     _partialPages.clear();
     _hyperLinks.clear();
     _searchHitVisualizers.clear();
@@ -184,6 +185,7 @@ void PdfViewer::Update() {
     }
     UpdatePageRenderingOnPositionChange();
     TryToLoadAsyncTextures();
+    ShowPagesNearTheView();
     if (_configuration->UpdateCanvasSize) {
         UpdateCanvasSize();
     }
@@ -206,7 +208,7 @@ void PdfViewer::UpdateCanvasSize() {
 
 // ---- Layout -----------------------------------------------------------------------------------------
 
-engine::RectTransform* PdfViewer::AllocateRawImage(std::int32_t pageNumber) {
+engine::RectTransform* PdfViewer::AllocatePage(std::int32_t pageNumber) {
     const Vector2 size = _pdfDocument->PageSize(pageNumber);
     const float y = _pdfViewerUtils->DetermineYPositionForPage();
     engine::RectTransform* page = engine::Canvas::CreateObject("PDFPage" + std::to_string(pageNumber),
@@ -216,10 +218,49 @@ engine::RectTransform* PdfViewer::AllocateRawImage(std::int32_t pageNumber) {
     page->setAnchorMax({0.5F, 1});
     page->setSizeDelta(size);
     page->setAnchoredPosition({0, y});
-    page->sceneObject().AddComponent<engine::RawImage>()->setTexture(_loadingIcon);
-    _showingLoadingIcon.insert(pageNumber);
+    // Its picture comes once it is near the view (ShowPagesNearTheView).
     _pages.push_back(page);
     return page;
+}
+
+engine::RawImage* PdfViewer::PageImage(std::int32_t i) {
+    engine::RectTransform& page = *_pages[static_cast<std::size_t>(i)];
+    if (auto* image = page.GetComponent<engine::RawImage>()) {
+        return image;
+    }
+    auto* image = page.sceneObject().AddComponent<engine::RawImage>();
+    image->setTexture(_loadingIcon);
+    image->setColor(IsGreyedOut(i) ? _configuration->GreyOutColor : Color(1, 1, 1, 1));
+    _imagedPages.insert(i);
+    return image;
+}
+
+void PdfViewer::ShowPagesNearTheView() {
+    if (_pages.empty() || _pdfUiCanvas == nullptr) {
+        return;
+    }
+    // A page is drawn only while it is near the view, or holds a picture or waits for one: every drawn
+    // image costs each frame, so a document of many pages must not keep an image for each of them.
+    const Rect r = CanvasWorldRect();
+    const auto [from, to] = PagesBetween(r.y - r.height, r.y + 2 * r.height);
+    for (std::int32_t i = from; i < to; ++i) {
+        PageImage(i);
+    }
+    std::vector<std::int32_t> gone;
+    for (const std::int32_t i : _imagedPages) {
+        if ((i < from || i >= to) && !_renderedPagesIndices.contains(i) &&
+            !_currentlyRenderingPages.contains(i)) {
+            gone.push_back(i);
+        }
+    }
+    for (const std::int32_t i : gone) {
+        engine::RectTransform& page = *_pages[static_cast<std::size_t>(i)];
+        if (auto* image = page.GetComponent<engine::RawImage>()) {
+            engine::DestroyImmediate(image);
+        }
+        _imagedPages.erase(i);
+        _showingLoadingIcon.erase(i);
+    }
 }
 
 void PdfViewer::AdjustContainerSizeToContent() {
@@ -502,24 +543,22 @@ Vector2 PdfViewer::GetScreenCoordinate(std::int32_t page, const Vector2& pdfPage
 }
 
 void PdfViewer::GreyOutPagesExcept(std::int32_t page, bool greyOut) {
-    _greyedOut.clear();
-    for (std::size_t i = 0; i < _pages.size(); ++i) {
-        _pages[i]->GetComponent<engine::RawImage>()->setColor(greyOut ? _configuration->GreyOutColor
-                                                                      : Color(1, 1, 1, 1));
-        if (greyOut) {
-            _greyedOut.insert(static_cast<std::int32_t>(i));
-        }
-    }
+    _greyOut = greyOut;
+    _notGreyedOut = -1;
     if (page - 1 < 0 || page - 1 >= PageCount()) {
         core::Logger().LogError(Indexed("No page with index {0} found!", page - 1));
-        return;
+    } else {
+        _notGreyedOut = page - 1;
     }
-    _pages[static_cast<std::size_t>(page - 1)]->GetComponent<engine::RawImage>()->setColor(Color(1, 1, 1, 1));
-    _greyedOut.erase(page - 1);
+    // The pages without an image take their colour when they get one.
+    for (const std::int32_t i : _imagedPages) {
+        _pages[static_cast<std::size_t>(i)]->GetComponent<engine::RawImage>()->setColor(
+            IsGreyedOut(i) ? _configuration->GreyOutColor : Color(1, 1, 1, 1));
+    }
 }
 
 bool PdfViewer::IsGreyedOut(std::int32_t pageIndex) const {
-    return _greyedOut.contains(pageIndex);
+    return _greyOut && pageIndex != _notGreyedOut && pageIndex >= 0 && pageIndex < PageCount();
 }
 
 // ---- Rotation ---------------------------------------------------------------------------------------
@@ -697,7 +736,7 @@ void PdfViewer::RenderLoadingIcon(std::int32_t i) {
         return;
     }
     DisposedRenderedPdfPage(i, false);
-    _pages[static_cast<std::size_t>(i)]->GetComponent<engine::RawImage>()->setTexture(_loadingIcon);
+    PageImage(i)->setTexture(_loadingIcon);
     _showingLoadingIcon.insert(i);
 }
 
@@ -707,7 +746,7 @@ void PdfViewer::DisposedRenderedPdfPage(std::int32_t i, bool removeFromRenderedP
         return;
     }
     // A page without its picture shows the loading picture, white like a page.
-    page->GetComponent<engine::RawImage>()->setTexture(_loadingIcon);
+    PageImage(i)->setTexture(_loadingIcon);
     _showingLoadingIcon.insert(i);
     if (removeFromRenderedPageIndices) {
         _renderedPagesIndices.erase(i);
@@ -743,8 +782,7 @@ void PdfViewer::LoadAsyncTexture(const AsyncTextureCreatorInfo& info) {
         if (!_renderedPagesIndices.contains(info.PageIndex) || info.PageIndex >= PageCount()) {
             return;
         }
-        _pages[static_cast<std::size_t>(info.PageIndex)]->GetComponent<engine::RawImage>()->setTexture(
-            _renderer->CreateTexture(info));
+        PageImage(info.PageIndex)->setTexture(_renderer->CreateTexture(info));
         _showingLoadingIcon.erase(info.PageIndex);
         return;
     }

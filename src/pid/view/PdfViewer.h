@@ -172,7 +172,12 @@ private:
         double due = 0;
     };
 
-    engine::RectTransform* AllocateRawImage(std::int32_t pageNumber);
+    engine::RectTransform* AllocatePage(std::int32_t pageNumber);
+    // The page's image, made (showing the loading picture) when it has none.
+    engine::RawImage* PageImage(std::int32_t i);
+    // Gives the pages near the view their images, and takes them from pages away from it that hold no
+    // picture and wait for none.
+    void ShowPagesNearTheView();
     void AdjustContainerSizeToContent();
     void ScalePdfPageContainer(float scale);
     engine::RectTransform* GetRawPage(std::int32_t page) const;
@@ -260,7 +265,11 @@ private:
     // Pages showing the loading picture, not their own.
     std::unordered_set<std::int32_t> _showingLoadingIcon;
     std::unordered_set<std::int32_t> _failedPages;
-    std::unordered_set<std::int32_t> _greyedOut;
+    // All pages but _notGreyedOut (an index, or -1) are greyed out while _greyOut holds.
+    bool _greyOut = false;
+    std::int32_t _notGreyedOut = -1;
+    // The pages that have an image now.
+    std::unordered_set<std::int32_t> _imagedPages;
     std::vector<DelayedUnrender> _delayedUnrenders;
     std::unordered_set<std::int32_t> _hyperlinksRequested;
     std::vector<HyperLink> _hyperLinks;

@@ -119,20 +119,9 @@ protected:
         core::Time::SetClock(&clock);
         engine::Screen::SetSize(800, 600);
         camera = engine::SceneObject::Create("Camera")->AddComponent<engine::Camera>();
-        engine::SceneObject* root = engine::SceneObject::Create("Canvas");
-        canvas = root->AddComponent<engine::Canvas>();
-        canvas->setWorldCamera(camera);
-        canvas->setSize({800, 600});
-        engine::RectTransform* view = engine::Canvas::CreateObject("View", *root);
-        view->setAnchorMin({0, 0});
-        view->setAnchorMax({1, 1});
-        view->setSizeDelta({0, 0});
-        view->setAnchoredPosition({0, 0});
-        container = engine::Canvas::CreateObject("Pages", view->sceneObject());
-        container->setAnchorMin({0.5F, 1});
-        container->setAnchorMax({0.5F, 1});
-        container->setPivot({0.5F, 1});
-        container->setAnchoredPosition({0, 0});
+        const testsupport::PageColumn column = testsupport::MakePageColumn(*camera, 800, 600);
+        canvas = column.Canvas;
+        container = column.Container;
     }
     void TearDown() override {
         engine::Screen::SetSize(0, 0);
@@ -187,6 +176,45 @@ TEST_F(PdfViewerTest, PagesStandInAColumnWithTheGapBetweenThem) {
     EXPECT_EQ(container->sizeDelta().y, 2400);
     EXPECT_EQ(v.GetPage(-1), nullptr);
     EXPECT_EQ(v.GetPage(3), nullptr);
+}
+
+// Every drawn image costs each frame: of a document of many pages only those near the view have one, a
+// page coming into view gets one (greyed out like the rest when they are), and one that leaves without a
+// picture lets it go.
+TEST_F(PdfViewerTest, OnlyPagesNearTheViewHaveAnImage) {
+    PdfViewer& v = Make(Pages(std::vector<Vector2>(3000, {595, 842})));
+    Settle();
+    const auto imaged = [&v] {
+        std::vector<std::int32_t> pages;
+        for (std::int32_t i = 0; i < v.PageCount(); ++i) {
+            if (v.GetPage(i)->GetComponent<engine::RawImage>() != nullptr) {
+                pages.push_back(i);
+            }
+        }
+        return pages;
+    };
+    const auto image = [&v](std::int32_t page) { return v.GetPage(page)->GetComponent<engine::RawImage>(); };
+    const std::vector<std::int32_t> atTheTop = imaged();
+    ASSERT_FALSE(atTheTop.empty());
+    EXPECT_EQ(atTheTop.front(), 0);
+    EXPECT_LT(atTheTop.size(), 40u);
+
+    v.GreyOutPagesExcept(1);
+    ASSERT_NE(image(0), nullptr);
+    EXPECT_EQ(image(0)->color(), math::types::Color(1, 1, 1, 1));
+    v.JumpToPage(2000);
+    Settle();
+    const std::vector<std::int32_t> inTheMiddle = imaged();
+    EXPECT_LT(inTheMiddle.size(), 80u);
+    ASSERT_NE(image(1999), nullptr) << "the page in view is drawn";
+    EXPECT_EQ(image(1999)->color(), configuration->GreyOutColor);
+    EXPECT_EQ(image(1000), nullptr) << "a page never near the view has no image";
+    // Pages of the top that hold or wait for a picture keep their image; the others let it go.
+    for (const std::int32_t page : atTheTop) {
+        if (v.RenderedPageDpi(page) == 0) {
+            EXPECT_EQ(image(page), nullptr) << page;
+        }
+    }
 }
 
 TEST_F(PdfViewerTest, ASinglePageViewerHasOnlyTheFirstPage) {

@@ -116,6 +116,57 @@ void GrowForRow(std::vector<std::uint8_t>& rgba, std::size_t y, std::size_t stri
     }
 }
 
+// An interlaced picture comes in seven passes, each a smaller picture of every so many pixels spread
+// over the whole one. Libpng hands each pass's rows as they are (its interlace handling is left off), and
+// each pass is kept in its own size, growing as its rows arrive; the picture is put together once the
+// last pass has come. A file whose data ends early costs what it held, not what its header claims.
+struct PngPasses {
+    // Libpng writes a whole row's width into the row it is given, also for a pass of fewer pixels.
+    std::vector<std::uint8_t> row;
+    std::vector<std::vector<std::uint8_t>> passes;
+};
+
+// Libpng's errors jump back past this routine: what it keeps belongs to the caller (`kept`), whose
+// frame is not skipped.
+std::vector<std::uint8_t> ReadInterlacedPng(png_structp png, png_uint_32 width, png_uint_32 height,
+                                            PngPasses& kept) {
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t>& row = kept.row;
+    std::vector<std::vector<std::uint8_t>>& passes = kept.passes;
+    row.resize(stride);
+    passes.resize(PNG_INTERLACE_ADAM7_PASSES);
+    for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
+        const std::size_t columns = PNG_PASS_COLS(width, pass);
+        const std::size_t rows = PNG_PASS_ROWS(height, pass);
+        // Libpng skips an empty pass.
+        if (columns == 0 || rows == 0) {
+            continue;
+        }
+        std::vector<std::uint8_t>& rowsOfPass = passes[static_cast<std::size_t>(pass)];
+        for (std::size_t y = 0; y < rows; ++y) {
+            png_read_row(png, row.data(), nullptr);
+            GrowForRow(rowsOfPass, y, columns * 4, rows);
+            std::memcpy(rowsOfPass.data() + y * columns * 4, row.data(), columns * 4);
+        }
+    }
+    std::vector<std::uint8_t> rgba(stride * height);
+    for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
+        const std::size_t columns = PNG_PASS_COLS(width, pass);
+        const std::size_t rows = PNG_PASS_ROWS(height, pass);
+        const std::uint8_t* from = passes[static_cast<std::size_t>(pass)].data();
+        for (std::size_t y = 0; y < rows && columns > 0; ++y) {
+            std::uint8_t* to =
+                rgba.data() + static_cast<std::size_t>(PNG_ROW_FROM_PASS_ROW(y, pass)) * stride;
+            for (std::size_t x = 0; x < columns; ++x, from += 4) {
+                std::memcpy(to + static_cast<std::size_t>(PNG_COL_FROM_PASS_COL(x, pass)) * 4, from, 4);
+            }
+        }
+        // What is put in place is let go at once: the peak is the picture and its passes, once.
+        std::vector<std::uint8_t>().swap(passes[static_cast<std::size_t>(pass)]);
+    }
+    return rgba;
+}
+
 Image DecodePng(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {
     std::string error;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, PngError, PngWarning);
@@ -125,7 +176,7 @@ Image DecodePng(std::span<const std::uint8_t> bytes, const ImageLimits& limits) 
     png_infop info = png_create_info_struct(png);
     PngReadState state{bytes, 0};
     Image image;
-    std::vector<png_bytep> rows;
+    PngPasses passes;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         throw base::FormatError("PNG: " + error);
@@ -169,19 +220,13 @@ Image DecodePng(std::span<const std::uint8_t> bytes, const ImageLimits& limits) 
     if ((colorType & PNG_COLOR_MASK_ALPHA) == 0 && !png_get_valid(png, info, PNG_INFO_tRNS)) {
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     }
-    const bool interlaced = png_set_interlace_handling(png) > 1;
+    const bool interlaced = png_get_interlace_type(png, info) == PNG_INTERLACE_ADAM7;
     png_read_update_info(png, info);
     image.width = static_cast<std::int32_t>(width);
     image.height = static_cast<std::int32_t>(height);
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
     if (interlaced) {
-        // Each pass of an interlaced picture visits rows all over it: it is kept whole from the start.
-        image.rgba.resize(stride * height);
-        rows.resize(height);
-        for (png_uint_32 y = 0; y < height; ++y) {
-            rows[y] = image.rgba.data() + static_cast<std::size_t>(y) * stride;
-        }
-        png_read_image(png, rows.data());
+        image.rgba = ReadInterlacedPng(png, width, height, passes);
     } else {
         // Row by row, the picture growing as its rows arrive: a file whose data ends early costs what
         // it held, not what its header claims.

@@ -1,6 +1,7 @@
 #include "shared/images/ImageCodec.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <turbojpeg.h>
 
 #include <cstdint>
@@ -12,6 +13,51 @@
 
 namespace qzr::shared {
 namespace {
+
+// A picture of noise (each byte its own, alpha too), which deflate cannot shrink.
+Image Noise(std::int32_t width, std::int32_t height) {
+    Image image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+    std::uint32_t state = 12345;
+    for (std::uint8_t& byte : image.rgba) {
+        state = state * 1664525U + 1013904223U;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    return image;
+}
+
+// The picture as an interlaced PNG written by libpng itself: RGBA, or RGB without the alpha channel.
+std::vector<std::uint8_t> InterlacedPng(const Image& image, bool alpha) {
+    std::vector<std::uint8_t> file;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "libpng could not write the picture";
+        return {};
+    }
+    png_set_write_fn(
+        png, &file,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
+            out->insert(out->end(), data, data + length);
+        },
+        [](png_structp) {});
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    if (!alpha) {
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    }
+    std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        rows[y] = const_cast<png_bytep>(image.rgba.data()) + y * static_cast<std::size_t>(image.width) * 4;
+    }
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return file;
+}
 
 Image Gradient(std::int32_t width, std::int32_t height) {
     Image image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
@@ -139,26 +185,47 @@ TEST(SharedImageCodecTest, AJpegDecodesAsTurboJpegDecodesIt) {
 
 // A picture is kept only as its rows arrive: a file cut short costs what it held, not what its header
 // claims (here 64 MB, which its first bytes could hold as far as their compression tells).
+// Sizes with empty passes (a picture narrower or lower than 5 pixels has some) and whole ones.
+TEST(SharedImageCodecTest, AnInterlacedPngDecodesPixelForPixel) {
+    const std::vector<std::pair<std::int32_t, std::int32_t>> sizes = {{1, 1}, {2, 3},   {5, 1},
+                                                                      {9, 5}, {37, 21}, {64, 64}};
+    for (const auto& [width, height] : sizes) {
+        for (const bool alpha : {true, false}) {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + (alpha ? " RGBA" : " RGB"));
+            Image picture = Noise(width, height);
+            if (!alpha) {
+                for (std::size_t i = 3; i < picture.rgba.size(); i += 4) {
+                    picture.rgba[i] = 255;
+                }
+            }
+            const Image decoded = ImageCodec::Decode(InterlacedPng(picture, alpha));
+            EXPECT_EQ(decoded.width, width);
+            EXPECT_EQ(decoded.height, height);
+            EXPECT_EQ(decoded.rgba, picture.rgba);
+        }
+    }
+}
+
 TEST(SharedImageCodecTest, APictureCutShortCostsWhatItHeldNotWhatItClaimed) {
 #if defined(QZR_TEST_SANITIZED)
     GTEST_SKIP() << "the sanitizers bring allocators of their own";
 #else
     // Noise for the PNG, which deflate cannot shrink; one grey for the JPEG, its best case.
     std::vector<std::uint8_t> png;
+    std::vector<std::uint8_t> interlaced;
     std::vector<std::uint8_t> jpeg;
     {
-        Image picture{4096, 4096, std::vector<std::uint8_t>(std::size_t{4096} * 4096 * 4, 128)};
-        jpeg = ImageCodec::EncodeJpeg(picture, 90);
-        std::uint32_t state = 12345;
-        for (std::uint8_t& byte : picture.rgba) {
-            state = state * 1664525U + 1013904223U;
-            byte = static_cast<std::uint8_t>(state >> 24);
-        }
-        png = ImageCodec::EncodePng(picture);
+        jpeg = ImageCodec::EncodeJpeg(
+            Image{4096, 4096, std::vector<std::uint8_t>(std::size_t{4096} * 4096 * 4, 128)}, 90);
+        const Image noise = Noise(4096, 4096);
+        png = ImageCodec::EncodePng(noise);
+        interlaced = InterlacedPng(noise, true);
     }
     png.resize(png.size() / 16);
+    interlaced.resize(interlaced.size() / 16);
     jpeg.resize(jpeg.size() / 16);
-    for (const auto* bytes : {&png, &jpeg}) {
+    for (const auto* bytes : {&png, &interlaced, &jpeg}) {
+        const char* name = bytes == &png ? "PNG" : bytes == &interlaced ? "interlaced PNG" : "JPEG";
         testing::ResetPeakMemory();
         const std::int64_t before = testing::PeakKilobytes();
         try {
@@ -166,10 +233,11 @@ TEST(SharedImageCodecTest, APictureCutShortCostsWhatItHeldNotWhatItClaimed) {
             ADD_FAILURE() << "a picture cut short decoded whole";
         } catch (const base::FormatError& error) {
             const std::string text = error.what();
-            EXPECT_TRUE(text.starts_with(bytes == &png ? "PNG: " : "JPEG: the data ends at row ")) << text;
+            EXPECT_TRUE(text.starts_with(bytes == &jpeg ? "JPEG: the data ends at row " : "PNG: ")) << text;
         }
-        // Before, the whole picture was made first: 64 MB.
-        EXPECT_LT(testing::PeakKilobytes() - before, 16 * 1024) << (bytes == &png ? "PNG" : "JPEG");
+        // Before, the whole picture was made first: 64 MB (the interlaced one kept it until last
+        // session's ratio check, which a cut noise picture passes).
+        EXPECT_LT(testing::PeakKilobytes() - before, 16 * 1024) << name;
     }
 #endif
 }

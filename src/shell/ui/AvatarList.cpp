@@ -21,6 +21,7 @@
 #include "shell/IAvatarController.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/TermBinding.h"
+#include "shell/ui/TwoLineButton.h"
 #include "shell/ui/UiControls.h"
 #include "shell/ui/WidgetComponent.h"
 
@@ -237,12 +238,11 @@ AvatarListController::AvatarListController(QWidget* parent) {
     collision->setObjectName("CollisionMode");
     BindText(collision, &Terms::TT_ToggleCollisionMode);
     CollisionModeToggle = new UiToggle(collision);
-    DeleteButton = new QPushButton(root);
+    // Their captions are long in some languages: they take a second line rather than be cut.
+    DeleteButton = new TwoLineButton(&Terms::TT_DeleteCurrentObject, root);
     DeleteButton->setObjectName("DeleteAvatar");
-    BindText(DeleteButton, &Terms::TT_DeleteCurrentObject);
-    MoveToGroundButton = new QPushButton(root);
+    MoveToGroundButton = new TwoLineButton(&Terms::TT_MoveCurrentObjectToGround, root);
     MoveToGroundButton->setObjectName("MoveAvatarToGround");
-    BindText(MoveToGroundButton, &Terms::TT_MoveCurrentObjectToGround);
     auto* builtIn = new QWidget(root);
     builtIn->setObjectName("AvatarBuiltInList");
     auto* grid = new QGridLayout(builtIn);

@@ -5,8 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -21,6 +19,7 @@
 #include "math/text/NumberText.h"
 #include "shell/ui/MainMenu.h"
 #include "shell/ui/TermBinding.h"
+#include "shell/ui/TwoLineButton.h"
 
 namespace qzr::shell {
 
@@ -45,72 +44,6 @@ double Stored(core::ConfigKey key) {
 std::string UserText(double metres) {
     return math::ToInvariantString(core::UnitSystemConverter::ConvertToUserDefinedUnitDouble(metres));
 }
-
-// A push button whose caption takes a second line when the button is narrower than the caption, so that
-// a long caption is shown whole in the side menu instead of widening it or being cut at both ends.
-class TwoLineButton final : public QPushButton {
-public:
-    TwoLineButton(std::string term, std::string fallback, QWidget* parent)
-        : QPushButton(parent), _term(std::move(term)), _fallback(std::move(fallback)) {
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        BindTerms(this, [this] {
-            _caption = QString::fromStdString(MenuText(_term, _fallback));
-            updateGeometry();
-            Arrange();
-        });
-    }
-
-    QSize sizeHint() const override { return SizeFor(_caption); }
-    QSize minimumSizeHint() const override {
-        const QSize one = SizeFor(_caption);
-        const QSize two = SizeFor(Broken());
-        return {two.width(), std::max(one.height(), two.height())};
-    }
-    const QString& Caption() const { return _caption; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QPushButton::resizeEvent(event);
-        Arrange();
-    }
-
-private:
-    // The caption broken at the space nearest its middle.
-    QString Broken() const {
-        const int middle = static_cast<int>(_caption.size()) / 2;
-        int best = -1;
-        for (int i = 0; i < _caption.size(); ++i) {
-            if (_caption[i] == QLatin1Char(' ') &&
-                (best < 0 || std::abs(i - middle) < std::abs(best - middle))) {
-                best = i;
-            }
-        }
-        if (best < 0) {
-            return _caption;
-        }
-        QString broken = _caption;
-        broken[best] = QLatin1Char('\n');
-        return broken;
-    }
-    QSize SizeFor(const QString& text) const {
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.text = text;
-        const QSize content = fontMetrics().size(Qt::TextShowMnemonic, text);
-        return style()->sizeFromContents(QStyle::CT_PushButton, &option, content, this);
-    }
-    void Arrange() {
-        const QString shown = width() >= SizeFor(_caption).width() ? _caption : Broken();
-        if (text() != shown) {
-            setText(shown);
-        }
-        setToolTip(_caption);
-    }
-
-    std::string _term;
-    std::string _fallback;
-    QString _caption;
-};
 
 }  // namespace
 
@@ -302,8 +235,11 @@ void CreateCameraWidgets(QWidget* parent, engine::SceneObject* object,
         grid->addWidget(input, i < 3 ? 1 : 3, i % 3);
         inputs[static_cast<std::size_t>(i)] = input;
     }
-    auto* apply = new TwoLineButton("LeftMenu/CameraMode/TT_CameraPositionPicker",
-                                    "Pick camera position and target", picker);
+    auto* apply = new TwoLineButton(
+        [] {
+            return MenuText("LeftMenu/CameraMode/TT_CameraPositionPicker", "Pick camera position and target");
+        },
+        picker);
     apply->setObjectName("ApplyCameraPosition");
     grid->addWidget(apply, 4, 0, 1, 3);
     parent->layout()->addWidget(picker);

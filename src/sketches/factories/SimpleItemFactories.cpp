@@ -325,6 +325,7 @@ void SketchPlatformFactory::InitializeRenderInformation(SketchItem& item,
     if (auto* items = Host().CurrentItems()) {
         items->Add(*platform);
     }
+    platform->ItemCreator = &Registry();
     platform->setSteelProfile(record->Profile);
     const bool loaded = record->ChildItems && !record->ChildItems->empty();
     if (loaded) {

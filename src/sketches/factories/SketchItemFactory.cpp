@@ -188,9 +188,11 @@ void GenericSketchItemFactory::TransferDescriptorValues(const ISketchItemDescrip
                                                         SketchItem& item) {
     item.Uid = descriptor.ObjectId.IsEmpty() ? core::Guid::NewGuid() : descriptor.ObjectId;
     if (auto* storage = Host().ElementStorage()) {
-        item.ElementId = descriptor.ObjectId.IsEmpty()
-                             ? storage->Register(item.Uid, &item, Host().CurrentViewElement())
-                             : storage->Register(descriptor.ObjectId, &item, Host().CurrentViewElement());
+        // A GUID registered for the view before (an item built again by an undo step) keeps its
+        // identifier, which then stands for the new item.
+        model::elements::ISketchViewElement* view = Host().CurrentViewElement();
+        item.ElementId = storage->Register(item.Uid, &item, view);
+        storage->UpdateRelationship(item.ElementId, &item, view);
     } else {
         item.ElementId = Registry().LocalIdentifier(item.Uid);
     }

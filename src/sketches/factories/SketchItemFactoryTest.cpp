@@ -12,6 +12,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
+#include "model/elements/SceneElementStorages.h"
 #include "model/meshes/MeshCache.h"
 #include "sketches/descriptors/SketchJson.h"
 #include "sketches/factories/ContainerFactories.h"
@@ -46,6 +47,9 @@ public:
     std::vector<SketchItem*> selected;
     std::vector<SketchItem*> saved;
     bool hasView = true;
+    Vector3 normal{0.0F, 1.0F, 0.0F};
+    model::elements::SketchElementStorage* elements = nullptr;
+    model::elements::ISketchViewElement* viewElement = nullptr;
 
     engine::SceneObject* CurrentViewObject() override { return hasView ? view : nullptr; }
     items::SketchItemsController* CurrentItems() override { return hasView ? controller : nullptr; }
@@ -54,6 +58,9 @@ public:
     void SetEditMode(SketchEditMode value) override { mode = value; }
     void SelectExclusive(SketchItem& item) override { selected = {&item}; }
     void SaveCreated(SketchItem& item) override { saved.push_back(&item); }
+    Vector3 CursorSurfaceNormal() const override { return normal; }
+    model::elements::SketchElementStorage* ElementStorage() override { return elements; }
+    model::elements::ISketchViewElement* CurrentViewElement() override { return viewElement; }
     items::SketchRenderServices RenderServices() const override {
         return {const_cast<model::meshes::MeshCache*>(&cache), nullptr};
     }
@@ -414,6 +421,54 @@ TEST_F(SketchItemFactoryTest, ContainersHoldTheirChildrenInOrderAndTakeNoColour)
     SketchItem* group = registry.CreateSketchItem(*selection);
     ASSERT_NE(dynamic_cast<items::SketchSelectionContainer*>(group), nullptr);
     EXPECT_TRUE(group->DynamicProperties.empty());
+}
+
+TEST_F(SketchItemFactoryTest, ABraceClickedOnAWallIsTurnedToItAndStandsHalfItsLengthOff) {
+    host.normal = Vector3(1.0F, 0.0F, 0.0F);
+    const Vector3 point(4.0F, 1.0F, 2.0F);
+    SketchItem* brace = registry.CreateSketchItemFromMenu(T::Brace, point);
+    ASSERT_NE(dynamic_cast<items::SketchBrace*>(brace), nullptr);
+    const auto record = brace->Serialize();
+    EXPECT_NE(descriptors::SerializeDescriptor(*record).find(R"("Profile":0,"Length":1.0)"),
+              std::string::npos);
+    EXPECT_EQ(Byte(record->Color.r), 178);
+    EXPECT_EQ(Byte(record->Color.b), 214);
+    const Vector3 origin = brace->transform().position();
+    EXPECT_NEAR(origin.x, 4.5F, 1e-4F);
+    EXPECT_NEAR(origin.y, 1.0F, 1e-4F);
+    EXPECT_NEAR(origin.z, 2.0F, 1e-4F);
+    // Its length runs along the wall's normal.
+    const Vector3 along = brace->transform().right();
+    EXPECT_NEAR(std::abs(along.x), 1.0F, 1e-4F);
+}
+
+// The view as the storage knows it.
+class TestViewElement final : public model::elements::ISketchViewElement {
+public:
+    core::OwnerToken LifetimeToken() const override { return lifetime.Token(); }
+    core::Lifetime lifetime;
+};
+
+TEST_F(SketchItemFactoryTest, AnItemBuiltAgainUnderItsGuidKeepsItsIdentifierInTheElementStorage) {
+    model::elements::SketchElementStorage storage;
+    TestViewElement viewElement;
+    host.elements = &storage;
+    host.viewElement = &viewElement;
+    descriptors::SphereDescriptor record;
+    record.Type = T::Sphere;
+    record.Diameter = 0.5;
+    SketchItem* first = registry.CreateSketchItem(record);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->ElementId.Source, model::elements::ElementSource::Sketch);
+    record.ObjectId = first->Uid;
+    const auto id = first->ElementId;
+    first->DeleteItem();
+    SketchItem* again = registry.CreateSketchItem(record);
+    EXPECT_EQ(again->ElementId, id);
+    EXPECT_EQ(storage.GetElement(id.Id()), again);
+    // Another record gets an identifier of its own.
+    record.ObjectId = core::Guid();
+    EXPECT_NE(registry.CreateSketchItem(record)->ElementId, id);
 }
 
 }  // namespace

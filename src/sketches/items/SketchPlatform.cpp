@@ -95,19 +95,49 @@ void SketchPlatform::CreateSteel() {
     const auto columns = ContainedColumns();
     const float length =
         columns.empty() ? kDefaultColumnLength : static_cast<float>(columns.front()->Length());
-    const SketchItemKit kit(_services, ItemsController());
-    auto* column = kit.CreateSteel(&sceneObject(), SketchItemType::Column, length, _profile, ItemPlacement{},
-                                   ToColor(kColumnColor));
+    SketchSteel* column = nullptr;
+    if (ItemCreator != nullptr) {
+        descriptors::SteelDescriptor record;
+        record.Type = SketchItemType::Column;
+        record.Length = length;
+        record.Profile = _profile;
+        record.Color = ToColor(kColumnColor);
+        record.Position =
+            math::Vector3D(transform().position().x, transform().position().y, transform().position().z);
+        column = dynamic_cast<SketchSteel*>(record.CreateSketchItem(*ItemCreator));
+    } else {
+        const SketchItemKit kit(_services, ItemsController());
+        column = kit.CreateSteel(&sceneObject(), SketchItemType::Column, length, _profile, ItemPlacement{},
+                                 ToColor(kColumnColor));
+    }
+    if (column == nullptr) {
+        return;
+    }
     column->setSteelProfile(_profile);
     Add(*column);
     column->transform().setLocalPosition(Vector3::zero);
 }
 
 void SketchPlatform::CreateSlab() {
-    const SketchItemKit kit(_services, ItemsController());
-    auto* slab = kit.CreateBox(&sceneObject(), SketchItemType::Slab, Vector3(1.0F, 0.1F, 1.0F),
-                               ItemPlacement{}, ToColor(kSlabColor));
-    Add(*slab);
+    SketchItem* slab = nullptr;
+    if (ItemCreator != nullptr) {
+        descriptors::BoxDescriptor record;
+        record.Type = SketchItemType::Slab;
+        record.LengthX = 1.0;
+        record.LengthY = static_cast<double>(0.1F);
+        record.LengthZ = 1.0;
+        record.Color = ToColor(kSlabColor);
+        record.Position =
+            math::Vector3D(transform().position().x, transform().position().y, transform().position().z);
+        slab = record.CreateSketchItem(*ItemCreator);
+    } else {
+        const SketchItemKit kit(_services, ItemsController());
+        slab = kit.CreateBox(&sceneObject(), SketchItemType::Slab, Vector3(1.0F, 0.1F, 1.0F), ItemPlacement{},
+                             ToColor(kSlabColor));
+    }
+    if (slab != nullptr) {
+        Add(*slab);
+    }
 }
 
 void SketchPlatform::RealignColumnsRows() {

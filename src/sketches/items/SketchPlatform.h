@@ -22,6 +22,9 @@ public:
     static constexpr float kDefaultColumnLength = 3.0F;
 
     bool DisableAutoCreate = false;
+    // Makes the platform's columns and slabs from their records (the item factories of its sketch); without
+    // it the platform makes them itself.
+    descriptors::ISketchItemCreator* ItemCreator = nullptr;
 
     SketchPlatform() { ItemsLocked = true; }
 

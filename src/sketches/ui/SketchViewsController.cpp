@@ -27,6 +27,7 @@
 #include "interaction/selection/SelectionController.h"
 #include "math/shapes/BoxShapeDefinition.h"
 #include "model/elements/MasterElementStorage.h"
+#include "model/elements/SceneElementStorages.h"
 #include "model/render/RenderController.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/MenuCommands.h"
@@ -229,6 +230,18 @@ private:
     SketchView& _view;
 };
 
+// The view as the sketch element storage knows it: the sketch its items belong to.
+class SketchViewElement final : public model::elements::ISketchViewElement {
+public:
+    explicit SketchViewElement(const SketchView& view) : _view(view) {}
+    core::OwnerToken LifetimeToken() const override { return _lifetime.Token(); }
+    std::string DisplayName() const override { return _view.DisplayName; }
+
+private:
+    const SketchView& _view;
+    core::Lifetime _lifetime;
+};
+
 // --- The model objects of the loaded package, as a sketch hides them -------------------------------
 
 class ThreeDModelObjects final : public edit::IModelObjects {
@@ -301,6 +314,7 @@ SketchView::SketchView(core::Guid identifier, std::string displayName, SketchVie
             std::make_unique<modifiers::SketchHandleDrawer>(*_object, owner->Rendering(), *_environment);
         _environment->Drawer = _drawer.get();
     }
+    _viewElement = std::make_unique<SketchViewElement>(*this);
     _factories = std::make_unique<factories::SketchItemFactory>(*this);
     _ownItems = std::make_unique<SketchViewItems>(*this);
     CreateFromRecord = [this](const descriptors::BaseDescriptor& record) {
@@ -505,6 +519,13 @@ items::SketchRenderServices SketchView::RenderServices() const {
     return _owner != nullptr ? _owner->Rendering() : items::SketchRenderServices{};
 }
 
+model::elements::SketchElementStorage* SketchView::ElementStorage() {
+    auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    return registry != nullptr
+               ? dynamic_cast<model::elements::SketchElementStorage*>(registry->GetSketchElementStorage())
+               : nullptr;
+}
+
 modifiers::IModifierEnvironment* SketchView::ModifierEnvironment() {
     return _environment.get();
 }
@@ -573,14 +594,6 @@ SketchView& SketchViewsController::CreateView() {
         tabs->AddTab(view->GetTabInfo(), true, false);
     }
     return *view;
-}
-
-const std::vector<items::SketchItemType>& SketchViewsController::CreatableTypes() {
-    using T = items::SketchItemType;
-    static const std::vector<T> types{
-        T::Cube,   T::Slab,  T::GroundPlate, T::EquipmentHorizontal, T::EquipmentVertical, T::Sphere,
-        T::Column, T::Brace, T::Platform};
-    return types;
 }
 
 items::SketchItem* SketchViewsController::CreateItemAtViewCentre(items::SketchItemType type) {

@@ -156,6 +156,9 @@ public:
     void RequestResponsiveUpdate() override;
     items::SketchRenderServices RenderServices() const override;
     modifiers::IModifierEnvironment* ModifierEnvironment() override;
+    // The program's sketch element storage, where the view's items are registered, and the view in it.
+    model::elements::SketchElementStorage* ElementStorage() override;
+    model::elements::ISketchViewElement* CurrentViewElement() override { return _viewElement.get(); }
 
     std::optional<std::string> CheckRestore(
         const std::vector<Entry>& entries,
@@ -173,6 +176,7 @@ private:
     items::SketchItemsController* _items = nullptr;
     std::unique_ptr<edit::SketchViewEnvironment> _environment;
     std::unique_ptr<modifiers::SketchHandleDrawer> _drawer;
+    std::unique_ptr<model::elements::ISketchViewElement> _viewElement;
     std::unique_ptr<factories::SketchItemFactory> _factories;
     std::unique_ptr<undo::ISketchRestorer<SketchState>> _ownItems;
 };
@@ -209,8 +213,6 @@ public:
     // The sketch tab's create command: an item of the type at the model point under the centre of the
     // view (10 m ahead when the view shows nothing there). Nothing without a sketch in front.
     items::SketchItem* CreateItemAtViewCentre(items::SketchItemType type);
-    // The item types the create commands offer, in their order.
-    static const std::vector<items::SketchItemType>& CreatableTypes();
 
     // The sketch controller's view of the open sketch.
     void ClearSelection() override;
