@@ -5,11 +5,12 @@
 // poppler reading it here. The two alternate, each run once before, so that every ratio compares runs
 // made under the same load; the medians of 9 pairs in milliseconds and their ratio. On a document of 200
 // pages of text: its first page shown from its bytes (opened and drawn at 1000 pixels), and a search of
-// all its pages, against poppler here. The first tile of that document (a tile of the finest but one level
-// of the first page, 264 dpi, from a renderer made on its bytes: its thread and drawing program started, the
-// document read and the tile drawn and handed over) against poppler reading the bytes here and drawing the
-// same area; and that tile from the running renderer against pdftoppm drawing the same area of the same
-// file (pdftoppm's figure includes its start and reading the file, as a user running it would pay).
+// all its pages, waited for and as the search bar runs it beside the frames, against poppler here. The first
+// tile of that document (a tile of the finest but one level of the first page, 264 dpi, from a renderer made
+// on its bytes: its thread and drawing program started, the document read and the tile drawn and handed over)
+// against poppler reading the bytes here and drawing the same area; and that tile from the running renderer
+// against pdftoppm drawing the same area of the same file (pdftoppm's figure includes its start and reading
+// the file, as a user running it would pay).
 
 #include <benchmark/benchmark.h>
 
@@ -23,9 +24,12 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "pid/view/PdfBackgroundSearch.h"
 #include "pid/view/PdfDocument.h"
 #include "pid/view/PdfPages.h"
 #include "pid/view/PdfRenderer.h"
@@ -187,6 +191,31 @@ void BM_SearchOf200(benchmark::State& state) {
     benchmark::DoNotOptimize(hits);
 }
 
+// The search as the search bar runs it, beside the frames: asked of the view's worker (its drawing program
+// read once, before), waited for until its places are handed over; against poppler here searching every page.
+void BM_BackgroundSearchOf200(benchmark::State& state) {
+    const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(PagesOfText(200));
+    const PdfPages pages(*bytes);
+    qzr::pid::PdfBackgroundSearch worker(bytes, "bench.pdf", 200);
+    std::size_t hits = 0;
+    const auto search = [&] {
+        worker.Begin({"valve", 0, false});
+        std::optional<qzr::pid::PdfBackgroundSearch::Finished> finished;
+        while (!(finished = worker.TakeFinished())) {
+            std::this_thread::yield();
+        }
+        for (const auto& page : finished->Pages) {
+            hits += page.size();
+        }
+    };
+    ByTurns(state, "a search of 200 pages beside the frames", search, [&] {
+        for (std::int32_t p = 0; p < pages.Count(); ++p) {
+            hits += pages.Find(p, "valve").size();
+        }
+    });
+    benchmark::DoNotOptimize(hits);
+}
+
 // A tile of the first page (row 2, column 3 of 8 x 8 on A4) drawn by the renderer, waited for.
 constexpr std::int32_t TileDpi = 264;
 const qzr::math::types::Rect TileCrop(222, 525, 74, 105);
@@ -277,6 +306,7 @@ BENCHMARK(BM_FirstTileOf200)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TileAgainstPdftoppm)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPageOf200)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchOf200)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackgroundSearchOf200)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainPage)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageOfStrokes)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDocument)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -428,7 +428,8 @@ TEST_F(SettingsPanelUiTest, ALanguagePickedInTheSettingsIsTheSideMenusAtOnce) {
     for (int i = 0; i < language->count(); ++i) {
         offered << language->itemText(i);
     }
-    EXPECT_EQ(offered, (QStringList{"English", "German"}));
+    // Each language by its own name, whichever is in force.
+    EXPECT_EQ(offered, (QStringList{"English", "Deutsch"}));
     auto* fit = Find("Fit");
     auto* sheetSettings = Find("OpenSorviPidConfigTab");
     ASSERT_NE(fit, nullptr);
@@ -449,7 +450,7 @@ TEST_F(SettingsPanelUiTest, ALanguagePickedInTheSettingsIsTheSideMenusAtOnce) {
     EXPECT_TRUE(tabs().contains("Attributes")) << tabs().join(", ").toStdString();
     EXPECT_TRUE(tabs().contains("P&&ID attributes")) << tabs().join(", ").toStdString();
 
-    language->setCurrentIndex(language->findText("German"));
+    language->setCurrentIndex(language->findText("Deutsch"));
     run->Frames(2);
     EXPECT_EQ(fit->text(), "Einpassen");
     EXPECT_EQ(sheetSettings->text(), "R&&I-Einstellungen");
@@ -500,7 +501,7 @@ TEST_F(SettingsPanelUiTest, InGermanInANarrowWindowTheMenusButtonsShowTheirWhole
     OpenPanel();
     auto* language = Find<QComboBox>("LocalizationLanguage");
     ASSERT_NE(language, nullptr);
-    language->setCurrentIndex(language->findText("German"));
+    language->setCurrentIndex(language->findText("Deutsch"));
     Click("SettingsButton");
     const QSize size = run->Window().size();
     run->Window().resize(640, 500);

@@ -4,8 +4,10 @@
 #include <QUrl>
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -180,9 +182,8 @@ void UIPdfGoToHandler::CurrentPDFOnPageIndexExit() {
     _field->setText(QString::number(_shownPage));
 }
 
-void UIPdfPageHandler::SetWidgets(QLabel* label, QWidget* multiPageOnly) {
+void UIPdfPageHandler::SetWidgets(QLabel* label) {
     _label = label;
-    _multiPageOnly = multiPageOnly;
     if (_label == nullptr) {
         core::Logger().LogError("No Text in children of " + sceneObject().name() +
                                 " found. Stopping UIPdfPageHandler...");
@@ -202,10 +203,62 @@ void UIPdfPageHandler::SetPage() {
         _label->setText(QStringLiteral("/") + (number.size() < 2 ? QStringLiteral(" ") : QString()) + number);
         _shownCount = count;
     }
-    if (_multiPageOnly != nullptr &&
-        _multiPageOnly->isVisibleTo(_multiPageOnly->parentWidget()) != (count > 1)) {
-        _multiPageOnly->setVisible(count > 1);
+}
+
+namespace {
+
+// The shown PDF's page count, or none without a shown PDF.
+std::optional<int> ShownPageCount() {
+    const PDFController* pdfs = Pdfs();
+    if (pdfs == nullptr || pdfs->GetPdfViewer() == nullptr) {
+        return std::nullopt;
     }
+    return pdfs->GetPageCount();
+}
+
+void SetShown(QWidget* element, bool shown) {
+    if (element != nullptr && element->isVisibleTo(element->parentWidget()) != shown) {
+        element->setVisible(shown);
+    }
+}
+
+}  // namespace
+
+void UIPdfShowElementOnMultiPagedPDF::CheckDeActivation() {
+    if (const auto count = ShownPageCount()) {
+        SetShown(_element, *count > 1);
+    }
+}
+
+void UIPdfShrinkElementOnMultiPagedPDF::SetElement(QWidget* element) {
+    _element = element;
+    _basePosition = element != nullptr ? element->pos() : QPoint();
+}
+
+QPoint UIPdfShrinkElementOnMultiPagedPDF::Offset(int pageCount, float offsetX, float offsetY, bool expand) {
+    const float y = pageCount >= 2 ? offsetY : 0.0F;
+    const float sign = expand ? 1.0F : -1.0F;
+    // The offsets count upwards, as anchored positions do; the screen's y runs down.
+    return {static_cast<int>(std::lround(sign * offsetX)), static_cast<int>(std::lround(-sign * y))};
+}
+
+void UIPdfShrinkElementOnMultiPagedPDF::CheckDeActivation() {
+    const auto count = ShownPageCount();
+    if (_element == nullptr || !count) {
+        return;
+    }
+    const QPoint at = _basePosition + Offset(*count, PositionOffsetX, PositionOffsetY, Expand);
+    if (_element->pos() != at) {
+        _element->move(at);
+    }
+}
+
+void UIPdfShowElementOnPdfIso::CheckDeActivation() {
+    const PDFController* pdfs = Pdfs();
+    if (pdfs == nullptr || pdfs->GetPdfViewer() == nullptr) {
+        return;
+    }
+    SetShown(_element, Shown(pdfs->IsDrawingPdf(), Inverse));
 }
 
 engine::Ref<UIPdfGoToHandler> InstallPdfPageWidgets(QWidget& window) {
@@ -217,7 +270,10 @@ engine::Ref<UIPdfGoToHandler> InstallPdfPageWidgets(QWidget& window) {
     engine::SceneObject* object = engine::SceneObject::Create("PdfPageWidgets");
     auto* goTo = object->AddComponent<UIPdfGoToHandler>();
     goTo->SetField(field);
-    object->AddComponent<UIPdfPageHandler>()->SetWidgets(count, window.findChild<QWidget*>("PdfPageBox"));
+    object->AddComponent<UIPdfPageHandler>()->SetWidgets(count);
+    // The page box's row is for PDFs of several pages.
+    object->AddComponent<UIPdfShowElementOnMultiPagedPDF>()->SetElement(
+        window.findChild<QWidget*>("PdfPageBox"));
     return engine::Ref<UIPdfGoToHandler>(goTo);
 }
 

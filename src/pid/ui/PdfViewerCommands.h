@@ -3,10 +3,13 @@
 // The PDF viewer's place in the window: the PDF menu's commands (pages, zoom, search hits, the search in
 // 3D, opening a PDF file through the shell's file chooser) run on the shown PDF of the open model's
 // PDFController; the help documents open in help tabs of that viewer; and the menu's page box and page
-// count follow the shown PDF (UIPdfGoToHandler, UIPdfPageHandler).
+// count follow the shown PDF (UIPdfGoToHandler, UIPdfPageHandler), and elements show, hide or move aside by
+// the shown PDF's page count or kind (UIPdfShowElementOnMultiPagedPDF, UIPdfShrinkElementOnMultiPagedPDF,
+// UIPdfShowElementOnPdfIso).
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPoint>
 #include <QPointer>
 
 #include <memory>
@@ -52,10 +55,10 @@ private:
     bool _quitting = false;
 };
 
-// The page count beside the page box, as "/ 7" or "/12"; the box shows only for PDFs of several pages.
+// The page count beside the page box, as "/ 7" or "/12".
 class UIPdfPageHandler final : public engine::Component {
 public:
-    void SetWidgets(QLabel* label, QWidget* multiPageOnly);
+    void SetWidgets(QLabel* label);
     void SetPage();
 
 protected:
@@ -63,8 +66,54 @@ protected:
 
 private:
     QPointer<QLabel> _label;
-    QPointer<QWidget> _multiPageOnly;
     int _shownCount = -1;
+};
+
+// An element of the PDF menu shown only while the shown PDF has several pages. Without a shown PDF it
+// keeps its state.
+class UIPdfShowElementOnMultiPagedPDF : public engine::Component {
+public:
+    void SetElement(QWidget* element) { _element = element; }
+    virtual void CheckDeActivation();
+
+protected:
+    void Update() override { CheckDeActivation(); }
+
+    QPointer<QWidget> _element;
+};
+
+// An element that moves aside by its offset while the shown PDF has several pages (and by the horizontal
+// offset always); `Expand` moves it the other way. For an element placed by position, not by a layout.
+class UIPdfShrinkElementOnMultiPagedPDF final : public UIPdfShowElementOnMultiPagedPDF {
+public:
+    float PositionOffsetX = 0.0F;
+    float PositionOffsetY = 10.0F;
+    bool Expand = false;
+
+    // Keeps the element's position now as the one the offsets move from.
+    void SetElement(QWidget* element);
+    // The offset from the base position (screen y downwards) for a PDF of `pageCount` pages.
+    static QPoint Offset(int pageCount, float offsetX, float offsetY, bool expand);
+    void CheckDeActivation() override;
+
+private:
+    QPoint _basePosition;
+};
+
+// An element shown only in drawing tabs or, with `Inverse`, only in the tabs of other PDFs.
+class UIPdfShowElementOnPdfIso final : public engine::Component {
+public:
+    bool Inverse = false;
+
+    void SetElement(QWidget* element) { _element = element; }
+    static bool Shown(bool drawingShown, bool inverse) { return drawingShown != inverse; }
+    void CheckDeActivation();
+
+protected:
+    void Update() override { CheckDeActivation(); }
+
+private:
+    QPointer<QWidget> _element;
 };
 
 // Binds the page box "PdfPageIndex", its row "PdfPageBox" and the count "PdfPageCount" under `window` to

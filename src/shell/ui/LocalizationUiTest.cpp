@@ -78,7 +78,8 @@ TEST_F(LocalizationUiTest, TheOpenQuitQuestionIsShownAgainInTheLanguageTheUserPi
     // The list offers the table's languages but never "Debug"; showing it is no choice of the user's.
     ASSERT_EQ(languages->count(), 2);
     EXPECT_EQ(languages->itemText(0), "English");
-    EXPECT_EQ(languages->itemText(1), "German");
+    // Each by its own name.
+    EXPECT_EQ(languages->itemText(1), "Deutsch");
     EXPECT_EQ(languages->currentText(), "English");
     EXPECT_FALSE(TranslationManager::IsLanguageSetByUser());
 

@@ -2,11 +2,24 @@
 
 #include <QSignalBlocker>
 
+#include <optional>
+
 #include "base/Ascii.h"
 #include "shell/localization/TranslationManager.h"
 #include "shell/ui/TermBinding.h"
 
 namespace qzr::shell {
+
+QString LanguageOwnName(const std::string& language) {
+    const std::optional<std::string> code = TranslationManager::GetLanguageCode(language);
+    if (code == "de") {
+        return QStringLiteral("Deutsch");
+    }
+    if (code == "en") {
+        return QStringLiteral("English");
+    }
+    return QString::fromStdString(language);
+}
 
 SetLanguageDropdown::SetLanguageDropdown(QWidget* parent) : QComboBox(parent) {
     setObjectName("LanguageList");
@@ -14,7 +27,7 @@ SetLanguageDropdown::SetLanguageDropdown(QWidget* parent) : QComboBox(parent) {
     // Only a pick by the user selects: `activated` is not raised when the code sets the row.
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (index >= 0) {
-            OnLanguageSelected(itemText(index).toStdString());
+            OnLanguageSelected(itemData(index).toString().toStdString());
         }
     });
     BindTerms(this, [this] { Refresh(); });
@@ -35,7 +48,7 @@ void SetLanguageDropdown::Refresh() {
         if (language == current) {
             shown = count();
         }
-        addItem(QString::fromStdString(language));
+        addItem(LanguageOwnName(language), QString::fromStdString(language));
     }
     setCurrentIndex(count() == 0 ? -1 : std::max(shown, 0));
 }
@@ -54,7 +67,7 @@ void SetLanguageDropdown::OnValueChanged(int index) {
         setCurrentIndex(0);
         index = 0;
     }
-    TranslationManager::SetCurrentLanguage(itemText(index).toStdString());
+    TranslationManager::SetCurrentLanguage(itemData(index).toString().toStdString());
 }
 
 void SetLanguageDropdown::showEvent(QShowEvent* event) {

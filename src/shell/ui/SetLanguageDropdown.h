@@ -1,7 +1,8 @@
 #pragma once
 
-// The language list the user picks the language of the texts from: the table's enabled languages by
-// their names, without "Debug", with the current language shown. A pick makes the language current and
+// The language list the user picks the language of the texts from: the table's enabled languages, each
+// by its own name ("Deutsch", whatever language is in force), without "Debug", with the current language
+// shown. A pick makes the language current and
 // marks it as the user's choice, so configurations loaded later in the run do not change it.
 
 #include <QComboBox>
@@ -9,6 +10,10 @@
 #include <string>
 
 namespace qzr::shell {
+
+// A language of the table by its own name, as the language lists show it: the name the table gives it
+// when its own is not known.
+QString LanguageOwnName(const std::string& language);
 
 class SetLanguageDropdown : public QComboBox {
 public:

@@ -42,6 +42,7 @@
 #include "shell/ui/ConfigAreaSelection.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/MainMenu.h"
+#include "shell/ui/SetLanguageDropdown.h"
 #include "shell/ui/TabButtonController.h"
 #include "shell/ui/TermBinding.h"
 
@@ -353,10 +354,12 @@ void LanguageRow(QFormLayout* uiForm, QWidget* ui) {
             continue;
         }
         if (const auto code = TranslationManager::GetLanguageCode(name)) {
-            language->addItem(QString::fromStdString(name), QString::fromStdString(*code));
+            language->addItem(LanguageOwnName(name), QString::fromStdString(*code));
         }
     }
-    language->setCurrentText(QString::fromStdString(TranslationManager::CurrentLanguage()));
+    if (const auto current = TranslationManager::GetLanguageCode(TranslationManager::CurrentLanguage())) {
+        language->setCurrentIndex(language->findData(QString::fromStdString(*current)));
+    }
     uiForm->addRow(Label(ui, &Own::TXT_Language), language);
     QObject::connect(language, &QComboBox::currentIndexChanged, language, [language](int) {
         const std::string code = language->currentData().toString().toStdString();
