@@ -44,7 +44,6 @@
 #include "pid/controller/PdfDrawingView.h"
 #include "pid/repositories/DrawingRepository.h"
 #include "pid/ui/SheetSearchBar.h"
-#include "pid/view/DirectionalZoom.h"
 #include "pid/view/PdfTestSupport.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "shell/ui/FileBrowser.h"
@@ -194,11 +193,9 @@ TEST(PdfDrawingUiTest, ADrawingOpensZoomsDragsAndItsAreaSelectsTheEquipment) {
     // A left drag moves the page with the pointer; let go while moving, it coasts on the same way and rests.
     const Vector2 origin = view.LocalToScreen(view.PageToLocal(1, {0.5F, 0.5F}));
     Drag(run, pointer, pointer + QPoint(-60, 40));
-    const auto* drag = view.Pages().GetComponent<pid::DrawingDrag>();
-    ASSERT_NE(drag, nullptr);
     ASSERT_TRUE(run.RunUntil([&] {
         run.Frames(1);
-        return !drag->Coasting();
+        return !view.PagesCoasting();
     }));
     const Vector2 moved = view.LocalToScreen(view.PageToLocal(1, {0.5F, 0.5F}));
     const float dpr = static_cast<float>(run.View().devicePixelRatioF());

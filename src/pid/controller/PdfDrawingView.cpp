@@ -242,6 +242,11 @@ void PdfDrawingView::SetShown(bool shown) {
     }
 }
 
+bool PdfDrawingView::PagesCoasting() const {
+    const auto* drag = _pages->GetComponent<DrawingDrag>();
+    return drag != nullptr && drag->Coasting();
+}
+
 void PdfDrawingView::SetPointerTools(bool enabled) {
     _pointerTools = enabled;
     if (auto* drag = _pages->GetComponent<DrawingDrag>()) {
