@@ -27,7 +27,7 @@ namespace qzr::pid {
 
 class PdfDocument;
 class PdfDrawingView;
-class PdfViewerConfiguration;
+struct PdfViewerConfiguration;
 
 // One open view and what it was opened from.
 struct PdfViewData {
