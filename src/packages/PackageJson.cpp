@@ -80,7 +80,9 @@ bool Expect(const Json& value, Json::value_t kind, const char* name, std::vector
     return false;
 }
 
-class JsonConditionData final : public IConditionData {
+// One condition of a package file as read, before it is decoded: its type, consolidation, raw parameters and
+// sub-conditions. It has no row of a sheet (-2).
+class ConditionRangeData final : public IConditionData {
 public:
     std::vector<Json> Parameters;
     ConsolidationMode Consolidation = ConsolidationMode::Base;
@@ -215,7 +217,7 @@ private:
         if (!Expect(value, Json::value_t::object, "dictionary", _errors)) {
             return nullptr;
         }
-        auto data = std::make_unique<JsonConditionData>();
+        auto data = std::make_unique<ConditionRangeData>();
         for (const auto& [key, member] : value.items()) {
             if (key == "SubConditions") {
                 auto children = ReadConditionArray(member);

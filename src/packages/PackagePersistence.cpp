@@ -71,10 +71,14 @@ PackageDefinition& PackagesPersistenceManager::Load(const shared::SerializationC
             "Invalid FeatureType: " +
             shared::ToString(container.Info ? container.Info->FeatureType : shared::FeatureTypes::Unknown));
     }
-    PersistencePackageDefinition parsed = PersistencePackageDefinition::Parse(&container);
+    return ToModel(PersistencePackageDefinition::Parse(&container), packagesSource);
+}
+
+PackageDefinition& PackagesPersistenceManager::ToModel(const PersistencePackageDefinition& package,
+                                                       PackagesTree& packagesSource) {
     PackageFolder holder("Packages");
-    PackageDefinition& model = PackageDefinition::Create(parsed.Name, holder);
-    model.Conditions = CloneConditions(parsed.Definition->Conditions);
+    PackageDefinition& model = PackageDefinition::Create(package.Name, holder);
+    model.Conditions = CloneConditions(package.Definition->Conditions);
     PackageDefinition* added = &model;
     packagesSource.AddFromFolder(holder);
     return *added;

@@ -37,6 +37,9 @@ public:
     // A new package in the tree's top folder, named by the container, with the stored conditions.
     static PackageDefinition& Load(const shared::SerializationContainer& container,
                                    PackagesTree& packagesSource);
+    // A new package in the tree's top folder named `package`'s name, taking over its conditions.
+    static PackageDefinition& ToModel(const PersistencePackageDefinition& package,
+                                      PackagesTree& packagesSource);
 };
 
 }  // namespace qzr::packages

@@ -323,18 +323,34 @@ LoadingResult ExcelLoader::Load(const std::vector<shared::ExcelSheet>& sheets) {
             }
         }
     }
-    std::vector<std::int32_t> packageRows;
     ReadNodes read;
-    for (std::int32_t row = 0; row < sheet->RowCount(); ++row) {
-        if (IsPackageRow(*sheet, row)) {
+    for (const PackageRange& range : FindPackageRanges(*sheet)) {
+        LoadPackage(*sheet, range.FirstRowIndex, range.LastRowIndex, *result.RootFolder, read, result.Errors);
+    }
+    return result;
+}
+
+std::vector<ExcelLoader::PackageRange> ExcelLoader::FindPackageRanges(const shared::ExcelSheet& sheet) {
+    std::optional<std::int32_t> firstColumn;
+    std::int32_t lastColumn = 0;
+    std::vector<std::int32_t> packageRows;
+    for (std::int32_t row = 0; row < sheet.RowCount(); ++row) {
+        for (const auto& [column, cell] : sheet.Row(row)) {
+            if (HasValue(cell.Value)) {
+                firstColumn = std::min(firstColumn.value_or(column), column);
+                lastColumn = std::max(lastColumn, column);
+            }
+        }
+        if (IsPackageRow(sheet, row)) {
             packageRows.push_back(row);
         }
     }
+    std::vector<PackageRange> ranges;
     for (std::size_t i = 0; i < packageRows.size(); ++i) {
-        const std::int32_t last = i + 1 < packageRows.size() ? packageRows[i + 1] - 1 : sheet->RowCount() - 1;
-        LoadPackage(*sheet, packageRows[i], last, *result.RootFolder, read, result.Errors);
+        const std::int32_t last = i + 1 < packageRows.size() ? packageRows[i + 1] - 1 : sheet.RowCount() - 1;
+        ranges.push_back({packageRows[i], last, firstColumn.value_or(0), lastColumn});
     }
-    return result;
+    return ranges;
 }
 
 SavingResult ExcelSaver::GetAllRows(const PackageFolder& rootItem) {

@@ -26,6 +26,17 @@ public:
     LoadingResult Load(std::span<const std::uint8_t> bytes);
     // Reads the sheets into a new top folder "Packages".
     LoadingResult Load(const std::vector<shared::ExcelSheet>& sheets);
+
+    // The rows of one package on a sheet: its package row, the last row before the next package row (or
+    // the sheet's last row), and the columns of the sheet's cells that hold a value (0-based).
+    struct PackageRange {
+        std::int32_t FirstRowIndex = 0;
+        std::int32_t LastRowIndex = 0;
+        std::int32_t FirstColumnIndex = 0;
+        std::int32_t LastColumnIndex = 0;
+    };
+    // The sheet's package ranges in row order; rows above the first package row belong to none.
+    static std::vector<PackageRange> FindPackageRanges(const shared::ExcelSheet& sheet);
 };
 
 struct SavingResult : LoadingResult {

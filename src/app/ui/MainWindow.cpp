@@ -82,6 +82,7 @@
 #include "pid/ui/SheetSearchBar.h"
 #include "pid/ui/SheetSelectionCount.h"
 #include "pid/ui/SketchItemPropertiesView.h"
+#include "pid/ui/TextMarkerListeners.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
 #include "platform/auth/RedirectChannel.h"
@@ -319,6 +320,8 @@ MainWindow::MainWindow(interaction::Selection& selection, interaction::MainCamer
     _sheetSelectionCount = pid::InstallSheetSelectionCount();
     // The PDF menu's commands and the help documents in the program's own PDF viewer.
     _pdfCommands = pid::InstallPdfViewerCommands();
+    // The text marker buttons show the current sheet's draw mode and highlighting.
+    pid::InstallTextMarkerListeners(*this, *_view);
     // Text, JSON and picture documents in tabs of their own, over the view.
     _documentTabs = pid::InstallDocumentViewerTabs(*_view);
     InstallProjectCommands(this);

@@ -10,9 +10,12 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
@@ -22,6 +25,7 @@
 #include "pid/sketch/BaseSketchItem.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidTextMarker.h"
 #include "pid/view/SorviPidView.h"
@@ -87,6 +91,47 @@ TEST_F(SheetCommandsUiTest, TheLineGapCommandsCloseAndReopenTheGapWhereTwoLinesC
     Click("SorviPidDeleteLineGaps");
     EXPECT_TRUE(view->ElementContainer->AllGapCloser().empty());
     EXPECT_TRUE(Light(At(358.2F, 232)));
+}
+
+TEST_F(SheetCommandsUiTest, TheTextMarkerButtonsShowTheDrawModeAndTheHighlightingTheToolSwitchesOff) {
+    const auto button = [&](const char* name) { return run.Window().findChild<QAbstractButton*>(name); };
+    Click("HeaderSorviPidTextMarker");
+    // Each draw mode button, clicked, is the one checked.
+    const std::pair<const char*, pid::TextMarkerDrawMode> modes[] = {
+        {"SorviPidTextMarkerFreeDrawing", pid::TextMarkerDrawMode::Free},
+        {"SorviPidTextMarkerLineDrawing", pid::TextMarkerDrawMode::Line},
+        {"SorviPidTextMarkerRightAngleDrawing", pid::TextMarkerDrawMode::RightAngle},
+    };
+    for (const auto& [name, mode] : modes) {
+        Click(name);
+        EXPECT_EQ(view->TextMarker->CurrentDrawMode(), mode) << name;
+        ASSERT_TRUE(run.RunUntil([&] {
+            run.Frames(1);
+            return std::all_of(std::begin(modes), std::end(modes), [&](const auto& other) {
+                return button(other.first)->isChecked() == (other.second == mode);
+            });
+        })) << name;
+    }
+    // The highlighting button is checked while the text markers are highlighted.
+    QAbstractButton* highlighting = button("SorviPidToggleTextMarkerHighlighting");
+    ASSERT_NE(highlighting, nullptr);
+    // (It is in the P&ID group, which the text marker group's opening closed.)
+    Click("HeaderSorviPid");
+    Click("SorviPidToggleTextMarkerHighlighting");
+    ASSERT_TRUE(view->ElementHighlighter->HiglightTextmarker());
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return highlighting->isChecked();
+    }));
+    // Switching the marker tool on ends the highlighting, and the button shows it.
+    Click("HeaderSorviPidTextMarker");
+    Click("SorviPidToggleTextMarker");
+    EXPECT_TRUE(view->TextMarker->DrawingActive());
+    EXPECT_FALSE(view->ElementHighlighter->HiglightTextmarker());
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return !highlighting->isChecked();
+    }));
 }
 
 TEST_F(SheetCommandsUiTest, TheTextMarkerDrawsAStrokeWithTheMouseAndDeletesAllAfterAQuestion) {

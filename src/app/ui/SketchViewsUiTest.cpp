@@ -5,7 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTest>
+
+#include <filesystem>
+#include <fstream>
 
 #include <cmath>
 #include <map>
@@ -16,11 +23,16 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "interaction/camera/MainCameraController.h"
+#include "platform/settings/MiscDataRepository.h"
+#include "shared/containers/SerializationContainer.h"
+#include "shell/ui/FileBrowser.h"
+#include "shell/ui/FileChooserManager.h"
 #include "shell/ui/TabButtonController.h"
 #include "sketches/descriptors/SketchDescriptors.h"
 #include "sketches/items/SketchItemKit.h"
 #include "sketches/modifiers/SketchHandleDrawer.h"
 #include "sketches/modifiers/SketchItemModifier.h"
+#include "sketches/ui/SketchObject.h"
 #include "sketches/ui/SketchViewsController.h"
 
 namespace qzr::app {
@@ -360,6 +372,157 @@ TEST_F(SketchViewsUiTest, ACreateCommandPlacesAnItemThatIsUndoneAndRedone) {
     // In the 3D tab the tool bar goes.
     shell::TabButtonController::Instance()->SwitchTo3DTab();
     ASSERT_TRUE(run.RunUntil([&] { return !create->isVisible(); }));
+}
+
+// The sketch's file commands on its tool bar: an empty sketch has nothing to save; a placed cube is saved to
+// a file the save dialog names, that file opens again in a tab of its name with its cube, and a file of a
+// newer version opens nothing and says why.
+TEST_F(SketchViewsUiTest, ASketchIsSavedToAFileAndOpenedAgainFromIt) {
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    ASSERT_NE(files, nullptr);
+    const auto box = [&]() -> std::string {
+        QPushButton* ok = run.WaitForVisibleButton("OkButton");
+        if (ok == nullptr) {
+            return "no box";
+        }
+        // The message of this box: the nearest "Message" above its button.
+        QLabel* message = nullptr;
+        for (QWidget* w = ok->parentWidget(); w != nullptr && message == nullptr; w = w->parentWidget()) {
+            message = w->findChild<QLabel*>("Message");
+        }
+        std::string text = message != nullptr ? message->text().toStdString() : "";
+        QTest::mouseClick(ok, Qt::LeftButton);
+        run.Frames(2);
+        return text;
+    };
+    const auto dialog = [&](const char* command, const std::string& name) {
+        Click(command);
+        shell::FileBrowser* browser = nullptr;
+        ASSERT_TRUE(run.RunUntil([&] {
+            browser = files->CurrentFileBrowser();
+            return browser != nullptr && browser->FilenameInput->isVisible();
+        })) << command;
+        const auto found = browser->fileContent->findItems(QString::fromStdString(name), Qt::MatchExactly);
+        if (found.size() == 1) {
+            // An existing file is picked from the list.
+            QTest::mouseClick(browser->fileContent->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              browser->fileContent->visualItemRect(found[0]).center());
+            QTest::mouseClick(browser->SelectButton, Qt::LeftButton);
+        } else {
+            browser->FilenameInput->clear();
+            QTest::keyClicks(browser->FilenameInput, QString::fromStdString(name));
+            QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+        }
+        run.Frames(2);
+    };
+    platform::MiscDataRepository::SetLastFileBrowserPath(run.Root.string());
+
+    Click("SaveSketch");
+    EXPECT_EQ(box(), "No sketch objects found.");
+    EXPECT_EQ(files->CurrentFileBrowser(), nullptr) << "no dialog for nothing";
+
+    sketches::SketchView& first = *views->Current();
+    Click("SketchCreateCube");
+    ASSERT_TRUE(run.RunUntil([&] { return first.ItemsController()->Items().size() == 1; }));
+    const core::Guid cube = (*first.ItemsController()->Items().begin())->Uid;
+    const auto file = run.Root / "pumps.qzrsk";
+    dialog("SaveSketch", "pumps.qzrsk");
+    ASSERT_TRUE(run.RunUntil([&] { return std::filesystem::exists(file); }));
+    EXPECT_FALSE(first.UnReDoManager.IsDirty()) << "saved";
+
+    // Opened again: a tab of the file's sketch name, its cube built from the file.
+    dialog("LoadSketch", "pumps.qzrsk");
+    ASSERT_TRUE(run.RunUntil([&] { return views->OpenViews().size() == 2 && views->Current() != &first; }));
+    sketches::SketchView& second = *views->Current();
+    EXPECT_EQ(FrontSketch(), first.DisplayName);
+    ASSERT_EQ(second.ItemsController()->Items().size(), 1U);
+    EXPECT_EQ((*second.ItemsController()->Items().begin())->Uid, cube);
+    EXPECT_FALSE(second.UnReDoManager.CanUndo()) << "a loaded sketch starts its history";
+
+    // An OBJ file picked in the import dialog becomes an item at the centre of the view, one undo step.
+    std::ofstream(run.Root / "pump.obj") << "o Pump\nv 0 0 0\nv 1 0 0\nv 0 2 1\nf 1 2 3\n";
+    dialog("SketchImportObj", "pump.obj");
+    ASSERT_TRUE(run.RunUntil([&] { return second.ItemsController()->Items().size() == 2; }));
+    EXPECT_TRUE(second.UnReDoManager.CanUndo());
+
+    // Saved, the imported mesh travels in the sketch file, and the file opens with it without the OBJ file.
+    const auto withObj = run.Root / "with-obj.qzrsk";
+    dialog("SaveSketch", "with-obj.qzrsk");
+    ASSERT_TRUE(run.RunUntil([&] { return std::filesystem::exists(withObj); }));
+    std::filesystem::remove(run.Root / "pump.obj");
+    dialog("LoadSketch", "with-obj.qzrsk");
+    ASSERT_TRUE(run.RunUntil([&] { return views->OpenViews().size() == 3; }));
+    sketches::SketchView& third = *views->Current();
+    ASSERT_EQ(third.ItemsController()->Items().size(), 2U);
+    std::size_t solids = 0;
+    for (auto* item : third.ItemsController()->Items()) {
+        solids += item->sceneObject().GetComponentsInChildren<sketches::items::PlyRenderInformation>().size();
+    }
+    EXPECT_EQ(solids, 1U) << "the imported mesh, from the file's own copy";
+
+    // A file of a newer version opens nothing and says why.
+    {
+        shared::SerializationContainer container;
+        shared::Metadata info;
+        info.FeatureType = shared::FeatureTypes::Sketch;
+        info.MajorVersion = 7;
+        info.Name = "Future";
+        container.Info = info;
+        container.Content = "{}";
+        std::vector<std::uint8_t> bytes;
+        container.Serialize(bytes);
+        std::ofstream(run.Root / "future.qzrsk", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    dialog("LoadSketch", "future.qzrsk");
+    EXPECT_EQ(box(), "The file you are trying to load was saved with a more recent version of the Skelvane.");
+    EXPECT_EQ(views->OpenViews().size(), 3U);
+}
+
+// The object tree's sketch: a new one opens an empty sketch tab; closing the tab keeps the sketch in the
+// object's container, viewing it opens it again with its items, and a closed sketch is renamed in its
+// container, which is what project files save.
+TEST_F(SketchViewsUiTest, TheTreesSketchObjectKeepsTheSketchWhileItsTabIsClosed) {
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    auto object = trees::Make<sketches::SketchObject>();
+    object->SetName("Pumps");
+    object->CreateNewInstance(nullptr);
+    ASSERT_TRUE(object->CreatedSuccessfully());
+    ASSERT_TRUE(object->IsOpen());
+    ASSERT_TRUE(run.RunUntil([&] { return FrontSketch() == "Pumps"; })) << FrontSketch();
+    const core::Guid identifier = object->GetIdentifier();
+    Click("SketchCreateCube");
+    ASSERT_TRUE(run.RunUntil([&] { return object->Sketch()->ItemsController()->Items().size() == 1; }));
+
+    shell::TabButtonController::Instance()->CloseTab(object->Sketch()->GetTabInfo());
+    ASSERT_TRUE(run.RunUntil([&] { return !object->IsOpen(); }));
+    ASSERT_NE(object->Container(), nullptr);
+    EXPECT_EQ(object->GetIdentifier(), identifier);
+    EXPECT_NE(object->Container()->Content->find("\"Type\": 100"), std::string::npos);
+    object->Rename("Pumps 2");
+    EXPECT_EQ(object->Container()->Info->Name, "Pumps 2");
+
+    object->View();
+    ASSERT_TRUE(object->IsOpen());
+    ASSERT_TRUE(run.RunUntil([&] { return FrontSketch() == "Pumps 2"; })) << FrontSketch();
+    EXPECT_EQ(object->Sketch()->ItemsController()->Items().size(), 1U);
+    EXPECT_EQ(object->GetIdentifier(), identifier);
+
+    // A project file gets the open sketch as a container; a copy is a closed sketch of its own name.
+    trees::ContainerPtr saved;
+    core::RunToCompletion(object->ToContainer([&](trees::ContainerPtr c) { saved = std::move(c); }));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->Info->FeatureType, shared::FeatureTypes::Sketch);
+    auto copy = std::dynamic_pointer_cast<sketches::SketchObject>(object->CreateCopy());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->IsOpen());
+    EXPECT_EQ(copy->Container()->Info->Name, "Copy of Pumps 2");
+    EXPECT_EQ(copy->GetIdentifier(), identifier);
+    object->Dispose();
+    ASSERT_TRUE(run.RunUntil([&] { return !object->IsOpen(); }));
 }
 
 }  // namespace

@@ -167,6 +167,11 @@ bool LinkedCodeListTree::IsSuperset(const std::vector<const CodeList*>& lists) c
     });
 }
 
+const CodeListEntryComparer& CodeListEntryComparer::Instance() {
+    static const CodeListEntryComparer instance;
+    return instance;
+}
+
 std::vector<std::shared_ptr<CodeListEntry>> LinkedCodeListTree::GetFilteredEntries(
     const std::vector<std::vector<std::optional<std::string>>>& graphs) const {
     if (graphs.empty()) {
@@ -197,14 +202,16 @@ std::vector<std::shared_ptr<CodeListEntry>> LinkedCodeListTree::GetFilteredEntri
         }
         results.push_back(std::move(entries));
     }
+    const CodeListEntryComparer& same = CodeListEntryComparer::Instance();
     std::vector<std::shared_ptr<CodeListEntry>> result;
-    std::unordered_set<std::string> seen;
+    std::unordered_set<std::shared_ptr<CodeListEntry>, CodeListEntryComparer, CodeListEntryComparer> seen(
+        0, same, same);
     for (const auto& entry : results.front()) {
-        const bool everywhere = std::all_of(results.begin() + 1, results.end(), [&entry](const auto& other) {
+        const bool everywhere = std::all_of(results.begin() + 1, results.end(), [&](const auto& other) {
             return std::any_of(other.begin(), other.end(),
-                               [&entry](const auto& candidate) { return candidate->Value == entry->Value; });
+                               [&](const auto& candidate) { return same(candidate, entry); });
         });
-        if (everywhere && seen.insert(entry->Value).second) {
+        if (everywhere && seen.insert(entry).second) {
             result.push_back(entry);
         }
     }

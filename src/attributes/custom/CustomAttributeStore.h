@@ -112,9 +112,9 @@ using ReverseMapping = std::unordered_map<std::string, std::vector<std::string>>
 
 // One value mapping of a changeable custom attribute: source values of one source attribute mapped to
 // the custom values the user gave them.
-class ICustomValueMapping {
+class IGroupValueToCustomValueMapping {
 public:
-    virtual ~ICustomValueMapping() = default;
+    virtual ~IGroupValueToCustomValueMapping() = default;
     virtual const CustomAttributeSourceDefinition& SourceDefinition() const = 0;
     // (source value, its state) of every entry.
     virtual std::vector<std::pair<std::string, CustomValueState>> AllMappingEntries() const = 0;
@@ -170,7 +170,8 @@ public:
     virtual bool HasCorrespondingMapping(const std::unordered_set<ElementIdentifier>&) const { return true; }
 
     // A changeable custom attribute: its value mappings; none for the other kinds.
-    virtual const std::vector<std::shared_ptr<ICustomValueMapping>>* AttributeSourceMappings() const {
+    virtual const std::vector<std::shared_ptr<IGroupValueToCustomValueMapping>>* AttributeSourceMappings()
+        const {
         return nullptr;
     }
     // A calculated custom attribute: calculated value (case-sensitive) to its elements; none otherwise.

@@ -71,26 +71,25 @@ std::optional<std::string> ElementColor(const ElementIdentifier& element) {
 
 }  // namespace
 
-std::unordered_map<std::string, std::string> CalculatedCustomAttributeFunctions::BoundsValues(
-    const ElementIdentifier& element) {
-    std::unordered_map<std::string, std::string> values;
-    const auto box = EngineeringBounds(element);
-    if (!box) {
-        return values;
+bool BoundsValueAccessor::TryGetValue(const std::string& key, std::string& value) const {
+    using Coordinate = double (*)(const math::BoundsD&);
+    static const std::unordered_map<std::string, Coordinate> keys{
+        {"lowX", [](const math::BoundsD& b) { return b.Min().X; }},
+        {"lowY", [](const math::BoundsD& b) { return b.Min().Y; }},
+        {"lowZ", [](const math::BoundsD& b) { return b.Min().Z; }},
+        {"centerX", [](const math::BoundsD& b) { return b.Center.X; }},
+        {"centerY", [](const math::BoundsD& b) { return b.Center.Y; }},
+        {"centerZ", [](const math::BoundsD& b) { return b.Center.Z; }},
+        {"highX", [](const math::BoundsD& b) { return b.Max().X; }},
+        {"highY", [](const math::BoundsD& b) { return b.Max().Y; }},
+        {"highZ", [](const math::BoundsD& b) { return b.Max().Z; }},
+    };
+    const auto found = keys.find(key);
+    if (found == keys.end()) {
+        return false;
     }
-    const math::Vector3D low = box->Min();
-    const math::Vector3D high = box->Max();
-    const math::Vector3D centre = box->Center;
-    values["lowX"] = Length(low.X);
-    values["lowY"] = Length(low.Y);
-    values["lowZ"] = Length(low.Z);
-    values["centerX"] = Length(centre.X);
-    values["centerY"] = Length(centre.Y);
-    values["centerZ"] = Length(centre.Z);
-    values["highX"] = Length(high.X);
-    values["highY"] = Length(high.Y);
-    values["highZ"] = Length(high.Z);
-    return values;
+    value = Length(found->second(_bounds));
+    return true;
 }
 
 CalculateFunction CalculatedCustomAttributeFunctions::GetFunction(CalculationType type) {
@@ -135,11 +134,15 @@ CalculateFunction CalculatedCustomAttributeFunctions::GetFunction(CalculationTyp
                 const bool blank = std::all_of(parameter.begin(), parameter.end(),
                                                [](unsigned char c) { return std::isspace(c) != 0; });
                 const auto& parsed = ParsedTemplate(blank ? std::string(kDefaultBoundsTemplate) : parameter);
-                const auto values = BoundsValues(element);
-                if (values.empty()) {
+                const auto box = EngineeringBounds(element);
+                if (!box) {
                     return std::nullopt;
                 }
-                return parsed.GetValue(values);
+                const BoundsValueAccessor values(*box);
+                return parsed.GetValue([&values](const std::string& key) -> std::optional<std::string> {
+                    std::string value;
+                    return values.TryGetValue(key, value) ? std::optional<std::string>(value) : std::nullopt;
+                });
             };
         case CalculationType::HasLink:
             return [](const ElementIdentifier& element,
@@ -148,11 +151,11 @@ CalculateFunction CalculatedCustomAttributeFunctions::GetFunction(CalculationTyp
                 const auto* links = core::InstanceLocator::Resolve<IElementLinkLookup>();
                 std::optional<IElementLinkLookup::Kind> kind;
                 if (element.Source == ElementSource::SorviPid) {
-                    if (ParseSorviPidLinkType(parameter) == SorviPidLinkType::ThreeD) {
+                    if (ExtractEnum<SorviPidLinkType>(parameter) == SorviPidLinkType::ThreeD) {
                         kind = IElementLinkLookup::Kind::ThreeD;
                     }
                 } else if (element.Source == ElementSource::ThreeD) {
-                    switch (ParseLinkType(parameter)) {
+                    switch (ExtractEnum<LinkType>(parameter)) {
                         case LinkType::SorviPid:
                             kind = IElementLinkLookup::Kind::SorviPid;
                             break;
@@ -189,7 +192,8 @@ CalculatedCustomAttribute::CalculatedCustomAttribute(
         relevantElements)
     : CalculatedCustomAttribute(
           definition, relevantElements,
-          CalculatedCustomAttributeFunctions::GetFunction(ParseCalculationType(definition.Parameter1))) {}
+          CalculatedCustomAttributeFunctions::GetFunction(
+              CalculatedCustomAttributeFunctions::ExtractEnum<CalculationType>(definition.Parameter1))) {}
 
 CalculatedCustomAttribute::CalculatedCustomAttribute(
     CustomAttributeDefinition definition,

@@ -7,12 +7,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/customattributes/CustomAttributeDefinitions.h"
+#include "math/algebra/BoundsD.h"
 
 namespace qzr::attributes {
 
@@ -33,13 +35,40 @@ struct CalculatedCustomAttributeSource {
 using CalculateFunction =
     std::function<std::optional<std::string>(const ElementIdentifier& element, const std::string& parameter)>;
 
+// The nine coordinates of one box by key ("lowX", "centerY", "highZ", ...: the minimum corner, the centre
+// and the maximum corner), each a length in the user's unit: the values of a bounds template.
+class BoundsValueAccessor {
+public:
+    explicit BoundsValueAccessor(const math::BoundsD& bounds) : _bounds(bounds) {}
+    // False, and `value` untouched, for a key that is none of the nine (letter case counts).
+    bool TryGetValue(const std::string& key, std::string& value) const;
+
+private:
+    math::BoundsD _bounds;
+};
+
 // The calculations, chosen by their type; the services they read are looked up when one is chosen.
 struct CalculatedCustomAttributeFunctions {
+    // The member named by `text` (any letter case) or given by its number; member 0 (Unknown), with a log
+    // line, for anything else. For CalculationType, LinkType and SorviPidLinkType.
+    template <typename E>
+    static E ExtractEnum(std::string_view text);
     // Out of range for Unknown and any other value (base::ArgumentOutOfRangeError).
     static CalculateFunction GetFunction(CalculationType type);
-    // The nine keys of a box ("lowX" ... "highZ") as lengths in the user's unit.
-    static std::unordered_map<std::string, std::string> BoundsValues(const ElementIdentifier& element);
 };
+
+template <>
+inline CalculationType CalculatedCustomAttributeFunctions::ExtractEnum(std::string_view text) {
+    return ParseCalculationType(text);
+}
+template <>
+inline LinkType CalculatedCustomAttributeFunctions::ExtractEnum(std::string_view text) {
+    return ParseLinkType(text);
+}
+template <>
+inline SorviPidLinkType CalculatedCustomAttributeFunctions::ExtractEnum(std::string_view text) {
+    return ParseSorviPidLinkType(text);
+}
 
 class CalculatedCustomAttribute final : public ICustomAttribute {
 public:

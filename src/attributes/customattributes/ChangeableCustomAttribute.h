@@ -24,7 +24,7 @@ class ChangeableAttributeMasterRepository;
 // Custom values changed since the last load or export of the attribute state (both sources).
 inline std::atomic<bool> CustomAttributeValuesDirty{false};
 
-class BaseGroupValueToCustomValueMapping : public ICustomValueMapping {
+class BaseGroupValueToCustomValueMapping : public IGroupValueToCustomValueMapping {
 public:
     explicit BaseGroupValueToCustomValueMapping(CustomAttributeSourceDefinition sourceDefinition);
 
@@ -126,7 +126,8 @@ public:
     bool HasCorrespondingMapping(const std::unordered_set<ElementIdentifier>& group) const override;
     std::vector<std::string> GetSourceValues(const std::optional<std::string>& customValue) const;
 
-    const std::vector<std::shared_ptr<ICustomValueMapping>>* AttributeSourceMappings() const override {
+    const std::vector<std::shared_ptr<IGroupValueToCustomValueMapping>>* AttributeSourceMappings()
+        const override {
         return &_interfaceMappings;
     }
     const std::vector<std::shared_ptr<BaseGroupValueToCustomValueMapping>>& Mappings() const {
@@ -141,7 +142,7 @@ public:
 private:
     CustomAttributeDefinition _definition;
     std::vector<std::shared_ptr<BaseGroupValueToCustomValueMapping>> _mappings;
-    std::vector<std::shared_ptr<ICustomValueMapping>> _interfaceMappings;
+    std::vector<std::shared_ptr<IGroupValueToCustomValueMapping>> _interfaceMappings;
     CustomAttributeStore* _store;
 };
 

@@ -195,8 +195,8 @@ void CustomAttributeEditController::Rebuild() {
         if (!changeable) {
             continue;
         }
-        CustomAttributeEditRow row;
-        row.Attribute = changeable;
+        // Each element is filed under the first source attribute of the custom attribute it carries.
+        SourceToCustomAttribute grouped;
         for (const auto& [element, values] : *_values) {
             if (!changeable->IsIncluded(element)) {
                 continue;
@@ -204,24 +204,26 @@ void CustomAttributeEditController::Rebuild() {
             for (const auto& key : changeable->SourceKeys()) {
                 const auto value = values.find(key);
                 if (value != values.end() && value->second) {
-                    row.SourceValueGroups[*value->second].insert(element);
+                    grouped.AddElement(key, changeable, *value->second, element);
                     break;
                 }
+            }
+        }
+        CustomAttributeEditRow row;
+        row.Attribute = changeable;
+        row.SourceValueGroups = SourceValueToElements(changeable);
+        for (const auto& [source, custom] : grouped) {
+            for (const auto& [sourceValue, elements] : custom.at(changeable->Definition().Name)) {
+                row.SourceValueGroups[sourceValue].insert(elements.begin(), elements.end());
             }
         }
         if (row.SourceValueGroups.empty()) {
             continue;
         }
-        bool first = true;
-        for (const auto& [sourceValue, elements] : row.SourceValueGroups) {
-            const auto value = changeable->GetCustomValue(sourceValue, *elements.begin());
-            if (first) {
-                row.Value = value;
-                first = false;
-            } else if (value != row.Value) {
-                row.Mixed = true;
-                row.Value.reset();
-            }
+        row.Value = row.SourceValueGroups.CalculateCustomAttributeValue();
+        if (row.Value == "*" && row.SourceValueGroups.size() > 1) {
+            row.Mixed = true;
+            row.Value.reset();
         }
         if (!row.Mixed) {
             const auto& [sourceValue, elements] = *row.SourceValueGroups.begin();

@@ -14,6 +14,7 @@
 
 #include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "attributes/customattributes/ChangeableCustomAttribute.h"
+#include "attributes/customattributes/SourceToCustomAttribute.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/messages/Event.h"
 #include "interaction/selection/Selection.h"
@@ -21,9 +22,6 @@
 namespace qzr::attributes {
 
 class AttributeLookupGroupLoader;
-
-// Source value to the selected elements that carry it.
-using SourceValueToElements = std::map<std::string, std::unordered_set<ElementIdentifier>>;
 
 struct CustomAttributeEditRow {
     std::shared_ptr<ChangeableCustomAttribute> Attribute;

@@ -619,20 +619,27 @@ shared::ApiModel::ChangeSet CustomAttributePersistenceRepository::ParseChangeset
 
 void CustomAttributePersistenceRepository::GetChangesetJson(std::function<void(std::string)> resultAction,
                                                             AttributeSource source) {
+    core::ExecutionController::StartRoutine(GenerateChangesetJson(std::move(resultAction), source));
+}
+
+core::Routine CustomAttributePersistenceRepository::GenerateChangesetJson(
+    std::function<void(std::string)> resultAction, AttributeSource source) {
+    // The export's preparation runs at once on the main thread, the JSON on a worker.
     auto attributes = PrepareChangeableAttributesForExport(source);
     Progress(false, "", 1.0F);
     auto json = std::make_shared<std::string>();
-    auto job =
-        std::make_shared<core::VoidAsyncJob>([json, attributes] { *json = SerializeChangeset(attributes); });
+    co_yield ExportChangesetToJson(std::move(attributes), json);
+    resultAction(*json);
+}
+
+core::Routine CustomAttributePersistenceRepository::ExportChangesetToJson(
+    std::vector<std::shared_ptr<ChangeableCustomAttribute>> attributes, std::shared_ptr<std::string> json) {
+    auto job = std::make_shared<core::VoidAsyncJob>(
+        [json, attributes = std::move(attributes)] { *json = SerializeChangeset(attributes); });
     job->Start();
-    core::ExecutionController::StartRoutine([](std::shared_ptr<core::VoidAsyncJob> running,
-                                               std::shared_ptr<std::string> result,
-                                               std::function<void(std::string)> action) -> core::Routine {
-        while (!running->IsDone()) {
-            co_yield nullptr;
-        }
-        action(*result);
-    }(job, json, std::move(resultAction)));
+    while (!job->IsDone()) {
+        co_yield nullptr;
+    }
 }
 
 void CustomAttributePersistenceRepository::StartExportChangeset(AttributeSource source) {
@@ -646,15 +653,10 @@ core::Routine CustomAttributePersistenceRepository::ExportChangeSet(std::string 
     const EndOfRoutine end{success, "An error occured while exporting changeset."};
     Progress(true, Term("TXT_ExportingChangeset"), 0.0F);
     co_yield nullptr;
-    const auto attributes = PrepareChangeableAttributesForExport(source);
+    auto attributes = PrepareChangeableAttributesForExport(source);
     co_yield nullptr;
     auto json = std::make_shared<std::string>();
-    auto job =
-        std::make_shared<core::VoidAsyncJob>([json, attributes] { *json = SerializeChangeset(attributes); });
-    job->Start();
-    while (!job->IsDone()) {
-        co_yield nullptr;
-    }
+    co_yield ExportChangesetToJson(std::move(attributes), json);
     if (json->empty()) {
         co_return;
     }

@@ -96,7 +96,14 @@ public:
         const std::vector<std::shared_ptr<ChangeableCustomAttribute>>& attributes);
     // Base::InvalidDataError for text that is no changeset.
     static shared::ApiModel::ChangeSet ParseChangeset(const std::string& json);
+    // Builds the JSON of the source's session changes beside the frames and hands it to `resultAction` on
+    // the main thread (through GenerateChangesetJson).
     void GetChangesetJson(std::function<void(std::string)> resultAction, AttributeSource source);
+    // Builds the JSON of the attributes' session changes on a worker, one step a frame until it is done,
+    // and leaves it in `json`.
+    static core::Routine ExportChangesetToJson(
+        std::vector<std::shared_ptr<ChangeableCustomAttribute>> attributes,
+        std::shared_ptr<std::string> json);
     void StartExportChangeset(AttributeSource source);
     core::Routine ExportChangeSet(std::string path, AttributeSource source);
     void StartImportChangeset(AttributeSource source);
@@ -109,6 +116,11 @@ public:
                                             bool forceSet, bool showLoadScreen);
     static std::string GetChangesetText(AttributeSource source);
 
+private:
+    static core::Routine GenerateChangesetJson(std::function<void(std::string)> resultAction,
+                                               AttributeSource source);
+
+public:
     // Raised when a state load of a source ended, successful or not.
     core::Event<AttributeSource> CustomAttributesFinishedLoading;
 

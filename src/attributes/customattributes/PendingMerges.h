@@ -18,7 +18,7 @@ class ChangeableCustomAttribute;
 
 struct PendingMerge {
     std::shared_ptr<ChangeableCustomAttribute> Attribute;
-    std::shared_ptr<ICustomValueMapping> Mapping;
+    std::shared_ptr<IGroupValueToCustomValueMapping> Mapping;
     std::string SourceValue;
     std::optional<std::string> Current;
     std::vector<std::optional<std::string>> Incoming;

@@ -519,7 +519,7 @@ core::Routine AttributeSetLoader::GetTemporaryDataForCustomAttribute(
 }
 
 core::Routine AttributeSetLoader::GetTempCustomAttributeSetHelper(
-    AttributeSource source, std::shared_ptr<const ICustomValueMapping> mapping,
+    AttributeSource source, std::shared_ptr<const IGroupValueToCustomValueMapping> mapping,
     bool supplementChangeableAttributes,
     std::function<void(std::shared_ptr<const TempCustomAttributeSetHelper>)> resultAction) {
     const std::string sourceAttribute = mapping->SourceDefinition().SourceAttribute;

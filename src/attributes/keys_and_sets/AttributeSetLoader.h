@@ -211,7 +211,7 @@ public:
         const ICustomAttribute& attribute, AttributeSource source,
         std::function<void(MappingsWithTempData)> resultAction, bool supplementChangeableAttributes);
     static core::Routine GetTempCustomAttributeSetHelper(
-        AttributeSource source, std::shared_ptr<const ICustomValueMapping> mapping,
+        AttributeSource source, std::shared_ptr<const IGroupValueToCustomValueMapping> mapping,
         bool supplementChangeableAttributes,
         std::function<void(std::shared_ptr<const TempCustomAttributeSetHelper>)> resultAction);
 

@@ -8,7 +8,7 @@
 namespace qzr::attributes {
 
 TempCustomAttributeSetHelper::TempCustomAttributeSetHelper(
-    std::shared_ptr<const ICustomValueMapping> mapping,
+    std::shared_ptr<const IGroupValueToCustomValueMapping> mapping,
     std::shared_ptr<const IAttributeSet> sourceAttributeSet)
     : _mappingReference(std::move(mapping)), _sourceAttributeSet(std::move(sourceAttributeSet)) {
     if (!_mappingReference) {

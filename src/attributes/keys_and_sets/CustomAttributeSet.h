@@ -15,10 +15,12 @@ namespace qzr::attributes {
 // the mapping, its reverse map when this was made, and the set of its source attribute.
 class TempCustomAttributeSetHelper {
 public:
-    TempCustomAttributeSetHelper(std::shared_ptr<const ICustomValueMapping> mapping,
+    TempCustomAttributeSetHelper(std::shared_ptr<const IGroupValueToCustomValueMapping> mapping,
                                  std::shared_ptr<const IAttributeSet> sourceAttributeSet);
 
-    const std::shared_ptr<const ICustomValueMapping>& MappingReference() const { return _mappingReference; }
+    const std::shared_ptr<const IGroupValueToCustomValueMapping>& MappingReference() const {
+        return _mappingReference;
+    }
     // Made when first asked for: a colouring that passes over the source set never needs it.
     const ReverseMapping& TmpReverseMap() const;
     const std::shared_ptr<const IAttributeSet>& SourceAttributeSet() const { return _sourceAttributeSet; }
@@ -28,13 +30,13 @@ public:
     ElementList ElementsOf(const std::string& customValue) const;
 
 private:
-    std::shared_ptr<const ICustomValueMapping> _mappingReference;
+    std::shared_ptr<const IGroupValueToCustomValueMapping> _mappingReference;
     mutable std::once_flag _reverseMapMade;
     mutable ReverseMapping _tmpReverseMap;
     std::shared_ptr<const IAttributeSet> _sourceAttributeSet;
 };
 
-using MappingsWithTempData = std::vector<std::pair<std::shared_ptr<const ICustomValueMapping>,
+using MappingsWithTempData = std::vector<std::pair<std::shared_ptr<const IGroupValueToCustomValueMapping>,
                                                    std::shared_ptr<const TempCustomAttributeSetHelper>>>;
 
 class SeenElements;

@@ -213,7 +213,7 @@ TEST_F(DemoPlantFolder, ASetLoaderGivenUpWhileItsWorkerReadsEndsOnlyAfterTheWork
     EXPECT_EQ(handler.calls.load(), atTheEnd) << "the worker went on reading after its loader had ended";
 }
 
-class TypeMapping final : public ICustomValueMapping {
+class TypeMapping final : public IGroupValueToCustomValueMapping {
 public:
     const CustomAttributeSourceDefinition& SourceDefinition() const override { return _source; }
     std::vector<std::pair<std::string, CustomValueState>> AllMappingEntries() const override {
@@ -245,13 +245,14 @@ public:
                : source == "Vessel" || source == "Drum" ? std::optional<std::string>("Tank")
                                                         : std::nullopt;
     }
-    const std::vector<std::shared_ptr<ICustomValueMapping>>* AttributeSourceMappings() const override {
+    const std::vector<std::shared_ptr<IGroupValueToCustomValueMapping>>* AttributeSourceMappings()
+        const override {
         return &_mappings;
     }
 
 private:
     CustomAttributeDefinition _definition;
-    std::vector<std::shared_ptr<ICustomValueMapping>> _mappings{std::make_shared<TypeMapping>()};
+    std::vector<std::shared_ptr<IGroupValueToCustomValueMapping>> _mappings{std::make_shared<TypeMapping>()};
 };
 
 TEST_F(DemoPlantFolder, ACustomAttributeSetIsQueriedLikeAFileSet) {

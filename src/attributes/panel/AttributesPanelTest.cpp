@@ -318,7 +318,7 @@ TEST(AttributeHandlerTest, SourceValueSummariesCountValuesAndElementsWithout) {
 }
 
 // A changeable custom attribute taking its values from one source attribute.
-class PaintMapping final : public ICustomValueMapping {
+class PaintMapping final : public IGroupValueToCustomValueMapping {
 public:
     const CustomAttributeSourceDefinition& SourceDefinition() const override { return _definition; }
     std::vector<std::pair<std::string, CustomValueState>> AllMappingEntries() const override { return {}; }
@@ -346,13 +346,14 @@ public:
                                               const ElementIdentifier&) const override {
         return std::nullopt;
     }
-    const std::vector<std::shared_ptr<ICustomValueMapping>>* AttributeSourceMappings() const override {
+    const std::vector<std::shared_ptr<IGroupValueToCustomValueMapping>>* AttributeSourceMappings()
+        const override {
         return &_mappings;
     }
 
 private:
     CustomAttributeDefinition _definition;
-    std::vector<std::shared_ptr<ICustomValueMapping>> _mappings;
+    std::vector<std::shared_ptr<IGroupValueToCustomValueMapping>> _mappings;
 };
 
 TEST(AttributeHandlerTest, ASourceAttributeOfChangeableCustomAttributesShowsTheSummaryOfItsValues) {

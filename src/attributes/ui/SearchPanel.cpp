@@ -24,11 +24,11 @@
 
 namespace qzr::attributes {
 
-std::string SearchHistory::Key(int index) {
+std::string SearchHistoryController::Key(int index) {
     return core::Format("{0}{1}", KeyPrefix, index);
 }
 
-void SearchHistory::Load(const platform::StoredSettings& settings) {
+void SearchHistoryController::Load(const platform::StoredSettings& settings) {
     Terms.clear();
     for (int i = 0; i < MaxTermCount; ++i) {
         if (auto term = settings.GetString(Key(i))) {
@@ -37,7 +37,7 @@ void SearchHistory::Load(const platform::StoredSettings& settings) {
     }
 }
 
-void SearchHistory::Store(platform::StoredSettings& settings) const {
+void SearchHistoryController::Store(platform::StoredSettings& settings) const {
     bool stored = false;
     for (int i = 0; i < MaxTermCount; ++i) {
         if (i < static_cast<int>(Terms.size())) {
@@ -52,7 +52,7 @@ void SearchHistory::Store(platform::StoredSettings& settings) const {
     }
 }
 
-void SearchHistory::Add(const std::string& term) {
+void SearchHistoryController::AddSearchTerm(const std::string& term) {
     std::erase(Terms, term);
     Terms.push_back(term);
     while (static_cast<int>(Terms.size()) > std::max(MaxTermCount, 0)) {
@@ -107,9 +107,10 @@ SearchPanel::SearchPanel(std::shared_ptr<const SearchManagerFactory> factory,
         auto* list = new SearchResultsController(type, _tabs);
         _lists.push_back(list);
         _tabs->addTab(list, TabName(type));
-        connect(list, &SearchResultsController::TabLabelChanged, this, [this, list, type](const QString& counts) {
-            _tabs->setTabText(_tabs->indexOf(list), TabName(type) + " " + counts);
-        });
+        connect(list, &SearchResultsController::TabLabelChanged, this,
+                [this, list, type](const QString& counts) {
+                    _tabs->setTabText(_tabs->indexOf(list), TabName(type) + " " + counts);
+                });
     }
     _tabs->hide();
 
@@ -224,7 +225,7 @@ void SearchPanel::Search(const QString& text) {
     SetMode(Mode::Searching);
     // The searches start once the panel has shown its empty lists.
     QTimer::singleShot(0, this, [this, generation] { StartSubSearches(generation); });
-    _history.Add(text.toStdString());
+    _history.AddSearchTerm(text.toStdString());
     RefreshHistory();
     StoreHistory();
 }

@@ -32,19 +32,19 @@ class SearchManagerFactory;
 class SearchResultsController;
 
 // The searched texts, oldest first, kept under "SearchHistory_0" ... in the stored settings.
-class SearchHistory {
+class SearchHistoryController {
 public:
     static constexpr const char* KeyPrefix = "SearchHistory_";
     static std::string Key(int index);
 
-    explicit SearchHistory(int maxTermCount = 10) : MaxTermCount(maxTermCount) {}
+    explicit SearchHistoryController(int maxTermCount = 10) : MaxTermCount(maxTermCount) {}
 
     // Missing keys are skipped, so gaps close up.
     void Load(const platform::StoredSettings& settings);
     // Writes the terms under the first indexes and deletes the keys past them; saves when one was written.
     void Store(platform::StoredSettings& settings) const;
     // An equal term (case-sensitive) moves to the newest place; the oldest goes past MaxTermCount.
-    void Add(const std::string& term);
+    void AddSearchTerm(const std::string& term);
 
     int MaxTermCount;
     std::vector<std::string> Terms;
@@ -77,7 +77,7 @@ public:
     std::uint64_t Generation() const { return _generation; }
     const std::vector<SearchResultsController*>& ResultLists() const { return _lists; }
     SearchResultsController* List(SearchTypes type) const;
-    const SearchHistory& History() const { return _history; }
+    const SearchHistoryController& HistoryController() const { return _history; }
     QLineEdit* Input() const { return _input; }
     QToolButton* SearchButton() const { return _searchButton; }
     QToolButton* ResetButton() const { return _resetButton; }
@@ -102,7 +102,7 @@ private:
     std::shared_ptr<const SearchManagerFactory> _factory;
     platform::StoredSettings* _settings;
     void StoreHistory();
-    SearchHistory _history;
+    SearchHistoryController _history;
     std::vector<SearchResultsController*> _lists;
     QLineEdit* _input;
     QToolButton* _searchButton;

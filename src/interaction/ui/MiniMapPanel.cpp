@@ -12,6 +12,7 @@
 #include <numbers>
 
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "interaction/views/MiniMapRenderer.h"
 #include "interaction/views/MinimapHeightRenderer.h"
 
@@ -134,7 +135,10 @@ void MiniMapPanel::leaveEvent(QEvent*) {
 
 void MiniMapPanel::Refresh() {
     const MiniMapRenderer* map = Map();
-    const bool shown = map != nullptr && map->Visible() && map->TextureWidth() > 0;
+    // A shown PDF covers the model; the map gives way to it.
+    const auto* state = core::GuiStateHandler::Instance();
+    const bool pdfShown = state != nullptr && state->GetValue<bool>(core::ConfigKey::PdfTabActive);
+    const bool shown = map != nullptr && map->Visible() && map->TextureWidth() > 0 && !pdfShown;
     if (!shown) {
         if (isVisible()) {
             hide();

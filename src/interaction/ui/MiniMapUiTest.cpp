@@ -80,6 +80,13 @@ TEST_F(MiniMapUiTest, ThePanelIsShownInTheCornerWhileTheSettingIsOn) {
     guiState.Set(core::ConfigKey::ShowMiniMap, true);
     Refresh();
     EXPECT_TRUE(panel->isVisible());
+    // A PDF tab covers the model: the map gives way while it is shown.
+    guiState.Set(core::ConfigKey::PdfTabActive, true);
+    Refresh();
+    EXPECT_FALSE(panel->isVisible());
+    guiState.Set(core::ConfigKey::PdfTabActive, false);
+    Refresh();
+    EXPECT_TRUE(panel->isVisible());
 }
 
 // The buttons and the wheel zoom in and out, never past the closest or the farthest level.

@@ -25,6 +25,8 @@ public:
 
     const std::string& DisplayName() const { return _displayName; }
     TreeFolder* Parent() const { return _parent; }
+    // The tree interface's parent of the node: its folder, none for the root.
+    TreeFolder* ParentElement() const { return _parent; }
     int Level() const { return _level; }
     virtual bool IsFolder() const { return false; }
     virtual void Select() {}

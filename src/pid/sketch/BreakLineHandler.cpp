@@ -117,7 +117,7 @@ std::vector<std::vector<SorviPidLinePath*>> BreakLineHandler::DetermineComponent
 
 std::vector<SorviPidLinePath*> BreakLineHandler::DeterminePathsForBreakLine(SorviPidLinePath& path,
                                                                             RoutingItem*& routing) {
-    routing = path.GetComponentInParent<RoutingItem>();
+    routing = RoutingFactory::GetRoutingFromLinePath(&path);
     const engine::SceneObject& root = routing != nullptr ? routing->sceneObject() : path.sceneObject();
     std::vector<SorviPidLinePath*> out;
     for (SorviPidLinePath* candidate : root.GetComponentsInChildren<SorviPidLinePath>(true)) {

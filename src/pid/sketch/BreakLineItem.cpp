@@ -199,7 +199,7 @@ BaseSketchItem* BreakLineFactory::CreateSceneObject(BaseDescriptor& descriptor) 
                                 DrawingName(view) + "]");
         return nullptr;
     }
-    RoutingItem* routing = pathWithId->GetComponentInParent<RoutingItem>();
+    RoutingItem* routing = RoutingFactory::GetRoutingFromLinePath(pathWithId);
     const engine::SceneObject& root = routing != nullptr ? routing->sceneObject() : pathWithId->sceneObject();
     const std::vector<SorviPidLinePath*> children = root.GetComponentsInChildren<SorviPidLinePath>(true);
     const std::vector<std::string> names = DescriptorPathNames(*info);
@@ -217,7 +217,7 @@ BaseSketchItem* BreakLineFactory::CreateSceneObject(BaseDescriptor& descriptor) 
     ConvertLinePathToBreakLine(*view.ElementContainer, *pathWithId, children, routing, *first, targets);
     auto* item = first->sceneObject().AddComponent<BreakLineItem>();
     item->ReplacedLinePathName = first->sceneObject().name();
-    item->IsRouting = first->GetComponentInParent<RoutingItem>() != nullptr;
+    item->IsRouting = RoutingFactory::GetRoutingFromLinePath(first) != nullptr;
     for (std::size_t i = 1; i < targets.size(); ++i) {
         ConvertLinePathToBreakLine(*view.ElementContainer, *pathWithId, children, routing, *targets[i],
                                    targets);
@@ -281,7 +281,7 @@ void BreakLineFactory::FinishCreation(BaseDescriptor&, BaseSketchItem& item) {
         BreakLineAddParentAttributes(breakLine);
     }
     if (breakLine.IsRouting) {
-        if (auto* routing = path->GetComponentInParent<RoutingItem>()) {
+        if (auto* routing = RoutingFactory::GetRoutingFromLinePath(path)) {
             routing->ElementId = item.ElementId;
         }
     }

@@ -39,6 +39,18 @@ void PreviewController::Forget() {
     }
 }
 
+bool PreviewController::DestroyHighlighter(BaseSketchItem& item) {
+    if (item.LinePath == nullptr) {
+        return false;
+    }
+    // Out of the sheet's index first: the index finds a path by the identifier removed here.
+    if (_view->ElementContainer != nullptr) {
+        _view->ElementContainer->RemoveLinePath(item.LinePath);
+    }
+    SorviPidUtilities::RemoveHighlighter(item.LinePath->sceneObject());
+    return true;
+}
+
 void PreviewController::OnDestroy() {
     if (_previewItem != nullptr && _previewItem->View() == _view) {
         _previewItem = nullptr;
@@ -80,16 +92,12 @@ void PreviewController::Update() {
     } else if (_previewItem == nullptr) {
         highlighter->LastMouseOverElements.clear();
         _previewItem = controller->MakeSketchItem(type, p);
-        if (_previewItem != nullptr && _previewItem->LinePath != nullptr) {
-            // The preview neither lights up under the pointer nor can it be picked.
-            // Out of the sheet's index first: the index finds a path by the identifier removed here.
-            if (_view->ElementContainer != nullptr) {
-                _view->ElementContainer->RemoveLinePath(_previewItem->LinePath);
-            }
-            SorviPidUtilities::RemoveHighlighter(_previewItem->LinePath->sceneObject());
-        }
+        _highlighterDestroyed = _previewItem != nullptr && DestroyHighlighter(*_previewItem);
     } else {
         BaseSketchItem& item = *_previewItem;
+        if (!_highlighterDestroyed) {
+            _highlighterDestroyed = DestroyHighlighter(item);
+        }
         // Its pick outlines come a frame or two after it: the line under the pointer is what a click
         // puts the item into, not the preview itself.
         for (engine::Collider2D* collider : item.GetComponentsInChildren<engine::Collider2D>(true)) {

@@ -29,10 +29,15 @@ protected:
 
 private:
     void Forget();
+    // Takes the preview's highlighters away, with the preview's line out of the sheet's index, once it
+    // has its line (asked again each frame until then): the preview neither lights up under the pointer
+    // nor can it be picked. True when that is done.
+    bool DestroyHighlighter(BaseSketchItem& item);
 
     static BaseSketchItem* _previewItem;
     SorviPidView* _view = nullptr;
     SketchItemType _lastType = SketchItemType::None;
+    bool _highlighterDestroyed = false;
 };
 
 }  // namespace qzr::pid::sketch

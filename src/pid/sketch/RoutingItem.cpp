@@ -267,14 +267,17 @@ void RoutingFactory::FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& 
         const ElementIdentifier id = view.GetId(routing.ParentUid);
         if (id != ElementIdentifier::Empty) {
             if (SorviPidLinePath* path = view.ElementContainer->GetPath(id)) {
-                if (auto* owner = path->GetComponentInParent<RoutingItem>();
-                    owner != nullptr && owner != &routing) {
+                if (auto* owner = GetRoutingFromLinePath(path); owner != nullptr && owner != &routing) {
                     routing.SetParent(owner);
                 }
             }
         }
     }
     GenericSketchItemFactory::FinishCreation(descriptor, item);
+}
+
+RoutingItem* RoutingFactory::GetRoutingFromLinePath(const SorviPidLinePath* path) {
+    return path != nullptr ? path->GetComponentInParent<RoutingItem>() : nullptr;
 }
 
 core::Guid RoutingFactory::GetTargetLinePathUid(const SorviPidLinePath& path) {

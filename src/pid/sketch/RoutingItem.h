@@ -83,6 +83,9 @@ public:
     static core::Guid GetTargetLinePathUid(const SorviPidLinePath& path);
     // The middle of a line's first segment, in its own coordinates.
     static Vector2 FirstSegmentMidpoint(const SorviPidLinePath& path);
+    // The routing line on the path's object or its nearest ancestor; none for a missing path or one that
+    // belongs to no routing line.
+    static RoutingItem* GetRoutingFromLinePath(const SorviPidLinePath* path);
 
 protected:
     BaseSketchItem* CreateSceneObject(BaseDescriptor& descriptor) override;

@@ -227,30 +227,37 @@ DrawingSerializationModel DrawingSerializationModel::FromJson(const ordered_json
     return model;
 }
 
-std::string WriteContent(const std::vector<DrawingSerializationModel>& drawings) {
+core::OrderedJson SorviPidSerializationModel::ToJson() const {
     ordered_json root = ordered_json::object();
     root["Drawings"] = ordered_json::array();
-    for (const auto& drawing : drawings) {
+    for (const auto& drawing : Drawings) {
         root["Drawings"].push_back(drawing.ToJson());
     }
-    return root.dump(2);
+    return root;
 }
 
-std::vector<DrawingSerializationModel> ReadContent(std::string_view content) {
-    const ordered_json root = ParseBoundedJson(content, DescriptorReadLimits{});
+SorviPidSerializationModel SorviPidSerializationModel::FromJson(const core::OrderedJson& root) {
     if (!root.is_object()) {
         throw base::FormatError("Error deserializing json - the content is no object");
     }
-    std::vector<DrawingSerializationModel> drawings;
+    SorviPidSerializationModel model;
     if (const ordered_json* list = Member(root, "Drawings")) {
         if (!list->is_array()) {
             throw base::FormatError("Error deserializing json - Drawings is no list");
         }
         for (const ordered_json& drawing : *list) {
-            drawings.push_back(DrawingSerializationModel::FromJson(drawing));
+            model.Drawings.push_back(DrawingSerializationModel::FromJson(drawing));
         }
     }
-    return drawings;
+    return model;
+}
+
+std::string WriteContent(const std::vector<DrawingSerializationModel>& drawings) {
+    return SorviPidSerializationModel{drawings}.ToJson().dump(2);
+}
+
+std::vector<DrawingSerializationModel> ReadContent(std::string_view content) {
+    return SorviPidSerializationModel::FromJson(ParseBoundedJson(content, DescriptorReadLimits{})).Drawings;
 }
 
 std::shared_ptr<shared::SerializationContainer> ToContainer(const DrawingSerializationModel& model,

@@ -52,6 +52,16 @@ struct DrawingSerializationModel {
 inline constexpr std::int32_t SketchFileVersionMajor = 1;
 inline constexpr std::int32_t SketchFileVersionMinor = 0;
 
+// The root of every content text: its one key "Drawings", the drawing models (one in a sketch's or a
+// comment's container, one per drawing in a state's).
+struct SorviPidSerializationModel {
+    std::vector<DrawingSerializationModel> Drawings;
+
+    core::OrderedJson ToJson() const;
+    // base::FormatError for a root that is no object or a "Drawings" that is no list.
+    static SorviPidSerializationModel FromJson(const core::OrderedJson& json);
+};
+
 // The content text of the drawings, indented; and read back (base::FormatError for anything else).
 std::string WriteContent(const std::vector<DrawingSerializationModel>& drawings);
 std::vector<DrawingSerializationModel> ReadContent(std::string_view content);

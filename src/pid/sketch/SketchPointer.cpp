@@ -291,8 +291,9 @@ void SketchController::UnDoAddItem() {
             connected.empty() && item->AllowAddToRouting) {
             SorviPidElementHighlighter* highlighter = HighlighterOf(_view);
             SorviPidLinePath* path = highlighter != nullptr ? highlighter->LastMouseOverLinePath : nullptr;
-            auto* line = path != nullptr && path != item->LinePath ? path->GetComponentInParent<RoutingItem>()
-                                                                   : nullptr;
+            auto* line = path != nullptr && path != item->LinePath
+                             ? RoutingFactory::GetRoutingFromLinePath(path)
+                             : nullptr;
             // A line of the sheet under a dropped item becomes a routing line the item can go into.
             if (line == nullptr && path != nullptr && !path->Routing && item->IsAddableToRouting()) {
                 line = ConvertSheetLine(*path);
@@ -334,7 +335,7 @@ void SketchController::AddAndCreateItem() {
             highlighter->LastMouseOverElements.empty() ? nullptr : highlighter->LastMouseOverLinePath;
         RoutingItem* line = nullptr;
         if (path != nullptr && path != preview->LinePath) {
-            line = path->Routing ? path->GetComponentInParent<RoutingItem>() : ConvertSheetLine(*path);
+            line = path->Routing ? RoutingFactory::GetRoutingFromLinePath(path) : ConvertSheetLine(*path);
         }
         if (line == nullptr) {
             line = RoutingLineAt(p);

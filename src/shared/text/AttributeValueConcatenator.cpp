@@ -35,15 +35,22 @@ AttributeValueConcatenator AttributeValueConcatenator::ParseAttributeDefinition(
 
 std::string AttributeValueConcatenator::GetValue(
     const std::unordered_map<std::string, std::string>& values) const {
+    return GetValue([&values](const std::string& name) -> std::optional<std::string> {
+        const auto it = values.find(name);
+        return it != values.end() ? std::optional<std::string>(it->second) : std::nullopt;
+    });
+}
+
+std::string AttributeValueConcatenator::GetValue(
+    const std::function<std::optional<std::string>(const std::string&)>& lookup) const {
     std::string text;
     for (const auto& part : _parts) {
         if (!part.IsName) {
             text += part.Text;
             continue;
         }
-        const auto it = values.find(part.Text);
-        if (it != values.end()) {
-            text += it->second;
+        if (const auto value = lookup(part.Text)) {
+            text += *value;
         }
     }
     return text;

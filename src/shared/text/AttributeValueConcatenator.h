@@ -2,6 +2,8 @@
 
 // Texts built from attribute values by a template: "%Name% (%Type%)" gives "P-101 (Pump)".
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +26,8 @@ public:
 
     // The parts joined, each name replaced by its value (an empty text when the map has none).
     std::string GetValue(const std::unordered_map<std::string, std::string>& values) const;
+    // The same with the values asked of `lookup` (none: an empty text).
+    std::string GetValue(const std::function<std::optional<std::string>(const std::string&)>& lookup) const;
 
     const std::vector<TemplatePart>& Parts() const { return _parts; }
     // The attribute names the template needs, in order.

@@ -70,4 +70,9 @@ void CyclicLoadingIndicator::Update() {
     ClippingTextureUpdater::Update();
 }
 
+void CyclicLoadingIndicator::OnDestroy() {
+    ClippingTextureUpdater::OnDestroy();
+    delete Parent.data();
+}
+
 }  // namespace qzr::shell

@@ -23,6 +23,8 @@ public:
 
 protected:
     void Update() override;
+    // The indicator's widgets go with it.
+    void OnDestroy() override;
 };
 
 }  // namespace qzr::shell

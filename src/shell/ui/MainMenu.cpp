@@ -766,24 +766,11 @@ void AddViewAidToggles(const Place& views) {
                  "Colour the model by height");
 }
 
-const std::vector<core::ModeType> kInSketches{core::ModeType::SketchMode};
-
-// The sketch in front: saved to and opened from sketch files, exported to the shape exchange file.
-void AddSketchFileGroup(const Place& threeD) {
-    // Closed at start-up: opening it, while hidden outside sketches, would close the 3D menu's General group.
-    const Place sketch = AddGroup(threeD, "SketchFile", "Sketch", IMenuGroupType::File, false, kInSketches);
-    AddCommand(sketch, {UIID::SaveSketch, "Save sketch", "LeftMenu/SketchMode/TT_SaveSketch", "Save sketch"});
-    AddCommand(sketch, {UIID::LoadSketch, "Open sketch", "LeftMenu/SketchMode/TT_LoadSketch", "Load sketch"});
-    AddCommand(sketch, {UIID::SketchExport, "Export sketch", "LeftMenu/SketchMode/TT_ExportDGN",
-                        "Export the sketch as a shape exchange file"});
-}
-
 // The 3D viewer's menu, group by group.
 Place Add3DViewerMenu(const Place& side, TopMenuButtonController* topMenu,
                       interaction::IMainCameraInterface* camera) {
     const Place threeD = AddModeMenu(side, "ThreeDMenu", topMenu);
     AddGeneralGroup(threeD);
-    AddSketchFileGroup(threeD);
     AddCameraGroup(threeD, camera);
     AddAspectsGroup(threeD);
     AddAvatarsGroup(threeD, camera);

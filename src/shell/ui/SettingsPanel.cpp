@@ -390,14 +390,15 @@ void ScaleRow(QFormLayout* uiForm, QWidget* ui, core::OwnerToken owner) {
     scaleLayout->addWidget(scaleInfo);
     scaleLayout->addWidget(resetScale);
     uiForm->addRow(Label(ui, &Panel::TXT_UIScale), scale);
-    const auto showScale = [slider, scaleInfo](float factor) {
+    // UpdateSlider: shows a factor on the slider without raising its change, and as text beside it.
+    const auto UpdateSlider = [slider, scaleInfo](float factor) {
         const QSignalBlocker block(slider);
         slider->setValue(static_cast<int>(std::lround(factor * 10.0F)));
         scaleInfo->setText(QString::number(static_cast<double>(factor), 'g', 3));
     };
-    Follow(ConfigKey::UIScale, owner, [showScale] {
+    Follow(ConfigKey::UIScale, owner, [UpdateSlider] {
         const float forced = Store() != nullptr ? Store()->GetValue<float>(ConfigKey::UIScale) : 0.0F;
-        showScale(forced != 0.0F ? forced : core::DeviceSpecificSettingsController::GetUIScalingFactor());
+        UpdateSlider(forced != 0.0F ? forced : core::DeviceSpecificSettingsController::GetUIScalingFactor());
     });
     QObject::connect(slider, &QSlider::valueChanged, slider,
                      [](int value) { Change(ConfigKey::UIScale, static_cast<float>(value) / 10.0F); });

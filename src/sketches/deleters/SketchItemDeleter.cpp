@@ -10,9 +10,8 @@
 namespace qzr::sketches::deleters {
 namespace {
 
-std::string Term(std::string_view rest) {
-    return std::string(kDeleterTerms) + std::string(rest);
-}
+constexpr const char* kCannotBeDeleted =
+    "ControllerScripts/Sketches/SketchItems/Deleter/SketchItemRejectDeleter/TXT_SketchObjectsCannotBeDeleted";
 
 void Append(RemovedSet& set, const RemovedSet& more) {
     for (const auto& id : more) {
@@ -73,11 +72,13 @@ RemovedSet SketchItemDeleter::DeleteInternal(ISketchDeleteContext& context, item
 }
 
 std::string SketchItemDeleter::ConfirmationText(const ISketchDeleteContext& context) const {
-    return context.Localize(Term("SketchItemDeleter/TXT_DeleteThisObjectText"));
+    return context.Localize(
+        "ControllerScripts/Sketches/SketchItems/Deleter/SketchItemDeleter/TXT_DeleteThisObjectText");
 }
 
 std::string SketchItemDeleter::ConfirmBoxTitle(const ISketchDeleteContext& context) const {
-    return context.Localize(Term("SketchItemDeleter/TXT_DeleteObject"));
+    return context.Localize(
+        "ControllerScripts/Sketches/SketchItems/Deleter/SketchItemDeleter/TXT_DeleteObject");
 }
 
 void SketchItemDeleter::MakeSnapshot(ISketchDeleteContext& context, const RemovedSet& removed) {
@@ -118,11 +119,15 @@ RemovedSet SketchSelectionContainerDeleter::DeleteInternal(ISketchDeleteContext&
 }
 
 std::string SketchSelectionContainerDeleter::ConfirmationText(const ISketchDeleteContext& context) const {
-    return context.Localize(Term("SketchSelectionContainerDeleter/TXT_ConfirmDeleteObjects"));
+    return context.Localize(
+        "ControllerScripts/Sketches/SketchItems/Deleter/SketchSelectionContainerDeleter/"
+        "TXT_ConfirmDeleteObjects");
 }
 
 std::string SketchSelectionContainerDeleter::ConfirmBoxTitle(const ISketchDeleteContext& context) const {
-    return context.Localize(Term("SketchSelectionContainerDeleter/TXT_ConfirmDeleteTitle"));
+    return context.Localize(
+        "ControllerScripts/Sketches/SketchItems/Deleter/SketchSelectionContainerDeleter/"
+        "TXT_ConfirmDeleteTitle");
 }
 
 RemovedSet SketchConvertedOBJDeleter::DeleteInternal(ISketchDeleteContext& context, items::SketchItem& item) {
@@ -147,8 +152,7 @@ RemovedSet SketchConvertedOBJDeleter::DeleteInternal(ISketchDeleteContext& conte
 
 bool SketchItemRejectDeleter::Delete(ISketchDeleteContext& context, items::SketchItem&) {
     if (auto* boxes = context.MessageBoxes()) {
-        boxes->ShowMessage(context.Localize(Term("SketchItemRejectDeleter/TXT_SketchObjectsCannotBeDeleted")),
-                           "", {});
+        boxes->ShowMessage(context.Localize(kCannotBeDeleted), "", {});
     }
     return false;
 }

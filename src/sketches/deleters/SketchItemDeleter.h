@@ -46,8 +46,6 @@ public:
     virtual std::string Localize(std::string_view termKey) const = 0;
 };
 
-inline constexpr std::string_view kDeleterTerms = "ControllerScripts/Sketches/SketchItems/Deleter/";
-
 class ISketchItemDeleter {
 public:
     virtual ~ISketchItemDeleter() = default;

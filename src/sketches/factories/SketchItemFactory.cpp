@@ -1,5 +1,7 @@
 #include "sketches/factories/SketchItemFactory.h"
 
+#include "sketches/factories/CustomObjFactory.h"
+
 #include <functional>
 #include <utility>
 
@@ -266,6 +268,7 @@ SketchItemFactory::SketchItemFactory(ISketchFactoryHost& host) : _host(host) {
     Register({T::ParametricSymbol}, std::make_shared<ParametricSymbolFactory>(*this));
     Register({T::Container}, container);
     Register({T::SketchSelectionContainer}, std::make_shared<SelectionContainerFactory>(*this));
+    Register({T::CustomObj}, std::make_shared<CustomObjFactory>(*this));
 }
 
 SketchItemFactory::~SketchItemFactory() = default;

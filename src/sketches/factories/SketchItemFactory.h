@@ -16,8 +16,10 @@
 // missing template.
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,10 @@
 #include "sketches/descriptors/SketchDescriptors.h"
 #include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchItemType.h"
+
+namespace qzr::shared {
+class SerializationContainer;
+}
 
 namespace qzr::engine {
 class SceneObject;
@@ -83,6 +89,10 @@ public:
     virtual items::SketchRenderServices RenderServices() const = 0;
     // The handles' environment of the current view, which modifier targets are made for; may be null.
     virtual modifiers::IModifierEnvironment* ModifierEnvironment() { return nullptr; }
+    // Where imported items find their OBJ files: the sketch file being loaded (its embedded files) and the
+    // sketch file last loaded (relative paths are found beside it); none when there is none.
+    virtual const shared::SerializationContainer* LoadingSketch() const { return nullptr; }
+    virtual std::optional<std::filesystem::path> LastLoadedSketchPath() const { return std::nullopt; }
     // The normal of the model surface under the cursor (scene axes); up when there is none.
     virtual math::types::Vector3 CursorSurfaceNormal() const {
         return math::types::Vector3(0.0F, 1.0F, 0.0F);

@@ -73,14 +73,18 @@ OrderedJson* Member(OrderedJson& record, std::string_view name) {
     return const_cast<OrderedJson*>(core::FindJsonMember(record, name, true));
 }
 
-// The record's Vector3D member, or zero when it has none it can read.
-Vector3D VectorOf(OrderedJson& record, std::string_view name) {
-    if (auto* value = Member(record, name); value != nullptr && value->is_object()) {
-        if (auto read = core::Vector3DConverter().Read(*value, Settings())) {
-            return *read;
-        }
+// The record's Vector3D member: zero when it has none, none when it holds one that cannot be read (the
+// record is then left as it is, for its reader to refuse it alone).
+std::optional<Vector3D> VectorOf(OrderedJson& record, std::string_view name) {
+    auto* value = Member(record, name);
+    if (value == nullptr || value->is_null()) {
+        return Vector3D();
     }
-    return {};
+    try {
+        return core::Vector3DConverter().Read(*value, Settings());
+    } catch (const base::Error&) {
+        return std::nullopt;
+    }
 }
 
 void SetVector(OrderedJson& record, std::string_view name, const Vector3D& vector) {
@@ -301,9 +305,10 @@ std::optional<math::types::Vector3> FixLoadedSketch(SketchModel& model, std::int
     if (major == 2 && (minor == 0 || minor == 1)) {
         for (auto& record : model.SketchItems) {
             if (IsOneOf(record, {kPipingSystemType})) {
-                const auto p = VectorOf(record, "Position");
-                pipingOrigin = math::types::Vector3(static_cast<float>(p.X), static_cast<float>(p.Y),
-                                                    static_cast<float>(p.Z));
+                if (const auto p = VectorOf(record, "Position")) {
+                    pipingOrigin = math::types::Vector3(static_cast<float>(p->X), static_cast<float>(p->Y),
+                                                        static_cast<float>(p->Z));
+                }
                 break;
             }
         }
@@ -317,7 +322,7 @@ std::optional<math::types::Vector3> FixLoadedSketch(SketchModel& model, std::int
             }
             const auto origin = VectorOf(record, "Position");
             auto* children = Member(record, "ChildItems");
-            if (children == nullptr || !children->is_array()) {
+            if (!origin || children == nullptr || !children->is_array()) {
                 continue;
             }
             for (auto& child : *children) {
@@ -325,12 +330,15 @@ std::optional<math::types::Vector3> FixLoadedSketch(SketchModel& model, std::int
                     continue;
                 }
                 const auto p = VectorOf(child, "Position");
-                SetVector(child, "Position", math::Extensions::ToEngineeringCoordinates(p) + origin);
                 const auto r = VectorOf(child, "Rotation");
-                SetVector(
-                    child, "Rotation",
-                    math::Extensions::ToEngineeringRotation(math::types::Vector3(
-                        static_cast<float>(r.X + 90.0), static_cast<float>(r.Y), static_cast<float>(r.Z))));
+                if (!p || !r) {
+                    continue;
+                }
+                SetVector(child, "Position", math::Extensions::ToEngineeringCoordinates(*p) + *origin);
+                SetVector(child, "Rotation",
+                          math::Extensions::ToEngineeringRotation(
+                              math::types::Vector3(static_cast<float>(r->X + 90.0), static_cast<float>(r->Y),
+                                                   static_cast<float>(r->Z))));
             }
         }
     }

@@ -225,6 +225,22 @@ TEST(SketchFileTest, OlderVersionsLoadWithTheirRepairsAndOthersAreRefused) {
     }
 }
 
+// A child whose place cannot be read is left for its own reader to refuse; the other children are
+// repaired and the file still reads (found by the fuzz target).
+TEST(SketchFileTest, AnUnreadableChildPlaceCostsOnlyThatChild) {
+    auto file = ReadSketchFile(
+        OldSketch(
+            5, 0,
+            R"({"Type": 3002, "Position": {"X": 10, "Y": 0, "Z": 0}, "ChildItems": [)"
+            R"({"Type": 100, "Position": {"X": 1, "Y": 0, "ZX": 0}}, {"Type": 100, "Position": {"X": 1, "Y": 0, "Z": 0}}]})",
+            false),
+        ".qzrsk");
+    EXPECT_NO_THROW(FixLoadedSketch(file.Model, 5, 0));
+    const auto& children = file.Model.SketchItems[0]["ChildItems"];
+    EXPECT_FALSE(children[0]["Position"].contains("Z")) << "left as it was";
+    EXPECT_EQ(children[1]["Position"]["X"].get<double>(), 11.0);
+}
+
 TEST(SketchFileTest, DamagedAndHostileFilesAreRefusedWithTheirCause) {
     const struct {
         std::string python;  // writes the archive to the path in sys.argv[1]

@@ -26,13 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using model::elements::ElementIdentifier;
 
-constexpr std::string_view kPersistenceTerms = "ControllerScripts/Sketches/SketchPersistenceManager/";
-constexpr std::string_view kDgnTerms = "ControllerScripts/Sketches/DGNExporter/";
-
-std::string Term(std::string_view area, std::string_view name) {
-    return std::string(area) + std::string(name);
-}
-
 // Items a sketch file keeps: selection groups, piping containers and groups and routing elements live
 // elsewhere or not at all.
 bool Saveable(const items::SketchItem& item) {
@@ -115,6 +108,19 @@ void SketchPersistenceManager::ShowLoadFailed() const {
     ShowBox("An error occured", "Load sketch failed");
 }
 
+bool SketchPersistenceManager::CanSave(ISketchDocument& sketch) const {
+    if (const auto* registry = sketch.SketchItems()) {
+        for (const auto* item : registry->Items()) {
+            if (Saveable(*item)) {
+                return true;
+            }
+        }
+    }
+    ShowBox(_localize("ControllerScripts/Sketches/SketchPersistenceManager/TXT_NoSketchItemsFound"),
+            _localize("ControllerScripts/Sketches/SketchPersistenceManager/TXT_NothingToSave"));
+    return false;
+}
+
 bool SketchPersistenceManager::SaveCurrentSketch(const std::string& path) {
     auto* sketch = _workspace.CurrentSketch();
     if (sketch == nullptr) {
@@ -141,8 +147,8 @@ bool SketchPersistenceManager::SaveSketch(
         }
     }
     if (collected.empty() && !containerCallback) {
-        ShowBox(_localize(Term(kPersistenceTerms, "TXT_NoSketchItemsFound")),
-                _localize(Term(kPersistenceTerms, "TXT_NothingToSave")));
+        ShowBox(_localize("ControllerScripts/Sketches/SketchPersistenceManager/TXT_NoSketchItemsFound"),
+                _localize("ControllerScripts/Sketches/SketchPersistenceManager/TXT_NothingToSave"));
         return false;
     }
     if (registry != nullptr) {
@@ -204,8 +210,8 @@ bool SketchPersistenceManager::SaveSketch(
         core::Logger().LogError("Saving the sketch \"" + sketch.SketchName() + "\" to " + path.value_or("") +
                                 " failed: " + error);
     }
-    ShowBox(_localize(Term(kDgnTerms, "TXT_UnableToSaveFile")) + "\n" + error,
-            _localize(Term(kDgnTerms, "TXT_ErrorWhileSaving")));
+    ShowBox(_localize("ControllerScripts/Sketches/DGNExporter/TXT_UnableToSaveFile") + "\n" + error,
+            _localize("ControllerScripts/Sketches/DGNExporter/TXT_ErrorWhileSaving"));
     return false;
 }
 

@@ -101,6 +101,8 @@ public:
     bool SaveSketch(
         ISketchDocument& sketch, const std::optional<std::string>& path,
         const std::function<void(std::shared_ptr<shared::SerializationContainer>)>& containerCallback = {});
+    // Whether the sketch holds anything to save; when not, says so ("There is nothing to save.").
+    bool CanSave(ISketchDocument& sketch) const;
     // The same for the sketch in front; without one logs "No sketch selected".
     bool SaveCurrentSketch(const std::string& path);
 

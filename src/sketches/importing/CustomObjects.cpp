@@ -104,7 +104,7 @@ std::string ReadObjFile(const fs::path& file, const ObjImportLimits& limits) {
 }
 
 void AddCustomObjMeshes(const items::SketchItemKit& kit, items::SketchCustomOBJ& item,
-                        const std::vector<ObjMesh>& meshes, bool fromModelObjects) {
+                        const std::vector<ObjMesh>& meshes, bool fromModelObjects, bool standOnPlace) {
     const Color cyan(0.0F, 1.0F, 1.0F, 1.0F);
     std::vector<items::PlyRenderInformation*> solids;
     for (const auto& mesh : meshes) {
@@ -144,7 +144,7 @@ void AddCustomObjMeshes(const items::SketchItemKit& kit, items::SketchCustomOBJ&
         t.setLocalPosition(t.localPosition() - offset);
     }
     transform.setLocalScale(scale);
-    if (!fromModelObjects) {
+    if (!fromModelObjects && standOnPlace) {
         transform.setPosition(transform.position() + Vector3(0.0F, item.ItemBounds().extents.y, 0.0F));
     }
 }

@@ -36,9 +36,10 @@ std::string ReadObjFile(const std::filesystem::path& file, const ObjImportLimits
 
 // Gives the item one solid per mesh: the mesh in engineering axes (the file's axes are the scene's), its
 // colour the first vertex colour or cyan. Then the meshes are centred on the item (not in height for an
-// item made from model objects), and an item from a file is raised to stand on its place.
+// item made from model objects), and, when `standOnPlace`, an item from a file is raised to stand on its
+// place (an item read back from a sketch file already stands where it was saved).
 void AddCustomObjMeshes(const items::SketchItemKit& kit, items::SketchCustomOBJ& item,
-                        const std::vector<ObjMesh>& meshes, bool fromModelObjects);
+                        const std::vector<ObjMesh>& meshes, bool fromModelObjects, bool standOnPlace = true);
 
 // The meshes of the item and its children, as the scene draws them (scene axes, no model offset), written
 // as one OBJ group "Sketch" without materials.

@@ -1,5 +1,7 @@
 #include "sketches/ui/SketchViewsController.h"
 
+#include "sketches/ui/SketchObject.h"
+
 #include <cctype>
 
 #include <QAction>
@@ -9,6 +11,7 @@
 #include <unordered_set>
 
 #include "core/json/OrderedJson.h"
+#include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/InstanceLocator.h"
@@ -24,6 +27,7 @@
 #include "interaction/camera/ViewRaycast.h"
 #include "interaction/picking/RaycastManager.h"
 #include "interaction/selection/SelectionController.h"
+#include "math/conversions/CoordinateConversions.h"
 #include "math/shapes/BoxShapeDefinition.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/elements/SceneElementStorages.h"
@@ -31,11 +35,15 @@
 #include "platform/access/IMessageBoxService.h"
 #include "shell/MenuCommands.h"
 #include "shell/Texts.h"
+#include "shell/UIMapping.h"
 #include "shell/UndoRedoHistory.h"
+#include "shell/ui/FileChooserManager.h"
 #include "shell/ui/TabButtonController.h"
 #include "sketches/descriptors/DeprecatedSketchItems.h"
 #include "sketches/descriptors/SketchJson.h"
 #include "sketches/edit/SketchCursorController.h"
+#include "sketches/factories/CustomObjFactory.h"
+#include "sketches/files/SketchExport.h"
 #include "sketches/items/SketchItemContainer.h"
 #include "sketches/items/SketchItemKit.h"
 #include "sketches/items/SketchItemPicking.h"
@@ -453,6 +461,82 @@ items::SketchItem* SketchView::CreateItemFromMenu(items::SketchItemType type,
     }
 }
 
+const shared::SerializationContainer* SketchView::LoadingSketch() const {
+    auto* persistence = _owner != nullptr ? _owner->Persistence() : nullptr;
+    return persistence != nullptr && persistence->IsLoading() ? persistence->CurrentLoadingSketch() : nullptr;
+}
+
+std::optional<std::filesystem::path> SketchView::LastLoadedSketchPath() const {
+    auto* persistence = _owner != nullptr ? _owner->Persistence() : nullptr;
+    return persistence != nullptr ? persistence->LastLoadedPath() : std::nullopt;
+}
+
+std::vector<core::Guid> SketchView::HiddenObjectUids() const {
+    std::vector<core::Guid> uids;
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    if (master == nullptr) {
+        return uids;
+    }
+    for (const auto& id : _hiddenObjects.HiddenList()) {
+        if (id.Source == model::elements::ElementSource::ThreeD) {
+            uids.push_back(master->GetUid(id));
+        }
+    }
+    return uids;
+}
+
+void SketchView::HideObjects(const std::vector<core::Guid>& uids) {
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    if (master == nullptr) {
+        return;
+    }
+    std::vector<model::elements::ElementIdentifier> ids;
+    for (const auto& uid : uids) {
+        model::elements::ElementIdentifier id;
+        if (master->GetThreeDElementStorage().TryGetElementStorageIdentifier(uid, id)) {
+            ids.push_back(id);
+        }
+    }
+    if (!ids.empty()) {
+        _hiddenObjects.HideItems(ids);
+    }
+}
+
+std::int32_t SketchView::CreateCounter() const {
+    return _owner != nullptr ? _owner->Controller().CreateCounter : 0;
+}
+
+void SketchView::SetCreateCounter(std::int32_t counter) {
+    if (_owner != nullptr) {
+        _owner->Controller().CreateCounter = counter;
+    }
+}
+
+items::SketchItem* SketchView::CreateSketchItem(const descriptors::BaseDescriptor& descriptor) {
+    if (!CreateFromRecord) {
+        core::Logger().LogWarning("The sketch \"" + DisplayName + "\" builds no items: \"" + descriptor.Name +
+                                  "\" is left out");
+        return nullptr;
+    }
+    return CreateFromRecord(descriptor);
+}
+
+void SketchView::DeleteInternal(items::SketchItem& item) {
+    item.DeleteItem();
+}
+
+void SketchView::RecordLoadedItems(const std::vector<items::SketchItem*>& loaded) {
+    std::vector<Entry> states;
+    for (items::SketchItem* item : loaded) {
+        if (auto state = ItemState ? ItemState(*item) : nullptr) {
+            states.push_back(Entry{std::nullopt, std::move(state), item->ElementId});
+        }
+    }
+    UnReDoManager.SaveChanges(std::move(states), {}, true);
+    // A sketch as its file holds it has no changes to save.
+    UnReDoManager.ClearDirty();
+}
+
 std::int32_t SketchView::NextCreateCounter() {
     return _owner != nullptr ? _owner->Controller().CreateCounter++ : 0;
 }
@@ -548,13 +632,23 @@ std::shared_ptr<SketchView> SketchViewsController::Get(const core::Guid& identif
 }
 
 SketchView& SketchViewsController::CreateView() {
-    auto view = std::make_shared<SketchView>(core::Guid::NewGuid(),
-                                             "Sketch (" + std::to_string(_newCounter) + ")", this);
+    return CreateView("", core::Guid());
+}
+
+SketchView& SketchViewsController::CreateView(const std::string& name, const core::Guid& identifier) {
+    const bool named = !name.empty();
+    // A second tab of a sketch already open gets an identifier of its own: a tab stands for one sketch.
+    const bool taken = !identifier.IsEmpty() && Get(identifier) != nullptr;
+    auto view =
+        std::make_shared<SketchView>(identifier.IsEmpty() || taken ? core::Guid::NewGuid() : identifier,
+                                     named ? name : "Sketch (" + std::to_string(_newCounter) + ")", this);
     if (view->SceneObject() != nullptr) {
         // Shown once its tab is in front.
         view->SceneObject()->SetActive(false);
     }
-    ++_newCounter;
+    if (!named) {
+        ++_newCounter;
+    }
     _views.push_back(view);
     if (auto* tabs = shell::TabButtonController::Instance()) {
         tabs->AddTab(view->GetTabInfo(), true, false);
@@ -562,10 +656,99 @@ SketchView& SketchViewsController::CreateView() {
     return *view;
 }
 
+namespace {
+
+// Another file dialog that is open keeps the user's attention.
+template <typename Show>
+void WithFileChooser(const Show& show) {
+    if (auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>()) {
+        try {
+            show(*files);
+        } catch (const base::InvalidOperationError& error) {
+            core::Logger().LogWarning(error.what());
+        }
+    }
+}
+
+}  // namespace
+
+void SketchViewsController::SaveCurrentSketch() {
+    SaveWithChooser(true);
+}
+
+void SketchViewsController::ExportSketch() {
+    SaveWithChooser(false);
+}
+
+void SketchViewsController::SaveWithChooser(bool qzrskAvailable) {
+    if (!_current || !_persistence) {
+        core::Logger().LogError("No sketch selected");
+        return;
+    }
+    if (!_persistence->CanSave(*_current)) {
+        return;
+    }
+    const std::weak_ptr<SketchView> view = _current;
+    const std::optional<std::string> suggested =
+        qzrskAvailable ? std::optional<std::string>(_current->DisplayName) : std::nullopt;
+    WithFileChooser([&](shell::FileChooserManager& files) {
+        files.Show(shell::OpenSaveEnum::Save, files::SketchPersistenceManager::SaveExtensions(qzrskAvailable),
+                   shell::FileChooserManager::StringCallback([this, view](const std::string& path) {
+                       if (const auto sketch = view.lock(); sketch && _persistence) {
+                           _persistence->SaveSketch(*sketch, path);
+                       }
+                   }),
+                   {}, suggested);
+    });
+}
+
+void SketchViewsController::OpenSketchFile() {
+    if (!_persistence) {
+        return;
+    }
+    WithFileChooser([&](shell::FileChooserManager& files) {
+        files.Show(shell::OpenSaveEnum::Open, files::SketchPersistenceManager::OpenExtensions(),
+                   shell::FileChooserManager::StringCallback([this](const std::string& path) {
+                       if (_persistence) {
+                           _persistence->LoadSketch(path);
+                       }
+                   }));
+    });
+}
+
+files::SketchCamera SketchViewsController::Camera() const {
+    files::SketchCamera camera;
+    if (_camera != nullptr) {
+        camera.Position = math::Extensions::ToLargeEngineeringCoordinates(_camera->Position());
+        camera.Target = math::Extensions::ToLargeEngineeringCoordinates(_camera->Target());
+        camera.EulerRotation =
+            math::Extensions::ToEngineeringCameraRotation(_camera->Rotation().eulerAngles());
+    }
+    return camera;
+}
+
+void SketchViewsController::SetCamera(const files::SketchCamera& camera, bool sceneEulerAngles) {
+    if (_camera == nullptr) {
+        return;
+    }
+    _camera->SetPosition(math::Extensions::ToSmallSceneCoordinates(camera.Position));
+    const auto& r = camera.EulerRotation;
+    const auto euler =
+        sceneEulerAngles
+            ? math::types::Vector3(static_cast<float>(r.X), static_cast<float>(r.Y), static_cast<float>(r.Z))
+            : math::Extensions::ToSceneCameraRotation(r);
+    _camera->SetRotation(math::types::Quaternion::Euler(euler));
+    _camera->SetTarget(math::Extensions::ToSmallSceneCoordinates(camera.Target));
+}
+
 items::SketchItem* SketchViewsController::CreateItemAtViewCentre(items::SketchItemType type) {
     if (!_current) {
         return nullptr;
     }
+    return _current->CreateItemFromMenu(type, ViewCentrePoint());
+}
+
+math::types::Vector3 SketchViewsController::ViewCentrePoint() const {
     const engine::Camera* camera = _cursor != nullptr ? _cursor->SceneCamera() : nullptr;
     if (camera == nullptr) {
         camera = engine::Camera::main();
@@ -578,7 +761,37 @@ items::SketchItem* SketchViewsController::CreateItemAtViewCentre(items::SketchIt
         const auto hit = raycaster != nullptr ? raycaster->Raycast(ray) : std::nullopt;
         point = hit ? hit->location : ray.origin() + ray.direction() * 10.0F;
     }
-    return _current->CreateItemFromMenu(type, point);
+    return point;
+}
+
+void SketchViewsController::ImportObjFile() {
+    if (!_current) {
+        return;
+    }
+    WithFileChooser([&](shell::FileChooserManager& files) {
+        files.Show(
+            shell::OpenSaveEnum::Open, "obj",
+            shell::FileChooserManager::StringCallback([this](const std::string& path) { ImportObj(path); }));
+    });
+}
+
+items::SketchItem* SketchViewsController::ImportObj(const std::string& path) {
+    factories::SketchItemFactory* factories = _current ? _current->Factories() : nullptr;
+    if (factories == nullptr) {
+        return nullptr;
+    }
+    const auto record = factories::CustomObjFactory::DialogDescriptor(ViewCentrePoint(), path);
+    try {
+        items::SketchItem* item = factories->CreateSketchItem(record);
+        if (item != nullptr) {
+            _current->SelectExclusive(*item);
+            _current->RecordChange(*item);
+        }
+        return item;
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return nullptr;
+    }
 }
 
 void SketchViewsController::Copy() {
@@ -740,6 +953,16 @@ void SketchViewsController::Start() {
         });
     core::InstanceLocator::RegisterInstance<SketchViewsController>(this, true);
     shell::MenuCommands::Set(UIID::OpenSketchMode, [this] { CreateView(); });
+    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+    _persistence = std::make_unique<files::SketchPersistenceManager>(
+        *this, boxes,
+        std::make_shared<files::QzrcExporter>(std::make_shared<files::ExternalFrameworkShapeExportHost>(),
+                                              boxes),
+        [](std::string_view term) { return shell::Localize(term); });
+    SketchObject::RegisterObjectType();
+    shell::MenuCommands::Set(UIID::SaveSketch, [this] { SaveCurrentSketch(); });
+    shell::MenuCommands::Set(UIID::LoadSketch, [this] { OpenSketchFile(); });
+    shell::MenuCommands::Set(UIID::SketchExport, [this] { ExportSketch(); });
     shell::MenuCommands::Set(UIID::Delete, [this] {
         if (_current) {
             _current->DeleteCurrentSelection();
@@ -845,6 +1068,7 @@ void SketchViewsController::OnTabClosed(const shell::TabClosedEventArgs& e) {
         _controller.OnSketchMode(false);
         _current.reset();
     }
+    ViewClosing.Invoke(*view);
     _histories->Forget(view.get());
     std::erase(_views, view);
 }
@@ -870,6 +1094,10 @@ void SketchViewsController::OnDestroy() {
             _histories.get(), UIID::SketchUndo, UIID::SketchRedo);
     }
     shell::MenuCommands::Remove(UIID::OpenSketchMode);
+    SketchObject::UnregisterObjectType();
+    shell::MenuCommands::Remove(UIID::SaveSketch);
+    shell::MenuCommands::Remove(UIID::LoadSketch);
+    shell::MenuCommands::Remove(UIID::SketchExport);
     shell::MenuCommands::Remove(UIID::Delete);
     core::InstanceLocator::UnregisterInstance<SketchViewsController>(this);
 }
@@ -917,15 +1145,60 @@ QToolBar* AddCreateCommands(engine::EngineView& view) {
     return bar;
 }
 
+// The sketch's file commands, in a tool bar of their own below the create commands: saved, opened,
+// exported, and an OBJ file imported.
+QToolBar* AddFileCommands(engine::EngineView& view) {
+    auto* window = qobject_cast<QMainWindow*>(view.window());
+    auto* bar = new QToolBar("Sketch file", window != nullptr ? static_cast<QWidget*>(window) : &view);
+    bar->setObjectName("SketchFileToolBar");
+    static const struct {
+        interaction::UIID Id;
+        const char* Text;
+        const char* Term;
+    } fileCommands[] = {
+        {interaction::UIID::SaveSketch, "Save sketch", "LeftMenu/SketchMode/TT_SaveSketch"},
+        {interaction::UIID::LoadSketch, "Open sketch", "LeftMenu/SketchMode/TT_LoadSketch"},
+        {interaction::UIID::SketchExport, "Export sketch", "LeftMenu/SketchMode/TT_ExportDGN"},
+    };
+    for (const auto& command : fileCommands) {
+        QAction* action = bar->addAction(QString::fromUtf8(command.Text));
+        action->setObjectName(QString::fromStdString(shell::UiidName(command.Id)));
+        action->setToolTip(QString::fromStdString(shell::Localize(command.Term)));
+        QObject::connect(action, &QAction::triggered, bar,
+                         [id = command.Id] { shell::MenuCommands::Execute(id); });
+        if (QWidget* button = bar->widgetForAction(action)) {
+            button->setObjectName(action->objectName());
+        }
+    }
+    // An OBJ file the user picks, imported at the centre of the view.
+    QAction* import = bar->addAction("Import OBJ");
+    import->setObjectName("SketchImportObj");
+    import->setToolTip("Import an OBJ file into the sketch at the centre of the view");
+    QObject::connect(import, &QAction::triggered, bar, [] {
+        if (auto* views = core::InstanceLocator::Resolve<SketchViewsController>()) {
+            views->ImportObjFile();
+        }
+    });
+    if (QWidget* button = bar->widgetForAction(import)) {
+        button->setObjectName(import->objectName());
+    }
+    if (window != nullptr) {
+        window->addToolBarBreak(Qt::TopToolBarArea);
+        window->addToolBar(Qt::TopToolBarArea, bar);
+    }
+    bar->setVisible(false);
+    return bar;
+}
 }  // namespace
 
 void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterface* camera,
                         std::function<items::SketchRenderServices()> rendering) {
     auto created = std::make_shared<bool>(false);
     QPointer<QToolBar> bar = AddCreateCommands(view);
+    QPointer<QToolBar> fileBar = AddFileCommands(view);
     QObject::connect(
         &view, &engine::EngineView::frameFinished, &view,
-        [created, camera, bar, rendering = std::move(rendering)] {
+        [created, camera, bar, fileBar, rendering = std::move(rendering)] {
             if (!*created && core::InstanceLocator::Resolve<interaction::HotkeyController>() != nullptr) {
                 *created = true;
                 engine::SceneObject::Create("SketchViewsController")
@@ -934,8 +1207,10 @@ void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterf
             }
             const auto* views = core::InstanceLocator::Resolve<SketchViewsController>();
             const bool inFront = views != nullptr && views->Current() != nullptr;
-            if (bar && bar->isVisible() != inFront) {
-                bar->setVisible(inFront);
+            for (QToolBar* shown : {bar.data(), fileBar.data()}) {
+                if (shown != nullptr && shown->isVisible() != inFront) {
+                    shown->setVisible(inFront);
+                }
             }
         });
 }

@@ -12,6 +12,7 @@
 
 #include "core/ids/Guid.h"
 #include "core/json/OrderedJsonFwd.h"
+#include "core/messages/Event.h"
 #include "engine/scene/Component.h"
 #include "interaction/input/HotkeyController.h"
 #include "interaction/selection/Selection.h"
@@ -22,6 +23,7 @@
 #include "sketches/edit/SketchSelectionHandler.h"
 #include "sketches/edit/SketchViewEnvironment.h"
 #include "sketches/factories/SketchItemFactory.h"
+#include "sketches/files/SketchPersistenceManager.h"
 #include "sketches/items/RenderInformation.h"
 #include "sketches/undo/SketchUnRedoManager.h"
 
@@ -59,7 +61,8 @@ class SketchViewsController;
 // handles, and its undo history of at most 50 change sets.
 class SketchView : public undo::ISketchRestorer<SketchState>,
                    public edit::ISelectionHandlerPorts,
-                   public factories::ISketchFactoryHost {
+                   public factories::ISketchFactoryHost,
+                   public files::ISketchDocument {
 public:
     static constexpr int kMaxHistoryLength = 50;
 
@@ -136,6 +139,8 @@ public:
     void RequestResponsiveUpdate() override;
     items::SketchRenderServices RenderServices() const override;
     modifiers::IModifierEnvironment* ModifierEnvironment() override;
+    const shared::SerializationContainer* LoadingSketch() const override;
+    std::optional<std::filesystem::path> LastLoadedSketchPath() const override;
     // The program's sketch element storage, where the view's items are registered, and the view in it.
     model::elements::SketchElementStorage* ElementStorage() override;
     model::elements::ISketchViewElement* CurrentViewElement() override { return _viewElement.get(); }
@@ -145,6 +150,23 @@ public:
         const std::vector<undo::ElementIdentifier>& deleted) const override;
     std::vector<undo::ElementIdentifier> Restore(
         const std::vector<Entry>& entries, const std::vector<undo::ElementIdentifier>& deleted) override;
+
+    // files::ISketchDocument: what the sketch files read and change of the sketch.
+    core::Guid SketchIdentifier() const override { return Identifier; }
+    void SetSketchIdentifier(const core::Guid& identifier) override { Identifier = identifier; }
+    std::string SketchName() const override { return DisplayName; }
+    items::SketchItemsController* SketchItems() const override { return _items; }
+    std::int32_t CreateCounter() const override;
+    void SetCreateCounter(std::int32_t counter) override;
+    // The model objects the sketch hides, by GUID (those the model knows).
+    std::vector<core::Guid> HiddenObjectUids() const override;
+    void HideObjects(const std::vector<core::Guid>& uids) override;
+    // No picture of the view is taken for the file.
+    std::optional<std::vector<std::uint8_t>> Screenshot() override { return std::nullopt; }
+    void ClearDirty() override { UnReDoManager.ClearDirty(); }
+    items::SketchItem* CreateSketchItem(const descriptors::BaseDescriptor& descriptor) override;
+    void DeleteInternal(items::SketchItem& item) override;
+    void RecordLoadedItems(const std::vector<items::SketchItem*>& loaded) override;
 
 private:
     void UnRedo(bool undo);
@@ -164,7 +186,9 @@ private:
 class SketchHistories;
 
 // The sketch workspace: the open sketches, the sketch controller and the 3D cursor.
-class SketchViewsController final : public engine::Component, public edit::ISketchControllerPorts {
+class SketchViewsController final : public engine::Component,
+                                    public edit::ISketchControllerPorts,
+                                    public files::ISketchWorkspace {
 public:
     // `raycasts` and `camera` outlive the controller; `rendering` gives what items and handles are drawn
     // with (nothing drawn without it).
@@ -190,6 +214,29 @@ public:
 
     // Opens a new sketch "Sketch (n)" in a tab of its own and brings it to the front.
     SketchView& CreateView();
+    // The same with a given name and identifier (empty: the usual ones).
+    SketchView& CreateView(const std::string& name, const core::Guid& identifier);
+
+    // Saves the sketch in front to a file the user chooses (a sketch file, or "dgn" and "qzrc" for the
+    // exports), opens a sketch file the user chooses, exports the sketch in front.
+    void SaveCurrentSketch();
+    void OpenSketchFile();
+    void ExportSketch();
+    // Imports an OBJ file the user chooses as an item at the model point under the centre of the view,
+    // selected and recorded as one undo step.
+    void ImportObjFile();
+    items::SketchItem* ImportObj(const std::string& path);
+    files::SketchPersistenceManager* Persistence() const { return _persistence.get(); }
+    // Raised with a sketch whose tab closes, before the view goes.
+    core::Event<SketchView&> ViewClosing;
+
+    // files::ISketchWorkspace: the sketch tabs and the camera as the sketch files see them.
+    files::ISketchDocument* CurrentSketch() override { return _current.get(); }
+    files::ISketchDocument& CreateNewSketch(const std::string& name, const core::Guid& identifier) override {
+        return CreateView(name, identifier);
+    }
+    files::SketchCamera Camera() const override;
+    void SetCamera(const files::SketchCamera& camera, bool sceneEulerAngles) override;
     // The sketch tab's create command: an item of the type at the model point under the centre of the
     // view (10 m ahead when the view shows nothing there). Nothing without a sketch in front.
     items::SketchItem* CreateItemAtViewCentre(items::SketchItemType type);
@@ -218,6 +265,10 @@ protected:
     void OnDestroy() override;
 
 private:
+    // The model point under the centre of the view (10 m ahead when the view shows nothing there).
+    math::types::Vector3 ViewCentrePoint() const;
+    // The save dialog (with the sketch file among its types, or only the exports) and the save.
+    void SaveWithChooser(bool qzrskAvailable);
     void OnTabChanged(const shell::TabChangedEventArgs& e);
     // The cursor's mark: a small green square on the surface under the mouse, of one apparent size.
     void ShowMark(bool visible, const math::types::Vector3& position, const math::types::Vector3& normal);
@@ -228,6 +279,7 @@ private:
     interaction::IMainCameraInterface* _camera;
     std::function<items::SketchRenderServices()> _rendering;
     edit::SketchController _controller{*this};
+    std::unique_ptr<files::SketchPersistenceManager> _persistence;
     edit::CopyPasteBuffer _copyPasteBuffer;
     edit::SketchCursorController* _cursor = nullptr;
     engine::SceneObject* _mark = nullptr;

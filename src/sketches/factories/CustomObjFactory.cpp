@@ -1,0 +1,112 @@
+#include "sketches/factories/CustomObjFactory.h"
+
+#include <exception>
+#include <filesystem>
+
+#include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "math/conversions/CoordinateConversions.h"
+#include "platform/access/IMessageBoxService.h"
+#include "shared/containers/SerializationContainer.h"
+#include "sketches/importing/CustomObjects.h"
+#include "sketches/items/SketchCustomObj.h"
+#include "sketches/items/SketchItemHandleBehaviour.h"
+#include "sketches/items/SketchItemKit.h"
+
+namespace qzr::sketches::factories {
+
+descriptors::CustomObjDescriptor CustomObjFactory::DialogDescriptor(const math::types::Vector3& position,
+                                                                    const std::string& path) {
+    descriptors::CustomObjDescriptor descriptor;
+    descriptor.Type = SketchItemType::CustomObj;
+    descriptor.Name = std::filesystem::path(path).stem().string();
+    descriptor.Path = path;
+    descriptor.Position = math::Extensions::ToVector3D(position);
+    descriptor.Color = math::types::Color(0.0F, 1.0F, 1.0F, 1.0F);
+    descriptor.Clone = false;
+    descriptor.ShowSourceObject = false;
+    descriptor.Source = items::CustomObjSource::Dialog;
+    return descriptor;
+}
+
+void CustomObjFactory::TransferDescriptorValues(const ISketchItemDescriptor& descriptor,
+                                                items::SketchItem& item) {
+    GenericSketchItemFactory::TransferDescriptorValues(descriptor, item);
+    auto* custom = dynamic_cast<items::SketchCustomOBJ*>(&item);
+    const auto* record = dynamic_cast<const descriptors::CustomObjDescriptorBase*>(&descriptor);
+    if (custom == nullptr || record == nullptr) {
+        return;
+    }
+    custom->ObjectPath = record->Path.value_or("");
+    custom->transform().setLocalScale(record->Scale);
+    custom->Clone = record->Clone;
+    custom->ShowSourceObject = record->ShowSourceObject;
+    custom->Source = record->Source;
+    custom->SourceObjectUids = record->SelectedElements;
+}
+
+void CustomObjFactory::InitialiseHandleBehaviour(items::SketchItem& item) {
+    item.setHandleBehaviour(std::make_shared<items::CustomObjHandleBehaviour>(item));
+}
+
+void CustomObjFactory::Fail(items::SketchItem& item, const std::string& message) const {
+    engine::Destroy(&item.sceneObject());
+    if (Host().LoadingSketch() != nullptr) {
+        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            boxes->ShowError("One or more files could not be found!\n" + message);
+        }
+    }
+    throw base::IOError(message);
+}
+
+void CustomObjFactory::InitializeRenderInformation(items::SketchItem& item,
+                                                   const ISketchItemDescriptor& descriptor) {
+    auto* custom = dynamic_cast<items::SketchCustomOBJ*>(&item);
+    if (custom == nullptr) {
+        return;
+    }
+    const std::string path = custom->ObjectPath;
+    const auto* loading = Host().LoadingSketch();
+    std::string text;
+    std::string fileName = path;
+    try {
+        if (loading != nullptr && !path.empty() && loading->FileDependencies.contains(path)) {
+            // Embedded in the sketch file being loaded: nothing is read from anywhere else.
+            const auto& bytes = loading->FileDependencies.at(path);
+            text.assign(bytes.begin(), bytes.end());
+        } else {
+            const auto file =
+                importing::ResolveCustomObjPath(path, Host().LastLoadedSketchPath(), loading != nullptr);
+            if (file.empty()) {
+                Fail(item,
+                     "Empty path for: " + descriptor.Name +
+                         (path.empty() ? std::string() : " (" + path + " is not a file that may be read)"));
+            }
+            fileName = file.string();
+            text = importing::ReadObjFile(file, Limits);
+        }
+        auto meshes = importing::ObjImporter::Import(text, fileName, Limits);
+        if (meshes.empty()) {
+            Fail(item, fileName + ": the file holds no faces");
+        }
+        const items::SketchItemKit kit(Host().RenderServices(), nullptr);
+        importing::AddCustomObjMeshes(
+            kit, *custom, meshes, custom->Source == items::CustomObjSource::Selection, loading == nullptr);
+    } catch (const base::IOError&) {
+        throw;
+    } catch (const std::exception& e) {
+        Fail(item, e.what());
+    }
+}
+
+void CustomObjFactory::SetColor(items::SketchItem& item, const ISketchItemDescriptor& descriptor) {
+    // An imported mesh keeps the colours of its file unless the user chose one.
+    const auto* record = dynamic_cast<const descriptors::BaseDescriptor*>(&descriptor);
+    if (record != nullptr && record->ColorChanged) {
+        item.ChangeColor(descriptor.Color, false, false);
+    }
+}
+
+}  // namespace qzr::sketches::factories

@@ -1,0 +1,199 @@
+#include "sketches/ui/SketchObject.h"
+
+#include "core/services/InstanceLocator.h"
+#include "shared/containers/FeatureTypes.h"
+#include "shared/containers/PersistenceUtils.h"
+#include "shared/containers/SerializationContainer.h"
+#include "shell/Texts.h"
+#include "shell/ui/TabButtonController.h"
+#include "sketches/ui/SketchViewsController.h"
+#include "trees/ObjectTypeRegistry.h"
+
+namespace qzr::sketches {
+namespace {
+
+SketchViewsController* Views() {
+    return core::InstanceLocator::Resolve<SketchViewsController>();
+}
+
+}  // namespace
+
+SketchObject::SketchObject() = default;
+
+SketchObject::~SketchObject() {
+    if (auto* views = Views(); views != nullptr && _closingToken != 0) {
+        views->ViewClosing.Unsubscribe(_closingToken);
+    }
+}
+
+std::string SketchObject::DefaultName() const {
+    return shell::Localize("Tree/Labels/TXT_Sketch");
+}
+
+bool SketchObject::IsOpen() const {
+    return !_sketch.expired();
+}
+
+core::Guid SketchObject::GetIdentifier() const {
+    if (const auto view = _sketch.lock()) {
+        return view->Identifier;
+    }
+    return _container && _container->Info ? _container->Info->Identifier : core::Guid();
+}
+
+void SketchObject::Hold(const std::shared_ptr<SketchView>& view) {
+    _sketch = view;
+    auto* views = Views();
+    if (views != nullptr && _closingToken == 0) {
+        _closingToken = views->ViewClosing.Subscribe([this](SketchView& closing) { OnViewClosing(closing); });
+    }
+}
+
+void SketchObject::OnViewClosing(SketchView& view) {
+    const auto held = _sketch.lock();
+    if (held.get() != &view) {
+        return;  // another sketch's tab
+    }
+    // The sketch as it is when its tab closes becomes the object's container.
+    if (auto* views = Views(); views != nullptr && views->Persistence() != nullptr) {
+        views->Persistence()->SaveSketch(
+            view, std::nullopt, [this](trees::ContainerPtr container) { _container = std::move(container); });
+    }
+    _sketch.reset();
+}
+
+void SketchObject::CreateNewInstance(const trees::ObjectPtr&) {
+    auto* views = Views();
+    if (views == nullptr) {
+        SetCreatedSuccessfully(false);
+        return;
+    }
+    if (Name().empty()) {
+        SetName(DefaultName());
+    }
+    SketchView& view = views->CreateView(Name(), core::Guid());
+    Hold(views->Get(view.Identifier));
+    SetCreatedSuccessfully(true);
+}
+
+void SketchObject::View() {
+    auto* views = Views();
+    if (views == nullptr) {
+        return;
+    }
+    if (const auto view = _sketch.lock()) {
+        if (auto* tabs = shell::TabButtonController::Instance()) {
+            tabs->SwitchTo(view->GetTabInfo());
+        }
+        return;
+    }
+    if (!_container || views->Persistence() == nullptr) {
+        return;
+    }
+    auto* loaded = views->Persistence()->LoadSketch(*_container, nullptr);
+    if (auto* view = dynamic_cast<SketchView*>(loaded)) {
+        Hold(views->Get(view->Identifier));
+        if (_container->Info && !_container->Info->Name.empty()) {
+            SetName(_container->Info->Name);
+        }
+    }
+}
+
+void SketchObject::Rename(const std::string& newName) {
+    if (const auto view = _sketch.lock()) {
+        if (auto* tabs = shell::TabButtonController::Instance()) {
+            tabs->ChangeTabName(view->GetTabInfo(), newName);
+        }
+        view->DisplayName = newName;
+    } else if (_container && _container->Info) {
+        _container->Info->Name = newName;
+    }
+}
+
+void SketchObject::Save() {
+    if (!IsOpen()) {
+        View();
+    }
+    if (auto* views = Views(); views != nullptr && IsOpen()) {
+        if (auto* tabs = shell::TabButtonController::Instance()) {
+            tabs->SwitchTo(_sketch.lock()->GetTabInfo());
+        }
+        views->ExportSketch();
+    }
+}
+
+core::Routine SketchObject::ToContainer(trees::ContainerCallback callback) {
+    if (const auto view = _sketch.lock()) {
+        if (auto* views = Views(); views != nullptr && views->Persistence() != nullptr) {
+            views->Persistence()->SaveSketch(*view, std::nullopt, callback);
+        }
+    } else if (_container) {
+        callback(_container);
+    }
+    co_return;
+}
+
+trees::ObjectPtr SketchObject::CreateCopy() {
+    auto copy = trees::Make<SketchObject>();
+    copy->SetName("Copy of " + Name());
+    trees::ContainerPtr source = _container;
+    if (const auto view = _sketch.lock()) {
+        if (auto* views = Views(); views != nullptr && views->Persistence() != nullptr) {
+            views->Persistence()->SaveSketch(*view, std::nullopt, [&source](trees::ContainerPtr container) {
+                source = std::move(container);
+            });
+        }
+    }
+    if (source && source->Info) {
+        // A container of its own: fresh metadata with the source's identity and versions, the same content.
+        auto container = std::make_shared<shared::SerializationContainer>();
+        auto info = shared::PersistenceUtils::GenerateInfo();
+        info.Identifier = source->Info->Identifier;
+        info.VersionIdentifier = source->Info->VersionIdentifier;
+        info.MajorVersion = source->Info->MajorVersion;
+        info.MinorVersion = source->Info->MinorVersion;
+        info.FeatureType = source->Info->FeatureType;
+        info.Name = copy->Name();
+        container->Info = info;
+        container->Content = source->Content.value_or("{}");
+        copy->_container = std::move(container);
+    }
+    return copy;
+}
+
+void SketchObject::Dispose() {
+    if (auto* views = Views(); views != nullptr && _closingToken != 0) {
+        views->ViewClosing.Unsubscribe(_closingToken);
+        _closingToken = 0;
+    }
+    if (const auto view = _sketch.lock()) {
+        if (auto* tabs = shell::TabButtonController::Instance()) {
+            tabs->CloseTab(view->GetTabInfo());
+        }
+    }
+}
+
+trees::ObjectPtr SketchObject::FromContainer(const shared::SerializationContainer& container) {
+    auto object = trees::Make<SketchObject>();
+    object->_container = std::make_shared<shared::SerializationContainer>(container);
+    object->SetName(container.Info && !container.Info->Name.empty() ? container.Info->Name
+                                                                    : object->DefaultName());
+    return object;
+}
+
+void SketchObject::RegisterObjectType() {
+    auto& registry = trees::ObjectTypeRegistry::Instance();
+    registry.RegisterFactory(trees::ObjectTypes::Sketch, [] { return trees::Make<SketchObject>(); });
+    registry.RegisterReader(shared::FeatureTypes::Sketch,
+                            [](const shared::SerializationContainer& container, const trees::ObjectPtr&) {
+                                return FromContainer(container);
+                            });
+}
+
+void SketchObject::UnregisterObjectType() {
+    auto& registry = trees::ObjectTypeRegistry::Instance();
+    registry.UnregisterFactory(trees::ObjectTypes::Sketch);
+    registry.UnregisterReader(shared::FeatureTypes::Sketch);
+}
+
+}  // namespace qzr::sketches

@@ -1,0 +1,69 @@
+#pragma once
+
+// The user-tree object of one 3D sketch. Open, the sketch lives in a sketch tab of its own and the object
+// holds its view; closed, the object holds only the sketch's saved container. Closing the tab saves the
+// view into the container; viewing a closed object loads the container into a new tab. The object is
+// saved in project files as the sketch container.
+
+#include <memory>
+#include <string>
+
+#include "core/ids/Guid.h"
+#include "trees/BaseQZRObject.h"
+
+namespace qzr::sketches {
+
+class SketchView;
+class SketchViewsController;
+
+class SketchObject final : public trees::BaseQZRObject,
+                           public trees::IViewable,
+                           public trees::IRenameable,
+                           public trees::ISaveable {
+public:
+    SketchObject();
+    ~SketchObject() override;
+
+    trees::ObjectTypes Type() const override { return trees::ObjectTypes::Sketch; }
+    std::string DefaultName() const override;
+    // A new empty sketch in a new tab.
+    void CreateNewInstance(const trees::ObjectPtr& parent) override;
+    void DefaultAction() override { View(); }
+    // Open: its tab comes to the front; closed: its container opens in a new tab.
+    void View() override;
+    // Open: the tab (and the sketch) take the name; closed: the container does.
+    void Rename(const std::string& newName) override;
+    // Exports the sketch (opening it first when it is closed), through the export dialog.
+    void Save() override;
+    core::Routine ToContainer(trees::ContainerCallback callback) override;
+    // A closed copy named "Copy of <name>", of the sketch as it is now.
+    trees::ObjectPtr CreateCopy() override;
+    // Its tab, when open, closes.
+    void Dispose() override;
+
+    bool IsOpen() const;
+    std::shared_ptr<SketchView> Sketch() const { return _sketch.lock(); }
+    const trees::ContainerPtr& Container() const { return _container; }
+    // The sketch's identifier: the open view's, else the container's.
+    core::Guid GetIdentifier() const;
+
+    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    static void RegisterObjectType();
+    static void UnregisterObjectType();
+
+protected:
+    void SetQuickActionTypes() override {
+        AddQuickAction(trees::ActionTypes::View);
+        AddQuickAction(trees::ActionTypes::Save);
+    }
+
+private:
+    void Hold(const std::shared_ptr<SketchView>& view);
+    void OnViewClosing(SketchView& view);
+
+    std::weak_ptr<SketchView> _sketch;
+    trees::ContainerPtr _container;
+    std::uint64_t _closingToken = 0;
+};
+
+}  // namespace qzr::sketches
