@@ -104,6 +104,8 @@ private:
     engine::Ref<engine::RectTransform> _loadingIndicator;
     // The view the indicator waits for, while it does.
     engine::Ref<PdfDrawingView> _loadingViewer;
+    // The pan tool's drag seen in the frame before.
+    bool _lastPanActive = false;
 };
 
 }  // namespace qzr::pid
