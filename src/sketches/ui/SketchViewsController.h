@@ -17,6 +17,7 @@
 #include "interaction/input/HotkeyController.h"
 #include "interaction/selection/Selection.h"
 #include "shell/TabInfo.h"
+#include "sketches/deleters/SketchItemDeleter.h"
 #include "sketches/edit/CopyPasteBuffer.h"
 #include "sketches/edit/SketchController.h"
 #include "sketches/edit/SketchHiddenObjects.h"
@@ -57,12 +58,31 @@ using SketchState = descriptors::BaseDescriptor;
 
 class SketchViewsController;
 
+// The model objects a sketch hides, as its history keeps them under the empty identifier; never written to
+// sketch files, and it builds no item.
+class SketchViewDescriptor final : public descriptors::BaseDescriptor {
+public:
+    explicit SketchViewDescriptor(std::vector<model::elements::ElementIdentifier> hidden)
+        : HiddenObjects(std::move(hidden)) {}
+    std::vector<model::elements::ElementIdentifier> HiddenObjects;
+
+    std::shared_ptr<descriptors::BaseDescriptor> Copy() const override {
+        return std::make_shared<SketchViewDescriptor>(*this);
+    }
+    void WriteJson(core::OrderedJson& /*out*/,
+                   const core::JsonSerializerSettings& /*settings*/) const override {}
+    items::SketchItem* CreateSketchItem(descriptors::ISketchItemCreator& /*creator*/) const override {
+        return nullptr;
+    }
+};
+
 // One open sketch: its tab, its scene object with the registry of its items, its selection handler and
 // handles, and its undo history of at most 50 change sets.
 class SketchView : public undo::ISketchRestorer<SketchState>,
                    public edit::ISelectionHandlerPorts,
                    public factories::ISketchFactoryHost,
-                   public files::ISketchDocument {
+                   public files::ISketchDocument,
+                   public deleters::ISketchDeleteContext {
 public:
     static constexpr int kMaxHistoryLength = 50;
 
@@ -90,8 +110,17 @@ public:
     // Clears the selection, takes the step and says why when it could not be restored.
     void OnUndoButtonClick() { UnRedo(true); }
     void OnRedoButtonClick() { UnRedo(false); }
-    // Without a selected sketch item, says that one must be selected first.
+    // Deletes the selection through its deleter (the selected item's, or the selection group's when several
+    // are selected), which asks first; without a selected sketch item, says that one must be selected.
     void DeleteCurrentSelection();
+
+    // deleters::ISketchDeleteContext (its EditMode is the factories' one)
+    void ActivateEditMode(items::SketchEditMode mode) override;
+    void DeleteItem(items::SketchItem& item) override;
+    void RecordDeletion(const deleters::RemovedSet& removed) override;
+    void ShowHiddenItems(const std::vector<model::elements::ElementIdentifier>& modelObjects) override;
+    platform::IMessageBoxService* MessageBoxes() const override;
+    std::string Localize(std::string_view termKey) const override;
 
     // The view's scene object, under which its items live; null without a workspace.
     engine::SceneObject* SceneObject() const { return _object; }
@@ -104,6 +133,8 @@ public:
     bool RotateAllowed() const { return SelectionHandler.SelectionCanRotate(); }
     // The model objects this sketch hides: off while the sketch is in front, back when it goes behind.
     edit::SketchHiddenObjects& HiddenObjects() { return _hiddenObjects; }
+    // The selected model objects join the hidden set, as one undo step.
+    void HideSelectedItems();
     // The tab came to the front or went behind another.
     void Activate();
     void Deactivate();
