@@ -391,7 +391,7 @@ TEST_F(SketchViewsUiTest, ModelObjectsTheSketchHidesAreOffInItsTabAndTheHidingIs
     };
     ASSERT_TRUE(enabled());
 
-    interaction::SelectionController::SetSelection(object, interaction::SelectOperation::Exclusive);
+    run.ViewSelection().SetSelection(object, interaction::SelectOperation::Exclusive);
     view.HideSelectedItems();
     EXPECT_FALSE(enabled());
     ASSERT_TRUE(run.RunUntil([&] { return Button("SketchUndo")->isEnabled(); }));

@@ -341,7 +341,11 @@ SketchView::~SketchView() {
 
 void SketchView::HideSelectedItems() {
     std::vector<undo::ElementIdentifier> selected;
-    for (const undo::ElementIdentifier& id : interaction::SelectionController::SelectedObjects()) {
+    const interaction::Selection* selection = _owner != nullptr ? _owner->Selection() : nullptr;
+    if (selection == nullptr) {
+        return;
+    }
+    for (const undo::ElementIdentifier& id : selection->SelectedObjects()) {
         if (id.Source == model::elements::ElementSource::ThreeD) {
             selected.push_back(id);
         }
