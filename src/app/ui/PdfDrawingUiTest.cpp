@@ -190,12 +190,21 @@ TEST(PdfDrawingUiTest, ADrawingOpensZoomsDragsAndItsAreaSelectsTheEquipment) {
     EXPECT_NEAR(still.x, under.x, 0.01F);
     EXPECT_NEAR(still.y, under.y, 0.01F);
 
-    // A left drag moves the page with the pointer.
+    // A left drag moves the page with the pointer; let go while moving, it coasts on the same way and rests.
     const Vector2 origin = view.LocalToScreen(view.PageToLocal(1, {0.5F, 0.5F}));
     Drag(run, pointer, pointer + QPoint(-60, 40));
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return !view.PagesCoasting();
+    }));
     const Vector2 moved = view.LocalToScreen(view.PageToLocal(1, {0.5F, 0.5F}));
-    EXPECT_NEAR(moved.x - origin.x, -60 * run.View().devicePixelRatioF(), 3);
-    EXPECT_NEAR(moved.y - origin.y, -40 * run.View().devicePixelRatioF(), 3);
+    const float dpr = static_cast<float>(run.View().devicePixelRatioF());
+    EXPECT_LT(moved.x - origin.x, -60 * dpr + 3);
+    EXPECT_LT(moved.y - origin.y, -40 * dpr + 3);
+    EXPECT_NEAR((moved.y - origin.y) / (moved.x - origin.x), 40.0F / 60.0F, 0.1F) << "the drag's direction";
+    // The page's middle back in the middle, at the zoom it has.
+    view.CenterOn(1, {0.5F, 0.5F});
+    run.Frames(2);
 
     // The pointer over an area shows it stronger; a click selects its equipment and shows the 3D tab.
     // An area the zoomed and moved page still shows.

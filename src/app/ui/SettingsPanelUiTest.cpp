@@ -563,6 +563,28 @@ TEST_F(SettingsPanelUiTest, InGermanInANarrowWindowTheMenusButtonsShowTheirWhole
     EXPECT_GE(collapse->mapTo(top, QPoint(collapse->width(), 0)).x(), top->width() - 8)
         << "the button that hides the bar stays at its right end";
 
+    // A sheet's menu too: its colour buttons stand one a row. Then the 3D tab again.
+    ASSERT_NE(run->OpenFirstSheet(), nullptr);
+    run->Frames(3);
+    const QToolButton* resetAll = nullptr;
+    ASSERT_TRUE(run->RunUntil([&] {
+        for (const QToolButton* reset : run->Window().findChildren<QToolButton*>("ResetAllButton")) {
+            if (reset->isVisible()) {
+                resetAll = reset;
+            }
+        }
+        return resetAll != nullptr;
+    })) << "the sheet's colour buttons show";
+    // Made before the change of language, they follow it.
+    EXPECT_EQ(resetAll->text(), "Alle zur\u00fccksetzen");
+    EXPECT_TRUE(CutCaptions().isEmpty()) << "sheet: " << CutCaptions().join(", ").toStdString();
+    for (QPushButton* tab : run->Window().findChildren<QPushButton*>("Label")) {
+        if (tab->text() == "3D") {
+            QTest::mouseClick(tab, Qt::LeftButton);
+        }
+    }
+    run->Frames(3);
+
     run->Window().resize(size);
     OpenPanel();
     language->setCurrentIndex(language->findText("English"));

@@ -23,6 +23,8 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "interaction/camera/MainCameraController.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/elements/MasterElementStorage.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "shared/containers/SerializationContainer.h"
 #include "shell/ui/FileBrowser.h"
@@ -372,6 +374,41 @@ TEST_F(SketchViewsUiTest, ACreateCommandPlacesAnItemThatIsUndoneAndRedone) {
     // In the 3D tab the tool bar goes.
     shell::TabButtonController::Instance()->SwitchTo3DTab();
     ASSERT_TRUE(run.RunUntil([&] { return !create->isVisible(); }));
+}
+
+// A model object hidden by the sketch is off while the sketch is in front and back in the 3D tab; the hiding
+// is one undo step.
+TEST_F(SketchViewsUiTest, ModelObjectsTheSketchHidesAreOffInItsTabAndTheHidingIsUndone) {
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    sketches::SketchView& view = *views->Current();
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    ASSERT_NE(master, nullptr);
+    ASSERT_GT(master->GetThreeDElementStorage().ElementsCount(), 0);
+    const ElementIdentifier object(0, ElementSource::ThreeD);
+    auto enabled = [&] {
+        return master->GetThreeDElementStorage().GetElementProperties(object).GetEnabled();
+    };
+    ASSERT_TRUE(enabled());
+
+    interaction::SelectionController::SetSelection(object, interaction::SelectOperation::Exclusive);
+    view.HideSelectedItems();
+    EXPECT_FALSE(enabled());
+    ASSERT_TRUE(run.RunUntil([&] { return Button("SketchUndo")->isEnabled(); }));
+
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    CtrlKey(Qt::Key_Z);
+    ASSERT_TRUE(run.RunUntil([&] { return enabled(); })) << "undone";
+    EXPECT_TRUE(view.HiddenObjects().Hidden().empty());
+    CtrlKey(Qt::Key_Y);
+    ASSERT_TRUE(run.RunUntil([&] { return !enabled(); })) << "redone";
+
+    // In the 3D tab the model is whole; back in the sketch the object is off again.
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    ASSERT_TRUE(run.RunUntil([&] { return enabled(); }));
+    shell::TabButtonController::Instance()->SwitchTo(view.GetTabInfo());
+    ASSERT_TRUE(run.RunUntil([&] { return !enabled(); }));
 }
 
 // The sketch's file commands on its tool bar: an empty sketch has nothing to save; a placed cube is saved to

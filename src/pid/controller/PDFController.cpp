@@ -469,6 +469,8 @@ void PDFController::CenterPageToObject(PdfDrawingView& viewer, std::int32_t page
         core::Logger().LogError(core::Format("No page with index {0} found!", page));
         return;
     }
+    // A page still coasting would carry the centred point away.
+    PdfGestureController::StopCoasting(viewer.Viewer());
     if (focusObject == nullptr && forcedFocusPosition) {
         const Vector2 size = viewer.Document().PageSize(page);
         if (size.x > 0 && size.y > 0) {

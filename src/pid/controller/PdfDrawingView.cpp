@@ -65,7 +65,8 @@ PdfDrawingView* PdfDrawingView::Instantiate(engine::SceneObject& parent, PdfTab 
     view->_pages->setAnchorMax({0.5F, 1});
     view->_pages->setPivot({0.5F, 1});
     view->_pages->setAnchoredPosition({0, 0});
-    view->_pages->sceneObject().AddComponent<DrawingDrag>();
+    // Let go while moving, the pages coast on, slowing down.
+    view->_pages->sceneObject().AddComponent<DrawingDrag>()->SetInertia(true);
 
     auto loading = std::make_shared<engine::Texture2D>(1, 1, false);
     loading->SetPixel(0, 0, Color32(255, 255, 255, 255));
@@ -239,6 +240,11 @@ void PdfDrawingView::SetShown(bool shown) {
     if (shown) {
         _canvas->setWorldCamera(_camera);
     }
+}
+
+bool PdfDrawingView::PagesCoasting() const {
+    const auto* drag = _pages->GetComponent<DrawingDrag>();
+    return drag != nullptr && drag->Coasting();
 }
 
 void PdfDrawingView::SetPointerTools(bool enabled) {

@@ -129,6 +129,8 @@ public:
     // drags the pages nor clicks the areas and links, and the keys neither page nor turn.
     void SetPointerTools(bool enabled);
     bool PointerTools() const { return _pointerTools; }
+    // The pages move on after a drag let go while moving.
+    bool PagesCoasting() const;
     // Pixels a step of the wheel scrolls the pages; 0 leaves the wheel to the zoom.
     void SetScrollSensitivity(float pixels) { _scrollSensitivity = pixels; }
     float ScrollSensitivity() const { return _scrollSensitivity; }

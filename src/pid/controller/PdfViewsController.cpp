@@ -6,7 +6,9 @@
 
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "core/time/Time.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Scene.h"
@@ -16,6 +18,7 @@
 #include "engine/ui2d/RectTransform.h"
 #include "pid/controller/PdfDrawingView.h"
 #include "pid/view/PdfDocument.h"
+#include "pid/view/PdfGestureController.h"
 #include "pid/view/PdfViewerConfiguration.h"
 
 namespace qzr::pid {
@@ -239,6 +242,16 @@ engine::SceneObject* PdfViewsController::LoadingIndicator() const {
 }
 
 void PdfViewsController::Update() {
+    // While the pan tool drags, the pages do not coast.
+    const auto* state = core::GuiStateHandler::Instance();
+    const bool panning = state != nullptr && state->GetValue<bool>(core::ConfigKey::PDFPanMode) &&
+                         engine::Input::GetMouseButton(0);
+    if (panning != _lastPanActive) {
+        _lastPanActive = panning;
+        if (PdfDrawingView* view = CurrentView()) {
+            PdfGestureController::DeActivateScrollViewDampingAndElasticy(!panning, view->Viewer());
+        }
+    }
     engine::RectTransform* indicator = _loadingIndicator.Get();
     if (indicator == nullptr || !indicator->sceneObject().activeSelf()) {
         return;

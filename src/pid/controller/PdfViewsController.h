@@ -27,7 +27,7 @@ namespace qzr::pid {
 
 class PdfDocument;
 class PdfDrawingView;
-class PdfViewerConfiguration;
+struct PdfViewerConfiguration;
 
 // One open view and what it was opened from.
 struct PdfViewData {
@@ -104,6 +104,8 @@ private:
     engine::Ref<engine::RectTransform> _loadingIndicator;
     // The view the indicator waits for, while it does.
     engine::Ref<PdfDrawingView> _loadingViewer;
+    // The pan tool's drag seen in the frame before.
+    bool _lastPanActive = false;
 };
 
 }  // namespace qzr::pid

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <algorithm>
+#include <cmath>
+
+#include "core/time/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneObject.h"
@@ -100,14 +104,38 @@ void DrawingDrag::OnDrag(int button, const Vector2& delta) {
 
 void DrawingDrag::Update() {
     const auto mouse = engine::Input::mousePosition();
-    const Vector2 at(mouse.x, mouse.y);
-    if (engine::Input::GetMouseButton(0)) {
+    Step(engine::Input::GetMouseButton(0), {mouse.x, mouse.y}, static_cast<float>(core::Time::DeltaTime()));
+}
+
+void DrawingDrag::Step(bool held, const Vector2& pointer, float deltaTime) {
+    if (held) {
         if (_last) {
-            OnDrag(0, at - *_last);
+            const Vector2 delta = pointer - *_last;
+            OnDrag(0, delta);
+            if (deltaTime > 0.0F) {
+                // The speed of the last frames: a flick coasts, a pointer that came to rest does not.
+                const float weight = std::min(1.0F, deltaTime * 10.0F);
+                _velocity = _velocity + (delta * (1.0F / deltaTime) - _velocity) * weight;
+            }
+        } else {
+            _velocity = {};
         }
-        _last = at;
-    } else {
-        _last.reset();
+        _last = pointer;
+        return;
+    }
+    _last.reset();
+    if (!_inertia || deltaTime <= 0.0F || _velocity.magnitude() < 1.0F) {
+        _velocity = {};
+        return;
+    }
+    _velocity = _velocity * std::pow(DecelerationRate, deltaTime);
+    OnDrag(0, _velocity * deltaTime);
+}
+
+void DrawingDrag::SetInertia(bool inertia) {
+    _inertia = inertia;
+    if (!inertia) {
+        _velocity = {};
     }
 }
 

@@ -51,14 +51,27 @@ private:
 
 class DrawingDrag final : public engine::Component {
 public:
+    // The part of its speed a coasting element keeps after a second.
+    static constexpr float DecelerationRate = 0.135F;
+
     // A drag of the pointer by delta; only the primary button moves the element.
     void OnDrag(int button, const Vector2& delta);
+    // One frame: while the primary button is held the element follows the pointer; once it is let go the
+    // element coasts on, slowing down, while inertia is on.
+    void Step(bool held, const Vector2& pointer, float deltaTime);
+    // Off, the element stops where the pointer lets it go (and a coasting element stops at once).
+    void SetInertia(bool inertia);
+    bool Inertia() const { return _inertia; }
+    bool Coasting() const { return !_last && _velocity.magnitude() > 0.0F; }
+    void StopCoasting() { _velocity = {}; }
 
 protected:
     void Update() override;
 
 private:
     std::optional<Vector2> _last;
+    bool _inertia = false;
+    Vector2 _velocity;
 };
 
 }  // namespace qzr::pid

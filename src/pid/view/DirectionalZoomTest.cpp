@@ -75,5 +75,47 @@ TEST_F(DirectionalZoomTest, OnlyThePrimaryButtonDragsTheElement) {
     EXPECT_EQ(image->anchoredPosition(), Vector2(80, 30));
 }
 
+TEST_F(DirectionalZoomTest, ALetGoElementCoastsSlowingDownUnlessItsInertiaIsOff) {
+    auto* drag = image->sceneObject().AddComponent<DrawingDrag>();
+    drag->SetInertia(true);
+    // A flick of 10 units a frame of 0.02 s to the right, let go while moving.
+    const auto flick = [&] {
+        for (int i = 0; i <= 10; ++i) {
+            drag->Step(true, {100.0F + 10.0F * static_cast<float>(i), 100}, 0.02F);
+        }
+        drag->Step(false, {200, 100}, 0.02F);
+    };
+    flick();
+    const float letGo = image->anchoredPosition().x;
+    EXPECT_GT(letGo, 50.0F + 100.0F) << "it moved on past the pointer";
+    float step = letGo;
+    for (int i = 0; i < 10; ++i) {
+        const float before = image->anchoredPosition().x;
+        drag->Step(false, {200, 100}, 0.02F);
+        const float moved = image->anchoredPosition().x - before;
+        EXPECT_GT(moved, 0.0F);
+        EXPECT_LT(moved, step) << "slower each frame";
+        step = moved;
+    }
+    // Coasting ends: after a few seconds it rests.
+    for (int i = 0; i < 400 && drag->Coasting(); ++i) {
+        drag->Step(false, {200, 100}, 0.02F);
+    }
+    EXPECT_FALSE(drag->Coasting());
+
+    // Off, the element stops where the pointer lets it go, and a coasting one stops at once.
+    image->setAnchoredPosition({50, 40});
+    drag->SetInertia(false);
+    flick();
+    EXPECT_FLOAT_EQ(image->anchoredPosition().x, 150.0F);
+    drag->SetInertia(true);
+    flick();
+    EXPECT_TRUE(drag->Coasting());
+    drag->SetInertia(false);
+    const float stopped = image->anchoredPosition().x;
+    drag->Step(false, {200, 100}, 0.02F);
+    EXPECT_EQ(image->anchoredPosition().x, stopped);
+}
+
 }  // namespace
 }  // namespace qzr::pid

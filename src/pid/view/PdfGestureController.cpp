@@ -1,5 +1,7 @@
 #include "pid/view/PdfGestureController.h"
 
+#include "engine/scene/SceneObject.h"
+#include "pid/view/DirectionalZoom.h"
 #include "pid/view/IPdfViewer.h"
 
 namespace qzr::pid {
@@ -54,7 +56,22 @@ Vector2 PdfGestureController::DetermineZoomPosition(const SheetGesture& gesture,
     return {v.x / r.x, v.y / r.y};
 }
 
+void PdfGestureController::DeActivateScrollViewDampingAndElasticy(bool activate, IPdfViewer& view) {
+    engine::SceneObject* pages = view.GetSceneObject();
+    if (auto* drag = pages != nullptr ? pages->GetComponent<DrawingDrag>() : nullptr) {
+        drag->SetInertia(activate);
+    }
+}
+
+void PdfGestureController::StopCoasting(IPdfViewer& view) {
+    engine::SceneObject* pages = view.GetSceneObject();
+    if (auto* drag = pages != nullptr ? pages->GetComponent<DrawingDrag>() : nullptr) {
+        drag->StopCoasting();
+    }
+}
+
 void PdfGestureController::DeActiveCurrentlyZooming(bool active, IPdfViewer& view) {
+    DeActivateScrollViewDampingAndElasticy(!active, view);
     if (active) {
         _currentlyZoomingTimeoutTimer = _currentlyZoomingTimeout;
     } else {

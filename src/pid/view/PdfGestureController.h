@@ -3,7 +3,7 @@
 // Zoom input on the shown PDF, applied once a frame: a pinch or zoom drag scales the zoom by its vertical
 // delta (1 % a unit), the wheel zooms a step about the pointer where the caller allows it (drawings; the
 // pages of other PDFs scroll instead). While zoom input arrives the pages are only scaled; 0.4 s after the
-// last of it they are drawn at the new zoom.
+// last of it they are drawn at the new zoom. While zoom input arrives the pages do not coast either.
 
 #include "math/types/Vector2.h"
 #include "pid/view/SorviPidZoomHandler.h"
@@ -29,6 +29,9 @@ public:
     static math::types::Vector2 DetermineZoomPosition(const SheetGesture& gesture, const IPdfViewer& view,
                                                       const math::types::Vector2& screenSize);
     void DeActiveCurrentlyZooming(bool active, IPdfViewer& view);
+    // The pages' coasting after a drag, on or off (off also stops a coasting page).
+    static void DeActivateScrollViewDampingAndElasticy(bool activate, IPdfViewer& view);
+    static void StopCoasting(IPdfViewer& view);
     bool IsCurrentlyZooming() const { return _currentlyZoomingTimeoutTimer > 0.0F; }
 
 private:

@@ -19,6 +19,7 @@
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RawImage.h"
 #include "engine/ui2d/RectTransform.h"
+#include "pid/view/DirectionalZoom.h"
 #include "pid/view/PdfDocument.h"
 #include "pid/view/PdfGestureController.h"
 #include "pid/view/PdfTestSupport.h"
@@ -533,17 +534,21 @@ TEST_F(PdfViewerTest, TheWheelZoomsAStepAboutThePointerOnlyWhereTheCallerLetsIt)
 
 TEST_F(PdfViewerTest, AZoomOutsideTheCanvasIsDroppedButHoldsThePagesFor0Point4Seconds) {
     PdfViewer& v = Make(Pages({{800, 600}}));
+    auto* drag = container->sceneObject().AddComponent<DrawingDrag>();
+    drag->SetInertia(true);
     v.Zoom(1.0F);
     PdfGestureController gestures;
     gestures.HandleGestureControllerZoom(v, ZoomGesture(20, {960, 300}), {800, 600}, 0.02F, true, true);
     EXPECT_EQ(v.GetCurrentZoom(), 1.0F) << "(1.2, 0.5) is outside the canvas";
     EXPECT_TRUE(gestures.IsCurrentlyZooming());
+    EXPECT_FALSE(drag->Inertia()) << "the pages do not coast while zoom input arrives";
     SheetGesture none;
     none.ShouldCameraMove = true;
     gestures.HandleGestureControllerZoom(v, none, {800, 600}, 0.39F, true, true);
     EXPECT_TRUE(gestures.IsCurrentlyZooming());
     gestures.HandleGestureControllerZoom(v, none, {800, 600}, 0.02F, true, true);
     EXPECT_FALSE(gestures.IsCurrentlyZooming());
+    EXPECT_TRUE(drag->Inertia());
 }
 
 }  // namespace

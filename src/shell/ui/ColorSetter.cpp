@@ -29,6 +29,7 @@
 #include "shell/ui/ColorFromObjectPicker.h"
 #include "shell/ui/ColorPickerManager.h"
 #include "shell/ui/MainMenu.h"
+#include "shell/ui/TermBinding.h"
 
 namespace qzr::shell {
 
@@ -170,12 +171,19 @@ ColorSetter::ColorSetter(ColorSetterListener* listener, QWidget* parent) : Liste
     Slider->setValue(100);
     new SliderUpdateHandler(Slider);
     layout->addWidget(Slider);
-    auto* buttons = new QHBoxLayout();
+    // One a row, across the side menu like its other commands: side by side, the longer captions of some
+    // languages were cut at both ends.
+    auto* buttons = new QVBoxLayout();
+    buttons->setSpacing(1);
     const auto button = [&](const char* name, const char* caption, const char* term, const char* tip) {
         auto* b = new QToolButton(root);
         b->setObjectName(name);
-        b->setText(QString::fromStdString(MenuText(std::string("Shell/MainMenu/TXT_") + caption, caption)));
-        b->setToolTip(QString::fromStdString(MenuText(term, tip)));
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        BindTerms(b, [b, caption, term, tip] {
+            b->setText(
+                QString::fromStdString(MenuText(std::string("Shell/MainMenu/TXT_") + caption, caption)));
+            b->setToolTip(QString::fromStdString(MenuText(term, tip)));
+        });
         buttons->addWidget(b);
         return b;
     };

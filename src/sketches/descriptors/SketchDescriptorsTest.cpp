@@ -174,7 +174,9 @@ TEST(SketchDescriptorsTest, EveryKindReadsBackAsTheSameClassWithTheSameMembers) 
         const std::string text = SerializeDescriptor(*original);
         const auto read = DeserializeDescriptor(text);
         ASSERT_TRUE(read);
-        EXPECT_EQ(typeid(*read), typeid(*original));
+        const auto& readRecord = *read;
+        const auto& originalRecord = *original;
+        EXPECT_EQ(typeid(readRecord), typeid(originalRecord));
         EXPECT_EQ(SerializeDescriptor(*read), text);
         // The copy is as deep as the record: changing it leaves the original alone.
         const auto copy = original->Copy();

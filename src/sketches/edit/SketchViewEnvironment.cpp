@@ -3,6 +3,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "interaction/input/GestureController.h"
 #include "sketches/edit/SketchCursorController.h"
 #include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchItem.h"
@@ -29,7 +30,9 @@ math::types::Vector3 SketchViewEnvironment::WorldToScreenPoint(const math::types
 }
 
 float SketchViewEnvironment::IgnoreSnappingDistancePixels() const {
-    return edit::IgnoreSnappingDistancePixels(kDefaultDotsPerInch);
+    // Read on every call: the window may have moved to a screen of other dots per inch.
+    return edit::IgnoreSnappingDistancePixels(kDefaultDotsPerInch *
+                                              interaction::GestureController::DpiFactor());
 }
 
 bool SketchViewEnvironment::CursorVisible() const {

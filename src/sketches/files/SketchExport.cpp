@@ -110,7 +110,8 @@ void QzrcExporter::HandleStatistics(std::span<const std::uint8_t> reply) {
     try {
         answer = model::MeshSerializer::DeserializeAbstract<EF::MessageBase>(reply);
         if (answer) {
-            typeName = core::TypeName(typeid(*answer));
+            const EF::MessageBase& message = *answer;
+            typeName = core::TypeName(typeid(message));
         }
     } catch (const base::Error& e) {
         typeName = e.what();

@@ -2,6 +2,7 @@
 
 #include "sketches/ui/SketchObject.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include <QAction>
@@ -162,6 +163,10 @@ public:
                                             const std::vector<undo::ElementIdentifier>&) const override {
         factories::SketchItemFactory* factories = _view.Factories();
         for (const Entry& entry : entries) {
+            if (entry.Id == undo::ElementIdentifier() &&
+                dynamic_cast<const SketchViewDescriptor*>(entry.Data.get()) != nullptr) {
+                continue;
+            }
             if (factories == nullptr || !entry.Data) {
                 return "The sketch \"" + _view.DisplayName + "\" cannot build its items.";
             }
@@ -187,6 +192,10 @@ public:
         for (const Entry& entry : entries) {
             gone.insert(entry.Id);
         }
+        // The view's hidden model objects: as recorded, or none when the step goes back before any.
+        if (std::find(deleted.begin(), deleted.end(), undo::ElementIdentifier()) != deleted.end()) {
+            _view.HiddenObjects().RestoreTo({});
+        }
         gone.erase(undo::ElementIdentifier());
         const auto batch = items->BeginItemsUpdate();
         std::vector<items::SketchItem*> doomed;
@@ -201,6 +210,10 @@ public:
             }
         }
         for (const Entry& entry : entries) {
+            if (const auto* hidden = dynamic_cast<const SketchViewDescriptor*>(entry.Data.get())) {
+                _view.HiddenObjects().RestoreTo(hidden->HiddenObjects);
+                continue;
+            }
             const auto record = DeprecatedSketchItems::CheckDescriptor(
                 std::const_pointer_cast<descriptors::BaseDescriptor>(entry.Data));
             items::SketchItem* item = factories->CreateSketchItem(*record);
@@ -324,6 +337,27 @@ SketchView::~SketchView() {
     if (_object != nullptr && !_object->isDestroyed()) {
         _object->ownerScene().Destroy(_object);
     }
+}
+
+void SketchView::HideSelectedItems() {
+    std::vector<undo::ElementIdentifier> selected;
+    for (const undo::ElementIdentifier& id : interaction::SelectionController::SelectedObjects()) {
+        if (id.Source == model::elements::ElementSource::ThreeD) {
+            selected.push_back(id);
+        }
+    }
+    if (selected.empty()) {
+        return;
+    }
+    _hiddenObjects.HideItems(selected);
+    if (_items != nullptr) {
+        _items->RaiseChangedEvent();
+    }
+    UnReDoManager.SaveChanges(
+        {Entry{std::nullopt, std::make_shared<const SketchViewDescriptor>(_hiddenObjects.HiddenList()),
+               undo::ElementIdentifier()}},
+        {}, false);
+    Redraw();
 }
 
 void SketchView::Activate() {

@@ -57,6 +57,24 @@ using SketchState = descriptors::BaseDescriptor;
 
 class SketchViewsController;
 
+// The model objects a sketch hides, as its history keeps them under the empty identifier; never written to
+// sketch files, and it builds no item.
+class SketchViewDescriptor final : public descriptors::BaseDescriptor {
+public:
+    explicit SketchViewDescriptor(std::vector<model::elements::ElementIdentifier> hidden)
+        : HiddenObjects(std::move(hidden)) {}
+    std::vector<model::elements::ElementIdentifier> HiddenObjects;
+
+    std::shared_ptr<descriptors::BaseDescriptor> Copy() const override {
+        return std::make_shared<SketchViewDescriptor>(*this);
+    }
+    void WriteJson(core::OrderedJson& /*out*/,
+                   const core::JsonSerializerSettings& /*settings*/) const override {}
+    items::SketchItem* CreateSketchItem(descriptors::ISketchItemCreator& /*creator*/) const override {
+        return nullptr;
+    }
+};
+
 // One open sketch: its tab, its scene object with the registry of its items, its selection handler and
 // handles, and its undo history of at most 50 change sets.
 class SketchView : public undo::ISketchRestorer<SketchState>,
@@ -104,6 +122,8 @@ public:
     bool RotateAllowed() const { return SelectionHandler.SelectionCanRotate(); }
     // The model objects this sketch hides: off while the sketch is in front, back when it goes behind.
     edit::SketchHiddenObjects& HiddenObjects() { return _hiddenObjects; }
+    // The selected model objects join the hidden set, as one undo step.
+    void HideSelectedItems();
     // The tab came to the front or went behind another.
     void Activate();
     void Deactivate();
