@@ -562,5 +562,38 @@ TEST_F(SketchViewsUiTest, TheTreesSketchObjectKeepsTheSketchWhileItsTabIsClosed)
     ASSERT_TRUE(run.RunUntil([&] { return !object->IsOpen(); }));
 }
 
+// The Delete key asks and, on Yes, deletes the selected item as one undo step; No keeps it.
+TEST_F(SketchViewsUiTest, TheDeleteKeyAsksAndDeletesTheSelectedItemAsOneUndoStep) {
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    sketches::SketchView& view = *views->Current();
+    const auto live = [&] {
+        std::size_t count = 0;
+        for (auto* item : view.ItemsController()->Items()) {
+            count += item->Deleted() ? 0 : 1;
+        }
+        return count;
+    };
+    Click("SketchCreateCube");
+    ASSERT_TRUE(run.RunUntil([&] { return live() == 1 && view.SelectedSketchItems().size() == 1; }));
+    const auto answer = [&](const char* button) {
+        QPushButton* pressed = run.WaitForVisibleButton(button);
+        ASSERT_NE(pressed, nullptr) << button;
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        run.Frames(2);
+    };
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    Key(Qt::Key_Delete);
+    answer("NoButton");
+    EXPECT_EQ(live(), 1U) << "No keeps it";
+    Key(Qt::Key_Delete);
+    answer("YesButton");
+    ASSERT_TRUE(run.RunUntil([&] { return live() == 0; })) << "Yes deletes it";
+    ASSERT_TRUE(run.RunUntil([&] { return Button("SketchUndo")->isEnabled(); }));
+    Click("SketchUndo");
+    ASSERT_TRUE(run.RunUntil([&] { return live() == 1; })) << "one undo step brings it back";
+}
+
 }  // namespace
 }  // namespace qzr::app

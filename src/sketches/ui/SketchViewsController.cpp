@@ -619,9 +619,49 @@ shell::TabInfo SketchView::GetTabInfo() const {
 }
 
 void SketchView::DeleteCurrentSelection() {
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
-        boxes->ShowMessage(shell::Localize(kSelectToDelete), "", {});
+    const auto selected = SelectedSketchItems();
+    items::SketchItem* target = nullptr;
+    if (auto* group = SelectionHandler.SelectionContainer();
+        group != nullptr && !group->ContainedItems().empty()) {
+        target = group;
+    } else if (!selected.empty()) {
+        target = selected.front();
     }
+    if (target == nullptr) {
+        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            boxes->ShowMessage(shell::Localize(kSelectToDelete), "", {});
+        }
+        return;
+    }
+    deleters::DeleterOf(*target)->Delete(*this, *target);
+}
+
+void SketchView::ActivateEditMode(items::SketchEditMode mode) {
+    if (_owner != nullptr) {
+        _owner->Controller().ActivateEditMode(mode);
+    }
+}
+
+void SketchView::DeleteItem(items::SketchItem& item) {
+    SetSelected(item, false);
+    item.DeleteItem();
+    RequestResponsiveUpdate();
+}
+
+void SketchView::RecordDeletion(const deleters::RemovedSet& removed) {
+    UnReDoManager.SaveChanges({}, removed, false);
+}
+
+void SketchView::ShowHiddenItems(const std::vector<model::elements::ElementIdentifier>& modelObjects) {
+    _hiddenObjects.ShowHiddenItems(modelObjects);
+}
+
+platform::IMessageBoxService* SketchView::MessageBoxes() const {
+    return core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+}
+
+std::string SketchView::Localize(std::string_view termKey) const {
+    return shell::Localize(termKey);
 }
 
 std::optional<std::string> SketchView::CheckRestore(

@@ -17,6 +17,7 @@
 #include "interaction/input/HotkeyController.h"
 #include "interaction/selection/Selection.h"
 #include "shell/TabInfo.h"
+#include "sketches/deleters/SketchItemDeleter.h"
 #include "sketches/edit/CopyPasteBuffer.h"
 #include "sketches/edit/SketchController.h"
 #include "sketches/edit/SketchHiddenObjects.h"
@@ -80,7 +81,8 @@ public:
 class SketchView : public undo::ISketchRestorer<SketchState>,
                    public edit::ISelectionHandlerPorts,
                    public factories::ISketchFactoryHost,
-                   public files::ISketchDocument {
+                   public files::ISketchDocument,
+                   public deleters::ISketchDeleteContext {
 public:
     static constexpr int kMaxHistoryLength = 50;
 
@@ -108,8 +110,17 @@ public:
     // Clears the selection, takes the step and says why when it could not be restored.
     void OnUndoButtonClick() { UnRedo(true); }
     void OnRedoButtonClick() { UnRedo(false); }
-    // Without a selected sketch item, says that one must be selected first.
+    // Deletes the selection through its deleter (the selected item's, or the selection group's when several
+    // are selected), which asks first; without a selected sketch item, says that one must be selected.
     void DeleteCurrentSelection();
+
+    // deleters::ISketchDeleteContext (its EditMode is the factories' one)
+    void ActivateEditMode(items::SketchEditMode mode) override;
+    void DeleteItem(items::SketchItem& item) override;
+    void RecordDeletion(const deleters::RemovedSet& removed) override;
+    void ShowHiddenItems(const std::vector<model::elements::ElementIdentifier>& modelObjects) override;
+    platform::IMessageBoxService* MessageBoxes() const override;
+    std::string Localize(std::string_view termKey) const override;
 
     // The view's scene object, under which its items live; null without a workspace.
     engine::SceneObject* SceneObject() const { return _object; }
