@@ -595,7 +595,7 @@ void PIDSketchObject::ApplyCustomColors(bool shown) {
         view->State().ApplyCustomPidItemColors(_sketchConfig->DrawingElement,
                                                &_sketchConfig->CustomPidObjectColors);
     } else {
-        view->State().ClearColors(view->State().ConvertColors(&_sketchConfig->CustomPidObjectColors));
+        view->RevertColors(_sketchConfig->CustomPidObjectColors);
     }
 }
 

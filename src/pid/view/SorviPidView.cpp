@@ -120,6 +120,10 @@ Color SorviPidView::GetBackgroundColor() const {
     return SorviPidCamera != nullptr ? SorviPidCamera->backgroundColor() : Color::white;
 }
 
+void SorviPidView::RevertColors(const DrawingState::GuidColors& pidColors) {
+    _state->ClearColors(_state->ConvertColors(&pidColors));
+}
+
 void SorviPidView::SetBackgroundColor(const Color& color) {
     Color old = GetBackgroundColor();
     if (old == Color(0, 0, 0, 0) || old.a < 0.1F) {

@@ -82,6 +82,9 @@ public:
     // Takes the sheet's state from the repository (an error is logged when it has none).
     void OnLoadFinished(SorviPidRepository* repository);
     void SetBackgroundColor(const math::types::Color& color);
+    // Takes back the changed colours of the sheet's elements that equal the given ones (element uid to
+    // hex colour; uids of other sheets and texts that are no colour are left out).
+    void RevertColors(const DrawingState::GuidColors& pidColors);
     math::types::Color GetBackgroundColor() const;
     void PerformVerticalTextOffset(float delta);
     void SetVisibility(bool visible);
