@@ -130,13 +130,14 @@ protected:
         return true;
     }
 
+    // The tab bar outlives the scene, whose tab controller lets go of it when the scene goes.
+    FakeTabBar bar;
     engine::Scene scene;
     core::GuiStateHandler state;
     std::shared_ptr<core::MessageManager> bus = std::make_shared<core::MessageManager>();
     core::Lifetime owner;
     std::vector<std::pair<core::MessageType, bool>> messages;
     std::vector<std::pair<std::optional<PdfTab>, std::optional<PdfTab>>> changes;
-    FakeTabBar bar;
     engine::Camera* camera = nullptr;
     PdfViewsController* views = nullptr;
     PDFTabController* tabs = nullptr;

@@ -48,7 +48,9 @@ std::vector<QzrcObject> CollectSketchObjects(
         QzrcObject object;
         object.Uid = uidOf(item->ElementId);
         std::string colorLine;
-        for (const auto& command : math::ColorShapeDefinition(1, item->GetColor()).CommandString()) {
+        // The line generator reads the definition while it runs: it must outlive the loop.
+        const math::ColorShapeDefinition color(1, item->GetColor());
+        for (const auto& command : color.CommandString()) {
             colorLine += (colorLine.empty() ? "" : " ") + command;
         }
         object.ShapeLines.push_back(std::move(colorLine));
