@@ -61,6 +61,16 @@ bool PdfBackgroundSearch::Busy() const {
     return _pending.has_value() || (_running != 0 && _running == _wanted);
 }
 
+bool PdfBackgroundSearch::Idle() const {
+    const std::lock_guard lock(_mutex);
+    return !_pending.has_value() && _running == 0;
+}
+
+bool PdfBackgroundSearch::DocumentRead() const {
+    const std::lock_guard lock(_mutex);
+    return _document != nullptr;
+}
+
 std::int32_t PdfBackgroundSearch::PagesSearched() const {
     const std::lock_guard lock(_mutex);
     return _searched;

@@ -51,6 +51,10 @@ public:
     bool Busy() const;
     // Pages searched of the search in progress.
     std::int32_t PagesSearched() const;
+    // For tests: the worker waits for work (nothing asked for, nothing running), and it has read the
+    // document.
+    bool Idle() const;
+    bool DocumentRead() const;
 
 private:
     void Run();

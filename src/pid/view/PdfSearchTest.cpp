@@ -226,6 +226,19 @@ TEST(PdfSearchTest, AHitOverTwoLinesHasABoxOnEach) {
     EXPECT_THROW(document.FindText(0, std::string(5000, 'v')), base::ArgumentOutOfRangeError);
 }
 
+// Waits (at most 30 s) for `done`.
+template <typename Done>
+bool WaitFor(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 // Waits (at most 30 s) for the search's newest result, as the view collects it each frame.
 std::optional<PdfBackgroundSearch::Finished> Await(PdfBackgroundSearch& search) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -271,7 +284,7 @@ TEST(PdfBackgroundSearchTest, AWorkerFindsWhatTheSearchFindsAndTheNewestSearchWi
     // A cancelled search is never handed over.
     worker.Begin({"valve", 0, false});
     worker.Cancel();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitFor([&] { return worker.Idle(); }));
     EXPECT_FALSE(worker.TakeFinished().has_value());
 }
 
@@ -284,7 +297,7 @@ TEST(PdfBackgroundSearchTest, GoingAwayWhileAPageOfEndlessWorkIsSearchedEndsItAt
                                    PdfDocument::Limits{.Time = std::chrono::seconds(40)});
         worker.Begin({"text", 0, false});
         // The program reads the document and begins on its first page, which holds it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(WaitFor([&] { return worker.DocumentRead(); }));
         ASSERT_TRUE(worker.Busy());
         ASSERT_EQ(worker.PagesSearched(), 0);
     }
