@@ -43,6 +43,7 @@
 #include "pid/controller/ClickableArea.h"
 #include "pid/controller/PDFController.h"
 #include "pid/controller/PdfDrawingView.h"
+#include "pid/controller/PdfViewsController.h"
 #include "pid/repositories/DrawingRepository.h"
 #include "pid/ui/SheetSearchBar.h"
 #include "pid/view/PdfTestSupport.h"
@@ -579,9 +580,19 @@ TEST(PdfDrawingUiTest, TwoPdfsOpenInTabsTheMenuActsOnTheShownOneAndATabClosesWit
     ASSERT_TRUE(run.RunUntil([&] { return count->text() == "/ 2" && pageBox->isVisible(); }))
         << count->text().toStdString();
 
-    // A click on the drawing's tab shows the drawing; the menu's zoom acts on it alone.
+    // Only the shown sheet has its click areas placed: the drawing's wait while the document is shown.
+    ASSERT_TRUE(run.RunUntil([&] {
+        const pid::PdfViewData* data = pdfs->ViewsController()->GetDrawingSheetData(drawing->Tab());
+        return data != nullptr && data->ClickableObjectAreas.has_value();
+    }));
+    EXPECT_TRUE(drawing->Areas().empty());
+
+    // A click on the drawing's tab shows the drawing with its areas; the menu's zoom acts on it alone.
     ASSERT_NO_FATAL_FAILURE(ClickTab(run, drawing->Tab(), false));
     ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == drawing; }));
+    EXPECT_FALSE(drawing->Areas().empty());
+    EXPECT_EQ(drawing->Areas().size(),
+              pdfs->ViewsController()->GetDrawingSheetData(drawing->Tab())->ClickableObjects.size());
     EXPECT_EQ(core::GuiStateHandler::Instance()->GetValue<core::ModeType>(core::ConfigKey::Mode),
               core::ModeType::DrawingMode);
     EXPECT_TRUE(drawing->sceneObject().activeSelf());
