@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ namespace qzr::annotations {
 
 class CommentLabelLayer;
 class CommentManager;
+class EditCommentController;
+class EditSVGCommentController;
 
 // One row of the list.
 class CommentLine : public QWidget {
@@ -98,6 +101,9 @@ public:
     QPushButton* ClearMarkupButton() const { return _clearMarkup; }
     const std::vector<CommentMarkupStyleButton*>& StyleButtons() const { return _styles; }
     const std::vector<CommentLine*>& Lines() const { return _lines; }
+    QLabel* Title() const { return _title; }
+    EditCommentController& EditComment() const { return *_editComment; }
+    EditSVGCommentController& EditSVGComment() const { return *_editSVGComment; }
 
     // Rebuilds the rows: one per comment of the manager, in its order.
     void UpdateList();
@@ -112,6 +118,7 @@ private:
     void SetDrawMode(int mode);
     void ApplyStyle(const CommentMarkupStyleButton& style);
 
+    QLabel* _title = nullptr;
     QLineEdit* _input = nullptr;
     QPushButton* _add = nullptr;
     QPushButton* _apply = nullptr;
@@ -124,6 +131,8 @@ private:
     QWidget* _target = nullptr;
     QVBoxLayout* _targetLayout = nullptr;
     std::vector<CommentLine*> _lines;
+    std::unique_ptr<EditCommentController> _editComment;
+    std::unique_ptr<EditSVGCommentController> _editSVGComment;
     CommentManager* _subscribed = nullptr;
     std::uint64_t _commentsToken = 0;
     bool _updateScheduled = false;
