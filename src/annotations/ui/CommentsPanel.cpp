@@ -26,6 +26,7 @@
 #include "annotations/sheets/CommentSVGObject.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "annotations/ui/CommentLabelLayer.h"
+#include "annotations/ui/EditCommentController.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "interaction/input/UiIds.h"
@@ -178,9 +179,9 @@ void CommentMarkupStyleButton::UpdateImages() {
 CommentsPanel::CommentsPanel(QWidget* parent) : QWidget(parent) {
     setObjectName("CommentsPanel");
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(Term("RightMenu/Comment/TXT_Comments"), this);
-    title->setObjectName("CommentsTitle");
-    layout->addWidget(title);
+    _title = new QLabel(Term("RightMenu/Comment/TXT_Comments"), this);
+    _title->setObjectName("CommentsTitle");
+    layout->addWidget(_title);
     _input = new QLineEdit(this);
     _input->setObjectName("InputComment");
     _input->setPlaceholderText(Term("RightMenu/Comment/TXT_InputPlaceholder"));
@@ -257,7 +258,17 @@ CommentsPanel::CommentsPanel(QWidget* parent) : QWidget(parent) {
     _commentList = new CommentViewControler(target, targetLayout, this);
     layout->addWidget(scroll, 1);
 
-    connect(_input, &QLineEdit::textChanged, this, [this] { _apply->setEnabled(true); });
+    _editComment = std::make_unique<EditCommentController>(_apply, _delete, _input);
+    _editComment->DrawLineToggle = _drawLine;
+    _editComment->DrawFreeHandToggle = _drawFreeHand;
+    _editSVGComment = std::make_unique<EditSVGCommentController>(_apply, _delete, _input, _title);
+    connect(_input, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (_editComment->HasComment()) {
+            _editComment->OnValueChanged(text.toStdString());
+        } else {
+            _editSVGComment->OnValueChanged(text.toStdString());
+        }
+    });
     connect(_add, &QPushButton::clicked, this, &CommentsPanel::OnAddButtonClick);
     connect(_apply, &QPushButton::clicked, this, &CommentsPanel::OnApplyButtonClick);
     connect(_delete, &QPushButton::clicked, this, &CommentsPanel::OnDeleteButtonClick);
@@ -414,40 +425,19 @@ void CommentsPanel::OnAddButtonClick() {
 }
 
 void CommentsPanel::OnApplyButtonClick() {
-    CommentManager* manager = Manager();
-    if (manager == nullptr) {
+    if (Manager() == nullptr) {
         return;
     }
-    Comments::CommentPtr comment =
-        manager->CurrentComment ? manager->CurrentComment : manager->GetSelectedComment();
-    if (comment) {
-        comment->SetText(_input->text().toStdString());
-    } else if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>()) {
-        const pid::annotate::SvgComment* selected = sheets->SelectedComment();
-        sheets->SetText(selected != nullptr ? selected->ObjectId() : sheets->CurrentComment,
-                        _input->text().toStdString());
+    if (_editComment->HasComment()) {
+        _editComment->OnApplyButtonClick();
+    } else {
+        _editSVGComment->OnApplyButtonClick();
     }
-    _apply->setEnabled(false);
-    shell::UIMapping::SetValue(interaction::UIID::ShowCommentsPanel, core::Value(false));
-    shell::UIMapping::SetValue(interaction::UIID::ShowTreePanel, core::Value(true));
 }
 
 void CommentsPanel::OnDeleteButtonClick() {
-    if (CommentManager* manager = Manager()) {
-        manager->DeleteSelectedComments();
-    }
-    // A sheet comment goes after the question; only then is its removal recorded for undo (through its
-    // tree object, when it has one).
-    auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>();
-    const pid::annotate::SvgComment* selected = sheets != nullptr ? sheets->SelectedComment() : nullptr;
-    if (selected == nullptr) {
-        return;
-    }
-    const core::Guid id = selected->ObjectId();
-    ConfirmDeletion(true,
-                    shell::Localize("Attributes/Comments/CommentManager/TXT_DeleteComment") + ": " +
-                        selected->TextContent() + "?",
-                    sheets->Alive(), [id] { (void)CommentSVGObject::DeleteWithItsObject(id); }, {});
+    _editComment->OnDeleteButtonClick();
+    _editSVGComment->OnDeleteButtonClick();
 }
 
 void CommentsPanel::SetDrawMode(int mode) {
@@ -480,12 +470,9 @@ void CommentsPanel::ApplyStyle(const CommentMarkupStyleButton& style) {
 }
 
 void CommentsPanel::OnGuiStateChanged(const core::GuiStateChangedEventArgs& e) {
-    if (e.Key == core::ConfigKey::CommentText && e.HasNewValue()) {
-        if (const auto text = e.NewValue.As<std::string>()) {
-            const QSignalBlocker blocker(_input);
-            _input->setText(QString::fromStdString(*text));
-        }
-    } else if (e.Key == core::ConfigKey::CommentsIsolationPoint && e.HasNewValue()) {
+    _editComment->OnGuiStateChanged(e);
+    _editSVGComment->OnGuiStateChanged(e);
+    if (e.Key == core::ConfigKey::CommentsIsolationPoint && e.HasNewValue()) {
         _commentList->ScheduleUpdate();
     } else if (e.Key == core::ConfigKey::CommentMarkupDrawMode && e.HasNewValue()) {
         const int mode = e.GetNewValue<std::int32_t>();

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ namespace qzr::annotations {
 
 class CommentLabelLayer;
 class CommentManager;
+class EditCommentController;
+class EditSVGCommentController;
 
 // One row of the list.
 class CommentLine : public QWidget {
@@ -129,6 +132,9 @@ public:
     const std::vector<CommentMarkupStyleButton*>& StyleButtons() const { return _styles; }
     const std::vector<CommentLine*>& Lines() const { return _commentList->Lines(); }
     CommentViewControler& CommentList() const { return *_commentList; }
+    QLabel* Title() const { return _title; }
+    EditCommentController& EditComment() const { return *_editComment; }
+    EditSVGCommentController& EditSVGComment() const { return *_editSVGComment; }
 
     // Rebuilds the rows: one per comment of the manager, in its order.
     void UpdateList() { _commentList->UpdateList(); }
@@ -142,6 +148,7 @@ private:
     void SetDrawMode(int mode);
     void ApplyStyle(const CommentMarkupStyleButton& style);
 
+    QLabel* _title = nullptr;
     QLineEdit* _input = nullptr;
     QPushButton* _add = nullptr;
     QPushButton* _apply = nullptr;
@@ -152,6 +159,8 @@ private:
     QPushButton* _clearMarkup = nullptr;
     std::vector<CommentMarkupStyleButton*> _styles;
     CommentViewControler* _commentList = nullptr;
+    std::unique_ptr<EditCommentController> _editComment;
+    std::unique_ptr<EditSVGCommentController> _editSVGComment;
     std::optional<core::GuiStateHandler::ChangedEvent::Token> _guiToken;
 };
 
