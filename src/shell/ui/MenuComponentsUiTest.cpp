@@ -374,10 +374,14 @@ TEST(MenuComponentsUiTest, TheToolsDropdownReportsTheChoiceAndStaysClosedWhileIt
     EXPECT_TRUE(tools->IsOpen());
     EXPECT_TRUE(tools->Blocker()->isVisible());
 
-    // Escape on an option closes the list without a choice.
-    auto* zero = tools->List()->findChild<QAbstractButton*>("Item 0: Zero");
-    ASSERT_NE(zero, nullptr);
-    QTest::keyClick(zero, Qt::Key_Escape);
+    // The pointer over an option gives it the keys; Escape there closes the list without a choice.
+    const std::vector<DropdownItem*> items = tools->Items();
+    ASSERT_EQ(items.size(), 6U);
+    EXPECT_EQ(items[3]->Text, QString("Three"));
+    EXPECT_FALSE(items[5]->Text.has_value());
+    QTest::mouseMove(items[3]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return items[3]->hasFocus(); }, 5000));
+    QTest::keyClick(items[3], Qt::Key_Escape);
     EXPECT_FALSE(tools->List()->isVisible());
     EXPECT_EQ(tools->Blocker(), nullptr);
     EXPECT_EQ(chosen, std::vector<std::int32_t>{2});
