@@ -41,6 +41,8 @@
 #include "shell/settings/ConfigModel.h"
 #include "shell/settings/SettingsLoadOrderController.h"
 #include "shell/settings/UserConfiguration.h"
+#include "shell/ui/DockTitleBar.h"
+#include "shell/ui/ElidedLabel.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/MenuItems.h"
@@ -456,6 +458,16 @@ TEST_F(SettingsPanelUiTest, ALanguagePickedInTheSettingsIsTheSideMenusAtOnce) {
     EXPECT_EQ(sheetSettings->text(), "R&&I-Einstellungen");
     EXPECT_TRUE(tabs().contains("Attribute")) << tabs().join(", ").toStdString();
     EXPECT_TRUE(tabs().contains("R&&I-Attribute")) << tabs().join(", ").toStdString();
+    // The panels' own title bars show the "&" once, as the tabs do.
+    for (const auto& [name, title] : {std::pair{"SheetAttributesDock", "R&I-Attribute"},
+                                      std::pair{"SheetCustomAttributesDock", "Eigene R&I-Attribute"},
+                                      std::pair{"AttributesDock", "Attribute"}}) {
+        auto* dock = run->Window().findChild<QDockWidget*>(name);
+        ASSERT_NE(dock, nullptr) << name;
+        auto* bar = dynamic_cast<shell::DockTitleBar*>(dock->titleBarWidget());
+        ASSERT_NE(bar, nullptr) << name;
+        EXPECT_EQ(bar->Title().text(), QString::fromUtf8(title)) << name;
+    }
     // The side menu widens to the longer German captions.
     EXPECT_TRUE(run->RunUntil([] { return CutAtTheSideMenusEdge().isEmpty(); }))
         << CutAtTheSideMenusEdge().join(", ").toStdString();
