@@ -422,7 +422,7 @@ std::string TreeBar::DisplayName(const TreeBarItem& item) const {
             return _tree.DisplayName(item.Node);
         case TreeBarItem::Kind::SideList:
             return item.List >= 0 && static_cast<std::size_t>(item.List) < _sideLists.size()
-                       ? _sideLists[static_cast<std::size_t>(item.List)].Title.toStdString()
+                       ? _sideLists[static_cast<std::size_t>(item.List)].Title().toStdString()
                        : std::string();
         case TreeBarItem::Kind::SideEntry: {
             if (item.List < 0 || static_cast<std::size_t>(item.List) >= _sideLists.size()) {
