@@ -759,7 +759,8 @@ TEST_F(SettingsPanelUiTest, InANarrowWindowInBothLanguagesTheSheetsPdfsExportObj
         }
         Click("ShowManual");
         auto* pdfMenu = Find<QWidget>("PdfMenu");
-        ASSERT_TRUE(run->RunUntil([&] { return pdfMenu->isVisible(); }));
+        // The help pages' tab shows the PDF commands too.
+        ASSERT_TRUE(run->RunUntil([&] { return pdfMenu->isVisible() && Shown("PDFPanMode"); }));
         run->Frames(2);
         EXPECT_TRUE(CutTexts(pdfMenu).isEmpty()) << "PDF: " << CutTexts(pdfMenu).join(" | ").toStdString();
         EXPECT_TRUE(CutTexts(Find<QWidget>("TopMenu")).isEmpty())
@@ -770,6 +771,17 @@ TEST_F(SettingsPanelUiTest, InANarrowWindowInBothLanguagesTheSheetsPdfsExportObj
             }
         }
         run->Frames(3);
+        // And each group of the 3D menu.
+        for (const char* group : {"General", "Camera", "Aspects", "Avatars", "Views", "Comments", "Measure",
+                                  "Colours", "Clipping"}) {
+            if (!Shown(("Content" + std::string(group)).c_str())) {
+                Click(("Header" + std::string(group)).c_str());
+            }
+            run->Frames(2);
+            const QStringList cut = CutTexts(Find<QWidget>("SideMenu"));
+            EXPECT_TRUE(cut.isEmpty()) << group << ": " << cut.join(" | ").toStdString();
+        }
+        Click("HeaderGeneral");
         run->Window().resize(size);
         run->Frames(2);
     }
