@@ -250,12 +250,13 @@ CommentsPanel::CommentsPanel(QWidget* parent) : QWidget(parent) {
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName("CommentList");
     scroll->setWidgetResizable(true);
-    _target = new QWidget;
-    _targetLayout = new QVBoxLayout(_target);
-    _targetLayout->setContentsMargins(0, 0, 0, 0);
-    _targetLayout->setSpacing(0);
-    _targetLayout->addStretch(1);
-    scroll->setWidget(_target);
+    auto* target = new QWidget;
+    auto* targetLayout = new QVBoxLayout(target);
+    targetLayout->setContentsMargins(0, 0, 0, 0);
+    targetLayout->setSpacing(0);
+    targetLayout->addStretch(1);
+    scroll->setWidget(target);
+    _commentList = new CommentViewControler(target, targetLayout, this);
     layout->addWidget(scroll, 1);
 
     _editComment = std::make_unique<EditCommentController>(_apply, _delete, _input);
@@ -293,21 +294,18 @@ CommentsPanel::CommentsPanel(QWidget* parent) : QWidget(parent) {
     // The manager comes with each model; the list follows the one there is.
     auto* timer = new QTimer(this);
     timer->setInterval(200);
-    connect(timer, &QTimer::timeout, this, [this] {
-        if (Manager() != _subscribed) {
-            ScheduleUpdate();
+    connect(timer, &QTimer::timeout, _commentList, [this] {
+        if (Manager() != _commentList->Manager()) {
+            _commentList->ScheduleUpdate();
         }
     });
     timer->start();
-    ScheduleUpdate();
+    _commentList->ScheduleUpdate();
 }
 
 CommentsPanel::~CommentsPanel() {
     if (_guiToken) {
         core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_guiToken);
-    }
-    if (_subscribed != nullptr && _subscribed == Manager()) {
-        _subscribed->OnCommentsChanged().Unsubscribe(_commentsToken);
     }
 }
 
@@ -315,7 +313,20 @@ CommentManager* CommentsPanel::Manager() const {
     return ResolveManager();
 }
 
-void CommentsPanel::ScheduleUpdate() {
+CommentViewControler::CommentViewControler(QWidget* target, QVBoxLayout* targetLayout, QObject* parent)
+    : QObject(parent), _target(target), _targetLayout(targetLayout) {}
+
+CommentViewControler::~CommentViewControler() {
+    if (_subscribed != nullptr && _subscribed == ResolveManager()) {
+        _subscribed->OnCommentsChanged().Unsubscribe(_commentsToken);
+    }
+}
+
+CommentManager* CommentViewControler::Manager() const {
+    return _subscribed;
+}
+
+void CommentViewControler::ScheduleUpdate() {
     if (_updateScheduled) {
         return;
     }
@@ -326,8 +337,8 @@ void CommentsPanel::ScheduleUpdate() {
     });
 }
 
-void CommentsPanel::UpdateList() {
-    CommentManager* manager = Manager();
+void CommentViewControler::UpdateList() {
+    CommentManager* manager = ResolveManager();
     if (manager != _subscribed) {
         // A manager of an earlier model is gone with it: its event is not touched.
         _subscribed = manager;
@@ -335,7 +346,7 @@ void CommentsPanel::UpdateList() {
             _commentsToken = manager->OnCommentsChanged().Subscribe([this] { ScheduleUpdate(); });
             // The sheet comments come and go with the same model.
             if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>()) {
-                sheets->OnCommentsChanged().Subscribe([this, alive = QPointer<CommentsPanel>(this)] {
+                sheets->OnCommentsChanged().Subscribe([this, alive = QPointer<CommentViewControler>(this)] {
                     if (!alive.isNull()) {
                         ScheduleUpdate();
                     }
@@ -463,7 +474,7 @@ void CommentsPanel::OnGuiStateChanged(const core::GuiStateChangedEventArgs& e) {
     _editComment->OnGuiStateChanged(e);
     _editSVGComment->OnGuiStateChanged(e);
     if (e.Key == core::ConfigKey::CommentsIsolationPoint && e.HasNewValue()) {
-        ScheduleUpdate();
+        _commentList->ScheduleUpdate();
     } else if (e.Key == core::ConfigKey::CommentMarkupDrawMode && e.HasNewValue()) {
         const int mode = e.GetNewValue<std::int32_t>();
         const QSignalBlocker line(_drawLine);

@@ -210,6 +210,15 @@ TEST_F(CommentsUiTest, ACommentAddedInThePanelIsDrawnSavedAndComesBackFromThePro
     ASSERT_TRUE(run.RunUntil([&] { return panel->Lines().size() == 1; }));
     EXPECT_EQ(panel->Lines().front()->TextElement->text().replace("&&", "&").toStdString(), text)
         << "markup stays plain text";
+    // Rebuilding twice in a row still leaves one row for the one comment.
+    panel->CommentList().UpdateList();
+    panel->CommentList().UpdateList();
+    ASSERT_EQ(panel->Lines().size(), 1u);
+    int shownRows = 0;
+    for (const auto* line : panel->CommentList().Target()->findChildren<annotations::CommentLine*>()) {
+        shownRows += line->isVisibleTo(panel) ? 1 : 0;
+    }
+    EXPECT_EQ(shownRows, 1) << "the rows of before are gone from the list";
 
     // The new comment is selected and the camera stands where it was written: a line drawn over the view
     // is kept with the comment and shown.
