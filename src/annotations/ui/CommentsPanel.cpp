@@ -24,6 +24,7 @@
 #include "annotations/comments/CommentObject.h"
 #include "annotations/comments/ConfirmDeletion.h"
 #include "annotations/sheets/CommentSVGObject.h"
+#include "annotations/sheets/PIDSketchObject.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "annotations/ui/CommentLabelLayer.h"
 #include "annotations/ui/EditCommentController.h"
@@ -398,8 +399,8 @@ void CommentsPanel::OnAddButtonClick() {
     auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
     if (tree != nullptr && CommentSVGObject::IsAvailable(trees::ObjectTypes::Model)) {
         // A P&ID tab is in front: the comment goes on its sheet.
-        auto object = std::dynamic_pointer_cast<CommentSVGObject>(
-            tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::CommentSVG));
+        auto object = std::dynamic_pointer_cast<CommentSVGObject>(tree->AddNewObject(
+            PIDSketchObject::NewSheetCommentParent(*tree), trees::ObjectTypes::CommentSVG));
         auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>();
         if (object && object->SvgComment() != nullptr && sheets != nullptr) {
             sheets->SetText(object->ObjectId(), text);

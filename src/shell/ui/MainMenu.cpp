@@ -227,6 +227,18 @@ engine::SceneObject* AddShowOnly(const Place& place) {
     return object;
 }
 
+// Pan mode: a left drag moves the sheet or page; its key ends it on other input (see BasePanHandler).
+void AddPanToggle(const Place& place, UIID id) {
+    QToolButton* button =
+        NewButton(place, UiidName(id), "Pan",
+                  MenuTip("Shell/MainMenu/TT_PanMode", "Move the sheet with the left button"));
+    auto* toggle = new UiToggle(button);
+    engine::SceneObject* object = engine::SceneObject::Create(UiidName(id), place.Object);
+    object->AddComponent<MenuItem>(button, id);
+    object->AddComponent<ToggleConfigKey>(toggle)->UIID = id;
+    object->AddComponent<MenuItemActivator>(id);
+}
+
 // A switch of the 3D view that shows its GUI state key and writes the user's changes into it.
 engine::SceneObject* AddKeyToggle(const Place& place, UIID id, const char* caption, const char* tooltipTerm,
                                   const char* tooltip) {
@@ -806,17 +818,7 @@ Place AddSheetViewerGroup(const Place& sheets) {
     AddPanelsChoice(pid);
     // The colours of the selected sheet elements.
     pid.Layout->addWidget(CreatePidColorPanel(pid.Widget, pid.Object));
-    {
-        // Pan mode: a left drag moves the sheet; its key ends it on other input (see BasePanHandler).
-        QToolButton* button =
-            NewButton(pid, UiidName(UIID::SorviPidPanMode), "Pan",
-                      MenuTip("Shell/MainMenu/TT_PanMode", "Move the sheet with the left button"));
-        auto* toggle = new UiToggle(button);
-        engine::SceneObject* object = engine::SceneObject::Create("SorviPidPanMode", pid.Object);
-        object->AddComponent<MenuItem>(button, UIID::SorviPidPanMode);
-        object->AddComponent<ToggleConfigKey>(toggle)->UIID = UIID::SorviPidPanMode;
-        object->AddComponent<MenuItemActivator>(UIID::SorviPidPanMode);
-    }
+    AddPanToggle(pid, UIID::SorviPidPanMode);
     return pid;
 }
 
@@ -987,6 +989,7 @@ Place AddPdfMenu(const Place& side, TopMenuButtonController* topMenu) {
          }) {
         AddCommand(pdf, command);
     }
+    AddPanToggle(pdf, UIID::PDFPanMode);
     return pdfs;
 }
 
