@@ -14,6 +14,7 @@
 #include "annotations/ui/ColorisePidSketchObject.h"
 #include "annotations/ui/DisplayActiveLayer.h"
 #include "annotations/ui/EditLayerController.h"
+#include "annotations/ui/PIDSketchUiController.h"
 #include "shell/ui/ColorSetter.h"
 
 #include "core/messages/MessageManager.h"
@@ -311,6 +312,7 @@ engine::Ref<SheetSketchPanel> InstallSheetSketchPanel(QWidget& window) {
     SheetSketchPanel::AddLayerWidgets(*sketch, window.findChild<QAbstractButton*>("SorviPidCreateLayer"),
                                       window.findChild<QAbstractButton*>("SorviPidEditLayerName"),
                                       window.findChild<QLineEdit*>("SorviPidLayerName"));
+    sketch->AddComponent<PIDSketchUiController>(window.findChild<QAbstractButton*>("SorviPidCloseSketch"));
     return panel;
 }
 
