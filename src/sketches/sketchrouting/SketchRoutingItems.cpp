@@ -31,10 +31,9 @@ bool Near(const Vector3& a, const Vector3& b) {
 float SizeFactor(NodeType kind) {
     switch (kind) {
         case NodeType::Cylinder:
-            return 1.0F;
         case NodeType::Elbow:
         case NodeType::TNode:
-            return 1.15F;
+            return 1.25F;
         default:
             return 1.8F;
     }
