@@ -10,6 +10,7 @@
 #include "annotations/comments/CommentManager.h"
 #include "annotations/comments/CommentObject.h"
 #include "annotations/sheets/CommentSVGObject.h"
+#include "annotations/sheets/PIDSketchObject.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "attributes/panel/AttributesViewController.h"
 #include "core/json/OrderedJson.h"
@@ -34,6 +35,7 @@ void ShowError(const std::string& text) {
 struct DroppedRow {
     model::AttributeSource Source = model::AttributeSource::Default;
     std::string Value;
+    std::string Key;
 };
 
 std::optional<DroppedRow> ReadDrop(const QMimeData* data) {
@@ -51,7 +53,9 @@ std::optional<DroppedRow> ReadDrop(const QMimeData* data) {
         source != static_cast<std::int64_t>(model::AttributeSource::SorviPid)) {
         return std::nullopt;
     }
-    return DroppedRow{static_cast<model::AttributeSource>(source), json["Value"].get<std::string>()};
+    const auto key = json.find("Key");
+    return DroppedRow{static_cast<model::AttributeSource>(source), json["Value"].get<std::string>(),
+                      key != json.end() && key->is_string() ? key->get<std::string>() : std::string()};
 }
 
 class DropFilter final : public QObject {
@@ -79,7 +83,7 @@ protected:
                 }
                 drop->setDropAction(Qt::CopyAction);
                 drop->accept();
-                CreateCommentFromAttribute(row->Source, row->Value);
+                CreateCommentFromAttribute(row->Source, row->Value, row->Key);
                 return true;
             }
             default:
@@ -90,7 +94,8 @@ protected:
 
 }  // namespace
 
-bool CreateCommentFromAttribute(model::AttributeSource source, const std::string& value) {
+bool CreateCommentFromAttribute(model::AttributeSource source, const std::string& value,
+                                const std::string& key) {
     const std::string text = core::Utf8::IsBlank(value) ? std::string(" ") : value;
     auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
     if (source == model::AttributeSource::SorviPid) {
@@ -98,14 +103,18 @@ bool CreateCommentFromAttribute(model::AttributeSource source, const std::string
             ShowError(shell::Localize("App/AttributesPanel/TXT_NoSheetForComment"));
             return false;
         }
-        auto object = std::dynamic_pointer_cast<CommentSVGObject>(
-            tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::CommentSVG));
+        auto object = std::dynamic_pointer_cast<CommentSVGObject>(tree->AddNewObject(
+            PIDSketchObject::NewSheetCommentParent(*tree), trees::ObjectTypes::CommentSVG));
         auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>();
         if (!object || object->SvgComment() == nullptr || sheets == nullptr) {
             return false;
         }
         sheets->SetText(object->ObjectId(), text);
         object->SetName(text);
+        if (!key.empty()) {
+            object->SetAttributeName(key);
+            object->SetAttributeValueChanged();
+        }
         return true;
     }
     auto* manager = core::InstanceLocator::Resolve<CommentManager>();

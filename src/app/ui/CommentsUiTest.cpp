@@ -22,6 +22,7 @@
 #include "annotations/comments/CommentDrawings.h"
 #include "annotations/comments/CommentManager.h"
 #include "annotations/sheets/CommentSVGObject.h"
+#include "annotations/sheets/PIDSketchObject.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "annotations/ui/CommentLabelLayer.h"
 #include "annotations/ui/CommentsPanel.h"
@@ -34,6 +35,7 @@
 #include "pid/annotate/SvgCommentGraphics.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/repositories/SorviPidRepository.h"
+#include "pid/sketch/SketchConfiguration.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidView.h"
 #include "shell/ui/DialogFrame.h"
@@ -515,6 +517,40 @@ TEST_F(CommentsUiTest, ACommentDeletedWithTheSheetsDeleteKeyTakesItsTreeRowAndLe
     EXPECT_TRUE(sheets->Comments().empty());
     EXPECT_TRUE(row().isEmpty());
     EXPECT_TRUE(tree->DocumentRoot()->Children().empty());
+}
+
+// A comment added on the sheet goes below the sketch open for editing there; with no sketch in editing it
+// goes to the tree's root.
+TEST_F(CommentsUiTest, ASheetCommentGoesBelowTheSketchOpenForEditingOnItsSheet) {
+    test::SampleWindowRun run("qzr-sheet-comment-sketch-ui");
+    run.WaitUntilLoaded();
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    const auto sheet = run.OpenFirstSheet();
+    ASSERT_NE(sheet, nullptr);
+    run.Frames(5);
+    const auto objectOf = [&](const core::Guid& id) {
+        return tree->FindObject<annotations::CommentSVGObject>(
+            [&](const annotations::CommentSVGObject& o) { return o.ObjectId() == id; });
+    };
+    const auto sketch = annotations::PIDSketchObject::EditedSketchOfCurrentSheet();
+    ASSERT_NE(sketch, nullptr);
+    ASSERT_EQ(annotations::PIDSketchObject::DetermineCommentSketch(model::elements::ElementIdentifier::Empty),
+              sketch);
+    core::Guid first;
+    ASSERT_NO_FATAL_FAILURE(AddCommentOnAPipe(run, sheet, "Below the sketch", first));
+    ASSERT_NE(objectOf(first), nullptr);
+    EXPECT_EQ(objectOf(first)->Parent(), sketch);
+
+    core::InstanceLocator::Resolve<pid::sketch::SorviPidSketchController>()->SetCurrentEditSketchConfig(
+        nullptr);
+    EXPECT_EQ(annotations::PIDSketchObject::DetermineCommentSketch(model::elements::ElementIdentifier::Empty),
+              nullptr);
+    run.ViewSelection().ClearSelection();
+    run.Frames(3);
+    core::Guid second;
+    ASSERT_NO_FATAL_FAILURE(AddCommentOnAPipe(run, sheet, "At the root", second));
+    ASSERT_NE(objectOf(second), nullptr);
+    EXPECT_EQ(objectOf(second)->Parent(), tree->DocumentRoot());
 }
 
 }  // namespace

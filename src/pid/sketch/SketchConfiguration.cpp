@@ -145,6 +145,25 @@ void SorviPidSketchController::ShowSketchItemsInTree(const SorviPidSketchConfig:
     }
 }
 
+std::vector<BaseSketchItem*> SorviPidSketchController::GetItemsOfSelectedSketch() const {
+    const auto* display = core::InstanceLocator::Resolve<ISketchObjectDisplay>();
+    return display != nullptr ? display->ItemsOfEditedSketch() : std::vector<BaseSketchItem*>{};
+}
+
+}  // namespace qzr::pid::sketch
+
+namespace qzr::pid {
+
+void SorviPidView::ApplyActiveSketches() {
+    if (auto* sketches = core::InstanceLocator::Resolve<sketch::SorviPidSketchController>()) {
+        sketches->ShowSketchItemsInTree(_drawingElement, std::nullopt);
+    }
+}
+
+}  // namespace qzr::pid
+
+namespace qzr::pid::sketch {
+
 void SorviPidSketchController::UpdateDescriptors(const SorviPidSketchConfig::Drawing& drawing,
                                                  const std::vector<SorviPidView*>& views) {
     const Entry* entry = Find(drawing);
