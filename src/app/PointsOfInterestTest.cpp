@@ -147,7 +147,7 @@ protected:
     std::shared_ptr<NoOffset> offset = std::make_shared<NoOffset>();
     std::shared_ptr<model::elements::MasterElementStorage> registry;
     std::shared_ptr<PointOfInterestController> controller =
-        std::make_shared<PointOfInterestController>(nullptr, nullptr);
+        std::make_shared<PointOfInterestController>(nullptr, nullptr, nullptr);
     std::shared_ptr<interaction::RaycastManager> raycasts = std::make_shared<interaction::RaycastManager>();
     std::shared_ptr<interaction::IViewTargetFactory> targets = annotations::MakeViewTargetFactory();
     BoxesRaycaster boxes;

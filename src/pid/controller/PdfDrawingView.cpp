@@ -14,6 +14,7 @@
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RawImage.h"
 #include "engine/ui2d/RectTransform.h"
+#include "interaction/camera/CameraFittingController.h"
 #include "pid/controller/ClickableArea.h"
 #include "pid/view/DirectionalZoom.h"
 #include "pid/view/FilledRectangle.h"
@@ -37,13 +38,11 @@ constexpr float ClickSlop = 5.0F;
 
 }  // namespace
 
-PdfDrawingView* PdfDrawingView::Instantiate(engine::SceneObject& parent, PdfTab tab,
-                                            std::shared_ptr<PdfDocument> document,
-                                            std::shared_ptr<const std::vector<std::uint8_t>> bytes,
-                                            engine::Camera& camera,
-                                            std::function<bool(const std::string&)> openUrl,
-                                            std::shared_ptr<PdfViewerConfiguration> configuration,
-                                            interaction::Selection* selection) {
+PdfDrawingView* PdfDrawingView::Instantiate(
+    engine::SceneObject& parent, PdfTab tab, std::shared_ptr<PdfDocument> document,
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes, engine::Camera& camera,
+    std::function<bool(const std::string&)> openUrl, std::shared_ptr<PdfViewerConfiguration> configuration,
+    interaction::Selection* selection, interaction::CameraFittingController* fitting) {
     const std::string name = tab.Drawing ? tab.Drawing->OriginalOrCurrentFileName() : std::string("PDF");
     engine::SceneObject* object = engine::SceneObject::Create("PdfView " + name, &parent);
     object->setLayer(PdfLayer);
@@ -51,6 +50,7 @@ PdfDrawingView* PdfDrawingView::Instantiate(engine::SceneObject& parent, PdfTab 
     view->_tab = std::move(tab);
     view->_camera = &camera;
     view->_selection = interaction::SelectionHandle(selection);
+    view->_fitting = fitting;
     view->_canvas = object->AddComponent<engine::Canvas>();
     view->_canvas->setWorldCamera(&camera);
     view->_canvas->setSize({static_cast<float>(std::max(camera.pixelWidth(), 1)),
@@ -286,7 +286,7 @@ void PdfDrawingView::Update() {
         const bool click = (mouse - *_pressedAt).magnitude() < ClickSlop;
         _pressedAt.reset();
         if (click && over != nullptr) {
-            over->OnClick(_selection.Get());
+            over->OnClick(_selection.Get(), _fitting.Get());
         } else if (click) {
             const PdfViewer::HyperLink* link =
                 _viewer->HyperLinkAt(_camera->ScreenToWorldPoint({mouse.x, mouse.y, 0.0F}));

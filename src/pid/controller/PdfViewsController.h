@@ -18,8 +18,9 @@
 #include "pid/controller/SorviPidSeams.h"
 
 namespace qzr::interaction {
+class CameraFittingController;
 class Selection;
-}
+}  // namespace qzr::interaction
 namespace qzr::engine {
 class Camera;
 class RectTransform;
@@ -53,8 +54,12 @@ public:
     void SetCamera(engine::Camera* camera) { _camera = camera; }
     // How the links of the pages to web and mail addresses open.
     void SetUrlOpener(std::function<bool(const std::string&)> openUrl) { _openUrl = std::move(openUrl); }
-    // Where a click on a drawing's area selects its objects (the 3D view's selection).
-    void SetSelection(interaction::Selection* selection) { _selection = selection; }
+    // Where a click on a drawing's area selects its objects (the 3D view's selection) and what fits the
+    // camera to them (the 3D view's camera fitting).
+    void SetThreeDView(interaction::Selection* selection, interaction::CameraFittingController* fitting) {
+        _selection = selection;
+        _fitting = fitting;
+    }
 
     // The viewer's settings for a file of `length` bytes: larger files wait longer for a render, begin
     // tiles later and draw them coarser.
@@ -104,6 +109,7 @@ private:
     engine::Camera* _camera = nullptr;
     std::function<bool(const std::string&)> _openUrl;
     interaction::Selection* _selection = nullptr;
+    interaction::CameraFittingController* _fitting = nullptr;
     std::vector<PdfViewData> _pdfViews;
     std::optional<PdfTab> _current;
     // The spinning indicator, under the canvas of the view it waits for.
