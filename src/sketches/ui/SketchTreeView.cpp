@@ -245,6 +245,11 @@ void SketchTreeController::Sync() {
     SketchView* current = CurrentView();
     if (current != _shown) {
         _shown = current;
+        // A sketch comes to the front with its hidden model objects off.
+        if (_btnShowHidden != nullptr) {
+            const QSignalBlocker quiet(_btnShowHidden.data());
+            _btnShowHidden->setChecked(false);
+        }
         // Only the sketch in front shows its root.
         for (int row = 0; row < _model->rowCount(); ++row) {
             const auto* folder = static_cast<SketchTreeFolder*>(_model->Node(_model->index(row, 0)));
@@ -412,10 +417,43 @@ void SketchTreeController::UpdateButtons() {
     _btnRestoreHidden.setVisible(std::any_of(
         selected.begin(), selected.end(),
         [](const ISketchTreeNode* node) { return dynamic_cast<const Object3DTreeNode*>(node) != nullptr; }));
+    if (_btnHideSelected != nullptr) {
+        const interaction::Selection* selection = _views.Selection();
+        bool modelObjects = false;
+        if (selection != nullptr && inFront) {
+            for (const ElementIdentifier& id : selection->SelectedObjects()) {
+                modelObjects = modelObjects || id.Source == model::elements::ElementSource::ThreeD;
+            }
+        }
+        _btnHideSelected->setEnabled(modelObjects);
+    }
     _btnDelete.setEnabled(!selected.empty() &&
                           std::all_of(selected.begin(), selected.end(), [](const ISketchTreeNode* node) {
                               return dynamic_cast<const SketchItemTreeNode*>(node) != nullptr;
                           }));
+}
+
+void SketchTreeController::SetModelObjectButtons(QPushButton& hideSelected, QPushButton& showHidden) {
+    _btnHideSelected = &hideSelected;
+    _btnShowHidden = &showHidden;
+    showHidden.setCheckable(true);
+    connect(&hideSelected, &QPushButton::clicked, this, [this] { HideSelectedModelObjects(); });
+    connect(&showHidden, &QPushButton::toggled, this, [this](bool on) { ShowHiddenModelObjects(on); });
+    UpdateButtons();
+}
+
+void SketchTreeController::HideSelectedModelObjects() {
+    if (SketchView* view = CurrentView()) {
+        view->HideSelectedItems();
+        UpdateButtons();
+    }
+}
+
+void SketchTreeController::ShowHiddenModelObjects(bool show) {
+    if (SketchView* view = CurrentView()) {
+        view->HiddenObjects().ChangeHiddenItemVisibility(show, false);
+        _views.RequestResponsiveUpdate();
+    }
 }
 
 void SketchTreeController::CreateContainer() {
@@ -588,11 +626,12 @@ SketchPanel::SketchPanel(SketchViewsController& views, QWidget* parent) : QWidge
     auto* tree = new SketchTreeView(top);
     topLayout->addWidget(tree);
     auto* buttons = new QHBoxLayout;
+    QHBoxLayout* row = buttons;
     auto button = [&](const char* name, const char* text, const char* tip) {
         auto* made = new QPushButton(QString::fromUtf8(text), top);
         made->setObjectName(name);
         made->setToolTip(QString::fromUtf8(tip));
-        buttons->addWidget(made);
+        row->addWidget(made);
         return made;
     };
     QPushButton* create = button("SketchTreeCreateContainer", "New container",
@@ -604,6 +643,13 @@ SketchPanel::SketchPanel(SketchViewsController& views, QWidget* parent) : QWidge
     QPushButton* remove = button("SketchTreeDelete", "Delete", "Delete the selected sketch items");
     restore->setVisible(false);
     topLayout->addLayout(buttons);
+    auto* modelButtons = new QHBoxLayout;
+    row = modelButtons;
+    QPushButton* hide = button("SketchHideModelObjects", "Hide model objects",
+                               "Hide the selected model objects in this sketch");
+    QPushButton* showHidden = button("SketchShowDeletedObjects", "Show hidden objects",
+                                     "Show the model objects this sketch hides, half transparent");
+    topLayout->addLayout(modelButtons);
     _properties = new SketchItemPropertyView(splitter);
     splitter->addWidget(top);
     splitter->addWidget(_properties);
@@ -611,6 +657,7 @@ SketchPanel::SketchPanel(SketchViewsController& views, QWidget* parent) : QWidge
     _viewsAlive = views.lifetimeToken();
     _properties->SetViews(&views);
     _controller = std::make_unique<SketchTreeController>(views, *tree, *create, *active, *restore, *remove);
+    _controller->SetModelObjectButtons(*hide, *showHidden);
     _controller->SelectionChanged = [this] {
         const std::vector<items::SketchItem*> selected = _controller->SelectedItems();
         _properties->Show(selected.size() == 1 ? selected.front() : nullptr);
