@@ -202,6 +202,13 @@ TEST_F(SketchTreeUiTest, APropertyTypedIntoTheViewChangesTheItemAsOneUndoStep) {
     math::types::Vector3 bottom = cube->transform().position();
     bottom.y -= bounds.size().y / 2.0F;
     EXPECT_NEAR(math::Extensions::ToLargeEngineeringCoordinates(bottom).Z, 2.5, 1e-3);
+
+    // A double click on the row turns the camera to the cube, near enough to see it whole.
+    const QModelIndex row = RowOf(*cube);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+    ASSERT_TRUE(
+        run.RunUntil([&] { return (run.MainCamera().Target() - bounds.center).magnitude() < 1e-2F; }));
+    EXPECT_LT((run.MainCamera().Position() - bounds.center).magnitude(), 12.0F);
 }
 
 // Model objects hidden with the panel's button stand under "Hidden objects", named by their GUIDs; selected

@@ -14,9 +14,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
+#include "core/logging/IDebugLogger.h"
 #include "interaction/selection/ISelectable.h"
+#include "math/conversions/CoordinateConversions.h"
+#include "sketches/edit/SketchUtils.h"
 #include "sketches/items/SketchItemContainer.h"
 #include "sketches/items/SketchItemPicking.h"
 #include "sketches/items/SketchItemsController.h"
@@ -188,6 +192,18 @@ SketchTreeController::SketchTreeController(SketchViewsController& views, SketchT
       _model(std::make_unique<SketchTreeModel>()) {
     _btnCreateContainer.setEnabled(false);
     _tree.setModel(_model.get());
+    // A double click on an item's row fits the camera to it, on a hidden model object's row it centres the
+    // camera on the selection.
+    _model->FitCamera = [this](items::SketchItem& item) {
+        FitCamera(edit::CalculateTotalBounds(item.sceneObject()));
+    };
+    _model->FocusSelection = [this] {
+        if (const interaction::Selection* selection = _views.Selection()) {
+            if (const auto bounds = selection->GetSelectionWorldBounds()) {
+                FitCamera(*bounds);
+            }
+        }
+    };
     _model->Dropped = [this](ISketchTreeNode& target, const std::vector<ISketchTreeNode*>& nodes) {
         Reparent(target, nodes);
     };
@@ -456,6 +472,23 @@ void SketchTreeController::ShowHiddenModelObjects(bool show) {
     }
 }
 
+void SketchTreeController::FitCamera(const math::types::Bounds& bounds) {
+    files::SketchCamera camera = _views.Camera();
+    math::Vector3D forward = camera.Target - camera.Position;
+    const double length = std::sqrt(forward.X * forward.X + forward.Y * forward.Y + forward.Z * forward.Z);
+    if (length <= 0.0) {
+        return;
+    }
+    forward = forward * (1.0 / length);
+    const math::types::Vector3 size = bounds.size();
+    const double radius = 0.5 * std::sqrt(size.x * size.x + size.y * size.y + size.z * size.z);
+    const double distance = std::max(2.5 * radius, 1.0);
+    camera.Target = math::Extensions::ToLargeEngineeringCoordinates(bounds.center);
+    camera.Position = camera.Target - forward * distance;
+    _views.SetCamera(camera, false);
+    _views.RequestResponsiveUpdate();
+}
+
 void SketchTreeController::CreateContainer() {
     SketchView* view = CurrentView();
     if (view == nullptr) {
@@ -589,8 +622,13 @@ void SketchTreeController::Reparent(ISketchTreeNode& newParent, const std::vecto
     std::vector<items::SketchItem*> changed;
     auto* folder = dynamic_cast<SketchContainerTreeFolder*>(&newParent);
     if (items::SketchItemContainer* container = folder != nullptr ? folder->SketchContainer() : nullptr) {
-        // A piping group takes routing sections and nodes through its own routing model (not built here):
-        // the drop is refused by the rules before it reaches this point for every other kind.
+        if (container->Type == items::SketchItemType::PipingGroup) {
+            // A run takes pipes and fittings only through its routing model, which has no such move yet:
+            // moving the items alone would part them from their route.
+            core::Logger().LogWarning("Moving pipes into another run is not possible yet; \"" +
+                                      container->Name() + "\" is left as it is");
+            return;
+        }
         for (items::SketchItem* item : dragged) {
             container->Add(*item);
             changed.push_back(item);

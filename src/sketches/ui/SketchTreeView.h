@@ -61,6 +61,9 @@ public:
     void HideSelectedModelObjects();
     void ShowHiddenModelObjects(bool show);
 
+    // The camera looks at the bounds (scene axes) from where it looks now, near enough to see them whole.
+    void FitCamera(const math::types::Bounds& bounds);
+
     void CreateContainer();
     void SetActiveContainer();
     void Restore3DObject();
