@@ -314,7 +314,7 @@ MainWindow::MainWindow(interaction::Selection& selection, interaction::MainCamer
     tools::InstallIsolationPlanUnlockAtQuit();
     // The editors of the tree levels, the priority attributes and the sheets' label attributes.
     _attributeListEditors = trees::InstallAttributeListEditors(*this);
-    pid::InstallSheetLabelAttributes(*this);
+    pid::InstallSheetLabelAttributes();
     pid::PdfExportConfigurationDialog::Install(this);
     InstallPidTabBar();
     // The menu's P&ID elements count the selection of the current sheet.

@@ -721,6 +721,9 @@ void AddCommentsGroup(const Place& threeD) {
     AddCommand(comments, {UIID::ResetComments, "Delete all", "RightMenu/Comment/TT_DeleteAll", "Delete all"});
     AddKeyToggle(comments, UIID::AutomaticLabeling, "Automatic labels",
                  "LeftMenu/Tools/TT_ToggleAutoLabeling", "Automatic labels");
+    AddCommand(comments,
+               {UIID::ConfigureAutoLabelingAttributes, "Label attributes",
+                "SettingsPanel/TXT_ConfigureAutoLabelingAttributes", "Attributes of automatic labels"});
 }
 
 void AddMarkupGroup(const Place& menu, const std::string& name, const std::vector<core::ModeType>& modes) {

@@ -11,6 +11,8 @@
 #include "model/elements/MasterElementStorage.h"
 #include "sketches/items/SketchItemContainer.h"
 #include "sketches/items/SketchItemsController.h"
+#include "sketches/sketchrouting/SketchRoutingItems.h"
+#include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
 #include "sketches/ui/SketchViewsController.h"
 
 namespace qzr::sketches {
@@ -33,29 +35,7 @@ ElementIdentifier FreshIdentifier(SketchView& view) {
 }  // namespace
 
 bool IsRoutingType(items::SketchItemType type) {
-    using T = items::SketchItemType;
-    switch (type) {
-        case T::PipingNode:
-        case T::PipingSection:
-        case T::PipingSystem:
-        case T::PipingSystemContainer:
-        case T::PipingParametricSymbol:
-        case T::PipingGroup:
-        case T::Valve:
-        case T::BallValve:
-        case T::Filter:
-        case T::PipeReducer:
-        case T::Flange:
-        case T::HvacNode:
-        case T::HvacSection:
-        case T::HvacSystem:
-        case T::CablewaysSystem:
-        case T::CablewaysNode:
-        case T::CablewaysSection:
-            return true;
-        default:
-            return false;
-    }
+    return sketchrouting::SketchRoutingSystemFacade::IsRoutingType(type);
 }
 
 SketchTreeFolder* ISketchTreeNode::Root() {
@@ -157,6 +137,11 @@ bool SketchTreeFolder::IsActiveContainer(const ISketchTreeNode& node) const {
 
 SketchItemTreeNode* SketchTreeFolder::CreateSketchNode(items::SketchItem& item) {
     if (IsSelectionGroup(item) || item.Deleted()) {
+        return nullptr;
+    }
+    // The stand-ins that show a routing edit while it is dragged have no row.
+    if (const auto* routing = dynamic_cast<const sketchrouting::SketchRoutingElementBase*>(&item);
+        routing != nullptr && routing->IsPreviewItem()) {
         return nullptr;
     }
     ISketchTreeNode* parent = this;
