@@ -149,7 +149,7 @@ TEST_F(SheetCustomAttributesUiTest,
     Choose(run, *picker, "Medium");
     auto* colors = core::InstanceLocator::Resolve<pid::ISorviPidColorController>();
     ASSERT_NE(colors, nullptr);
-    // Both pipes: the sheet may show the new colours over more than one frame.
+    // The colours reach the pipes over a few frames: the test waits for both.
     ASSERT_TRUE(run.RunUntil([&] { return colors->IsEnabled() && Red(At(300, 250)) && Red(At(300, 274)); }))
         << Name(At(300, 250)) << " " << Name(At(300, 274));
     EXPECT_TRUE(Light(At(300, 276.6F))) << "no wider than the sheet draws it";
