@@ -78,6 +78,8 @@ void AnnotationsInstallation::Uninstall() {
             SketchCreateModes.reset();
         }
         PIDSketchObject::UnregisterObjectType();
+        // The sketch open for editing belongs to the model that goes; the next model starts with none.
+        PIDSketchObject::ActivePIDSketchObject().reset();
         if (SketchObjects) {
             core::InstanceLocator::UnregisterInstance<pid::sketch::ISketchObjectDisplay>(SketchObjects.get());
             SketchObjects.reset();
