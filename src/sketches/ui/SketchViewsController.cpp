@@ -35,6 +35,7 @@
 #include "model/elements/SceneElementStorages.h"
 #include "model/render/RenderController.h"
 #include "platform/access/IMessageBoxService.h"
+#include "shell/ISketchColouring.h"
 #include "shell/MenuCommands.h"
 #include "shell/Texts.h"
 #include "shell/UIMapping.h"
@@ -1111,7 +1112,26 @@ void SketchViewsController::SelectExclusively(items::SketchItem& item) {
     }
 }
 
-void SketchViewsController::ItemSelectionChanged(items::SketchItem* /*item*/) {
+namespace {
+// The selected item as the sketch selection message names it; it answers while the item is there.
+class SelectedSketchItem final : public shell::ISketchItem {
+public:
+    explicit SelectedSketchItem(items::SketchItem& item) : _item(&item), _alive(item.LifetimeToken()) {}
+    math::types::Color GetColor() const override {
+        return _alive.expired() ? math::types::Color(1, 1, 1, 1) : _item->GetColor();
+    }
+
+private:
+    items::SketchItem* _item;
+    core::OwnerToken _alive;
+};
+}  // namespace
+
+void SketchViewsController::ItemSelectionChanged(items::SketchItem* item) {
+    // The colour panel and the edit-mode toggles follow the item selected now (none: no item is).
+    Send(core::MessageType::SketchItemSelectionChange,
+         shell::SketchItemSelectionChange{item != nullptr ? std::make_shared<SelectedSketchItem>(*item)
+                                                          : nullptr});
     Redraw();
 }
 
