@@ -40,6 +40,7 @@
 #include "sketches/routing/RoutingContainer.h"
 #include "sketches/sketchrouting/SketchRoutingItems.h"
 #include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
+#include "sketches/ui/SketchItemPropertyView.h"
 #include "sketches/ui/SketchObject.h"
 #include "sketches/ui/SketchViewsController.h"
 #include "testing/base/RunCommand.h"
@@ -728,6 +729,34 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
     ASSERT_TRUE(run.RunUntil([&] { return nodes() == 4 && drawn() == 3; })) << "undone";
     CtrlKey(Qt::Key_Y);
     ASSERT_TRUE(run.RunUntil([&] { return nodes() == 5 && drawn() == 4; })) << "redone";
+
+    // The last pipe clicked shows its properties; a length typed there moves its free end.
+    frame();
+    auto* last = routes.GetLinked(freeEnd()).front();
+    auto* lastItem = sr::ItemOf<sr::SketchPipingSection>(last);
+    ASSERT_NE(lastItem, nullptr);
+    views->Controller().ActivateEditMode(sketches::items::SketchEditMode::None);
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {},
+                      OnView(last->FromNode()->Position() + last->Direction() * 0.5F));
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto selected = view.SelectedSketchItems();
+        return selected.size() == 1 && selected.front() == lastItem;
+    })) << "a click on the pipe selects it";
+    auto* properties = run.Window().findChild<sketches::SketchItemPropertyView*>("SketchItemPropertyView");
+    ASSERT_NE(properties, nullptr);
+    QLineEdit* length = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        length = qobject_cast<QLineEdit*>(properties->Field("Length"));
+        return length != nullptr && length->isVisible() && length->isEnabled() && !length->isReadOnly();
+    })) << "the pipe's length shows, editable at a free end";
+    const int steps = view.ViewSnapshotManager.ChangeSetCount();
+    length->setFocus();
+    length->selectAll();
+    QTest::keyClicks(length, "2.5");
+    QTest::keyClick(length, Qt::Key_Return);
+    ASSERT_TRUE(run.RunUntil([&] { return std::fabs(piping.GetRealSectionLength(last) - 2.5F) < 1e-3F; }))
+        << "the free end moved";
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 1) << "as one undo step";
 
     // Saved: the file holds the piping system's record with its five nodes; opened, the pipe is back.
     const auto file = run.Root / "pipe.qzrsk";

@@ -14,6 +14,7 @@
 #include "sketches/piping/PipingSystem.h"
 #include "sketches/routing/RoutingContainer.h"
 #include "sketches/routing/RoutingValidator.h"
+#include "sketches/sketchrouting/PipingItemProperties.h"
 #include "sketches/sketchrouting/SketchRoutingItems.h"
 #include "sketches/sketchrouting/SketchRoutingSystem.h"
 #include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
@@ -331,6 +332,12 @@ void PipingNodeFactory::InitializeModificationBehaviour(SketchItem& item) {
     }
 }
 
+void PipingNodeFactory::InitialiseSketchItemProperties(SketchItem& item,
+                                                       const descriptors::DynamicPropertyMap& attributes) {
+    GenericSketchItemFactory::InitialiseSketchItemProperties(item, attributes);
+    item.sceneObject().AddComponent<PipingNodeSketchProperties>();
+}
+
 void PipingNodeFactory::InitialiseHandleBehaviour(SketchItem& item) {
     if (auto* node = dynamic_cast<SketchPipingNode*>(&item)) {
         item.setHandleBehaviour(std::make_shared<SketchPipingNodeHandleBehaviour>(*node, _facade.Piping()));
@@ -359,6 +366,12 @@ void PipingSectionFactory::InitializeModificationBehaviour(SketchItem& item) {
     }
 }
 
+void PipingSectionFactory::InitialiseSketchItemProperties(SketchItem& item,
+                                                          const descriptors::DynamicPropertyMap& attributes) {
+    GenericSketchItemFactory::InitialiseSketchItemProperties(item, attributes);
+    item.sceneObject().AddComponent<PipingSectionSketchProperties>();
+}
+
 void PipingSectionFactory::InitialiseHandleBehaviour(SketchItem& item) {
     if (auto* section = dynamic_cast<SketchPipingSection*>(&item)) {
         item.setHandleBehaviour(
@@ -377,6 +390,16 @@ SketchItem* PipingContainerItemFactory::CreateSceneObject(
         return MakeRoutingObject<PipingSystemContainer, void>(descriptor, Host());
     }
     ThrowInvalidType(descriptor.Type);
+}
+
+void PipingContainerItemFactory::InitialiseSketchItemProperties(
+    SketchItem& item, const descriptors::DynamicPropertyMap& attributes) {
+    ContainerFactory::InitialiseSketchItemProperties(item, attributes);
+    if (item.Type == T::PipingGroup) {
+        item.sceneObject().AddComponent<SketchPipingGroupProperties>();
+    } else {
+        item.sceneObject().AddComponent<SketchPipingSystemProperties>();
+    }
 }
 
 void PipingContainerItemFactory::InitialiseHandleBehaviour(SketchItem& item) {

@@ -161,6 +161,9 @@ protected:
     items::SketchItem* CreateSceneObject(descriptors::SketchItemClass itemClass,
                                          const factories::ISketchItemDescriptor& descriptor) override;
     void InitializeModificationBehaviour(items::SketchItem& item) override;
+    // The record's attributes, and the kind's piping property set.
+    void InitialiseSketchItemProperties(items::SketchItem& item,
+                                        const descriptors::DynamicPropertyMap& attributes) override;
     void InitialiseHandleBehaviour(items::SketchItem& item) override;
     void SetColor(items::SketchItem& /*item*/,
                   const factories::ISketchItemDescriptor& /*descriptor*/) override {}
@@ -183,6 +186,9 @@ protected:
     items::SketchItem* CreateSceneObject(descriptors::SketchItemClass itemClass,
                                          const factories::ISketchItemDescriptor& descriptor) override;
     void InitializeModificationBehaviour(items::SketchItem& item) override;
+    // The record's attributes, and the kind's piping property set.
+    void InitialiseSketchItemProperties(items::SketchItem& item,
+                                        const descriptors::DynamicPropertyMap& attributes) override;
     void InitialiseHandleBehaviour(items::SketchItem& item) override;
     void SetColor(items::SketchItem& /*item*/,
                   const factories::ISketchItemDescriptor& /*descriptor*/) override {}
@@ -200,6 +206,8 @@ public:
 protected:
     items::SketchItem* CreateSceneObject(descriptors::SketchItemClass itemClass,
                                          const factories::ISketchItemDescriptor& descriptor) override;
+    void InitialiseSketchItemProperties(items::SketchItem& item,
+                                        const descriptors::DynamicPropertyMap& attributes) override;
     void InitialiseHandleBehaviour(items::SketchItem& item) override;
 };
 
