@@ -161,6 +161,7 @@ void PidInstallation::Uninstall() {
     // The viewer's services stay with this installation until it goes: the viewer's scene objects, which
     // go before it, point at them.
     Unregister<attributes::ISheetEditHighlight>(EditHighlight);
+    Unregister<attributes::ISheetAttributeComments>(AttributeComments);
     Unregister<ISheetPointer>(Pointer);
     Unregister<ISheetGestureSource>(Gestures);
     Unregister<annotate::SorviPidLegendHandlers>(Legends);
@@ -197,6 +198,8 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     core::InstanceLocator::RegisterInstance<attributes::AbstractColorController>(pid.Colors, true);
     pid.EditHighlight = std::make_shared<SheetEditHighlight>();
     core::InstanceLocator::RegisterInstance<attributes::ISheetEditHighlight>(pid.EditHighlight, true);
+    pid.AttributeComments = std::make_shared<SheetAttributeComments>();
+    core::InstanceLocator::RegisterInstance<attributes::ISheetAttributeComments>(pid.AttributeComments, true);
 
     // The sheet camera draws over the 3D picture while a sheet's tab is shown.
     engine::SceneObject* layer = engine::SceneObject::Create("SorviPid");

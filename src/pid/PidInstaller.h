@@ -35,6 +35,7 @@ class DrawingRepository;
 class ElementLinks;
 class ElementSheets;
 class PDFRepository;
+class SheetAttributeComments;
 class SheetEditHighlight;
 class SheetGestures;
 class SheetPointer;
@@ -65,6 +66,7 @@ struct PidInstallation {
     std::shared_ptr<sketch::SketchItemServices> ItemServices;
     std::shared_ptr<SorviPidColouring> Colouring;
     std::shared_ptr<SheetEditHighlight> EditHighlight;
+    std::shared_ptr<SheetAttributeComments> AttributeComments;
     // What the sheets read of the 3D view's pointer and gesture.
     std::shared_ptr<SheetGestures> Gestures;
     std::shared_ptr<SheetPointer> Pointer;

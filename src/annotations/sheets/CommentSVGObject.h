@@ -15,10 +15,11 @@
 #include "annotations/sheets/SvgCommentManager.h"
 #include "attributes/keys_and_sets/AttributeUtils.h"
 #include "core/state/GuiStateHandler.h"
+#include "pid/controller/SorviPidSeams.h"
 
 namespace qzr::annotations {
 
-class CommentSVGObject : public CommentTreeObject {
+class CommentSVGObject : public CommentTreeObject, public pid::ISheetCommentObject {
 public:
     static constexpr std::int32_t FileVersionMajor = 1;
     static constexpr std::int32_t FileVersionMinor = 0;
@@ -44,7 +45,7 @@ public:
     void Select() override;
 
     // The comment's item on a loaded view of its sheet, or null.
-    pid::annotate::SvgComment* SvgComment() const;
+    pid::annotate::SvgComment* SvgComment() const override;
     // The comment's saved form as it stands now (never null).
     SheetCommentDescriptor SvgCommentDescriptor() const;
     const core::Guid& ObjectId() const { return _descriptor->ObjectId; }

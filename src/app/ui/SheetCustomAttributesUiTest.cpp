@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -68,20 +69,20 @@ protected:
     void SetUp() override {
         // The sheets' definition workbook, as a spreadsheet program writes it: every element's type
         // gives it a medium, pipes and equipment start as "Process".
-        ASSERT_NO_FATAL_FAILURE(Python(run.Root, R"(import sys, openpyxl
+        ASSERT_NO_FATAL_FAILURE(Python(run.Root, std::string(R"(import sys, openpyxl
 wb = openpyxl.Workbook()
 ws = wb.active
 ws.title = 'Definition'
 ws.append(['Id', 'Name', 'SourceAttribute', 'TargetAttribute', 'Filter', 'DataType', 'DefaultValue',
            'Parameter1', 'Parameter2', 'Parameter3', 'ReadOnly', 'AutoLabeling_Filter'])
 ws.append([1, 'Medium', 'Type', None, None, 'CodeList', 'Process', 'Medium', None, None, 'False', None])
-cl = wb.create_sheet('CodeList')
+)" + ExtraDefinitions() + R"(cl = wb.create_sheet('CodeList')
 cl.append(['Name', 'Value', 'Color', 'Line_Width_Factor'])
 cl.append(['Medium', 'Process', '#FF0000', None])
 cl.append([None, 'Steam', '#0000FF', '3'])
 cl.append([None, 'Unknown', None, None])
 wb.save(sys.argv[1])
-)",
+)"),
                                        (run.Root / "Data" / "sorviPidAttributes.xlsx").string()));
         // The view keeps the window's width, so that the whole sheet is in the picture.
         run.Window().SetAttributesPanelVisible(false);
@@ -93,6 +94,9 @@ wb.save(sys.argv[1])
         view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
         ASSERT_NE(view, nullptr);
     }
+
+    // More rows of the definition sheet `ws`, as Python lines.
+    virtual std::string ExtraDefinitions() const { return ""; }
 
     QPoint ToView(float x, float y) {
         const auto p = view->SorviPidCamera->WorldToScreenPoint({x, view->SvgHeight - y, 0});
@@ -113,6 +117,24 @@ wb.save(sys.argv[1])
         run.Frames(2);
         QTest::mouseRelease(&engineView, Qt::LeftButton, Qt::NoModifier, p);
         run.Frames(3);
+    }
+
+    // The sheets' side menu opens their custom attributes panel, and a pipe is picked on the sheet.
+    void OpenPanelOnAPipe(attributes::CustomAttributesPanel*& panel) {
+        auto* open = run.Window().findChild<QAbstractButton*>("ShowSorvipidCustomAttributePanel");
+        ASSERT_NE(open, nullptr);
+        ASSERT_TRUE(run.RunUntil([&] { return open->isEnabled(); }));
+        QTest::mouseClick(open, Qt::LeftButton);
+        run.Frames(2);
+        panel = run.Window().sheetCustomAttributesPanel();
+        ASSERT_NE(panel, nullptr);
+        ClickSheet(300, 250);
+    }
+    // The sheet comment of the user tree named `text`.
+    static std::shared_ptr<annotations::CommentSVGObject> Label(const std::string& text) {
+        return core::InstanceLocator::Resolve<trees::TreeManager>()
+            ->FindObject<annotations::CommentSVGObject>(
+                [&](const annotations::CommentSVGObject& o) { return o.Name() == text; });
     }
 
     test::SampleWindowRun run{"qzr-sheet-custom-attributes-ui"};
@@ -284,29 +306,18 @@ TEST_F(SheetCustomAttributesUiTest, TheAttributeLegendListsTheColouringValuesOfT
 // panel gives the pipe: the comment and its tree row read the new value. A label of an attribute without
 // a code list stays as it was written.
 TEST_F(SheetCustomAttributesUiTest, ALabelOfACodeListValueFollowsTheValueChosenInThePanel) {
-    auto* open = run.Window().findChild<QAbstractButton*>("ShowSorvipidCustomAttributePanel");
-    ASSERT_NE(open, nullptr);
-    ASSERT_TRUE(run.RunUntil([&] { return open->isEnabled(); }));
-    QTest::mouseClick(open, Qt::LeftButton);
-    run.Frames(2);
-    attributes::CustomAttributesPanel* panel = run.Window().sheetCustomAttributesPanel();
-    ASSERT_NE(panel, nullptr);
-    ClickSheet(300, 250);
+    attributes::CustomAttributesPanel* panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPanelOnAPipe(panel));
     ASSERT_TRUE(run.RunUntil(
         [&] { return panel->findChild<attributes::CodeListInputItem*>("Edit_Medium") != nullptr; }));
-    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
-    const auto label = [&](const std::string& text) {
-        return tree->FindObject<annotations::CommentSVGObject>(
-            [&](const annotations::CommentSVGObject& o) { return o.Name() == text; });
-    };
     ASSERT_TRUE(
         annotations::CreateCommentFromAttribute(attributes::AttributeSource::SorviPid, "Process", "Medium"));
-    const auto medium = label("Process");
+    const auto medium = Label("Process");
     ASSERT_NE(medium, nullptr);
     EXPECT_TRUE(medium->FollowsAttributeValue());
     ASSERT_TRUE(
         annotations::CreateCommentFromAttribute(attributes::AttributeSource::SorviPid, "Pipe", "Type"));
-    const auto type = label("Pipe");
+    const auto type = Label("Pipe");
     ASSERT_NE(type, nullptr);
     EXPECT_FALSE(type->FollowsAttributeValue()) << "no code list";
 
@@ -319,6 +330,45 @@ TEST_F(SheetCustomAttributesUiTest, ALabelOfACodeListValueFollowsTheValueChosenI
     ASSERT_TRUE(run.RunUntil([&] { return medium->Name() == "Steam"; })) << medium->Name();
     ASSERT_NE(medium->SvgComment(), nullptr);
     EXPECT_EQ(medium->SvgComment()->TextContent(), "Steam");
+    EXPECT_EQ(type->Name(), "Pipe");
+}
+
+// A label of a free-text custom attribute: the value typed for the pipe in the sheets' panel renames the
+// label of the pipe that shows it, and a label of another attribute keeps its text.
+class SheetFreeTextLabelUiTest : public SheetCustomAttributesUiTest {
+protected:
+    std::string ExtraDefinitions() const override {
+        return "ws.append([2, 'Note', 'Type', None, None, 'FreeText', 'none yet', None, None, None, 'False', "
+               "None])\n";
+    }
+};
+
+TEST_F(SheetFreeTextLabelUiTest, ALabelOfAFreeTextValueTakesTheValueTypedInThePanel) {
+    attributes::CustomAttributesPanel* panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPanelOnAPipe(panel));
+    QLineEdit* note = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] { return (note = panel->findChild<QLineEdit*>("Edit_Note")) != nullptr; }));
+    ASSERT_TRUE(
+        annotations::CreateCommentFromAttribute(attributes::AttributeSource::SorviPid, "none yet", "Note"));
+    const auto noted = Label("none yet");
+    ASSERT_NE(noted, nullptr);
+    ASSERT_TRUE(
+        annotations::CreateCommentFromAttribute(attributes::AttributeSource::SorviPid, "Pipe", "Type"));
+    const auto type = Label("Pipe");
+    ASSERT_NE(type, nullptr);
+
+    run.ViewSelection().ClearSelection();
+    ClickSheet(300, 250);
+    ASSERT_TRUE(run.RunUntil([&] { return (note = panel->findChild<QLineEdit*>("Edit_Note")) != nullptr; }));
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    note->setFocus(Qt::MouseFocusReason);
+    note->selectAll();
+    QTest::keyClicks(note, "drained");
+    QTest::keyClick(note, Qt::Key_Return);
+    ASSERT_TRUE(run.RunUntil([&] { return noted->Name() == "drained"; })) << noted->Name();
+    ASSERT_NE(noted->SvgComment(), nullptr);
+    EXPECT_EQ(noted->SvgComment()->TextContent(), "drained");
     EXPECT_EQ(type->Name(), "Pipe");
 }
 

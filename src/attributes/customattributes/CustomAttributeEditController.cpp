@@ -261,6 +261,15 @@ void CustomAttributeEditController::Commit(std::size_t index, const std::optiona
         row.Attribute->NotifyForBulkChanges(this);
     }
     _committing = false;
+    if (_source == AttributeSource::SorviPid && value) {
+        if (auto* sheets = core::InstanceLocator::Resolve<ISheetAttributeComments>()) {
+            std::unordered_set<ElementIdentifier> elements;
+            for (const auto& group : row.SourceValueGroups) {
+                elements.insert(group.second.begin(), group.second.end());
+            }
+            sheets->UpdateComments(elements, core::Utf8::Trim(row.Attribute->Definition().Name), *value);
+        }
+    }
     Rebuild();
 }
 

@@ -44,6 +44,15 @@ public:
     virtual void Highlight(const std::unordered_set<ElementIdentifier>* associated) = 0;
 };
 
+// How the sheets' labels follow a value committed here: the sheet comments that show the attribute of one
+// of the elements take the new value as their text. The P&ID viewer registers it.
+class ISheetAttributeComments {
+public:
+    virtual ~ISheetAttributeComments() = default;
+    virtual void UpdateComments(const std::unordered_set<ElementIdentifier>& elements,
+                                const std::string& attributeName, const std::string& attributeValue) = 0;
+};
+
 class CustomAttributeEditController {
 public:
     static constexpr std::size_t MaxSelection = 1000;

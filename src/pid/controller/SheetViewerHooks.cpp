@@ -27,6 +27,7 @@
 #include "pid/view/SorviPidColorController.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidView.h"
+#include "trees/TreeManager.h"
 
 namespace qzr::pid {
 
@@ -46,6 +47,19 @@ void GreySheetElementsOutside(const std::unordered_set<ElementIdentifier>* assoc
     }
     if (associated == nullptr) {
         view->State().ApplyColors();
+    }
+}
+
+void SheetAttributeComments::UpdateComments(const std::unordered_set<ElementIdentifier>& elements,
+                                            const std::string& attributeName,
+                                            const std::string& attributeValue) {
+    auto* controller = core::InstanceLocator::Resolve<SorviPidController>();
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    if (controller == nullptr || tree == nullptr || tree->DocumentRoot() == nullptr) {
+        return;
+    }
+    for (const auto& element : elements) {
+        controller->UpdateComment(*tree->DocumentRoot(), element, attributeName, attributeValue);
     }
 }
 

@@ -49,6 +49,13 @@ public:
     }
 };
 
+// A custom value committed in the sheets' panel renames the comments of the user tree that show it.
+class SheetAttributeComments final : public attributes::ISheetAttributeComments {
+public:
+    void UpdateComments(const std::unordered_set<model::elements::ElementIdentifier>& elements,
+                        const std::string& attributeName, const std::string& attributeValue) override;
+};
+
 // A new item joins the sketch being edited on the sheet in front.
 void AddToSketchInEditing(const std::shared_ptr<sketch::BaseDescriptor>& descriptor);
 // Restores and layer deletions start the sheet's undo history afresh.

@@ -16,6 +16,7 @@
 #include "interaction/selection/SelectionController.h"
 #include "math/types/Color32.h"
 #include "model/elements/MasterElementStorage.h"
+#include "pid/annotate/SvgComment.h"
 #include "pid/annotate/TextMarkerItem.h"
 #include "pid/controller/SorviPidTabController.h"
 #include "pid/controller/ViewLoadManager.h"
@@ -656,6 +657,26 @@ void SorviPidController::HighlightLinkedObjects() {
         }
     }
     _highlightLinkedObjectsState = true;
+}
+
+void SorviPidController::UpdateComment(trees::IBaseQZRObject& qzrObject,
+                                       const model::elements::ElementIdentifier& elementID,
+                                       const std::string& attributeName, const std::string& attributeValue) {
+    if (const auto* comment = dynamic_cast<const ISheetCommentObject*>(&qzrObject)) {
+        const annotate::SvgComment* item = comment->SvgComment();
+        SorviPidView* view = CurrentView();
+        auto* renameable = dynamic_cast<trees::IRenameable*>(&qzrObject);
+        if (item != nullptr && view != nullptr && item->View() == view && renameable != nullptr &&
+            view->GetId(item->RelatedObjectUid) == elementID && item->AttributeName == attributeName) {
+            renameable->Rename(attributeValue);
+        }
+        return;
+    }
+    for (const trees::ObjectPtr& child : qzrObject.Children()) {
+        if (child != nullptr) {
+            UpdateComment(*child, elementID, attributeName, attributeValue);
+        }
+    }
 }
 
 void SorviPidController::DeactivateHighlightLinkedObjects() {

@@ -20,6 +20,7 @@
 #include "interaction/views/GuiInteractionController.h"
 #include "math/types/Color.h"
 #include "pid/controller/SorviPidSeams.h"
+#include "trees/IBaseQZRObject.h"
 
 namespace qzr::core {
 struct GuiStateChangedEventArgs;
@@ -81,6 +82,10 @@ public:
     void SelectObjects(const std::vector<ElementIdentifier>& uids);
     void HighlightLinkedObjects();
     void DeactivateHighlightLinkedObjects();
+    // Renames the sheet comments of `qzrObject` and below it (depth first) that show `attributeName` of
+    // the element `elementID` on the current view: they take `attributeValue` as their name and text.
+    void UpdateComment(trees::IBaseQZRObject& qzrObject, const model::elements::ElementIdentifier& elementID,
+                       const std::string& attributeName, const std::string& attributeValue);
     bool HighlightLinkedObjectsState() const { return _highlightLinkedObjectsState; }
     std::string GetHexColorForPidElement(const ElementIdentifier& id) const;
 

@@ -21,7 +21,19 @@ namespace qzr::engine {
 class SceneObject;
 }
 
+namespace qzr::pid::annotate {
+class SvgComment;
+}
+
 namespace qzr::pid {
+
+// A user-tree object that stands for a comment on a sheet (the tree's comment objects live above the
+// viewer); its comment's item on a loaded view, or null.
+class ISheetCommentObject {
+public:
+    virtual ~ISheetCommentObject() = default;
+    virtual annotate::SvgComment* SvgComment() const = 0;
+};
 
 using model::elements::ElementIdentifier;
 
