@@ -94,6 +94,7 @@
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/Shell.h"
 #include "shell/ui/TermBinding.h"
+#include "sketches/ui/SketchTabController.h"
 #include "sketches/ui/SketchViewsController.h"
 #include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
@@ -335,6 +336,12 @@ MainWindow::MainWindow(interaction::Selection& selection, interaction::MainCamer
             return setup != nullptr ? setup->SketchItemRendering() : sketches::items::SketchRenderServices{};
         },
         selection);
+    // The sketch panel beside the view while a sketch tab is in front: create toggles, edit modes and the
+    // package's catalogue of items and symbols.
+    sketches::InstallSketchPanel(*this, *_view, [] {
+        const Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
+        return setup != nullptr && setup->State() == Setup::LoadState::Loaded ? setup->ModelPaths() : nullptr;
+    });
     // The model hierarchy beside the 3D view.
     AddHierarchyDock(*this, *_view, selection);
     // The user object tree beside it.

@@ -504,6 +504,10 @@ items::SketchItem* SketchView::CreateItemFromMenu(items::SketchItemType type,
     }
 }
 
+catalogue::ISketchCatalogueChoice* SketchView::Catalogue() const {
+    return _owner != nullptr ? _owner->CatalogueChoice() : nullptr;
+}
+
 const shared::SerializationContainer* SketchView::LoadingSketch() const {
     auto* persistence = _owner != nullptr ? _owner->Persistence() : nullptr;
     return persistence != nullptr && persistence->IsLoading() ? persistence->CurrentLoadingSketch() : nullptr;

@@ -17,6 +17,7 @@
 #include "interaction/input/HotkeyController.h"
 #include "interaction/selection/Selection.h"
 #include "shell/TabInfo.h"
+#include "sketches/catalogue/SketchCatalogueChoice.h"
 #include "sketches/deleters/SketchItemDeleter.h"
 #include "sketches/edit/CopyPasteBuffer.h"
 #include "sketches/edit/SketchController.h"
@@ -101,6 +102,9 @@ public:
     // Builds the sketch's items from stored states: the view's own item factories, unless replaced;
     // none: the view cannot build items.
     undo::ISketchRestorer<SketchState>* Items = nullptr;
+    // The catalogue item to create next (its index line), or "EMPTY".
+    std::string CustomItemToLoadPath = catalogue::kNoItemToLoad;
+    void ResetModelPath() { CustomItemToLoadPath = catalogue::kNoItemToLoad; }
     // The item factories of the view; null without a workspace.
     factories::SketchItemFactory* Factories() const { return _factories.get(); }
     // The create-mode click: the type's default item at the point (scene axes), selected and recorded as
@@ -160,6 +164,7 @@ public:
 
     // factories::ISketchFactoryHost
     engine::SceneObject* CurrentViewObject() override { return _object; }
+    catalogue::ISketchCatalogueChoice* Catalogue() const override;
     items::SketchItemsController* CurrentItems() override { return _items; }
     std::int32_t NextCreateCounter() override;
     items::SketchEditMode EditMode() const override;
@@ -241,6 +246,9 @@ public:
     void Paste(bool useCursorPosition);
     const edit::CopyPasteBuffer& CopyBuffer() const { return _copyPasteBuffer; }
     edit::SketchCursorController* Cursor() const { return _cursor; }
+    // The sketch item catalogue of the sketch panel, while it is there.
+    catalogue::ISketchCatalogueChoice* CatalogueChoice() const { return _catalogueChoice; }
+    void SetCatalogueChoice(catalogue::ISketchCatalogueChoice* choice) { _catalogueChoice = choice; }
     items::SketchRenderServices Rendering() const {
         return _rendering ? _rendering() : items::SketchRenderServices{};
     }
@@ -318,6 +326,7 @@ private:
     std::unique_ptr<files::SketchPersistenceManager> _persistence;
     edit::CopyPasteBuffer _copyPasteBuffer;
     edit::SketchCursorController* _cursor = nullptr;
+    catalogue::ISketchCatalogueChoice* _catalogueChoice = nullptr;
     engine::SceneObject* _mark = nullptr;
     interaction::SelectionSubscription _selectionChanges;
     std::vector<std::shared_ptr<SketchView>> _views;
