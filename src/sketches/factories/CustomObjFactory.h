@@ -21,6 +21,8 @@ public:
                                                              const std::string& path);
     // A create click makes the OBJ model the user picked in the catalogue; nothing without one.
     items::SketchItem* CreateStandardItem(const math::types::Vector3& position, SketchItemType type) override;
+    // Its meshes already stand the item on its place.
+    void HandleSpecialPositioning(items::SketchItem&) override {}
 
     // What an OBJ file may cost to read.
     importing::ObjImportLimits Limits;
