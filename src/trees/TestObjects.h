@@ -3,6 +3,7 @@
 // Small kinds of tree objects for the tests: a showable, editable note saved as a comment container, and
 // a sketch-like object that holds children but cannot be shown.
 
+#include <functional>
 #include <string>
 
 #include "shared/containers/PersistenceUtils.h"
@@ -34,6 +35,9 @@ public:
     }
     void Dispose() override { ++Disposed; }
     void DefaultAction() override { ++Defaulted; }
+    std::function<void()> OnSelectInTree() override {
+        return [this] { ++SelectedInTree; };
+    }
 
     bool Shown() const override { return _shown; }
     void SetShown(bool value) override { _shown = value; }
@@ -58,6 +62,7 @@ public:
 
     std::string Text = "{}";
     std::string Renamed;
+    int SelectedInTree = 0;
     bool Showable = true;
     int Disposed = 0;
     int Defaulted = 0;

@@ -395,6 +395,34 @@ void PIDSketchObject::CreateNewInstance(const ObjectPtr&) {
     UpdateVersion();
 }
 
+std::shared_ptr<PIDSketchObject> PIDSketchObject::DetermineCommentSketch(
+    const model::elements::ElementIdentifier&) {
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    if (tree == nullptr) {
+        return nullptr;
+    }
+    for (const auto& object : tree->GetObjectList()) {
+        if (auto sketch = std::dynamic_pointer_cast<PIDSketchObject>(object);
+            sketch && sketch->_sketchConfig && sketch->_sketchConfig->IsCurrentlyInEditMode) {
+            return sketch;
+        }
+    }
+    return nullptr;
+}
+
+trees::ObjectPtr PIDSketchObject::NewSheetCommentParent(trees::TreeManager& tree) {
+    SvgCommentManager* sheets = SvgCommentManager::CurrentSvgCommentManager();
+    const auto element =
+        sheets != nullptr ? sheets->GetSelectedElementId() : model::elements::ElementIdentifier::Empty;
+    // Loaded sketches all come in editing; only the one on the sheet the comment goes on takes it.
+    if (auto sketch = DetermineCommentSketch(element); sketch && sketch->Parent() != nullptr &&
+                                                       sketch->GetView() != nullptr &&
+                                                       sketch->GetView() == pid::SorviPidView::Current()) {
+        return sketch;
+    }
+    return tree.DocumentRoot();
+}
+
 std::shared_ptr<PIDSketchObject> PIDSketchObject::EditedSketchOfCurrentSheet() {
     pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
     pid::SorviPidView* view = controller != nullptr ? controller->CurrentView() : nullptr;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "annotations/markup/MarkupObject.h"
+#include "model/ids/ElementIdentifier.h"
 #include "pid/sketch/SketchPersistence.h"
 #include "shared/containers/SerializationContainer.h"
 #include "trees/BaseQZRObject.h"
@@ -23,6 +24,10 @@ class BaseSketchItem;
 class SorviPidLayerItem;
 }  // namespace sketch
 }  // namespace qzr::pid
+
+namespace qzr::trees {
+class TreeManager;
+}
 
 namespace qzr::annotations {
 
@@ -129,6 +134,13 @@ public:
 
     // The sketch of the tree being edited, or none.
     static std::shared_ptr<PIDSketchObject>& ActivePIDSketchObject();
+    // The sketch of the tree that takes new sheet comments: the first one open for editing, or none. The
+    // element the comment is for does not take part in the choice.
+    static std::shared_ptr<PIDSketchObject> DetermineCommentSketch(
+        const model::elements::ElementIdentifier& elementId);
+    // Where a new comment on the sheet in front goes in the tree: below the sketch that takes new comments
+    // when that sketch is on this sheet, else at the tree's root.
+    static trees::ObjectPtr NewSheetCommentParent(trees::TreeManager& tree);
     // What the user draws on the current sheet goes into a sketch of the object tree, so that it is saved
     // with the project and closing with it unsaved asks: the sketch open for editing on that sheet; else
     // the first sketch of the sheet in the tree, opened for editing; else, unless the user made a layer of

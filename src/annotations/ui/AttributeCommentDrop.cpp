@@ -10,6 +10,7 @@
 #include "annotations/comments/CommentManager.h"
 #include "annotations/comments/CommentObject.h"
 #include "annotations/sheets/CommentSVGObject.h"
+#include "annotations/sheets/PIDSketchObject.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "attributes/panel/AttributesViewController.h"
 #include "core/json/OrderedJson.h"
@@ -98,8 +99,8 @@ bool CreateCommentFromAttribute(model::AttributeSource source, const std::string
             ShowError(shell::Localize("App/AttributesPanel/TXT_NoSheetForComment"));
             return false;
         }
-        auto object = std::dynamic_pointer_cast<CommentSVGObject>(
-            tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::CommentSVG));
+        auto object = std::dynamic_pointer_cast<CommentSVGObject>(tree->AddNewObject(
+            PIDSketchObject::NewSheetCommentParent(*tree), trees::ObjectTypes::CommentSVG));
         auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>();
         if (!object || object->SvgComment() == nullptr || sheets == nullptr) {
             return false;

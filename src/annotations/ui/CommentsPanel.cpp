@@ -24,8 +24,10 @@
 #include "annotations/comments/CommentObject.h"
 #include "annotations/comments/ConfirmDeletion.h"
 #include "annotations/sheets/CommentSVGObject.h"
+#include "annotations/sheets/PIDSketchObject.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "annotations/ui/CommentLabelLayer.h"
+#include "annotations/ui/EditCommentController.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "interaction/input/UiIds.h"
@@ -178,9 +180,9 @@ void CommentMarkupStyleButton::UpdateImages() {
 CommentsPanel::CommentsPanel(QWidget* parent) : QWidget(parent) {
     setObjectName("CommentsPanel");
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(Term("RightMenu/Comment/TXT_Comments"), this);
-    title->setObjectName("CommentsTitle");
-    layout->addWidget(title);
+    _title = new QLabel(Term("RightMenu/Comment/TXT_Comments"), this);
+    _title->setObjectName("CommentsTitle");
+    layout->addWidget(_title);
     _input = new QLineEdit(this);
     _input->setObjectName("InputComment");
     _input->setPlaceholderText(Term("RightMenu/Comment/TXT_InputPlaceholder"));
@@ -248,15 +250,26 @@ CommentsPanel::CommentsPanel(QWidget* parent) : QWidget(parent) {
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName("CommentList");
     scroll->setWidgetResizable(true);
-    _target = new QWidget;
-    _targetLayout = new QVBoxLayout(_target);
-    _targetLayout->setContentsMargins(0, 0, 0, 0);
-    _targetLayout->setSpacing(0);
-    _targetLayout->addStretch(1);
-    scroll->setWidget(_target);
+    auto* target = new QWidget;
+    auto* targetLayout = new QVBoxLayout(target);
+    targetLayout->setContentsMargins(0, 0, 0, 0);
+    targetLayout->setSpacing(0);
+    targetLayout->addStretch(1);
+    scroll->setWidget(target);
+    _commentList = new CommentViewControler(target, targetLayout, this);
     layout->addWidget(scroll, 1);
 
-    connect(_input, &QLineEdit::textChanged, this, [this] { _apply->setEnabled(true); });
+    _editComment = std::make_unique<EditCommentController>(_apply, _delete, _input);
+    _editComment->DrawLineToggle = _drawLine;
+    _editComment->DrawFreeHandToggle = _drawFreeHand;
+    _editSVGComment = std::make_unique<EditSVGCommentController>(_apply, _delete, _input, _title);
+    connect(_input, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (_editComment->HasComment()) {
+            _editComment->OnValueChanged(text.toStdString());
+        } else {
+            _editSVGComment->OnValueChanged(text.toStdString());
+        }
+    });
     connect(_add, &QPushButton::clicked, this, &CommentsPanel::OnAddButtonClick);
     connect(_apply, &QPushButton::clicked, this, &CommentsPanel::OnApplyButtonClick);
     connect(_delete, &QPushButton::clicked, this, &CommentsPanel::OnDeleteButtonClick);
@@ -281,21 +294,18 @@ CommentsPanel::CommentsPanel(QWidget* parent) : QWidget(parent) {
     // The manager comes with each model; the list follows the one there is.
     auto* timer = new QTimer(this);
     timer->setInterval(200);
-    connect(timer, &QTimer::timeout, this, [this] {
-        if (Manager() != _subscribed) {
-            ScheduleUpdate();
+    connect(timer, &QTimer::timeout, _commentList, [this] {
+        if (Manager() != _commentList->Manager()) {
+            _commentList->ScheduleUpdate();
         }
     });
     timer->start();
-    ScheduleUpdate();
+    _commentList->ScheduleUpdate();
 }
 
 CommentsPanel::~CommentsPanel() {
     if (_guiToken) {
         core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_guiToken);
-    }
-    if (_subscribed != nullptr && _subscribed == Manager()) {
-        _subscribed->OnCommentsChanged().Unsubscribe(_commentsToken);
     }
 }
 
@@ -303,7 +313,20 @@ CommentManager* CommentsPanel::Manager() const {
     return ResolveManager();
 }
 
-void CommentsPanel::ScheduleUpdate() {
+CommentViewControler::CommentViewControler(QWidget* target, QVBoxLayout* targetLayout, QObject* parent)
+    : QObject(parent), _target(target), _targetLayout(targetLayout) {}
+
+CommentViewControler::~CommentViewControler() {
+    if (_subscribed != nullptr && _subscribed == ResolveManager()) {
+        _subscribed->OnCommentsChanged().Unsubscribe(_commentsToken);
+    }
+}
+
+CommentManager* CommentViewControler::Manager() const {
+    return _subscribed;
+}
+
+void CommentViewControler::ScheduleUpdate() {
     if (_updateScheduled) {
         return;
     }
@@ -314,8 +337,8 @@ void CommentsPanel::ScheduleUpdate() {
     });
 }
 
-void CommentsPanel::UpdateList() {
-    CommentManager* manager = Manager();
+void CommentViewControler::UpdateList() {
+    CommentManager* manager = ResolveManager();
     if (manager != _subscribed) {
         // A manager of an earlier model is gone with it: its event is not touched.
         _subscribed = manager;
@@ -323,7 +346,7 @@ void CommentsPanel::UpdateList() {
             _commentsToken = manager->OnCommentsChanged().Subscribe([this] { ScheduleUpdate(); });
             // The sheet comments come and go with the same model.
             if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>()) {
-                sheets->OnCommentsChanged().Subscribe([this, alive = QPointer<CommentsPanel>(this)] {
+                sheets->OnCommentsChanged().Subscribe([this, alive = QPointer<CommentViewControler>(this)] {
                     if (!alive.isNull()) {
                         ScheduleUpdate();
                     }
@@ -376,8 +399,8 @@ void CommentsPanel::OnAddButtonClick() {
     auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
     if (tree != nullptr && CommentSVGObject::IsAvailable(trees::ObjectTypes::Model)) {
         // A P&ID tab is in front: the comment goes on its sheet.
-        auto object = std::dynamic_pointer_cast<CommentSVGObject>(
-            tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::CommentSVG));
+        auto object = std::dynamic_pointer_cast<CommentSVGObject>(tree->AddNewObject(
+            PIDSketchObject::NewSheetCommentParent(*tree), trees::ObjectTypes::CommentSVG));
         auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>();
         if (object && object->SvgComment() != nullptr && sheets != nullptr) {
             sheets->SetText(object->ObjectId(), text);
@@ -403,40 +426,19 @@ void CommentsPanel::OnAddButtonClick() {
 }
 
 void CommentsPanel::OnApplyButtonClick() {
-    CommentManager* manager = Manager();
-    if (manager == nullptr) {
+    if (Manager() == nullptr) {
         return;
     }
-    Comments::CommentPtr comment =
-        manager->CurrentComment ? manager->CurrentComment : manager->GetSelectedComment();
-    if (comment) {
-        comment->SetText(_input->text().toStdString());
-    } else if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>()) {
-        const pid::annotate::SvgComment* selected = sheets->SelectedComment();
-        sheets->SetText(selected != nullptr ? selected->ObjectId() : sheets->CurrentComment,
-                        _input->text().toStdString());
+    if (_editComment->HasComment()) {
+        _editComment->OnApplyButtonClick();
+    } else {
+        _editSVGComment->OnApplyButtonClick();
     }
-    _apply->setEnabled(false);
-    shell::UIMapping::SetValue(interaction::UIID::ShowCommentsPanel, core::Value(false));
-    shell::UIMapping::SetValue(interaction::UIID::ShowTreePanel, core::Value(true));
 }
 
 void CommentsPanel::OnDeleteButtonClick() {
-    if (CommentManager* manager = Manager()) {
-        manager->DeleteSelectedComments();
-    }
-    // A sheet comment goes after the question; only then is its removal recorded for undo (through its
-    // tree object, when it has one).
-    auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>();
-    const pid::annotate::SvgComment* selected = sheets != nullptr ? sheets->SelectedComment() : nullptr;
-    if (selected == nullptr) {
-        return;
-    }
-    const core::Guid id = selected->ObjectId();
-    ConfirmDeletion(true,
-                    shell::Localize("Attributes/Comments/CommentManager/TXT_DeleteComment") + ": " +
-                        selected->TextContent() + "?",
-                    sheets->Alive(), [id] { (void)CommentSVGObject::DeleteWithItsObject(id); }, {});
+    _editComment->OnDeleteButtonClick();
+    _editSVGComment->OnDeleteButtonClick();
 }
 
 void CommentsPanel::SetDrawMode(int mode) {
@@ -469,13 +471,10 @@ void CommentsPanel::ApplyStyle(const CommentMarkupStyleButton& style) {
 }
 
 void CommentsPanel::OnGuiStateChanged(const core::GuiStateChangedEventArgs& e) {
-    if (e.Key == core::ConfigKey::CommentText && e.HasNewValue()) {
-        if (const auto text = e.NewValue.As<std::string>()) {
-            const QSignalBlocker blocker(_input);
-            _input->setText(QString::fromStdString(*text));
-        }
-    } else if (e.Key == core::ConfigKey::CommentsIsolationPoint && e.HasNewValue()) {
-        ScheduleUpdate();
+    _editComment->OnGuiStateChanged(e);
+    _editSVGComment->OnGuiStateChanged(e);
+    if (e.Key == core::ConfigKey::CommentsIsolationPoint && e.HasNewValue()) {
+        _commentList->ScheduleUpdate();
     } else if (e.Key == core::ConfigKey::CommentMarkupDrawMode && e.HasNewValue()) {
         const int mode = e.GetNewValue<std::int32_t>();
         const QSignalBlocker line(_drawLine);

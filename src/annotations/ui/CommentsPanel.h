@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ namespace qzr::annotations {
 
 class CommentLabelLayer;
 class CommentManager;
+class EditCommentController;
+class EditSVGCommentController;
 
 // One row of the list.
 class CommentLine : public QWidget {
@@ -82,6 +85,36 @@ public:
     float LineWidth = 2.0F;
 };
 
+// The list of the comments: one CommentLine per 3D comment of the manager, then the sheet comments of the
+// sheet in front (in isolation-point mode only the sheet's isolation points). The rows are rebuilt whenever
+// either manager reports a change; the manager is looked up for each rebuild, since each model brings its
+// own. The comments panel holds one over its scroll area.
+class CommentViewControler : public QObject {
+    Q_OBJECT
+public:
+    // `target` is the container of the rows; its layout ends in a stretch the rows stand above.
+    CommentViewControler(QWidget* target, QVBoxLayout* targetLayout, QObject* parent);
+    ~CommentViewControler() override;
+
+    QWidget* Target() const { return _target; }
+    const std::vector<CommentLine*>& Lines() const { return _lines; }
+    // The manager of the loaded model (none before a model).
+    CommentManager* Manager() const;
+
+    // Destroys every row made before and makes one per comment, in the managers' order.
+    void UpdateList();
+    // Rebuilds once the current event is handled (many changes in one go rebuild once).
+    void ScheduleUpdate();
+
+private:
+    QWidget* _target;
+    QVBoxLayout* _targetLayout;
+    std::vector<CommentLine*> _lines;
+    CommentManager* _subscribed = nullptr;
+    std::uint64_t _commentsToken = 0;
+    bool _updateScheduled = false;
+};
+
 class CommentsPanel : public QWidget {
     Q_OBJECT
 public:
@@ -97,21 +130,25 @@ public:
     QToolButton* DrawFreeHandToggle() const { return _drawFreeHand; }
     QPushButton* ClearMarkupButton() const { return _clearMarkup; }
     const std::vector<CommentMarkupStyleButton*>& StyleButtons() const { return _styles; }
-    const std::vector<CommentLine*>& Lines() const { return _lines; }
+    const std::vector<CommentLine*>& Lines() const { return _commentList->Lines(); }
+    CommentViewControler& CommentList() const { return *_commentList; }
+    QLabel* Title() const { return _title; }
+    EditCommentController& EditComment() const { return *_editComment; }
+    EditSVGCommentController& EditSVGComment() const { return *_editSVGComment; }
 
     // Rebuilds the rows: one per comment of the manager, in its order.
-    void UpdateList();
+    void UpdateList() { _commentList->UpdateList(); }
     void OnAddButtonClick();
     void OnApplyButtonClick();
     void OnDeleteButtonClick();
 
 private:
     CommentManager* Manager() const;
-    void ScheduleUpdate();
     void OnGuiStateChanged(const core::GuiStateChangedEventArgs& e);
     void SetDrawMode(int mode);
     void ApplyStyle(const CommentMarkupStyleButton& style);
 
+    QLabel* _title = nullptr;
     QLineEdit* _input = nullptr;
     QPushButton* _add = nullptr;
     QPushButton* _apply = nullptr;
@@ -121,12 +158,9 @@ private:
     QToolButton* _drawFreeHand = nullptr;
     QPushButton* _clearMarkup = nullptr;
     std::vector<CommentMarkupStyleButton*> _styles;
-    QWidget* _target = nullptr;
-    QVBoxLayout* _targetLayout = nullptr;
-    std::vector<CommentLine*> _lines;
-    CommentManager* _subscribed = nullptr;
-    std::uint64_t _commentsToken = 0;
-    bool _updateScheduled = false;
+    CommentViewControler* _commentList = nullptr;
+    std::unique_ptr<EditCommentController> _editComment;
+    std::unique_ptr<EditSVGCommentController> _editSVGComment;
     std::optional<core::GuiStateHandler::ChangedEvent::Token> _guiToken;
 };
 

@@ -22,6 +22,7 @@
 #include "annotations/comments/CommentDrawings.h"
 #include "annotations/comments/CommentManager.h"
 #include "annotations/sheets/CommentSVGObject.h"
+#include "annotations/sheets/PIDSketchObject.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "annotations/ui/CommentLabelLayer.h"
 #include "annotations/ui/CommentsPanel.h"
@@ -34,6 +35,7 @@
 #include "pid/annotate/SvgCommentGraphics.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/repositories/SorviPidRepository.h"
+#include "pid/sketch/SketchConfiguration.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidView.h"
 #include "shell/ui/DialogFrame.h"
@@ -208,6 +210,15 @@ TEST_F(CommentsUiTest, ACommentAddedInThePanelIsDrawnSavedAndComesBackFromThePro
     ASSERT_TRUE(run.RunUntil([&] { return panel->Lines().size() == 1; }));
     EXPECT_EQ(panel->Lines().front()->TextElement->text().replace("&&", "&").toStdString(), text)
         << "markup stays plain text";
+    // Rebuilding twice in a row still leaves one row for the one comment.
+    panel->CommentList().UpdateList();
+    panel->CommentList().UpdateList();
+    ASSERT_EQ(panel->Lines().size(), 1u);
+    int shownRows = 0;
+    for (const auto* line : panel->CommentList().Target()->findChildren<annotations::CommentLine*>()) {
+        shownRows += line->isVisibleTo(panel) ? 1 : 0;
+    }
+    EXPECT_EQ(shownRows, 1) << "the rows of before are gone from the list";
 
     // The new comment is selected and the camera stands where it was written: a line drawn over the view
     // is kept with the comment and shown.
@@ -506,6 +517,40 @@ TEST_F(CommentsUiTest, ACommentDeletedWithTheSheetsDeleteKeyTakesItsTreeRowAndLe
     EXPECT_TRUE(sheets->Comments().empty());
     EXPECT_TRUE(row().isEmpty());
     EXPECT_TRUE(tree->DocumentRoot()->Children().empty());
+}
+
+// A comment added on the sheet goes below the sketch open for editing there; with no sketch in editing it
+// goes to the tree's root.
+TEST_F(CommentsUiTest, ASheetCommentGoesBelowTheSketchOpenForEditingOnItsSheet) {
+    test::SampleWindowRun run("qzr-sheet-comment-sketch-ui");
+    run.WaitUntilLoaded();
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    const auto sheet = run.OpenFirstSheet();
+    ASSERT_NE(sheet, nullptr);
+    run.Frames(5);
+    const auto objectOf = [&](const core::Guid& id) {
+        return tree->FindObject<annotations::CommentSVGObject>(
+            [&](const annotations::CommentSVGObject& o) { return o.ObjectId() == id; });
+    };
+    const auto sketch = annotations::PIDSketchObject::EditedSketchOfCurrentSheet();
+    ASSERT_NE(sketch, nullptr);
+    ASSERT_EQ(annotations::PIDSketchObject::DetermineCommentSketch(model::elements::ElementIdentifier::Empty),
+              sketch);
+    core::Guid first;
+    ASSERT_NO_FATAL_FAILURE(AddCommentOnAPipe(run, sheet, "Below the sketch", first));
+    ASSERT_NE(objectOf(first), nullptr);
+    EXPECT_EQ(objectOf(first)->Parent(), sketch);
+
+    core::InstanceLocator::Resolve<pid::sketch::SorviPidSketchController>()->SetCurrentEditSketchConfig(
+        nullptr);
+    EXPECT_EQ(annotations::PIDSketchObject::DetermineCommentSketch(model::elements::ElementIdentifier::Empty),
+              nullptr);
+    run.ViewSelection().ClearSelection();
+    run.Frames(3);
+    core::Guid second;
+    ASSERT_NO_FATAL_FAILURE(AddCommentOnAPipe(run, sheet, "At the root", second));
+    ASSERT_NE(objectOf(second), nullptr);
+    EXPECT_EQ(objectOf(second)->Parent(), tree->DocumentRoot());
 }
 
 }  // namespace

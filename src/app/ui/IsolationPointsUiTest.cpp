@@ -327,6 +327,7 @@ TEST_F(IsolationPointsUiTest, TheCommentListShowsOnlyTheCommentsOfTheModeItIsIn)
         return texts;
     };
     EXPECT_EQ(rows(), std::vector<std::string>{"IP-1"});
+    EXPECT_EQ(panel->Title()->text(), "Isolation Points");
 
     // The point's text is drawn inside its circle on the sheet; the other comment has none.
     const auto point = Named(Points(), "IP-1");
@@ -367,6 +368,7 @@ TEST_F(IsolationPointsUiTest, TheCommentListShowsOnlyTheCommentsOfTheModeItIsIn)
     ASSERT_EQ(core::GuiStateHandler::Instance()->Get(core::ConfigKey::CommentsIsolationPoint).As<bool>(),
               false);
     EXPECT_EQ(rows(), std::vector<std::string>{"Note-1"});
+    EXPECT_EQ(panel->Title()->text(), "Comments");
     Click("CommentsIsolationPoint");
     EXPECT_EQ(rows(), std::vector<std::string>{"IP-1"});
 }

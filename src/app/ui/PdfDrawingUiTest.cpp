@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,7 @@
 #include "pid/controller/ClickableArea.h"
 #include "pid/controller/PDFController.h"
 #include "pid/controller/PdfDrawingView.h"
+#include "pid/controller/PdfViewsController.h"
 #include "pid/repositories/DrawingRepository.h"
 #include "pid/ui/SheetSearchBar.h"
 #include "pid/view/PdfTestSupport.h"
@@ -578,9 +580,19 @@ TEST(PdfDrawingUiTest, TwoPdfsOpenInTabsTheMenuActsOnTheShownOneAndATabClosesWit
     ASSERT_TRUE(run.RunUntil([&] { return count->text() == "/ 2" && pageBox->isVisible(); }))
         << count->text().toStdString();
 
-    // A click on the drawing's tab shows the drawing; the menu's zoom acts on it alone.
+    // Only the shown sheet has its click areas placed: the drawing's wait while the document is shown.
+    ASSERT_TRUE(run.RunUntil([&] {
+        const pid::PdfViewData* data = pdfs->ViewsController()->GetDrawingSheetData(drawing->Tab());
+        return data != nullptr && data->ClickableObjectAreas.has_value();
+    }));
+    EXPECT_TRUE(drawing->Areas().empty());
+
+    // A click on the drawing's tab shows the drawing with its areas; the menu's zoom acts on it alone.
     ASSERT_NO_FATAL_FAILURE(ClickTab(run, drawing->Tab(), false));
     ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == drawing; }));
+    EXPECT_FALSE(drawing->Areas().empty());
+    EXPECT_EQ(drawing->Areas().size(),
+              pdfs->ViewsController()->GetDrawingSheetData(drawing->Tab())->ClickableObjects.size());
     EXPECT_EQ(core::GuiStateHandler::Instance()->GetValue<core::ModeType>(core::ConfigKey::Mode),
               core::ModeType::DrawingMode);
     EXPECT_TRUE(drawing->sceneObject().activeSelf());
@@ -623,6 +635,51 @@ TEST(PdfDrawingUiTest, TwoPdfsOpenInTabsTheMenuActsOnTheShownOneAndATabClosesWit
               core::ModeType::Default3DViewer);
     EXPECT_FALSE(core::GuiStateHandler::Instance()->GetValue<bool>(core::ConfigKey::PdfTabActive));
     ASSERT_TRUE(run.RunUntil([&] { return !pdfMenu->isVisible(); }));
+}
+
+// The PDF menu's pan switch: the hand cursor over the page, a drag let go while moving rests at once, and a
+// right click ends the mode.
+TEST(PdfDrawingUiTest, ThePanSwitchShowsTheHandOverThePageStopsTheCoastingAndARightClickEndsIt) {
+    test::SampleWindowRun run("qzr_pdf_pan_ui");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
+    ASSERT_NO_FATAL_FAILURE(OpenFirstLeaf(run, 1, "GA-100 Equipment"));
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() != nullptr; }));
+    pid::PdfDrawingView& view = *pdfs->GetPdfViewer();
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return view.PageDrawn(1);
+    }));
+    auto* state = core::GuiStateHandler::Instance();
+    QToolButton* pan = MenuButton(run, "PdfMenu", "PDFPanMode");
+    ASSERT_NE(pan, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return pan->isVisible(); }));
+    QTest::mouseClick(pan, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return state->GetValue<bool>(core::ConfigKey::PDFPanMode); }));
+    EXPECT_TRUE(pan->isChecked());
+
+    const QPoint middle = run.View().rect().center();
+    QCursor::setPos(run.View().mapToGlobal(middle));
+    ASSERT_TRUE(run.RunUntil([&] { return run.View().cursor().shape() == Qt::OpenHandCursor; }));
+
+    // Let go while moving, the page stays where the drag left it.
+    const Vector2 origin = view.LocalToScreen(view.PageToLocal(1, {0.5F, 0.5F}));
+    Drag(run, middle, middle + QPoint(-60, 40));
+    EXPECT_FALSE(view.PagesCoasting());
+    const Vector2 moved = view.LocalToScreen(view.PageToLocal(1, {0.5F, 0.5F}));
+    const float dpr = static_cast<float>(run.View().devicePixelRatioF());
+    EXPECT_NEAR(moved.x - origin.x, -60 * dpr, 3 * dpr);
+    EXPECT_NEAR(moved.y - origin.y, -40 * dpr, 3 * dpr);
+    EXPECT_TRUE(state->GetValue<bool>(core::ConfigKey::PDFPanMode)) << "a drag on the page keeps the mode";
+
+    // The press goes where the window sends it: the widget topmost over the page.
+    QWidget* top = QApplication::widgetAt(run.View().mapToGlobal(middle));
+    ASSERT_NE(top, nullptr);
+    QTest::mouseClick(top, Qt::RightButton, Qt::NoModifier,
+                      top->mapFromGlobal(run.View().mapToGlobal(middle)));
+    ASSERT_TRUE(run.RunUntil([&] { return !state->GetValue<bool>(core::ConfigKey::PDFPanMode); }));
+    EXPECT_FALSE(pan->isChecked());
+    ASSERT_TRUE(run.RunUntil([&] { return run.View().cursor().shape() != Qt::OpenHandCursor; }));
 }
 
 // Picks a file of the open dialog's list and confirms it.

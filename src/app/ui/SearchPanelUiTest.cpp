@@ -280,23 +280,16 @@ TEST(SearchPanelUiTest, ASheetSearchFindsTheSheetsElementsAndFiltersThemByDrawin
         EXPECT_EQ(hit.Source, model::elements::ElementSource::SorviPid);
         EXPECT_EQ(attributes::SorviPidSearchResultFilter::DrawingName(hit), "PID-200 Drums");
     }
-    QComboBox* filter = sheets->FilterDropdown();
+    shell::PagingDropdown* filter = sheets->DrawingFilter()->PagingDropdown();
     ASSERT_NE(filter, nullptr);
-    ASSERT_GE(filter->count(), 5);
+    ASSERT_GE(filter->Items()->Count(), 5u);
     const int tab = panel->Tabs()->indexOf(sheets);
     EXPECT_TRUE(panel->Tabs()->isTabVisible(tab));
+    const auto listed = filter->Items()->Count() - 4;
+    EXPECT_EQ(sheets->FilterDropdown()->text(), QString("%1/%1").arg(listed));
 
-    // Unchecking the drums' sheet hides the tag item: its hits all lie there.
-    int drums = -1;
-    for (int i = 4; i < filter->count(); ++i) {
-        if (filter->itemText(i) == "PID-200 Drums") {
-            drums = i;
-        }
-    }
-    ASSERT_GE(drums, 4);
-    const int listed = filter->count() - 4;
-    filter->setCurrentIndex(drums - 1);
-    QTest::keyClick(filter, Qt::Key_Down);
+    // Unchecking the drums' sheet in the opened list hides the tag item: its hits all lie there.
+    ASSERT_NO_FATAL_FAILURE(test::ChooseInDropdown(run, sheets->FilterDropdown(), filter, "PID-200 Drums"));
     EXPECT_TRUE(panel->Tabs()->tabText(tab).endsWith(QString("%1/%2").arg(listed - 1).arg(listed)))
         << panel->Tabs()->tabText(tab).toStdString();
     EXPECT_TRUE(sheets->View()->isRowHidden(tagRow));

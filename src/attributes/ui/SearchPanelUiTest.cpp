@@ -24,12 +24,15 @@
 #include "attributes/ui/SearchPanel.h"
 #include "attributes/ui/SearchResultsController.h"
 #include "attributes/ui/SearchResultsNavigationController.h"
+#include "attributes/ui/SearchTerms.h"
 #include "attributes/ui/SorviPidSearchResultFilter.h"
 #include "core/services/InstanceLocator.h"
 #include "interaction/selection/Selection.h"
 #include "model/elements/ElementStorage.h"
 #include "model/elements/MasterElementStorage.h"
 #include "platform/settings/StoredSettings.h"
+#include "shell/ui/PagingDropdown.h"
+#include "shell/ui/TriStateToggle.h"
 
 namespace qzr::attributes {
 namespace {
@@ -444,42 +447,62 @@ TEST_F(SearchPanelTest, TheSheetResultsAreFilteredByDrawing) {
     const int tab = panel->Tabs()->indexOf(sheets);
     ASSERT_EQ(sheets->ItemCount(), 2);
     // Each drawing once, in arrival order until the search ends, then sorted ordinally.
-    QComboBox* filter = sheets->FilterDropdown();
+    shell::PagingDropdown* filter = sheets->DrawingFilter()->PagingDropdown();
     ASSERT_NE(filter, nullptr);
-    ASSERT_EQ(filter->count(), 4 + 3);
-    EXPECT_EQ(filter->itemText(4), "PID-b");
+    const auto rows = [&] {
+        std::vector<std::string> texts;
+        for (std::size_t i = 0; i < filter->Items()->Count(); ++i) {
+            const auto& item = filter->Items()->Item(i);
+            texts.push_back(item.DisplayText() + (!item.HasCheckbox()                            ? ""
+                                                  : item.Checked() == shell::CheckState::Checked ? " [x]"
+                                                                                                 : " [ ]"));
+        }
+        return texts;
+    };
+    std::vector<std::string> expected;
+    for (const char* action :
+         {"TXT_SelectAll", "TXT_DeselectAll", "TXT_OnlyActiveDrawing", "TXT_AllOpenDrawings"}) {
+        expected.push_back(
+            SearchTerm(std::string("UIScripts/Menu/Search/SorviPidPagingList/") + action).toStdString());
+    }
+    expected.insert(expected.end(), {"PID-b [x]", "PID-a [x]", "PID-C [x]"});
+    EXPECT_EQ(rows(), expected);
     FinishAll(runs);
-    EXPECT_EQ(filter->itemText(4), "PID-C");
-    EXPECT_EQ(filter->itemText(5), "PID-a");
-    EXPECT_EQ(filter->itemText(6), "PID-b");
+    expected.resize(4);
+    expected.insert(expected.end(), {"PID-C [x]", "PID-a [x]", "PID-b [x]"});
+    EXPECT_EQ(rows(), expected);
     EXPECT_TRUE(panel->Tabs()->tabText(tab).endsWith("3/3")) << panel->Tabs()->tabText(tab).toStdString();
+    EXPECT_EQ(sheets->FilterDropdown()->text(), "3/3");
     EXPECT_EQ(sheets->Item(0).Label.toStdString(), "Line number (2) 3");
 
+    // What a click on a row of the open list does: the drop-down reports the row, the filter acts on it.
+    const auto click = [&](int row) { filter->onItemClicked.Invoke(row); };
     // Unchecking PID-a hides its hits: the tag item, whose only hit lies there, leaves the list.
-    filter->setCurrentIndex(4);
-    QTest::keyClick(filter, Qt::Key_Down);  // picks index 5, PID-a
+    click(5);
     EXPECT_TRUE(panel->Tabs()->tabText(tab).endsWith("2/3"));
-    EXPECT_EQ(filter->itemData(5, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(filter->Items()->Item(5).Checked(), shell::CheckState::Unchecked);
     EXPECT_EQ(sheets->Item(0).Label.toStdString(), "Line number (2) 2");
     EXPECT_FALSE(sheets->View()->isRowHidden(0));
     EXPECT_TRUE(sheets->View()->isRowHidden(1));
     EXPECT_FALSE(sheets->NextButton()->isEnabled());
 
     // Select all brings it back; with no sheet open, "only the active drawing" unchecks every drawing.
-    filter->setCurrentIndex(1);
-    QTest::keyClick(filter, Qt::Key_Up);  // index 0, select all
+    click(0);
     EXPECT_TRUE(panel->Tabs()->tabText(tab).endsWith("3/3"));
     EXPECT_FALSE(sheets->View()->isRowHidden(1));
     EXPECT_EQ(sheets->Item(0).Label.toStdString(), "Line number (2) 3");
-    filter->setCurrentIndex(1);
-    QTest::keyClick(filter, Qt::Key_Down);  // index 2, only the active drawing
+    click(2);
     EXPECT_TRUE(panel->Tabs()->tabText(tab).endsWith("0/3"));
     EXPECT_TRUE(sheets->View()->isRowHidden(0));
 
-    // A new search starts a new list: one pick still acts once.
+    // A new search starts a new list: one click still toggles once.
     TypeAndSearch(*panel, "again");
-    EXPECT_EQ(filter->count(), 4);
+    EXPECT_EQ(filter->Items()->Count(), 4u);
     EXPECT_TRUE(panel->Tabs()->tabText(tab).endsWith("0/0"));
+    const auto again = Factory->RunsOf("again");
+    again[1]->Result(Category("Tag", SearchTypes::SorviPid, {{"T-1", {c1}}}, 2));
+    click(4);
+    EXPECT_TRUE(panel->Tabs()->tabText(tab).endsWith("0/1"));
 }
 
 // Highlight and show-only exclude each other: the one switched off reports first; a reset sets the

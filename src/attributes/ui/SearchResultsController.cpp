@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPushButton>
 #include <QStringListModel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -87,11 +88,12 @@ SearchResultsController::SearchResultsController(SearchTypes searchType, QWidget
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     if (searchType == SearchTypes::SorviPid) {
-        _filterDropdown = new QComboBox(this);
+        _filterDropdown = new QPushButton(this);
         _filterDropdown->setObjectName("SearchDrawingFilter");
         layout->addWidget(_filterDropdown);
-        _filter = new SorviPidSearchResultFilter(
+        _drawingFilter = new SorviPidSearchResultFilter(
             _filterDropdown, [this](const QString& counts) { emit TabLabelChanged(counts); }, this);
+        _filter = _drawingFilter;
         _filter->FilterChanged.Subscribe([this] { OnFilterChanged(); });
     }
     _view = new QListView(this);

@@ -17,6 +17,7 @@
 #include "attributes/search/SearchManagers.h"
 
 class QComboBox;
+class QPushButton;
 class QLabel;
 class QListView;
 class QToolButton;
@@ -27,6 +28,7 @@ class SearchManagerFactory;
 class SearchResultFilter;
 class SearchResultsModel;
 class SearchResultsNavigationController;
+class SorviPidSearchResultFilter;
 
 // One row: a category as it arrived and as the filter shows it.
 struct SearchResultRow {
@@ -84,7 +86,9 @@ public:
     QLabel* SelectionInfo() const { return _selectionInfo; }
     // The P&ID list's filter by drawing; none for the other lists.
     attributes::SearchResultFilter* SearchResultFilter() const { return _filter; }
-    QComboBox* FilterDropdown() const { return _filterDropdown; }
+    // The drawing filter's drop-down button (P&ID results only).
+    QPushButton* FilterDropdown() const { return _filterDropdown; }
+    SorviPidSearchResultFilter* DrawingFilter() const { return _drawingFilter; }
     SearchResultsNavigationController* Footer() const { return _footer; }
     QToolButton* NextButton() const;
     QToolButton* PreviousButton() const;
@@ -111,8 +115,9 @@ private:
     QComboBox* _values;
     QLabel* _selectionInfo;
     SearchResultsNavigationController* _footer;
-    QComboBox* _filterDropdown = nullptr;
+    QPushButton* _filterDropdown = nullptr;
     attributes::SearchResultFilter* _filter = nullptr;
+    SorviPidSearchResultFilter* _drawingFilter = nullptr;
     std::function<void(int)> _onItemClicked;
     int _selectedRow = -1;
     std::optional<std::string> _selectedValue;

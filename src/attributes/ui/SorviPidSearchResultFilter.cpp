@@ -1,14 +1,18 @@
 #include "attributes/ui/SorviPidSearchResultFilter.h"
 
-#include <QComboBox>
-#include <QStandardItemModel>
+#include <QPushButton>
 
 #include <algorithm>
 
 #include "attributes/search/SearchManagers.h"
 #include "attributes/ui/SearchTerms.h"
+#include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 #include "model/elements/MasterElementStorage.h"
+#include "shell/ui/PagingDropdown.h"
+#include "shell/ui/TriStateToggle.h"
 
 namespace qzr::attributes {
 
@@ -37,20 +41,48 @@ SorviPidPagingList::SorviPidPagingList(std::function<void()> selectionChanged,
                                        std::function<std::vector<std::string>()> allOpenPids)
     : _selectionChanged(std::move(selectionChanged)),
       _currentOpenPid(std::move(currentOpenPid)),
-      _allOpenPids(std::move(allOpenPids)) {}
+      _allOpenPids(std::move(allOpenPids)) {
+    const Action actions[ActionCount] = {Action::SelectAll, Action::DeselectAll, Action::SelectCurrentOpenPid,
+                                         Action::SelectAllOpenPids};
+    for (std::size_t i = 0; i < ActionCount; ++i) {
+        _actions.push_back(std::make_shared<ActionItem>(
+            SearchTerm(ActionTerms[i]).toStdString(),
+            [this](const Action& action) {
+                switch (action) {
+                    case Action::SelectAll:
+                        SelectAll();
+                        break;
+                    case Action::DeselectAll:
+                        DeselectAll();
+                        break;
+                    case Action::SelectCurrentOpenPid:
+                        SelectCurrentOpenPid();
+                        break;
+                    case Action::SelectAllOpenPids:
+                        SelectAllOpenPids();
+                        break;
+                }
+            },
+            actions[i]));
+    }
+}
+
+void SorviPidPagingList::SetAll(const std::function<bool(const std::string&)>& checked) {
+    for (const auto& entry : _entries) {
+        entry->SetCheckedWithoutUpdate(checked(entry->Item) ? shell::CheckState::Checked
+                                                            : shell::CheckState::Unchecked);
+    }
+    if (_selectionChanged) {
+        _selectionChanged();
+    }
+}
 
 void SorviPidPagingList::SelectAll() {
-    for (auto& entry : _entries) {
-        entry.Checked = true;
-    }
-    _selectionChanged();
+    SetAll([](const std::string&) { return true; });
 }
 
 void SorviPidPagingList::DeselectAll() {
-    for (auto& entry : _entries) {
-        entry.Checked = false;
-    }
-    _selectionChanged();
+    SetAll([](const std::string&) { return false; });
 }
 
 void SorviPidPagingList::SelectCurrentOpenPid() {
@@ -59,10 +91,7 @@ void SorviPidPagingList::SelectCurrentOpenPid() {
         DeselectAll();
         return;
     }
-    for (auto& entry : _entries) {
-        entry.Checked = entry.Value == current;
-    }
-    _selectionChanged();
+    SetAll([&](const std::string& value) { return value == current; });
 }
 
 void SorviPidPagingList::SelectAllOpenPids() {
@@ -71,10 +100,8 @@ void SorviPidPagingList::SelectAllOpenPids() {
         DeselectAll();
         return;
     }
-    for (auto& entry : _entries) {
-        entry.Checked = std::find(open.begin(), open.end(), entry.Value) != open.end();
-    }
-    _selectionChanged();
+    SetAll(
+        [&](const std::string& value) { return std::find(open.begin(), open.end(), value) != open.end(); });
 }
 
 void SorviPidPagingList::Reset() {
@@ -86,65 +113,83 @@ void SorviPidPagingList::Add(const std::string& pidName) {
     if (!_addedNames.insert(pidName).second) {
         return;
     }
-    _entries.push_back({pidName, true});
+    _entries.push_back(std::make_shared<Entry>(
+        pidName,
+        [this](const std::string&) {
+            if (_selectionChanged) {
+                _selectionChanged();
+            }
+        },
+        pidName));
 }
 
 void SorviPidPagingList::OnFinishSearch() {
     std::stable_sort(_entries.begin(), _entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.Value < b.Value; });
+                     [](const auto& a, const auto& b) { return a->Item < b->Item; });
 }
 
-void SorviPidPagingList::Select(int index) {
-    switch (index) {
-        case 0:
-            SelectAll();
-            return;
-        case 1:
-            DeselectAll();
-            return;
-        case 2:
-            SelectCurrentOpenPid();
-            return;
-        case 3:
-            SelectAllOpenPids();
-            return;
-        default:
-            break;
+shell::PagingListViewTypes::IListViewItem& SorviPidPagingList::Item(std::size_t index) const {
+    if (index < ActionCount) {
+        return *_actions[index];
     }
-    const int entry = index - ActionCount;
-    if (entry < 0 || entry >= EntryCount()) {
-        return;
+    if (index - ActionCount >= _entries.size()) {
+        throw base::ArgumentOutOfRangeError("index");
     }
-    _entries[static_cast<std::size_t>(entry)].Checked = !_entries[static_cast<std::size_t>(entry)].Checked;
-    _selectionChanged();
+    return *_entries[index - ActionCount];
+}
+
+std::vector<shell::PagingListViewTypes::IListViewItem*> SorviPidPagingList::MergedItems() const {
+    std::vector<shell::PagingListViewTypes::IListViewItem*> items;
+    items.reserve(Count());
+    for (std::size_t i = 0; i < Count(); ++i) {
+        items.push_back(&Item(i));
+    }
+    return items;
 }
 
 std::set<std::string> SorviPidPagingList::SelectedPids() const {
     std::set<std::string> selected;
     for (const auto& entry : _entries) {
-        if (entry.Checked) {
-            selected.insert(entry.Value);
+        if (entry->Checked() == shell::CheckState::Checked) {
+            selected.insert(entry->Item);
         }
     }
     return selected;
 }
 
-SorviPidSearchResultFilter::SorviPidSearchResultFilter(QComboBox* dropdown,
+SorviPidSearchResultFilter::SorviPidSearchResultFilter(QPushButton* control,
                                                        std::function<void(const QString&)> setTabLabel,
                                                        QObject* parent)
-    : QObject(parent),
-      _dropdown(dropdown),
-      _items(new QStandardItemModel(this)),
-      _setTabLabel(std::move(setTabLabel)) {
-    _dropdown->setModel(_items);
-    // Connected once: each pick acts once on the list of the search shown now.
-    connect(_dropdown, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-        if (_list && index >= 0) {
-            _list->Select(index);
-            RebuildDropdown();
+    : QObject(parent), _control(control), _setTabLabel(std::move(setTabLabel)) {
+    _object = engine::SceneObject::Create("SorviPidSearchResultFilter");
+    shell::PagingDropdown* dropdown = _object->AddComponent<shell::PagingDropdown>(control);
+    dropdown->SetTemplate(shell::PagingListTemplate{});
+    _dropdown = dropdown;
+    // Connected once: each click acts once on the list of the search shown now.
+    dropdown->onItemClicked.Subscribe([this](std::optional<std::int32_t> index) {
+        if (_list && index && *index >= 0 && static_cast<std::size_t>(*index) < _list->Count()) {
+            _list->Item(static_cast<std::size_t>(*index)).Select();
         }
     });
     OnStartSearch();
+}
+
+SorviPidSearchResultFilter::~SorviPidSearchResultFilter() {
+    // The drop-down goes at the end of the frame; its rows call back into this filter, which goes now.
+    if (shell::PagingDropdown* dropdown = _dropdown.Get()) {
+        if (dropdown->IsDropdownShown()) {
+            dropdown->Hide();
+        }
+        dropdown->onItemClicked.Clear();
+        dropdown->SetItems(nullptr);
+    }
+    if (engine::SceneObject* object = _object.Get(); object != nullptr && !object->isDestroyed()) {
+        engine::Destroy(object);
+    }
+}
+
+shell::PagingDropdown* SorviPidSearchResultFilter::PagingDropdown() const {
+    return _dropdown.Get();
 }
 
 std::string SorviPidSearchResultFilter::DrawingName(const model::elements::ElementIdentifier& element) {
@@ -161,7 +206,7 @@ std::string SorviPidSearchResultFilter::DrawingName(const model::elements::Eleme
 }
 
 void SorviPidSearchResultFilter::OnStartSearch() {
-    _list = std::make_unique<SorviPidPagingList>(
+    auto list = std::make_shared<SorviPidPagingList>(
         [this] { SetFilter(); },
         [] {
             auto* views = core::InstanceLocator::Resolve<ISorviPidSearchViews>();
@@ -176,8 +221,15 @@ void SorviPidSearchResultFilter::OnStartSearch() {
             }
             return names;
         });
+    if (shell::PagingDropdown* dropdown = _dropdown.Get()) {
+        if (dropdown->IsDropdownShown()) {
+            dropdown->Hide();
+        }
+        dropdown->SetItems(list);
+        dropdown->SetValue(std::nullopt);
+    }
+    _list = std::move(list);
     _namesToShow.clear();
-    RebuildDropdown();
     UpdateTabHeader();
 }
 
@@ -185,13 +237,11 @@ void SorviPidSearchResultFilter::AppendResult(const std::vector<std::string>& pi
     for (const auto& name : pidNames) {
         _list->Add(name);
     }
-    RebuildDropdown();
     UpdateTabHeader();
 }
 
 void SorviPidSearchResultFilter::OnFinishSearch() {
     _list->OnFinishSearch();
-    RebuildDropdown();
 }
 
 void SorviPidSearchResultFilter::SetFilter() {
@@ -213,24 +263,13 @@ std::vector<model::elements::ElementIdentifier> SorviPidSearchResultFilter::Filt
 }
 
 void SorviPidSearchResultFilter::UpdateTabHeader() {
+    const QString counts = QString("%1/%2").arg(_list->SelectedPids().size()).arg(_list->EntryCount());
+    if (_control) {
+        _control->setText(counts);
+    }
     if (_setTabLabel) {
-        _setTabLabel(QString("%1/%2").arg(_list->SelectedPids().size()).arg(_list->EntryCount()));
+        _setTabLabel(counts);
     }
-}
-
-void SorviPidSearchResultFilter::RebuildDropdown() {
-    // The dropdown shows one fixed row per action and drawing; a search lists few drawings.
-    _items->clear();
-    for (const char* term : ActionTerms) {
-        _items->appendRow(new QStandardItem(SearchTerm(term)));
-    }
-    for (const auto& entry : _list->Entries()) {
-        auto* item = new QStandardItem(QString::fromStdString(entry.Value));
-        item->setCheckable(true);
-        item->setCheckState(entry.Checked ? Qt::Checked : Qt::Unchecked);
-        _items->appendRow(item);
-    }
-    _dropdown->setCurrentIndex(-1);
 }
 
 }  // namespace qzr::attributes

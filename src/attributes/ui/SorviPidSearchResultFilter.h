@@ -1,34 +1,48 @@
 #pragma once
 
-// The P&ID results' filter by drawing: a dropdown of every drawing that holds a hit of the current search,
-// each with a check box, under four actions (select all, deselect all, only the shown drawing, all open
-// drawings). Unchecked drawings' hits leave the result items; the tab head counts the checked drawings.
+// The P&ID results' filter by drawing: a paging drop-down of every drawing that holds a hit of the current
+// search, each with a check box, under four actions (select all, deselect all, only the shown drawing, all
+// open drawings). Unchecked drawings' hits leave the result items; the tab head counts the checked drawings.
+// The drop-down is the shell's PagingDropdown on a scene object of the filter's own, over a
+// SorviPidPagingList.
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "attributes/ui/SearchResultFilter.h"
+#include "engine/scene/Ref.h"
 #include "model/elements/ElementIdentifierEnumerator.h"
+#include "shell/PagingList.h"
 
-class QComboBox;
-class QStandardItemModel;
+class QPushButton;
+
+namespace qzr::engine {
+class SceneObject;
+}
+
+namespace qzr::shell {
+class PagingDropdown;
+}
 
 namespace qzr::attributes {
 
-// The list behind the dropdown: the four actions, then one checkable entry per drawing name.
-class SorviPidPagingList {
+// The list behind the drop-down: the four actions, then one checkable entry per drawing name.
+class SorviPidPagingList final : public shell::PagingListViewTypes::IReadonlyListViewList {
 public:
     enum class Action { SelectAll, DeselectAll, SelectCurrentOpenPid, SelectAllOpenPids };
-    static constexpr int ActionCount = 4;
-    struct Entry {
-        std::string Value;
-        bool Checked = true;
-    };
+    static constexpr std::size_t ActionCount = 4;
+    using ActionItem = shell::ActionListViewItem<Action>;
+    // Display text and value are the drawing's display name.
+    using Entry = shell::CheckActionListViewItem<std::string>;
 
+    // `selectionChanged` hears every change of the check states once; the other two give the display name
+    // of the drawing shown now (empty: none) and those of every open drawing.
     SorviPidPagingList(std::function<void()> selectionChanged, std::function<std::string()> currentOpenPid,
                        std::function<std::vector<std::string>()> allOpenPids);
 
@@ -38,29 +52,36 @@ public:
     void SelectAllOpenPids();
     void Reset();
     void Add(const std::string& pidName);
+    // Sorts the entries by name, ordinally.
     void OnFinishSearch();
-    // Runs an action, or toggles an entry (index past the actions).
-    void Select(int index);
 
-    int Count() const { return ActionCount + EntryCount(); }
-    int EntryCount() const { return static_cast<int>(_entries.size()); }
-    const std::vector<Entry>& Entries() const { return _entries; }
+    // The actions, then the entries in list order.
+    shell::PagingListViewTypes::IListViewItem& Item(std::size_t index) const override;
+    std::size_t Count() const override { return ActionCount + EntryCount(); }
+    std::size_t EntryCount() const { return _entries.size(); }
+    std::vector<shell::PagingListViewTypes::IListViewItem*> MergedItems() const;
+    const std::vector<std::shared_ptr<Entry>>& Entries() const { return _entries; }
     std::set<std::string> SelectedPids() const;
 
 private:
+    // Sets every entry's state without its own notification, then reports once.
+    void SetAll(const std::function<bool(const std::string&)>& checked);
+
     std::function<void()> _selectionChanged;
     std::function<std::string()> _currentOpenPid;
     std::function<std::vector<std::string>()> _allOpenPids;
+    std::vector<std::shared_ptr<ActionItem>> _actions;
     std::set<std::string> _addedNames;
-    std::vector<Entry> _entries;
+    std::vector<std::shared_ptr<Entry>> _entries;
 };
 
 class SorviPidSearchResultFilter final : public QObject, public SearchResultFilter {
     Q_OBJECT
 public:
-    // The dropdown and the tab head it writes belong to the results list.
-    SorviPidSearchResultFilter(QComboBox* dropdown, std::function<void(const QString&)> setTabLabel,
+    // `control` is the drop-down's button; `setTabLabel` writes the results tab's head ("2/3").
+    SorviPidSearchResultFilter(QPushButton* control, std::function<void(const QString&)> setTabLabel,
                                QObject* parent = nullptr);
+    ~SorviPidSearchResultFilter() override;
 
     void SetFilter() override;
     void AppendResult(const std::vector<std::string>& pidNames) override;
@@ -70,17 +91,17 @@ public:
     void OnFinishSearch() override;
     void UpdateTabHeader();
 
+    shell::PagingDropdown* PagingDropdown() const;
     const SorviPidPagingList* List() const { return _list.get(); }
     // The display name of the drawing an element of the sheets lies on; empty for other elements.
     static std::string DrawingName(const model::elements::ElementIdentifier& element);
 
 private:
-    void RebuildDropdown();
-
-    QComboBox* _dropdown;
-    QStandardItemModel* _items;
+    QPointer<QPushButton> _control;
+    engine::Ref<engine::SceneObject> _object;
+    engine::Ref<shell::PagingDropdown> _dropdown;
     std::function<void(const QString&)> _setTabLabel;
-    std::unique_ptr<SorviPidPagingList> _list;
+    std::shared_ptr<SorviPidPagingList> _list;
     std::set<std::string> _namesToShow;
 };
 

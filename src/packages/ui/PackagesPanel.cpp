@@ -203,7 +203,10 @@ PackagesPanel::PackagesPanel(interaction::Selection& selection, QWidget* parent)
     _packages->setSelectionMode(QAbstractItemView::SingleSelection);
     _packages->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     layout->addWidget(_packages, 2);
-    connect(_packages, &QTreeWidget::currentItemChanged, this, [this] { ShowConditions(); });
+    connect(_packages, &QTreeWidget::currentItemChanged, this, [this] {
+        ShowConditions();
+        EnablePackageSelectionButtons(CurrentPackageItem());
+    });
     connect(_packages, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int) {
         if (_rebuilding || row == nullptr) {
             return;
@@ -246,11 +249,7 @@ PackagesPanel::PackagesPanel(interaction::Selection& selection, QWidget* parent)
     layout->addWidget(conditionsLabel);
     auto* conditionRow = new QHBoxLayout();
     connect(AddButton(conditionRow, "AddAttributeCondition", ConditionButtons::TT_AttributeCondition(), this),
-            &QPushButton::clicked, this, [this] {
-                _conditions->clearSelection();
-                _conditions->setCurrentItem(nullptr);
-                OpenAttributeConditionPopup();
-            });
+            &QPushButton::clicked, this, [this] { OnCreateAttributeCondition(); });
     connect(AddButton(conditionRow, "AddVolumeCondition", ConditionButtons::TT_VolumeCondition(), this),
             &QPushButton::clicked, this, [this] { AddVolumeCondition(); });
     connect(AddButton(conditionRow, "AddGroupCondition", ConditionButtons::TT_GroupCondition(), this),
@@ -266,7 +265,10 @@ PackagesPanel::PackagesPanel(interaction::Selection& selection, QWidget* parent)
     _conditions->setObjectName("ConditionsTree");
     _conditions->setHeaderHidden(true);
     layout->addWidget(_conditions, 1);
-    connect(_conditions, &QTreeWidget::currentItemChanged, this, [this] { ShowVolume(); });
+    connect(_conditions, &QTreeWidget::currentItemChanged, this, [this] {
+        ShowVolume();
+        EnableConditionSelectionButtons(CurrentCondition());
+    });
     connect(_conditions, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (dynamic_cast<AttributeCondition*>(CurrentCondition()) != nullptr) {
             OpenAttributeConditionPopup();
@@ -318,6 +320,29 @@ PackagesPanel::PackagesPanel(interaction::Selection& selection, QWidget* parent)
     _tree->OnStructureChanged = [this] { Rebuild(); };
     _tree->OnItemChanged = [this](const PackageItem&) { RefreshTexts(); };
     Rebuild();
+
+    const auto buttons = [this](std::initializer_list<const char*> names) {
+        std::vector<QPushButton*> found;
+        for (const char* name : names) {
+            if (auto* button = findChild<QPushButton*>(name)) {
+                found.push_back(button);
+            }
+        }
+        return found;
+    };
+    _proxyButtons = buttons({"SelectPackageElements", "ShowPackageElements", "HidePackageElements",
+                             "ShowOnlyPackageElements", "HighlightPackage", "ShowOnlyPackage"});
+    _packageButtons = _proxyButtons;
+    for (QPushButton* button : buttons({"DuplicatePackage", "DeletePackage", "AddAttributeCondition",
+                                        "AddVolumeCondition", "AddGroupCondition", "AddSorviCondition"})) {
+        _packageButtons.push_back(button);
+    }
+    // A folder's runs go over the packages below it.
+    _folderButtons = buttons({"SelectPackageElements", "ShowPackageElements", "HidePackageElements",
+                              "ShowOnlyPackageElements", "DeletePackage"});
+    _anyPackagesButtons = buttons({"RecalculatePackages", "SavePackages"});
+    _conditionButtons = buttons({"DeleteCondition"});
+    EnablePackageSelectionButtons(nullptr);
     SetDefaultPackagesLoader(this, [alive = QPointer<PackagesPanel>(this)](
                                        std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
                                        std::vector<platform::RequestPath> files) {
@@ -393,6 +418,7 @@ void PackagesPanel::Rebuild() {
         _packages->setCurrentItem(toSelect);
     }
     ShowConditions();
+    EnablePackageSelectionButtons(CurrentPackageItem());
 }
 
 void PackagesPanel::RefreshTexts() {
@@ -404,6 +430,53 @@ void PackagesPanel::RefreshTexts() {
         }
     }
     _rebuilding = false;
+}
+
+void PackagesPanel::EnableButtons(bool enabled) {
+    for (auto* list : {&_conditionButtons, &_packageButtons}) {
+        for (QPushButton* button : *list) {
+            button->setEnabled(enabled);
+        }
+    }
+}
+
+void PackagesPanel::EnableConditionSelectionButtons(const IPackageCondition* condition) {
+    for (QPushButton* button : _conditionButtons) {
+        button->setEnabled(condition != nullptr);
+    }
+}
+
+void PackagesPanel::EnablePackageSelectionButtons(const PackageItem* item) {
+    EnableConditionSelectionButtons(nullptr);
+    for (auto* list : {&_packageButtons, &_folderButtons, &_proxyButtons}) {
+        for (QPushButton* button : *list) {
+            button->setEnabled(false);
+        }
+    }
+    const auto packages = _tree->GetChildPackages(nullptr);
+    const bool anyPackage =
+        std::any_of(packages.begin(), packages.end(), [](const auto& p) { return !p->IsProxy(); });
+    for (QPushButton* button : _anyPackagesButtons) {
+        button->setEnabled(anyPackage);
+    }
+    if (item == nullptr) {
+        return;
+    }
+    const auto& shown = item->IsFolder() ? _folderButtons : item->IsProxy() ? _proxyButtons : _packageButtons;
+    for (QPushButton* button : shown) {
+        button->setEnabled(true);
+    }
+}
+
+void PackagesPanel::SelectPackage(const PackageItem* item) {
+    SelectItem(item);
+    EnableButtons(true);
+}
+
+void PackagesPanel::OnCreateAttributeCondition() {
+    _conditions->clearSelection();
+    _conditions->setCurrentItem(nullptr);
+    OpenAttributeConditionPopup();
 }
 
 PackageItem* PackagesPanel::CurrentPackageItem() const {
@@ -1015,7 +1088,7 @@ PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& sele
             if (dock && panel) {
                 dock->show();
                 dock->raise();
-                panel->SelectItem(item);
+                panel->SelectPackage(item);
             }
         },
         [panel = QPointer<PackagesPanel>(panel)] {
@@ -1033,6 +1106,8 @@ PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& sele
                      [dock = QPointer<QDockWidget>(dock), panel = QPointer<PackagesPanel>(panel)](bool) {
                          if (dock && panel && dock->isHidden()) {
                              panel->ResetTestingState();
+                         } else if (dock && panel) {
+                             panel->EnablePackageSelectionButtons(panel->CurrentPackageItem());
                          }
                      });
     shell::MenuCommands::Set(interaction::UIID::ShowPackagesPanel, [dock = QPointer<QDockWidget>(dock)] {

@@ -67,8 +67,21 @@ public:
     PackageItem* CurrentPackageItem() const;
     void SelectItem(const PackageItem* item);
 
+    // Opens the package's row with its conditions and lets the package and condition buttons act (a
+    // package object of the object tree is edited here).
+    void SelectPackage(const PackageItem* item);
+    // Every package and condition button can act, or none.
+    void EnableButtons(bool enabled);
+    // The buttons for what the row `item` (none: no row) is: a folder, a proxy (the Unassigned row) or a
+    // package; those that need a package act while the tree holds one, and the condition buttons wait
+    // for a condition.
+    void EnablePackageSelectionButtons(const PackageItem* item);
+    void EnableConditionSelectionButtons(const IPackageCondition* condition);
+
     // The attribute condition pop-up: opened for a new condition or for the selected attribute condition.
     void OpenAttributeConditionPopup();
+    // A new attribute condition: the condition selection goes and the pop-up opens empty.
+    void OnCreateAttributeCondition();
     QWidget* AttributeConditionPopup() const;
     void AddGroupCondition();
     void AddNearnessCondition();
@@ -111,6 +124,11 @@ private:
     AttributeCondition* _editedCondition = nullptr;
     bool _rebuilding = false;
     std::vector<core::RoutineHandle> _fetches;
+    std::vector<QPushButton*> _packageButtons;
+    std::vector<QPushButton*> _folderButtons;
+    std::vector<QPushButton*> _proxyButtons;
+    std::vector<QPushButton*> _anyPackagesButtons;
+    std::vector<QPushButton*> _conditionButtons;
 };
 
 // Docks the panel in the window, hidden, and lets the side menu's command show it.

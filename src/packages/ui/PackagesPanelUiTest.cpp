@@ -375,5 +375,54 @@ TEST_F(PackagesPanelTest, ClosingThePanelEndsTheHighlightAndThePopup) {
     EXPECT_FALSE(panel->AttributeConditionPopup()->isVisible());
 }
 
+TEST_F(PackagesPanelTest, TheButtonsActOnlyWhereTheyApplyToTheChosenRow) {
+    PackagesPanel panel(*ViewSelection);
+    panel.resize(500, 700);
+    panel.show();
+    const auto enabled = [&](const char* name) {
+        auto* button = panel.findChild<QPushButton*>(name);
+        return button != nullptr && button->isEnabled();
+    };
+    EXPECT_FALSE(enabled("SavePackages")) << "no package yet";
+    EXPECT_FALSE(enabled("SelectPackageElements"));
+    EXPECT_TRUE(enabled("LoadPackages"));
+    const auto path = (_file / "tree.json").string();
+    std::ofstream(path) << R"({"SubFolders":{"Area":{"Packages":{"Pumps":{"Conditions":[{"Type":"Attribute",)"
+                           R"("Parameters":["Type","==","Pump"]}]}}}}})";
+    ASSERT_TRUE(panel.LoadFile(path));
+    auto* tree = panel.findChild<QTreeWidget*>("PackagesTree");
+    ASSERT_TRUE(Settle(tree));
+    tree->setCurrentItem(nullptr);
+    EXPECT_TRUE(enabled("SavePackages"));
+    EXPECT_TRUE(enabled("RecalculatePackages"));
+
+    const char* buttons[] = {"SelectPackageElements", "HighlightPackage", "DeletePackage", "DuplicatePackage",
+                             "AddAttributeCondition"};
+    const struct {
+        const char* row;
+        bool usable[5];
+    } rows[] = {{"Unassigned", {true, true, false, false, false}},
+                {"Area", {true, false, true, false, false}},
+                {"Pumps", {true, true, true, true, true}}};
+    for (const auto& row : rows) {
+        QTreeWidgetItem* item = Row(tree, row.row);
+        ASSERT_NE(item, nullptr) << row.row;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        for (std::size_t i = 0; i < std::size(buttons); ++i) {
+            EXPECT_EQ(enabled(buttons[i]), row.usable[i]) << row.row << ": " << buttons[i];
+        }
+        EXPECT_FALSE(enabled("DeleteCondition")) << row.row;
+    }
+    auto* conditions = panel.findChild<QTreeWidget*>("ConditionsTree");
+    ASSERT_EQ(conditions->topLevelItemCount(), 1);
+    conditions->setCurrentItem(conditions->topLevelItem(0));
+    EXPECT_TRUE(enabled("DeleteCondition"));
+    tree->setCurrentItem(nullptr);
+    for (const char* name : buttons) {
+        EXPECT_FALSE(enabled(name)) << name;
+    }
+    EXPECT_FALSE(enabled("DeleteCondition"));
+}
+
 }  // namespace
 }  // namespace qzr::packages

@@ -323,13 +323,14 @@ void PDFController::OpenBytes(const PdfTab& tab, std::vector<std::uint8_t> bytes
             report(false);
             return;
         }
-        if (xml && _downloaders != nullptr) {
+        if (xml && _downloaders != nullptr && _views != nullptr) {
             // The companion is optional: without one the drawing simply has no areas.
+            _views->BeginClickablesLoad();
             _loads.push_back(core::ExecutionController::StartRoutine(
                 DrawingClickAreas::LoadXmlFile(*xml, *_downloaders, [this, tab](const std::string& text) {
-                    if (PdfDrawingView* open = Find(tab)) {
+                    if (_views != nullptr) {
                         try {
-                            open->SetClickAreas(text, ResolveThreeD);
+                            _views->LoadClickAreas(tab, text, ResolveThreeD);
                         } catch (const std::exception& e) {
                             core::Logger().LogWarning("The XML companion of the drawing " +
                                                       tab.DisplayName() + " is left out: " + e.what());

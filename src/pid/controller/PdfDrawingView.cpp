@@ -37,13 +37,11 @@ constexpr float ClickSlop = 5.0F;
 
 }  // namespace
 
-PdfDrawingView* PdfDrawingView::Instantiate(engine::SceneObject& parent, PdfTab tab,
-                                            std::shared_ptr<PdfDocument> document,
-                                            std::shared_ptr<const std::vector<std::uint8_t>> bytes,
-                                            engine::Camera& camera,
-                                            std::function<bool(const std::string&)> openUrl,
-                                            std::shared_ptr<PdfViewerConfiguration> configuration,
-                                            interaction::Selection* selection) {
+PdfDrawingView* PdfDrawingView::Instantiate(
+    engine::SceneObject& parent, PdfTab tab, std::shared_ptr<PdfDocument> document,
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes, engine::Camera& camera,
+    std::function<bool(const std::string&)> openUrl, std::shared_ptr<PdfViewerConfiguration> configuration,
+    interaction::Selection* selection, std::function<void()> layoutReady) {
     const std::string name = tab.Drawing ? tab.Drawing->OriginalOrCurrentFileName() : std::string("PDF");
     engine::SceneObject* object = engine::SceneObject::Create("PdfView " + name, &parent);
     object->setLayer(PdfLayer);
@@ -81,6 +79,9 @@ PdfDrawingView* PdfDrawingView::Instantiate(engine::SceneObject& parent, PdfTab 
         PdfViewerFactory().CreatePdfViewer(name, std::move(configuration), *view->_canvas, *view->_pages,
                                            std::move(loading), std::move(document));
     view->_viewer->SetUrlOpener(std::move(openUrl));
+    if (layoutReady) {
+        view->_viewer->RegisterUiSetupFinishedAfterInitializationListener(std::move(layoutReady));
+    }
     view->_viewer->FinishInitializationAfterUISetup();
     return view;
 }
@@ -169,15 +170,8 @@ void PdfDrawingView::CenterOn(std::int32_t page, const Vector2& pagePosition) {
     }
 }
 
-void PdfDrawingView::SetClickAreas(std::string_view xml, const ElementResolver& resolve) {
-    for (ClickableArea* area : _areas) {
-        engine::Destroy(&area->sceneObject());
-    }
-    _areas.clear();
-    _hovered = nullptr;
-    engine::RectTransform& first = *_viewer->GetPage(0);
-    // The GUID each element was found by, for areas whose companion names no uids of their own.
-    std::unordered_map<model::elements::ElementIdentifier, core::Guid> guids;
+ClickAreaMap PdfDrawingView::ReadClickAreas(std::string_view xml, const ElementResolver& resolve,
+                                            ElementGuids& guids) const {
     const ElementResolver remember = [&](const core::Guid& guid) {
         auto id = resolve(guid);
         if (id) {
@@ -185,10 +179,35 @@ void PdfDrawingView::SetClickAreas(std::string_view xml, const ElementResolver& 
         }
         return id;
     };
-    const ClickAreaMap map =
-        DrawingClickAreas::HandleXMLFile(xml, first.sizeDelta(), first.sizeDelta(), true, remember);
+    const Vector2 size = _viewer->GetPage(0)->sizeDelta();
+    return DrawingClickAreas::HandleXMLFile(xml, size, size, true, remember);
+}
+
+void PdfDrawingView::RemoveClickAreas() {
+    for (ClickableArea* area : _areas) {
+        engine::Destroy(&area->sceneObject());
+    }
+    _areas.clear();
+    _hovered = nullptr;
+}
+
+const std::vector<ClickableArea*>& PdfDrawingView::PlaceClickAreas(const ClickAreaMap& areas,
+                                                                   const ElementGuids& guids) {
+    RemoveClickAreas();
+    engine::RectTransform& first = *_viewer->GetPage(0);
     const Vector2 size = first.sizeDelta();
-    for (const auto& [element, list] : map) {
+    for (const auto& [element, list] : areas) {
+        // Every overlay of the element stands for the further uids of all its areas, in their order.
+        std::vector<core::Guid> ids;
+        for (const DrawingClickArea& source : list) {
+            for (const std::string& uid : source.ids) {
+                const auto guid = core::Guid::TryParse(uid);
+                if (guid && std::find(ids.begin(), ids.end(), *guid) == ids.end()) {
+                    ids.push_back(*guid);
+                }
+            }
+        }
+        const auto own = guids.find(element);
         for (const DrawingClickArea& source : list) {
             engine::RectTransform* layout =
                 PdfViewerUtils::CreateTopLeftChild("ClickableArea", first.sceneObject());
@@ -208,20 +227,23 @@ void PdfDrawingView::SetClickAreas(std::string_view xml, const ElementResolver& 
                 layout->setSizeDelta({r.width * size.x, r.height * size.y});
             }
             auto* area = layout->sceneObject().AddComponent<ClickableArea>();
-            for (const std::string& uid : source.ids) {
-                if (auto guid = core::Guid::TryParse(uid)) {
-                    area->ids.push_back(*guid);
-                }
-            }
-            if (area->ids.empty()) {
-                if (auto found = guids.find(element); found != guids.end()) {
-                    area->SetId(found->second);
-                }
+            if (!ids.empty()) {
+                area->ids = ids;
+            } else if (own != guids.end()) {
+                area->SetId(own->second);
             }
             layout->sceneObject().AddComponent<FilledRectangleGraphic>()->setColor(area->NormalColor);
             _areas.push_back(area);
         }
     }
+    return _areas;
+}
+
+void PdfDrawingView::ScrollToTop() {
+    if (auto* drag = _pages->GetComponent<DrawingDrag>()) {
+        drag->StopCoasting();
+    }
+    _pages->setAnchoredPosition({_pages->anchoredPosition().x, 0.0F});
 }
 
 ClickableArea* PdfDrawingView::AreaAt(const Vector2& screen) const {

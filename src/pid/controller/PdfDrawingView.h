@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -40,6 +41,9 @@ namespace qzr::pid {
 class ClickableArea;
 class PdfDocument;
 
+// The GUID each 3D element of a sheet's click areas was found by.
+using ElementGuids = std::unordered_map<model::elements::ElementIdentifier, core::Guid>;
+
 class PdfDrawingView final : public engine::Component {
 public:
     // The layer the PDF camera draws.
@@ -54,14 +58,16 @@ public:
 
     // Builds the view under `parent` from a read document and its file's bytes (its renderer reads them
     // again, on a thread of its own); the canvas draws with `camera`. Links open through `openUrl`. Without
-    // a configuration the viewer's defaults apply.
+    // a configuration the viewer's defaults apply. `layoutReady` runs once the pages are laid out, before
+    // they are fitted to the view.
     static PdfDrawingView* Instantiate(engine::SceneObject& parent, PdfTab tab,
                                        std::shared_ptr<PdfDocument> document,
                                        std::shared_ptr<const std::vector<std::uint8_t>> bytes,
                                        engine::Camera& camera,
                                        std::function<bool(const std::string&)> openUrl = {},
                                        std::shared_ptr<PdfViewerConfiguration> configuration = nullptr,
-                                       interaction::Selection* selection = nullptr);
+                                       interaction::Selection* selection = nullptr,
+                                       std::function<void()> layoutReady = {});
 
     const PdfTab& Tab() const { return _tab; }
     PdfViewer& Viewer() const { return *_viewer; }
@@ -114,9 +120,18 @@ public:
         return _viewer->SearchHitVisualizer(index);
     }
 
-    // Reads the drawing's XML companion into areas over the first page (replacing earlier ones).
-    void SetClickAreas(std::string_view xml, const ElementResolver& resolve);
+    // Reads the drawing's XML companion into click areas in the units of the first page, larger areas
+    // first; `guids` learns the GUID each element was found by.
+    ClickAreaMap ReadClickAreas(std::string_view xml, const ElementResolver& resolve,
+                                ElementGuids& guids) const;
+    // Places an overlay over the first page for every area, replacing the ones before. Each overlay of an
+    // element stands for the further uids of all the element's areas, or for the element's own GUID
+    // when its areas name none.
+    const std::vector<ClickableArea*>& PlaceClickAreas(const ClickAreaMap& areas, const ElementGuids& guids);
+    void RemoveClickAreas();
     const std::vector<ClickableArea*>& Areas() const { return _areas; }
+    // Scrolls the pages to the top of the first page, leaving their sideways place.
+    void ScrollToTop();
     // The area under a screen pixel (the smallest on top), or null.
     ClickableArea* AreaAt(const math::types::Vector2& screen) const;
 

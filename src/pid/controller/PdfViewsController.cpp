@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "core/logging/IDebugLogger.h"
+#include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/time/Time.h"
@@ -74,9 +75,9 @@ PdfDrawingView* PdfViewsController::CreatePDF(const PdfTab& tab, std::shared_ptr
     }
     auto configuration = std::make_shared<PdfViewerConfiguration>();
     AdjustConfigurationToSize(*configuration, bytes != nullptr ? bytes->size() : 0);
-    PdfDrawingView* view =
-        PdfDrawingView::Instantiate(sceneObject(), tab, std::move(document), std::move(bytes), *_camera,
-                                    _openUrl, std::move(configuration), _selection);
+    PdfDrawingView* view = PdfDrawingView::Instantiate(
+        sceneObject(), tab, std::move(document), std::move(bytes), *_camera, _openUrl,
+        std::move(configuration), _selection, [this] { AlignScrollViewOnTop(); });
     view->SetShown(false);
     // A drawing's wheel zooms it; the pages of other PDFs scroll.
     if (tab.ViewType() == interaction::TabViewType::DrawingPdf) {
@@ -152,6 +153,64 @@ void PdfViewsController::SwitchTo(const PdfTab& tab) {
     DeActivatePdf(next, true);
     if (previous != nullptr && previous != next) {
         DeActivatePdf(previous, false);
+    }
+    RefreshClickables();
+}
+
+void PdfViewsController::LoadClickAreas(const PdfTab& tab, std::string_view xml,
+                                        const ElementResolver& resolve) {
+    PdfViewData* data = Data(tab);
+    if (data == nullptr) {
+        return;
+    }
+    data->ClickableObjectAreas.reset();
+    data->ClickableObjectGuids.clear();
+    data->ClickableObjectAreas = data->PdfView->ReadClickAreas(xml, resolve, data->ClickableObjectGuids);
+    if (_current && _current->SameTab(tab)) {
+        SetClickables(*data);
+    }
+    _clickablesLoaded = true;
+}
+
+void PdfViewsController::SetClickables(PdfViewData& data) {
+    RemoveClickableObjects(std::nullopt);
+    data.SelectionIds.clear();
+    if (!data.ClickableObjectAreas) {
+        return;
+    }
+    for (const auto& [element, areas] : *data.ClickableObjectAreas) {
+        data.SelectionIds.push_back(element);
+    }
+    if (data.PdfView != nullptr) {
+        data.ClickableObjects =
+            data.PdfView->PlaceClickAreas(*data.ClickableObjectAreas, data.ClickableObjectGuids);
+    }
+}
+
+void PdfViewsController::RemoveClickableObjects(const std::optional<PdfTab>& tab) {
+    for (PdfViewData& data : _pdfViews) {
+        if (tab && !data.Tab.SameTab(*tab)) {
+            continue;
+        }
+        if (data.PdfView != nullptr) {
+            data.PdfView->RemoveClickAreas();
+        }
+        data.ClickableObjects.clear();
+    }
+}
+
+void PdfViewsController::RefreshClickables() {
+    if (auto* bus = core::InstanceLocator::Resolve<core::MessageManager>()) {
+        bus->Send<bool>(core::MessageType::PdfZoomChanged, true);
+    }
+    if (PdfViewData* data = _current ? Data(*_current) : nullptr) {
+        SetClickables(*data);
+    }
+}
+
+void PdfViewsController::AlignScrollViewOnTop() {
+    if (PdfDrawingView* view = CurrentView()) {
+        view->ScrollToTop();
     }
 }
 

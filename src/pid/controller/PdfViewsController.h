@@ -15,7 +15,9 @@
 #include "core/ids/Guid.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "pid/controller/PdfDrawingView.h"
 #include "pid/controller/SorviPidSeams.h"
+#include "pid/repositories/DrawingClickAreas.h"
 
 namespace qzr::interaction {
 class Selection;
@@ -28,8 +30,8 @@ class SceneObject;
 
 namespace qzr::pid {
 
+class ClickableArea;
 class PdfDocument;
-class PdfDrawingView;
 struct PdfViewerConfiguration;
 
 // One open view and what it was opened from.
@@ -41,6 +43,14 @@ struct PdfViewData {
     // The file the PDF came from; none for bytes handed over.
     std::optional<std::string> PdfFilePath;
     std::optional<core::Guid> Identifier;
+    // A drawing's click areas by 3D element, larger areas first (none until its companion is read), and
+    // the GUIDs the elements were found by.
+    std::optional<ClickAreaMap> ClickableObjectAreas;
+    ElementGuids ClickableObjectGuids;
+    // The overlays shown for them: only the current view has its overlays placed.
+    std::vector<ClickableArea*> ClickableObjects;
+    // The 3D elements with at least one click area on the sheet.
+    std::vector<model::elements::ElementIdentifier> SelectionIds;
 };
 
 class PdfViewsController final : public engine::Component {
@@ -65,7 +75,8 @@ public:
     PdfDrawingView* CreatePDF(const PdfTab& tab, std::shared_ptr<PdfDocument> document,
                               std::shared_ptr<const std::vector<std::uint8_t>> bytes,
                               std::optional<std::string> pdfFilePath);
-    // Shows the tab's view and hides the one shown before; an unknown tab is logged and changes nothing.
+    // Shows the tab's view, hides the one shown before and places the shown view's click areas (and
+    // tells the message bus, PdfZoomChanged); an unknown tab is logged and changes nothing.
     void SwitchTo(const PdfTab& tab);
     // Destroys the tab's view; an unknown tab is logged.
     void Remove(const PdfTab& tab);
@@ -84,6 +95,21 @@ public:
     // The name of the first view opened with that identifier, or none.
     std::optional<std::string> GetName(const core::Guid& identifier) const;
     std::vector<PdfDrawingView*> Views() const;
+
+    // A drawing's companion is on its way: a focus waits until its areas are placed.
+    void BeginClickablesLoad() { _clickablesLoaded = false; }
+    bool ClickablesLoaded() const { return _clickablesLoaded; }
+    // Reads a drawing's XML companion into its view's click areas and places them while the view is the
+    // current one (else when it is shown next).
+    void LoadClickAreas(const PdfTab& tab, std::string_view xml, const ElementResolver& resolve);
+    // Rebuilds the overlays of one view, removing those of every view first.
+    void SetClickables(PdfViewData& data);
+    // Removes the overlays of a tab's view, or of every view without a tab.
+    void RemoveClickableObjects(const std::optional<PdfTab>& tab);
+    // Tells the message bus that the shown sheet changed (PdfZoomChanged) and places its overlays.
+    void RefreshClickables();
+    // Scrolls the current view to its top; every view's layout runs it once it is ready.
+    void AlignScrollViewOnTop();
 
     // Shows the indicator over the views while `viewer` has nothing to show: until the only page of a
     // one-page PDF is drawn, at once gone for one of several pages.
@@ -112,6 +138,7 @@ private:
     engine::Ref<PdfDrawingView> _loadingViewer;
     // The pan tool's drag seen in the frame before.
     bool _lastPanActive = false;
+    bool _clickablesLoaded = false;
 };
 
 }  // namespace qzr::pid

@@ -18,6 +18,8 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui2d/RectTransform.h"
+#include "pid/controller/ClickableArea.h"
 #include "pid/controller/PDFTabController.h"
 #include "pid/controller/PdfDrawingView.h"
 #include "pid/view/PdfDocument.h"
@@ -239,6 +241,94 @@ TEST_F(PdfViewsControllerTest, AnOpenTabIsSelectedAgainAndAClosedTabTakesItsView
     EXPECT_EQ(views->GetName(id), std::nullopt);
     EXPECT_EQ(views->Views().size(), 1u);
     EXPECT_FALSE(state.GetValue<bool>(core::ConfigKey::PdfTabActive)) << "the shown tab went";
+}
+
+// Two elements on a drawing: A with two boxes and a line whose further uids are u1 and u2, B with one
+// small box and no further uids.
+const std::string kA = "11111111-1111-1111-1111-111111111111";
+const std::string kB = "22222222-2222-2222-2222-222222222222";
+const std::string kU1 = "aaaaaaaa-0000-0000-0000-000000000001";
+const std::string kU2 = "aaaaaaaa-0000-0000-0000-000000000002";
+
+ElementResolver TwoElements() {
+    return [](const core::Guid& guid) -> std::optional<model::elements::ElementIdentifier> {
+        if (guid.ToString() == kA) {
+            return model::elements::ElementIdentifier(1, model::elements::ElementSource::ThreeD);
+        }
+        if (guid.ToString() == kB) {
+            return model::elements::ElementIdentifier(2, model::elements::ElementSource::ThreeD);
+        }
+        return std::nullopt;
+    };
+}
+
+std::string Companion(bool withA) {
+    std::string xml =
+        "<Drawing><Width>400</Width><Height>300</Height><OffsetX>0</OffsetX><OffsetY>0</OffsetY>"
+        "<SizeX>1</SizeX><SizeY>1</SizeY>";
+    if (withA) {
+        xml += "<Object Id='" + kA +
+               "'><BoundingRectangle Left='10' Right='110' Top='10' Bottom='60'/><Uid uid='" + kU1 +
+               "'/></Object><Object Id='" + kA +
+               "'><BoundingRectangle Left='200' Right='300' Top='10' Bottom='60'/><Uid uid='" + kU2 +
+               "'/></Object><Object Id='" + kA +
+               "'><Line StartX='10' StartY='100' EndX='300' EndY='100'/></Object>";
+    }
+    return xml + "<Object Id='" + kB +
+           "'><BoundingRectangle Left='10' Right='20' Top='200' Bottom='210'/></Object>" + "</Drawing>";
+}
+
+TEST_F(PdfViewsControllerTest,
+       OnlyTheShownDrawingHasItsOverlaysEachStandingForAllTheFurtherUidsOfItsElement) {
+    int refreshed = 0;
+    bus->Register<bool>(core::MessageType::PdfZoomChanged, owner.Token(),
+                        [&](const bool& on, const core::MessageInfo&) { refreshed += on ? 1 : 0; });
+    const PdfTab first = Named(interaction::TabViewType::DrawingPdf, "first.pdf");
+    const PdfTab second = Named(interaction::TabViewType::DrawingPdf, "second.pdf");
+    ASSERT_TRUE(Open(first, 1));
+    views->BeginClickablesLoad();
+    EXPECT_FALSE(views->ClickablesLoaded());
+    views->LoadClickAreas(first, Companion(true), TwoElements());
+    EXPECT_TRUE(views->ClickablesLoaded());
+    const PdfViewData* data = views->GetDrawingSheetData(first);
+    ASSERT_EQ(data->ClickableObjects.size(), 4u);
+    EXPECT_EQ(views->Find(first)->Areas(), data->ClickableObjects);
+    const auto a = *TwoElements()(*core::Guid::TryParse(kA));
+    const auto b = *TwoElements()(*core::Guid::TryParse(kB));
+    EXPECT_EQ(data->SelectionIds, (std::vector{a, b})) << "the larger areas first";
+    const std::vector<core::Guid> further{*core::Guid::TryParse(kU1), *core::Guid::TryParse(kU2)};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(data->ClickableObjects[i]->ids, further) << i;
+        EXPECT_EQ(data->ClickableObjects[i]->Id(), further[0]);
+    }
+    EXPECT_EQ(data->ClickableObjects[3]->ids, std::vector{*core::Guid::TryParse(kB)}) << "its own uid";
+
+    // A second drawing takes the overlays; going back rebuilds the first one's and says so.
+    ASSERT_TRUE(Open(second, 1));
+    views->LoadClickAreas(second, Companion(false), TwoElements());
+    EXPECT_EQ(views->GetDrawingSheetData(second)->ClickableObjects.size(), 1u);
+    EXPECT_TRUE(views->GetDrawingSheetData(first)->ClickableObjects.empty());
+    EXPECT_TRUE(views->Find(first)->Areas().empty());
+    refreshed = 0;
+    bar.SwitchTo(first);
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(views->GetDrawingSheetData(first)->ClickableObjects.size(), 4u);
+    EXPECT_TRUE(views->GetDrawingSheetData(second)->ClickableObjects.empty());
+
+    bar.Close(first);
+    EXPECT_EQ(views->GetDrawingSheetData(first), nullptr);
+    EXPECT_TRUE(views->Find(second)->Areas().empty()) << "shown again only when its tab is";
+}
+
+TEST_F(PdfViewsControllerTest, AlignScrollViewOnTopBringsTheCurrentViewBackToItsFirstPage) {
+    ASSERT_TRUE(Open(Named(interaction::TabViewType::DocumentPdf, "three.pdf"), 3));
+    PdfDrawingView* view = views->CurrentView();
+    scene.RunUpdate();
+    view->Viewer().JumpToPage(3);
+    ASSERT_EQ(view->CurrentPage(), 3);
+    views->AlignScrollViewOnTop();
+    EXPECT_EQ(view->CurrentPage(), 1);
+    EXPECT_FLOAT_EQ(view->Pages().anchoredPosition().y, 0.0F);
 }
 
 TEST_F(PdfViewsControllerTest, WithoutATabBarNothingOpens) {

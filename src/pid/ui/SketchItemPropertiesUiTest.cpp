@@ -107,7 +107,9 @@ TEST_F(SketchItemPropertiesUiTest, EachVisiblePropertyGetsTheEditorOfItsType) {
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->currentIndex(), 1) << "the row of the value 2";
     EXPECT_TRUE(list->isEnabled());
-    EXPECT_NE(view->findChild<QPushButton*>("SketchPropertyFinish"), nullptr);
+    EXPECT_NE(view->PropertiesPanel->findChild<QPushButton*>("SketchPropertyFinish"), nullptr)
+        << "the editors stand in the properties column";
+    EXPECT_EQ(view->EditorOf("Name")->parentWidget(), view->PropertiesPanel);
     EXPECT_TRUE(properties.Changes.empty()) << "showing changes nothing";
 }
 

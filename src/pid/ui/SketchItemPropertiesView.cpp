@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -70,10 +71,14 @@ bool IsDropdown(SketchItemPropertyType type) {
 }  // namespace
 
 SketchItemPropertiesView::SketchItemPropertiesView(QWidget* view)
-    : QWidget(view), _layout(new QFormLayout(this)) {
+    : QWidget(view), PropertiesPanel(new QWidget(this)), _layout(new QFormLayout(PropertiesPanel)) {
     setObjectName("SketchItemPropertiesView");
     setAutoFillBackground(true);
     setAccessibleName(Text("App/SketchProperties/TXT_Title"));
+    PropertiesPanel->setObjectName("PropertiesPanel");
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(PropertiesPanel);
     _layout->setContentsMargins(6, 6, 6, 6);
     hide();
 }
@@ -115,7 +120,7 @@ QWidget* SketchItemPropertiesView::Create(const std::shared_ptr<SketchItemProper
         return done;
     };
     if (IsInput(type)) {
-        auto* input = new QLineEdit(this);
+        auto* input = new QLineEdit(PropertiesPanel);
         if (type == SketchItemPropertyType::InputInt) {
             input->setValidator(new QIntValidator(input));
         } else if (type != SketchItemPropertyType::Input) {
@@ -140,14 +145,14 @@ QWidget* SketchItemPropertiesView::Create(const std::shared_ptr<SketchItemProper
         });
         widget = input;
     } else if (IsButton(type)) {
-        auto* button = static_cast<QPushButton*>(GetNewInstance(type, this));
+        auto* button = static_cast<QPushButton*>(GetNewInstance(type, PropertiesPanel));
         connect(button, &QPushButton::clicked, this, [this, apply] {
             apply("");
             UpdateCurrentContent();
         });
         widget = button;
     } else if (IsDropdown(type)) {
-        auto* list = new QComboBox(this);
+        auto* list = new QComboBox(PropertiesPanel);
         for (const auto& [value, caption] : property->Choices) {
             list->addItem(Text(caption), value);
         }
@@ -157,7 +162,7 @@ QWidget* SketchItemPropertiesView::Create(const std::shared_ptr<SketchItemProper
         });
         widget = list;
     } else if (type == SketchItemPropertyType::Label) {
-        widget = GetNewInstance(type, this);
+        widget = GetNewInstance(type, PropertiesPanel);
     }
     if (widget == nullptr) {
         return nullptr;
@@ -205,7 +210,8 @@ void SketchItemPropertiesView::DisplayProperties(const std::shared_ptr<sketch::S
             core::Logger().LogWarning("no item for " + property->ID);
             continue;
         }
-        auto* caption = new QLabel(IsButton(property->Type) ? QString() : Text(property->Caption), this);
+        auto* caption =
+            new QLabel(IsButton(property->Type) ? QString() : Text(property->Caption), PropertiesPanel);
         _layout->addRow(caption, widget);
         _editors.push_back(Editor{property, caption, widget});
         UpdateData(widget, *property);

@@ -38,6 +38,9 @@ public:
     // Follows the selection of the sheet in front: called after every frame of the view.
     void Refresh();
 
+    // The column the editors are made in.
+    QWidget* const PropertiesPanel;
+
 private:
     struct Editor {
         std::shared_ptr<sketch::SketchItemProperty> Property;

@@ -112,8 +112,9 @@ void DrawingDrag::Step(bool held, const Vector2& pointer, float deltaTime) {
         if (_last) {
             const Vector2 delta = pointer - *_last;
             OnDrag(0, delta);
-            if (deltaTime > 0.0F) {
-                // The speed of the last frames: a flick coasts, a pointer that came to rest does not.
+            if (deltaTime > 0.0F && _inertia) {
+                // The speed of the last frames: a flick coasts, a pointer that came to rest does not. A
+                // drag made while the inertia is off leaves no speed to coast on with.
                 const float weight = std::min(1.0F, deltaTime * 10.0F);
                 _velocity = _velocity + (delta * (1.0F / deltaTime) - _velocity) * weight;
             }

@@ -166,5 +166,23 @@ TEST(SearchDropdownUiTest, MultipleSelectionTogglesAndCountsAndUnknownIdsAreRefu
     EXPECT_EQ(f.dropdown->Selected(), std::vector<SearchDropdownOption>{b});
 }
 
+TEST(SearchDropdownUiTest, AClickedRowIsPickedAndRowsOfTheSameLabelShowItsCheckMark) {
+    SearchFixture f(true);
+    auto a = Option("A", 1);
+    auto alsoA = Option("A", 2);
+    auto b = Option("B", 3);
+    f.dropdown->SetOptions({a, alsoA, b});
+    f.dropdown->ShowList();
+    QListWidget* list = f.dropdown->Dropdown;
+    ASSERT_TRUE(list->isVisible());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    ASSERT_EQ(f.picked, std::vector<SearchDropdownOption>{a});
+    f.dropdown->SetOptions({a, alsoA, b});
+    const Qt::CheckState marks[] = {Qt::Checked, Qt::Checked, Qt::Unchecked};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(list->item(row)->checkState(), marks[row]) << "row " << row;
+    }
+}
+
 }  // namespace
 }  // namespace qzr::shell

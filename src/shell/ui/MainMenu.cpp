@@ -41,6 +41,7 @@
 #include "shell/ui/CameraWidgets.h"
 #include "shell/ui/ClippingControls.h"
 #include "shell/ui/ColorSetter.h"
+#include "shell/ui/FlightModeToggleCommand.h"
 #include "shell/ui/HelpViewer.h"
 #include "shell/ui/InputBoxManager.h"
 #include "shell/ui/InteractableSetterForSorviPidSelection.h"
@@ -221,9 +222,21 @@ engine::SceneObject* AddShowOnly(const Place& place) {
     command->SynchronizeConfig = true;
     object->AddComponent<MenuItemActivator>(UIID::ShowOnly);
     object->AddComponent<CommandActivator>(UIID::ShowOnly);
-    object->AddComponent<ConfigKeyInteractableSetter>(
-        std::vector<KeyCondition>{{core::ConfigKey::ShowOnlyButtonDisabled, true}});
+    object->AddComponent<SelectionAndToggleInteractableSetter>(SelectionInteractableSetter::Type::Any,
+                                                               place.Selection, toggle);
     return object;
+}
+
+// Pan mode: a left drag moves the sheet or page; its key ends it on other input (see BasePanHandler).
+void AddPanToggle(const Place& place, UIID id) {
+    QToolButton* button =
+        NewButton(place, UiidName(id), "Pan",
+                  MenuTip("Shell/MainMenu/TT_PanMode", "Move the sheet with the left button"));
+    auto* toggle = new UiToggle(button);
+    engine::SceneObject* object = engine::SceneObject::Create(UiidName(id), place.Object);
+    object->AddComponent<MenuItem>(button, id);
+    object->AddComponent<ToggleConfigKey>(toggle)->UIID = id;
+    object->AddComponent<MenuItemActivator>(id);
 }
 
 // A switch of the 3D view that shows its GUI state key and writes the user's changes into it.
@@ -255,6 +268,7 @@ engine::SceneObject* AddToggleVisibility(const Place& place) {
 }
 
 struct FlightMode {
+    FlightModeToggleCommand::ToggleGroupType Type;
     const char* Name;
     const char* Caption;
     const char* TooltipTerm;
@@ -262,8 +276,10 @@ struct FlightMode {
 };
 
 constexpr FlightMode kFlightModes[] = {
-    {"orbit", "Orbit", "LeftMenu/CameraMode/TT_OrbitMode", "Orbit about the model"},
-    {"FreeFlight", "Free flight", "LeftMenu/CameraMode/TT_FlightMode", "Fly freely through the model"},
+    {FlightModeToggleCommand::ToggleGroupType::Orbit, "orbit", "Orbit", "LeftMenu/CameraMode/TT_OrbitMode",
+     "Orbit about the model"},
+    {FlightModeToggleCommand::ToggleGroupType::FreeFlight, "FreeFlight", "Free flight",
+     "LeftMenu/CameraMode/TT_FlightMode", "Fly freely through the model"},
 };
 
 QString FlightModeCaption(const std::string& mode) {
@@ -273,12 +289,6 @@ QString FlightModeCaption(const std::string& mode) {
         }
     }
     return QString::fromStdString(mode);
-}
-
-void SetFlightMode(const char* mode) {
-    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
-        store->Set(core::ConfigKey::FlightMode, std::string(mode));
-    }
 }
 
 // The flight-mode choice of the top menu: a button whose pop-up offers the modes; the button shows the
@@ -303,15 +313,10 @@ engine::SceneObject* AddFlightModeChoice(const Place& place) {
         option->setText(Caption(QString::fromUtf8(mode.Caption)));
         option->setToolTip(QString::fromStdString(MenuText(mode.TooltipTerm, mode.Tooltip)));
         layout->addWidget(option);
-        QObject::connect(option, &QToolButton::clicked, option,
-                         [choice, mode, alive = choice->lifetimeToken()] {
-                             if (!alive.expired()) {
-                                 SetFlightMode(mode.Name);
-                                 choice->SelectAndClose(Caption(QString::fromUtf8(mode.Caption)));
-                             }
-                         });
+        engine::SceneObject::Create(place.Prefix + "FlightMode_" + mode.Name, object)
+            ->AddComponent<FlightModeToggleCommand>(new UiToggle(option), mode.Type, choice,
+                                                    Caption(QString::fromUtf8(mode.Caption)));
     }
-    QPointer<QToolButton> shown(button);
     // After a change of language the button names the mode the camera is in (not the first one).
     BindTerms(button, [button] {
         if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
@@ -320,12 +325,6 @@ engine::SceneObject* AddFlightModeChoice(const Place& place) {
             }
         }
     });
-    object->AddComponent<GuiConfigKeyEventTrigger>(core::ConfigKey::FlightMode,
-                                                   [shown](const std::string& mode) {
-                                                       if (shown) {
-                                                           shown->setText(FlightModeCaption(mode));
-                                                       }
-                                                   });
     return object;
 }
 
@@ -335,24 +334,11 @@ void AddFlightModeButtons(const Place& place) {
         QToolButton* button =
             NewButton(place, std::string("FlightMode_") + mode.Name, QString::fromUtf8(mode.Caption),
                       MenuTip(mode.TooltipTerm, mode.Tooltip));
-        button->setCheckable(true);
-        const std::string current =
-            core::GuiStateHandler::Instance() != nullptr
-                ? core::GuiStateHandler::Instance()->GetValue<std::string>(core::ConfigKey::FlightMode)
-                : std::string("orbit");
-        button->setChecked(core::Utf8::EqualsIgnoreCase(current, mode.Name));
         engine::SceneObject* object =
             engine::SceneObject::Create(place.Prefix + "FlightMode_" + mode.Name, place.Object);
         object->AddComponent<MenuItem>(button, UIID::CameraModes);
         object->AddComponent<MenuItemActivator>(UIID::CameraModes);
-        QObject::connect(button, &QToolButton::clicked, button, [name = mode.Name] { SetFlightMode(name); });
-        QPointer<QToolButton> shown(button);
-        object->AddComponent<GuiConfigKeyEventTrigger>(
-            core::ConfigKey::FlightMode, [shown, name = mode.Name](const std::string& now) {
-                if (shown) {
-                    shown->setChecked(core::Utf8::EqualsIgnoreCase(now, name));
-                }
-            });
+        object->AddComponent<FlightModeToggleCommand>(new UiToggle(button), mode.Type, nullptr, QString());
     }
 }
 
@@ -832,17 +818,7 @@ Place AddSheetViewerGroup(const Place& sheets) {
     AddPanelsChoice(pid);
     // The colours of the selected sheet elements.
     pid.Layout->addWidget(CreatePidColorPanel(pid.Widget, pid.Object));
-    {
-        // Pan mode: a left drag moves the sheet; its key ends it on other input (see BasePanHandler).
-        QToolButton* button =
-            NewButton(pid, UiidName(UIID::SorviPidPanMode), "Pan",
-                      MenuTip("Shell/MainMenu/TT_PanMode", "Move the sheet with the left button"));
-        auto* toggle = new UiToggle(button);
-        engine::SceneObject* object = engine::SceneObject::Create("SorviPidPanMode", pid.Object);
-        object->AddComponent<MenuItem>(button, UIID::SorviPidPanMode);
-        object->AddComponent<ToggleConfigKey>(toggle)->UIID = UIID::SorviPidPanMode;
-        object->AddComponent<MenuItemActivator>(UIID::SorviPidPanMode);
-    }
+    AddPanToggle(pid, UIID::SorviPidPanMode);
     return pid;
 }
 
@@ -1013,6 +989,7 @@ Place AddPdfMenu(const Place& side, TopMenuButtonController* topMenu) {
          }) {
         AddCommand(pdf, command);
     }
+    AddPanToggle(pdf, UIID::PDFPanMode);
     return pdfs;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/scene/SceneObject.h"
 #include "interaction/selection/SelectionController.h"
 #include "shell/MenuCommands.h"
+#include "shell/ui/FlightModeToggleCommand.h"
 #include "shell/ui/InteractableSetterForSorviPidSelection.h"
 #include "shell/ui/MenuGroups.h"
 #include "shell/ui/MenuItems.h"
@@ -373,10 +374,14 @@ TEST(MenuComponentsUiTest, TheToolsDropdownReportsTheChoiceAndStaysClosedWhileIt
     EXPECT_TRUE(tools->IsOpen());
     EXPECT_TRUE(tools->Blocker()->isVisible());
 
-    // Escape on an option closes the list without a choice.
-    auto* zero = tools->List()->findChild<QAbstractButton*>("Item 0: Zero");
-    ASSERT_NE(zero, nullptr);
-    QTest::keyClick(zero, Qt::Key_Escape);
+    // The pointer over an option gives it the keys; Escape there closes the list without a choice.
+    const std::vector<DropdownItem*> items = tools->Items();
+    ASSERT_EQ(items.size(), 6U);
+    EXPECT_EQ(items[3]->Text, QString("Three"));
+    EXPECT_FALSE(items[5]->Text.has_value());
+    QTest::mouseMove(items[3]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return items[3]->hasFocus(); }, 5000));
+    QTest::keyClick(items[3], Qt::Key_Escape);
     EXPECT_FALSE(tools->List()->isVisible());
     EXPECT_EQ(tools->Blocker(), nullptr);
     EXPECT_EQ(chosen, std::vector<std::int32_t>{2});
@@ -413,6 +418,85 @@ TEST(MenuComponentsUiTest, TabPagesShowOnlyTheHeadsOfPagesWithResults) {
         EXPECT_FALSE(tab.Page->isVisible());
     }
     EXPECT_TRUE(none->isVisible());
+}
+
+TEST(MenuComponentsUiTest, FlightModeTogglesFollowTheModeAndAChosenOneSetsItAndClosesItsChoice) {
+    using Type = FlightModeToggleCommand::ToggleGroupType;
+    MenuHost host;
+    host.guiState.Set(ConfigKey::FlightMode, std::string("FreeFlight"));
+    auto* choiceButton = new QToolButton(host.canvas);
+    choiceButton->setText("Mode");
+    auto* popup = new QWidget(host.canvas);
+    engine::SceneObject* choiceObject = engine::SceneObject::Create("Modes");
+    auto* choice = choiceObject->AddComponent<ShowToggleGroupButton>(choiceButton, popup);
+    struct Entry {
+        Type type;
+        const char* caption;
+        QToolButton* button = nullptr;
+    };
+    std::vector<Entry> entries{
+        {Type::Orbit, "Orbit"}, {Type::FreeFlight, "Free flight"}, {Type::Walk, "Walk"}};
+    for (Entry& entry : entries) {
+        entry.button = new QToolButton(popup);
+        engine::SceneObject::Create(entry.caption, choiceObject)
+            ->AddComponent<FlightModeToggleCommand>(new UiToggle(entry.button), entry.type, choice,
+                                                    entry.caption);
+    }
+    host.Frame();
+    // Only the orbit entry reads the mode at start; the others wait for its next change.
+    for (const Entry& entry : entries) {
+        EXPECT_FALSE(entry.button->isChecked()) << entry.caption;
+    }
+    const struct {
+        const char* mode;
+        std::size_t on;
+    } changes[] = {{"WALK", 2}, {"orbit", 0}, {"freeflight", 1}};
+    for (const auto& change : changes) {
+        host.guiState.Set(ConfigKey::FlightMode, std::string(change.mode));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(entries[i].button->isChecked(), i == change.on)
+                << change.mode << " " << entries[i].caption;
+        }
+        EXPECT_EQ(choiceButton->text(), entries[change.on].caption) << change.mode;
+    }
+    QTest::mouseClick(choiceButton, Qt::LeftButton);
+    ASSERT_TRUE(popup->isVisible());
+    QTest::mouseClick(entries[0].button, Qt::LeftButton);
+    EXPECT_EQ(host.guiState.GetValue<std::string>(ConfigKey::FlightMode), "orbit");
+    EXPECT_FALSE(entries[1].button->isChecked());
+    EXPECT_EQ(choiceButton->text(), "Orbit");
+    EXPECT_FALSE(popup->isVisible());
+    // A click on the mode in force keeps it.
+    QTest::mouseClick(entries[0].button, Qt::LeftButton);
+    EXPECT_TRUE(entries[0].button->isChecked());
+    EXPECT_EQ(host.guiState.GetValue<std::string>(ConfigKey::FlightMode), "orbit");
+}
+
+TEST(MenuComponentsUiTest, ASelectionAndToggleSetterAllowsASelectionOrItsToggleOnAndTintsTheIcon) {
+    MenuHost host;
+    QToolButton* button = nullptr;
+    engine::SceneObject* object = host.Element("ShowOnly", &button);
+    QPixmap picture(16, 16);
+    picture.fill(Qt::white);
+    button->setIcon(QIcon(picture));
+    button->setIconSize(QSize(16, 16));
+    auto* toggle = new UiToggle(button);
+    object->AddComponent<SelectionAndToggleInteractableSetter>(SelectionInteractableSetter::Type::Any,
+                                                               &*host.selection, toggle);
+    host.Frame();
+    // The disabled colour (128, 128, 128, 64) shows in the icon's alpha; the regular one leaves it opaque.
+    const auto iconAlpha = [&] { return qAlpha(button->icon().pixmap(16, 16).toImage().pixel(8, 8)); };
+    const struct {
+        int selected;
+        bool on;
+        bool usable;
+    } cases[] = {{0, false, false}, {1, false, true}, {0, true, true}, {2, true, true}, {0, false, false}};
+    for (const auto& c : cases) {
+        host.Select(c.selected);
+        toggle->SetValueSilently(c.on);
+        EXPECT_EQ(button->isEnabled(), c.usable) << c.selected << " selected, toggle " << c.on;
+        EXPECT_EQ(iconAlpha(), c.usable ? 255 : 64) << c.selected << " selected, toggle " << c.on;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "shell/MenuCommands.h"
 #include "shell/UIMapping.h"
 #include "shell/ui/BoundControls.h"
+#include "shell/ui/UiControls.h"
+#include "shell/ui/UndoRedoButtons.h"
 
 namespace qzr::shell {
 
@@ -37,6 +39,8 @@ void ApplyOwnVerdict(engine::SceneObject& object, bool allowed, bool& hidItself)
         hidItself = true;
     }
 }
+
+constexpr const char* kUntintedIcon = "qzrUntintedIcon";
 
 struct SheetSelection {
     std::function<int()> count;
@@ -188,7 +192,7 @@ void ConfigKeyActiveSetter::OnDestroy() {
     core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(_token);
 }
 
-void SetTargetInteractable(engine::SceneObject& object) {
+bool SetTargetInteractable(engine::SceneObject& object) {
     bool interactable = true;
     for (const IInteractableSetter* setter : object.GetComponents<IInteractableSetter>()) {
         interactable = interactable && setter->InteractableState();
@@ -196,66 +200,101 @@ void SetTargetInteractable(engine::SceneObject& object) {
     if (QWidget* target = MenuWidget(object)) {
         target->setEnabled(interactable);
     }
+    return interactable;
+}
+
+void InteractableImage::Attach(QWidget* target) {
+    if (!TargetImage) {
+        TargetImage = qobject_cast<QAbstractButton*>(target);
+    }
+    if (!TargetImage) {
+        return;
+    }
+    // Several setters may tint one icon: each starts from the picture the button had before any of them.
+    const QVariant kept = TargetImage->property(kUntintedIcon);
+    if (kept.isValid()) {
+        _picture = kept.value<QIcon>();
+    } else {
+        _picture = TargetImage->icon();
+        TargetImage->setProperty(kUntintedIcon, QVariant::fromValue(_picture));
+    }
+}
+
+void InteractableImage::Show(bool interactable) {
+    if (!TargetImage || _picture.isNull() || _shown == interactable) {
+        return;
+    }
+    _shown = interactable;
+    const math::types::Color32 c = interactable ? RegularColor : DisabledColor;
+    TargetImage->setIcon(TintedIcon(_picture, QColor(c.r, c.g, c.b, c.a), TargetImage->iconSize()));
+}
+
+void GuiConfigKeyListener::Start() {
+    if (!Target) {
+        Target = MenuWidget(sceneObject());
+    }
+    if (!Target) {
+        core::Logger().LogError("TargtImage not set for " + sceneObject().name());
+    }
+    Image.Attach(Target);
+    _token = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+        [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& e) { OnGuiStateChanged(e); },
+        lifetimeToken());
+    _listening = true;
+}
+
+void GuiConfigKeyListener::OnDestroy() {
+    if (_listening) {
+        core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(_token);
+        _listening = false;
+    }
+}
+
+void GuiConfigKeyListener::SetTargetInteractable() {
+    bool interactable = true;
+    for (const IInteractableSetter* setter : sceneObject().GetComponents<IInteractableSetter>()) {
+        interactable = interactable && setter->InteractableState();
+    }
+    ShowInteractable(interactable);
+}
+
+void GuiConfigKeyListener::ShowInteractable(bool interactable) {
+    if (Target) {
+        Target->setEnabled(interactable);
+    }
+    Image.Show(interactable);
 }
 
 void ConfigKeyInteractableSetter::Start() {
-    if (MenuWidget(sceneObject()) == nullptr) {
-        core::Logger().LogError("TargtImage not set for " + sceneObject().name());
-    }
-    _token = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
-        [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& e) {
-            const bool mine =
-                std::any_of(Keys.begin(), Keys.end(), [&e](const KeyCondition& k) { return k.Key == e.Key; });
-            if (mine && e.NewValue.Is<bool>()) {
-                RecalculateConditions();
-            }
-        },
-        lifetimeToken());
-    _listening = true;
+    GuiConfigKeyListener::Start();
     if (core::GuiStateHandler::IsInitialized()) {
+        RecalculateConditions();
+    }
+}
+
+void ConfigKeyInteractableSetter::OnGuiStateChanged(const core::GuiStateChangedEventArgs& e) {
+    const bool mine =
+        std::any_of(Keys.begin(), Keys.end(), [&e](const KeyCondition& k) { return k.Key == e.Key; });
+    if (mine && e.NewValue.Is<bool>()) {
         RecalculateConditions();
     }
 }
 
 void ConfigKeyInteractableSetter::RecalculateConditions() {
     _state = std::all_of(Keys.begin(), Keys.end(), [](const KeyCondition& k) { return k.ValueFromState(); });
-    SetTargetInteractable(sceneObject());
+    SetTargetInteractable();
 }
 
-void ConfigKeyInteractableSetter::OnDestroy() {
-    if (_listening) {
-        core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(_token);
-        _listening = false;
-    }
-}
-
-void FlightModeChangeListener::Start() {
-    _token = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
-        [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& e) {
-            if (e.Key == core::ConfigKey::FlightMode) {
-                Apply(e.GetNewValue<std::string>());
-            }
-        },
-        lifetimeToken());
-    _listening = true;
-}
-
-void FlightModeChangeListener::Apply(const std::string& mode) {
-    if (QWidget* target = MenuWidget(sceneObject())) {
-        target->setEnabled(core::Utf8::EqualsIgnoreCase(mode, "orbit"));
-    }
-}
-
-void FlightModeChangeListener::OnDestroy() {
-    if (_listening) {
-        core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(_token);
-        _listening = false;
+void FlightModeChangeListener::OnGuiStateChanged(const core::GuiStateChangedEventArgs& e) {
+    if (e.Key == core::ConfigKey::FlightMode) {
+        ShowInteractable(core::Utf8::EqualsIgnoreCase(e.GetNewValue<std::string>(), "orbit"));
     }
 }
 
 void ExtendedInteractableSetter::Awake() {
     if (QWidget* target = MenuWidget(sceneObject())) {
         _state = target->isEnabled();
+        Image.Attach(target);
     } else {
         core::Logger().LogError("No target set!");
     }
@@ -266,7 +305,7 @@ void ExtendedInteractableSetter::SetInteractableState(bool value) {
         return;
     }
     _state = value;
-    SetTargetInteractable(sceneObject());
+    Image.Show(SetTargetInteractable(sceneObject()));
 }
 
 bool SelectionInteractableSetter::Rule(int count) const {
@@ -295,9 +334,35 @@ void SelectionInteractableSetter::Start() {
     _listening = true;
 }
 
-void SelectionInteractableSetter::OnEnable() {
+int SelectionInteractableSetter::SelectedCount() const {
     const interaction::Selection* selection = _selected.Get();
-    SetInteractable(selection != nullptr ? selection->SelectedObjectsCount() : 0);
+    return selection != nullptr ? selection->SelectedObjectsCount() : 0;
+}
+
+void SelectionInteractableSetter::OnEnable() {
+    SetInteractable(SelectedCount());
+}
+
+void SelectionAndToggleInteractableSetter::SetInteractable(int count) {
+    SetInteractableState((Toggle && Toggle->IsOn()) || Rule(count));
+}
+
+void SelectionAndToggleInteractableSetter::OnToggleChanged(bool) {
+    SetInteractable(SelectedCount());
+}
+
+void SelectionAndToggleInteractableSetter::Start() {
+    SelectionInteractableSetter::Start();
+    if (Toggle) {
+        _toggleToken = Toggle->OnValueChanged().Subscribe([this](const bool& on) { OnToggleChanged(on); });
+    }
+}
+
+void SelectionAndToggleInteractableSetter::OnDestroy() {
+    if (Toggle) {
+        Toggle->OnValueChanged().Unsubscribe(_toggleToken);
+    }
+    SelectionInteractableSetter::OnDestroy();
 }
 
 void SelectionInteractableSetter::OnDestroy() {

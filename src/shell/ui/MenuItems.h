@@ -6,11 +6,13 @@
 // interactable setters. Every command button runs its element's command through MenuCommands.
 
 #include <QAbstractButton>
+#include <QIcon>
 #include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,9 @@
 #include "core/state/GuiStateHandler.h"
 #include "interaction/input/UiIds.h"
 #include "interaction/selection/Selection.h"
+#include "math/types/Color32.h"
 #include "shell/MenuItemManager.h"
+#include "shell/ui/UiControls.h"
 #include "shell/ui/WidgetComponent.h"
 
 namespace qzr::shell {
@@ -129,11 +133,53 @@ public:
     virtual bool InteractableState() const = 0;
 };
 
-// The AND of every interactable setter on the object becomes the element's enabled flag.
-void SetTargetInteractable(engine::SceneObject& object);
+// The AND of every interactable setter on the object becomes the element's enabled flag, and is returned.
+bool SetTargetInteractable(engine::SceneObject& object);
+
+// The picture of a setter's element: the icon of its button, tinted with the regular colour while the
+// element can be used and with the disabled colour while it cannot. The regular colour is the icon's own
+// (white: no tint) unless the layout gives another.
+class InteractableImage {
+public:
+    QPointer<QAbstractButton> TargetImage;
+    math::types::Color32 DisabledColor{128, 128, 128, 64};
+    math::types::Color32 RegularColor{255, 255, 255, 255};
+
+    // Takes the button's icon as the untinted picture (none without an icon).
+    void Attach(QWidget* target);
+    void Show(bool interactable);
+
+private:
+    QIcon _picture;
+    std::optional<bool> _shown;
+};
+
+// The base of the menu components that set their element's usability from the GUI state: the element's
+// widget is the target, and its icon shows the verdict (InteractableImage). It listens to the store
+// from Start until it is destroyed.
+class GuiConfigKeyListener : public engine::Component {
+public:
+    QPointer<QWidget> Target;
+    InteractableImage Image;
+
+    // The AND of every interactable setter on the object becomes the target's enabled flag and picks the
+    // image's colour.
+    void SetTargetInteractable();
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+    virtual void OnGuiStateChanged(const core::GuiStateChangedEventArgs& e) { (void)e; }
+    // Sets the target's enabled flag and the image's colour to `interactable`.
+    void ShowInteractable(bool interactable);
+
+private:
+    std::uint64_t _token = 0;
+    bool _listening = false;
+};
 
 // Lets its element be used only while every key condition holds.
-class ConfigKeyInteractableSetter : public engine::Component, public IInteractableSetter {
+class ConfigKeyInteractableSetter : public GuiConfigKeyListener, public IInteractableSetter {
 public:
     explicit ConfigKeyInteractableSetter(std::vector<KeyCondition> keys) : Keys(std::move(keys)) {}
     std::vector<KeyCondition> Keys;
@@ -143,29 +189,23 @@ public:
 
 protected:
     void Start() override;
-    void OnDestroy() override;
+    void OnGuiStateChanged(const core::GuiStateChangedEventArgs& e) override;
 
 private:
     bool _state = true;
-    std::uint64_t _token = 0;
-    bool _listening = false;
 };
 
-// Lets its element be used only in the orbit flight mode.
-class FlightModeChangeListener : public engine::Component {
+// Lets its element be used only in the orbit flight mode; the other setters on the object are not asked.
+class FlightModeChangeListener : public GuiConfigKeyListener {
 protected:
-    void Start() override;
-    void OnDestroy() override;
-
-private:
-    void Apply(const std::string& mode);
-    std::uint64_t _token = 0;
-    bool _listening = false;
+    void OnGuiStateChanged(const core::GuiStateChangedEventArgs& e) override;
 };
 
 // Lets its element be used by the size of a selection.
 class ExtendedInteractableSetter : public engine::Component, public IInteractableSetter {
 public:
+    InteractableImage Image;
+
     bool InteractableState() const override { return _state; }
     void SetInteractableState(bool value);
 
@@ -185,6 +225,8 @@ public:
     Type ActiveOn = Type::Any;
 
     virtual void SetInteractable(int count);
+    // How many objects the followed selection holds (0 without one).
+    int SelectedCount() const;
 
 protected:
     void Start() override;
@@ -196,6 +238,25 @@ private:
     interaction::SelectionHandle _selected;
     interaction::SelectionSubscription _selection;
     bool _listening = false;
+};
+
+// The selection rule, or usable while its toggle is on (a switch that can always be switched off again).
+class SelectionAndToggleInteractableSetter : public SelectionInteractableSetter {
+public:
+    // `toggle` lives on the element; `selection` as for the selection rule.
+    SelectionAndToggleInteractableSetter(Type activeOn, interaction::Selection* selection, UiToggle* toggle)
+        : SelectionInteractableSetter(activeOn, selection), Toggle(toggle) {}
+    QPointer<UiToggle> Toggle;
+
+    void SetInteractable(int count) override;
+    virtual void OnToggleChanged(bool on);
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    std::uint64_t _toggleToken = 0;
 };
 
 // The same rule over the selection of the current P&ID sheet, which the P&ID viewer reports through

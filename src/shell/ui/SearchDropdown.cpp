@@ -39,6 +39,25 @@ const SearchDropdownOption& SearchDropdown::EmptyOption() {
     return empty;
 }
 
+DropdownOption::DropdownOption(SearchDropdown& dropdown, const SearchDropdownItem& option, QListWidget* list)
+    : QListWidgetItem(QString::fromStdString(option.Label), list), Dropdown(&dropdown) {}
+
+void DropdownOption::ShowGraphic() {
+    if (!Dropdown->MultiSelect) {
+        return;
+    }
+    const std::string label = Text().toStdString();
+    const auto& selected = Dropdown->Selected();
+    setCheckState(ToCheckState(
+        std::any_of(selected.begin(), selected.end(), [&](const auto& s) { return s->Label == label; })));
+}
+
+void DropdownOption::OnPointerClick() {
+    if (listWidget() != nullptr) {
+        ItemSelected.Invoke(listWidget()->row(this));
+    }
+}
+
 SearchDropdown::SearchDropdown(QPushButton* control) : _control(control) {
     InputField = new QLineEdit(control);
     InputField->setObjectName("InputField");
@@ -52,8 +71,11 @@ SearchDropdown::SearchDropdown(QPushButton* control) : _control(control) {
     InputField->installEventFilter(_keys.get());
     Dropdown->installEventFilter(_keys.get());
     QObject::connect(control, &QPushButton::clicked, control, [this] { OnPointerClick(); });
-    QObject::connect(Dropdown, &QListWidget::itemClicked, Dropdown,
-                     [this](QListWidgetItem* item) { OnDropdownValueChanged(Dropdown->row(item)); });
+    QObject::connect(Dropdown, &QListWidget::itemClicked, Dropdown, [](QListWidgetItem* item) {
+        if (auto* row = dynamic_cast<DropdownOption*>(item)) {
+            row->OnPointerClick();
+        }
+    });
     QObject::connect(InputField, &QLineEdit::returnPressed, InputField,
                      [this] { OnInputFieldDeselected(InputField->text().toStdString(), true); });
     QObject::connect(InputField, &QLineEdit::editingFinished, InputField, [this] {
@@ -102,13 +124,9 @@ void SearchDropdown::FillList(const std::string& matchText) {
     _filling = true;
     Dropdown->clear();
     for (const SearchDropdownOption& option : _shown) {
-        auto* row = new QListWidgetItem(QString::fromStdString(option->Label), Dropdown);
-        if (MultiSelect) {
-            // The check mark follows the selection by label.
-            const bool selected = std::any_of(_selected.begin(), _selected.end(),
-                                              [&](const auto& s) { return s->Label == option->Label; });
-            row->setCheckState(ToCheckState(selected));
-        }
+        auto* row = new DropdownOption(*this, *option, Dropdown);
+        row->ShowGraphic();
+        row->ItemSelected.Subscribe([this](const int& index) { OnDropdownValueChanged(index); });
     }
     _filling = false;
     _currentIndex = std::min(_currentIndex, static_cast<int>(_shown.size()) - 1);
@@ -218,9 +236,8 @@ void SearchDropdown::SelectOption(const SearchDropdownOption& option) {
         SetCurrentIndex(static_cast<int>(it - _shown.begin()));
     }
     if (MultiSelect && option != nullptr) {
-        if (QListWidgetItem* row = Dropdown->item(_currentIndex); row != nullptr) {
-            row->setCheckState(
-                ToCheckState(std::find(_selected.begin(), _selected.end(), option) != _selected.end()));
+        if (auto* row = dynamic_cast<DropdownOption*>(Dropdown->item(_currentIndex)); row != nullptr) {
+            row->ShowGraphic();
         }
     }
     RefreshCaption();

@@ -30,6 +30,24 @@ struct SearchDropdownItem {
 // Options are compared by identity: "the same option", not an equal one.
 using SearchDropdownOption = std::shared_ptr<const SearchDropdownItem>;
 
+class SearchDropdown;
+
+// One option row of the open list. In multiple selection its check mark is on while a selected option
+// has the row's label; a click on it reports its position in the list (ItemSelected), which the
+// drop-down picks.
+class DropdownOption : public QListWidgetItem {
+public:
+    DropdownOption(SearchDropdown& dropdown, const SearchDropdownItem& option, QListWidget* list);
+
+    SearchDropdown* Dropdown = nullptr;
+    QString Text() const { return text(); }
+    core::Event<int> ItemSelected;
+
+    // Sets the check mark from the drop-down's selection.
+    void ShowGraphic();
+    void OnPointerClick();
+};
+
 class SearchDropdown : public engine::Component {
 public:
     // `control` shows the caption and opens the field on a click; the field lies over it.

@@ -256,10 +256,12 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMa
     // The settings panel, a tab over the 3D view.
     shell->AddComponent<SettingsPanelController>(view->screenCanvas());
     shell->AddComponent<SorviPidSettingsPanelController>(view->screenCanvas());
-    // The sheets' pan mode, over the view the sheets draw in.
-    shell->AddComponent<PanModeUpdater>(new BasePanHandler(view, QCursor(Qt::OpenHandCursor),
-                                                           core::ConfigKey::SorviPidPanMode,
-                                                           interaction::UIID::SorviPidPanMode));
+    // The pan modes of the sheets and of the PDF tabs, over the view both draw in.
+    for (const auto& [key, uiid] :
+         {std::pair{core::ConfigKey::SorviPidPanMode, interaction::UIID::SorviPidPanMode},
+          std::pair{core::ConfigKey::PDFPanMode, interaction::UIID::PDFPanMode}}) {
+        shell->AddComponent<PanModeUpdater>(new BasePanHandler(view, QCursor(Qt::OpenHandCursor), key, uiid));
+    }
     // The dialogs and panels on the screen canvas follow the device's and the user's scale. Scaled at
     // once: hiding the canvas for a frame would hide the loading screen that opens with the window.
     shell->AddComponent<CanvasRescaler>(new CanvasScaler(view->screenCanvas()))->ShowDelayed = false;

@@ -45,6 +45,40 @@ core::Routine DestroyListLater(QPointer<QWidget>* list, core::OwnerToken alive) 
 
 }  // namespace
 
+DropdownItem::DropdownItem(QWidget* list, const OptionData& option, std::function<void()> cancel)
+    : QPushButton(list), Text(option.Text), Image(option.Image), _cancel(std::move(cancel)) {
+    if (Text) {
+        setText(*Text);
+    }
+    if (Image) {
+        setIcon(*Image);
+    }
+    setFlat(true);
+    setStyleSheet("text-align: left; padding: 4px 10px;");
+}
+
+void DropdownItem::enterEvent(QEnterEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    QPushButton::enterEvent(event);
+}
+
+void DropdownItem::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && _cancel) {
+        event->accept();
+        _cancel();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+std::vector<DropdownItem*> ToolsDropdown::Items() const {
+    if (!_list) {
+        return {};
+    }
+    const QList<DropdownItem*> items = _list->findChildren<DropdownItem*>(Qt::FindDirectChildrenOnly);
+    return {items.begin(), items.end()};
+}
+
 ToolsDropdown::ToolsDropdown(QAbstractButton* control) : Control(control) {
     if (control != nullptr) {
         QObject::connect(control, &QAbstractButton::clicked, control, [this, alive = lifetimeToken()] {
@@ -88,18 +122,16 @@ void ToolsDropdown::Show() {
     layout->setSpacing(0);
     for (std::size_t k = 0; k < Options.size(); ++k) {
         const OptionData& option = Options[k];
-        auto* item = new QPushButton(list);
+        auto* item = new DropdownItem(list, option, [this, alive = lifetimeToken()] {
+            if (!alive.expired()) {
+                Hide();
+            }
+        });
         QString name = QString("Item %1").arg(k);
         if (option.Text) {
             name += ": " + *option.Text;
-            item->setText(*option.Text);
         }
         item->setObjectName(name);
-        if (option.Image) {
-            item->setIcon(*option.Image);
-        }
-        item->setFlat(true);
-        item->setStyleSheet("text-align: left; padding: 4px 10px;");
         const auto index = static_cast<std::int32_t>(k);
         QObject::connect(item, &QPushButton::clicked, item, [this, index, alive = lifetimeToken()] {
             if (!alive.expired()) {
@@ -120,7 +152,7 @@ void ToolsDropdown::Show() {
     list->show();
     list->raise();
     // The keyboard starts at the first option: arrows and Tab move on, Space chooses, Escape closes.
-    if (QWidget* first = list->findChild<QPushButton*>()) {
+    if (QWidget* first = list->findChild<DropdownItem*>()) {
         first->setFocus(Qt::PopupFocusReason);
     }
 }

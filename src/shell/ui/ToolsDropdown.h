@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,26 @@ namespace qzr::shell {
 struct OptionData {
     std::optional<QString> Text;
     std::optional<QIcon> Image;
+};
+
+// One option of the open list: its text and picture on a flat button. The pointer over it gives it the
+// keyboard focus, so the keys go on from where the pointer is; Escape on it closes the list.
+class DropdownItem : public QPushButton {
+    Q_OBJECT
+
+public:
+    DropdownItem(QWidget* list, const OptionData& option, std::function<void()> cancel);
+
+    std::optional<QString> Text;
+    std::optional<QIcon> Image;
+    QPushButton* Button() { return this; }
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::function<void()> _cancel;
 };
 
 class ToolsDropdown : public engine::Component {
@@ -40,6 +61,8 @@ public:
     bool IsOpen() const { return _list != nullptr; }
     QWidget* List() const { return _list.data(); }
     QWidget* Blocker() const { return _blocker.data(); }
+    // The items of the open list, in option order (none while it is closed).
+    std::vector<DropdownItem*> Items() const;
 
 protected:
     void OnDestroy() override;

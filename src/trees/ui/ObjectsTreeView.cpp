@@ -897,23 +897,30 @@ void ObjectsTreeView::scrollContentsBy(int dx, int dy) {
 void ObjectsTreeView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     QTreeView::selectionChanged(selected, deselected);
     for (const QModelIndex& index : deselected.indexes()) {
-        if (ObjectsTreeNode* node = _model->NodeOf(index); node != nullptr && TouchUse() && _quickActions) {
-            _quickActions->DeAssign(node);
-        }
+        OnDeselectItem(index, _model->NodeOf(index));
     }
     for (const QModelIndex& index : selected.indexes()) {
-        ObjectsTreeNode* node = _model->NodeOf(index);
-        if (node == nullptr || !node->Item) {
-            continue;
-        }
-        if (auto callback = node->Item->OnSelectInTree()) {
-            callback();
-        }
-        if (TouchUse() && _quickActions) {
-            _quickActions->Assign(*node);
-        }
+        OnSelectItem(index, _model->NodeOf(index));
     }
     emit selectionStateChanged();
+}
+
+void ObjectsTreeView::OnSelectItem(const QModelIndex&, ObjectsTreeNode* row) {
+    if (row == nullptr || !row->Item) {
+        return;
+    }
+    if (auto callback = row->Item->OnSelectInTree()) {
+        callback();
+    }
+    if (TouchUse() && _quickActions) {
+        _quickActions->Assign(*row);
+    }
+}
+
+void ObjectsTreeView::OnDeselectItem(const QModelIndex&, ObjectsTreeNode* row) {
+    if (row != nullptr && TouchUse() && _quickActions) {
+        _quickActions->DeAssign(row);
+    }
 }
 
 }  // namespace qzr::trees

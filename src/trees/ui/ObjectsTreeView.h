@@ -126,6 +126,12 @@ public:
     void ResetView();
     void CheckChangedRecursive(bool selected, ObjectsTreeNode& node, bool propagateUp, bool propagateDown);
 
+    // A row selected in the list: its object's selection (OnSelectInTree) and, in touch use, the quick
+    // actions go to it; the panel's buttons follow through selectionStateChanged. A deselected row gives
+    // the quick actions back.
+    void OnSelectItem(const QModelIndex& index, ObjectsTreeNode* row);
+    void OnDeselectItem(const QModelIndex& index, ObjectsTreeNode* row);
+
     // The object of the selected row, or null.
     ObjectPtr SelectedObject() const;
     void Select(const ObjectsTreeNode* node);

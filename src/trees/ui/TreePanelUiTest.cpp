@@ -225,6 +225,8 @@ TEST_F(TreePanelTest, WhenTheSelectedRowsObjectGoesTheModelRootsRowIsSelected) {
     view->setExpanded(RowOf(area), true);
     click(note);
     ASSERT_EQ(view->SelectedObject(), note);
+    EXPECT_EQ(std::dynamic_pointer_cast<testing::NoteObject>(note)->SelectedInTree, 1)
+        << "the selected row's object hears it";
     EXPECT_TRUE(panel->RemoveButton->isEnabled());
     // The selected row's folder goes with it.
     manager->RemoveObject(area);
