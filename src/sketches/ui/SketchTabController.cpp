@@ -178,7 +178,8 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
 
     setWidget(body);
     window.addDockWidget(Qt::RightDockWidgetArea, this);
-    SetActive(false);
+    hide();
+    setEnabled(false);
 }
 
 SketchTabController::~SketchTabController() {
@@ -203,7 +204,8 @@ QToolButton* SketchTabController::AddButton(QWidget* parent, const char* name, c
 
 void SketchTabController::SetActive(bool on) {
     setEnabled(on);
-    if (isVisible() != on) {
+    // Hidden, the panel takes no room beside the view, from the window's first showing on.
+    if (isHidden() == on) {
         setVisible(on);
     }
     if (on) {
