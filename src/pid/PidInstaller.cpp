@@ -130,6 +130,12 @@ void StartDrawingRepository(PidInstallation& pid,
         auto* opener = core::InstanceLocator::Resolve<attributes::IUrlOpener>();
         return opener != nullptr && opener->OpenUrl(url);
     });
+    // The window's turning indicator, shown while a one-page PDF's page is drawn.
+    core::InitializationObserver::Observe<IPdfLoadingIndicators>(
+        [views](IPdfLoadingIndicators* indicators) {
+            views->SetLoadingIndicator(indicators->Create(views->sceneObject()));
+        },
+        views->lifetimeToken());
     auto* tabs = layer->AddComponent<PDFTabController>();
     tabs->SetViews(views);
     tabs->SetCamera(camera);

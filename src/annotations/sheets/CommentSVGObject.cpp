@@ -1,10 +1,16 @@
 #include "annotations/sheets/CommentSVGObject.h"
 
+#include <algorithm>
+
 #include "annotations/sheets/IsolationPoints.h"
+#include "attributes/custom/CustomAttributeStore.h"
+#include "attributes/keys_and_sets/FilteredAttributeLoader.h"
 #include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/json/OrderedJson.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
+#include "core/text/Utf8.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/RenderController.h"
 #include "pid/annotate/SvgComment.h"
@@ -48,6 +54,73 @@ CommentSVGObject::CommentSVGObject() = default;
 
 CommentSVGObject::~CommentSVGObject() {
     Unsubscribe();
+}
+
+void CommentSVGObject::SetAttributeName(const std::string& attributeName) {
+    for (const SheetCommentDescriptor& d : {Kept(), _descriptor}) {
+        d->AttributeName = attributeName;
+    }
+    if (pid::annotate::SvgComment* item = SvgComment()) {
+        item->AttributeName = attributeName;
+    }
+}
+
+void CommentSVGObject::SetAttributeValueChanged() {
+    const std::string name = Kept()->AttributeName.value_or("");
+    auto* stores = core::InstanceLocator::Resolve<attributes::CustomAttributeRepositoryManager>();
+    auto* events = core::InstanceLocator::Resolve<attributes::AttributeEventManager>();
+    if (name.empty() || _customAttributeChangeRegistration || stores == nullptr || events == nullptr) {
+        return;
+    }
+    const auto store = (*stores)[model::AttributeSource::SorviPid];
+    if (!store) {
+        return;
+    }
+    // Only the values of a code list change under a label; a free text is the label's own.
+    const auto& attributes = store->GetCustomAttributes();
+    const bool codeList = std::any_of(attributes.begin(), attributes.end(), [&](const auto& attribute) {
+        const attributes::CustomAttributeDefinition& definition = attribute->Definition();
+        return definition.CodeList != nullptr && core::Utf8::Trim(definition.Name) == name;
+    });
+    if (!codeList) {
+        return;
+    }
+    _eventHandler = &(*events)[model::AttributeSource::SorviPid];
+    _eventHandlerLifetime = _eventHandler->Lifetime();
+    _customAttributeChangeRegistration = _eventHandler->Register(
+        attributes::NameSet{name},
+        [weak = weak_from_this()](const std::string&, const std::optional<std::string>&) {
+            if (auto self = std::dynamic_pointer_cast<CommentSVGObject>(weak.lock())) {
+                self->OnAttributeValueChanged();
+            }
+        });
+}
+
+void CommentSVGObject::OnAttributeValueChanged() {
+    const pid::annotate::SvgComment* item = SvgComment();
+    auto* executor = core::ExecutionController::Instance();
+    const std::string name = Kept()->AttributeName.value_or("");
+    if (item == nullptr || executor == nullptr || name.empty()) {
+        return;
+    }
+    const model::elements::ElementIdentifier element = item->RelatedObjectId;
+    const pid::SorviPidView* view = pid::SorviPidView::Current();
+    const bool supplement = view != nullptr && view->ElementContainer != nullptr &&
+                            view->ElementContainer->GetPath(element) != nullptr;
+    executor->EnqueueJob(std::make_shared<attributes::FilteredAttributeLoader>(
+        std::vector<std::string>{name}, model::AttributeSource::SorviPid,
+        [weak = weak_from_this(), element, name](attributes::FilteredAttributes result) {
+            auto self = std::dynamic_pointer_cast<CommentSVGObject>(weak.lock());
+            const auto values = result.find(element);
+            if (!self || values == result.end()) {
+                return;
+            }
+            if (const auto value = values->second.find(name);
+                value != values->second.end() && value->second) {
+                self->Rename(*value->second);
+            }
+        },
+        supplement));
 }
 
 bool& CommentSVGObject::LastCommentLineToggleActive() {
@@ -309,6 +382,11 @@ void CommentSVGObject::SetColor(const math::types::Color& color) {
 }
 
 void CommentSVGObject::Unsubscribe() {
+    if (_customAttributeChangeRegistration && _eventHandler != nullptr && !_eventHandlerLifetime.expired()) {
+        _eventHandler->Deregister(_customAttributeChangeRegistration);
+    }
+    _customAttributeChangeRegistration.reset();
+    _eventHandler = nullptr;
     if (_renamedToken && !_managerAlive.expired()) {
         if (SvgCommentManager* manager = Manager()) {
             manager->OnCommentRenamed().Unsubscribe(*_renamedToken);

@@ -13,6 +13,7 @@
 
 #include "annotations/comments/CommentTreeObject.h"
 #include "annotations/sheets/SvgCommentManager.h"
+#include "attributes/keys_and_sets/AttributeUtils.h"
 #include "core/state/GuiStateHandler.h"
 
 namespace qzr::annotations {
@@ -77,6 +78,13 @@ public:
     // The last leader-line choice of any sheet comment; new ones take it.
     static bool& LastCommentLineToggleActive();
 
+    // A label comment names the attribute it shows. When that attribute is one of the sheets' custom
+    // attributes with a code list, the comment follows its value from now on: each change of the attribute
+    // loads the value of the element the comment points at, and the comment and its tree row take it.
+    void SetAttributeName(const std::string& attributeName);
+    void SetAttributeValueChanged();
+    bool FollowsAttributeValue() const { return _customAttributeChangeRegistration != nullptr; }
+
 protected:
     void SetQuickActionTypes() override;
 
@@ -84,6 +92,8 @@ private:
     static SvgCommentManager* Manager();
     void Attach();
     void Unsubscribe();
+    // The labelled attribute changed somewhere: the pointed-at element's value is loaded and shown.
+    void OnAttributeValueChanged();
     // The saved form the manager keeps, else the object's own.
     SheetCommentDescriptor Kept() const;
 
@@ -95,6 +105,10 @@ private:
     bool _onSheet = false;
     std::optional<std::uint64_t> _renamedToken;
     std::weak_ptr<bool> _managerAlive;
+    std::shared_ptr<attributes::AttributeEventHandler::AttributeEventRegistration>
+        _customAttributeChangeRegistration;
+    attributes::AttributeEventHandler* _eventHandler = nullptr;
+    core::OwnerToken _eventHandlerLifetime;
 };
 
 }  // namespace qzr::annotations

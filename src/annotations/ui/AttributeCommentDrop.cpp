@@ -35,6 +35,7 @@ void ShowError(const std::string& text) {
 struct DroppedRow {
     model::AttributeSource Source = model::AttributeSource::Default;
     std::string Value;
+    std::string Key;
 };
 
 std::optional<DroppedRow> ReadDrop(const QMimeData* data) {
@@ -52,7 +53,9 @@ std::optional<DroppedRow> ReadDrop(const QMimeData* data) {
         source != static_cast<std::int64_t>(model::AttributeSource::SorviPid)) {
         return std::nullopt;
     }
-    return DroppedRow{static_cast<model::AttributeSource>(source), json["Value"].get<std::string>()};
+    const auto key = json.find("Key");
+    return DroppedRow{static_cast<model::AttributeSource>(source), json["Value"].get<std::string>(),
+                      key != json.end() && key->is_string() ? key->get<std::string>() : std::string()};
 }
 
 class DropFilter final : public QObject {
@@ -80,7 +83,7 @@ protected:
                 }
                 drop->setDropAction(Qt::CopyAction);
                 drop->accept();
-                CreateCommentFromAttribute(row->Source, row->Value);
+                CreateCommentFromAttribute(row->Source, row->Value, row->Key);
                 return true;
             }
             default:
@@ -91,7 +94,8 @@ protected:
 
 }  // namespace
 
-bool CreateCommentFromAttribute(model::AttributeSource source, const std::string& value) {
+bool CreateCommentFromAttribute(model::AttributeSource source, const std::string& value,
+                                const std::string& key) {
     const std::string text = core::Utf8::IsBlank(value) ? std::string(" ") : value;
     auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
     if (source == model::AttributeSource::SorviPid) {
@@ -107,6 +111,10 @@ bool CreateCommentFromAttribute(model::AttributeSource source, const std::string
         }
         sheets->SetText(object->ObjectId(), text);
         object->SetName(text);
+        if (!key.empty()) {
+            object->SetAttributeName(key);
+            object->SetAttributeValueChanged();
+        }
         return true;
     }
     auto* manager = core::InstanceLocator::Resolve<CommentManager>();

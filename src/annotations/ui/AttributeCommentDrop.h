@@ -12,7 +12,10 @@ class QWidget;
 namespace qzr::annotations {
 
 // Makes the comment of a dropped attribute value; false (and the user told why) when none could be made.
-bool CreateCommentFromAttribute(model::AttributeSource source, const std::string& value);
+// A sheet comment is a label of the attribute `key` (none: a plain note), which follows the attribute's
+// value when it is a code list of the sheets' custom attributes.
+bool CreateCommentFromAttribute(model::AttributeSource source, const std::string& value,
+                                const std::string& key = {});
 
 // Lets `view` take dropped attribute rows; the filter lives as long as the view.
 void AcceptAttributeDrops(QWidget& view);

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "annotations/comments/AutomaticLabelingController.h"
 #include "annotations/comments/CommentBehaviour.h"
 #include "annotations/comments/CommentDrawings.h"
 #include "annotations/comments/CommentManager.h"
@@ -28,6 +29,7 @@
 #include "annotations/sheets/SvgCommentManager.h"
 #include "annotations/ui/CommentLabelLayer.h"
 #include "annotations/ui/EditCommentController.h"
+#include "attributes/ui/DragConfigManager.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "interaction/input/UiIds.h"
@@ -535,6 +537,29 @@ CommentsPanelInstallation InstallCommentsPanel(QMainWindow& window, engine::Engi
         if (CommentManager* manager = ResolveManager()) {
             manager->ResetComments(true);
         }
+    });
+    // The attributes the automatic labels of the 3D view show, in the attribute list editor.
+    shell::MenuCommands::Set(interaction::UIID::ConfigureAutoLabelingAttributes, [] {
+        auto* editors = core::InstanceLocator::Resolve<attributes::DragConfigManager>();
+        if (editors == nullptr || core::InstanceLocator::Resolve<AutomaticLabelingController>() == nullptr) {
+            return;
+        }
+        const auto labels = [] { return core::InstanceLocator::Resolve<AutomaticLabelingController>(); };
+        attributes::AutomaticLabelingAttributesHandler labelling;
+        labelling.AvailableAttributes = [labels] {
+            auto* controller = labels();
+            return controller != nullptr ? controller->AvailableAttributes() : std::vector<std::string>();
+        };
+        labelling.SelectedAttributes = [labels] {
+            auto* controller = labels();
+            return controller != nullptr ? controller->SelectedAttributes() : std::vector<std::string>();
+        };
+        labelling.SetSelectedAttributes = [labels](const std::vector<std::string>& chosen) {
+            if (auto* controller = labels()) {
+                controller->SetSelectedAttributes(chosen);
+            }
+        };
+        editors->ShowAutoLabelingAttributes(attributes::AttributeSource::Default, labelling);
     });
     auto* key = new QAction(Term("RightMenu/Comment/TXT_Comments"), &window);
     key->setObjectName("ShowCommentsPanel");

@@ -112,7 +112,7 @@ QPushButton* Button(const char* name, const char* tooltip, const QString& text, 
 
 }  // namespace
 
-MarkupPanel::MarkupPanel(QWidget* parent) : QWidget(parent) {
+UiController::UiController(QWidget* parent) : QWidget(parent) {
     setObjectName("MarkupPanel");
     auto* layout = new QVBoxLayout(this);
     PanelTitle = new QLabel(Term("Markup/TXT_Header"), this);
@@ -126,16 +126,14 @@ MarkupPanel::MarkupPanel(QWidget* parent) : QWidget(parent) {
     tools->setContentsMargins(0, 0, 0, 0);
     int column = 0;
     for (const ToolDescription& tool : kTools) {
-        auto* toggle = new QToolButton(ToolsGroup);
+        auto* toggle = new ToolToggle(tool.Mode, ToolsGroup);
         toggle->setObjectName(tool.Name);
         toggle->setToolTip(Term(tool.Tooltip));
         toggle->setText(tool.Label);
         toggle->setCheckable(true);
         tools->addWidget(toggle, column / 4, column % 4);
         ++column;
-        const MarkupMode mode = tool.Mode;
-        connect(toggle, &QToolButton::toggled, this, [this, mode](bool on) { OnToggle(mode, on); });
-        ToolToggles.emplace_back(mode, toggle);
+        ToolToggles.push_back(toggle);
     }
     layout->addWidget(ToolsGroup);
 
@@ -231,23 +229,49 @@ MarkupPanel::MarkupPanel(QWidget* parent) : QWidget(parent) {
     Refresh();
 }
 
-MarkupPanel::~MarkupPanel() {
+UiController::~UiController() {
     SetActiveController(nullptr);
     if (_handlerToken) {
         MarkupTargetHandler::AnyActiveMarkupControllerChanged().Unsubscribe(*_handlerToken);
     }
 }
 
-QToolButton* MarkupPanel::Toggle(MarkupMode mode) const {
-    for (const auto& [toolMode, toggle] : ToolToggles) {
-        if (toolMode == mode) {
+ToolToggle::ToolToggle(MarkupMode markupMode, QWidget* parent)
+    : QToolButton(parent), _markupMode(markupMode) {
+    setCheckable(true);
+    setChecked(false);
+    connect(this, &QToolButton::toggled, this, &ToolToggle::OnToggle);
+}
+
+void ToolToggle::SetActiveController(MarkupController* controller) {
+    _controller = engine::Ref<MarkupController>(controller);
+    ShowMode(controller != nullptr ? controller->ActiveMode() : MarkupMode::None);
+}
+
+void ToolToggle::ShowMode(MarkupMode mode) {
+    const QSignalBlocker block(this);
+    setChecked(mode == _markupMode);
+}
+
+void ToolToggle::OnToggle(bool state) {
+    MarkupController* controller = _controller.Get();
+    if (controller == nullptr || !controller->ActiveMarkup()) {
+        ShowMode(MarkupMode::None);
+        return;
+    }
+    controller->SetMarkupDrawMode(state ? _markupMode : MarkupMode::None);
+}
+
+ToolToggle* UiController::Toggle(MarkupMode mode) const {
+    for (ToolToggle* toggle : ToolToggles) {
+        if (toggle->Mode() == mode) {
             return toggle;
         }
     }
     return nullptr;
 }
 
-void MarkupPanel::SetActiveController(MarkupController* controller) {
+void UiController::SetActiveController(MarkupController* controller) {
     if (MarkupController* previous = _controller.Get()) {
         if (_modeToken) {
             previous->OnActiveModeChanged.Unsubscribe(*_modeToken);
@@ -264,6 +288,9 @@ void MarkupPanel::SetActiveController(MarkupController* controller) {
     _nameToken.reset();
     _controller = engine::Ref<MarkupController>(controller);
     _markup = controller != nullptr ? controller->ActiveMarkup() : nullptr;
+    for (ToolToggle* toggle : ToolToggles) {
+        toggle->SetActiveController(controller);
+    }
     if (controller != nullptr) {
         _modeToken = controller->OnActiveModeChanged.Subscribe([this](MarkupMode mode) {
             ShowMode(mode);
@@ -282,7 +309,7 @@ void MarkupPanel::SetActiveController(MarkupController* controller) {
     Refresh();
 }
 
-void MarkupPanel::Refresh() {
+void UiController::Refresh() {
     const bool editing = _controller.Get() != nullptr && _markup != nullptr;
     for (QWidget* widget : {static_cast<QWidget*>(CloseMarkup), static_cast<QWidget*>(UndoButton),
                             static_cast<QWidget*>(RedoButton), ToolsGroup, ParametersGroup, PresetsGroup}) {
@@ -297,7 +324,7 @@ void MarkupPanel::Refresh() {
     PanelTitle->setText(title);
 }
 
-void MarkupPanel::ShowStyle(const Style& style) {
+void UiController::ShowStyle(const Style& style) {
     ColorParameter->setIcon(Swatch(style.LineColor, 1.0F));
     const bool was = _showing;
     _showing = true;
@@ -305,23 +332,13 @@ void MarkupPanel::ShowStyle(const Style& style) {
     _showing = was;
 }
 
-void MarkupPanel::ShowMode(MarkupMode mode) {
-    for (const auto& [toolMode, toggle] : ToolToggles) {
-        const QSignalBlocker block(toggle);
-        toggle->setChecked(toolMode == mode);
+void UiController::ShowMode(MarkupMode mode) {
+    for (ToolToggle* toggle : ToolToggles) {
+        toggle->ShowMode(mode);
     }
 }
 
-void MarkupPanel::OnToggle(MarkupMode mode, bool on) {
-    MarkupController* controller = _controller.Get();
-    if (controller == nullptr || !controller->ActiveMarkup()) {
-        ShowMode(MarkupMode::None);
-        return;
-    }
-    controller->SetMarkupDrawMode(on ? mode : MarkupMode::None);
-}
-
-void MarkupPanel::OnColorClicked() {
+void UiController::OnColorClicked() {
     auto* pickers = core::InstanceLocator::Resolve<shell::ColorPickerManager>();
     if (pickers == nullptr || _controller.Get() == nullptr) {
         return;
@@ -359,7 +376,7 @@ void MarkupPanel::OnColorClicked() {
         true);
 }
 
-void MarkupPanel::ShowPicture(const std::optional<std::vector<std::uint8_t>>& bytes) {
+void UiController::ShowPicture(const std::optional<std::vector<std::uint8_t>>& bytes) {
     if (!bytes) {
         return;
     }
@@ -387,7 +404,7 @@ void MarkupPanel::ShowPicture(const std::optional<std::vector<std::uint8_t>>& by
         QPixmap::fromImage(picture.scaled(960, 720, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     layout->addWidget(label);
     _screenshotDialog = dialog;
-    QPointer<MarkupPanel> self(this);
+    QPointer<UiController> self(this);
     connect(dialog, &QObject::destroyed, this, [self] {
         if (!self.isNull()) {
             self->_screenshotDialog = nullptr;
@@ -538,7 +555,7 @@ MarkupPanelInstallation InstallMarkupPanel(QMainWindow& window, engine::EngineVi
     MarkupPanelInstallation installation;
     auto* dock = new QDockWidget(Term("Markup/TXT_Header"), &window);
     dock->setObjectName("MarkupDock");
-    installation.Panel = new MarkupPanel(dock);
+    installation.Panel = new UiController(dock);
     dock->setWidget(installation.Panel);
     window.addDockWidget(Qt::RightDockWidgetArea, dock);
     dock->hide();

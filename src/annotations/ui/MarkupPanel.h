@@ -7,6 +7,7 @@
 // controller while a draw mode is on, and the text entry window of the text tool.
 
 #include <QDialog>
+#include <QToolButton>
 #include <QWidget>
 
 #include <optional>
@@ -18,7 +19,7 @@ class QComboBox;
 class QLabel;
 class QMainWindow;
 class QPushButton;
-class QToolButton;
+
 
 namespace qzr::engine {
 class EngineView;
@@ -26,11 +27,33 @@ class EngineView;
 
 namespace qzr::annotations {
 
-class MarkupPanel : public QWidget {
+// One tool toggle of the panel: on exactly while the bound controller draws in its MarkupMode. Showing the
+// controller's mode never selects a mode; switching the toggle sets the controller's draw mode (none when
+// switched off), and does nothing without a bound controller that has a markup open.
+class ToolToggle final : public QToolButton {
     Q_OBJECT
 public:
-    explicit MarkupPanel(QWidget* parent = nullptr);
-    ~MarkupPanel() override;
+    ToolToggle(MarkupMode markupMode, QWidget* parent);
+
+    MarkupMode Mode() const { return _markupMode; }
+    QToolButton* Toggle() { return this; }
+    void SetActiveController(MarkupController* controller);
+    MarkupController* ActiveController() const { return _controller.Get(); }
+    // The toggle is on exactly when `mode` is its own.
+    void ShowMode(MarkupMode mode);
+    void OnToggle(bool state);
+
+private:
+    MarkupMode _markupMode;
+    engine::Ref<MarkupController> _controller;
+};
+
+// The markup panel (its widget is the controller of the panel's parts).
+class UiController : public QWidget {
+    Q_OBJECT
+public:
+    explicit UiController(QWidget* parent = nullptr);
+    ~UiController() override;
 
     // Binds to a controller (or none) and shows its state.
     void SetActiveController(MarkupController* controller);
@@ -48,10 +71,10 @@ public:
     QPushButton* ColorParameter = nullptr;
     QComboBox* SizeParameter = nullptr;
     // One toggle per mode, in the order of the panel.
-    std::vector<std::pair<MarkupMode, QToolButton*>> ToolToggles;
+    std::vector<ToolToggle*> ToolToggles;
     std::vector<QPushButton*> PresetButtons;
 
-    QToolButton* Toggle(MarkupMode mode) const;
+    ToolToggle* Toggle(MarkupMode mode) const;
     // The dialog of the last picture shown, while it is open.
     QDialog* ScreenshotDialog() const { return _screenshotDialog; }
 
@@ -59,7 +82,6 @@ private:
     void Refresh();
     void ShowStyle(const Style& style);
     void ShowMode(MarkupMode mode);
-    void OnToggle(MarkupMode mode, bool on);
     void OnColorClicked();
     void ShowPicture(const std::optional<std::vector<std::uint8_t>>& bytes);
 
@@ -75,7 +97,7 @@ private:
 };
 
 struct MarkupPanelInstallation {
-    MarkupPanel* Panel = nullptr;
+    UiController* Panel = nullptr;
     QWidget* Dock = nullptr;
 };
 

@@ -14,6 +14,8 @@
 #include "annotations/ui/ColorisePidSketchObject.h"
 #include "annotations/ui/DisplayActiveLayer.h"
 #include "annotations/ui/EditLayerController.h"
+#include "annotations/ui/PIDSketchUiController.h"
+#include "annotations/ui/SorviPidLayerViewControler.h"
 #include "shell/ui/ColorSetter.h"
 
 #include "core/messages/MessageManager.h"
@@ -63,13 +65,6 @@ SheetSketchPanel::SheetSketchPanel(QListWidget* layers, QLineEdit* layerName, QL
             layers->DeleteAllSorviPidLayers();
         }
     });
-    if (_layers) {
-        QObject::connect(_layers, &QListWidget::currentRowChanged, _layers,
-                         [this](int row) { SelectRow(row); });
-        QObject::connect(_layers, &QListWidget::itemChanged, _layers, [this](QListWidgetItem* item) {
-            SetRowVisible(_layers->row(item), item->checkState() == Qt::Checked);
-        });
-    }
     if (_symbols) {
         QObject::connect(_symbols, &QListWidget::itemClicked, _symbols,
                          [this](QListWidgetItem* item) { ChooseSymbol(_symbols->row(item)); });
@@ -146,15 +141,11 @@ void SheetSketchPanel::AddLayerWidgets(engine::SceneObject& object, QAbstractBut
     layout->addWidget(setter->widget());
 }
 
+void SheetSketchPanel::Awake() {
+    sceneObject().AddComponent<SorviPidLayerViewControler>(_layers, _layerName);
+}
+
 void SheetSketchPanel::Start() {
-    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
-        messages->Register<bool>(core::MessageType::SorviPidLayerChanged, lifetimeToken(),
-                                 [this](const bool&, const core::MessageInfo&) {
-                                     if (!_refreshing) {
-                                         Refresh();
-                                     }
-                                 });
-    }
     Refresh();
 }
 
@@ -167,78 +158,9 @@ void SheetSketchPanel::Update() {
 void SheetSketchPanel::Refresh() {
     _shown = SketchItemFactory::CurrentView();
     LoadSymbols();
-    if (!_layers) {
-        return;
+    if (auto* list = GetComponent<SorviPidLayerViewControler>()) {
+        list->UpdateList();
     }
-    _refreshing = true;
-    _layers->clear();
-    if (auto* manager = SorviPidLayerManager::GetLayerManager(_shown)) {
-        const auto* active = manager->ActiveSorviPidLayer();
-        int row = 0;
-        for (const auto* layer : manager->SorviPidLayers()) {
-            auto* entry = new QListWidgetItem(QString::fromStdString(layer->Name()), _layers);
-            // The row's check box shows and hides the layer's items.
-            entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
-            entry->setCheckState(layer->Visible() ? Qt::Checked : Qt::Unchecked);
-            // A black layer shows in the list's own text colour (its label colour is for dark grounds).
-            const auto& c = layer->Color;
-            if (c.r != 0 || c.g != 0 || c.b != 0) {
-                entry->setForeground(QColor::fromRgbF(c.r, c.g, c.b));
-            }
-            if (layer == active) {
-                QFont bold = entry->font();
-                bold.setBold(true);
-                entry->setFont(bold);
-                _layers->setCurrentRow(row);
-            }
-            ++row;
-        }
-    }
-    _refreshing = false;
-}
-
-void SheetSketchPanel::SelectRow(int row) {
-    if (_refreshing || row < 0) {
-        return;
-    }
-    auto* manager = SorviPidLayerManager::Current();
-    if (manager == nullptr) {
-        return;
-    }
-    const auto layers = manager->SorviPidLayers();
-    if (row >= static_cast<int>(layers.size())) {
-        return;
-    }
-    auto* layer = layers[static_cast<std::size_t>(row)];
-    layer->IsActive = true;
-    manager->SelectedLayerChanged(layer);
-    manager->SetActiveSorviPidLayer(layer);
-    manager->DisplayActiveLayer(layer);
-    if (_layerName) {
-        _layerName->setText(QString::fromStdString(layer->Name()));
-    }
-    Refresh();
-}
-
-void SheetSketchPanel::SetRowVisible(int row, bool visible) {
-    if (_refreshing || row < 0) {
-        return;
-    }
-    auto* manager = SorviPidLayerManager::GetLayerManager(_shown);
-    if (manager == nullptr) {
-        return;
-    }
-    const auto layers = manager->SorviPidLayers();
-    if (row >= static_cast<int>(layers.size()) ||
-        layers[static_cast<std::size_t>(row)]->Visible() == visible) {
-        return;
-    }
-    layers[static_cast<std::size_t>(row)]->SetVisible(visible);
-    // The list already shows the change: its own refresh would rebuild the row that is reporting it.
-    _refreshing = true;
-    SorviPidLayerManager::SendLayerChanged(true);
-    _refreshing = false;
-    interaction::RequestResponsiveScreenUpdate();
 }
 
 void SheetSketchPanel::AddItem(int type) {
@@ -311,6 +233,7 @@ engine::Ref<SheetSketchPanel> InstallSheetSketchPanel(QWidget& window) {
     SheetSketchPanel::AddLayerWidgets(*sketch, window.findChild<QAbstractButton*>("SorviPidCreateLayer"),
                                       window.findChild<QAbstractButton*>("SorviPidEditLayerName"),
                                       window.findChild<QLineEdit*>("SorviPidLayerName"));
+    sketch->AddComponent<PIDSketchUiController>(window.findChild<QAbstractButton*>("SorviPidCloseSketch"));
     return panel;
 }
 

@@ -29,22 +29,21 @@ public:
     static void AddLayerWidgets(engine::SceneObject& object, QAbstractButton* applyButton,
                                 QAbstractButton* editedButton, QLineEdit* layerName);
 
-    // Shows the layers of the sheet in front.
+    // Shows the layers of the sheet in front (through the panel's SorviPidLayerViewControler, which it
+    // adds on its object).
     void Refresh();
     // A new item of the type at the middle of the visible sheet, on the active layer (a first layer is
     // made when the sheet has none).
     void AddItem(int type);
     void CreateLayer();
     void RenameLayer();
-    void SelectRow(int row);
-    // Shows or hides the items of the row's layer.
-    void SetRowVisible(int row, bool visible);
     // Lists the catalogue's symbols once a model is open.
     void LoadSymbols();
     // The symbol of the row is placed with the next click on the sheet in front.
     void ChooseSymbol(int row);
 
 protected:
+    void Awake() override;
     void Start() override;
     void Update() override;
 
@@ -54,7 +53,6 @@ private:
     QPointer<QListWidget> _symbols;
     bool _symbolsAsked = false;
     pid::SorviPidView* _shown = nullptr;
-    bool _refreshing = false;
 };
 
 // Adds the panel, once a package is open, to a scene object "SheetSketchPanel" of the current scene, over

@@ -20,9 +20,11 @@
 
 #include "annotations/sheets/PIDSketchObject.h"
 #include "annotations/ui/ColorisePidSketchObject.h"
+#include "annotations/ui/PIDSketchUiController.h"
 #include "annotations/ui/SheetSketchPanel.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "interaction/input/UiIds.h"
 #include "pid/controller/SorviPidViewerTestSupport.h"
 #include "pid/sketch/BaseSketchItem.h"
@@ -59,6 +61,27 @@ std::vector<std::string> Rows(const QListWidget& list) {
     return rows;
 }
 
+// The object tree with its sketch objects and the sketch configurations, as the viewer has them, for one
+// test.
+struct SketchTree {
+    SketchTree() {
+        trees::RegisterBaseObjectTypes();
+        PIDSketchObject::RegisterObjectType();
+        core::InstanceLocator::RegisterInstance<pid::sketch::SorviPidSketchController>(&configs, false);
+        core::InstanceLocator::RegisterInstance<trees::TreeManager>(tree.get(), false);
+    }
+    ~SketchTree() {
+        core::InstanceLocator::UnregisterInstance<trees::TreeManager>(tree.get());
+        core::InstanceLocator::UnregisterInstance<pid::sketch::SorviPidSketchController>(&configs);
+        PIDSketchObject::UnregisterObjectType();
+    }
+    SketchTree(const SketchTree&) = delete;
+    SketchTree& operator=(const SketchTree&) = delete;
+
+    pid::sketch::SorviPidSketchController configs;
+    std::shared_ptr<trees::TreeManager> tree = std::make_shared<trees::TreeManager>("Model");
+};
+
 class SheetSketchPanelUiTest : public pid::testsupport::LoadedSheetsTest {
 protected:
     void SetUp() override {
@@ -81,6 +104,8 @@ protected:
         create = new QPushButton("New layer", window.get());
         rename = new QPushButton("Rename layer", window.get());
         text = new QPushButton("Text", window.get());
+        close = new QPushButton("Close sketch", window.get());
+        layout->addWidget(close);
         for (auto [button, id] :
              {std::pair{create, UIID::SorviPidCreateLayer}, std::pair{rename, UIID::SorviPidEditLayerName},
               std::pair{text, UIID::SorviPidSketchText}}) {
@@ -91,6 +116,7 @@ protected:
         engine::SceneObject* object = engine::SceneObject::Create("SheetSketchPanel");
         panel = object->AddComponent<SheetSketchPanel>(layers, name);
         SheetSketchPanel::AddLayerWidgets(*object, create, rename, name);
+        object->AddComponent<PIDSketchUiController>(close);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 
@@ -126,6 +152,7 @@ protected:
     QPushButton* create = nullptr;
     QPushButton* rename = nullptr;
     QPushButton* text = nullptr;
+    QPushButton* close = nullptr;
     SheetSketchPanel* panel = nullptr;
     pid::SorviPidView* sheet = nullptr;
 };
@@ -192,12 +219,7 @@ TEST_F(SheetSketchPanelUiTest, LayersAreMadeListedChosenHiddenAndRenamedFromTheG
 // the list names it with its sheet, and a swatch of the colour panel gives the sketch's items its colour,
 // which the panel then shows as the sketch's own.
 TEST_F(SheetSketchPanelUiTest, TheSketchDrawnIntoIsNamedAndRecolouredFromItsPanel) {
-    trees::RegisterBaseObjectTypes();
-    PIDSketchObject::RegisterObjectType();
-    pid::sketch::SorviPidSketchController configs;
-    core::InstanceLocator::RegisterInstance<pid::sketch::SorviPidSketchController>(&configs, false);
-    auto tree = std::make_shared<trees::TreeManager>("Model");
-    core::InstanceLocator::RegisterInstance<trees::TreeManager>(tree.get(), false);
+    const SketchTree sketches;
 
     auto* label = window->findChild<QLabel*>("SorviPidActiveLayer");
     ASSERT_NE(label, nullptr);
@@ -232,10 +254,37 @@ TEST_F(SheetSketchPanelUiTest, TheSketchDrawnIntoIsNamedAndRecolouredFromItsPane
     Steps(2);
     EXPECT_TRUE(drawn[0]->Color == chosen);
     EXPECT_TRUE(target->GetSourceColor() == chosen);
+}
 
-    core::InstanceLocator::UnregisterInstance<trees::TreeManager>(tree.get());
-    core::InstanceLocator::UnregisterInstance<pid::sketch::SorviPidSketchController>(&configs);
-    PIDSketchObject::UnregisterObjectType();
+// The group's close button ends the editing of the sketch drawn into: the sketch is hidden and no longer
+// edited, and the sketch group's state goes off (which collapses the group). With no sketch open for
+// editing it does nothing.
+TEST_F(SheetSketchPanelUiTest, TheCloseButtonEndsTheEditingOfTheSketchAndCollapsesTheGroup) {
+    const SketchTree sketches;
+    auto* state = core::GuiStateHandler::Instance();
+    ASSERT_NE(state, nullptr);
+    const auto panelShown = [state] {
+        return state->GetValue<bool>(core::ConfigKey::SorviPidShowSketchObjectsPanel);
+    };
+
+    PIDSketchObject::ActivePIDSketchObject().reset();
+    state->Set(core::ConfigKey::SorviPidShowSketchObjectsPanel, true);
+    QTest::mouseClick(close, Qt::LeftButton);
+    Steps(1);
+    EXPECT_TRUE(panelShown()) << "no sketch open for editing: nothing happens";
+
+    QTest::mouseClick(text, Qt::LeftButton);
+    Steps(2);
+    const auto sketch = PIDSketchObject::ActivePIDSketchObject();
+    ASSERT_NE(sketch, nullptr);
+    ASSERT_TRUE(sketch->CurrentlyEdited());
+    ASSERT_TRUE(sketch->Shown());
+    QTest::mouseClick(close, Qt::LeftButton);
+    Steps(1);
+    EXPECT_FALSE(sketch->Shown());
+    EXPECT_FALSE(sketch->CurrentlyEdited());
+    EXPECT_FALSE(panelShown());
+    EXPECT_EQ(PIDSketchObject::ActivePIDSketchObject(), sketch) << "it stays the sketch to draw into";
 }
 
 }  // namespace

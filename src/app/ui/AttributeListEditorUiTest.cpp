@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "annotations/comments/AutomaticLabelingController.h"
 #include "app/Setup.h"
 #include "app/ui/WindowTestSupport.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
@@ -34,7 +36,7 @@ namespace qzr::app {
 namespace {
 
 using attributes::AttributeListEditor;
-using attributes::DropAreaList;
+using attributes::DropAreaHandler;
 using interaction::UIID;
 using Keys = std::vector<std::string>;
 
@@ -101,8 +103,8 @@ TEST(AttributeListEditorUiTest, KeysDraggedIntoTheTreeLevelsBecomeTheTreeLevelsO
     AttributeListEditor* editor = Open(run, UIID::TreeConfiguration, "TreeConfiguration");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle().toStdString(), "Tree configuration");
-    DropAreaList* available = editor->AvailableKeys();
-    DropAreaList* selected = editor->SelectedKeys();
+    DropAreaHandler* available = editor->AvailableKeys();
+    DropAreaHandler* selected = editor->SelectedKeys();
     EXPECT_EQ(available->GetKeys(), keys.InactiveAttributeKeys());
     EXPECT_EQ(selected->GetKeys(), levelsBefore);
     ASSERT_GE(available->count(), 4);
@@ -170,6 +172,41 @@ TEST(AttributeListEditorUiTest, KeysDraggedIntoTheTreeLevelsBecomeTheTreeLevelsO
 // Chooses one key in each source's priority editor with OK (`kept` gets the lists), then checks that
 // Reset and Cancel keep them.
 void ThePriorityEditorsChooseOneKeyEach(test::SampleWindowRun& run, Keys (&kept)[2]);
+
+// The comments group's "Label attributes" opens the editor over the 3D view's automatic labels.
+TEST(AttributeListEditorUiTest, TheLabelAttributesOfThe3DViewAreChosenInTheirEditor) {
+    test::SampleWindowRun run("qzr-label-attributes-ui");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    auto* labelling = core::InstanceLocator::Resolve<annotations::AutomaticLabelingController>();
+    ASSERT_NE(labelling, nullptr);
+    const Keys before = labelling->SelectedAttributes();
+    const auto click = [&](const char* name) {
+        auto* button = run.Window().findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(run.RunUntil([&] { return button->isVisible(); })) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        run.Frames(3);
+    };
+    ASSERT_NO_FATAL_FAILURE(click("HeaderComments"));
+    ASSERT_NO_FATAL_FAILURE(click("ConfigureAutoLabelingAttributes"));
+    auto* editor = run.Window().findChild<AttributeListEditor*>("LabelAttributes");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    EXPECT_EQ(editor->SelectedKeys()->GetKeys(), before);
+    EXPECT_EQ(editor->AvailableKeys()->GetKeys(), labelling->AvailableAttributes());
+    ASSERT_GT(editor->AvailableKeys()->count(), 0);
+    const std::string key = editor->AvailableKeys()->item(0)->text().toStdString();
+    Drag(
+        run, editor->AvailableKeys(), 0,
+        At(editor->SelectedKeys()->viewport(), QPoint(10, editor->SelectedKeys()->viewport()->height() - 5)));
+    Keys expected = before;
+    expected.push_back(key);
+    EXPECT_EQ(editor->SelectedKeys()->GetKeys(), expected);
+    QTest::mouseClick(editor->OkButton(), Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil(
+        [&] { return run.Window().findChild<AttributeListEditor*>("LabelAttributes") == nullptr; }));
+    EXPECT_EQ(labelling->SelectedAttributes(), expected);
+}
 
 TEST(AttributeListEditorUiTest, ThePriorityEditorOfEachSourceWorksOnItsOwnKeysAndTheNextRunKeepsThem) {
     const std::filesystem::path file =

@@ -28,6 +28,7 @@
 #include "attributes/changeable/ElementAttributeStore.h"
 #include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/ui/AttributeInfoPopup.h"
+#include "attributes/ui/AttributeListItems.h"
 #include "attributes/ui/AttributesPanel.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
@@ -293,6 +294,8 @@ void ClickAndReadThePanel(test::SampleWindowRun& run) {
     store.CreateAttribute("Remark").SetValue("<b>bold</b> & <i>x</i>");
     store.CreateAttribute("Datasheet").SetValue("https://example.com/sheets/a.pdf");
     store.CreateAttribute("Share").SetValue("file:///etc/passwd");
+    store.CreateAttribute("Process/Medium").SetValue("Water");
+    store.CreateAttribute("Process/Process_Pressure").SetValue("6 bar");
     store.RegisterToRepository();
     customs->SetCustomAttributes({std::make_shared<CheckedTag>()});
     panel->Controller().RefreshCurrentView();
@@ -306,6 +309,41 @@ void ClickAndReadThePanel(test::SampleWindowRun& run) {
     }
     EXPECT_EQ(FindRow(*panel->ListPanel(), "Remark")->toolTip(1).toStdString(),
               "<p>&lt;b&gt;bold&lt;/b&gt; &amp; &lt;i&gt;x&lt;/i&gt;</p>");
+
+    // The two "Process/" rows stand under a category row, which takes "Process_" out of their names and
+    // starts closed; a click on its arrow opens it, and the next view starts closed again.
+    EXPECT_EQ(changed.at("Process/Medium"), "Water");
+    EXPECT_EQ(changed.at("Process/Pressure"), "6 bar");
+    QTreeWidgetItem* process = FindRow(*panel->ListPanel(), "Process");
+    ASSERT_NE(process, nullptr);
+    ASSERT_NE(dynamic_cast<attributes::AttributeCategoryItem*>(process), nullptr);
+    EXPECT_FALSE(process->isExpanded());
+    panel->ListPanel()->scrollToItem(process);
+    const QRect processRect = panel->ListPanel()->visualItemRect(process);
+    QTest::mouseClick(
+        panel->ListPanel()->viewport(), Qt::LeftButton, Qt::NoModifier,
+        QPoint(panel->ListPanel()->columnViewportPosition(0) + panel->ListPanel()->indentation() / 2,
+               processRect.center().y()));
+    EXPECT_TRUE(process->isExpanded());
+    EXPECT_TRUE(attributes::AttributeCategoryItem::IsCategoryOpen("process"));
+
+    // The settings' attribute font size takes effect on the message and every row at once, and on the rows
+    // of the next view.
+    const double listSize = panel->ListPanel()->font().pointSizeF();
+    core::GuiStateHandler::Instance()->Set(core::ConfigKey::AttributePanelFontSize,
+                                           core::Value(std::int32_t{6}));
+    EXPECT_DOUBLE_EQ(process->font(0).pointSizeF(), listSize * 13 / 10);
+    EXPECT_DOUBLE_EQ(FindRow(*panel->ListPanel(), "Medium")->font(1).pointSizeF(), listSize * 13 / 10);
+    EXPECT_DOUBLE_EQ(panel->MessageText()->font().pointSizeF(), listSize * 13 / 10);
+    panel->Controller().RefreshCurrentView();
+    ASSERT_TRUE(run.RunUntil(
+        [&] { return !panel->Controller().IsLoading() && FindRow(*panel->ListPanel(), "Process"); }));
+    EXPECT_FALSE(FindRow(*panel->ListPanel(), "Process")->isExpanded());
+    EXPECT_FALSE(attributes::AttributeCategoryItem::IsCategoryOpen("Process"));
+    EXPECT_DOUBLE_EQ(FindRow(*panel->ListPanel(), "Remark")->font(0).pointSizeF(), listSize * 13 / 10);
+    core::GuiStateHandler::Instance()->Set(core::ConfigKey::AttributePanelFontSize,
+                                           core::Value(std::int32_t{3}));
+    EXPECT_DOUBLE_EQ(FindRow(*panel->ListPanel(), "Remark")->font(0).pointSizeF(), listSize);
 
     RecordingOpener opener;
     panel->SetUrlOpener(&opener);

@@ -75,6 +75,7 @@
 #include "pid/ui/DocumentViewerTabs.h"
 #include "pid/ui/OpenPairedPid.h"
 #include "pid/ui/PdfExportDialog.h"
+#include "pid/ui/PdfLoadingIndicator.h"
 #include "pid/ui/PdfViewerCommands.h"
 #include "pid/ui/SheetAttributesDock.h"
 #include "pid/ui/SheetCustomAttributesDock.h"
@@ -314,13 +315,15 @@ MainWindow::MainWindow(interaction::Selection& selection, interaction::MainCamer
     tools::InstallIsolationPlanUnlockAtQuit();
     // The editors of the tree levels, the priority attributes and the sheets' label attributes.
     _attributeListEditors = trees::InstallAttributeListEditors(*this);
-    pid::InstallSheetLabelAttributes(*this);
+    pid::InstallSheetLabelAttributes();
     pid::PdfExportConfigurationDialog::Install(this);
     InstallPidTabBar();
     // The menu's P&ID elements count the selection of the current sheet.
     _sheetSelectionCount = pid::InstallSheetSelectionCount();
     // The PDF menu's commands and the help documents in the program's own PDF viewer.
     _pdfCommands = pid::InstallPdfViewerCommands();
+    // The PDF views' turning indicator over the 3D view while a page is drawn.
+    _pdfLoadingIndicator = pid::InstallPdfLoadingIndicator(*_view);
     // The text marker buttons show the current sheet's draw mode and highlighting.
     pid::InstallTextMarkerListeners(*this, *_view);
     // Text, JSON and picture documents in tabs of their own, over the view.
@@ -417,6 +420,7 @@ MainWindow::~MainWindow() {
     _attributeListEditors.reset();
     _sheetSelectionCount.reset();
     _pdfCommands.reset();
+    _pdfLoadingIndicator.reset();
     pid::UninstallSheetLabelAttributes();
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(_pictureToken);
     WindowFrames().OnOwnPicture = nullptr;

@@ -40,6 +40,7 @@ class SheetCustomAttributesInstallation;
 class SheetSelectionCountInstallation;
 class DocumentViewerTabController;
 class PdfViewerCommandsInstallation;
+class PdfLoadingIndicatorInstallation;
 class UIPdfGoToHandler;
 class SketchItemPropertiesView;
 class SorviPidOpenPairedPID;
@@ -127,6 +128,7 @@ private:
     std::unique_ptr<trees::AttributeListEditorsInstallation> _attributeListEditors;
     std::unique_ptr<pid::SheetSelectionCountInstallation> _sheetSelectionCount;
     std::unique_ptr<pid::PdfViewerCommandsInstallation> _pdfCommands;
+    std::unique_ptr<pid::PdfLoadingIndicatorInstallation> _pdfLoadingIndicator;
     std::unique_ptr<pid::DocumentViewerTabController> _documentTabs;
     pid::SheetSearchBar* _sheetSearch = nullptr;
     pid::SketchItemPropertiesView* _sketchProperties = nullptr;

@@ -106,7 +106,7 @@ TEST_F(MarkupUiTest, AStrokeOverThe3DViewIsErasedUndoneSavedAndComesBackFromTheP
     Click(run, "HeaderMarkup");
     Click(run, "ShowMarkupPanel");
     ASSERT_NE(Active(), nullptr);
-    auto* panel = run.Window().findChild<annotations::MarkupPanel*>("MarkupPanel");
+    auto* panel = run.Window().findChild<annotations::UiController*>("MarkupPanel");
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(run.RunUntil([&] { return panel->isVisible(); }));
     EXPECT_TRUE(panel->Toggle(MarkupMode::FreeHand)->isChecked());
@@ -234,7 +234,7 @@ TEST_F(MarkupUiTest, AStrokeOnASheetFollowsTheSheetsZoom) {
     MarkupController* controller = Active();
     ASSERT_NE(controller, nullptr);
     ASSERT_EQ(controller->ActiveMarkup()->Target()->Type(), annotations::TargetType::SorviPid);
-    auto* panel = run.Window().findChild<annotations::MarkupPanel*>("MarkupPanel");
+    auto* panel = run.Window().findChild<annotations::UiController*>("MarkupPanel");
     ASSERT_TRUE(run.RunUntil([&] { return panel->isVisible(); }));
     Click(run, "Preset3");
     Click(run, "ToolRectangle");
@@ -294,7 +294,7 @@ TEST_F(MarkupUiTest, AStrokeOnADrawingPageStaysOnThePageAsThePageIsZoomed) {
     EXPECT_EQ(page->PdfPage, 1);
     EXPECT_NEAR(page->ViewPosition.x, 0.5F, 0.01F);
     EXPECT_NEAR(page->ViewPosition.y, 0.5F, 0.01F);
-    auto* panel = run.Window().findChild<annotations::MarkupPanel*>("MarkupPanel");
+    auto* panel = run.Window().findChild<annotations::UiController*>("MarkupPanel");
     ASSERT_TRUE(run.RunUntil([&] { return panel->isVisible(); }));
     Click(run, "Preset3");
     Click(run, "ToolRectangle");

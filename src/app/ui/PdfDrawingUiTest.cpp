@@ -131,12 +131,29 @@ void Drag(test::SampleWindowRun& run, const QPoint& from, const QPoint& to) {
     run.Frames(1);
 }
 
+// Where a widget was each time it was shown.
+struct ShowRecorder final : QObject {
+    std::vector<QRect> shownAt;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            shownAt.push_back(static_cast<QWidget*>(watched)->geometry());
+        }
+        return false;
+    }
+};
+
 TEST(PdfDrawingUiTest, ADrawingOpensZoomsDragsAndItsAreaSelectsTheEquipment) {
     test::SampleWindowRun run("qzr_pdf_drawing_ui");
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
-    ASSERT_NO_FATAL_FAILURE(OpenFirstLeaf(run, 1, "GA-100 Equipment"));
     auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
     ASSERT_NE(pdfs, nullptr);
+    // The turning indicator over the 3D view, hidden until a PDF opens.
+    auto* indicator = run.View().findChild<QWidget*>("CyclicLoadingIndicator");
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_FALSE(indicator->isVisible());
+    ShowRecorder shows;
+    indicator->installEventFilter(&shows);
+    ASSERT_NO_FATAL_FAILURE(OpenFirstLeaf(run, 1, "GA-100 Equipment"));
     ASSERT_TRUE(run.RunUntil([&] {
         const pid::PdfDrawingView* view = pdfs->GetPdfViewer();
         return view != nullptr && !view->Areas().empty();
@@ -151,6 +168,12 @@ TEST(PdfDrawingUiTest, ADrawingOpensZoomsDragsAndItsAreaSelectsTheEquipment) {
         return view.PageDrawn(1);
     }));
     run.Frames(2);
+    // The one-page drawing showed the indicator in the middle of the view until its page was drawn.
+    ASSERT_EQ(view.PageCount(), 1);
+    ASSERT_EQ(shows.shownAt.size(), 1u);
+    // (The view may have grown a little since, as the window settles.)
+    EXPECT_LE((shows.shownAt.front().center() - run.View().rect().center()).manhattanLength(), 30);
+    EXPECT_FALSE(indicator->isVisible());
 
     // The page lies white on the grey around it, its title and tags dark on it.
     QImage picture = run.ViewPicture();

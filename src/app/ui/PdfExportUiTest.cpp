@@ -79,6 +79,42 @@ protected:
         bool Shows = true;
     };
     std::shared_ptr<RecordingViewer> viewer = std::make_shared<RecordingViewer>();
+
+    static pid::SorviPidView* CurrentView() {
+        return core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
+    }
+    // Where a point of the sheet's drawing (y down) is in the engine view's widget.
+    QPoint ToView(const pid::SorviPidView& view, float x, float y) {
+        const auto p = view.SorviPidCamera->WorldToScreenPoint({x, view.SvgHeight - y, 0});
+        return {static_cast<int>(p.x), run.View().height() - 1 - static_cast<int>(p.y)};
+    }
+    void Click(const char* name) {
+        auto* button = run.Window().findChild<QToolButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        // A group of the side menu may show its buttons a frame or more later.
+        ASSERT_TRUE(run.RunUntil([&] { return button->isVisible(); })) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        run.Frames(2);
+    }
+    // A left drag over the view in steps, the pointer at `from` first.
+    void Drag(const QPoint& from, const QPoint& to) {
+        QTest::mouseMove(&run.View(), from);
+        run.Frames(2);
+        QTest::mousePress(&run.View(), Qt::LeftButton, Qt::NoModifier, from);
+        run.Frames(2);
+        for (int i = 1; i <= 5; ++i) {
+            QTest::mouseMove(&run.View(), from + (to - from) * i / 5);
+            run.Frames(1);
+        }
+        QTest::mouseRelease(&run.View(), Qt::LeftButton, Qt::NoModifier, to);
+        run.Frames(3);
+    }
+    // A colour rectangle drawn with the key-line mode from one corner to the other.
+    void DrawKeyLine(const QPoint& from, const QPoint& to) {
+        ASSERT_NO_FATAL_FAILURE(Click("SorviPidAddKeyLine"));
+        Drag(from, to);
+        ASSERT_NO_FATAL_FAILURE(Click("SorviPidAddKeyLine"));
+    }
     std::vector<std::string>& opened = viewer->Opened;
 
     PdfExportConfigurationDialog* OpenDialog() {
@@ -258,36 +294,14 @@ TEST_F(PdfExportUiTest, SeveralSheetsGoIntoAFolderAndTheReportCountsTheWrittenFi
 // A colour rectangle drawn with the key-line mode and a key text put down and named are on the sheet and
 // in its PDF.
 TEST_F(PdfExportUiTest, ColourKeysPlacedOnTheSheetAreInItsPdf) {
-    pid::SorviPidView* view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
+    pid::SorviPidView* view = CurrentView();
     ASSERT_NE(view, nullptr);
     engine::EngineView& engineView = run.View();
-    const auto toView = [&](float x, float y) {
-        const auto p = view->SorviPidCamera->WorldToScreenPoint({x, view->SvgHeight - y, 0});
-        return QPoint(static_cast<int>(p.x), engineView.height() - 1 - static_cast<int>(p.y));
-    };
-    const auto click = [&](const char* name) {
-        auto* button = run.Window().findChild<QToolButton*>(name);
-        ASSERT_NE(button, nullptr) << name;
-        // A group of the side menu may show its buttons a frame or more later.
-        ASSERT_TRUE(run.RunUntil([&] { return button->isVisible(); })) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
-        run.Frames(2);
-    };
+    const auto toView = [&](float x, float y) { return ToView(*view, x, y); };
+    const auto click = [&](const char* name) { Click(name); };
 
-    click("SorviPidAddKeyLine");
-    const QPoint from = toView(100, 225);
     const QPoint to = toView(160, 240);
-    QTest::mouseMove(&engineView, from);
-    run.Frames(2);
-    QTest::mousePress(&engineView, Qt::LeftButton, Qt::NoModifier, from);
-    run.Frames(2);
-    for (int i = 1; i <= 5; ++i) {
-        QTest::mouseMove(&engineView, from + (to - from) * i / 5);
-        run.Frames(1);
-    }
-    QTest::mouseRelease(&engineView, Qt::LeftButton, Qt::NoModifier, to);
-    run.Frames(3);
-    click("SorviPidAddKeyLine");
+    ASSERT_NO_FATAL_FAILURE(DrawKeyLine(toView(100, 225), to));
     ASSERT_EQ(view->ElementContainer->AllKeyColorRectItems().size(), 1U);
     pid::SorviPidKeyItem* rect = view->ElementContainer->AllKeyColorRectItems().front();
     EXPECT_FALSE(rect->IsStartPositioning());
@@ -328,6 +342,45 @@ TEST_F(PdfExportUiTest, ColourKeysPlacedOnTheSheetAreInItsPdf) {
 
 // A comment the user adds to a sheet element in the comments panel is on the sheet's PDF page as text,
 // with its leader line from the element.
+// A colour rectangle that is put down is dragged by the user: a press on it and a drag move it by the
+// pointer's way on the sheet, at its size; a press beside it moves nothing.
+TEST_F(PdfExportUiTest, APutDownColourKeyIsDraggedWithThePointer) {
+    pid::SorviPidView* view = CurrentView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(DrawKeyLine(ToView(*view, 100, 225), ToView(*view, 140, 235)));
+    ASSERT_EQ(view->ElementContainer->AllKeyColorRectItems().size(), 1U);
+    pid::SorviPidKeyItem* key = view->ElementContainer->AllKeyColorRectItems().front();
+    ASSERT_FALSE(key->IsStartPositioning());
+    const auto size = key->Rect()->rect().size();
+    const auto middle = [&] {
+        const auto corners = key->Rect()->GetWorldCorners();
+        return (corners[0] + corners[2]) * 0.5F;
+    };
+    const auto onView = [&](const math::types::Vector3& world) {
+        const auto p = view->SorviPidCamera->WorldToScreenPoint(world);
+        return QPoint(static_cast<int>(p.x), run.View().height() - 1 - static_cast<int>(p.y));
+    };
+    const auto onSheet = [&](const QPoint& q) {
+        return view->SorviPidCamera->ScreenToWorldPoint(
+            {static_cast<float>(q.x()), static_cast<float>(run.View().height() - 1 - q.y()), 0});
+    };
+    const auto placed = middle();
+
+    // Beside the key (well below it) the drag is the sheet's own.
+    const QPoint beside = onView(placed) + QPoint(0, 60);
+    Drag(beside, beside + QPoint(40, 30));
+    EXPECT_EQ(middle(), placed);
+
+    const QPoint grip = onView(placed);
+    const QPoint drop = grip + QPoint(50, 30);
+    Drag(grip, drop);
+    const auto moved = middle() - placed;
+    const auto way = onSheet(drop) - onSheet(grip);
+    EXPECT_NEAR(moved.x, way.x, 1.0F);
+    EXPECT_NEAR(moved.y, way.y, 1.0F);
+    EXPECT_EQ(key->Rect()->rect().size(), size) << "a drag moves the key, it does not size it";
+}
+
 TEST_F(PdfExportUiTest, ACommentOnASheetElementIsRealTextOnTheSheetsPdf) {
     pid::SorviPidView* view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
     ASSERT_NE(view, nullptr);

@@ -19,6 +19,8 @@
 #include <fstream>
 #include <string>
 
+#include "annotations/sheets/CommentSVGObject.h"
+#include "annotations/ui/AttributeCommentDrop.h"
 #include "app/ui/WindowTestSupport.h"
 #include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/customattributes/ChangeableCustomAttribute.h"
@@ -27,6 +29,7 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "pid/annotate/LegendManager.h"
+#include "pid/annotate/SvgComment.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidColorController.h"
@@ -34,6 +37,7 @@
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
 #include "testing/base/RunCommand.h"
+#include "trees/TreeManager.h"
 
 namespace qzr::app {
 namespace {
@@ -273,6 +277,48 @@ TEST_F(SheetCustomAttributesUiTest, TheAttributeLegendListsTheColouringValuesOfT
     ASSERT_TRUE(run.RunUntil([&] { return !colors->IsEnabled(); }));
     run.Frames(3);
     EXPECT_TRUE(legends.GetLegendItems(*view).empty());
+}
+
+// A label made from a pipe's code-list row (its attribute row dropped on the sheet) follows the value the
+// panel gives the pipe: the comment and its tree row read the new value. A label of an attribute without
+// a code list stays as it was written.
+TEST_F(SheetCustomAttributesUiTest, ALabelOfACodeListValueFollowsTheValueChosenInThePanel) {
+    auto* open = run.Window().findChild<QAbstractButton*>("ShowSorvipidCustomAttributePanel");
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return open->isEnabled(); }));
+    QTest::mouseClick(open, Qt::LeftButton);
+    run.Frames(2);
+    attributes::CustomAttributesPanel* panel = run.Window().sheetCustomAttributesPanel();
+    ASSERT_NE(panel, nullptr);
+    ClickSheet(300, 250);
+    ASSERT_TRUE(run.RunUntil(
+        [&] { return panel->findChild<attributes::CodeListInputItem*>("Edit_Medium") != nullptr; }));
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    const auto label = [&](const std::string& text) {
+        return tree->FindObject<annotations::CommentSVGObject>(
+            [&](const annotations::CommentSVGObject& o) { return o.Name() == text; });
+    };
+    ASSERT_TRUE(
+        annotations::CreateCommentFromAttribute(attributes::AttributeSource::SorviPid, "Process", "Medium"));
+    const auto medium = label("Process");
+    ASSERT_NE(medium, nullptr);
+    EXPECT_TRUE(medium->FollowsAttributeValue());
+    ASSERT_TRUE(
+        annotations::CreateCommentFromAttribute(attributes::AttributeSource::SorviPid, "Pipe", "Type"));
+    const auto type = label("Pipe");
+    ASSERT_NE(type, nullptr);
+    EXPECT_FALSE(type->FollowsAttributeValue()) << "no code list";
+
+    run.ViewSelection().ClearSelection();
+    ClickSheet(300, 250);
+    attributes::CodeListInputItem* item = nullptr;
+    ASSERT_TRUE(run.RunUntil(
+        [&] { return (item = panel->findChild<attributes::CodeListInputItem*>("Edit_Medium")) != nullptr; }));
+    Choose(run, *item, "Steam");
+    ASSERT_TRUE(run.RunUntil([&] { return medium->Name() == "Steam"; })) << medium->Name();
+    ASSERT_NE(medium->SvgComment(), nullptr);
+    EXPECT_EQ(medium->SvgComment()->TextContent(), "Steam");
+    EXPECT_EQ(type->Name(), "Pipe");
 }
 
 }  // namespace

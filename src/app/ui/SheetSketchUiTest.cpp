@@ -19,6 +19,7 @@
 #include "annotations/ui/CommentsPanel.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
 #include "pid/annotate/SvgComment.h"
 #include "pid/controller/SorviPidController.h"
@@ -139,6 +140,20 @@ protected:
         ClickAt(at);
         ASSERT_TRUE(run.RunUntil([&] { return LiveItems() > before; })) << toggle;
         run.Frames(2);
+    }
+    // A new sketch of the object tree, open for editing.
+    std::shared_ptr<PIDSketchObject> EditedSketch(const std::string& name) {
+        auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+        if (tree == nullptr) {
+            return nullptr;
+        }
+        auto sketch = std::dynamic_pointer_cast<PIDSketchObject>(
+            tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::PIDSketch, name));
+        if (sketch != nullptr && !sketch->CurrentlyEdited()) {
+            sketch->Edit();
+        }
+        run.Frames(3);
+        return sketch;
     }
     std::size_t LiveItems() {
         std::size_t count = 0;
@@ -368,15 +383,8 @@ TEST_F(SheetSketchUiTest, ASelectedSlantedSheetLineIsCopiedAsEquipmentAndPutDown
 }
 
 TEST_F(SheetSketchUiTest, TheSketchOpenForEditingIsNamedInItsLayerColourAndRecolouredFromItsPanel) {
-    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
-    ASSERT_NE(tree, nullptr);
-    auto sketch = std::dynamic_pointer_cast<annotations::PIDSketchObject>(
-        tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::PIDSketch, std::string("Valves")));
+    const auto sketch = EditedSketch("Valves");
     ASSERT_NE(sketch, nullptr);
-    if (!sketch->CurrentlyEdited()) {
-        sketch->Edit();
-    }
-    run.Frames(3);
     auto* label = run.Window().findChild<QLabel*>("SorviPidActiveLayer");
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->isVisible());
@@ -537,6 +545,39 @@ TEST_F(SheetSketchUiTest, DrawingOnASheetMakesASketchOfTheTreeThatIsSavedAndAske
     EXPECT_TRUE(run.Window().isVisible());
     shell::CloseMessageManager::SetPlatformQuit(nullptr);
     shell::CloseMessageManager::Reset();
+}
+
+// The sketch group's expanded state is the GUI state of the sketch objects panel both ways: the header
+// stores it, and the group's close button, which ends the editing of the sketch, collapses the group.
+TEST_F(SheetSketchUiTest, TheSketchGroupKeepsItsStateAndItsCloseButtonEndsTheEditingAndCollapsesIt) {
+    auto* state = core::GuiStateHandler::Instance();
+    ASSERT_NE(state, nullptr);
+    const auto stored = [state] {
+        return state->GetValue<bool>(core::ConfigKey::SorviPidShowSketchObjectsPanel);
+    };
+    auto* header = run.Window().findChild<QAbstractButton*>("HeaderSorviPidSketch");
+    auto* content = run.Window().findChild<QWidget*>("ContentSorviPidSketch");
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(content->isVisible()) << "opened by the fixture";
+    EXPECT_TRUE(stored());
+    QTest::mouseClick(header, Qt::LeftButton);
+    run.Frames(2);
+    EXPECT_FALSE(content->isVisible());
+    EXPECT_FALSE(stored());
+    QTest::mouseClick(header, Qt::LeftButton);
+    run.Frames(2);
+    EXPECT_TRUE(stored());
+
+    const auto sketch = EditedSketch("Valves");
+    ASSERT_NE(sketch, nullptr);
+    ASSERT_EQ(PIDSketchObject::ActivePIDSketchObject(), sketch);
+    ASSERT_TRUE(sketch->Shown());
+    Click("SorviPidCloseSketch");
+    EXPECT_FALSE(sketch->CurrentlyEdited());
+    EXPECT_FALSE(sketch->Shown());
+    EXPECT_FALSE(stored());
+    EXPECT_TRUE(run.RunUntil([&] { return !content->isVisible(); })) << "the group collapsed";
 }
 
 }  // namespace

@@ -341,11 +341,15 @@ void ChangeableCustomAttribute::SetCustomValue(const void* sender, const std::st
     if (touched) {
         CustomAttributeValuesDirty = true;
     }
-    if (notify && !OnCustomValueChanged.Empty()) {
+    if (!notify) {
+        return;
+    }
+    if (!OnCustomValueChanged.Empty()) {
         OnCustomValueChanged(*this, sender, sourceValue, customValue);
-        if (_store != nullptr) {
-            _store->TriggerCustomValueChanged(_definition.Name, customValue);
-        }
+    }
+    // The store tells its own listeners whether or not anyone follows this attribute.
+    if (_store != nullptr) {
+        _store->TriggerCustomValueChanged(_definition.Name, customValue);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "attributes/customattributes/CustomAttributeTestSupport.h"
 #include "attributes/customattributes/CustomAttributeUtilities.h"
@@ -103,6 +105,24 @@ TEST(CustomAttributeUtilitiesTest, SavedValuesComeBackUnderTheAttributesTheirKey
     SheetStore sheets;
     CustomAttributeUtilities::UpdateCustomAttributes("SP_ID", Sheet(5), {}, {});
     EXPECT_EQ(sheets.Notifications, 0);
+}
+
+// The store tells its listeners of a set value whether or not anyone follows the attribute itself; a value
+// set without notice tells no one.
+TEST(CustomAttributeUtilitiesTest, TheStoreTellsOfASetValueEvenWhenNoOneFollowsTheAttribute) {
+    test::StoreFixture fixture{AttributeSource::SorviPid};
+    auto medium = fixture.Add("Medium", 1, "LineNo", "Water", {{"L-1", {1}}});
+    std::vector<std::pair<std::string, std::optional<std::string>>> told;
+    fixture.Store->AttributeValueChanged.Subscribe(
+        [&](const std::string& name, const std::optional<std::string>& value) {
+            told.emplace_back(name, value);
+        });
+    medium->SetCustomValue(nullptr, "L-1", "Gas", {Sheet(1)}, false);
+    EXPECT_TRUE(told.empty());
+    medium->SetCustomValue(nullptr, "L-1", "Steam", {Sheet(1)}, true);
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_EQ(told.front().first, "Medium");
+    EXPECT_EQ(told.front().second, "Steam");
 }
 
 }  // namespace

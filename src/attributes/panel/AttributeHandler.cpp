@@ -76,10 +76,51 @@ std::string AttributeHandler::SummarizeSourceValues(
     return text;
 }
 
-std::vector<AttributeRow> AttributeHandler::ProcessAttributes(const LookupResult& results,
-                                                              IAttributeKeyRepository& keys, bool showEmpty,
-                                                              bool listChangeableCustom) {
-    std::vector<AttributeRow> rows;
+AttributeHandler::CategoryCounts AttributeHandler::CalculateCategoryItemsCount(
+    const std::vector<std::string>& sortedAttributeNames) {
+    CategoryCounts counts;
+    for (const auto& name : sortedAttributeNames) {
+        if (const auto split = SplitAttributeIntoCategory(name); !split.Category.empty()) {
+            ++counts[split.Category];
+        }
+    }
+    return counts;
+}
+
+void AttributeHandler::CreateAttributeCategories(std::vector<ObjectAttribute>& rows,
+                                                 const CategoryCounts& categoryItemsCount) {
+    for (auto& row : rows) {
+        auto split = SplitAttributeIntoCategory(row.Key);
+        const auto count = categoryItemsCount.find(split.Category);
+        if (!split.Category.empty() && count != categoryItemsCount.end() && count->second >= 2) {
+            row.Category = std::move(split.Category);
+            row.DisplayName = std::move(split.DisplayName);
+        }
+    }
+    // Category rows stand above the rows without category, each category in the order of its first row.
+    std::stable_partition(rows.begin(), rows.end(),
+                          [](const ObjectAttribute& row) { return !row.Category.empty(); });
+    std::vector<std::string> order;
+    for (const auto& row : rows) {
+        if (!row.Category.empty() && std::find(order.begin(), order.end(), row.Category) == order.end()) {
+            order.push_back(row.Category);
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](const ObjectAttribute& a, const ObjectAttribute& b) {
+        const auto rank = [&](const ObjectAttribute& row) {
+            return row.Category.empty()
+                       ? order.size()
+                       : static_cast<std::size_t>(std::find(order.begin(), order.end(), row.Category) -
+                                                  order.begin());
+        };
+        return rank(a) < rank(b);
+    });
+}
+
+std::vector<ObjectAttribute> AttributeHandler::ProcessAttributes(const LookupResult& results,
+                                                                 IAttributeKeyRepository& keys,
+                                                                 bool showEmpty, bool listChangeableCustom) {
+    std::vector<ObjectAttribute> rows;
     if (results.empty()) {
         return rows;
     }
@@ -175,53 +216,17 @@ std::vector<AttributeRow> AttributeHandler::ProcessAttributes(const LookupResult
             listed.push_back(std::move(name));
         }
     }
-    // A category row only for two or more members.
-    std::unordered_map<std::string, int, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> members;
-    for (const auto& name : listed) {
-        const auto split = SplitAttributeIntoCategory(name);
-        if (!split.Category.empty()) {
-            ++members[split.Category];
-        }
-    }
+    const auto members = CalculateCategoryItemsCount(listed);
     rows.reserve(listed.size());
     for (const auto& name : listed) {
-        auto split = SplitAttributeIntoCategory(name);
-        AttributeRow row;
+        ObjectAttribute row;
         row.Key = name;
         row.Value = shown.at(name);
-        if (!split.Category.empty() && members[split.Category] >= 2) {
-            row.Category = std::move(split.Category);
-            row.DisplayName = std::move(split.DisplayName);
-            // A category's rows drop the category and "_" from their shown names.
-            const std::string prefix = row.Category + "_";
-            for (auto at = row.DisplayName.find(prefix); at != std::string::npos;
-                 at = row.DisplayName.find(prefix)) {
-                row.DisplayName.erase(at, prefix.size());
-            }
-        } else {
-            row.DisplayName = name;
-        }
+        row.DisplayName = name;
         row.IsLink = LinkHandler::IsUrl(row.Value);
         rows.push_back(std::move(row));
     }
-    // Category rows stand above the rows without category, each category in the order of its first row.
-    std::stable_partition(rows.begin(), rows.end(),
-                          [](const AttributeRow& row) { return !row.Category.empty(); });
-    std::vector<std::string> order;
-    for (const auto& row : rows) {
-        if (!row.Category.empty() && std::find(order.begin(), order.end(), row.Category) == order.end()) {
-            order.push_back(row.Category);
-        }
-    }
-    std::stable_sort(rows.begin(), rows.end(), [&](const AttributeRow& a, const AttributeRow& b) {
-        const auto rank = [&](const AttributeRow& row) {
-            return row.Category.empty()
-                       ? order.size()
-                       : static_cast<std::size_t>(std::find(order.begin(), order.end(), row.Category) -
-                                                  order.begin());
-        };
-        return rank(a) < rank(b);
-    });
+    CreateAttributeCategories(rows, members);
     return rows;
 }
 

@@ -8,14 +8,18 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "shared/collections/StringComparer.h"
 
 namespace qzr::attributes {
 
-struct AttributeRow {
+// One attribute row to show: its name, the value shown, the shown name (the name, or the part after the
+// category when the row stands under one) and its category.
+struct ObjectAttribute {
     std::string Key;
     std::optional<std::string> Value;
     std::string DisplayName;
@@ -41,9 +45,18 @@ struct AttributeHandler {
     // changeable custom attributes shows a summary of its values over the elements instead of a shared
     // value (see SummarizeSourceValues); the changeable custom attributes themselves are left out, since
     // the panel shows them as editable rows, unless `listChangeableCustom` is set.
-    static std::vector<AttributeRow> ProcessAttributes(const LookupResult& results,
-                                                       IAttributeKeyRepository& keys, bool showEmpty,
-                                                       bool listChangeableCustom = true);
+    static std::vector<ObjectAttribute> ProcessAttributes(const LookupResult& results,
+                                                          IAttributeKeyRepository& keys, bool showEmpty,
+                                                          bool listChangeableCustom = true);
+
+    // The number of listed names of each category (names compared without regard to case).
+    using CategoryCounts =
+        std::unordered_map<std::string, int, shared::IgnoreCaseHash, shared::IgnoreCaseEqual>;
+    static CategoryCounts CalculateCategoryItemsCount(const std::vector<std::string>& sortedAttributeNames);
+    // Puts each row of a category of two or more members under it, and the category rows, in the order of
+    // their first rows, above the rows without one.
+    static void CreateAttributeCategories(std::vector<ObjectAttribute>& rows,
+                                          const CategoryCounts& categoryItemsCount);
 
     static constexpr std::size_t MaxSourceValues = 10;
     // The summary of a source attribute: its one value; else each value with the number of its elements,

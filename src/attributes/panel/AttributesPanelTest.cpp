@@ -286,9 +286,10 @@ TEST(AttributeHandlerTest, RowsShowPriorityKeysFirstSharedValuesOnlyAndCategorie
     for (const auto& row : rows) {
         shown.push_back(row.Category + "|" + row.DisplayName + "=" + row.Value.value_or("-"));
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{"Process|Medium=Water", "Process|Pressure=6 bar", "|Tag=P-101",
-                                               "|Area=North", "|Remark=<b>x</b>", "|Size/Nominal=DN50",
-                                               "|type=Pump"}));
+    // The panel's category row takes "Process_" out of the shown name of its rows.
+    EXPECT_EQ(shown, (std::vector<std::string>{"Process|Medium=Water", "Process|Process_Pressure=6 bar",
+                                               "|Tag=P-101", "|Area=North", "|Remark=<b>x</b>",
+                                               "|Size/Nominal=DN50", "|type=Pump"}));
     // With empty values shown.
     EXPECT_EQ(AttributeHandler::ProcessAttributes(one, keys, true).size(), rows.size() + 1);
 
@@ -299,7 +300,7 @@ TEST(AttributeHandlerTest, RowsShowPriorityKeysFirstSharedValuesOnlyAndCategorie
     for (const auto& row : AttributeHandler::ProcessAttributes(two, keys, false)) {
         shown.push_back(row.Category + "|" + row.DisplayName + "=" + row.Value.value_or("-"));
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{"Process|Medium=Water", "Process|Pressure=6 bar",
+    EXPECT_EQ(shown, (std::vector<std::string>{"Process|Medium=Water", "Process|Process_Pressure=6 bar",
                                                "|Area=North", "|Size/Nominal=DN50", "|type=Pump"}));
     EXPECT_TRUE(AttributeHandler::ProcessAttributes({}, keys, false).empty());
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/panel/LinkHandler.h"
 #include "base/Ascii.h"
 #include "shared/collections/StringComparer.h"
@@ -22,6 +23,7 @@ namespace qzr::attributes {
 namespace {
 
 namespace Ascii = base::Ascii;
+using model::elements::ElementSource;
 
 constexpr std::string_view SingularTerm =
     "UIScripts/Menu/AttributesView/AttributesViewController/TXT_ObjectsSelectedSingular";
@@ -65,6 +67,7 @@ AttributesViewController::~AttributesViewController() {
 
 void AttributesViewController::OnSelectionChanged(const std::vector<ElementIdentifier>& selected,
                                                   const std::optional<interaction::HitInfo>& hit) {
+    InitializeSelection(selected);
     const std::size_t n = selected.size();
     if (n == 0 || n > static_cast<std::size_t>(_maxSelectionSizeToShowAttributesDetails)) {
         StopCurrentProgress();
@@ -92,6 +95,47 @@ void AttributesViewController::OnSelectionChanged(const std::vector<ElementIdent
     }
     ShowMessage(n);
     ViewChanged.Invoke();
+}
+
+void AttributesViewController::InitializeSelection(const std::vector<ElementIdentifier>& selectedElements) {
+    _isChangeable = false;
+    _currentChangeableAttributeRepository.reset();
+    std::vector<std::shared_ptr<ChangeableAttributeRepository>> repositories;
+    try {
+        repositories = AttributeServices::ChangeableAttributes()[_attributeSource].Repositories();
+    } catch (const std::exception&) {
+        return;
+    }
+    const auto holds = [](const auto& repository, const ElementIdentifier& element) {
+        return repository != nullptr && repository->ContainsElement(element);
+    };
+    if (_attributeSource == AttributeSource::SorviPid) {
+        if (selectedElements.empty()) {
+            return;
+        }
+        for (const auto& repository : repositories) {
+            if (std::all_of(selectedElements.begin(), selectedElements.end(),
+                            [&](const ElementIdentifier& element) { return holds(repository, element); })) {
+                _currentChangeableAttributeRepository = repository;
+                _isChangeable = true;
+                return;
+            }
+        }
+        return;
+    }
+    for (const auto& element : selectedElements) {
+        if (element.Source != ElementSource::Sketch && element.Source != ElementSource::Spraying &&
+            element.Source != ElementSource::PointOfInterest) {
+            continue;
+        }
+        for (const auto& repository : repositories) {
+            if (holds(repository, element)) {
+                _currentChangeableAttributeRepository = repository;
+                _isChangeable = true;
+                return;
+            }
+        }
+    }
 }
 
 void AttributesViewController::RefreshCurrentView() {
@@ -261,10 +305,6 @@ void AttributesViewController::AddLinkItems(const LookupResult& result) {
         if (!split.Category.empty() && members[split.Category] >= 2) {
             row.Category = split.Category;
             shown = split.DisplayName;
-            const std::string prefix = row.Category + "_";
-            for (auto at = shown.find(prefix); at != std::string::npos; at = shown.find(prefix)) {
-                shown.erase(at, prefix.size());
-            }
         }
         row.Name = shown.empty() ? row.Url : LinkHandler::ReplaceWildcards(shown, names, values, camera);
         if (link->Color) {

@@ -96,7 +96,7 @@ struct AttributesViewContent {
     std::vector<LinkRow> Links;
     std::vector<DrawingGroup> Drawings;
     std::optional<PidTo3DRow> PidTo3D;
-    std::vector<AttributeRow> Rows;
+    std::vector<ObjectAttribute> Rows;
 };
 
 class AttributesViewController {
@@ -129,6 +129,15 @@ public:
                             const std::optional<interaction::HitInfo>& hit = std::nullopt);
     // Loads the shown selection again.
     void RefreshCurrentView();
+    // Decides whether the view of `selectedElements` offers the user's own values for editing: in the 3D
+    // panel when one of them is a sketch item, sprayed surface or point of interest whose changeable store
+    // holds it; in the P&ID panel when one store holds them all. Called on every selection change.
+    void InitializeSelection(const std::vector<ElementIdentifier>& selectedElements);
+    bool IsChangeable() const { return _isChangeable; }
+    // The store whose elements the current view edits; none when the view is not editable.
+    const std::shared_ptr<ChangeableAttributeRepository>& CurrentChangeableAttributeRepository() const {
+        return _currentChangeableAttributeRepository;
+    }
     // Guids of the shown elements (what a link opened from the panel belongs to).
     std::vector<core::Guid> SelectedUids() const;
 
@@ -158,6 +167,8 @@ private:
     bool _loading = false;
     bool _editableCustomRows = false;
     bool _loadingIndicatorVisible = false;
+    bool _isChangeable = false;
+    std::shared_ptr<ChangeableAttributeRepository> _currentChangeableAttributeRepository;
     std::chrono::steady_clock::time_point _loadStart;
     interaction::SelectionSubscription _selection;
 };

@@ -24,21 +24,26 @@ bool AttributeInfoPopup::MousePresent() {
     });
 }
 
+QLabel* InfoViewCreator::CreateNewInfoView() const {
+    auto* box = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+    box->setObjectName("AttributeInfoView");
+    // Values come from the package: shown as typed, never as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setMargin(4);
+    box->setAutoFillBackground(true);
+    box->hide();
+    return box;
+}
+
 AttributeInfoPopup::AttributeInfoPopup(QWidget* view, interaction::Selection& selection,
                                        const interaction::IMainCameraInterface* camera,
                                        AttributeSource source)
     : QObject(view),
       _view(view),
       _camera(camera),
-      _box(new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint)),
+      _box(InfoViewCreator().CreateNewInfoView()),
       _viewer(source),
       _selection(selection) {
-    _box->setObjectName("AttributeInfoView");
-    // Values come from the package: shown as typed, never as markup.
-    _box->setTextFormat(Qt::PlainText);
-    _box->setMargin(4);
-    _box->setAutoFillBackground(true);
-    _box->hide();
     _rest.setSingleShot(true);
     _rest.setInterval(static_cast<int>(AttributeInfoViewer::RestSeconds * 1000));
     connect(&_rest, &QTimer::timeout, this, [this] {

@@ -24,6 +24,13 @@ class IMainCameraInterface;
 
 namespace qzr::attributes {
 
+// Makes the box of a pop-up: a frameless tool-tip window that shows its text as typed, never as markup,
+// hidden until there is something to show. The pop-up owns the box it is given.
+class InfoViewCreator {
+public:
+    QLabel* CreateNewInfoView() const;
+};
+
 class AttributeInfoPopup : public QObject {
     Q_OBJECT
 public:

@@ -25,6 +25,7 @@
 #include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/search/SearchManagerFactory.h"
+#include "attributes/ui/AttributeListItems.h"
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "base/Ascii.h"
 #include "core/json/OrderedJson.h"
@@ -34,6 +35,7 @@
 #include "core/text/Utf8.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/selection/Selection.h"
+#include "model/elements/MasterElementStorage.h"
 #include "model/files/DocumentLinkCache.h"
 #include "platform/Clipboard.h"
 #include "platform/access/IMessageBoxService.h"
@@ -102,7 +104,7 @@ protected:
             index < 0 || static_cast<std::size_t>(index) >= rows.size()) {
             return nullptr;
         }
-        const AttributeRow& row = rows[static_cast<std::size_t>(index)];
+        const ObjectAttribute& row = rows[static_cast<std::size_t>(index)];
         // The shown text, or the stored value when the shown one is blank.
         std::string value =
             item->text(1).trimmed().isEmpty() ? row.Value.value_or("") : item->text(1).toStdString();
@@ -245,10 +247,35 @@ AttributesPanel::AttributesPanel(AttributeSource source, interaction::Selection&
     });
     _loadingToken = _controller->LoadingIndicatorChanged.Subscribe(
         [this](bool visible) { _loading->setVisible(visible); });
+    connect(_list, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* item) {
+        if (auto* category = dynamic_cast<AttributeCategoryItem*>(item)) {
+            category->ToggleChanged(true);
+        }
+    });
+    connect(_list, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* item) {
+        if (auto* category = dynamic_cast<AttributeCategoryItem*>(item)) {
+            category->ToggleChanged(false);
+        }
+    });
+    if (const auto* state = core::GuiStateHandler::Instance();
+        state != nullptr && state->Get(core::ConfigKey::AttributePanelFontSize).HasValue()) {
+        _fontSize = state->GetValue<std::int32_t>(core::ConfigKey::AttributePanelFontSize);
+    }
+    _guiToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+        [this](core::GuiStateHandler& state, const core::GuiStateChangedEventArgs& e) {
+            if (e.Key == core::ConfigKey::AttributePanelFontSize && e.HasNewValue()) {
+                _fontSize = state.GetValue<std::int32_t>(core::ConfigKey::AttributePanelFontSize);
+                UpdateFontSize();
+            }
+        });
     Rebuild();
+    UpdateFontSize();
 }
 
 AttributesPanel::~AttributesPanel() {
+    if (_guiToken) {
+        core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_guiToken);
+    }
     _controller->ViewChanged.Unsubscribe(_viewToken);
     _controller->LoadingIndicatorChanged.Unsubscribe(_loadingToken);
     _customValues->RowsChanged.Unsubscribe(_customToken);
@@ -263,61 +290,131 @@ std::string AttributesPanel::PackageRoot() const {
     return _packageRoot ? *_packageRoot : core::Globals::LoadedProjectPath;
 }
 
+void AttributesPanel::RegisterAttributeObject(QTreeWidgetItem* item) {
+    _attributeObjects.push_back(item);
+    ApplyFontSize(*item);
+}
+
+void AttributesPanel::RegisterChangeableAttributeObject(QTreeWidgetItem* item) {
+    _changeableAttributeObjects.push_back(item);
+    ApplyFontSize(*item);
+}
+
+void AttributesPanel::ClearAttributes() {
+    _attributeObjects.clear();
+    _changeableAttributeObjects.clear();
+    _list->clear();
+}
+
+QFont AttributesPanel::RowFont() const {
+    // 3, the default, is the list's own size; each step more or less a tenth of it.
+    QFont font = _list->font();
+    const double base = font.pointSizeF() > 0 ? font.pointSizeF() : 9.0;
+    font.setPointSizeF(base * (7 + std::clamp(_fontSize, 1, 10)) / 10.0);
+    return font;
+}
+
+void AttributesPanel::ApplyFontSize(QTreeWidgetItem& item) const {
+    const QFont font = RowFont();
+    for (int column = 0; column < 2; ++column) {
+        item.setFont(column, font);
+        if (QWidget* editor = _list->itemWidget(&item, column)) {
+            editor->setFont(font);
+        }
+    }
+}
+
+void AttributesPanel::UpdateFontSize() {
+    _message->setFont(RowFont());
+    for (auto* list : {&_attributeObjects, &_changeableAttributeObjects}) {
+        for (QTreeWidgetItem* item : *list) {
+            ApplyFontSize(*item);
+        }
+    }
+}
+
 void AttributesPanel::Rebuild() {
     _rebuildPending = false;
     ForgetClicks();
     const AttributesViewContent& content = _controller->Content();
     _message->setText(Q(content.Message));
-    _list->clear();
+    ClearAttributes();
+    const auto& selected = _controller->CurrentlySelectedObjects();
+    const ElementIdentifier first = selected.empty() ? ElementIdentifier() : selected.front();
+    const auto mark = [](QTreeWidgetItem* item, RowKind kind, int index) {
+        item->setData(0, KindRole, static_cast<int>(kind));
+        item->setData(0, IndexRole, index);
+        // A name cut short in the list is read whole in its tooltip.
+        item->setToolTip(0, PlainTooltip(item->text(0)));
+        item->setToolTip(1, PlainTooltip(item->text(1)));
+    };
     for (std::size_t i = 0; i < content.Spheres.size(); ++i) {
-        auto* row = MakeRow(RowKind::Sphere, static_cast<int>(i), Q(content.Spheres[i].Text), {});
-        row->setForeground(0, DefaultLinkColor);
+        auto* row = new AttributeLinkItem();
+        row->InitializePanoramaListItem(first, content.Spheres[i]);
+        mark(row, RowKind::Sphere, static_cast<int>(i));
         _list->addTopLevelItem(row);
+        RegisterAttributeObject(row);
     }
     if (!content.Links.empty()) {
-        auto* header = MakeRow(RowKind::LinkHeader, -1,
-                               Q(std::to_string(content.Links.size()) + " " +
-                                 Localize("RightMenu/Attributes/TXT_LinksFound", "Links found")),
-                               {});
+        auto* header = new AttributeLinkItem();
+        header->InitializeLink({first},
+                               std::to_string(content.Links.size()) + " " +
+                                   Localize("RightMenu/Attributes/TXT_LinksFound", "Links found"),
+                               LinkItemType::Header);
+        mark(header, RowKind::LinkHeader, -1);
         _list->addTopLevelItem(header);
-        QTreeWidgetItem* linkCategory = nullptr;
+        RegisterAttributeObject(header);
+        AttributeCategoryItem* linkCategory = nullptr;
         for (std::size_t i = 0; i < content.Links.size(); ++i) {
             const LinkRow& link = content.Links[i];
-            auto* row = MakeRow(RowKind::Link, static_cast<int>(i), Q(link.Name), Q(link.Url));
-            row->setForeground(0, LinkColor(link));
-            row->setForeground(1, LinkColor(link));
+            auto* row = new AttributeLinkItem();
+            row->LinkColor = LinkColor(link);
+            row->InitializeLink({first}, link.Url, LinkItemType::Link, link.Template);
+            row->SetAlias(link.Name);
+            mark(row, RowKind::Link, static_cast<int>(i));
             if (link.Category.empty()) {
                 header->addChild(row);
-                continue;
+            } else {
+                if (linkCategory == nullptr || linkCategory->Key() != link.Category) {
+                    linkCategory = new AttributeCategoryItem();
+                    linkCategory->Initialize(link.Category);
+                    mark(linkCategory, RowKind::LinkCategory, -1);
+                    header->addChild(linkCategory);
+                    linkCategory->Start();
+                    RegisterAttributeObject(linkCategory);
+                }
+                linkCategory->AddChild(row);
             }
-            if (linkCategory == nullptr || linkCategory->text(0) != Q(link.Category)) {
-                linkCategory = MakeRow(RowKind::LinkCategory, -1, Q(link.Category), {});
-                header->addChild(linkCategory);
-            }
-            linkCategory->addChild(row);
+            RegisterAttributeObject(row);
         }
         header->setExpanded(true);
     }
     for (std::size_t g = 0; g < content.Drawings.size(); ++g) {
         const DrawingGroup& group = content.Drawings[g];
-        auto* header = MakeRow(RowKind::DrawingHeader, static_cast<int>(g), Q(group.Header), {});
+        auto* header = new AttributeLinkItem();
+        header->InitializeLink({first}, group.Header, LinkItemType::Header);
+        mark(header, RowKind::DrawingHeader, static_cast<int>(g));
         _list->addTopLevelItem(header);
+        RegisterAttributeObject(header);
         for (std::size_t i = 0; i < group.Items.size(); ++i) {
-            auto* row =
-                MakeRow(RowKind::Drawing, static_cast<int>(g * 100000 + i), Q(group.Items[i].Text), {});
-            row->setForeground(0, DefaultLinkColor);
+            auto* row = new AttributeLinkItem();
+            row->InitializeDrawing(first, group.Items[i], AttributeLinkItem::TypeOf(group.Items[i].Type));
+            mark(row, RowKind::Drawing, static_cast<int>(i));
             header->addChild(row);
+            RegisterAttributeObject(row);
         }
         header->setExpanded(true);
     }
     if (content.PidTo3D) {
-        auto* row = MakeRow(RowKind::PidTo3D, 0, Q(content.PidTo3D->Text), {});
-        row->setForeground(0, DefaultLinkColor);
+        auto* row = new AttributeLinkItem();
+        row->IntializeSorvipidTo3d(content.PidTo3D->Linked, content.PidTo3D->Text);
+        mark(row, RowKind::PidTo3D, 0);
         _list->addTopLevelItem(row);
+        RegisterAttributeObject(row);
     }
-    QTreeWidgetItem* category = nullptr;
+    AttributeCategoryItem* category = nullptr;
     for (std::size_t i = 0; i < content.Rows.size(); ++i) {
-        const AttributeRow& attribute = content.Rows[i];
+        const ObjectAttribute& attribute = content.Rows[i];
         auto* row = MakeRow(RowKind::Attribute, static_cast<int>(i), Q(attribute.DisplayName),
                             Q(attribute.Value.value_or("")));
         row->setToolTip(0, PlainTooltip(Q(attribute.Key)));
@@ -327,14 +424,23 @@ void AttributesPanel::Rebuild() {
         if (attribute.Category.empty()) {
             category = nullptr;
             _list->addTopLevelItem(row);
-            continue;
+        } else {
+            if (category == nullptr || category->Key() != attribute.Category) {
+                category = new AttributeCategoryItem();
+                category->Initialize(attribute.Category);
+                mark(category, RowKind::Category, -1);
+                _list->addTopLevelItem(category);
+                category->Start();
+                RegisterAttributeObject(category);
+            }
+            category->AddChild(row);
         }
-        if (category == nullptr || category->text(0) != Q(attribute.Category)) {
-            // Categories of a new view start closed.
-            category = MakeRow(RowKind::Category, -1, Q(attribute.Category), {});
-            _list->addTopLevelItem(category);
+        // The rows of a view of the user's own values are its editable rows.
+        if (_controller->IsChangeable()) {
+            RegisterChangeableAttributeObject(row);
+        } else {
+            RegisterAttributeObject(row);
         }
-        category->addChild(row);
     }
     // Headers, drawings and link groups have no value: their text takes the whole row.
     for (QTreeWidgetItemIterator it(_list); *it != nullptr; ++it) {
@@ -347,6 +453,36 @@ void AttributesPanel::Rebuild() {
     RebuildCustomRows();
 }
 
+QWidget* AttributesPanel::CreateChangeableListItem(const ObjectAttribute& item,
+                                                   IElementAttributeProvider& store,
+                                                   const ElementIdentifier& element) {
+    const std::string key = item.Key;
+    const auto found = store.Attributes().find(key);
+    if (found == store.Attributes().end() || found->second == nullptr) {
+        // No value of the user's own: the row stays a plain row.
+        return nullptr;
+    }
+    auto* editor = new QLineEdit(Q(found->second->Value().value_or("")), _list);
+    editor->setObjectName(Q("OwnValue:" + key));
+    editor->setFrame(false);
+    // The store is looked up again when the value is committed: the object may be gone by then.
+    connect(editor, &QLineEdit::editingFinished, this, [editor, element, key, source = _source] {
+        try {
+            for (const auto& repository : AttributeServices::ChangeableAttributes()[source].Repositories()) {
+                IAttributeValueProvider* provider = nullptr;
+                if (repository->ContainsElement(element) &&
+                    repository->TryGetAttributeProvider(element, key, provider) && provider != nullptr) {
+                    provider->SetValue(editor->text().toStdString());
+                    return;
+                }
+            }
+        } catch (const std::exception& error) {
+            core::Logger().LogWarning(std::string("The value could not be changed: ") + error.what());
+        }
+    });
+    return editor;
+}
+
 void AttributesPanel::AddOwnValueEditors() {
     // Only one of the user's own objects at a time (points of interest, sketch items, sprayed surfaces):
     // the model's elements keep their values as the files give them.
@@ -355,17 +491,13 @@ void AttributesPanel::AddOwnValueEditors() {
         selected.front().Source == model::elements::ElementSource::SorviPid) {
         return;
     }
-    IElementAttributeProvider* store = nullptr;
-    try {
-        for (const auto& repository : AttributeServices::ChangeableAttributes()[_source].Repositories()) {
-            if (repository->ContainsElement(selected.front())) {
-                store = repository->GetElement(selected.front());
-                break;
-            }
-        }
-    } catch (const std::exception&) {
+    // The view's own store holds the object (the controller decided so for this selection).
+    const auto& repository = _controller->CurrentChangeableAttributeRepository();
+    if (!_controller->IsChangeable() || repository == nullptr ||
+        !repository->ContainsElement(selected.front())) {
         return;
     }
+    IElementAttributeProvider* store = repository->GetElement(selected.front());
     if (store == nullptr) {
         return;
     }
@@ -377,31 +509,12 @@ void AttributesPanel::AddOwnValueEditors() {
         if (kind != RowKind::Attribute || index < 0 || static_cast<std::size_t>(index) >= rows.size()) {
             continue;
         }
-        const std::string key = rows[static_cast<std::size_t>(index)].Key;
-        const auto found = store->Attributes().find(key);
-        if (found == store->Attributes().end()) {
+        QWidget* editor = CreateChangeableListItem(rows[static_cast<std::size_t>(index)], *store, element);
+        if (editor == nullptr) {
             continue;
         }
-        auto* editor = new QLineEdit(Q(found->second->Value().value_or("")), _list);
-        editor->setObjectName(Q("OwnValue:" + key));
-        editor->setFrame(false);
-        // The store is looked up again when the value is committed: the object may be gone by then.
-        connect(editor, &QLineEdit::editingFinished, this, [editor, element, key, source = _source] {
-            try {
-                for (const auto& repository :
-                     AttributeServices::ChangeableAttributes()[source].Repositories()) {
-                    IAttributeValueProvider* provider = nullptr;
-                    if (repository->ContainsElement(element) &&
-                        repository->TryGetAttributeProvider(element, key, provider) && provider != nullptr) {
-                        provider->SetValue(editor->text().toStdString());
-                        return;
-                    }
-                }
-            } catch (const std::exception& error) {
-                core::Logger().LogWarning(std::string("The value could not be changed: ") + error.what());
-            }
-        });
         _list->setItemWidget(*it, 1, editor);
+        ApplyFontSize(**it);
     }
 }
 
@@ -425,6 +538,7 @@ void AttributesPanel::RebuildCustomRows() {
         if (item == _pendingItem || item == _doubleClickedItem) {
             ForgetClicks();
         }
+        std::erase(_changeableAttributeObjects, item);
         delete item;
     }
     if (_controller->CurrentlySelectedObjects().empty()) {
@@ -456,6 +570,7 @@ void AttributesPanel::RebuildCustomRows() {
         QWidget* editor = MakeCustomValueEditor(_list, *_customValues, i, custom);
         editor->setToolTip(PlainTooltip(custom.Value ? Q(*custom.Value) : QString()));
         _list->setItemWidget(row, 1, editor);
+        RegisterChangeableAttributeObject(row);
     }
 }
 
@@ -522,63 +637,22 @@ void AttributesPanel::OnItemDoubleClicked(QTreeWidgetItem* item) {
 }
 
 void AttributesPanel::OpenRow(QTreeWidgetItem* item) {
+    if (auto* linkItem = dynamic_cast<AttributeLinkItem*>(item)) {
+        OnClick(*linkItem);
+        return;
+    }
     const auto kind = static_cast<RowKind>(item->data(0, KindRole).toInt());
     const int index = item->data(0, IndexRole).toInt();
-    const AttributesViewContent& content = _controller->Content();
-    std::string link;
-    if (kind == RowKind::Drawing) {
-        const auto group = static_cast<std::size_t>(index / 100000);
-        const auto at = static_cast<std::size_t>(index % 100000);
-        if (group < content.Drawings.size() && at < content.Drawings[group].Items.size()) {
-            if (auto* drawings = core::InstanceLocator::Resolve<IElementDrawings>()) {
-                drawings->Open(content.Drawings[group].Items[at]);
-            }
-        }
-        return;
+    const auto& rows = _controller->Content().Rows;
+    if (kind == RowKind::Attribute && index >= 0 && static_cast<std::size_t>(index) < rows.size() &&
+        rows[static_cast<std::size_t>(index)].IsLink) {
+        ExecuteUrl(rows[static_cast<std::size_t>(index)].Value.value_or(""), _controller->SelectedUids(),
+                   std::nullopt);
     }
-    if (kind == RowKind::Sphere) {
-        auto* spheres = core::InstanceLocator::Resolve<interaction::IProjectionSphereController>();
-        if (spheres != nullptr && index >= 0 && static_cast<std::size_t>(index) < content.Spheres.size()) {
-            spheres->SetActiveSphere(content.Spheres[static_cast<std::size_t>(index)].Sphere, true, true);
-        }
-        return;
-    }
-    if (kind == RowKind::PidTo3D) {
-        if (!content.PidTo3D) {
-            return;
-        }
-        // Copied: the selection change rebuilds the content.
-        const std::vector<ElementIdentifier> linked = content.PidTo3D->Linked;
-        _selection.SetSelection(std::span<const ElementIdentifier>(linked),
-                                interaction::SelectOperation::Exclusive);
-        if (_selection.SelectedObjectsCount() > 0) {
-            if (auto* fitting = interaction::CameraFittingController::Instance()) {
-                fitting->FitObjects(linked, true);
-            }
-            if (auto* tabs = core::InstanceLocator::Resolve<IThreeDTabSwitcher>()) {
-                tabs->SwitchTo3DTab();
-            }
-        }
-        return;
-    }
-    const std::vector<core::Guid> uids = _controller->SelectedUids();
-    std::optional<std::string> linkTemplate;
-    std::vector<core::Guid> associated;
-    if (kind == RowKind::Link && index >= 0 && static_cast<std::size_t>(index) < content.Links.size()) {
-        link = content.Links[static_cast<std::size_t>(index)].Url;
-        linkTemplate = content.Links[static_cast<std::size_t>(index)].Template;
-        // A link row belongs to the first element it was made for.
-        if (!uids.empty()) {
-            associated.push_back(uids.front());
-        }
-    } else if (kind == RowKind::Attribute && index >= 0 &&
-               static_cast<std::size_t>(index) < content.Rows.size() &&
-               content.Rows[static_cast<std::size_t>(index)].IsLink) {
-        link = content.Rows[static_cast<std::size_t>(index)].Value.value_or("");
-        associated = uids;
-    } else {
-        return;
-    }
+}
+
+void AttributesPanel::ExecuteUrl(const std::string& link, const std::vector<core::Guid>& associated,
+                                 const std::optional<std::string>& linkTemplate) {
     LinkHandler::ExecuteUrl(link, associated, linkTemplate, PackageRoot(), *_opener, _selection,
                             // A command link may report after its search, when the panel may be gone.
                             [alive = QPointer<AttributesPanel>(this)](const std::string& text) {
@@ -586,6 +660,51 @@ void AttributesPanel::OpenRow(QTreeWidgetItem* item) {
                                     alive->Refuse(text);
                                 }
                             });
+}
+
+void AttributesPanel::OnClick(AttributeLinkItem& item) {
+    switch (item.Type) {
+        case LinkItemType::Header:
+            return;
+        case LinkItemType::Link: {
+            // A link row belongs to the first element it was made for.
+            std::vector<core::Guid> associated;
+            const auto* storage = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+            if (storage != nullptr && !item.LinkedIds.empty()) {
+                associated.push_back(storage->GetUid(item.LinkedIds.front()));
+            }
+            ExecuteUrl(item.LinkTarget(), associated, item.Template());
+            return;
+        }
+        case LinkItemType::Drawing:
+        case LinkItemType::SorviPid:
+        case LinkItemType::Document:
+            if (auto* drawings = core::InstanceLocator::Resolve<IElementDrawings>();
+                drawings && item.Drawing) {
+                drawings->Open(*item.Drawing);
+            }
+            return;
+        case LinkItemType::ProjectionSphere:
+            if (auto* spheres = core::InstanceLocator::Resolve<interaction::IProjectionSphereController>()) {
+                spheres->SetActiveSphere(item.Sphere, true, true);
+            }
+            return;
+        case LinkItemType::SorviPidTo3D: {
+            // Copied: the selection change rebuilds the rows.
+            const std::vector<ElementIdentifier> linked = item.LinkedIds;
+            _selection.SetSelection(std::span<const ElementIdentifier>(linked),
+                                    interaction::SelectOperation::Exclusive);
+            if (_selection.SelectedObjectsCount() > 0) {
+                if (auto* fitting = interaction::CameraFittingController::Instance()) {
+                    fitting->FitObjects(linked, true);
+                }
+                if (auto* tabs = core::InstanceLocator::Resolve<IThreeDTabSwitcher>()) {
+                    tabs->SwitchTo3DTab();
+                }
+            }
+            return;
+        }
+    }
 }
 
 void AttributesPanel::Refuse(const std::string& text) {
@@ -602,7 +721,7 @@ void AttributesPanel::CopyValue(QTreeWidgetItem* item, bool withName) {
     const AttributesViewContent& content = _controller->Content();
     std::string text;
     if (kind == RowKind::Attribute && index >= 0 && static_cast<std::size_t>(index) < content.Rows.size()) {
-        const AttributeRow& row = content.Rows[static_cast<std::size_t>(index)];
+        const ObjectAttribute& row = content.Rows[static_cast<std::size_t>(index)];
         text = (withName ? row.Key + ": " : std::string()) + row.Value.value_or("");
     } else if (kind == RowKind::Link && index >= 0 &&
                static_cast<std::size_t>(index) < content.Links.size()) {
@@ -645,7 +764,7 @@ void AttributesPanel::SelectByValue(QTreeWidgetItem* item) {
         static_cast<std::size_t>(index) >= content.Rows.size()) {
         return;
     }
-    const AttributeRow& row = content.Rows[static_cast<std::size_t>(index)];
+    const ObjectAttribute& row = content.Rows[static_cast<std::size_t>(index)];
     const auto* factory = core::InstanceLocator::Resolve<SearchManagerFactory>();
     if (!row.Value || factory == nullptr) {
         return;

@@ -14,12 +14,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "attributes/customattributes/CustomAttributeEditController.h"
 #include "attributes/panel/AttributesViewController.h"
 #include "attributes/panel/LinkHandler.h"
 #include "attributes/search/SearchManagers.h"
+#include "core/state/GuiStateHandler.h"
 
+class QFont;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -30,6 +33,8 @@ class IMainCameraInterface;
 }
 
 namespace qzr::attributes {
+
+class AttributeLinkItem;
 
 // Opens addresses with the desktop's handler (QDesktopServices).
 class QtUrlOpener final : public IUrlOpener {
@@ -88,6 +93,20 @@ public:
 
     // Opens what the row shows: a link through the checks of LinkHandler, a sheet in its tab.
     void OpenRow(QTreeWidgetItem* item);
+    // What a click on a row of a link, sheet, sphere or the 3D objects of P&ID elements does.
+    void OnClick(AttributeLinkItem& item);
+
+    // Enter a row into the rows of the view (an editable row of the user's own values, for the second):
+    // it takes the panel's font size and goes with the view.
+    void RegisterAttributeObject(QTreeWidgetItem* item);
+    void RegisterChangeableAttributeObject(QTreeWidgetItem* item);
+    const std::vector<QTreeWidgetItem*>& AttributeObjects() const { return _attributeObjects; }
+    const std::vector<QTreeWidgetItem*>& ChangeableAttributeObjects() const {
+        return _changeableAttributeObjects;
+    }
+    // The message and every row take the GUI state's attribute panel font size (1 to 10; 3 is the list's
+    // own size).
+    void UpdateFontSize();
     void CopyValue(QTreeWidgetItem* item, bool withName);
     // Searches the row's value in the panel's attribute source and selects the hits of the row's key.
     void SelectByValue(QTreeWidgetItem* item);
@@ -110,9 +129,18 @@ protected:
 
 private:
     void Rebuild();
+    void ClearAttributes();
+    QFont RowFont() const;
+    void ApplyFontSize(QTreeWidgetItem& item) const;
+    void ExecuteUrl(const std::string& link, const std::vector<core::Guid>& associated,
+                    const std::optional<std::string>& linkTemplate);
     void RebuildCustomRows();
     // The values of a selected object of the user's own, edited in their rows.
     void AddOwnValueEditors();
+    // The editor of an attribute row of the view's own store, or none when the element has no value of
+    // its own under that name (the row stays plain).
+    QWidget* CreateChangeableListItem(const ObjectAttribute& item, IElementAttributeProvider& store,
+                                      const ElementIdentifier& element);
     void OnItemClicked(QTreeWidgetItem* item);
     void OnItemDoubleClicked(QTreeWidgetItem* item);
     // Whether a click on the row waits for a second one (which copies its value); `opens` tells whether
@@ -152,6 +180,10 @@ private:
     core::Event<bool>::Token _loadingToken = 0;
     core::Event<>::Token _customToken = 0;
     bool _rebuildPending = false;
+    std::vector<QTreeWidgetItem*> _attributeObjects;
+    std::vector<QTreeWidgetItem*> _changeableAttributeObjects;
+    int _fontSize = 3;
+    std::optional<core::GuiStateHandler::ChangedEvent::Token> _guiToken;
 };
 
 }  // namespace qzr::attributes

@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kTreePrefix = "Resources/Prefabs/UI/TreeConfiguration/";
 constexpr const char* kPriorityPrefix = "Resources/Prefabs/UI/PriorityAttributes/";
+constexpr const char* kAutoLabelPrefix = "Resources/Prefabs/UI/AutoLabelAttributes/";
 
 std::vector<std::string> Keys(const KeyList& list) {
     return list ? *list : std::vector<std::string>{};
@@ -38,7 +39,7 @@ IAttributeKeyRepository* Repository(AttributeSource source) {
 
 // ---------------------------------------------------------------------------------------------------------
 
-DropAreaList::DropAreaList(bool resortOnDrop, QWidget* parent)
+DropAreaHandler::DropAreaHandler(bool resortOnDrop, QWidget* parent)
     : QListWidget(parent), _resortOnDrop(resortOnDrop), _delayedAppend(new QTimer(this)) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     // The editor drags rows itself, with the pointer, so that the placeholder shows where a key lands.
@@ -48,13 +49,13 @@ DropAreaList::DropAreaList(bool resortOnDrop, QWidget* parent)
     connect(_delayedAppend, &QTimer::timeout, this, [this] { ShowDropPlaceHolder(nullptr, false); });
 }
 
-DropAreaList::~DropAreaList() {
+DropAreaHandler::~DropAreaHandler() {
     if (_placeHolder != nullptr && row(_placeHolder) < 0) {
         delete _placeHolder;
     }
 }
 
-void DropAreaList::Initialise(const std::vector<std::string>& keys) {
+void DropAreaHandler::Initialise(const std::vector<std::string>& keys) {
     _delayedAppend->stop();
     if (_placeHolder != nullptr && row(_placeHolder) < 0) {
         delete _placeHolder;  // shown nowhere, so the list does not own it
@@ -67,7 +68,7 @@ void DropAreaList::Initialise(const std::vector<std::string>& keys) {
     }
 }
 
-std::vector<std::string> DropAreaList::GetKeys() const {
+std::vector<std::string> DropAreaHandler::GetKeys() const {
     std::vector<std::string> keys;
     for (int i = 0; i < count(); ++i) {
         if (!IsPlaceHolder(item(i))) {
@@ -77,11 +78,11 @@ std::vector<std::string> DropAreaList::GetKeys() const {
     return keys;
 }
 
-int DropAreaList::PlaceHolderRow() const {
+int DropAreaHandler::PlaceHolderRow() const {
     return _placeHolder != nullptr ? row(_placeHolder) : -1;
 }
 
-void DropAreaList::ShowDropPlaceHolder(QListWidgetItem* target, bool before) {
+void DropAreaHandler::ShowDropPlaceHolder(QListWidgetItem* target, bool before) {
     _delayedAppend->stop();
     if (_placeHolder == nullptr) {
         _placeHolder = new QListWidgetItem();
@@ -95,7 +96,7 @@ void DropAreaList::ShowDropPlaceHolder(QListWidgetItem* target, bool before) {
     if (target != nullptr) {
         const int at = row(target);
         if (at < 0) {
-            core::Logger().Log("DropAreaList: row [" + target->text().toStdString() +
+            core::Logger().Log("DropAreaHandler: row [" + target->text().toStdString() +
                                "] is not in the list.");
             delete _placeHolder;
             _placeHolder = nullptr;
@@ -107,7 +108,7 @@ void DropAreaList::ShowDropPlaceHolder(QListWidgetItem* target, bool before) {
     insertItem(index, _placeHolder);
 }
 
-void DropAreaList::HideDropPlaceHolder(bool fromRow) {
+void DropAreaHandler::HideDropPlaceHolder(bool fromRow) {
     if (_placeHolder != nullptr && row(_placeHolder) >= 0) {
         takeItem(row(_placeHolder));
     }
@@ -118,7 +119,7 @@ void DropAreaList::HideDropPlaceHolder(bool fromRow) {
     }
 }
 
-void DropAreaList::DropAtPlaceHolder(const QString& key) {
+void DropAreaHandler::DropAtPlaceHolder(const QString& key) {
     const int at = PlaceHolderRow();
     if (at < 0) {
         return;
@@ -138,20 +139,31 @@ void DropAreaList::DropAtPlaceHolder(const QString& key) {
     }
 }
 
-void DropAreaList::Sort() {
-    std::vector<QString> keys;
+bool DropObjectComparer::operator()(const QListWidgetItem* x, const QListWidgetItem* y) const {
+    if (x == y) {
+        return false;
+    }
+    if (x == nullptr || y == nullptr) {
+        return x == nullptr;
+    }
+    if (x == PlaceHolder || y == PlaceHolder) {
+        return y == PlaceHolder;
+    }
+    return QString::compare(x->text(), y->text(), Qt::CaseInsensitive) < 0;
+}
+
+void DropAreaHandler::Sort() {
+    std::vector<const QListWidgetItem*> rows;
     for (int i = 0; i < count(); ++i) {
         if (!IsPlaceHolder(item(i))) {
-            keys.push_back(item(i)->text());
+            rows.push_back(item(i));
         }
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(rows.begin(), rows.end(), DropObjectComparer{_placeHolder});
     std::vector<std::string> sorted;
-    sorted.reserve(keys.size());
-    for (const auto& key : keys) {
-        sorted.push_back(key.toStdString());
+    sorted.reserve(rows.size());
+    for (const QListWidgetItem* row : rows) {
+        sorted.push_back(row->text().toStdString());
     }
     Initialise(sorted);
 }
@@ -162,8 +174,8 @@ AttributeListEditor::AttributeListEditor(const std::string& termPrefix, const st
                                          Handler handler, QWidget* parent)
     : QDialog(parent),
       _handler(std::move(handler)),
-      _available(new DropAreaList(true, this)),
-      _selected(new DropAreaList(false, this)),
+      _available(new DropAreaHandler(true, this)),
+      _selected(new DropAreaHandler(false, this)),
       _ok(new QPushButton(SearchTerm(termPrefix + "TXT_OK"), this)),
       _cancel(new QPushButton(SearchTerm(termPrefix + "TXT_Cancel"), this)),
       _reset(new QPushButton(SearchTerm(termPrefix + "TXT_Reset"), this)) {
@@ -218,8 +230,8 @@ void AttributeListEditor::OnResetButtonClick() {
     }
 }
 
-DropAreaList* AttributeListEditor::AreaAt(const QPoint& globalPosition) const {
-    for (DropAreaList* area : {_available, _selected}) {
+DropAreaHandler* AttributeListEditor::AreaAt(const QPoint& globalPosition) const {
+    for (DropAreaHandler* area : {_available, _selected}) {
         if (area->viewport()->rect().contains(area->viewport()->mapFromGlobal(globalPosition))) {
             return area;
         }
@@ -228,9 +240,9 @@ DropAreaList* AttributeListEditor::AreaAt(const QPoint& globalPosition) const {
 }
 
 bool AttributeListEditor::eventFilter(QObject* watched, QEvent* event) {
-    DropAreaList* area = watched == _available->viewport()  ? _available
-                         : watched == _selected->viewport() ? _selected
-                                                            : nullptr;
+    DropAreaHandler* area = watched == _available->viewport()  ? _available
+                            : watched == _selected->viewport() ? _selected
+                                                               : nullptr;
     if (area == nullptr) {
         return QDialog::eventFilter(watched, event);
     }
@@ -276,7 +288,8 @@ bool AttributeListEditor::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void AttributeListEditor::BeginDrag(DropAreaList* area, QListWidgetItem* row, const QPoint& globalPosition) {
+void AttributeListEditor::BeginDrag(DropAreaHandler* area, QListWidgetItem* row,
+                                    const QPoint& globalPosition) {
     _dragSource = area;
     _dragRow = row;
     _dragKey = row->text();
@@ -294,7 +307,7 @@ void AttributeListEditor::BeginDrag(DropAreaList* area, QListWidgetItem* row, co
 
 void AttributeListEditor::DragTo(const QPoint& globalPosition) {
     _dragCopy->move(mapFromGlobal(globalPosition) + QPoint(OffsetX, OffsetY));
-    DropAreaList* area = AreaAt(globalPosition);
+    DropAreaHandler* area = AreaAt(globalPosition);
     if (area != _hoveredArea) {
         if (_hoveredArea != nullptr) {
             _hoveredArea->HideDropPlaceHolder(false);
@@ -324,7 +337,7 @@ void AttributeListEditor::DragTo(const QPoint& globalPosition) {
 void AttributeListEditor::EndDrag(const QPoint& globalPosition) {
     delete _dragCopy;
     _dragCopy = nullptr;
-    DropAreaList* target = AreaAt(globalPosition);
+    DropAreaHandler* target = AreaAt(globalPosition);
     if (target != nullptr && target == _hoveredArea && target->PlaceHolderRow() >= 0) {
         // The key leaves the list it came from, and lands where the placeholder stands.
         if (const int from = _dragSource->row(_dragRow); from >= 0) {
@@ -332,7 +345,7 @@ void AttributeListEditor::EndDrag(const QPoint& globalPosition) {
         }
         target->DropAtPlaceHolder(_dragKey);
     }
-    for (DropAreaList* area : {_available, _selected}) {
+    for (DropAreaHandler* area : {_available, _selected}) {
         area->HideDropPlaceHolder(false);
     }
     _dragSource = nullptr;
@@ -344,7 +357,7 @@ void AttributeListEditor::EndDrag(const QPoint& globalPosition) {
 // ---------------------------------------------------------------------------------------------------------
 
 AttributeListEditor* DragConfigManager::ShowTreeConfiguration() {
-    AttributeListEditor::Handler handler;
+    DragHandlerBase handler;
     handler.Fill = [](AttributeListEditor& editor) {
         if (IAttributeKeyRepository* keys = Repository(AttributeSource::Default)) {
             editor.AvailableKeys()->Initialise(keys->InactiveAttributeKeys());
@@ -374,8 +387,31 @@ AttributeListEditor* DragConfigManager::ShowTreeConfiguration() {
     return editor;
 }
 
+DragHandlerBase AutomaticLabelingAttributesHandler::ToDragHandler() const {
+    DragHandlerBase handler;
+    handler.Fill = [labelling = *this](AttributeListEditor& editor) {
+        editor.SelectedKeys()->Initialise(labelling.SelectedAttributes());
+        editor.AvailableKeys()->Initialise(labelling.AvailableAttributes());
+    };
+    handler.Apply = SetSelectedAttributes;
+    handler.Reset = [labelling = *this, fill = handler.Fill](AttributeListEditor& editor) {
+        labelling.SetSelectedAttributes({});
+        fill(editor);
+    };
+    return handler;
+}
+
+AttributeListEditor* DragConfigManager::ShowAutoLabelingAttributes(
+    AttributeSource source, const AutomaticLabelingAttributesHandler& labelling) {
+    auto* editor = new AttributeListEditor(kAutoLabelPrefix, "TXT_AutomaticLabelingAttributes",
+                                           labelling.ToDragHandler(), _parent);
+    editor->setObjectName(source == AttributeSource::SorviPid ? "SheetLabelAttributes" : "LabelAttributes");
+    editor->open();
+    return editor;
+}
+
 AttributeListEditor* DragConfigManager::ShowPriorityAttributes(AttributeSource source) {
-    AttributeListEditor::Handler handler;
+    DragHandlerBase handler;
     handler.Fill = [source](AttributeListEditor& editor) {
         if (IAttributeKeyRepository* keys = Repository(source)) {
             editor.AvailableKeys()->Initialise(keys->NonPriorityAttributeKeys());

@@ -28,12 +28,12 @@ class AttributeListEditor;
 
 // One list of an editor: a row per key; while a key is dragged over it, an empty placeholder row shows
 // where it would land.
-class DropAreaList final : public QListWidget {
+class DropAreaHandler final : public QListWidget {
     Q_OBJECT
 public:
     // A list with `resortOnDrop` stays sorted by key (ignoring case) instead of keeping the drop place.
-    DropAreaList(bool resortOnDrop, QWidget* parent);
-    ~DropAreaList() override;
+    DropAreaHandler(bool resortOnDrop, QWidget* parent);
+    ~DropAreaHandler() override;
 
     void Initialise(const std::vector<std::string>& keys);
     // The keys of the rows in their order; the placeholder is no key.
@@ -61,23 +61,47 @@ private:
     QTimer* _delayedAppend;
 };
 
+class AttributeListEditor;
+
+// What one editor does with its lists: fills them when it opens, applies the chosen keys on OK, and puts
+// its default into them on Reset.
+struct DragHandlerBase {
+    std::function<void(AttributeListEditor&)> Fill;
+    std::function<void(const std::vector<std::string>&)> Apply;
+    std::function<void(AttributeListEditor&)> Reset;
+};
+
+// The sort of a list that stays sorted: keys ignoring case, the placeholder last.
+struct DropObjectComparer {
+    const QListWidgetItem* PlaceHolder = nullptr;
+    // Whether `x` sorts before `y`.
+    bool operator()(const QListWidgetItem* x, const QListWidgetItem* y) const;
+};
+
+// The editor of the attributes the automatic labels of one source show, over that source's labelling
+// controller (the 3D one for the model, the P&ID one for sheets), whose three calls it is given.
+struct AutomaticLabelingAttributesHandler {
+    std::function<std::vector<std::string>()> AvailableAttributes;
+    std::function<std::vector<std::string>()> SelectedAttributes;
+    std::function<void(const std::vector<std::string>&)> SetSelectedAttributes;
+
+    // Fill shows the controller's lists; OK sets its selection; Reset empties the selection, which puts
+    // the controller back on its default, and shows the lists again.
+    DragHandlerBase ToDragHandler() const;
+};
+
 // The dialog of one editor. The handler's three calls fill the lists, apply the chosen keys and reset.
 class AttributeListEditor final : public QDialog {
     Q_OBJECT
 public:
-    struct Handler {
-        // Fills the two lists when the editor opens.
-        std::function<void(AttributeListEditor&)> Fill;
-        std::function<void(const std::vector<std::string>&)> Apply;
-        std::function<void(AttributeListEditor&)> Reset;
-    };
+    using Handler = DragHandlerBase;
 
     // `termPrefix` names the editor's texts ("<prefix>/TXT_OK", ...); `titleTerm` its title.
     AttributeListEditor(const std::string& termPrefix, const std::string& titleTerm, Handler handler,
                         QWidget* parent);
 
-    DropAreaList* AvailableKeys() const { return _available; }
-    DropAreaList* SelectedKeys() const { return _selected; }
+    DropAreaHandler* AvailableKeys() const { return _available; }
+    DropAreaHandler* SelectedKeys() const { return _selected; }
     QPushButton* OkButton() const { return _ok; }
     QPushButton* CancelButton() const { return _cancel; }
     QPushButton* ResetButton() const { return _reset; }
@@ -96,27 +120,27 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    DropAreaList* AreaAt(const QPoint& globalPosition) const;
-    void BeginDrag(DropAreaList* area, QListWidgetItem* row, const QPoint& globalPosition);
+    DropAreaHandler* AreaAt(const QPoint& globalPosition) const;
+    void BeginDrag(DropAreaHandler* area, QListWidgetItem* row, const QPoint& globalPosition);
     void DragTo(const QPoint& globalPosition);
     void EndDrag(const QPoint& globalPosition);
 
     Handler _handler;
-    DropAreaList* _available;
-    DropAreaList* _selected;
+    DropAreaHandler* _available;
+    DropAreaHandler* _selected;
     QPushButton* _ok;
     QPushButton* _cancel;
     QPushButton* _reset;
     // The pressed row, until the pointer moved far enough to start a drag.
-    QPointer<DropAreaList> _pressedArea;
+    QPointer<DropAreaHandler> _pressedArea;
     QListWidgetItem* _pressedRow = nullptr;
     QPoint _pressedAt;
     // The running drag.
     QLabel* _dragCopy = nullptr;
-    DropAreaList* _dragSource = nullptr;
+    DropAreaHandler* _dragSource = nullptr;
     QListWidgetItem* _dragRow = nullptr;
     QString _dragKey;
-    DropAreaList* _hoveredArea = nullptr;
+    DropAreaHandler* _hoveredArea = nullptr;
     QListWidgetItem* _hoveredRow = nullptr;
 };
 
@@ -128,6 +152,8 @@ public:
     // Each editor opens beside the others (several may be open at once) and deletes itself when closed.
     AttributeListEditor* ShowTreeConfiguration();
     AttributeListEditor* ShowPriorityAttributes(AttributeSource source);
+    AttributeListEditor* ShowAutoLabelingAttributes(AttributeSource source,
+                                                    const AutomaticLabelingAttributesHandler& labelling);
 
     // The default levels of the tree: the package's configuration file read by a job, handed to the
     // callback on the main thread (empty without the file).

@@ -1,55 +1,21 @@
 #include "pid/controller/PdfViewsController.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
-#include "core/time/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Texture2D.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/ui2d/Canvas.h"
-#include "engine/ui2d/RawImage.h"
-#include "engine/ui2d/RectTransform.h"
 #include "pid/controller/PdfDrawingView.h"
 #include "pid/view/PdfDocument.h"
 #include "pid/view/PdfGestureController.h"
 #include "pid/view/PdfViewerConfiguration.h"
 
 namespace qzr::pid {
-
-namespace {
-
-using math::types::Color32;
-
-constexpr std::int32_t IndicatorTextureSide = 64;
-constexpr float IndicatorSide = 48.0F;
-
-// Three quarters of a ring, dark grey, the rest clear: turned, it shows that something is on its way.
-std::shared_ptr<engine::Texture2D> IndicatorTexture() {
-    auto texture = std::make_shared<engine::Texture2D>(IndicatorTextureSide, IndicatorTextureSide, false);
-    const float centre = (IndicatorTextureSide - 1) / 2.0F;
-    for (std::int32_t y = 0; y < IndicatorTextureSide; ++y) {
-        for (std::int32_t x = 0; x < IndicatorTextureSide; ++x) {
-            const float dx = static_cast<float>(x) - centre;
-            const float dy = static_cast<float>(y) - centre;
-            const float r = std::sqrt(dx * dx + dy * dy) / centre;
-            const float angle = std::atan2(dy, dx);
-            const bool ring = r > 0.65F && r < 0.95F && angle > -std::numbers::pi_v<float> / 2;
-            texture->SetPixel(x, y, ring ? Color32(60, 60, 60, 220) : Color32(0, 0, 0, 0));
-        }
-    }
-    texture->Apply(false);
-    return texture;
-}
-
-}  // namespace
 
 void PdfViewsController::AdjustConfigurationToSize(PdfViewerConfiguration& configuration,
                                                    std::size_t length) {
@@ -244,60 +210,40 @@ void PdfViewsController::Remove(const PdfTab& tab) {
     if (_loadingViewer.Get() == view) {
         ActivatePdfLoadingIndicator(view, false);
     }
-    // The indicator waits under the controller for the next view.
-    if (engine::RectTransform* indicator = _loadingIndicator.Get();
-        indicator != nullptr && indicator->sceneObject().parent() != &sceneObject()) {
-        indicator->sceneObject().SetParent(&sceneObject(), false);
-    }
     engine::Destroy(&view->sceneObject());
 }
 
-void PdfViewsController::EnsureLoadingIndicator() {
-    if (_loadingIndicator) {
-        return;
+void PdfViewsController::SetLoadingIndicator(std::shared_ptr<IPdfLoadingIndicator> indicator) {
+    if (_loadingIndicator && _loadingIndicator != indicator) {
+        _loadingIndicator->SetIndicatorActive(false);
+        _loadingIndicator->SetParentShown(false);
     }
-    engine::RectTransform* indicator = engine::Canvas::CreateObject("PdfLoadingIndicator", sceneObject());
-    indicator->sceneObject().setLayer(PdfDrawingView::PdfLayer);
-    indicator->setAnchorMin({0.5F, 0.5F});
-    indicator->setAnchorMax({0.5F, 0.5F});
-    indicator->setPivot({0.5F, 0.5F});
-    indicator->setAnchoredPosition({0, 0});
-    indicator->setSizeDelta({IndicatorSide, IndicatorSide});
-    indicator->sceneObject().AddComponent<engine::RawImage>()->setTexture(IndicatorTexture());
-    indicator->sceneObject().SetActive(false);
-    _loadingIndicator = indicator;
+    _loadingIndicator = std::move(indicator);
+    if (_loadingIndicator) {
+        _loadingIndicator->SetParentShown(_loadingViewer.Get() != nullptr);
+        _loadingIndicator->SetIndicatorActive(_loadingViewer.Get() != nullptr);
+    }
 }
 
 void PdfViewsController::ActivatePdfLoadingIndicator(PdfDrawingView* viewer, bool active) {
-    EnsureLoadingIndicator();
-    engine::RectTransform* indicator = _loadingIndicator.Get();
-    if (active && viewer != nullptr) {
-        // Over the view's pages, drawn last.
-        indicator->sceneObject().SetParent(&viewer->sceneObject(), false);
-        indicator->sceneObject().SetAsLastSibling();
-        indicator->setAnchoredPosition({0, 0});
-        _loadingViewer = viewer;
-    } else {
-        _loadingViewer = nullptr;
+    const bool shown = active && viewer != nullptr;
+    _loadingViewer = shown ? viewer : nullptr;
+    if (_loadingIndicator) {
+        _loadingIndicator->SetParentShown(shown);
+        _loadingIndicator->SetIndicatorActive(shown);
     }
-    indicator->sceneObject().SetActive(active && viewer != nullptr);
 }
 
 void PdfViewsController::DeactivateLoadingIcon() {
-    if (engine::RectTransform* indicator = _loadingIndicator.Get()) {
-        indicator->sceneObject().SetActive(false);
+    if (_loadingIndicator) {
+        _loadingIndicator->SetParentShown(false);
+        _loadingIndicator->SetIndicatorActive(false);
     }
     _loadingViewer = nullptr;
 }
 
 bool PdfViewsController::LoadingIndicatorShown() const {
-    const engine::RectTransform* indicator = _loadingIndicator.Get();
-    return indicator != nullptr && indicator->sceneObject().activeSelf();
-}
-
-engine::SceneObject* PdfViewsController::LoadingIndicator() const {
-    engine::RectTransform* indicator = _loadingIndicator.Get();
-    return indicator != nullptr ? &indicator->sceneObject() : nullptr;
+    return _loadingIndicator != nullptr && _loadingIndicator->ParentShown();
 }
 
 void PdfViewsController::Update() {
@@ -311,19 +257,11 @@ void PdfViewsController::Update() {
             PdfGestureController::DeActivateScrollViewDampingAndElasticy(!panning, view->Viewer());
         }
     }
-    engine::RectTransform* indicator = _loadingIndicator.Get();
-    if (indicator == nullptr || !indicator->sceneObject().activeSelf()) {
-        return;
-    }
     PdfDrawingView* viewer = _loadingViewer.Get();
     // The indicator stays until the only page of a one-page PDF is drawn (or could not be).
-    if (viewer == nullptr || viewer->PageDrawn(1) || viewer->PageFailed(1) || viewer->PageCount() != 1) {
+    if (viewer != nullptr && (viewer->PageDrawn(1) || viewer->PageFailed(1) || viewer->PageCount() != 1)) {
         ActivatePdfLoadingIndicator(viewer, false);
-        return;
     }
-    const float turn =
-        -360.0F * LoadingIndicatorTurnsPerSecond * static_cast<float>(core::Time::UnscaledTime());
-    indicator->transform().setLocalEulerAngles({0, 0, std::fmod(turn, 360.0F)});
 }
 
 void PdfViewsController::Awake() {
@@ -336,6 +274,7 @@ void PdfViewsController::Awake() {
 
 void PdfViewsController::OnDestroy() {
     core::InstanceLocator::UnregisterInstance<PdfViewsController>(this);
+    SetLoadingIndicator(nullptr);
     _pdfViews.clear();
     _current.reset();
 }

@@ -57,8 +57,6 @@ class PdfViewsController final : public engine::Component {
 public:
     static constexpr std::size_t ConsiderPdfAsLargeBytes = 10485760;
     static constexpr std::size_t ConsiderPdfAsHugeBytes = 52428800;
-    // Turns of the loading indicator a second.
-    static constexpr float LoadingIndicatorTurnsPerSecond = 1.0F;
 
     void SetCamera(engine::Camera* camera) { _camera = camera; }
     // How the links of the pages to web and mail addresses open.
@@ -116,7 +114,9 @@ public:
     void ActivatePdfLoadingIndicator(PdfDrawingView* viewer, bool active);
     void DeactivateLoadingIcon();
     bool LoadingIndicatorShown() const;
-    engine::SceneObject* LoadingIndicator() const;
+    // The window's cyclic loading indicator; without one (no window) the views show none.
+    void SetLoadingIndicator(std::shared_ptr<IPdfLoadingIndicator> indicator);
+    IPdfLoadingIndicator* LoadingIndicator() const { return _loadingIndicator.get(); }
 
 protected:
     void Awake() override;
@@ -125,15 +125,13 @@ protected:
 
 private:
     PdfViewData* Data(const PdfTab& tab);
-    void EnsureLoadingIndicator();
 
     engine::Camera* _camera = nullptr;
     std::function<bool(const std::string&)> _openUrl;
     interaction::Selection* _selection = nullptr;
     std::vector<PdfViewData> _pdfViews;
     std::optional<PdfTab> _current;
-    // The spinning indicator, under the canvas of the view it waits for.
-    engine::Ref<engine::RectTransform> _loadingIndicator;
+    std::shared_ptr<IPdfLoadingIndicator> _loadingIndicator;
     // The view the indicator waits for, while it does.
     engine::Ref<PdfDrawingView> _loadingViewer;
     // The pan tool's drag seen in the frame before.

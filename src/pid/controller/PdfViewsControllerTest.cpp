@@ -77,6 +77,17 @@ public:
     std::optional<PdfTab> active;
 };
 
+// The window's indicator as the views see it: shown or not, turning or not.
+class FakeIndicator final : public IPdfLoadingIndicator {
+public:
+    void SetParentShown(bool on) override { shown = on; }
+    bool ParentShown() const override { return shown; }
+    void SetIndicatorActive(bool on) override { active = on; }
+
+    bool shown = false;
+    bool active = false;
+};
+
 PdfTab Named(interaction::TabViewType kind, std::string name, std::optional<core::Guid> id = std::nullopt) {
     PdfTab tab;
     tab.Kind = kind;
@@ -100,6 +111,7 @@ protected:
         camera = engine::SceneObject::Create("PdfCamera", layer)->AddComponent<engine::Camera>();
         views = engine::SceneObject::Create("PdfContainer", layer)->AddComponent<PdfViewsController>();
         views->SetCamera(camera);
+        views->SetLoadingIndicator(indicator);
         tabs = layer->AddComponent<PDFTabController>();
         tabs->SetViews(views);
         tabs->SetCamera(camera);
@@ -134,6 +146,7 @@ protected:
 
     // The tab bar outlives the scene, whose tab controller lets go of it when the scene goes.
     FakeTabBar bar;
+    std::shared_ptr<FakeIndicator> indicator = std::make_shared<FakeIndicator>();
     engine::Scene scene;
     core::GuiStateHandler state;
     std::shared_ptr<core::MessageManager> bus = std::make_shared<core::MessageManager>();
@@ -173,9 +186,10 @@ TEST_F(PdfViewsControllerTest, AOnePageFileKeepsTheIndicatorUntilItsPageIsDrawnO
     PdfDrawingView* one = views->CurrentView();
     ASSERT_NE(one, nullptr);
     EXPECT_TRUE(views->LoadingIndicatorShown());
-    EXPECT_EQ(views->LoadingIndicator()->parent(), &one->sceneObject()) << "drawn over the view's pages";
+    EXPECT_TRUE(indicator->active) << "it turns while shown";
     ASSERT_TRUE(RunUntil([&] { return !views->LoadingIndicatorShown(); }));
     EXPECT_TRUE(one->PageDrawn(1)) << "the indicator went once the page was drawn, not before";
+    EXPECT_FALSE(indicator->active);
 
     ASSERT_TRUE(Open(Named(interaction::TabViewType::DocumentPdf, "three.pdf"), 3));
     scene.RunUpdate();

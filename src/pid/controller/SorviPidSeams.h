@@ -1,7 +1,8 @@
 #pragma once
 
 // What the P&ID viewer needs of the rest of the program, as small interfaces the program implements: the
-// main window's tab bar (P&ID tabs are identified by their drawing) and its message boxes.
+// main window's tab bar (P&ID tabs are identified by their drawing), its message boxes and its loading
+// indicator.
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,10 @@
 #include "model/ids/ElementIdentifier.h"
 #include "pid/repositories/ExtendedDrawingElement.h"
 #include "platform/access/IStatusBar.h"
+
+namespace qzr::engine {
+class SceneObject;
+}
 
 namespace qzr::pid {
 
@@ -107,6 +112,25 @@ public:
     core::Event<const std::optional<PdfTab>&> OnPdfTabChanged;
     // Raised after a PDF tab is gone.
     core::Event<const PdfTab&> OnPdfTabClosed;
+};
+
+// The turning indicator the PDF views show while a page is drawn for the first time: the window's cyclic
+// loading indicator over the 3D view.
+class IPdfLoadingIndicator {
+public:
+    virtual ~IPdfLoadingIndicator() = default;
+    // Shows or hides the indicator's object; shown, it is drawn above everything else in the view.
+    virtual void SetParentShown(bool shown) = 0;
+    virtual bool ParentShown() const = 0;
+    // Turns or stops it.
+    virtual void SetIndicatorActive(bool active) = 0;
+};
+
+// Makes the indicator of an open model's PDF views, on a scene object under `owner` that goes with it.
+class IPdfLoadingIndicators {
+public:
+    virtual ~IPdfLoadingIndicators() = default;
+    virtual std::shared_ptr<IPdfLoadingIndicator> Create(engine::SceneObject& owner) = 0;
 };
 
 // The message boxes of the main window. Each returns at once; the answer comes when the box closes.

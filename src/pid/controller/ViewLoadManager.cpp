@@ -473,10 +473,7 @@ void ViewLoadManager::SwitchTo(const std::shared_ptr<DrawingElement>& pid) {
     if (view != nullptr && view->IsInitiated()) {
         view->ApplyState();
         TryExecuteFit(pid);
-        // Each sketch of the sheet shows again as its object in the tree says.
-        if (auto* sketches = core::InstanceLocator::Resolve<sketch::SorviPidSketchController>()) {
-            sketches->ShowSketchItemsInTree(pid, std::nullopt);
-        }
+        view->ApplyActiveSketches();
     }
 }
 

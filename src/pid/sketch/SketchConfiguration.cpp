@@ -145,6 +145,20 @@ void SorviPidSketchController::ShowSketchItemsInTree(const SorviPidSketchConfig:
     }
 }
 
+}  // namespace qzr::pid::sketch
+
+namespace qzr::pid {
+
+void SorviPidView::ApplyActiveSketches() {
+    if (auto* sketches = core::InstanceLocator::Resolve<sketch::SorviPidSketchController>()) {
+        sketches->ShowSketchItemsInTree(_drawingElement, std::nullopt);
+    }
+}
+
+}  // namespace qzr::pid
+
+namespace qzr::pid::sketch {
+
 void SorviPidSketchController::UpdateDescriptors(const SorviPidSketchConfig::Drawing& drawing,
                                                  const std::vector<SorviPidView*>& views) {
     const Entry* entry = Find(drawing);

@@ -1,13 +1,11 @@
 #include "pid/ui/SheetLabelAttributes.h"
 
-#include <QPointer>
-#include <QWidget>
-
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "attributes/ui/DragConfigManager.h"
+#include "core/services/InstanceLocator.h"
 #include "interaction/input/UiIds.h"
 #include "pid/annotate/AutomaticLabeling.h"
 #include "shell/MenuCommands.h"
@@ -16,34 +14,26 @@ namespace qzr::pid {
 
 namespace {
 
-attributes::AttributeListEditor* ShowSheetLabelAttributes(QWidget* parent) {
+void ShowSheetLabelAttributes() {
     using Labelling = annotate::SorviPidAutomaticLabelingController;
-    attributes::AttributeListEditor::Handler handler;
-    handler.Fill = [](attributes::AttributeListEditor& editor) {
-        Labelling& labelling = Labelling::Instance();
-        editor.SelectedKeys()->Initialise(labelling.SelectedAttributes());
-        editor.AvailableKeys()->Initialise(labelling.AvailableAttributes());
-    };
-    handler.Apply = [](const std::vector<std::string>& chosen) {
+    auto* editors = core::InstanceLocator::Resolve<attributes::DragConfigManager>();
+    if (editors == nullptr) {
+        return;
+    }
+    attributes::AutomaticLabelingAttributesHandler labelling;
+    labelling.AvailableAttributes = [] { return Labelling::Instance().AvailableAttributes(); };
+    labelling.SelectedAttributes = [] { return Labelling::Instance().SelectedAttributes(); };
+    labelling.SetSelectedAttributes = [](const std::vector<std::string>& chosen) {
         Labelling::Instance().SetSelectedAttributes(chosen);
     };
-    handler.Reset = [fill = handler.Fill](attributes::AttributeListEditor& editor) {
-        Labelling::Instance().SetSelectedAttributes({});
-        fill(editor);
-    };
-    auto* editor =
-        new attributes::AttributeListEditor("Resources/Prefabs/UI/AutoLabelAttributes/",
-                                            "TXT_AutomaticLabelingAttributes", std::move(handler), parent);
-    editor->setObjectName("SheetLabelAttributes");
-    editor->open();
-    return editor;
+    editors->ShowAutoLabelingAttributes(attributes::AttributeSource::SorviPid, labelling);
 }
 
 }  // namespace
 
-void InstallSheetLabelAttributes(QWidget& window) {
+void InstallSheetLabelAttributes() {
     shell::MenuCommands::Set(interaction::UIID::ConfigureSorviPidAutoLabelingAttributes,
-                             [parent = QPointer<QWidget>(&window)] { ShowSheetLabelAttributes(parent); });
+                             [] { ShowSheetLabelAttributes(); });
 }
 
 void UninstallSheetLabelAttributes() {

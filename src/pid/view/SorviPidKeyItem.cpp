@@ -108,6 +108,56 @@ void SorviPidKeyItem::Awake() {
 
 void SorviPidKeyItem::Update() {
     UpdateStartPositioning();
+    FollowPointerDrag();
+}
+
+bool SorviPidKeyItem::IsUnder(const Vector2& mousePosition) const {
+    if (_rectTransform == nullptr || _sorviPidCamera == nullptr) {
+        return false;
+    }
+    const Vector3 world = _sorviPidCamera->ScreenToWorldPoint({mousePosition.x, mousePosition.y, 0.0F});
+    return _rectTransform->rect().Contains(_rectTransform->WorldToLocal(world));
+}
+
+void SorviPidKeyItem::FollowPointerDrag() {
+    if (_isStartPositioning || _sorviPidCamera == nullptr) {
+        return;
+    }
+    SorviPidView* view = SorviPidView::Current();
+    if (view == nullptr || view->SorviPidCamera != _sorviPidCamera || view->ElementHighlighter == nullptr) {
+        _pressed = false;
+        _dragging = false;
+        return;
+    }
+    SorviPidElementHighlighter& highlighter = *view->ElementHighlighter;
+    const Vector3 m = engine::Input::mousePosition();
+    const Vector2 mouse{m.x, m.y};
+    if (!_pressed) {
+        if (engine::Input::GetMouseButtonDown(0) && highlighter.HasFocus() && IsUnder(mouse)) {
+            _pressed = true;
+            _pressPosition = mouse;
+            _lastDragPosition = mouse;
+        }
+        return;
+    }
+    if (!engine::Input::GetMouseButton(0)) {
+        if (_dragging) {
+            OnEndDrag();
+        }
+        _pressed = false;
+        _dragging = false;
+        return;
+    }
+    if (!_dragging && Vector2::Distance(_pressPosition, mouse) >= 1.0F) {
+        _dragging = true;
+        OnBeginDrag();
+    }
+    if (_dragging && !(mouse == _lastDragPosition)) {
+        // The key moves, not a selection fence of the sheet.
+        highlighter.Dragging = false;
+        OnDrag(mouse, mouse - _lastDragPosition, *_sorviPidCamera);
+        _lastDragPosition = mouse;
+    }
 }
 
 void SorviPidKeyItem::UpdateStartPositioning() {

@@ -49,8 +49,11 @@ public:
     void Resize(const Vector2& currentPosition, const Vector2& previousPosition, const Vector2& scale);
     // Ends the pointer following when its kind's condition holds.
     virtual void TryStopPositioning();
-    // A drag by the user, once the key is put down.
-    void OnDrag(const Vector2& position, const Vector2& delta, engine::Camera& camera);
+    // The user's drag of a key that is put down, as the sheet in front reports it: a left press on the key,
+    // then each move of the pointer, then the release. Beginning and ending a drag do nothing of their own.
+    virtual void OnDrag(const Vector2& position, const Vector2& delta, engine::Camera& camera);
+    virtual void OnEndDrag() {}
+    virtual void OnBeginDrag() {}
 
     engine::RectTransform* Rect() const { return _rectTransform; }
     // A new colour rectangle (10 × 10, its top left corner at the world point) or key text of the sheet,
@@ -67,6 +70,10 @@ protected:
     void Awake() override;
     void Update() override;
     void MoveBy(const Vector2& currentPosition, const Vector2& previousPosition, const Vector2& scale);
+    // Turns the pointer's press, moves and release over the sheet in front into the drag events.
+    void FollowPointerDrag();
+    // The screen point lies on the key's rectangle.
+    bool IsUnder(const Vector2& mousePosition) const;
 
     engine::RectTransform* _rectTransform = nullptr;
     bool _isStartPositioning = true;
@@ -75,6 +82,11 @@ protected:
     Vector2 _startLocalPosition{0.0F, 0.0F};
     Vector2 _currentLocalPosition{0.0F, 0.0F};
     Vector2 _baseSize{0.0F, 0.0F};
+    // A left press on the key, and whether the pointer has moved from it since.
+    bool _pressed = false;
+    bool _dragging = false;
+    Vector2 _pressPosition{0.0F, 0.0F};
+    Vector2 _lastDragPosition{0.0F, 0.0F};
 };
 
 // A text of the key.

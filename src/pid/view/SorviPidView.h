@@ -92,6 +92,9 @@ public:
     ElementIdentifier GetId(const core::Guid& guid) const;
     // Publishes the sheet's selection and colours again (ignored before OnLoadFinished).
     void ApplyState();
+    // Each sketch of the sheet shows again in the object tree as its object says. (Defined with the
+    // sketch configurations, which sit above the view.)
+    void ApplyActiveSketches();
     void DeActivateContainer(bool active);
 
 private:

@@ -395,6 +395,7 @@ ToolsDropdown* AddTools(const Place& place) {
 }
 
 // A collapsible group of the side menu, shown in the given modes.
+template <class Group = WidgetMenuGroup>
 Place AddGroup(const Place& menu, const std::string& name, const QString& caption, IMenuGroupType type,
                bool openAtStartup, const std::vector<core::ModeType>& modes) {
     auto* box = new QWidget(menu.Widget);
@@ -417,7 +418,7 @@ Place AddGroup(const Place& menu, const std::string& name, const QString& captio
 
     engine::SceneObject* object = engine::SceneObject::Create("Group" + name, menu.Object);
     object->AddComponent<MenuItem>(box, UIID::Undefined);
-    auto* group = object->AddComponent<WidgetMenuGroup>(header, content);
+    auto* group = object->AddComponent<Group>(header, content);
     group->Type = type;
     group->OpenAtStartup = openAtStartup;
     object->AddComponent<ModeObjectActivator>(modes, group);
@@ -720,6 +721,9 @@ void AddCommentsGroup(const Place& threeD) {
     AddCommand(comments, {UIID::ResetComments, "Delete all", "RightMenu/Comment/TT_DeleteAll", "Delete all"});
     AddKeyToggle(comments, UIID::AutomaticLabeling, "Automatic labels",
                  "LeftMenu/Tools/TT_ToggleAutoLabeling", "Automatic labels");
+    AddCommand(comments,
+               {UIID::ConfigureAutoLabelingAttributes, "Label attributes",
+                "SettingsPanel/TXT_ConfigureAutoLabelingAttributes", "Attributes of automatic labels"});
 }
 
 void AddMarkupGroup(const Place& menu, const std::string& name, const std::vector<core::ModeType>& modes) {
@@ -901,8 +905,8 @@ void AddLineGapGroup(const Place& sheets) {
 
 // The sketch of the sheet: the create toggles, items on its active layer, and the layers listed and edited.
 void AddSheetSketchGroup(const Place& sheets) {
-    const Place sketch =
-        AddGroup(sheets, "SorviPidSketch", "Sketch", IMenuGroupType::SketchPalette, false, kInSheets);
+    const Place sketch = AddGroup<ToggleSketchPanel>(sheets, "SorviPidSketch", "Sketch",
+                                                     IMenuGroupType::SketchPalette, false, kInSheets);
     AddPidSketchCreateToggles(sketch.Object, sketch.Widget, sketch.Layout);
     // The symbols of the model's catalogue: a click on one places it.
     auto* symbols = new QListWidget(sketch.Widget);
@@ -927,6 +931,9 @@ void AddSheetSketchGroup(const Place& sheets) {
                {UIID::ResetLayer, "Delete layer", "RightMenu/Sketch/TT_DeleteSketchLayer", "Delete layer"});
     AddCommand(sketch, {UIID::ResetLayers, "Delete all layers", "RightMenu/Sketch/TT_DeleteAllSketchLayers",
                         "Delete all layers"});
+    // Ends the editing of the sketch open for editing and collapses the group.
+    NewButton(sketch, "SorviPidCloseSketch", QStringLiteral("Close sketch"),
+              MenuTip("PIDSketch/TT_Close", "Close sketch"));
 }
 
 // The P&ID sheets' menu, group by group.

@@ -57,6 +57,9 @@ void CreateSketchToggle::OnSketchMode(std::int32_t type) {
     }
 }
 
+ToggleSketchPanel::ToggleSketchPanel(QAbstractButton* header, QWidget* content)
+    : ConfigWidgetMenuGroup(header, content, interaction::UIID::SorviPidShowSketchObjectsPanel) {}
+
 void CreateSketchRotateToggle::Start() {
     _toggle->OnValueChangedBound().Subscribe([this, alive = lifetimeToken()](const bool& on) {
         if (!alive.expired()) {

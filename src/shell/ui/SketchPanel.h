@@ -8,7 +8,9 @@
 
 #include "engine/scene/Component.h"
 #include "shell/SketchPanelModes.h"
+#include "shell/ui/MenuGroups.h"
 
+class QAbstractButton;
 class QLayout;
 class QWidget;
 
@@ -51,6 +53,14 @@ protected:
 
 private:
     UiToggle* _toggle = nullptr;
+};
+
+// The sheet menu's sketch group, bound to the GUI state SorviPidShowSketchObjectsPanel: expanding or
+// collapsing it stores the state, and the state set elsewhere (the sketch's close button) expands or
+// collapses it. It is the menu's widget group with that binding, not a separate component beside it.
+class ToggleSketchPanel final : public ConfigWidgetMenuGroup {
+public:
+    ToggleSketchPanel(QAbstractButton* header, QWidget* content);
 };
 
 // The create toggles (rectangle, circle, routing line, valve), the rotate toggle and the break line button

@@ -1,0 +1,203 @@
+// The sketch panel as a user meets it: with a sketch tab in front, the "Sketch" dock lists the sketch's
+// items; a row dragged onto a container's row goes into the container as one undo step; a property typed
+// into the property view changes the item as one undo step, and the row follows a new name.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+
+#include <string>
+
+#include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/render/Camera.h"
+#include "interaction/camera/MainCameraController.h"
+#include "math/conversions/CoordinateConversions.h"
+#include "sketches/edit/SketchUtils.h"
+#include "sketches/items/SketchItemContainer.h"
+#include "sketches/items/SketchItemsController.h"
+#include "sketches/ui/SketchItemPropertyView.h"
+#include "sketches/ui/SketchTreeView.h"
+#include "sketches/ui/SketchViewsController.h"
+
+namespace qzr::app {
+namespace {
+
+using sketches::items::SketchItem;
+using sketches::items::SketchItemType;
+
+class SketchTreeUiTest : public ::testing::Test {
+protected:
+    QAbstractButton* Button(const char* name) { return run.Window().findChild<QAbstractButton*>(name); }
+    void Click(const char* name) {
+        QAbstractButton* button = Button(name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(run.RunUntil([&] { return button->isVisible() && button->isEnabled(); })) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        run.Frames(2);
+    }
+    sketches::SketchView* OpenSketch() {
+        run.WaitUntilLoaded();
+        EXPECT_TRUE(run.RunUntil([&] {
+            return (views = core::InstanceLocator::Resolve<sketches::SketchViewsController>()) != nullptr;
+        }));
+        if (views == nullptr) {
+            return nullptr;
+        }
+        QAbstractButton* open = Button("OpenSketchMode");
+        if (open == nullptr || !open->isVisible()) {
+            Click("HeaderGeneral");
+        }
+        Click("OpenSketchMode");
+        EXPECT_TRUE(run.RunUntil([&] { return views->Current() != nullptr; }));
+        tree = run.Window().findChild<sketches::SketchTreeView*>("SketchTreeView");
+        EXPECT_NE(tree, nullptr);
+        EXPECT_TRUE(run.RunUntil([&] { return tree != nullptr && tree->isVisible(); })) << "the dock shows";
+        return views->Current();
+    }
+    SketchItem* Place(sketches::SketchView& view, float ahead) {
+        auto& camera = run.MainCamera();
+        return view.CreateItemFromMenu(SketchItemType::Cube, camera.Position() + camera.Forward() * ahead);
+    }
+    // The row of the item in the tree, made visible.
+    QModelIndex RowOf(const SketchItem& item) {
+        for (const auto& root : tree->TreeModel()->Roots()) {
+            if (auto* node = root->ItemNode(item.ElementId)) {
+                const QModelIndex index = tree->TreeModel()->IndexOf(node);
+                tree->scrollTo(index);
+                return index;
+            }
+        }
+        return {};
+    }
+    QString RowText(const SketchItem& item) { return RowOf(item).data(Qt::DisplayRole).toString(); }
+    void ClickRow(const SketchItem& item) {
+        const QModelIndex row = RowOf(item);
+        ASSERT_TRUE(row.isValid());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+        run.Frames(1);
+    }
+
+    test::SampleWindowRun run{"qzr-sketch-tree-ui"};
+    sketches::SketchViewsController* views = nullptr;
+    sketches::SketchTreeView* tree = nullptr;
+};
+
+// Two cubes and a container made with the tree's button stand as rows under the sketch's root; dragging a
+// cube's row onto the container's row puts the cube into the container as one undo step, and undo takes it
+// out again.
+TEST_F(SketchTreeUiTest, ARowDraggedOntoAContainerGoesIntoItAsOneUndoStep) {
+    sketches::SketchView* view = OpenSketch();
+    ASSERT_NE(view, nullptr);
+    SketchItem* first = Place(*view, 12.0F);
+    SketchItem* second = Place(*view, 16.0F);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const auto cubeId = first->ElementId;
+    views->ClearSelection();
+    run.Frames(2);
+    Click("SketchTreeCreateContainer");
+    sketches::items::SketchItemContainer* container = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        container = dynamic_cast<sketches::items::SketchItemContainer*>(view->ItemsController()->FindItem(
+            [](const SketchItem& item) { return item.Type == SketchItemType::Container; }));
+        return container != nullptr && RowOf(*container).isValid();
+    })) << "the new container has a row";
+    EXPECT_EQ(RowOf(*container).parent(), RowOf(*first).parent()) << "at the top of the sketch";
+    EXPECT_TRUE(RowOf(*first).parent().isValid());
+    const int steps = view->ViewSnapshotManager.ChangeSetCount();
+
+    // Press on the cube's row, move beyond the drag distance: the drag starts; while it runs, the pointer
+    // comes over the container's row and lets go there.
+    const QPoint from = tree->visualRect(RowOf(*first)).center();
+    const QPoint onto = tree->visualRect(RowOf(*container)).center();
+    bool dropped = false;
+    QTimer::singleShot(200, tree, [&] {
+        auto* drag = tree->findChild<QDrag*>();
+        ASSERT_NE(drag, nullptr) << "a drag runs";
+        QDragEnterEvent enter(onto, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, {});
+        QApplication::sendEvent(tree->viewport(), &enter);
+        QDragMoveEvent move(onto, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, {});
+        QApplication::sendEvent(tree->viewport(), &move);
+        EXPECT_TRUE(move.isAccepted()) << "the container takes the cube";
+        QDropEvent drop(onto, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, {});
+        QApplication::sendEvent(tree->viewport(), &drop);
+        dropped = true;
+        drag->cancel();
+    });
+    tree->setFocus();
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step) {
+        QTest::mouseMove(tree->viewport(), from + QPoint(0, step * QApplication::startDragDistance()));
+    }
+    ASSERT_TRUE(run.RunUntil([&] { return dropped; }));
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, onto);
+    SketchItem* cube =
+        view->ItemsController()->FindItem([&](const SketchItem& item) { return item.ElementId == cubeId; });
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->Container(), container);
+    ASSERT_TRUE(run.RunUntil([&] { return RowOf(*cube).parent() == RowOf(*container); }))
+        << "the row stands under the container's";
+    EXPECT_EQ(view->ViewSnapshotManager.ChangeSetCount(), steps + 1) << "one undo step";
+
+    // Undo puts the cube back at the top of the sketch.
+    view->OnUndoButtonClick();
+    ASSERT_TRUE(run.RunUntil([&] {
+        cube = view->ItemsController()->FindItem(
+            [&](const SketchItem& item) { return item.ElementId == cubeId; });
+        return cube != nullptr && cube->Container() == nullptr && RowOf(*cube).isValid() &&
+               RowOf(*cube).parent() != RowOf(*container);
+    }));
+}
+
+// Clicking a cube's row shows its properties; typing a name renames it and its row, typing a height for
+// "Position Z" stands its bottom there, letters typed into a number field do not appear; each commit is
+// one undo step.
+TEST_F(SketchTreeUiTest, APropertyTypedIntoTheViewChangesTheItemAsOneUndoStep) {
+    sketches::SketchView* view = OpenSketch();
+    ASSERT_NE(view, nullptr);
+    SketchItem* cube = Place(*view, 12.0F);
+    ASSERT_NE(cube, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return RowOf(*cube).isValid(); }));
+    ClickRow(*cube);
+    auto* properties = run.Window().findChild<sketches::SketchItemPropertyView*>("SketchItemPropertyView");
+    ASSERT_NE(properties, nullptr);
+    QLineEdit* name = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        name = qobject_cast<QLineEdit*>(properties->Field("Name"));
+        return name != nullptr && name->isVisible();
+    })) << "the cube's properties show";
+    EXPECT_EQ(name->text().toStdString(), cube->Name());
+    const int steps = view->ViewSnapshotManager.ChangeSetCount();
+
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, "Feed pump");
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(run.RunUntil([&] { return cube->Name() == "Feed pump"; }));
+    EXPECT_EQ(view->ViewSnapshotManager.ChangeSetCount(), steps + 1);
+    ASSERT_TRUE(run.RunUntil([&] { return RowText(*cube) == "Feed pump"; })) << "the row follows";
+
+    auto* height = qobject_cast<QLineEdit*>(properties->Field("Position Z"));
+    ASSERT_NE(height, nullptr);
+    height->setFocus();
+    height->selectAll();
+    QTest::keyClicks(height, "2a.5");
+    EXPECT_EQ(height->text(), "2.5") << "a letter does not go into a number";
+    QTest::keyClick(height, Qt::Key_Return);
+    ASSERT_TRUE(run.RunUntil([&] { return view->ViewSnapshotManager.ChangeSetCount() == steps + 2; }));
+    const auto bounds = sketches::edit::CalculateTotalBounds(cube->sceneObject());
+    math::types::Vector3 bottom = cube->transform().position();
+    bottom.y -= bounds.size().y / 2.0F;
+    EXPECT_NEAR(math::Extensions::ToLargeEngineeringCoordinates(bottom).Z, 2.5, 1e-3);
+}
+
+}  // namespace
+}  // namespace qzr::app

@@ -1,0 +1,1183 @@
+#include "sketches/properties/SketchProperties.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "attributes/custom/CodeList.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/Globals.h"
+#include "core/units/UnitSystemConverter.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "math/conversions/CoordinateConversions.h"
+#include "sketches/edit/SketchUtils.h"
+#include "sketches/items/RenderInformation.h"
+#include "sketches/items/SketchCustomObj.h"
+#include "sketches/items/SketchItemContainer.h"
+#include "sketches/items/SketchParametricSymbol.h"
+#include "sketches/items/SketchPlatform.h"
+#include "sketches/items/SketchSteel.h"
+#include "sketches/modifiers/ModifierInformation.h"
+#include "sketches/modifiers/SketchModifierTarget.h"
+
+namespace qzr::sketches::properties {
+
+using math::Extensions;
+using math::Vector3D;
+using math::types::Quaternion;
+using math::types::Vector3;
+using Keys = std::string;
+namespace K = SketchPropertyKeys;
+
+namespace {
+constexpr float kMinimumSize = 0.0001F;
+
+// The names of the steel profiles and the clipping modes, in the order of their enumerations.
+constexpr core::EnumName kProfileNames[] = {{0, "HEB100"}, {1, "HEB160"}, {2, "HEB200"}, {3, "HEB260"},
+                                            {4, "HEB300"}, {5, "HEB400"}, {6, "HEB500"}, {7, "HEB600"},
+                                            {8, "HEB800"}, {9, "HEB1000"}};
+constexpr core::EnumName kClippingNames[] = {
+    {0, "Ignore"}, {1, "Isolate"}, {2, "Delete"}, {3, "ClipOutside"}, {4, "Update"}};
+
+std::optional<double> Parse(const std::string& text) {
+    return edit::TryParseWithUiCulture(text);
+}
+
+// A parsed size, refused when it is no number or (almost) zero.
+std::optional<double> ParseSize(const std::string& text) {
+    const auto value = Parse(text);
+    if (!value || std::abs(*value) < kMinimumSize) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+float AxisValue(const Vector3& v, int axis) {
+    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+}
+void SetComponent(Vector3& v, int axis, float value) {
+    (axis == 0 ? v.x : axis == 1 ? v.y : v.z) = value;
+}
+// The scene axis of an engineering axis: X is x, Y is z, Z is y (up).
+int SceneAxis(int engineeringAxis) {
+    return engineeringAxis == 0 ? 0 : engineeringAxis == 1 ? 2 : 1;
+}
+
+Vector3 Positive(const Vector3& v) {
+    return {std::abs(v.x), std::abs(v.y), std::abs(v.z)};
+}
+Vector3 Normalized(const Vector3& v) {
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return length > 0.0F ? Vector3{v.x / length, v.y / length, v.z / length} : Vector3{};
+}
+
+std::string Hex(const math::types::Color& color) {
+    auto byte = [](float c) { return static_cast<int>(std::lround(std::clamp(c, 0.0F, 1.0F) * 255.0F)); };
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02X%02X%02X%02X", byte(color.r), byte(color.g), byte(color.b),
+                  byte(color.a));
+    return buffer;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+items::SteelProfiles* ProfileByName(const std::string& name, items::SteelProfiles& out) {
+    for (const core::EnumName& entry : kProfileNames) {
+        if (entry.name == name) {
+            out = static_cast<items::SteelProfiles>(entry.value);
+            return &out;
+        }
+    }
+    return nullptr;
+}
+
+std::string ProfileName(items::SteelProfiles profile) {
+    for (const core::EnumName& entry : kProfileNames) {
+        if (entry.value == static_cast<std::int64_t>(profile)) {
+            return std::string(entry.name);
+        }
+    }
+    return "HEB300";
+}
+
+modifiers::SketchModifierTarget* TargetOf(items::SketchItem& item) {
+    return dynamic_cast<modifiers::SketchModifierTarget*>(item.Target.get());
+}
+}  // namespace
+
+// --- Attribute store --------------------------------------------------------------------------------
+
+attributes::AttributeValues SketchItemAttributeStore::Get() const {
+    attributes::AttributeValues values;
+    for (const auto& [key, provider] : _attributes) {
+        values.insert_or_assign(key, provider->Value());
+    }
+    return values;
+}
+
+void SketchItemAttributeStore::Set(const std::string& key, const std::optional<std::string>& value) {
+    if (IAttributeValueProvider* attribute = Find(key)) {
+        attribute->SetValue(value);
+    }
+}
+
+IAttributeValueProvider& SketchItemAttributeStore::CreateAttribute(const std::string& key) {
+    if (IAttributeValueProvider* found = Find(key)) {
+        return *found;
+    }
+    auto provider = std::make_shared<attributes::AttributeValueProvider>(*this, key);
+    IAttributeValueProvider& made = *provider;
+    _attributes.insert_or_assign(key, std::move(provider));
+    return made;
+}
+
+attributes::AttributeValues SketchItemAttributeStore::Serialize() const {
+    attributes::AttributeValues values;
+    for (const auto& [key, provider] : _attributes) {
+        if (!provider->SerializeDisabled()) {
+            values.insert_or_assign(key, provider->Value());
+        }
+    }
+    return values;
+}
+
+void SketchItemAttributeStore::RegisterCustomValue(const std::string& key,
+                                                   const std::optional<std::string>&) {
+    ValueStored.Invoke(key);
+}
+
+IAttributeValueProvider* SketchItemAttributeStore::Find(const std::string& key) const {
+    const auto found = _attributes.find(key);
+    return found == _attributes.end() ? nullptr : found->second.get();
+}
+
+bool SketchItemAttributeStore::TryRemoveAttribute(const std::string& key) {
+    const auto found = _attributes.find(key);
+    if (found == _attributes.end()) {
+        return false;
+    }
+    _removed.push_back(found->second);
+    _attributes.erase(key);
+    return true;
+}
+
+// --- Recipes ----------------------------------------------------------------------------------------
+
+namespace SketchPropertyUtils {
+attributes::CustomAttributeDefinition InputFloat() {
+    attributes::CustomAttributeDefinition definition;
+    definition.Mode = attributes::CustomAttributeDataType::Numeric;
+    definition.Parameter3 = "2";
+    definition.AttributeSource = model::AttributeSource::Default;
+    return definition;
+}
+
+attributes::CustomAttributeDefinition InputUnsignedFloat() {
+    attributes::CustomAttributeDefinition definition = InputFloat();
+    definition.Parameter1 = "0";
+    return definition;
+}
+
+attributes::CustomAttributeDefinition InputInt() {
+    attributes::CustomAttributeDefinition definition;
+    definition.Mode = attributes::CustomAttributeDataType::Numeric;
+    definition.Parameter1 = "0";
+    definition.AttributeSource = model::AttributeSource::Default;
+    return definition;
+}
+
+attributes::CustomAttributeDefinition Choice(const std::vector<std::string>& names) {
+    attributes::CustomAttributeDefinition definition;
+    definition.Mode = attributes::CustomAttributeDataType::CodeList;
+    definition.AttributeSource = model::AttributeSource::Default;
+    auto list = std::make_shared<attributes::CodeList>("");
+    for (const std::string& name : names) {
+        list->Add(name)->Key = name;
+    }
+    definition.CodeList = std::move(list);
+    return definition;
+}
+
+attributes::CustomAttributeDefinition GetSteelProfilesDefinition() {
+    std::vector<std::string> names;
+    for (const core::EnumName& entry : kProfileNames) {
+        names.emplace_back(entry.name);
+    }
+    return Choice(names);
+}
+
+std::string Format(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", std::abs(value) < 0.005 ? 0.0 : value);
+    std::string text = buffer;
+    const std::string_view separator = core::Globals::UiCultureInformation().NumberDecimalSeparator;
+    if (!separator.empty() && separator != ".") {
+        if (const auto dot = text.find('.'); dot != std::string::npos) {
+            text.replace(dot, 1, separator);
+        }
+    }
+    return text;
+}
+
+InputFilter FilterOf(const attributes::CustomAttributeDefinition& definition) {
+    if (definition.Mode != attributes::CustomAttributeDataType::Numeric) {
+        return InputFilter::None;
+    }
+    if (definition.Parameter1 == "0") {
+        return definition.Parameter3.empty() ? InputFilter::Integer : InputFilter::UnsignedDecimal;
+    }
+    return InputFilter::Decimal;
+}
+
+std::string ApplyFilter(InputFilter filter, std::string_view text) {
+    if (filter == InputFilter::None) {
+        return std::string(text);
+    }
+    std::string kept;
+    for (const char c : text) {
+        const bool digit = c >= '0' && c <= '9';
+        const bool sign = c == '-' && filter != InputFilter::UnsignedDecimal;
+        const bool separator = (c == '.' || c == ',') && filter != InputFilter::Integer;
+        if (digit || sign || separator) {
+            kept.push_back(c);
+        }
+    }
+    return kept;
+}
+
+namespace {
+std::string FormatPrecise(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.6f", value);
+    std::string text = buffer;
+    while (!text.empty() && text.back() == '0') {
+        text.pop_back();
+    }
+    if (!text.empty() && text.back() == '.') {
+        text.pop_back();
+    }
+    const std::string_view separator = core::Globals::UiCultureInformation().NumberDecimalSeparator;
+    if (!separator.empty() && separator != ".") {
+        if (const auto dot = text.find('.'); dot != std::string::npos) {
+            text.replace(dot, 1, separator);
+        }
+    }
+    return text;
+}
+}  // namespace
+
+std::string ToShown(const IAttributeValueProvider& attribute) {
+    const std::string value = attribute.Value().value_or("");
+    if (!attribute.ConsiderUserUnits()) {
+        return value;
+    }
+    const auto metres = edit::TryParseWithUiCulture(value);
+    return metres ? Format(core::UnitSystemConverter::ConvertToUserDefinedUnitDouble(*metres)) : value;
+}
+
+std::string FromShown(const IAttributeValueProvider& attribute, const std::string& text) {
+    const attributes::CustomAttributeDefinition& definition = attribute.Definition();
+    if (definition.Mode != attributes::CustomAttributeDataType::Numeric) {
+        return text;
+    }
+    auto value = edit::TryParseWithUiCulture(text);
+    if (!value) {
+        return text;
+    }
+    if (!definition.Parameter3.empty()) {
+        const double scale = std::pow(10.0, std::stoi(definition.Parameter3));
+        *value = std::round(*value * scale) / scale;
+    }
+    if (const auto smallest = edit::TryParseWithUiCulture(definition.Parameter1)) {
+        *value = std::max(*value, *smallest);
+    }
+    if (definition.Parameter3.empty() && definition.Parameter1 == "0") {
+        return std::to_string(static_cast<long long>(std::llround(*value)));
+    }
+    if (attribute.ConsiderUserUnits()) {
+        *value = core::UnitSystemConverter::ConvertUIUnitToInternalUnit(*value);
+    }
+    return FormatPrecise(*value);
+}
+}  // namespace SketchPropertyUtils
+
+using SketchPropertyUtils::Format;
+
+// --- Base -------------------------------------------------------------------------------------------
+
+void SketchProperties::Awake() {
+    OnAwake();
+    _store = std::make_unique<SketchItemAttributeStore>(
+        Item() != nullptr ? Item()->ElementId : model::elements::ElementIdentifier());
+    if (items::SketchItem* item = Item()) {
+        // A change made outside the properties (a drag, an undo, a recolour) is shown again.
+        _itemChanges = item->PropertyChanged.Subscribe([this](const std::string& name) {
+            if (name.empty()) {
+                Refresh();
+            }
+        });
+    }
+}
+
+void SketchProperties::OnDestroy() {
+    if (items::SketchItem* item = Item(); item != nullptr && !item->sceneObject().isDestroyed()) {
+        item->PropertyChanged.Unsubscribe(_itemChanges);
+    }
+}
+
+void SketchProperties::Subscribe(IAttributeValueProvider& attribute,
+                                 std::function<void(const std::string&)> handler) {
+    attribute.ValueChanged().Subscribe(
+        [handler = std::move(handler)](const std::optional<std::string>& value) {
+            handler(value.value_or(""));
+        });
+}
+
+void SketchProperties::RecordChange() {
+    if (_context != nullptr && Item() != nullptr) {
+        _context->RecordChange(*Item());
+    }
+}
+
+void SketchProperties::RequestResponsiveUpdate() {
+    if (_context != nullptr) {
+        _context->RequestResponsiveUpdate();
+    }
+}
+
+void SketchProperties::Refresh() {
+    if (ClippingAttribute != nullptr && Item() != nullptr) {
+        for (const core::EnumName& entry : kClippingNames) {
+            if (entry.value == static_cast<std::int64_t>(Item()->LaserscanClippingMode)) {
+                ClippingAttribute->SetValueSilently(std::string(entry.name));
+            }
+        }
+    }
+    Refreshed.Invoke();
+}
+
+void SketchProperties::InitiateTask() {
+    if (IAttributeValueProvider* found = _store->Find(K::Task)) {
+        Task = found;
+    } else {
+        Task = &_store->CreateAttribute(K::Task);
+        Task->SetValue(std::string(K::Sketching));
+    }
+    Task->SetDeletable(false);
+}
+
+void SketchProperties::InitiateClippingAttributes() {
+    if (_context == nullptr || !_context->HasLaserscanAspect()) {
+        return;
+    }
+    std::vector<std::string> names;
+    for (const core::EnumName& entry : kClippingNames) {
+        names.emplace_back(entry.name);
+    }
+    ClippingAttribute = &_store->CreateAttribute(K::ClippingAttribute);
+    ClippingAttribute->SetDeletable(false);
+    ClippingAttribute->SetDefinition(SketchPropertyUtils::Choice(names));
+    ClippingAttribute->SetValue(names.front());
+    Subscribe(*ClippingAttribute, [this](const std::string& text) { OnClippingAttributeChanged(text); });
+}
+
+void SketchProperties::OnClippingAttributeChanged(const std::string& text) {
+    for (const core::EnumName& entry : kClippingNames) {
+        if (entry.name == text && Item() != nullptr) {
+            Item()->LaserscanClippingMode = static_cast<items::LaserscanClippingMode>(entry.value);
+            RecordChange();
+        }
+    }
+}
+
+// --- Default ----------------------------------------------------------------------------------------
+
+void SketchDefaultProperties::OnAwake() {
+    _item = GetComponent<items::SketchItem>();
+}
+
+void SketchDefaultProperties::Initialise() {
+    InitiateTask();
+    InitiateDeactivated();
+    InitiateColor();
+    InitiateName();
+    InitiatePosition(false);
+    InititiateScale();
+    InitiateRotation();
+    InitiateClippingAttributes();
+}
+
+IAttributeValueProvider& SketchDefaultProperties::CreateNumber(
+    const std::string& key, attributes::CustomAttributeDefinition definition, const std::string& value,
+    bool considerUserUnits) {
+    IAttributeValueProvider& attribute = _store->CreateAttribute(key);
+    attribute.SetConsiderUserUnits(considerUserUnits);
+    attribute.SetDefinition(std::move(definition));
+    attribute.SetDeletable(false);
+    attribute.SetSerializeDisabled(true);
+    attribute.SetValue(value);
+    return attribute;
+}
+
+void SketchDefaultProperties::InitiateDeactivated() {
+    Deactivated = &_store->CreateAttribute(K::Deactivated);
+    Deactivated->SetValue(std::string(_item->Deactivated() ? "true" : "false"));
+    Deactivated->SetSerializeDisabled(true);
+    Deactivated->SetDeletable(false);
+    Deactivated->SetHidden(true);
+    Subscribe(*Deactivated, [this](const std::string& text) { DeactivatedOnValueChanged(text); });
+}
+
+void SketchDefaultProperties::InitiateColor() {
+    ColorAttribute = &_store->CreateAttribute(K::Color);
+    ColorAttribute->Definition().Mode = attributes::CustomAttributeDataType::Color;
+    ColorAttribute->SetValue(Hex(_item->GetColor()));
+    ColorAttribute->SetSerializeDisabled(true);
+    ColorAttribute->SetDeletable(false);
+    Subscribe(*ColorAttribute, [this](const std::string& text) { ColorOnValueChanged(text); });
+}
+
+void SketchDefaultProperties::InitiateName() {
+    Name = &_store->CreateAttribute(K::Name);
+    Name->SetValue(_item->Name());
+    Name->SetSerializeDisabled(true);
+    Name->SetDeletable(false);
+    Subscribe(*Name, [this](const std::string& text) { NameOnValueChanged(text); });
+}
+
+void SketchDefaultProperties::InitiatePosition(bool readOnly) {
+    const Vector3D at = Extensions::ToLargeEngineeringCoordinates(GetBottomPosition());
+    IAttributeValueProvider** fields[] = {&PositionX, &PositionY, &PositionZ};
+    const char* keys[] = {K::PositionX, K::PositionY, K::PositionZ};
+    const double values[] = {at.X, at.Y, at.Z};
+    for (int axis = 0; axis < 3; ++axis) {
+        auto definition = SketchPropertyUtils::InputFloat();
+        definition.ReadOnly = readOnly;
+        *fields[axis] = &CreateNumber(keys[axis], definition, Format(values[axis]), true);
+        Subscribe(**fields[axis], [this, axis](const std::string& text) { SetDirectionValue(text, axis); });
+    }
+}
+
+void SketchDefaultProperties::InititiateScale() {
+    const items::RenderInformation* shape = Shape();
+    const Vector3 scale = shape != nullptr ? shape->transform().localScale() : Vector3{1, 1, 1};
+    IAttributeValueProvider** fields[] = {&ScaleX, &ScaleY, &ScaleZ};
+    const char* keys[] = {K::ScaleX, K::ScaleY, K::ScaleZ};
+    for (int axis = 0; axis < 3; ++axis) {
+        *fields[axis] =
+            &CreateNumber(keys[axis], SketchPropertyUtils::InputUnsignedFloat(),
+                          shape != nullptr ? Format(AxisValue(scale, SceneAxis(axis))) : "1.00", true);
+        Subscribe(**fields[axis], [this, axis](const std::string& text) { SetScaleValue(text, axis); });
+    }
+}
+
+void SketchDefaultProperties::InitiateRotation() {
+    const Vector3D angles = Extensions::ToEngineeringRotation(transform().localRotation());
+    IAttributeValueProvider** fields[] = {&RotationX, &RotationY, &RotationZ};
+    const char* keys[] = {K::RotationX, K::RotationY, K::RotationZ};
+    const double values[] = {angles.X, angles.Y, angles.Z};
+    for (int axis = 0; axis < 3; ++axis) {
+        IAttributeValueProvider& attribute =
+            CreateNumber(keys[axis], SketchPropertyUtils::InputFloat(), Format(values[axis]), false);
+        attribute.SetQuantityName(std::string("plane angle"));
+        attribute.SetDefaultUnit(attributes::DefaultUnits::Deg);
+        *fields[axis] = &attribute;
+        Subscribe(attribute, [this](const std::string&) { ApplyRotation(); });
+    }
+}
+
+void SketchDefaultProperties::RemoveAttribute(IAttributeValueProvider*& attribute, bool forget) {
+    if (attribute != nullptr) {
+        _store->TryRemoveAttribute(attribute->AttributeKey());
+        if (forget) {
+            attribute = nullptr;
+        }
+    }
+}
+
+items::RenderInformation* SketchDefaultProperties::Shape() const {
+    return GetComponentInChildren<items::RenderInformation>(true);
+}
+
+Vector3 SketchDefaultProperties::CurrentScale() const {
+    const items::RenderInformation* shape = Shape();
+    return shape != nullptr ? shape->transform().localScale() : transform().localScale();
+}
+
+Vector3 SketchDefaultProperties::BottomPosition() const {
+    const math::types::Bounds bounds = edit::CalculateTotalBounds(sceneObject());
+    Vector3 position = transform().position();
+    position.y -= bounds.size().y / 2.0F;
+    return position;
+}
+
+Vector3 SketchDefaultProperties::GetBottomPosition() const {
+    switch (_item->Type) {
+        case items::SketchItemType::CustomObj:
+        case items::SketchItemType::ProxyCube:
+        case items::SketchItemType::ParametricSymbol:
+            return transform().position();
+        default:
+            return BottomPosition();
+    }
+}
+
+void SketchDefaultProperties::SetPositionValue(const Vector3D& engineering) {
+    IAttributeValueProvider* fields[] = {PositionX, PositionY, PositionZ};
+    const double values[] = {engineering.X, engineering.Y, engineering.Z};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (fields[axis] != nullptr) {
+            fields[axis]->SetValueSilently(Format(values[axis]));
+        }
+    }
+}
+
+void SketchDefaultProperties::SetScaleValue(const Vector3& scale) {
+    IAttributeValueProvider* fields[] = {ScaleX, ScaleY, ScaleZ};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (fields[axis] != nullptr) {
+            fields[axis]->SetValueSilently(Format(AxisValue(scale, axis)));
+        }
+    }
+}
+
+void SketchDefaultProperties::SetRotationValue(const Vector3D& angles) {
+    IAttributeValueProvider* fields[] = {RotationX, RotationY, RotationZ};
+    const double values[] = {angles.X, angles.Y, angles.Z};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (fields[axis] != nullptr) {
+            fields[axis]->SetValueSilently(Format(values[axis]));
+        }
+    }
+}
+
+void SketchDefaultProperties::Refresh() {
+    SketchProperties::Refresh();
+    if (ColorAttribute != nullptr) {
+        ColorAttribute->SetValueSilently(Hex(_item->GetColor()));
+    }
+    SetPositionValue(Extensions::ToLargeEngineeringCoordinates(GetBottomPosition()));
+    const Vector3 scale = CurrentScale();
+    SetScaleValue(Vector3{scale.x, scale.z, scale.y});
+    SetRotationValue(Extensions::ToEngineeringRotation(transform().localRotation()));
+}
+
+void SketchDefaultProperties::DeactivatedOnValueChanged(const std::string& text) {
+    const std::string value = Lower(Trimmed(text));
+    if (value != "true" && value != "false") {
+        return;
+    }
+    _item->SetState(value == "false");
+    RequestResponsiveUpdate();
+}
+
+void SketchDefaultProperties::ColorOnValueChanged(const std::string& text) {
+    std::optional<math::types::Color> color = attributes::ParseHtmlColor("#" + text);
+    if (!color) {
+        color = attributes::ParseHtmlColor(text);
+    }
+    if (color) {
+        _item->ChangeColor(color, false, true);
+        RecordChange();
+        RequestResponsiveUpdate();
+    }
+}
+
+void SketchDefaultProperties::NameOnValueChanged(const std::string& text) {
+    _item->setName(text);
+    RecordChange();
+}
+
+void SketchDefaultProperties::SetDirectionValue(const std::string& text, int axis) {
+    const auto value = Parse(text);
+    if (!value) {
+        return;
+    }
+    const Vector3 bottom = GetBottomPosition();
+    Vector3D large = Extensions::ToLargeEngineeringCoordinates(bottom);
+    (axis == 0 ? large.X : axis == 1 ? large.Y : large.Z) = *value;
+    const Vector3 delta = Extensions::ToSmallSceneCoordinates(large) - bottom;
+    if (modifiers::SketchModifierTarget* target = TargetOf(*_item)) {
+        target->StartTransformation();
+        target->MoveDelta(delta);
+    } else {
+        _item->transform().setPosition(_item->transform().position() + delta);
+    }
+    RecordChange();
+    if (Context() != nullptr) {
+        Context()->RepositionHandles(*_item);
+    }
+    RequestResponsiveUpdate();
+}
+
+void SketchDefaultProperties::ScaleTo(const Vector3& size, const Vector3& delta) {
+    items::RenderInformation* shape = Shape();
+    const Vector3 handle = Normalized(Positive(delta));
+    if (shape == nullptr) {
+        const float halfBefore = edit::CalculateTotalBounds(sceneObject()).size().y / 2.0F;
+        const Vector3 p0 = transform().localPosition();
+        transform().setLocalScale(size);
+        if (std::abs(delta.y) >= kMinimumSize) {
+            const float halfAfter = edit::CalculateTotalBounds(sceneObject()).size().y / 2.0F;
+            transform().setLocalPosition(p0 + Vector3{0, halfAfter - halfBefore, 0});
+        }
+        return;
+    }
+    if (modifiers::SketchModifierTarget* target = TargetOf(*_item)) {
+        modifiers::ScaleInformation info(*_item, handle);
+        info.Delta = delta;
+        target->StartTransformation();
+        target->ScaleDelta(size, info);
+        modifiers::ScaleInformation finish(*_item, handle);
+        target->FinishScale(finish);
+    } else {
+        // Without a modifier target the solid is sized in place, its bottom kept.
+        const float halfBefore = edit::CalculateTotalBounds(sceneObject()).size().y / 2.0F;
+        shape->transform().setLocalScale(size);
+        shape->SetShapeFromSketchItem();
+        const float halfAfter = edit::CalculateTotalBounds(sceneObject()).size().y / 2.0F;
+        transform().setPosition(transform().position() + Vector3{0, halfAfter - halfBefore, 0});
+    }
+}
+
+void SketchDefaultProperties::SetScaleValue(const std::string& text, int axis) {
+    const auto value = ParseSize(text);
+    if (!value) {
+        return;
+    }
+    const Quaternion kept = _item->transform().localRotation();
+    _item->transform().setLocalRotation(Quaternion::identity);
+    Vector3 size = edit::CalculateTotalBounds(_item->sceneObject()).size();
+    // The solid's own scale is its size; the item's bounds stand in for an item without one.
+    if (Shape() != nullptr) {
+        size = Shape()->transform().localScale();
+    }
+    Vector3 wanted = size;
+    SetComponent(wanted, SceneAxis(axis), static_cast<float>(*value));
+    ScaleTo(wanted, wanted - size);
+    _item->transform().setLocalRotation(kept);
+    if (Context() != nullptr) {
+        Context()->RepositionHandles(*_item);
+    }
+    RecordChange();
+    RequestResponsiveUpdate();
+    Refresh();
+}
+
+void SketchDefaultProperties::ApplyRotation() {
+    const auto x = RotationX != nullptr ? Parse(RotationX->Value().value_or("")) : std::optional<double>();
+    const auto y = RotationY != nullptr ? Parse(RotationY->Value().value_or("")) : std::optional<double>();
+    const auto z = RotationZ != nullptr ? Parse(RotationZ->Value().value_or("")) : std::optional<double>();
+    if (!x || !y || !z) {
+        return;
+    }
+    const Vector3 scene = Extensions::ToSceneRotation(*x, *y, *z);
+    if (modifiers::SketchModifierTarget* target = TargetOf(*_item)) {
+        target->SetRotation(scene);
+    } else {
+        _item->transform().setLocalEulerAngles(scene);
+    }
+    _item->UpdateSketchItemProperties();
+    RecordChange();
+    RequestResponsiveUpdate();
+}
+
+// --- Equipment --------------------------------------------------------------------------------------
+
+void SketchEquipmentProperties::Initialise() {
+    SketchDefaultProperties::Initialise();
+    RemoveAttribute(ScaleX, true);
+    RemoveAttribute(ScaleY, true);
+    RemoveAttribute(ScaleZ, true);
+    auto create = [this](const char* key) -> IAttributeValueProvider& {
+        IAttributeValueProvider& attribute = _store->CreateAttribute(key);
+        attribute.SetConsiderUserUnits(true);
+        attribute.SetDeletable(false);
+        return attribute;
+    };
+    Diameter = &create(K::Diameter);
+    _isHorizontalEquipment = _item->Type == items::SketchItemType::EquipmentHorizontal;
+    if (_isHorizontalEquipment) {
+        Length = &create(K::Length);
+        Subscribe(*Length,
+                  [this](const std::string& text) { SketchDefaultProperties::SetScaleValue(text, 0); });
+        Subscribe(*Diameter,
+                  [this](const std::string& text) { SketchDefaultProperties::SetScaleValue(text, 1); });
+    } else {
+        Height = &create(K::Height);
+        Subscribe(*Height, [this](const std::string& text) { SetHeightValue(text); });
+        Subscribe(*Diameter, [this](const std::string& text) { SetRadiusValue(text); });
+    }
+    Refresh();
+}
+
+void SketchEquipmentProperties::Refresh() {
+    SketchDefaultProperties::Refresh();
+    // The solid lies along its own x (turned upright for standing equipment): x is the length or height,
+    // y and z the diameter.
+    const Vector3 scale = CurrentScale();
+    if (IAttributeValueProvider* along = _isHorizontalEquipment ? Length : Height) {
+        along->SetValueSilently(Format(scale.x));
+    }
+    if (Diameter != nullptr) {
+        Diameter->SetValueSilently(Format(scale.y));
+    }
+}
+
+void SketchEquipmentProperties::SetRadiusValue(const std::string& text) {
+    const auto value = ParseSize(text);
+    if (!value) {
+        return;
+    }
+    const float d = static_cast<float>(*value) - CurrentScale().y;
+    Scale({0, d, d}, false);
+}
+
+void SketchEquipmentProperties::SetHeightValue(const std::string& text) {
+    const auto value = ParseSize(text);
+    if (!value) {
+        return;
+    }
+    Scale({static_cast<float>(*value) - CurrentScale().x, 0, 0}, true);
+}
+
+void SketchEquipmentProperties::Scale(const Vector3& delta, bool scaleHeight) {
+    // `delta` is the change of the solid's own scale.
+    const Vector3 wanted = CurrentScale() + delta;
+    const Vector3 position = transform().localPosition();
+    if (items::RenderInformation* shape = Shape()) {
+        if (modifiers::SketchModifierTarget* target = TargetOf(*_item)) {
+            modifiers::ScaleInformation info(*_item, Normalized(Positive(delta)));
+            info.Delta = delta;
+            target->StartTransformation();
+            target->ScaleDelta(wanted, info);
+            target->FinishScale(info);
+        } else {
+            shape->transform().setLocalScale(wanted);
+            shape->SetShapeFromSketchItem();
+        }
+    }
+    if (scaleHeight) {
+        transform().setLocalPosition(position + Vector3{0, delta.x / 2.0F, 0});
+    }
+    // A standing vessel's height and diameter are not undo steps of their own.
+    RequestResponsiveUpdate();
+    Refresh();
+}
+
+// --- Platform ---------------------------------------------------------------------------------------
+
+items::SketchPlatform* SketchPlatformProperties::Platform() const {
+    return dynamic_cast<items::SketchPlatform*>(_item);
+}
+
+void SketchPlatformProperties::Initialise() {
+    InitiateDeactivated();
+    InitiateColor();
+    InitiateName();
+    InititiateScale();
+    InitiatePosition(false);
+    InitiateRotation();
+    InitiateTask();
+    InitiateClippingAttributes();
+    items::SketchPlatform* platform = Platform();
+    _steelProfile = &_store->CreateAttribute(K::Profile);
+    _steelProfile->SetValue(platform != nullptr ? ProfileName(platform->SteelProfile()) : "HEB300");
+    _steelProfile->SetDefinition(SketchPropertyUtils::GetSteelProfilesDefinition());
+    _steelProfile->SetDeletable(false);
+    Subscribe(*_steelProfile, [this](const std::string& text) {
+        items::SteelProfiles profile{};
+        if (Platform() != nullptr && ProfileByName(text, profile) != nullptr) {
+            Platform()->setSteelProfile(profile);
+            _item->UpdateSketchItemProperties();
+            RecordChange();
+        }
+    });
+    auto count = [this](const char* key, bool columns) {
+        IAttributeValueProvider& attribute =
+            CreateNumber(key, SketchPropertyUtils::InputInt(),
+                         std::to_string(columns ? Platform()->Columns() : Platform()->Rows()), false);
+        attribute.SetSerializeDisabled(false);
+        Subscribe(attribute, [this, columns](const std::string& text) {
+            const auto value = Parse(text);
+            const int wanted = value && std::floor(*value) == *value ? static_cast<int>(*value) : 0;
+            items::SketchPlatform* platform = Platform();
+            if (platform == nullptr) {
+                return;
+            }
+            ChangeCount(columns, wanted - (columns ? platform->Columns() : platform->Rows()));
+        });
+        return &attribute;
+    };
+    if (platform != nullptr) {
+        _columns = count(K::Columns, true);
+        _rows = count(K::Rows, false);
+    }
+    using T = SketchItemPropertyType;
+    _editPlatform = std::make_unique<SketchItemButtonProperty>(K::ReactivateItems, K::ReactivateItems,
+                                                               "Activate", T::TextButton);
+    _editPlatform->OnClick = [this](const std::string&) {
+        if (Platform() != nullptr) {
+            items::SketchItemContainer::ReactivateInactiveComponents(*Platform());
+            RequestResponsiveUpdate();
+        }
+    };
+    _columnUp = std::make_unique<SketchItemButtonProperty>("Col+", "", "+1 Column", T::TextButton);
+    _columnDown = std::make_unique<SketchItemButtonProperty>("Col-", "", "-1 Column", T::TextButton);
+    _rowUp = std::make_unique<SketchItemButtonProperty>("Row+", "", "+1 Row", T::TextButton);
+    _rowDown = std::make_unique<SketchItemButtonProperty>("Row-", "", "-1 Row", T::TextButton);
+    _columnUp->OnClick = [this](const std::string&) { ChangeCount(true, 1); };
+    _columnDown->OnClick = [this](const std::string&) { ChangeCount(true, -1); };
+    _rowUp->OnClick = [this](const std::string&) { ChangeCount(false, 1); };
+    _rowDown->OnClick = [this](const std::string&) { ChangeCount(false, -1); };
+    for (SketchItemProperty* entry :
+         {static_cast<SketchItemProperty*>(_editPlatform.get()),
+          static_cast<SketchItemProperty*>(_columnUp.get()),
+          static_cast<SketchItemProperty*>(_columnDown.get()), static_cast<SketchItemProperty*>(_rowUp.get()),
+          static_cast<SketchItemProperty*>(_rowDown.get())}) {
+        PropertyList.Add(entry);
+    }
+    Refresh();
+}
+
+void SketchPlatformProperties::ChangeCount(bool columns, int by) {
+    items::SketchPlatform* platform = Platform();
+    if (platform == nullptr) {
+        return;
+    }
+    if (columns) {
+        platform->setColumns(platform->Columns() + by);
+    } else {
+        platform->setRows(platform->Rows() + by);
+    }
+    // One undo step even when the platform stays at its smallest.
+    RecordChange();
+    _item->UpdateSketchItemProperties();
+    RequestResponsiveUpdate();
+}
+
+void SketchPlatformProperties::Refresh() {
+    SketchDefaultProperties::Refresh();
+    items::SketchPlatform* platform = Platform();
+    if (platform == nullptr) {
+        return;
+    }
+    if (_steelProfile != nullptr) {
+        _steelProfile->SetValueSilently(ProfileName(platform->SteelProfile()));
+    }
+    if (_columns != nullptr) {
+        _columns->SetValueSilently(std::to_string(platform->Columns()));
+    }
+    if (_rows != nullptr) {
+        _rows->SetValueSilently(std::to_string(platform->Rows()));
+    }
+    const Quaternion kept = transform().localRotation();
+    transform().setLocalRotation(Quaternion::identity);
+    const Vector3 size = edit::CalculateTotalBounds(sceneObject()).size();
+    transform().setLocalRotation(kept);
+    SketchDefaultProperties::SetScaleValue(Vector3{size.x, size.z, size.y});
+}
+
+// --- Steel ------------------------------------------------------------------------------------------
+
+void SketchSteelProperties::Initialise() {
+    if (_item->Type != items::SketchItemType::Column && _item->Type != items::SketchItemType::Brace) {
+        throw std::out_of_range("Steel properties are for columns and braces, not " +
+                                items::ToString(_item->Type));
+    }
+    const auto* steel = dynamic_cast<const items::ISteelProfile*>(_item);
+    SteelProfile = &_store->CreateAttribute(K::Profile);
+    SteelProfile->SetValue(_item->Type == items::SketchItemType::Column && steel != nullptr
+                               ? ProfileName(steel->SteelProfile())
+                               : "HEB300");
+    SteelProfile->SetDefinition(SketchPropertyUtils::GetSteelProfilesDefinition());
+    SteelProfile->SetDeletable(false);
+    Subscribe(*SteelProfile, [this](const std::string& text) {
+        items::SteelProfiles profile{};
+        auto* member = dynamic_cast<items::ISteelProfile*>(_item);
+        if (member != nullptr && ProfileByName(text, profile) != nullptr) {
+            member->setSteelProfile(profile);
+            _item->UpdateSketchItemProperties();
+            RecordChange();
+        }
+    });
+    InitiateName();
+    InitiatePosition(false);
+    InitiateRotation();
+    InitiateTask();
+    InitiateClippingAttributes();
+    Length = &_store->CreateAttribute(K::ScaleX);
+    Length->SetConsiderUserUnits(true);
+    Length->SetDefinition(SketchPropertyUtils::InputUnsignedFloat());
+    Length->SetValue(Shape() != nullptr ? Format(Shape()->transform().localScale().x) : "1");
+    Subscribe(*Length, [this](const std::string& text) { SetSteelLength(text); });
+}
+
+void SketchSteelProperties::Refresh() {
+    SketchDefaultProperties::Refresh();
+    if (const auto* steel = dynamic_cast<const items::ISteelProfile*>(_item);
+        steel != nullptr && SteelProfile) {
+        SteelProfile->SetValueSilently(ProfileName(steel->SteelProfile()));
+    }
+    if (Length != nullptr) {
+        // In the interface's culture, as every number here is read.
+        Length->SetValueSilently(Format(CurrentScale().x));
+    }
+}
+
+void SketchSteelProperties::SetSteelLength(const std::string& text) {
+    const auto value = ParseSize(text);
+    items::RenderInformation* shape = Shape();
+    if (!value || shape == nullptr) {
+        return;
+    }
+    Vector3 size = shape->transform().localScale();
+    const float delta = static_cast<float>(*value) - size.x;
+    size.x = static_cast<float>(*value);
+    const Quaternion kept = transform().localRotation();
+    if (modifiers::SketchModifierTarget* target = TargetOf(*_item)) {
+        modifiers::ScaleInformation info(*_item, Vector3{1, 0, 0});
+        info.Delta = {delta, 0, 0};
+        target->StartTransformation();
+        target->ScaleDelta(size, info);
+        target->FinishScale(info);
+    } else {
+        shape->transform().setLocalScale(size);
+        shape->SetShapeFromSketchItem();
+        // The member grows along its own length axis: half the change moves its centre that way.
+        const Vector3 along =
+            _item->Type == items::SketchItemType::Column ? Vector3{0, 1, 0} : Vector3{1, 0, 0};
+        transform().setLocalPosition(transform().localPosition() + kept * (along * (delta / 2.0F)));
+    }
+    RequestResponsiveUpdate();
+    Refresh();
+}
+
+// --- Sphere, imported models, proxies -----------------------------------------------------------------
+
+void SketchSphereProperties::Initialise() {
+    InitiateDeactivated();
+    InitiateColor();
+    InitiateName();
+    InitiatePosition(false);
+    InitiateTask();
+    InitiateClippingAttributes();
+    Diameter = &_store->CreateAttribute(K::Diameter);
+    Diameter->SetConsiderUserUnits(true);
+    Diameter->SetDefinition(SketchPropertyUtils::InputUnsignedFloat());
+    Diameter->SetValue(Format(CurrentScale().y));
+    Diameter->SetDeletable(false);
+    Subscribe(*Diameter, [this](const std::string& text) {
+        const auto value = ParseSize(text);
+        if (!value) {
+            return;
+        }
+        const float d = static_cast<float>(*value);
+        const Vector3 size = CurrentScale();
+        ScaleTo({d, d, d}, Vector3{d, d, d} - size);
+        RecordChange();
+        RequestResponsiveUpdate();
+        Refresh();
+    });
+}
+
+void SketchSphereProperties::Refresh() {
+    SketchDefaultProperties::Refresh();
+    if (Diameter != nullptr) {
+        Diameter->SetValueSilently(Format(CurrentScale().y));
+    }
+}
+
+void SketchCustomObjProperties::Initialise() {
+    InitiateDeactivated();
+    InitiateColor();
+    InitiateName();
+    InitiatePosition(false);
+    InitiateRotation();
+    InitiateTask();
+    InitiateClippingAttributes();
+    const Vector3 size = edit::CalculateTotalBounds(sceneObject()).size();
+    auto create = [this](const char* key, float value) {
+        IAttributeValueProvider& attribute = _store->CreateAttribute(key);
+        attribute.SetConsiderUserUnits(true);
+        auto definition = SketchPropertyUtils::InputUnsignedFloat();
+        definition.ReadOnly = true;
+        attribute.SetDefinition(definition);
+        attribute.SetValue(Format(value));
+        attribute.SetDeletable(false);
+        return &attribute;
+    };
+    Width = create(K::Width, size.x);
+    Length = create(K::Length, size.z);
+    Height = create(K::Height, size.y);
+}
+
+void SketchCustomObjProperties::Refresh() {
+    SketchDefaultProperties::Refresh();
+    const Vector3 size = edit::CalculateTotalBounds(sceneObject()).size();
+    if (Width != nullptr) {
+        Width->SetValueSilently(Format(size.x));
+        Length->SetValueSilently(Format(size.z));
+        Height->SetValueSilently(Format(size.y));
+    }
+}
+
+items::SketchCustomOBJProxy* SketchProxyCubeProperties::ProxyCube() const {
+    return dynamic_cast<items::SketchCustomOBJProxy*>(_item);
+}
+
+void SketchProxyCubeProperties::OnAwake() {
+    SketchDefaultProperties::OnAwake();
+    const items::SketchCustomOBJProxy* proxy = ProxyCube();
+    ModelPathErrorMessage = std::make_unique<SketchItemActionProperty>(
+        K::FileErrorMessage, proxy != nullptr ? proxy->OriginalPath() : "", SketchItemPropertyType::Label);
+}
+
+void SketchProxyCubeProperties::Initialise() {
+    SketchDefaultProperties::Initialise();
+    for (IAttributeValueProvider* attribute :
+         {PositionX, PositionY, PositionZ, RotationX, RotationY, RotationZ, ScaleX, ScaleY, ScaleZ}) {
+        attribute->Definition().ReadOnly = true;
+    }
+    PropertyList.Add(ModelPathErrorMessage.get());
+}
+
+void SketchProxyCubeProperties::Refresh() {
+    SketchDefaultProperties::Refresh();
+    const items::SketchCustomOBJProxy* proxy = ProxyCube();
+    if (proxy == nullptr) {
+        return;
+    }
+    // The stored placement, written silently so that no edit handler runs.
+    const Vector3D at = Extensions::ToLargeEngineeringCoordinates(proxy->OriginalPosition());
+    SetPositionValue(at);
+    const Vector3 scale = proxy->OriginalScale() * proxy->OriginalReferenceScale;
+    SketchDefaultProperties::SetScaleValue(Vector3{scale.x, scale.z, scale.y});
+    ModelPathErrorMessage->SetValue(proxy->OriginalPath());
+}
+
+// --- Containers, symbols, planes ----------------------------------------------------------------------
+
+void SketchContainerProperties::Initialise() {
+    SketchDefaultProperties::Initialise();
+    RemoveAttribute(ScaleX, true);
+    RemoveAttribute(ScaleY, true);
+    RemoveAttribute(ScaleZ, true);
+    auto create = [this](const char* key) {
+        IAttributeValueProvider& attribute = _store->CreateAttribute(key);
+        attribute.SetConsiderUserUnits(false);
+        attribute.SetValue(std::string("0"));
+        attribute.SetDeletable(false);
+        attribute.SetSerializeDisabled(true);
+        attribute.Definition().ReadOnly = true;
+        return &attribute;
+    };
+    ChildItems = create(K::Objects);
+    ChildContainers = create(K::Containers);
+    Refresh();
+}
+
+void SketchContainerProperties::Refresh() {
+    if (const auto* container = dynamic_cast<const items::SketchItemContainer*>(_item);
+        container != nullptr && ChildItems != nullptr) {
+        int containers = 0;
+        for (const items::SketchItem* child : container->ContainedItems()) {
+            containers += dynamic_cast<const items::SketchItemContainer*>(child) != nullptr ? 1 : 0;
+        }
+        ChildItems->SetValueSilently(
+            std::to_string(static_cast<int>(container->ContainedItems().size()) - containers));
+        ChildContainers->SetValueSilently(std::to_string(containers));
+    }
+    SketchDefaultProperties::Refresh();
+}
+
+Vector3 SketchContainerProperties::BottomPosition() const {
+    const math::types::Bounds bounds = edit::CalculateTotalBounds(sceneObject());
+    Vector3 centre = bounds.center;
+    centre.y -= bounds.size().y / 2.0F;
+    return centre;
+}
+
+void SketchParametricSymbolProperties::Initialise() {
+    InitiateDeactivated();
+    InitiateColor();
+    InitiateName();
+    InitiatePosition(false);
+    InitiateRotation();
+    InitiateTask();
+    InitiateClippingAttributes();
+}
+
+void SketchPlaneProperties::Initialise() {
+    SketchDefaultProperties::Initialise();
+    RemoveAttribute(ScaleZ);
+}
+
+// --- Which set each kind gets ---------------------------------------------------------------------------
+
+namespace {
+template <class Set>
+SketchProperties* Attach(items::SketchItem& item, const std::shared_ptr<ISketchPropertiesContext>& context) {
+    auto* made = item.sceneObject().AddComponent<Set>();
+    made->setContext(context);
+    made->Initialise();
+    made->Refresh();
+    return made;
+}
+}  // namespace
+
+SketchProperties* PropertiesOf(items::SketchItem& item,
+                               const std::shared_ptr<ISketchPropertiesContext>& context) {
+    if (auto* existing = item.GetComponent<SketchProperties>()) {
+        existing->setContext(context);
+        return existing;
+    }
+    if (dynamic_cast<items::SketchSelectionContainer*>(&item) != nullptr) {
+        return nullptr;
+    }
+    using T = items::SketchItemType;
+    switch (item.Type) {
+        case T::EquipmentHorizontal:
+        case T::EquipmentVertical:
+            return Attach<SketchEquipmentProperties>(item, context);
+        case T::Platform:
+            return Attach<SketchPlatformProperties>(item, context);
+        case T::Column:
+        case T::Brace:
+            return Attach<SketchSteelProperties>(item, context);
+        case T::Sphere:
+            return Attach<SketchSphereProperties>(item, context);
+        case T::CustomObj:
+            return Attach<SketchCustomObjProperties>(item, context);
+        case T::ProxyCube:
+            return Attach<SketchProxyCubeProperties>(item, context);
+        case T::ParametricSymbol:
+            return Attach<SketchParametricSymbolProperties>(item, context);
+        case T::GroundPlate:
+            return Attach<SketchGroundplateProperties>(item, context);
+        case T::Slab:
+            return Attach<SketchSlabProperties>(item, context);
+        default:
+            break;
+    }
+    if (dynamic_cast<items::SketchItemContainer*>(&item) != nullptr) {
+        return Attach<SketchContainerProperties>(item, context);
+    }
+    return Attach<SketchDefaultProperties>(item, context);
+}
+
+}  // namespace qzr::sketches::properties

@@ -1,0 +1,297 @@
+#pragma once
+
+// The properties of a sketch item: attributes in the item's own attribute store (name, colour, position,
+// sizes, rotation, and each kind's own) that show the item's state and turn a user's edit into a change
+// of the item, one undo step each, and the item's property entries (labels and buttons). Each kind has its
+// property set, a component on the item's scene object.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "attributes/changeable/ElementAttributeStore.h"
+#include "engine/scene/Component.h"
+#include "math/algebra/Vector3D.h"
+#include "math/types/Vector3.h"
+#include "sketches/items/SketchItem.h"
+#include "sketches/properties/SketchItemProperty.h"
+
+namespace qzr::sketches::items {
+class RenderInformation;
+class SketchPlatform;
+class SketchCustomOBJProxy;
+}  // namespace qzr::sketches::items
+
+namespace qzr::sketches::properties {
+
+using attributes::IAttributeValueProvider;
+
+// The attribute store of one sketch item: keys compared without regard to case, in the order they came.
+class SketchItemAttributeStore final : public attributes::IElementAttributeProvider {
+public:
+    explicit SketchItemAttributeStore(model::elements::ElementIdentifier element) : _objectId(element) {}
+    const model::elements::ElementIdentifier& ObjectId() const override { return _objectId; }
+    attributes::AttributeValues Get() const override;
+    void Set(const std::string& key, const std::optional<std::string>& value) override;
+    // The attribute of that key, made when it is not there yet.
+    IAttributeValueProvider& CreateAttribute(const std::string& key) override;
+    const attributes::AttributeProviderMap& Attributes() const override { return _attributes; }
+    model::AttributeSource GetAttributeSource() const override { return model::AttributeSource::Default; }
+    // The values that are saved with the item.
+    attributes::AttributeValues Serialize() const override;
+    void RegisterCustomValue(const std::string& key, const std::optional<std::string>& value) override;
+    void Delete(const IAttributeValueProvider& provider) override {
+        TryRemoveAttribute(provider.AttributeKey());
+    }
+    IAttributeValueProvider* Find(const std::string& key) const;
+    // The attribute leaves the store; whoever holds it keeps it.
+    bool TryRemoveAttribute(const std::string& key);
+    // Raised with the key of an attribute whose value changed (by either setter).
+    core::Event<const std::string&> ValueStored;
+
+private:
+    model::elements::ElementIdentifier _objectId;
+    attributes::AttributeProviderMap _attributes;
+    std::vector<std::shared_ptr<IAttributeValueProvider>> _removed;
+};
+
+// What the property sets need of the sketch that shows the item.
+class ISketchPropertiesContext {
+public:
+    virtual ~ISketchPropertiesContext() = default;
+    // One undo step of the item as it is now.
+    virtual void RecordChange(items::SketchItem& item) = 0;
+    virtual void RequestResponsiveUpdate() = 0;
+    // The handles of the selected item follow it.
+    virtual void RepositionHandles(items::SketchItem& item) = 0;
+    // Whether the model has laser scans (only then may an item be clipped against them).
+    virtual bool HasLaserscanAspect() const = 0;
+};
+
+// The recipes of the attributes: numbers with two decimals, numbers not below 0, whole numbers not below
+// 0, and choices.
+namespace SketchPropertyUtils {
+attributes::CustomAttributeDefinition InputFloat();
+attributes::CustomAttributeDefinition InputUnsignedFloat();
+attributes::CustomAttributeDefinition InputInt();
+attributes::CustomAttributeDefinition Choice(const std::vector<std::string>& names);
+attributes::CustomAttributeDefinition GetSteelProfilesDefinition();
+// A number as the properties write it: two decimals in the interface's culture.
+std::string Format(double value);
+
+// What an input field of an attribute lets the user type: free text, decimal numbers (with or without a
+// minus sign) or whole numbers.
+enum class InputFilter { None, Decimal, UnsignedDecimal, Integer };
+InputFilter FilterOf(const attributes::CustomAttributeDefinition& definition);
+// The text without the characters the filter refuses.
+std::string ApplyFilter(InputFilter filter, std::string_view text);
+// The attribute's value as the user reads it: lengths in the user's unit, two decimals.
+std::string ToShown(const IAttributeValueProvider& attribute);
+// A typed text as the attribute stores it: rounded to the definition's decimals, not below its smallest
+// value, lengths back in metres. A text that is no number is passed on as it is (the edit ignores it).
+std::string FromShown(const IAttributeValueProvider& attribute, const std::string& text);
+}  // namespace SketchPropertyUtils
+
+class SketchProperties : public engine::Component {
+public:
+    IAttributeValueProvider* Task = nullptr;
+    IAttributeValueProvider* ClippingAttribute = nullptr;
+    SketchPropertiesList PropertyList;
+
+    void setContext(std::shared_ptr<ISketchPropertiesContext> context) { _context = std::move(context); }
+    ISketchPropertiesContext* Context() const { return _context.get(); }
+    SketchItemAttributeStore& Attributes() { return *_store; }
+
+    virtual items::SketchItem* Item() const = 0;
+    virtual void OnAwake() {}
+    // Builds the attributes and entries; once, after the item's saved attributes are in the store.
+    virtual void Initialise() = 0;
+    // Writes the item's state into the attributes without running their handlers.
+    virtual void Refresh();
+    bool IsDirty() const { return PropertyList.IsDirty; }
+    void SetIsDirty(bool value) { PropertyList.IsDirty = value; }
+
+    void InitiateTask();
+    void InitiateClippingAttributes();
+    void OnClippingAttributeChanged(const std::string& text);
+
+    // Raised after a refresh, for the views that show the values.
+    core::Event<> Refreshed;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+    // The attribute's handler for the user's edits; it stays until the store goes.
+    void Subscribe(IAttributeValueProvider& attribute, std::function<void(const std::string&)> handler);
+    void RecordChange();
+    void RequestResponsiveUpdate();
+
+    std::unique_ptr<SketchItemAttributeStore> _store;
+
+private:
+    std::shared_ptr<ISketchPropertiesContext> _context;
+    std::uint64_t _itemChanges = 0;
+};
+
+// The property set of the plain items and the base of the kinds' own sets: name, colour, deactivated
+// state, position, sizes and rotation in engineering values.
+class SketchDefaultProperties : public SketchProperties {
+public:
+    IAttributeValueProvider* Deactivated = nullptr;
+    IAttributeValueProvider* ColorAttribute = nullptr;
+    IAttributeValueProvider* Name = nullptr;
+    IAttributeValueProvider* PositionX = nullptr;
+    IAttributeValueProvider* PositionY = nullptr;
+    IAttributeValueProvider* PositionZ = nullptr;
+    IAttributeValueProvider* ScaleX = nullptr;
+    IAttributeValueProvider* ScaleY = nullptr;
+    IAttributeValueProvider* ScaleZ = nullptr;
+    IAttributeValueProvider* RotationX = nullptr;
+    IAttributeValueProvider* RotationY = nullptr;
+    IAttributeValueProvider* RotationZ = nullptr;
+
+    items::SketchItem* Item() const override { return _item; }
+    void OnAwake() override;
+    void Initialise() override;
+    void Refresh() override;
+
+    // The local scale of the item's first solid, or the item's own without one.
+    virtual math::types::Vector3 CurrentScale() const;
+    // The item's position lowered by half the height of its drawn objects.
+    virtual math::types::Vector3 BottomPosition() const;
+    // The pivot for imported models and symbols, the bottom for every other kind.
+    math::types::Vector3 GetBottomPosition() const;
+
+    void InitiateDeactivated();
+    void InitiateColor();
+    void InitiateName();
+    void InitiatePosition(bool readOnly);
+    void InititiateScale();
+    void InitiateRotation();
+    // Removes the attribute from the store (its field keeps it).
+    void RemoveAttribute(IAttributeValueProvider*& attribute, bool forget = false);
+
+    // The edits, as the attributes' handlers run them.
+    void DeactivatedOnValueChanged(const std::string& text);
+    void ColorOnValueChanged(const std::string& text);
+    void NameOnValueChanged(const std::string& text);
+    // `axis` 0, 1, 2: engineering X, Y, Z.
+    void SetDirectionValue(const std::string& text, int axis);
+    virtual void SetScaleValue(const std::string& text, int axis);
+    void ApplyRotation();
+
+protected:
+    // The item's first solid, or none.
+    items::RenderInformation* Shape() const;
+    // Resizes the item to the scene size `size` (its first solid's local scale, or its own).
+    void ScaleTo(const math::types::Vector3& size, const math::types::Vector3& delta);
+    void SetPositionValue(const math::Vector3D& engineering);
+    void SetScaleValue(const math::types::Vector3& scale);
+    void SetRotationValue(const math::Vector3D& angles);
+    IAttributeValueProvider& CreateNumber(const std::string& key,
+                                          attributes::CustomAttributeDefinition definition,
+                                          const std::string& value, bool considerUserUnits);
+
+    items::SketchItem* _item = nullptr;
+};
+
+// Equipment: a diameter and a height (standing) or a length (lying) instead of the three sizes.
+class SketchEquipmentProperties final : public SketchDefaultProperties {
+public:
+    IAttributeValueProvider* Length = nullptr;
+    IAttributeValueProvider* Diameter = nullptr;
+    IAttributeValueProvider* Height = nullptr;
+    void Initialise() override;
+    void Refresh() override;
+    void SetRadiusValue(const std::string& text);
+    void SetHeightValue(const std::string& text);
+
+private:
+    void Scale(const math::types::Vector3& delta, bool scaleHeight);
+    bool _isHorizontalEquipment = false;
+};
+
+// A platform: its steel profile, columns and rows, and buttons that add or take away one.
+class SketchPlatformProperties final : public SketchDefaultProperties {
+public:
+    void Initialise() override;
+    void Refresh() override;
+    items::SketchPlatform* Platform() const;
+    void SetScaleValue(const std::string& /*text*/, int /*axis*/) override {}
+    void ChangeCount(bool columns, int by);
+
+private:
+    IAttributeValueProvider* _columns = nullptr;
+    IAttributeValueProvider* _rows = nullptr;
+    IAttributeValueProvider* _steelProfile = nullptr;
+    std::unique_ptr<SketchItemButtonProperty> _columnUp, _columnDown, _rowUp, _rowDown, _editPlatform;
+};
+
+// Columns and braces: the profile, and "Scale X" as the length.
+class SketchSteelProperties final : public SketchDefaultProperties {
+public:
+    IAttributeValueProvider* SteelProfile = nullptr;
+    IAttributeValueProvider* Length = nullptr;
+    void Initialise() override;
+    void Refresh() override;
+    void SetSteelLength(const std::string& text);
+};
+
+class SketchSphereProperties final : public SketchDefaultProperties {
+public:
+    IAttributeValueProvider* Diameter = nullptr;
+    void Initialise() override;
+    void Refresh() override;
+};
+
+// Imported models: their size, read only.
+class SketchCustomObjProperties final : public SketchDefaultProperties {
+public:
+    IAttributeValueProvider* Height = nullptr;
+    IAttributeValueProvider* Length = nullptr;
+    IAttributeValueProvider* Width = nullptr;
+    void Initialise() override;
+    void Refresh() override;
+};
+
+// The stand-in of an imported model whose file could not be loaded: its placement read only, and the path.
+class SketchProxyCubeProperties final : public SketchDefaultProperties {
+public:
+    std::unique_ptr<SketchItemActionProperty> ModelPathErrorMessage;
+    void OnAwake() override;
+    void Initialise() override;
+    void Refresh() override;
+    items::SketchCustomOBJProxy* ProxyCube() const;
+};
+
+// Containers: how many items and containers they hold.
+class SketchContainerProperties final : public SketchDefaultProperties {
+public:
+    IAttributeValueProvider* ChildContainers = nullptr;
+    IAttributeValueProvider* ChildItems = nullptr;
+    void Initialise() override;
+    void Refresh() override;
+    math::types::Vector3 BottomPosition() const override;
+};
+
+// Parametric symbols: their parameters redraw the symbol when edited.
+class SketchParametricSymbolProperties final : public SketchDefaultProperties {
+public:
+    void Initialise() override;
+};
+
+// Planes and ground plates have no height.
+class SketchPlaneProperties : public SketchDefaultProperties {
+public:
+    void Initialise() override;
+};
+class SketchGroundplateProperties final : public SketchPlaneProperties {};
+class SketchSlabProperties final : public SketchDefaultProperties {};
+
+// The item's property set, made and initialised the first time it is asked for; none for kinds without
+// one (selection groups).
+SketchProperties* PropertiesOf(items::SketchItem& item,
+                               const std::shared_ptr<ISketchPropertiesContext>& context);
+
+}  // namespace qzr::sketches::properties

@@ -1,0 +1,308 @@
+#include "sketches/properties/SketchProperties.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/units/UnitSystemConverter.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "math/conversions/CoordinateConversions.h"
+#include "model/meshes/MeshCache.h"
+#include "sketches/edit/SketchUtils.h"
+#include "sketches/items/SketchItemKit.h"
+#include "sketches/items/SketchItemsController.h"
+
+namespace qzr::sketches::properties {
+namespace {
+
+using items::SketchItemType;
+using math::types::Color;
+using math::types::Vector3;
+using Filter = SketchPropertyUtils::InputFilter;
+
+// Counts the undo steps the properties record.
+class RecordingContext final : public ISketchPropertiesContext {
+public:
+    int Steps = 0;
+    void RecordChange(items::SketchItem&) override { ++Steps; }
+    void RequestResponsiveUpdate() override {}
+    void RepositionHandles(items::SketchItem&) override {}
+    bool HasLaserscanAspect() const override { return false; }
+};
+
+class SketchPropertiesTest : public ::testing::Test {
+protected:
+    void TearDown() override { core::UnitSystemConverter::SetUnit(core::UnitType::m); }
+
+    items::SketchItem* Make(SketchItemType type) {
+        const Color grey{0.5F, 0.5F, 0.5F, 1};
+        switch (type) {
+            case SketchItemType::EquipmentHorizontal:
+            case SketchItemType::EquipmentVertical:
+                return kit.CreateEquipment(view, type, 1.0F, 2.0F, {}, grey);
+            case SketchItemType::Sphere:
+                return kit.CreateSphere(view, 1.5F, {}, grey);
+            case SketchItemType::Column:
+            case SketchItemType::Brace:
+                return kit.CreateSteel(view, type, 3.0F, items::SteelProfiles::HEB200, {}, grey);
+            case SketchItemType::Platform:
+                return kit.CreatePlatform(view, 2, 2, items::SteelProfiles::HEB160, {});
+            case SketchItemType::Container:
+                return kit.CreateContainer(view, "Folder");
+            default:
+                return kit.CreateBox(view, type, {2, 1, 3}, {}, grey);
+        }
+    }
+    SketchProperties& Properties(items::SketchItem& item) { return *PropertiesOf(item, context); }
+    // The keys the attribute view lists, in order.
+    static std::vector<std::string> Listed(SketchProperties& properties) {
+        std::vector<std::string> keys;
+        for (const auto& [key, attribute] : properties.Attributes().Attributes()) {
+            if (!attribute->Hidden()) {
+                keys.push_back(key);
+            }
+        }
+        return keys;
+    }
+    static IAttributeValueProvider& At(SketchProperties& properties, const std::string& key) {
+        IAttributeValueProvider* found = properties.Attributes().Find(key);
+        EXPECT_NE(found, nullptr) << key;
+        return *found;
+    }
+
+    engine::Scene scene;
+    std::shared_ptr<model::streaming::MeshStorage> storage =
+        std::make_shared<model::streaming::MeshStorage>();
+    model::meshes::MeshCache cache{storage};
+    engine::SceneObject* view = scene.CreateObject("View");
+    items::SketchItemsController* controller = view->AddComponent<items::SketchItemsController>();
+    items::SketchItemKit kit{items::SketchRenderServices{&cache, nullptr}, controller};
+    std::shared_ptr<RecordingContext> context = std::make_shared<RecordingContext>();
+};
+
+// Which attributes each kind lists.
+TEST_F(SketchPropertiesTest, EachKindListsItsOwnAttributes) {
+    const std::vector<std::string> placement = {"Position X", "Position Y", "Position Z"};
+    const std::vector<std::string> rotation = {"Rotation X", "Rotation Y", "Rotation Z"};
+    auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& part : parts) {
+            all.insert(all.end(), part.begin(), part.end());
+        }
+        return all;
+    };
+    const std::vector<std::string> head = {"Task", "Color", "Name"};
+    const struct {
+        SketchItemType Type;
+        std::vector<std::string> Keys;
+    } cases[] = {
+        {SketchItemType::Cube, join({head, placement, {"Scale X", "Scale Y", "Scale Z"}, rotation})},
+        {SketchItemType::Slab, join({head, placement, {"Scale X", "Scale Y", "Scale Z"}, rotation})},
+        {SketchItemType::GroundPlate, join({head, placement, {"Scale X", "Scale Y"}, rotation})},
+        {SketchItemType::EquipmentVertical, join({head, placement, rotation, {"Diameter", "Height"}})},
+        {SketchItemType::EquipmentHorizontal, join({head, placement, rotation, {"Diameter", "Length"}})},
+        {SketchItemType::Sphere, join({{"Color", "Name"}, placement, {"Task", "Diameter"}})},
+        {SketchItemType::Column, join({{"Profile", "Name"}, placement, rotation, {"Task", "Scale X"}})},
+        {SketchItemType::Container, join({head, placement, rotation, {"Objects", "Containers"}})},
+        {SketchItemType::Platform, join({{"Color", "Name", "Scale X", "Scale Y", "Scale Z"},
+                                         placement,
+                                         rotation,
+                                         {"Task", "Profile", "Columns", "Rows"}})},
+    };
+    for (const auto& c : cases) {
+        items::SketchItem* item = Make(c.Type);
+        ASSERT_NE(item, nullptr) << items::ToString(c.Type);
+        EXPECT_EQ(Listed(Properties(*item)), c.Keys) << items::ToString(c.Type);
+    }
+}
+
+// What a new item shows: its name, colour, bottom and size in the attributes' recipes and flags.
+TEST_F(SketchPropertiesTest, DefaultsShowTheItemsStateWithTheRecipesAndFlagsOfEachAttribute) {
+    items::SketchItem* box = Make(SketchItemType::Cube);
+    box->transform().setPosition({1, 0.5F, 2});
+    box->setName("Tank");
+    SketchProperties& properties = Properties(*box);
+    const double x = math::Extensions::ToLargeEngineeringCoordinates(Vector3{1, 0, 2}).X;
+    const struct {
+        std::string Key;
+        std::string Value;
+        Filter Input;
+        bool Units;
+        bool Saved;
+    } cases[] = {
+        {"Task", "Sketching", Filter::None, false, true},
+        {"Deactivated", "false", Filter::None, false, false},
+        {"Color", "808080FF", Filter::None, false, false},
+        {"Name", "Tank", Filter::None, false, false},
+        {"Position X", SketchPropertyUtils::Format(x), Filter::Decimal, true, false},
+        {"Scale X", "2.00", Filter::UnsignedDecimal, true, false},
+        {"Scale Y", "3.00", Filter::UnsignedDecimal, true, false},
+        {"Scale Z", "1.00", Filter::UnsignedDecimal, true, false},
+        {"Rotation Z", "0.00", Filter::Decimal, false, false},
+    };
+    for (const auto& c : cases) {
+        IAttributeValueProvider& attribute = At(properties, c.Key);
+        EXPECT_EQ(attribute.Value().value_or("<none>"), c.Value) << c.Key;
+        EXPECT_EQ(SketchPropertyUtils::FilterOf(attribute.Definition()), c.Input) << c.Key;
+        EXPECT_EQ(attribute.ConsiderUserUnits(), c.Units) << c.Key;
+        EXPECT_EQ(attribute.SerializeDisabled(), !c.Saved) << c.Key;
+        EXPECT_FALSE(attribute.Deletable()) << c.Key;
+    }
+    EXPECT_EQ(At(properties, "Rotation X").DefaultUnit(), attributes::DefaultUnits::Deg);
+    EXPECT_EQ(At(properties, "Rotation X").QuantityName().value_or(""), "plane angle");
+    EXPECT_EQ(SketchPropertyUtils::FilterOf(SketchPropertyUtils::InputInt()), Filter::Integer);
+    EXPECT_EQ(context->Steps, 0) << "showing records nothing";
+}
+
+// What a typed text keeps of its characters in each kind of field.
+TEST_F(SketchPropertiesTest, InputFiltersKeepOnlyTheCharactersOfTheirKind) {
+    const struct {
+        Filter Input;
+        std::string Typed;
+        std::string Kept;
+    } cases[] = {
+        {Filter::Decimal, "-2a.5", "-2.5"},       {Filter::UnsignedDecimal, "-2,5", "2,5"},
+        {Filter::Integer, "1.5e3", "153"},        {Filter::Integer, "-7", "-7"},
+        {Filter::None, "Pump -1 a", "Pump -1 a"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SketchPropertyUtils::ApplyFilter(c.Input, c.Typed), c.Kept) << c.Typed;
+    }
+}
+
+// Lengths are shown and typed in the user's unit and kept in metres; whole numbers and the smallest value
+// are held to.
+TEST_F(SketchPropertiesTest, LengthsAreShownAndTypedInTheUsersUnit) {
+    items::SketchItem* box = Make(SketchItemType::Cube);
+    SketchProperties& properties = Properties(*box);
+    core::UnitSystemConverter::SetUnit(core::UnitType::mm);
+    IAttributeValueProvider& scale = At(properties, "Scale X");
+    EXPECT_EQ(SketchPropertyUtils::ToShown(scale), "2000.00");
+    EXPECT_EQ(SketchPropertyUtils::FromShown(scale, "1500"), "1.5");
+    EXPECT_EQ(SketchPropertyUtils::FromShown(scale, "-3"), "0") << "not below 0";
+    EXPECT_EQ(SketchPropertyUtils::FromShown(scale, "abc"), "abc") << "left to the edit to refuse";
+    EXPECT_EQ(SketchPropertyUtils::ToShown(At(properties, "Rotation Z")), "0.00") << "angles keep degrees";
+    core::UnitSystemConverter::SetUnit(core::UnitType::m);
+    EXPECT_EQ(SketchPropertyUtils::FromShown(scale, "1.234"), "1.23") << "two decimals";
+}
+
+// Edits through the attributes: each accepted one changes the item and is one undo step; a text that does
+// not parse, or a size of (almost) zero, changes nothing.
+TEST_F(SketchPropertiesTest, EditsChangeTheItemAsOneUndoStepAndRefuseWhatDoesNotParse) {
+    items::SketchItem* box = Make(SketchItemType::Cube);
+    SketchProperties& properties = Properties(*box);
+    const auto bottomZ = [&] {
+        Vector3 bottom = box->transform().position();
+        bottom.y -= edit::CalculateTotalBounds(box->sceneObject()).size().y / 2.0F;
+        return math::Extensions::ToLargeEngineeringCoordinates(bottom).Z;
+    };
+    const struct {
+        std::string Key;
+        std::string Text;
+        int Steps;
+    } cases[] = {
+        {"Name", "Pump", 1},       {"Position Z", "2.5", 1}, {"Position Z", "x", 0}, {"Scale X", "0", 0},
+        {"Scale X", "0.00001", 0}, {"Scale Y", "4", 1},      {"Color", "ff0000", 1}, {"Color", "zz", 0},
+        {"Color", "#00FF00FF", 1}, {"Rotation Z", "90", 1},
+    };
+    for (const auto& c : cases) {
+        const int before = context->Steps;
+        At(properties, c.Key).SetValue(c.Text);
+        EXPECT_EQ(context->Steps - before, c.Steps) << c.Key << " = " << c.Text;
+    }
+    EXPECT_EQ(box->Name(), "Pump");
+    EXPECT_NEAR(bottomZ(), 2.5, 1e-3);
+    EXPECT_NEAR(box->GetColor().g, 1.0F, 1e-3F);
+    EXPECT_EQ(At(properties, "Scale Y").Value().value_or(""), "4.00");
+    EXPECT_NEAR(std::abs(math::Extensions::ToEngineeringRotation(box->transform().localRotation()).Z), 90.0,
+                1e-2);
+
+    // Deactivated takes a Boolean in any case and nothing else.
+    At(properties, "Deactivated").SetValue(std::string("TRUE"));
+    EXPECT_TRUE(box->Deactivated());
+    At(properties, "Deactivated").SetValue(std::string("yes"));
+    EXPECT_TRUE(box->Deactivated());
+}
+
+// A refresh writes the item's state without running any edit; the name is not taken again.
+TEST_F(SketchPropertiesTest, ARefreshShowsTheItemWithoutRecording) {
+    items::SketchItem* box = Make(SketchItemType::Cube);
+    box->setName("Tank");
+    SketchProperties& properties = Properties(*box);
+    box->transform().setPosition({4, 0.5F, 0});
+    box->setName("Renamed elsewhere");
+    box->UpdateSketchItemProperties();
+    EXPECT_EQ(context->Steps, 0);
+    EXPECT_EQ(
+        At(properties, "Position X").Value().value_or(""),
+        SketchPropertyUtils::Format(math::Extensions::ToLargeEngineeringCoordinates(Vector3{4, 0, 0}).X));
+    EXPECT_EQ(At(properties, "Name").Value().value_or(""), "Tank");
+}
+
+// The kinds' own edits: equipment height, container counts, platform columns.
+TEST_F(SketchPropertiesTest, KindsEditTheirOwnAttributesAndEntries) {
+    items::SketchItem* vessel = Make(SketchItemType::EquipmentVertical);
+    SketchProperties& vesselProperties = Properties(*vessel);
+    const float y0 = vessel->transform().localPosition().y;
+    At(vesselProperties, "Height").SetValue(std::string("3"));
+    EXPECT_EQ(At(vesselProperties, "Height").Value().value_or(""), "3.00");
+    EXPECT_NEAR(vessel->transform().localPosition().y - y0, 0.5F, 1e-4F) << "raised by half the change";
+
+    auto* folder = static_cast<items::SketchItemContainer*>(Make(SketchItemType::Container));
+    folder->Add(*Make(SketchItemType::Cube));
+    folder->Add(*Make(SketchItemType::Cube));
+    folder->Add(*Make(SketchItemType::Container));
+    SketchProperties& folderProperties = Properties(*folder);
+    folderProperties.Refresh();
+    EXPECT_EQ(At(folderProperties, "Objects").Value().value_or(""), "2");
+    EXPECT_EQ(At(folderProperties, "Containers").Value().value_or(""), "1");
+    EXPECT_TRUE(At(folderProperties, "Objects").Definition().ReadOnly);
+
+    auto* platform = static_cast<items::SketchPlatform*>(Make(SketchItemType::Platform));
+    SketchProperties& platformProperties = Properties(*platform);
+    EXPECT_EQ(platformProperties.PropertyList.ToString(), "SketchPropertiesList: 5, [0] = Reactivate items");
+    auto click = [&](const std::string& id) {
+        for (SketchItemProperty* entry : platformProperties.PropertyList.List()) {
+            if (entry->ID == id) {
+                static_cast<SketchItemButtonProperty*>(entry)->OnClick("");
+            }
+        }
+    };
+    const int before = context->Steps;
+    click("Col-");
+    EXPECT_EQ(platform->Columns(), 2) << "never below two";
+    EXPECT_EQ(context->Steps, before + 1) << "and still a step";
+    click("Row+");
+    EXPECT_EQ(platform->Rows(), 3);
+    At(platformProperties, "Columns").SetValue(std::string("5"));
+    EXPECT_EQ(platform->Columns(), 5);
+    At(platformProperties, "Columns").SetValue(std::string("many"));
+    EXPECT_EQ(platform->Columns(), 2) << "no whole number counts as 0, raised to the smallest grid";
+    At(platformProperties, "Profile").SetValue(std::string("HEB600"));
+    EXPECT_EQ(platform->SteelProfile(), items::SteelProfiles::HEB600);
+}
+
+// The entry list: identities are unique, and its text form names the first entry.
+TEST_F(SketchPropertiesTest, TheEntryListKeepsIdentitiesUnique) {
+    SketchPropertiesList list;
+    EXPECT_EQ(list.ToString(), "SketchPropertiesList: 0");
+    SketchItemButtonProperty a("Col+", "", "+1 Column", SketchItemPropertyType::TextButton);
+    SketchItemButtonProperty b("Col+", "", "again", SketchItemPropertyType::TextButton);
+    SketchItemProperty c("Info", "text");
+    EXPECT_TRUE(list.Add(&a));
+    EXPECT_FALSE(list.Add(&b));
+    EXPECT_TRUE(list.Add(&c));
+    EXPECT_FALSE(list.Remove(&b));
+    list.Set("Info", "changed");
+    EXPECT_TRUE(list.IsDirty);
+    EXPECT_EQ(list.Get("Info").value_or(""), "changed");
+    EXPECT_EQ(list.ToString(), "SketchPropertiesList: 2, [0] = Col+");
+    EXPECT_EQ(c.ToString(), "Info(Label)");
+}
+
+}  // namespace
+}  // namespace qzr::sketches::properties

@@ -1,0 +1,458 @@
+#include "sketches/ui/SketchItemPropertyView.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/logging/IDebugLogger.h"
+#include "core/units/UnitSystemConverter.h"
+#include "sketches/items/SketchItemsController.h"
+#include "sketches/modifiers/SketchHandleDrawer.h"
+#include "sketches/ui/SketchViewsController.h"
+
+namespace qzr::sketches {
+
+using properties::SketchItemProperty;
+using properties::SketchItemPropertyType;
+namespace utils = properties::SketchPropertyUtils;
+
+namespace {
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// The sketch an item's edits are recorded in.
+class ViewPropertiesContext final : public properties::ISketchPropertiesContext {
+public:
+    explicit ViewPropertiesContext(std::weak_ptr<SketchView> view) : _view(std::move(view)) {}
+    void RecordChange(items::SketchItem& item) override {
+        if (auto view = _view.lock()) {
+            view->RecordChange(item);
+        }
+    }
+    void RequestResponsiveUpdate() override {
+        if (auto view = _view.lock()) {
+            view->RequestResponsiveUpdate();
+        }
+    }
+    void RepositionHandles(items::SketchItem& item) override {
+        if (auto view = _view.lock(); view && view->HandleDrawer() != nullptr) {
+            view->HandleDrawer()->RepositionHandles(item);
+        }
+    }
+    // The program shows no laser scans, so no item is clipped against them.
+    bool HasLaserscanAspect() const override { return false; }
+
+private:
+    std::weak_ptr<SketchView> _view;
+};
+}  // namespace
+
+QValidator::State PropertyInputFilter::validate(QString& input, int& pos) const {
+    const std::string before = input.toStdString();
+    const std::string kept = utils::ApplyFilter(_filter, before);
+    if (kept != before) {
+        // The caret stays just after what was typed, less the refused characters before it.
+        const std::string head = utils::ApplyFilter(_filter, input.left(pos).toStdString());
+        input = Q(kept);
+        pos = static_cast<int>(QString::fromStdString(head).size());
+    }
+    return Acceptable;
+}
+
+// --- Rows -------------------------------------------------------------------------------------------
+
+PropertyListItem::PropertyListItem(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    KeyLabel = new QLabel(this);
+    layout->addWidget(KeyLabel);
+}
+
+void PropertyListItem::Initialise(SketchItemProperty& property) {
+    Property = &property;
+    ID = property.ID;
+    SetEditable(property.IsEditable());
+    UpdateData(property);
+}
+
+void PropertyListItem::UpdateData(SketchItemProperty& property) {
+    SetEditable(property.IsEditable());
+    KeyLabel->setText(Q(property.Label));
+    setVisible(property.IsVisible());
+}
+
+PropertyViewItem::PropertyViewItem(QWidget* parent) : PropertyListItem(parent) {
+    ValueLabel = new QLabel(this);
+    ValueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout()->addWidget(ValueLabel);
+}
+
+void PropertyViewItem::UpdateData(SketchItemProperty& property) {
+    PropertyListItem::UpdateData(property);
+    ValueLabel->setText(Q(property.Value()));
+}
+
+PropertyInputItem::PropertyInputItem(utils::InputFilter filter, bool isUnsigned, QWidget* parent)
+    : PropertyListItem(parent), Unsigned(isUnsigned) {
+    ValueInput = new QLineEdit(this);
+    if (isUnsigned && filter == utils::InputFilter::Decimal) {
+        filter = utils::InputFilter::UnsignedDecimal;
+    }
+    ValueInput->setValidator(new PropertyInputFilter(filter, ValueInput));
+    layout()->addWidget(ValueInput);
+    connect(ValueInput, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (auto* action = actionProperty(); action != nullptr && action->OnValueChanged) {
+            action->OnValueChanged(text.toStdString());
+        }
+    });
+    connect(ValueInput, &QLineEdit::editingFinished, this, [this] {
+        if (auto* action = actionProperty(); action != nullptr && action->OnFinishChanges) {
+            action->OnFinishChanges(ValueInput->text().toStdString());
+        }
+    });
+}
+
+void PropertyInputItem::SetEditable(bool value) {
+    PropertyListItem::SetEditable(value);
+    ValueInput->setReadOnly(!value);
+}
+
+void PropertyInputItem::Initialise(SketchItemProperty& property) {
+    PropertyListItem::Initialise(property);
+}
+
+void PropertyInputItem::UpdateData(SketchItemProperty& property) {
+    PropertyListItem::UpdateData(property);
+    // Shown without telling the row's listeners (textEdited comes only from the user).
+    ValueInput->setText(Q(property.Value()));
+}
+
+PropertyButtonItem::PropertyButtonItem(QWidget* parent) : PropertyListItem(parent) {
+    Button = new QPushButton(this);
+    layout()->addWidget(Button);
+    connect(Button, &QPushButton::clicked, this, [this] { OnButtonClick(); });
+}
+
+void PropertyButtonItem::UpdateData(SketchItemProperty& property) {
+    PropertyListItem::UpdateData(property);
+    Button->setText(Q(property.Value()));
+    Button->setObjectName(Q("SketchProperty_" + property.ID));
+    if (auto* button = dynamic_cast<properties::SketchItemButtonProperty*>(&property)) {
+        QPointer<QPushButton> shown = Button;
+        button->ButtonLabel = [shown](const std::string& caption) {
+            if (shown != nullptr) {
+                shown->setText(Q(caption));
+            }
+        };
+    }
+}
+
+void PropertyButtonItem::OnButtonClick() {
+    if (auto* button = dynamic_cast<properties::SketchItemButtonProperty*>(Property);
+        button && button->OnClick) {
+        button->OnClick("");
+    }
+}
+
+namespace {
+template <class Entries>
+void FillDropDown(QComboBox& box, const Entries& texts, int selected) {
+    const QSignalBlocker quiet(box);
+    box.clear();
+    for (const std::string& text : texts) {
+        box.addItem(Q(text));
+    }
+    box.setCurrentIndex(selected);
+}
+// A drop-down in the row: a choice goes to the entry's handler (`handler` gives it, or none), then the
+// drop-down shows `settled` of the choice.
+template <class Handler, class Settled>
+QComboBox* AddDropDown(PropertyListItem& row, Handler handler, Settled settled) {
+    auto* box = new QComboBox(&row);
+    row.layout()->addWidget(box);
+    QObject::connect(box, &QComboBox::activated, &row, [box, handler, settled](int index) {
+        if (auto* callback = handler(); callback != nullptr && *callback) {
+            (*callback)(index);
+        }
+        if (const int shown = settled(index); box->currentIndex() != shown) {
+            box->setCurrentIndex(shown);
+        }
+    });
+    return box;
+}
+
+template <class T>
+std::vector<std::string> Keys(const std::vector<properties::SketchPropertyDropdownEntry<T>>& entries) {
+    std::vector<std::string> keys;
+    for (const auto& entry : entries) {
+        keys.push_back(entry.Key);
+    }
+    return keys;
+}
+}  // namespace
+
+PropertyIntDropdownItem::PropertyIntDropdownItem(QWidget* parent) : PropertyListItem(parent) {
+    DropDown = AddDropDown(
+        *this, [this] { return _dropdownProperty != nullptr ? &_dropdownProperty->OnValueChanged : nullptr; },
+        [](int index) { return index; });
+}
+
+void PropertyIntDropdownItem::UpdateData(SketchItemProperty& property) {
+    PropertyListItem::UpdateData(property);
+    _dropdownProperty = dynamic_cast<properties::SketchItemDropdownProperty<int>*>(&property);
+    if (_dropdownProperty != nullptr) {
+        FillDropDown(*DropDown, Keys(_dropdownProperty->Entries), _dropdownProperty->SelectedItem);
+    }
+}
+
+PropertySteelTemplateDropDown::PropertySteelTemplateDropDown(QWidget* parent) : PropertyListItem(parent) {
+    // A choice the handler did not take springs back.
+    DropDown = AddDropDown(
+        *this, [this] { return _dropdownProperty != nullptr ? &_dropdownProperty->OnValueChanged : nullptr; },
+        [this](int index) { return _dropdownProperty != nullptr ? _dropdownProperty->SelectedItem : index; });
+}
+
+void PropertySteelTemplateDropDown::UpdateData(SketchItemProperty& property) {
+    PropertyListItem::UpdateData(property);
+    _dropdownProperty =
+        dynamic_cast<properties::SketchItemDropdownProperty<items::SteelProfiles>*>(&property);
+    if (_dropdownProperty != nullptr) {
+        FillDropDown(*DropDown, Keys(_dropdownProperty->Entries), _dropdownProperty->SelectedItem);
+    }
+}
+
+PropertyObjectsDropdowItem::PropertyObjectsDropdowItem(QWidget* parent) : PropertyListItem(parent) {
+    DropDown = AddDropDown(
+        *this, [this] { return _dropdownProperty != nullptr ? &_dropdownProperty->OnValueChanged : nullptr; },
+        [](int index) { return index; });
+}
+
+void PropertyObjectsDropdowItem::UpdateData(SketchItemProperty& property) {
+    PropertyListItem::UpdateData(property);
+    _dropdownProperty = dynamic_cast<properties::SketchItemDropdownObjectsProperty*>(&property);
+    if (_dropdownProperty != nullptr) {
+        FillDropDown(*DropDown, _dropdownProperty->Entries, _dropdownProperty->SelectedIndex);
+    }
+}
+
+PropertyListItem* CreatePropertyRow(SketchItemProperty& property, QWidget* parent) {
+    using T = SketchItemPropertyType;
+    PropertyListItem* row = nullptr;
+    switch (property.Type) {
+        case T::Label:
+            row = new PropertyViewItem(parent);
+            break;
+        case T::Input:
+            row = new PropertyInputItem(utils::InputFilter::None, false, parent);
+            break;
+        case T::InputFloat:
+            row = new PropertyInputItem(utils::InputFilter::Decimal, false, parent);
+            break;
+        case T::InputUnsignedFloat:
+            row = new PropertyInputItem(utils::InputFilter::Decimal, true, parent);
+            break;
+        case T::InputInt:
+            row = new PropertyInputItem(utils::InputFilter::Integer, false, parent);
+            break;
+        case T::IconButton:
+        case T::TextButton:
+        case T::FinishButton:
+        case T::CancelButton:
+            row = new PropertyButtonItem(parent);
+            break;
+        case T::DropdownIntList:
+            row = new PropertyIntDropdownItem(parent);
+            break;
+        case T::DropdownSteelTemplateList:
+            row = new PropertySteelTemplateDropDown(parent);
+            break;
+        case T::DropdownObjectsList:
+            row = new PropertyObjectsDropdowItem(parent);
+            break;
+        case T::WorkflowButtonGroup:
+        case T::SteelProfilePagingList:
+            core::Logger().LogWarning("The sketch properties show no row for " + property.ToString());
+            return nullptr;
+    }
+    row->Initialise(property);
+    return row;
+}
+
+// --- The view ---------------------------------------------------------------------------------------
+
+SketchItemPropertyView::SketchItemPropertyView(QWidget* parent) : QWidget(parent) {
+    setObjectName("SketchItemPropertyView");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _title = new QLabel(this);
+    _title->setObjectName("SketchItemPropertyTitle");
+    layout->addWidget(_title);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    layout->addWidget(scroll);
+    _body = new QWidget(scroll);
+    _form = new QFormLayout(_body);
+    scroll->setWidget(_body);
+    Show(nullptr);
+}
+
+SketchItemPropertyView::~SketchItemPropertyView() {
+    Clear();
+}
+
+properties::SketchProperties* SketchItemPropertyView::Shown() const {
+    return _alive.expired() ? nullptr : _properties;
+}
+
+QWidget* SketchItemPropertyView::Field(const std::string& key) const {
+    for (const AttributeRow& row : _rows) {
+        if (row.Attribute->AttributeKey() == key) {
+            return row.Field;
+        }
+    }
+    return nullptr;
+}
+
+void SketchItemPropertyView::Clear() {
+    if (properties::SketchProperties* shown = Shown()) {
+        shown->Refreshed.Unsubscribe(_refreshToken);
+    }
+    _rows.clear();
+    _entries.clear();
+    while (_form->rowCount() > 0) {
+        _form->removeRow(0);
+    }
+    _properties = nullptr;
+    _item = nullptr;
+    _alive.reset();
+}
+
+void SketchItemPropertyView::Show(items::SketchItem* item) {
+    if (item != nullptr && item == _item && Shown() != nullptr) {
+        return;
+    }
+    Clear();
+    std::shared_ptr<SketchView> view;
+    if (item != nullptr && _views != nullptr) {
+        for (const std::shared_ptr<SketchView>& open : _views->OpenViews()) {
+            if (open->ItemsController() != nullptr && open->ItemsController() == item->ItemsController()) {
+                view = open;
+            }
+        }
+    }
+    if (item == nullptr || view == nullptr) {
+        _title->setText("Select one sketch item to see its properties.");
+        return;
+    }
+    try {
+        _properties = properties::PropertiesOf(*item, std::make_shared<ViewPropertiesContext>(view));
+    } catch (const std::exception& e) {
+        core::Logger().LogWarning("The properties of \"" + item->Name() + "\" cannot be shown: " + e.what());
+        _properties = nullptr;
+    }
+    if (_properties == nullptr) {
+        _title->setText("This item has no properties.");
+        return;
+    }
+    _item = item;
+    _alive = _properties->lifetimeToken();
+    _refreshToken = _properties->Refreshed.Subscribe([this] { _stale = true; });
+    _title->setText(Q(items::ToString(item->Type)));
+    Build();
+}
+
+void SketchItemPropertyView::Build() {
+    for (const auto& [key, attribute] : _properties->Attributes().Attributes()) {
+        if (attribute->Hidden()) {
+            continue;
+        }
+        properties::IAttributeValueProvider* shown = attribute.get();
+        const attributes::CustomAttributeDefinition& definition = shown->Definition();
+        QWidget* field = nullptr;
+        const QString objectName = Q("SketchProperty_" + key);
+        if (definition.Mode == attributes::CustomAttributeDataType::CodeList && definition.CodeList) {
+            auto* box = new QComboBox(_body);
+            for (const auto& entry : definition.CodeList->Entries) {
+                box->addItem(Q(entry->Value));
+            }
+            box->setCurrentText(Q(shown->Value().value_or("")));
+            box->setEnabled(!definition.ReadOnly);
+            connect(box, &QComboBox::activated, this,
+                    [this, shown, box](int) { Commit(*shown, box->currentText()); });
+            field = box;
+        } else {
+            auto* edit = new QLineEdit(_body);
+            edit->setText(Q(utils::ToShown(*shown)));
+            edit->setReadOnly(definition.ReadOnly);
+            edit->setValidator(new PropertyInputFilter(utils::FilterOf(definition), edit));
+            connect(edit, &QLineEdit::editingFinished, this,
+                    [this, shown, edit] { Commit(*shown, edit->text()); });
+            field = edit;
+        }
+        field->setObjectName(objectName);
+        QString label = Q(key);
+        if (shown->ConsiderUserUnits()) {
+            label += Q(" (" + std::string(core::ToString(core::UnitSystemConverter::Unit())) + ")");
+        } else if (shown->DefaultUnit() == attributes::DefaultUnits::Deg && shown->QuantityName()) {
+            label += " (°)";
+        }
+        _form->addRow(label, field);
+        _rows.push_back({shown, field});
+    }
+    for (SketchItemProperty* entry : _properties->PropertyList.GetVisibleItems()) {
+        if (PropertyListItem* row = CreatePropertyRow(*entry, _body)) {
+            _form->addRow(row);
+            _entries.push_back(row);
+        }
+    }
+}
+
+void SketchItemPropertyView::Commit(properties::IAttributeValueProvider& attribute, const QString& text) {
+    if (Shown() == nullptr) {
+        return;
+    }
+    if (text.toStdString() == utils::ToShown(attribute)) {
+        return;
+    }
+    // The ordinary setter runs the property set's handler: the item changes and the step is recorded.
+    attribute.SetValue(utils::FromShown(attribute, text.toStdString()));
+    _stale = true;
+    Sync();
+}
+
+void SketchItemPropertyView::Sync() {
+    if (_item != nullptr && Shown() == nullptr) {
+        // The item went (deleted, or rebuilt by undo).
+        Clear();
+        _title->setText("Select one sketch item to see its properties.");
+        return;
+    }
+    properties::SketchProperties* shown = Shown();
+    if (shown == nullptr || (!_stale && !shown->IsDirty())) {
+        return;
+    }
+    _stale = false;
+    for (const AttributeRow& row : _rows) {
+        if (auto* edit = qobject_cast<QLineEdit*>(row.Field)) {
+            if (!edit->hasFocus() || !edit->isModified()) {
+                edit->setText(Q(utils::ToShown(*row.Attribute)));
+                edit->setModified(false);
+            }
+        } else if (auto* box = qobject_cast<QComboBox*>(row.Field)) {
+            const QSignalBlocker quiet(box);
+            box->setCurrentText(Q(row.Attribute->Value().value_or("")));
+        }
+    }
+    for (PropertyListItem* row : _entries) {
+        row->UpdateData(*row->Property);
+    }
+    shown->SetIsDirty(false);
+}
+
+}  // namespace qzr::sketches

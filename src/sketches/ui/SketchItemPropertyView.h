@@ -1,0 +1,164 @@
+#pragma once
+
+// The property view of the sketch panel: the selected sketch item's attributes (name, colour, position,
+// sizes, rotation and its kind's own) as rows of a label and an input field, drop-down or read-only text,
+// then its property entries (labels and buttons) as rows of their own. A typed value is committed when the
+// editing ends (Enter or leaving the field); the item's property set turns it into one undo step.
+
+#include <QLineEdit>
+#include <QValidator>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "core/messages/Lifetime.h"
+#include "sketches/properties/SketchProperties.h"
+
+class QComboBox;
+class QFormLayout;
+class QLabel;
+class QPushButton;
+
+namespace qzr::sketches {
+
+class SketchViewsController;
+
+// The character check of an input field: characters the filter refuses disappear, a minus sign too when
+// the field takes no negative numbers.
+class PropertyInputFilter final : public QValidator {
+public:
+    PropertyInputFilter(properties::SketchPropertyUtils::InputFilter filter, QObject* parent)
+        : QValidator(parent), _filter(filter) {}
+    State validate(QString& input, int& pos) const override;
+
+private:
+    properties::SketchPropertyUtils::InputFilter _filter;
+};
+
+// The common base of the rows that show one property entry.
+class PropertyListItem : public QWidget {
+    Q_OBJECT
+public:
+    explicit PropertyListItem(QWidget* parent);
+    properties::SketchItemProperty* Property = nullptr;
+    std::string ID;
+    QLabel* KeyLabel = nullptr;
+
+    virtual bool IsEditable() const { return _editable; }
+    virtual void SetEditable(bool value) { _editable = value; }
+    virtual void Initialise(properties::SketchItemProperty& property);
+    virtual void UpdateData(properties::SketchItemProperty& property);
+
+private:
+    bool _editable = false;
+};
+
+class PropertyViewItem final : public PropertyListItem {
+    Q_OBJECT
+public:
+    explicit PropertyViewItem(QWidget* parent);
+    void UpdateData(properties::SketchItemProperty& property) override;
+    QLabel* ValueLabel = nullptr;
+};
+
+class PropertyInputItem final : public PropertyListItem {
+    Q_OBJECT
+public:
+    PropertyInputItem(properties::SketchPropertyUtils::InputFilter filter, bool isUnsigned, QWidget* parent);
+    void SetEditable(bool value) override;
+    void Initialise(properties::SketchItemProperty& property) override;
+    void UpdateData(properties::SketchItemProperty& property) override;
+    properties::SketchItemActionProperty* actionProperty() const {
+        return dynamic_cast<properties::SketchItemActionProperty*>(Property);
+    }
+    QLineEdit* ValueInput = nullptr;
+    bool Unsigned = false;
+};
+
+class PropertyButtonItem final : public PropertyListItem {
+    Q_OBJECT
+public:
+    explicit PropertyButtonItem(QWidget* parent);
+    void UpdateData(properties::SketchItemProperty& property) override;
+    void OnButtonClick();
+    QPushButton* Button = nullptr;
+};
+
+// A drop-down of integer entries.
+class PropertyIntDropdownItem final : public PropertyListItem {
+    Q_OBJECT
+public:
+    explicit PropertyIntDropdownItem(QWidget* parent);
+    void UpdateData(properties::SketchItemProperty& property) override;
+    QComboBox* DropDown = nullptr;
+
+private:
+    properties::SketchItemDropdownProperty<int>* _dropdownProperty = nullptr;
+};
+
+// A drop-down of steel profiles; a choice the entry's handler does not take springs back.
+class PropertySteelTemplateDropDown final : public PropertyListItem {
+    Q_OBJECT
+public:
+    explicit PropertySteelTemplateDropDown(QWidget* parent);
+    void UpdateData(properties::SketchItemProperty& property) override;
+    QComboBox* DropDown = nullptr;
+
+private:
+    properties::SketchItemDropdownProperty<items::SteelProfiles>* _dropdownProperty = nullptr;
+};
+
+// A drop-down of any objects, shown by their text.
+class PropertyObjectsDropdowItem final : public PropertyListItem {
+    Q_OBJECT
+public:
+    explicit PropertyObjectsDropdowItem(QWidget* parent);
+    void UpdateData(properties::SketchItemProperty& property) override;
+    QComboBox* DropDown = nullptr;
+
+private:
+    properties::SketchItemDropdownObjectsProperty* _dropdownProperty = nullptr;
+};
+
+// The row for an entry of the given type; none for the kinds the view does not show.
+PropertyListItem* CreatePropertyRow(properties::SketchItemProperty& property, QWidget* parent);
+
+class SketchItemPropertyView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SketchItemPropertyView(QWidget* parent = nullptr);
+    ~SketchItemPropertyView() override;
+
+    // Shows the item's properties (none: an empty view). `views` gives the item's sketch.
+    void Show(items::SketchItem* item);
+    void SetViews(SketchViewsController* views) { _views = views; }
+    // Shows the values again after a change made elsewhere (fields being edited are left alone).
+    void Sync();
+    properties::SketchProperties* Shown() const;
+    // The input field of an attribute, or none.
+    QWidget* Field(const std::string& key) const;
+
+private:
+    struct AttributeRow {
+        properties::IAttributeValueProvider* Attribute = nullptr;
+        QWidget* Field = nullptr;
+    };
+    void Build();
+    void Clear();
+    void Commit(properties::IAttributeValueProvider& attribute, const QString& text);
+
+    SketchViewsController* _views = nullptr;
+    items::SketchItem* _item = nullptr;
+    core::OwnerToken _alive;
+    properties::SketchProperties* _properties = nullptr;
+    QWidget* _body = nullptr;
+    QFormLayout* _form = nullptr;
+    QLabel* _title = nullptr;
+    std::vector<AttributeRow> _rows;
+    std::vector<PropertyListItem*> _entries;
+    std::uint64_t _refreshToken = 0;
+    bool _stale = false;
+};
+
+}  // namespace qzr::sketches

@@ -1,0 +1,666 @@
+#include "sketches/ui/SketchTree.h"
+
+#include <QCollator>
+#include <QFont>
+#include <QMimeData>
+
+#include <algorithm>
+
+#include "core/ids/Guid.h"
+#include "core/services/InstanceLocator.h"
+#include "model/elements/MasterElementStorage.h"
+#include "sketches/items/SketchItemContainer.h"
+#include "sketches/items/SketchItemsController.h"
+#include "sketches/ui/SketchViewsController.h"
+
+namespace qzr::sketches {
+
+using model::elements::ElementIdentifier;
+
+namespace {
+constexpr const char* kMimeType = "application/x-qzr-sketch-tree-nodes";
+
+bool IsSelectionGroup(const items::SketchItem& item) {
+    return dynamic_cast<const items::SketchSelectionContainer*>(&item) != nullptr;
+}
+
+ElementIdentifier FreshIdentifier(SketchView& view) {
+    if (auto* storage = view.ElementStorage()) {
+        return storage->RegisterNew(nullptr, view.CurrentViewElement());
+    }
+    return {};
+}
+}  // namespace
+
+bool IsRoutingType(items::SketchItemType type) {
+    using T = items::SketchItemType;
+    switch (type) {
+        case T::PipingNode:
+        case T::PipingSection:
+        case T::PipingSystem:
+        case T::PipingSystemContainer:
+        case T::PipingParametricSymbol:
+        case T::PipingGroup:
+        case T::Valve:
+        case T::BallValve:
+        case T::Filter:
+        case T::PipeReducer:
+        case T::Flange:
+        case T::HvacNode:
+        case T::HvacSection:
+        case T::HvacSystem:
+        case T::CablewaysSystem:
+        case T::CablewaysNode:
+        case T::CablewaysSection:
+            return true;
+        default:
+            return false;
+    }
+}
+
+SketchTreeFolder* ISketchTreeNode::Root() {
+    ISketchTreeNode* node = this;
+    while (node->_parent != nullptr) {
+        node = node->_parent;
+    }
+    return dynamic_cast<SketchTreeFolder*>(node);
+}
+
+// --- Item nodes -------------------------------------------------------------------------------------
+
+SketchItemTreeNode::SketchItemTreeNode(items::SketchItem& item, std::int32_t internalId)
+    : _itemPointer(&item),
+      _item(item.LifetimeToken()),
+      _id(item.ElementId),
+      _name(item.Name()),
+      _internalId(internalId),
+      _multiSelectable(item.MultiSelectable()) {
+    UpdateDragStatus();
+}
+
+void SketchItemTreeNode::Refresh() {
+    if (items::SketchItem* item = SketchItem()) {
+        _name = item->Name();
+    }
+    UpdateDragStatus();
+}
+
+void SketchItemTreeNode::OnDoubleClick() {
+    if (items::SketchItem* item = SketchItem(); item != nullptr && FitCamera) {
+        FitCamera(*item);
+    }
+}
+
+bool SketchItemTreeNode::UpdateSketchItem(items::SketchItem& newItem) {
+    if (SketchItem() == &newItem) {
+        return false;
+    }
+    _itemPointer = &newItem;
+    _item = newItem.LifetimeToken();
+    _multiSelectable = newItem.MultiSelectable();
+    Refresh();
+    return true;
+}
+
+void SketchItemTreeNode::UpdateDragStatus() {
+    const items::SketchItem* item = SketchItem();
+    _canDrag = item != nullptr && SketchTreeDNDStrategy::NotLocked(item) && !item->RoutingElement() &&
+               item->Type != items::SketchItemType::PipingSystemContainer;
+}
+
+items::SketchItemContainer* SketchContainerTreeFolder::SketchContainer() const {
+    return dynamic_cast<items::SketchItemContainer*>(SketchItem());
+}
+
+bool SketchContainerTreeFolder::Locked() const {
+    const items::SketchItemContainer* container = SketchContainer();
+    return container == nullptr || container->ItemsLocked;
+}
+
+// --- Root folder ------------------------------------------------------------------------------------
+
+SketchTreeFolder::SketchTreeFolder(SketchTreeModel& model, const std::shared_ptr<SketchView>& view,
+                                   std::int32_t internalId)
+    : _model(model),
+      _view(view),
+      _name(view->DisplayName),
+      _id(FreshIdentifier(*view)),
+      _internalId(internalId) {
+    _hiddenObjectsNode = std::make_unique<HiddenObjectsFolder>(FreshIdentifier(*view));
+}
+
+SketchTreeFolder::~SketchTreeFolder() {
+    Unsubscribe();
+}
+
+void SketchTreeFolder::Refresh() {
+    if (SketchView* view = View()) {
+        _name = view->DisplayName;
+    }
+}
+
+SketchItemTreeNode* SketchTreeFolder::ItemNode(const ElementIdentifier& id) const {
+    const auto found = _allSketchItems.find(id);
+    return found == _allSketchItems.end() ? nullptr : found->second.get();
+}
+
+bool SketchTreeFolder::IsActiveContainer(const ISketchTreeNode& node) const {
+    const SketchView* view = View();
+    const items::SketchItemsController* controller = view != nullptr ? view->ItemsController() : nullptr;
+    const items::SketchItemContainer* active =
+        controller != nullptr ? controller->ActiveContainer() : nullptr;
+    if (active == nullptr) {
+        return &node == this;
+    }
+    return node.ObjectId() == active->ElementId && &node != this;
+}
+
+SketchItemTreeNode* SketchTreeFolder::CreateSketchNode(items::SketchItem& item) {
+    if (IsSelectionGroup(item) || item.Deleted()) {
+        return nullptr;
+    }
+    ISketchTreeNode* parent = this;
+    if (items::SketchItemContainer* container = item.Container()) {
+        // A selection group is only a temporary holder: the item stands where it belongs.
+        parent =
+            IsSelectionGroup(*container) ? static_cast<ISketchTreeNode*>(this) : CreateSketchNode(*container);
+    }
+    SketchItemTreeNode* node = ItemNode(item.ElementId);
+    if (node != nullptr) {
+        items::SketchItem* noted = node->SketchItem();
+        if (noted == &item) {
+            if (node->Parent() != parent) {
+                _model.SetParent(*node, parent);
+            }
+            return node;
+        }
+        if (noted != nullptr) {
+            noted->PropertyChanged.Unsubscribe(node->PropertyToken);
+        }
+        node->UpdateSketchItem(item);
+        _model.SetParent(*node, parent);
+        _model.NodeChanged(*node);
+    } else {
+        std::unique_ptr<SketchItemTreeNode> made;
+        if (dynamic_cast<items::SketchItemContainer*>(&item) != nullptr) {
+            made = std::make_unique<SketchContainerTreeFolder>(item, _model._itemCount++);
+        } else {
+            made = std::make_unique<SketchItemTreeNode>(item, _model._itemCount++);
+        }
+        made->FitCamera = [this](items::SketchItem& fitted) {
+            if (_model.FitCamera) {
+                _model.FitCamera(fitted);
+            }
+        };
+        node = made.get();
+        _allSketchItems.emplace(item.ElementId, std::move(made));
+        _model.SetParent(*node, parent);
+    }
+    items::SketchItem* listened = &item;
+    node->PropertyToken = item.PropertyChanged.Subscribe(
+        [this, listened](const std::string& name) { ItemOnPropertyChanged(*listened, name); });
+    return node;
+}
+
+void SketchTreeFolder::LoadChildren() {
+    _model.SetParent(*_hiddenObjectsNode, this);
+    _itemsController = View() != nullptr ? View()->ItemsController() : nullptr;
+    if (_itemsController == nullptr) {
+        return;
+    }
+    _itemsAlive = _itemsController->lifetimeToken();
+    for (items::SketchItem* item : _itemsController->Items()) {
+        if (item->Container() == nullptr) {
+            CreateSketchNode(*item);
+        }
+    }
+    // Items inside containers (the items controller holds every item, not only the top ones).
+    for (items::SketchItem* item : _itemsController->Items()) {
+        if (item->Container() != nullptr) {
+            CreateSketchNode(*item);
+        }
+    }
+    _itemsToken = _itemsController->ItemsChanged.Subscribe(
+        [this](const items::ItemsUpdate& update) { ItemsControllerOnItemsChanged(update); });
+    UpdateHiddenObjects();
+}
+
+void SketchTreeFolder::Unsubscribe() {
+    if (_itemsController != nullptr && !_itemsAlive.expired()) {
+        _itemsController->ItemsChanged.Unsubscribe(_itemsToken);
+    }
+    _itemsController = nullptr;
+    for (auto& [id, node] : _allSketchItems) {
+        if (items::SketchItem* item = node->SketchItem()) {
+            item->PropertyChanged.Unsubscribe(node->PropertyToken);
+        }
+    }
+}
+
+void SketchTreeFolder::ForgetNode(const ElementIdentifier& id) {
+    const auto found = _allSketchItems.find(id);
+    if (found == _allSketchItems.end()) {
+        return;
+    }
+    SketchItemTreeNode& node = *found->second;
+    // Its children that are still in the sketch go to the root until their own change places them.
+    const std::vector<ISketchTreeNode*> children = node.Children();
+    for (ISketchTreeNode* child : children) {
+        _model.SetParent(*child, this);
+    }
+    _model.SetParent(node, nullptr);
+    if (items::SketchItem* item = node.SketchItem()) {
+        item->PropertyChanged.Unsubscribe(node.PropertyToken);
+    }
+    std::erase(_model.DraggedNodes, &node);
+    _allSketchItems.erase(found);
+}
+
+void SketchTreeFolder::ItemsControllerOnItemsChanged(const items::ItemsUpdate& update) {
+    for (const ElementIdentifier& id : update.RemovedItems) {
+        ForgetNode(id);
+    }
+    // Containers first, so that their contents find them.
+    std::vector<items::SketchItem*> added(update.AddedItems.begin(), update.AddedItems.end());
+    std::stable_partition(added.begin(), added.end(), [](const items::SketchItem* item) {
+        return dynamic_cast<const items::SketchItemContainer*>(item) != nullptr;
+    });
+    for (items::SketchItem* item : added) {
+        if (_itemsController != nullptr && _itemsController->Holds(*item)) {
+            CreateSketchNode(*item);
+        }
+    }
+    UpdateHiddenObjects();
+}
+
+void SketchTreeFolder::ItemOnPropertyChanged(items::SketchItem& item, const std::string& name) {
+    SketchItemTreeNode* node = ItemNode(item.ElementId);
+    if (node == nullptr || node->SketchItem() != &item) {
+        return;
+    }
+    if (name == "Container") {
+        CreateSketchNode(item);
+    } else if (name == "Name" || name.empty()) {
+        node->Refresh();
+        _model.NodeChanged(*node);
+    }
+}
+
+void SketchTreeFolder::UpdateHiddenObjects() {
+    SketchView* view = View();
+    if (view == nullptr) {
+        return;
+    }
+    const auto& hidden = view->HiddenObjects().Hidden();
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    for (const ElementIdentifier& id : view->HiddenObjects().HiddenList()) {
+        if (_hidden.contains(id)) {
+            continue;
+        }
+        const std::string name = master != nullptr ? master->GetUid(id).ToString() : std::to_string(id.Id());
+        auto node = std::make_unique<Object3DTreeNode>(id, name, [this] {
+            if (_model.FocusSelection) {
+                _model.FocusSelection();
+            }
+        });
+        _model.SetParent(*node, _hiddenObjectsNode.get());
+        _hidden.emplace(id, std::move(node));
+    }
+    for (auto it = _hidden.begin(); it != _hidden.end();) {
+        if (hidden.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        _model.SetParent(*it->second, nullptr);
+        std::erase(_model.DraggedNodes, it->second.get());
+        it = _hidden.erase(it);
+    }
+}
+
+// --- Drag and drop rules ----------------------------------------------------------------------------
+
+bool SketchTreeDNDStrategy::NotRouting(const items::SketchItem* item) {
+    return item == nullptr || !IsRoutingType(item->Type);
+}
+
+bool SketchTreeDNDStrategy::NotLocked(const items::SketchItem* item) {
+    return item == nullptr || item->Container() == nullptr || !item->Container()->ItemsLocked;
+}
+
+bool SketchTreeDNDStrategy::RoutingSectionOrNode(const items::SketchItem* item) {
+    return item != nullptr && item->RoutingElement();
+}
+
+bool SketchTreeDNDStrategy::CanDrag(const ISketchTreeNode& node) {
+    const auto* itemNode = dynamic_cast<const SketchItemTreeNode*>(&node);
+    return itemNode != nullptr && itemNode->SketchItem() != nullptr && CanDrag(*itemNode->SketchItem());
+}
+
+bool SketchTreeDNDStrategy::CanDrag(const items::SketchItem& item) {
+    return NotLocked(&item) && (NotRouting(&item) || RoutingSectionOrNode(&item));
+}
+
+bool SketchTreeDNDStrategy::IsHiddenElement(const ISketchTreeNode& node) {
+    return dynamic_cast<const HiddenObjectsFolder*>(&node) != nullptr ||
+           dynamic_cast<const Object3DTreeNode*>(&node) != nullptr;
+}
+
+bool SketchTreeDNDStrategy::CanDrop(const ISketchTreeNode& target, const ISketchTreeNode& node) {
+    const auto* dragged = dynamic_cast<const SketchItemTreeNode*>(&node);
+    if (dragged == nullptr || dragged->SketchItem() == nullptr) {
+        return false;
+    }
+    if (IsHiddenElement(target)) {
+        return false;
+    }
+    if (const auto* targetItem = dynamic_cast<const SketchItemTreeNode*>(&target)) {
+        return targetItem->SketchItem() != nullptr &&
+               CanDrop(*targetItem->SketchItem(), *dragged->SketchItem());
+    }
+    return NotRouting(dragged->SketchItem()) && NotLocked(dragged->SketchItem());
+}
+
+bool SketchTreeDNDStrategy::CanDrop(const items::SketchItem& targetItem, const items::SketchItem& item) {
+    const auto* container = dynamic_cast<const items::SketchItemContainer*>(&targetItem);
+    if (container == nullptr || IsSelectionGroup(*container) || container->ItemsLocked ||
+        item.Container() == container) {
+        return false;
+    }
+    if (NotRouting(&targetItem) && NotRouting(&item)) {
+        return true;
+    }
+    return targetItem.Type == items::SketchItemType::PipingGroup && RoutingSectionOrNode(&item);
+}
+
+// --- The model --------------------------------------------------------------------------------------
+
+SketchTreeModel::SketchTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+SketchTreeModel::~SketchTreeModel() {
+    for (auto& root : _roots) {
+        root->Unsubscribe();
+    }
+}
+
+int SketchTreeModel::Comparison(const ISketchTreeNode& x, const ISketchTreeNode& y) {
+    if (&x == &y) {
+        return 0;
+    }
+    if (x.Priority() != y.Priority()) {
+        return x.Priority() > y.Priority() ? 1 : -1;
+    }
+    static const QCollator collator = [] {
+        QCollator made;
+        made.setCaseSensitivity(Qt::CaseSensitive);
+        return made;
+    }();
+    const int byName =
+        collator.compare(QString::fromStdString(x.DisplayName()), QString::fromStdString(y.DisplayName()));
+    if (byName != 0) {
+        return byName;
+    }
+    return x.InternalId() > y.InternalId() ? 1 : -1;
+}
+
+SketchTreeFolder& SketchTreeModel::AddView(const std::shared_ptr<SketchView>& view) {
+    const int row = static_cast<int>(_roots.size());
+    beginInsertRows({}, row, row);
+    _roots.push_back(std::make_unique<SketchTreeFolder>(*this, view, _folderCount++));
+    endInsertRows();
+    SketchTreeFolder& folder = *_roots.back();
+    folder.LoadChildren();
+    return folder;
+}
+
+void SketchTreeModel::RemoveView(const SketchView& view) {
+    for (std::size_t i = 0; i < _roots.size(); ++i) {
+        if (_roots[i]->View() == &view) {
+            DraggedNodes.clear();
+            beginRemoveRows({}, static_cast<int>(i), static_cast<int>(i));
+            std::unique_ptr<SketchTreeFolder> gone = std::move(_roots[i]);
+            _roots.erase(_roots.begin() + static_cast<std::ptrdiff_t>(i));
+            endRemoveRows();
+            gone->Unsubscribe();
+            return;
+        }
+    }
+}
+
+void SketchTreeModel::Clear() {
+    beginResetModel();
+    DraggedNodes.clear();
+    for (auto& root : _roots) {
+        root->Unsubscribe();
+    }
+    _roots.clear();
+    endResetModel();
+}
+
+SketchTreeFolder* SketchTreeModel::Folder(const SketchView& view) const {
+    for (const auto& root : _roots) {
+        if (root->View() == &view) {
+            return root.get();
+        }
+    }
+    return nullptr;
+}
+
+ISketchTreeNode* SketchTreeModel::Node(const QModelIndex& index) const {
+    return index.isValid() ? static_cast<ISketchTreeNode*>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex SketchTreeModel::IndexOf(const ISketchTreeNode* node) const {
+    if (node == nullptr) {
+        return {};
+    }
+    if (node->_parent == nullptr) {
+        for (std::size_t i = 0; i < _roots.size(); ++i) {
+            if (_roots[i].get() == node) {
+                return createIndex(static_cast<int>(i), 0, const_cast<ISketchTreeNode*>(node));
+            }
+        }
+        return {};
+    }
+    const auto& siblings = node->_parent->_children;
+    const auto found = std::find(siblings.begin(), siblings.end(), node);
+    if (found == siblings.end()) {
+        return {};
+    }
+    return createIndex(static_cast<int>(found - siblings.begin()), 0, const_cast<ISketchTreeNode*>(node));
+}
+
+int SketchTreeModel::SortedRow(const ISketchTreeNode& parent, const ISketchTreeNode& node) const {
+    // The node is not among the children while its place is looked for.
+    const auto& siblings = parent._children;
+    const auto at = std::lower_bound(siblings.begin(), siblings.end(), &node,
+                                     [](const ISketchTreeNode* sibling, const ISketchTreeNode* n) {
+                                         return Comparison(*sibling, *n) < 0;
+                                     });
+    return static_cast<int>(at - siblings.begin());
+}
+
+void SketchTreeModel::SetParent(ISketchTreeNode& node, ISketchTreeNode* parent) {
+    ISketchTreeNode* old = node._parent;
+    if (old == parent) {
+        return;
+    }
+    // A node never goes below itself.
+    for (const ISketchTreeNode* above = parent; above != nullptr; above = above->_parent) {
+        if (above == &node) {
+            return;
+        }
+    }
+    if (old != nullptr && parent != nullptr) {
+        const QModelIndex from = IndexOf(old);
+        const int row = IndexOf(&node).row();
+        const int to = SortedRow(*parent, node);
+        beginMoveRows(from, row, row, IndexOf(parent), to);
+        std::erase(old->_children, &node);
+        node._parent = parent;
+        parent->_children.insert(parent->_children.begin() + SortedRow(*parent, node), &node);
+        endMoveRows();
+    } else if (old != nullptr) {
+        const int row = IndexOf(&node).row();
+        beginRemoveRows(IndexOf(old), row, row);
+        std::erase(old->_children, &node);
+        node._parent = nullptr;
+        endRemoveRows();
+    } else {
+        const int to = SortedRow(*parent, node);
+        beginInsertRows(IndexOf(parent), to, to);
+        node._parent = parent;
+        parent->_children.insert(parent->_children.begin() + to, &node);
+        endInsertRows();
+    }
+    node.Refresh();
+}
+
+void SketchTreeModel::NodeChanged(ISketchTreeNode& node) {
+    ISketchTreeNode* parent = node._parent;
+    if (parent == nullptr) {
+        const QModelIndex at = IndexOf(&node);
+        if (at.isValid()) {
+            emit dataChanged(at, at);
+        }
+        return;
+    }
+    const int row = IndexOf(&node).row();
+    auto& siblings = parent->_children;
+    siblings.erase(siblings.begin() + row);
+    const int to = SortedRow(*parent, node);
+    siblings.insert(siblings.begin() + row, &node);
+    if (to != row) {
+        const QModelIndex parentIndex = IndexOf(parent);
+        beginMoveRows(parentIndex, row, row, parentIndex, to > row ? to + 1 : to);
+        siblings.erase(siblings.begin() + row);
+        siblings.insert(siblings.begin() + to, &node);
+        endMoveRows();
+    }
+    const QModelIndex at = IndexOf(&node);
+    emit dataChanged(at, at);
+}
+
+QModelIndex SketchTreeModel::index(int row, int column, const QModelIndex& parent) const {
+    if (column != 0 || row < 0) {
+        return {};
+    }
+    if (!parent.isValid()) {
+        return row < static_cast<int>(_roots.size()) ? createIndex(row, 0, _roots[row].get()) : QModelIndex();
+    }
+    const ISketchTreeNode* node = Node(parent);
+    if (row >= static_cast<int>(node->_children.size())) {
+        return {};
+    }
+    return createIndex(row, 0, node->_children[row]);
+}
+
+QModelIndex SketchTreeModel::parent(const QModelIndex& child) const {
+    const ISketchTreeNode* node = Node(child);
+    return node == nullptr ? QModelIndex() : IndexOf(node->_parent);
+}
+
+int SketchTreeModel::rowCount(const QModelIndex& parent) const {
+    if (!parent.isValid()) {
+        return static_cast<int>(_roots.size());
+    }
+    if (parent.column() != 0) {
+        return 0;
+    }
+    return static_cast<int>(Node(parent)->_children.size());
+}
+
+QVariant SketchTreeModel::data(const QModelIndex& index, int role) const {
+    ISketchTreeNode* node = Node(index);
+    if (node == nullptr) {
+        return {};
+    }
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+            return QString::fromStdString(node->DisplayName());
+        case Qt::FontRole: {
+            // The active container, or the sketch when none is active, is bold.
+            SketchTreeFolder* root = node->Root();
+            if (root != nullptr && root->IsActiveContainer(*node)) {
+                QFont bold;
+                bold.setBold(true);
+                return bold;
+            }
+            return {};
+        }
+        case Qt::DecorationRole: {
+            QIcon icon = node->Icon();
+            return icon.isNull() ? QVariant() : QVariant(icon);
+        }
+        default:
+            return {};
+    }
+}
+
+Qt::ItemFlags SketchTreeModel::flags(const QModelIndex& index) const {
+    const ISketchTreeNode* node = Node(index);
+    if (node == nullptr) {
+        return Qt::ItemIsDropEnabled;
+    }
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (SketchTreeDNDStrategy::CanDrag(*node)) {
+        flags |= Qt::ItemIsDragEnabled;
+    }
+    if (!SketchTreeDNDStrategy::IsHiddenElement(*node)) {
+        flags |= Qt::ItemIsDropEnabled;
+    }
+    return flags;
+}
+
+QStringList SketchTreeModel::mimeTypes() const {
+    return {QString::fromLatin1(kMimeType)};
+}
+
+QMimeData* SketchTreeModel::mimeData(const QModelIndexList& indexes) const {
+    // The nodes themselves travel in DraggedNodes; the data only marks a drag from this tree.
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kMimeType), QByteArray::number(indexes.size()));
+    return data;
+}
+
+bool SketchTreeModel::CanDrop(const ISketchTreeNode& node, const ISketchTreeNode* newParent) {
+    if (newParent == nullptr || newParent == &node || node.Parent() == newParent) {
+        return false;
+    }
+    for (const ISketchTreeNode* above = newParent->Parent(); above != nullptr; above = above->Parent()) {
+        if (above == &node) {
+            return false;
+        }
+    }
+    return SketchTreeDNDStrategy::CanDrop(*newParent, node);
+}
+
+bool SketchTreeModel::CanDropAll(const ISketchTreeNode* newParent,
+                                 const std::vector<ISketchTreeNode*>& nodes) const {
+    return newParent != nullptr && !nodes.empty() &&
+           std::all_of(nodes.begin(), nodes.end(),
+                       [newParent](const ISketchTreeNode* node) { return CanDrop(*node, newParent); });
+}
+
+bool SketchTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction /*action*/, int /*row*/,
+                                      int /*column*/, const QModelIndex& parent) const {
+    return data != nullptr && data->hasFormat(QString::fromLatin1(kMimeType)) &&
+           CanDropAll(Node(parent), DraggedNodes);
+}
+
+bool SketchTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                   const QModelIndex& parent) {
+    if (!canDropMimeData(data, action, row, column, parent)) {
+        return false;
+    }
+    ISketchTreeNode* target = Node(parent);
+    const std::vector<ISketchTreeNode*> nodes = DraggedNodes;
+    DraggedNodes.clear();
+    if (Dropped) {
+        Dropped(*target, nodes);
+    }
+    // The tree follows the items' own changes; Qt must remove no rows itself.
+    return false;
+}
+
+}  // namespace qzr::sketches

@@ -1,0 +1,662 @@
+#include "sketches/ui/SketchTreeView.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "interaction/selection/ISelectable.h"
+#include "sketches/items/SketchItemContainer.h"
+#include "sketches/items/SketchItemPicking.h"
+#include "sketches/items/SketchItemsController.h"
+#include "sketches/ui/SketchItemPropertyView.h"
+#include "sketches/ui/SketchViewsController.h"
+
+namespace qzr::sketches {
+
+using model::elements::ElementIdentifier;
+
+// --- The view ---------------------------------------------------------------------------------------
+
+SketchTreeView::SketchTreeView(QWidget* parent) : QTreeView(parent) {
+    setObjectName("SketchTreeView");
+    setHeaderHidden(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setAutoScroll(true);
+    setUniformRowHeights(true);
+}
+
+std::vector<ISketchTreeNode*> SketchTreeView::SelectedNodes() const {
+    std::vector<ISketchTreeNode*> nodes;
+    if (selectionModel() == nullptr) {
+        return nodes;
+    }
+    QModelIndexList rows = selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [this](const QModelIndex& a, const QModelIndex& b) {
+        return visualRect(a).top() < visualRect(b).top();
+    });
+    for (const QModelIndex& row : rows) {
+        if (ISketchTreeNode* node = TreeModel()->Node(row)) {
+            nodes.push_back(node);
+        }
+    }
+    return nodes;
+}
+
+void SketchTreeView::DeselectTree() {
+    if (selectionModel() != nullptr) {
+        selectionModel()->clearSelection();
+    }
+}
+
+ISketchTreeNode* SketchTreeView::DropTarget(const QPoint& position) const {
+    const QModelIndex at = indexAt(position);
+    if (at.isValid()) {
+        return TreeModel()->Node(at);
+    }
+    if (!viewport()->rect().contains(position)) {
+        return nullptr;
+    }
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        if (!isRowHidden(row, {})) {
+            return TreeModel()->Node(model()->index(row, 0));
+        }
+    }
+    return nullptr;
+}
+
+void SketchTreeView::startDrag(Qt::DropActions supportedActions) {
+    const std::vector<ISketchTreeNode*> selected = SelectedNodes();
+    SketchTreeModel* tree = TreeModel();
+    tree->DraggedNodes.clear();
+    if (selected.empty() || !std::all_of(selected.begin(), selected.end(), [](const ISketchTreeNode* node) {
+            return SketchTreeDNDStrategy::CanDrag(*node);
+        })) {
+        return;
+    }
+    // A container together with something below it does not start a drag.
+    const std::unordered_set<const ISketchTreeNode*> chosen(selected.begin(), selected.end());
+    for (const ISketchTreeNode* node : selected) {
+        for (const ISketchTreeNode* above = node->Parent(); above != nullptr; above = above->Parent()) {
+            if (chosen.contains(above)) {
+                return;
+            }
+        }
+    }
+    tree->DraggedNodes = selected;
+    QTreeView::startDrag(supportedActions);
+    tree->DraggedNodes.clear();
+}
+
+void SketchTreeView::dragEnterEvent(QDragEnterEvent* event) {
+    // Only rows of this tree are dropped here (DraggedNodes is filled while they are dragged).
+    if (TreeModel()->DraggedNodes.empty() || event->mimeData() == nullptr ||
+        !event->mimeData()->hasFormat(TreeModel()->mimeTypes().front())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void SketchTreeView::dragMoveEvent(QDragMoveEvent* event) {
+    QTreeView::dragMoveEvent(event);
+    const ISketchTreeNode* target = DropTarget(event->position().toPoint());
+    if (TreeModel()->CanDropAll(target, TreeModel()->DraggedNodes)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void SketchTreeView::dropEvent(QDropEvent* event) {
+    SketchTreeModel* tree = TreeModel();
+    ISketchTreeNode* target = DropTarget(event->position().toPoint());
+    const std::vector<ISketchTreeNode*> nodes = tree->DraggedNodes;
+    // The rows never move by Qt's own hand: the tree follows the items' changes.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    setState(NoState);
+    viewport()->update();
+    if (target == nullptr || !tree->CanDropAll(target, nodes)) {
+        return;
+    }
+    tree->DraggedNodes.clear();
+    DeselectTree();
+    if (tree->Dropped) {
+        tree->Dropped(*target, nodes);
+    }
+}
+
+void SketchTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTreeView::mouseDoubleClickEvent(event);
+    if (auto* handler = dynamic_cast<INodeDoubleClickHandler*>(TreeModel()->Node(indexAt(event->pos())))) {
+        handler->OnDoubleClick();
+    }
+}
+
+QItemSelectionModel::SelectionFlags SketchTreeView::selectionCommand(const QModelIndex& index,
+                                                                     const QEvent* event) const {
+    const QItemSelectionModel::SelectionFlags command = QTreeView::selectionCommand(index, event);
+    const auto* mouse = dynamic_cast<const QMouseEvent*>(event);
+    const auto* keys = dynamic_cast<const QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = mouse != nullptr  ? mouse->modifiers()
+                                            : keys != nullptr ? keys->modifiers()
+                                                              : Qt::KeyboardModifiers();
+    if (!(modifiers & (Qt::ShiftModifier | Qt::ControlModifier))) {
+        return command;
+    }
+    // Several rows only of nodes that may be selected together; folders are always selected alone.
+    const ISketchTreeNode* node = TreeModel()->Node(index);
+    const std::vector<ISketchTreeNode*> selected = SelectedNodes();
+    const bool multiple = node != nullptr && node->MultiSelectable() &&
+                          (selected.empty() || selected.front()->MultiSelectable());
+    if (multiple) {
+        return command;
+    }
+    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+}
+
+// --- The controller ---------------------------------------------------------------------------------
+
+SketchTreeController::SketchTreeController(SketchViewsController& views, SketchTreeView& tree,
+                                           QPushButton& createContainer, QPushButton& setActiveContainer,
+                                           QPushButton& restoreHidden, QPushButton& deleteItems)
+    : _views(views),
+      _tree(tree),
+      _btnCreateContainer(createContainer),
+      _btnSetActiveContainer(setActiveContainer),
+      _btnRestoreHidden(restoreHidden),
+      _btnDelete(deleteItems),
+      _model(std::make_unique<SketchTreeModel>()) {
+    _btnCreateContainer.setEnabled(false);
+    _tree.setModel(_model.get());
+    _model->Dropped = [this](ISketchTreeNode& target, const std::vector<ISketchTreeNode*>& nodes) {
+        Reparent(target, nodes);
+    };
+    connect(_tree.selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { OnTreeSelectionChanged(); });
+    connect(&_btnCreateContainer, &QPushButton::clicked, this, [this] { CreateContainer(); });
+    connect(&_btnSetActiveContainer, &QPushButton::clicked, this, [this] { SetActiveContainer(); });
+    connect(&_btnRestoreHidden, &QPushButton::clicked, this, [this] { Restore3DObject(); });
+    connect(&_btnDelete, &QPushButton::clicked, this, [this] { DeleteSelection(); });
+    _viewsAlive = _views.lifetimeToken();
+    _closingToken = _views.ViewClosing.Subscribe([this](SketchView& view) {
+        _model->RemoveView(view);
+        if (_shown == &view) {
+            _shown = nullptr;
+        }
+    });
+    Sync();
+    UpdateButtons();
+}
+
+SketchTreeController::~SketchTreeController() {
+    if (!_viewsAlive.expired()) {
+        _views.ViewClosing.Unsubscribe(_closingToken);
+    }
+    _selectionChanges.Reset();
+}
+
+SketchView* SketchTreeController::CurrentView() const {
+    return _views.Current();
+}
+
+void SketchTreeController::Sync() {
+    if (_viewsAlive.expired()) {
+        return;
+    }
+    // The selection the sketches select in, once it is there.
+    if (interaction::Selection* selection = _views.Selection(); selection != _subscribedSelection) {
+        _subscribedSelection = selection;
+        _selectionChanges.Reset();
+        if (selection != nullptr) {
+            _selectionChanges = selection->SubscribeSelectionChanged(
+                [this](const interaction::SelectionChangedEventArgs&) { OnSceneSelectionChanged(); });
+        }
+    }
+    for (const std::shared_ptr<SketchView>& view : _views.OpenViews()) {
+        SketchTreeFolder* folder = _model->Folder(*view);
+        if (folder == nullptr) {
+            folder = &_model->AddView(view);
+        }
+        if (folder->DisplayName() != view->DisplayName) {
+            folder->Refresh();
+            _model->NodeChanged(*folder);
+        }
+    }
+    SketchView* current = CurrentView();
+    if (current != _shown) {
+        _shown = current;
+        // Only the sketch in front shows its root.
+        for (int row = 0; row < _model->rowCount(); ++row) {
+            const auto* folder = static_cast<SketchTreeFolder*>(_model->Node(_model->index(row, 0)));
+            const bool front = folder->View() == current;
+            _tree.setRowHidden(row, {}, !front);
+            if (front) {
+                _tree.expand(_model->index(row, 0));
+            }
+        }
+        OnSceneSelectionChanged();
+    }
+}
+
+std::vector<items::SketchItem*> SketchTreeController::SelectedItems() const {
+    std::vector<items::SketchItem*> found;
+    for (ISketchTreeNode* node : _tree.SelectedNodes()) {
+        if (auto* itemNode = dynamic_cast<SketchItemTreeNode*>(node);
+            itemNode != nullptr && itemNode->SketchItem()) {
+            found.push_back(itemNode->SketchItem());
+        }
+    }
+    return found;
+}
+
+void SketchTreeController::OnTreeSelectionChanged() {
+    UpdateButtons();
+    if (_applying) {
+        return;
+    }
+    interaction::Selection* selection = _views.Selection();
+    if (selection != nullptr) {
+        _applying = true;
+        std::vector<interaction::ISelectable*> selectables;
+        std::vector<ElementIdentifier> objects;
+        for (ISketchTreeNode* node : _tree.SelectedNodes()) {
+            if (auto* itemNode = dynamic_cast<SketchItemTreeNode*>(node)) {
+                if (items::SketchItem* item = itemNode->SketchItem()) {
+                    selectables.push_back(&items::MakePickable(*item));
+                }
+            } else if (dynamic_cast<Object3DTreeNode*>(node) != nullptr) {
+                objects.push_back(node->ObjectId());
+            }
+        }
+        selection->ClearSelection();
+        if (!selectables.empty()) {
+            selection->SetSelection(std::span<interaction::ISelectable* const>(selectables),
+                                    interaction::SelectOperation::Exclusive);
+        }
+        if (!objects.empty()) {
+            selection->SetSelection(std::span<const ElementIdentifier>(objects),
+                                    selectables.empty() ? interaction::SelectOperation::Exclusive
+                                                        : interaction::SelectOperation::Add);
+        }
+        _applying = false;
+    }
+    if (SelectionChanged) {
+        SelectionChanged();
+    }
+}
+
+void SketchTreeController::OnSceneSelectionChanged() {
+    if (_applying) {
+        return;
+    }
+    _applying = true;
+    interaction::Selection* selection = _views.Selection();
+    SketchView* view = CurrentView();
+    SketchTreeFolder* folder = view != nullptr ? _model->Folder(*view) : nullptr;
+    QItemSelection rows;
+    QModelIndex last;
+    if (selection != nullptr && folder != nullptr) {
+        for (interaction::ISelectable* selectable : selection->SelectedElements()) {
+            items::SketchItem* item = items::PickedItem(selectable);
+            if (item == nullptr) {
+                continue;
+            }
+            // A selection group stands for its items.
+            std::vector<items::SketchItem*> members{item};
+            if (dynamic_cast<items::SketchSelectionContainer*>(item) != nullptr) {
+                members = static_cast<items::SketchItemContainer*>(item)->GetContainedItems();
+            }
+            for (items::SketchItem* member : members) {
+                if (SketchItemTreeNode* node = folder->ItemNode(member->ElementId)) {
+                    const QModelIndex index = _model->IndexOf(node);
+                    if (!index.isValid()) {
+                        continue;
+                    }
+                    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) {
+                        _tree.expand(above);
+                    }
+                    rows.select(index, index);
+                    last = index;
+                }
+            }
+        }
+        for (const ElementIdentifier& id : selection->SelectedObjectIds()) {
+            for (ISketchTreeNode* node : folder->HiddenObjects().Children()) {
+                if (node->ObjectId() == id) {
+                    const QModelIndex index = _model->IndexOf(node);
+                    rows.select(index, index);
+                }
+            }
+        }
+    }
+    _tree.selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (last.isValid()) {
+        _tree.scrollTo(last);
+    }
+    _applying = false;
+    UpdateButtons();
+    if (SelectionChanged) {
+        SelectionChanged();
+    }
+}
+
+namespace {
+bool IsRouting(const ISketchTreeNode* node) {
+    const auto* itemNode = dynamic_cast<const SketchItemTreeNode*>(node);
+    return itemNode != nullptr && itemNode->SketchItem() != nullptr &&
+           IsRoutingType(itemNode->SketchItem()->Type);
+}
+bool IsSketch(const ISketchTreeNode* node) {
+    return dynamic_cast<const SketchTreeFolder*>(node) != nullptr;
+}
+bool IsUnlockedContainer(const ISketchTreeNode* node) {
+    const auto* container = dynamic_cast<const SketchContainerTreeFolder*>(node);
+    return container != nullptr && !container->Locked();
+}
+}  // namespace
+
+bool SketchTreeController::CanCreateContainer(const std::vector<ISketchTreeNode*>& nodes) {
+    if (nodes.empty()) {
+        return true;
+    }
+    if (nodes.size() == 1 && IsSketch(nodes.front())) {
+        return true;
+    }
+    if (IsRouting(nodes.front())) {
+        return false;
+    }
+    const ISketchTreeNode* base = nodes.front()->Parent();
+    if (base == nullptr ||
+        (!IsSketch(base) && dynamic_cast<const SketchContainerTreeFolder*>(base) == nullptr)) {
+        return false;
+    }
+    if (!std::all_of(nodes.begin(), nodes.end(), [](const ISketchTreeNode* node) {
+            return dynamic_cast<const SketchItemTreeNode*>(node) != nullptr;
+        })) {
+        return false;
+    }
+    if (const auto* container = dynamic_cast<const SketchContainerTreeFolder*>(base);
+        container != nullptr && container->Locked()) {
+        return false;
+    }
+    return std::all_of(nodes.begin(), nodes.end(),
+                       [base](const ISketchTreeNode* node) { return node->Parent() == base; });
+}
+
+void SketchTreeController::UpdateButtons() {
+    const std::vector<ISketchTreeNode*> selected = _tree.SelectedNodes();
+    const bool inFront = CurrentView() != nullptr;
+    _btnCreateContainer.setEnabled(inFront && CanCreateContainer(selected));
+    _btnSetActiveContainer.setEnabled(selected.size() == 1 && !IsRouting(selected.front()) &&
+                                      (IsSketch(selected.front()) || IsUnlockedContainer(selected.front())));
+    _btnRestoreHidden.setVisible(std::any_of(
+        selected.begin(), selected.end(),
+        [](const ISketchTreeNode* node) { return dynamic_cast<const Object3DTreeNode*>(node) != nullptr; }));
+    _btnDelete.setEnabled(!selected.empty() &&
+                          std::all_of(selected.begin(), selected.end(), [](const ISketchTreeNode* node) {
+                              return dynamic_cast<const SketchItemTreeNode*>(node) != nullptr;
+                          }));
+}
+
+void SketchTreeController::CreateContainer() {
+    SketchView* view = CurrentView();
+    if (view == nullptr) {
+        return;
+    }
+    std::vector<ISketchTreeNode*> nodes = _tree.SelectedNodes();
+    if (interaction::Selection* selection = _views.Selection()) {
+        selection->ClearSelection();
+    }
+    if (!CanCreateContainer(nodes)) {
+        return;
+    }
+    items::SketchItemContainer* parent = nullptr;
+    if (nodes.size() == 1 && IsUnlockedContainer(nodes.front())) {
+        parent = static_cast<SketchContainerTreeFolder*>(nodes.front())->SketchContainer();
+        nodes.clear();
+    } else if (!nodes.empty()) {
+        if (auto* folder = dynamic_cast<SketchContainerTreeFolder*>(nodes.front()->Parent())) {
+            parent = folder->SketchContainer();
+        }
+    }
+    descriptors::ContainerDescriptor descriptor;
+    descriptor.Type = items::SketchItemType::Container;
+    descriptor.Name = "Container";
+    if (view->ItemsController() == nullptr) {
+        return;
+    }
+    items::SketchItem* made = nullptr;
+    {
+        const auto batch = view->ItemsController()->BeginItemsUpdate();
+        made = view->CreateSketchItem(descriptor);
+    }
+    auto* container = dynamic_cast<items::SketchItemContainer*>(made);
+    if (container == nullptr) {
+        return;
+    }
+    if (parent != nullptr) {
+        parent->Add(*container);
+    }
+    view->RecordChange(*container);
+    bool moved = false;
+    for (ISketchTreeNode* node : nodes) {
+        auto* itemNode = dynamic_cast<SketchItemTreeNode*>(node);
+        items::SketchItem* item = itemNode != nullptr ? itemNode->SketchItem() : nullptr;
+        if (item == nullptr || item->RoutingElement() || !SketchTreeDNDStrategy::NotLocked(item) ||
+            item->Type == items::SketchItemType::PipingSystemContainer || item == container) {
+            continue;
+        }
+        container->Add(*item);
+        moved = true;
+    }
+    if (moved) {
+        view->RecordChanges(container->ContainedItems());
+    }
+    _views.SelectExclusively(*container);
+    _views.RequestResponsiveUpdate();
+}
+
+void SketchTreeController::SetActiveContainer() {
+    SketchView* view = CurrentView();
+    const std::vector<ISketchTreeNode*> selected = _tree.SelectedNodes();
+    if (view == nullptr || view->ItemsController() == nullptr || selected.size() != 1) {
+        return;
+    }
+    ISketchTreeNode* node = selected.front();
+    if (IsRouting(node) || !(IsSketch(node) || IsUnlockedContainer(node))) {
+        return;
+    }
+    items::SketchItemContainer* active =
+        IsSketch(node) ? nullptr : static_cast<SketchContainerTreeFolder*>(node)->SketchContainer();
+    items::SketchItemContainer* old = view->ItemsController()->ActiveContainer();
+    if (active == old) {
+        return;
+    }
+    view->ItemsController()->SetActiveContainer(active);
+    _model->NodeChanged(*node);
+    if (SketchTreeFolder* folder = _model->Folder(*view)) {
+        ISketchTreeNode* before = old != nullptr
+                                      ? static_cast<ISketchTreeNode*>(folder->ItemNode(old->ElementId))
+                                      : static_cast<ISketchTreeNode*>(folder);
+        if (before != nullptr) {
+            _model->NodeChanged(*before);
+        }
+    }
+}
+
+void SketchTreeController::Restore3DObject() {
+    SketchView* view = CurrentView();
+    if (view == nullptr) {
+        return;
+    }
+    std::vector<ElementIdentifier> ids;
+    for (ISketchTreeNode* node : _tree.SelectedNodes()) {
+        if (dynamic_cast<Object3DTreeNode*>(node) != nullptr) {
+            ids.push_back(node->ObjectId());
+        }
+    }
+    if (ids.empty()) {
+        return;
+    }
+    view->HiddenObjects().Restore3dObject(ids);
+    if (view->ItemsController() != nullptr) {
+        view->ItemsController()->RaiseChangedEvent();
+    }
+    using Entry = undo::ExtendedDescriptor<SketchState>;
+    view->UnReDoManager.SaveChanges(
+        {Entry{std::nullopt, std::make_shared<const SketchViewDescriptor>(view->HiddenObjects().HiddenList()),
+               ElementIdentifier()}},
+        {}, false);
+    _views.RequestResponsiveUpdate();
+    UpdateButtons();
+}
+
+void SketchTreeController::DeleteSelection() {
+    if (SketchView* view = CurrentView()) {
+        view->DeleteCurrentSelection();
+    }
+}
+
+void SketchTreeController::Reparent(ISketchTreeNode& newParent, const std::vector<ISketchTreeNode*>& nodes) {
+    std::vector<items::SketchItem*> dragged;
+    for (ISketchTreeNode* node : nodes) {
+        if (auto* itemNode = dynamic_cast<SketchItemTreeNode*>(node);
+            itemNode != nullptr && itemNode->SketchItem()) {
+            dragged.push_back(itemNode->SketchItem());
+        }
+    }
+    if (interaction::Selection* selection = _views.Selection()) {
+        selection->ClearSelection();
+    }
+    std::vector<items::SketchItem*> changed;
+    auto* folder = dynamic_cast<SketchContainerTreeFolder*>(&newParent);
+    if (items::SketchItemContainer* container = folder != nullptr ? folder->SketchContainer() : nullptr) {
+        // A piping group takes routing sections and nodes through its own routing model (not built here):
+        // the drop is refused by the rules before it reaches this point for every other kind.
+        for (items::SketchItem* item : dragged) {
+            container->Add(*item);
+            changed.push_back(item);
+        }
+    } else {
+        for (items::SketchItem* item : dragged) {
+            if (items::SketchItemContainer* container = item->Container()) {
+                container->Remove(*item);
+            }
+            changed.push_back(item);
+        }
+    }
+    if (changed.empty()) {
+        return;
+    }
+    SketchTreeFolder* root = newParent.Root();
+    if (root != nullptr && root->View() != nullptr) {
+        root->View()->RecordChanges(changed);
+    }
+    _views.RequestResponsiveUpdate();
+}
+
+// --- The panel --------------------------------------------------------------------------------------
+
+SketchPanel::SketchPanel(SketchViewsController& views, QWidget* parent) : QWidget(parent) {
+    setObjectName("SketchPanel");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    auto* top = new QWidget(splitter);
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    auto* tree = new SketchTreeView(top);
+    topLayout->addWidget(tree);
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](const char* name, const char* text, const char* tip) {
+        auto* made = new QPushButton(QString::fromUtf8(text), top);
+        made->setObjectName(name);
+        made->setToolTip(QString::fromUtf8(tip));
+        buttons->addWidget(made);
+        return made;
+    };
+    QPushButton* create = button("SketchTreeCreateContainer", "New container",
+                                 "Create a container, holding the selected items");
+    QPushButton* active = button("SketchTreeSetActiveContainer", "Set active",
+                                 "New items go into the selected container (or the sketch)");
+    QPushButton* restore =
+        button("SketchTreeRestoreHidden", "Show again", "Show the selected hidden model objects again");
+    QPushButton* remove = button("SketchTreeDelete", "Delete", "Delete the selected sketch items");
+    restore->setVisible(false);
+    topLayout->addLayout(buttons);
+    _properties = new SketchItemPropertyView(splitter);
+    splitter->addWidget(top);
+    splitter->addWidget(_properties);
+    layout->addWidget(splitter);
+    _viewsAlive = views.lifetimeToken();
+    _properties->SetViews(&views);
+    _controller = std::make_unique<SketchTreeController>(views, *tree, *create, *active, *restore, *remove);
+    _controller->SelectionChanged = [this] {
+        const std::vector<items::SketchItem*> selected = _controller->SelectedItems();
+        _properties->Show(selected.size() == 1 ? selected.front() : nullptr);
+    };
+}
+
+SketchPanel::~SketchPanel() = default;
+
+void SketchPanel::Sync() {
+    if (_viewsAlive.expired()) {
+        // The sketch workspace went with its scene: the tree lets go of its sketches.
+        if (_controller) {
+            _controller->Model().Clear();
+        }
+        _properties->Show(nullptr);
+        _properties->SetViews(nullptr);
+        return;
+    }
+    _controller->Sync();
+    _properties->Sync();
+}
+
+SketchPanelDock::SketchPanelDock(QWidget* parent) : QDockWidget("Sketch", parent) {
+    setObjectName("SketchPanelDock");
+    setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    setVisible(false);
+}
+
+void SketchPanelDock::Follow(SketchViewsController* views) {
+    if (views != _for || (views != nullptr && _forAlive.expired())) {
+        // A new workspace (the first, or one after the scene was made again) gets a panel of its own.
+        delete _panel;
+        _for = views;
+        _forAlive = views != nullptr ? views->lifetimeToken() : core::OwnerToken();
+        if (views != nullptr) {
+            _panel = new SketchPanel(*views, this);
+            setWidget(_panel);
+        }
+    }
+    const bool inFront = views != nullptr && views->Current() != nullptr;
+    if (isVisible() != inFront) {
+        setVisible(inFront);
+    }
+    if (_panel != nullptr) {
+        _panel->Sync();
+    }
+}
+
+}  // namespace qzr::sketches

@@ -1,0 +1,126 @@
+#pragma once
+
+// The sketch panel's tree: the view with its drag and drop of rows into containers, and the controller
+// that keeps the tree and the 3D selection in step and acts on the four buttons below the tree (create a
+// container, make a container the active one, show hidden model objects again, delete).
+
+#include <QDockWidget>
+#include <QPointer>
+#include <QTreeView>
+
+#include <memory>
+#include <vector>
+
+#include "interaction/selection/Selection.h"
+#include "sketches/ui/SketchTree.h"
+
+class QPushButton;
+
+namespace qzr::sketches {
+
+class SketchViewsController;
+class SketchItemPropertyView;
+
+class SketchTreeView final : public QTreeView {
+    Q_OBJECT
+public:
+    explicit SketchTreeView(QWidget* parent = nullptr);
+
+    SketchTreeModel* TreeModel() const { return static_cast<SketchTreeModel*>(model()); }
+    // The nodes of the selected rows, in the order of the rows.
+    std::vector<ISketchTreeNode*> SelectedNodes() const;
+    void DeselectTree();
+    // The node a drop at the point goes to: the row's, else the first shown root inside the view.
+    ISketchTreeNode* DropTarget(const QPoint& position) const;
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+};
+
+class SketchTreeController final : public QObject {
+    Q_OBJECT
+public:
+    SketchTreeController(SketchViewsController& views, SketchTreeView& tree, QPushButton& createContainer,
+                         QPushButton& setActiveContainer, QPushButton& restoreHidden,
+                         QPushButton& deleteItems);
+    ~SketchTreeController() override;
+
+    SketchTreeModel& Model() { return *_model; }
+    // Follows the open sketches: a root per view, shown while its sketch is in front, named as it is.
+    void Sync();
+
+    void CreateContainer();
+    void SetActiveContainer();
+    void Restore3DObject();
+    void DeleteSelection();
+    void UpdateButtons();
+    // The effect of a drop: the items go into the container, into the piping group or out of every
+    // container; one undo step.
+    void Reparent(ISketchTreeNode& newParent, const std::vector<ISketchTreeNode*>& nodes);
+    static bool CanCreateContainer(const std::vector<ISketchTreeNode*>& nodes);
+
+    // The items selected in the tree, for the property view.
+    std::vector<items::SketchItem*> SelectedItems() const;
+    // Raised after the tree's selection changed (from either side).
+    std::function<void()> SelectionChanged;
+
+private:
+    void OnTreeSelectionChanged();
+    void OnSceneSelectionChanged();
+    SketchView* CurrentView() const;
+
+    SketchViewsController& _views;
+    SketchTreeView& _tree;
+    QPushButton& _btnCreateContainer;
+    QPushButton& _btnSetActiveContainer;
+    QPushButton& _btnRestoreHidden;
+    QPushButton& _btnDelete;
+    std::unique_ptr<SketchTreeModel> _model;
+    interaction::SelectionSubscription _selectionChanges;
+    interaction::Selection* _subscribedSelection = nullptr;
+    std::vector<std::weak_ptr<SketchView>> _known;
+    std::uint64_t _closingToken = 0;
+    core::OwnerToken _viewsAlive;
+    bool _applying = false;
+    SketchView* _shown = nullptr;
+};
+
+// The sketch panel: the tree, its buttons and the property view of the selected item.
+class SketchPanel final : public QWidget {
+    Q_OBJECT
+public:
+    SketchPanel(SketchViewsController& views, QWidget* parent = nullptr);
+    ~SketchPanel() override;
+    SketchTreeController& Tree() { return *_controller; }
+    SketchItemPropertyView& Properties() { return *_properties; }
+    void Sync();
+
+private:
+    std::unique_ptr<SketchTreeController> _controller;
+    core::OwnerToken _viewsAlive;
+    SketchItemPropertyView* _properties = nullptr;
+};
+
+// The dock of the sketch panel, shown while a sketch is in front; the panel is made once the sketch
+// workspace is there.
+class SketchPanelDock final : public QDockWidget {
+    Q_OBJECT
+public:
+    explicit SketchPanelDock(QWidget* parent);
+    // Called after every frame with the workspace (none while there is none).
+    void Follow(SketchViewsController* views);
+    SketchPanel* Panel() const { return _panel; }
+
+private:
+    QPointer<SketchPanel> _panel;
+    SketchViewsController* _for = nullptr;
+    core::OwnerToken _forAlive;
+};
+
+}  // namespace qzr::sketches
