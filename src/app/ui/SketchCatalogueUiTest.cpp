@@ -125,22 +125,32 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         run.Frames(2);
     }
-    // Moves the mouse over the view until the cursor's mark shows there, then clicks: the cursor's place.
-    math::types::Vector3 ClickIntoView(sketches::SketchViewsController& views, QPoint at) {
+    // Moves the mouse over the view, at the first of the points where the cursor's mark shows and comes to
+    // rest (the create kind may be made there), and clicks: the cursor's place.
+    math::types::Vector3 ClickIntoView(sketches::SketchViewsController& views,
+                                       const std::vector<QPointF>& points) {
         run.Window().activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
-        QTest::mouseMove(&run.View(), at);
-        // The mark shows, and stays where it is for some frames: the cursor follows this mouse position.
-        math::types::Vector3 place = views.Cursor()->CursorPosition();
-        int still = 0;
-        EXPECT_TRUE(run.RunUntil([&] {
-            const math::types::Vector3 now = views.Cursor()->CursorPosition();
-            still = views.Cursor()->CursorVisible() && (now - place).magnitude() < 1e-4F ? still + 1 : 0;
-            place = now;
-            return still >= 5;
-        })) << "the mark shows";
-        QTest::mouseClick(&run.View(), Qt::LeftButton, {}, at);
-        return place;
+        for (const QPointF& share : points) {
+            const QPoint at(static_cast<int>(run.View().width() * share.x()),
+                            static_cast<int>(run.View().height() * share.y()));
+            QTest::mouseMove(&run.View(), at);
+            math::types::Vector3 place = views.Cursor()->CursorPosition();
+            int still = 0;
+            for (int frame = 0; frame < 200 && still < 5; ++frame) {
+                run.Frames(1);
+                const math::types::Vector3 now = views.Cursor()->CursorPosition();
+                still = views.Cursor()->CursorVisible() && (now - place).magnitude() < 1e-4F ? still + 1 : 0;
+                place = now;
+            }
+            if (still >= 5) {
+                QTest::mouseClick(&run.View(), Qt::LeftButton, {}, at);
+                return place;
+            }
+        }
+        ADD_FAILURE() << "the mark shows nowhere; create type "
+                      << static_cast<int>(views.Controller().CursorType());
+        return {};
     }
     template <typename Item>
     Item* Placed(sketches::SketchView& view) {
@@ -189,8 +199,7 @@ TEST_F(SketchCatalogueUiTest, APickedModelAndAPickedSymbolArePlacedAtTheCursor) 
     Press("Crate");
     EXPECT_EQ(views->Controller().CursorType(), sketches::items::SketchItemType::CustomObj);
     EXPECT_TRUE(Row("Crate")->isSelected());
-    const QPoint middle(run.View().width() / 2, run.View().height() / 2);
-    const math::types::Vector3 place = ClickIntoView(*views, middle);
+    const math::types::Vector3 place = ClickIntoView(*views, {{0.5, 0.5}, {0.5, 0.6}, {0.4, 0.5}});
     ASSERT_TRUE(run.RunUntil([&] { return Placed<sketches::items::SketchCustomOBJ>(view) != nullptr; }));
     const math::types::Bounds crate = Placed<sketches::items::SketchCustomOBJ>(view)->ItemBounds();
     EXPECT_NEAR(crate.center.x, place.x, 0.05F);
@@ -205,8 +214,9 @@ TEST_F(SketchCatalogueUiTest, APickedModelAndAPickedSymbolArePlacedAtTheCursor) 
     ASSERT_TRUE(run.RunUntil([&] { return Row("Large") != nullptr && Row("Small") != nullptr; }));
     Press("Large");
     EXPECT_EQ(views->Controller().CursorType(), sketches::items::SketchItemType::ParametricSymbol);
-    const QPoint aside(run.View().width() / 3, run.View().height() / 2);
-    const math::types::Vector3 symbolPlace = ClickIntoView(*views, aside);
+    // Beside the model: where the mark shows on the plant, not on the crate.
+    const math::types::Vector3 symbolPlace =
+        ClickIntoView(*views, {{0.3, 0.5}, {0.7, 0.5}, {0.5, 0.75}, {0.3, 0.7}, {0.7, 0.7}, {0.5, 0.3}});
     ASSERT_TRUE(
         run.RunUntil([&] { return Placed<sketches::items::SketchParametricSymbol>(view) != nullptr; }));
     auto* symbol = Placed<sketches::items::SketchParametricSymbol>(view);

@@ -13,6 +13,7 @@
 #include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
 #include "sketches/ui/SketchCatalogueView.h"
+#include "sketches/ui/SketchTreeView.h"
 #include "sketches/ui/SketchViewsController.h"
 
 namespace qzr::sketches {
@@ -257,6 +258,19 @@ void SketchTabController::OnSketchEditModeChange(SketchEditMode mode) {
 void SketchTabController::Update() {
     Listen();
     SketchViewsController* views = _views();
+    if (views != _treeFor || (views != nullptr && _treeForAlive.expired())) {
+        // A new workspace (the first, or one after the scene was made again) gets a tree of its own.
+        delete _tree;
+        _treeFor = views;
+        _treeForAlive = views != nullptr ? views->lifetimeToken() : core::OwnerToken();
+        if (views != nullptr) {
+            _tree = new SketchPanel(*views, _treeSlot);
+            _treeSlot->layout()->addWidget(_tree);
+        }
+    }
+    if (_tree != nullptr) {
+        _tree->Sync();
+    }
     SketchView* current = views != nullptr ? views->Current() : nullptr;
     SetActive(current != nullptr);
     if (current == nullptr) {

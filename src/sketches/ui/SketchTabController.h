@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QDockWidget>
+#include <QPointer>
 
 #include "core/messages/MessageManager.h"
 #include "sketches/items/SketchItemType.h"
@@ -31,6 +32,7 @@ class ModelFilePathProvider;
 namespace qzr::sketches {
 
 class SketchCatalogueView;
+class SketchPanel;
 class SketchViewsController;
 
 class SketchTabController final : public QDockWidget {
@@ -84,6 +86,10 @@ private:
     QToolButton* _copy = nullptr;
     SketchCatalogueView* _catalogue = nullptr;
     QWidget* _treeSlot = nullptr;
+    // The sketch tree and property view of the workspace it was made for.
+    QPointer<SketchPanel> _tree;
+    SketchViewsController* _treeFor = nullptr;
+    core::OwnerToken _treeForAlive;
     bool _silent = false;
     bool _listening = false;
     std::shared_ptr<int> _owner = std::make_shared<int>(0);
