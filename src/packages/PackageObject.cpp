@@ -7,6 +7,7 @@
 #include "packages/PackageJson.h"
 #include "packages/PackagePersistence.h"
 #include "packages/PackageWorkbook.h"
+#include "packages/PackagesIOManager.h"
 #include "shared/containers/SerializationContainer.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
@@ -185,17 +186,13 @@ std::vector<trees::ObjectTypeRegistry::FileObject> PackageObject::FromPackageFil
     if (bytes.empty()) {
         throw base::FormatError("The file is empty");
     }
-    const bool workbook = path.ends_with(std::string(".") + trees::SaveLoadManager::PackagesExcelLegacyExt);
-    LoadingResult read = workbook ? ExcelLoader().Load(bytes)
-                                  : JsonLoader().ParseRawJson(std::string_view(
-                                        reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    // A project's package file is a workbook or, whatever its name, JSON.
+    using Format = PackagesIOManager::Format;
+    LoadingResult read = PackagesIOManager::Read(
+        PackagesIOManager::FormatOf(path) == Format::Workbook ? Format::Workbook : Format::Json, bytes);
     if (read.HasErrors()) {
-        using IO = shell::ScriptLocalization::UIScripts_Packages_IO_PackagesIOManager;
-        std::string count = read.Errors.size() == 1 ? IO::TXT_ImportError() : IO::TXT_ImportErrors();
-        if (const auto at = count.find("{NUM_ERRORS}"); at != std::string::npos) {
-            count.replace(at, std::string_view("{NUM_ERRORS}").size(), std::to_string(read.Errors.size()));
-        }
-        throw base::FormatError(count + " " + IO::TXT_Line() + " " + read.Errors.front().ToString());
+        throw base::FormatError(PackagesIOManager::ErrorTitle(read) + " " +
+                                PackagesIOManager::FirstError(read));
     }
     if (!read.HasContent() || read.RootFolder->AllPackages().empty()) {
         throw base::FormatError("The file holds no packages");

@@ -912,6 +912,11 @@ void PIDSketchObjectDisplay::ShowSketchObject(const pid::sketch::SketchConfigPtr
     PIDSketchObject::ShowSketchObject(config, show);
 }
 
+std::vector<pid::sketch::BaseSketchItem*> PIDSketchObjectDisplay::ItemsOfEditedSketch() const {
+    const auto& sketch = PIDSketchObject::ActivePIDSketchObject();
+    return sketch ? sketch->GetSketchItems() : std::vector<pid::sketch::BaseSketchItem*>{};
+}
+
 void PIDSketchObject::RegisterObjectType() {
     auto& registry = trees::ObjectTypeRegistry::Instance();
     registry.RegisterFactory(trees::ObjectTypes::PIDSketch, [] { return trees::Make<PIDSketchObject>(); });

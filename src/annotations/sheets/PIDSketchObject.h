@@ -60,6 +60,7 @@ private:
 class PIDSketchObjectDisplay final : public pid::sketch::ISketchObjectDisplay {
 public:
     void ShowSketchObject(const pid::sketch::SketchConfigPtr& config, std::optional<bool> show) override;
+    std::vector<pid::sketch::BaseSketchItem*> ItemsOfEditedSketch() const override;
 };
 
 class PIDSketchObject : public trees::BaseQZRObject,

@@ -43,8 +43,8 @@ std::shared_ptr<SorviPIDLegendPositionObject> SorviPIDLegendPositionObject::GetL
         [](const SorviPIDLegendPositionObject&) { return true; });
 }
 
-std::shared_ptr<SorviPIDLegendPositionObject> SorviPIDLegendPositionObject::GetOrCreate(
-    trees::TreeManager& tree) {
+std::shared_ptr<SorviPIDLegendPositionObject>
+SorviPIDLegendPositionObject::GetOrCreateSorviPIDLegendPositionObject(trees::TreeManager& tree) {
     if (auto existing = GetLegendPositionObject(tree)) {
         return existing;
     }
@@ -98,7 +98,7 @@ void SorviPIDLegendPositionObject::RegisterObjectType() {
     SorviPidLegendPersistenceManager::SetStoreProvider([]() -> LegendPositionStore& {
         static LegendPositionStore detached;
         auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
-        return tree != nullptr ? GetOrCreate(*tree)->Positions() : detached;
+        return tree != nullptr ? GetOrCreateSorviPIDLegendPositionObject(*tree)->Positions() : detached;
     });
 }
 

@@ -47,8 +47,10 @@ public:
     // The tree's object, or none.
     static std::shared_ptr<SorviPIDLegendPositionObject> GetLegendPositionObject(
         const trees::TreeManager& tree);
-    // The tree's object, made at the root when the tree has none.
-    static std::shared_ptr<SorviPIDLegendPositionObject> GetOrCreate(trees::TreeManager& tree);
+    // The tree's object, made at the root when the tree has none. (It is here rather than on the legends'
+    // persistence manager, which sits below the tree.)
+    static std::shared_ptr<SorviPIDLegendPositionObject> GetOrCreateSorviPIDLegendPositionObject(
+        trees::TreeManager& tree);
 
     static void RegisterObjectType();
     static void UnregisterObjectType();

@@ -116,7 +116,7 @@ TEST_F(LegendPositionObjectTest, ARefusedContainerKeepsTheTreesObject) {
 
 TEST_F(LegendPositionObjectTest, NeitherObjectIsMadeOrCopiedOnTheUsersRequestAndTheDrawingNodeRefusesWork) {
     EXPECT_EQ(tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::SorviPIDLegendPosition), nullptr);
-    auto positions = SorviPIDLegendPositionObject::GetOrCreate(*tree);
+    auto positions = SorviPIDLegendPositionObject::GetOrCreateSorviPIDLegendPositionObject(*tree);
     EXPECT_EQ(positions->CreateCopy(), nullptr);
     const auto before = tree->GetObjectList().size();
     tree->CopyObject(positions, tree->DocumentRoot(), 0);

@@ -1,8 +1,10 @@
 #include "annotations/ui/ColorisePidSketchObject.h"
 
 #include "annotations/sheets/PIDSketchObject.h"
+#include "core/services/InstanceLocator.h"
 #include "pid/repositories/DrawingState.h"
 #include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/SketchConfiguration.h"
 
 namespace qzr::annotations {
 
@@ -27,12 +29,12 @@ void ColorisePidSketchObject::OnDestroy() {
 
 math::types::Color ColorisePidSketchObject::GetSourceColor() {
     const math::types::Color white(1, 1, 1, 1);
-    const auto& sketch = PIDSketchObject::ActivePIDSketchObject();
-    if (!sketch) {
+    const auto* configs = core::InstanceLocator::Resolve<pid::sketch::SorviPidSketchController>();
+    if (configs == nullptr) {
         return white;
     }
     std::optional<math::types::Color> shared;
-    for (const pid::sketch::BaseSketchItem* item : sketch->GetSketchItems()) {
+    for (const pid::sketch::BaseSketchItem* item : configs->GetItemsOfSelectedSketch()) {
         if (item->Type == pid::sketch::SketchItemType::SorviPidLayer) {
             continue;
         }

@@ -91,17 +91,19 @@ void InstallIsolationPointCommands(QWidget* window) {
             new SorviPidIsolationPoints(*controls);
         }
     }
-    shell::MenuCommands::Set(UIID::SorviPidSaveIsolationPoints, [] {
-        Ask(shell::OpenSaveEnum::Save, [](const std::string& path) {
-            IsolationPointHelper().StoreIsolationPointState(path, [path](const std::string& error) {
-                if (error.empty()) {
-                    Report("App/IsolationPoints/TXT_Saved", path, false);
-                }
-            });
-        });
-    });
+    shell::MenuCommands::Set(UIID::SorviPidSaveIsolationPoints, [] { StoreIsolationPointConfiguration(); });
     shell::MenuCommands::Set(UIID::SorviPidLoadIsolationPoints, [] {
         Ask(shell::OpenSaveEnum::Open, [](const std::string& path) { LoadOrm(path); });
+    });
+}
+
+void StoreIsolationPointConfiguration() {
+    Ask(shell::OpenSaveEnum::Save, [](const std::string& path) {
+        IsolationPointHelper().StoreIsolationPointState(path, [path](const std::string& error) {
+            if (error.empty()) {
+                Report("App/IsolationPoints/TXT_Saved", path, false);
+            }
+        });
     });
 }
 

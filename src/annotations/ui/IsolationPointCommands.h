@@ -19,6 +19,9 @@ void InstallIsolationPointCommands(QWidget* window = nullptr);
 // taken as the user's input; the settings' "Orm" credentials go with it) and loads it as the sheet menu's
 // Load does, one step a frame. `done` hears whether the container was read.
 void LoadOrm(const std::string& location, std::function<void(bool)> done = {});
+// The sheet menu's Save: asks where, then a new IsolationPointHelper stores the isolation point state of
+// the sheets in memory there.
+void StoreIsolationPointConfiguration();
 void UninstallIsolationPointCommands();
 
 }  // namespace qzr::annotations

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,8 +70,10 @@ struct SketchTree {
         PIDSketchObject::RegisterObjectType();
         core::InstanceLocator::RegisterInstance<pid::sketch::SorviPidSketchController>(&configs, false);
         core::InstanceLocator::RegisterInstance<trees::TreeManager>(tree.get(), false);
+        core::InstanceLocator::RegisterInstance<pid::sketch::ISketchObjectDisplay>(&display, false);
     }
     ~SketchTree() {
+        core::InstanceLocator::UnregisterInstance<pid::sketch::ISketchObjectDisplay>(&display);
         core::InstanceLocator::UnregisterInstance<trees::TreeManager>(tree.get());
         core::InstanceLocator::UnregisterInstance<pid::sketch::SorviPidSketchController>(&configs);
         PIDSketchObject::UnregisterObjectType();
@@ -79,6 +82,7 @@ struct SketchTree {
     SketchTree& operator=(const SketchTree&) = delete;
 
     pid::sketch::SorviPidSketchController configs;
+    PIDSketchObjectDisplay display;
     std::shared_ptr<trees::TreeManager> tree = std::make_shared<trees::TreeManager>("Model");
 };
 
@@ -254,6 +258,18 @@ TEST_F(SheetSketchPanelUiTest, TheSketchDrawnIntoIsNamedAndRecolouredFromItsPane
     Steps(2);
     EXPECT_TRUE(drawn[0]->Color == chosen);
     EXPECT_TRUE(target->GetSourceColor() == chosen);
+
+    // Items of two colours share none: the panel shows white.
+    QTest::mouseClick(text, Qt::LeftButton);
+    Steps(2);
+    const auto items = sketch->GetSketchItems();
+    const auto second = std::find_if(items.begin(), items.end(), [&](pid::sketch::BaseSketchItem* item) {
+        return item->Type == pid::sketch::SketchItemType::Text && item != drawn[0];
+    });
+    ASSERT_NE(second, items.end());
+    (*second)->Color = shell::ColorSetter::SwatchColors()[4];
+    ASSERT_FALSE((*second)->Color == chosen);
+    EXPECT_TRUE(target->GetSourceColor() == math::types::Color(1, 1, 1, 1));
 }
 
 // The group's close button ends the editing of the sketch drawn into: the sketch is hidden and no longer

@@ -13,13 +13,18 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/ui/WindowTestSupport.h"
+#include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "interaction/camera/MainCameraController.h"
 #include "math/conversions/CoordinateConversions.h"
+#include "model/elements/MasterElementStorage.h"
+#include "shell/ISketchColouring.h"
 #include "sketches/edit/SketchUtils.h"
 #include "sketches/items/SketchItemContainer.h"
 #include "sketches/items/SketchItemsController.h"
@@ -197,6 +202,86 @@ TEST_F(SketchTreeUiTest, APropertyTypedIntoTheViewChangesTheItemAsOneUndoStep) {
     math::types::Vector3 bottom = cube->transform().position();
     bottom.y -= bounds.size().y / 2.0F;
     EXPECT_NEAR(math::Extensions::ToLargeEngineeringCoordinates(bottom).Z, 2.5, 1e-3);
+
+    // A double click on the row turns the camera to the cube, near enough to see it whole.
+    const QModelIndex row = RowOf(*cube);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+    ASSERT_TRUE(
+        run.RunUntil([&] { return (run.MainCamera().Target() - bounds.center).magnitude() < 1e-2F; }));
+    EXPECT_LT((run.MainCamera().Position() - bounds.center).magnitude(), 12.0F);
+}
+
+// Model objects hidden with the panel's button stand under "Hidden objects", named by their GUIDs; selected
+// there and shown again with "Show again", their row goes and the showing is one undo step.
+TEST_F(SketchTreeUiTest, HiddenModelObjectsAreRowsThatAreShownAgainAsOneUndoStep) {
+    sketches::SketchView* view = OpenSketch();
+    ASSERT_NE(view, nullptr);
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    ASSERT_NE(master, nullptr);
+    ASSERT_GT(master->GetThreeDElementStorage().ElementsCount(), 0);
+    const model::elements::ElementIdentifier object(0, model::elements::ElementSource::ThreeD);
+    run.ViewSelection().SetSelection(object, interaction::SelectOperation::Exclusive);
+    Click("SketchHideModelObjects");
+    sketches::SketchTreeFolder* root = tree->TreeModel()->Folder(*view);
+    ASSERT_NE(root, nullptr);
+    const auto& hidden = root->HiddenObjects();
+    ASSERT_TRUE(run.RunUntil([&] { return hidden.Children().size() == 1; })) << "a row under the folder";
+    EXPECT_EQ(hidden.Children().front()->DisplayName(), master->GetUid(object).ToString());
+    EXPECT_EQ(tree->TreeModel()->IndexOf(&hidden).data().toString(), "Hidden objects");
+    const int steps = view->ViewSnapshotManager.ChangeSetCount();
+
+    const QModelIndex row = tree->TreeModel()->IndexOf(hidden.Children().front());
+    tree->expand(row.parent());
+    tree->scrollTo(row);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+    ASSERT_TRUE(run.RunUntil([&] { return run.ViewSelection().SelectedObjectIds().contains(object); }))
+        << "the tree's selection is the 3D selection";
+    Click("SketchTreeRestoreHidden");
+    ASSERT_TRUE(run.RunUntil([&] { return hidden.Children().empty(); })) << "the row goes";
+    EXPECT_TRUE(view->HiddenObjects().Hidden().empty());
+    EXPECT_EQ(view->ViewSnapshotManager.ChangeSetCount(), steps + 1);
+}
+
+// Two cubes selected together in the tree go into a new container made with the tree's button, which is
+// then selected; the selection message names the item selected in the tree.
+TEST_F(SketchTreeUiTest, ANewContainerTakesTheSelectedRowsAndTheSelectionIsAnnounced) {
+    sketches::SketchView* view = OpenSketch();
+    ASSERT_NE(view, nullptr);
+    SketchItem* first = Place(*view, 12.0F);
+    SketchItem* second = Place(*view, 16.0F);
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    std::vector<std::shared_ptr<shell::ISketchItem>> announced;
+    auto* bus = core::InstanceLocator::Resolve<core::MessageManager>();
+    ASSERT_NE(bus, nullptr);
+    auto owner = std::make_shared<int>(0);
+    const auto listener = bus->Register<shell::SketchItemSelectionChange>(
+        core::MessageType::SketchItemSelectionChange, owner,
+        [&](const shell::SketchItemSelectionChange& change, const core::MessageInfo&) {
+            announced.push_back(change.CurrentItem);
+        });
+    ASSERT_TRUE(run.RunUntil([&] { return RowOf(*first).isValid() && RowOf(*second).isValid(); }));
+    ClickRow(*first);
+    ASSERT_TRUE(run.RunUntil([&] { return views->IsSelected(*first); }));
+    ASSERT_FALSE(announced.empty());
+    ASSERT_NE(announced.back(), nullptr) << "the message names the selected item";
+    EXPECT_NEAR(announced.back()->GetColor().r, first->GetColor().r, 1e-4F);
+
+    const QModelIndex other = RowOf(*second);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      tree->visualRect(other).center());
+    ASSERT_TRUE(run.RunUntil([&] { return views->IsSelected(*first) && views->IsSelected(*second); }))
+        << "both selected in 3D";
+    const int steps = view->ViewSnapshotManager.ChangeSetCount();
+    Click("SketchTreeCreateContainer");
+    ASSERT_TRUE(run.RunUntil([&] {
+        return first->Container() != nullptr && first->Container() == second->Container() &&
+               RowOf(*first).parent() == RowOf(*first->Container());
+    })) << "both in the new container, and their rows under its row";
+    EXPECT_EQ(view->ViewSnapshotManager.ChangeSetCount(), steps + 2) << "the container, then its contents";
+    ASSERT_TRUE(run.RunUntil([&] {
+        return views->IsSelected(*first->Container()) && !views->IsSelected(*first);
+    })) << "the new container is selected";
+    bus->Unregister(listener);
 }
 
 }  // namespace

@@ -31,11 +31,18 @@
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/TabButtonController.h"
 #include "sketches/descriptors/SketchDescriptors.h"
+#include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchItemKit.h"
 #include "sketches/modifiers/SketchHandleDrawer.h"
 #include "sketches/modifiers/SketchItemModifier.h"
+#include "sketches/piping/PipingNodeProperties.h"
+#include "sketches/piping/PipingSystem.h"
+#include "sketches/routing/RoutingContainer.h"
+#include "sketches/sketchrouting/SketchRoutingItems.h"
+#include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
 #include "sketches/ui/SketchObject.h"
 #include "sketches/ui/SketchViewsController.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::app {
 namespace {
@@ -593,6 +600,151 @@ TEST_F(SketchViewsUiTest, TheDeleteKeyAsksAndDeletesTheSelectedItemAsOneUndoStep
     ASSERT_TRUE(run.RunUntil([&] { return Button("SketchUndo")->isEnabled(); }));
     Click("SketchUndo");
     ASSERT_TRUE(run.RunUntil([&] { return live() == 1; })) << "one undo step brings it back";
+}
+
+// A pipe with three bends, routed by clicks: the tool bar's Pipe starts a pipe on the model under the centre
+// of the view; its free end is clicked, S gives it its extrude handles, and a drag of one grows a new pipe
+// across the last one, bending it with an elbow; three times. Each step is one undo step; undo and redo take
+// the last bend away and bring it back; the sketch file keeps the pipe (read with unzip and jq) and builds it
+// again when it is opened.
+TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchFile) {
+    namespace sr = sketches::sketchrouting;
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    sketches::SketchView& view = *views->Current();
+    ASSERT_NE(view.Routing(), nullptr);
+    Click("SketchCreatePipingNode");
+    auto& piping = view.Routing()->Piping();
+    const auto nodes = [&] { return piping.IsEmpty() ? 0U : piping.Container().Nodes().size(); };
+    ASSERT_TRUE(run.RunUntil([&] { return nodes() == 2; })) << "the Pipe command starts a pipe";
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), 1) << "as one undo step";
+    const auto& routes = piping.Container();
+    // The free end the pipe grew to: the node made last with one pipe.
+    const auto freeEnd = [&]() -> sketches::routing::RoutingNode* {
+        sketches::routing::RoutingNode* found = nullptr;
+        for (const auto& node : routes.Nodes()) {
+            if (routes.LinkedCount(node.get()) == 1) {
+                found = node.get();
+            }
+        }
+        return found;
+    };
+    // The camera comes close to the route, as a user zooms to it.
+    const auto frame = [&] {
+        math::types::Bounds box(routes.Nodes().front()->Position(), {});
+        for (const auto& node : routes.Nodes()) {
+            box.Encapsulate(node->Position());
+        }
+        box.Expand(5.0F);
+        run.MainCamera().SetupCamera(box);
+        math::types::Vector3 last = run.MainCamera().Position() + math::types::Vector3(1, 1, 1);
+        ASSERT_TRUE(run.RunUntil([&] {
+            const auto now = run.MainCamera().Position();
+            const bool resting = (now - last).magnitude() < 1e-4F;
+            last = now;
+            return resting;
+        }));
+    };
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    for (int bend = 1; bend <= 3; ++bend) {
+        SCOPED_TRACE("bend " + std::to_string(bend));
+        frame();
+        auto* end = freeEnd();
+        ASSERT_NE(end, nullptr);
+        auto* item = sr::ItemOf<sr::SketchPipingNode>(end);
+        ASSERT_NE(item, nullptr);
+        views->Controller().ActivateEditMode(sketches::items::SketchEditMode::None);
+        run.Frames(2);
+        QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(end->Position()));
+        ASSERT_TRUE(run.RunUntil([&] {
+            const auto selected = view.SelectedSketchItems();
+            return selected.size() == 1 && selected.front() == item;
+        })) << "a click on the free end selects it; selected: "
+            << (view.SelectedSketchItems().empty()
+                    ? std::string("nothing")
+                    : view.SelectedSketchItems().front()->sceneObject().name());
+        Key(Qt::Key_S);
+        ASSERT_TRUE(run.RunUntil([&] { return view.HandleDrawer()->Handles().size() == 4; }))
+            << "the end grows across its pipe, four ways; handles: " << view.HandleDrawer()->Handles().size()
+            << ", mode " << static_cast<int>(views->Controller().EditMode());
+        // The shown handle whose axis runs most across the screen.
+        sketches::modifiers::SketchItemModifier* handle = nullptr;
+        ASSERT_TRUE(run.RunUntil([&] {
+            float across = 0.0F;
+            handle = nullptr;
+            for (auto* candidate : view.HandleDrawer()->Handles()) {
+                const QPoint from = OnView(candidate->transform().position());
+                const QPoint to = OnView(candidate->transform().position() + candidate->Direction());
+                const auto length = static_cast<float>(std::hypot(to.x() - from.x(), to.y() - from.y()));
+                if (candidate->Shown() && length > across) {
+                    across = length;
+                    handle = candidate;
+                }
+            }
+            return handle != nullptr && across > 10.0F;
+        }));
+        const auto direction = handle->Direction();
+        const QPoint press = OnView(handle->transform().position());
+        const QPoint along = OnView(handle->transform().position() + direction * 1.5F) - press;
+        const std::size_t before = nodes();
+        QTest::mousePress(&run.View(), Qt::LeftButton, {}, press);
+        run.Frames(2);
+        for (int step = 1; step <= 5; ++step) {
+            QTest::mouseMove(&run.View(), press + along * step / 5);
+            run.Frames(2);
+        }
+        ASSERT_TRUE(run.RunUntil([&] { return piping.Preview().IsActive(); }))
+            << "the drag shows its preview";
+        EXPECT_EQ(nodes(), before) << "and changes nothing yet";
+        QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, press + along);
+        ASSERT_TRUE(run.RunUntil([&] { return nodes() == before + 1 && !piping.Preview().IsActive(); }))
+            << "the drop extrudes the pipe";
+        auto* grown = freeEnd();
+        const auto leg = grown->Position() - end->Position();
+        EXPECT_GT(math::types::Vector3::Dot(leg, direction), 0.5F) << "along the dragged handle";
+        EXPECT_EQ(piping.GetNodeProperties(end)->Type(), sketches::piping::PipingNodeType::Elbow)
+            << "the old end is an elbow";
+        ASSERT_TRUE(run.RunUntil([&] { return view.ViewSnapshotManager.ChangeSetCount() == 1 + bend; }))
+            << "each bend is one undo step";
+    }
+    int elbows = 0;
+    for (const auto& node : routes.Nodes()) {
+        elbows +=
+            piping.GetNodeProperties(node.get())->Type() == sketches::piping::PipingNodeType::Elbow ? 1 : 0;
+    }
+    EXPECT_EQ(elbows, 3);
+    const auto drawn = [&] {
+        std::size_t count = 0;
+        for (auto* item : view.ItemsController()->Items()) {
+            count += dynamic_cast<sr::SketchPipingSection*>(item) != nullptr && !item->Deleted() ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_EQ(drawn(), 4U) << "four pipes drawn";
+
+    // Ctrl+Z takes the last bend away, Ctrl+Y brings it back.
+    CtrlKey(Qt::Key_Z);
+    ASSERT_TRUE(run.RunUntil([&] { return nodes() == 4 && drawn() == 3; })) << "undone";
+    CtrlKey(Qt::Key_Y);
+    ASSERT_TRUE(run.RunUntil([&] { return nodes() == 5 && drawn() == 4; })) << "redone";
+
+    // Saved: the file holds the piping system's record with its five nodes; opened, the pipe is back.
+    const auto file = run.Root / "pipe.qzrsk";
+    ASSERT_TRUE(views->Persistence()->SaveCurrentSketch(file.string()));
+    EXPECT_EQ(testing::CommandOutput("unzip -p '" + file.string() +
+                                     "' content.json | jq -c '[.SketchItems[] | select(.Type == 410) | "
+                                     "[(.RoutingData.Nodes | length), (.RoutingData.Sections | length)]]'"),
+              "[[5,4]]\n");
+    ASSERT_TRUE(views->Persistence()->LoadSketch(file));
+    ASSERT_TRUE(run.RunUntil([&] { return views->OpenViews().size() == 2 && views->Current() != &view; }));
+    auto& loaded = views->Current()->Routing()->Piping();
+    ASSERT_FALSE(loaded.IsEmpty());
+    EXPECT_EQ(loaded.Container().Nodes().size(), 5U);
+    EXPECT_EQ(loaded.Container().Sections().size(), 4U);
+    for (const auto& node : loaded.Container().Nodes()) {
+        EXPECT_NE(sr::ItemOf<sr::SketchPipingNode>(node.get()), nullptr) << "every node is drawn";
+    }
 }
 
 }  // namespace

@@ -1009,69 +1009,141 @@ void CodeListInputItem::SetValid(bool valid) {
     setStyleSheet(valid ? QString() : QString("background: rgba(230, 25, 25, 128);"));
 }
 
+CustomAttributeBaseInputItem::CustomAttributeBaseInputItem(QWidget* parent, const CustomAttributeEditRow& row)
+    : QLineEdit(parent), _resetValue(row.Value), _currentStoredValue(row.Value) {
+    setText(row.Value ? ToQt(*row.Value) : QString());
+    setReadOnly(row.Attribute->Definition().ReadOnly);
+    connect(this, &QLineEdit::textEdited, this,
+            [this](const QString& text) { SetValid(Validate(text).has_value()); });
+    connect(this, &QLineEdit::returnPressed, this, [this] { ApplyChange(); });
+}
+
+std::optional<int> CustomAttributeBaseInputItem::IntegerParameter(const std::string& text) {
+    try {
+        std::size_t used = 0;
+        const int value = std::stoi(text, &used);
+        return used == text.size() ? std::optional<int>(value) : std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void CustomAttributeBaseInputItem::OnValueChanged(const std::optional<std::string>& newValue) {
+    setText(newValue ? ToQt(*newValue) : QString());
+    SetValid(Validate(text()).has_value());
+}
+
+void CustomAttributeBaseInputItem::ApplyChange() {
+    const auto value = Validate(text());
+    SetValid(value.has_value());
+    if (value) {
+        InvokeCustomValueChange(*value);
+    }
+}
+
+void CustomAttributeBaseInputItem::ResetChange() {
+    setText(_resetValue ? ToQt(*_resetValue) : QString());
+    ApplyChange();
+}
+
+void CustomAttributeBaseInputItem::Focus() {
+    setFocus(Qt::OtherFocusReason);
+}
+
+void CustomAttributeBaseInputItem::InvokeCustomValueChange(const std::string& value) {
+    if (!_isValid || (_currentStoredValue && *_currentStoredValue == value) ||
+        OnCustomValueChanged.Count() == 0) {
+        return;
+    }
+    _currentStoredValue = value;
+    OnCustomValueChanged.Invoke(value);
+}
+
+void CustomAttributeBaseInputItem::SetValid(bool valid) {
+    setProperty("invalid", !valid);
+    setStyleSheet(valid ? QString() : QString("background: rgba(230, 25, 25, 128);"));
+    if (valid != _isValid) {
+        _isValid = valid;
+        OnValidityChanged.Invoke();
+    }
+}
+
+FreeTextInputItem::FreeTextInputItem(QWidget* parent, const CustomAttributeEditRow& row)
+    : CustomAttributeBaseInputItem(parent, row) {
+    if (const auto limit = IntegerParameter(row.Attribute->Definition().Parameter1); limit && *limit > 0) {
+        setMaxLength(*limit);
+    }
+}
+
+std::optional<std::string> FreeTextInputItem::Validate(const QString& text) const {
+    return text.toStdString();
+}
+
+NumericInputItem::NumericInputItem(QWidget* parent, const CustomAttributeEditRow& row)
+    : CustomAttributeBaseInputItem(parent, row) {
+    const auto& definition = row.Attribute->Definition();
+    _minValue = IntegerParameter(definition.Parameter1);
+    _maxValue = IntegerParameter(definition.Parameter2);
+    // A precision outside what a double holds is clamped.
+    if (const auto precision = IntegerParameter(definition.Parameter3)) {
+        _precision = std::clamp(*precision, 0, 15);
+    }
+}
+
+std::optional<std::string> NumericInputItem::Validate(const QString& text) const {
+    bool ok = false;
+    double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    if (_precision) {
+        const double scale = std::pow(10.0, *_precision);
+        value = std::nearbyint(value * scale) / scale;
+    }
+    if ((_minValue && value < *_minValue) || (_maxValue && value > *_maxValue)) {
+        return std::nullopt;
+    }
+    return QLocale::c().toString(value, 'g', 15).toStdString();
+}
+
+ColorInputItem::ColorInputItem(QWidget* parent, const CustomAttributeEditRow& row)
+    : CustomAttributeBaseInputItem(parent, row) {
+    if (const auto limit = IntegerParameter(row.Attribute->Definition().Parameter1); limit && *limit > 0) {
+        setMaxLength(*limit);
+    }
+}
+
+std::optional<std::string> ColorInputItem::Validate(const QString& text) const {
+    // A text that is no colour is marked invalid and not committed.
+    if (!text.isEmpty() && !ParseHtmlColor(text.toStdString()).has_value()) {
+        return std::nullopt;
+    }
+    return text.toStdString();
+}
+
 QWidget* MakeCustomValueEditor(QWidget* parent, CustomAttributeEditController& editor, std::size_t index,
                                const CustomAttributeEditRow& row) {
     CustomAttributeEditController* const edits = &editor;
     const auto& definition = row.Attribute->Definition();
     const QString name = "Edit_" + ToQt(definition.Name);
     const QString mixed = Term("Attributes/CustomAttributesPanel/TXT_Mixed", "(mixed)");
-    const auto parseInt = [](const std::string& text) -> std::optional<int> {
-        try {
-            std::size_t used = 0;
-            const int value = std::stoi(text, &used);
-            return used == text.size() ? std::optional<int>(value) : std::nullopt;
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-    };
     if (definition.Mode == CustomAttributeDataType::CodeList) {
         auto* item = new CodeListInputItem(parent, editor, index, row);
         item->setObjectName(name);
         return item;
     }
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setText(row.Value ? ToQt(*row.Value) : QString());
-    edit->setPlaceholderText(row.Mixed ? mixed : QString());
-    edit->setReadOnly(definition.ReadOnly);
-    if (definition.Mode == CustomAttributeDataType::FreeText ||
-        definition.Mode == CustomAttributeDataType::Color) {
-        if (const auto limit = parseInt(definition.Parameter1); limit && *limit > 0) {
-            edit->setMaxLength(*limit);
-        }
-    }
-    std::function<bool(const QString&)> valid = [](const QString&) { return true; };
+    CustomAttributeBaseInputItem* edit = nullptr;
     if (definition.Mode == CustomAttributeDataType::Numeric) {
-        const auto low = parseInt(definition.Parameter1);
-        const auto high = parseInt(definition.Parameter2);
-        // A precision outside what a double holds is clamped.
-        const int precision = std::clamp(parseInt(definition.Parameter3).value_or(15), 0, 15);
-        valid = [low, high, precision](const QString& text) {
-            bool ok = false;
-            const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-            if (!ok || (low && value < *low) || (high && value > *high)) {
-                return false;
-            }
-            const double scaled = value * std::pow(10.0, precision);
-            return std::abs(scaled - std::round(scaled)) < 1e-6;
-        };
+        edit = new NumericInputItem(parent, row);
     } else if (definition.Mode == CustomAttributeDataType::Color) {
-        // A text that is no colour is marked invalid and not committed.
-        valid = [](const QString& text) {
-            return text.isEmpty() || ParseHtmlColor(text.toStdString()).has_value();
-        };
+        edit = new ColorInputItem(parent, row);
+    } else {
+        edit = new FreeTextInputItem(parent, row);
     }
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, valid](const QString& text) {
-        edit->setProperty("invalid", !valid(text));
-        edit->setStyleSheet(valid(text) ? QString() : QString("background: rgba(230, 25, 25, 128);"));
-    });
-    QObject::connect(edit, &QLineEdit::returnPressed, edit, [edits, index, edit, valid] {
-        const QString text = edit->text();
-        if (!valid(text)) {
-            return;
-        }
-        edits->Commit(index, text.toStdString());
-    });
+    edit->setObjectName(name);
+    edit->setPlaceholderText(row.Mixed ? mixed : QString());
+    edit->OnCustomValueChanged.Subscribe(
+        [edits, index](const std::string& value) { edits->Commit(index, value); });
     new EditedRowFocus(edit, editor, index);
     return edit;
 }

@@ -37,6 +37,7 @@
 #include "packages/PackageObject.h"
 #include "packages/PackageVolume.h"
 #include "packages/PackageWorkbook.h"
+#include "packages/PackagesIOManager.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/MenuCommands.h"
@@ -102,14 +103,6 @@ QPushButton* AddButton(QLayout* layout, const char* name, const std::string& tex
     button->setToolTip(Q(text));
     layout->addWidget(button);
     return button;
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-    if (text.size() < end.size()) {
-        return false;
-    }
-    return std::equal(end.rbegin(), end.rend(), text.rbegin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 // A tree whose rows the user drags onto other rows or onto the empty area; the panel decides what a
@@ -514,7 +507,7 @@ void PackagesPanel::LoadPackages() {
 }
 
 bool PackagesPanel::LoadFile(const std::string& path, std::string* error) {
-    if (!EndsWith(path, ".xlsx") && !EndsWith(path, ".json")) {
+    if (PackagesIOManager::FormatOf(path) == PackagesIOManager::Format::None) {
         const std::string message = Replace(Own::TXT_UnsupportedFile(), "{0}", path);
         if (error != nullptr) {
             *error = message;
@@ -538,30 +531,9 @@ bool PackagesPanel::LoadFile(const std::string& path, std::string* error) {
 
 bool PackagesPanel::LoadContent(const std::string& url, const std::string& bytes, std::string* error) {
     std::string message;
-    LoadingResult result;
-    const bool workbook = EndsWith(url, ".xlsx");
-    if (!workbook && !EndsWith(url, ".json")) {
-        // Neither format: nothing is read and nothing is said.
-        return false;
-    }
-    if (bytes.empty()) {
-        message =
-            Replace(shell::ScriptLocalization::UIScripts_Packages_IO_PackagesIOManager::TXT_FileIsEmpty(),
-                    "{URL}", url);
-    } else {
-        if (workbook) {
-            result = ExcelLoader().Load(std::span<const std::uint8_t>(
-                reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-        } else {
-            result = JsonLoader().ParseRawJson(bytes);
-        }
-        if (result.HasErrors()) {
-            using IO = shell::ScriptLocalization::UIScripts_Packages_IO_PackagesIOManager;
-            message = Replace(result.Errors.size() == 1 ? IO::TXT_ImportError() : IO::TXT_ImportErrors(),
-                              "{NUM_ERRORS}", std::to_string(result.Errors.size())) +
-                      "\n" + url + "\n" + IO::TXT_Line() + " " + result.Errors.front().ToString();
-        }
-    }
+    const LoadingResult result = PackagesIOManager::LoadContent(
+        url, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+        message);
     if (!message.empty()) {
         if (error != nullptr) {
             *error = message;
@@ -614,47 +586,15 @@ void PackagesPanel::SavePackages() {
 }
 
 bool PackagesPanel::SaveFile(const std::string& path, std::string* error) {
-    std::string text;
-    if (EndsWith(path, ".xlsx")) {
-        SavingResult rows = ExcelSaver().GetAllRows(_tree->Root());
-        if (rows.HasErrors()) {
-            const std::string message = rows.Errors.front().ToString();
-            if (error != nullptr) {
-                *error = message;
-            }
-            ShowError(message);
-            return false;
-        }
-        const std::vector<std::uint8_t> bytes = ExcelSaver::ToBytes(rows.AllRows);
-        text.assign(bytes.begin(), bytes.end());
-    } else {
-        text = JsonSaver().CreateJsonString(&_tree->Root());
+    std::string message;
+    if (PackagesIOManager::SaveFile(path, _tree->Root(), message)) {
+        return true;
     }
-    // Written beside the target first, so a failed write leaves a former file whole.
-    const auto target = std::filesystem::u8path(path);
-    auto temporary = target;
-    temporary += ".part";
-    bool ok = false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        ok = static_cast<bool>(out);
+    if (error != nullptr) {
+        *error = message;
     }
-    std::error_code code;
-    if (ok) {
-        std::filesystem::rename(temporary, target, code);
-        ok = !code;
-    }
-    if (!ok) {
-        std::filesystem::remove(temporary, code);
-        const std::string message = Replace(Own::TXT_CannotWrite(), "{0}", path);
-        if (error != nullptr) {
-            *error = message;
-        }
-        ShowError(message);
-    }
-    return ok;
+    ShowError(message);
+    return false;
 }
 
 void PackagesPanel::CreatePackage() {
@@ -714,7 +654,7 @@ void PackagesPanel::DuplicatePackage() {
         return;
     }
     PackageFolder temp("Temp");
-    LoadingResult copy = JsonLoader().PackageFromJson(JsonSaver().CreateJsonString(source), temp);
+    LoadingResult copy = PackagesIOManager::Duplicate(*source, temp);
     if (!copy.HasContent()) {
         ShowMessage(copy.Errors.empty() ? TreeTexts::TXT_CopyError() : copy.Errors.front().ToString(),
                     TreeTexts::TXT_CopyError());

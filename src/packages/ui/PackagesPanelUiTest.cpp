@@ -163,6 +163,13 @@ TEST_F(PackagesPanelTest, ALoadedPackageIsCountedAndSelectsItsObjects) {
     EXPECT_FALSE(panel.LoadFile((_file / "bad.json").string(), &error));
     EXPECT_NE(error.find("Package 'P' needs at least one condition."), std::string::npos) << error;
     EXPECT_EQ(Row(tree, "P"), nullptr);
+
+    // The extension counts whatever its case.
+    std::ofstream(_file / "MORE.JSON")
+        << R"({"Packages":{"Upper":{"Conditions":[{"Type":"Attribute","Parameters":["Type","==","Vessel"]}]}}})";
+    EXPECT_TRUE(panel.LoadFile((_file / "MORE.JSON").string(), &error)) << error;
+    ASSERT_TRUE(Settle(tree));
+    EXPECT_NE(Row(tree, "Upper"), nullptr);
 }
 
 TEST_F(PackagesPanelTest, APackageBuiltInTheEditorIsCountedAndSaved) {

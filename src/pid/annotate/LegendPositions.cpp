@@ -107,13 +107,8 @@ std::shared_ptr<shared::SerializationContainer> SorviPidLegendPersistenceManager
     const LegendPositionMap& positions, const std::string& name, const core::Guid& identifier,
     Vector2 defaultPosition) {
     ordered_json content = ordered_json::object();
-    for (const auto& [drawing, anchor] : positions.Entries()) {
-        if (drawing != nullptr) {
-            content[drawing->Path()] = PointJson(anchor);
-        }
-    }
-    if (defaultPosition != Vector2()) {
-        content[DefaultPositionKey] = PointJson(defaultPosition);
+    for (const auto& [path, anchor] : Convert(positions, defaultPosition)) {
+        content[path] = PointJson(anchor);
     }
     auto container = std::make_shared<shared::SerializationContainer>();
     shared::Metadata info = shared::PersistenceUtils::GenerateInfo();
@@ -151,24 +146,48 @@ void SorviPidLegendPersistenceManager::ParseContainer(const shared::Serializatio
                                : DefaultLookup() ? DefaultLookup()
                                                  : DrawingLookup(RepositoryLookup);
     std::optional<Vector2> defaultPosition;
-    LegendPositionMap positions;
+    StoredPositions stored;
     for (const auto& [path, value] : root.items()) {
         const Vector2 anchor = ReadPoint(value, path);
         if (path == DefaultPositionKey) {
             defaultPosition = anchor;
-            continue;
+        } else {
+            stored.emplace_back(path, anchor);
         }
-        if (auto drawing = find(path)) {
+    }
+    LegendPositionMap positions = Convert(stored, find);
+    if (defaultPosition) {
+        store.DefaultLegendPosition = *defaultPosition;
+    }
+    store.Positions = std::move(positions);
+}
+
+SorviPidLegendPersistenceManager::StoredPositions SorviPidLegendPersistenceManager::Convert(
+    const LegendPositionMap& positions, Vector2 defaultPosition) {
+    StoredPositions stored;
+    for (const auto& [drawing, anchor] : positions.Entries()) {
+        if (drawing != nullptr) {
+            stored.emplace_back(drawing->Path(), anchor);
+        }
+    }
+    if (defaultPosition != Vector2()) {
+        stored.emplace_back(DefaultPositionKey, defaultPosition);
+    }
+    return stored;
+}
+
+LegendPositionMap SorviPidLegendPersistenceManager::Convert(const StoredPositions& stored,
+                                                            const DrawingLookup& find) {
+    LegendPositionMap positions;
+    for (const auto& [path, anchor] : stored) {
+        if (auto drawing = find ? find(path) : nullptr) {
             positions.Set(std::move(drawing), anchor);
         } else {
             core::Logger().LogWarning("The legend position of " + path +
                                       " is dropped: the package has no such drawing");
         }
     }
-    if (defaultPosition) {
-        store.DefaultLegendPosition = *defaultPosition;
-    }
-    store.Positions = std::move(positions);
+    return positions;
 }
 
 }  // namespace qzr::pid::annotate

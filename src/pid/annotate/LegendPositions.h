@@ -52,6 +52,9 @@ public:
 
     using StoreProvider = std::function<LegendPositionStore&()>;
     using DrawingLookup = std::function<std::shared_ptr<DrawingElement>(const std::string& path)>;
+    // The stored form: drawing path to anchor, in the map's order, the common default under
+    // DefaultPositionKey.
+    using StoredPositions = std::vector<std::pair<std::string, Vector2>>;
 
     // The tree's position object (found or made on first use); none restores the program's own store.
     static void SetStoreProvider(StoreProvider provider);
@@ -72,6 +75,11 @@ public:
     // compared ignoring case) is dropped with a warning.
     static void ParseContainer(const shared::SerializationContainer* container, LegendPositionStore& store,
                                const DrawingLookup& lookup = {});
+    // The positions as stored: each drawing's path, then the default unless it is (0, 0).
+    static StoredPositions Convert(const LegendPositionMap& positions, Vector2 defaultPosition);
+    // The stored positions (without the default's member) as drawings found by `find`; a path that names
+    // no drawing is dropped with a warning.
+    static LegendPositionMap Convert(const StoredPositions& stored, const DrawingLookup& find);
 };
 
 }  // namespace qzr::pid::annotate

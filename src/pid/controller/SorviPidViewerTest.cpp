@@ -678,6 +678,7 @@ TEST_F(SorviPidViewerTest, ASheetClosedKeepsItsSketchAsItIsAndALoadedSketchFileS
         void ShowSketchObject(const sketch::SketchConfigPtr& c, std::optional<bool> show) override {
             Shown.emplace_back(c, show);
         }
+        std::vector<sketch::BaseSketchItem*> ItemsOfEditedSketch() const override { return {}; }
         std::vector<std::pair<sketch::SketchConfigPtr, std::optional<bool>>> Shown;
     } display;
     core::InstanceLocator::RegisterInstance<sketch::ISketchObjectDisplay>(&display, false);

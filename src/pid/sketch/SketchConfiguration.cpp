@@ -145,6 +145,11 @@ void SorviPidSketchController::ShowSketchItemsInTree(const SorviPidSketchConfig:
     }
 }
 
+std::vector<BaseSketchItem*> SorviPidSketchController::GetItemsOfSelectedSketch() const {
+    const auto* display = core::InstanceLocator::Resolve<ISketchObjectDisplay>();
+    return display != nullptr ? display->ItemsOfEditedSketch() : std::vector<BaseSketchItem*>{};
+}
+
 }  // namespace qzr::pid::sketch
 
 namespace qzr::pid {

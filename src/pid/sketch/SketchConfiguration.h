@@ -72,11 +72,14 @@ private:
 using SketchConfigPtr = std::shared_ptr<SorviPidSketchConfig>;
 
 // How one sketch's object in the object tree is shown or hidden: with `show` as given, without it as the
-// object's own shown flag says. The object tree's sketch kind registers it.
+// object's own shown flag says; and the items of the sketch open for editing. The object tree's sketch
+// kind registers it.
 class ISketchObjectDisplay {
 public:
     virtual ~ISketchObjectDisplay() = default;
     virtual void ShowSketchObject(const SketchConfigPtr& config, std::optional<bool> show) = 0;
+    // None while no sketch is open for editing.
+    virtual std::vector<BaseSketchItem*> ItemsOfEditedSketch() const = 0;
 };
 
 class SorviPidSketchController {
@@ -100,6 +103,8 @@ public:
     // with `show` as given, without it as the object's own shown flag says (when the sheet comes to the
     // front again).
     void ShowSketchItemsInTree(const SorviPidSketchConfig::Drawing& drawing, std::optional<bool> show);
+    // The sketch items of the sketch open for editing (ISketchObjectDisplay); none without one.
+    std::vector<BaseSketchItem*> GetItemsOfSelectedSketch() const;
 
     // The saved forms of the sheet's configurations taken again from its items on the first of `views`
     // that shows it (nothing when none does).

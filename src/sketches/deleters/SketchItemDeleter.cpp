@@ -158,6 +158,9 @@ bool SketchItemRejectDeleter::Delete(ISketchDeleteContext& context, items::Sketc
 }
 
 std::unique_ptr<ISketchItemDeleter> DeleterOf(const items::SketchItem& item) {
+    if (ISketchItemDeleter* own = item.MakeDeleter()) {
+        return std::unique_ptr<ISketchItemDeleter>(own);
+    }
     if (item.Type == items::SketchItemType::PipingSystemContainer) {
         return std::make_unique<SketchPipingSystemContainerDeleter>();
     }

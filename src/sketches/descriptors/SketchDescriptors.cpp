@@ -53,6 +53,10 @@ std::string_view ToString(SketchItemClass itemClass) {
             return "SketchItemContainer";
         case SketchItemClass::SketchSelectionContainer:
             return "SketchSelectionContainer";
+        case SketchItemClass::SketchPipingNode:
+            return "SketchPipingNode";
+        case SketchItemClass::SketchPipingSection:
+            return "SketchPipingSection";
     }
     return "SketchItem";
 }
@@ -230,7 +234,8 @@ items::SketchItem* SimpleRoutingDescriptor::CreateSketchItem(ISketchItemCreator&
     throw base::NotImplementedError("Routing does not create items the regular way");
 }
 
-items::SketchItem* SketchSystemSnapshot::CreateSketchItem(ISketchItemCreator&) const {
+items::SketchItem* SketchSystemSnapshot::CreateSketchItem(ISketchItemCreator& creator) const {
+    creator.LoadSystemSnapshot(*this);
     return nullptr;
 }
 

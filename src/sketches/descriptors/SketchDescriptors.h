@@ -62,6 +62,7 @@ private:
 };
 
 class ISketchItemDescriptor;
+class SketchSystemSnapshot;
 
 // The item class a record asks its factory to build.
 enum class SketchItemClass {
@@ -78,6 +79,8 @@ enum class SketchItemClass {
     SketchPipingGroup,
     SketchItemContainer,
     SketchSelectionContainer,
+    SketchPipingNode,
+    SketchPipingSection,
 };
 
 std::string_view ToString(SketchItemClass itemClass);
@@ -89,6 +92,8 @@ public:
     // The new item of the class, built by the factory of the record's type; none when nothing was made.
     virtual items::SketchItem* CreateSketchItem(SketchItemClass itemClass,
                                                 const ISketchItemDescriptor& descriptor) = 0;
+    // A routing system's saved state, loaded into the sketch's system of its kind; nothing by default.
+    virtual void LoadSystemSnapshot(const SketchSystemSnapshot& /*snapshot*/) {}
 };
 
 // What the factories read of every record.
@@ -414,7 +419,8 @@ public:
 };
 
 // The saved state of one routing system of a sketch: the discipline's routing record, kept as it was
-// read. It makes no item; the sketch loads it into its routing system of that discipline.
+// read. It makes no item of its own: building it loads it into the sketch's routing system of that
+// discipline, whose items follow.
 class SketchSystemSnapshot : public BaseDescriptor {
 public:
     core::OrderedJson RoutingData;

@@ -63,8 +63,8 @@ void SketchSelectionHandler::HandleSketchSelection() {
         SetContainerSelection(false);
     }
 
-    if (target != nullptr && !target->RoutingElement() &&
-        (SelectionCanRotate() || SelectionCanMove() || SelectionCanScale())) {
+    // Routing items too: their handle behaviours ask their route where they may go.
+    if (target != nullptr && (SelectionCanRotate() || SelectionCanMove() || SelectionCanScale())) {
         _handleTarget = target;
         _ports.CreateHandles(*target);
     }

@@ -108,7 +108,9 @@ bool IsOfClass(SketchItem& item, SketchItemClass itemClass) {
             return dynamic_cast<items::SketchSelectionContainer*>(&item) != nullptr;
         case C::PipingSystemContainer:
         case C::SketchPipingGroup:
-            // The piping containers have no item class of their own yet.
+        case C::SketchPipingNode:
+        case C::SketchPipingSection:
+            // The routing items are built by the routing factories, which make their own objects.
             return false;
     }
     return false;
@@ -276,7 +278,7 @@ SketchItemFactory::~SketchItemFactory() = default;
 void SketchItemFactory::Register(std::initializer_list<SketchItemType> types,
                                  std::shared_ptr<ISketchItemFactory> factory) {
     for (const auto type : types) {
-        _factories.emplace(type, factory);
+        _factories.insert_or_assign(type, factory);
     }
 }
 

@@ -103,6 +103,12 @@ public:
     // The catalogue's choice for the next create click (OBJ models and parametric symbols); none without
     // a catalogue.
     virtual catalogue::ISketchCatalogueChoice* Catalogue() const { return nullptr; }
+    // The sketch item under the cursor, none when there is none.
+    virtual items::SketchItem* HoveredSketchItem() const { return nullptr; }
+    // Create mode ends (a placed fitting or a new pipe ends it).
+    virtual void DeactivateCreateMode() {}
+    // A routing system's saved state, for the sketch's system of its kind; nothing without one.
+    virtual void LoadSystemSnapshot(const descriptors::SketchSystemSnapshot& /*snapshot*/) {}
 };
 
 class SketchItemFactory;
@@ -204,14 +210,19 @@ public:
     items::SketchItem* CreateSketchItem(SketchItemClass itemClass,
                                         const ISketchItemDescriptor& descriptor) override;
     void AddItemToSketchItemList(items::SketchItem& item);
+    // ISketchItemCreator: handed to the view.
+    void LoadSystemSnapshot(const descriptors::SketchSystemSnapshot& snapshot) override {
+        _host.LoadSystemSnapshot(snapshot);
+    }
+    // The factory of the types from now on, in place of one registered before (the routing item
+    // factories, which live above the registry).
+    void Register(std::initializer_list<SketchItemType> types, std::shared_ptr<ISketchItemFactory> factory);
 
     // Identifiers for items while there is no sketch element storage: the same for the same GUID, so that
     // an item built again by an undo step keeps its identifier.
     model::elements::ElementIdentifier LocalIdentifier(const core::Guid& uid);
 
 private:
-    void Register(std::initializer_list<SketchItemType> types, std::shared_ptr<ISketchItemFactory> factory);
-
     ISketchFactoryHost& _host;
     std::map<SketchItemType, std::shared_ptr<ISketchItemFactory>> _factories;
     std::map<core::Guid, model::elements::ElementIdentifier> _localIdentifiers;

@@ -109,6 +109,9 @@ void SketchPersistenceManager::ShowLoadFailed() const {
 }
 
 bool SketchPersistenceManager::CanSave(ISketchDocument& sketch) const {
+    if (!sketch.RoutingSnapshots().empty()) {
+        return true;
+    }
     if (const auto* registry = sketch.SketchItems()) {
         for (const auto* item : registry->Items()) {
             if (Saveable(*item)) {
@@ -146,7 +149,7 @@ bool SketchPersistenceManager::SaveSketch(
             }
         }
     }
-    if (collected.empty() && !containerCallback) {
+    if (collected.empty() && !containerCallback && sketch.RoutingSnapshots().empty()) {
         ShowBox(_localize("ControllerScripts/Sketches/SketchPersistenceManager/TXT_NoSketchItemsFound"),
                 _localize("ControllerScripts/Sketches/SketchPersistenceManager/TXT_NothingToSave"));
         return false;
@@ -234,6 +237,13 @@ SketchModel SketchPersistenceManager::CreateJsonFile(ISketchDocument& sketch,
         if (auto descriptor = item->Serialize()) {
             descriptor->ChangeToEngineeringSystem();
             model.SketchItems.push_back(descriptors::DescriptorToJson(*descriptor));
+        }
+    }
+    // The routing systems' states behind the items' records.
+    for (const auto& snapshot : sketch.RoutingSnapshots()) {
+        if (snapshot) {
+            snapshot->ChangeToEngineeringSystem();
+            model.SketchItems.push_back(descriptors::DescriptorToJson(*snapshot));
         }
     }
     if (area) {

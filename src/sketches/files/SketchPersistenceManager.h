@@ -67,6 +67,9 @@ public:
     virtual void DeleteInternal(items::SketchItem& item) = 0;
     // Records the items of a loaded sketch as the start of its history (no undo step).
     virtual void RecordLoadedItems(const std::vector<items::SketchItem*>& loaded) = 0;
+    // The saved states of the sketch's routing systems that hold anything (its pipes), written behind the
+    // items' records; a file's are loaded through CreateSketchItem like any record.
+    virtual descriptors::DescriptorList RoutingSnapshots() { return {}; }
 };
 
 // The sketch tabs and the main camera.

@@ -23,6 +23,10 @@
 #include "sketches/descriptors/SketchDescriptors.h"
 #include "sketches/items/SketchItemType.h"
 
+namespace qzr::sketches::deleters {
+class ISketchItemDeleter;
+}
+
 namespace qzr::sketches::items {
 
 class ISketchItemHost;
@@ -98,6 +102,9 @@ public:
     // the item is gone or hidden as its kind asks.
     virtual bool DeleteItem();
     virtual void DeregisterAttributes() {}
+    // The kind's own deleter, made anew for the caller, who owns it; none leaves it to the deleters' table
+    // (kinds that live above the deleters, the routing items, give theirs here).
+    virtual deleters::ISketchItemDeleter* MakeDeleter() const { return nullptr; }
     virtual void OnSelect();
     virtual void OnDeselect();
 

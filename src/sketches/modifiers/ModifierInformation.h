@@ -53,6 +53,12 @@ public:
     Vector3 ItemDelta;
 };
 
+// A drag of a routing node's extrude handle: the route grows from the node by the movement's change.
+class ExtrusionInformation final : public MovementInformation {
+public:
+    using MovementInformation::MovementInformation;
+};
+
 class RotationInformation : public GeneralModifierInformation {
 public:
     // The rotation centre starts at the item's position.

@@ -52,7 +52,9 @@ void SketchHandleDrawer::DrawHandles(items::SketchItem& item, items::SketchEditM
                 handle = MakeHandle<SketchItemPositioner>(*_parent);
                 break;
             case items::SketchEditMode::Scale:
-                handle = MakeHandle<SketchItemScaler>(*_parent);
+                // A routing element grows its route instead of being sized.
+                handle = item.RoutingElement() ? MakeHandle<SketchRoutingNodeExtruder>(*_parent)
+                                               : MakeHandle<SketchItemScaler>(*_parent);
                 break;
             case items::SketchEditMode::Rotate:
                 handle = MakeHandle<SketchItemRotator>(*_parent);

@@ -284,6 +284,13 @@ void SketchItemPositioner::OnBeginDragInternal(const PointerDragEvent& event) {
     }
 }
 
+void SketchRoutingNodeExtruder::OnBeginDragInternal(const PointerDragEvent& event) {
+    if (InitialiseDragging(event) && HasRenderInformation()) {
+        _modInfo = std::make_unique<ExtrusionInformation>(*Item(), Direction());
+        Target()->StartTransformation();
+    }
+}
+
 void SketchItemPositioner::OnDragInternal(const PointerDragEvent& event) {
     if (!_isDragging) {
         return;

@@ -220,7 +220,15 @@ private:
     Vector3 _handleLookDirection;
 };
 
-// A scaler without additions; the base of the routing node extruders.
+// The extrude handle of a routing node: dragged like a move handle along its axis, its drag hands an
+// extrusion record to the node's modifier target, which grows the route from the node.
+class SketchRoutingNodeExtruder final : public SketchItemPositioner {
+protected:
+    std::string ClassName() const override { return "SketchRoutingNodeExtruder"; }
+    void OnBeginDragInternal(const PointerDragEvent& event) override;
+};
+
+// A scaler without additions.
 class SketchItemExtruder : public SketchItemScaler {
 protected:
     std::string ClassName() const override { return "SketchItemExtruder"; }

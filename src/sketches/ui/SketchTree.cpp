@@ -11,6 +11,8 @@
 #include "model/elements/MasterElementStorage.h"
 #include "sketches/items/SketchItemContainer.h"
 #include "sketches/items/SketchItemsController.h"
+#include "sketches/sketchrouting/SketchRoutingItems.h"
+#include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
 #include "sketches/ui/SketchViewsController.h"
 
 namespace qzr::sketches {
@@ -24,6 +26,14 @@ bool IsSelectionGroup(const items::SketchItem& item) {
     return dynamic_cast<const items::SketchSelectionContainer*>(&item) != nullptr;
 }
 
+std::vector<items::SketchItem*> InCreationOrder(const std::unordered_set<items::SketchItem*>& items) {
+    std::vector<items::SketchItem*> ordered(items.begin(), items.end());
+    std::sort(ordered.begin(), ordered.end(), [](const items::SketchItem* a, const items::SketchItem* b) {
+        return a->ElementId.CompareTo(b->ElementId) < 0;
+    });
+    return ordered;
+}
+
 ElementIdentifier FreshIdentifier(SketchView& view) {
     if (auto* storage = view.ElementStorage()) {
         return storage->RegisterNew(nullptr, view.CurrentViewElement());
@@ -33,29 +43,7 @@ ElementIdentifier FreshIdentifier(SketchView& view) {
 }  // namespace
 
 bool IsRoutingType(items::SketchItemType type) {
-    using T = items::SketchItemType;
-    switch (type) {
-        case T::PipingNode:
-        case T::PipingSection:
-        case T::PipingSystem:
-        case T::PipingSystemContainer:
-        case T::PipingParametricSymbol:
-        case T::PipingGroup:
-        case T::Valve:
-        case T::BallValve:
-        case T::Filter:
-        case T::PipeReducer:
-        case T::Flange:
-        case T::HvacNode:
-        case T::HvacSection:
-        case T::HvacSystem:
-        case T::CablewaysSystem:
-        case T::CablewaysNode:
-        case T::CablewaysSection:
-            return true;
-        default:
-            return false;
-    }
+    return sketchrouting::SketchRoutingSystemFacade::IsRoutingType(type);
 }
 
 SketchTreeFolder* ISketchTreeNode::Root() {
@@ -159,6 +147,11 @@ SketchItemTreeNode* SketchTreeFolder::CreateSketchNode(items::SketchItem& item) 
     if (IsSelectionGroup(item) || item.Deleted()) {
         return nullptr;
     }
+    // The stand-ins that show a routing edit while it is dragged have no row.
+    if (const auto* routing = dynamic_cast<const sketchrouting::SketchRoutingElementBase*>(&item);
+        routing != nullptr && routing->IsPreviewItem()) {
+        return nullptr;
+    }
     ISketchTreeNode* parent = this;
     if (items::SketchItemContainer* container = item.Container()) {
         // A selection group is only a temporary holder: the item stands where it belongs.
@@ -198,7 +191,7 @@ SketchItemTreeNode* SketchTreeFolder::CreateSketchNode(items::SketchItem& item) 
     }
     items::SketchItem* listened = &item;
     node->PropertyToken = item.PropertyChanged.Subscribe(
-        [this, listened](const std::string& name) { ItemOnPropertyChanged(*listened, name); });
+        [this, listened, node](const std::string& name) { ItemOnPropertyChanged(*node, *listened, name); });
     return node;
 }
 
@@ -209,13 +202,15 @@ void SketchTreeFolder::LoadChildren() {
         return;
     }
     _itemsAlive = _itemsController->lifetimeToken();
-    for (items::SketchItem* item : _itemsController->Items()) {
+    // In the order the items were made (their identities), so that of two equal names the older comes
+    // first; the top items first, then those inside containers.
+    const std::vector<items::SketchItem*> all = InCreationOrder(_itemsController->Items());
+    for (items::SketchItem* item : all) {
         if (item->Container() == nullptr) {
             CreateSketchNode(*item);
         }
     }
-    // Items inside containers (the items controller holds every item, not only the top ones).
-    for (items::SketchItem* item : _itemsController->Items()) {
+    for (items::SketchItem* item : all) {
         if (item->Container() != nullptr) {
             CreateSketchNode(*item);
         }
@@ -261,7 +256,7 @@ void SketchTreeFolder::ItemsControllerOnItemsChanged(const items::ItemsUpdate& u
         ForgetNode(id);
     }
     // Containers first, so that their contents find them.
-    std::vector<items::SketchItem*> added(update.AddedItems.begin(), update.AddedItems.end());
+    std::vector<items::SketchItem*> added = InCreationOrder(update.AddedItems);
     std::stable_partition(added.begin(), added.end(), [](const items::SketchItem* item) {
         return dynamic_cast<const items::SketchItemContainer*>(item) != nullptr;
     });
@@ -273,16 +268,16 @@ void SketchTreeFolder::ItemsControllerOnItemsChanged(const items::ItemsUpdate& u
     UpdateHiddenObjects();
 }
 
-void SketchTreeFolder::ItemOnPropertyChanged(items::SketchItem& item, const std::string& name) {
-    SketchItemTreeNode* node = ItemNode(item.ElementId);
-    if (node == nullptr || node->SketchItem() != &item) {
+void SketchTreeFolder::ItemOnPropertyChanged(SketchItemTreeNode& node, items::SketchItem& item,
+                                             const std::string& name) {
+    if (node.SketchItem() != &item) {
         return;
     }
     if (name == "Container") {
         CreateSketchNode(item);
     } else if (name == "Name" || name.empty()) {
-        node->Refresh();
-        _model.NodeChanged(*node);
+        node.Refresh();
+        _model.NodeChanged(node);
     }
 }
 

@@ -172,7 +172,7 @@ public:
     void UpdateHiddenObjects();
 
     void ItemsControllerOnItemsChanged(const items::ItemsUpdate& update);
-    void ItemOnPropertyChanged(items::SketchItem& item, const std::string& name);
+    void ItemOnPropertyChanged(SketchItemTreeNode& node, items::SketchItem& item, const std::string& name);
 
 private:
     void ForgetNode(const model::elements::ElementIdentifier& id);

@@ -14,9 +14,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
+#include "core/logging/IDebugLogger.h"
 #include "interaction/selection/ISelectable.h"
+#include "math/conversions/CoordinateConversions.h"
+#include "sketches/edit/SketchUtils.h"
 #include "sketches/items/SketchItemContainer.h"
 #include "sketches/items/SketchItemPicking.h"
 #include "sketches/items/SketchItemsController.h"
@@ -188,6 +192,18 @@ SketchTreeController::SketchTreeController(SketchViewsController& views, SketchT
       _model(std::make_unique<SketchTreeModel>()) {
     _btnCreateContainer.setEnabled(false);
     _tree.setModel(_model.get());
+    // A double click on an item's row fits the camera to it, on a hidden model object's row it centres the
+    // camera on the selection.
+    _model->FitCamera = [this](items::SketchItem& item) {
+        FitCamera(edit::CalculateTotalBounds(item.sceneObject()));
+    };
+    _model->FocusSelection = [this] {
+        if (const interaction::Selection* selection = _views.Selection()) {
+            if (const auto bounds = selection->GetSelectionWorldBounds()) {
+                FitCamera(*bounds);
+            }
+        }
+    };
     _model->Dropped = [this](ISketchTreeNode& target, const std::vector<ISketchTreeNode*>& nodes) {
         Reparent(target, nodes);
     };
@@ -245,6 +261,11 @@ void SketchTreeController::Sync() {
     SketchView* current = CurrentView();
     if (current != _shown) {
         _shown = current;
+        // A sketch comes to the front with its hidden model objects off.
+        if (_btnShowHidden != nullptr) {
+            const QSignalBlocker quiet(_btnShowHidden.data());
+            _btnShowHidden->setChecked(false);
+        }
         // Only the sketch in front shows its root.
         for (int row = 0; row < _model->rowCount(); ++row) {
             const auto* folder = static_cast<SketchTreeFolder*>(_model->Node(_model->index(row, 0)));
@@ -412,10 +433,60 @@ void SketchTreeController::UpdateButtons() {
     _btnRestoreHidden.setVisible(std::any_of(
         selected.begin(), selected.end(),
         [](const ISketchTreeNode* node) { return dynamic_cast<const Object3DTreeNode*>(node) != nullptr; }));
+    if (_btnHideSelected != nullptr) {
+        const interaction::Selection* selection = _views.Selection();
+        bool modelObjects = false;
+        if (selection != nullptr && inFront) {
+            for (const ElementIdentifier& id : selection->SelectedObjects()) {
+                modelObjects = modelObjects || id.Source == model::elements::ElementSource::ThreeD;
+            }
+        }
+        _btnHideSelected->setEnabled(modelObjects);
+    }
     _btnDelete.setEnabled(!selected.empty() &&
                           std::all_of(selected.begin(), selected.end(), [](const ISketchTreeNode* node) {
                               return dynamic_cast<const SketchItemTreeNode*>(node) != nullptr;
                           }));
+}
+
+void SketchTreeController::SetModelObjectButtons(QPushButton& hideSelected, QPushButton& showHidden) {
+    _btnHideSelected = &hideSelected;
+    _btnShowHidden = &showHidden;
+    showHidden.setCheckable(true);
+    connect(&hideSelected, &QPushButton::clicked, this, [this] { HideSelectedModelObjects(); });
+    connect(&showHidden, &QPushButton::toggled, this, [this](bool on) { ShowHiddenModelObjects(on); });
+    UpdateButtons();
+}
+
+void SketchTreeController::HideSelectedModelObjects() {
+    if (SketchView* view = CurrentView()) {
+        view->HideSelectedItems();
+        UpdateButtons();
+    }
+}
+
+void SketchTreeController::ShowHiddenModelObjects(bool show) {
+    if (SketchView* view = CurrentView()) {
+        view->HiddenObjects().ChangeHiddenItemVisibility(show, false);
+        _views.RequestResponsiveUpdate();
+    }
+}
+
+void SketchTreeController::FitCamera(const math::types::Bounds& bounds) {
+    files::SketchCamera camera = _views.Camera();
+    math::Vector3D forward = camera.Target - camera.Position;
+    const double length = std::sqrt(forward.X * forward.X + forward.Y * forward.Y + forward.Z * forward.Z);
+    if (length <= 0.0) {
+        return;
+    }
+    forward = forward * (1.0 / length);
+    const math::types::Vector3 size = bounds.size();
+    const double radius = 0.5 * std::sqrt(size.x * size.x + size.y * size.y + size.z * size.z);
+    const double distance = std::max(2.5 * radius, 1.0);
+    camera.Target = math::Extensions::ToLargeEngineeringCoordinates(bounds.center);
+    camera.Position = camera.Target - forward * distance;
+    _views.SetCamera(camera, false);
+    _views.RequestResponsiveUpdate();
 }
 
 void SketchTreeController::CreateContainer() {
@@ -551,8 +622,13 @@ void SketchTreeController::Reparent(ISketchTreeNode& newParent, const std::vecto
     std::vector<items::SketchItem*> changed;
     auto* folder = dynamic_cast<SketchContainerTreeFolder*>(&newParent);
     if (items::SketchItemContainer* container = folder != nullptr ? folder->SketchContainer() : nullptr) {
-        // A piping group takes routing sections and nodes through its own routing model (not built here):
-        // the drop is refused by the rules before it reaches this point for every other kind.
+        if (container->Type == items::SketchItemType::PipingGroup) {
+            // A run takes pipes and fittings only through its routing model, which has no such move yet:
+            // moving the items alone would part them from their route.
+            core::Logger().LogWarning("Moving pipes into another run is not possible yet; \"" +
+                                      container->Name() + "\" is left as it is");
+            return;
+        }
         for (items::SketchItem* item : dragged) {
             container->Add(*item);
             changed.push_back(item);
@@ -588,11 +664,12 @@ SketchPanel::SketchPanel(SketchViewsController& views, QWidget* parent) : QWidge
     auto* tree = new SketchTreeView(top);
     topLayout->addWidget(tree);
     auto* buttons = new QHBoxLayout;
+    QHBoxLayout* row = buttons;
     auto button = [&](const char* name, const char* text, const char* tip) {
         auto* made = new QPushButton(QString::fromUtf8(text), top);
         made->setObjectName(name);
         made->setToolTip(QString::fromUtf8(tip));
-        buttons->addWidget(made);
+        row->addWidget(made);
         return made;
     };
     QPushButton* create = button("SketchTreeCreateContainer", "New container",
@@ -604,6 +681,13 @@ SketchPanel::SketchPanel(SketchViewsController& views, QWidget* parent) : QWidge
     QPushButton* remove = button("SketchTreeDelete", "Delete", "Delete the selected sketch items");
     restore->setVisible(false);
     topLayout->addLayout(buttons);
+    auto* modelButtons = new QHBoxLayout;
+    row = modelButtons;
+    QPushButton* hide = button("SketchHideModelObjects", "Hide model objects",
+                               "Hide the selected model objects in this sketch");
+    QPushButton* showHidden = button("SketchShowDeletedObjects", "Show hidden objects",
+                                     "Show the model objects this sketch hides, half transparent");
+    topLayout->addLayout(modelButtons);
     _properties = new SketchItemPropertyView(splitter);
     splitter->addWidget(top);
     splitter->addWidget(_properties);
@@ -611,6 +695,7 @@ SketchPanel::SketchPanel(SketchViewsController& views, QWidget* parent) : QWidge
     _viewsAlive = views.lifetimeToken();
     _properties->SetViews(&views);
     _controller = std::make_unique<SketchTreeController>(views, *tree, *create, *active, *restore, *remove);
+    _controller->SetModelObjectButtons(*hide, *showHidden);
     _controller->SelectionChanged = [this] {
         const std::vector<items::SketchItem*> selected = _controller->SelectedItems();
         _properties->Show(selected.size() == 1 ? selected.front() : nullptr);

@@ -55,6 +55,15 @@ public:
     // Follows the open sketches: a root per view, shown while its sketch is in front, named as it is.
     void Sync();
 
+    // The sketch panel's buttons for model objects: hide the selected ones in this sketch, and show the
+    // hidden ones (half transparent) while the toggle is on.
+    void SetModelObjectButtons(QPushButton& hideSelected, QPushButton& showHidden);
+    void HideSelectedModelObjects();
+    void ShowHiddenModelObjects(bool show);
+
+    // The camera looks at the bounds (scene axes) from where it looks now, near enough to see them whole.
+    void FitCamera(const math::types::Bounds& bounds);
+
     void CreateContainer();
     void SetActiveContainer();
     void Restore3DObject();
@@ -81,6 +90,8 @@ private:
     QPushButton& _btnSetActiveContainer;
     QPushButton& _btnRestoreHidden;
     QPushButton& _btnDelete;
+    QPointer<QPushButton> _btnHideSelected;
+    QPointer<QPushButton> _btnShowHidden;
     std::unique_ptr<SketchTreeModel> _model;
     interaction::SelectionSubscription _selectionChanges;
     interaction::Selection* _subscribedSelection = nullptr;

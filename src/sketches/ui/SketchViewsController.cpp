@@ -34,6 +34,7 @@
 #include "model/elements/SceneElementStorages.h"
 #include "model/render/RenderController.h"
 #include "platform/access/IMessageBoxService.h"
+#include "shell/ISketchColouring.h"
 #include "shell/MenuCommands.h"
 #include "shell/Texts.h"
 #include "shell/UIMapping.h"
@@ -52,6 +53,10 @@
 #include "sketches/modifiers/ModifierTargets.h"
 #include "sketches/modifiers/SketchHandleDrawer.h"
 #include "sketches/modifiers/SketchItemModifier.h"
+#include "sketches/modifiers/SketchModifierTarget.h"
+#include "sketches/routing/RoutingSystemManager.h"
+#include "sketches/sketchrouting/RoutingFactories.h"
+#include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
 
 namespace qzr::sketches {
 
@@ -167,6 +172,11 @@ public:
                 dynamic_cast<const SketchViewDescriptor*>(entry.Data.get()) != nullptr) {
                 continue;
             }
+            // A routing system's state is loaded into the view's system of its kind.
+            if (dynamic_cast<const descriptors::SketchSystemSnapshot*>(entry.Data.get()) != nullptr &&
+                _view.Routing() != nullptr) {
+                continue;
+            }
             if (factories == nullptr || !entry.Data) {
                 return "The sketch \"" + _view.DisplayName + "\" cannot build its items.";
             }
@@ -198,6 +208,14 @@ public:
         }
         gone.erase(undo::ElementIdentifier());
         const auto batch = items->BeginItemsUpdate();
+        // A routing system the step goes back before: empty again.
+        if (auto* routing = _view.Routing()) {
+            for (const auto& id : deleted) {
+                if (auto* system = routing->SystemOf(id)) {
+                    system->Clear();
+                }
+            }
+        }
         std::vector<items::SketchItem*> doomed;
         for (items::SketchItem* item : items->Items()) {
             if (gone.contains(item->ElementId)) {
@@ -324,6 +342,21 @@ SketchView::SketchView(core::Guid identifier, std::string displayName, SketchVie
     }
     _viewElement = std::make_unique<SketchViewElement>(*this);
     _factories = std::make_unique<factories::SketchItemFactory>(*this);
+    // The routing systems come from the run's manager, asked when the first pipe is made.
+    _routing = std::make_unique<sketchrouting::SketchRoutingSystemFacade>(
+        *this,
+        []() -> std::shared_ptr<routing::BaseRoutingSystem> {
+            auto* manager = core::InstanceLocator::Resolve<routing::RoutingSystemManager>();
+            return manager != nullptr
+                       ? manager->CreateSystem(routing::RoutingSystemManager::RoutingSystem::Piping)
+                       : nullptr;
+        },
+        [](const routing::BaseRoutingSystem& system) {
+            if (auto* manager = core::InstanceLocator::Resolve<routing::RoutingSystemManager>()) {
+                manager->DeleteSystem(&system);
+            }
+        });
+    sketchrouting::RegisterRoutingFactories(*_factories, *_routing);
     _ownItems = std::make_unique<SketchViewItems>(*this);
     CreateFromRecord = [this](const descriptors::BaseDescriptor& record) {
         return _factories->CreateSketchItem(record);
@@ -336,7 +369,9 @@ SketchView::~SketchView() {
     _drawer.reset();
     if (_object != nullptr && !_object->isDestroyed()) {
         _object->ownerScene().Destroy(_object);
+        _object = nullptr;
     }
+    _routing.reset();
 }
 
 void SketchView::HideSelectedItems() {
@@ -445,8 +480,11 @@ void SketchView::CreateHandles(items::SketchItem& target) {
     if (!_drawer || _owner == nullptr) {
         return;
     }
-    _drawer->DrawHandles(target, _owner->Controller().EditMode(),
-                         modifiers::CreateModifierTarget(target, _environment.get()));
+    // Routing items keep the target their factory made: it edits the route, not the item.
+    std::shared_ptr<modifiers::SketchModifierTarget> modifier =
+        target.RoutingElement() ? std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(target.Target)
+                                : modifiers::CreateModifierTarget(target, _environment.get());
+    _drawer->DrawHandles(target, _owner->Controller().EditMode(), modifier);
     Redraw();
 }
 
@@ -470,8 +508,17 @@ void SketchView::RecordChanges(const std::vector<items::SketchItem*>& changed) {
         return;
     }
     std::vector<Entry> entries;
+    sketchrouting::SketchRoutingSystem* routingSystem = nullptr;
     for (items::SketchItem* member : changed) {
-        if (member == nullptr || member->Deleted() || member->RoutingElement()) {
+        if (member == nullptr || member->Deleted()) {
+            continue;
+        }
+        // A routing item stands for its system: the system's snapshot is recorded, once.
+        if (auto* system = _routing ? _routing->SystemOf(*member) : nullptr) {
+            routingSystem = system;
+            continue;
+        }
+        if (member->RoutingElement()) {
             continue;
         }
         std::shared_ptr<const SketchState> state = ItemState(*member);
@@ -485,8 +532,65 @@ void SketchView::RecordChanges(const std::vector<items::SketchItem*>& changed) {
         }
         entries.push_back(Entry{container, std::move(state), member->ElementId});
     }
+    if (routingSystem != nullptr && entries.empty()) {
+        RecordRouting(*routingSystem);
+        return;
+    }
+    if (routingSystem != nullptr) {
+        if (auto snapshot = routingSystem->GetSnapshot()) {
+            entries.push_back(Entry{std::nullopt, std::move(snapshot), routingSystem->Id()});
+        }
+    }
     if (!entries.empty()) {
         UnReDoManager.SaveChanges(std::move(entries), {}, false);
+    }
+}
+
+model::elements::ElementIdentifier SketchView::RegisterSystem(const core::Guid& uid) {
+    if (auto* storage = ElementStorage()) {
+        return storage->Register(uid, nullptr, _viewElement.get());
+    }
+    return _factories ? _factories->LocalIdentifier(uid) : model::elements::ElementIdentifier();
+}
+
+void SketchView::RecordRouting(sketchrouting::SketchRoutingSystem& system) {
+    auto snapshot = system.GetSnapshot();
+    if (!snapshot) {
+        return;
+    }
+    const auto* current = ViewSnapshotManager.CurrentState(system.Id());
+    const auto* recorded = current != nullptr
+                               ? dynamic_cast<const descriptors::SketchSystemSnapshot*>(current->Data.get())
+                               : nullptr;
+    if (recorded != nullptr ? recorded->RoutingData == snapshot->RoutingData : system.IsEmpty()) {
+        return;  // the history holds this state already
+    }
+    UnReDoManager.SaveChanges({Entry{std::nullopt, std::move(snapshot), system.Id()}}, {}, false);
+}
+
+descriptors::DescriptorList SketchView::RoutingSnapshots() {
+    descriptors::DescriptorList snapshots;
+    if (_routing) {
+        for (auto& snapshot : _routing->GetSnapshots()) {
+            snapshots.push_back(std::move(snapshot));
+        }
+    }
+    return snapshots;
+}
+
+items::SketchItem* SketchView::HoveredSketchItem() const {
+    return _owner != nullptr && _owner->Cursor() != nullptr ? _owner->Cursor()->HoveredItem() : nullptr;
+}
+
+void SketchView::DeactivateCreateMode() {
+    if (_owner != nullptr) {
+        _owner->Controller().DeactivateCreateMode();
+    }
+}
+
+void SketchView::LoadSystemSnapshot(const descriptors::SketchSystemSnapshot& snapshot) {
+    if (_routing) {
+        _routing->LoadSnapshot(snapshot);
     }
 }
 
@@ -1011,7 +1115,26 @@ void SketchViewsController::SelectExclusively(items::SketchItem& item) {
     }
 }
 
-void SketchViewsController::ItemSelectionChanged(items::SketchItem* /*item*/) {
+namespace {
+// The selected item as the sketch selection message names it; it answers while the item is there.
+class SelectedSketchItem final : public shell::ISketchItem {
+public:
+    explicit SelectedSketchItem(items::SketchItem& item) : _item(&item), _alive(item.LifetimeToken()) {}
+    math::types::Color GetColor() const override {
+        return _alive.expired() ? math::types::Color(1, 1, 1, 1) : _item->GetColor();
+    }
+
+private:
+    items::SketchItem* _item;
+    core::OwnerToken _alive;
+};
+}  // namespace
+
+void SketchViewsController::ItemSelectionChanged(items::SketchItem* item) {
+    // The colour panel and the edit-mode toggles follow the item selected now (none: no item is).
+    Send(core::MessageType::SketchItemSelectionChange,
+         shell::SketchItemSelectionChange{item != nullptr ? std::make_shared<SelectedSketchItem>(*item)
+                                                          : nullptr});
     Redraw();
 }
 
@@ -1217,6 +1340,7 @@ QToolBar* AddCreateCommands(engine::EngineView& view) {
         {items::SketchItemType::Column, "Column"},
         {items::SketchItemType::Brace, "Brace"},
         {items::SketchItemType::Platform, "Platform"},
+        {items::SketchItemType::PipingNode, "Pipe"},
     };
     auto* window = qobject_cast<QMainWindow*>(view.window());
     auto* bar = new QToolBar("Sketch items", window != nullptr ? static_cast<QWidget*>(window) : &view);

@@ -27,6 +27,7 @@
 #include "sketches/factories/SketchItemFactory.h"
 #include "sketches/files/SketchPersistenceManager.h"
 #include "sketches/items/RenderInformation.h"
+#include "sketches/sketchrouting/SketchRoutingSystem.h"
 #include "sketches/undo/SketchUnRedoManager.h"
 
 namespace qzr::engine {
@@ -45,6 +46,9 @@ class SketchHandleDrawer;
 }
 namespace qzr::sketches::edit {
 class SketchCursorController;
+}
+namespace qzr::sketches::sketchrouting {
+class SketchRoutingSystemFacade;
 }
 
 namespace qzr::shell {
@@ -83,7 +87,8 @@ class SketchView : public undo::ISketchRestorer<SketchState>,
                    public edit::ISelectionHandlerPorts,
                    public factories::ISketchFactoryHost,
                    public files::ISketchDocument,
-                   public deleters::ISketchDeleteContext {
+                   public deleters::ISketchDeleteContext,
+                   public sketchrouting::ISketchRoutingHost {
 public:
     static constexpr int kMaxHistoryLength = 50;
 
@@ -107,6 +112,8 @@ public:
     void ResetModelPath() { CustomItemToLoadPath = catalogue::kNoItemToLoad; }
     // The item factories of the view; null without a workspace.
     factories::SketchItemFactory* Factories() const { return _factories.get(); }
+    // The view's routing systems (its pipes); null without a workspace.
+    sketchrouting::SketchRoutingSystemFacade* Routing() const { return _routing.get(); }
     // The create-mode click: the type's default item at the point (scene axes), selected and recorded as
     // one undo step. An error is shown; none when nothing was made.
     items::SketchItem* CreateItemFromMenu(items::SketchItemType type, const math::types::Vector3& position);
@@ -180,6 +187,19 @@ public:
     // The program's sketch element storage, where the view's items are registered, and the view in it.
     model::elements::SketchElementStorage* ElementStorage() override;
     model::elements::ISketchViewElement* CurrentViewElement() override { return _viewElement.get(); }
+    items::SketchItem* HoveredSketchItem() const override;
+    void DeactivateCreateMode() override;
+    void LoadSystemSnapshot(const descriptors::SketchSystemSnapshot& snapshot) override;
+
+    // sketchrouting::ISketchRoutingHost
+    items::SketchItemsController* RoutingItems() override { return _items; }
+    factories::SketchItemFactory* RoutingFactories() override { return _factories.get(); }
+    void DeleteRoutingItem(items::SketchItem& item) override { DeleteItem(item); }
+    void ShowSelectionBox() override { SelectionHandler.HandleSketchSelection(); }
+    model::elements::ElementIdentifier RegisterSystem(const core::Guid& uid) override;
+    // One undo step holding the system's snapshot; nothing when the history holds that state already.
+    void RecordRouting(sketchrouting::SketchRoutingSystem& system) override;
+    void RequestRoutingRedraw() override { RequestResponsiveUpdate(); }
 
     std::optional<std::string> CheckRestore(
         const std::vector<Entry>& entries,
@@ -203,6 +223,7 @@ public:
     items::SketchItem* CreateSketchItem(const descriptors::BaseDescriptor& descriptor) override;
     void DeleteInternal(items::SketchItem& item) override;
     void RecordLoadedItems(const std::vector<items::SketchItem*>& loaded) override;
+    descriptors::DescriptorList RoutingSnapshots() override;
 
 private:
     void UnRedo(bool undo);
@@ -216,6 +237,7 @@ private:
     std::unique_ptr<modifiers::SketchHandleDrawer> _drawer;
     std::unique_ptr<model::elements::ISketchViewElement> _viewElement;
     std::unique_ptr<factories::SketchItemFactory> _factories;
+    std::unique_ptr<sketchrouting::SketchRoutingSystemFacade> _routing;
     std::unique_ptr<undo::ISketchRestorer<SketchState>> _ownItems;
 };
 

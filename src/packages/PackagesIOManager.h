@@ -1,0 +1,41 @@
+#pragma once
+
+// Reading and writing package files, whichever way they come: the format goes by the file's extension
+// (".json" or ".xlsx", ignoring case), a read is all or nothing, and the first message of a faulty file is
+// what the user is told, under a title that counts them. The packages panel loads, saves and copies its
+// packages through it, and the object tree's package objects read their project files through it.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "packages/PackageJson.h"
+#include "packages/PackageWorkbook.h"
+
+namespace qzr::packages {
+
+class PackagesIOManager {
+public:
+    enum class Format { None, Json, Workbook };
+    static Format FormatOf(std::string_view path);
+
+    // The packages of a file's bytes, read in the format of `url`; neither format reads nothing.
+    static LoadingResult Read(std::string_view url, std::span<const std::uint8_t> bytes);
+    static LoadingResult Read(Format format, std::span<const std::uint8_t> bytes);
+    // As Read; an empty file or a faulty one gives the message to show (empty on success).
+    static LoadingResult LoadContent(std::string_view url, std::span<const std::uint8_t> bytes,
+                                     std::string& message);
+    // The error box of a result with messages: "The import found 2 errors." and the first message with its
+    // line.
+    static std::string ErrorTitle(const LoadingResult& result);
+    static std::string FirstError(const LoadingResult& result);
+
+    // Writes the tree below `rootFolder` in the format of `path` (JSON for any other extension), beside the
+    // file first so that a failed write leaves a former file whole. False with `message` on failure.
+    static bool SaveFile(const std::string& path, const PackageFolder& rootFolder, std::string& message);
+    // A copy of `package` (same name, same conditions) read into `parent`, through its JSON form.
+    static LoadingResult Duplicate(const IPackageDefinition& package, PackageFolder& parent);
+};
+
+}  // namespace qzr::packages

@@ -1,0 +1,88 @@
+// Package files read and written by their extension: the format, the messages the user is shown, a tree
+// written in either format read back, and a copy of a package.
+#include "packages/PackagesIOManager.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace qzr::packages {
+namespace {
+
+using Format = PackagesIOManager::Format;
+
+std::span<const std::uint8_t> Bytes(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST(PackagesIOManagerTest, TheExtensionChoosesTheFormatWhateverItsCase) {
+    const std::pair<const char*, Format> cases[] = {
+        {"a.json", Format::Json},     {"C:/P/PACKAGES.JSON", Format::Json},
+        {"a.Xlsx", Format::Workbook}, {"https://h/p.xlsx", Format::Workbook},
+        {"a.xls", Format::None},      {"json", Format::None},
+        {"a.json.txt", Format::None}, {"", Format::None},
+    };
+    for (const auto& [path, format] : cases) {
+        EXPECT_EQ(PackagesIOManager::FormatOf(path), format) << path;
+    }
+}
+
+TEST(PackagesIOManagerTest, AnEmptyOrFaultyFileGivesItsMessageAndNothingOfIt) {
+    std::string message;
+    EXPECT_FALSE(PackagesIOManager::LoadContent("https://h/p.json", {}, message).HasContent());
+    EXPECT_NE(message.find("https://h/p.json"), std::string::npos) << message;
+
+    const std::string faulty = R"({"Packages":{"P":{"Conditions":[]}}})";
+    const LoadingResult result = PackagesIOManager::LoadContent("p.JSON", Bytes(faulty), message);
+    EXPECT_FALSE(result.HasContent());
+    ASSERT_EQ(result.Errors.size(), 1u);
+    EXPECT_EQ(message,
+              PackagesIOManager::ErrorTitle(result) + "\np.JSON\n" + PackagesIOManager::FirstError(result));
+    EXPECT_NE(PackagesIOManager::FirstError(result).find("[-1]: Package 'P' needs at least one condition."),
+              std::string::npos);
+
+    // Neither format: nothing is read and nothing is said.
+    EXPECT_FALSE(PackagesIOManager::LoadContent("p.txt", Bytes(faulty), message).HasContent());
+    EXPECT_TRUE(message.empty());
+}
+
+TEST(PackagesIOManagerTest, ATreeWrittenInEitherFormatReadsBackAndACopyKeepsItsConditions) {
+    const std::string text =
+        R"({"Packages":{"Beams":{"Conditions":[{"Type":"Attribute","Parameters":["Type","==","beam"]}]}}})";
+    std::string message;
+    LoadingResult read = PackagesIOManager::LoadContent("in.json", Bytes(text), message);
+    ASSERT_TRUE(read.HasContent()) << message;
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("qzr-packages-io-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"out.json", "out.XLSX"}) {
+        const std::string path = (folder / name).string();
+        ASSERT_TRUE(PackagesIOManager::SaveFile(path, *read.RootFolder, message)) << message;
+        EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+        std::stringstream written;
+        written << std::ifstream(path, std::ios::binary).rdbuf();
+        const LoadingResult back = PackagesIOManager::LoadContent(path, Bytes(written.str()), message);
+        ASSERT_TRUE(back.HasContent()) << name << ": " << message;
+        ASSERT_EQ(back.RootFolder->AllPackages().size(), 1u) << name;
+        EXPECT_EQ(back.RootFolder->AllPackages().front()->Name(), "Beams") << name;
+    }
+    // A file that cannot be written says so and leaves nothing beside it.
+    EXPECT_FALSE(
+        PackagesIOManager::SaveFile((folder / "missing" / "out.json").string(), *read.RootFolder, message));
+    EXPECT_NE(message.find("out.json"), std::string::npos) << message;
+    std::filesystem::remove_all(folder);
+
+    PackageFolder scratch("Temp");
+    const LoadingResult copy = PackagesIOManager::Duplicate(*read.RootFolder->AllPackages().front(), scratch);
+    ASSERT_TRUE(copy.HasContent());
+    ASSERT_EQ(scratch.PackageDefinitions().size(), 1u);
+    EXPECT_EQ(scratch.PackageDefinitions().front()->Name(), "Beams");
+    EXPECT_EQ(JsonSaver().CreateJsonString(scratch.PackageDefinitions().front()),
+              JsonSaver().CreateJsonString(read.RootFolder->AllPackages().front()));
+}
+
+}  // namespace
+}  // namespace qzr::packages

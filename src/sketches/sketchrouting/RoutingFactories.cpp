@@ -1,0 +1,441 @@
+#include "sketches/sketchrouting/RoutingFactories.h"
+
+#include <cmath>
+
+#include "base/Errors.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "sketches/items/RenderInformation.h"
+#include "sketches/items/SketchItemsController.h"
+#include "sketches/piping/PipingElements.h"
+#include "sketches/piping/PipingNodeProperties.h"
+#include "sketches/piping/PipingSystem.h"
+#include "sketches/routing/RoutingContainer.h"
+#include "sketches/routing/RoutingValidator.h"
+#include "sketches/sketchrouting/SketchRoutingItems.h"
+#include "sketches/sketchrouting/SketchRoutingSystem.h"
+#include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
+
+namespace qzr::sketches::sketchrouting {
+
+using items::SketchItem;
+using items::SketchItemType;
+using math::types::Vector3;
+using T = SketchItemType;
+
+namespace {
+
+// The colour a new pipe is drawn in until it has its own: the saved files' mid grey.
+constexpr math::types::Color kPipeColor{128.0F / 255.0F, 128.0F / 255.0F, 128.0F / 255.0F, 1.0F};
+
+template <typename Item, typename Info>
+Item* MakeRoutingObject(const factories::ISketchItemDescriptor& descriptor,
+                        factories::ISketchFactoryHost& host) {
+    engine::SceneObject* view = host.CurrentViewObject();
+    if (view == nullptr) {
+        return nullptr;
+    }
+    auto* object = engine::SceneObject::Create(
+        items::ToString(descriptor.Type) + " " + std::to_string(host.NextCreateCounter()), view);
+    object->transform().setLocalPosition(descriptor.Position.ToVector3());
+    auto* item = object->AddComponent<Item>();
+    if constexpr (!std::is_void_v<Info>) {
+        auto* solid = engine::SceneObject::Create("Solid", object);
+        solid->AddComponent<engine::MeshFilter>();
+        solid->AddComponent<engine::MeshRenderer>();
+        auto* information = solid->AddComponent<Info>();
+        information->setServices(host.RenderServices());
+        information->InitialColor = kPipeColor;
+    }
+    return item;
+}
+
+bool IsRoutingItem(const SketchItem* item) {
+    return item != nullptr && SketchRoutingSystemFacade::IsRoutingType(item->Type);
+}
+
+}  // namespace
+
+Vector3 CorrectNormalToAxe(const Vector3& normal) {
+    const float x = std::fabs(normal.x);
+    const float y = std::fabs(normal.y);
+    const float z = std::fabs(normal.z);
+    Vector3 axis;
+    if (x > y && x > z) {
+        axis = {normal.x, 0.0F, 0.0F};
+    } else if (y > z && y > x) {
+        axis = {0.0F, normal.y, 0.0F};
+    } else {
+        axis = {0.0F, 0.0F, normal.z};
+    }
+    return axis.normalized();
+}
+
+// --- Handle behaviours ---------------------------------------------------------------------------------
+
+SketchPipingNodeHandleBehaviour::SketchPipingNodeHandleBehaviour(SketchPipingNode& item,
+                                                                 SketchPipingSystem& system)
+    : SketchItemHandleBehaviour(item), _node(item), _system(system) {}
+
+bool SketchPipingNodeHandleBehaviour::AllowsMove(const Vector3& direction) const {
+    routing::RoutingNode* node = _node.Data();
+    if (node == nullptr || _node.IsPreviewItem() || _system.Preview().IsActive()) {
+        return false;
+    }
+    return _system.Validator().EvaluateMoveNodeDirection(node, direction).CanMove;
+}
+
+bool SketchPipingNodeHandleBehaviour::AllowsScale(const Vector3& direction) const {
+    routing::RoutingNode* node = _node.Data();
+    if (node == nullptr || _node.IsPreviewItem() || _system.Preview().IsActive()) {
+        return false;
+    }
+    return _system.Validator().EvaluateMoveNodeDirection(node, direction).CanExtrude;
+}
+
+SketchPipingSectionHandleBehaviour::SketchPipingSectionHandleBehaviour(SketchPipingSection& item,
+                                                                       SketchPipingSystem& system)
+    : SketchItemHandleBehaviour(item), _section(item), _system(system) {}
+
+bool SketchPipingSectionHandleBehaviour::AllowsMove(const Vector3& direction) const {
+    routing::RoutingSection* section = _section.Data();
+    if (section == nullptr || _section.IsPreviewItem() || _system.Preview().IsActive()) {
+        return false;
+    }
+    return _system.Validator().EvaluateMoveSectionDirection(section, direction).IsValid();
+}
+
+// --- Modification behaviours ---------------------------------------------------------------------------
+
+RoutingModificationBehaviour::RoutingModificationBehaviour(SketchItem& item, SketchPipingSystem& system,
+                                                           modifiers::IModifierEnvironment* environment)
+    : SketchModifierTarget(item.transform(), environment), _system(system) {}
+
+void RoutingModificationBehaviour::StartTransformation() {
+    SuccessTransformation = false;
+    _system.BeginEdit();
+}
+
+void RoutingModificationBehaviour::Move(modifiers::MovementInformation& info) {
+    Preview(info, info.Delta);
+}
+
+void RoutingModificationBehaviour::FinishMove(modifiers::MovementInformation& info) {
+    const routing::RoutingContainerChanges changes = Apply(info, info.Delta);
+    if (changes.IsValid()) {
+        Finish(changes);
+    } else {
+        Abandon();
+    }
+}
+
+void RoutingModificationBehaviour::CancelDragging(modifiers::GeneralModifierInformation& /*info*/) {
+    Abandon();
+}
+
+void RoutingModificationBehaviour::Finish(const routing::RoutingContainerChanges& changes) {
+    const auto info = _system.ApplyChanges(changes, false);
+    SuccessTransformation = _system.CheckSystem(info.get());
+    RequestScreenUpdate();
+}
+
+void RoutingModificationBehaviour::Abandon() {
+    _system.ResetPreview();
+    _system.Refresh();
+    RequestScreenUpdate();
+}
+
+PipingNodeModificationBehaviour::PipingNodeModificationBehaviour(SketchPipingNode& item,
+                                                                 SketchPipingSystem& system,
+                                                                 modifiers::IModifierEnvironment* environment)
+    : RoutingModificationBehaviour(item, system, environment), _node(item) {}
+
+void PipingNodeModificationBehaviour::Preview(const modifiers::MovementInformation& info,
+                                              const Vector3& delta) {
+    routing::RoutingNode* node = _node.Data();
+    if (node == nullptr) {
+        return;
+    }
+    if (dynamic_cast<const modifiers::ExtrusionInformation*>(&info) != nullptr) {
+        System().PreviewExtrude(System().Validator().EvaluateExtrudeNode(node, delta));
+    } else {
+        System().PreviewMoveNode(System().Validator().EvaluateMoveNode(node, delta));
+    }
+}
+
+routing::RoutingContainerChanges PipingNodeModificationBehaviour::Apply(
+    const modifiers::MovementInformation& info, const Vector3& delta) {
+    routing::RoutingNode* node = _node.Data();
+    if (node == nullptr || !System().Container().Contains(node)) {
+        return {};
+    }
+    System().ResetPreview(false);
+    if (dynamic_cast<const modifiers::ExtrusionInformation*>(&info) != nullptr) {
+        return System().Container().ExtrudeNode(node, delta);
+    }
+    return System().Container().MoveNode(node, delta);
+}
+
+PipingSectionModificationBehaviour::PipingSectionModificationBehaviour(
+    SketchPipingSection& item, SketchPipingSystem& system, modifiers::IModifierEnvironment* environment)
+    : RoutingModificationBehaviour(item, system, environment), _section(item) {}
+
+void PipingSectionModificationBehaviour::Preview(const modifiers::MovementInformation& /*info*/,
+                                                 const Vector3& delta) {
+    if (routing::RoutingSection* section = _section.Data()) {
+        System().PreviewMoveSection(System().Validator().EvaluateMoveSection(section, delta));
+    }
+}
+
+routing::RoutingContainerChanges PipingSectionModificationBehaviour::Apply(
+    const modifiers::MovementInformation& /*info*/, const Vector3& delta) {
+    routing::RoutingSection* section = _section.Data();
+    if (section == nullptr || !System().Container().Contains(section)) {
+        return {};
+    }
+    System().ResetPreview(false);
+    return System().Container().MoveSection(section, delta);
+}
+
+// --- PipingNodeFactory ---------------------------------------------------------------------------------
+
+bool PipingNodeFactory::CanCreate(SketchItemType type, const SketchItem* hovered) const {
+    if (dynamic_cast<const SketchPipingNode*>(hovered) != nullptr) {
+        return false;
+    }
+    if (type == T::PipingNode) {
+        return true;
+    }
+    if (type == T::PipingParametricSymbol && !IsRoutingItem(hovered)) {
+        return Registry().HasFactory(T::ParametricSymbol) &&
+               Registry().GetFactory(T::ParametricSymbol).CanCreate(T::ParametricSymbol, hovered);
+    }
+    return dynamic_cast<const SketchPipingSection*>(hovered) != nullptr;
+}
+
+SketchItem* PipingNodeFactory::CreateStandardItem(const Vector3& position, SketchItemType type) {
+    SketchItem* hovered = Host().HoveredSketchItem();
+    if (type == T::PipingParametricSymbol && !IsRoutingItem(hovered)) {
+        return Registry().GetFactory(T::ParametricSymbol).CreateStandardItem(position, T::ParametricSymbol);
+    }
+    SketchItem* result = nullptr;
+    if (auto* section = dynamic_cast<SketchPipingSection*>(hovered)) {
+        result = CreateNodeOnSection(type, position, *section);
+    } else if (type == T::PipingNode && dynamic_cast<SketchPipingNode*>(hovered) == nullptr) {
+        result = CreateNewPipe(position, Host().CursorSurfaceNormal());
+    }
+    Host().DeactivateCreateMode();
+    return result;
+}
+
+SketchItem* PipingNodeFactory::CreateNewPipe(const Vector3& position, const Vector3& normal) {
+    SketchPipingSystem& system = _facade.Piping();
+    routing::RoutingContainer& container = system.Container();
+    system.BeginEdit();
+    auto a = container.CreateNode(position);
+    if (std::dynamic_pointer_cast<piping::PipingNode>(a) == nullptr) {
+        if (a) {
+            container.DeleteNode(a.get());
+        }
+        return nullptr;
+    }
+    auto b = container.CreateNode(position + CorrectNormalToAxe(normal) * InitialPipeLength);
+    if (std::dynamic_pointer_cast<piping::PipingNode>(b) == nullptr) {
+        if (b) {
+            container.DeleteNode(b.get());
+        }
+        container.DeleteNode(a.get());
+        return nullptr;
+    }
+    auto section = container.CreateSection(a.get(), b.get());
+    auto* pipe = dynamic_cast<piping::PipingSection*>(section.get());
+    if (pipe == nullptr) {
+        if (section) {
+            container.DeleteSection(section.get());
+        }
+        container.DeleteNode(a.get());
+        container.DeleteNode(b.get());
+        return nullptr;
+    }
+    routing::RoutingContainerChanges changes;
+    changes.AddNew(a);
+    changes.AddNew(b);
+    changes.AddNew(section);
+    system.ApplyChanges(changes, false);
+    auto* item = ItemOf<SketchPipingSection>(pipe);
+    if (item == nullptr) {
+        return nullptr;
+    }
+    // The colour the pipe is drawn in becomes the model's, so that the file keeps it.
+    const math::types::Color color = item->GetColor();
+    static_cast<piping::PipingNode&>(*a).Color = color;
+    static_cast<piping::PipingNode&>(*b).Color = color;
+    pipe->Color = color;
+    return item;
+}
+
+SketchItem* PipingNodeFactory::CreateNodeOnSection(SketchItemType type, const Vector3& position,
+                                                   SketchPipingSection& sectionItem) {
+    auto* section = dynamic_cast<piping::PipingSection*>(sectionItem.Data());
+    if (section == nullptr) {
+        throw base::InvalidOperationError("The item under the cursor is no piping section");
+    }
+    SketchPipingSystem& system = _facade.Piping();
+    routing::RoutingContainer& container = system.Container();
+    const Vector3 point =
+        routing::ProjectOnSegment(position, section->FromNode()->Position(), section->ToNode()->Position());
+    system.SetCurrentDiameter(section->Diameter);
+    system.BeginEdit();
+    auto created = container.CreateNode(point);
+    auto* node = dynamic_cast<piping::PipingNode*>(created.get());
+    if (node == nullptr) {
+        if (created) {
+            container.DeleteNode(created.get());
+        }
+        return nullptr;
+    }
+    node->Color = section->Color;
+    node->InstantiateSketchType(static_cast<int>(type), math::types::Quaternion::identity,
+                                system.CurrentDiameter(), section);
+    if (type == T::BallValve) {
+        if (auto* valve = dynamic_cast<piping::ValveNodeProperties*>(&node->Properties())) {
+            valve->ValveType = piping::EValveType::Ball;
+        }
+    }
+    routing::RoutingContainerChanges changes = container.SplitSection(section, node);
+    if (!changes.IsValid()) {
+        // The pipe may not be split there: nothing of the fitting stays.
+        container.DeleteNode(node);
+        return nullptr;
+    }
+    changes.AddNew(created);
+    system.ApplyChanges(changes, false);
+    return ItemOf<SketchPipingNode>(node);
+}
+
+SketchItem* PipingNodeFactory::CreateSceneObject(descriptors::SketchItemClass /*itemClass*/,
+                                                 const factories::ISketchItemDescriptor& descriptor) {
+    auto* item = MakeRoutingObject<SketchPipingNode, items::SphereRenderInformation>(descriptor, Host());
+    if (item != nullptr) {
+        item->setSystem(&_facade.Piping());
+    }
+    return item;
+}
+
+void PipingNodeFactory::InitializeModificationBehaviour(SketchItem& item) {
+    if (auto* node = dynamic_cast<SketchPipingNode*>(&item)) {
+        item.Target = std::make_shared<PipingNodeModificationBehaviour>(*node, _facade.Piping(),
+                                                                        Host().ModifierEnvironment());
+    }
+}
+
+void PipingNodeFactory::InitialiseHandleBehaviour(SketchItem& item) {
+    if (auto* node = dynamic_cast<SketchPipingNode*>(&item)) {
+        item.setHandleBehaviour(std::make_shared<SketchPipingNodeHandleBehaviour>(*node, _facade.Piping()));
+    }
+}
+
+// --- PipingSectionFactory ------------------------------------------------------------------------------
+
+SketchItem* PipingSectionFactory::CreateStandardItem(const Vector3& /*position*/, SketchItemType /*type*/) {
+    throw base::NotImplementedError("Sections are not supposed to exist without nodes");
+}
+
+SketchItem* PipingSectionFactory::CreateSceneObject(descriptors::SketchItemClass /*itemClass*/,
+                                                    const factories::ISketchItemDescriptor& descriptor) {
+    auto* item = MakeRoutingObject<SketchPipingSection, items::CylinderRenderInformation>(descriptor, Host());
+    if (item != nullptr) {
+        item->setSystem(&_facade.Piping());
+    }
+    return item;
+}
+
+void PipingSectionFactory::InitializeModificationBehaviour(SketchItem& item) {
+    if (auto* section = dynamic_cast<SketchPipingSection*>(&item)) {
+        item.Target = std::make_shared<PipingSectionModificationBehaviour>(*section, _facade.Piping(),
+                                                                           Host().ModifierEnvironment());
+    }
+}
+
+void PipingSectionFactory::InitialiseHandleBehaviour(SketchItem& item) {
+    if (auto* section = dynamic_cast<SketchPipingSection*>(&item)) {
+        item.setHandleBehaviour(
+            std::make_shared<SketchPipingSectionHandleBehaviour>(*section, _facade.Piping()));
+    }
+}
+
+// --- Containers ----------------------------------------------------------------------------------------
+
+SketchItem* PipingContainerItemFactory::CreateSceneObject(
+    descriptors::SketchItemClass /*itemClass*/, const factories::ISketchItemDescriptor& descriptor) {
+    if (descriptor.Type == T::PipingGroup) {
+        return MakeRoutingObject<SketchPipingGroup, void>(descriptor, Host());
+    }
+    if (descriptor.Type == T::PipingSystemContainer) {
+        return MakeRoutingObject<PipingSystemContainer, void>(descriptor, Host());
+    }
+    ThrowInvalidType(descriptor.Type);
+}
+
+void PipingContainerItemFactory::InitialiseHandleBehaviour(SketchItem& item) {
+    item.setHandleBehaviour(std::make_shared<items::SketchAllDisableHandleBehaviour>(item));
+}
+
+void RegisterRoutingFactories(factories::SketchItemFactory& registry, SketchRoutingSystemFacade& facade) {
+    registry.Register({T::PipingNode, T::Valve, T::BallValve, T::Filter, T::PipeReducer, T::Flange,
+                       T::PipingParametricSymbol},
+                      std::make_shared<PipingNodeFactory>(registry, facade));
+    registry.Register({T::PipingSection}, std::make_shared<PipingSectionFactory>(registry, facade));
+    registry.Register({T::PipingGroup, T::PipingSystemContainer},
+                      std::make_shared<PipingContainerItemFactory>(registry));
+}
+
+// --- Deleters ------------------------------------------------------------------------------------------
+
+deleters::RemovedSet SketchRoutingElementDeleter::DeleteInternal(deleters::ISketchDeleteContext& /*context*/,
+                                                                 SketchItem& item) {
+    routing::IRoutingElement* element = nullptr;
+    if (const auto* routingItem = dynamic_cast<const SketchRoutingElementBase*>(&item)) {
+        element = routingItem->DataElement();
+    } else if (const auto* group = dynamic_cast<const SketchPipingGroup*>(&item)) {
+        element = group->Data();
+    }
+    if (element == nullptr) {
+        return {};
+    }
+    const deleters::RemovedSet removed{item.ElementId};
+    routing::RoutingContainer& container = _system.Container();
+    _system.BeginEdit();
+    routing::RoutingContainerChanges changes;
+    if (auto* node = dynamic_cast<routing::RoutingNode*>(element)) {
+        changes = container.DeleteNode(node);
+    } else if (auto* section = dynamic_cast<routing::RoutingSection*>(element)) {
+        changes = container.DeleteSection(section);
+    } else if (auto* group = dynamic_cast<routing::RoutingGroup*>(element)) {
+        changes = container.DeleteGroupRecursively(group);
+    }
+    if (!changes.IsValid()) {
+        return {};
+    }
+    _system.ApplyChanges(changes, false);
+    return removed;
+}
+
+void SketchRoutingElementDeleter::MakeSnapshot(deleters::ISketchDeleteContext& /*context*/,
+                                               const deleters::RemovedSet& removed) {
+    if (!removed.empty()) {
+        _system.Host().RecordRouting(_system);
+    }
+}
+
+deleters::ISketchItemDeleter* SketchRoutingElementBase::MakeDeleter() const {
+    return _system != nullptr ? new SketchRoutingElementDeleter(*_system) : nullptr;
+}
+
+deleters::ISketchItemDeleter* SketchPipingGroup::MakeDeleter() const {
+    return _system != nullptr ? new SketchRoutingElementDeleter(*_system) : nullptr;
+}
+
+}  // namespace qzr::sketches::sketchrouting

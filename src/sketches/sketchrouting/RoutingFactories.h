@@ -1,0 +1,224 @@
+#pragma once
+
+// How piping items come into being and what their handles do. A create click with a plain piping node
+// starts a new pipe of two nodes and one straight section (1 m, along the axis the clicked surface faces
+// most); a fitting placed on a sketch pipe splits it there and becomes a node of the fitting's kind. The
+// node and section items get their handle behaviours (which handles each edit mode shows: a node moves
+// or extrudes along the directions the validator allows, a section moves across itself) and their
+// modification behaviours (each drag step asks the validator and shows the preview; the drop applies the
+// change record, and the piping system undoes it when faulty fittings remain). Deleting a node, a pipe or
+// a run is an edit of the route; each is one undo step of the view.
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "sketches/deleters/SketchItemDeleter.h"
+#include "sketches/factories/ContainerFactories.h"
+#include "sketches/factories/SketchItemFactory.h"
+#include "sketches/items/SketchItemHandleBehaviour.h"
+#include "sketches/modifiers/SketchModifierTarget.h"
+#include "sketches/routing/RoutingContainerChanges.h"
+
+namespace qzr::sketches::routing {
+class IRoutingElement;
+class RoutingNode;
+class RoutingSection;
+}  // namespace qzr::sketches::routing
+
+namespace qzr::sketches::sketchrouting {
+
+class SketchPipingNode;
+class SketchPipingSection;
+class SketchPipingSystem;
+class SketchRoutingSystemFacade;
+
+inline constexpr float InitialPipeLength = 1.0F;
+
+// The axis the surface normal runs along most (ties go to z), as a unit vector of its sign.
+math::types::Vector3 CorrectNormalToAxe(const math::types::Vector3& normal);
+
+// Node handles: along each direction the validator lets the node move (move mode) or extrude (scale
+// mode); none while the system shows a preview.
+class SketchPipingNodeHandleBehaviour final : public items::SketchItemHandleBehaviour {
+public:
+    SketchPipingNodeHandleBehaviour(SketchPipingNode& item, SketchPipingSystem& system);
+    bool Rotatable() const override { return false; }
+    bool AllowsMove(const math::types::Vector3& direction) const override;
+    bool AllowsScale(const math::types::Vector3& direction) const override;
+    bool AllowsRotate(const math::types::Vector3& /*direction*/) const override { return false; }
+
+private:
+    SketchPipingNode& _node;
+    SketchPipingSystem& _system;
+};
+
+// Section handles: move handles across the section where the validator allows the move.
+class SketchPipingSectionHandleBehaviour final : public items::SketchItemHandleBehaviour {
+public:
+    SketchPipingSectionHandleBehaviour(SketchPipingSection& item, SketchPipingSystem& system);
+    bool Scalable() const override { return false; }
+    bool Rotatable() const override { return false; }
+    bool AllowsMove(const math::types::Vector3& direction) const override;
+    bool AllowsScale(const math::types::Vector3& /*direction*/) const override { return false; }
+    bool AllowsRotate(const math::types::Vector3& /*direction*/) const override { return false; }
+
+private:
+    SketchPipingSection& _section;
+    SketchPipingSystem& _system;
+};
+
+// What a drag of a routing item's handle does to the route.
+class RoutingModificationBehaviour : public modifiers::SketchModifierTarget {
+public:
+    RoutingModificationBehaviour(items::SketchItem& item, SketchPipingSystem& system,
+                                 modifiers::IModifierEnvironment* environment);
+
+    // The drop was applied and the route kept it.
+    bool SuccessTransformation = false;
+
+    void StartTransformation() override;
+    void Move(modifiers::MovementInformation& info) override;
+    modifiers::Vector3 ProcessMovementSnapping(modifiers::GeneralModifierInformation& info) override {
+        return info.Delta;
+    }
+    void MoveDelta(const modifiers::Vector3& /*delta*/) override {}
+    void FinishMove(modifiers::MovementInformation& info) override;
+    void Rotate(modifiers::RotationInformation& /*info*/) override {}
+    void RotateDelta(const modifiers::Vector3& /*delta*/) override {}
+    void Scale(modifiers::ScaleInformation& /*info*/) override {}
+    modifiers::Vector3 ProcessScaleSnapping(modifiers::ScaleInformation& info) override { return info.Delta; }
+    void ScaleDelta(const modifiers::Vector3& /*newScale*/, modifiers::ScaleInformation& /*info*/) override {}
+    void CancelDragging(modifiers::GeneralModifierInformation& info) override;
+
+protected:
+    // The preview of the drag by delta; the change record of the drop.
+    virtual void Preview(const modifiers::MovementInformation& info, const modifiers::Vector3& delta) = 0;
+    virtual routing::RoutingContainerChanges Apply(const modifiers::MovementInformation& info,
+                                                   const modifiers::Vector3& delta) = 0;
+    SketchPipingSystem& System() const { return _system; }
+    // The drop with a valid record: applied, checked, kept or undone.
+    void Finish(const routing::RoutingContainerChanges& changes);
+    void Abandon();
+
+private:
+    SketchPipingSystem& _system;
+};
+
+// A node's drag: an extrude handle grows a new pipe from it, a move handle moves it.
+class PipingNodeModificationBehaviour final : public RoutingModificationBehaviour {
+public:
+    PipingNodeModificationBehaviour(SketchPipingNode& item, SketchPipingSystem& system,
+                                    modifiers::IModifierEnvironment* environment);
+
+protected:
+    void Preview(const modifiers::MovementInformation& info, const modifiers::Vector3& delta) override;
+    routing::RoutingContainerChanges Apply(const modifiers::MovementInformation& info,
+                                           const modifiers::Vector3& delta) override;
+
+private:
+    SketchPipingNode& _node;
+};
+
+// A section's drag moves it across itself, with what it drags along.
+class PipingSectionModificationBehaviour final : public RoutingModificationBehaviour {
+public:
+    PipingSectionModificationBehaviour(SketchPipingSection& item, SketchPipingSystem& system,
+                                       modifiers::IModifierEnvironment* environment);
+
+protected:
+    void Preview(const modifiers::MovementInformation& info, const modifiers::Vector3& delta) override;
+    routing::RoutingContainerChanges Apply(const modifiers::MovementInformation& info,
+                                           const modifiers::Vector3& delta) override;
+
+private:
+    SketchPipingSection& _section;
+};
+
+// Plain piping nodes (a new pipe) and fittings (valve, ball valve, filter, reducer, flange, parametric
+// symbol: on a sketch pipe).
+class PipingNodeFactory final : public factories::GenericSketchItemFactory {
+public:
+    PipingNodeFactory(factories::SketchItemFactory& registry, SketchRoutingSystemFacade& facade)
+        : GenericSketchItemFactory(registry), _facade(facade) {}
+    std::string_view ClassName() const override { return "PipingNodeFactory"; }
+
+    bool CanCreate(items::SketchItemType type, const items::SketchItem* hovered) const override;
+    // Routing items stay where the route puts them.
+    void HandleSpecialPositioning(items::SketchItem& /*item*/) override {}
+    items::SketchItem* CreateStandardItem(const math::types::Vector3& position,
+                                          items::SketchItemType type) override;
+
+    // A new pipe from the point along the axis the normal faces most; its section's item, or none.
+    items::SketchItem* CreateNewPipe(const math::types::Vector3& position,
+                                     const math::types::Vector3& normal);
+    // The fitting's node put into the pipe at the point nearest to the position; its item, or none (and
+    // nothing left behind) when the pipe may not be split there.
+    items::SketchItem* CreateNodeOnSection(items::SketchItemType type, const math::types::Vector3& position,
+                                           SketchPipingSection& section);
+
+protected:
+    items::SketchItem* CreateSceneObject(descriptors::SketchItemClass itemClass,
+                                         const factories::ISketchItemDescriptor& descriptor) override;
+    void InitializeModificationBehaviour(items::SketchItem& item) override;
+    void InitialiseHandleBehaviour(items::SketchItem& item) override;
+    void SetColor(items::SketchItem& /*item*/,
+                  const factories::ISketchItemDescriptor& /*descriptor*/) override {}
+
+private:
+    SketchRoutingSystemFacade& _facade;
+};
+
+class PipingSectionFactory final : public factories::GenericSketchItemFactory {
+public:
+    PipingSectionFactory(factories::SketchItemFactory& registry, SketchRoutingSystemFacade& facade)
+        : GenericSketchItemFactory(registry), _facade(facade) {}
+    std::string_view ClassName() const override { return "PipingSectionFactory"; }
+    void HandleSpecialPositioning(items::SketchItem& /*item*/) override {}
+    // A NotImplementedError: sections come only with their nodes.
+    items::SketchItem* CreateStandardItem(const math::types::Vector3& position,
+                                          items::SketchItemType type) override;
+
+protected:
+    items::SketchItem* CreateSceneObject(descriptors::SketchItemClass itemClass,
+                                         const factories::ISketchItemDescriptor& descriptor) override;
+    void InitializeModificationBehaviour(items::SketchItem& item) override;
+    void InitialiseHandleBehaviour(items::SketchItem& item) override;
+    void SetColor(items::SketchItem& /*item*/,
+                  const factories::ISketchItemDescriptor& /*descriptor*/) override {}
+
+private:
+    SketchRoutingSystemFacade& _facade;
+};
+
+// The run containers and the piping system container: items of their own classes, without handles.
+class PipingContainerItemFactory final : public factories::ContainerFactory {
+public:
+    using ContainerFactory::ContainerFactory;
+    std::string_view ClassName() const override { return "PipingContainerItemFactory"; }
+
+protected:
+    items::SketchItem* CreateSceneObject(descriptors::SketchItemClass itemClass,
+                                         const factories::ISketchItemDescriptor& descriptor) override;
+    void InitialiseHandleBehaviour(items::SketchItem& item) override;
+};
+
+// Registers the routing factories of the view's registry.
+void RegisterRoutingFactories(factories::SketchItemFactory& registry, SketchRoutingSystemFacade& facade);
+
+// Deleting a node (a node between two pipes joins them), a pipe, or a run: asked first, then one undo
+// step of the view that keeps the system's snapshot.
+class SketchRoutingElementDeleter final : public deleters::SketchItemDeleter {
+public:
+    explicit SketchRoutingElementDeleter(SketchPipingSystem& system) : _system(system) {}
+    deleters::RemovedSet DeleteInternal(deleters::ISketchDeleteContext& context,
+                                        items::SketchItem& item) override;
+
+protected:
+    void MakeSnapshot(deleters::ISketchDeleteContext& context, const deleters::RemovedSet& removed) override;
+
+private:
+    SketchPipingSystem& _system;
+};
+
+}  // namespace qzr::sketches::sketchrouting

@@ -1,0 +1,176 @@
+#include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "sketches/factories/SketchItemFactory.h"
+#include "sketches/sketchrouting/SketchRoutingItems.h"
+
+namespace qzr::sketches::sketchrouting {
+
+using items::SketchItemType;
+using math::types::Vector3;
+
+const std::vector<SketchItemType>& SketchRoutingSystemFacade::PipingTypes() {
+    using T = SketchItemType;
+    static const std::vector<T> types{T::PipingSection,
+                                      T::PipingNode,
+                                      T::Valve,
+                                      T::BallValve,
+                                      T::Filter,
+                                      T::Flange,
+                                      T::HvacNode,
+                                      T::HvacSection,
+                                      T::PipeReducer,
+                                      T::CablewaysSection,
+                                      T::CablewaysNode,
+                                      T::PipingParametricSymbol,
+                                      T::PipingSystemContainer,
+                                      T::PipingGroup};
+    return types;
+}
+
+bool SketchRoutingSystemFacade::IsRoutingType(SketchItemType type) {
+    const auto& types = PipingTypes();
+    return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+SketchRoutingSystemFacade::SketchRoutingSystemFacade(
+    ISketchRoutingHost& host, std::function<std::shared_ptr<routing::BaseRoutingSystem>()> createPiping,
+    std::function<void(const routing::BaseRoutingSystem&)> destroy)
+    : _host(host),
+      _piping(
+          std::make_unique<SketchPipingSystem>(host, *this, std::move(createPiping), std::move(destroy))) {}
+
+SketchRoutingSystemFacade::~SketchRoutingSystemFacade() {
+    _piping->Destroy();
+}
+
+bool SketchRoutingSystemFacade::HasPipingSystemContainer() const {
+    return _pipingContainer != nullptr && !_pipingContainerLifetime.expired() && !_pipingContainer->Deleted();
+}
+
+PipingSystemContainer* SketchRoutingSystemFacade::GetPipingSystemContainer() {
+    if (HasPipingSystemContainer()) {
+        return _pipingContainer;
+    }
+    _pipingContainer = nullptr;
+    factories::SketchItemFactory* registry = _host.RoutingFactories();
+    if (registry == nullptr) {
+        return nullptr;
+    }
+    descriptors::ContainerDescriptor descriptor;
+    descriptor.Name = _piping->Name();
+    descriptor.Type = SketchItemType::PipingSystemContainer;
+    auto* container = dynamic_cast<PipingSystemContainer*>(
+        registry->CreateSketchItem(descriptors::SketchItemClass::PipingSystemContainer, descriptor));
+    if (container == nullptr) {
+        return nullptr;
+    }
+    container->ItemsLocked = false;
+    container->System = _piping.get();
+    container->Refresh();
+    _pipingContainer = container;
+    _pipingContainerLifetime = container->lifetimeToken();
+    return container;
+}
+
+bool SketchRoutingSystemFacade::IsEmpty() const {
+    return _piping->IsEmpty();
+}
+
+std::vector<std::shared_ptr<descriptors::SketchSystemSnapshot>> SketchRoutingSystemFacade::GetSnapshots() {
+    std::vector<std::shared_ptr<descriptors::SketchSystemSnapshot>> snapshots;
+    if (!_piping->IsEmpty()) {
+        if (auto snapshot = _piping->GetSnapshot()) {
+            snapshots.push_back(std::move(snapshot));
+        }
+    }
+    return snapshots;
+}
+
+std::optional<std::string> SketchRoutingSystemFacade::LoadSnapshot(
+    const descriptors::SketchSystemSnapshot& snapshot, const std::optional<Vector3>& origin) {
+    if (snapshot.Type == SketchItemType::PipingSystem) {
+        return _piping->LoadSnapshot(snapshot, origin);
+    }
+    return "No routing system of the type " + items::ToString(snapshot.Type) + " in this sketch";
+}
+
+SketchRoutingSystem* SketchRoutingSystemFacade::SystemOf(const ElementIdentifier& id) {
+    return id == _piping->Id() ? _piping.get() : nullptr;
+}
+
+SketchRoutingSystem* SketchRoutingSystemFacade::SystemOf(const items::SketchItem& item) {
+    if (const auto* element = dynamic_cast<const SketchRoutingElementBase*>(&item)) {
+        return element->System();
+    }
+    if (const auto* group = dynamic_cast<const SketchPipingGroup*>(&item)) {
+        return group->System();
+    }
+    if (const auto* container = dynamic_cast<const PipingSystemContainer*>(&item)) {
+        return container->System;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The distance along the ray from the origin to where it enters the box; none when it misses.
+std::optional<float> RayBox(const math::types::Bounds& box, const Vector3& origin, const Vector3& direction) {
+    float near = -std::numeric_limits<float>::infinity();
+    float far = std::numeric_limits<float>::infinity();
+    const Vector3 min = box.min();
+    const Vector3 max = box.max();
+    for (int axis = 0; axis < 3; ++axis) {
+        const float o = origin[axis];
+        const float d = direction[axis];
+        if (std::fabs(d) < 1e-12F) {
+            if (o < min[axis] || o > max[axis]) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        float t1 = (min[axis] - o) / d;
+        float t2 = (max[axis] - o) / d;
+        if (t1 > t2) {
+            std::swap(t1, t2);
+        }
+        near = std::max(near, t1);
+        far = std::min(far, t2);
+    }
+    if (near > far || far < 0.0F) {
+        return std::nullopt;
+    }
+    // From inside the box the ray meets the face ahead.
+    return near < 0.0F ? far : near;
+}
+
+}  // namespace
+
+float CalculateHandleOffset(const math::types::Bounds& box, bool reverse, const Vector3& localHandleOffset,
+                            const Vector3& localDirection) {
+    const Vector3 origin = box.center + localHandleOffset;
+    const Vector3 direction = localDirection.normalized();
+    if (box.Contains(origin)) {
+        // Towards the face ahead: the box seen from the origin against the direction exits there.
+        const auto distance = RayBox(box, origin, direction);
+        return distance ? std::fabs(*distance) : 0.0F;
+    }
+    if (const auto ahead = RayBox(box, origin, direction)) {
+        const float d = std::fabs(*ahead);
+        if (reverse) {
+            return d;
+        }
+        const Vector3 inside = origin + direction * (d + 0.001F);
+        const auto through = RayBox(box, inside, direction);
+        return d + 0.001F + (through ? std::fabs(*through) : 0.0F);
+    }
+    if (const auto behind = RayBox(box, origin, -direction)) {
+        return -std::fabs(*behind);
+    }
+    return 0.0F;
+}
+
+}  // namespace qzr::sketches::sketchrouting

@@ -1,0 +1,65 @@
+#pragma once
+
+// What ties the routing systems into a sketch view: the facade owns the view's piping system and the
+// container item that groups the piping items, knows the item types that belong to routing, and gives the
+// snapshots that sketch files and undo keep (one per non-empty system). A snapshot loaded from a file or
+// an undo step rebuilds its system and every item of it.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sketches/descriptors/SketchDescriptors.h"
+#include "sketches/items/SketchItemType.h"
+#include "sketches/sketchrouting/SketchRoutingSystem.h"
+
+namespace qzr::sketches::sketchrouting {
+
+class PipingSystemContainer;
+
+class SketchRoutingSystemFacade {
+public:
+    // The item types handled by routing, in the order the handles, the sketch tree and undo read them.
+    static const std::vector<items::SketchItemType>& PipingTypes();
+    static bool IsRoutingType(items::SketchItemType type);
+
+    SketchRoutingSystemFacade(ISketchRoutingHost& host,
+                              std::function<std::shared_ptr<routing::BaseRoutingSystem>()> createPiping,
+                              std::function<void(const routing::BaseRoutingSystem&)> destroy);
+    ~SketchRoutingSystemFacade();
+    SketchRoutingSystemFacade(const SketchRoutingSystemFacade&) = delete;
+    SketchRoutingSystemFacade& operator=(const SketchRoutingSystemFacade&) = delete;
+
+    SketchPipingSystem& Piping() { return *_piping; }
+    // The container item of the piping items, made when there is none yet (or it was destroyed).
+    PipingSystemContainer* GetPipingSystemContainer();
+    bool HasPipingSystemContainer() const;
+    bool IsEmpty() const;
+    // The snapshot of each non-empty system.
+    std::vector<std::shared_ptr<descriptors::SketchSystemSnapshot>> GetSnapshots();
+    // Loads a snapshot into the system of its kind; the error when it cannot be read or has no system here.
+    std::optional<std::string> LoadSnapshot(const descriptors::SketchSystemSnapshot& snapshot,
+                                            const std::optional<math::types::Vector3>& origin = std::nullopt);
+    // The system undo keeps under the identifier; none for any other identifier.
+    SketchRoutingSystem* SystemOf(const ElementIdentifier& id);
+    // The system an item of routing belongs to; none for other items.
+    SketchRoutingSystem* SystemOf(const items::SketchItem& item);
+
+private:
+    ISketchRoutingHost& _host;
+    std::unique_ptr<SketchPipingSystem> _piping;
+    PipingSystemContainer* _pipingContainer = nullptr;
+    core::OwnerToken _pipingContainerLifetime;
+};
+
+// Where a routing item's handle goes: the distance along the handle's direction from its start point to
+// where it clears the item's box (the box in the item's own axes, the offset and direction turned into
+// them). Inside the box, the face ahead; outside with the box ahead, the far face (the near one with
+// `reverse`); with the box behind, minus the distance to it; 0 when the line misses the box.
+float CalculateHandleOffset(const math::types::Bounds& box, bool reverse,
+                            const math::types::Vector3& localHandleOffset,
+                            const math::types::Vector3& localDirection);
+
+}  // namespace qzr::sketches::sketchrouting

@@ -1,0 +1,422 @@
+#include "sketches/sketchrouting/SketchRoutingSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Transform.h"
+#include "sketches/items/RenderInformation.h"
+#include "sketches/piping/PipingElements.h"
+#include "sketches/routing/RoutingPreviewContainer.h"
+#include "sketches/routing/RoutingValidator.h"
+#include "sketches/sketchrouting/SketchRoutingTestSupport.h"
+
+namespace qzr::sketches::sketchrouting {
+namespace {
+
+using math::types::Vector3;
+using piping::PipingNodeType;
+using testing::RoutingView;
+
+constexpr Vector3 kUp{0, 1, 0};
+
+// One user step on a route: a new pipe at a point, an extrusion or a move of the node at a point, the
+// deletion of the node at a point, a fitting placed on the pipe under a point.
+struct Step {
+    enum Kind { NewPipe, Extrude, Move, Delete, Valve } What;
+    Vector3 At;
+    Vector3 Delta{};
+};
+
+void Apply(RoutingView& view, const Step& step) {
+    auto& system = view.Piping();
+    routing::RoutingNode* node = view.NodeAt(step.At);
+    switch (step.What) {
+        case Step::NewPipe:
+            ASSERT_NE(view.NodeFactory().CreateNewPipe(step.At, step.Delta), nullptr);
+            return;
+        case Step::Extrude:
+        case Step::Move: {
+            ASSERT_NE(node, nullptr) << "no node at the step's point";
+            auto changes = step.What == Step::Extrude ? view.Routes().ExtrudeNode(node, step.Delta)
+                                                      : view.Routes().MoveNode(node, step.Delta);
+            ASSERT_TRUE(changes.IsValid());
+            const auto info = system.ApplyChanges(changes);
+            EXPECT_TRUE(system.CheckSystem(info.get()));
+            return;
+        }
+        case Step::Delete:
+            ASSERT_NE(node, nullptr);
+            {
+                testing::DeleteContext context;
+                ASSERT_FALSE(SketchRoutingElementDeleter(system)
+                                 .DeleteInternalWithSnapshot(context, *ItemOf<SketchPipingNode>(node))
+                                 .empty());
+            }
+            return;
+        case Step::Valve: {
+            SketchPipingSection* pipe = nullptr;
+            for (auto* item : view.ItemsOf<SketchPipingSection>()) {
+                const auto* section = item->Data();
+                if (routing::ApproximatelyEqual(
+                        routing::ProjectOnSegment(step.At, section->FromNode()->Position(),
+                                                  section->ToNode()->Position()),
+                        step.At, 0.001F)) {
+                    pipe = item;
+                }
+            }
+            ASSERT_NE(pipe, nullptr) << "no pipe under the step's point";
+            ASSERT_NE(view.NodeFactory().CreateNodeOnSection(items::SketchItemType::Valve, step.At, *pipe),
+                      nullptr);
+            return;
+        }
+    }
+}
+
+// The items say what the route is: one node item per node at its place, one section item per section
+// round its centre and as long as the pipe between its fittings, one run item per run.
+void ExpectItemsFollowTheRoute(RoutingView& view) {
+    auto& routes = view.Routes();
+    EXPECT_EQ(view.ItemsOf<SketchPipingNode>().size(), routes.Nodes().size());
+    EXPECT_EQ(view.ItemsOf<SketchPipingSection>().size(), routes.Sections().size());
+    EXPECT_EQ(view.ItemsOf<SketchPipingGroup>().size(), routes.Groups().size());
+    for (const auto& node : routes.Nodes()) {
+        auto* item = ItemOf<SketchPipingNode>(node.get());
+        ASSERT_NE(item, nullptr) << node->ToString();
+        EXPECT_TRUE(routing::ApproximatelyEqual(item->transform().position(), node->Position(), 1e-4F));
+        ASSERT_NE(item->Container(), nullptr) << "every item is in a run or the system container";
+    }
+    for (const auto& section : routes.Sections()) {
+        auto* item = ItemOf<SketchPipingSection>(section.get());
+        ASSERT_NE(item, nullptr);
+        const Vector3 centre = section->FromNode()->Position() + section->Direction() * 0.5F;
+        EXPECT_TRUE(routing::ApproximatelyEqual(item->transform().position(), centre, 1e-4F));
+        ASSERT_NE(item->Solid(), nullptr);
+        EXPECT_NEAR(item->Solid()->transform().localScale().x,
+                    std::max(view.Piping().GetRealSectionLength(section.get()), 0.0001F), 1e-4F);
+        EXPECT_NEAR(item->Solid()->transform().localScale().y, item->GetDiameter(), 1e-4F);
+    }
+}
+
+TEST(SketchRoutingSystemTest, RoutesBecomeItemsThatFollowEveryEdit) {
+    struct Case {
+        const char* Name;
+        std::vector<Step> Steps;
+        std::size_t Nodes;
+        std::size_t Sections;
+        std::map<PipingNodeType, int> Types;
+    };
+    const Vector3 o{0, 0, 0};
+    const Vector3 top{0, 1, 0};
+    const Case cases[] = {
+        {"a click starts a pipe of 1 m up from a floor",
+         {{Step::NewPipe, o, kUp}},
+         2,
+         1,
+         {{PipingNodeType::EndNode, 2}}},
+        {"a click on a wall starts it along the wall's normal",
+         {{Step::NewPipe, o, {0.2F, 0.1F, -0.9F}}},
+         2,
+         1,
+         {{PipingNodeType::EndNode, 2}}},
+        {"an extrusion across the pipe makes an elbow",
+         {{Step::NewPipe, o, kUp}, {Step::Extrude, top, {1, 0, 0}}},
+         3,
+         2,
+         {{PipingNodeType::EndNode, 2}, {PipingNodeType::Elbow, 1}}},
+        {"an extrusion along the pipe makes a straight node",
+         {{Step::NewPipe, o, kUp}, {Step::Extrude, top, {0, 1, 0}}},
+         3,
+         2,
+         {{PipingNodeType::EndNode, 2}, {PipingNodeType::Transit, 1}}},
+        {"three bends",
+         {{Step::NewPipe, o, kUp},
+          {Step::Extrude, top, {2, 0, 0}},
+          {Step::Extrude, {2, 1, 0}, {0, 0, 2}},
+          {Step::Extrude, {2, 1, 2}, {0, 1.5F, 0}},
+          {Step::Extrude, {2, 2.5F, 2}, {-1, 0, 0}}},
+         6,
+         5,
+         {{PipingNodeType::EndNode, 2}, {PipingNodeType::Elbow, 4}}},
+        {"a branch from a straight node makes a tee",
+         {{Step::NewPipe, o, kUp}, {Step::Extrude, top, {0, 1, 0}}, {Step::Extrude, top, {0, 0, 1}}},
+         4,
+         3,
+         {{PipingNodeType::EndNode, 3}, {PipingNodeType::TNode, 1}}},
+        {"moving an end sideways bends the pipe at its other end",
+         {{Step::NewPipe, o, kUp}, {Step::Extrude, top, {1, 0, 0}}, {Step::Move, {1, 1, 0}, {0, 0, 0.5F}}},
+         3,
+         2,
+         {{PipingNodeType::EndNode, 2}, {PipingNodeType::Elbow, 1}}},
+        {"deleting the node between two pipes joins them",
+         {{Step::NewPipe, o, kUp}, {Step::Extrude, top, {0, 1, 0}}, {Step::Delete, top}},
+         2,
+         1,
+         {{PipingNodeType::EndNode, 2}}},
+        {"deleting an end node takes its pipe",
+         {{Step::NewPipe, o, kUp}, {Step::Extrude, top, {1, 0, 0}}, {Step::Delete, {1, 1, 0}}},
+         2,
+         1,
+         {{PipingNodeType::EndNode, 2}}},
+        {"a valve on a pipe splits it",
+         {{Step::NewPipe, o, {1, 0, 0}}, {Step::Extrude, {1, 0, 0}, {2, 0, 0}}, {Step::Valve, {2, 0, 0}}},
+         4,
+         3,
+         {{PipingNodeType::EndNode, 2}, {PipingNodeType::Transit, 1}, {PipingNodeType::Valve, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RoutingView view;
+        for (const Step& step : c.Steps) {
+            Apply(view, step);
+        }
+        EXPECT_EQ(view.Routes().Nodes().size(), c.Nodes);
+        EXPECT_EQ(view.Routes().Sections().size(), c.Sections);
+        std::map<PipingNodeType, int> types;
+        for (const auto& node : view.Routes().Nodes()) {
+            ++types[view.Piping().GetNodeProperties(node.get())->Type()];
+        }
+        EXPECT_EQ(types, c.Types);
+        EXPECT_TRUE(view.Piping().PipingValidator().CheckIntegrity(true).IsValid());
+        ExpectItemsFollowTheRoute(view);
+    }
+}
+
+TEST(SketchRoutingSystemTest, ANewPipeLeavesTheSurfaceAlongItsDominantAxis) {
+    struct Case {
+        Vector3 Normal;
+        Vector3 Axis;
+    };
+    const Case cases[] = {
+        {{0, 1, 0}, {0, 1, 0}},
+        {{0.7F, 0.7F, 0.1F}, {0, 0, 1}},
+        {{-0.9F, 0.3F, 0.2F}, {-1, 0, 0}},
+        {{0.1F, -0.8F, 0.3F}, {0, -1, 0}},
+        {{0.2F, 0.3F, -0.9F}, {0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(routing::ApproximatelyEqual(CorrectNormalToAxe(c.Normal), c.Axis, 1e-6F))
+            << c.Normal.x << " " << c.Normal.y << " " << c.Normal.z;
+    }
+    RoutingView view;
+    auto* item =
+        dynamic_cast<SketchPipingSection*>(view.NodeFactory().CreateNewPipe({3, 0, 0}, {0.2F, 0.9F, 0.1F}));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(routing::ApproximatelyEqual(item->Data()->Direction(), {0, InitialPipeLength, 0}, 1e-6F));
+    // The drawn colour is the model's: the file keeps it.
+    auto* pipe = item->Section();
+    ASSERT_TRUE(pipe->Color.has_value());
+    EXPECT_EQ(*pipe->Color, item->GetColor());
+}
+
+TEST(SketchRoutingSystemTest, APreviewGhostsWhatItTouchesAndEveryColourComesBack) {
+    RoutingView view;
+    Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+    Apply(view, {Step::Extrude, {0, 1, 0}, {1, 0, 0}});
+    auto& system = view.Piping();
+    auto* end = view.NodeAt({1, 1, 0});
+    auto* pipe = ItemOf<SketchPipingSection>(view.Routes().GetLinked(end).front());
+    const auto colourBefore = pipe->GetColor();
+    const std::size_t before = view.controller->Items().size();
+
+    // Moving the end node: its pipe is ghosted, the preview pipe shows at full opacity.
+    system.BeginEdit();
+    system.PreviewMoveNode(system.Validator().EvaluateMoveNode(end, {0, 0, 1}));
+    EXPECT_NEAR(pipe->GetColor().a, SketchRoutingSystem::kTouchedOpacity, 1e-4F);
+    auto previews = view.ItemsOf<SketchPipingSection>();
+    const auto preview =
+        std::find_if(previews.begin(), previews.end(), [](auto* i) { return i->IsPreviewItem(); });
+    ASSERT_NE(preview, previews.end());
+    EXPECT_NEAR((*preview)->GetColor().a, SketchRoutingSystem::kPreviewOpacity, 1e-4F);
+
+    // Extruding back into the pipe it came from is blocked: that pipe turns red.
+    auto* elbow = view.NodeAt({0, 1, 0});
+    auto* down = ItemOf<SketchPipingSection>(
+        view.Routes().Find(view.NodeAt({0, 0, 0}), elbow, routing::SectionCompareMode::IgnoreDirection));
+    const auto extrusion = system.Validator().EvaluateExtrudeNode(elbow, {0, -0.5F, 0});
+    ASSERT_TRUE(extrusion.HasErrors());
+    system.PreviewExtrude(extrusion);
+    EXPECT_EQ(down->GetColor(), SketchRoutingSystem::kErrorColor);
+
+    // Cancelled: no preview item stays and every item has its colour back.
+    system.ResetPreview();
+    system.Refresh();
+    EXPECT_EQ(view.controller->Items().size(), before);
+    EXPECT_EQ(pipe->GetColor(), colourBefore);
+    EXPECT_NE(down->GetColor(), SketchRoutingSystem::kErrorColor);
+    EXPECT_EQ(system.HighlightedCount(), 0U);
+    EXPECT_FALSE(system.Preview().IsActive());
+}
+
+TEST(SketchRoutingSystemTest, ASnapshotRebuildsTheWholeRouteAndClearEmptiesIt) {
+    RoutingView view;
+    Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+    Apply(view, {Step::Extrude, {0, 1, 0}, {1.5F, 0, 0}});
+    Apply(view, {Step::Extrude, {1.5F, 1, 0}, {0, 0, -2}});
+    auto& system = view.Piping();
+    const auto snapshot = system.GetSnapshot();
+    EXPECT_EQ(snapshot->Type, items::SketchItemType::PipingSystem);
+    EXPECT_EQ(snapshot->ObjectId, system.Uid());
+    EXPECT_EQ(view.facade.GetSnapshots().size(), 1U);
+
+    system.Clear();
+    EXPECT_TRUE(view.facade.IsEmpty());
+    EXPECT_TRUE(view.facade.GetSnapshots().empty());
+    EXPECT_TRUE(view.ItemsOf<SketchPipingNode>().empty());
+    EXPECT_TRUE(view.ItemsOf<SketchPipingSection>().empty());
+
+    // A record builds no item of its own: the system's items come from its load.
+    EXPECT_EQ(view.registry.CreateSketchItem(*snapshot), nullptr);
+    EXPECT_EQ(view.Routes().Nodes().size(), 4U);
+    for (const Vector3& at :
+         {Vector3{0, 0, 0}, Vector3{0, 1, 0}, Vector3{1.5F, 1, 0}, Vector3{1.5F, 1, -2}}) {
+        EXPECT_NE(view.NodeAt(at), nullptr);
+    }
+    ExpectItemsFollowTheRoute(view);
+    EXPECT_EQ(system.GetSnapshot()->RoutingData, snapshot->RoutingData);
+}
+
+TEST(SketchRoutingSystemTest, AValveOnAPipeTakesItsPlaceDiameterAndColour) {
+    RoutingView view;
+    auto* pipe = dynamic_cast<SketchPipingSection*>(view.NodeFactory().CreateNewPipe({0, 0, 0}, {1, 0, 0}));
+    ASSERT_NE(pipe, nullptr);
+    const auto colour = *pipe->Section()->Color;
+    auto* item = dynamic_cast<SketchPipingNode*>(
+        view.NodeFactory().CreateNodeOnSection(items::SketchItemType::BallValve, {0.3F, 0.2F, 0}, *pipe));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Type, items::SketchItemType::Valve) << "a ball valve is a valve item";
+    auto* valve = item->Node();
+    EXPECT_TRUE(routing::ApproximatelyEqual(valve->Position(), {0.3F, 0, 0}, 1e-5F));
+    EXPECT_NEAR(valve->Diameter(), piping::testing::kLarge, 1e-6F);
+    EXPECT_EQ(valve->Color, colour);
+    EXPECT_EQ(dynamic_cast<piping::ValveNodeProperties&>(valve->Properties()).ValveType,
+              piping::EValveType::Ball);
+    const auto sections = view.Routes().GetLinked(valve);
+    ASSERT_EQ(sections.size(), 2U);
+    std::vector<float> lengths{sections[0]->Direction().magnitude(), sections[1]->Direction().magnitude()};
+    std::sort(lengths.begin(), lengths.end());
+    EXPECT_NEAR(lengths[0], 0.3F, 1e-5F);
+    EXPECT_NEAR(lengths[1], 0.7F, 1e-5F);
+
+    // On an end of the pipe there is no room: nothing is made, nothing stays.
+    const std::size_t nodes = view.Routes().Nodes().size();
+    const std::size_t items = view.controller->Items().size();
+    EXPECT_EQ(view.NodeFactory().CreateNodeOnSection(items::SketchItemType::Valve, {-1, 0, 0},
+                                                     *ItemOf<SketchPipingSection>(sections[0])),
+              nullptr);
+    EXPECT_EQ(view.Routes().Nodes().size(), nodes);
+    EXPECT_EQ(view.controller->Items().size(), items);
+}
+
+TEST(SketchRoutingSystemTest, TheCreateCursorAndTheCreateClickFollowWhatIsHovered) {
+    RoutingView view;
+    auto* pipe = view.NodeFactory().CreateNewPipe({0, 0, 0}, {1, 0, 0});
+    auto* end = ItemOf<SketchPipingNode>(view.NodeAt({0, 0, 0}));
+    using T = items::SketchItemType;
+    struct Case {
+        T Type;
+        items::SketchItem* Hovered;
+        bool Can;
+    };
+    const Case cases[] = {
+        {T::PipingNode, nullptr, true}, {T::PipingNode, pipe, true}, {T::PipingNode, end, false},
+        {T::Valve, nullptr, false},     {T::Valve, pipe, true},      {T::Flange, end, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(view.NodeFactory().CanCreate(c.Type, c.Hovered), c.Can) << items::ToString(c.Type);
+    }
+    // A create click of a plain node over empty space starts a pipe, over a pipe splits it.
+    view.hovered = nullptr;
+    ASSERT_NE(view.registry.CreateSketchItemFromMenu(T::PipingNode, {0, 2, 0}), nullptr);
+    EXPECT_EQ(view.Routes().Sections().size(), 2U);
+    view.hovered = pipe;
+    ASSERT_NE(view.registry.CreateSketchItemFromMenu(T::Flange, {0.5F, 0, 0}), nullptr);
+    EXPECT_EQ(view.Routes().Sections().size(), 3U);
+    EXPECT_EQ(view.recorded.size(), 2U) << "each creation is one undo step of the system";
+    EXPECT_THROW(view.registry.CreateSketchItemFromMenu(T::PipingSection, {0, 0, 0}),
+                 base::NotImplementedError);
+}
+
+TEST(SketchRoutingSystemTest, NodeHandlesGoWhereTheValidatorLetsTheNodeGo) {
+    RoutingView view;
+    Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+    Apply(view, {Step::Extrude, {0, 1, 0}, {1, 0, 0}});
+    auto* end = ItemOf<SketchPipingNode>(view.NodeAt({1, 1, 0}));
+    auto* elbow = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
+    auto& system = view.Piping();
+    const auto extrudeDirections = [&](const SketchPipingNode& item) {
+        int count = 0;
+        for (const auto& direction : items::SketchItemHandleBehaviour::DefaultDirections()) {
+            const bool wanted = item.HandleBehaviour()->WantsHandle(items::SketchEditMode::Scale, direction);
+            EXPECT_EQ(wanted,
+                      !system.Preview().IsActive() &&
+                          system.Validator().EvaluateMoveNodeDirection(item.Data(), direction).CanExtrude);
+            count += wanted ? 1 : 0;
+        }
+        return count;
+    };
+    // An end grows across its pipe, the four ways; an elbow only in line with one of its pipes (a tee).
+    EXPECT_EQ(extrudeDirections(*end), 4);
+    EXPECT_EQ(extrudeDirections(*elbow), 2);
+    // While a preview shows, no handle.
+    view.Piping().PreviewMoveNode(view.Piping().Validator().EvaluateMoveNode(end->Data(), {0, 0, 1}));
+    EXPECT_EQ(extrudeDirections(*end), 0);
+    view.Piping().ResetPreview();
+}
+
+TEST(SketchRoutingSystemTest, ADragIsPreviewedThenAppliedAndAFaultyDropGoesBack) {
+    RoutingView view;
+    Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+    auto* end = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
+    auto target = std::dynamic_pointer_cast<PipingNodeModificationBehaviour>(end->Target);
+    ASSERT_NE(target, nullptr);
+    modifiers::ExtrusionInformation info(*end, {1, 0, 0});
+    target->StartTransformation();
+    for (float x : {0.3F, 0.8F, 1.2F}) {
+        info.Delta = {x, 0, 0};
+        target->Move(info);
+        EXPECT_EQ(view.Routes().Nodes().size(), 2U) << "the drag only previews";
+    }
+    target->FinishMove(info);
+    EXPECT_TRUE(target->SuccessTransformation);
+    EXPECT_NE(view.NodeAt({1.2F, 1, 0}), nullptr);
+    EXPECT_FALSE(view.Piping().Preview().IsActive());
+    ExpectItemsFollowTheRoute(view);
+
+    // A cancelled drag leaves the route as it was.
+    modifiers::ExtrusionInformation back(*end, {0, 0, 1});
+    target->StartTransformation();
+    back.Delta = {0, 0, 1};
+    target->Move(back);
+    target->CancelDragging(back);
+    EXPECT_EQ(view.Routes().Nodes().size(), 3U);
+    ExpectItemsFollowTheRoute(view);
+}
+
+TEST(SketchRoutingSystemTest, AHandleClearsTheItemsBox) {
+    const math::types::Bounds box({0, 0, 0}, {2, 2, 2});
+    struct Case {
+        const char* Name;
+        Vector3 Offset;
+        Vector3 Direction;
+        bool Reverse;
+        float Expected;
+    };
+    const Case cases[] = {
+        {"from inside, the face ahead", {0.25F, 0, 0}, {1, 0, 0}, false, 0.75F},
+        {"from outside with the box ahead, the far face", {-3, 0, 0}, {1, 0, 0}, false, 4.0F},
+        {"with reverse, the near face", {-3, 0, 0}, {1, 0, 0}, true, 2.0F},
+        {"with the box behind, negative", {3, 0, 0}, {1, 0, 0}, false, -2.0F},
+        {"beside the box, nothing", {0, 3, 0}, {1, 0, 0}, false, 0.0F},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(CalculateHandleOffset(box, c.Reverse, c.Offset, c.Direction), c.Expected, 2e-3F)
+            << c.Name;
+    }
+}
+
+}  // namespace
+}  // namespace qzr::sketches::sketchrouting

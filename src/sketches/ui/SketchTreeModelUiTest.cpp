@@ -1,0 +1,200 @@
+// The sketch tree's own rules on a sketch of hand-made items: the order of sibling rows, the rows following
+// the items' changes, what may be dropped where, and when a container can be made from the selection.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLocale>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "interaction/selection/Selection.h"
+#include "model/meshes/MeshCache.h"
+#include "sketches/items/SketchItemContainer.h"
+#include "sketches/items/SketchItemKit.h"
+#include "sketches/items/SketchItemsController.h"
+#include "sketches/ui/SketchTree.h"
+#include "sketches/ui/SketchTreeView.h"
+#include "sketches/ui/SketchViewsController.h"
+
+namespace qzr::sketches {
+namespace {
+
+using items::SketchItem;
+using items::SketchItemContainer;
+using items::SketchItemType;
+using model::elements::ElementIdentifier;
+using model::elements::ElementSource;
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "sketch_tree_tests";
+    static char* argv[] = {name, nullptr};
+    static auto* application = new QApplication(argc, argv);
+    return *application;
+}
+
+class SketchTreeModelTest : public ::testing::Test {
+protected:
+    SketchTreeModelTest() {
+        App();
+        // Names compare as the user's language orders them.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    SketchItem* Box(const std::string& name) {
+        SketchItem* box =
+            kit.CreateBox(view.SceneObject(), SketchItemType::Cube, {1, 1, 1}, {}, {1, 1, 1, 1});
+        box->ElementId = ElementIdentifier(++_ids, ElementSource::Sketch);
+        box->setName(name);
+        return box;
+    }
+    SketchItemContainer* Folder(const std::string& name) {
+        const auto batch = view.ItemsController()->BeginItemsUpdate();
+        return Register(*kit.CreateContainer(view.SceneObject(), name), name);
+    }
+    // The item factories give an item its identity before the sketch hears of it; the kit leaves that to
+    // its caller, inside the batch of its registration.
+    template <class Item>
+    Item* Register(Item& item, const std::string& name) {
+        item.ElementId = ElementIdentifier(++_ids, ElementSource::Sketch);
+        item.setName(name);
+        return &item;
+    }
+    SketchTreeFolder& Root() { return *model.Folder(view); }
+    ISketchTreeNode* Node(const SketchItem& item) { return Root().ItemNode(item.ElementId); }
+    // The row texts under a node, in order.
+    std::vector<std::string> Rows(const ISketchTreeNode& parent) {
+        std::vector<std::string> rows;
+        const QModelIndex at = model.IndexOf(&parent);
+        for (int row = 0; row < model.rowCount(at); ++row) {
+            rows.push_back(model.index(row, 0, at).data().toString().toStdString());
+        }
+        return rows;
+    }
+
+    engine::Scene scene;
+    interaction::Selection selection;
+    SketchViewsController* views = scene.CreateObject("Views")->AddComponent<SketchViewsController>(
+        nullptr, nullptr, nullptr, &selection);
+    SketchView& view = views->CreateView("Plant", {});
+    std::shared_ptr<model::streaming::MeshStorage> storage =
+        std::make_shared<model::streaming::MeshStorage>();
+    model::meshes::MeshCache cache{storage};
+    items::SketchItemKit kit{items::SketchRenderServices{&cache, nullptr}, view.ItemsController()};
+    SketchTreeModel model;
+
+private:
+    int _ids = 0;
+};
+
+// Items and containers mix in name order, the same names in the order they were made, the hidden-objects
+// folder last; a new name moves the row to its place.
+TEST_F(SketchTreeModelTest, SiblingsStandByNameThenByCreationWithTheHiddenObjectsLast) {
+    SketchItem* b = Box("b");
+    Box("Pump");
+    Folder("C");
+    Box("a");
+    SketchItem* secondPump = Box("Pump");
+    model.AddView(views->OpenViews().back());
+    EXPECT_EQ(Rows(Root()), (std::vector<std::string>{"a", "b", "C", "Pump", "Pump", "Hidden objects"}));
+    EXPECT_EQ(model.IndexOf(Node(*secondPump)).row(), 4) << "the later of two equal names comes second";
+    b->setName("Zone");
+    EXPECT_EQ(Rows(Root()), (std::vector<std::string>{"a", "C", "Pump", "Pump", "Zone", "Hidden objects"}));
+}
+
+// The rows follow the items: one put into a container goes under its row, one taken out comes back, a
+// deleted one goes, a new one appears.
+TEST_F(SketchTreeModelTest, RowsFollowTheItemsContainersAndTheirComingAndGoing) {
+    SketchItem* box = Box("Box");
+    SketchItemContainer* folder = Folder("Folder");
+    model.AddView(views->OpenViews().back());
+    folder->Add(*box);
+    EXPECT_EQ(Rows(*Node(*folder)), (std::vector<std::string>{"Box"}));
+    EXPECT_EQ(Rows(Root()), (std::vector<std::string>{"Folder", "Hidden objects"}));
+    folder->Remove(*box);
+    EXPECT_EQ(Rows(Root()), (std::vector<std::string>{"Box", "Folder", "Hidden objects"}));
+    Box("Added");
+    EXPECT_EQ(Rows(Root()), (std::vector<std::string>{"Added", "Box", "Folder", "Hidden objects"}));
+    box->DeleteItem();
+    EXPECT_EQ(Rows(Root()), (std::vector<std::string>{"Added", "Folder", "Hidden objects"}));
+    EXPECT_EQ(Node(*folder)->Parent(), &Root());
+}
+
+// What may be dropped where: into unlocked containers that are not the item's own, onto the sketch root
+// from a container, never onto items, hidden objects, the node itself or what lies below it.
+TEST_F(SketchTreeModelTest, DropsGoIntoUnlockedContainersAndOutToTheRootOnly) {
+    SketchItem* box = Box("Box");
+    SketchItem* other = Box("Other");
+    SketchItemContainer* folder = Folder("Folder");
+    SketchItemContainer* locked = Folder("Locked");
+    SketchItemContainer* inner = Folder("Inner");
+    SketchItemContainer* run = Folder("Run");
+    run->Type = SketchItemType::PipingGroup;
+    SketchItem* held = Box("Held");
+    model.AddView(views->OpenViews().back());
+    folder->Add(*inner);
+    folder->Add(*held);
+    locked->ItemsLocked = true;
+    const struct {
+        const char* What;
+        ISketchTreeNode* Node;
+        const ISketchTreeNode* Target;
+        bool Allowed;
+    } cases[] = {
+        {"into a container", Node(*box), Node(*folder), true},
+        {"into a locked container", Node(*box), Node(*locked), false},
+        {"onto a plain item", Node(*box), Node(*other), false},
+        {"a plain item into a run", Node(*box), Node(*run), false},
+        {"onto its own container", Node(*held), Node(*folder), false},
+        {"out of its container onto the root", Node(*held), &Root(), true},
+        {"onto the root it stands on", Node(*box), &Root(), false},
+        {"onto the hidden objects", Node(*box), &Root().HiddenObjects(), false},
+        {"a container into itself", Node(*folder), Node(*folder), false},
+        {"a container into its own child", Node(*folder), Node(*inner), false},
+        {"the root anywhere", &Root(), Node(*folder), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SketchTreeModel::CanDrop(*c.Node, c.Target), c.Allowed) << c.What;
+    }
+    EXPECT_TRUE(SketchTreeDNDStrategy::CanDrag(*Node(*held)));
+    locked->Add(*other);
+    EXPECT_FALSE(SketchTreeDNDStrategy::CanDrag(*Node(*other))) << "nothing leaves a locked container";
+}
+
+// When the selection can become a new container.
+TEST_F(SketchTreeModelTest, AContainerIsMadeOfSiblingsOfOneUnlockedParent) {
+    SketchItem* a = Box("a");
+    SketchItem* b = Box("b");
+    SketchItemContainer* folder = Folder("Folder");
+    SketchItemContainer* locked = Folder("Locked");
+    SketchItem* inside = Box("Inside");
+    SketchItem* shut = Box("Shut");
+    model.AddView(views->OpenViews().back());
+    folder->Add(*inside);
+    locked->Add(*shut);
+    locked->ItemsLocked = true;
+    const struct {
+        const char* What;
+        std::vector<ISketchTreeNode*> Nodes;
+        bool Allowed;
+    } cases[] = {
+        {"nothing selected", {}, true},
+        {"the sketch", {&Root()}, true},
+        {"siblings", {Node(*a), Node(*b)}, true},
+        {"in one container", {Node(*inside)}, true},
+        {"of two parents", {Node(*a), Node(*inside)}, false},
+        {"in a locked container", {Node(*shut)}, false},
+        {"the hidden objects", {&Root().HiddenObjects()}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SketchTreeController::CanCreateContainer(c.Nodes), c.Allowed) << c.What;
+    }
+}
+
+}  // namespace
+}  // namespace qzr::sketches
