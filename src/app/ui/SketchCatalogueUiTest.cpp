@@ -174,9 +174,12 @@ TEST_F(SketchCatalogueUiTest, APickedModelAndAPickedSymbolArePlacedAtTheCursor) 
     views->CreateView();
     ASSERT_TRUE(run.RunUntil([&] { return views->Current() != nullptr; }));
     sketches::SketchView& view = *views->Current();
-    auto* dock = run.Window().findChild<QDockWidget*>("SketchPanelDock");
+    auto* dock = run.Window().findChild<QDockWidget*>("SketchTabDock");
     ASSERT_NE(dock, nullptr);
-    ASSERT_TRUE(run.RunUntil([&] { return dock->isVisible(); })) << "the panel shows in a sketch tab";
+    ASSERT_TRUE(run.RunUntil([&] { return !dock->isHidden(); })) << "the panel is there in a sketch tab";
+    // It is a tab beside the sketch tree's dock: the user brings it to the front.
+    dock->raise();
+    ASSERT_TRUE(run.RunUntil([&] { return dock->isVisible(); })) << "the panel shows";
     auto* catalogue = run.Window().findChild<sketches::SketchCatalogueView*>("SketchCatalogue");
     ASSERT_NE(catalogue, nullptr);
     ASSERT_TRUE(run.RunUntil([&] { return catalogue->IsLoaded() && catalogue->PendingIcons() == 0; }));
@@ -243,7 +246,7 @@ TEST_F(SketchCatalogueUiTest, APickedModelAndAPickedSymbolArePlacedAtTheCursor) 
 
     // In the 3D tab the panel goes.
     shell::TabButtonController::Instance()->SwitchTo3DTab();
-    ASSERT_TRUE(run.RunUntil([&] { return !dock->isVisible(); }));
+    ASSERT_TRUE(run.RunUntil([&] { return dock->isHidden(); }));
 }
 
 }  // namespace

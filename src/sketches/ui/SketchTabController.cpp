@@ -13,7 +13,6 @@
 #include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
 #include "sketches/ui/SketchCatalogueView.h"
-#include "sketches/ui/SketchTreeView.h"
 #include "sketches/ui/SketchViewsController.h"
 
 namespace qzr::sketches {
@@ -55,7 +54,7 @@ bool TouchAndMouse() {
 SketchTabController::SketchTabController(QMainWindow& window, std::function<SketchViewsController*()> views,
                                          PathsSource paths)
     : QDockWidget("Sketch", &window), _views(std::move(views)), _paths(std::move(paths)) {
-    setObjectName("SketchPanelDock");
+    setObjectName("SketchTabDock");
     auto* body = new QWidget(this);
     body->setObjectName("SketchPanel");
     auto* layout = new QVBoxLayout(body);
@@ -175,7 +174,7 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
     _treeSlot->setObjectName("SketchTreeSlot");
     auto* slotLayout = new QVBoxLayout(_treeSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_treeSlot, 3);
+    layout->addWidget(_treeSlot, 1);
 
     setWidget(body);
     window.addDockWidget(Qt::RightDockWidgetArea, this);
@@ -208,9 +207,6 @@ void SketchTabController::SetActive(bool on) {
     // Hidden, the panel takes no room beside the view, from the window's first showing on.
     if (isHidden() == on) {
         setVisible(on);
-    }
-    if (on) {
-        raise();
     }
 }
 
@@ -258,19 +254,6 @@ void SketchTabController::OnSketchEditModeChange(SketchEditMode mode) {
 void SketchTabController::Update() {
     Listen();
     SketchViewsController* views = _views();
-    if (views != _treeFor || (views != nullptr && _treeForAlive.expired())) {
-        // A new workspace (the first, or one after the scene was made again) gets a tree of its own.
-        delete _tree;
-        _treeFor = views;
-        _treeForAlive = views != nullptr ? views->lifetimeToken() : core::OwnerToken();
-        if (views != nullptr) {
-            _tree = new SketchPanel(*views, _treeSlot);
-            _treeSlot->layout()->addWidget(_tree);
-        }
-    }
-    if (_tree != nullptr) {
-        _tree->Sync();
-    }
     SketchView* current = views != nullptr ? views->Current() : nullptr;
     SetActive(current != nullptr);
     if (current == nullptr) {
@@ -303,6 +286,10 @@ SketchTabController* InstallSketchPanel(QMainWindow& window, engine::EngineView&
                                         SketchTabController::PathsSource paths) {
     auto* panel = new SketchTabController(
         window, [] { return core::InstanceLocator::Resolve<SketchViewsController>(); }, std::move(paths));
+    // It shares its place with the sketch tree's dock, as a tab beside it, so that the view keeps its width.
+    if (auto* tree = window.findChild<QDockWidget*>("SketchPanelDock", Qt::FindDirectChildrenOnly)) {
+        window.tabifyDockWidget(panel, tree);
+    }
     QObject::connect(&view, &engine::EngineView::frameFinished, panel, [panel] { panel->Update(); });
     return panel;
 }

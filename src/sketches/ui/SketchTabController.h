@@ -32,7 +32,6 @@ class ModelFilePathProvider;
 namespace qzr::sketches {
 
 class SketchCatalogueView;
-class SketchPanel;
 class SketchViewsController;
 
 class SketchTabController final : public QDockWidget {
@@ -86,10 +85,6 @@ private:
     QToolButton* _copy = nullptr;
     SketchCatalogueView* _catalogue = nullptr;
     QWidget* _treeSlot = nullptr;
-    // The sketch tree and property view of the workspace it was made for.
-    QPointer<SketchPanel> _tree;
-    SketchViewsController* _treeFor = nullptr;
-    core::OwnerToken _treeForAlive;
     bool _silent = false;
     bool _listening = false;
     std::shared_ptr<int> _owner = std::make_shared<int>(0);
