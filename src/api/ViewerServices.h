@@ -1,8 +1,9 @@
 #pragma once
 
-// The viewer's own services behind the executors' IViewerCommands: the attribute search, found when a
-// command needs it (it comes and goes with the loaded model, while the command API lives for the whole
-// run), and the selection, the camera fitting and the main camera of the 3D view it was handed.
+// The viewer's own services behind the executors' IViewerCommands: the attribute search, the element
+// storage, the highlight and the aspect switches, found when a command needs them (it comes and goes with the
+// loaded model, while the command API lives for the whole run), and the selection, the camera fitting and the
+// main camera of the 3D view it was handed.
 
 #include <functional>
 
@@ -37,6 +38,14 @@ public:
     void Select(const std::vector<ElementIdentifier>& elements, bool addToSelection) override;
     void ClearSelection() override;
     void Fit(const std::vector<ElementIdentifier>& elements, bool fitToObjectCenter) override;
+    void Highlight(const std::vector<ElementIdentifier>& elements) override;
+    void ClearHighlight() override;
+    void SetFilledColor(const std::vector<ElementIdentifier>& elements,
+                        const std::optional<math::types::Color32>& color) override;
+    void SetVisibility(const std::vector<ElementIdentifier>& elements, bool visible) override;
+    void ShowOnly(const std::vector<ElementIdentifier>& elements) override;
+    std::vector<Aspect> Aspects() const override;
+    void SetAspectState(std::int32_t aspect, bool enabled) override;
     std::optional<CameraPose> Camera() const override;
     void SetCamera(const CameraPose& pose) override;
 
