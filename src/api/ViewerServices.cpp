@@ -57,8 +57,12 @@ Condition SplitCondition(std::string_view query) {
 }  // namespace
 
 ViewerServices::ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera,
-                               interaction::Selection& selection, ModelOpener openModel)
-    : _mainCamera(std::move(mainCamera)), _selection(selection), _openModel(std::move(openModel)) {}
+                               interaction::Selection& selection,
+                               interaction::CameraFittingController* fitting, ModelOpener openModel)
+    : _mainCamera(std::move(mainCamera)),
+      _selection(selection),
+      _fitting(fitting),
+      _openModel(std::move(openModel)) {}
 
 bool ViewerServices::OpenModel(const std::string& path, bool fromLink) {
     return _openModel && _openModel(path, fromLink);
@@ -141,7 +145,7 @@ void ViewerServices::ClearSelection() {
 }
 
 void ViewerServices::Fit(const std::vector<ElementIdentifier>& elements, bool fitToObjectCenter) {
-    auto* fitting = interaction::CameraFittingController::Instance();
+    auto* fitting = _fitting.Get();
     if (fitting == nullptr) {
         throw std::runtime_error("The camera cannot be fitted yet");
     }

@@ -1,15 +1,17 @@
 #pragma once
 
-// The viewer's own services behind the executors' IViewerCommands: the attribute search, the selection,
-// the camera fitting and the main camera, found when a command needs them (they come and go with the
-// loaded model, while the command API lives for the whole run).
+// The viewer's own services behind the executors' IViewerCommands: the attribute search, found when a
+// command needs it (it comes and goes with the loaded model, while the command API lives for the whole
+// run), and the selection, the camera fitting and the main camera of the 3D view it was handed.
 
 #include <functional>
 
 #include "api/controller/IViewerCommands.h"
 #include "core/ids/Guid.h"
+#include "engine/scene/Ref.h"
 
 namespace qzr::interaction {
+class CameraFittingController;
 class IMainCameraInterface;
 class Selection;
 }  // namespace qzr::interaction
@@ -21,9 +23,11 @@ public:
     using ModelOpener = std::function<bool(const std::string& path, bool fromLink)>;
 
     // `mainCamera` gives the main camera, or null while there is none; `selection` is the 3D view's, which
-    // outlives this; `openModel` opens a model from the start screen.
+    // outlives this; `fitting` fits the camera while it is there; `openModel` opens a model from the start
+    // screen.
     ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera,
-                   interaction::Selection& selection, ModelOpener openModel);
+                   interaction::Selection& selection, interaction::CameraFittingController* fitting,
+                   ModelOpener openModel);
 
     bool DefaultConfigLoaded() const override;
     std::string LoadedModelPath() const override;
@@ -42,6 +46,7 @@ public:
 private:
     std::function<interaction::IMainCameraInterface*()> _mainCamera;
     interaction::Selection& _selection;
+    engine::Ref<interaction::CameraFittingController> _fitting;
     ModelOpener _openModel;
 };
 

@@ -273,9 +273,10 @@ std::optional<std::string> WindowOpenGlProblem() {
 
 }  // namespace
 
-MainWindow::MainWindow(interaction::Selection& selection, interaction::MainCameraController* camera,
-                       QWidget* parent)
+MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     : QMainWindow(parent), _view(new engine::EngineView(this)), _pages(new QStackedWidget(this)) {
+    interaction::Selection& selection = *scene.Selection;
+    interaction::MainCameraController* camera = scene.MainCamera;
     // One name: the desktop adds the application's display name to every title that lacks it.
     setWindowTitle("QZR Viewer");
     // Without a package on the command line the start screen comes first; the 3D view keeps running
@@ -294,6 +295,7 @@ MainWindow::MainWindow(interaction::Selection& selection, interaction::MainCamer
     attributes::AttributesDockServices docks;
     docks.ChooseFile = AskWithSuggestedName;
     docks.MainCamera = camera;
+    docks.Fitting = scene.Fitting;
     docks.BindTitle = [](QDockWidget& dock, const char* term) { BindDockTitle(&dock, term); };
     _attributes = attributes::InstallAttributesPanels(*this, *_view, selection, docks);
     addDockWidget(Qt::RightDockWidgetArea, &_attributes->Dock());
@@ -664,6 +666,7 @@ int RunWindow(int argc, char** argv, int width, int height) {
     commandApiServices.MainCamera = [camera = engine::Ref<interaction::MainCameraController>(mainCamera)]()
         -> interaction::IMainCameraInterface* { return camera.Get(); };
     commandApiServices.Selection = scene.Selection;
+    commandApiServices.Fitting = scene.Fitting;
     commandApiServices.ShowError = [](const std::string& text) {
         if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
             boxes->ShowMessage(text, "Error", {});
@@ -709,7 +712,7 @@ int RunWindow(int argc, char** argv, int width, int height) {
         return true;
     };
     api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
-    MainWindow window(*scene.Selection, mainCamera);
+    MainWindow window(scene);
     *mainWindow = &window;
     InstallLinkGenerator(window, commandApi);
     window.ResizeToFit(width, height);

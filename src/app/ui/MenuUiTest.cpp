@@ -359,7 +359,7 @@ TEST_F(MenuUiTest, HiddenMenuItemsHideTheirElementsAndAnElementWithoutServiceIsH
     EXPECT_TRUE(Shown("TopFit"));
     auto* hotkeys = core::InstanceLocator::Resolve<interaction::HotkeyController>();
     ASSERT_NE(hotkeys, nullptr);
-    InstallMenuCommands(*hotkeys, &run->MainCamera());
+    InstallMenuCommands(*hotkeys, &run->MainCamera(), run->Fitting());
 }
 
 TEST_F(MenuUiTest, TheTopMenuCollapsesAndItsKeyFollows) {

@@ -10,7 +10,8 @@
 
 namespace qzr::pid {
 
-void ClickableArea::OnClick(interaction::Selection* selection) {
+void ClickableArea::OnClick(interaction::Selection* selection,
+                            interaction::CameraFittingController* fitting) {
     if (selection == nullptr) {
         return;
     }
@@ -29,7 +30,7 @@ void ClickableArea::OnClick(interaction::Selection* selection) {
     if (selected.empty()) {
         return;
     }
-    if (auto* fitting = interaction::CameraFittingController::Instance()) {
+    if (fitting != nullptr) {
         const std::vector<model::elements::ElementIdentifier> objects(selected.begin(), selected.end());
         fitting->FitObjects(objects, true);
     }

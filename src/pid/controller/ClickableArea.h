@@ -11,8 +11,9 @@
 #include "math/types/Color.h"
 
 namespace qzr::interaction {
+class CameraFittingController;
 class Selection;
-}
+}  // namespace qzr::interaction
 
 namespace qzr::pid {
 
@@ -30,8 +31,9 @@ public:
 
     void OnPointerEnter() { _color = MouseOverColor; }
     void OnPointerExit() { _color = NormalColor; }
-    // Selects the area's objects in `selection`, the 3D view's (none: the click does nothing).
-    void OnClick(interaction::Selection* selection);
+    // Selects the area's objects in `selection`, the 3D view's (none: the click does nothing), and fits the
+    // camera to them with `fitting` (none: the camera stays).
+    void OnClick(interaction::Selection* selection, interaction::CameraFittingController* fitting);
 
 protected:
     void Awake() override { _color = NormalColor; }

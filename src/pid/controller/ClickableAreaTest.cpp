@@ -38,13 +38,13 @@ TEST(ClickableAreaTest, AClickSelectsTheAreasObjectsThatTheModelHasAndShowsThe3D
 
     // Objects that are not in the model select nothing and leave the tab alone.
     area->SetId(core::Guid::NewGuid());
-    area->OnClick(&*selection);
+    area->OnClick(&*selection, nullptr);
     EXPECT_TRUE(selection->SelectedObjectIds().empty());
     EXPECT_EQ(tabs.switches, 0);
     EXPECT_EQ(area->CurrentColor(), area->MouseOverColor);
 
     area->ids = {core::Guid::NewGuid(), b};
-    area->OnClick(&*selection);
+    area->OnClick(&*selection, nullptr);
     ASSERT_EQ(selection->SelectedObjectIds().size(), 1U);
     model::elements::ElementIdentifier expected;
     ASSERT_TRUE(master->GetThreeDElementStorage().TryGetElementStorageIdentifier(b, expected));

@@ -42,7 +42,9 @@ namespace qzr::pid {
 
 namespace {}  // namespace
 
-SorviPidController::SorviPidController(interaction::Selection* selection) : _threeDSelection(selection) {}
+SorviPidController::SorviPidController(interaction::Selection* selection,
+                                       interaction::CameraFittingController* fitting)
+    : _threeDSelection(selection), _fitting(fitting) {}
 
 SorviPidController::~SorviPidController() {
     if (_registered) {
@@ -538,7 +540,7 @@ void SorviPidController::JumpIn3DModel(const std::vector<ElementIdentifier>& pid
     _followingSelection = false;
     const auto selected = selection->SelectedObjectIds();
     if (!selected.empty()) {
-        if (auto* fitting = interaction::CameraFittingController::Instance()) {
+        if (auto* fitting = _fitting.Get()) {
             const std::vector<ElementIdentifier> objects(selected.begin(), selected.end());
             fitting->FitObjects(objects, true);
         }

@@ -324,6 +324,10 @@ void SketchProperties::Awake() {
     _store = std::make_unique<SketchItemAttributeStore>(
         Item() != nullptr ? Item()->ElementId : model::elements::ElementIdentifier());
     if (items::SketchItem* item = Item()) {
+        // The attributes the sketch file stored for the item come first; the property set takes them up.
+        for (const auto& [key, value] : item->DynamicProperties.Items()) {
+            _store->CreateAttribute(key).SetValue(value);
+        }
         // A change made outside the properties (a drag, an undo, a recolour) is shown again.
         _itemChanges = item->PropertyChanged.Subscribe([this](const std::string& name) {
             if (name.empty()) {
@@ -331,6 +335,24 @@ void SketchProperties::Awake() {
             }
         });
     }
+}
+
+void SketchProperties::FollowSavedAttributes() {
+    items::SketchItem* item = Item();
+    if (item == nullptr) {
+        return;
+    }
+    // What is saved with the item follows its attributes from now on.
+    auto save = [this, item](const std::string& key) {
+        const IAttributeValueProvider* attribute = _store->Find(key);
+        if (attribute != nullptr && !attribute->SerializeDisabled()) {
+            item->DynamicProperties.insert_or_assign(key, attribute->Value());
+        }
+    };
+    for (const auto& [key, attribute] : _store->Attributes()) {
+        save(key);
+    }
+    _store->ValueStored.Subscribe(save);
 }
 
 void SketchProperties::OnDestroy() {
@@ -1135,6 +1157,7 @@ SketchProperties* Attach(items::SketchItem& item, const std::shared_ptr<ISketchP
     auto* made = item.sceneObject().AddComponent<Set>();
     made->setContext(context);
     made->Initialise();
+    made->FollowSavedAttributes();
     made->Refresh();
     return made;
 }

@@ -112,6 +112,10 @@ public:
     bool IsDirty() const { return PropertyList.IsDirty; }
     void SetIsDirty(bool value) { PropertyList.IsDirty = value; }
 
+    // After Initialise: the attributes that are saved with the item are kept in its dynamic properties,
+    // which its record carries.
+    void FollowSavedAttributes();
+
     void InitiateTask();
     void InitiateClippingAttributes();
     void OnClippingAttributeChanged(const std::string& text);
