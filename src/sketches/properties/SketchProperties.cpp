@@ -876,6 +876,28 @@ void SketchPlatformProperties::Initialise() {
     Refresh();
 }
 
+void SketchPlatformProperties::SetScaleValue(const std::string& text, int axis) {
+    items::SketchPlatform* platform = Platform();
+    const auto value = ParseSize(text);
+    if (platform == nullptr || !value || axis == 2) {
+        return;
+    }
+    // Measured on the unturned platform.
+    const Quaternion kept = transform().localRotation();
+    transform().setLocalRotation(Quaternion::identity);
+    const Vector3 size = edit::CalculateTotalBounds(sceneObject()).size();
+    transform().setLocalRotation(kept);
+    const float delta = static_cast<float>(*value) - (axis == 0 ? size.x : size.z);
+    if (axis == 0) {
+        platform->setGridLengths(platform->ColLength() + delta, platform->RowLength());
+    } else {
+        platform->setGridLengths(platform->ColLength(), platform->RowLength() + delta);
+    }
+    RecordChange();
+    RequestResponsiveUpdate();
+    Refresh();
+}
+
 void SketchPlatformProperties::ChangeCount(bool columns, int by) {
     items::SketchPlatform* platform = Platform();
     if (platform == nullptr) {

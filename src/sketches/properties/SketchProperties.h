@@ -222,7 +222,9 @@ public:
     void Initialise() override;
     void Refresh() override;
     items::SketchPlatform* Platform() const;
-    void SetScaleValue(const std::string& /*text*/, int /*axis*/) override {}
+    // "Scale X" and "Scale Y" set the grid's extent along engineering X and Y (the height is not edited
+    // here); one undo step each.
+    void SetScaleValue(const std::string& text, int axis) override;
     void ChangeCount(bool columns, int by);
 
 private:

@@ -282,6 +282,12 @@ TEST_F(SketchPropertiesTest, KindsEditTheirOwnAttributesAndEntries) {
     EXPECT_EQ(platform->Columns(), 5);
     At(platformProperties, "Columns").SetValue(std::string("many"));
     EXPECT_EQ(platform->Columns(), 2) << "no whole number counts as 0, raised to the smallest grid";
+    const auto wide = [&] { return edit::CalculateTotalBounds(platform->sceneObject()).size().x; };
+    const float width = wide();
+    const int stepsBefore = context->Steps;
+    At(platformProperties, "Scale X").SetValue(SketchPropertyUtils::Format(width + 2.0F));
+    EXPECT_NEAR(wide(), width + 2.0F, 1e-2F) << "the grid is 2 m wider";
+    EXPECT_EQ(context->Steps, stepsBefore + 1);
     At(platformProperties, "Profile").SetValue(std::string("HEB600"));
     EXPECT_EQ(platform->SteelProfile(), items::SteelProfiles::HEB600);
 }
