@@ -43,8 +43,9 @@ namespace qzr::pid {
 namespace {}  // namespace
 
 SorviPidController::SorviPidController(interaction::Selection* selection,
-                                       interaction::CameraFittingController* fitting)
-    : _threeDSelection(selection), _fitting(fitting) {}
+                                       interaction::CameraFittingController* fitting,
+                                       std::weak_ptr<model::elements::MasterElementStorage> elements)
+    : _threeDSelection(selection), _fitting(fitting), _elements(std::move(elements)) {}
 
 SorviPidController::~SorviPidController() {
     if (_registered) {
@@ -682,10 +683,9 @@ core::Routine SorviPidController::LoadDefaultDrawing(std::string name) {
     co_yield nullptr;
     bool pidOnly = false;
     if (name.empty()) {
-        auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-        while (master == nullptr) {
-            co_yield nullptr;
-            master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+        const auto master = _elements.lock();
+        if (master == nullptr) {
+            co_return;
         }
         model::elements::ElementIdentifier found;
         pidOnly = master->GetThreeDElementStorage().TryGetElementStorageIdentifier(
