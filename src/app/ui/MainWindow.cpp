@@ -92,6 +92,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/DockTitleBar.h"
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/Shell.h"
 #include "shell/ui/TermBinding.h"
@@ -106,8 +107,11 @@ namespace qzr::app {
 namespace {
 
 // A panel's title in the user's language, following a change of it. A dock's tab takes "&" for a
-// mnemonic: the "&" of "P&ID" is doubled to be shown.
+// mnemonic: the "&" of "P&ID" is doubled to be shown, and the panel's own title bar shows it once.
 void BindDockTitle(QDockWidget* dock, const char* term) {
+    if (dynamic_cast<shell::DockTitleBar*>(dock->titleBarWidget()) == nullptr) {
+        shell::DockTitleBar::Install(*dock);
+    }
     shell::BindTerms(dock, [dock, term] {
         dock->setWindowTitle(
             QString::fromStdString(shell::Localize(term)).replace(QLatin1Char('&'), QStringLiteral("&&")));
