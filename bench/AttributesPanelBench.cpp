@@ -80,7 +80,7 @@ void ClickAndFill(benchmark::State& state, const std::filesystem::path& root, co
         return;
     }
     qzr::interaction::ScopedSelection selection;
-    A::AttributesPanel panel(qzr::model::AttributeSource::Default, *selection, nullptr);
+    A::AttributesPanel panel(qzr::model::AttributeSource::Default, *selection, nullptr, nullptr);
     panel.resize(320, 600);
     std::vector<double> milliseconds;
     std::size_t pick = 0;

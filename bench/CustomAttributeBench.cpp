@@ -24,6 +24,7 @@
 #include "attributes/customattributes/CustomAttributeTestSupport.h"
 #include "attributes/keys_and_sets/CustomAttributeSet.h"
 #include "shared/spreadsheet/ExcelWrapper.h"
+#include "testing/base/RunCommand.h"
 
 namespace {
 
@@ -196,15 +197,13 @@ int main(int argc, char** argv) {
         "    best = min(best, time.perf_counter() - t)\n"
         "print(best)' '" +
         DefinitionPath().string() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    char line[64] = {0};
-    const bool read = pipe != nullptr && std::fgets(line, sizeof(line), pipe) != nullptr;
-    const int status = pipe != nullptr ? pclose(pipe) : -1;
-    if (!read || status != 0) {
+    int status = -1;
+    const std::string line = qzr::testing::CommandOutput(command, &status);
+    if (line.empty() || status != 0) {
         std::printf("openpyxl could not read the definition workbook\n");
         return 1;
     }
-    const double theirs = std::strtod(line, nullptr);
+    const double theirs = std::strtod(line.c_str(), nullptr);
     std::printf(
         "reading a definition workbook of %d rows (%zu definitions): ours %.1f ms, openpyxl read-only "
         "%.1f ms, openpyxl / ours = %.1f (goal >= 10)\n",

@@ -48,7 +48,7 @@ struct OpenWindow {
         core::Globals::LoadedProjectPath = root.string();
         const app::StartScene started = app::CreateStartScene();
         mainCamera = started.MainCamera;
-        window = std::make_unique<app::MainWindow>(*started.Selection, mainCamera);
+        window = std::make_unique<app::MainWindow>(started);
         window->resize(1280, 800);
         window->show();
         window->view()->setRunning(false);

@@ -39,7 +39,7 @@ struct OpenWindow {
         core::Globals::LoadedProjectPath.clear();
         const app::StartScene started = app::CreateStartScene();
         mainCamera = started.MainCamera;
-        window = std::make_unique<app::MainWindow>(*started.Selection, mainCamera);
+        window = std::make_unique<app::MainWindow>(started);
         window->resize(1280, 800);
         window->show();
         for (int i = 0; i < 1000 && !(window->windowHandle() && window->windowHandle()->isExposed()); ++i) {

@@ -94,10 +94,11 @@ void BM_RedrawAfterCameraMove(benchmark::State& state) {
     overlay->setCullingMask(1 << annotations::MarkupScreenLayer);
     engine::SceneObject* canvas = engine::SceneObject::Create("Canvas");
     canvas->setLayer(annotations::MarkupScreenLayer);
-    annotations::TargetEnvironment::Current().MainCamera = [model] { return model; };
-    annotations::TargetEnvironment::Current().ScreenCanvas = [canvas] { return canvas; };
+    auto environment = std::make_shared<annotations::TargetEnvironment>();
+    environment->MainCamera = [model] { return model; };
+    environment->ScreenCanvas = [canvas] { return canvas; };
     auto target = std::make_shared<annotations::Targets::ThreeD>(model->transform().position(),
-                                                                 model->transform().rotation());
+                                                                 model->transform().rotation(), environment);
     engine::SceneObject* container = engine::SceneObject::Create("MarkupContainer");
     target->MoveContainer(*container);
     annotations::VectorRenderer renderer(*container);
@@ -125,7 +126,6 @@ void BM_RedrawAfterCameraMove(benchmark::State& state) {
     }
     gRedrawMs = total / static_cast<double>(std::max<std::int64_t>(runs, 1));
     gTessellateMs = tessellation / static_cast<double>(std::max<std::int64_t>(runs, 1));
-    annotations::TargetEnvironment::Current() = {};
 }
 BENCHMARK(BM_RedrawAfterCameraMove)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
@@ -140,9 +140,10 @@ void BM_SheetPan(benchmark::State& state) {
     sheetCamera->transform().setPosition({kWidth / 2.0F, kHeight / 2.0F, -10});
     sheetCamera->setOrthographic(true);
     sheetCamera->setOrthographicSize(kHeight / 2.0F);
-    annotations::TargetEnvironment::Current().SorviPidCamera = [sheetCamera] { return sheetCamera; };
+    auto environment = std::make_shared<annotations::TargetEnvironment>();
+    environment->SorviPidCamera = [sheetCamera] { return sheetCamera; };
     auto target = std::make_shared<annotations::Targets::SorviPid>(Vector2(kWidth / 2.0F, kHeight / 2.0F),
-                                                                   kHeight / 2.0F, "sheet");
+                                                                   kHeight / 2.0F, "sheet", environment);
     engine::SceneObject* container = engine::SceneObject::Create("MarkupContainer");
     target->MoveContainer(*container);
     annotations::VectorRenderer renderer(*container);
@@ -179,7 +180,6 @@ void BM_SheetPan(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(hits);
     gPickUs = std::chrono::duration<double, std::micro>(Clock::now() - begin).count() / kPicks;
-    annotations::TargetEnvironment::Current() = {};
 }
 BENCHMARK(BM_SheetPan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 

@@ -75,7 +75,7 @@ struct OpenWindow {
         core::Globals::LoadedProjectPath = package.Root.string();
         const app::StartScene started = app::CreateStartScene();
         mainCamera = started.MainCamera;
-        window = std::make_unique<app::MainWindow>(*started.Selection, mainCamera);
+        window = std::make_unique<app::MainWindow>(started);
         window->resize(1280, 800);
         window->show();
         const auto start = Clock::now();

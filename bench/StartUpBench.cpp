@@ -37,6 +37,7 @@
 #include "engine/render/Texture2D.h"
 #include "model/render/RenderController.h"
 #include "model/streaming/ModelStats.h"
+#include "testing/base/RunCommand.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
 
@@ -213,13 +214,11 @@ void BM_StartUp(benchmark::State& state) {
         std::vector<StartUp> runs;
         for (int i = 0; i < figures.runs; ++i) {
             const std::string command = "'" + Program() + "' --plant '" + folder.string() + "/' 2>/dev/null";
-            FILE* child = ::popen(command.c_str(), "r");
-            char line[256] = {};
-            const bool read = child != nullptr && std::fgets(line, sizeof line, child) != nullptr;
-            const int status = child != nullptr ? ::pclose(child) : -1;
+            int status = -1;
+            const std::string line = qzr::testing::CommandOutput(command, &status);
             StartUp run;
-            if (!read || status != 0 ||
-                std::sscanf(line, "startup %lf %lf %lf %lf %ld %lf %lf", &run.firstPictureSeconds,
+            if (line.empty() || status != 0 ||
+                std::sscanf(line.c_str(), "startup %lf %lf %lf %lf %ld %lf %lf", &run.firstPictureSeconds,
                             &run.loadedSeconds, &run.longestFrameMs, &run.peakGrowthMegabytes, &run.frames,
                             &run.steadyPictureMs, &run.steadyFrameMs) != 7) {
                 break;

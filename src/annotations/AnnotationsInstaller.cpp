@@ -5,6 +5,7 @@
 #include "annotations/comments/CommentDrawings.h"
 #include "annotations/comments/CommentManager.h"
 #include "annotations/comments/CommentObject.h"
+#include "annotations/markup/Targets.h"
 #include "annotations/sheets/CommentSVGObject.h"
 #include "annotations/sheets/PIDSketchObject.h"
 #include "annotations/sheets/SketchPanelCreateModes.h"
@@ -77,6 +78,8 @@ void AnnotationsInstallation::Uninstall() {
             SketchCreateModes.reset();
         }
         PIDSketchObject::UnregisterObjectType();
+        // The sketch open for editing belongs to the model that goes; the next model starts with none.
+        PIDSketchObject::ActivePIDSketchObject().reset();
         if (SketchObjects) {
             core::InstanceLocator::UnregisterInstance<pid::sketch::ISketchObjectDisplay>(SketchObjects.get());
             SketchObjects.reset();
@@ -100,7 +103,9 @@ void AnnotationsInstallation::Uninstall() {
 AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* camera,
                                            interaction::Selection* selection) {
     AnnotationsInstallation installation;
-    installation.Comments = std::make_shared<CommentManager>(camera, selection);
+    // What the markup targets reach of the program; the markup installer fills it.
+    auto markupTargets = std::make_shared<TargetEnvironment>();
+    installation.Comments = std::make_shared<CommentManager>(camera, selection, markupTargets);
     core::InstanceLocator::RegisterInstance<CommentManager>(installation.Comments, true);
     core::InstanceLocator::RegisterInstance<shell::settings::IConfigComments>(
         std::static_pointer_cast<shell::settings::IConfigComments>(installation.Comments), true);
@@ -122,7 +127,7 @@ AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* ca
     engine::SceneObject* markup = engine::SceneObject::Create("CommentMarkup");
     installation.Markup = engine::Ref<Comments::Markup::MarkupController>(
         markup->AddComponent<Comments::Markup::MarkupController>());
-    installation.Markups = InstallMarkup(camera, &CommentBehaviour::ViewCamera);
+    installation.Markups = InstallMarkup(camera, &CommentBehaviour::ViewCamera, std::move(markupTargets));
     installation.Labels = std::make_shared<AutomaticLabelingController>();
     core::InstanceLocator::RegisterInstance<AutomaticLabelingController>(installation.Labels, true);
     return installation;

@@ -12,6 +12,7 @@
 #include <string>
 
 namespace qzr::interaction {
+class CameraFittingController;
 class IMainCameraInterface;
 class Selection;
 }  // namespace qzr::interaction
@@ -49,6 +50,8 @@ struct ApiCollaborators {
     std::function<interaction::IMainCameraInterface*()> MainCamera;
     // The 3D view's selection, which the requests read and change; it outlives the installation.
     interaction::Selection* Selection = nullptr;
+    // The 3D view's camera fitting, which the fit requests use while it is there (none: they fail).
+    interaction::CameraFittingController* Fitting = nullptr;
     // Opens a model named by a request while the start screen shows; asks first when it comes from a link.
     std::function<bool(const std::string& path, bool fromLink)> OpenModel;
     // Whether the TCP server starts.

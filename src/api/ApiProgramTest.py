@@ -257,6 +257,99 @@ class Tcp(RunningViewer):
         self.assertEqual(client.result_of(31)["ErrorCode"], 0)
 
 
+def screen_pixels():
+    """The whole X display as (width, height, RGB bytes), grabbed by ImageMagick."""
+    shot = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], capture_output=True, check=True, timeout=60).stdout
+    fields = []
+    position = 0
+    while len(fields) < 4:  # P6, width, height, maximum
+        while shot[position:position + 1].isspace():
+            position += 1
+        end = position
+        while not shot[end:end + 1].isspace():
+            end += 1
+        fields.append(shot[position:end])
+        position = end
+    return int(fields[1]), int(fields[2]), shot[position + 1:]
+
+
+def count_pixels(test):
+    _, _, data = screen_pixels()
+    return sum(1 for i in range(0, len(data) - 2, 3 * 7) if test(data[i], data[i + 1], data[i + 2]))
+
+
+def magenta(r, g, b):
+    return r > 120 and b > 120 and g < 60 and abs(r - b) < 40
+
+
+class Commands(RunningViewer):
+    """The commands of the API, each table sent as requests and checked by their answers and their effect."""
+
+    def run_table(self, client, rows):
+        for number, (name, parameters, condition, code, message, data) in enumerate(rows, 1):
+            members = {"Condition": condition} if condition else {}
+            client.command(name, number, parameters, **members)
+            result = client.result_of(number)
+            self.assertEqual((result["ErrorCode"], result["ErrorMessage"]), (code, message), (name, parameters))
+            if data is not None:
+                self.assertEqual(result.get("ResultData"), data, (name, parameters))
+
+    def wait_for(self, condition, what, deadline=60):
+        end = time.time() + deadline
+        while time.time() < end:
+            if condition():
+                return
+            time.sleep(0.3)
+        if os.environ.get("QZR_SHOT"):
+            subprocess.run(["import", "-window", "root", os.environ["QZR_SHOT"]])
+        self.fail(what)
+
+    def test_selection_highlight_colour_and_visibility(self):
+        client = self.client()
+        all_aspects = {"VisibleAspects": ["Piping", "Equipment", "Structure"]}
+        vessel = "Tag=V-101"
+        self.run_table(client, [
+            ("GetVisibleAspects", [], None, 0, "OK", all_aspects),
+            ("SetVisibleAspects", ["structure", "PIPING"], None, 0, "OK", None),
+            ("GetVisibleAspects", [], None, 0, "OK", {"VisibleAspects": ["Piping", "Structure"]}),
+            ("SetVisibleAspects", ["Equipment", "Wiring"], None, 1, "Unknown attribute 'Wiring'", None),
+            ("GetVisibleAspects", [], None, 0, "OK", {"VisibleAspects": ["Piping", "Structure"]}),
+            ("SetVisibleAspects", [], None, 0, "OK", None),
+            ("GetVisibleAspects", [], None, 0, "OK", {"VisibleAspects": []}),
+            ("SetVisibleAspects", ["Piping", "Equipment", "Structure"], None, 0, "OK", None),
+            ("GetVisibleAspects", [], None, 0, "OK", all_aspects),
+            ("Select", [], vessel, 0, "OK", None),
+            ("Select", ["true"], "Tag=V-102", 0, "OK", None),
+            ("ClearSelection", [], None, 0, "OK", None),
+            ("Highlight", [], "Tag=NO-SUCH", 6, "No elements hit by query", None),
+            ("Highlight", [], vessel, 0, "OK", None),
+            ("ClearHighlight", [], None, 0, "OK", None),
+            ("ClearColor", [], vessel, 0, "OK", None),
+            ("Fit", [], vessel, 0, "OK", None),
+        ])
+        client.command("Highlight", 50, [], Condition=vessel, Target=10)
+        self.assertEqual(client.result_of(50)["ErrorCode"], 5)
+        # The vessel fills the view; coloured, it shows in magenta on the screen, and not once it is cleared,
+        # hidden or left out of ShowOnly.
+        self.wait_for(lambda: count_pixels(magenta) == 0, "magenta on the screen before any colour")
+        steps = [
+            ("Color", ["FF00FF"], vessel, True),
+            ("SetVisibility", ["false"], vessel, False),
+            ("SetVisibility", ["true"], vessel, True),
+            ("ShowOnly", [], "Tag=V-102", False),
+            ("ShowOnly", [], vessel, True),
+            ("ClearColor", [], vessel, False),
+        ]
+        for number, (name, parameters, condition, shown) in enumerate(steps, 60):
+            client.command(name, number, parameters, Condition=condition)
+            result = client.result_of(number)
+            self.assertEqual((result["ErrorCode"], result["ErrorMessage"]), (0, "OK"), name)
+            if shown:
+                self.wait_for(lambda: count_pixels(magenta) > 500, "no magenta after %s %s" % (name, parameters))
+            else:
+                self.wait_for(lambda: count_pixels(magenta) == 0, "magenta after %s %s" % (name, parameters))
+
+
 class Links(RunningViewer):
     """Deep links through the desktop's scheme handler, and the command file."""
 

@@ -15,6 +15,8 @@
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/DocumentLinkCache.h"
+#include "model/meshes/AspectController.h"
+#include "model/render/ColorControllers.h"
 #include "shared/uri/Uri.h"
 #include "shell/settings/SettingsLoadOrderController.h"
 
@@ -54,11 +56,32 @@ Condition SplitCondition(std::string_view query) {
     return condition;
 }
 
+template <class Service>
+Service& Required(const char* missing) {
+    auto* service = core::InstanceLocator::Resolve<Service>();
+    if (service == nullptr) {
+        throw std::runtime_error(missing);
+    }
+    return *service;
+}
+
+model::elements::MasterElementStorage& Elements() {
+    return Required<model::elements::MasterElementStorage>("No model is loaded");
+}
+
+model::meshes::AspectController& AspectSwitches() {
+    return Required<model::meshes::AspectController>("The model has no aspects yet");
+}
+
 }  // namespace
 
 ViewerServices::ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera,
-                               interaction::Selection& selection, ModelOpener openModel)
-    : _mainCamera(std::move(mainCamera)), _selection(selection), _openModel(std::move(openModel)) {}
+                               interaction::Selection& selection,
+                               interaction::CameraFittingController* fitting, ModelOpener openModel)
+    : _mainCamera(std::move(mainCamera)),
+      _selection(selection),
+      _fitting(fitting),
+      _openModel(std::move(openModel)) {}
 
 bool ViewerServices::OpenModel(const std::string& path, bool fromLink) {
     return _openModel && _openModel(path, fromLink);
@@ -141,11 +164,59 @@ void ViewerServices::ClearSelection() {
 }
 
 void ViewerServices::Fit(const std::vector<ElementIdentifier>& elements, bool fitToObjectCenter) {
-    auto* fitting = interaction::CameraFittingController::Instance();
+    auto* fitting = _fitting.Get();
     if (fitting == nullptr) {
         throw std::runtime_error("The camera cannot be fitted yet");
     }
     fitting->FitObjects(std::span<const ElementIdentifier>(elements), fitToObjectCenter);
+}
+
+void ViewerServices::Highlight(const std::vector<ElementIdentifier>& elements) {
+    Required<model::render::BackgroundColorController>("Objects cannot be highlighted yet")
+        .SetHighlight(std::unordered_set<ElementIdentifier>(elements.begin(), elements.end()));
+}
+
+void ViewerServices::ClearHighlight() {
+    Required<model::render::BackgroundColorController>("Objects cannot be highlighted yet").ClearHighlight();
+}
+
+void ViewerServices::SetFilledColor(const std::vector<ElementIdentifier>& elements,
+                                    const std::optional<math::types::Color32>& color) {
+    const model::elements::MasterElementStorage& storage = Elements();
+    for (const ElementIdentifier& id : elements) {
+        storage.SetFilledColor(id, color);
+    }
+    model::render::ColorController::UpdateAllObjectsColor();
+}
+
+void ViewerServices::SetVisibility(const std::vector<ElementIdentifier>& elements, bool visible) {
+    const model::elements::MasterElementStorage& storage = Elements();
+    for (const ElementIdentifier& id : elements) {
+        storage.SetEnabled(id, visible);
+    }
+}
+
+void ViewerServices::ShowOnly(const std::vector<ElementIdentifier>& elements) {
+    const model::elements::MasterElementStorage& storage = Elements();
+    const std::unordered_set<ElementIdentifier> shown(elements.begin(), elements.end());
+    for (const ElementIdentifier& id : storage.AllThreeDElements()) {
+        if (id.Source == model::elements::ElementSource::ThreeD) {
+            storage.SetEnabled(id, shown.contains(id));
+        }
+    }
+}
+
+std::vector<IViewerCommands::Aspect> ViewerServices::Aspects() const {
+    const model::meshes::AspectController& switches = AspectSwitches();
+    std::vector<Aspect> aspects;
+    for (const std::int32_t number : switches.GetAllAspects()) {
+        aspects.push_back(Aspect{number, switches.GetAspectName(number), switches.IsAspectEnabled(number)});
+    }
+    return aspects;
+}
+
+void ViewerServices::SetAspectState(std::int32_t aspect, bool enabled) {
+    AspectSwitches().SetAspectState(aspect, enabled);
 }
 
 std::optional<IViewerCommands::CameraPose> ViewerServices::Camera() const {

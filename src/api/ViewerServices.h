@@ -1,15 +1,18 @@
 #pragma once
 
-// The viewer's own services behind the executors' IViewerCommands: the attribute search, the selection,
-// the camera fitting and the main camera, found when a command needs them (they come and go with the
-// loaded model, while the command API lives for the whole run).
+// The viewer's own services behind the executors' IViewerCommands: the attribute search, the element
+// storage, the highlight and the aspect switches, found when a command needs them (it comes and goes with the
+// loaded model, while the command API lives for the whole run), and the selection, the camera fitting and the
+// main camera of the 3D view it was handed.
 
 #include <functional>
 
 #include "api/controller/IViewerCommands.h"
 #include "core/ids/Guid.h"
+#include "engine/scene/Ref.h"
 
 namespace qzr::interaction {
+class CameraFittingController;
 class IMainCameraInterface;
 class Selection;
 }  // namespace qzr::interaction
@@ -21,9 +24,11 @@ public:
     using ModelOpener = std::function<bool(const std::string& path, bool fromLink)>;
 
     // `mainCamera` gives the main camera, or null while there is none; `selection` is the 3D view's, which
-    // outlives this; `openModel` opens a model from the start screen.
+    // outlives this; `fitting` fits the camera while it is there; `openModel` opens a model from the start
+    // screen.
     ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera,
-                   interaction::Selection& selection, ModelOpener openModel);
+                   interaction::Selection& selection, interaction::CameraFittingController* fitting,
+                   ModelOpener openModel);
 
     bool DefaultConfigLoaded() const override;
     std::string LoadedModelPath() const override;
@@ -33,6 +38,14 @@ public:
     void Select(const std::vector<ElementIdentifier>& elements, bool addToSelection) override;
     void ClearSelection() override;
     void Fit(const std::vector<ElementIdentifier>& elements, bool fitToObjectCenter) override;
+    void Highlight(const std::vector<ElementIdentifier>& elements) override;
+    void ClearHighlight() override;
+    void SetFilledColor(const std::vector<ElementIdentifier>& elements,
+                        const std::optional<math::types::Color32>& color) override;
+    void SetVisibility(const std::vector<ElementIdentifier>& elements, bool visible) override;
+    void ShowOnly(const std::vector<ElementIdentifier>& elements) override;
+    std::vector<Aspect> Aspects() const override;
+    void SetAspectState(std::int32_t aspect, bool enabled) override;
     std::optional<CameraPose> Camera() const override;
     void SetCamera(const CameraPose& pose) override;
 
@@ -42,6 +55,7 @@ public:
 private:
     std::function<interaction::IMainCameraInterface*()> _mainCamera;
     interaction::Selection& _selection;
+    engine::Ref<interaction::CameraFittingController> _fitting;
     ModelOpener _openModel;
 };
 

@@ -5,6 +5,7 @@
 #include "app/ResetController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/scene/Ref.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/input/HotkeyController.h"
 #include "model/meshes/AspectController.h"
@@ -22,14 +23,8 @@ namespace {
 using interaction::UIID;
 using shell::MenuCommands;
 
-// Each service is looked up when its command runs: a package may have been opened or closed since.
-template <typename Call>
-void OnFitting(Call call) {
-    if (auto* fitting = interaction::CameraFittingController::Instance()) {
-        call(*fitting);
-    }
-}
-
+// Each service of the package is looked up when its command runs: a package may have been opened or closed
+// since.
 template <typename Call>
 void OnSheets(Call call) {
     if (auto* sheets = core::InstanceLocator::Resolve<pid::SorviPidController>()) {
@@ -45,15 +40,25 @@ void SetAllAspects(bool shown) {
 
 }  // namespace
 
-void InstallMenuCommands(interaction::HotkeyController& hotkeys, interaction::MainCameraController* camera) {
+void InstallMenuCommands(interaction::HotkeyController& hotkeys, interaction::MainCameraController* camera,
+                         interaction::CameraFittingController* fitting) {
     hotkeys.SetCommandExecutor(&MenuCommands::Execute);
     // A hotkey bound to some tabs answers only in them: the tab in front is the one the view renders.
     hotkeys.SetSelectedTab([]() -> std::optional<interaction::TabViewType> {
         return static_cast<interaction::TabViewType>(model::render::RenderController::CurrentTab());
     });
     ResetController::InstallCommand(camera);
-    MenuCommands::Set(UIID::Centre, [] { OnFitting([](auto& f) { f.MoveToSelection(); }); });
-    MenuCommands::Set(UIID::Fit, [] { OnFitting([](auto& f) { f.FitSelection(); }); });
+    const engine::Ref<interaction::CameraFittingController> fitter(fitting);
+    MenuCommands::Set(UIID::Centre, [fitter] {
+        if (auto* f = fitter.Get()) {
+            f->MoveToSelection();
+        }
+    });
+    MenuCommands::Set(UIID::Fit, [fitter] {
+        if (auto* f = fitter.Get()) {
+            f->FitSelection();
+        }
+    });
     MenuCommands::Set(UIID::ShowAllAspects, [] { SetAllAspects(true); });
     MenuCommands::Set(UIID::HideAllAspects, [] { SetAllAspects(false); });
     MenuCommands::Set(UIID::SorviPidZoomIn, [] { OnSheets([](auto& s) { s.ZoomIn(); }); });

@@ -121,7 +121,6 @@ protected:
         }
         engine::Scene::current().Reset();
         core::InstanceLocator::ClearAll();
-        annotations::TargetEnvironment::Current() = {};
         shell::Statusbar::Clear();
         math::Extensions::SetGeometryTranslationProvider(nullptr);
     }
@@ -147,9 +146,13 @@ protected:
     std::shared_ptr<NoOffset> offset = std::make_shared<NoOffset>();
     std::shared_ptr<model::elements::MasterElementStorage> registry;
     std::shared_ptr<PointOfInterestController> controller =
-        std::make_shared<PointOfInterestController>(nullptr, nullptr);
+        std::make_shared<PointOfInterestController>(nullptr, nullptr, nullptr);
     std::shared_ptr<interaction::RaycastManager> raycasts = std::make_shared<interaction::RaycastManager>();
-    std::shared_ptr<interaction::IViewTargetFactory> targets = annotations::MakeViewTargetFactory();
+    // What the view targets reach of the program: the test fills what it needs.
+    std::shared_ptr<annotations::TargetEnvironment> environment =
+        std::make_shared<annotations::TargetEnvironment>();
+    std::shared_ptr<interaction::IViewTargetFactory> targets =
+        annotations::MakeViewTargetFactory(environment);
     BoxesRaycaster boxes;
 };
 
@@ -379,15 +382,14 @@ TEST_F(PointsOfInterestTest, APointOnASheetIsPlacedByThePressShownWithItsSheetSa
     camera->setOrthographicSize(40);
     std::string front = "b.svg";
     std::vector<std::string> opened;
-    auto& environment = annotations::TargetEnvironment::Current();
-    environment.SorviPidCamera = [camera] { return camera; };
-    environment.CurrentSheetPath = [&front] { return front; };
-    environment.OpenPid = [&](const std::string& path, std::function<void()> shown) {
+    environment->SorviPidCamera = [camera] { return camera; };
+    environment->CurrentSheetPath = [&front] { return front; };
+    environment->OpenPid = [&](const std::string& path, std::function<void()> shown) {
         opened.push_back(path);
         front = path;
         shown();
     };
-    const auto sheet = annotations::Targets::SorviPid::Create("B.svg");
+    const auto sheet = annotations::Targets::SorviPid::Create(environment, "B.svg");
 
     engine::SceneObject* object = controller->CreatePointObject(sheet);
     auto* point = object->GetComponent<SorviPidPointOfInterest>();

@@ -29,7 +29,8 @@ TreeManager& Manager() {
     static TreeManager* manager = [] {
         RegisterBaseObjectTypes();
         qzr::annotations::CommentObject::RegisterObjectType();
-        qzr::annotations::MarkupObject::RegisterObjectType();
+        // The markups read reach nothing of a program (no environment for their targets).
+        qzr::annotations::MarkupObject::RegisterObjectType(nullptr);
         qzr::annotations::CommentSVGObject::RegisterObjectType();
         qzr::annotations::PIDSketchObject::RegisterObjectType();
         qzr::annotations::SorviPIDLegendPositionObject::RegisterObjectType();

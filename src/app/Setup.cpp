@@ -124,8 +124,9 @@ std::string PackageDisplayName(const std::string& modelPath) {
     return name.empty() ? modelPath : name;
 }
 
-Setup::Setup(std::string modelPath, StartCamera* camera, interaction::Selection& selection)
-    : _modelPath(std::move(modelPath)), _camera(camera), _selection(selection) {
+Setup::Setup(std::string modelPath, StartCamera* camera, interaction::Selection& selection,
+             interaction::CameraFittingController* fitting)
+    : _modelPath(std::move(modelPath)), _camera(camera), _selection(selection), _fitting(fitting) {
     // The window, the command line's run and the tests find the running start-up here.
     core::InstanceLocator::RegisterInstance<Setup>(this, false);
 }
@@ -143,14 +144,14 @@ void Setup::Awake() {
     _core = core::InstallCore();
     _platform = platform::InstallPlatform();
     _model = model::InstallModel(_modelPath);
-    _attributes = attributes::InstallAttributes(_selection);
+    _attributes = attributes::InstallAttributes(_selection, _fitting);
     _hierarchy = trees::InstallModelHierarchy();
     _interaction = interaction::InstallInteraction(_selection);
     _trees = trees::InstallTrees();
     // The main camera of the start scene, which the services that move or read the view get.
     interaction::IMainCameraInterface* camera = _camera != nullptr ? _camera->Controller() : nullptr;
     _annotations = annotations::InstallAnnotations(camera, &_selection);
-    _tools = tools::InstallTools(camera, &_selection);
+    _tools = tools::InstallTools(camera, &_selection, _fitting);
     _sketches = sketches::InstallSketches(core::Logger(), _model.MeshCache);
 }
 
@@ -191,7 +192,7 @@ void Setup::ShowStatus(const std::string& text) {
 
 void Setup::StartRepositories() {
     model::StartVolumeRepository(_model);
-    pid::StartDrawingRepository(_pid, _model.Downloaders, _model.Paths, &_selection);
+    pid::StartDrawingRepository(_pid, _model.Downloaders, _model.Paths, &_selection, _fitting);
     model::StartDocumentRepository(_model);
     attributes::InstallSearches(_attributes);
     packages::TryLoadDefaultPackages(_model.Downloaders, *_model.Paths);
@@ -311,7 +312,7 @@ core::Routine Setup::PreInitialization() {
             model::AddStreamingComponents(_model, *management, _camera);
             _reporting = core::ExecutionController::StartRoutine(ReportStreaming());
             interaction::InstallPicking(_interaction, *management, _model.MeshController, camera);
-            interaction::clipping::InstallClipping(*management, camera, &_selection);
+            interaction::clipping::InstallClipping(*management, camera, &_selection, _fitting);
             packages::InstallPackageVolume(*management, camera);
             model::AddColorComponents(*management);
             // The model shows and answers picks without its attributes; without them a selection lists none.

@@ -34,8 +34,9 @@ class StatusMessage;
 }
 
 namespace qzr::interaction {
+class CameraFittingController;
 class Selection;
-}
+}  // namespace qzr::interaction
 
 namespace qzr::app {
 
@@ -47,8 +48,10 @@ public:
 
     // `modelPath`: the package's folder or web address. While it lives, the start-up is registered in the
     // service registry, where the window and the command line's run find it. `selection` is the 3D
-    // view's, which the services that select are handed; it outlives the start-up.
-    Setup(std::string modelPath, StartCamera* camera, interaction::Selection& selection);
+    // view's, which the services that select are handed, and `fitting` its camera fitting (or none), which
+    // the services that fit the camera are handed; both outlive the start-up.
+    Setup(std::string modelPath, StartCamera* camera, interaction::Selection& selection,
+          interaction::CameraFittingController* fitting);
     ~Setup() override;
 
     LoadState State() const { return _state; }
@@ -87,6 +90,7 @@ private:
     std::string _modelPath;
     StartCamera* _camera;
     interaction::Selection& _selection;
+    interaction::CameraFittingController* _fitting;
     LoadState _state = LoadState::Loading;
     std::string _failure;
     // What each library installed, in start-up order (src/app/README.md lists it); it goes in reverse.

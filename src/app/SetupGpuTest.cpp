@@ -56,8 +56,8 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     app::Setup* setup = run.Startup;
     // The plant as the fit command shows it: filling the small picture, so its parts are large enough to
     // click.
-    ASSERT_NE(interaction::CameraFittingController::Instance(), nullptr);
-    interaction::CameraFittingController::Instance()->Fit(run.Octree().ViewBounds(), false);
+    ASSERT_NE(run.Fitting, nullptr);
+    run.Fitting->Fit(run.Octree().ViewBounds(), false);
     ASSERT_TRUE(run.RunUntil([&] { return setup->IsSettled(); }));
     const auto* octree = &run.Octree();
     auto& elements = run.Elements();

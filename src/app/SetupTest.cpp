@@ -46,8 +46,8 @@ TEST(SetupTest, APackageThatCannotBeOpenedEndsInOneClearMessage) {
             // The start scene's selection.
             interaction::ScopedSelection selection;
             engine::Scene scene;
-            auto* setup = engine::SceneObject::Create("Setup")->AddComponent<app::Setup>(root.string(),
-                                                                                         nullptr, *selection);
+            auto* setup = engine::SceneObject::Create("Setup")->AddComponent<app::Setup>(
+                root.string(), nullptr, *selection, nullptr);
             // The attribute services are there from the first frame, each key repository with the
             // custom attributes of its source.
             auto* keys = core::InstanceLocator::Resolve<attributes::AttributeKeyManager>();
@@ -98,7 +98,7 @@ TEST(SetupTest, AStartUpThatGoesWhileReadingThePackageLeavesNothingRunning) {
         interaction::ScopedSelection selection;
         engine::Scene scene;
         auto* setup = engine::SceneObject::Create("Setup")->AddComponent<app::Setup>(root.string(), nullptr,
-                                                                                     *selection);
+                                                                                     *selection, nullptr);
         engine::Application::Frame();
         ASSERT_EQ(setup->State(), app::Setup::LoadState::Loading);
     }

@@ -183,6 +183,7 @@ public:
         const StartScene start = CreateStartScene();
         MainCamera = start.MainCamera;
         ViewSelection = start.Selection;
+        Fitting = start.Fitting;
         Startup = core::InstanceLocator::Resolve<app::Setup>();
     }
     ~DemoPlantRun() {
@@ -300,6 +301,8 @@ public:
     interaction::MainCameraController* MainCamera = nullptr;
     // The start scene's selection.
     interaction::Selection* ViewSelection = nullptr;
+    // The start scene's camera fitting.
+    interaction::CameraFittingController* Fitting = nullptr;
 };
 
 }  // namespace qzr::app::test

@@ -33,8 +33,9 @@ const math::types::Color kBackground(0.192F, 0.302F, 0.475F, 1.0F);
 
 engine::SceneObject* g_setup = nullptr;
 StartCamera* g_startCamera = nullptr;
-// The interaction rig's selection, which every start-up hands its services.
+// The interaction rig's selection and camera fitting, which every start-up hands its services.
 interaction::Selection* g_selection = nullptr;
+interaction::CameraFittingController* g_fitting = nullptr;
 // A failed start-up is making way for another.
 bool g_replacing = false;
 
@@ -88,15 +89,16 @@ StartScene CreateStartScene() {
             [](bool on) { model::render::RenderController::SetVrModeEnabled(on); });
     });
 
-    InstallMenuCommands(*rig.Hotkeys, rig.Camera);
+    InstallMenuCommands(*rig.Hotkeys, rig.Camera, rig.Fitting);
     g_setup = setup;
     g_replacing = false;
     g_startCamera = startCamera;
     g_selection = rig.Selection;
+    g_fitting = rig.Fitting;
     if (!core::Globals::LoadedProjectPath.empty()) {
         OpenModel(core::Globals::LoadedProjectPath);
     }
-    return {camera, rig.Selection, rig.Camera};
+    return {camera, rig.Selection, rig.Camera, rig.Fitting};
 }
 
 bool OpenModel(const std::string& path) {
@@ -106,7 +108,7 @@ bool OpenModel(const std::string& path) {
     Setup* failed = core::InstanceLocator::Resolve<app::Setup>();
     if (failed == nullptr) {
         core::Globals::LoadedProjectPath = path;
-        g_setup->AddComponent<Setup>(path, g_startCamera, *g_selection);
+        g_setup->AddComponent<Setup>(path, g_startCamera, *g_selection, g_fitting);
         return true;
     }
     // The executor of a start-up goes with it; this one must be another's.
@@ -123,7 +125,7 @@ bool OpenModel(const std::string& path) {
         g_replacing = false;
         if (g_setup != nullptr) {
             core::Globals::LoadedProjectPath = path;
-            g_setup->AddComponent<Setup>(path, g_startCamera, *g_selection);
+            g_setup->AddComponent<Setup>(path, g_startCamera, *g_selection, g_fitting);
         }
     }(path));
     return true;

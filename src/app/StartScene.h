@@ -11,24 +11,27 @@ namespace qzr::engine {
 class Camera;
 }
 namespace qzr::interaction {
+class CameraFittingController;
 class MainCameraController;
 class Selection;
 }  // namespace qzr::interaction
 
 namespace qzr::app {
 
-// What the start scene hands the window: its main camera, the program's selection and the camera rig's main
-// camera controller (both owned by the 3D view's interaction rig, which lives as long as the scene; the
-// window hands the controller to the user interfaces that read or move the camera).
+// What the start scene hands the window: its main camera, the program's selection, the camera rig's main
+// camera controller and its camera fitting (the last three owned by the 3D view's interaction rig, which
+// lives as long as the scene; the window hands them to the user interfaces that read, move or fit the
+// camera).
 struct StartScene {
     engine::Camera* Camera = nullptr;
     interaction::Selection* Selection = nullptr;
     interaction::MainCameraController* MainCamera = nullptr;
+    interaction::CameraFittingController* Fitting = nullptr;
 };
 
-// Creates the start scene in the current scene and returns its main camera, selection and main camera
-// controller. It also hands the device class to the worker pool and switches the parallel loops on, so the
-// window layer installs its screen information before it calls this.
+// Creates the start scene in the current scene and returns its main camera, selection, main camera
+// controller and camera fitting. It also hands the device class to the worker pool and switches the parallel
+// loops on, so the window layer installs its screen information before it calls this.
 StartScene CreateStartScene();
 
 // Adds the start-up that opens the package at `path` to the start scene (once a start screen has chosen

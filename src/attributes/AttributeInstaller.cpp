@@ -89,9 +89,11 @@ AttributeInstallation::AttributeInstallation(AttributeInstallation&&) noexcept =
 AttributeInstallation& AttributeInstallation::operator=(AttributeInstallation&&) noexcept = default;
 AttributeInstallation::~AttributeInstallation() = default;
 
-AttributeInstallation InstallAttributes(interaction::Selection& selection) {
+AttributeInstallation InstallAttributes(interaction::Selection& selection,
+                                        interaction::CameraFittingController* fitting) {
     AttributeInstallation attributes;
     attributes.Selection = &selection;
+    attributes.Fitting = fitting;
     attributes.ChangeableAttributes = std::make_shared<ChangeableAttributeMasterRepositoryManager>();
     core::InstanceLocator::RegisterInstance(attributes.ChangeableAttributes, true);
     attributes.CustomAttributes = std::make_shared<CustomAttributeRepositoryManager>();
@@ -251,11 +253,13 @@ core::Routine LoadDefaultTreeLevels(AttributeInstallation& attributes) {
 void InstallSearches(AttributeInstallation& attributes) {
     attributes.LinkConditions = std::make_shared<DocumentLinkConditionSearch>();
     core::InstanceLocator::RegisterInstance(attributes.LinkConditions, true);
-    attributes.ModelSearch = std::make_shared<DefaultSearchManager>(*attributes.Selection);
+    attributes.ModelSearch =
+        std::make_shared<DefaultSearchManager>(*attributes.Selection, attributes.Fitting);
     core::InstanceLocator::RegisterInstance(attributes.ModelSearch, true);
-    attributes.SheetSearch = std::make_shared<SorviPidSearchManager>();
+    attributes.SheetSearch = std::make_shared<SorviPidSearchManager>(attributes.Fitting);
     core::InstanceLocator::RegisterInstance(attributes.SheetSearch, true);
-    attributes.SearchManagers = std::make_shared<SearchManagerFactory>(*attributes.Selection);
+    attributes.SearchManagers =
+        std::make_shared<SearchManagerFactory>(*attributes.Selection, attributes.Fitting);
     core::InstanceLocator::RegisterInstance(attributes.SearchManagers, true);
 }
 

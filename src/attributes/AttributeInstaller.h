@@ -11,8 +11,9 @@
 #include "core/jobs/Routine.h"
 
 namespace qzr::interaction {
+class CameraFittingController;
 class Selection;
-}
+}  // namespace qzr::interaction
 namespace qzr::model {
 class ILinkConditionSearch;
 class ModelFilePathProvider;
@@ -43,6 +44,8 @@ public:
 struct AttributeInstallation {
     // The 3D view's selection the services were handed.
     interaction::Selection* Selection = nullptr;
+    // The 3D view's camera fitting the services were handed (none: they leave the camera where it is).
+    interaction::CameraFittingController* Fitting = nullptr;
     std::shared_ptr<ChangeableAttributeMasterRepositoryManager> ChangeableAttributes;
     std::shared_ptr<CustomAttributeRepositoryManager> CustomAttributes;
     std::shared_ptr<AttributeKeyManager> Keys;
@@ -72,8 +75,10 @@ struct AttributeInstallation {
 // Registers the changeable attributes, the custom attributes and the keys (each key repository with the
 // custom attributes of its source), the model hierarchy tree's values (it takes the elements when their
 // registry comes), the attribute events of every source and the 3D view's `selection` as
-// `ISelectedObjects`. The selection outlives the installation; the searches select their hits in it.
-AttributeInstallation InstallAttributes(interaction::Selection& selection);
+// `ISelectedObjects`. The selection outlives the installation; the searches select their hits in it and
+// fit the camera with `fitting`.
+AttributeInstallation InstallAttributes(interaction::Selection& selection,
+                                        interaction::CameraFittingController* fitting);
 
 // Reads and registers the GUID and string stores that resolve the numbers of every attribute file, sets
 // the mappings that find the set or lookup group of a name or an element into `paths`, and gives the

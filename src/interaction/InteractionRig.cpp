@@ -63,7 +63,8 @@ InteractionRig AddInteraction(engine::Camera& camera) {
     rig.Selection = &interaction->AddComponent<SelectionOwner>()->Selection();
     rig.Fitting = interaction->AddComponent<CameraFittingController>(rig.Camera);
     rig.Hotkeys = interaction->AddComponent<HotkeyController>();
-    rig.DoubleClicks = interaction->AddComponent<DoubleClickController>(rig.Camera, rig.Selection);
+    rig.DoubleClicks =
+        interaction->AddComponent<DoubleClickController>(rig.Camera, rig.Selection, rig.Fitting);
     // Escape in the 3D view lets go of the selection, as a click on empty space does. Bound first, so the
     // Escape of a mode entered later (VR, a projection sphere) outranks it while that mode lasts.
     rig.Hotkeys->Register(

@@ -6,7 +6,7 @@
 
 namespace qzr::packages {
 
-base::Generator<std::shared_ptr<PackageDefinitionResult>> UnassignedPackage::ExecuteAsync(
+base::Generator<std::shared_ptr<PackageDefinitionResult>> ProxyPackageDefinition::ExecuteAsync(
     std::shared_ptr<const IContext> context) const {
     (void)context;
     auto result = std::make_shared<PackageDefinitionResult>();
@@ -24,7 +24,7 @@ std::string PackageItem::DisplayText() const {
 
 PackagesTree::PackagesTree(interaction::Selection* selection) : _selection(selection) {
     _unassigned =
-        &static_cast<UnassignedPackage&>(_root.AddPackageDefinition(std::make_unique<UnassignedPackage>()));
+        &static_cast<ProxyPackageDefinition&>(_root.AddPackageDefinition(std::make_unique<ProxyPackageDefinition>()));
     _unassignedItem = std::make_shared<PackageItem>(_unassigned, false, true);
     _rootItems.push_back(_unassignedItem);
 }

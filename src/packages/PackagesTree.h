@@ -24,9 +24,9 @@ namespace qzr::packages {
 using IdSet = std::unordered_set<model::elements::ElementIdentifier>;
 
 // The package of the objects that no other package of the tree finds; never written to files.
-class UnassignedPackage final : public PackageDefinition {
+class ProxyPackageDefinition final : public PackageDefinition {
 public:
-    UnassignedPackage() : PackageDefinition("Unassigned") {}
+    ProxyPackageDefinition() : PackageDefinition("Unassigned") {}
     bool IsSerialisable() const override { return false; }
     base::Generator<std::shared_ptr<PackageDefinitionResult>> ExecuteAsync(
         std::shared_ptr<const IContext> context) const override;
@@ -70,10 +70,12 @@ public:
     interaction::Selection* Selection() const { return _selection; }
     PackageFolder& Root() { return _root; }
     const PackageFolder& Root() const { return _root; }
-    UnassignedPackage& Unassigned() { return *_unassigned; }
+    ProxyPackageDefinition& Unassigned() { return *_unassigned; }
     const std::shared_ptr<PackageItem>& UnassignedItem() const { return _unassignedItem; }
     // The top-level rows: the Unassigned row first.
     const std::vector<std::shared_ptr<PackageItem>>& RootItems() const { return _rootItems; }
+    // Whether the tree holds a package or folder besides the Unassigned row.
+    bool HasNonProxyElements() const { return _rootItems.size() > 1; }
 
     // The items that are not folders at or below `item`, in pre-order; of the whole tree (the Unassigned
     // item included) when `item` is none or not in the tree.
@@ -109,8 +111,8 @@ private:
 
     interaction::Selection* _selection;
     PackageFolder _root{"Packages"};
-    UnassignedPackage* _unassigned = nullptr;
-    std::unique_ptr<UnassignedPackage> _ownedUnassigned;
+    ProxyPackageDefinition* _unassigned = nullptr;
+    std::unique_ptr<ProxyPackageDefinition> _ownedUnassigned;
     std::shared_ptr<PackageItem> _unassignedItem;
     std::vector<std::shared_ptr<PackageItem>> _rootItems;
 };

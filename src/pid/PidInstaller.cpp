@@ -102,7 +102,8 @@ void InstallElementStorages(PidInstallation& pid, std::shared_ptr<model::element
 void StartDrawingRepository(PidInstallation& pid,
                             std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
                             std::shared_ptr<const model::ModelFilePathProvider> paths,
-                            interaction::Selection* selection) {
+                            interaction::Selection* selection,
+                            interaction::CameraFittingController* fitting) {
     // The P&ID sheets' repository comes with the P&ID viewer.
     if (PackageHasFile(paths->GetDrawingMappingFilePath())) {
         pid.Drawings = std::make_unique<DrawingRepository>(downloaders, paths, pid.MasterElements);
@@ -124,7 +125,8 @@ void StartDrawingRepository(PidInstallation& pid,
     // The views of the PDF tabs stand under their container; the tab controller ties them to the tab bar.
     auto* views = engine::SceneObject::Create("PdfContainer", layer)->AddComponent<PdfViewsController>();
     views->SetCamera(camera);
-    views->SetSelection(selection);
+    views->SetThreeDView(selection, fitting);
+    views->SetElements(pid.MasterElements);
     // A page's link opens through the desktop's opener the window registers, looked up when it is clicked.
     views->SetUrlOpener([](const std::string& url) {
         auto* opener = core::InstanceLocator::Resolve<attributes::IUrlOpener>();
@@ -140,7 +142,7 @@ void StartDrawingRepository(PidInstallation& pid,
     tabs->SetViews(views);
     tabs->SetCamera(camera);
     auto* pdfs = layer->AddComponent<PDFController>();
-    pdfs->SetServices(downloaders, paths, views, tabs);
+    pdfs->SetServices(downloaders, paths, views, tabs, pid.MasterElements);
     core::InitializationObserver::Observe<IPdfTabBar>([pdfs](IPdfTabBar* bar) { pdfs->SetTabBar(bar); },
                                                       pdfs->lifetimeToken());
     // The search panel's drawing search reads the list as it is when a search starts.
@@ -210,16 +212,17 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     auto* tabs = layer->AddComponent<SorviPidTabController>();
     // The highlight of the plant objects that have drawings, document links or sheets.
     layer->AddComponent<LinkedObjectController>();
-    auto* controller = layer->AddComponent<SorviPidController>(attributes.Selection);
+    auto* controller =
+        layer->AddComponent<SorviPidController>(attributes.Selection, attributes.Fitting, pid.MasterElements);
     ViewLoadManager& views = *controller->ViewLoadManager();
     views.SetServices(pid.Sheets.get(), tabs, paths, camera);
     pid.SearchViews = std::make_shared<SheetSearchViews>(pid.Sheets, views);
     core::InstanceLocator::RegisterInstance<attributes::ISorviPidSearchViews>(pid.SearchViews, true);
-    pid.ElementDrawings = std::make_shared<ElementSheets>(pid.Sheets, views);
+    pid.ElementDrawings = std::make_shared<ElementSheets>(pid.Sheets, views, pid.MasterElements);
     core::InstanceLocator::RegisterInstance<attributes::IElementDrawings>(pid.ElementDrawings, true);
     pid.Links = std::make_shared<ElementLinks>(pid.Sheets);
     core::InstanceLocator::RegisterInstance<attributes::IElementLinkLookup>(pid.Links, true);
-    pid.ColorFiles = std::make_shared<SorviPidColorFileTarget>(pid.Sheets);
+    pid.ColorFiles = std::make_shared<SorviPidColorFileTarget>(pid.Sheets, pid.MasterElements);
     core::InstanceLocator::RegisterInstance<model::render::ISorviPidColorFileTarget>(pid.ColorFiles, true);
 
     // Legend rows, sheet comments and automatic labels are sketch items of their own factories.

@@ -11,8 +11,9 @@ namespace qzr::core {
 class MessageManager;
 }
 namespace qzr::interaction {
+class CameraFittingController;
 class Selection;
-}
+}  // namespace qzr::interaction
 namespace qzr::platform {
 class IFileDownloaderFactory;
 }
@@ -89,16 +90,17 @@ void InstallElementStorages(PidInstallation& pid, std::shared_ptr<model::element
 // viewer's services, registers them and adds the viewer's objects to the scene: the sheets' layer with
 // its camera, the tab and viewer controllers. The sheets' colouring reads the custom attributes of
 // `attributes`; the automatic labels follow its changeable values; the sheets follow its selection, the
-// 3D view's. The tab bar joins when the window announces it.
+// 3D view's, and a jump into the model fits its camera fitting. The tab bar joins when the window announces
+// it.
 void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelFilePathProvider> paths,
                        const attributes::AttributeInstallation& attributes, core::MessageManager* messages);
 
 // Starts the repositories of the package's PDF drawings and of its documents, each when the package has
 // its list, and adds the PDF views' layer with its camera and controller; a click on a drawing's area
-// selects in `selection`, the 3D view's.
+// selects in `selection`, the 3D view's, and fits the camera with `fitting` (none: the camera stays).
 void StartDrawingRepository(PidInstallation& pid,
                             std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
                             std::shared_ptr<const model::ModelFilePathProvider> paths,
-                            interaction::Selection* selection);
+                            interaction::Selection* selection, interaction::CameraFittingController* fitting);
 
 }  // namespace qzr::pid

@@ -41,12 +41,13 @@ void ToolsInstallation::Uninstall() {
     Measuring.reset();
 }
 
-ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, interaction::Selection* selection) {
+ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
+                               interaction::CameraFittingController* fitting) {
     ToolsInstallation installation;
     installation.Measuring = std::make_shared<MeasureController>(camera);
     core::InstanceLocator::RegisterInstance<MeasureController>(installation.Measuring, true);
     MeasurementObject::RegisterObjectType();
-    installation.PointsOfInterest = std::make_shared<PointOfInterestController>(camera, selection);
+    installation.PointsOfInterest = std::make_shared<PointOfInterestController>(camera, selection, fitting);
     core::InstanceLocator::RegisterInstance<PointOfInterestController>(installation.PointsOfInterest, true);
     PointOfInterestObject::RegisterObjectType();
     installation.IsolationPlans = std::make_shared<IsolationPlanManager>();

@@ -9,6 +9,7 @@
 #include <optional>
 
 namespace qzr::interaction {
+class CameraFittingController;
 class IMainCameraInterface;
 class Selection;
 }  // namespace qzr::interaction
@@ -34,7 +35,9 @@ struct ToolsInstallation {
 };
 
 // `camera` is the main camera (or none) that the measuring reads and measurement views put back; it
-// outlives the installation. A point of interest viewed is selected in `selection` (none: nowhere).
-ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, interaction::Selection* selection);
+// outlives the installation. A point of interest viewed is selected in `selection` (none: nowhere), and a
+// 3D point is flown to by `fitting` (none: not at all).
+ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
+                               interaction::CameraFittingController* fitting);
 
 }  // namespace qzr::tools

@@ -83,8 +83,9 @@ std::string HexWithoutAlpha(const math::types::Color& color) {
 
 }  // namespace
 
-CommentManager::CommentManager(interaction::IMainCameraInterface* camera, interaction::Selection* selection)
-    : _camera(camera), _selected(selection) {
+CommentManager::CommentManager(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
+                               std::shared_ptr<const TargetEnvironment> markupTargets)
+    : _camera(camera), _markupTargets(std::move(markupTargets)), _selected(selection) {
     _createdToken = model::render::MeshController::OnSceneObjectCreated().Subscribe(
         [this](ElementIdentifier id) { OnSceneObjectCreated(id); });
     _deletedToken = model::render::MeshController::OnSceneObjectDeleted().Subscribe(
@@ -408,7 +409,8 @@ void CommentManager::Load(const shell::settings::CommentModel& commentModel) {
     }
     const std::string name = shell::Localize("App/Comments/TXT_MarkupFromComment");
     auto markup = std::make_shared<Markup>(
-        name, std::make_shared<Targets::ThreeD>(*creation.ViewPosition, *creation.ViewRotation),
+        name,
+        std::make_shared<Targets::ThreeD>(*creation.ViewPosition, *creation.ViewRotation, _markupTargets),
         core::Guid::NewGuid(), core::Guid::NewGuid(), std::nullopt, std::nullopt, commands);
     tree->LoadAtRoot(MarkupObject::FromMarkup(std::move(markup)));
 }

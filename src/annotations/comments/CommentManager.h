@@ -35,6 +35,8 @@ class MasterElementStorage;
 
 namespace qzr::annotations {
 
+struct TargetEnvironment;
+
 namespace Comments::Markup {
 class MarkupController;
 enum class MarkupMode : std::int32_t;
@@ -66,8 +68,10 @@ public:
     static constexpr float Distance = 0.333F;
 
     // A comment brought up moves `camera` to the comment's view (none: the view stays); the comments'
-    // labels are selected in `selection` and follow it (none: nothing is selected).
-    CommentManager(interaction::IMainCameraInterface* camera, interaction::Selection* selection);
+    // labels are selected in `selection` and follow it (none: nothing is selected). The 3D markups made from
+    // stored comments' drawings are given `markupTargets`, the markup targets' environment.
+    CommentManager(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
+                   std::shared_ptr<const TargetEnvironment> markupTargets);
     // The main camera the comments were given (none without one); their labels are drawn in its picture.
     interaction::IMainCameraInterface* MainCamera() const { return _camera; }
     // The selection the comments were given, while it is there.
@@ -163,6 +167,7 @@ private:
     std::uint64_t _createdToken = 0;
     std::uint64_t _deletedToken = 0;
     interaction::IMainCameraInterface* _camera;
+    std::shared_ptr<const TargetEnvironment> _markupTargets;
     interaction::SelectionHandle _selected;
     interaction::SelectionSubscription _selection;
     std::optional<core::GuiStateHandler::ChangedEvent::Token> _guiToken;

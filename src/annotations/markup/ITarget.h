@@ -26,6 +26,10 @@ class SceneObject;
 
 namespace qzr::annotations {
 
+// What targets reach of the rest of the program (Targets.h).
+struct TargetEnvironment;
+using TargetEnvironmentPtr = std::shared_ptr<const TargetEnvironment>;
+
 // The kinds of view, shared with the libraries that place their own things in a view.
 using interaction::TargetType;
 
@@ -81,6 +85,9 @@ public:
     virtual RenderCommandList Upgrade(const RenderCommandList& commands) = 0;
     // The stored points still follow the scheme of an older program (converted when the markup opens).
     virtual bool RequiresUpgrade() const { return false; }
+    // What the target reaches of the rest of the program (cameras, sheets, tabs); the targets made from
+    // this one (copies, conversions) are given the same. None: the target needs nothing of it.
+    virtual TargetEnvironmentPtr Environment() const { return nullptr; }
 };
 
 }  // namespace qzr::annotations

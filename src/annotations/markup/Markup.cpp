@@ -233,9 +233,9 @@ void LoadStatistics::Add(LoadResult result) {
     throw base::ArgumentOutOfRangeError("result");
 }
 
-TargetPtr MarkupPersistenceManager::ParseTarget(const ordered_json& json) {
+TargetPtr MarkupPersistenceManager::ParseTarget(const ordered_json& json, TargetEnvironmentPtr environment) {
     const std::string type = TypeOf(json);
-    TargetPtr target = Targets::CreateFromPersistence(type, json);
+    TargetPtr target = Targets::CreateFromPersistence(type, json, std::move(environment));
     if (!target) {
         throw base::ArgumentError("Unknown Target: " + type);
     }
@@ -274,7 +274,8 @@ RenderCommandPtr MarkupPersistenceManager::ParseRenderCommand(const ordered_json
 }
 
 MarkupPtr MarkupPersistenceManager::ParseContainer(const shared::SerializationContainer* container,
-                                                   const trees::ObjectPtr& parent, LoadResult& loadResult) {
+                                                   const trees::ObjectPtr& parent, LoadResult& loadResult,
+                                                   TargetEnvironmentPtr environment) {
     if (container == nullptr || !container->Info) {
         throw base::ArgumentNullError("container");
     }
@@ -291,7 +292,7 @@ MarkupPtr MarkupPersistenceManager::ParseContainer(const shared::SerializationCo
     if (targetJson == nullptr) {
         throw base::FormatError("The markup holds no target");
     }
-    TargetPtr target = ParseTarget(*targetJson);
+    TargetPtr target = ParseTarget(*targetJson, std::move(environment));
     loadResult = LoadResult::Compatible;
     if (parent && PlacementRule()) {
         TargetPtr converted;

@@ -103,15 +103,18 @@ using MarkupPlacementRule = std::function<bool(const ITarget& target, const tree
                                                TargetPtr& convertedTarget, bool& requiresConversion)>;
 
 struct MarkupPersistenceManager {
-    // The runtime target of a saved target object ("Unknown Target: ..." for an unknown type).
-    static TargetPtr ParseTarget(const core::OrderedJson& json);
+    // The runtime target of a saved target object ("Unknown Target: ..." for an unknown type), given
+    // `environment`.
+    static TargetPtr ParseTarget(const core::OrderedJson& json, TargetEnvironmentPtr environment);
     // The runtime command of a saved command object ("Unknown RenderCommand: ...").
     static RenderCommandPtr ParseRenderCommand(const core::OrderedJson& json, ITarget& target,
                                                const std::optional<ViewerVersion>& version);
     // The markup of a container, or null when it may not lie under `parent` (then `loadResult` is
-    // Incompatible). Errors are raised for containers that are not markups or cannot be read.
+    // Incompatible). Errors are raised for containers that are not markups or cannot be read. Its target
+    // is given `environment`.
     static MarkupPtr ParseContainer(const shared::SerializationContainer* container,
-                                    const trees::ObjectPtr& parent, LoadResult& loadResult);
+                                    const trees::ObjectPtr& parent, LoadResult& loadResult,
+                                    TargetEnvironmentPtr environment);
     // The tree's rule; without one every markup stays where it is loaded.
     static void SetPlacementRule(MarkupPlacementRule rule);
 };

@@ -15,11 +15,6 @@ namespace qzr::annotations {
 
 namespace {
 
-std::function<std::optional<MarkupTargetHandler::ActiveTab>()>& TabProvider() {
-    static std::function<std::optional<MarkupTargetHandler::ActiveTab>()> provider;
-    return provider;
-}
-
 bool IsLeft(const PointerEventData& event) {
     return event.button == 0;
 }
@@ -414,7 +409,7 @@ void MarkupTargetHandler::OnDestroy() {
 }
 
 void MarkupTargetHandler::SetActiveTabProvider(std::function<std::optional<ActiveTab>()> provider) {
-    TabProvider() = std::move(provider);
+    _tabProvider = std::move(provider);
 }
 
 void MarkupTargetHandler::OnTabChangedOrClosed() {
@@ -426,7 +421,7 @@ MarkupController* MarkupTargetHandler::CreateController() {
 }
 
 TargetPtr MarkupTargetHandler::CreateActiveTarget() const {
-    const std::optional<ActiveTab> tab = TabProvider() ? TabProvider()() : ActiveTab{};
+    const std::optional<ActiveTab> tab = _tabProvider ? _tabProvider() : ActiveTab{};
     if (!tab) {
         return nullptr;
     }
@@ -434,13 +429,13 @@ TargetPtr MarkupTargetHandler::CreateActiveTarget() const {
         if (tab->SorviPidPath.empty()) {
             throw base::ArgumentError("Drawing element can not be null!");
         }
-        return Targets::SorviPid::Create(tab->SorviPidPath);
+        return Targets::SorviPid::Create(_targetEnvironment, tab->SorviPidPath);
     }
     if (tab->PageType) {
         // A page tab needs its entry and its shown view; without them it has no target.
-        return Targets::PdfBase::Create(*tab->PageType, tab->PagePath);
+        return Targets::PdfBase::Create(_targetEnvironment, *tab->PageType, tab->PagePath);
     }
-    return Targets::ThreeD::Create();
+    return Targets::ThreeD::Create(_targetEnvironment);
 }
 
 void MarkupTargetHandler::SetActiveMarkupController(MarkupController* value) {

@@ -151,10 +151,15 @@ public:
     void SetAllowMarkupPanel(bool value);
 
     MarkupController* CreateController();
-    // The target of the tab in front, or null for a tab that takes no markups.
+    // The target of the tab in front, or null for a tab that takes no markups; it is given the target
+    // environment.
     TargetPtr CreateActiveTarget() const;
+    // What the targets this handler makes reach of the program (the markup installer's).
+    void SetTargetEnvironment(TargetEnvironmentPtr environment) {
+        _targetEnvironment = std::move(environment);
+    }
 
-    // The kind of tab in front and, for a sheet, its path; set by the program's installer.
+    // The kind of tab in front and, for a sheet, its path; set by the markup installer.
     struct ActiveTab {
         bool IsSorviPid = false;
         std::string SorviPidPath;
@@ -162,7 +167,7 @@ public:
         std::optional<TargetType> PageType;
         std::string PagePath;
     };
-    static void SetActiveTabProvider(std::function<std::optional<ActiveTab>()> provider);
+    void SetActiveTabProvider(std::function<std::optional<ActiveTab>()> provider);
     // Called by the tab bar whenever a tab changes or closes.
     void OnTabChangedOrClosed();
 
@@ -175,6 +180,8 @@ private:
 
     engine::Ref<MarkupController> _activeMarkupController;
     bool _allowMarkupPanel = false;
+    std::function<std::optional<ActiveTab>()> _tabProvider;
+    TargetEnvironmentPtr _targetEnvironment;
 };
 
 }  // namespace qzr::annotations

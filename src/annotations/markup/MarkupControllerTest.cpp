@@ -46,6 +46,9 @@ protected:
         CommentScene::TearDown();
     }
 
+    // What the installed markup targets reach of the program.
+    TargetEnvironment& Targets() { return *installation.Markups.Targets; }
+
     // One stroke of the left button through the points.
     void Stroke(std::initializer_list<Vector2> points) {
         const Vector2 press = *points.begin();
@@ -273,7 +276,8 @@ TEST_F(MarkupControllerTest, AMarkupContainerKeepsTargetCommandsAndPictures) {
 
     const shared::SerializationContainer read = RoundTrip(*container);
     LoadResult result = LoadResult::Incompatible;
-    const MarkupPtr loaded = MarkupPersistenceManager::ParseContainer(&read, nullptr, result);
+    const MarkupPtr loaded =
+        MarkupPersistenceManager::ParseContainer(&read, nullptr, result, installation.Markups.Targets);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(result, LoadResult::Compatible);
     EXPECT_EQ(loaded->Name(), "Sheet redline");
@@ -321,7 +325,8 @@ TEST_F(MarkupControllerTest, ContainersThatCannotBeReadSayWhy) {
     LoadResult result{};
     const auto message = [&](const shared::SerializationContainer& container) {
         try {
-            MarkupPersistenceManager::ParseContainer(&container, nullptr, result);
+            MarkupPersistenceManager::ParseContainer(&container, nullptr, result,
+                                                     installation.Markups.Targets);
         } catch (const std::exception& e) {
             return std::string(e.what());
         }
@@ -354,13 +359,15 @@ TEST_F(MarkupControllerTest, ContainersThatCannotBeReadSayWhy) {
     shared::SerializationContainer comment = make(target + "}", 1, 0);
     comment.Info->FeatureType = shared::FeatureTypes::Comment;
     EXPECT_EQ(message(comment), "Invalid FeatureType: Comment");
-    EXPECT_THROW(MarkupPersistenceManager::ParseContainer(nullptr, nullptr, result), base::ArgumentNullError);
+    EXPECT_THROW(
+        MarkupPersistenceManager::ParseContainer(nullptr, nullptr, result, installation.Markups.Targets),
+        base::ArgumentNullError);
 }
 
 TEST_F(MarkupControllerTest, AnOldSheetMarkupIsScaledOnceAndKeepsItsStampUntilThen) {
     float baseScale = 2.0F;
-    TargetEnvironment::Current().SorviPidBaseScale = [&] { return baseScale; };
-    TargetEnvironment::Current().OpenPid = [](const std::string&, std::function<void()> shown) { shown(); };
+    Targets().SorviPidBaseScale = [&] { return baseScale; };
+    Targets().OpenPid = [](const std::string&, std::function<void()> shown) { shown(); };
     shared::SerializationContainer container;
     shared::Metadata info;
     info.FeatureType = shared::FeatureTypes::Markup;
@@ -372,12 +379,14 @@ TEST_F(MarkupControllerTest, AnOldSheetMarkupIsScaledOnceAndKeepsItsStampUntilTh
         R"({"Target":{"ViewPosition":{"X":1,"Y":2},"ZoomLevel":3,"SorviPidPath":"p","Type":"SorviPid"},
         "RenderCommands":[{"Points":[{"X":1,"Y":2,"Z":0},{"X":3,"Y":4,"Z":0}],"Size":3,"LineColor":"#FF0000FF","ClosedLoop":false,"Type":"Line"}]})";
     LoadResult result{};
-    const MarkupPtr old = MarkupPersistenceManager::ParseContainer(&container, nullptr, result);
+    const MarkupPtr old =
+        MarkupPersistenceManager::ParseContainer(&container, nullptr, result, installation.Markups.Targets);
     ASSERT_TRUE(old->Target()->RequiresUpgrade());
     // Saved unopened, the points keep the scheme their stamp tells.
     const auto unopened = old->ToContainer();
     EXPECT_EQ(unopened->Info->ViewerVersion, "5.2");
-    const MarkupPtr again = MarkupPersistenceManager::ParseContainer(unopened.get(), nullptr, result);
+    const MarkupPtr again = MarkupPersistenceManager::ParseContainer(unopened.get(), nullptr, result,
+                                                                     installation.Markups.Targets);
     EXPECT_TRUE(again->Target()->RequiresUpgrade());
 
     // Opened once: scaled by the sheet's base scale, and never again.
@@ -393,7 +402,9 @@ TEST_F(MarkupControllerTest, AnOldSheetMarkupIsScaledOnceAndKeepsItsStampUntilTh
     // A markup of version 6.0 is never scaled.
     container.Info->ViewerVersion = "6.0";
     EXPECT_FALSE(
-        MarkupPersistenceManager::ParseContainer(&container, nullptr, result)->Target()->RequiresUpgrade());
+        MarkupPersistenceManager::ParseContainer(&container, nullptr, result, installation.Markups.Targets)
+            ->Target()
+            ->RequiresUpgrade());
 }
 
 TEST_F(MarkupControllerTest, TheTreeObjectMakesSavesAndPlacesMarkups) {
@@ -426,7 +437,8 @@ TEST_F(MarkupControllerTest, TheTreeObjectMakesSavesAndPlacesMarkups) {
     EXPECT_EQ(content["Target"]["Type"], "3D");
     EXPECT_EQ(content["RenderCommands"].size(), 1U);
 
-    const trees::ObjectPtr loaded = MarkupObject::FromContainer(RoundTrip(*saved), tree->DocumentRoot());
+    const trees::ObjectPtr loaded =
+        MarkupObject::FromContainer(RoundTrip(*saved), tree->DocumentRoot(), installation.Markups.Targets);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(std::dynamic_pointer_cast<MarkupObject>(loaded)->GetMarkup()->CreateSnapshot().size(), 1U);
 
@@ -545,13 +557,44 @@ TEST_F(MarkupControllerTest, EditingASheetMarkupWithoutItsDrawingSaysSoAndOpensN
     container.Content = R"({"Target":{"ViewPosition":{"X":0,"Y":0},"ZoomLevel":1,"SorviPidPath":"missing.svg",
         "Type":"SorviPid"},"RenderCommands":[]})";
     auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
-    const auto object =
-        std::dynamic_pointer_cast<MarkupObject>(MarkupObject::FromContainer(container, tree->DocumentRoot()));
+    const auto object = std::dynamic_pointer_cast<MarkupObject>(
+        MarkupObject::FromContainer(container, tree->DocumentRoot(), installation.Markups.Targets));
     ASSERT_NE(object, nullptr);
     object->Edit();
     EXPECT_EQ(handler->ActiveMarkupController(), nullptr);
     EXPECT_EQ(boxes.Errors,
               std::vector<std::string>{"The related drawing of this markup does not exist in this project"});
+}
+
+TEST_F(MarkupControllerTest, EveryTargetReachesTheEnvironmentOfItsInstallationAndHandsItOn) {
+    const TargetEnvironmentPtr environment = installation.Markups.Targets;
+    ASSERT_NE(environment, nullptr);
+    for (const char* saved :
+         {R"({"Type":"3D"})", R"({"Type":"Sketch","Identifier":"7c9e6679-7425-40de-944b-e07fc1f90ae7"})",
+          R"({"Type":"SorviPid","SorviPidPath":"Sheets/P-1.svg"})",
+          R"({"Type":"DrawingPdf","DrawingPath":"D-1.pdf","PdfPage":2})",
+          R"({"Type":"Photo","Identifier":"7c9e6679-7425-40de-944b-e07fc1f90ae7"})"}) {
+        const TargetPtr target =
+            MarkupPersistenceManager::ParseTarget(ordered_json::parse(saved), environment);
+        EXPECT_EQ(target->Environment(), environment) << saved;
+        EXPECT_EQ(target->ConvertTarget(*target)->Environment(), environment) << saved << " converted";
+    }
+    const TargetPtr active = handler->CreateActiveTarget();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->Environment(), environment);
+
+    // A sheet's target opens its sheet through the environment.
+    std::vector<std::string> opened;
+    Targets().OpenPid = [&](const std::string& path, std::function<void()> shown) {
+        opened.push_back(path);
+        shown();
+    };
+    bool shown = false;
+    MarkupPersistenceManager::ParseTarget(
+        ordered_json::parse(R"({"Type":"SorviPid","SorviPidPath":"P-2.svg"})"), environment)
+        ->ChangeTarget([&] { shown = true; });
+    EXPECT_EQ(opened, std::vector<std::string>{"P-2.svg"});
+    EXPECT_TRUE(shown);
 }
 
 TEST(MarkupTargetsTest, GroupsAndConversions) {

@@ -57,14 +57,14 @@ pid::SorviPidView* CurrentSheet() {
     return controller != nullptr ? controller->CurrentView() : nullptr;
 }
 
-engine::SceneObject* gCanvas = nullptr;
-
 class ViewTargetFactory final : public interaction::IViewTargetFactory {
 public:
+    explicit ViewTargetFactory(TargetEnvironmentPtr environment) : _environment(std::move(environment)) {}
+
     interaction::ViewTargetPtr CreateForTab(std::int32_t tabViewType) override {
         using interaction::TabViewType;
         if (tabViewType == static_cast<std::int32_t>(TabViewType::Root)) {
-            return Targets::ThreeD::Create();
+            return Targets::ThreeD::Create(_environment);
         }
         if (tabViewType == static_cast<std::int32_t>(TabViewType::SorviPid)) {
             auto* tabs = core::InstanceLocator::Resolve<pid::ISorviPidTabBar>();
@@ -72,20 +72,23 @@ public:
             if (!tab.IsSorviPid || !tab.Drawing || tab.Drawing->Path().empty()) {
                 return nullptr;
             }
-            return Targets::SorviPid::Create(tab.Drawing->Path());
+            return Targets::SorviPid::Create(_environment, tab.Drawing->Path());
         }
         // Sketch views and the document viewer hold no points of their own yet.
         return nullptr;
     }
     interaction::ViewTargetPtr FromPersistence(const core::OrderedJson& json) override {
-        return MarkupPersistenceManager::ParseTarget(json);
+        return MarkupPersistenceManager::ParseTarget(json, _environment);
     }
+
+private:
+    TargetEnvironmentPtr _environment;
 };
 
 }  // namespace
 
-std::shared_ptr<interaction::IViewTargetFactory> MakeViewTargetFactory() {
-    return std::make_shared<ViewTargetFactory>();
+std::shared_ptr<interaction::IViewTargetFactory> MakeViewTargetFactory(TargetEnvironmentPtr environment) {
+    return std::make_shared<ViewTargetFactory>(std::move(environment));
 }
 
 void MarkupInstallation::Uninstall() {
@@ -98,13 +101,16 @@ void MarkupInstallation::Uninstall() {
         core::InstanceLocator::UnregisterInstance<interaction::IViewTargetFactory>(ViewTargets.get());
         ViewTargets.reset();
     }
-    TargetEnvironment::Current() = {};
-    MarkupTargetHandler::SetActiveTabProvider(nullptr);
-    gCanvas = nullptr;
+    // Targets that outlive the installation (held by tree objects or points) reach nothing any more.
+    if (Targets) {
+        *Targets = {};
+        Targets.reset();
+    }
 }
 
 MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
-                                 std::function<engine::Camera*()> viewCamera) {
+                                 std::function<engine::Camera*()> viewCamera,
+                                 std::shared_ptr<TargetEnvironment> targets) {
     MarkupInstallation installation;
     engine::SceneObject* object = engine::SceneObject::Create("MarkupTargetHandler");
     MarkupTargetHandler* handler = object->AddComponent<MarkupTargetHandler>();
@@ -125,9 +131,9 @@ MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
     auto* screen = canvas->AddComponent<MarkupScreenCanvas>();
     screen->Overlay = overlay;
     screen->ViewCamera = viewCamera;
-    gCanvas = canvas;
 
-    TargetEnvironment& environment = TargetEnvironment::Current();
+    installation.Targets = std::move(targets);
+    TargetEnvironment& environment = *installation.Targets;
     environment.MainCamera = [viewCamera] { return viewCamera ? viewCamera() : nullptr; };
     environment.SetCameraPose = [mainCamera, viewCamera](const math::types::Vector3& position,
                                                          const math::types::Quaternion& rotation) {
@@ -145,7 +151,7 @@ MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
         }
         return nullptr;
     };
-    environment.ScreenCanvas = [] { return gCanvas; };
+    environment.ScreenCanvas = [canvas = engine::Ref<engine::SceneObject>(canvas)] { return canvas.Get(); };
     environment.SorviPidCamera = []() -> engine::Camera* {
         pid::SorviPidView* sheet = CurrentSheet();
         return sheet != nullptr ? sheet->SorviPidCamera : nullptr;
@@ -208,7 +214,8 @@ MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
         }
     };
 
-    MarkupTargetHandler::SetActiveTabProvider([]() -> std::optional<MarkupTargetHandler::ActiveTab> {
+    handler->SetTargetEnvironment(installation.Targets);
+    handler->SetActiveTabProvider([]() -> std::optional<MarkupTargetHandler::ActiveTab> {
         if (auto* pages = core::InstanceLocator::Resolve<pid::IPdfTabBar>()) {
             if (const auto page = pages->ActivePdfTab()) {
                 MarkupTargetHandler::ActiveTab active;
@@ -244,8 +251,8 @@ MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
                 }
             });
         });
-    MarkupObject::RegisterObjectType();
-    installation.ViewTargets = MakeViewTargetFactory();
+    MarkupObject::RegisterObjectType(installation.Targets);
+    installation.ViewTargets = MakeViewTargetFactory(installation.Targets);
     core::InstanceLocator::RegisterInstance<interaction::IViewTargetFactory>(installation.ViewTargets, true);
     return installation;
 }

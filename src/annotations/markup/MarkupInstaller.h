@@ -21,9 +21,13 @@ class IViewTargetFactory;
 namespace qzr::annotations {
 
 class MarkupTargetHandler;
+struct TargetEnvironment;
 
 struct MarkupInstallation {
     engine::Ref<MarkupTargetHandler> Handler;
+    // What the markup targets reach of the program; every target the handler, the tree's readers and the
+    // view target factory make is given it. Emptied when the installation goes.
+    std::shared_ptr<TargetEnvironment> Targets;
     // The targets of the views for the libraries that place their own things in them (points of
     // interest), registered in the instance locator as interaction::IViewTargetFactory.
     std::shared_ptr<interaction::IViewTargetFactory> ViewTargets;
@@ -32,12 +36,14 @@ struct MarkupInstallation {
 
 // `viewCamera` is the camera of the 3D view (none before it exists), which the markups of the 3D view draw
 // over; `mainCamera` (or none: `viewCamera` moves instead) is the main camera they move and halt, which
-// outlives the installation.
+// outlives the installation. It fills `targets`, the markup targets' environment, and keeps it.
 MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
-                                 std::function<engine::Camera*()> viewCamera);
+                                 std::function<engine::Camera*()> viewCamera,
+                                 std::shared_ptr<TargetEnvironment> targets);
 
 // The view targets that the markups use, made for the view a tab shows now (the 3D view, the sheet in
-// front) or read from their saved form.
-std::shared_ptr<interaction::IViewTargetFactory> MakeViewTargetFactory();
+// front) or read from their saved form; each is given `environment`.
+std::shared_ptr<interaction::IViewTargetFactory> MakeViewTargetFactory(
+    std::shared_ptr<const TargetEnvironment> environment);
 
 }  // namespace qzr::annotations

@@ -241,9 +241,10 @@ core::Routine MarkupObject::ToContainer(trees::ContainerCallback callback) {
 }
 
 ObjectPtr MarkupObject::FromContainer(const shared::SerializationContainer& container,
-                                      const ObjectPtr& parent) {
+                                      const ObjectPtr& parent, TargetEnvironmentPtr environment) {
     LoadResult result = LoadResult::Compatible;
-    MarkupPtr markup = MarkupPersistenceManager::ParseContainer(&container, parent, result);
+    MarkupPtr markup =
+        MarkupPersistenceManager::ParseContainer(&container, parent, result, std::move(environment));
     if (!markup) {
         return nullptr;
     }
@@ -269,7 +270,8 @@ ObjectPtr MarkupObject::CreateCopy() {
     if (_controller != nullptr) {
         _controller->Apply();
     }
-    return FromContainer(*_markup->ToContainer(), Parent());
+    return FromContainer(*_markup->ToContainer(), Parent(),
+                         _markup->Target() != nullptr ? _markup->Target()->Environment() : nullptr);
 }
 
 bool MarkupObject::IsDragTargetValid(const trees::IBaseQZRObject& target) const {
@@ -305,7 +307,7 @@ bool MarkupObject::IsMarkupCompatible(const trees::IBaseQZRObject& target, const
 TargetPtr MarkupObject::ConvertMarkupTarget(const trees::IBaseQZRObject& targetNode,
                                             const ITarget& markupTarget) {
     if (markupTarget.Type() == TargetType::Sketch && targetNode.IsBaseLevel()) {
-        return Targets::ThreeD::Create()->ConvertTarget(markupTarget);
+        return Targets::ThreeD::Create(markupTarget.Environment())->ConvertTarget(markupTarget);
     }
     core::Logger().LogWarning(core::Format("Missing markup target conversion from {0} for node type {1}",
                                            TypeName(markupTarget.Type()),
@@ -352,7 +354,7 @@ ObjectPtr FindMarkupHolder(const ObjectPtr& node, const ITarget& target) {
 }  // namespace
 
 std::vector<trees::ObjectTypeRegistry::FileObject> MarkupObject::FromMarkupCollection(
-    std::span<const std::uint8_t> bytes, const ObjectPtr& root) {
+    std::span<const std::uint8_t> bytes, const ObjectPtr& root, const TargetEnvironmentPtr& environment) {
     const auto collection =
         shared::SerializationContainer::Parse(bytes, trees::SaveLoadManager::ReadLimits());
     const shared::FeatureTypes type =
@@ -368,16 +370,17 @@ std::vector<trees::ObjectTypeRegistry::FileObject> MarkupObject::FromMarkupColle
                 continue;
             }
             // Read once without a place to learn its target, then for where it goes.
-            const auto read = std::dynamic_pointer_cast<MarkupObject>(FromContainer(*nested, nullptr));
+            const auto read =
+                std::dynamic_pointer_cast<MarkupObject>(FromContainer(*nested, nullptr, environment));
             const TargetPtr target =
                 read != nullptr && read->GetMarkup() ? read->GetMarkup()->Target() : nullptr;
             if (target == nullptr) {
                 continue;
             }
             if (ObjectPtr holder = root != nullptr ? FindMarkupHolder(root, *target) : nullptr) {
-                objects.push_back({FromContainer(*nested, holder), holder, {}});
+                objects.push_back({FromContainer(*nested, holder, environment), holder, {}});
             } else {
-                objects.push_back({FromContainer(*nested, root), nullptr, {}});
+                objects.push_back({FromContainer(*nested, root, environment), nullptr, {}});
             }
         } catch (const std::exception& error) {
             core::Logger().LogError("Error loading: " + key);
@@ -393,16 +396,19 @@ std::vector<trees::ObjectTypeRegistry::FileObject> MarkupObject::FromMarkupColle
     return objects;
 }
 
-void MarkupObject::RegisterObjectType() {
+void MarkupObject::RegisterObjectType(TargetEnvironmentPtr environment) {
     auto& registry = trees::ObjectTypeRegistry::Instance();
     registry.RegisterFactory(ObjectTypes::Markup, [] { return trees::Make<MarkupObject>(); });
-    registry.RegisterReader(shared::FeatureTypes::Markup,
-                            [](const shared::SerializationContainer& container, const ObjectPtr& parent) {
-                                return FromContainer(container, parent);
-                            });
-    registry.RegisterFileReader(shared::ContainerFileTypes::Shared()[shared::FeatureTypes::MarkupContainer],
-                                [](std::span<const std::uint8_t> bytes, const std::string&,
-                                   const ObjectPtr& root) { return FromMarkupCollection(bytes, root); });
+    registry.RegisterReader(
+        shared::FeatureTypes::Markup,
+        [environment](const shared::SerializationContainer& container, const ObjectPtr& parent) {
+            return FromContainer(container, parent, environment);
+        });
+    registry.RegisterFileReader(
+        shared::ContainerFileTypes::Shared()[shared::FeatureTypes::MarkupContainer],
+        [environment](std::span<const std::uint8_t> bytes, const std::string&, const ObjectPtr& root) {
+            return FromMarkupCollection(bytes, root, environment);
+        });
     MarkupPersistenceManager::SetPlacementRule(
         [](const ITarget& target, const ObjectPtr& parent, TargetPtr& converted, bool& requiresConversion) {
             if (!IsMarkupCompatible(*parent, target, requiresConversion)) {

@@ -85,20 +85,23 @@ public:
                                    bool& requiresConversion);
     static TargetPtr ConvertMarkupTarget(const trees::IBaseQZRObject& targetNode,
                                          const ITarget& markupTarget);
-    // An object of the markup the container holds, or null when it may not lie under `parent`.
+    // An object of the markup the container holds, or null when it may not lie under `parent`; its target is
+    // given `environment`.
     static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container,
-                                          const trees::ObjectPtr& parent);
+                                          const trees::ObjectPtr& parent, TargetEnvironmentPtr environment);
     static bool IsAvailable(trees::ObjectTypes parentType);
     // The markups of a markup collection file (a container of feature type MarkupContainer whose nested
     // containers are markups), in their order: each below the first object of the tree below `root`
     // that holds markups of its target, else at the model root. A markup that cannot be read is logged
     // and left out; a file that is no collection, or of which nothing can be read, is an error.
     static std::vector<trees::ObjectTypeRegistry::FileObject> FromMarkupCollection(
-        std::span<const std::uint8_t> bytes, const trees::ObjectPtr& root);
+        std::span<const std::uint8_t> bytes, const trees::ObjectPtr& root,
+        const TargetEnvironmentPtr& environment);
     // An object holding the markup, named after it.
     static std::shared_ptr<MarkupObject> FromMarkup(MarkupPtr markup);
 
-    static void RegisterObjectType();
+    // The markups the tree reads are given `environment` (the markup installer's).
+    static void RegisterObjectType(TargetEnvironmentPtr environment);
     static void UnregisterObjectType();
 
 protected:

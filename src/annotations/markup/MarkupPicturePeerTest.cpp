@@ -69,10 +69,7 @@ protected:
         folder = fs::temp_directory_path() / ("qzr_markup_picture_" + std::to_string(::getpid()));
         fs::create_directories(folder);
     }
-    void TearDown() override {
-        TargetEnvironment::Current() = {};
-        fs::remove_all(folder);
-    }
+    void TearDown() override { fs::remove_all(folder); }
 
     Picture Ours(const RenderCommandList& commands) {
         engine::Scene scene;
@@ -86,9 +83,10 @@ protected:
         camera->setClearFlags(engine::CameraClearFlags::SolidColor);
         camera->setBackgroundColor(math::types::Color::white);
         camera->setEnabled(false);
-        TargetEnvironment::Current().SorviPidCamera = [camera] { return camera; };
+        auto environment = std::make_shared<TargetEnvironment>();
+        environment->SorviPidCamera = [camera] { return camera; };
         auto sheet = std::make_shared<Targets::SorviPid>(math::types::Vector2(kWidth / 2.0F, kHeight / 2.0F),
-                                                         kHeight / 2.0F, "sheet.svg");
+                                                         kHeight / 2.0F, "sheet.svg", environment);
         engine::SceneObject* container = engine::SceneObject::Create("MarkupContainer");
         sheet->MoveContainer(*container);
         VectorRenderer renderer(*container);

@@ -22,27 +22,18 @@ using math::types::Vector2;
 using math::types::Vector3;
 using ordered_json = core::OrderedJson;
 
-TargetEnvironment& TargetEnvironment::Current() {
-    static TargetEnvironment environment;
-    return environment;
-}
-
 math::Vector3D ReadVector3D(const ordered_json& json);
 
 namespace Targets {
 
 namespace {
 
-TargetEnvironment& Env() {
-    return TargetEnvironment::Current();
+engine::Camera* ModelCamera(const TargetEnvironment& environment) {
+    return environment.MainCamera ? environment.MainCamera() : nullptr;
 }
 
-engine::Camera* ModelCamera() {
-    return Env().MainCamera ? Env().MainCamera() : nullptr;
-}
-
-engine::Camera* SheetCamera() {
-    return Env().SorviPidCamera ? Env().SorviPidCamera() : nullptr;
+engine::Camera* SheetCamera(const TargetEnvironment& environment) {
+    return environment.SorviPidCamera ? environment.SorviPidCamera() : nullptr;
 }
 
 ordered_json Vector3Json(const math::Vector3D& v) {
@@ -100,26 +91,33 @@ std::int32_t HashIgnoreCase(const std::string& text) {
 
 }  // namespace
 
-TargetPtr CreateFromPersistence(const std::string& type, const ordered_json& json) {
+const TargetEnvironment& EnvironmentTarget::Env() const {
+    static const TargetEnvironment none;
+    return _environment != nullptr ? *_environment : none;
+}
+
+TargetPtr CreateFromPersistence(const std::string& type, const ordered_json& json,
+                                TargetEnvironmentPtr environment) {
     if (type == "3D") {
         const auto [position, rotation] = ReadPose(json);
-        return std::make_shared<ThreeD>(position, rotation);
+        return std::make_shared<ThreeD>(position, rotation, std::move(environment));
     }
     if (type == "Sketch") {
         const auto [position, rotation] = ReadPose(json);
-        return std::make_shared<Sketch>(ReadGuid(json).value_or(core::Guid()), position, rotation);
+        return std::make_shared<Sketch>(ReadGuid(json).value_or(core::Guid()), position, rotation,
+                                        std::move(environment));
     }
     if (type == "SorviPid") {
-        return std::make_shared<SorviPid>(ReadVector2(json, "ViewPosition"),
-                                          static_cast<float>(Read<double>(json, "ZoomLevel", 0.0)),
-                                          Read<std::string>(json, "SorviPidPath", {}));
+        return std::make_shared<SorviPid>(
+            ReadVector2(json, "ViewPosition"), static_cast<float>(Read<double>(json, "ZoomLevel", 0.0)),
+            Read<std::string>(json, "SorviPidPath", {}), std::move(environment));
     }
     const auto page = [&](TargetType kind, const char* pathKey) -> TargetPtr {
         return std::make_shared<PdfBase>(
             kind, ReadVector2(json, "ViewPosition"), static_cast<float>(Read<double>(json, "ZoomLevel", 0.0)),
             Read<std::int32_t>(json, "PdfPage", 0),
             pathKey != nullptr ? Read<std::string>(json, pathKey, {}) : std::string(),
-            pathKey != nullptr ? std::nullopt : ReadGuid(json));
+            pathKey != nullptr ? std::nullopt : ReadGuid(json), environment);
     };
     if (type == "DocumentPdf") {
         return page(TargetType::DocumentPdf, "DocumentPath");
@@ -144,7 +142,7 @@ TargetPtr CreateFromPersistence(const std::string& type, const ordered_json& jso
 ThreeDBase::~ThreeDBase() = default;
 
 Vector3 ThreeDBase::ConvertScreenToTargetCoordinate(const Vector2& screen) const {
-    const engine::Camera* camera = ModelCamera();
+    const engine::Camera* camera = ModelCamera(Env());
     if (camera == nullptr) {
         return Vector3::forward;
     }
@@ -152,7 +150,7 @@ Vector3 ThreeDBase::ConvertScreenToTargetCoordinate(const Vector2& screen) const
 }
 
 Vector2 ThreeDBase::ConvertTargetToScreenCoordinate(const Vector3& point) const {
-    const engine::Camera* camera = ModelCamera();
+    const engine::Camera* camera = ModelCamera(Env());
     if (camera == nullptr) {
         return {point.x, point.y};
     }
@@ -162,7 +160,7 @@ Vector2 ThreeDBase::ConvertTargetToScreenCoordinate(const Vector3& point) const 
 
 // The screen canvas is centred on the screen, one unit per pixel.
 Vector2 ThreeDBase::ConvertScreenToCanvasPosition(const Vector2& screen) const {
-    const engine::Camera* camera = ModelCamera();
+    const engine::Camera* camera = ModelCamera(Env());
     if (camera == nullptr) {
         return screen;
     }
@@ -173,7 +171,7 @@ Vector2 ThreeDBase::ConvertScreenToCanvasPosition(const Vector2& screen) const {
 // The camera is looked up once for all points of the stroke.
 void ThreeDBase::ConvertTargetToCanvasPositions(const std::vector<Vector3>& points,
                                                 std::vector<Vector2>& canvas) const {
-    const engine::Camera* camera = ModelCamera();
+    const engine::Camera* camera = ModelCamera(Env());
     if (camera == nullptr) {
         ITarget::ConvertTargetToCanvasPositions(points, canvas);
         return;
@@ -190,7 +188,7 @@ void ThreeDBase::ConvertTargetToCanvasPositions(const std::vector<Vector3>& poin
 }
 
 Vector2 ThreeDBase::ConvertCanvasToScreenPosition(const Vector2& canvas) const {
-    const engine::Camera* camera = ModelCamera();
+    const engine::Camera* camera = ModelCamera(Env());
     if (camera == nullptr) {
         return canvas;
     }
@@ -208,7 +206,7 @@ Vector3 ThreeDBase::ConvertPersistenceToTargetCoordinate(const math::Vector3D& p
 }
 
 float ThreeDBase::CalculateSizeScale() const {
-    const engine::Camera* camera = ModelCamera();
+    const engine::Camera* camera = ModelCamera(Env());
     if (camera == nullptr) {
         return 1.0F;
     }
@@ -225,7 +223,7 @@ float ThreeDBase::CalculateSizeScale() const {
 }
 
 bool ThreeDBase::HasCameraMoved() const {
-    const engine::Camera* camera = ModelCamera();
+    const engine::Camera* camera = ModelCamera(Env());
     if (camera == nullptr) {
         return false;
     }
@@ -236,7 +234,7 @@ bool ThreeDBase::HasCameraMoved() const {
 void ThreeDBase::MoveCamera() {
     if (Env().SetCameraPose) {
         Env().SetCameraPose(ViewPosition, ViewRotation);
-    } else if (engine::Camera* camera = ModelCamera()) {
+    } else if (engine::Camera* camera = ModelCamera(Env())) {
         camera->transform().setPosition(ViewPosition);
         camera->transform().setRotation(ViewRotation);
     }
@@ -281,12 +279,13 @@ ordered_json ThreeDBase::PersistedPose() const {
         {"ViewRotation", Vector3Json(math::Extensions::ToEngineeringRotation(ViewRotation))}};
 }
 
-std::shared_ptr<ThreeD> ThreeD::Create() {
-    const engine::Camera* camera = ModelCamera();
+std::shared_ptr<ThreeD> ThreeD::Create(TargetEnvironmentPtr environment) {
+    const engine::Camera* camera = environment != nullptr ? ModelCamera(*environment) : nullptr;
     if (camera == nullptr) {
-        return std::make_shared<ThreeD>(Vector3::zero, Quaternion::identity);
+        return std::make_shared<ThreeD>(Vector3::zero, Quaternion::identity, std::move(environment));
     }
-    return std::make_shared<ThreeD>(camera->transform().position(), camera->transform().rotation());
+    return std::make_shared<ThreeD>(camera->transform().position(), camera->transform().rotation(),
+                                    std::move(environment));
 }
 
 void ThreeD::ChangeTarget(std::function<void()> success) {
@@ -308,12 +307,13 @@ TargetPtr ThreeD::ConvertTarget(const ITarget& other) const {
     if (pose == nullptr || !IsConvertible(other)) {
         throw base::ArgumentError("Target is not compatible");
     }
-    return std::make_shared<ThreeD>(pose->ViewPosition, pose->ViewRotation);
+    return std::make_shared<ThreeD>(pose->ViewPosition, pose->ViewRotation, Environment());
 }
 
-std::shared_ptr<Sketch> Sketch::Create(core::Guid identifier) {
-    const std::shared_ptr<ThreeD> pose = ThreeD::Create();
-    return std::make_shared<Sketch>(identifier, pose->ViewPosition, pose->ViewRotation);
+std::shared_ptr<Sketch> Sketch::Create(TargetEnvironmentPtr environment, core::Guid identifier) {
+    const std::shared_ptr<ThreeD> pose = ThreeD::Create(environment);
+    return std::make_shared<Sketch>(identifier, pose->ViewPosition, pose->ViewRotation,
+                                    std::move(environment));
 }
 
 bool Sketch::EqualGroup(const ITarget& other) const {
@@ -337,22 +337,23 @@ TargetPtr Sketch::ConvertTarget(const ITarget& other) const {
     if (pose == nullptr || !IsConvertible(other)) {
         throw base::ArgumentError("Target is not compatible");
     }
-    return std::make_shared<Sketch>(Identifier, pose->ViewPosition, pose->ViewRotation);
+    return std::make_shared<Sketch>(Identifier, pose->ViewPosition, pose->ViewRotation, Environment());
 }
 
 // ---- P&ID sheets ----------------------------------------------------------------------------------
 
-std::shared_ptr<SorviPid> SorviPid::Create(const std::string& path) {
-    const engine::Camera* camera = SheetCamera();
+std::shared_ptr<SorviPid> SorviPid::Create(TargetEnvironmentPtr environment, const std::string& path) {
+    const engine::Camera* camera = environment != nullptr ? SheetCamera(*environment) : nullptr;
     if (camera == nullptr) {
-        return std::make_shared<SorviPid>(Vector2::zero, 0.0F, path);
+        return std::make_shared<SorviPid>(Vector2::zero, 0.0F, path, std::move(environment));
     }
     const Vector3 position = camera->transform().position();
-    return std::make_shared<SorviPid>(Vector2(position.x, position.y), camera->orthographicSize(), path);
+    return std::make_shared<SorviPid>(Vector2(position.x, position.y), camera->orthographicSize(), path,
+                                      std::move(environment));
 }
 
 Vector3 SorviPid::ConvertScreenToTargetCoordinate(const Vector2& screen) const {
-    const engine::Camera* camera = SheetCamera();
+    const engine::Camera* camera = SheetCamera(Env());
     if (camera == nullptr) {
         return {screen.x, screen.y, 0.0F};
     }
@@ -360,7 +361,7 @@ Vector3 SorviPid::ConvertScreenToTargetCoordinate(const Vector2& screen) const {
 }
 
 Vector2 SorviPid::ConvertTargetToScreenCoordinate(const Vector3& point) const {
-    const engine::Camera* camera = SheetCamera();
+    const engine::Camera* camera = SheetCamera(Env());
     if (camera == nullptr) {
         return {point.x, point.y};
     }
@@ -390,7 +391,7 @@ Vector3 SorviPid::ConvertPersistenceToTargetCoordinate(const math::Vector3D& poi
 }
 
 void SorviPid::HandleMarkupApplying(bool anyChanges) {
-    const engine::Camera* camera = SheetCamera();
+    const engine::Camera* camera = SheetCamera(Env());
     if (!anyChanges || camera == nullptr) {
         return;
     }
@@ -400,7 +401,7 @@ void SorviPid::HandleMarkupApplying(bool anyChanges) {
 }
 
 void SorviPid::MoveCamera() {
-    if (engine::Camera* camera = SheetCamera()) {
+    if (engine::Camera* camera = SheetCamera(Env())) {
         const Vector3 position = camera->transform().position();
         camera->transform().setPosition(Vector3(ViewPosition.x, ViewPosition.y, position.z));
         if (ZoomLevel > 0.0F) {
@@ -411,7 +412,7 @@ void SorviPid::MoveCamera() {
 }
 
 void SorviPid::CenterOnTargetCoordinate(const Vector3& point) {
-    if (engine::Camera* camera = SheetCamera()) {
+    if (engine::Camera* camera = SheetCamera(Env())) {
         const Vector3 position = camera->transform().position();
         camera->transform().setPosition(Vector3(point.x, point.y, position.z));
         model::render::RenderController::ForceScreenUpdate(
@@ -461,7 +462,7 @@ TargetPtr SorviPid::ConvertTarget(const ITarget& other) const {
         throw base::ArgumentError("Target is not compatible");
     }
     const auto& sheet = dynamic_cast<const SorviPid&>(other);
-    return std::make_shared<SorviPid>(sheet.ViewPosition, sheet.ZoomLevel, sheet.SorviPidPath);
+    return std::make_shared<SorviPid>(sheet.ViewPosition, sheet.ZoomLevel, sheet.SorviPidPath, Environment());
 }
 
 Vector3 SorviPid::UpgradeTargetCoordinate(const Vector3& point) const {
@@ -488,8 +489,8 @@ RenderCommandList SorviPid::Upgrade(const RenderCommandList& commands) {
 
 namespace {
 
-pid::PdfDrawingView* Viewer() {
-    return Env().PdfViewer ? Env().PdfViewer() : nullptr;
+pid::PdfDrawingView* Viewer(const TargetEnvironment& environment) {
+    return environment.PdfViewer ? environment.PdfViewer() : nullptr;
 }
 
 bool IsPdfPage(TargetType type) {
@@ -498,18 +499,19 @@ bool IsPdfPage(TargetType type) {
 
 }  // namespace
 
-std::shared_ptr<PdfBase> PdfBase::Create(TargetType type, const std::string& path) {
-    const pid::PdfDrawingView* viewer = Viewer();
+std::shared_ptr<PdfBase> PdfBase::Create(TargetEnvironmentPtr environment, TargetType type,
+                                         const std::string& path) {
+    const pid::PdfDrawingView* viewer = environment != nullptr ? Viewer(*environment) : nullptr;
     if (viewer == nullptr || !IsPdfPage(type) || path.empty()) {
         return nullptr;
     }
     const std::int32_t page = viewer->CurrentPage();
     return std::make_shared<PdfBase>(type, viewer->GetPagePosition(page, {0.5F, 0.5F}), viewer->CurrentZoom(),
-                                     page, path, std::nullopt);
+                                     page, path, std::nullopt, std::move(environment));
 }
 
 Vector3 PdfBase::ConvertScreenToTargetCoordinate(const Vector2& screen) const {
-    const pid::PdfDrawingView* viewer = Viewer();
+    const pid::PdfDrawingView* viewer = Viewer(Env());
     if (viewer == nullptr) {
         return {screen.x, screen.y, 0.0F};
     }
@@ -519,7 +521,7 @@ Vector3 PdfBase::ConvertScreenToTargetCoordinate(const Vector2& screen) const {
 }
 
 Vector2 PdfBase::ConvertTargetToScreenCoordinate(const Vector3& point) const {
-    const pid::PdfDrawingView* viewer = Viewer();
+    const pid::PdfDrawingView* viewer = Viewer(Env());
     if (viewer == nullptr) {
         return {point.x, point.y};
     }
@@ -530,17 +532,17 @@ Vector2 PdfBase::ConvertTargetToScreenCoordinate(const Vector3& point) const {
 
 // The drawing lies on the pages element, in its own units.
 Vector2 PdfBase::ConvertScreenToCanvasPosition(const Vector2& screen) const {
-    const pid::PdfDrawingView* viewer = Viewer();
+    const pid::PdfDrawingView* viewer = Viewer(Env());
     return viewer != nullptr ? viewer->ScreenToLocal(screen) : screen;
 }
 
 Vector2 PdfBase::ConvertCanvasToScreenPosition(const Vector2& canvas) const {
-    const pid::PdfDrawingView* viewer = Viewer();
+    const pid::PdfDrawingView* viewer = Viewer(Env());
     return viewer != nullptr ? viewer->LocalToScreen(canvas) : canvas;
 }
 
 void PdfBase::HandleMarkupOpening() {
-    pid::PdfDrawingView* viewer = Viewer();
+    pid::PdfDrawingView* viewer = Viewer(Env());
     if (viewer == nullptr) {
         return;
     }
@@ -554,14 +556,14 @@ void PdfBase::HandleMarkupOpening() {
 }
 
 void PdfBase::HandleMarkupClosed() {
-    if (pid::PdfDrawingView* viewer = Viewer()) {
+    if (pid::PdfDrawingView* viewer = Viewer(Env())) {
         viewer->GreyOutPagesExcept(PdfPage, false);
         viewer->SetPointerTools(true);
     }
 }
 
 void PdfBase::HandleMarkupApplying(bool anyChanges) {
-    const pid::PdfDrawingView* viewer = Viewer();
+    const pid::PdfDrawingView* viewer = Viewer(Env());
     if (!anyChanges || viewer == nullptr) {
         return;
     }
@@ -576,7 +578,7 @@ void PdfBase::ChangeTarget(std::function<void()> success) {
 }
 
 void PdfBase::MoveContainer(engine::SceneObject& container) {
-    pid::PdfDrawingView* viewer = Viewer();
+    pid::PdfDrawingView* viewer = Viewer(Env());
     if (viewer == nullptr) {
         return;
     }
@@ -622,7 +624,8 @@ TargetPtr PdfBase::ConvertTarget(const ITarget& other) const {
     if (!IsConvertible(other)) {
         throw base::ArgumentError("Target is not compatible");
     }
-    return std::make_shared<PdfBase>(_type, ViewPosition, ZoomLevel, PdfPage, Path, Identifier);
+    return std::make_shared<PdfBase>(_type, ViewPosition, ZoomLevel, PdfPage, Path, Identifier,
+                                     Environment());
 }
 
 }  // namespace Targets

@@ -4,8 +4,8 @@
 // drawn pixels, from the camera pose the markup keeps and enforces while it is open), a 3D sketch (the
 // same, bound to the sketch), a P&ID sheet (points are sheet world positions; the drawing lies in the
 // sheet's world and follows its zoom and pan), and the pages of the document viewer (points are page
-// fractions). What a target needs of the rest of the program it finds in `TargetEnvironment`, which the
-// program's installer fills and tests replace.
+// fractions). What a target needs of the rest of the program it reaches through the `TargetEnvironment`
+// it is given, which the markup installer makes and fills (and empties when it goes); tests make their own.
 
 #include <functional>
 #include <memory>
@@ -54,19 +54,34 @@ struct TargetEnvironment {
     // Opens the drawing (DrawingPdf) or document (DocumentPdf) of that path in its tab and calls back once
     // it is shown; never when the package has no such entry.
     std::function<void(TargetType type, const std::string& path, std::function<void()> shown)> OpenPage;
-
-    static TargetEnvironment& Current();
 };
 
 namespace Targets {
 
-// The target of a saved target object of the given "Type", or null for an unknown type.
-TargetPtr CreateFromPersistence(const std::string& type, const core::OrderedJson& json);
+// The target of a saved target object of the given "Type", or null for an unknown type; it is given
+// `environment`.
+TargetPtr CreateFromPersistence(const std::string& type, const core::OrderedJson& json,
+                                TargetEnvironmentPtr environment);
 
-class ThreeDBase : public ITarget {
+// A target that reaches the program through the environment it was given (none: an empty one, so its
+// views are neither moved nor opened).
+class EnvironmentTarget : public ITarget {
 public:
-    ThreeDBase(math::types::Vector3 viewPosition, math::types::Quaternion viewRotation)
-        : ViewPosition(viewPosition), ViewRotation(viewRotation) {}
+    TargetEnvironmentPtr Environment() const override { return _environment; }
+
+protected:
+    explicit EnvironmentTarget(TargetEnvironmentPtr environment) : _environment(std::move(environment)) {}
+    const TargetEnvironment& Env() const;
+
+private:
+    TargetEnvironmentPtr _environment;
+};
+
+class ThreeDBase : public EnvironmentTarget {
+public:
+    ThreeDBase(math::types::Vector3 viewPosition, math::types::Quaternion viewRotation,
+               TargetEnvironmentPtr environment = nullptr)
+        : EnvironmentTarget(std::move(environment)), ViewPosition(viewPosition), ViewRotation(viewRotation) {}
     ~ThreeDBase() override;
 
     const math::types::Vector3 ViewPosition;
@@ -111,8 +126,8 @@ private:
 class ThreeD final : public ThreeDBase {
 public:
     using ThreeDBase::ThreeDBase;
-    // From the model camera's current pose.
-    static std::shared_ptr<ThreeD> Create();
+    // From the model camera's current pose, as `environment` gives the camera.
+    static std::shared_ptr<ThreeD> Create(TargetEnvironmentPtr environment);
 
     TargetType Type() const override { return TargetType::ThreeD; }
     void ChangeTarget(std::function<void()> success) override;
@@ -124,9 +139,10 @@ public:
 
 class Sketch final : public ThreeDBase {
 public:
-    Sketch(core::Guid identifier, math::types::Vector3 viewPosition, math::types::Quaternion viewRotation)
-        : ThreeDBase(viewPosition, viewRotation), Identifier(identifier) {}
-    static std::shared_ptr<Sketch> Create(core::Guid identifier);
+    Sketch(core::Guid identifier, math::types::Vector3 viewPosition, math::types::Quaternion viewRotation,
+           TargetEnvironmentPtr environment = nullptr)
+        : ThreeDBase(viewPosition, viewRotation, std::move(environment)), Identifier(identifier) {}
+    static std::shared_ptr<Sketch> Create(TargetEnvironmentPtr environment, core::Guid identifier);
 
     const core::Guid Identifier;
 
@@ -139,14 +155,18 @@ public:
     TargetPtr ConvertTarget(const ITarget& other) const override;
 };
 
-class SorviPid final : public ITarget {
+class SorviPid final : public EnvironmentTarget {
 public:
     static constexpr float SizeScale = 0.5F;
 
-    SorviPid(math::types::Vector2 viewPosition, float zoomLevel, std::string path)
-        : ViewPosition(viewPosition), ZoomLevel(zoomLevel), SorviPidPath(std::move(path)) {}
-    // From the sheet camera's current position and size.
-    static std::shared_ptr<SorviPid> Create(const std::string& path);
+    SorviPid(math::types::Vector2 viewPosition, float zoomLevel, std::string path,
+             TargetEnvironmentPtr environment = nullptr)
+        : EnvironmentTarget(std::move(environment)),
+          ViewPosition(viewPosition),
+          ZoomLevel(zoomLevel),
+          SorviPidPath(std::move(path)) {}
+    // From the sheet camera's current position and size, as `environment` gives the camera.
+    static std::shared_ptr<SorviPid> Create(TargetEnvironmentPtr environment, const std::string& path);
     static math::types::Vector3 ZeroZAxis(const math::types::Vector3& p) { return {p.x, p.y, 0.0F}; }
 
     math::types::Vector2 ViewPosition;
@@ -196,18 +216,22 @@ private:
 // corner, and the drawing lies on the pages, so it follows their zoom and drag. PDF drawings and documents
 // open in this program's PDF views; SVG drawings, photos and screenshots have no view here yet, so such a
 // markup keeps its saved view and drawing unchanged and cannot be opened.
-class PdfBase final : public ITarget {
+class PdfBase final : public EnvironmentTarget {
 public:
     PdfBase(TargetType type, math::types::Vector2 viewPosition, float zoomLevel, std::int32_t page,
-            std::string path, std::optional<core::Guid> identifier)
-        : ViewPosition(viewPosition),
+            std::string path, std::optional<core::Guid> identifier,
+            TargetEnvironmentPtr environment = nullptr)
+        : EnvironmentTarget(std::move(environment)),
+          ViewPosition(viewPosition),
           ZoomLevel(zoomLevel),
           PdfPage(page),
           Path(std::move(path)),
           Identifier(identifier),
           _type(type) {}
-    // From the shown PDF view's page at the screen centre and its zoom; null without a shown view.
-    static std::shared_ptr<PdfBase> Create(TargetType type, const std::string& path);
+    // From the shown PDF view's page at the screen centre and its zoom, as `environment` gives the view;
+    // null without a shown view.
+    static std::shared_ptr<PdfBase> Create(TargetEnvironmentPtr environment, TargetType type,
+                                           const std::string& path);
 
     math::types::Vector2 ViewPosition;
     float ZoomLevel = 0.0F;

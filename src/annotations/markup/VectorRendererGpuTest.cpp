@@ -47,19 +47,17 @@ protected:
         overlay->setCullingMask(1 << MarkupScreenLayer);
         engine::SceneObject* canvas = engine::SceneObject::Create("Canvas");
         canvas->setLayer(MarkupScreenLayer);
-        TargetEnvironment::Current().MainCamera = [this] { return model; };
-        TargetEnvironment::Current().ScreenCanvas = [canvas] { return canvas; };
-        target =
-            std::make_shared<Targets::ThreeD>(model->transform().position(), model->transform().rotation());
+        auto environment = std::make_shared<TargetEnvironment>();
+        environment->MainCamera = [this] { return model; };
+        environment->ScreenCanvas = [canvas] { return canvas; };
+        target = std::make_shared<Targets::ThreeD>(model->transform().position(),
+                                                   model->transform().rotation(), environment);
         engine::SceneObject* container = engine::SceneObject::Create("MarkupContainer");
         target->MoveContainer(*container);
         renderer = std::make_unique<VectorRenderer>(*container);
         renderer->SetActiveTarget(target);
     }
-    void TearDown() override {
-        renderer.reset();
-        TargetEnvironment::Current() = {};
-    }
+    void TearDown() override { renderer.reset(); }
 
     engine::Camera* Camera(const char* name) {
         auto* camera = engine::SceneObject::Create(name)->AddComponent<engine::Camera>();

@@ -46,6 +46,33 @@ public:
     void Fit(const std::vector<ElementIdentifier>& elements, bool) override {
         Done.push_back("fit " + std::to_string(elements.size()));
     }
+    void Highlight(const std::vector<ElementIdentifier>& elements) override {
+        Done.push_back("highlight " + std::to_string(elements.size()));
+    }
+    void ClearHighlight() override { Done.push_back("no highlight"); }
+    void SetFilledColor(const std::vector<ElementIdentifier>& elements,
+                        const std::optional<math::types::Color32>& color) override {
+        Done.push_back("colour " + std::to_string(elements.size()) +
+                       (color ? " " + std::to_string(color->r) + "," + std::to_string(color->g) + "," +
+                                    std::to_string(color->b) + "," + std::to_string(color->a)
+                              : " none"));
+    }
+    void SetVisibility(const std::vector<ElementIdentifier>& elements, bool visible) override {
+        Done.push_back((visible ? "show " : "hide ") + std::to_string(elements.size()));
+    }
+    void ShowOnly(const std::vector<ElementIdentifier>& elements) override {
+        Done.push_back("only " + std::to_string(elements.size()));
+    }
+    std::vector<Aspect> Aspects() const override { return AspectTable; }
+    void SetAspectState(std::int32_t aspect, bool enabled) override {
+        for (Aspect& entry : AspectTable) {
+            if (entry.Number == aspect) {
+                entry.Enabled = enabled;
+            }
+        }
+    }
+    std::vector<Aspect> AspectTable{{3, "Piping", true}, {1, "Equipment", true}, {2, "Structure", true}};
+
     std::optional<CameraPose> Camera() const override { return Pose; }
     void SetCamera(const CameraPose& pose) override {
         Pose = pose;
@@ -146,6 +173,63 @@ TEST_F(ApiControllerTest, ASetCameraViewIsReadBackAsTheSameView) {
     // Angles read back name the same orientation, within a whole turn.
     EXPECT_NEAR(std::fmod(view["Rotation"]["Y"].get<double>() + 360.0, 360.0), 340.0, 1e-3);
     EXPECT_NEAR(std::fmod(view["Rotation"]["Z"].get<double>() + 360.0, 360.0), 90.0, 1e-3);
+}
+
+TEST_F(ApiControllerTest, ColourVisibilityAndAspectCommandsDriveTheViewer) {
+    viewer.Hits["Tag=V-101"] = {ElementIdentifier{1, model::elements::ElementSource::ThreeD},
+                                ElementIdentifier{2, model::elements::ElementSource::ThreeD}};
+    struct Case {
+        std::string Command;
+        std::string Parameters;
+        std::vector<std::string> Done;
+        std::string VisibleAspects;  // the aspects shown afterwards
+        ErrorType Type = ErrorType::Success;
+        std::string Message = "OK";
+    };
+    const std::vector<Case> cases{
+        {"Select", "", {"select 2"}, "Piping,Equipment,Structure"},
+        {"Select", R"("true")", {"select 2 add"}, "Piping,Equipment,Structure"},
+        {"Fit", R"("false")", {"fit 2"}, "Piping,Equipment,Structure"},
+        {"Highlight", "", {"highlight 2"}, "Piping,Equipment,Structure"},
+        {"ClearHighlight", "", {"no highlight"}, "Piping,Equipment,Structure"},
+        {"Color", R"("FF000080")", {"colour 2 255,0,0,128"}, "Piping,Equipment,Structure"},
+        {"Color", R"("00ff00")", {"colour 2 0,255,0,255"}, "Piping,Equipment,Structure"},
+        {"ClearColor", "", {"colour 2 none"}, "Piping,Equipment,Structure"},
+        {"SetVisibility", R"("false")", {"hide 2"}, "Piping,Equipment,Structure"},
+        {"ShowOnly", "", {"only 2"}, "Piping,Equipment,Structure"},
+        {"SetVisibleAspects", R"("structure","PIPING")", {}, "Piping,Structure"},
+        // An unknown name changes no aspect.
+        {"SetVisibleAspects",
+         R"("Equipment","Wiring")",
+         {},
+         "Piping,Structure",
+         ErrorType::GeneralError,
+         "Unknown attribute 'Wiring'"},
+        {"SetVisibleAspects", "", {}, ""},
+    };
+    for (const Case& c : cases) {
+        viewer.Done.clear();
+        const auto handler =
+            Send(R"({"Command":")" + c.Command + R"(","Condition":"Tag=V-101","RequestId":4,)" +
+                 R"("CommandParameters":[)" + c.Parameters + "]}");
+        ASSERT_TRUE(RunUntilResults(*handler, 1)) << c.Command;
+        const Result result = handler->Results().front();
+        EXPECT_EQ(std::pair(result.Type, result.Message.value_or("")), std::pair(c.Type, c.Message))
+            << c.Command << " " << c.Parameters;
+        viewer.Done.erase(viewer.Done.begin(),
+                          std::find_if(viewer.Done.begin(), viewer.Done.end(),
+                                       [](const std::string& d) { return !d.starts_with("search"); }));
+        EXPECT_EQ(viewer.Done, c.Done) << c.Command << " " << c.Parameters;
+        const auto get = Send(R"({"Command":"GetVisibleAspects","RequestId":5,"CommandParameters":[]})");
+        ASSERT_TRUE(RunUntilResults(*get, 1));
+        const std::optional<core::OrderedJson> data = get->Results().front().Data;
+        ASSERT_TRUE(data);
+        std::string shown;
+        for (const auto& name : data->at("VisibleAspects")) {
+            shown += (shown.empty() ? "" : ",") + name.get<std::string>();
+        }
+        EXPECT_EQ(shown, c.VisibleAspects) << c.Command << " " << c.Parameters;
+    }
 }
 
 TEST_F(ApiControllerTest, ACommandOfAnEmptyQueryIsAnsweredAndTheBatchGoesOn) {

@@ -305,6 +305,76 @@ core::Routine CommandExecutor::ExecuteApiCommand(
         case CommandType::ClearSelection:
             _viewer.ClearSelection();
             break;
+        case CommandType::Highlight:
+            _viewer.Highlight(*elements);
+            break;
+        case CommandType::ClearHighlight:
+            _viewer.ClearHighlight();
+            break;
+        case CommandType::Color:
+        case CommandType::ClearColor: {
+            std::optional<math::types::Color32> color;
+            if (command->Command == CommandType::Color) {
+                const auto* given = ParameterAt<math::types::Color>(*command, 0);
+                if (given == nullptr) {
+                    throw std::runtime_error("Color needs a colour");
+                }
+                color = math::types::Color32(*given);
+            }
+            _viewer.SetFilledColor(*elements, color);
+            break;
+        }
+        case CommandType::SetVisibility: {
+            const bool* visible = ParameterAt<bool>(*command, 0);
+            if (visible == nullptr) {
+                throw std::runtime_error("SetVisibility needs a visibility");
+            }
+            _viewer.SetVisibility(*elements, *visible);
+            break;
+        }
+        case CommandType::ShowOnly:
+            _viewer.ShowOnly(*elements);
+            break;
+        case CommandType::SetVisibleAspects: {
+            std::vector<std::string> wanted;
+            for (const ParameterValue& value : command->Parameters) {
+                if (const auto* name = std::get_if<std::string>(&value)) {
+                    if (std::none_of(wanted.begin(), wanted.end(), [&](const std::string& known) {
+                            return base::Ascii::EqualsIgnoreCase(known, *name);
+                        })) {
+                        wanted.push_back(*name);
+                    }
+                }
+            }
+            const std::vector<IViewerCommands::Aspect> aspects = _viewer.Aspects();
+            const auto named = [&wanted](const std::string& aspect) {
+                return std::any_of(wanted.begin(), wanted.end(), [&](const std::string& name) {
+                    return base::Ascii::EqualsIgnoreCase(name, aspect);
+                });
+            };
+            // Every name is checked before any aspect changes.
+            for (const std::string& name : wanted) {
+                if (std::none_of(aspects.begin(), aspects.end(), [&](const IViewerCommands::Aspect& aspect) {
+                        return base::Ascii::EqualsIgnoreCase(aspect.Name, name);
+                    })) {
+                    throw std::runtime_error("Unknown attribute '" + name + "'");
+                }
+            }
+            for (const IViewerCommands::Aspect& aspect : aspects) {
+                _viewer.SetAspectState(aspect.Number, named(aspect.Name));
+            }
+            break;
+        }
+        case CommandType::GetVisibleAspects: {
+            core::OrderedJson visible = core::OrderedJson::array();
+            for (const IViewerCommands::Aspect& aspect : _viewer.Aspects()) {
+                if (aspect.Enabled) {
+                    visible.push_back(aspect.Name);
+                }
+            }
+            data["VisibleAspects"] = std::move(visible);
+            break;
+        }
         case CommandType::GetCameraView: {
             const auto view = EngineeringCameraView(_viewer);
             if (!view) {

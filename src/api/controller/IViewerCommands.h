@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/jobs/Routine.h"
+#include "math/types/Color32.h"
 #include "math/types/Quaternion.h"
 #include "math/types/Vector3.h"
 #include "model/files/AttributeSource.h"
@@ -45,6 +46,25 @@ public:
     virtual void Select(const std::vector<ElementIdentifier>& elements, bool addToSelection) = 0;
     virtual void ClearSelection() = 0;
     virtual void Fit(const std::vector<ElementIdentifier>& elements, bool fitToObjectCenter) = 0;
+
+    // What the 3D view shows of the elements. A viewer without these fails the commands that ask for them.
+    virtual void Highlight(const std::vector<ElementIdentifier>& elements);
+    virtual void ClearHighlight();
+    // None removes the fill colour: the elements show their own colours again.
+    virtual void SetFilledColor(const std::vector<ElementIdentifier>& elements,
+                                const std::optional<math::types::Color32>& color);
+    virtual void SetVisibility(const std::vector<ElementIdentifier>& elements, bool visible);
+    // Shows the model objects among `elements` and hides every other model object.
+    virtual void ShowOnly(const std::vector<ElementIdentifier>& elements);
+
+    // The model's aspects in the order of its aspect table.
+    struct Aspect {
+        std::int32_t Number = 0;
+        std::string Name;
+        bool Enabled = false;
+    };
+    virtual std::vector<Aspect> Aspects() const;
+    virtual void SetAspectState(std::int32_t aspect, bool enabled);
 
     // None while there is no main camera.
     virtual std::optional<CameraPose> Camera() const = 0;

@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "annotations/comments/CommentBehaviour.h"
@@ -522,7 +523,8 @@ TEST_F(CommentsUiTest, ACommentDeletedWithTheSheetsDeleteKeyTakesItsTreeRowAndLe
 // A comment added on the sheet goes below the sketch open for editing there; with no sketch in editing it
 // goes to the tree's root.
 TEST_F(CommentsUiTest, ASheetCommentGoesBelowTheSketchOpenForEditingOnItsSheet) {
-    test::SampleWindowRun run("qzr-sheet-comment-sketch-ui");
+    auto owned = std::make_unique<test::SampleWindowRun>("qzr-sheet-comment-sketch-ui");
+    test::SampleWindowRun& run = *owned;
     run.WaitUntilLoaded();
     auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
     const auto sheet = run.OpenFirstSheet();
@@ -551,6 +553,10 @@ TEST_F(CommentsUiTest, ASheetCommentGoesBelowTheSketchOpenForEditingOnItsSheet) 
     ASSERT_NO_FATAL_FAILURE(AddCommentOnAPipe(run, sheet, "At the root", second));
     ASSERT_NE(objectOf(second), nullptr);
     EXPECT_EQ(objectOf(second)->Parent(), tree->DocumentRoot());
+
+    // The sketch that was being edited goes with its model.
+    owned.reset();
+    EXPECT_EQ(annotations::PIDSketchObject::ActivePIDSketchObject(), nullptr);
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ public:
         scene = std::make_unique<engine::Scene>();
         jobs = std::make_unique<core::ExecutionController>();
         const StartScene started = CreateStartScene();
-        window = std::make_unique<MainWindow>(*started.Selection, started.MainCamera);
+        window = std::make_unique<MainWindow>(started);
         window->ResizeToFit(800, 500);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -51,10 +51,10 @@ std::vector<std::string> RowTexts(pid::BreadcrumpTree& tree) {
 }
 
 // A side list over a drawing tree, built from its repository's entries when the list is first shown.
-trees::HierarchySideList TreeList(const std::string& title, std::function<DrawingList()> entries,
+trees::HierarchySideList TreeList(std::string (*title)(), std::function<DrawingList()> entries,
                                   pid::BreadcrumpTree::Opener opener,
                                   std::optional<shell::TabViewType> tabType) {
-    auto tree = std::make_shared<pid::BreadcrumpTree>(title, std::move(opener));
+    auto tree = std::make_shared<pid::BreadcrumpTree>(title(), std::move(opener));
     auto build = [tree, entries = std::move(entries)]() -> pid::BreadcrumpTree& {
         if (!tree->IsInitialized()) {
             DrawingList list = entries();
@@ -64,7 +64,7 @@ trees::HierarchySideList TreeList(const std::string& title, std::function<Drawin
         }
         return *tree;
     };
-    return {QString::fromStdString(title), [build] { return RowTexts(build()); },
+    return {[title] { return QString::fromStdString(title()); }, [build] { return RowTexts(build()); },
             [build](int index) {
                 const auto rows = build().Rows();
                 if (index >= 0 && static_cast<std::size_t>(index) < rows.size()) {
@@ -85,7 +85,7 @@ trees::HierarchySideList TreeList(const std::string& title, std::function<Drawin
 std::vector<trees::HierarchySideList> SideLists() {
     std::vector<trees::HierarchySideList> lists;
     lists.push_back(TreeList(
-        Texts::TXT_Drawings(),
+        Texts::TXT_Drawings,
         [] {
             auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
             return drawings ? drawings->GetDrawings() : DrawingList();
@@ -97,7 +97,7 @@ std::vector<trees::HierarchySideList> SideLists() {
         },
         shell::TabViewType::DrawingPdf));
     lists.push_back(TreeList(
-        Texts::TXT_PidSheets(),
+        Texts::TXT_PidSheets,
         [] {
             auto* sheets = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
             return sheets ? sheets->GetAllDrawings() : DrawingList();
@@ -109,7 +109,7 @@ std::vector<trees::HierarchySideList> SideLists() {
         },
         shell::TabViewType::SorviPid));
     lists.push_back(TreeList(
-        Texts::TXT_Documents(),
+        Texts::TXT_Documents,
         [] {
             auto* documents = core::InstanceLocator::Resolve<pid::PDFRepository>();
             return documents ? documents->GetDrawings() : DrawingList();

@@ -92,6 +92,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/DockTitleBar.h"
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/Shell.h"
 #include "shell/ui/TermBinding.h"
@@ -107,8 +108,11 @@ namespace qzr::app {
 namespace {
 
 // A panel's title in the user's language, following a change of it. A dock's tab takes "&" for a
-// mnemonic: the "&" of "P&ID" is doubled to be shown.
+// mnemonic: the "&" of "P&ID" is doubled to be shown, and the panel's own title bar shows it once.
 void BindDockTitle(QDockWidget* dock, const char* term) {
+    if (dynamic_cast<shell::DockTitleBar*>(dock->titleBarWidget()) == nullptr) {
+        shell::DockTitleBar::Install(*dock);
+    }
     shell::BindTerms(dock, [dock, term] {
         dock->setWindowTitle(
             QString::fromStdString(shell::Localize(term)).replace(QLatin1Char('&'), QStringLiteral("&&")));
@@ -274,9 +278,10 @@ std::optional<std::string> WindowOpenGlProblem() {
 
 }  // namespace
 
-MainWindow::MainWindow(interaction::Selection& selection, interaction::MainCameraController* camera,
-                       QWidget* parent)
+MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     : QMainWindow(parent), _view(new engine::EngineView(this)), _pages(new QStackedWidget(this)) {
+    interaction::Selection& selection = *scene.Selection;
+    interaction::MainCameraController* camera = scene.MainCamera;
     // One name: the desktop adds the application's display name to every title that lacks it.
     setWindowTitle("QZR Viewer");
     // Without a package on the command line the start screen comes first; the 3D view keeps running
@@ -295,6 +300,7 @@ MainWindow::MainWindow(interaction::Selection& selection, interaction::MainCamer
     attributes::AttributesDockServices docks;
     docks.ChooseFile = AskWithSuggestedName;
     docks.MainCamera = camera;
+    docks.Fitting = scene.Fitting;
     docks.BindTitle = [](QDockWidget& dock, const char* term) { BindDockTitle(&dock, term); };
     _attributes = attributes::InstallAttributesPanels(*this, *_view, selection, docks);
     addDockWidget(Qt::RightDockWidgetArea, &_attributes->Dock());
@@ -671,6 +677,7 @@ int RunWindow(int argc, char** argv, int width, int height) {
     commandApiServices.MainCamera = [camera = engine::Ref<interaction::MainCameraController>(mainCamera)]()
         -> interaction::IMainCameraInterface* { return camera.Get(); };
     commandApiServices.Selection = scene.Selection;
+    commandApiServices.Fitting = scene.Fitting;
     commandApiServices.ShowError = [](const std::string& text) {
         if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
             boxes->ShowMessage(text, "Error", {});
@@ -716,7 +723,7 @@ int RunWindow(int argc, char** argv, int width, int height) {
         return true;
     };
     api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
-    MainWindow window(*scene.Selection, mainCamera);
+    MainWindow window(scene);
     *mainWindow = &window;
     InstallLinkGenerator(window, commandApi);
     window.ResizeToFit(width, height);

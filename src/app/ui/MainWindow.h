@@ -63,6 +63,7 @@ class MainCameraController;
 namespace qzr::app {
 
 class StartScreen;
+struct StartScene;
 
 // The 3D view shows a new picture only when the renderer drew one; the title names the open package.
 // Closing the window, or Ctrl+Q, quits at once from the start screen, where nothing can be unsaved, and
@@ -70,10 +71,9 @@ class StartScreen;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // Its panels follow and change `selection` (the start scene's), which outlives the window; `camera` is
-    // the start scene's main camera, which the window's widgets show and move. Both outlive the window.
-    MainWindow(interaction::Selection& selection, interaction::MainCameraController* camera,
-               QWidget* parent = nullptr);
+    // Its panels follow and change the start scene's selection; the window's widgets show and move its main
+    // camera and fit the view with its camera fitting. All three outlive the window.
+    explicit MainWindow(const StartScene& scene, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     engine::EngineView* view() const { return _view; }

@@ -118,7 +118,7 @@ TEST_F(MenuUiTest, AClosedPanelIsOpenedAgainFromThePanelsList) {
     auto* attributes = Find<QDockWidget>("AttributesDock");
     ASSERT_NE(attributes, nullptr);
     ASSERT_TRUE(run->RunUntil([&] { return attributes->isVisible(); }));
-    QAbstractButton* close = attributes->findChild<QAbstractButton*>("qt_dockwidget_closebutton");
+    QAbstractButton* close = attributes->findChild<QAbstractButton*>("DockCloseButton");
     ASSERT_NE(close, nullptr);
     QTest::mouseClick(close, Qt::LeftButton);
     ASSERT_TRUE(run->RunUntil([&] { return !attributes->isVisible(); }));
@@ -359,7 +359,7 @@ TEST_F(MenuUiTest, HiddenMenuItemsHideTheirElementsAndAnElementWithoutServiceIsH
     EXPECT_TRUE(Shown("TopFit"));
     auto* hotkeys = core::InstanceLocator::Resolve<interaction::HotkeyController>();
     ASSERT_NE(hotkeys, nullptr);
-    InstallMenuCommands(*hotkeys, &run->MainCamera());
+    InstallMenuCommands(*hotkeys, &run->MainCamera(), run->Fitting());
 }
 
 TEST_F(MenuUiTest, TheTopMenuCollapsesAndItsKeyFollows) {

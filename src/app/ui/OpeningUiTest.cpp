@@ -71,7 +71,7 @@ public:
         model::streaming::ModelStats::TrianglesCount = 0;
         scene = std::make_unique<engine::Scene>();
         const StartScene started = CreateStartScene();
-        window = std::make_unique<MainWindow>(*started.Selection, started.MainCamera);
+        window = std::make_unique<MainWindow>(started);
         window->ResizeToFit(640, 400);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -812,6 +812,10 @@ TEST(PdfDrawingUiTest, TheManualOpensInAHelpTabOfTheViewer) {
     EXPECT_EQ(core::GuiStateHandler::Instance()->GetValue<core::ModeType>(core::ConfigKey::Mode),
               core::ModeType::Help);
     ASSERT_TRUE(run.RunUntil([&] { return run.Window().findChild<QWidget*>("PdfMenu")->isVisible(); }));
+    // With its commands: the manual pages and zooms as other PDFs do.
+    QToolButton* zoomIn = MenuButton(run, "PdfMenu", "PDFZoomIn");
+    ASSERT_NE(zoomIn, nullptr);
+    EXPECT_TRUE(run.RunUntil([&] { return zoomIn->isVisible(); })) << "the PDF group shows in the help tab";
     // The page is drawn, and its text is the manual's.
     ASSERT_TRUE(run.RunUntil([&] {
         run.Frames(1);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTabBar>
@@ -41,12 +43,15 @@
 #include "shell/settings/ConfigModel.h"
 #include "shell/settings/SettingsLoadOrderController.h"
 #include "shell/settings/UserConfiguration.h"
+#include "shell/ui/DockTitleBar.h"
+#include "shell/ui/ElidedLabel.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/SettingsPanel.h"
 #include "trees/TreeManager.h"
 #include "trees/ViewObject.h"
+#include "trees/ui/TreeBar.h"
 
 namespace qzr::app {
 namespace {
@@ -158,6 +163,70 @@ protected:
             }
         }
         return texts;
+    }
+    // The shown texts under `root` that do not fit their widget: a line of a push or tool button wider
+    // than the button, a check box or radio button narrower than its indicator and text, a one-line label
+    // narrower than its text (a label that ends its text in an ellipsis cuts it on purpose), a group box's
+    // title wider than the box.
+    static QStringList CutTexts(const QWidget* root) {
+        QStringList cut;
+        const auto wider = [](const QWidget* widget, const QString& text, int room) {
+            for (const QString& line : text.split('\n')) {
+                if (widget->fontMetrics().size(Qt::TextShowMnemonic, line).width() > room) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (const QWidget* widget : root->findChildren<QWidget*>()) {
+            if (!widget->isVisible()) {
+                continue;
+            }
+            const QString name = widget->objectName();
+            // A widget partly hidden sideways by a parent that clips it (a scroll area's view, a panel too
+            // narrow) shows only that part; one scrolled out of sight up or down is not cut.
+            const QRect seen = widget->visibleRegion().boundingRect();
+            const QString shownText = qobject_cast<const QAbstractButton*>(widget) != nullptr
+                                          ? qobject_cast<const QAbstractButton*>(widget)->text()
+                                          : (qobject_cast<const QLabel*>(widget) != nullptr
+                                                 ? qobject_cast<const QLabel*>(widget)->text()
+                                                 : QString());
+            if (!shownText.isEmpty() && !seen.isEmpty() && seen.width() < widget->width() - 1 &&
+                !Qt::mightBeRichText(shownText)) {
+                cut << name + " (hidden in part): " + shownText;
+                continue;
+            }
+            if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+                const auto* tool = qobject_cast<const QToolButton*>(button);
+                if (button->text().isEmpty() ||
+                    (tool != nullptr && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)) {
+                    continue;
+                }
+                const int icon = tool != nullptr && tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon &&
+                                         !tool->icon().isNull()
+                                     ? tool->iconSize().width() + 4
+                                     : 0;
+                const bool check = qobject_cast<const QCheckBox*>(button) != nullptr ||
+                                   qobject_cast<const QRadioButton*>(button) != nullptr;
+                if (check ? button->width() < button->sizeHint().width()
+                          : wider(button, button->text(), button->width() - 8 - icon)) {
+                    cut << name + ": " + button->text();
+                }
+            } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+                if (label->wordWrap() || label->text().isEmpty() || Qt::mightBeRichText(label->text()) ||
+                    dynamic_cast<const shell::ElidedLabel*>(label) != nullptr) {
+                    continue;
+                }
+                if (wider(label, label->text(), label->contentsRect().width())) {
+                    cut << name + ": " + label->text();
+                }
+            } else if (const auto* box = qobject_cast<const QGroupBox*>(widget)) {
+                if (wider(box, box->title(), box->width() - 16)) {
+                    cut << name + ": " + box->title();
+                }
+            }
+        }
+        return cut;
     }
     static bool Shown(const char* name) {
         const QWidget* widget = Find<QWidget>(name);
@@ -456,6 +525,16 @@ TEST_F(SettingsPanelUiTest, ALanguagePickedInTheSettingsIsTheSideMenusAtOnce) {
     EXPECT_EQ(sheetSettings->text(), "R&&I-Einstellungen");
     EXPECT_TRUE(tabs().contains("Attribute")) << tabs().join(", ").toStdString();
     EXPECT_TRUE(tabs().contains("R&&I-Attribute")) << tabs().join(", ").toStdString();
+    // The panels' own title bars show the "&" once, as the tabs do.
+    for (const auto& [name, title] : {std::pair{"SheetAttributesDock", "R&I-Attribute"},
+                                      std::pair{"SheetCustomAttributesDock", "Eigene R&I-Attribute"},
+                                      std::pair{"AttributesDock", "Attribute"}}) {
+        auto* dock = run->Window().findChild<QDockWidget*>(name);
+        ASSERT_NE(dock, nullptr) << name;
+        auto* bar = dynamic_cast<shell::DockTitleBar*>(dock->titleBarWidget());
+        ASSERT_NE(bar, nullptr) << name;
+        EXPECT_EQ(bar->Title().text(), QString::fromUtf8(title)) << name;
+    }
     // The side menu widens to the longer German captions.
     EXPECT_TRUE(run->RunUntil([] { return CutAtTheSideMenusEdge().isEmpty(); }))
         << CutAtTheSideMenusEdge().join(", ").toStdString();
@@ -590,6 +669,122 @@ TEST_F(SettingsPanelUiTest, InGermanInANarrowWindowTheMenusButtonsShowTheirWhole
     language->setCurrentIndex(language->findText("English"));
     Click("SettingsButton");
     run->Frames(2);
+}
+
+// At scale 2 in either language (a window of 640 by 500 pixels), the sheet's groups, a PDF tab's menu, the
+// sheets' PDF export dialog, the object tree panel and the settings page show their texts whole.
+TEST_F(SettingsPanelUiTest, InANarrowWindowInBothLanguagesTheSheetsPdfsExportObjectTreeAndSettingsFit) {
+    const QSize size = run->Window().size();
+    for (const char* languageName : {"Deutsch", "English"}) {
+        SCOPED_TRACE(languageName);
+        OpenPanel();
+        auto* language = Find<QComboBox>("LocalizationLanguage");
+        ASSERT_NE(language, nullptr);
+        language->setCurrentIndex(language->findText(languageName));
+        // The settings page in a window of a 1920 by 1080 screen at scale 2.
+        run->Window().resize(960, 540);
+        run->Frames(4);
+        QApplication::processEvents();
+        EXPECT_TRUE(CutTexts(Find<QWidget>("SettingsPanel")).isEmpty())
+            << "settings: " << CutTexts(Find<QWidget>("SettingsPanel")).join(" | ").toStdString();
+        Click("SettingsButton");
+        run->Window().resize(640, 500);
+        run->Frames(4);
+        QApplication::processEvents();
+
+        // Every group of a sheet's menu, one open at a time.
+        ASSERT_NE(run->OpenFirstSheet(), nullptr);
+        run->Frames(3);
+        QStringList headers;
+        for (const QAbstractButton* header : Find<QWidget>("SideMenu")->findChildren<QAbstractButton*>()) {
+            if (header->isVisible() && header->objectName().startsWith("Header")) {
+                headers << header->objectName();
+            }
+        }
+        EXPECT_GE(headers.size(), 6) << headers.join(", ").toStdString();
+        // Made before the change of language, the sheet's search button and the tree bar's list of
+        // sheets follow it.
+        const bool german = languageName == std::string("Deutsch");
+        auto* search = Find<QToolButton>("SheetSearchButton");
+        ASSERT_NE(search, nullptr);
+        EXPECT_EQ(search->text(), german ? "Suchen" : "Search");
+        auto* bar = run->Window().findChild<trees::TreeBar*>("TreeBar");
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(run->RunUntil([&] {
+            return !bar->Levels().empty() && bar->Levels().front()->CaptionText().trimmed() ==
+                                                 (german ? "R&I-Schemata" : "P&ID sheets");
+        })) << bar->Levels().front()->CaptionText().toStdString();
+        for (const QString& header : headers) {
+            if (!Shown(("Content" + header.mid(6)).toUtf8().constData())) {
+                Click(header.toUtf8().constData());
+            }
+            run->Frames(2);
+            QStringList cut = CutTexts(Find<QWidget>("SideMenu"));
+            EXPECT_TRUE(cut.isEmpty()) << header.toStdString() << ": " << cut.join(" | ").toStdString();
+        }
+        // The sheets' PDF export dialog.
+        Click("HeaderSorviPid");
+        Click("SorviPidExportToPDF");
+        QWidget* dialog = nullptr;
+        ASSERT_TRUE(run->RunUntil([&] {
+            dialog = run->Window().findChild<QWidget*>("PdfExportConfigurationDialog");
+            return dialog != nullptr && dialog->isVisible();
+        }));
+        EXPECT_TRUE(CutTexts(dialog).isEmpty()) << "export: " << CutTexts(dialog).join(" | ").toStdString();
+        dialog->close();
+        run->Frames(2);
+
+        // The object tree panel.
+        run->Window().findChild<QAction*>("ShowObjectTree")->trigger();
+        auto* tree = Find<QDockWidget>("ObjectTreeDock");
+        ASSERT_TRUE(run->RunUntil([&] { return tree->isVisible(); }));
+        run->Frames(2);
+        EXPECT_TRUE(CutTexts(tree).isEmpty()) << "object tree: " << CutTexts(tree).join(" | ").toStdString();
+        EXPECT_EQ(tree->findChild<QToolButton*>("AddObjectButton")->text(),
+                  languageName == std::string("Deutsch") ? "Hinzuf\u00fcgen" : "Add");
+        // Its buttons show their names as tooltips, in the language picked.
+        EXPECT_EQ(tree->findChild<QToolButton*>("RemoveButton")->toolTip(),
+                  languageName == std::string("Deutsch") ? "Entfernen" : "Remove");
+        run->Window().findChild<QAction*>("ShowObjectTree")->trigger();
+
+        // A PDF tab's menu: the manual.
+        for (QPushButton* tab : run->Window().findChildren<QPushButton*>("Label")) {
+            if (tab->text() == "3D") {
+                QTest::mouseClick(tab, Qt::LeftButton);
+            }
+        }
+        run->Frames(3);
+        if (!Shown("ShowManual")) {
+            Click("HeaderGeneral");
+        }
+        Click("ShowManual");
+        auto* pdfMenu = Find<QWidget>("PdfMenu");
+        // The help pages' tab shows the PDF commands too.
+        ASSERT_TRUE(run->RunUntil([&] { return pdfMenu->isVisible() && Shown("PDFPanMode"); }));
+        run->Frames(2);
+        EXPECT_TRUE(CutTexts(pdfMenu).isEmpty()) << "PDF: " << CutTexts(pdfMenu).join(" | ").toStdString();
+        EXPECT_TRUE(CutTexts(Find<QWidget>("TopMenu")).isEmpty())
+            << "PDF top: " << CutTexts(Find<QWidget>("TopMenu")).join(" | ").toStdString();
+        for (QPushButton* tab : run->Window().findChildren<QPushButton*>("Label")) {
+            if (tab->text() == "3D") {
+                QTest::mouseClick(tab, Qt::LeftButton);
+            }
+        }
+        run->Frames(3);
+        // And each group of the 3D menu.
+        for (const char* group : {"General", "Camera", "Aspects", "Avatars", "Views", "Comments", "Measure",
+                                  "Colours", "Clipping"}) {
+            if (!Shown(("Content" + std::string(group)).c_str())) {
+                Click(("Header" + std::string(group)).c_str());
+            }
+            run->Frames(2);
+            const QStringList cut = CutTexts(Find<QWidget>("SideMenu"));
+            EXPECT_TRUE(cut.isEmpty()) << group << ": " << cut.join(" | ").toStdString();
+        }
+        Click("HeaderGeneral");
+        run->Window().resize(size);
+        run->Frames(2);
+    }
 }
 
 }  // namespace

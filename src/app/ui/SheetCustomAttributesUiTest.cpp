@@ -149,8 +149,9 @@ TEST_F(SheetCustomAttributesUiTest,
     Choose(run, *picker, "Medium");
     auto* colors = core::InstanceLocator::Resolve<pid::ISorviPidColorController>();
     ASSERT_NE(colors, nullptr);
-    ASSERT_TRUE(run.RunUntil([&] { return colors->IsEnabled() && Red(At(300, 250)); })) << Name(At(300, 250));
-    EXPECT_TRUE(Red(At(300, 274))) << Name(At(300, 274));
+    // The colours reach the pipes over a few frames: the test waits for both.
+    ASSERT_TRUE(run.RunUntil([&] { return colors->IsEnabled() && Red(At(300, 250)) && Red(At(300, 274)); }))
+        << Name(At(300, 250)) << " " << Name(At(300, 274));
     EXPECT_TRUE(Light(At(300, 276.6F))) << "no wider than the sheet draws it";
     EXPECT_TRUE(Light(At(250, 120))) << "the paper keeps its colour";
     EXPECT_EQ(panel->findChildren<QLabel*>("LegendItem").size(), 3);

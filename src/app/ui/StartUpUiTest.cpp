@@ -62,7 +62,7 @@ TEST(StartUpUiTest, TheLoadingScreenCoversTheViewWhileThePlantStreamsAndThenGive
     const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
     ASSERT_NE(setup, nullptr);
     {
-        MainWindow window(*start.Selection, start.MainCamera);
+        MainWindow window(start);
         window.ResizeToFit(640, 400);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -15,6 +15,7 @@
 #include "app/ui/WindowTestSupport.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
+#include "shell/ui/ElidedLabel.h"
 #include "shell/ui/PagingDropdown.h"
 #include "shell/ui/PagingListView.h"
 #include "shell/ui/TabButtonController.h"
@@ -103,6 +104,19 @@ TEST(TreeBarUiTest, TheBarFollowsTheSelectionAndTheTabsAndExpandsTheHierarchyPan
     }));
     EXPECT_EQ(Captions(*bar).front(), "P&ID sheets");
     EXPECT_EQ(Captions(*bar).size(), 2u);
+    // The sheet's long name is cut with an ellipsis, whole in the level's tooltip.
+    const trees::TreeBarNode& sheetLevel = *bar->Levels()[1];
+    const auto* caption = sheetLevel.Control()->findChild<shell::ElidedLabel*>("TreeBarLevelCaption");
+    ASSERT_NE(caption, nullptr);
+    const QString name = caption->text();
+    EXPECT_EQ(name.trimmed(), "PID-100 Columns and vessels");
+    EXPECT_TRUE(sheetLevel.Control()->toolTip().contains(name.trimmed()))
+        << sheetLevel.Control()->toolTip().toStdString();
+    ASSERT_LT(caption->contentsRect().width(), caption->fontMetrics().horizontalAdvance(name)) << "cut";
+    EXPECT_TRUE(caption->ShownText().endsWith(QChar(0x2026))) << caption->ShownText().toStdString();
+    EXPECT_TRUE(name.startsWith(caption->ShownText().chopped(1))) << caption->ShownText().toStdString();
+    EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->ShownText()),
+              caption->contentsRect().width());
 
     // The 3D tab with nothing selected shows the root.
     run.ViewSelection().ClearSelection();

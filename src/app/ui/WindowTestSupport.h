@@ -73,7 +73,8 @@ public:
         const StartScene start = CreateStartScene();
         _mainCamera = start.MainCamera;
         _selection = start.Selection;
-        _window.emplace(*start.Selection, _mainCamera);
+        _fitting = start.Fitting;
+        _window.emplace(start);
         _window->resize(1000, 700);
         _window->show();
     }
@@ -87,6 +88,8 @@ public:
     interaction::MainCameraController& MainCamera() { return *_mainCamera; }
     // The start scene's selection.
     interaction::Selection& ViewSelection() { return *_selection; }
+    // The start scene's camera fitting.
+    interaction::CameraFittingController* Fitting() { return _fitting; }
     engine::EngineView& View() { return *_window->view(); }
 
     // Waits for the window on the display, then for the package to load and its streaming to come to rest
@@ -275,6 +278,7 @@ private:
     engine::Scene _scene;
     interaction::MainCameraController* _mainCamera = nullptr;
     interaction::Selection* _selection = nullptr;
+    interaction::CameraFittingController* _fitting = nullptr;
     std::optional<MainWindow> _window;
 };
 

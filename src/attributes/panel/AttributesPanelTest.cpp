@@ -175,7 +175,7 @@ TEST(LinkHandlerTest, EveryOpenedLinkIsReportedOnceForEachOfItsElementsAndEventL
     const auto b = core::Guid::Parse("7c9e6679-7425-40de-944b-e07fc1f90ae7");
 
     EXPECT_TRUE(LinkHandler::ExecuteUrl("EVENT:valve-open", {a, b}, std::nullopt, "/tmp", opener, *selection,
-                                        report));
+                                        nullptr, report));
     EXPECT_TRUE(opener.Opened.empty());
     ASSERT_EQ(clicked.size(), 2U);
     EXPECT_EQ(clicked[0], (std::map<std::string, std::string>{{"Url", "EVENT:valve-open"},
@@ -184,13 +184,13 @@ TEST(LinkHandlerTest, EveryOpenedLinkIsReportedOnceForEachOfItsElementsAndEventL
     EXPECT_EQ(clicked[1].at("AssociatedObject"), "7c9e6679-7425-40de-944b-e07fc1f90ae7");
 
     EXPECT_TRUE(LinkHandler::ExecuteUrl("https://x.example/P-1", {a}, std::string("https://x.example/%Tag%"),
-                                        "/tmp", opener, *selection, report));
+                                        "/tmp", opener, *selection, nullptr, report));
     EXPECT_EQ(opener.Opened, std::vector<std::string>{"https://x.example/P-1"});
     EXPECT_EQ(clicked.back().at("Template"), "https://x.example/%Tag%");
 
     // A refused link is reported too (the listeners hear every click), but opens nothing.
     EXPECT_FALSE(LinkHandler::ExecuteUrl("qzrapi://?CMD!LoadModel=/srv/other", {a}, std::nullopt, "/tmp",
-                                         opener, *selection, report));
+                                         opener, *selection, nullptr, report));
     EXPECT_EQ(clicked.size(), 4U);
     EXPECT_EQ(opener.Opened.size(), 1U);
     ASSERT_EQ(reports.size(), 1U);

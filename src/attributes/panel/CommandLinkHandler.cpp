@@ -66,6 +66,7 @@ std::string ComparableModel(std::string_view model) {
 }
 
 core::Routine RunLink(CommandLink link, interaction::Selection& selection,
+                      engine::Ref<interaction::CameraFittingController> fitting,
                       std::function<void(const std::string&)> onRefused) {
     // The search may end after the 3D view went: its selection is then not touched.
     const std::weak_ptr<interaction::SelectionState> alive = selection.Lifetime();
@@ -126,8 +127,8 @@ core::Routine RunLink(CommandLink link, interaction::Selection& selection,
                                                    : interaction::SelectOperation::Exclusive);
     }
     if (link.Fit) {
-        if (auto* fitting = interaction::CameraFittingController::Instance()) {
-            fitting->FitObjects(elements, link.FitToObjectCenter);
+        if (auto* fitter = fitting.Get()) {
+            fitter->FitObjects(elements, link.FitToObjectCenter);
         }
     }
 }
@@ -240,6 +241,7 @@ CommandLinkParse CommandLinkHandler::Parse(std::string_view link, std::string_vi
 
 bool CommandLinkHandler::Execute(std::string_view link, std::string_view loadedModel,
                                  interaction::Selection& selection,
+                                 interaction::CameraFittingController* fitting,
                                  const std::function<void(const std::string&)>& onRefused) {
     auto parsed = Parse(link, loadedModel);
     if (!parsed.Link) {
@@ -261,7 +263,7 @@ bool CommandLinkHandler::Execute(std::string_view link, std::string_view loadedM
         return false;
     }
     core::Logger().Log("Run command link: " + std::string(link));
-    core::ExecutionController::StartRoutine(RunLink(std::move(*parsed.Link), selection, onRefused));
+    core::ExecutionController::StartRoutine(RunLink(std::move(*parsed.Link), selection, fitting, onRefused));
     return true;
 }
 

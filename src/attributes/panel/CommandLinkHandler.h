@@ -17,8 +17,9 @@
 #include "core/ids/Guid.h"
 
 namespace qzr::interaction {
+class CameraFittingController;
 class Selection;
-}
+}  // namespace qzr::interaction
 
 namespace qzr::attributes {
 
@@ -50,9 +51,10 @@ struct CommandLinkHandler {
     // Parses and runs the link on the 3D model: the named objects are found through the attribute
     // search, then selected and fitted. A refusal, or a link whose objects are not found, goes to
     // `onRefused`. True when the link was accepted. The objects are selected in `selection`, the 3D
-    // view's; a link whose search ends after it went changes nothing.
+    // view's, and fitted by `fitting` (none, or gone by then: the camera stays); a link whose search ends
+    // after the selection went changes nothing.
     static bool Execute(std::string_view link, std::string_view loadedModel,
-                        interaction::Selection& selection,
+                        interaction::Selection& selection, interaction::CameraFittingController* fitting,
                         const std::function<void(const std::string&)>& onRefused);
 };
 

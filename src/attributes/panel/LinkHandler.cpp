@@ -266,6 +266,7 @@ bool LinkHandler::ExecuteUrl(std::string_view link, std::string_view packageRoot
 bool LinkHandler::ExecuteUrl(std::string_view link, const std::vector<core::Guid>& associatedElements,
                              const std::optional<std::string>& linkTemplate, std::string_view packageRoot,
                              IUrlOpener& opener, interaction::Selection& selection,
+                             interaction::CameraFittingController* fitting,
                              const std::function<void(const std::string&)>& onRefused) {
     core::Logger().Log("Handle link: " + std::string(link));
     if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
@@ -279,7 +280,7 @@ bool LinkHandler::ExecuteUrl(std::string_view link, const std::vector<core::Guid
         return true;
     }
     if (CommandLinkHandler::IsCommandLink(trimmed)) {
-        return CommandLinkHandler::Execute(trimmed, packageRoot, selection, onRefused);
+        return CommandLinkHandler::Execute(trimmed, packageRoot, selection, fitting, onRefused);
     }
     return ExecuteUrl(link, packageRoot, opener, onRefused);
 }

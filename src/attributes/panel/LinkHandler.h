@@ -14,6 +14,7 @@
 #include "core/ids/Guid.h"
 
 namespace qzr::interaction {
+class CameraFittingController;
 class IMainCameraInterface;
 class Selection;
 }  // namespace qzr::interaction
@@ -93,11 +94,12 @@ struct LinkHandler {
     static bool ExecuteUrl(std::string_view link, std::string_view packageRoot, IUrlOpener& opener,
                            const std::function<void(const std::string&)>& onRefused);
     // As above, after LinkClicked went out once for each of `associatedElements`. "event:" links only
-    // report; command links ("qzrapi:") run through CommandLinkHandler's checks and select in
-    // `selection`.
+    // report; command links ("qzrapi:") run through CommandLinkHandler's checks, select in `selection`
+    // and fit with `fitting`.
     static bool ExecuteUrl(std::string_view link, const std::vector<core::Guid>& associatedElements,
                            const std::optional<std::string>& linkTemplate, std::string_view packageRoot,
                            IUrlOpener& opener, interaction::Selection& selection,
+                           interaction::CameraFittingController* fitting,
                            const std::function<void(const std::string&)>& onRefused);
 };
 

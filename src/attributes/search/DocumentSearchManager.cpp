@@ -11,8 +11,9 @@ namespace qzr::attributes {
 namespace SM = model::SerializationModel;
 
 DocumentSearchManager::DocumentSearchManager(SearchTypes searchType, DocumentRepository documentRepository,
-                                             platform::RequestPath documentsFilePath)
-    : SearchManager(AttributeSource::Default),
+                                             platform::RequestPath documentsFilePath,
+                                             interaction::CameraFittingController* fitting)
+    : SearchManager(AttributeSource::Default, fitting),
       _searchType(searchType),
       _documentRepository(std::move(documentRepository)),
       _documentsFilePath(std::move(documentsFilePath)) {}

@@ -28,7 +28,8 @@ public:
     static constexpr double PdfViewWaitSeconds = 10.0;
 
     DocumentSearchManager(SearchTypes searchType, DocumentRepository documentRepository,
-                          platform::RequestPath documentsFilePath);
+                          platform::RequestPath documentsFilePath,
+                          interaction::CameraFittingController* fitting);
     ~DocumentSearchManager() override;
 
     // Categories arrive after the finished callback, once the index is read; those of a search that was

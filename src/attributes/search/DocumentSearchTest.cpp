@@ -190,7 +190,8 @@ TEST_F(DocumentSearchTest, ManagerOpensTheChosenDocumentAndSearchesItOnceItsView
     Drawings = {Drawing("DS-100.pdf", "Equipment data sheets")};
     WriteIndex({{"DS-100.pdf", "V-102 Separator", "Data/docs"}, {"X.pdf", "separator", "Data/docs"}});
     DocumentSearchManager manager(
-        SearchTypes::Documents, [this] { return Drawings; }, Paths->GetDocumentSearchIndexMappingFileName());
+        SearchTypes::Documents, [this] { return Drawings; }, Paths->GetDocumentSearchIndexMappingFileName(),
+        nullptr);
 
     std::vector<std::string> reported;
     int finished = 0;
@@ -232,7 +233,7 @@ TEST_F(DocumentSearchTest, ManagerOpensTheChosenDocumentAndSearchesItOnceItsView
 TEST_F(DocumentSearchTest, ManagerDropsTheLateCategoriesOfAnOlderSearch) {
     WriteIndex({{"A.pdf", "pump and valve", "Data/docs"}});
     DocumentSearchManager manager(SearchTypes::Drawings, nullptr,
-                                  Paths->GetDocumentSearchIndexMappingFileName());
+                                  Paths->GetDocumentSearchIndexMappingFileName(), nullptr);
     std::vector<std::string> reported;
     const auto collect = [&](std::shared_ptr<SearchCategory> category) {
         reported.push_back(category->Name);

@@ -30,15 +30,15 @@ platform::RequestPath IndexPath(SearchTypes searchType) {
 std::unique_ptr<ISearchManager> SearchManagerFactory::Create(SearchTypes searchType) const {
     switch (searchType) {
         case SearchTypes::Default:
-            return std::make_unique<DefaultSearchManager>(_selection);
+            return std::make_unique<DefaultSearchManager>(_selection, _fitting);
         case SearchTypes::SorviPid:
-            return std::make_unique<SorviPidSearchManager>();
+            return std::make_unique<SorviPidSearchManager>(_fitting);
         case SearchTypes::Documents:
             return std::make_unique<DocumentSearchManager>(searchType, OrEmpty(Documents),
-                                                           IndexPath(searchType));
+                                                           IndexPath(searchType), _fitting);
         case SearchTypes::Drawings:
             return std::make_unique<DocumentSearchManager>(searchType, OrEmpty(Drawings),
-                                                           IndexPath(searchType));
+                                                           IndexPath(searchType), _fitting);
         default:
             throw base::NotSupportedError("The search type " + std::to_string(static_cast<int>(searchType)) +
                                           " is not implemented");

@@ -10,10 +10,11 @@ namespace qzr::attributes {
 // Makes the search manager of a result group anew for every search, so that the managers of one search
 // never see the categories of another. The start-up registers one; the libraries that own the PDF lists
 // hand in what the document and drawing searches read. The 3D model's searches select their hits in
-// `selection`, which outlives the factory.
+// `selection`, which outlives the factory; every manager fits the camera with `fitting`.
 class SearchManagerFactory {
 public:
-    explicit SearchManagerFactory(interaction::Selection& selection) : _selection(selection) {}
+    SearchManagerFactory(interaction::Selection& selection, interaction::CameraFittingController* fitting)
+        : _selection(selection), _fitting(fitting) {}
 
     // The package's PDF documents and drawings as their repositories list them; empty lists until set.
     DocumentRepository Documents;
@@ -26,6 +27,7 @@ public:
 
 private:
     interaction::Selection& _selection;
+    interaction::CameraFittingController* _fitting;
 };
 
 }  // namespace qzr::attributes

@@ -11,7 +11,8 @@ namespace qzr::attributes {
 
 using model::elements::ElementSource;
 
-SearchManager::SearchManager(AttributeSource attributeSource) : _attributeSource(attributeSource) {}
+SearchManager::SearchManager(AttributeSource attributeSource, interaction::CameraFittingController* fitting)
+    : _attributeSource(attributeSource), _fitting(fitting) {}
 
 SearchManager::~SearchManager() {
     ++*_generation;
@@ -23,7 +24,7 @@ model::elements::MasterElementStorage* SearchManager::Registry() const {
 }
 
 void SearchManager::FitCamera() const {
-    if (auto* fitting = interaction::CameraFittingController::Instance()) {
+    if (auto* fitting = _fitting.Get()) {
         fitting->FitSelection();
     }
 }

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "attributes/search/SearchJobs.h"
+#include "engine/scene/Ref.h"
 #include "model/elements/MasterElementStorage.h"
 
 namespace qzr::interaction {
+class CameraFittingController;
 class Selection;
-}
+}  // namespace qzr::interaction
 
 namespace qzr::attributes {
 
@@ -71,7 +73,8 @@ public:
 // Runs the searches of one result group and acts on the hits of the category the user picked.
 class SearchManager : public ISearchManager {
 public:
-    explicit SearchManager(AttributeSource attributeSource);
+    // With auto zoom on, the camera is fitted to the selection by `fitting` while it is there (none: never).
+    SearchManager(AttributeSource attributeSource, interaction::CameraFittingController* fitting);
     ~SearchManager() override;
 
     bool AutoZoomActive() const override { return _autoZoomActive; }
@@ -113,6 +116,7 @@ private:
     // Each search's callbacks carry its number; those of an older search find it changed.
     std::shared_ptr<std::uint64_t> _generation = std::make_shared<std::uint64_t>(0);
     AttributeSource _attributeSource;
+    engine::Ref<interaction::CameraFittingController> _fitting;
     bool _autoZoomActive = false;
     std::int32_t _currentElementIndex = -1;
 };
@@ -120,8 +124,8 @@ private:
 // The 3D model's searches: hits are selected in the 3D view's `selection`, which outlives the manager.
 class DefaultSearchManager final : public SearchManager {
 public:
-    explicit DefaultSearchManager(interaction::Selection& selection)
-        : SearchManager(AttributeSource::Default), _selection(selection) {}
+    DefaultSearchManager(interaction::Selection& selection, interaction::CameraFittingController* fitting)
+        : SearchManager(AttributeSource::Default, fitting), _selection(selection) {}
 
     bool IncludeUnmatchedCategory() const override { return true; }
 
@@ -143,7 +147,8 @@ public:
     static constexpr const char* OpenRelatedQuestion =
         "Search results are located in {0} drawing(s). Do you want them to be opened?";
 
-    SorviPidSearchManager() : SearchManager(AttributeSource::SorviPid) {}
+    explicit SorviPidSearchManager(interaction::CameraFittingController* fitting)
+        : SearchManager(AttributeSource::SorviPid, fitting) {}
 
     void SelectActiveCategory() override;
     void FitSelection(const SearchResultItem& selection) override;

@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(SearchOfThePlant, APlainSearchReportsItsCategoriesThenTheUnmatchedElements) {
-    DefaultSearchManager manager(*ViewSelection);
+    DefaultSearchManager manager(*ViewSelection, nullptr);
     const auto reported = Run(manager, "beam");
     ASSERT_GE(reported.size(), 2u);
     const auto& type =
@@ -97,7 +97,7 @@ TEST_F(SearchOfThePlant, APlainSearchReportsItsCategoriesThenTheUnmatchedElement
     // A manager of the 3D model that does not ask for the unmatched elements gets the categories only.
     class CategoriesOnly final : public SearchManager {
     public:
-        CategoriesOnly() : SearchManager(AttributeSource::Default) {}
+        CategoriesOnly() : SearchManager(AttributeSource::Default, nullptr) {}
         void SelectActiveCategory() override {}
         void FitSelection(const SearchResultItem&) override {}
 
@@ -114,6 +114,7 @@ TEST_F(SearchOfThePlant, APlainSearchReportsItsCategoriesThenTheUnmatchedElement
 // A manager that records the hits it is asked to show.
 class RecordingManager final : public SorviPidSearchManager {
 public:
+    RecordingManager() : SorviPidSearchManager(nullptr) {}
     void Hold(std::shared_ptr<SearchCategory> category) { _searchCategories.push_back(std::move(category)); }
     std::vector<std::int32_t> Shown;
 
@@ -329,7 +330,7 @@ TEST(SorviPidSearchManagerTest, HitsInMoreThanFiveDrawingsAskBeforeOpening) {
 }
 
 TEST_F(SearchOfThePlant, ANewSearchDropsTheOlderOneAndShowOnlyHidesEverythingElse) {
-    DefaultSearchManager manager(*ViewSelection);
+    DefaultSearchManager manager(*ViewSelection, nullptr);
     std::vector<std::string> firstNames;
     bool firstFinished = false;
     manager.StartSearch(

@@ -34,7 +34,7 @@ AttributesDock CreateAttributesDock(QWidget& window, AttributeSource source,
                                     const AttributesDockServices& services) {
     AttributesDock made;
     made.Dock = CreateDock(window, name, term, services);
-    made.Panel = new AttributesPanel(source, selection, services.MainCamera, made.Dock);
+    made.Panel = new AttributesPanel(source, selection, services.MainCamera, services.Fitting, made.Dock);
     if (services.ChooseFile) {
         made.Panel->SetFileChooser(
             [choose = services.ChooseFile](bool save, const std::string& extension,

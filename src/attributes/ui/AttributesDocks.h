@@ -15,12 +15,10 @@ class QDockWidget;
 class QWidget;
 
 namespace qzr::interaction {
-class Selection;
-}
-
-namespace qzr::interaction {
+class CameraFittingController;
 class IMainCameraInterface;
-}
+class Selection;
+}  // namespace qzr::interaction
 
 namespace qzr::attributes {
 
@@ -41,6 +39,8 @@ struct AttributesDockServices {
     // The main camera (or none), which the panels' link templates and the info pop-ups read; it outlives the
     // docks.
     interaction::IMainCameraInterface* MainCamera = nullptr;
+    // The 3D view's camera fitting (or none), which fits the objects a panel's row or link leads to.
+    interaction::CameraFittingController* Fitting = nullptr;
 };
 
 // An attributes panel of `source` in a movable, closable dock of `window` named `name` and titled by `term`.

@@ -148,10 +148,12 @@ bool QtUrlOpener::OpenUrl(const std::string& url) {
 }
 
 AttributesPanel::AttributesPanel(AttributeSource source, interaction::Selection& selection,
-                                 interaction::IMainCameraInterface* camera, QWidget* parent)
+                                 interaction::IMainCameraInterface* camera,
+                                 interaction::CameraFittingController* fitting, QWidget* parent)
     : QWidget(parent),
       _source(source),
       _selection(selection),
+      _fitting(fitting),
       _controller(std::make_unique<AttributesViewController>(source, &selection, camera)),
       _customValues(std::make_unique<CustomAttributeEditController>(source, nullptr)),
       _message(new QLabel(this)),
@@ -654,6 +656,7 @@ void AttributesPanel::OpenRow(QTreeWidgetItem* item) {
 void AttributesPanel::ExecuteUrl(const std::string& link, const std::vector<core::Guid>& associated,
                                  const std::optional<std::string>& linkTemplate) {
     LinkHandler::ExecuteUrl(link, associated, linkTemplate, PackageRoot(), *_opener, _selection,
+                            _fitting.Get(),
                             // A command link may report after its search, when the panel may be gone.
                             [alive = QPointer<AttributesPanel>(this)](const std::string& text) {
                                 if (alive != nullptr) {
@@ -695,7 +698,7 @@ void AttributesPanel::OnClick(AttributeLinkItem& item) {
             _selection.SetSelection(std::span<const ElementIdentifier>(linked),
                                     interaction::SelectOperation::Exclusive);
             if (_selection.SelectedObjectsCount() > 0) {
-                if (auto* fitting = interaction::CameraFittingController::Instance()) {
+                if (auto* fitting = _fitting.Get()) {
                     fitting->FitObjects(linked, true);
                 }
                 if (auto* tabs = core::InstanceLocator::Resolve<IThreeDTabSwitcher>()) {

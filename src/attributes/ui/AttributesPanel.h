@@ -21,6 +21,7 @@
 #include "attributes/panel/LinkHandler.h"
 #include "attributes/search/SearchManagers.h"
 #include "core/state/GuiStateHandler.h"
+#include "engine/scene/Ref.h"
 
 class QFont;
 class QLabel;
@@ -29,8 +30,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace qzr::interaction {
+class CameraFittingController;
 class IMainCameraInterface;
-}
+}  // namespace qzr::interaction
 
 namespace qzr::attributes {
 
@@ -74,9 +76,11 @@ public:
                                            std::function<void(const std::string&)> chosen)>;
 
     // The 3D panel follows `selection`; a row that leads to 3D objects selects them there. Link templates
-    // take the place of `camera`, the main camera (or none). Both outlive the panel.
+    // take the place of `camera`, the main camera (or none). Both outlive the panel. Objects it leads to
+    // are fitted by `fitting` while that is there (none: the camera stays).
     AttributesPanel(AttributeSource source, interaction::Selection& selection,
-                    interaction::IMainCameraInterface* camera, QWidget* parent = nullptr);
+                    interaction::IMainCameraInterface* camera, interaction::CameraFittingController* fitting,
+                    QWidget* parent = nullptr);
     ~AttributesPanel() override;
 
     AttributesViewController& Controller() { return *_controller; }
@@ -153,6 +157,7 @@ private:
 
     AttributeSource _source;
     interaction::Selection& _selection;
+    engine::Ref<interaction::CameraFittingController> _fitting;
     std::unique_ptr<AttributesViewController> _controller;
     std::unique_ptr<CustomAttributeEditController> _customValues;
     // The search of the last "Select"; its token goes first, so that late results of a search that was

@@ -19,8 +19,6 @@ using math::types::Vector3;
 
 namespace {
 
-CameraFittingController* gInstance = nullptr;
-
 // An element without a box reads as a zero box at the origin; it must not pull the fit there.
 bool HasBox(const Bounds& box) {
     return !(box.center == Vector3::zero && box.extents == Vector3::zero);
@@ -43,19 +41,9 @@ std::optional<Bounds> Union(const std::vector<Bounds>& boxes) {
 
 }  // namespace
 
-CameraFittingController::CameraFittingController(IMainCameraInterface* camera) : _camera(camera) {
-    gInstance = this;
-}
+CameraFittingController::CameraFittingController(IMainCameraInterface* camera) : _camera(camera) {}
 
-CameraFittingController::~CameraFittingController() {
-    if (gInstance == this) {
-        gInstance = nullptr;
-    }
-}
-
-CameraFittingController* CameraFittingController::Instance() {
-    return gInstance;
-}
+CameraFittingController::~CameraFittingController() = default;
 
 float CameraFittingController::FitObjects(std::span<const model::elements::ElementIdentifier> elements,
                                           bool fitToObjectCenter) {

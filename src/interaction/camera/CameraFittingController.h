@@ -31,6 +31,8 @@ public:
     virtual std::optional<math::types::Bounds> GetSelectionWorldBounds() const = 0;
 };
 
+// The interaction rig makes the one of the 3D view; the start scene hands it on to the window and the
+// start-up, and they to the services that fit the camera. A user that may outlive it keeps an engine::Ref.
 class CameraFittingController final : public engine::Component {
 public:
     static constexpr int MaxPasses = 10;
@@ -39,8 +41,6 @@ public:
     // `camera` is the main camera it moves (none: fitting does nothing); it outlives the component.
     explicit CameraFittingController(IMainCameraInterface* camera);
     ~CameraFittingController() override;
-
-    static CameraFittingController* Instance();
 
     float FitObjects(std::span<const model::elements::ElementIdentifier> elements, bool fitToObjectCenter);
     float FitObjects(const std::vector<math::types::Bounds>& boxes, bool fitToObjectCenter);

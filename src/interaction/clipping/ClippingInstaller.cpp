@@ -12,11 +12,12 @@
 
 namespace qzr::interaction::clipping {
 
-void InstallClipping(engine::SceneObject& management, IMainCameraInterface* camera, Selection* selection) {
+void InstallClipping(engine::SceneObject& management, IMainCameraInterface* camera, Selection* selection,
+                     CameraFittingController* fitting) {
     // A new model starts unclipped; the owners of the last one went with it.
     ClippingController::Instance().SetActiveClippingMode(ClippingMode::None);
     management.AddComponent<SorviClippingManager>();
-    management.AddComponent<VolumeClippingManager>(camera);
+    management.AddComponent<VolumeClippingManager>(camera, fitting);
     management.AddComponent<GridMeasurementController>(camera, selection);
     management.AddComponent<ClippingDrawer>(camera);
     management.AddComponent<ClippingHandleDragger>(camera);

@@ -14,14 +14,17 @@ namespace qzr::engine {
 class SceneObject;
 }
 namespace qzr::interaction {
+class CameraFittingController;
 class IMainCameraInterface;
 class Selection;
 }  // namespace qzr::interaction
 
 namespace qzr::interaction::clipping {
 
-// The grid measurement stands round what is selected in `selection`, the 3D view's.
-void InstallClipping(engine::SceneObject& management, IMainCameraInterface* camera, Selection* selection);
+// The grid measurement stands round what is selected in `selection`, the 3D view's; a volume box started
+// with camera fitting is fitted by `fitting`.
+void InstallClipping(engine::SceneObject& management, IMainCameraInterface* camera, Selection* selection,
+                     CameraFittingController* fitting);
 
 // The clipping a saved or settings view holds, applied in the views' order: when either flag has a value
 // clipping goes off; then an active box starts volume clipping with camera fitting, and an active cut-out

@@ -62,7 +62,7 @@ protected:
         core::InstanceLocator::RegisterInstance<model::OctreeRepository>(&tables.Octree, true);
         core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(&boxes, true);
         management = engine::SceneObject::Create("ManagementObject");
-        InstallClipping(*management, nullptr, nullptr);
+        InstallClipping(*management, nullptr, nullptr, nullptr);
         core::GuiStateHandler::OnGuiStateChanged().Subscribe(
             [this](core::GuiStateHandler& store, const core::GuiStateChangedEventArgs& args) {
                 changes.push_back(std::string(core::ToString(args.Key)) + "=" +

@@ -97,7 +97,8 @@ void VolumeBehaviour::UpdatePointPositions(std::optional<Bounds> bounds) {
 
 // --- VolumeClippingManager --------------------------------------------------------------------------
 
-VolumeClippingManager::VolumeClippingManager(IMainCameraInterface* camera) : BaseVolumeManager(camera) {
+VolumeClippingManager::VolumeClippingManager(IMainCameraInterface* camera, CameraFittingController* fitting)
+    : BaseVolumeManager(camera), _fitting(fitting) {
     model::meshes::ClippedPartRegistry::Register(_volumeClippedObjectIds);
 }
 
@@ -260,7 +261,7 @@ void VolumeClippingManager::DoClippingAndUpdateScreen(bool fitCamera) {
     _pendingWalkBox = box;
     _pendingWalkUpdates = 0;
     if (fitCamera && Autofit()) {
-        if (CameraFittingController* fitting = CameraFittingController::Instance()) {
+        if (CameraFittingController* fitting = _fitting.Get()) {
             fitting->Fit(box, true);
         }
     }

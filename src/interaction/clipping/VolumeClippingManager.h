@@ -12,10 +12,15 @@
 #include <string>
 #include <unordered_set>
 
+#include "engine/scene/Ref.h"
 #include "interaction/clipping/HiddenPartsWalk.h"
 #include "interaction/clipping/VolumeBehaviours.h"
 #include "model/ids/ElementIdentifier.h"
 #include "model/meshes/ClippedPartSet.h"
+
+namespace qzr::interaction {
+class CameraFittingController;
+}
 
 namespace qzr::interaction::clipping {
 
@@ -68,7 +73,8 @@ class VolumeClippingManager final : public BaseVolumeManager {
 public:
     static constexpr const char* VolumeTemplatePath = "Prefabs/VolumeClippingCube";
 
-    explicit VolumeClippingManager(IMainCameraInterface* camera);
+    // A box started with camera fitting is fitted by `fitting` (none: the camera stays).
+    VolumeClippingManager(IMainCameraInterface* camera, CameraFittingController* fitting);
     ~VolumeClippingManager() override;
 
     static VolumeClippingManager* Instance();
@@ -126,6 +132,7 @@ private:
     void StartPendingWalk();
     void ApplyFinishedWalk();
 
+    engine::Ref<CameraFittingController> _fitting;
     math::types::Bounds _currentReferenceBounds;
     bool _active = false;
     bool _visible = false;

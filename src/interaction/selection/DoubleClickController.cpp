@@ -15,8 +15,9 @@ namespace {
 DoubleClickController* gInstance = nullptr;
 }
 
-DoubleClickController::DoubleClickController(const IMainCameraInterface* camera, Selection* selection)
-    : _camera(camera), _selected(selection) {
+DoubleClickController::DoubleClickController(const IMainCameraInterface* camera, Selection* selection,
+                                             CameraFittingController* fitting)
+    : _camera(camera), _fitting(fitting), _selected(selection) {
     gInstance = this;
 }
 
@@ -81,7 +82,7 @@ void DoubleClickController::Update() {
         return;
     }
     if (!_lastHit || _projectionSphereController == nullptr) {
-        if (CameraFittingController* fitting = CameraFittingController::Instance()) {
+        if (CameraFittingController* fitting = _fitting.Get()) {
             fitting->MoveToSelection();
         }
         return;

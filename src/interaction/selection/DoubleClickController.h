@@ -10,19 +10,23 @@
 
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "interaction/camera/LockCounter.h"
 #include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
 
 namespace qzr::interaction {
 
+class CameraFittingController;
 class IMainCameraInterface;
 class IProjectionSphereController;
 
 class DoubleClickController final : public engine::Component {
 public:
-    // A double click flies `camera` to what `selection` picked (or into a projection sphere).
-    DoubleClickController(const IMainCameraInterface* camera, Selection* selection);
+    // A double click has `fitting` fly `camera` to what `selection` picked (or goes into a projection
+    // sphere).
+    DoubleClickController(const IMainCameraInterface* camera, Selection* selection,
+                          CameraFittingController* fitting);
     ~DoubleClickController() override;
 
     static DoubleClickController* Instance();
@@ -39,6 +43,7 @@ protected:
 
 private:
     const IMainCameraInterface* _camera;
+    engine::Ref<CameraFittingController> _fitting;
     std::optional<HitInfo> _lastHit;
     IProjectionSphereController* _projectionSphereController = nullptr;
     std::shared_ptr<LockCounter> _clickLock = LockCounter::Create();

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -105,11 +106,12 @@ QPushButton* AddButton(QLayout* layout, const char* name, const std::string& tex
     return button;
 }
 
-// A tree whose rows the user drags onto other rows or onto the empty area; the panel decides what a
-// drop does and rebuilds the rows from its model, so the view itself moves nothing.
-class DropTree final : public QTreeWidget {
+// What both trees of the panel share: rows the user drags onto other rows or onto the empty area (the
+// panel decides what a drop does and rebuilds the rows from its model, so the view itself moves nothing),
+// a click on the empty area that leaves no row chosen, and scrolling to a row that shows.
+class BasePackageTreeView : public QTreeWidget {
 public:
-    explicit DropTree(QWidget* parent) : QTreeWidget(parent) {
+    explicit BasePackageTreeView(QWidget* parent) : QTreeWidget(parent) {
         setDragEnabled(true);
         setAcceptDrops(true);
         setDropIndicatorShown(true);
@@ -120,7 +122,28 @@ public:
     // The row dropped on (none: the empty area); the dragged row is the selected one.
     std::function<void(QTreeWidgetItem* target)> Dropped;
 
+    // Scrolls to the row, unless it lies in a closed folder.
+    void ScrollToNode(QTreeWidgetItem* node) {
+        for (QTreeWidgetItem* parent = node != nullptr ? node->parent() : nullptr; parent != nullptr;
+             parent = parent->parent()) {
+            if (!parent->isExpanded()) {
+                return;
+            }
+        }
+        if (node != nullptr) {
+            scrollToItem(node);
+        }
+    }
+
 protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (itemAt(event->position().toPoint()) == nullptr) {
+            clearSelection();
+            setCurrentItem(nullptr);
+        }
+        QTreeWidget::mousePressEvent(event);
+    }
+
     // Only rows of this tree are taken; a drag from another widget moves nothing.
     bool IsOwnRow(const QDropEvent* event) const {
         return (event->source() == nullptr || event->source() == this) && event->mimeData() != nullptr &&
@@ -163,6 +186,26 @@ protected:
     }
 };
 
+// The tree of package folders and packages, the Unassigned row first.
+class PackagesTreeView final : public BasePackageTreeView {
+public:
+    explicit PackagesTreeView(QWidget* parent) : BasePackageTreeView(parent) {
+        setObjectName("PackagesTree");
+        setHeaderHidden(true);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    }
+};
+
+// The tree of the conditions of the current package.
+class ConditionsTreeView final : public BasePackageTreeView {
+public:
+    explicit ConditionsTreeView(QWidget* parent) : BasePackageTreeView(parent) {
+        setObjectName("ConditionsTree");
+        setHeaderHidden(true);
+    }
+};
+
 }  // namespace
 
 PackagesPanel::PackagesPanel(interaction::Selection& selection, QWidget* parent)
@@ -188,13 +231,9 @@ PackagesPanel::PackagesPanel(interaction::Selection& selection, QWidget* parent)
             this, [this] { DeleteItem(); });
     layout->addLayout(editRow);
 
-    auto* packages = new DropTree(this);
+    auto* packages = new PackagesTreeView(this);
     packages->Dropped = [this](QTreeWidgetItem* target) { DropPackageRow(target); };
     _packages = packages;
-    _packages->setObjectName("PackagesTree");
-    _packages->setHeaderHidden(true);
-    _packages->setSelectionMode(QAbstractItemView::SingleSelection);
-    _packages->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     layout->addWidget(_packages, 2);
     connect(_packages, &QTreeWidget::currentItemChanged, this, [this] {
         ShowConditions();
@@ -252,11 +291,9 @@ PackagesPanel::PackagesPanel(interaction::Selection& selection, QWidget* parent)
     connect(AddButton(conditionRow, "DeleteCondition", ConditionButtons::TT_DeleteCondition(), this),
             &QPushButton::clicked, this, [this] { DeleteCondition(); });
     layout->addLayout(conditionRow);
-    auto* conditions = new DropTree(this);
+    auto* conditions = new ConditionsTreeView(this);
     conditions->Dropped = [this](QTreeWidgetItem* target) { DropConditionRow(target); };
     _conditions = conditions;
-    _conditions->setObjectName("ConditionsTree");
-    _conditions->setHeaderHidden(true);
     layout->addWidget(_conditions, 1);
     connect(_conditions, &QTreeWidget::currentItemChanged, this, [this] {
         ShowVolume();
@@ -462,7 +499,7 @@ void PackagesPanel::EnablePackageSelectionButtons(const PackageItem* item) {
 }
 
 void PackagesPanel::SelectPackage(const PackageItem* item) {
-    SelectItem(item);
+    SelectTreeNode(item);
     EnableButtons(true);
 }
 
@@ -478,11 +515,11 @@ PackageItem* PackagesPanel::CurrentPackageItem() const {
                           : nullptr;
 }
 
-void PackagesPanel::SelectItem(const PackageItem* item) {
+void PackagesPanel::SelectTreeNode(const PackageItem* item) {
     for (QTreeWidgetItemIterator it(_packages); *it != nullptr; ++it) {
         if (reinterpret_cast<const PackageItem*>((*it)->data(0, ItemRole).value<quintptr>()) == item) {
             _packages->setCurrentItem(*it);
-            _packages->scrollToItem(*it);
+            static_cast<BasePackageTreeView*>(_packages)->ScrollToNode(*it);
             return;
         }
     }
@@ -563,7 +600,7 @@ void PackagesPanel::TryLoadDefaultPackageFiles(std::shared_ptr<platform::IFileDo
 }
 
 void PackagesPanel::SavePackages() {
-    if (_tree->RootItems().size() <= 1) {
+    if (!_tree->HasNonProxyElements()) {
         ShowMessage(TreeTexts::TXT_CreatePackageToSave(), TreeTexts::TXT_NoPackagesFound());
         return;
     }
@@ -601,7 +638,7 @@ void PackagesPanel::CreatePackage() {
     PackageItem* current = CurrentPackageItem();
     PackageItem* parent = current != nullptr ? current->ParentItem() : nullptr;
     PackageItem& created = _tree->CreatePackage(parent, Own::TXT_NewPackageName());
-    SelectItem(&created);
+    SelectTreeNode(&created);
     if (QTreeWidgetItem* row = _packages->currentItem()) {
         _packages->editItem(row);
     }
@@ -611,7 +648,7 @@ void PackagesPanel::CreateFolder() {
     PackageItem* current = CurrentPackageItem();
     PackageItem* parent = current != nullptr ? current->ParentItem() : nullptr;
     PackageItem& created = _tree->CreateFolder(parent, Own::TXT_NewFolderName());
-    SelectItem(&created);
+    SelectTreeNode(&created);
     if (QTreeWidgetItem* row = _packages->currentItem()) {
         _packages->editItem(row);
     }
@@ -665,7 +702,7 @@ void PackagesPanel::DuplicatePackage() {
     PackageFolder holder("Temp");
     holder.AddPackageDefinition(temp.RemovePackageDefinition(*read));
     _tree->AddFromFolder(holder);
-    SelectItem(_tree->RootItems().back().get());
+    SelectTreeNode(_tree->RootItems().back().get());
 }
 
 void PackagesPanel::StartPackageExecutor(PackageExecutor::Mode mode) {
@@ -864,7 +901,7 @@ void PackagesPanel::DropPackageRow(QTreeWidgetItem* target) {
         return;
     }
     if (_tree->Reparent(*dragged, onto)) {
-        SelectItem(dragged);
+        SelectTreeNode(dragged);
     }
 }
 

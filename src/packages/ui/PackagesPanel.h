@@ -65,7 +65,7 @@ public:
 
     // The row's item; none for no row.
     PackageItem* CurrentPackageItem() const;
-    void SelectItem(const PackageItem* item);
+    void SelectTreeNode(const PackageItem* item);
 
     // Opens the package's row with its conditions and lets the package and condition buttons act (a
     // package object of the object tree is edited here).

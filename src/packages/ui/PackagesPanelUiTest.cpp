@@ -424,7 +424,11 @@ TEST_F(PackagesPanelTest, TheButtonsActOnlyWhereTheyApplyToTheChosenRow) {
     ASSERT_EQ(conditions->topLevelItemCount(), 1);
     conditions->setCurrentItem(conditions->topLevelItem(0));
     EXPECT_TRUE(enabled("DeleteCondition"));
-    tree->setCurrentItem(nullptr);
+    // A click on the empty area below the rows leaves no row chosen.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 4));
+    EXPECT_EQ(tree->currentItem(), nullptr);
+    EXPECT_TRUE(tree->selectedItems().isEmpty());
     for (const char* name : buttons) {
         EXPECT_FALSE(enabled(name)) << name;
     }

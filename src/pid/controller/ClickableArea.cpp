@@ -10,12 +10,13 @@
 
 namespace qzr::pid {
 
-void ClickableArea::OnClick(interaction::Selection* selection) {
+void ClickableArea::OnClick(interaction::Selection* selection, interaction::CameraFittingController* fitting,
+                            const model::elements::MasterElementStorage* elements) {
     if (selection == nullptr) {
         return;
     }
     std::vector<model::elements::ElementIdentifier> existing;
-    if (const auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+    if (const auto* master = elements) {
         for (const core::Guid& uid : ids) {
             model::elements::ElementIdentifier id;
             if (master->GetThreeDElementStorage().TryGetElementStorageIdentifier(uid, id)) {
@@ -29,7 +30,7 @@ void ClickableArea::OnClick(interaction::Selection* selection) {
     if (selected.empty()) {
         return;
     }
-    if (auto* fitting = interaction::CameraFittingController::Instance()) {
+    if (fitting != nullptr) {
         const std::vector<model::elements::ElementIdentifier> objects(selected.begin(), selected.end());
         fitting->FitObjects(objects, true);
     }

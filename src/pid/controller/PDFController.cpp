@@ -68,8 +68,8 @@ PdfTab GetTabInfo(interaction::TabViewType tabType, const std::shared_ptr<Drawin
     return tab;
 }
 
-std::optional<model::elements::ElementIdentifier> ResolveThreeD(const core::Guid& guid) {
-    const auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+std::optional<model::elements::ElementIdentifier> ResolveThreeD(
+    const model::elements::MasterElementStorage* master, const core::Guid& guid) {
     model::elements::ElementIdentifier id;
     if (master != nullptr && master->GetThreeDElementStorage().TryGetElementStorageIdentifier(guid, id)) {
         return id;
@@ -176,9 +176,11 @@ void PDFController::OnDestroy() {
 
 void PDFController::SetServices(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
                                 std::shared_ptr<const model::ModelFilePathProvider> paths,
-                                PdfViewsController* views, PDFTabController* tabs) {
+                                PdfViewsController* views, PDFTabController* tabs,
+                                std::weak_ptr<const model::elements::MasterElementStorage> elements) {
     _downloaders = std::move(downloaders);
     _paths = std::move(paths);
+    _elements = std::move(elements);
     _views = views;
     _tabs = tabs;
 }
@@ -330,7 +332,10 @@ void PDFController::OpenBytes(const PdfTab& tab, std::vector<std::uint8_t> bytes
                 DrawingClickAreas::LoadXmlFile(*xml, *_downloaders, [this, tab](const std::string& text) {
                     if (_views != nullptr) {
                         try {
-                            _views->LoadClickAreas(tab, text, ResolveThreeD);
+                            const auto master = _elements.lock();
+                            _views->LoadClickAreas(tab, text, [&master](const core::Guid& guid) {
+                                return ResolveThreeD(master.get(), guid);
+                            });
                         } catch (const std::exception& e) {
                             core::Logger().LogWarning("The XML companion of the drawing " +
                                                       tab.DisplayName() + " is left out: " + e.what());

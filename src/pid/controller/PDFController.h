@@ -31,6 +31,9 @@ class RectTransform;
 namespace qzr::model {
 class ModelFilePathProvider;
 }
+namespace qzr::model::elements {
+class MasterElementStorage;
+}
 
 namespace qzr::platform {
 class IFileDownloaderFactory;
@@ -55,9 +58,12 @@ public:
     PDFController();
     ~PDFController() override;
 
+    // A drawing's click areas stand for the 3D elements of `elements`, the registry of every element (not
+    // kept alive by this controller).
     void SetServices(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
                      std::shared_ptr<const model::ModelFilePathProvider> paths, PdfViewsController* views,
-                     PDFTabController* tabs);
+                     PDFTabController* tabs,
+                     std::weak_ptr<const model::elements::MasterElementStorage> elements);
     void SetTabBar(IPdfTabBar* tabBar);
     PdfViewsController* ViewsController() const { return _views; }
     PDFTabController* TabController() const { return _tabs; }
@@ -137,6 +143,7 @@ private:
 
     std::shared_ptr<platform::IFileDownloaderFactory> _downloaders;
     std::shared_ptr<const model::ModelFilePathProvider> _paths;
+    std::weak_ptr<const model::elements::MasterElementStorage> _elements;
     PdfViewsController* _views = nullptr;
     PDFTabController* _tabs = nullptr;
     PdfGestureController _gestures;

@@ -14,6 +14,7 @@
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RawImage.h"
 #include "engine/ui2d/RectTransform.h"
+#include "interaction/camera/CameraFittingController.h"
 #include "pid/controller/ClickableArea.h"
 #include "pid/view/DirectionalZoom.h"
 #include "pid/view/FilledRectangle.h"
@@ -41,7 +42,8 @@ PdfDrawingView* PdfDrawingView::Instantiate(
     engine::SceneObject& parent, PdfTab tab, std::shared_ptr<PdfDocument> document,
     std::shared_ptr<const std::vector<std::uint8_t>> bytes, engine::Camera& camera,
     std::function<bool(const std::string&)> openUrl, std::shared_ptr<PdfViewerConfiguration> configuration,
-    interaction::Selection* selection, std::function<void()> layoutReady) {
+    interaction::Selection* selection, interaction::CameraFittingController* fitting,
+    std::function<void()> layoutReady) {
     const std::string name = tab.Drawing ? tab.Drawing->OriginalOrCurrentFileName() : std::string("PDF");
     engine::SceneObject* object = engine::SceneObject::Create("PdfView " + name, &parent);
     object->setLayer(PdfLayer);
@@ -49,6 +51,7 @@ PdfDrawingView* PdfDrawingView::Instantiate(
     view->_tab = std::move(tab);
     view->_camera = &camera;
     view->_selection = interaction::SelectionHandle(selection);
+    view->_fitting = fitting;
     view->_canvas = object->AddComponent<engine::Canvas>();
     view->_canvas->setWorldCamera(&camera);
     view->_canvas->setSize({static_cast<float>(std::max(camera.pixelWidth(), 1)),
@@ -308,7 +311,7 @@ void PdfDrawingView::Update() {
         const bool click = (mouse - *_pressedAt).magnitude() < ClickSlop;
         _pressedAt.reset();
         if (click && over != nullptr) {
-            over->OnClick(_selection.Get());
+            over->OnClick(_selection.Get(), _fitting.Get(), _elements.lock().get());
         } else if (click) {
             const PdfViewer::HyperLink* link =
                 _viewer->HyperLinkAt(_camera->ScreenToWorldPoint({mouse.x, mouse.y, 0.0F}));

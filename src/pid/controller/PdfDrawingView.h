@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "interaction/selection/Selection.h"
 #include "math/types/Color.h"
 #include "math/types/Vector2.h"
@@ -27,6 +28,12 @@
 #include "pid/view/PdfSearch.h"
 #include "pid/view/PdfViewer.h"
 
+namespace qzr::interaction {
+class CameraFittingController;
+}
+namespace qzr::model::elements {
+class MasterElementStorage;
+}
 namespace qzr::engine {
 class Camera;
 class Canvas;
@@ -67,6 +74,7 @@ public:
                                        std::function<bool(const std::string&)> openUrl = {},
                                        std::shared_ptr<PdfViewerConfiguration> configuration = nullptr,
                                        interaction::Selection* selection = nullptr,
+                                       interaction::CameraFittingController* fitting = nullptr,
                                        std::function<void()> layoutReady = {});
 
     const PdfTab& Tab() const { return _tab; }
@@ -150,6 +158,10 @@ public:
     bool PagesCoasting() const;
     // Pixels a step of the wheel scrolls the pages; 0 leaves the wheel to the zoom.
     void SetScrollSensitivity(float pixels) { _scrollSensitivity = pixels; }
+    // The registry of every element, in which a click on an area finds its objects.
+    void SetElements(std::weak_ptr<const model::elements::MasterElementStorage> elements) {
+        _elements = std::move(elements);
+    }
     float ScrollSensitivity() const { return _scrollSensitivity; }
 
 protected:
@@ -168,8 +180,10 @@ private:
     std::vector<ClickableArea*> _areas;
     bool _pointerTools = true;
     ClickableArea* _hovered = nullptr;
-    // Where a click on an area selects its objects.
+    // Where a click on an area selects its objects, and what fits the camera to them.
     interaction::SelectionHandle _selection;
+    engine::Ref<interaction::CameraFittingController> _fitting;
+    std::weak_ptr<const model::elements::MasterElementStorage> _elements;
     std::optional<math::types::Vector2> _pressedAt;
     float _scrollSensitivity = DefaultScrollSensitivity;
 };

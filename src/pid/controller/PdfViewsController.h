@@ -20,7 +20,11 @@
 #include "pid/repositories/DrawingClickAreas.h"
 
 namespace qzr::interaction {
+class CameraFittingController;
 class Selection;
+}  // namespace qzr::interaction
+namespace qzr::model::elements {
+class MasterElementStorage;
 }
 namespace qzr::engine {
 class Camera;
@@ -61,8 +65,16 @@ public:
     void SetCamera(engine::Camera* camera) { _camera = camera; }
     // How the links of the pages to web and mail addresses open.
     void SetUrlOpener(std::function<bool(const std::string&)> openUrl) { _openUrl = std::move(openUrl); }
-    // Where a click on a drawing's area selects its objects (the 3D view's selection).
-    void SetSelection(interaction::Selection* selection) { _selection = selection; }
+    // Where a click on a drawing's area selects its objects (the 3D view's selection) and what fits the
+    // camera to them (the 3D view's camera fitting).
+    void SetThreeDView(interaction::Selection* selection, interaction::CameraFittingController* fitting) {
+        _selection = selection;
+        _fitting = fitting;
+    }
+    // The registry of every element, in which a click on an area finds its objects (not kept alive here).
+    void SetElements(std::weak_ptr<const model::elements::MasterElementStorage> elements) {
+        _elements = std::move(elements);
+    }
 
     // The viewer's settings for a file of `length` bytes: larger files wait longer for a render, begin
     // tiles later and draw them coarser.
@@ -129,6 +141,8 @@ private:
     engine::Camera* _camera = nullptr;
     std::function<bool(const std::string&)> _openUrl;
     interaction::Selection* _selection = nullptr;
+    interaction::CameraFittingController* _fitting = nullptr;
+    std::weak_ptr<const model::elements::MasterElementStorage> _elements;
     std::vector<PdfViewData> _pdfViews;
     std::optional<PdfTab> _current;
     std::shared_ptr<IPdfLoadingIndicator> _loadingIndicator;

@@ -136,14 +136,18 @@ ViewLoadManager* SheetSearchViews::Views() const {
     return _viewsLifetime.expired() ? nullptr : _views;
 }
 
-ElementSheets::ElementSheets(const std::shared_ptr<SorviPidRepository>& repository, ViewLoadManager& views)
-    : _repository(repository), _views(&views), _viewsLifetime(views.lifetimeToken()) {}
+ElementSheets::ElementSheets(const std::shared_ptr<SorviPidRepository>& repository, ViewLoadManager& views,
+                             std::weak_ptr<const model::elements::MasterElementStorage> elements)
+    : _repository(repository),
+      _views(&views),
+      _viewsLifetime(views.lifetimeToken()),
+      _elements(std::move(elements)) {}
 
 std::vector<attributes::DrawingItem> ElementSheets::DrawingsFor(const ElementIdentifier& element) const {
     std::vector<attributes::DrawingItem> items;
     // The drawings and documents that show the element: a drawing opened from its row zooms onto it.
     std::optional<core::Guid> uid;
-    if (const auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+    if (const auto master = _elements.lock()) {
         uid = master->GetUid(element);
     }
     const auto addFrom = [&](const DrawingRepository* pdfs, attributes::DrawingItem::Kind kind) {

@@ -17,6 +17,10 @@
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidZoomHandler.h"
 
+namespace qzr::model::elements {
+class MasterElementStorage;
+}
+
 namespace qzr::pid {
 
 class SorviPidRepository;
@@ -69,7 +73,9 @@ private:
 // sheet's tab through the view loader.
 class ElementSheets final : public attributes::IElementDrawings {
 public:
-    ElementSheets(const std::shared_ptr<SorviPidRepository>& repository, ViewLoadManager& views);
+    // `elements` is the registry of every element, which gives a row its element's GUID.
+    ElementSheets(const std::shared_ptr<SorviPidRepository>& repository, ViewLoadManager& views,
+                  std::weak_ptr<const model::elements::MasterElementStorage> elements);
 
     std::vector<attributes::DrawingItem> DrawingsFor(
         const model::elements::ElementIdentifier& element) const override;
@@ -81,6 +87,7 @@ private:
     std::weak_ptr<SorviPidRepository> _repository;
     ViewLoadManager* _views;
     core::OwnerToken _viewsLifetime;
+    std::weak_ptr<const model::elements::MasterElementStorage> _elements;
 };
 
 // What the calculated custom attributes ask about an element's links: the drawings and the P&ID sheets

@@ -33,7 +33,7 @@ model::render::DrawingList SorviPidColorFileTarget::ApplyColorResult(
     for (const auto& [drawing, ids] : repository->GetRelatedDrawings(elements)) {
         related.push_back(drawing);
     }
-    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    const auto master = _elements.lock();
     // Per drawing, the rules that coloured at least one of its elements (for the display-style legend).
     std::vector<std::pair<std::shared_ptr<const DrawingElement>, std::set<std::int32_t>>> affected;
     for (const auto& [key, index] : result) {

@@ -4,6 +4,10 @@
 
 #include "model/render/ColorLoader.h"
 
+namespace qzr::model::elements {
+class MasterElementStorage;
+}
+
 namespace qzr::pid {
 
 class SorviPidRepository;
@@ -12,9 +16,11 @@ class SorviPidRepository;
 // sheet, the sheets take their styles again, and the touched sheets open on request.
 class SorviPidColorFileTarget final : public model::render::ISorviPidColorFileTarget {
 public:
-    // The repository is not kept alive by this target: it goes with the viewer.
-    explicit SorviPidColorFileTarget(std::weak_ptr<SorviPidRepository> repository)
-        : _repository(std::move(repository)) {}
+    // Neither the repository nor `elements`, the registry of every element, is kept alive by this target:
+    // they go with the viewer.
+    SorviPidColorFileTarget(std::weak_ptr<SorviPidRepository> repository,
+                            std::weak_ptr<model::elements::MasterElementStorage> elements)
+        : _repository(std::move(repository)), _elements(std::move(elements)) {}
 
     model::render::DrawingList ApplyColorResult(
         const model::render::ColorResultMap& result,
@@ -23,6 +29,7 @@ public:
 
 private:
     std::weak_ptr<SorviPidRepository> _repository;
+    std::weak_ptr<model::elements::MasterElementStorage> _elements;
 };
 
 }  // namespace qzr::pid

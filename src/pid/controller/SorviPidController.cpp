@@ -42,7 +42,10 @@ namespace qzr::pid {
 
 namespace {}  // namespace
 
-SorviPidController::SorviPidController(interaction::Selection* selection) : _threeDSelection(selection) {}
+SorviPidController::SorviPidController(interaction::Selection* selection,
+                                       interaction::CameraFittingController* fitting,
+                                       std::weak_ptr<model::elements::MasterElementStorage> elements)
+    : _threeDSelection(selection), _fitting(fitting), _elements(std::move(elements)) {}
 
 SorviPidController::~SorviPidController() {
     if (_registered) {
@@ -538,7 +541,7 @@ void SorviPidController::JumpIn3DModel(const std::vector<ElementIdentifier>& pid
     _followingSelection = false;
     const auto selected = selection->SelectedObjectIds();
     if (!selected.empty()) {
-        if (auto* fitting = interaction::CameraFittingController::Instance()) {
+        if (auto* fitting = _fitting.Get()) {
             const std::vector<ElementIdentifier> objects(selected.begin(), selected.end());
             fitting->FitObjects(objects, true);
         }
@@ -680,10 +683,9 @@ core::Routine SorviPidController::LoadDefaultDrawing(std::string name) {
     co_yield nullptr;
     bool pidOnly = false;
     if (name.empty()) {
-        auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-        while (master == nullptr) {
-            co_yield nullptr;
-            master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+        const auto master = _elements.lock();
+        if (master == nullptr) {
+            co_return;
         }
         model::elements::ElementIdentifier found;
         pidOnly = master->GetThreeDElementStorage().TryGetElementStorageIdentifier(

@@ -27,7 +27,12 @@ class GuiStateHandler;
 }  // namespace qzr::core
 
 namespace qzr::interaction {
+class CameraFittingController;
 struct SelectionChangedEventArgs;
+}  // namespace qzr::interaction
+
+namespace qzr::model::elements {
+class MasterElementStorage;
 }
 
 namespace qzr::pid {
@@ -46,8 +51,10 @@ class ViewLoadManager;
 class SorviPidController final : public engine::Component, public interaction::views::IPidViewerColors {
 public:
     // The sheets' selection follows `selection`, the 3D view's, and a jump into the model selects there
-    // (none: the sheets follow nothing).
-    explicit SorviPidController(interaction::Selection* selection);
+    // (none: the sheets follow nothing) and is fitted by `fitting` while it is there. `elements` is the
+    // registry of every element, which the default drawing's marker is looked for in.
+    SorviPidController(interaction::Selection* selection, interaction::CameraFittingController* fitting,
+                       std::weak_ptr<model::elements::MasterElementStorage> elements);
     ~SorviPidController() override;
 
     pid::ViewLoadManager* ViewLoadManager() const { return _viewLoadManager; }
@@ -165,6 +172,8 @@ private:
     std::optional<std::uint64_t> _guiStateToken;
     core::ScopedSubscription<const SorviPidSelectionChangedEventArgs&> _sheetSelectionSubscription;
     interaction::SelectionHandle _threeDSelection;
+    engine::Ref<interaction::CameraFittingController> _fitting;
+    std::weak_ptr<model::elements::MasterElementStorage> _elements;
     interaction::SelectionSubscription _threeDSelectionSubscription;
     // Set while one selection is made to follow the other, so that the change does not travel back.
     bool _followingSelection = false;

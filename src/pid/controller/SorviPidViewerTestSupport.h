@@ -155,7 +155,7 @@ protected:
         engine::SceneObject* layer = engine::SceneObject::Create("SorviPid");
         camera = engine::SceneObject::Create("SorviPidCamera", layer)->AddComponent<engine::Camera>();
         tabs = layer->AddComponent<SorviPidTabController>();
-        controller = layer->AddComponent<SorviPidController>(&*selection);
+        controller = layer->AddComponent<SorviPidController>(&*selection, nullptr, master);
         tabs->SetTabBar(&bar);
         controller->ViewLoadManager()->SetServices(repository.get(), tabs, paths, camera);
         Frames(1);

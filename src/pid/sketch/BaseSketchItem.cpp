@@ -129,6 +129,20 @@ Vector2 BaseSketchItem::ToLocal(Vector2 p) const {
     return {l.x, l.y};
 }
 
+Vector2 BaseSketchItem::CalculateClosestPoint(const SorviPidLinePath& linePath, Vector2 desiredPoint) {
+    const std::vector<Vector2>& vertices = linePath.OriginalVertices;
+    Vector2 nearest = desiredPoint;
+    float best = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
+        const Vector2 p = SorviPidUtilities::ClosestPointOnLine(vertices[i], vertices[i + 1], desiredPoint);
+        if (const float d = (p - desiredPoint).magnitude(); d < best) {
+            best = d;
+            nearest = p;
+        }
+    }
+    return nearest;
+}
+
 math::types::Bounds BaseSketchItem::GetBoundingBox(const std::vector<Vector2>& vertices) {
     constexpr float big = std::numeric_limits<float>::max();
     float minX = big;

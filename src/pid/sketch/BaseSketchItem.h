@@ -128,6 +128,9 @@ public:
     Vector2 ToWorld(Vector2 p) const;
     Vector2 ToLocal(Vector2 p) const;
     static math::types::Bounds GetBoundingBox(const std::vector<Vector2>& vertices);
+    // The point of a sheet line path's line nearest to `desiredPoint`; the desired point itself for a line
+    // without a segment.
+    static Vector2 CalculateClosestPoint(const SorviPidLinePath& linePath, Vector2 desiredPoint);
     // Follows the pointer; `beforePoint` is the previous pointer point of the editing controller.
     void Move(Vector2 currentPoint, bool resetRotation, const std::vector<Vector2>& intersectionVertices,
               bool routing, Vector2 beforePoint);

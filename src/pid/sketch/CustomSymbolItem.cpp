@@ -500,9 +500,9 @@ std::vector<LeaderLineData> CustomSymbolItem::CreateLeaderLineDatas(
     if (related != nullptr && useLastClickedLinePathCoordinateForLeaderLineEnd &&
         view->ElementHighlighter != nullptr) {
         // The point of the element's line nearest to where it was last clicked.
-        if (const std::optional<Vector2> nearest = SorviPidLeaderLine::ClosestPointOnElement(
-                *related, view->ElementHighlighter->LastClickedLinePathCoordinate)) {
-            end = *nearest;
+        if (related->OriginalVertices.size() >= 2) {
+            end = BaseSketchItem::CalculateClosestPoint(
+                *related, view->ElementHighlighter->LastClickedLinePathCoordinate);
         }
     }
     return {LeaderLineData{end, true}, LeaderLineData{start, false}};

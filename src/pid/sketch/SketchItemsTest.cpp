@@ -11,6 +11,7 @@
 
 #include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/text/TextGraphic.h"
 #include "pid/sketch/SketchItems.h"
@@ -28,6 +29,30 @@ using model::elements::ElementSource;
 void ExpectNear(Vector2 a, Vector2 b, const std::string& what) {
     EXPECT_NEAR(a.x, b.x, 1e-4F) << what;
     EXPECT_NEAR(a.y, b.y, 1e-4F) << what;
+}
+
+// The nearest point of a sheet line to a point: on a segment, at a segment's end beyond it, on the
+// nearer of two segments, and the point itself for a line without a segment.
+TEST(BaseSketchItemTest, TheClosestPointOfALinePathLiesOnItsNearestSegment) {
+    using math::types::Vector2;
+    struct Case {
+        std::vector<Vector2> line;
+        Vector2 desired;
+        Vector2 closest;
+    };
+    engine::Scene scene;
+    const std::vector<Vector2> corner{{0, 0}, {10, 0}, {10, 10}};
+    for (const Case& c :
+         {Case{corner, {4, 3}, {4, 0}}, Case{corner, {-5, -2}, {0, 0}}, Case{corner, {12, 7}, {10, 7}},
+          Case{{}, {3, 4}, {3, 4}}, Case{{{2, 2}}, {3, 4}, {3, 4}}}) {
+        engine::SceneObject* object = engine::SceneObject::Create("Line");
+        auto* path = object->AddComponent<SorviPidLinePath>();
+        path->OriginalVertices = c.line;
+        const Vector2 found = BaseSketchItem::CalculateClosestPoint(*path, c.desired);
+        SCOPED_TRACE(::testing::Message() << c.desired.x << ", " << c.desired.y);
+        EXPECT_NEAR(found.x, c.closest.x, 1e-5);
+        EXPECT_NEAR(found.y, c.closest.y, 1e-5);
+    }
 }
 
 TEST(SketchItemFactoryTest, StandardDescriptorWithoutAnOpenSheet) {

@@ -261,21 +261,6 @@ Vector2 SorviPidLeaderLine::CreateRelatedObjectCenter(const SorviPidLinePath& el
     return {box.center.x, box.center.y};
 }
 
-std::optional<Vector2> SorviPidLeaderLine::ClosestPointOnElement(const SorviPidLinePath& element,
-                                                                 Vector2 point) {
-    const std::vector<Vector2>& vertices = element.OriginalVertices;
-    std::optional<Vector2> nearest;
-    float best = std::numeric_limits<float>::max();
-    for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
-        const Vector2 p = SorviPidUtilities::ClosestPointOnLine(vertices[i], vertices[i + 1], point);
-        if (const float d = (p - point).magnitude(); d < best) {
-            best = d;
-            nearest = p;
-        }
-    }
-    return nearest;
-}
-
 std::optional<Vector2> SorviPidLeaderLine::LastClickedPointOn(const SorviPidView& view,
                                                               const SorviPidLinePath& element) {
     const SorviPidElementHighlighter* highlighter = view.ElementHighlighter;
@@ -283,7 +268,7 @@ std::optional<Vector2> SorviPidLeaderLine::LastClickedPointOn(const SorviPidView
         return std::nullopt;
     }
     const Vector2 clicked = highlighter->LastClickedLinePathCoordinate;
-    return ClosestPointOnElement(element, clicked).value_or(clicked);
+    return BaseSketchItem::CalculateClosestPoint(element, clicked);
 }
 
 void SorviPidLeaderLine::DragLeaderLine(SorviPidLinePath* sorviPidLinePath,

@@ -82,8 +82,6 @@ public:
     // The middle of an element's vertex box: the world vertices of the sketch item that owns the path
     // when it has any, else the path's own vertices.
     static Vector2 CreateRelatedObjectCenter(const SorviPidLinePath& element);
-    // The point of the element's line nearest to the point; none for a line without a segment.
-    static std::optional<Vector2> ClosestPointOnElement(const SorviPidLinePath& element, Vector2 point);
     // Where the sheet's element was last clicked, as the point of its line nearest to the click; none when
     // the view's last click on a line was not on this element.
     static std::optional<Vector2> LastClickedPointOn(const SorviPidView& view,

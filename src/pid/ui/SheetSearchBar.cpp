@@ -16,6 +16,7 @@
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/SorviPidSearchPanel.h"
 #include "shell/Texts.h"
+#include "shell/ui/TermBinding.h"
 
 namespace qzr::pid {
 
@@ -49,18 +50,21 @@ SheetSearchBar::SheetSearchBar(QWidget* view)
     setObjectName("SheetSearchBar");
     setAutoFillBackground(true);
     _toggle->setObjectName("SheetSearchButton");
-    _toggle->setText(Term("App/SheetSearch/TXT_Search"));
-    _toggle->setToolTip(Term("App/SheetSearch/TT_Search"));
     _toggle->setCheckable(true);
     _input->setObjectName("SheetSearchInput");
-    _input->setPlaceholderText(Term("App/SheetSearch/TXT_Placeholder"));
     _input->setClearButtonEnabled(true);
     _previous->setObjectName("SheetSearchPrevious");
     _previous->setArrowType(Qt::UpArrow);
-    _previous->setToolTip(Term("App/SheetSearch/TT_Previous"));
     _next->setObjectName("SheetSearchNext");
     _next->setArrowType(Qt::DownArrow);
-    _next->setToolTip(Term("App/SheetSearch/TT_Next"));
+    // The texts follow a change of language.
+    shell::BindTerms(this, [this] {
+        _toggle->setText(Term("App/SheetSearch/TXT_Search"));
+        _toggle->setToolTip(Term("App/SheetSearch/TT_Search"));
+        _input->setPlaceholderText(Term("App/SheetSearch/TXT_Placeholder"));
+        _previous->setToolTip(Term("App/SheetSearch/TT_Previous"));
+        _next->setToolTip(Term("App/SheetSearch/TT_Next"));
+    });
     _total->setObjectName("SheetSearchTotal");
     _total->setMinimumWidth(_total->fontMetrics().horizontalAdvance("0000 of 0000"));
     auto* content = new QHBoxLayout(_content);

@@ -248,10 +248,13 @@ AvatarListController::AvatarListController(QWidget* parent) {
     auto* grid = new QGridLayout(builtIn);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(1);
+    // One a row: side by side, names like "Street sweeper" were cut in a narrow side menu. The names
+    // follow a change of language.
     int index = 0;
     for (const auto& [type, caption] : BuiltIns()) {
         auto* item = new AvatarListItem(builtIn, type, caption());
-        grid->addWidget(item->Toggle, index / 2, index % 2);
+        BindText(item->Toggle, caption);
+        grid->addWidget(item->Toggle, index, 0);
         _builtIn.emplace_back(item);
         ++index;
     }

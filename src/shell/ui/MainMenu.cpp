@@ -394,7 +394,7 @@ ToolsDropdown* AddTools(const Place& place) {
     return tools;
 }
 
-// A collapsible group of the side menu, shown in the given modes.
+// A collapsible group of the side menu, shown in the given modes; without modes, shown whenever its menu is.
 template <class Group = WidgetMenuGroup>
 Place AddGroup(const Place& menu, const std::string& name, const QString& caption, IMenuGroupType type,
                bool openAtStartup, const std::vector<core::ModeType>& modes) {
@@ -421,7 +421,11 @@ Place AddGroup(const Place& menu, const std::string& name, const QString& captio
     auto* group = object->AddComponent<Group>(header, content);
     group->Type = type;
     group->OpenAtStartup = openAtStartup;
-    object->AddComponent<ModeObjectActivator>(modes, group);
+    if (modes.empty()) {
+        group->HandleActivationChanged(true);
+    } else {
+        object->AddComponent<ModeObjectActivator>(modes, group);
+    }
     return Place{object, content, contentLayout, "", menu.Selection};
 }
 
@@ -952,16 +956,14 @@ Place AddSheetMenu(const Place& side, TopMenuButtonController* topMenu) {
     return sheets;
 }
 
-const std::vector<core::ModeType> kInPdfs{core::ModeType::DrawingMode, core::ModeType::DocumentMode,
-                                          core::ModeType::Screenshot,  core::ModeType::Help,
-                                          core::ModeType::Photo,       core::ModeType::DrawingSvg};
-
 // The menu of the PDF tabs (drawings, documents, help pages): the page box with the page count, the page,
 // zoom and search-hit commands, the search of the model for the PDF's search text, and opening a PDF file.
 // The page box and the count are served by the PDF viewer's widgets, which find them by name.
 Place AddPdfMenu(const Place& side, TopMenuButtonController* topMenu) {
     const Place pdfs = AddModeMenu(side, "PdfMenu", topMenu);
-    const Place pdf = AddGroup(pdfs, "Pdf", "PDF", IMenuGroupType::Views, true, kInPdfs);
+    // The menu is shown in every mode of a PDF tab, the help pages' included; a mode activator would hide
+    // the group in Help mode, which activators count as no mode of theirs.
+    const Place pdf = AddGroup(pdfs, "Pdf", "PDF", IMenuGroupType::Views, true, {});
     auto* pages = new QWidget(pdf.Widget);
     pages->setObjectName("PdfPageBox");
     auto* row = new QHBoxLayout(pages);

@@ -324,6 +324,10 @@ void SketchProperties::Awake() {
     _store = std::make_unique<SketchItemAttributeStore>(
         Item() != nullptr ? Item()->ElementId : model::elements::ElementIdentifier());
     if (items::SketchItem* item = Item()) {
+        // The attributes the sketch file stored for the item come first; the property set takes them up.
+        for (const auto& [key, value] : item->DynamicProperties.Items()) {
+            _store->CreateAttribute(key).SetValue(value);
+        }
         // A change made outside the properties (a drag, an undo, a recolour) is shown again.
         _itemChanges = item->PropertyChanged.Subscribe([this](const std::string& name) {
             if (name.empty()) {
@@ -331,6 +335,24 @@ void SketchProperties::Awake() {
             }
         });
     }
+}
+
+void SketchProperties::FollowSavedAttributes() {
+    items::SketchItem* item = Item();
+    if (item == nullptr) {
+        return;
+    }
+    // What is saved with the item follows its attributes from now on.
+    auto save = [this, item](const std::string& key) {
+        const IAttributeValueProvider* attribute = _store->Find(key);
+        if (attribute != nullptr && !attribute->SerializeDisabled()) {
+            item->DynamicProperties.insert_or_assign(key, attribute->Value());
+        }
+    };
+    for (const auto& [key, attribute] : _store->Attributes()) {
+        save(key);
+    }
+    _store->ValueStored.Subscribe(save);
 }
 
 void SketchProperties::OnDestroy() {
@@ -854,6 +876,28 @@ void SketchPlatformProperties::Initialise() {
     Refresh();
 }
 
+void SketchPlatformProperties::SetScaleValue(const std::string& text, int axis) {
+    items::SketchPlatform* platform = Platform();
+    const auto value = ParseSize(text);
+    if (platform == nullptr || !value || axis == 2) {
+        return;
+    }
+    // Measured on the unturned platform.
+    const Quaternion kept = transform().localRotation();
+    transform().setLocalRotation(Quaternion::identity);
+    const Vector3 size = edit::CalculateTotalBounds(sceneObject()).size();
+    transform().setLocalRotation(kept);
+    const float delta = static_cast<float>(*value) - (axis == 0 ? size.x : size.z);
+    if (axis == 0) {
+        platform->setGridLengths(platform->ColLength() + delta, platform->RowLength());
+    } else {
+        platform->setGridLengths(platform->ColLength(), platform->RowLength() + delta);
+    }
+    RecordChange();
+    RequestResponsiveUpdate();
+    Refresh();
+}
+
 void SketchPlatformProperties::ChangeCount(bool columns, int by) {
     items::SketchPlatform* platform = Platform();
     if (platform == nullptr) {
@@ -1135,6 +1179,7 @@ SketchProperties* Attach(items::SketchItem& item, const std::shared_ptr<ISketchP
     auto* made = item.sceneObject().AddComponent<Set>();
     made->setContext(context);
     made->Initialise();
+    made->FollowSavedAttributes();
     made->Refresh();
     return made;
 }

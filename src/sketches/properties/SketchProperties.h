@@ -112,6 +112,10 @@ public:
     bool IsDirty() const { return PropertyList.IsDirty; }
     void SetIsDirty(bool value) { PropertyList.IsDirty = value; }
 
+    // After Initialise: the attributes that are saved with the item are kept in its dynamic properties,
+    // which its record carries.
+    void FollowSavedAttributes();
+
     void InitiateTask();
     void InitiateClippingAttributes();
     void OnClippingAttributeChanged(const std::string& text);
@@ -218,7 +222,9 @@ public:
     void Initialise() override;
     void Refresh() override;
     items::SketchPlatform* Platform() const;
-    void SetScaleValue(const std::string& /*text*/, int /*axis*/) override {}
+    // "Scale X" and "Scale Y" set the grid's extent along engineering X and Y (the height is not edited
+    // here); one undo step each.
+    void SetScaleValue(const std::string& text, int axis) override;
     void ChangeCount(bool columns, int by);
 
 private:

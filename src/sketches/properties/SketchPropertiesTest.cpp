@@ -282,8 +282,32 @@ TEST_F(SketchPropertiesTest, KindsEditTheirOwnAttributesAndEntries) {
     EXPECT_EQ(platform->Columns(), 5);
     At(platformProperties, "Columns").SetValue(std::string("many"));
     EXPECT_EQ(platform->Columns(), 2) << "no whole number counts as 0, raised to the smallest grid";
+    const auto wide = [&] { return edit::CalculateTotalBounds(platform->sceneObject()).size().x; };
+    const float width = wide();
+    const int stepsBefore = context->Steps;
+    At(platformProperties, "Scale X").SetValue(SketchPropertyUtils::Format(width + 2.0F));
+    EXPECT_NEAR(wide(), width + 2.0F, 1e-2F) << "the grid is 2 m wider";
+    EXPECT_EQ(context->Steps, stepsBefore + 1);
     At(platformProperties, "Profile").SetValue(std::string("HEB600"));
     EXPECT_EQ(platform->SteelProfile(), items::SteelProfiles::HEB600);
+}
+
+// The attributes a sketch file stored come back, and those saved with the item go into its record.
+TEST_F(SketchPropertiesTest, StoredAttributesAreTakenUpAndSavedOnesReachTheItemsRecord) {
+    items::SketchItem* stored = Make(SketchItemType::Column);
+    stored->DynamicProperties.insert_or_assign("Task", std::string("Piping"));
+    stored->DynamicProperties.insert_or_assign("Owner", std::string("Unit 3"));
+    SketchProperties& properties = Properties(*stored);
+    EXPECT_EQ(At(properties, "Task").Value().value_or(""), "Piping") << "a stored task is kept";
+    EXPECT_EQ(At(properties, "Owner").Value().value_or(""), "Unit 3");
+    At(properties, "Profile").SetValue(std::string("HEB500"));
+    EXPECT_EQ(stored->DynamicProperties.at("Profile").value_or(""), "HEB500") << "saved with the item";
+    EXPECT_FALSE(stored->DynamicProperties.contains("Name")) << "the name has a field of its own";
+    EXPECT_FALSE(stored->DynamicProperties.contains("Position X"));
+
+    items::SketchItem* fresh = Make(SketchItemType::Cube);
+    Properties(*fresh);
+    EXPECT_EQ(fresh->DynamicProperties.at("Task").value_or(""), "Sketching");
 }
 
 // The entry list: identities are unique, and its text form names the first entry.

@@ -79,9 +79,9 @@ public:
 
     void StartTransformation() override;
     void Move(modifiers::MovementInformation& info) override;
-    modifiers::Vector3 ProcessMovementSnapping(modifiers::GeneralModifierInformation& info) override {
-        return info.Delta;
-    }
+    // With snapping over a node or a pipe of the route (not a preview's), the drag ends in line with it.
+    modifiers::Vector3 ProcessMovementSnapping(modifiers::GeneralModifierInformation& info) override;
+    bool SnapToRoutingElement(modifiers::GeneralModifierInformation& info) const;
     void MoveDelta(const modifiers::Vector3& /*delta*/) override {}
     void FinishMove(modifiers::MovementInformation& info) override;
     void Rotate(modifiers::RotationInformation& /*info*/) override {}
@@ -161,6 +161,9 @@ protected:
     items::SketchItem* CreateSceneObject(descriptors::SketchItemClass itemClass,
                                          const factories::ISketchItemDescriptor& descriptor) override;
     void InitializeModificationBehaviour(items::SketchItem& item) override;
+    // The record's attributes, and the kind's piping property set.
+    void InitialiseSketchItemProperties(items::SketchItem& item,
+                                        const descriptors::DynamicPropertyMap& attributes) override;
     void InitialiseHandleBehaviour(items::SketchItem& item) override;
     void SetColor(items::SketchItem& /*item*/,
                   const factories::ISketchItemDescriptor& /*descriptor*/) override {}
@@ -183,6 +186,9 @@ protected:
     items::SketchItem* CreateSceneObject(descriptors::SketchItemClass itemClass,
                                          const factories::ISketchItemDescriptor& descriptor) override;
     void InitializeModificationBehaviour(items::SketchItem& item) override;
+    // The record's attributes, and the kind's piping property set.
+    void InitialiseSketchItemProperties(items::SketchItem& item,
+                                        const descriptors::DynamicPropertyMap& attributes) override;
     void InitialiseHandleBehaviour(items::SketchItem& item) override;
     void SetColor(items::SketchItem& /*item*/,
                   const factories::ISketchItemDescriptor& /*descriptor*/) override {}
@@ -200,6 +206,8 @@ public:
 protected:
     items::SketchItem* CreateSceneObject(descriptors::SketchItemClass itemClass,
                                          const factories::ISketchItemDescriptor& descriptor) override;
+    void InitialiseSketchItemProperties(items::SketchItem& item,
+                                        const descriptors::DynamicPropertyMap& attributes) override;
     void InitialiseHandleBehaviour(items::SketchItem& item) override;
 };
 

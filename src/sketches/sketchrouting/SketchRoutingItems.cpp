@@ -142,11 +142,14 @@ void SketchPipingNode::Refresh() {
         properties->SetHasError(false);
     }
     auto& placement = transform();
+    bool changed = false;
     if (!Near(placement.position(), node->Position())) {
         placement.setPosition(node->Position());
+        changed = true;
     }
     placement.setRotation(node->Orientation());
     const NodeType kind = GetNodeType();
+    changed = changed || kind != CurrentNodeType;
     CurrentNodeType = kind;
     const float size = GetDiameter() * SizeFactor(kind);
     if (items::RenderInformation* solid = Solid();
@@ -154,6 +157,11 @@ void SketchPipingNode::Refresh() {
         _drawnSize = size;
         solid->setShapeDefinition(
             std::make_shared<math::SphereShapeDefinition>(1, size, math::Vector3D(), math::Vector3D()));
+        changed = true;
+    }
+    if (changed) {
+        // The properties view shows the new place, size and fitting.
+        UpdateSketchItemProperties();
     }
     std::optional<math::types::Color> color;
     if (IsTransitNode()) {

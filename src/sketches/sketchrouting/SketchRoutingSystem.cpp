@@ -15,6 +15,7 @@
 #include "sketches/routing/RoutingContainer.h"
 #include "sketches/routing/RoutingPreviewContainer.h"
 #include "sketches/routing/RoutingSystem.h"
+#include "sketches/sketchrouting/PipingItemProperties.h"
 #include "sketches/sketchrouting/SketchRoutingItems.h"
 #include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
 
@@ -482,6 +483,7 @@ SketchItem* SketchPipingSystem::MakeItem(routing::IRoutingElement& element, Sket
         if (item != nullptr) {
             item->setSystem(this);
             item->SetData(*node);
+            InitialisePipingProperties(*item);
         }
         return item;
     }
@@ -497,6 +499,7 @@ SketchItem* SketchPipingSystem::MakeItem(routing::IRoutingElement& element, Sket
     if (item != nullptr) {
         item->setSystem(this);
         item->SetData(*section);
+        InitialisePipingProperties(*item);
     }
     return item;
 }
@@ -722,6 +725,7 @@ SketchPipingGroup* SketchPipingSystem::CreateOrUpdateGroupItem(routing::RoutingG
     item->setSystem(this);
     item->SetData(*group);
     item->Refresh();
+    InitialisePipingProperties(*item);
     systemContainer->Add(*item);
     return item;
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "sketches/factories/SketchItemFactory.h"
+#include "sketches/sketchrouting/PipingItemProperties.h"
 #include "sketches/sketchrouting/SketchRoutingItems.h"
 
 namespace qzr::sketches::sketchrouting {
@@ -71,6 +72,7 @@ PipingSystemContainer* SketchRoutingSystemFacade::GetPipingSystemContainer() {
     container->ItemsLocked = false;
     container->System = _piping.get();
     container->Refresh();
+    InitialisePipingProperties(*container);
     _pipingContainer = container;
     _pipingContainerLifetime = container->lifetimeToken();
     return container;

@@ -200,6 +200,7 @@ public:
     // One undo step holding the system's snapshot; nothing when the history holds that state already.
     void RecordRouting(sketchrouting::SketchRoutingSystem& system) override;
     void RequestRoutingRedraw() override { RequestResponsiveUpdate(); }
+    items::SketchItem* HoveredRoutingItem() const override { return HoveredSketchItem(); }
 
     std::optional<std::string> CheckRestore(
         const std::vector<Entry>& entries,

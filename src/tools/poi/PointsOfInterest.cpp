@@ -433,8 +433,9 @@ bool SorviPidPositionSetter::Press(const math::types::Vector2& screen) {
 // Controller
 
 PointOfInterestController::PointOfInterestController(interaction::IMainCameraInterface* camera,
-                                                     interaction::Selection* selection)
-    : _camera(camera), _selection(selection) {}
+                                                     interaction::Selection* selection,
+                                                     interaction::CameraFittingController* fitting)
+    : _camera(camera), _selection(selection), _fitting(fitting) {}
 
 PointOfInterestController::~PointOfInterestController() = default;
 
@@ -542,7 +543,7 @@ void PointOfInterestController::FitThreeD(PointOfInterest* point) {
     }
     math::types::Bounds box(point->Position(), Vector3::zero);
     box.Expand(1.0F);
-    if (auto* fitting = interaction::CameraFittingController::Instance()) {
+    if (auto* fitting = _fitting.Get()) {
         fitting->Fit(box, true);
     }
 }

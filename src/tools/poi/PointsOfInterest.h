@@ -14,6 +14,7 @@
 
 #include "core/ids/Guid.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "interaction/picking/ObjectInfo.h"
 #include "interaction/picking/SceneColliderRaycaster.h"
 #include "interaction/selection/ISelectable.h"
@@ -35,8 +36,9 @@ namespace qzr::engine {
 class SceneObject;
 }
 namespace qzr::interaction {
+class CameraFittingController;
 class IMainCameraInterface;
-}
+}  // namespace qzr::interaction
 namespace qzr::shell {
 class StatusMessage;
 }
@@ -248,8 +250,10 @@ protected:
 class PointOfInterestController final {
 public:
     // `camera` is the main camera (or none) through whose picture a new 3D point is placed by the pointer;
-    // it outlives the controller. A point viewed is selected in `selection` (none: nowhere).
-    PointOfInterestController(interaction::IMainCameraInterface* camera, interaction::Selection* selection);
+    // it outlives the controller. A point viewed is selected in `selection` (none: nowhere), and a 3D point
+    // viewed is flown to by `fitting` while it is there.
+    PointOfInterestController(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
+                              interaction::CameraFittingController* fitting);
     ~PointOfInterestController();
     PointOfInterestController(const PointOfInterestController&) = delete;
     PointOfInterestController& operator=(const PointOfInterestController&) = delete;
@@ -283,6 +287,7 @@ public:
 private:
     interaction::IMainCameraInterface* _camera;
     interaction::SelectionHandle _selection;
+    engine::Ref<interaction::CameraFittingController> _fitting;
     std::shared_ptr<attributes::ChangeableAttributeRepository> _attributeRepository;
     std::unique_ptr<PointOfInterestPersistenceManager> _persistenceManager;
     std::vector<PointOfInterest*> _points;

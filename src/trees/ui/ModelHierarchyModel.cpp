@@ -178,7 +178,7 @@ QVariant ModelHierarchyModel::data(const QModelIndex& index, int role) const {
             return {};
         case Kind::SideList:
             if (role == Qt::DisplayRole) {
-                return _sideLists[static_cast<std::size_t>(id & kMask)].Title;
+                return _sideLists[static_cast<std::size_t>(id & kMask)].Title();
             }
             return {};
         case Kind::SideEntry:

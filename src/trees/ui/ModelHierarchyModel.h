@@ -20,7 +20,8 @@ Qt::CheckState ToQt(CheckState state);
 // A list of the package's files shown as one top-level folder beside the model hierarchy (drawings,
 // P&ID sheets, documents): its entries are read when the folder is expanded.
 struct HierarchySideList {
-    QString Title;
+    // The list's name in the language in force.
+    std::function<QString()> Title;
     std::function<std::vector<std::string>()> Entries;
     // Opens entry number n, when the list can.
     std::function<void(int)> Open;

@@ -12,6 +12,7 @@
 #include "core/services/InstanceLocator.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/TermBinding.h"
 #include "trees/DependencyTable.h"
 #include "trees/ObjectAvailabilityMapping.h"
 #include "trees/ObjectTypeRegistry.h"
@@ -326,7 +327,7 @@ AddObjectButton::AddObjectButton(TreePanelController& controller, QWidget* paren
     setPopupMode(QToolButton::MenuButtonPopup);
     setMenu(_menu);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setText(Q(Labels::TXT_Add()));
+    shell::BindTerms(this, [this] { setText(Q(Labels::TXT_Add())); });
     _menu->setObjectName("AddObjectMenu");
     connect(this, &QToolButton::clicked, this, &AddObjectButton::CreateObject);
     connect(_menu, &QMenu::triggered, this,

@@ -16,6 +16,7 @@
 #include "engine/scene/SceneObject.h"
 #include "shell/TabInfo.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/ElidedLabel.h"
 #include "shell/ui/PagingDropdown.h"
 #include "shell/ui/TabButtonController.h"
 #include "shell/ui/TriStateToggle.h"
@@ -195,7 +196,8 @@ TreeBarNode::TreeBarNode(TreeBar& bar, std::unique_ptr<INodesSource> source, QWi
     _toggle = new shell::TriStateToggle(_control);
     _toggle->setObjectName("TreeBarLevelCheck");
     layout->addWidget(_toggle);
-    _caption = new QLabel(_control);
+    // A name wider than the level ends in an ellipsis; the level's tooltip shows it whole.
+    _caption = new shell::ElidedLabel(_control);
     _caption->setObjectName("TreeBarLevelCaption");
     _caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(_caption, 1);
@@ -420,7 +422,7 @@ std::string TreeBar::DisplayName(const TreeBarItem& item) const {
             return _tree.DisplayName(item.Node);
         case TreeBarItem::Kind::SideList:
             return item.List >= 0 && static_cast<std::size_t>(item.List) < _sideLists.size()
-                       ? _sideLists[static_cast<std::size_t>(item.List)].Title.toStdString()
+                       ? _sideLists[static_cast<std::size_t>(item.List)].Title().toStdString()
                        : std::string();
         case TreeBarItem::Kind::SideEntry: {
             if (item.List < 0 || static_cast<std::size_t>(item.List) >= _sideLists.size()) {

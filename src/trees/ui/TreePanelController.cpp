@@ -25,6 +25,7 @@
 #include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/TabButtonController.h"
+#include "shell/ui/TermBinding.h"
 #include "trees/IsolationPlans.h"
 #include "trees/ObjectAvailabilityMapping.h"
 #include "trees/SaveLoadManager.h"
@@ -50,13 +51,16 @@ void ShowError(const std::string& text) {
     }
 }
 
+// A button whose caption and tooltip follow the language in force.
 QToolButton* NewButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon,
-                       const std::string& text) {
+                       std::string (*text)()) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setIcon(QApplication::style()->standardIcon(icon));
-    button->setToolTip(Q(text));
-    button->setText(Q(text));
+    shell::BindTerms(button, [button, text] {
+        button->setToolTip(Q(text()));
+        button->setText(Q(text()));
+    });
     button->setAutoRaise(true);
     return button;
 }
@@ -116,11 +120,11 @@ TreePanelController::TreePanelController(std::vector<ImageMapping> imageMappings
     main->setContentsMargins(2, 2, 2, 2);
     main->setSpacing(1);
     AddButton = new AddObjectButton(*this, MainButtonPanel);
-    RemoveButton = NewButton(MainButtonPanel, "RemoveButton", QStyle::SP_TrashIcon, Labels::TXT_Remove());
-    UndoButton = NewButton(MainButtonPanel, "UndoButton", QStyle::SP_ArrowBack, Panel::TXT_Undo());
-    RedoButton = NewButton(MainButtonPanel, "RedoButton", QStyle::SP_ArrowForward, Panel::TXT_Redo());
-    SaveButton = NewButton(MainButtonPanel, "SaveButton", QStyle::SP_DialogSaveButton, Labels::TXT_Save());
-    LoadButton = NewButton(MainButtonPanel, "LoadButton", QStyle::SP_DialogOpenButton, Panel::TXT_Open());
+    RemoveButton = NewButton(MainButtonPanel, "RemoveButton", QStyle::SP_TrashIcon, Labels::TXT_Remove);
+    UndoButton = NewButton(MainButtonPanel, "UndoButton", QStyle::SP_ArrowBack, Panel::TXT_Undo);
+    RedoButton = NewButton(MainButtonPanel, "RedoButton", QStyle::SP_ArrowForward, Panel::TXT_Redo);
+    SaveButton = NewButton(MainButtonPanel, "SaveButton", QStyle::SP_DialogSaveButton, Labels::TXT_Save);
+    LoadButton = NewButton(MainButtonPanel, "LoadButton", QStyle::SP_DialogOpenButton, Panel::TXT_Open);
     for (QToolButton* button : {RemoveButton, UndoButton, RedoButton, SaveButton, LoadButton}) {
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
@@ -136,12 +140,13 @@ TreePanelController::TreePanelController(std::vector<ImageMapping> imageMappings
     SaveButtonPanel->setObjectName("SaveButtonPanel");
     auto* saveRow = new QHBoxLayout(SaveButtonPanel);
     saveRow->setContentsMargins(2, 2, 2, 2);
-    auto* hint = new QLabel(Q(Labels::TXT_SelectToSave()), SaveButtonPanel);
+    auto* hint = new QLabel(SaveButtonPanel);
     hint->setTextFormat(Qt::PlainText);
+    shell::BindTerms(hint, [hint] { hint->setText(Q(Labels::TXT_SelectToSave())); });
     ConfirmSaveButton =
-        NewButton(SaveButtonPanel, "ConfirmSaveButton", QStyle::SP_DialogApplyButton, Labels::TXT_Save());
+        NewButton(SaveButtonPanel, "ConfirmSaveButton", QStyle::SP_DialogApplyButton, Labels::TXT_Save);
     CancelSaveButton =
-        NewButton(SaveButtonPanel, "CancelSaveButton", QStyle::SP_DialogCancelButton, Labels::TXT_Cancel());
+        NewButton(SaveButtonPanel, "CancelSaveButton", QStyle::SP_DialogCancelButton, Labels::TXT_Cancel);
     ConfirmSaveButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     CancelSaveButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     saveRow->addWidget(hint, 1);

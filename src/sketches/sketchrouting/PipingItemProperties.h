@@ -1,0 +1,128 @@
+#pragma once
+
+// The properties of piping items, as the properties view shows them: a node's type, its nominal diameter
+// (a choice of the piping specification's sizes) and its bend angle; a pipe's diameter and the length of
+// the pipe between its fittings, editable when one end is free; a run's name, its counts and its estimated
+// length; the piping system's name and counts. A diameter edit runs along the pipe up to the reducers; a
+// length edit moves the free end; each accepted edit is one undo step of the view.
+
+#include <string>
+
+#include "sketches/properties/SketchProperties.h"
+
+namespace qzr::sketches::routing {
+class RoutingGroup;
+class RoutingNode;
+class RoutingSection;
+}  // namespace qzr::sketches::routing
+
+namespace qzr::sketches::sketchrouting {
+
+class PipingSystemContainer;
+class SketchPipingGroup;
+class SketchPipingNode;
+class SketchPipingSection;
+class SketchPipingSystem;
+
+namespace PipingPropertyKeys {
+inline constexpr const char* NodeType = "Node type";
+inline constexpr const char* Angle = "Angle";
+inline constexpr const char* Nodes = "Nodes";
+// With the trailing blank the key has always had.
+inline constexpr const char* Sections = "Sections ";
+inline constexpr const char* Groups = "Groups";
+inline constexpr const char* EstimatedLength = "EstimatedLength";
+}  // namespace PipingPropertyKeys
+
+// The item's piping property set, given to it by its factory, built once its element is bound.
+void InitialisePipingProperties(items::SketchItem& item);
+
+// The name of a fitting type, as "Node type" shows it.
+std::string NodeTypeName(int pipingNodeType);
+// The bend at a node with two pipes, in degrees: 0 for a straight node, 90 for a square elbow; 0 for
+// any other node.
+float CalculateAngle(const routing::RoutingNode& node, const routing::RoutingSection& first,
+                     const routing::RoutingSection& second);
+// The visible length of the run's pipes, with each elbow's arc and each other fitting's length.
+float EstimatedRunLength(SketchPipingSystem& system, const routing::RoutingGroup& group);
+
+// Every piping node item: read-only position, "Node type", "Diameter" and "Angle".
+class PipingNodeSketchProperties final : public properties::SketchDefaultProperties {
+public:
+    void Initialise() override;
+    // The node's own place, not a bottom.
+    math::types::Vector3 BottomPosition() const override;
+    void Refresh() override;
+    // The chosen nominal size's name; a name not in the specification, or the size the node has, changes
+    // nothing.
+    void OnDiameterChanged(const std::string& text);
+
+private:
+    SketchPipingNode* Node() const;
+    properties::IAttributeValueProvider* _type = nullptr;
+    properties::IAttributeValueProvider* _diameter = nullptr;
+    properties::IAttributeValueProvider* _angle = nullptr;
+};
+
+// A pipe: "Diameter" and "Length" (the visible pipe; editable when one end is free).
+class PipingSectionSketchProperties final : public properties::SketchProperties {
+public:
+    items::SketchItem* Item() const override;
+    void Initialise() override;
+    void Refresh() override;
+    void OnDiameterChanged(const std::string& text);
+    // Moves the free end so that the visible pipe gets the length; 0.001 m or less changes nothing.
+    void OnLengthChanged(const std::string& text);
+    // The free end: the to-node when it is an end node, else the from-node when it is one, else none.
+    routing::RoutingNode* FreeEnd() const;
+
+protected:
+    void OnAwake() override;
+
+private:
+    SketchPipingSection* _section = nullptr;
+    properties::IAttributeValueProvider* _diameter = nullptr;
+    properties::IAttributeValueProvider* _length = nullptr;
+    bool _changeInProgress = false;
+};
+
+// A run: its name, its node and section counts and its estimated length.
+class SketchPipingGroupProperties final : public properties::SketchProperties {
+public:
+    items::SketchItem* Item() const override;
+    void Initialise() override;
+    void Refresh() override;
+    // A blank name shows the old one again.
+    void OnNameChanged(const std::string& text);
+
+protected:
+    void OnAwake() override;
+
+private:
+    SketchPipingGroup* _group = nullptr;
+    properties::IAttributeValueProvider* _name = nullptr;
+    properties::IAttributeValueProvider* _nodes = nullptr;
+    properties::IAttributeValueProvider* _sections = nullptr;
+    properties::IAttributeValueProvider* _estimatedLength = nullptr;
+};
+
+// The piping system: its name and its counts.
+class SketchPipingSystemProperties final : public properties::SketchProperties {
+public:
+    items::SketchItem* Item() const override;
+    void Initialise() override;
+    void Refresh() override;
+    void OnNameChanged(const std::string& text);
+
+protected:
+    void OnAwake() override;
+
+private:
+    PipingSystemContainer* _container = nullptr;
+    properties::IAttributeValueProvider* _name = nullptr;
+    properties::IAttributeValueProvider* _nodes = nullptr;
+    properties::IAttributeValueProvider* _sections = nullptr;
+    properties::IAttributeValueProvider* _groups = nullptr;
+};
+
+}  // namespace qzr::sketches::sketchrouting
