@@ -304,6 +304,57 @@ class Commands(RunningViewer):
             subprocess.run(["import", "-window", "root", os.environ["QZR_SHOT"]])
         self.fail(what)
 
+    def test_camera_views_are_set_read_and_reset(self):
+        client = self.client()
+
+        def near(view, position, rotation):
+            turned = [(view["Rotation"][a] - r + 180) % 360 - 180 for a, r in zip("XYZ", rotation)]
+            return all(abs(view["Position"][a] - p) < 0.01 for a, p in zip("XYZ", position)) and \
+                all(abs(t) < 0.05 for t in turned)
+
+        def rests(request_id):
+            """The view once the camera stays where it is."""
+            views = [self.view(client, request_id)]
+            end = time.time() + 60
+            while time.time() < end:
+                time.sleep(0.3)
+                views.append(self.view(client, request_id))
+                if near(views[-1], [views[-2]["Position"][a] for a in "XYZ"],
+                        [views[-2]["Rotation"][a] for a in "XYZ"]):
+                    return views[-1]
+            self.fail("the camera does not come to rest: %s" % views[-3:])
+
+        self.run_table(client, [("ResetView", [], None, 0, "OK", None)])
+        home = rests(1)
+        # Position, then rotation or target; the view read back, rotations within a whole turn.
+        rows = [
+            ("SetCameraView", ["12.5", "-3", "40", "0", "0", "90"], (12.5, -3, 40), (0, 0, 90)),
+            ("SetCameraView", ["1", "2", "3", "0", "-20", "45"], (1, 2, 3), (0, -20, 45)),
+            ("SetCameraViewLookAtTarget", ["0", "0", "10", "10", "0", "10"], (0, 0, 10), (0, 0, 0)),
+            ("SetCameraViewLookAtTarget", ["5", "-2", "10", "5", "8", "10"], (5, -2, 10), (0, 0, 90)),
+        ]
+        for number, (name, parameters, position, rotation) in enumerate(rows, 10):
+            self.run_table(client, [(name, parameters, None, 0, "OK", None)])
+            view = self.view(client, number)
+            self.assertTrue(near(view, position, rotation), (name, parameters, view))
+        # ResetView undoes colours, hiding and aspects as well as the camera.
+        self.run_table(client, [
+            ("Color", ["FF00FF"], "Tag=V-101", 0, "OK", None),
+            ("ShowOnly", [], "Tag=V-102", 0, "OK", None),
+            ("SetVisibleAspects", ["Piping"], None, 0, "OK", None),
+            ("Highlight", [], "Tag=V-102", 0, "OK", None),
+            ("ResetView", [], None, 0, "OK", None),
+            ("GetVisibleAspects", [], None, 0, "OK", {"VisibleAspects": ["Piping", "Equipment", "Structure"]}),
+        ])
+        again = rests(20)
+        self.assertTrue(near(again, [home["Position"][a] for a in "XYZ"], [home["Rotation"][a] for a in "XYZ"]),
+                        (home, again))
+        self.run_table(client, [("Fit", [], "Tag=V-101", 0, "OK", None)])
+        self.wait_for(lambda: count_pixels(magenta) == 0, "the fill colour outlived ResetView")
+        self.run_table(client, [("Color", ["FF00FF"], "Tag=V-101", 0, "OK", None)])
+        self.wait_for(lambda: count_pixels(magenta) > 500, "V-101 stayed hidden after ResetView")
+        self.run_table(client, [("ResetView", [], None, 0, "OK", None)])
+
     def test_selection_highlight_colour_and_visibility(self):
         client = self.client()
         all_aspects = {"VisibleAspects": ["Piping", "Equipment", "Structure"]}

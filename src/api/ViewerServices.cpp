@@ -77,11 +77,13 @@ model::meshes::AspectController& AspectSwitches() {
 
 ViewerServices::ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera,
                                interaction::Selection& selection,
-                               interaction::CameraFittingController* fitting, ModelOpener openModel)
+                               interaction::CameraFittingController* fitting, ModelOpener openModel,
+                               std::function<void()> resetView)
     : _mainCamera(std::move(mainCamera)),
       _selection(selection),
       _fitting(fitting),
-      _openModel(std::move(openModel)) {}
+      _openModel(std::move(openModel)),
+      _resetView(std::move(resetView)) {}
 
 bool ViewerServices::OpenModel(const std::string& path, bool fromLink) {
     return _openModel && _openModel(path, fromLink);
@@ -247,6 +249,27 @@ void ViewerServices::SetCamera(const CameraPose& pose) {
     }
     camera->SetPosition(pose.Position);
     camera->SetRotation(pose.Rotation);
+}
+
+void ViewerServices::LookAt(const math::types::Vector3& position, const math::types::Vector3& target) {
+    interaction::IMainCameraInterface* camera = _mainCamera ? _mainCamera() : nullptr;
+    if (camera == nullptr) {
+        throw std::runtime_error("There is no main camera");
+    }
+    camera->SetPosition(position);
+    // Through the camera's controller, as a rotation that is set: a turned container alone would be
+    // turned back by the orbit controller in the next frame. A target on the position keeps the rotation.
+    const math::types::Vector3 forward = target - position;
+    if (forward.sqrMagnitude() > 0.0F) {
+        camera->SetRotation(math::types::Quaternion::LookRotation(forward));
+    }
+}
+
+void ViewerServices::ResetView() {
+    if (!_resetView) {
+        throw std::runtime_error("The view cannot be reset here");
+    }
+    _resetView();
 }
 
 }  // namespace qzr::api

@@ -25,10 +25,10 @@ public:
 
     // `mainCamera` gives the main camera, or null while there is none; `selection` is the 3D view's, which
     // outlives this; `fitting` fits the camera while it is there; `openModel` opens a model from the start
-    // screen.
+    // screen; `resetView` returns the view to its start state.
     ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera,
                    interaction::Selection& selection, interaction::CameraFittingController* fitting,
-                   ModelOpener openModel);
+                   ModelOpener openModel, std::function<void()> resetView = {});
 
     bool DefaultConfigLoaded() const override;
     std::string LoadedModelPath() const override;
@@ -48,6 +48,8 @@ public:
     void SetAspectState(std::int32_t aspect, bool enabled) override;
     std::optional<CameraPose> Camera() const override;
     void SetCamera(const CameraPose& pose) override;
+    void LookAt(const math::types::Vector3& position, const math::types::Vector3& target) override;
+    void ResetView() override;
 
     // The object identifiers of the selected objects of the loaded model, in identifier order.
     static std::vector<core::Guid> SelectedObjectUids(const interaction::Selection& selection);
@@ -57,6 +59,7 @@ private:
     interaction::Selection& _selection;
     engine::Ref<interaction::CameraFittingController> _fitting;
     ModelOpener _openModel;
+    std::function<void()> _resetView;
 };
 
 }  // namespace qzr::api

@@ -402,6 +402,15 @@ core::Routine CommandExecutor::ExecuteApiCommand(
             _viewer.SetCamera(pose);
             break;
         }
+        case CommandType::SetCameraViewLookAtTarget: {
+            const auto& values = command->Parameters;
+            _viewer.LookAt(ApiCommandDataHelper::ParseVector3(values.at(0), values.at(1), values.at(2)),
+                           ApiCommandDataHelper::ParseVector3(values.at(3), values.at(4), values.at(5)));
+            break;
+        }
+        case CommandType::ResetView:
+            _viewer.ResetView();
+            break;
         default:
             throw std::runtime_error("Command " + CommandName(command->Command) +
                                      " is not available in this version");

@@ -41,4 +41,12 @@ void IViewerCommands::SetAspectState(std::int32_t, bool) {
     Unavailable("show or hide aspects");
 }
 
+void IViewerCommands::LookAt(const math::types::Vector3&, const math::types::Vector3&) {
+    Unavailable("turn the camera");
+}
+
+void IViewerCommands::ResetView() {
+    Unavailable("reset the view");
+}
+
 }  // namespace qzr::api

@@ -69,6 +69,11 @@ public:
     // None while there is no main camera.
     virtual std::optional<CameraPose> Camera() const = 0;
     virtual void SetCamera(const CameraPose& pose) = 0;
+    // Moves the camera to `position` and turns it towards `target` with the world's up axis (scene
+    // coordinates).
+    virtual void LookAt(const math::types::Vector3& position, const math::types::Vector3& target);
+    // The view's start state: camera, aspects, colours, visibility, clipping, flight mode and highlight.
+    virtual void ResetView();
 };
 
 // The camera's view in engineering terms: position X, Y, Z and the rotation triple in degrees; none without

@@ -35,6 +35,7 @@
 #include "api/controller/IViewerCommands.h"
 #include "api/links/MobileDeeplinkHandler.h"
 #include "api/ui/QrGeneratorPanelController.h"
+#include "app/ResetController.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
@@ -677,6 +678,9 @@ int RunWindow(int argc, char** argv, int width, int height) {
     commandApiServices.MainCamera = [camera = engine::Ref<interaction::MainCameraController>(mainCamera)]()
         -> interaction::IMainCameraInterface* { return camera.Get(); };
     commandApiServices.Selection = scene.Selection;
+    commandApiServices.ResetView = [camera = engine::Ref<interaction::MainCameraController>(mainCamera)] {
+        ResetController::Reset(camera.Get());
+    };
     commandApiServices.Fitting = scene.Fitting;
     commandApiServices.ShowError = [](const std::string& text) {
         if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
