@@ -355,6 +355,52 @@ class Commands(RunningViewer):
         self.wait_for(lambda: count_pixels(magenta) > 500, "V-101 stayed hidden after ResetView")
         self.run_table(client, [("ResetView", [], None, 0, "OK", None)])
 
+    def test_clipping_cuts_the_view_and_is_read_back(self):
+        client = self.client()
+        none = {"Clipping": {"Mode": "None"}}
+        self.run_table(client, [
+            ("GetClippingInfo", [], None, 0, "OK", none),
+            ("ClearClipping", [], None, 0, "OK", None),
+            ("ClearClipping", [], None, 0, "OK", None),
+            ("SorviClip", ["1"], "Tag=NO-SUCH", 6, "No elements hit by query", None),
+            ("SetClippingPlane", ["0.5", "2000"], None, 0, "OK", None),
+            ("Color", ["FF00FF"], "Tag=V-101", 0, "OK", None),
+            ("Fit", [], "Tag=V-101", 0, "OK", None),
+        ])
+        self.wait_for(lambda: count_pixels(magenta) > 500, "the vessel is not in view")
+        # A box around the separator beside it: the vessel is cut away.
+        self.run_table(client, [("VolumeClipByCoordinates", ["27", "7", "-1", "33", "13", "12"], None, 0, "OK", None)])
+        client.command("GetClippingInfo", 5)
+        clipping = client.result_of(5)["ResultData"]["Clipping"]
+        self.assertEqual((clipping["Mode"], len(clipping["Bounds"])), ("Volume", 1), clipping)
+        box = clipping["Bounds"][0]
+        for corner, values in (("Min", (27, 7, -1)), ("Max", (33, 13, 12)), ("Center", (30, 10, 5.5))):
+            for axis, value in zip("XYZ", values):
+                self.assertAlmostEqual(box[corner][axis], value, places=3, msg=(corner, box))
+        self.run_table(client, [("Fit", [], "Tag=V-101", 0, "OK", None)])
+        self.wait_for(lambda: count_pixels(magenta) == 0, "the vessel shows outside the clipping box")
+        # Clipped to the vessel itself, it shows again.
+        self.run_table(client, [
+            ("SorviClip", ["0.5"], "Tag=V-101", 0, "OK", None),
+            ("GetClippingInfo", [], None, 0, "OK", {"Clipping": {"Mode": "Sorvi"}}),
+        ])
+        self.wait_for(lambda: count_pixels(magenta) > 500, "the vessel is cut away by its own clipping")
+        self.run_table(client, [
+            ("VolumeClip", ["0.5"], "Tag=V-101", 0, "OK", None),
+            ("GetClippingInfo", [], None, 0, "OK", None),
+        ])
+        client.command("GetClippingInfo", 6)
+        clipping = client.result_of(6)["ResultData"]["Clipping"]
+        self.assertEqual(clipping["Mode"], "Volume")
+        box = clipping["Bounds"][0]
+        self.assertTrue(box["Min"]["X"] < 30 < box["Max"]["X"] and box["Min"]["Y"] < 2 < box["Max"]["Y"], box)
+        self.wait_for(lambda: count_pixels(magenta) > 500, "the vessel is cut away by its volume clipping")
+        self.run_table(client, [
+            ("ClearClipping", [], None, 0, "OK", None),
+            ("GetClippingInfo", [], None, 0, "OK", none),
+            ("ResetView", [], None, 0, "OK", None),
+        ])
+
     def test_selection_highlight_colour_and_visibility(self):
         client = self.client()
         all_aspects = {"VisibleAspects": ["Piping", "Equipment", "Structure"]}

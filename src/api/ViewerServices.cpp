@@ -11,6 +11,8 @@
 #include "core/services/InstanceLocator.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/clipping/ClippingController.h"
+#include "interaction/input/UiIds.h"
 #include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
@@ -18,6 +20,7 @@
 #include "model/meshes/AspectController.h"
 #include "model/render/ColorControllers.h"
 #include "shared/uri/Uri.h"
+#include "shell/UIMapping.h"
 #include "shell/settings/SettingsLoadOrderController.h"
 
 namespace qzr::api {
@@ -249,6 +252,62 @@ void ViewerServices::SetCamera(const CameraPose& pose) {
     }
     camera->SetPosition(pose.Position);
     camera->SetRotation(pose.Rotation);
+}
+
+void ViewerServices::ClipToElements(const std::vector<ElementIdentifier>& elements, bool selection) {
+    auto& clipping = interaction::clipping::ClippingController::Instance();
+    const std::span<const ElementIdentifier> objects(elements);
+    if (selection) {
+        clipping.SetSorviVolumeClipping(objects);
+    } else {
+        clipping.SetVolumeClipping(objects);
+    }
+}
+
+void ViewerServices::SetClippingOffset(bool selection, float offset) {
+    auto& clipping = interaction::clipping::ClippingController::Instance();
+    if (selection) {
+        clipping.SetSorviVolumeClippingOffset(offset);
+    } else {
+        clipping.SetVolumeClippingOffset(offset);
+    }
+}
+
+void ViewerServices::ClipToBox(const math::types::Bounds& box) {
+    interaction::clipping::ClippingController::Instance().SetVolumeClipping(box, true);
+}
+
+IViewerCommands::Clipping ViewerServices::ActiveClipping() const {
+    using interaction::clipping::ClippingMode;
+    const auto& controller = interaction::clipping::ClippingController::Instance();
+    Clipping clipping;
+    switch (controller.ActiveClippingMode()) {
+        case ClippingMode::None:
+            clipping.Mode = "None";
+            break;
+        case ClippingMode::Volume:
+            clipping.Mode = "Volume";
+            for (const math::types::Bounds& box : controller.ClippingBounds()) {
+                clipping.Boxes.push_back(box);
+            }
+            break;
+        case ClippingMode::GridMeasure:
+            clipping.Mode = "GridMeasure";
+            break;
+        case ClippingMode::Sorvi:
+            clipping.Mode = "Sorvi";
+            break;
+    }
+    return clipping;
+}
+
+void ViewerServices::ClearClipping() {
+    interaction::clipping::ClippingController::Instance().DisableClipping();
+}
+
+void ViewerServices::SetClipPlanes(double nearDistance, double farDistance) {
+    shell::UIMapping::SetValue(interaction::UIID::NearClipPlane, nearDistance);
+    shell::UIMapping::SetValue(interaction::UIID::FarClipPlane, farDistance);
 }
 
 void ViewerServices::LookAt(const math::types::Vector3& position, const math::types::Vector3& target) {

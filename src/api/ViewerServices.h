@@ -48,6 +48,12 @@ public:
     void SetAspectState(std::int32_t aspect, bool enabled) override;
     std::optional<CameraPose> Camera() const override;
     void SetCamera(const CameraPose& pose) override;
+    void ClipToElements(const std::vector<ElementIdentifier>& elements, bool selection) override;
+    void SetClippingOffset(bool selection, float offset) override;
+    void ClipToBox(const math::types::Bounds& box) override;
+    Clipping ActiveClipping() const override;
+    void ClearClipping() override;
+    void SetClipPlanes(double nearDistance, double farDistance) override;
     void LookAt(const math::types::Vector3& position, const math::types::Vector3& target) override;
     void ResetView() override;
 

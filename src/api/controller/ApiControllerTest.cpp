@@ -71,6 +71,25 @@ public:
             }
         }
     }
+    void ClipToElements(const std::vector<ElementIdentifier>& elements, bool selection) override {
+        Done.push_back((selection ? "sorvi clip " : "volume clip ") + std::to_string(elements.size()));
+        ClipMode = selection ? "Sorvi" : "Volume";
+    }
+    void SetClippingOffset(bool, float offset) override {
+        if (offset < 0) {
+            throw std::runtime_error("no negative offset");
+        }
+        Done.push_back("offset " + std::to_string(offset));
+    }
+    void ClearClipping() override {
+        Done.push_back("no clipping");
+        ClipMode = "None";
+    }
+    Clipping ActiveClipping() const override { return Clipping{ClipMode, {}}; }
+    void SetClipPlanes(double nearDistance, double farDistance) override {
+        Done.push_back("planes " + std::to_string(nearDistance) + " " + std::to_string(farDistance));
+    }
+    std::string ClipMode = "None";
     std::vector<Aspect> AspectTable{{3, "Piping", true}, {1, "Equipment", true}, {2, "Structure", true}};
 
     std::optional<CameraPose> Camera() const override { return Pose; }
@@ -116,6 +135,19 @@ protected:
     }
     bool RunUntilResults(const RecordingHandler& handler, std::size_t count) {
         return frames.RunUntil([&] { return handler.Results().size() >= count; }, 100);
+    }
+    // Runs one command on the objects of "Tag=V-101"; its first result (none in time), and in
+    // viewer.Done what it did, the search left out.
+    std::optional<Result> RunOnVessel(const std::string& command, const std::string& parameters) {
+        viewer.Done.clear();
+        const auto handler =
+            Send(R"({"Command":")" + command + R"(","Condition":"Tag=V-101","RequestId":4,)" +
+                 R"("CommandParameters":[)" + parameters + "]}");
+        if (!RunUntilResults(*handler, 1)) {
+            return std::nullopt;
+        }
+        std::erase_if(viewer.Done, [](const std::string& d) { return d.starts_with("search"); });
+        return handler->Results().front();
     }
 
     testing::ScopedLogCapture log;
@@ -208,17 +240,10 @@ TEST_F(ApiControllerTest, ColourVisibilityAndAspectCommandsDriveTheViewer) {
         {"SetVisibleAspects", "", {}, ""},
     };
     for (const Case& c : cases) {
-        viewer.Done.clear();
-        const auto handler =
-            Send(R"({"Command":")" + c.Command + R"(","Condition":"Tag=V-101","RequestId":4,)" +
-                 R"("CommandParameters":[)" + c.Parameters + "]}");
-        ASSERT_TRUE(RunUntilResults(*handler, 1)) << c.Command;
-        const Result result = handler->Results().front();
-        EXPECT_EQ(std::pair(result.Type, result.Message.value_or("")), std::pair(c.Type, c.Message))
+        const auto result = RunOnVessel(c.Command, c.Parameters);
+        ASSERT_TRUE(result) << c.Command;
+        EXPECT_EQ(std::pair(result->Type, result->Message.value_or("")), std::pair(c.Type, c.Message))
             << c.Command << " " << c.Parameters;
-        viewer.Done.erase(viewer.Done.begin(),
-                          std::find_if(viewer.Done.begin(), viewer.Done.end(),
-                                       [](const std::string& d) { return !d.starts_with("search"); }));
         EXPECT_EQ(viewer.Done, c.Done) << c.Command << " " << c.Parameters;
         const auto get = Send(R"({"Command":"GetVisibleAspects","RequestId":5,"CommandParameters":[]})");
         ASSERT_TRUE(RunUntilResults(*get, 1));
@@ -230,6 +255,31 @@ TEST_F(ApiControllerTest, ColourVisibilityAndAspectCommandsDriveTheViewer) {
         }
         EXPECT_EQ(shown, c.VisibleAspects) << c.Command << " " << c.Parameters;
     }
+}
+
+TEST_F(ApiControllerTest, ClippingCommandsDriveTheViewerAndWrapOffsetFailures) {
+    viewer.Hits["Tag=V-101"] = {ElementIdentifier{1, model::elements::ElementSource::ThreeD}};
+    struct Case {
+        std::string Command;
+        std::string Parameters;
+        std::vector<std::string> Done;
+        std::string Message = "OK";
+    };
+    const std::vector<Case> cases{
+        {"SorviClip", R"("1.5")", {"sorvi clip 1", "offset 1.500000"}},
+        // The clipping stays; only the offset failed.
+        {"VolumeClip", R"("-1")", {"volume clip 1"}, "Can't apply Value of 'VolumeClip':no negative offset"},
+        {"ClearClipping", "", {"no clipping"}},
+        {"ClearClipping", "", {"no clipping"}},
+        {"SetClippingPlane", R"("0.5","2000")", {"planes 0.500000 2000.000000"}},
+    };
+    for (const Case& c : cases) {
+        const auto result = RunOnVessel(c.Command, c.Parameters);
+        ASSERT_TRUE(result) << c.Command;
+        EXPECT_EQ(result->Message, c.Message) << c.Command;
+        EXPECT_EQ(viewer.Done, c.Done) << c.Command;
+    }
+    EXPECT_EQ(viewer.ClipMode, "None");
 }
 
 TEST_F(ApiControllerTest, ACommandOfAnEmptyQueryIsAnsweredAndTheBatchGoesOn) {

@@ -402,6 +402,57 @@ core::Routine CommandExecutor::ExecuteApiCommand(
             _viewer.SetCamera(pose);
             break;
         }
+        case CommandType::SorviClip:
+        case CommandType::VolumeClip: {
+            const bool selection = command->Command == CommandType::SorviClip;
+            _viewer.ClipToElements(*elements, selection);
+            const double* offset = ParameterAt<double>(*command, 0);
+            try {
+                if (offset == nullptr) {
+                    throw std::runtime_error("the offset is missing");
+                }
+                _viewer.SetClippingOffset(selection, static_cast<float>(*offset));
+            } catch (const std::exception& error) {
+                throw std::runtime_error("Can't apply Value of '" + CommandName(command->Command) +
+                                         "':" + error.what());
+            }
+            break;
+        }
+        case CommandType::VolumeClipByCoordinates: {
+            const auto& values = command->Parameters;
+            math::types::Bounds box;
+            // The corners as given: the first is the minimum, the second the maximum.
+            box.SetMinMax(ApiCommandDataHelper::ParseVector3(values.at(0), values.at(1), values.at(2)),
+                          ApiCommandDataHelper::ParseVector3(values.at(3), values.at(4), values.at(5)));
+            _viewer.ClipToBox(box);
+            break;
+        }
+        case CommandType::GetClippingInfo: {
+            const IViewerCommands::Clipping active = _viewer.ActiveClipping();
+            core::OrderedJson clipping = core::OrderedJson::object();
+            clipping["Mode"] = active.Mode;
+            if (active.Mode == "Volume") {
+                core::OrderedJson boxes = core::OrderedJson::array();
+                for (const math::types::Bounds& box : active.Boxes) {
+                    boxes.push_back(ApiCommandDataHelper::TransformToSerializableStructure(box));
+                }
+                clipping["Bounds"] = std::move(boxes);
+            }
+            data["Clipping"] = std::move(clipping);
+            break;
+        }
+        case CommandType::ClearClipping:
+            _viewer.ClearClipping();
+            break;
+        case CommandType::SetClippingPlane: {
+            const double* nearDistance = ParameterAt<double>(*command, 0);
+            const double* farDistance = ParameterAt<double>(*command, 1);
+            if (nearDistance == nullptr || farDistance == nullptr) {
+                throw std::runtime_error("SetClippingPlane needs two distances");
+            }
+            _viewer.SetClipPlanes(*nearDistance, *farDistance);
+            break;
+        }
         case CommandType::SetCameraViewLookAtTarget: {
             const auto& values = command->Parameters;
             _viewer.LookAt(ApiCommandDataHelper::ParseVector3(values.at(0), values.at(1), values.at(2)),

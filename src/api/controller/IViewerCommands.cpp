@@ -41,6 +41,30 @@ void IViewerCommands::SetAspectState(std::int32_t, bool) {
     Unavailable("show or hide aspects");
 }
 
+void IViewerCommands::ClipToElements(const std::vector<ElementIdentifier>&, bool) {
+    Unavailable("clip the view");
+}
+
+void IViewerCommands::SetClippingOffset(bool, float) {
+    Unavailable("clip the view");
+}
+
+void IViewerCommands::ClipToBox(const math::types::Bounds&) {
+    Unavailable("clip the view");
+}
+
+IViewerCommands::Clipping IViewerCommands::ActiveClipping() const {
+    Unavailable("clip the view");
+}
+
+void IViewerCommands::ClearClipping() {
+    Unavailable("clip the view");
+}
+
+void IViewerCommands::SetClipPlanes(double, double) {
+    Unavailable("set the clip planes");
+}
+
 void IViewerCommands::LookAt(const math::types::Vector3&, const math::types::Vector3&) {
     Unavailable("turn the camera");
 }

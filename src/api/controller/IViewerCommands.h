@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/jobs/Routine.h"
+#include "math/types/Bounds.h"
 #include "math/types/Color32.h"
 #include "math/types/Quaternion.h"
 #include "math/types/Vector3.h"
@@ -69,6 +70,23 @@ public:
     // None while there is no main camera.
     virtual std::optional<CameraPose> Camera() const = 0;
     virtual void SetCamera(const CameraPose& pose) = 0;
+    // Clipping the view to the bounds of elements: `selection` the selection clipping (the mode "Sorvi"),
+    // else the volume clipping, which starts with the offset 0 and fits the camera to its box.
+    virtual void ClipToElements(const std::vector<ElementIdentifier>& elements, bool selection);
+    virtual void SetClippingOffset(bool selection, float offset);
+    // The volume clipping to a box in scene coordinates; the camera is fitted to it.
+    virtual void ClipToBox(const math::types::Bounds& box);
+    // The active mode ("None", "Volume", "GridMeasure", "Sorvi") and, in "Volume", its boxes.
+    struct Clipping {
+        std::string Mode;
+        std::vector<math::types::Bounds> Boxes;
+    };
+    virtual Clipping ActiveClipping() const;
+    // Switches the active clipping off; nothing happens without one.
+    virtual void ClearClipping();
+    // The camera's near and far clip distances, as their settings.
+    virtual void SetClipPlanes(double nearDistance, double farDistance);
+
     // Moves the camera to `position` and turns it towards `target` with the world's up axis (scene
     // coordinates).
     virtual void LookAt(const math::types::Vector3& position, const math::types::Vector3& target);
