@@ -54,6 +54,8 @@ struct ApiCollaborators {
     interaction::CameraFittingController* Fitting = nullptr;
     // Opens a model named by a request while the start screen shows; asks first when it comes from a link.
     std::function<bool(const std::string& path, bool fromLink)> OpenModel;
+    // Returns the view to its start state (camera, aspects, colours, visibility, clipping, highlight).
+    std::function<void()> ResetView;
     // Whether the TCP server starts.
     bool StartServer = true;
     // Shows why a link was refused (on the main thread).

@@ -257,6 +257,196 @@ class Tcp(RunningViewer):
         self.assertEqual(client.result_of(31)["ErrorCode"], 0)
 
 
+def screen_pixels():
+    """The whole X display as (width, height, RGB bytes), grabbed by ImageMagick."""
+    shot = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], capture_output=True, check=True, timeout=60).stdout
+    fields = []
+    position = 0
+    while len(fields) < 4:  # P6, width, height, maximum
+        while shot[position:position + 1].isspace():
+            position += 1
+        end = position
+        while not shot[end:end + 1].isspace():
+            end += 1
+        fields.append(shot[position:end])
+        position = end
+    return int(fields[1]), int(fields[2]), shot[position + 1:]
+
+
+def count_pixels(test):
+    _, _, data = screen_pixels()
+    return sum(1 for i in range(0, len(data) - 2, 3 * 7) if test(data[i], data[i + 1], data[i + 2]))
+
+
+def magenta(r, g, b):
+    return r > 120 and b > 120 and g < 60 and abs(r - b) < 40
+
+
+class Commands(RunningViewer):
+    """The commands of the API, each table sent as requests and checked by their answers and their effect."""
+
+    def run_table(self, client, rows):
+        for number, (name, parameters, condition, code, message, data) in enumerate(rows, 1):
+            members = {"Condition": condition} if condition else {}
+            client.command(name, number, parameters, **members)
+            result = client.result_of(number)
+            self.assertEqual((result["ErrorCode"], result["ErrorMessage"]), (code, message), (name, parameters))
+            if data is not None:
+                self.assertEqual(result.get("ResultData"), data, (name, parameters))
+
+    def wait_for(self, condition, what, deadline=60):
+        end = time.time() + deadline
+        while time.time() < end:
+            if condition():
+                return
+            time.sleep(0.3)
+        if os.environ.get("QZR_SHOT"):
+            subprocess.run(["import", "-window", "root", os.environ["QZR_SHOT"]])
+        self.fail(what)
+
+    def test_camera_views_are_set_read_and_reset(self):
+        client = self.client()
+
+        def near(view, position, rotation):
+            turned = [(view["Rotation"][a] - r + 180) % 360 - 180 for a, r in zip("XYZ", rotation)]
+            return all(abs(view["Position"][a] - p) < 0.01 for a, p in zip("XYZ", position)) and \
+                all(abs(t) < 0.05 for t in turned)
+
+        def rests(request_id):
+            """The view once the camera stays where it is."""
+            views = [self.view(client, request_id)]
+            end = time.time() + 60
+            while time.time() < end:
+                time.sleep(0.3)
+                views.append(self.view(client, request_id))
+                if near(views[-1], [views[-2]["Position"][a] for a in "XYZ"],
+                        [views[-2]["Rotation"][a] for a in "XYZ"]):
+                    return views[-1]
+            self.fail("the camera does not come to rest: %s" % views[-3:])
+
+        self.run_table(client, [("ResetView", [], None, 0, "OK", None)])
+        home = rests(1)
+        # Position, then rotation or target; the view read back, rotations within a whole turn.
+        rows = [
+            ("SetCameraView", ["12.5", "-3", "40", "0", "0", "90"], (12.5, -3, 40), (0, 0, 90)),
+            ("SetCameraView", ["1", "2", "3", "0", "-20", "45"], (1, 2, 3), (0, -20, 45)),
+            ("SetCameraViewLookAtTarget", ["0", "0", "10", "10", "0", "10"], (0, 0, 10), (0, 0, 0)),
+            ("SetCameraViewLookAtTarget", ["5", "-2", "10", "5", "8", "10"], (5, -2, 10), (0, 0, 90)),
+        ]
+        for number, (name, parameters, position, rotation) in enumerate(rows, 10):
+            self.run_table(client, [(name, parameters, None, 0, "OK", None)])
+            view = self.view(client, number)
+            self.assertTrue(near(view, position, rotation), (name, parameters, view))
+        # ResetView undoes colours, hiding and aspects as well as the camera.
+        self.run_table(client, [
+            ("Color", ["FF00FF"], "Tag=V-101", 0, "OK", None),
+            ("ShowOnly", [], "Tag=V-102", 0, "OK", None),
+            ("SetVisibleAspects", ["Piping"], None, 0, "OK", None),
+            ("Highlight", [], "Tag=V-102", 0, "OK", None),
+            ("ResetView", [], None, 0, "OK", None),
+            ("GetVisibleAspects", [], None, 0, "OK", {"VisibleAspects": ["Piping", "Equipment", "Structure"]}),
+        ])
+        again = rests(20)
+        self.assertTrue(near(again, [home["Position"][a] for a in "XYZ"], [home["Rotation"][a] for a in "XYZ"]),
+                        (home, again))
+        self.run_table(client, [("Fit", [], "Tag=V-101", 0, "OK", None)])
+        self.wait_for(lambda: count_pixels(magenta) == 0, "the fill colour outlived ResetView")
+        self.run_table(client, [("Color", ["FF00FF"], "Tag=V-101", 0, "OK", None)])
+        self.wait_for(lambda: count_pixels(magenta) > 500, "V-101 stayed hidden after ResetView")
+        self.run_table(client, [("ResetView", [], None, 0, "OK", None)])
+
+    def test_clipping_cuts_the_view_and_is_read_back(self):
+        client = self.client()
+        none = {"Clipping": {"Mode": "None"}}
+        self.run_table(client, [
+            ("GetClippingInfo", [], None, 0, "OK", none),
+            ("ClearClipping", [], None, 0, "OK", None),
+            ("ClearClipping", [], None, 0, "OK", None),
+            ("SorviClip", ["1"], "Tag=NO-SUCH", 6, "No elements hit by query", None),
+            ("SetClippingPlane", ["0.5", "2000"], None, 0, "OK", None),
+            ("Color", ["FF00FF"], "Tag=V-101", 0, "OK", None),
+            ("Fit", [], "Tag=V-101", 0, "OK", None),
+        ])
+        self.wait_for(lambda: count_pixels(magenta) > 500, "the vessel is not in view")
+        # A box around the separator beside it: the vessel is cut away.
+        self.run_table(client, [("VolumeClipByCoordinates", ["27", "7", "-1", "33", "13", "12"], None, 0, "OK", None)])
+        client.command("GetClippingInfo", 5)
+        clipping = client.result_of(5)["ResultData"]["Clipping"]
+        self.assertEqual((clipping["Mode"], len(clipping["Bounds"])), ("Volume", 1), clipping)
+        box = clipping["Bounds"][0]
+        for corner, values in (("Min", (27, 7, -1)), ("Max", (33, 13, 12)), ("Center", (30, 10, 5.5))):
+            for axis, value in zip("XYZ", values):
+                self.assertAlmostEqual(box[corner][axis], value, places=3, msg=(corner, box))
+        self.run_table(client, [("Fit", [], "Tag=V-101", 0, "OK", None)])
+        self.wait_for(lambda: count_pixels(magenta) == 0, "the vessel shows outside the clipping box")
+        # Clipped to the vessel itself, it shows again.
+        self.run_table(client, [
+            ("SorviClip", ["0.5"], "Tag=V-101", 0, "OK", None),
+            ("GetClippingInfo", [], None, 0, "OK", {"Clipping": {"Mode": "Sorvi"}}),
+        ])
+        self.wait_for(lambda: count_pixels(magenta) > 500, "the vessel is cut away by its own clipping")
+        self.run_table(client, [
+            ("VolumeClip", ["0.5"], "Tag=V-101", 0, "OK", None),
+            ("GetClippingInfo", [], None, 0, "OK", None),
+        ])
+        client.command("GetClippingInfo", 6)
+        clipping = client.result_of(6)["ResultData"]["Clipping"]
+        self.assertEqual(clipping["Mode"], "Volume")
+        box = clipping["Bounds"][0]
+        self.assertTrue(box["Min"]["X"] < 30 < box["Max"]["X"] and box["Min"]["Y"] < 2 < box["Max"]["Y"], box)
+        self.wait_for(lambda: count_pixels(magenta) > 500, "the vessel is cut away by its volume clipping")
+        self.run_table(client, [
+            ("ClearClipping", [], None, 0, "OK", None),
+            ("GetClippingInfo", [], None, 0, "OK", none),
+            ("ResetView", [], None, 0, "OK", None),
+        ])
+
+    def test_selection_highlight_colour_and_visibility(self):
+        client = self.client()
+        all_aspects = {"VisibleAspects": ["Piping", "Equipment", "Structure"]}
+        vessel = "Tag=V-101"
+        self.run_table(client, [
+            ("GetVisibleAspects", [], None, 0, "OK", all_aspects),
+            ("SetVisibleAspects", ["structure", "PIPING"], None, 0, "OK", None),
+            ("GetVisibleAspects", [], None, 0, "OK", {"VisibleAspects": ["Piping", "Structure"]}),
+            ("SetVisibleAspects", ["Equipment", "Wiring"], None, 1, "Unknown attribute 'Wiring'", None),
+            ("GetVisibleAspects", [], None, 0, "OK", {"VisibleAspects": ["Piping", "Structure"]}),
+            ("SetVisibleAspects", [], None, 0, "OK", None),
+            ("GetVisibleAspects", [], None, 0, "OK", {"VisibleAspects": []}),
+            ("SetVisibleAspects", ["Piping", "Equipment", "Structure"], None, 0, "OK", None),
+            ("GetVisibleAspects", [], None, 0, "OK", all_aspects),
+            ("Select", [], vessel, 0, "OK", None),
+            ("Select", ["true"], "Tag=V-102", 0, "OK", None),
+            ("ClearSelection", [], None, 0, "OK", None),
+            ("Highlight", [], "Tag=NO-SUCH", 6, "No elements hit by query", None),
+            ("Highlight", [], vessel, 0, "OK", None),
+            ("ClearHighlight", [], None, 0, "OK", None),
+            ("ClearColor", [], vessel, 0, "OK", None),
+            ("Fit", [], vessel, 0, "OK", None),
+        ])
+        client.command("Highlight", 50, [], Condition=vessel, Target=10)
+        self.assertEqual(client.result_of(50)["ErrorCode"], 5)
+        # The vessel fills the view; coloured, it shows in magenta on the screen, and not once it is cleared,
+        # hidden or left out of ShowOnly.
+        self.wait_for(lambda: count_pixels(magenta) == 0, "magenta on the screen before any colour")
+        steps = [
+            ("Color", ["FF00FF"], vessel, True),
+            ("SetVisibility", ["false"], vessel, False),
+            ("SetVisibility", ["true"], vessel, True),
+            ("ShowOnly", [], "Tag=V-102", False),
+            ("ShowOnly", [], vessel, True),
+            ("ClearColor", [], vessel, False),
+        ]
+        for number, (name, parameters, condition, shown) in enumerate(steps, 60):
+            client.command(name, number, parameters, Condition=condition)
+            result = client.result_of(number)
+            self.assertEqual((result["ErrorCode"], result["ErrorMessage"]), (0, "OK"), name)
+            if shown:
+                self.wait_for(lambda: count_pixels(magenta) > 500, "no magenta after %s %s" % (name, parameters))
+            else:
+                self.wait_for(lambda: count_pixels(magenta) == 0, "magenta after %s %s" % (name, parameters))
+
+
 class Links(RunningViewer):
     """Deep links through the desktop's scheme handler, and the command file."""
 

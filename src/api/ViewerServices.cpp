@@ -11,11 +11,16 @@
 #include "core/services/InstanceLocator.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/clipping/ClippingController.h"
+#include "interaction/input/UiIds.h"
 #include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/DocumentLinkCache.h"
+#include "model/meshes/AspectController.h"
+#include "model/render/ColorControllers.h"
 #include "shared/uri/Uri.h"
+#include "shell/UIMapping.h"
 #include "shell/settings/SettingsLoadOrderController.h"
 
 namespace qzr::api {
@@ -54,15 +59,34 @@ Condition SplitCondition(std::string_view query) {
     return condition;
 }
 
+template <class Service>
+Service& Required(const char* missing) {
+    auto* service = core::InstanceLocator::Resolve<Service>();
+    if (service == nullptr) {
+        throw std::runtime_error(missing);
+    }
+    return *service;
+}
+
+model::elements::MasterElementStorage& Elements() {
+    return Required<model::elements::MasterElementStorage>("No model is loaded");
+}
+
+model::meshes::AspectController& AspectSwitches() {
+    return Required<model::meshes::AspectController>("The model has no aspects yet");
+}
+
 }  // namespace
 
 ViewerServices::ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera,
                                interaction::Selection& selection,
-                               interaction::CameraFittingController* fitting, ModelOpener openModel)
+                               interaction::CameraFittingController* fitting, ModelOpener openModel,
+                               std::function<void()> resetView)
     : _mainCamera(std::move(mainCamera)),
       _selection(selection),
       _fitting(fitting),
-      _openModel(std::move(openModel)) {}
+      _openModel(std::move(openModel)),
+      _resetView(std::move(resetView)) {}
 
 bool ViewerServices::OpenModel(const std::string& path, bool fromLink) {
     return _openModel && _openModel(path, fromLink);
@@ -152,6 +176,54 @@ void ViewerServices::Fit(const std::vector<ElementIdentifier>& elements, bool fi
     fitting->FitObjects(std::span<const ElementIdentifier>(elements), fitToObjectCenter);
 }
 
+void ViewerServices::Highlight(const std::vector<ElementIdentifier>& elements) {
+    Required<model::render::BackgroundColorController>("Objects cannot be highlighted yet")
+        .SetHighlight(std::unordered_set<ElementIdentifier>(elements.begin(), elements.end()));
+}
+
+void ViewerServices::ClearHighlight() {
+    Required<model::render::BackgroundColorController>("Objects cannot be highlighted yet").ClearHighlight();
+}
+
+void ViewerServices::SetFilledColor(const std::vector<ElementIdentifier>& elements,
+                                    const std::optional<math::types::Color32>& color) {
+    const model::elements::MasterElementStorage& storage = Elements();
+    for (const ElementIdentifier& id : elements) {
+        storage.SetFilledColor(id, color);
+    }
+    model::render::ColorController::UpdateAllObjectsColor();
+}
+
+void ViewerServices::SetVisibility(const std::vector<ElementIdentifier>& elements, bool visible) {
+    const model::elements::MasterElementStorage& storage = Elements();
+    for (const ElementIdentifier& id : elements) {
+        storage.SetEnabled(id, visible);
+    }
+}
+
+void ViewerServices::ShowOnly(const std::vector<ElementIdentifier>& elements) {
+    const model::elements::MasterElementStorage& storage = Elements();
+    const std::unordered_set<ElementIdentifier> shown(elements.begin(), elements.end());
+    for (const ElementIdentifier& id : storage.AllThreeDElements()) {
+        if (id.Source == model::elements::ElementSource::ThreeD) {
+            storage.SetEnabled(id, shown.contains(id));
+        }
+    }
+}
+
+std::vector<IViewerCommands::Aspect> ViewerServices::Aspects() const {
+    const model::meshes::AspectController& switches = AspectSwitches();
+    std::vector<Aspect> aspects;
+    for (const std::int32_t number : switches.GetAllAspects()) {
+        aspects.push_back(Aspect{number, switches.GetAspectName(number), switches.IsAspectEnabled(number)});
+    }
+    return aspects;
+}
+
+void ViewerServices::SetAspectState(std::int32_t aspect, bool enabled) {
+    AspectSwitches().SetAspectState(aspect, enabled);
+}
+
 std::optional<IViewerCommands::CameraPose> ViewerServices::Camera() const {
     const interaction::IMainCameraInterface* camera = _mainCamera ? _mainCamera() : nullptr;
     if (camera == nullptr) {
@@ -180,6 +252,83 @@ void ViewerServices::SetCamera(const CameraPose& pose) {
     }
     camera->SetPosition(pose.Position);
     camera->SetRotation(pose.Rotation);
+}
+
+void ViewerServices::ClipToElements(const std::vector<ElementIdentifier>& elements, bool selection) {
+    auto& clipping = interaction::clipping::ClippingController::Instance();
+    const std::span<const ElementIdentifier> objects(elements);
+    if (selection) {
+        clipping.SetSorviVolumeClipping(objects);
+    } else {
+        clipping.SetVolumeClipping(objects);
+    }
+}
+
+void ViewerServices::SetClippingOffset(bool selection, float offset) {
+    auto& clipping = interaction::clipping::ClippingController::Instance();
+    if (selection) {
+        clipping.SetSorviVolumeClippingOffset(offset);
+    } else {
+        clipping.SetVolumeClippingOffset(offset);
+    }
+}
+
+void ViewerServices::ClipToBox(const math::types::Bounds& box) {
+    interaction::clipping::ClippingController::Instance().SetVolumeClipping(box, true);
+}
+
+IViewerCommands::Clipping ViewerServices::ActiveClipping() const {
+    using interaction::clipping::ClippingMode;
+    const auto& controller = interaction::clipping::ClippingController::Instance();
+    Clipping clipping;
+    switch (controller.ActiveClippingMode()) {
+        case ClippingMode::None:
+            clipping.Mode = "None";
+            break;
+        case ClippingMode::Volume:
+            clipping.Mode = "Volume";
+            for (const math::types::Bounds& box : controller.ClippingBounds()) {
+                clipping.Boxes.push_back(box);
+            }
+            break;
+        case ClippingMode::GridMeasure:
+            clipping.Mode = "GridMeasure";
+            break;
+        case ClippingMode::Sorvi:
+            clipping.Mode = "Sorvi";
+            break;
+    }
+    return clipping;
+}
+
+void ViewerServices::ClearClipping() {
+    interaction::clipping::ClippingController::Instance().DisableClipping();
+}
+
+void ViewerServices::SetClipPlanes(double nearDistance, double farDistance) {
+    shell::UIMapping::SetValue(interaction::UIID::NearClipPlane, nearDistance);
+    shell::UIMapping::SetValue(interaction::UIID::FarClipPlane, farDistance);
+}
+
+void ViewerServices::LookAt(const math::types::Vector3& position, const math::types::Vector3& target) {
+    interaction::IMainCameraInterface* camera = _mainCamera ? _mainCamera() : nullptr;
+    if (camera == nullptr) {
+        throw std::runtime_error("There is no main camera");
+    }
+    camera->SetPosition(position);
+    // Through the camera's controller, as a rotation that is set: a turned container alone would be
+    // turned back by the orbit controller in the next frame. A target on the position keeps the rotation.
+    const math::types::Vector3 forward = target - position;
+    if (forward.sqrMagnitude() > 0.0F) {
+        camera->SetRotation(math::types::Quaternion::LookRotation(forward));
+    }
+}
+
+void ViewerServices::ResetView() {
+    if (!_resetView) {
+        throw std::runtime_error("The view cannot be reset here");
+    }
+    _resetView();
 }
 
 }  // namespace qzr::api

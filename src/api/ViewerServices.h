@@ -1,8 +1,9 @@
 #pragma once
 
-// The viewer's own services behind the executors' IViewerCommands: the attribute search, found when a
-// command needs it (it comes and goes with the loaded model, while the command API lives for the whole
-// run), and the selection, the camera fitting and the main camera of the 3D view it was handed.
+// The viewer's own services behind the executors' IViewerCommands: the attribute search, the element
+// storage, the highlight and the aspect switches, found when a command needs them (it comes and goes with the
+// loaded model, while the command API lives for the whole run), and the selection, the camera fitting and the
+// main camera of the 3D view it was handed.
 
 #include <functional>
 
@@ -24,10 +25,10 @@ public:
 
     // `mainCamera` gives the main camera, or null while there is none; `selection` is the 3D view's, which
     // outlives this; `fitting` fits the camera while it is there; `openModel` opens a model from the start
-    // screen.
+    // screen; `resetView` returns the view to its start state.
     ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera,
                    interaction::Selection& selection, interaction::CameraFittingController* fitting,
-                   ModelOpener openModel);
+                   ModelOpener openModel, std::function<void()> resetView = {});
 
     bool DefaultConfigLoaded() const override;
     std::string LoadedModelPath() const override;
@@ -37,8 +38,24 @@ public:
     void Select(const std::vector<ElementIdentifier>& elements, bool addToSelection) override;
     void ClearSelection() override;
     void Fit(const std::vector<ElementIdentifier>& elements, bool fitToObjectCenter) override;
+    void Highlight(const std::vector<ElementIdentifier>& elements) override;
+    void ClearHighlight() override;
+    void SetFilledColor(const std::vector<ElementIdentifier>& elements,
+                        const std::optional<math::types::Color32>& color) override;
+    void SetVisibility(const std::vector<ElementIdentifier>& elements, bool visible) override;
+    void ShowOnly(const std::vector<ElementIdentifier>& elements) override;
+    std::vector<Aspect> Aspects() const override;
+    void SetAspectState(std::int32_t aspect, bool enabled) override;
     std::optional<CameraPose> Camera() const override;
     void SetCamera(const CameraPose& pose) override;
+    void ClipToElements(const std::vector<ElementIdentifier>& elements, bool selection) override;
+    void SetClippingOffset(bool selection, float offset) override;
+    void ClipToBox(const math::types::Bounds& box) override;
+    Clipping ActiveClipping() const override;
+    void ClearClipping() override;
+    void SetClipPlanes(double nearDistance, double farDistance) override;
+    void LookAt(const math::types::Vector3& position, const math::types::Vector3& target) override;
+    void ResetView() override;
 
     // The object identifiers of the selected objects of the loaded model, in identifier order.
     static std::vector<core::Guid> SelectedObjectUids(const interaction::Selection& selection);
@@ -48,6 +65,7 @@ private:
     interaction::Selection& _selection;
     engine::Ref<interaction::CameraFittingController> _fitting;
     ModelOpener _openModel;
+    std::function<void()> _resetView;
 };
 
 }  // namespace qzr::api

@@ -70,6 +70,8 @@ public:
     const std::string& ModelUrl() const { return _model.ModelUrl; }
     // What the package's 3D sketch items are drawn with.
     sketches::items::SketchRenderServices SketchItemRendering() const { return _sketches.ItemRendering(); }
+    // Where the open package's files are; none before a package is opened.
+    std::shared_ptr<const model::ModelFilePathProvider> ModelPaths() const { return _model.Paths; }
 
 protected:
     void Awake() override;

@@ -126,6 +126,7 @@ void StartDrawingRepository(PidInstallation& pid,
     auto* views = engine::SceneObject::Create("PdfContainer", layer)->AddComponent<PdfViewsController>();
     views->SetCamera(camera);
     views->SetThreeDView(selection, fitting);
+    views->SetElements(pid.MasterElements);
     // A page's link opens through the desktop's opener the window registers, looked up when it is clicked.
     views->SetUrlOpener([](const std::string& url) {
         auto* opener = core::InstanceLocator::Resolve<attributes::IUrlOpener>();

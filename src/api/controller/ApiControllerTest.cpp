@@ -46,6 +46,52 @@ public:
     void Fit(const std::vector<ElementIdentifier>& elements, bool) override {
         Done.push_back("fit " + std::to_string(elements.size()));
     }
+    void Highlight(const std::vector<ElementIdentifier>& elements) override {
+        Done.push_back("highlight " + std::to_string(elements.size()));
+    }
+    void ClearHighlight() override { Done.push_back("no highlight"); }
+    void SetFilledColor(const std::vector<ElementIdentifier>& elements,
+                        const std::optional<math::types::Color32>& color) override {
+        Done.push_back("colour " + std::to_string(elements.size()) +
+                       (color ? " " + std::to_string(color->r) + "," + std::to_string(color->g) + "," +
+                                    std::to_string(color->b) + "," + std::to_string(color->a)
+                              : " none"));
+    }
+    void SetVisibility(const std::vector<ElementIdentifier>& elements, bool visible) override {
+        Done.push_back((visible ? "show " : "hide ") + std::to_string(elements.size()));
+    }
+    void ShowOnly(const std::vector<ElementIdentifier>& elements) override {
+        Done.push_back("only " + std::to_string(elements.size()));
+    }
+    std::vector<Aspect> Aspects() const override { return AspectTable; }
+    void SetAspectState(std::int32_t aspect, bool enabled) override {
+        for (Aspect& entry : AspectTable) {
+            if (entry.Number == aspect) {
+                entry.Enabled = enabled;
+            }
+        }
+    }
+    void ClipToElements(const std::vector<ElementIdentifier>& elements, bool selection) override {
+        Done.push_back((selection ? "sorvi clip " : "volume clip ") + std::to_string(elements.size()));
+        ClipMode = selection ? "Sorvi" : "Volume";
+    }
+    void SetClippingOffset(bool, float offset) override {
+        if (offset < 0) {
+            throw std::runtime_error("no negative offset");
+        }
+        Done.push_back("offset " + std::to_string(offset));
+    }
+    void ClearClipping() override {
+        Done.push_back("no clipping");
+        ClipMode = "None";
+    }
+    Clipping ActiveClipping() const override { return Clipping{ClipMode, {}}; }
+    void SetClipPlanes(double nearDistance, double farDistance) override {
+        Done.push_back("planes " + std::to_string(nearDistance) + " " + std::to_string(farDistance));
+    }
+    std::string ClipMode = "None";
+    std::vector<Aspect> AspectTable{{3, "Piping", true}, {1, "Equipment", true}, {2, "Structure", true}};
+
     std::optional<CameraPose> Camera() const override { return Pose; }
     void SetCamera(const CameraPose& pose) override {
         Pose = pose;
@@ -89,6 +135,19 @@ protected:
     }
     bool RunUntilResults(const RecordingHandler& handler, std::size_t count) {
         return frames.RunUntil([&] { return handler.Results().size() >= count; }, 100);
+    }
+    // Runs one command on the objects of "Tag=V-101"; its first result (none in time), and in
+    // viewer.Done what it did, the search left out.
+    std::optional<Result> RunOnVessel(const std::string& command, const std::string& parameters) {
+        viewer.Done.clear();
+        const auto handler =
+            Send(R"({"Command":")" + command + R"(","Condition":"Tag=V-101","RequestId":4,)" +
+                 R"("CommandParameters":[)" + parameters + "]}");
+        if (!RunUntilResults(*handler, 1)) {
+            return std::nullopt;
+        }
+        std::erase_if(viewer.Done, [](const std::string& d) { return d.starts_with("search"); });
+        return handler->Results().front();
     }
 
     testing::ScopedLogCapture log;
@@ -146,6 +205,81 @@ TEST_F(ApiControllerTest, ASetCameraViewIsReadBackAsTheSameView) {
     // Angles read back name the same orientation, within a whole turn.
     EXPECT_NEAR(std::fmod(view["Rotation"]["Y"].get<double>() + 360.0, 360.0), 340.0, 1e-3);
     EXPECT_NEAR(std::fmod(view["Rotation"]["Z"].get<double>() + 360.0, 360.0), 90.0, 1e-3);
+}
+
+TEST_F(ApiControllerTest, ColourVisibilityAndAspectCommandsDriveTheViewer) {
+    viewer.Hits["Tag=V-101"] = {ElementIdentifier{1, model::elements::ElementSource::ThreeD},
+                                ElementIdentifier{2, model::elements::ElementSource::ThreeD}};
+    struct Case {
+        std::string Command;
+        std::string Parameters;
+        std::vector<std::string> Done;
+        std::string VisibleAspects;  // the aspects shown afterwards
+        ErrorType Type = ErrorType::Success;
+        std::string Message = "OK";
+    };
+    const std::vector<Case> cases{
+        {"Select", "", {"select 2"}, "Piping,Equipment,Structure"},
+        {"Select", R"("true")", {"select 2 add"}, "Piping,Equipment,Structure"},
+        {"Fit", R"("false")", {"fit 2"}, "Piping,Equipment,Structure"},
+        {"Highlight", "", {"highlight 2"}, "Piping,Equipment,Structure"},
+        {"ClearHighlight", "", {"no highlight"}, "Piping,Equipment,Structure"},
+        {"Color", R"("FF000080")", {"colour 2 255,0,0,128"}, "Piping,Equipment,Structure"},
+        {"Color", R"("00ff00")", {"colour 2 0,255,0,255"}, "Piping,Equipment,Structure"},
+        {"ClearColor", "", {"colour 2 none"}, "Piping,Equipment,Structure"},
+        {"SetVisibility", R"("false")", {"hide 2"}, "Piping,Equipment,Structure"},
+        {"ShowOnly", "", {"only 2"}, "Piping,Equipment,Structure"},
+        {"SetVisibleAspects", R"("structure","PIPING")", {}, "Piping,Structure"},
+        // An unknown name changes no aspect.
+        {"SetVisibleAspects",
+         R"("Equipment","Wiring")",
+         {},
+         "Piping,Structure",
+         ErrorType::GeneralError,
+         "Unknown attribute 'Wiring'"},
+        {"SetVisibleAspects", "", {}, ""},
+    };
+    for (const Case& c : cases) {
+        const auto result = RunOnVessel(c.Command, c.Parameters);
+        ASSERT_TRUE(result) << c.Command;
+        EXPECT_EQ(std::pair(result->Type, result->Message.value_or("")), std::pair(c.Type, c.Message))
+            << c.Command << " " << c.Parameters;
+        EXPECT_EQ(viewer.Done, c.Done) << c.Command << " " << c.Parameters;
+        const auto get = Send(R"({"Command":"GetVisibleAspects","RequestId":5,"CommandParameters":[]})");
+        ASSERT_TRUE(RunUntilResults(*get, 1));
+        const std::optional<core::OrderedJson> data = get->Results().front().Data;
+        ASSERT_TRUE(data);
+        std::string shown;
+        for (const auto& name : data->at("VisibleAspects")) {
+            shown += (shown.empty() ? "" : ",") + name.get<std::string>();
+        }
+        EXPECT_EQ(shown, c.VisibleAspects) << c.Command << " " << c.Parameters;
+    }
+}
+
+TEST_F(ApiControllerTest, ClippingCommandsDriveTheViewerAndWrapOffsetFailures) {
+    viewer.Hits["Tag=V-101"] = {ElementIdentifier{1, model::elements::ElementSource::ThreeD}};
+    struct Case {
+        std::string Command;
+        std::string Parameters;
+        std::vector<std::string> Done;
+        std::string Message = "OK";
+    };
+    const std::vector<Case> cases{
+        {"SorviClip", R"("1.5")", {"sorvi clip 1", "offset 1.500000"}},
+        // The clipping stays; only the offset failed.
+        {"VolumeClip", R"("-1")", {"volume clip 1"}, "Can't apply Value of 'VolumeClip':no negative offset"},
+        {"ClearClipping", "", {"no clipping"}},
+        {"ClearClipping", "", {"no clipping"}},
+        {"SetClippingPlane", R"("0.5","2000")", {"planes 0.500000 2000.000000"}},
+    };
+    for (const Case& c : cases) {
+        const auto result = RunOnVessel(c.Command, c.Parameters);
+        ASSERT_TRUE(result) << c.Command;
+        EXPECT_EQ(result->Message, c.Message) << c.Command;
+        EXPECT_EQ(viewer.Done, c.Done) << c.Command;
+    }
+    EXPECT_EQ(viewer.ClipMode, "None");
 }
 
 TEST_F(ApiControllerTest, ACommandOfAnEmptyQueryIsAnsweredAndTheBatchGoesOn) {

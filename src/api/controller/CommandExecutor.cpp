@@ -305,6 +305,76 @@ core::Routine CommandExecutor::ExecuteApiCommand(
         case CommandType::ClearSelection:
             _viewer.ClearSelection();
             break;
+        case CommandType::Highlight:
+            _viewer.Highlight(*elements);
+            break;
+        case CommandType::ClearHighlight:
+            _viewer.ClearHighlight();
+            break;
+        case CommandType::Color:
+        case CommandType::ClearColor: {
+            std::optional<math::types::Color32> color;
+            if (command->Command == CommandType::Color) {
+                const auto* given = ParameterAt<math::types::Color>(*command, 0);
+                if (given == nullptr) {
+                    throw std::runtime_error("Color needs a colour");
+                }
+                color = math::types::Color32(*given);
+            }
+            _viewer.SetFilledColor(*elements, color);
+            break;
+        }
+        case CommandType::SetVisibility: {
+            const bool* visible = ParameterAt<bool>(*command, 0);
+            if (visible == nullptr) {
+                throw std::runtime_error("SetVisibility needs a visibility");
+            }
+            _viewer.SetVisibility(*elements, *visible);
+            break;
+        }
+        case CommandType::ShowOnly:
+            _viewer.ShowOnly(*elements);
+            break;
+        case CommandType::SetVisibleAspects: {
+            std::vector<std::string> wanted;
+            for (const ParameterValue& value : command->Parameters) {
+                if (const auto* name = std::get_if<std::string>(&value)) {
+                    if (std::none_of(wanted.begin(), wanted.end(), [&](const std::string& known) {
+                            return base::Ascii::EqualsIgnoreCase(known, *name);
+                        })) {
+                        wanted.push_back(*name);
+                    }
+                }
+            }
+            const std::vector<IViewerCommands::Aspect> aspects = _viewer.Aspects();
+            const auto named = [&wanted](const std::string& aspect) {
+                return std::any_of(wanted.begin(), wanted.end(), [&](const std::string& name) {
+                    return base::Ascii::EqualsIgnoreCase(name, aspect);
+                });
+            };
+            // Every name is checked before any aspect changes.
+            for (const std::string& name : wanted) {
+                if (std::none_of(aspects.begin(), aspects.end(), [&](const IViewerCommands::Aspect& aspect) {
+                        return base::Ascii::EqualsIgnoreCase(aspect.Name, name);
+                    })) {
+                    throw std::runtime_error("Unknown attribute '" + name + "'");
+                }
+            }
+            for (const IViewerCommands::Aspect& aspect : aspects) {
+                _viewer.SetAspectState(aspect.Number, named(aspect.Name));
+            }
+            break;
+        }
+        case CommandType::GetVisibleAspects: {
+            core::OrderedJson visible = core::OrderedJson::array();
+            for (const IViewerCommands::Aspect& aspect : _viewer.Aspects()) {
+                if (aspect.Enabled) {
+                    visible.push_back(aspect.Name);
+                }
+            }
+            data["VisibleAspects"] = std::move(visible);
+            break;
+        }
         case CommandType::GetCameraView: {
             const auto view = EngineeringCameraView(_viewer);
             if (!view) {
@@ -332,6 +402,66 @@ core::Routine CommandExecutor::ExecuteApiCommand(
             _viewer.SetCamera(pose);
             break;
         }
+        case CommandType::SorviClip:
+        case CommandType::VolumeClip: {
+            const bool selection = command->Command == CommandType::SorviClip;
+            _viewer.ClipToElements(*elements, selection);
+            const double* offset = ParameterAt<double>(*command, 0);
+            try {
+                if (offset == nullptr) {
+                    throw std::runtime_error("the offset is missing");
+                }
+                _viewer.SetClippingOffset(selection, static_cast<float>(*offset));
+            } catch (const std::exception& error) {
+                throw std::runtime_error("Can't apply Value of '" + CommandName(command->Command) +
+                                         "':" + error.what());
+            }
+            break;
+        }
+        case CommandType::VolumeClipByCoordinates: {
+            const auto& values = command->Parameters;
+            math::types::Bounds box;
+            // The corners as given: the first is the minimum, the second the maximum.
+            box.SetMinMax(ApiCommandDataHelper::ParseVector3(values.at(0), values.at(1), values.at(2)),
+                          ApiCommandDataHelper::ParseVector3(values.at(3), values.at(4), values.at(5)));
+            _viewer.ClipToBox(box);
+            break;
+        }
+        case CommandType::GetClippingInfo: {
+            const IViewerCommands::Clipping active = _viewer.ActiveClipping();
+            core::OrderedJson clipping = core::OrderedJson::object();
+            clipping["Mode"] = active.Mode;
+            if (active.Mode == "Volume") {
+                core::OrderedJson boxes = core::OrderedJson::array();
+                for (const math::types::Bounds& box : active.Boxes) {
+                    boxes.push_back(ApiCommandDataHelper::TransformToSerializableStructure(box));
+                }
+                clipping["Bounds"] = std::move(boxes);
+            }
+            data["Clipping"] = std::move(clipping);
+            break;
+        }
+        case CommandType::ClearClipping:
+            _viewer.ClearClipping();
+            break;
+        case CommandType::SetClippingPlane: {
+            const double* nearDistance = ParameterAt<double>(*command, 0);
+            const double* farDistance = ParameterAt<double>(*command, 1);
+            if (nearDistance == nullptr || farDistance == nullptr) {
+                throw std::runtime_error("SetClippingPlane needs two distances");
+            }
+            _viewer.SetClipPlanes(*nearDistance, *farDistance);
+            break;
+        }
+        case CommandType::SetCameraViewLookAtTarget: {
+            const auto& values = command->Parameters;
+            _viewer.LookAt(ApiCommandDataHelper::ParseVector3(values.at(0), values.at(1), values.at(2)),
+                           ApiCommandDataHelper::ParseVector3(values.at(3), values.at(4), values.at(5)));
+            break;
+        }
+        case CommandType::ResetView:
+            _viewer.ResetView();
+            break;
         default:
             throw std::runtime_error("Command " + CommandName(command->Command) +
                                      " is not available in this version");

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/jobs/Routine.h"
+#include "math/types/Bounds.h"
+#include "math/types/Color32.h"
 #include "math/types/Quaternion.h"
 #include "math/types/Vector3.h"
 #include "model/files/AttributeSource.h"
@@ -46,9 +48,50 @@ public:
     virtual void ClearSelection() = 0;
     virtual void Fit(const std::vector<ElementIdentifier>& elements, bool fitToObjectCenter) = 0;
 
+    // What the 3D view shows of the elements. A viewer without these fails the commands that ask for them.
+    virtual void Highlight(const std::vector<ElementIdentifier>& elements);
+    virtual void ClearHighlight();
+    // None removes the fill colour: the elements show their own colours again.
+    virtual void SetFilledColor(const std::vector<ElementIdentifier>& elements,
+                                const std::optional<math::types::Color32>& color);
+    virtual void SetVisibility(const std::vector<ElementIdentifier>& elements, bool visible);
+    // Shows the model objects among `elements` and hides every other model object.
+    virtual void ShowOnly(const std::vector<ElementIdentifier>& elements);
+
+    // The model's aspects in the order of its aspect table.
+    struct Aspect {
+        std::int32_t Number = 0;
+        std::string Name;
+        bool Enabled = false;
+    };
+    virtual std::vector<Aspect> Aspects() const;
+    virtual void SetAspectState(std::int32_t aspect, bool enabled);
+
     // None while there is no main camera.
     virtual std::optional<CameraPose> Camera() const = 0;
     virtual void SetCamera(const CameraPose& pose) = 0;
+    // Clipping the view to the bounds of elements: `selection` the selection clipping (the mode "Sorvi"),
+    // else the volume clipping, which starts with the offset 0 and fits the camera to its box.
+    virtual void ClipToElements(const std::vector<ElementIdentifier>& elements, bool selection);
+    virtual void SetClippingOffset(bool selection, float offset);
+    // The volume clipping to a box in scene coordinates; the camera is fitted to it.
+    virtual void ClipToBox(const math::types::Bounds& box);
+    // The active mode ("None", "Volume", "GridMeasure", "Sorvi") and, in "Volume", its boxes.
+    struct Clipping {
+        std::string Mode;
+        std::vector<math::types::Bounds> Boxes;
+    };
+    virtual Clipping ActiveClipping() const;
+    // Switches the active clipping off; nothing happens without one.
+    virtual void ClearClipping();
+    // The camera's near and far clip distances, as their settings.
+    virtual void SetClipPlanes(double nearDistance, double farDistance);
+
+    // Moves the camera to `position` and turns it towards `target` with the world's up axis (scene
+    // coordinates).
+    virtual void LookAt(const math::types::Vector3& position, const math::types::Vector3& target);
+    // The view's start state: camera, aspects, colours, visibility, clipping, flight mode and highlight.
+    virtual void ResetView();
 };
 
 // The camera's view in engineering terms: position X, Y, Z and the rotation triple in degrees; none without

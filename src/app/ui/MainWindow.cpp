@@ -35,6 +35,7 @@
 #include "api/controller/IViewerCommands.h"
 #include "api/links/MobileDeeplinkHandler.h"
 #include "api/ui/QrGeneratorPanelController.h"
+#include "app/ResetController.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
@@ -96,6 +97,7 @@
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/Shell.h"
 #include "shell/ui/TermBinding.h"
+#include "sketches/ui/SketchTabController.h"
 #include "sketches/ui/SketchViewsController.h"
 #include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
@@ -344,6 +346,12 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
             return setup != nullptr ? setup->SketchItemRendering() : sketches::items::SketchRenderServices{};
         },
         selection);
+    // The sketch panel beside the view while a sketch tab is in front: create toggles, edit modes and the
+    // package's catalogue of items and symbols.
+    sketches::InstallSketchPanel(*this, *_view, [] {
+        const Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
+        return setup != nullptr && setup->State() == Setup::LoadState::Loaded ? setup->ModelPaths() : nullptr;
+    });
     // The model hierarchy beside the 3D view.
     AddHierarchyDock(*this, *_view, selection);
     // The user object tree beside it.
@@ -670,6 +678,9 @@ int RunWindow(int argc, char** argv, int width, int height) {
     commandApiServices.MainCamera = [camera = engine::Ref<interaction::MainCameraController>(mainCamera)]()
         -> interaction::IMainCameraInterface* { return camera.Get(); };
     commandApiServices.Selection = scene.Selection;
+    commandApiServices.ResetView = [camera = engine::Ref<interaction::MainCameraController>(mainCamera)] {
+        ResetController::Reset(camera.Get());
+    };
     commandApiServices.Fitting = scene.Fitting;
     commandApiServices.ShowError = [](const std::string& text) {
         if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {

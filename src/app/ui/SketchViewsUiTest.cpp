@@ -606,8 +606,8 @@ TEST_F(SketchViewsUiTest, TheDeleteKeyAsksAndDeletesTheSelectedItemAsOneUndoStep
 // A pipe with three bends, routed by clicks: the tool bar's Pipe starts a pipe on the model under the centre
 // of the view; its free end is clicked, S gives it its extrude handles, and a drag of one grows a new pipe
 // across the last one, bending it with an elbow; three times. Each step is one undo step; undo and redo take
-// the last bend away and bring it back; the sketch file keeps the pipe (read with unzip and jq) and builds it
-// again when it is opened.
+// the last bend away and bring it back; a typed length moves the free end, a valve clicked onto a pipe splits
+// it; the sketch file keeps the pipe (read with unzip and jq) and builds it again when it is opened.
 TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchFile) {
     namespace sr = sketches::sketchrouting;
     sketches::SketchViewsController* views = OpenSketch();
@@ -758,19 +758,37 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
         << "the free end moved";
     EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 1) << "as one undo step";
 
-    // Saved: the file holds the piping system's record with its five nodes; opened, the pipe is back.
+    // Valve on the tool bar, then a click on the first pipe: a valve sits in it, as one undo step.
+    auto* first = routes.Sections().front().get();
+    const auto middle = first->FromNode()->Position() + first->Direction() * 0.5F;
+    Click("SketchCreateValve");
+    ASSERT_TRUE(run.RunUntil(
+        [&] { return views->Controller().CursorType() == sketches::items::SketchItemType::Valve; }));
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(middle));
+    ASSERT_TRUE(run.RunUntil([&] { return nodes() == 6; })) << "the valve splits the pipe";
+    int valves = 0;
+    for (const auto& node : routes.Nodes()) {
+        auto* fitting = sr::ItemOf<sr::SketchPipingNode>(node.get());
+        valves += fitting != nullptr && fitting->Type == sketches::items::SketchItemType::Valve ? 1 : 0;
+    }
+    EXPECT_EQ(valves, 1);
+    EXPECT_LE(view.SelectedSketchItems().size(), 1U) << "the split pipe is no longer selected";
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 2) << "as one undo step";
+    EXPECT_EQ(views->Controller().CursorType(), sketches::items::SketchItemType::None) << "create mode ends";
+
+    // Saved: the file holds the piping system's record with its six nodes; opened, the pipe is back.
     const auto file = run.Root / "pipe.qzrsk";
     ASSERT_TRUE(views->Persistence()->SaveCurrentSketch(file.string()));
     EXPECT_EQ(testing::CommandOutput("unzip -p '" + file.string() +
                                      "' content.json | jq -c '[.SketchItems[] | select(.Type == 410) | "
                                      "[(.RoutingData.Nodes | length), (.RoutingData.Sections | length)]]'"),
-              "[[5,4]]\n");
+              "[[6,5]]\n");
     ASSERT_TRUE(views->Persistence()->LoadSketch(file));
     ASSERT_TRUE(run.RunUntil([&] { return views->OpenViews().size() == 2 && views->Current() != &view; }));
     auto& loaded = views->Current()->Routing()->Piping();
     ASSERT_FALSE(loaded.IsEmpty());
-    EXPECT_EQ(loaded.Container().Nodes().size(), 5U);
-    EXPECT_EQ(loaded.Container().Sections().size(), 4U);
+    EXPECT_EQ(loaded.Container().Nodes().size(), 6U);
+    EXPECT_EQ(loaded.Container().Sections().size(), 5U);
     for (const auto& node : loaded.Container().Nodes()) {
         EXPECT_NE(sr::ItemOf<sr::SketchPipingNode>(node.get()), nullptr) << "every node is drawn";
     }

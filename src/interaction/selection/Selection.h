@@ -108,6 +108,9 @@ public:
     const SelectedObjectSet& SelectedObjectIds() const;
     std::optional<model::elements::ElementIdentifier> SelectedObject() const;
     const SelectedElementSet& SelectedElements() const;
+    // False for a selected object that is gone (destroyed while selected); only such an object's pointer is
+    // compared, never followed.
+    bool IsAlive(const ISelectable* object) const;
     // The identifiers of the selected objects that are still there and have one.
     std::vector<model::elements::ElementIdentifier> SelectedElementIds() const;
     // The selected model elements, then the selected objects' identifiers.

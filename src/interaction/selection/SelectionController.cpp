@@ -319,6 +319,9 @@ std::optional<ElementIdentifier> Selection::SelectedObject() const {
 const SelectedElementSet& Selection::SelectedElements() const {
     return _state->currentSelectedElements;
 }
+bool Selection::IsAlive(const ISelectable* object) const {
+    return !Destroyed(*_state, const_cast<ISelectable*>(object));
+}
 std::vector<ElementIdentifier> Selection::SelectedElementIds() const {
     std::vector<ElementIdentifier> ids;
     for (ISelectable* object : SelectedElements()) {

@@ -10,13 +10,13 @@
 
 namespace qzr::pid {
 
-void ClickableArea::OnClick(interaction::Selection* selection,
-                            interaction::CameraFittingController* fitting) {
+void ClickableArea::OnClick(interaction::Selection* selection, interaction::CameraFittingController* fitting,
+                            const model::elements::MasterElementStorage* elements) {
     if (selection == nullptr) {
         return;
     }
     std::vector<model::elements::ElementIdentifier> existing;
-    if (const auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+    if (const auto* master = elements) {
         for (const core::Guid& uid : ids) {
             model::elements::ElementIdentifier id;
             if (master->GetThreeDElementStorage().TryGetElementStorageIdentifier(uid, id)) {

@@ -14,6 +14,9 @@ namespace qzr::interaction {
 class CameraFittingController;
 class Selection;
 }  // namespace qzr::interaction
+namespace qzr::model::elements {
+class MasterElementStorage;
+}
 
 namespace qzr::pid {
 
@@ -32,8 +35,10 @@ public:
     void OnPointerEnter() { _color = MouseOverColor; }
     void OnPointerExit() { _color = NormalColor; }
     // Selects the area's objects in `selection`, the 3D view's (none: the click does nothing), and fits the
-    // camera to them with `fitting` (none: the camera stays).
-    void OnClick(interaction::Selection* selection, interaction::CameraFittingController* fitting);
+    // camera to them with `fitting` (none: the camera stays). The objects are found in `elements`, the
+    // registry of every element (none: the click selects nothing).
+    void OnClick(interaction::Selection* selection, interaction::CameraFittingController* fitting,
+                 const model::elements::MasterElementStorage* elements);
 
 protected:
     void Awake() override { _color = NormalColor; }

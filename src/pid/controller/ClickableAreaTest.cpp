@@ -25,6 +25,7 @@ TEST(ClickableAreaTest, AClickSelectsTheAreasObjectsThatTheModelHasAndShowsThe3D
     const core::Guid a = core::Guid::NewGuid();
     const core::Guid b = core::Guid::NewGuid();
     const auto master = testsupport::MakeMaster({a, b});
+    // The selection checks what it is given against the registered registry.
     core::InstanceLocator::RegisterInstance<model::elements::MasterElementStorage>(master.get(), false);
     CountingTabs tabs;
     core::InstanceLocator::RegisterInstance<attributes::IThreeDTabSwitcher>(&tabs, false);
@@ -38,13 +39,13 @@ TEST(ClickableAreaTest, AClickSelectsTheAreasObjectsThatTheModelHasAndShowsThe3D
 
     // Objects that are not in the model select nothing and leave the tab alone.
     area->SetId(core::Guid::NewGuid());
-    area->OnClick(&*selection, nullptr);
+    area->OnClick(&*selection, nullptr, master.get());
     EXPECT_TRUE(selection->SelectedObjectIds().empty());
     EXPECT_EQ(tabs.switches, 0);
     EXPECT_EQ(area->CurrentColor(), area->MouseOverColor);
 
     area->ids = {core::Guid::NewGuid(), b};
-    area->OnClick(&*selection, nullptr);
+    area->OnClick(&*selection, nullptr, master.get());
     ASSERT_EQ(selection->SelectedObjectIds().size(), 1U);
     model::elements::ElementIdentifier expected;
     ASSERT_TRUE(master->GetThreeDElementStorage().TryGetElementStorageIdentifier(b, expected));

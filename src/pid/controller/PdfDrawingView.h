@@ -31,6 +31,9 @@
 namespace qzr::interaction {
 class CameraFittingController;
 }
+namespace qzr::model::elements {
+class MasterElementStorage;
+}
 namespace qzr::engine {
 class Camera;
 class Canvas;
@@ -155,6 +158,10 @@ public:
     bool PagesCoasting() const;
     // Pixels a step of the wheel scrolls the pages; 0 leaves the wheel to the zoom.
     void SetScrollSensitivity(float pixels) { _scrollSensitivity = pixels; }
+    // The registry of every element, in which a click on an area finds its objects.
+    void SetElements(std::weak_ptr<const model::elements::MasterElementStorage> elements) {
+        _elements = std::move(elements);
+    }
     float ScrollSensitivity() const { return _scrollSensitivity; }
 
 protected:
@@ -176,6 +183,7 @@ private:
     // Where a click on an area selects its objects, and what fits the camera to them.
     interaction::SelectionHandle _selection;
     engine::Ref<interaction::CameraFittingController> _fitting;
+    std::weak_ptr<const model::elements::MasterElementStorage> _elements;
     std::optional<math::types::Vector2> _pressedAt;
     float _scrollSensitivity = DefaultScrollSensitivity;
 };

@@ -44,6 +44,7 @@ PdfDrawingView* PdfViewsController::CreatePDF(const PdfTab& tab, std::shared_ptr
     PdfDrawingView* view = PdfDrawingView::Instantiate(
         sceneObject(), tab, std::move(document), std::move(bytes), *_camera, _openUrl,
         std::move(configuration), _selection, _fitting, [this] { AlignScrollViewOnTop(); });
+    view->SetElements(_elements);
     view->SetShown(false);
     // A drawing's wheel zooms it; the pages of other PDFs scroll.
     if (tab.ViewType() == interaction::TabViewType::DrawingPdf) {

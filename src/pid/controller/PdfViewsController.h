@@ -23,6 +23,9 @@ namespace qzr::interaction {
 class CameraFittingController;
 class Selection;
 }  // namespace qzr::interaction
+namespace qzr::model::elements {
+class MasterElementStorage;
+}
 namespace qzr::engine {
 class Camera;
 class RectTransform;
@@ -67,6 +70,10 @@ public:
     void SetThreeDView(interaction::Selection* selection, interaction::CameraFittingController* fitting) {
         _selection = selection;
         _fitting = fitting;
+    }
+    // The registry of every element, in which a click on an area finds its objects (not kept alive here).
+    void SetElements(std::weak_ptr<const model::elements::MasterElementStorage> elements) {
+        _elements = std::move(elements);
     }
 
     // The viewer's settings for a file of `length` bytes: larger files wait longer for a render, begin
@@ -135,6 +142,7 @@ private:
     std::function<bool(const std::string&)> _openUrl;
     interaction::Selection* _selection = nullptr;
     interaction::CameraFittingController* _fitting = nullptr;
+    std::weak_ptr<const model::elements::MasterElementStorage> _elements;
     std::vector<PdfViewData> _pdfViews;
     std::optional<PdfTab> _current;
     std::shared_ptr<IPdfLoadingIndicator> _loadingIndicator;

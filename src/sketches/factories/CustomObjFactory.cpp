@@ -1,5 +1,7 @@
 #include "sketches/factories/CustomObjFactory.h"
 
+#include "sketches/catalogue/SketchCatalogueChoice.h"
+
 #include <exception>
 #include <filesystem>
 
@@ -29,6 +31,25 @@ descriptors::CustomObjDescriptor CustomObjFactory::DialogDescriptor(const math::
     descriptor.ShowSourceObject = false;
     descriptor.Source = items::CustomObjSource::Dialog;
     return descriptor;
+}
+
+items::SketchItem* CustomObjFactory::CreateStandardItem(const math::types::Vector3& position,
+                                                        SketchItemType) {
+    catalogue::ISketchCatalogueChoice* choice = Host().Catalogue();
+    const std::string chosen = choice != nullptr ? choice->CustomItemToLoadPath() : std::string();
+    if (chosen.empty() || chosen == catalogue::kNoItemToLoad) {
+        return nullptr;
+    }
+    std::string problem;
+    const std::string file = choice->LocalFile(chosen, problem);
+    if (file.empty()) {
+        throw base::IOError(chosen + ": " + problem);
+    }
+    auto descriptor = DialogDescriptor(position, file);
+    descriptor.Source = items::CustomObjSource::Catalogue;
+    items::SketchItem* item = CreateSketchItem(SketchItemClass::SketchCustomOBJ, descriptor);
+    choice->DeselectFiles();
+    return item;
 }
 
 void CustomObjFactory::TransferDescriptorValues(const ISketchItemDescriptor& descriptor,

@@ -19,10 +19,10 @@ public:
     // The record of a file the user chose: cyan, at the point, not rotated, not a copy of model objects.
     static descriptors::CustomObjDescriptor DialogDescriptor(const math::types::Vector3& position,
                                                              const std::string& path);
-    // A menu creation needs a file the user chose: nothing is made without one.
-    items::SketchItem* CreateStandardItem(const math::types::Vector3&, SketchItemType) override {
-        return nullptr;
-    }
+    // A create click makes the OBJ model the user picked in the catalogue; nothing without one.
+    items::SketchItem* CreateStandardItem(const math::types::Vector3& position, SketchItemType type) override;
+    // Its meshes already stand the item on its place.
+    void HandleSpecialPositioning(items::SketchItem&) override {}
 
     // What an OBJ file may cost to read.
     importing::ObjImportLimits Limits;

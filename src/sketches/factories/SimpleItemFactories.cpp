@@ -1,5 +1,6 @@
 #include "sketches/factories/SimpleItemFactories.h"
 
+#include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -8,6 +9,8 @@
 #include "math/shapes/CylinderShapeDefinition.h"
 #include "math/shapes/ExtrudedSolidShapeDefinition.h"
 #include "math/shapes/SphereShapeDefinition.h"
+#include "sketches/catalogue/SketchCatalogueChoice.h"
+#include "sketches/catalogue/SymbolDesignerDefinition.h"
 #include "sketches/items/SketchItemHandleBehaviour.h"
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/items/SketchParametricSymbol.h"
@@ -345,9 +348,57 @@ void SketchPlatformFactory::InitializeRenderInformation(SketchItem& item,
 
 // --- Parametric symbols -------------------------------------------------------------------------------
 
-SketchItem* ParametricSymbolFactory::CreateStandardItem(const Vector3&, T) {
-    core::Logger().LogWarning("No parametric symbol is chosen in the catalogue");
-    return nullptr;
+SketchItem* ParametricSymbolFactory::CreateStandardItem(const Vector3& position, T type) {
+    catalogue::ISketchCatalogueChoice* choice = Host().Catalogue();
+    const std::string path = choice != nullptr ? choice->CustomItemToLoadPath() : std::string();
+    if (choice == nullptr || path.empty() || path == catalogue::kNoItemToLoad) {
+        throw base::InvalidOperationError("No parametric symbol is chosen in the catalogue");
+    }
+    const auto definition = choice->Definition(path);
+    if (!definition) {
+        throw base::InvalidOperationError(path + ": the symbol workbook has not been read");
+    }
+    const std::string variantName = choice->SelectedSymbolVariantName();
+    const catalogue::Variant* variant = definition->FindVariant(variantName);
+    if (variant == nullptr) {
+        throw base::InvalidOperationError(
+            path + ": " +
+            (definition->Error.empty() ? "no variant \"" + variantName + "\"" : definition->Error));
+    }
+    auto descriptor =
+        StandardRecord<descriptors::ParametricSymbolDescriptor>(position, type, StandardColor());
+    descriptor.ExcelPath = path;
+    descriptor.UsedVariant = variant->Name;
+    for (const auto& [key, value] : variant->PredefinedParameterValues.Items()) {
+        descriptor.DynamicProperties.insert_or_assign(key, value);
+    }
+    choice->DeselectFiles();
+    return CreateSketchItem(SketchItemClass::SketchParametricSymbol, descriptor);
+}
+
+void ParametricSymbolFactory::InitializeRenderInformation(SketchItem& item,
+                                                          const ISketchItemDescriptor& descriptor) {
+    auto* symbol = dynamic_cast<items::SketchParametricSymbol*>(&item);
+    const auto* record = RecordAs<descriptors::ParametricSymbolDescriptor>(descriptor);
+    if (symbol == nullptr || record == nullptr) {
+        return;
+    }
+    catalogue::ISketchCatalogueChoice* choice = Host().Catalogue();
+    const auto definition = choice != nullptr ? choice->Definition(record->ExcelPath.value_or("")) : nullptr;
+    if (!definition || definition->Symbol() == nullptr) {
+        core::Logger().LogWarning("The symbol workbook " + record->ExcelPath.value_or("") +
+                                  " has not been read: the symbol has no shapes");
+        return;
+    }
+    catalogue::ParameterValues values;
+    for (const auto& [key, value] : record->DynamicProperties.Items()) {
+        if (value) {
+            values.Set(key, *value);
+        }
+    }
+    symbol->setServices(Host().RenderServices());
+    symbol->RecalculateShapesFromProperties(
+        definition->GetShapes(catalogue::SymbolDesignerDefinition::RemovePrefix(values)), record->Color);
 }
 
 void ParametricSymbolFactory::CreateFinished(SketchItem& item) {

@@ -104,7 +104,8 @@ public:
     std::string_view ClassName() const override { return "ParametricSymbolFactory"; }
 
     static math::types::Color StandardColor() { return {0.5137255F, 0.9098039F, 0.6039216F, 1.0F}; }
-    // The symbol the catalogue has chosen; none (logged) while the program has no symbol catalogue.
+    // The symbol variant the catalogue has chosen, with the variant's parameter values; without a chosen
+    // variant nothing is made and the cause is raised.
     items::SketchItem* CreateStandardItem(const math::types::Vector3& position, SketchItemType type) override;
     // One more undo step of the new symbol.
     void CreateFinished(items::SketchItem& item) override;
@@ -112,6 +113,10 @@ public:
 protected:
     void TransferDescriptorValues(const ISketchItemDescriptor& descriptor, items::SketchItem& item) override;
     void InitialiseHandleBehaviour(items::SketchItem& item) override;
+    // The shapes the definition of the record's workbook gives for the record's parameter values; a
+    // symbol whose workbook has not been read has none (logged).
+    void InitializeRenderInformation(items::SketchItem& item,
+                                     const ISketchItemDescriptor& descriptor) override;
 };
 
 }  // namespace qzr::sketches::factories

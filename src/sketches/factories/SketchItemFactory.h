@@ -47,6 +47,9 @@ class SketchItem;
 class SketchItemContainer;
 class SketchItemsController;
 }  // namespace qzr::sketches::items
+namespace qzr::sketches::catalogue {
+class ISketchCatalogueChoice;
+}
 namespace qzr::sketches::modifiers {
 class IModifierEnvironment;
 }
@@ -97,6 +100,9 @@ public:
     virtual math::types::Vector3 CursorSurfaceNormal() const {
         return math::types::Vector3(0.0F, 1.0F, 0.0F);
     }
+    // The catalogue's choice for the next create click (OBJ models and parametric symbols); none without
+    // a catalogue.
+    virtual catalogue::ISketchCatalogueChoice* Catalogue() const { return nullptr; }
     // The sketch item under the cursor, none when there is none.
     virtual items::SketchItem* HoveredSketchItem() const { return nullptr; }
     // Create mode ends (a placed fitting or a new pipe ends it).

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
@@ -116,14 +117,44 @@ RoutingModificationBehaviour::RoutingModificationBehaviour(SketchItem& item, Ske
 
 void RoutingModificationBehaviour::StartTransformation() {
     SuccessTransformation = false;
+    ItemStartPosition = ItemTransform().position();
     _system.BeginEdit();
 }
 
+bool RoutingModificationBehaviour::SnapToRoutingElement(modifiers::GeneralModifierInformation& info) const {
+    SketchItem* hovered = _system.Host().HoveredRoutingItem();
+    const auto* element = dynamic_cast<const SketchRoutingElementBase*>(hovered);
+    if (element == nullptr || element->IsPreviewItem() || hovered == &info.Item()) {
+        return false;
+    }
+    Vector3 target;
+    if (const auto* node = dynamic_cast<const routing::RoutingNode*>(element->DataElement())) {
+        target = node->Position();
+    } else if (const auto* section = dynamic_cast<const routing::RoutingSection*>(element->DataElement())) {
+        target = routing::ProjectOnSegment(CursorSnapPosition(), section->FromNode()->Position(),
+                                           section->ToNode()->Position());
+    } else {
+        return false;
+    }
+    const Vector3 axis = info.HandleDirection.normalized();
+    info.Delta = axis * Vector3::Dot(target - ItemStartPosition, axis);
+    return true;
+}
+
+Vector3 RoutingModificationBehaviour::ProcessMovementSnapping(modifiers::GeneralModifierInformation& info) {
+    if (info.Snap) {
+        SnapToRoutingElement(info);
+    }
+    return info.Delta;
+}
+
 void RoutingModificationBehaviour::Move(modifiers::MovementInformation& info) {
+    ProcessMovementSnapping(info);
     Preview(info, info.Delta);
 }
 
 void RoutingModificationBehaviour::FinishMove(modifiers::MovementInformation& info) {
+    ProcessMovementSnapping(info);
     const routing::RoutingContainerChanges changes = Apply(info, info.Delta);
     if (changes.IsValid()) {
         Finish(changes);
@@ -137,7 +168,29 @@ void RoutingModificationBehaviour::CancelDragging(modifiers::GeneralModifierInfo
 }
 
 void RoutingModificationBehaviour::Finish(const routing::RoutingContainerChanges& changes) {
-    const auto info = _system.ApplyChanges(changes, false);
+    auto info = _system.ApplyChanges(changes, false);
+    // Pipes left lying on each other are merged by a standing move of their nodes.
+    // Held, so that a section a fix removes stays readable for the rest of the loop.
+    std::vector<std::shared_ptr<routing::RoutingSection>> duplicates;
+    for (routing::RoutingSection* section : info->DuplicateSections) {
+        duplicates.push_back(routing::SharedElement(section));
+    }
+    for (const auto& section : duplicates) {
+        if (!section || !_system.Container().Contains(section.get())) {
+            continue;
+        }
+        for (const auto& node : {section->FromNodeShared(), section->ToNodeShared()}) {
+            if (!_system.Container().Contains(node.get())) {
+                continue;
+            }
+            const auto fix = _system.Container().MoveNode(node.get(), Vector3());
+            if (fix.IsValid()) {
+                info = _system.ApplyChanges(fix, false);
+            } else {
+                core::Logger().LogDebug("FixDuplicateSections: " + fix.ToString());
+            }
+        }
+    }
     SuccessTransformation = _system.CheckSystem(info.get());
     RequestScreenUpdate();
 }

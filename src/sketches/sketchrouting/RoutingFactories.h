@@ -79,9 +79,9 @@ public:
 
     void StartTransformation() override;
     void Move(modifiers::MovementInformation& info) override;
-    modifiers::Vector3 ProcessMovementSnapping(modifiers::GeneralModifierInformation& info) override {
-        return info.Delta;
-    }
+    // With snapping over a node or a pipe of the route (not a preview's), the drag ends in line with it.
+    modifiers::Vector3 ProcessMovementSnapping(modifiers::GeneralModifierInformation& info) override;
+    bool SnapToRoutingElement(modifiers::GeneralModifierInformation& info) const;
     void MoveDelta(const modifiers::Vector3& /*delta*/) override {}
     void FinishMove(modifiers::MovementInformation& info) override;
     void Rotate(modifiers::RotationInformation& /*info*/) override {}

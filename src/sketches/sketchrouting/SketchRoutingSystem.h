@@ -80,6 +80,8 @@ public:
     // One undo step of the view holding the system's snapshot.
     virtual void RecordRouting(SketchRoutingSystem& system) = 0;
     virtual void RequestRoutingRedraw() {}
+    // The sketch item under the cursor, which a drag snaps onto; none when there is none.
+    virtual items::SketchItem* HoveredRoutingItem() const { return nullptr; }
 };
 
 class SketchRoutingSystem {

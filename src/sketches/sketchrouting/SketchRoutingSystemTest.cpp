@@ -396,6 +396,29 @@ TEST(SketchRoutingSystemTest, ADragIsPreviewedThenAppliedAndAFaultyDropGoesBack)
     ExpectItemsFollowTheRoute(view);
 }
 
+TEST(SketchRoutingSystemTest, ADragWithSnappingOverAnotherPipesEndJoinsIt) {
+    RoutingView view;
+    Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+    Apply(view, {Step::NewPipe, {2, 0, 0}, kUp});
+    auto* end = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
+    auto target = std::dynamic_pointer_cast<PipingNodeModificationBehaviour>(end->Target);
+    ASSERT_NE(target, nullptr);
+    modifiers::ExtrusionInformation info(*end, {1, 0, 0});
+    target->StartTransformation();
+    info.Delta = {1.3F, 0, 0};
+    info.Snap = true;
+    // Over the other pipe's end the drag ends on it.
+    view.hovered = ItemOf<SketchPipingNode>(view.NodeAt({2, 1, 0}));
+    target->Move(info);
+    EXPECT_TRUE(routing::ApproximatelyEqual(info.Delta, {2, 0, 0}, 1e-5F));
+    target->FinishMove(info);
+    ASSERT_TRUE(target->SuccessTransformation);
+    EXPECT_EQ(view.Routes().Nodes().size(), 4U) << "the two ends are one elbow each, joined";
+    EXPECT_EQ(view.Routes().Sections().size(), 3U);
+    EXPECT_EQ(view.Piping().GetNodeProperties(view.NodeAt({2, 1, 0}))->Type(), PipingNodeType::Elbow);
+    ExpectItemsFollowTheRoute(view);
+}
+
 TEST(SketchRoutingSystemTest, AHandleClearsTheItemsBox) {
     const math::types::Bounds box({0, 0, 0}, {2, 2, 2});
     struct Case {

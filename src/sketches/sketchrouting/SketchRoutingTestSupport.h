@@ -96,6 +96,7 @@ public:
     void DeleteRoutingItem(items::SketchItem& item) override { item.DeleteItem(); }
     ElementIdentifier RegisterSystem(const core::Guid& uid) override { return registry.LocalIdentifier(uid); }
     void RecordRouting(SketchRoutingSystem& system) override { recorded.push_back(system.GetSnapshot()); }
+    items::SketchItem* HoveredRoutingItem() const override { return hovered; }
 };
 
 }  // namespace qzr::sketches::sketchrouting::testing

@@ -440,6 +440,10 @@ std::vector<items::SketchItem*> SketchView::SelectedSketchItems() const {
         return selected;
     }
     for (interaction::ISelectable* selectable : selection->SelectedElements()) {
+        // An item destroyed while selected (a pipe split by the click that also selected it) is skipped.
+        if (!selection->IsAlive(selectable)) {
+            continue;
+        }
         items::SketchItem* item = items::PickedItem(selectable);
         if (item != nullptr && item->ItemsController() == _items && !item->Deleted()) {
             selected.push_back(item);
@@ -607,6 +611,10 @@ items::SketchItem* SketchView::CreateItemFromMenu(items::SketchItemType type,
         ShowError("The sketch item cannot be created: " + std::string(e.what()));
         return nullptr;
     }
+}
+
+catalogue::ISketchCatalogueChoice* SketchView::Catalogue() const {
+    return _owner != nullptr ? _owner->CatalogueChoice() : nullptr;
 }
 
 const shared::SerializationContainer* SketchView::LoadingSketch() const {
@@ -1323,6 +1331,9 @@ namespace {
 struct CreateCommand {
     items::SketchItemType Type;
     const char* Text;
+    // Placed by the next click in the view, where the kind may go (a fitting on a pipe); otherwise at the
+    // centre of the view at once.
+    bool ByClick = false;
 };
 
 // The sketch tab's create commands, shown while a sketch is in front.
@@ -1338,6 +1349,11 @@ QToolBar* AddCreateCommands(engine::EngineView& view) {
         {items::SketchItemType::Brace, "Brace"},
         {items::SketchItemType::Platform, "Platform"},
         {items::SketchItemType::PipingNode, "Pipe"},
+        {items::SketchItemType::Valve, "Valve", true},
+        {items::SketchItemType::BallValve, "Ball valve", true},
+        {items::SketchItemType::Flange, "Flange", true},
+        {items::SketchItemType::PipeReducer, "Reducer", true},
+        {items::SketchItemType::Filter, "Filter", true},
     };
     auto* window = qobject_cast<QMainWindow*>(view.window());
     auto* bar = new QToolBar("Sketch items", window != nullptr ? static_cast<QWidget*>(window) : &view);
@@ -1345,10 +1361,15 @@ QToolBar* AddCreateCommands(engine::EngineView& view) {
     for (const CreateCommand& command : commands) {
         QAction* action = bar->addAction(QString::fromUtf8(command.Text));
         action->setObjectName(QString::fromStdString("SketchCreate" + items::ToString(command.Type)));
-        action->setToolTip(QString::fromUtf8(command.Text) + " at the centre of the view");
-        QObject::connect(action, &QAction::triggered, bar, [type = command.Type] {
+        action->setToolTip(QString::fromUtf8(command.Text) +
+                           (command.ByClick ? " on the pipe clicked next" : " at the centre of the view"));
+        QObject::connect(action, &QAction::triggered, bar, [type = command.Type, byClick = command.ByClick] {
             if (auto* views = core::InstanceLocator::Resolve<SketchViewsController>()) {
-                views->CreateItemAtViewCentre(type);
+                if (byClick) {
+                    views->Controller().ActivateCreateMode(type);
+                } else {
+                    views->CreateItemAtViewCentre(type);
+                }
             }
         });
         if (QWidget* button = bar->widgetForAction(action)) {

@@ -17,6 +17,7 @@
 #include "interaction/input/HotkeyController.h"
 #include "interaction/selection/Selection.h"
 #include "shell/TabInfo.h"
+#include "sketches/catalogue/SketchCatalogueChoice.h"
 #include "sketches/deleters/SketchItemDeleter.h"
 #include "sketches/edit/CopyPasteBuffer.h"
 #include "sketches/edit/SketchController.h"
@@ -106,6 +107,9 @@ public:
     // Builds the sketch's items from stored states: the view's own item factories, unless replaced;
     // none: the view cannot build items.
     undo::ISketchRestorer<SketchState>* Items = nullptr;
+    // The catalogue item to create next (its index line), or "EMPTY".
+    std::string CustomItemToLoadPath = catalogue::kNoItemToLoad;
+    void ResetModelPath() { CustomItemToLoadPath = catalogue::kNoItemToLoad; }
     // The item factories of the view; null without a workspace.
     factories::SketchItemFactory* Factories() const { return _factories.get(); }
     // The view's routing systems (its pipes); null without a workspace.
@@ -167,6 +171,7 @@ public:
 
     // factories::ISketchFactoryHost
     engine::SceneObject* CurrentViewObject() override { return _object; }
+    catalogue::ISketchCatalogueChoice* Catalogue() const override;
     items::SketchItemsController* CurrentItems() override { return _items; }
     std::int32_t NextCreateCounter() override;
     items::SketchEditMode EditMode() const override;
@@ -195,6 +200,7 @@ public:
     // One undo step holding the system's snapshot; nothing when the history holds that state already.
     void RecordRouting(sketchrouting::SketchRoutingSystem& system) override;
     void RequestRoutingRedraw() override { RequestResponsiveUpdate(); }
+    items::SketchItem* HoveredRoutingItem() const override { return HoveredSketchItem(); }
 
     std::optional<std::string> CheckRestore(
         const std::vector<Entry>& entries,
@@ -263,6 +269,9 @@ public:
     void Paste(bool useCursorPosition);
     const edit::CopyPasteBuffer& CopyBuffer() const { return _copyPasteBuffer; }
     edit::SketchCursorController* Cursor() const { return _cursor; }
+    // The sketch item catalogue of the sketch panel, while it is there.
+    catalogue::ISketchCatalogueChoice* CatalogueChoice() const { return _catalogueChoice; }
+    void SetCatalogueChoice(catalogue::ISketchCatalogueChoice* choice) { _catalogueChoice = choice; }
     items::SketchRenderServices Rendering() const {
         return _rendering ? _rendering() : items::SketchRenderServices{};
     }
@@ -340,6 +349,7 @@ private:
     std::unique_ptr<files::SketchPersistenceManager> _persistence;
     edit::CopyPasteBuffer _copyPasteBuffer;
     edit::SketchCursorController* _cursor = nullptr;
+    catalogue::ISketchCatalogueChoice* _catalogueChoice = nullptr;
     engine::SceneObject* _mark = nullptr;
     interaction::SelectionSubscription _selectionChanges;
     std::vector<std::shared_ptr<SketchView>> _views;

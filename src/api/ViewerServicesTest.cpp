@@ -1,0 +1,27 @@
+#include "api/ViewerServices.h"
+
+#include <gtest/gtest.h>
+
+#include "core/state/GuiStateHandler.h"
+#include "interaction/selection/Selection.h"
+
+namespace qzr::api {
+namespace {
+
+ViewerServices Services(interaction::Selection& selection) {
+    return ViewerServices([] { return nullptr; }, selection, nullptr, {});
+}
+
+TEST(ViewerServicesTest, TheClipDistancesAreStoredAsTheirSettings) {
+    interaction::Selection selection;
+    ViewerServices viewer = Services(selection);
+    // Without the GUI state nothing is stored and nothing fails.
+    EXPECT_NO_THROW(viewer.SetClipPlanes(0.5, 2000));
+    core::GuiStateHandler state;
+    viewer.SetClipPlanes(0.5, 2000);
+    EXPECT_EQ(state.GetValue<double>(core::ConfigKey::NearClipPlane), 0.5);
+    EXPECT_EQ(state.GetValue<double>(core::ConfigKey::FarClipPlane), 2000.0);
+}
+
+}  // namespace
+}  // namespace qzr::api

@@ -1,0 +1,76 @@
+#include "api/controller/IViewerCommands.h"
+
+#include <stdexcept>
+
+namespace qzr::api {
+
+namespace {
+
+[[noreturn]] void Unavailable(const char* what) {
+    throw std::runtime_error(std::string("This viewer cannot ") + what);
+}
+
+}  // namespace
+
+void IViewerCommands::Highlight(const std::vector<ElementIdentifier>&) {
+    Unavailable("highlight objects");
+}
+
+void IViewerCommands::ClearHighlight() {
+    Unavailable("highlight objects");
+}
+
+void IViewerCommands::SetFilledColor(const std::vector<ElementIdentifier>&,
+                                     const std::optional<math::types::Color32>&) {
+    Unavailable("colour objects");
+}
+
+void IViewerCommands::SetVisibility(const std::vector<ElementIdentifier>&, bool) {
+    Unavailable("show or hide objects");
+}
+
+void IViewerCommands::ShowOnly(const std::vector<ElementIdentifier>&) {
+    Unavailable("show or hide objects");
+}
+
+std::vector<IViewerCommands::Aspect> IViewerCommands::Aspects() const {
+    Unavailable("show or hide aspects");
+}
+
+void IViewerCommands::SetAspectState(std::int32_t, bool) {
+    Unavailable("show or hide aspects");
+}
+
+void IViewerCommands::ClipToElements(const std::vector<ElementIdentifier>&, bool) {
+    Unavailable("clip the view");
+}
+
+void IViewerCommands::SetClippingOffset(bool, float) {
+    Unavailable("clip the view");
+}
+
+void IViewerCommands::ClipToBox(const math::types::Bounds&) {
+    Unavailable("clip the view");
+}
+
+IViewerCommands::Clipping IViewerCommands::ActiveClipping() const {
+    Unavailable("clip the view");
+}
+
+void IViewerCommands::ClearClipping() {
+    Unavailable("clip the view");
+}
+
+void IViewerCommands::SetClipPlanes(double, double) {
+    Unavailable("set the clip planes");
+}
+
+void IViewerCommands::LookAt(const math::types::Vector3&, const math::types::Vector3&) {
+    Unavailable("turn the camera");
+}
+
+void IViewerCommands::ResetView() {
+    Unavailable("reset the view");
+}
+
+}  // namespace qzr::api

@@ -1,0 +1,253 @@
+// The sketch panel's catalogue as a user meets it: in a sketch tab the panel lists the package's OBJ model
+// with its picture, its symbol workbook and a workbook that cannot be read; a click on the model and then
+// into the view places the model at the cursor; a symbol workbook opens to its variants, and a variant
+// picked and placed is drawn from the workbook in the sizes of the package's configuration.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDockWidget>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
+#include "shell/ui/TabButtonController.h"
+#include "sketches/edit/SketchCursorController.h"
+#include "sketches/items/SketchCustomObj.h"
+#include "sketches/items/SketchItemsController.h"
+#include "sketches/items/SketchParametricSymbol.h"
+#include "sketches/ui/SketchCatalogueView.h"
+#include "sketches/ui/SketchViewsController.h"
+
+namespace qzr::app {
+namespace {
+
+// The interpreter's configuration: metres and millimetres, and the valve length attribute in millimetres.
+constexpr const char* kConfigurationScript = R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active; ws.title = 'Units'
+for r in range(1, 4): ws.cell(r, 1, 'header'); ws.cell(r, 2, 'header')
+for i, (sym, name, fac, std) in enumerate([('m', 'metre', 1, 1), ('mm', 'millimetre', 0.001, 0)]):
+    r = 4 + i
+    ws.cell(r, 2, 'length'); ws.cell(r, 4, ' '); ws.cell(r, 5, sym); ws.cell(r, 6, name); ws.cell(r, 8, 0)
+    ws.cell(r, 9, fac); ws.cell(r, 13, std)
+ws = wb.create_sheet('ReservedWords'); ws['A1'] = 'Word'; ws['A2'] = 'sin'
+ws = wb.create_sheet('Attributes')
+ws.append(['Path', 'Interface', 'Category', 'Attribute', 'User', 'Type', 'UnitsType', 'Primary'])
+ws.append(['', 'IJUAValve', 'Dimensions', 'LenM', 'Length', 'Double', 'Distance', 'mm'])
+ws = wb.create_sheet('AspectCode'); ws.append(['Marker', 'Name', '', 'Bit']); ws.append(['start']); ws.append(['END'])
+ws = wb.create_sheet('AspectViewStyle'); ws.append(['Bit', 'Pattern', 'A', 'R', 'G', 'B'])
+wb.save(sys.argv[1])
+)";
+
+// A cube of edge L1, in two variants given in millimetres.
+constexpr const char* kSymbolScript = R"(
+import sys, openpyxl
+def p(name, value, kind='Parameter', quantity='length'):
+    return '<node Name="%s" Type="%s" Value="%s" Quantity="%s" Visible="-1"/>' % (name, kind, value, quantity)
+def g(name, kind, children, value=''):
+    return '<node Name="%s" Type="%s" Value="%s" Visible="-1">%s</node>' % (name, kind, value, children)
+box = g('Box', 'Box', g('Geometry', 'Geometry', p('L1', 'L1') + p('L2', 'L1') + p('L3', 'L1')), '1')
+xml = g('Project', 'Project', g('Settings', 'Settings', g('Description', 'Description', p('Name', "'x", 'Text', ''))) +
+        g('Symbol', 'Symbol', g('Parameters', 'Parameters', p('L1', '0')) + g('Geometry', 'Geometry', box)))
+wb = openpyxl.Workbook()
+ws = wb.active; ws.title = 'Code'
+ws['A1'] = 'Version'; ws['A2'] = 17; ws['A3'] = xml
+ws = wb.create_sheet('Symbol')
+ws['A1'] = 'Start'
+ws.append([None, 'Name', 'L1'])
+ws.append([None, 'Small', 400])
+ws.append([None, 'Large', 1000])
+ws.append(['Mapping', 'SmartPlant 3D', 'LenM:L1'])
+ws.append(['End'])
+wb.save(sys.argv[1])
+)";
+
+constexpr const char* kCubeObj = R"(v -0.5 0 -0.5
+v 0.5 0 -0.5
+v 0.5 1 -0.5
+v -0.5 1 -0.5
+v -0.5 0 0.5
+v 0.5 0 0.5
+v 0.5 1 0.5
+v -0.5 1 0.5
+f 1 2 3 4
+f 5 8 7 6
+f 1 5 6 2
+f 2 6 7 3
+f 3 7 8 4
+f 5 1 4 8
+)";
+
+void WriteCatalogue(const std::filesystem::path& root) {
+    const auto data = root / "Data";
+    const auto folder = data / "catalogue";
+    std::filesystem::create_directories(folder);
+    std::ofstream(data / "qzrsketchitemindex.txt") << "* the test's catalogue\n"
+                                                      "Data/catalogue/Crate.obj\n"
+                                                      "-include Data/more.txt\n"
+                                                      "../outside.obj\n";
+    std::ofstream(data / "more.txt") << "Data/catalogue/Valves.xlsx\nData/catalogue/Broken.xlsx\n";
+    std::ofstream(folder / "Crate.obj") << kCubeObj;
+    QImage icon(8, 8, QImage::Format_RGB32);
+    icon.fill(QColor(255, 0, 0));
+    icon.save(QString::fromStdString((folder / "Crate.png").string()));
+    std::ofstream(folder / "Broken.xlsx") << "this is no workbook";
+    test::Python(folder, kSymbolScript, (folder / "Valves.xlsx").string());
+    test::Python(folder, kConfigurationScript, (data / "symbolinterpreterconfig.xlsx").string());
+    std::filesystem::remove(folder / "script.py");
+}
+
+class SketchCatalogueUiTest : public ::testing::Test {
+protected:
+    QListWidget* List() { return run.Window().findChild<QListWidget*>("SketchCatalogueList"); }
+    QListWidgetItem* Row(const QString& name) {
+        QListWidget* list = List();
+        for (int i = 0; list != nullptr && i < list->count(); ++i) {
+            if (list->item(i)->text().startsWith(name)) {
+                return list->item(i);
+            }
+        }
+        return nullptr;
+    }
+    // Presses a row of the catalogue as a user does.
+    void Press(const QString& name) {
+        ASSERT_TRUE(run.RunUntil([&] { return Row(name) != nullptr; })) << name.toStdString();
+        QListWidget* list = List();
+        const QPoint at = list->visualItemRect(Row(name)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        run.Frames(2);
+    }
+    // Moves the mouse over the view, at the first of the points where the cursor's mark shows and comes to
+    // rest (the create kind may be made there), and clicks: the cursor's place.
+    math::types::Vector3 ClickIntoView(sketches::SketchViewsController& views,
+                                       const std::vector<QPointF>& points) {
+        run.Window().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+        for (const QPointF& share : points) {
+            const QPoint at(static_cast<int>(run.View().width() * share.x()),
+                            static_cast<int>(run.View().height() * share.y()));
+            QTest::mouseMove(&run.View(), at);
+            math::types::Vector3 place = views.Cursor()->CursorPosition();
+            int still = 0;
+            for (int frame = 0; frame < 200 && still < 5; ++frame) {
+                run.Frames(1);
+                const math::types::Vector3 now = views.Cursor()->CursorPosition();
+                still = views.Cursor()->CursorVisible() && (now - place).magnitude() < 1e-4F ? still + 1 : 0;
+                place = now;
+            }
+            if (still >= 5) {
+                QTest::mouseClick(&run.View(), Qt::LeftButton, {}, at);
+                return place;
+            }
+        }
+        ADD_FAILURE() << "the mark shows nowhere; create type "
+                      << static_cast<int>(views.Controller().CursorType());
+        return {};
+    }
+    template <typename Item>
+    Item* Placed(sketches::SketchView& view) {
+        for (auto* item : view.ItemsController()->Items()) {
+            if (auto* found = dynamic_cast<Item*>(item); found != nullptr && !item->Deleted()) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    test::SampleWindowRun run{"qzr-sketch-catalogue-ui", WriteCatalogue};
+};
+
+TEST_F(SketchCatalogueUiTest, APickedModelAndAPickedSymbolArePlacedAtTheCursor) {
+    run.WaitUntilLoaded();
+    sketches::SketchViewsController* views = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        return (views = core::InstanceLocator::Resolve<sketches::SketchViewsController>()) != nullptr;
+    }));
+    views->CreateView();
+    ASSERT_TRUE(run.RunUntil([&] { return views->Current() != nullptr; }));
+    sketches::SketchView& view = *views->Current();
+    auto* dock = run.Window().findChild<QDockWidget*>("SketchTabDock");
+    ASSERT_NE(dock, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return !dock->isHidden(); })) << "the panel is there in a sketch tab";
+    // It is a tab beside the sketch tree's dock: the user brings it to the front.
+    dock->raise();
+    ASSERT_TRUE(run.RunUntil([&] { return dock->isVisible(); })) << "the panel shows";
+    auto* catalogue = run.Window().findChild<sketches::SketchCatalogueView*>("SketchCatalogue");
+    ASSERT_NE(catalogue, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return catalogue->IsLoaded() && catalogue->PendingIcons() == 0; }));
+
+    // The folder of the items, with the model, the readable and the unreadable workbook; the refused line
+    // is named with its cause.
+    ASSERT_TRUE(run.RunUntil([&] { return Row("Crate") != nullptr; }));
+    for (const char* name : {"Back", "Broken", "Crate", "Valves"}) {
+        EXPECT_NE(Row(name), nullptr) << name;
+    }
+    auto* status = run.Window().findChild<QLabel*>("SketchCatalogueStatus");
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->text().contains("../outside.obj: the path leaves the package folder"))
+        << status->text().toStdString();
+    // The model's picture beside its file is its icon.
+    const QImage icon = Row("Crate")->icon().pixmap(16, 16).toImage();
+    EXPECT_EQ(icon.pixelColor(8, 8), QColor(255, 0, 0));
+
+    // The model: picked, then placed by a click into the view, standing on the cursor's place.
+    Press("Crate");
+    EXPECT_EQ(views->Controller().CursorType(), sketches::items::SketchItemType::CustomObj);
+    EXPECT_TRUE(Row("Crate")->isSelected());
+    const math::types::Vector3 place = ClickIntoView(*views, {{0.5, 0.5}, {0.5, 0.6}, {0.4, 0.5}});
+    ASSERT_TRUE(run.RunUntil([&] { return Placed<sketches::items::SketchCustomOBJ>(view) != nullptr; }));
+    const math::types::Bounds crate = Placed<sketches::items::SketchCustomOBJ>(view)->ItemBounds();
+    EXPECT_NEAR(crate.center.x, place.x, 0.05F);
+    EXPECT_NEAR(crate.center.z, place.z, 0.05F);
+    EXPECT_NEAR(crate.center.y - crate.extents.y, place.y, 0.05F);
+    EXPECT_NEAR(crate.extents.x, 0.5F, 0.01F);
+    ASSERT_TRUE(run.RunUntil([&] { return Row("Crate") != nullptr && !Row("Crate")->isSelected(); }))
+        << "the pick is let go once its item is made";
+
+    // The workbook opens to its variants; the large one is placed, a cube of 1000 mm.
+    Press("Valves");
+    ASSERT_TRUE(run.RunUntil([&] { return Row("Large") != nullptr && Row("Small") != nullptr; }));
+    Press("Large");
+    EXPECT_EQ(views->Controller().CursorType(), sketches::items::SketchItemType::ParametricSymbol);
+    // Beside the model: where the mark shows on the plant, not on the crate.
+    const math::types::Vector3 symbolPlace =
+        ClickIntoView(*views, {{0.3, 0.5}, {0.7, 0.5}, {0.5, 0.75}, {0.3, 0.7}, {0.7, 0.7}, {0.5, 0.3}});
+    ASSERT_TRUE(
+        run.RunUntil([&] { return Placed<sketches::items::SketchParametricSymbol>(view) != nullptr; }));
+    auto* symbol = Placed<sketches::items::SketchParametricSymbol>(view);
+    EXPECT_EQ(symbol->UsedVariant, "Large");
+    EXPECT_EQ(symbol->ExcelPath, "Data/catalogue/Valves.xlsx");
+    ASSERT_EQ(symbol->RenderInformations().size(), 1u);
+    const math::types::Bounds box = symbol->ItemBounds();
+    EXPECT_NEAR(box.extents.x, 0.5F, 0.01F);
+    EXPECT_NEAR(box.extents.y, 0.5F, 0.01F);
+    EXPECT_NEAR(box.center.y - box.extents.y, symbolPlace.y, 0.05F)
+        << "item at " << symbol->transform().position().x << " " << symbol->transform().position().y << " "
+        << symbol->transform().position().z << ", box centre " << box.center.x << " " << box.center.y << " "
+        << box.center.z << ", cursor " << symbolPlace.x << " " << symbolPlace.y << " " << symbolPlace.z;
+
+    // The unreadable workbook is listed with its cause once opened; the rest stays usable.
+    Press("Back");
+    Press("Broken");
+    Press("Back");
+    ASSERT_TRUE(run.RunUntil(
+        [&] { return Row("Broken") != nullptr && Row("Broken")->text().contains("cannot be used"); }));
+    EXPECT_FALSE(Row("Broken")->toolTip().isEmpty());
+    Press("Crate");
+    EXPECT_EQ(views->Controller().CursorType(), sketches::items::SketchItemType::CustomObj);
+
+    // In the 3D tab the panel goes.
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    ASSERT_TRUE(run.RunUntil([&] { return dock->isHidden(); }));
+}
+
+}  // namespace
+}  // namespace qzr::app

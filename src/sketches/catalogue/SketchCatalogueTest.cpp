@@ -1,0 +1,298 @@
+// The sketch item catalogue: the index files read once and shared by the catalogue and the offline file
+// list, the folder tree, and symbol workbooks written by openpyxl read into variants, a parameter mapping
+// and shapes.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "model/files/ModelFilePathProvider.h"
+#include "model/files/SketchCatalogueIndex.h"
+#include "sketches/catalogue/SketchCatalogue.h"
+#include "sketches/catalogue/SymbolDesignerDefinition.h"
+#include "testing/base/RunCommand.h"
+
+namespace qzr::sketches::catalogue {
+namespace {
+
+using model::SketchCatalogueIndex;
+using model::SketchCatalogueLine;
+
+constexpr const char* kPrefix = "file:///pkg/";
+
+// Package files by address, answered at once; every request is counted.
+struct Files {
+    std::map<std::string, std::string> Text;
+    std::map<std::string, int> Requests;
+
+    model::SketchCatalogueFetch Fetch() {
+        return [this](const platform::RequestPath& path,
+                      std::function<void(std::optional<std::string>, std::string)> done) {
+            ++Requests[path.Url];
+            const auto found = Text.find(path.Url);
+            if (found == Text.end()) {
+                done(std::nullopt, "404");
+            } else {
+                done(found->second, {});
+            }
+        };
+    }
+    void Add(const std::string& relative, std::string text) { Text[kPrefix + relative] = std::move(text); }
+};
+
+std::shared_ptr<const SketchCatalogueIndex> ReadIndex(
+    Files& files, const std::shared_ptr<model::ModelFilePathProvider>& paths) {
+    std::shared_ptr<const SketchCatalogueIndex> read;
+    SketchCatalogueIndex::Read(
+        paths, model::AttributeSource::Default, files.Fetch(),
+        [&](std::shared_ptr<const SketchCatalogueIndex> index) { read = std::move(index); });
+    return read;
+}
+
+TEST(SketchCatalogueIndexTest, LinesAreReadAsTheCatalogueReadsThem) {
+    const struct {
+        const char* Text;
+        std::vector<SketchCatalogueLine> Lines;
+    } cases[] = {
+        {"\xEF\xBB\xBF"
+         "a.obj\r\nb.obj\rc.obj\n",
+         {{false, "a.obj"}, {false, "b.obj"}, {false, "c.obj"}}},
+        {"*comment\n *not a comment\n\n   \n", {{false, "*not a comment"}}},
+        {"-include sub.txt\n-INCLUDE\tother.txt\n-Include_x.txt\n-include\n",
+         {{true, "sub.txt"}, {true, "other.txt"}, {true, "x.txt"}}},
+        {"  Pump.obj  \n", {{false, "Pump.obj"}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SketchCatalogueIndex::Parse(c.Text), c.Lines) << c.Text;
+    }
+}
+
+TEST(SketchCatalogueIndexTest, TheIndexIsReadOnceAndTheOfflineListIsMadeFromIt) {
+    Files files;
+    files.Add("Data/qzrsketchitemindex.txt",
+              "Data/cat/Pump.obj\n-include Data/sub.txt\n-include Data/sub.txt\nData/cat/Pump.obj\n"
+              "-include Data/qzrsketchitemindex.txt\n");
+    files.Add("Data/sub.txt", "Data/cat/Valve.DN50.xlsx\n-include Data/missing.txt\n");
+    files.Add("Data/cat/Pump.jpg", "jpg");
+    files.Add("Data/cat/Pump.png", "png");
+    files.Add("Data/cat/Valve.DN50.png", "png");
+    auto paths = std::make_shared<model::ModelFilePathProvider>(kPrefix);
+    const auto index = ReadIndex(files, paths);
+    ASSERT_NE(index, nullptr);
+    EXPECT_TRUE(index->RootFound);
+    ASSERT_EQ(index->Entries.size(), 2u);
+    EXPECT_EQ(index->Entries[0].Location, "file:///pkg/Data/cat/Pump.obj");
+    EXPECT_TRUE(index->Entries[1].Workbook);
+    ASSERT_EQ(index->Problems.size(), 1u);
+    EXPECT_NE(index->Problems[0].find("missing.txt"), std::string::npos);
+
+    // The catalogue and the offline list are made from the same reading: no index file is asked twice.
+    SketchCatalogue catalogue;
+    catalogue.Build(*index);
+    std::vector<platform::RequestPath> list;
+    model::CacheCatalogue::Collect(index, paths, files.Fetch(), [&](auto files) { list = std::move(files); });
+    for (const char* file : {"Data/qzrsketchitemindex.txt", "Data/sub.txt", "Data/missing.txt"}) {
+        EXPECT_EQ(files.Requests[kPrefix + std::string(file)], 1) << file;
+    }
+    std::vector<std::string> urls;
+    for (const auto& path : list) {
+        urls.push_back(path.Url.substr(std::string(kPrefix).size()));
+    }
+    // Files reached through an include are listed; the first icon found (jpg before png) is taken.
+    EXPECT_EQ(urls, (std::vector<std::string>{"Data/qzrsketchitemindex.txt", "Data/sub.txt",
+                                              "Data/missing.txt", "Data/cat/Pump.obj", "Data/cat/Pump.jpg",
+                                              "Data/cat/Valve.DN50.xlsx", "Data/cat/Valve.DN50.png"}));
+}
+
+TEST(SketchCatalogueIndexTest, LinesThatLeaveThePackageAreRefusedWithTheirCause) {
+    Files files;
+    files.Add("Data/qzrsketchitemindex.txt",
+              "../outside.obj\nhttp://elsewhere.example/x.obj\n/etc/passwd\nC:\\x.obj\nfile:///etc/x.obj\n"
+              "-include ../../index.txt\nData/ok.obj\n");
+    const auto index = ReadIndex(files, std::make_shared<model::ModelFilePathProvider>(kPrefix));
+    ASSERT_EQ(index->Entries.size(), 1u);
+    EXPECT_EQ(index->Entries[0].OriginalPath, "Data/ok.obj");
+    EXPECT_EQ(index->Problems.size(), 6u);
+    EXPECT_EQ(files.Requests.size(), 1u) << "nothing outside the package is asked for";
+}
+
+TEST(SketchCatalogueIndexTest, IncludesNestOnlySoDeep) {
+    Files files;
+    files.Add("Data/qzrsketchitemindex.txt", "-include Data/i0.txt\n");
+    for (int i = 0; i < 40; ++i) {
+        files.Add(
+            "Data/i" + std::to_string(i) + ".txt",
+            "Data/item" + std::to_string(i) + ".obj\n-include Data/i" + std::to_string(i + 1) + ".txt\n");
+    }
+    const auto index = ReadIndex(files, std::make_shared<model::ModelFilePathProvider>(kPrefix));
+    EXPECT_EQ(index->IndexFiles.size(), SketchCatalogueIndex::MaxIncludeDepth);
+    EXPECT_EQ(index->Entries.size(), SketchCatalogueIndex::MaxIncludeDepth - 1);
+    EXPECT_FALSE(index->Problems.empty());
+}
+
+TEST(SketchCatalogueImagesTest, PictureNamesFollowTheItemsFile) {
+    using model::SketchCatalogueImages;
+    EXPECT_EQ(SketchCatalogueImages::PrepareImagePath("Catalogue/Pump.obj", "jpg"), "Catalogue/Pump.jpg");
+    EXPECT_EQ(SketchCatalogueImages::PrepareHelpMediaPath("Catalogue/Pump.obj", "png"),
+              "Catalogue/Pump_media.png");
+    EXPECT_EQ(SketchCatalogueImages::PrepareImagePath("Valves.XLSX", "png"), "Valves.png");
+    EXPECT_EQ(SketchCatalogueImages::PrepareImagePath("Model.step", "jpg"), "Model..jpg");
+    EXPECT_EQ(SketchCatalogueImages::PrepareImagePath(SketchCatalogueImages::AsWorkbookLocation("Model.step"),
+                                                      "jpg"),
+              "Model.jpg");
+    EXPECT_EQ(SketchCatalogueImages::PrepareImagePath("a.ob", "jpg"), "a.ob");
+}
+
+// Names of the shown entries.
+std::vector<std::string> Names(SketchCatalogue& catalogue) {
+    std::vector<std::string> names;
+    for (auto* entry : catalogue.Shown()) {
+        names.push_back(entry->Name);
+    }
+    return names;
+}
+
+TEST(SketchCatalogueTest, ItemsBecomeAFolderTreeThatOpensAtItsFirstChoice) {
+    Files files;
+    files.Add("Data/qzrsketchitemindex.txt",
+              "Data/lib/pumps/Valve.DN50.obj\nData/lib/pumps/Big%20Pump.obj\nData/lib/valves/Only.xlsx\n");
+    const auto index = ReadIndex(files, std::make_shared<model::ModelFilePathProvider>(kPrefix));
+    SketchCatalogue catalogue;
+    catalogue.Build(*index);
+    // The chain of single folders down to "lib" is passed through; the back entry leads up from there.
+    ASSERT_NE(catalogue.CurrentFolder(), nullptr);
+    EXPECT_EQ(catalogue.CurrentFolder()->Name, "lib");
+    EXPECT_EQ(Names(catalogue), (std::vector<std::string>{"Back", "pumps", "valves"}));
+    catalogue.Open(*catalogue.Shown()[1]);
+    EXPECT_EQ(Names(catalogue), (std::vector<std::string>{"Back", "Big Pump", "Valve"}));
+    // A workbook alone in its folder opens with it and is to be read.
+    catalogue.Back();
+    SketchCatalogueEntry* workbook = catalogue.Open(*catalogue.Shown()[2]);
+    ASSERT_NE(workbook, nullptr);
+    EXPECT_EQ(workbook->Name, "Only");
+    EXPECT_EQ(catalogue.CurrentFolder(), workbook);
+    EXPECT_TRUE(workbook->Loading);
+    SymbolDesignerDefinition unreadable("Data/lib/valves/Only.xlsx");
+    unreadable.Error = "Can't open XLSX File";
+    catalogue.AddVariants(*workbook, unreadable);
+    EXPECT_FALSE(workbook->Loading);
+    EXPECT_EQ(workbook->Problem, "Can't open XLSX File");
+
+    // A pick starts create mode with its index line; picking it again ends it.
+    catalogue.Back();
+    catalogue.Open(*catalogue.Shown()[1]);
+    SketchCatalogueEntry& pump = *catalogue.Shown()[1];
+    const SketchCataloguePick pick = catalogue.SelectItem(pump);
+    EXPECT_EQ(pick.CreateType, items::SketchItemType::CustomObj);
+    EXPECT_EQ(pick.CustomItemToLoadPath, "Data/lib/pumps/Big%20Pump.obj");
+    EXPECT_TRUE(pump.Selected);
+    EXPECT_TRUE(catalogue.SelectItem(pump).EndCreateMode);
+    EXPECT_FALSE(pump.Selected);
+}
+
+// A symbol workbook: a box sized by L1 (millimetres through the configuration's attribute), variants
+// Small, Large and a repeated "small", and the engineering row.
+constexpr const char* kWorkbookScript = R"(
+import sys, openpyxl
+def p(name, value, kind='Parameter', quantity='length'):
+    return '<node Name="%s" Type="%s" Value="%s" Quantity="%s" Visible="-1"/>' % (name, kind, value, quantity)
+def g(name, kind, children, value=''):
+    return '<node Name="%s" Type="%s" Value="%s" Visible="-1">%s</node>' % (name, kind, value, children)
+box = g('Box', 'Box', g('Geometry', 'Geometry', p('L1', 'L1') + p('L2', 'L1') + p('L3', 'L1')), '1')
+xml = g('Project', 'Project', g('Settings', 'Settings', g('Description', 'Description', p('Name', "'x", 'Text', ''))) +
+        g('Symbol', 'Symbol', g('Parameters', 'Parameters', p('L1', '0')) + g('Geometry', 'Geometry', box)))
+wb = openpyxl.Workbook()
+ws = wb.active; ws.title = 'Code'
+ws['A1'] = 'Version'; ws['A2'] = 17; ws['A3'] = xml
+ws = wb.create_sheet('Symbol')
+ws['A1'] = 'Start'
+ws.append([None, 'Name', 'L1', 'Colour'])
+ws.append([None, 'Small', 500, 'red'])
+ws.append([None, 'Large', 1000, 'blue'])
+ws.append([None, 'small', 200, 'green'])
+ws.append(['Mapping', 'SmartPlant 3D', 'oa:IJUAValve:x:LenM', 'IJText:y:Colour'])
+ws.append(['End'])
+wb.save(sys.argv[1])
+)";
+
+TEST(SymbolDesignerDefinitionTest, AWorkbookGivesItsVariantsMappingAndShapes) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("qzr_symbol_definition_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "script.py") << kWorkbookScript;
+    int status = 0;
+    const auto output = testing::RunCommand(
+        "/usr/bin/python3 '" + (dir / "script.py").string() + "' '" + (dir / "v.xlsx").string() + "' 2>&1",
+        status);
+    ASSERT_EQ(status, 0) << output;
+    std::ifstream in(dir / "v.xlsx", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(dir);
+
+    std::vector<std::string> repeated;
+    SketchParametricSymbolExcelCache cache({}, [&](const std::string& v) { repeated.push_back(v); });
+    auto definition = cache.Load(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                                 "Data/v.xlsx");
+    ASSERT_TRUE(definition->Error.empty()) << definition->Error;
+    ASSERT_NE(definition->Symbol(), nullptr);
+    ASSERT_EQ(definition->Variants.size(), 2u) << "the repeated name and the engineering row are no variants";
+    EXPECT_EQ(repeated, std::vector<std::string>{"small"});
+    EXPECT_EQ(definition->Variants[0].Name, "Small");
+    EXPECT_EQ(*definition->Variants[1].PredefinedParameterValues.Find("symbol attributes/L1"), "1000");
+    EXPECT_EQ(definition->FindVariant("LARGE"), &definition->Variants[1]);
+    // "oa:" with four parts is editable; three parts without it read-only; "Name" has no mapping.
+    const auto& mapping = definition->ParameterMapping.KeyToDefinition;
+    EXPECT_FALSE(mapping.at("Symbol Attributes/L1").ReadOnly);
+    EXPECT_TRUE(mapping.at("Symbol Attributes/Colour").ReadOnly);
+    EXPECT_EQ(mapping.at("Symbol Attributes/Name").DisplayName, "Name");
+    EXPECT_FALSE(SymbolDesignerDefinition::CheckPipingSymbol(definition->Variants[0]));
+    EXPECT_EQ(cache.Get("Data/v.xlsx"), definition);
+    EXPECT_EQ(cache.Get("data/v.xlsx"), nullptr) << "keys compare exactly";
+
+    const auto shapes = definition->GetShapes(
+        SymbolDesignerDefinition::RemovePrefix(definition->Variants[1].PredefinedParameterValues));
+    ASSERT_EQ(shapes.size(), 1u);
+    std::string command;
+    for (const auto& line : shapes[0]->CommandString()) {
+        command += line;
+    }
+    EXPECT_NE(command.find("PlaceBox"), std::string::npos) << command;
+
+    // Bytes that are no workbook: no symbol, no variants, the cause.
+    const std::string junk = "not a workbook";
+    auto broken =
+        cache.Load(std::span(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()), "junk.xls");
+    EXPECT_EQ(broken->Symbol(), nullptr);
+    EXPECT_TRUE(broken->Variants.empty());
+    EXPECT_FALSE(broken->Error.empty());
+    EXPECT_TRUE(broken->GetShapes({}).empty());
+}
+
+TEST(SymbolDesignerDefinitionTest, APipingSymbolHasTwoPortsAWholeNumberNameAndItsLength) {
+    const auto variant = [](std::vector<std::pair<std::string, std::string>> values) {
+        Variant v;
+        for (auto& [k, value] : values) {
+            v.PredefinedParameterValues.Set(std::string(kSymbolAttributes) + k, value);
+        }
+        return v;
+    };
+    const std::vector<std::pair<std::string, std::string>> fits = {
+        {"Name", "50"}, {"PipingPort1", "1"}, {"PipingPort2", "1"}, {"parFacetoFace", "0.2"}};
+    EXPECT_TRUE(SymbolDesignerDefinition::CheckPipingSymbol(variant(fits)));
+    auto named = fits;
+    named[0].second = "DN50";
+    EXPECT_FALSE(SymbolDesignerDefinition::CheckPipingSymbol(variant(named)));
+    auto third = fits;
+    third.emplace_back("PipingPort3", "1");
+    EXPECT_FALSE(SymbolDesignerDefinition::CheckPipingSymbol(variant(third)));
+    EXPECT_TRUE(SymbolDesignerDefinition::IsPipingPort(" PipingPort12 "));
+    EXPECT_FALSE(SymbolDesignerDefinition::IsPipingPort("PipingPort1.Diameter"));
+}
+
+}  // namespace
+}  // namespace qzr::sketches::catalogue

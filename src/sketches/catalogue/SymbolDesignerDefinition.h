@@ -1,0 +1,145 @@
+#pragma once
+
+// Parametric symbols of the catalogue: a symbol workbook (XLSX or XLS) read by the symbol interpreter
+// into its symbol, its named variants (each a set of parameter values) and the mapping that says for
+// each parameter its attribute key, display name and whether it is hidden or read-only; and the cache of
+// the workbooks read so far, keyed by the exact text they were asked for with.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "math/shapes/ShapeDefinition.h"
+#include "model/files/SketchCatalogueIndex.h"
+
+namespace qzr::symbols {
+class Symbol;
+}
+
+namespace qzr::sketches::catalogue {
+
+inline constexpr std::string_view kSymbolAttributes = "Symbol Attributes/";
+
+// Parameter values in the order they were given; names compare without regard to case.
+class ParameterValues {
+public:
+    using Pair = std::pair<std::string, std::string>;
+    const std::vector<Pair>& Items() const { return _items; }
+    const std::string* Find(std::string_view name) const;
+    // Replaces the value of a name already there, else adds it at the end.
+    void Set(std::string name, std::string value);
+    std::size_t size() const { return _items.size(); }
+
+private:
+    std::vector<Pair> _items;
+};
+
+struct ParameterDefinition {
+    std::string AttributeKey;
+    std::optional<std::string> DisplayName;
+    bool Hidden = false;
+    bool ReadOnly = false;
+};
+
+struct IgnoreCaseLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+};
+
+struct SymbolDesignerParameterMapping {
+    std::map<std::string, ParameterDefinition, IgnoreCaseLess> KeyToDefinition;
+};
+
+struct Variant {
+    std::string Name;
+    // "Symbol Attributes/<column>" → the variant's text, one per column, Name included.
+    ParameterValues PredefinedParameterValues;
+};
+
+class SymbolDesignerDefinition {
+public:
+    static constexpr std::array<std::string_view, 3> EngineeringColumnNames = {"SmartPlant 3D",
+                                                                               "SmartPlant_3D", "Skelvane"};
+
+    // A definition of nothing read yet: no symbol, no variants.
+    explicit SymbolDesignerDefinition(std::string source);
+    ~SymbolDesignerDefinition();
+    SymbolDesignerDefinition(const SymbolDesignerDefinition&) = delete;
+    SymbolDesignerDefinition& operator=(const SymbolDesignerDefinition&) = delete;
+
+    // Reads a workbook's bytes (XLSX or XLS). A workbook that cannot be read leaves the definition without
+    // symbol and variants and says why in Error. `duplicate` is told of each variant row whose name an
+    // earlier row has (letter case ignored); the first row wins.
+    void StoreExcelInformation(std::span<const std::uint8_t> bytes,
+                               const std::function<void(const std::string& variant)>& duplicate = {});
+
+    // The text the definition was asked for with.
+    const std::string& Source() const { return _source; }
+    std::string Xml;
+    const symbols::Symbol* Symbol() const { return _symbol.get(); }
+    SymbolDesignerParameterMapping ParameterMapping;
+    // In the order of the workbook's rows.
+    std::vector<Variant> Variants;
+    const Variant* FindVariant(std::string_view name) const;
+    // Why the workbook could not be read; empty once it was.
+    std::string Error;
+
+    // The symbol's shapes for the parameter values (names without the attribute prefix); none without a
+    // symbol. Numbers take the units of the variant table; any other value is taken as plain text, never
+    // as a formula.
+    std::vector<std::shared_ptr<const math::ShapeDefinition>> GetShapes(const ParameterValues& properties);
+
+    // Whether a variant fits into a pipe: exactly two piping ports, a whole-number "Name", and the keys
+    // "PipingPort1", "PipingPort2" and "parFacetoFace".
+    static bool CheckPipingSymbol(const Variant& variant);
+    static bool IsPipingPort(std::string_view name);
+    // The values with the attribute prefix taken off every key.
+    static ParameterValues RemovePrefix(const ParameterValues& values);
+
+private:
+    void ExtractParameterMapping();
+
+    std::string _source;
+    std::unique_ptr<symbols::Symbol> _symbol;
+};
+
+// The definitions read so far. Keys compare exactly: a request spelled in other letter case is read again.
+class SketchParametricSymbolExcelCache {
+public:
+    // `fetch` reads a workbook of the package (its bytes as the text); `duplicate` is shown a variant
+    // name that a workbook repeats.
+    SketchParametricSymbolExcelCache(model::SketchCatalogueFetch fetch,
+                                     std::function<void(const std::string& variant)> duplicate = {});
+
+    // Hands over the definition of `path`, reading the workbook when the cache does not have it. A
+    // workbook that cannot be read is handed over all the same, without variants and with its Error.
+    void Download(const platform::RequestPath& path, const std::string& key,
+                  std::function<void(std::shared_ptr<SymbolDesignerDefinition>)> result);
+    // Reads a workbook held in memory and caches it under `name`, replacing one of that name.
+    std::shared_ptr<SymbolDesignerDefinition> Load(std::span<const std::uint8_t> bytes,
+                                                   const std::string& name);
+    // The cached definition; none (logged) for a text never loaded.
+    std::shared_ptr<SymbolDesignerDefinition> Get(const std::string& path) const;
+    void DeleteFile(const std::string& path) { _files.erase(path); }
+
+private:
+    model::SketchCatalogueFetch _fetch;
+    std::function<void(const std::string&)> _duplicate;
+    std::map<std::string, std::shared_ptr<SymbolDesignerDefinition>, std::less<>> _files;
+    // Answers that come after the cache has gone find this expired.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+// Loads the symbol interpreter's configuration workbook (units, reserved words, attributes, piping
+// ports, aspects); the cause when it cannot be read.
+std::optional<std::string> LoadSymbolConfiguration(std::span<const std::uint8_t> bytes);
+
+}  // namespace qzr::sketches::catalogue

@@ -1,0 +1,404 @@
+#include "sketches/ui/SketchCatalogueView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <deque>
+#include <filesystem>
+#include <utility>
+
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "platform/access/FileDownload.h"
+#include "platform/access/IFileDownloader.h"
+#include "platform/access/IMessageBoxService.h"
+#include "shared/uri/Uri.h"
+#include "shell/Texts.h"
+#include "sketches/ui/SketchViewsController.h"
+
+namespace qzr::sketches {
+
+namespace {
+
+using catalogue::SketchCatalogueEntry;
+
+constexpr int kKeyRole = Qt::UserRole + 1;
+// Pictures larger than this are not taken as icons.
+constexpr std::size_t kMaxIconBytes = 16u << 20;
+// The index names the symbol interpreter's configuration workbook is looked for under, in turn.
+constexpr const char* kConfigurationNames[] = {"symbolinterpreterconfig.xlsx", "symbolinterpreterconfig.xls"};
+constexpr const char* kVariantKeyExists =
+    "UIScripts/SketchPanel/SketchItemCatalogue/ExcelFile/TXT_XLSVariantKeyExists";
+
+std::span<const std::uint8_t> Bytes(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+model::SketchCatalogueFetch PackageFileFetch() {
+    return [](const platform::RequestPath& path,
+              std::function<void(std::optional<std::string>, std::string)> done) {
+        auto* jobs = core::ExecutionController::Instance();
+        if (jobs == nullptr) {
+            done(std::nullopt, "no files can be read");
+            return;
+        }
+        auto request = std::make_shared<platform::RequestPath>(path);
+        jobs->EnqueueJob(std::make_shared<platform::FileDownload>(
+            request, platform::FileDownload::DownloaderCallback(
+                         [done = std::move(done)](std::shared_ptr<platform::IFileDownloader> file) {
+                             const auto error = file->ErrorMessage();
+                             if (error && !error->empty()) {
+                                 done(std::nullopt, *error);
+                                 return;
+                             }
+                             std::string bytes;
+                             if (const shared::ChunkedData data = file->Buffer()) {
+                                 bytes.reserve(static_cast<std::size_t>(data->Length));
+                                 for (const auto& chunk : data->Chunks) {
+                                     bytes.append(chunk.begin(), chunk.end());
+                                 }
+                             }
+                             done(std::move(bytes), {});
+                         })));
+    };
+}
+
+void FindCatalogueIcon(const std::string& location,
+                       const std::shared_ptr<const model::ModelFilePathProvider>& paths,
+                       const model::SketchCatalogueFetch& fetch,
+                       std::function<void(std::optional<QImage>)> done) {
+    // The names tried in turn: the location's own, then those of its name as a workbook (which differ for
+    // an extension that is not three letters long).
+    std::vector<std::string> names;
+    for (const std::string& base : {location, model::SketchCatalogueImages::AsWorkbookLocation(location)}) {
+        for (std::string_view extension : model::SketchCatalogueImages::Extensions) {
+            std::string name = model::SketchCatalogueImages::PrepareImagePath(base, extension);
+            if (std::find(names.begin(), names.end(), name) == names.end()) {
+                names.push_back(std::move(name));
+            }
+        }
+    }
+    struct Search {
+        std::vector<std::string> Names;
+        std::size_t Next = 0;
+        std::optional<std::string> Found;
+        std::function<void(std::optional<QImage>)> Done;
+    };
+    auto search = std::make_shared<Search>(Search{std::move(names), 0, std::nullopt, std::move(done)});
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [search, paths, fetch, weakStep = std::weak_ptr<std::function<void()>>(step)]() {
+        if (search->Next >= search->Names.size()) {
+            std::optional<QImage> image;
+            if (search->Found) {
+                QImage decoded =
+                    QImage::fromData(Bytes(*search->Found).data(), static_cast<int>(search->Found->size()));
+                if (!decoded.isNull()) {
+                    image = std::move(decoded);
+                }
+            }
+            search->Done(std::move(image));
+            return;
+        }
+        const std::string name = search->Names[search->Next++];
+        fetch(paths->AsOptionalConfig(name),
+              [search, strong = weakStep.lock()](std::optional<std::string> bytes, std::string) {
+                  if (bytes && !bytes->empty() && bytes->size() <= kMaxIconBytes) {
+                      search->Found = std::move(bytes);
+                  }
+                  if (strong) {
+                      (*strong)();
+                  }
+              });
+    };
+    (*step)();
+}
+
+SketchCatalogueView::SketchCatalogueView(std::function<SketchViewsController*()> views, QWidget* parent)
+    : QWidget(parent), _views(std::move(views)) {
+    setObjectName("SketchCatalogue");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _status = new QLabel(this);
+    _status->setObjectName("SketchCatalogueStatus");
+    _status->setWordWrap(true);
+    _status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _list = new QListWidget(this);
+    _list->setObjectName("SketchCatalogueList");
+    _list->setViewMode(QListView::IconMode);
+    _list->setResizeMode(QListView::Adjust);
+    _list->setMovement(QListView::Static);
+    _list->setIconSize(QSize(48, 48));
+    _list->setGridSize(QSize(88, 80));
+    _list->setWordWrap(true);
+    _list->setUniformItemSizes(true);
+    layout->addWidget(_status);
+    layout->addWidget(_list, 1);
+    _status->setText("The catalogue is loaded with the package.");
+    connect(_list, &QListWidget::itemPressed, this, [this](QListWidgetItem* row) {
+        if (SketchCatalogueEntry* entry = EntryOf(row)) {
+            Press(*entry);
+        }
+    });
+}
+
+SketchCatalogueView::~SketchCatalogueView() {
+    *_alive = false;
+    if (SketchViewsController* views = _views ? _views() : nullptr;
+        views != nullptr && views->CatalogueChoice() == this) {
+        views->SetCatalogueChoice(nullptr);
+    }
+}
+
+void SketchCatalogueView::Load(std::shared_ptr<const model::ModelFilePathProvider> paths,
+                               model::SketchCatalogueFetch fetch) {
+    if (_loading || _index) {
+        return;
+    }
+    _loading = true;
+    _paths = std::move(paths);
+    _fetch = std::move(fetch);
+    _cache = std::make_unique<catalogue::SketchParametricSymbolExcelCache>(
+        _fetch, [alive = std::weak_ptr<bool>(_alive)](const std::string& variant) {
+            if (alive.expired()) {
+                return;
+            }
+            std::string text = shell::Localize(kVariantKeyExists);
+            if (const auto at = text.find("{VARIANT}"); at != std::string::npos) {
+                text.replace(at, 9, variant);
+            }
+            if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+                boxes->ShowError(text);
+            }
+        });
+    _status->setText("Loading the catalogue\u2026");
+    LoadConfiguration();
+    model::SketchCatalogueIndex::Read(_paths, model::AttributeSource::Default, _fetch,
+                                      [this, alive = std::weak_ptr<bool>(_alive)](
+                                          std::shared_ptr<const model::SketchCatalogueIndex> index) {
+                                          if (!alive.expired()) {
+                                              Loaded(std::move(index));
+                                          }
+                                      });
+}
+
+void SketchCatalogueView::LoadConfiguration() {
+    // The first of the names that the package holds; without one the interpreter keeps its own tables.
+    auto next = std::make_shared<std::function<void(std::size_t)>>();
+    *next = [this, alive = std::weak_ptr<bool>(_alive),
+             weakNext = std::weak_ptr<std::function<void(std::size_t)>>(next)](std::size_t at) {
+        if (alive.expired() || at >= std::size(kConfigurationNames) || !_paths) {
+            return;
+        }
+        const auto request = _paths->AsOptionalConfig(_paths->GetDataPath() + kConfigurationNames[at]);
+        _fetch(request, [this, alive, at, url = request.Url, strong = weakNext.lock()](
+                            std::optional<std::string> bytes, std::string) {
+            if (alive.expired()) {
+                return;
+            }
+            if (!bytes) {
+                if (strong) {
+                    (*strong)(at + 1);
+                }
+                return;
+            }
+            if (const auto problem = catalogue::LoadSymbolConfiguration(Bytes(*bytes))) {
+                _problems.push_back(url + ": " + *problem);
+                core::Logger().LogError(url + ": " + *problem);
+                Refresh();
+            }
+        });
+    };
+    (*next)(0);
+}
+
+void SketchCatalogueView::Loaded(std::shared_ptr<const model::SketchCatalogueIndex> index) {
+    _loading = false;
+    _index = std::move(index);
+    _catalogue.Build(*_index);
+    _problems.insert(_problems.end(), _index->Problems.begin(), _index->Problems.end());
+    for (const std::string& problem : _index->Problems) {
+        core::Logger().LogWarning("Sketch catalogue: " + problem);
+    }
+    LoadIcons();
+    Refresh();
+}
+
+void SketchCatalogueView::LoadIcons() {
+    for (const model::SketchCatalogueEntry& entry : _index->Entries) {
+        ++_pendingIcons;
+        FindCatalogueIcon(entry.Location, _paths, _fetch,
+                          [this, alive = std::weak_ptr<bool>(_alive),
+                           line = entry.OriginalPath](std::optional<QImage> image) {
+                              if (alive.expired()) {
+                                  return;
+                              }
+                              --_pendingIcons;
+                              if (image) {
+                                  _icons[line] =
+                                      image->scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                              }
+                              if (_pendingIcons == 0 || _pendingIcons % 64 == 0) {
+                                  Refresh();
+                              }
+                          });
+    }
+}
+
+QImage SketchCatalogueView::IconOf(const SketchCatalogueEntry& entry) const {
+    const auto found = _icons.find(entry.OriginalPath);
+    return found != _icons.end() ? found->second : QImage();
+}
+
+SketchCatalogueEntry* SketchCatalogueView::EntryOf(const QListWidgetItem* row) const {
+    if (row == nullptr) {
+        return nullptr;
+    }
+    const std::string key = row->data(kKeyRole).toString().toStdString();
+    if (row->data(kKeyRole + 1).toBool()) {
+        return &const_cast<catalogue::SketchCatalogue&>(_catalogue).BackEntry();
+    }
+    return _catalogue.Find(key);
+}
+
+void SketchCatalogueView::Refresh() {
+    if (_index == nullptr) {
+        return;
+    }
+    QStringList status;
+    if (!_index->RootFound) {
+        status << "No sketch item catalogue was found in the package.";
+    } else if (_catalogue.EntryCount() == 0) {
+        status << "The sketch item catalogue is empty.";
+    }
+    if (SketchCatalogueEntry* folder = _catalogue.CurrentFolder(); folder != nullptr && folder->Loading) {
+        status << "Loading " + QString::fromStdString(folder->Name) + "\u2026";
+    }
+    for (const std::string& problem : _problems) {
+        status << QString::fromStdString(problem);
+    }
+    _status->setText(status.join('\n'));
+    _status->setVisible(!status.isEmpty());
+
+    const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon backIcon = style()->standardIcon(QStyle::SP_FileDialogToParent);
+    const QIcon question = style()->standardIcon(QStyle::SP_MessageBoxQuestion);
+    const QIcon problemIcon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    _list->clear();
+    for (SketchCatalogueEntry* entry : _catalogue.Shown()) {
+        const bool back = entry == &_catalogue.BackEntry();
+        auto* row = new QListWidgetItem(QString::fromStdString(entry->Name), _list);
+        row->setData(kKeyRole, QString::fromStdString(entry->Key));
+        row->setData(kKeyRole + 1, back);
+        QIcon icon = back ? backIcon : (entry->IsFolder() && !entry->IsExcelFolder ? folderIcon : question);
+        if (!back && (!entry->IsFolder() || entry->IsExcelFolder)) {
+            if (const QImage image = IconOf(*entry); !image.isNull()) {
+                icon = QIcon(QPixmap::fromImage(image));
+            }
+        }
+        if (!entry->Problem.empty()) {
+            icon = problemIcon;
+            row->setText(QString::fromStdString(entry->Name + "\n(cannot be used)"));
+            row->setToolTip(QString::fromStdString(entry->Name + ": " + entry->Problem));
+        } else {
+            row->setToolTip(
+                QString::fromStdString(entry->OriginalPath.empty() ? entry->Name : entry->OriginalPath));
+        }
+        row->setIcon(icon);
+        row->setSelected(entry->Selected);
+    }
+}
+
+void SketchCatalogueView::Press(SketchCatalogueEntry& entry) {
+    if (entry.IsFolder() || &entry == &_catalogue.BackEntry()) {
+        if (SketchCatalogueEntry* workbook = _catalogue.Open(entry)) {
+            LoadWorkbook(*workbook);
+        }
+        RefreshLater();
+        return;
+    }
+    if (!entry.Problem.empty()) {
+        return;
+    }
+    SketchViewsController* views = _views ? _views() : nullptr;
+    SketchView* view = views != nullptr ? views->Current() : nullptr;
+    if (view == nullptr) {
+        return;
+    }
+    const catalogue::SketchCataloguePick pick = _catalogue.SelectItem(entry);
+    if (pick.EndCreateMode) {
+        views->Controller().DeactivateCreateMode();
+    } else {
+        view->CustomItemToLoadPath = pick.CustomItemToLoadPath;
+        views->SetCatalogueChoice(this);
+        views->Controller().ActivateCreateMode(pick.CreateType);
+    }
+    RefreshLater();
+}
+
+void SketchCatalogueView::RefreshLater() {
+    // The pressed row is rebuilt after its own signal.
+    QMetaObject::invokeMethod(
+        this, [this] { Refresh(); }, Qt::QueuedConnection);
+}
+
+void SketchCatalogueView::LoadWorkbook(SketchCatalogueEntry& folder) {
+    const std::string key = folder.Key;
+    _cache->Download(_paths->AsOptionalConfig(folder.Path), folder.OriginalPath,
+                     [this, alive = std::weak_ptr<bool>(_alive),
+                      key](std::shared_ptr<catalogue::SymbolDesignerDefinition> definition) {
+                         if (alive.expired()) {
+                             return;
+                         }
+                         if (SketchCatalogueEntry* folder = _catalogue.Find(key)) {
+                             _catalogue.AddVariants(*folder, *definition);
+                         }
+                         Refresh();
+                     });
+}
+
+std::string SketchCatalogueView::CustomItemToLoadPath() const {
+    SketchViewsController* views = _views ? _views() : nullptr;
+    return views != nullptr && views->Current() != nullptr ? views->Current()->CustomItemToLoadPath
+                                                           : std::string();
+}
+
+std::string SketchCatalogueView::LocalFile(const std::string& originalPath, std::string& problem) const {
+    if (!_paths) {
+        problem = "no package is open";
+        return {};
+    }
+    const std::string location = _paths->GetLinkUrl(originalPath);
+    std::string file = location;
+    if (const auto uri = shared::Uri::TryParse(location)) {
+        if (!uri->IsFile()) {
+            problem = "only OBJ models of a package on this computer can be placed";
+            return {};
+        }
+        file = uri->LocalPath();
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        problem = "the file " + file + " is not there";
+        return {};
+    }
+    return file;
+}
+
+std::shared_ptr<catalogue::SymbolDesignerDefinition> SketchCatalogueView::Definition(
+    const std::string& originalPath) const {
+    return _cache ? _cache->Get(originalPath) : nullptr;
+}
+
+void SketchCatalogueView::DeselectFiles() {
+    _catalogue.DeselectFiles();
+    RefreshLater();
+}
+
+}  // namespace qzr::sketches

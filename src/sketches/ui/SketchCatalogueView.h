@@ -1,0 +1,101 @@
+#pragma once
+
+// The sketch item catalogue of the sketch panel: the package's OBJ models and parametric symbols, one
+// folder at a time with their pictures. Clicking an item puts the sketch in front in create mode for it
+// (the next click into the 3D view places it at the cursor); clicking it again ends create mode. A
+// symbol workbook is read when its folder is first opened and lists its variants; a workbook or an
+// index line that cannot be read is listed with its cause, and the rest stays usable.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include "model/files/SketchCatalogueIndex.h"
+#include "sketches/catalogue/SketchCatalogue.h"
+#include "sketches/catalogue/SketchCatalogueChoice.h"
+#include "sketches/catalogue/SymbolDesignerDefinition.h"
+
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+
+namespace qzr::model {
+class ModelFilePathProvider;
+}
+
+namespace qzr::sketches {
+
+class SketchViewsController;
+
+// Package files as the catalogue reads them: through the program's downloaders, one job each.
+model::SketchCatalogueFetch PackageFileFetch();
+
+// An item's icon: the picture beside its file ("jpg", "jpeg", "png"; of the names tried the last found
+// wins), or none when there is none or it cannot be decoded.
+void FindCatalogueIcon(const std::string& location,
+                       const std::shared_ptr<const model::ModelFilePathProvider>& paths,
+                       const model::SketchCatalogueFetch& fetch,
+                       std::function<void(std::optional<QImage>)> done);
+
+class SketchCatalogueView final : public QWidget, public catalogue::ISketchCatalogueChoice {
+public:
+    // `views` gives the sketch workspace while it is there.
+    SketchCatalogueView(std::function<SketchViewsController*()> views, QWidget* parent = nullptr);
+    ~SketchCatalogueView() override;
+
+    // Reads the package's index (once), its items' pictures and the symbol interpreter's configuration.
+    void Load(std::shared_ptr<const model::ModelFilePathProvider> paths, model::SketchCatalogueFetch fetch);
+    bool IsLoaded() const { return _index != nullptr; }
+    // The index as read, shared with the list of files a project stored for offline use needs.
+    std::shared_ptr<const model::SketchCatalogueIndex> Index() const { return _index; }
+    catalogue::SketchCatalogue& Catalogue() { return _catalogue; }
+    catalogue::SketchParametricSymbolExcelCache* SymbolCache() { return _cache.get(); }
+    // Pictures still being looked for.
+    std::size_t PendingIcons() const { return _pendingIcons; }
+    // The entry of a shown row (the back entry included), null for another row.
+    catalogue::SketchCatalogueEntry* EntryOf(const QListWidgetItem* row) const;
+    // A press on a row: a folder opens, an item is picked.
+    void Press(catalogue::SketchCatalogueEntry& entry);
+    void Refresh();
+    void RefreshLater();
+
+    // catalogue::ISketchCatalogueChoice
+    std::string CustomItemToLoadPath() const override;
+    std::string LocalFile(const std::string& originalPath, std::string& problem) const override;
+    std::shared_ptr<catalogue::SymbolDesignerDefinition> Definition(
+        const std::string& originalPath) const override;
+    std::string SelectedSymbolVariantName() const override { return _catalogue.SelectedSymbolVariantName; }
+    void DeselectFiles() override;
+
+private:
+    void Loaded(std::shared_ptr<const model::SketchCatalogueIndex> index);
+    void LoadIcons();
+    void LoadWorkbook(catalogue::SketchCatalogueEntry& folder);
+    void LoadConfiguration();
+    QImage IconOf(const catalogue::SketchCatalogueEntry& entry) const;
+
+    std::function<SketchViewsController*()> _views;
+    std::shared_ptr<const model::ModelFilePathProvider> _paths;
+    model::SketchCatalogueFetch _fetch;
+    std::shared_ptr<const model::SketchCatalogueIndex> _index;
+    catalogue::SketchCatalogue _catalogue;
+    std::unique_ptr<catalogue::SketchParametricSymbolExcelCache> _cache;
+    // By index line; variants show their workbook's.
+    std::map<std::string, QImage> _icons;
+    std::size_t _pendingIcons = 0;
+    std::vector<std::string> _problems;
+    bool _loading = false;
+    QLabel* _status = nullptr;
+    QListWidget* _list = nullptr;
+    // Answers that come after the view has gone find this expired.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace qzr::sketches

@@ -1,0 +1,297 @@
+#include "sketches/ui/SketchTabController.h"
+
+#include <QGridLayout>
+#include <QInputDevice>
+#include <QLabel>
+#include <QMainWindow>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/services/DeviceSpecificSettingsController.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/ui/EngineView.h"
+#include "interaction/selection/Selection.h"
+#include "interaction/selection/SelectionController.h"
+#include "sketches/ui/SketchCatalogueView.h"
+#include "sketches/ui/SketchViewsController.h"
+
+namespace qzr::sketches {
+
+namespace {
+
+using items::SketchEditMode;
+using items::SketchItemType;
+
+struct Kind {
+    SketchItemType Type;
+    const char* Text;
+};
+
+constexpr Kind kCreateKinds[] = {
+    {SketchItemType::Cube, "Cube"},
+    {SketchItemType::Slab, "Slab"},
+    {SketchItemType::GroundPlate, "Ground plate"},
+    {SketchItemType::EquipmentHorizontal, "Lying equipment"},
+    {SketchItemType::EquipmentVertical, "Standing equipment"},
+    {SketchItemType::Sphere, "Sphere"},
+    {SketchItemType::Column, "Column"},
+    {SketchItemType::Brace, "Brace"},
+    {SketchItemType::Platform, "Platform"},
+};
+
+bool TouchAndMouse() {
+    bool touch = false;
+    bool mouse = false;
+    for (const QInputDevice* device : QInputDevice::devices()) {
+        touch = touch || device->type() == QInputDevice::DeviceType::TouchScreen;
+        mouse = mouse || device->type() == QInputDevice::DeviceType::Mouse;
+    }
+    return touch && mouse;
+}
+
+}  // namespace
+
+SketchTabController::SketchTabController(QMainWindow& window, std::function<SketchViewsController*()> views,
+                                         PathsSource paths)
+    : QDockWidget("Sketch", &window), _views(std::move(views)), _paths(std::move(paths)) {
+    setObjectName("SketchTabDock");
+    auto* body = new QWidget(this);
+    body->setObjectName("SketchPanel");
+    auto* layout = new QVBoxLayout(body);
+
+    layout->addWidget(new QLabel("Create", body));
+    auto* create = new QWidget(body);
+    auto* createGrid = new QGridLayout(create);
+    createGrid->setContentsMargins(0, 0, 0, 0);
+    int at = 0;
+    for (const Kind& kind : kCreateKinds) {
+        QToolButton* button =
+            AddButton(create, ("CreateSketchToggle" + items::ToString(kind.Type)).c_str(), kind.Text,
+                      QString(kind.Text) + ": the next click into the view places one there", true);
+        createGrid->addWidget(button, at / 3, at % 3);
+        ++at;
+        _createToggles.push_back({kind.Type, button});
+        connect(button, &QToolButton::toggled, this, [this, type = kind.Type](bool on) {
+            SketchViewsController* views = _views();
+            if (_silent || views == nullptr) {
+                return;
+            }
+            if (on) {
+                if (type == SketchItemType::CustomObj && views->Current() != nullptr) {
+                    views->Current()->ResetModelPath();
+                }
+                views->Controller().ActivateCreateMode(type);
+            } else {
+                views->Controller().DeactivateCreateMode();
+            }
+        });
+    }
+    layout->addWidget(create);
+
+    auto* tools = new QWidget(body);
+    auto* toolRow = new QGridLayout(tools);
+    toolRow->setContentsMargins(0, 0, 0, 0);
+    const struct {
+        SketchEditMode Mode;
+        const char* Name;
+        const char* Text;
+    } modes[] = {{SketchEditMode::Move, "SketchEditModeMove", "Move"},
+                 {SketchEditMode::Scale, "SketchEditModeScale", "Scale"},
+                 {SketchEditMode::Rotate, "SketchEditModeRotate", "Rotate"}};
+    at = 0;
+    for (const auto& mode : modes) {
+        QToolButton* button =
+            AddButton(tools, mode.Name, mode.Text,
+                      QString(mode.Text) + " the selected sketch items with their handles", true);
+        toolRow->addWidget(button, 0, at++);
+        _editToggles.push_back({mode.Mode, button});
+        connect(button, &QToolButton::toggled, this, [this, mode = mode.Mode](bool on) {
+            SketchViewsController* views = _views();
+            if (_silent || views == nullptr) {
+                return;
+            }
+            views->Controller().OnUserChangedEditMode(on ? mode : SketchEditMode::None);
+            // The controller may refuse: the toggle shows the mode in force.
+            OnSketchEditModeChange(views->Controller().EditMode());
+        });
+    }
+    _selectMode =
+        AddButton(tools, "SelectModeToggle", "Multi-select", "Select several objects with clicks", true);
+    connect(_selectMode, &QToolButton::clicked, this, [this] {
+        interaction::SelectionController::MultiselectActive =
+            !interaction::SelectionController::MultiselectActive;
+        _selectMode->setChecked(interaction::SelectionController::MultiselectActive);
+    });
+    _inputMode =
+        AddButton(tools, "SketchInputModeToggle", "Touch input", "Use the sketch as on a touch screen", true);
+    _inputMode->setEnabled(false);
+    connect(_inputMode, &QToolButton::clicked, this, [this] {
+        core::DeviceSpecificSettingsController::SetForceTouchInput(
+            !core::DeviceSpecificSettingsController::ForceTouchInput());
+        _inputMode->setChecked(core::DeviceSpecificSettingsController::ForceTouchInput());
+    });
+    toolRow->addWidget(_selectMode, 1, 0);
+    toolRow->addWidget(_inputMode, 1, 1);
+
+    _hide = AddButton(tools, "SketchItemDeleteButton", "Hide objects",
+                      "Hide the selected model objects in this sketch", false);
+    connect(_hide, &QToolButton::clicked, this, [this] {
+        if (SketchViewsController* views = _views(); views != nullptr && views->Current() != nullptr) {
+            views->Current()->HideSelectedItems();
+        }
+    });
+    _showHidden = AddButton(tools, "SketchItemDeletedVisibilityButtonShow", "Show hidden",
+                            "Show the model objects this sketch hides, half transparent", false);
+    _hideHidden = AddButton(tools, "SketchItemDeletedVisibilityButtonHide", "Hide hidden",
+                            "Hide again the model objects this sketch hides", false);
+    for (auto [button, show] : {std::pair{_showHidden, true}, std::pair{_hideHidden, false}}) {
+        connect(button, &QToolButton::clicked, this, [this, show = show] {
+            if (SketchViewsController* views = _views(); views != nullptr && views->Current() != nullptr) {
+                views->Current()->HiddenObjects().ChangeHiddenItemVisibility(show, false);
+            }
+        });
+    }
+    _copy = AddButton(tools, "SketchItemConverterButton", "Duplicate",
+                      "Copy the selected sketch items in place", false);
+    connect(_copy, &QToolButton::clicked, this, [this] {
+        if (SketchViewsController* views = _views(); views != nullptr && views->Current() != nullptr &&
+                                                     !views->Current()->SelectedSketchItems().empty()) {
+            views->Copy();
+            views->Paste(false);
+        }
+    });
+    toolRow->addWidget(_hide, 2, 0);
+    toolRow->addWidget(_showHidden, 2, 1);
+    toolRow->addWidget(_hideHidden, 2, 2);
+    toolRow->addWidget(_copy, 1, 2);
+    layout->addWidget(tools);
+
+    layout->addWidget(new QLabel("Catalogue", body));
+    _catalogue = new SketchCatalogueView(_views, body);
+    layout->addWidget(_catalogue, 2);
+
+    _treeSlot = new QWidget(body);
+    _treeSlot->setObjectName("SketchTreeSlot");
+    auto* slotLayout = new QVBoxLayout(_treeSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_treeSlot, 1);
+
+    setWidget(body);
+    window.addDockWidget(Qt::RightDockWidgetArea, this);
+    hide();
+    setEnabled(false);
+}
+
+SketchTabController::~SketchTabController() {
+    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+        for (const auto& listener : _listeners) {
+            messages->Unregister(listener);
+        }
+    }
+}
+
+QToolButton* SketchTabController::AddButton(QWidget* parent, const char* name, const QString& text,
+                                            const QString& tip, bool checkable) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setCheckable(checkable);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
+void SketchTabController::SetActive(bool on) {
+    setEnabled(on);
+    // Hidden, the panel takes no room beside the view, from the window's first showing on.
+    if (isHidden() == on) {
+        setVisible(on);
+    }
+}
+
+void SketchTabController::Listen() {
+    auto* messages = core::InstanceLocator::Resolve<core::MessageManager>();
+    if (_listening || messages == nullptr) {
+        return;
+    }
+    _listening = true;
+    _listeners.push_back(
+        messages->Register<std::int32_t>(core::MessageType::SketchModeCreateType, _owner,
+                                         [this](const std::int32_t& type, const core::MessageInfo&) {
+                                             OnSketchMode(static_cast<SketchItemType>(type));
+                                         }));
+    _listeners.push_back(
+        messages->Register<std::int32_t>(core::MessageType::SketchEditModeChange, _owner,
+                                         [this](const std::int32_t& mode, const core::MessageInfo&) {
+                                             OnSketchEditModeChange(static_cast<SketchEditMode>(mode));
+                                         }));
+}
+
+void SketchTabController::OnSketchMode(SketchItemType type) {
+    _silent = true;
+    for (const CreateToggle& toggle : _createToggles) {
+        toggle.Button->setChecked(toggle.Type == type);
+    }
+    _silent = false;
+    // A catalogue pick stays highlighted only while its create mode lasts.
+    const bool fromCatalogue = type == SketchItemType::CustomObj ||
+                               type == SketchItemType::ParametricSymbol ||
+                               type == SketchItemType::PipingParametricSymbol;
+    if (!fromCatalogue) {
+        _catalogue->DeselectFiles();
+    }
+}
+
+void SketchTabController::OnSketchEditModeChange(SketchEditMode mode) {
+    _silent = true;
+    for (const EditToggle& toggle : _editToggles) {
+        toggle.Button->setChecked(toggle.Mode == mode);
+    }
+    _silent = false;
+}
+
+void SketchTabController::Update() {
+    Listen();
+    SketchViewsController* views = _views();
+    SketchView* current = views != nullptr ? views->Current() : nullptr;
+    SetActive(current != nullptr);
+    if (current == nullptr) {
+        return;
+    }
+    if (!_catalogue->IsLoaded()) {
+        if (auto paths = _paths ? _paths() : nullptr) {
+            _catalogue->Load(std::move(paths), PackageFileFetch());
+        }
+    }
+    const std::vector<items::SketchItem*> selected = current->SelectedSketchItems();
+    // The conditional edit toggles: usable while the selection allows their mode, all without one.
+    for (const EditToggle& toggle : _editToggles) {
+        const bool allowed =
+            selected.empty() || (toggle.Mode == SketchEditMode::Move    ? current->MoveAllowed()
+                                 : toggle.Mode == SketchEditMode::Scale ? current->ScaleAllowed()
+                                                                        : current->RotateAllowed());
+        toggle.Button->setEnabled(allowed);
+    }
+    if (_selectMode->isChecked() != interaction::SelectionController::MultiselectActive) {
+        _selectMode->setChecked(interaction::SelectionController::MultiselectActive);
+    }
+    _inputMode->setEnabled(TouchAndMouse());
+    const interaction::Selection* selection = views->Selection();
+    _hide->setEnabled(selection != nullptr && !selection->SelectedObjectIds().empty());
+    _copy->setEnabled(!selected.empty());
+}
+
+SketchTabController* InstallSketchPanel(QMainWindow& window, engine::EngineView& view,
+                                        SketchTabController::PathsSource paths) {
+    auto* panel = new SketchTabController(
+        window, [] { return core::InstanceLocator::Resolve<SketchViewsController>(); }, std::move(paths));
+    // It shares its place with the sketch tree's dock, as a tab beside it, so that the view keeps its width.
+    if (auto* tree = window.findChild<QDockWidget*>("SketchPanelDock", Qt::FindDirectChildrenOnly)) {
+        window.tabifyDockWidget(panel, tree);
+    }
+    QObject::connect(&view, &engine::EngineView::frameFinished, panel, [panel] { panel->Update(); });
+    return panel;
+}
+
+}  // namespace qzr::sketches

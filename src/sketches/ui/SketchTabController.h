@@ -1,0 +1,98 @@
+#pragma once
+
+// The sketch panel, a dock beside the 3D view that is shown exactly while a sketch tab is in front: the
+// create toggles of the item kinds (on, the next click into the view creates that kind there), the edit
+// mode toggles (usable while the selection allows their mode), the multi-select and touch input toggles,
+// the buttons that hide the selected model objects, show or hide again what the sketch hides, and copy the
+// selected items in place, the sketch item catalogue, and below them the place of the sketch tree and the
+// item properties.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QDockWidget>
+#include <QPointer>
+
+#include "core/messages/MessageManager.h"
+#include "sketches/items/SketchItemType.h"
+
+class QAbstractButton;
+class QMainWindow;
+class QToolButton;
+class QVBoxLayout;
+
+namespace qzr::engine {
+class EngineView;
+}
+namespace qzr::model {
+class ModelFilePathProvider;
+}
+
+namespace qzr::sketches {
+
+class SketchCatalogueView;
+class SketchViewsController;
+
+class SketchTabController final : public QDockWidget {
+public:
+    using PathsSource = std::function<std::shared_ptr<const model::ModelFilePathProvider>()>;
+
+    // `views` gives the sketch workspace while it is there; `paths` the open package's files (none before
+    // one is open).
+    SketchTabController(QMainWindow& window, std::function<SketchViewsController*()> views,
+                        PathsSource paths);
+    ~SketchTabController() override;
+
+    // Shows the panel and lets it be used, or hides it.
+    void SetActive(bool on);
+    // Follows the sketch in front, the create and edit modes and what the selection allows; loads the
+    // catalogue once a package is open. Called once a frame.
+    void Update();
+
+    SketchCatalogueView& CatalogueView() { return *_catalogue; }
+    // Where the sketch tree and the property view of the selected item stand (empty until they are
+    // placed in it).
+    QWidget* TreeSlot() const { return _treeSlot; }
+
+    // The create mode announced on the message bus: the toggle of that kind is on, every other off, and
+    // none of them acts on its change.
+    void OnSketchMode(items::SketchItemType type);
+    void OnSketchEditModeChange(items::SketchEditMode mode);
+
+private:
+    struct CreateToggle {
+        items::SketchItemType Type;
+        QToolButton* Button;
+    };
+    struct EditToggle {
+        items::SketchEditMode Mode;
+        QToolButton* Button;
+    };
+    QToolButton* AddButton(QWidget* parent, const char* name, const QString& text, const QString& tip,
+                           bool checkable);
+    void Listen();
+
+    std::function<SketchViewsController*()> _views;
+    PathsSource _paths;
+    std::vector<CreateToggle> _createToggles;
+    std::vector<EditToggle> _editToggles;
+    QToolButton* _selectMode = nullptr;
+    QToolButton* _inputMode = nullptr;
+    QToolButton* _hide = nullptr;
+    QToolButton* _showHidden = nullptr;
+    QToolButton* _hideHidden = nullptr;
+    QToolButton* _copy = nullptr;
+    SketchCatalogueView* _catalogue = nullptr;
+    QWidget* _treeSlot = nullptr;
+    bool _silent = false;
+    bool _listening = false;
+    std::shared_ptr<int> _owner = std::make_shared<int>(0);
+    std::vector<core::ListenerHandle> _listeners;
+};
+
+// Adds the sketch panel to the window, docked on the right, and keeps it with the sketch tabs.
+SketchTabController* InstallSketchPanel(QMainWindow& window, engine::EngineView& view,
+                                        SketchTabController::PathsSource paths);
+
+}  // namespace qzr::sketches
