@@ -35,7 +35,7 @@ std::string OneDecimal(double value) {
     return text;
 }
 
-// The nominal sizes of the specification by name, and the name of the size of a diameter.
+// The nominal sizes of the size table by name, and the name of the size of a diameter.
 std::vector<std::string> SizeNames(SketchPipingSystem& system) {
     std::vector<std::string> names;
     for (const auto& row : system.Specification().NPDs) {
@@ -52,7 +52,7 @@ std::string SizeName(SketchPipingSystem& system, float diameter) {
                                                : system.Specification().GetNearestByDiameter(diameter).Name;
 }
 
-// The diameter of the size of that name; none for a name the specification does not have.
+// The diameter of the size of that name; none for a name the size table does not have.
 std::optional<float> SizeDiameter(SketchPipingSystem& system, const std::string& name) {
     for (const auto& row : system.Specification().NPDs) {
         if (row.Name == name) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The properties of piping items, as the properties view shows them: a node's type, its nominal diameter
-// (a choice of the piping specification's sizes) and its bend angle; a pipe's diameter and the length of
+// (a choice of the pipe size table's sizes) and its bend angle; a pipe's diameter and the length of
 // the pipe between its fittings, editable when one end is free; a run's name, its counts and its estimated
 // length; the piping system's name and counts. A diameter edit runs along the pipe up to the reducers; a
 // length edit moves the free end; each accepted edit is one undo step of the view.
@@ -53,7 +53,7 @@ public:
     // The node's own place, not a bottom.
     math::types::Vector3 BottomPosition() const override;
     void Refresh() override;
-    // The chosen nominal size's name; a name not in the specification, or the size the node has, changes
+    // The chosen nominal size's name; a name not in the size table, or the size the node has, changes
     // nothing.
     void OnDiameterChanged(const std::string& text);
 

@@ -77,7 +77,7 @@ TEST(PipingItemPropertiesTest, ADiameterChosenAtANodeGoesAlongThePipeAsOneUndoSt
         float Diameter;
         int Steps;
     };
-    // The size the node has, and a name the specification does not have, change nothing.
+    // The size the node has, and a name the size table does not have, change nothing.
     const Case cases[] = {{"DN100", piping::testing::kLarge, 0},
                           {"DN999", piping::testing::kLarge, 0},
                           {"DN50", piping::testing::kSmall, 1}};

@@ -2,7 +2,7 @@
 
 // One sketch view as the routing systems and the item factories see it: a scene with the view's items,
 // the view's factory registry with the routing factories, and a facade whose piping system runs on the
-// two-size test specification. Undo steps are kept as the snapshots recorded.
+// two-size test table of pipe sizes. Undo steps are kept as the snapshots recorded.
 
 #include <memory>
 #include <vector>
