@@ -749,6 +749,13 @@ void AddMeasureGroup(const Place& threeD) {
     AddKeyToggle(measure, UIID::LockMeasureAxisZ, "Lock Z", "LeftMenu/Measure/TT_LockAxisZ", "Lock Z axis");
     AddKeyToggle(measure, UIID::MeasureNodeSnap, "Keep snap object", "LeftMenu/Measure/TT_NodeSnap",
                  "Snap to nodes");
+    // Follows a piping line from the selected element; usable while the model has procedural parts.
+    AddKeyToggle(measure, UIID::LineTracking, "Line tracking",
+                 "LeftMenu/LineTracking/TT_ActivateLineTracking", "Turn on line tracking")
+        ->AddComponent<ConfigKeyInteractableSetter>(
+            std::vector<KeyCondition>{{core::ConfigKey::LineTrackingDisabled, true}});
+    AddCommand(measure, {UIID::JumpToGpsPosition, "GPS position", "LeftMenu/Measure/TT_JumpToGpsPosition",
+                         "Show the model from your GPS position"});
 }
 
 void AddClippingGroup(const Place& threeD) {
