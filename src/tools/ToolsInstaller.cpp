@@ -3,6 +3,7 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/selection/Selection.h"
 #include "shell/overlays/LineOverlays.h"
 #include "shell/settings/SettingsController.h"
 #include "shell/settings/SettingsTargets.h"
@@ -75,7 +76,11 @@ void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject&
                            interaction::IMainCameraInterface* camera, interaction::Selection* selection) {
     LineTrackingArrow::RegisterTemplate();
     installation.LineTracking = management.AddComponent<LineTrackingController>(
-        camera, selection, std::make_shared<ModelLineTrackingCircles>());
+        camera,
+        [selection]() -> std::optional<model::elements::ElementIdentifier> {
+            return selection != nullptr ? selection->SelectedObject() : std::nullopt;
+        },
+        std::make_shared<ModelLineTrackingCircles>());
     // The position comes from the gpsd daemon of this machine; the desktop has no compass to read.
     installation.Gps = management.AddComponent<GpsController>(
         camera, std::make_shared<GpsdLocationService>("localhost", "2947"),

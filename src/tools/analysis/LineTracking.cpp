@@ -17,7 +17,6 @@
 #include "engine/scene/Templates.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/input/GestureController.h"
-#include "interaction/selection/Selection.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
 #include "model/meshes/MeshRepository.h"
@@ -141,9 +140,9 @@ bool ModelLineTrackingCircles::HasProceduralPart() const {
 // ---------------------------------------------------------------------------------------------------------
 
 LineTrackingController::LineTrackingController(interaction::IMainCameraInterface* camera,
-                                               interaction::Selection* selection,
+                                               SelectedObjectSource selectedObject,
                                                std::shared_ptr<ILineTrackingCircleSource> circles)
-    : _camera(camera), _selection(selection), _circles(std::move(circles)) {}
+    : _camera(camera), _selectedObject(std::move(selectedObject)), _circles(std::move(circles)) {}
 
 LineTrackingController::~LineTrackingController() {
     *_alive = false;
@@ -187,10 +186,7 @@ void LineTrackingController::WriteDisabledKey() {
 }
 
 std::optional<ElementIdentifier> LineTrackingController::SelectedModelElement() const {
-    if (_selection == nullptr) {
-        return std::nullopt;
-    }
-    const auto selected = _selection->SelectedObject();
+    const auto selected = _selectedObject ? _selectedObject() : std::nullopt;
     if (!selected || selected->Source != model::elements::ElementSource::ThreeD) {
         return std::nullopt;
     }

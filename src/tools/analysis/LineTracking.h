@@ -5,6 +5,7 @@
 // connections get clickable arrows that move the camera along the line.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -29,8 +30,7 @@ class SceneObject;
 }
 namespace qzr::interaction {
 class IMainCameraInterface;
-class Selection;
-}  // namespace qzr::interaction
+}
 
 namespace qzr::tools {
 
@@ -72,8 +72,11 @@ public:
         math::Vector3D ZoomPosition;
     };
 
-    // `camera` (none: no camera moves) and `selection` outlive the controller.
-    LineTrackingController(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
+    // The element a start tracks from: the selected object of the 3D view, when it is one.
+    using SelectedObjectSource = std::function<std::optional<ElementIdentifier>()>;
+
+    // `camera` (none: no camera moves) outlives the controller.
+    LineTrackingController(interaction::IMainCameraInterface* camera, SelectedObjectSource selectedObject,
                            std::shared_ptr<ILineTrackingCircleSource> circles);
     ~LineTrackingController() override;
 
@@ -148,7 +151,7 @@ private:
     void WriteDisabledKey();
 
     interaction::IMainCameraInterface* _camera;
-    interaction::Selection* _selection;
+    SelectedObjectSource _selectedObject;
     std::shared_ptr<ILineTrackingCircleSource> _circles;
     std::vector<core::RoutineHandle> _runningRoutines;
     std::vector<engine::Ref<engine::SceneObject>> _resultList;

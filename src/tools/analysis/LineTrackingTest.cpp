@@ -11,8 +11,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
-#include "interaction/selection/Selection.h"
-#include "interaction/selection/SelectionState.h"
 #include "testing/core/FrameDriver.h"
 #include "tools/analysis/LineTracking.h"
 
@@ -75,7 +73,8 @@ protected:
     LineTrackingController& Controller() {
         if (controller == nullptr) {
             controller = engine::SceneObject::Create("LineTracking")
-                             ->AddComponent<LineTrackingController>(nullptr, &selection, pipes);
+                             ->AddComponent<LineTrackingController>(
+                                 nullptr, [this] { return selected; }, pipes);
         }
         return *controller;
     }
@@ -108,7 +107,7 @@ protected:
     engine::Scene scene;
     core::ExecutionController executor;
     testing::FrameDriver frames{executor};
-    interaction::Selection selection;
+    std::optional<ElementIdentifier> selected;
     std::shared_ptr<SamplePipes> pipes;
     LineTrackingController* controller = nullptr;
 };
@@ -296,7 +295,7 @@ TEST_F(LineTrackingTest, TheToggleNeedsASelectedModelElementAndSwitchingOffRemov
     EXPECT_FALSE(controller->Active());
     EXPECT_FALSE(state.GetValue<bool>(core::ConfigKey::LineTrackingActivation));
 
-    selection.State().currentSelectedObjects = {Id(1)};
+    selected = Id(1);
     state.Set(core::ConfigKey::LineTrackingActivation, core::Value(true));
     EXPECT_TRUE(controller->Active());
     ASSERT_TRUE(frames.RunUntil([this] { return !controller->IsSearching(); }, 10000));
