@@ -1435,16 +1435,9 @@ void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterf
     auto created = std::make_shared<bool>(false);
     QPointer<QToolBar> bar = AddCreateCommands(view);
     QPointer<QToolBar> fileBar = AddFileCommands(view);
-    // The sketch tree and the property view of the selected item, in a dock beside the view.
-    QPointer<SketchPanelDock> panel;
-    if (auto* window = qobject_cast<QMainWindow*>(view.window())) {
-        panel = new SketchPanelDock(window);
-        window->addDockWidget(Qt::RightDockWidgetArea, panel);
-        panel->setVisible(false);
-    }
     QObject::connect(
         &view, &engine::EngineView::frameFinished, &view,
-        [created, camera, bar, fileBar, panel, rendering = std::move(rendering),
+        [created, camera, bar, fileBar, rendering = std::move(rendering),
          selection = interaction::SelectionHandle(&selection)] {
             if (!*created && core::InstanceLocator::Resolve<interaction::HotkeyController>() != nullptr) {
                 *created = true;
@@ -1459,9 +1452,6 @@ void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterf
                 if (shown != nullptr && shown->isVisible() != inFront) {
                     shown->setVisible(inFront);
                 }
-            }
-            if (panel != nullptr) {
-                panel->Follow(const_cast<SketchViewsController*>(views));
             }
         });
 }
