@@ -359,18 +359,20 @@ TEST_F(MeasuringUiTest, APipeClickedAndTheToggleSwitchedOnShowItsLineInRedWithAr
     ASSERT_FALSE(tracking->Arrows().empty());
 
     // A click on an arrow: the camera moves towards the next piece, and that piece's arrows are shown.
-    const auto& arrowObject = tracking->Arrows().front();
+    const engine::Ref<engine::SceneObject> arrowObject = tracking->Arrows().front();
     ASSERT_TRUE(arrowObject);
     const auto* arrow = arrowObject->GetComponent<tools::LineTrackingArrow>();
     const auto target = arrow->OnClickTarget;
-    const math::types::Vector2 onScreen = run.MainCamera().GetScreenPosition(arrowObject->transform().position());
+    const math::types::Vector2 onScreen =
+        run.MainCamera().GetScreenPosition(arrowObject->transform().position());
     const double ratio = view.devicePixelRatioF();
-    const QPoint at(static_cast<int>(onScreen.x / ratio), static_cast<int>(view.height() - onScreen.y / ratio));
+    // The camera's screen position counts from the top, in pixels.
+    const QPoint at(static_cast<int>(onScreen.x / ratio), static_cast<int>(onScreen.y / ratio));
     const math::types::Vector3 before = run.MainCamera().Position();
     QTest::mouseClick(&run.View(), Qt::LeftButton, {}, at);
     ASSERT_TRUE(run.RunUntil([&] {
-        return !tracking->IsSearching() && !tracking->Arrows().empty() && tracking->Arrows().front() &&
-               tracking->Arrows().front().Get() != arrowObject.Get();
+        // The clicked arrow is gone with the others, and the next piece's arrows stand.
+        return !arrowObject && !tracking->IsSearching() && !tracking->Arrows().empty();
     }));
     EXPECT_GT((run.MainCamera().Position() - before).magnitude(), 0.01F);
     EXPECT_TRUE(tracking->Affected.contains(target));
