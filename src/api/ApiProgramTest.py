@@ -447,6 +447,58 @@ class Commands(RunningViewer):
                 self.wait_for(lambda: count_pixels(magenta) == 0, "magenta after %s %s" % (name, parameters))
 
 
+    def test_sheet_batches_report_open_colour_and_fit_the_drawings(self):
+        client = self.client()
+        vessel = "Tag=V-101"
+        sheet = "Process unit\\PID-100"
+
+        def drawings(request_id):
+            client.command("GetSorviPidDrawings", request_id, Condition=vessel, Target=10)
+            result = client.result_of(request_id)
+            self.assertEqual(result["ErrorCode"], 0, result)
+            return result["ResultData"]["GetSorviPidDrawings"]
+
+        current = {"SorviPidDrawingFilter": ["QZRCurrent"]}
+        # Code, message and result data of each request on the sheets; none shows yet.
+        rows = [
+            ("GetSorviPidDrawings", [], vessel, {}, 0, "OK", {"GetSorviPidDrawings": {sheet: {
+                "Identifier": "Process%20unit%5CPID-100", "IsOpen": False, "IsFocused": False}}}),
+            ("GetSorviPidDrawings", [], "Tag=NO-SUCH", {}, 6, "No elements hit by query", None),
+            ("Select", [], vessel, current, 6, "No elements hit by query", None),
+            ("ClearSelection", [], None, current, 0, "OK", {}),
+            ("Highlight", [], vessel, {}, 5, "Command not supported for SorviPid", None),
+            ("SorviPidDrawingFilter", ["A", "B"], None, {}, 0, "OK", {}),
+            ("OpenSorviPidDrawings", [], vessel, {}, 0, "OK", {}),
+        ]
+        for number, (name, parameters, condition, extra, code, message, data) in enumerate(rows, 1):
+            members = {"Condition": condition} if condition else {}
+            if extra:
+                members["AdditionalParameters"] = extra
+            client.command(name, number, parameters, Target=10, **members)
+            result = client.result_of(number)
+            self.assertEqual((result["ErrorCode"], result["ErrorMessage"]), (code, message), (name, extra))
+            if data is not None:
+                self.assertEqual(result.get("ResultData"), data, (name, extra))
+        self.wait_for(lambda: drawings(20)[sheet]["IsFocused"], "the vessel's sheet does not open")
+        self.assertTrue(drawings(21)[sheet]["IsOpen"])
+        # The shown sheet's vessel in magenta, then zoomed to: it fills far more of the screen.
+        steps = [
+            ("Color", ["FF00FF"], current, lambda count: count > 20),
+            ("Fit", [], current, lambda count: count > 3 * before[0]),
+            ("Select", ["true"], current, None),
+            ("ClearColor", [], {}, lambda count: count == 0),
+        ]
+        before = [0]
+        for number, (name, parameters, extra, shows) in enumerate(steps, 30):
+            client.command(name, number, parameters, Condition=vessel, Target=10, AdditionalParameters=extra)
+            result = client.result_of(number)
+            self.assertEqual((result["ErrorCode"], result["ErrorMessage"]), (0, "OK"), name)
+            if shows is not None:
+                self.wait_for(lambda: shows(count_pixels(magenta)), "the sheet after %s" % name)
+            before[0] = count_pixels(magenta)
+        self.run_table(client, [("ResetView", [], None, 0, "OK", None)])
+
+
 class Links(RunningViewer):
     """Deep links through the desktop's scheme handler, and the command file."""
 

@@ -5,6 +5,7 @@
 #include <span>
 #include <unordered_set>
 
+#include "api/SorviPidApiFacade.h"
 #include "base/Ascii.h"
 #include "core/ids/Guid.h"
 #include "core/services/Globals.h"
@@ -86,7 +87,10 @@ ViewerServices::ViewerServices(std::function<interaction::IMainCameraInterface*(
       _selection(selection),
       _fitting(fitting),
       _openModel(std::move(openModel)),
-      _resetView(std::move(resetView)) {}
+      _resetView(std::move(resetView)),
+      _sorviPid(std::make_unique<SorviPidApiFacade>()) {}
+
+ViewerServices::~ViewerServices() = default;
 
 bool ViewerServices::OpenModel(const std::string& path, bool fromLink) {
     return _openModel && _openModel(path, fromLink);
@@ -329,6 +333,10 @@ void ViewerServices::ResetView() {
         throw std::runtime_error("The view cannot be reset here");
     }
     _resetView();
+}
+
+ISorviPidApiFacade* ViewerServices::SorviPid() {
+    return _sorviPid.get();
 }
 
 }  // namespace qzr::api

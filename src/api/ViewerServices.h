@@ -6,6 +6,7 @@
 // main camera of the 3D view it was handed.
 
 #include <functional>
+#include <memory>
 
 #include "api/controller/IViewerCommands.h"
 #include "core/ids/Guid.h"
@@ -29,6 +30,7 @@ public:
     ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera,
                    interaction::Selection& selection, interaction::CameraFittingController* fitting,
                    ModelOpener openModel, std::function<void()> resetView = {});
+    ~ViewerServices() override;
 
     bool DefaultConfigLoaded() const override;
     std::string LoadedModelPath() const override;
@@ -56,6 +58,7 @@ public:
     void SetClipPlanes(double nearDistance, double farDistance) override;
     void LookAt(const math::types::Vector3& position, const math::types::Vector3& target) override;
     void ResetView() override;
+    ISorviPidApiFacade* SorviPid() override;
 
     // The object identifiers of the selected objects of the loaded model, in identifier order.
     static std::vector<core::Guid> SelectedObjectUids(const interaction::Selection& selection);
@@ -66,6 +69,7 @@ private:
     engine::Ref<interaction::CameraFittingController> _fitting;
     ModelOpener _openModel;
     std::function<void()> _resetView;
+    std::unique_ptr<ISorviPidApiFacade> _sorviPid;
 };
 
 }  // namespace qzr::api

@@ -73,4 +73,8 @@ void IViewerCommands::ResetView() {
     Unavailable("reset the view");
 }
 
+ISorviPidApiFacade* IViewerCommands::SorviPid() {
+    return nullptr;
+}
+
 }  // namespace qzr::api

@@ -19,6 +19,7 @@
 
 namespace qzr::api {
 
+class ISorviPidApiFacade;
 using model::elements::ElementIdentifier;
 
 class IViewerCommands {
@@ -92,6 +93,9 @@ public:
     virtual void LookAt(const math::types::Vector3& position, const math::types::Vector3& target);
     // The view's start state: camera, aspects, colours, visibility, clipping, flight mode and highlight.
     virtual void ResetView();
+
+    // The P&ID viewer, which the batches on P&ID drawings work on; none: those commands fail.
+    virtual ISorviPidApiFacade* SorviPid();
 };
 
 // The camera's view in engineering terms: position X, Y, Z and the rotation triple in degrees; none without

@@ -1238,7 +1238,28 @@ void SketchViewsController::RegisterHotkeys() {
     }
 }
 
+void SketchViewsController::ListenToSketchMode() {
+    auto* bus = core::InstanceLocator::Resolve<core::MessageManager>();
+    if (_listensToSketchMode || bus == nullptr) {
+        return;
+    }
+    _listensToSketchMode = true;
+    bus->Register<bool>(core::MessageType::SketchMode, lifetimeToken(),
+                        core::CallbackKey{this, "SketchViewsController::OnSketchMode"},
+                        [this](const bool& on, const core::MessageInfo&) { _controller.OnSketchMode(on); });
+}
+
+void SketchViewsController::SendSketchMode(bool on) {
+    ListenToSketchMode();
+    if (auto* bus = core::InstanceLocator::Resolve<core::MessageManager>(); bus != nullptr) {
+        bus->Send(core::MessageType::SketchMode, on);
+    } else {
+        _controller.OnSketchMode(on);
+    }
+}
+
 void SketchViewsController::Update() {
+    ListenToSketchMode();
     if (_current && _current->HandleDrawer() != nullptr && _cursor != nullptr) {
         if (const engine::Camera* camera = _cursor->SceneCamera()) {
             _current->HandleDrawer()->UpdateBackFaceCulling(camera->transform().position());
@@ -1265,13 +1286,16 @@ void SketchViewsController::OnTabChanged(const shell::TabChangedEventArgs& e) {
     if (shown == _current) {
         return;
     }
+    // From one sketch to another sketch mode stays on; it goes off only when the new tab shows none.
     if (_current) {
         _current->Deactivate();
-        _controller.OnSketchMode(false);
+        if (!shown) {
+            SendSketchMode(false);
+        }
     }
     _current = shown;
     if (_current) {
-        _controller.OnSketchMode(true);
+        SendSketchMode(true);
         _current->Activate();
     }
     shell::MenuCommands::OnCommandsChanged().Invoke(UIID::SketchUndo);
@@ -1289,7 +1313,7 @@ void SketchViewsController::OnTabClosed(const shell::TabClosedEventArgs& e) {
     }
     if (view == _current) {
         _current->Deactivate();
-        _controller.OnSketchMode(false);
+        SendSketchMode(false);
         _current.reset();
     }
     ViewClosing.Invoke(*view);
@@ -1435,16 +1459,9 @@ void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterf
     auto created = std::make_shared<bool>(false);
     QPointer<QToolBar> bar = AddCreateCommands(view);
     QPointer<QToolBar> fileBar = AddFileCommands(view);
-    // The sketch tree and the property view of the selected item, in a dock beside the view.
-    QPointer<SketchPanelDock> panel;
-    if (auto* window = qobject_cast<QMainWindow*>(view.window())) {
-        panel = new SketchPanelDock(window);
-        window->addDockWidget(Qt::RightDockWidgetArea, panel);
-        panel->setVisible(false);
-    }
     QObject::connect(
         &view, &engine::EngineView::frameFinished, &view,
-        [created, camera, bar, fileBar, panel, rendering = std::move(rendering),
+        [created, camera, bar, fileBar, rendering = std::move(rendering),
          selection = interaction::SelectionHandle(&selection)] {
             if (!*created && core::InstanceLocator::Resolve<interaction::HotkeyController>() != nullptr) {
                 *created = true;
@@ -1459,9 +1476,6 @@ void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterf
                 if (shown != nullptr && shown->isVisible() != inFront) {
                     shown->setVisible(inFront);
                 }
-            }
-            if (panel != nullptr) {
-                panel->Follow(const_cast<SketchViewsController*>(views));
             }
         });
 }
