@@ -56,6 +56,9 @@ struct ApiCollaborators {
     std::function<bool(const std::string& path, bool fromLink)> OpenModel;
     // Returns the view to its start state (camera, aspects, colours, visibility, clipping, highlight).
     std::function<void()> ResetView;
+    // Whether the model selection shows (the start screen, no model open or opening); the life-cycle events
+    // of the clients follow it.
+    std::function<bool()> ModelSelectionShown;
     // Whether the TCP server starts.
     bool StartServer = true;
     // Shows why a link was refused (on the main thread).

@@ -59,6 +59,15 @@ public:
     void LookAt(const math::types::Vector3& position, const math::types::Vector3& target) override;
     void ResetView() override;
     ISorviPidApiFacade* SorviPid() override;
+    std::unique_ptr<EventSubscription> OnSelectionChanged(
+        std::function<void(std::vector<core::Guid> selected)> handler) override;
+    std::unique_ptr<EventSubscription> OnModelPointerClick(
+        std::function<void(const PointerClick&)> handler) override;
+    std::unique_ptr<EventSubscription> OnLinkClicked(std::function<void(const LinkClick&)> handler) override;
+    std::unique_ptr<EventSubscription> OnCustomAttributeValueChanged(std::function<void()> handler) override;
+    bool ModelSelectionShown() const override;
+    // Whether the model selection shows; none: never.
+    void SetModelSelectionShown(std::function<bool()> shown) { _modelSelectionShown = std::move(shown); }
 
     // The object identifiers of the selected objects of the loaded model, in identifier order.
     static std::vector<core::Guid> SelectedObjectUids(const interaction::Selection& selection);
@@ -70,6 +79,7 @@ private:
     ModelOpener _openModel;
     std::function<void()> _resetView;
     std::unique_ptr<ISorviPidApiFacade> _sorviPid;
+    std::function<bool()> _modelSelectionShown;
 };
 
 }  // namespace qzr::api
