@@ -21,6 +21,8 @@
 
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "core/state/ModeType.h"
 #include "engine/render/Camera.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
@@ -109,6 +111,18 @@ protected:
         QTest::keyRelease(view, key, Qt::ControlModifier);
         QTest::keyRelease(view, Qt::Key_Control);
         run.Frames(1);
+    }
+    // A click on the tab of that caption in the tab bar.
+    void ClickTab(const QString& caption) {
+        QPushButton* label = nullptr;
+        for (QPushButton* button : run.Window().findChildren<QPushButton*>("Label")) {
+            if (button->isVisible() && button->text() == caption) {
+                label = button;
+            }
+        }
+        ASSERT_NE(label, nullptr) << caption.toStdString();
+        QTest::mouseClick(label, Qt::LeftButton);
+        run.Frames(2);
     }
     // The tab in front, when it is a sketch.
     std::string FrontSketch() {
@@ -276,7 +290,14 @@ TEST_F(SketchViewsUiTest, ASketchOpensInItsOwnTabAndItsStepsAreUndoneAndRedone) 
     }));
     EXPECT_TRUE(Button("SketchUndo") != nullptr);
     EXPECT_FALSE(views->Controller().IsSketchModeActive());
+    QWidget* sketchMenu = run.Window().findChild<QWidget*>("SketchMenu");
+    QWidget* threeDMenu = run.Window().findChild<QWidget*>("ThreeDMenu");
+    ASSERT_NE(sketchMenu, nullptr);
+    ASSERT_NE(threeDMenu, nullptr);
+    EXPECT_FALSE(sketchMenu->isVisible());
 
+    const QString threeDTab =
+        QString::fromStdString(shell::TabButtonController::Instance()->ActiveTab()->Text());
     // Sketch mode from the side menu: a tab "Sketch (1)" in front, sketch mode on, nothing to undo yet.
     if (!Usable("OpenSketchMode")) {
         Click("HeaderGeneral");
@@ -285,7 +306,12 @@ TEST_F(SketchViewsUiTest, ASketchOpensInItsOwnTabAndItsStepsAreUndoneAndRedone) 
     ASSERT_TRUE(run.RunUntil([&] { return FrontSketch() == "Sketch (1)" && views->Current() != nullptr; }))
         << FrontSketch();
     EXPECT_TRUE(views->Controller().IsSketchModeActive());
+    // The side menu is the sketch menu now, with the sketch's undo and redo.
+    ASSERT_TRUE(run.RunUntil([&] { return sketchMenu->isVisible() && !threeDMenu->isVisible(); }));
+    EXPECT_EQ(core::GuiStateHandler::Instance()->GetValue<core::ModeType>(core::ConfigKey::Mode),
+              core::ModeType::SketchMode);
     ASSERT_TRUE(run.RunUntil([&] { return Button("SketchUndo")->isVisible(); }));
+    EXPECT_TRUE(sketchMenu->isAncestorOf(Button("SketchUndo")));
     EXPECT_FALSE(Button("SketchUndo")->isEnabled());
     EXPECT_FALSE(Button("SketchRedo")->isEnabled());
 
@@ -309,17 +335,23 @@ TEST_F(SketchViewsUiTest, ASketchOpensInItsOwnTabAndItsStepsAreUndoneAndRedone) 
     CtrlKey(Qt::Key_Y);
     ASSERT_TRUE(run.RunUntil([&] { return items.Items.size() == 1; }));
 
-    // A second sketch starts with a history of its own; back on the first, its step can be undone again.
-    Click("OpenSketchMode");
+    // A second sketch from the sketch menu starts with a history of its own; back on the first, its step
+    // can be undone again, and sketch mode stayed on between the two.
+    Click("SketchMenuOpenSketchMode");
     ASSERT_TRUE(run.RunUntil([&] { return FrontSketch() == "Sketch (2)"; }));
     ASSERT_TRUE(run.RunUntil([&] { return !Button("SketchUndo")->isEnabled(); }));
-    shell::TabButtonController::Instance()->SwitchTo(first.GetTabInfo());
+    ClickTab("Sketch (1)");
     ASSERT_TRUE(
         run.RunUntil([&] { return FrontSketch() == "Sketch (1)" && Button("SketchUndo")->isEnabled(); }));
+    EXPECT_TRUE(sketchMenu->isVisible());
 
-    // Back in the 3D tab sketch mode is off and the sketch keys do nothing.
-    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    // Back in the 3D tab sketch mode is off, the 3D menu is back, and the sketch keys do nothing.
+    ClickTab(threeDTab);
     ASSERT_TRUE(run.RunUntil([&] { return !views->Controller().IsSketchModeActive(); }));
+    ASSERT_TRUE(run.RunUntil([&] { return threeDMenu->isVisible() && !sketchMenu->isVisible(); }));
+    EXPECT_EQ(core::GuiStateHandler::Instance()->GetValue<core::ModeType>(core::ConfigKey::Mode),
+              core::ModeType::Default3DViewer);
+    EXPECT_FALSE(Button("SketchUndo")->isVisible());
     CtrlKey(Qt::Key_Z);
     EXPECT_EQ(items.Items.size(), 1U);
     first.Items = nullptr;

@@ -1238,7 +1238,28 @@ void SketchViewsController::RegisterHotkeys() {
     }
 }
 
+void SketchViewsController::ListenToSketchMode() {
+    auto* bus = core::InstanceLocator::Resolve<core::MessageManager>();
+    if (_listensToSketchMode || bus == nullptr) {
+        return;
+    }
+    _listensToSketchMode = true;
+    bus->Register<bool>(core::MessageType::SketchMode, lifetimeToken(),
+                        core::CallbackKey{this, "SketchViewsController::OnSketchMode"},
+                        [this](const bool& on, const core::MessageInfo&) { _controller.OnSketchMode(on); });
+}
+
+void SketchViewsController::SendSketchMode(bool on) {
+    ListenToSketchMode();
+    if (auto* bus = core::InstanceLocator::Resolve<core::MessageManager>(); bus != nullptr) {
+        bus->Send(core::MessageType::SketchMode, on);
+    } else {
+        _controller.OnSketchMode(on);
+    }
+}
+
 void SketchViewsController::Update() {
+    ListenToSketchMode();
     if (_current && _current->HandleDrawer() != nullptr && _cursor != nullptr) {
         if (const engine::Camera* camera = _cursor->SceneCamera()) {
             _current->HandleDrawer()->UpdateBackFaceCulling(camera->transform().position());
@@ -1265,13 +1286,16 @@ void SketchViewsController::OnTabChanged(const shell::TabChangedEventArgs& e) {
     if (shown == _current) {
         return;
     }
+    // From one sketch to another sketch mode stays on; it goes off only when the new tab shows none.
     if (_current) {
         _current->Deactivate();
-        _controller.OnSketchMode(false);
+        if (!shown) {
+            SendSketchMode(false);
+        }
     }
     _current = shown;
     if (_current) {
-        _controller.OnSketchMode(true);
+        SendSketchMode(true);
         _current->Activate();
     }
     shell::MenuCommands::OnCommandsChanged().Invoke(UIID::SketchUndo);
@@ -1289,7 +1313,7 @@ void SketchViewsController::OnTabClosed(const shell::TabClosedEventArgs& e) {
     }
     if (view == _current) {
         _current->Deactivate();
-        _controller.OnSketchMode(false);
+        SendSketchMode(false);
         _current.reset();
     }
     ViewClosing.Invoke(*view);

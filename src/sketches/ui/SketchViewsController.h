@@ -340,6 +340,10 @@ private:
     void ShowMark(bool visible, const math::types::Vector3& position, const math::types::Vector3& normal);
     void OnTabClosed(const shell::TabClosedEventArgs& e);
     void RegisterHotkeys();
+    // Sketch mode goes on and off through the message bus, so that the menu and the other panels follow
+    // it; the controller hears it there as well.
+    void ListenToSketchMode();
+    void SendSketchMode(bool on);
 
     interaction::RaycastManager* _raycasts;
     interaction::IMainCameraInterface* _camera;
@@ -358,6 +362,7 @@ private:
     std::shared_ptr<SketchHistories> _histories;
     std::vector<interaction::HotkeyController::HotkeyHandle> _hotkeys;
     bool _subscribed = false;
+    bool _listensToSketchMode = false;
     std::uint64_t _changedToken = 0;
     std::uint64_t _closedToken = 0;
 };
