@@ -482,6 +482,9 @@ class Commands(RunningViewer):
                 self.assertEqual(result.get("ResultData"), data, (name, extra))
         self.wait_for(lambda: drawings(20)[sheet]["IsFocused"], "the vessel's sheet does not open")
         self.assertTrue(drawings(21)[sheet]["IsOpen"])
+        # Nothing selected on the sheet, whatever came before.
+        client.command("ClearSelection", 22, Target=10)
+        self.assertEqual(client.result_of(22)["ErrorCode"], 0)
         # The shown sheet's vessel in magenta, then zoomed to: it fills far more of the screen.
         steps = [
             ("Color", ["FF00FF"], current, lambda count: count > 20),
@@ -546,6 +549,10 @@ class Commands(RunningViewer):
                  if magenta(*data[3 * (y * width + x):3 * (y * width + x) + 3])]
         x, y = spots[len(spots) // 2]
         subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True, timeout=30)
+        # The view keeps marking what the pointer was last over: it rests in a corner of the view, far from
+        # the vessel that later tests fit into the middle.
+        subprocess.run(["xdotool", "mousemove", str(min(x for x, _ in spots) - 300), str(height - 300)],
+                       check=True, timeout=30)
         clicked = client.result_of(902)["ResultData"]["PointerClicked"]
         self.assertEqual(clicked["Button"], "Left", clicked)
         self.assertIn("ModelPosition", clicked)

@@ -248,25 +248,26 @@ void EventController::UpdateEventListener() {
 bool EventController::LifeCycleMoved() const {
     const bool model = !_viewer.LoadedModelPath().empty();
     return _viewer.ModelSelectionShown() != _sawSelection || model != _sawModel ||
-           (model && _viewer.DefaultConfigLoaded() != _sawLoaded);
+           (model && !_sawLoaded && _viewer.DefaultConfigLoaded());
 }
 
 void EventController::WatchLifeCycle() {
     const bool selection = _viewer.ModelSelectionShown();
     const bool model = !_viewer.LoadedModelPath().empty();
-    const bool loaded = model && _viewer.DefaultConfigLoaded();
     if (selection && !_sawSelection) {
         Raise(LifeCycleEvents::WaitingForModelSelection, shared::ApiModel::ApiTarget::Undefined);
     }
     if (model && !_sawModel) {
         Raise(LifeCycleEvents::ModelLoadingStarted, shared::ApiModel::ApiTarget::Undefined);
     }
-    if (loaded && !_sawLoaded) {
+    // Once per model: a reset of the view loads its configuration again without loading the model.
+    if (model && !_sawLoaded && _viewer.DefaultConfigLoaded()) {
         Raise(LifeCycleEvents::ModelFinishedLoading, shared::ApiModel::ApiTarget::Undefined);
+        _sawLoaded = true;
     }
     _sawSelection = selection;
     _sawModel = model;
-    _sawLoaded = loaded;
+    _sawLoaded = _sawLoaded && model;
 }
 
 core::Routine EventController::Execute() {

@@ -105,7 +105,7 @@ private:
     std::map<LifeCycleEvents, std::int64_t> _lifeCycleEventCount;
     std::optional<LifeCycleEvents> _currentState;
     bool _modelFinishedLoading = false;
-    // What the viewer showed at the last look.
+    // What the viewer showed at the last look; loaded: the model now open has finished loading.
     bool _sawSelection = false;
     bool _sawModel = false;
     bool _sawLoaded = false;

@@ -214,6 +214,9 @@ TEST_F(EventControllerTest, TheLifeCycleStepsAreCountedAsTheViewerTakesThemAndRe
         {false, "/models/A", false, {"ModelLoadingStarted"}},
         {false, "/models/A", true, {"ModelFinishedLoading"}},
         {false, "/models/A", true, {}},
+        // A reset of the view loads the configuration again, not the model.
+        {false, "/models/A", false, {}},
+        {false, "/models/A", true, {}},
         {true, "", false, {"WaitingForModelSelection"}},
         // A model that opens and loads between two looks.
         {false, "/models/B", true, {"ModelLoadingStarted", "ModelFinishedLoading"}},
