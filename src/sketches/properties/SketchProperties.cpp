@@ -879,7 +879,11 @@ void SketchPlatformProperties::Initialise() {
 void SketchPlatformProperties::SetScaleValue(const std::string& text, int axis) {
     items::SketchPlatform* platform = Platform();
     const auto value = ParseSize(text);
-    if (platform == nullptr || !value || axis == 2) {
+    if (platform == nullptr || !value) {
+        return;
+    }
+    if (axis == 2) {
+        SetPlatformHeight(static_cast<float>(*value));
         return;
     }
     // Measured on the unturned platform.
@@ -893,6 +897,25 @@ void SketchPlatformProperties::SetScaleValue(const std::string& text, int axis) 
     } else {
         platform->setGridLengths(platform->ColLength(), platform->RowLength() + delta);
     }
+    RecordChange();
+    RequestResponsiveUpdate();
+    Refresh();
+}
+
+void SketchPlatformProperties::SetPlatformHeight(float height) {
+    items::SketchPlatform* platform = Platform();
+    const Quaternion kept = transform().localRotation();
+    transform().setLocalRotation(Quaternion::identity);
+    const float delta = height - edit::CalculateTotalBounds(sceneObject()).size().y;
+    transform().setLocalRotation(kept);
+    // The slabs stand on the columns: the columns take the whole change.
+    const float length = platform->ColumnLength() + delta;
+    if (!(length >= 0.0001F)) {
+        return;
+    }
+    platform->setColumnLength(length);
+    // Each column kept its centre: the platform rises by half the change, so that its bottom stays.
+    transform().setLocalPosition(transform().localPosition() + Vector3{0, delta / 2.0F, 0});
     RecordChange();
     RequestResponsiveUpdate();
     Refresh();

@@ -222,12 +222,15 @@ public:
     void Initialise() override;
     void Refresh() override;
     items::SketchPlatform* Platform() const;
-    // "Scale X" and "Scale Y" set the grid's extent along engineering X and Y (the height is not edited
-    // here); one undo step each.
+    // "Scale X" and "Scale Y" set the grid's extent along engineering X and Y, "Scale Z" the height: the
+    // columns grow and the slabs rise with their tops while the platform keeps its bottom and its turn;
+    // one undo step each.
     void SetScaleValue(const std::string& text, int axis) override;
     void ChangeCount(bool columns, int by);
 
 private:
+    void SetPlatformHeight(float height);
+
     IAttributeValueProvider* _columns = nullptr;
     IAttributeValueProvider* _rows = nullptr;
     IAttributeValueProvider* _steelProfile = nullptr;
