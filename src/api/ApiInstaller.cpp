@@ -53,7 +53,8 @@ ApiInstallation InstallApi(ApiCollaborators collaborators) {
     installation.Selection = collaborators.Selection;
     auto viewer = std::make_unique<ViewerServices>(
         std::move(collaborators.MainCamera), *collaborators.Selection, collaborators.Fitting,
-        std::move(collaborators.OpenModel), std::move(collaborators.ResetView));
+        std::move(collaborators.OpenModel), std::move(collaborators.ResetView),
+        std::move(collaborators.Loaders));
     viewer->SetModelSelectionShown(std::move(collaborators.ModelSelectionShown));
     installation.Viewer = std::move(viewer);
     installation.Controller = std::make_unique<ApiController>(*installation.Viewer);
