@@ -53,7 +53,8 @@ ApiInstallation InstallApi(ApiCollaborators collaborators) {
     installation.Selection = collaborators.Selection;
     installation.Viewer = std::make_unique<ViewerServices>(
         std::move(collaborators.MainCamera), *collaborators.Selection, collaborators.Fitting,
-        std::move(collaborators.OpenModel), std::move(collaborators.ResetView));
+        std::move(collaborators.OpenModel), std::move(collaborators.ResetView),
+        std::move(collaborators.Loaders));
     installation.Controller = std::make_unique<ApiController>(*installation.Viewer);
     installation.Controller->Start();
     // Owned by the installation; it outlives model changes.

@@ -293,7 +293,11 @@ class Commands(RunningViewer):
             members = {"Condition": condition} if condition else {}
             client.command(name, number, parameters, **members)
             result = client.result_of(number)
-            self.assertEqual((result["ErrorCode"], result["ErrorMessage"]), (code, message), (name, parameters))
+            if message is None:  # the reader's own words
+                self.assertEqual(result["ErrorCode"], code, (name, parameters, result))
+            else:
+                self.assertEqual((result["ErrorCode"], result["ErrorMessage"]), (code, message),
+                                 (name, parameters))
             if data is not None:
                 self.assertEqual(result.get("ResultData"), data, (name, parameters))
 
@@ -384,6 +388,47 @@ class Commands(RunningViewer):
         self.run_table(client, [("GetObjectsSnapInfo", [], "Tag=NO-SUCH", 6, "No elements hit by query", None)])
         client.command("GetObjectsSnapInfo", 3, [], Condition=vessel, Target=10)
         self.assertEqual(client.result_of(3)["ErrorCode"], 5)
+
+    def test_files_load_from_inside_the_models_folder_only(self):
+        client = self.client()
+        outside = os.path.join(self.folder, "outside.json")
+        config = {"ConfigVersion": 4,
+                  "CurrentViewSettings": [{"Name": "Default View", "ActiveAspects": ["Piping"]}]}
+        for path in (outside, os.path.join(self.plant, "piping-only.json")):
+            with open(path, "w") as out:
+                json.dump(config, out)
+        os.symlink(outside, os.path.join(self.plant, "linked.json"))
+        with open(os.path.join(self.plant, "not-a-container.bin"), "wb") as out:
+            out.write(b"not a container")
+        self.addCleanup(self.data_of, client, 99, "SetVisibleAspects", ["Piping", "Equipment", "Structure"])
+        refused = "The address '%s' cannot be loaded: "
+        all_aspects = {"VisibleAspects": ["Piping", "Equipment", "Structure"]}
+        self.run_table(client, [
+            # Outside the model's folder, by name, by climbing out or through a link: nothing is read.
+            ("LoadConfigFile", [outside], None, 1, refused % outside + "it leaves the model's folder", None),
+            ("LoadConfigFile", ["../outside.json"], None, 1,
+             refused % "../outside.json" + "it leaves the model's folder", None),
+            ("LoadConfigFile", ["linked.json"], None, 1, refused % "linked.json" + "it leaves the model's folder",
+             None),
+            ("LoadFile", ["https://elsewhere.example/x.qzr"], None, 1,
+             refused % "https://elsewhere.example/x.qzr" + "it is not on the model's server", None),
+            ("LoadPackageFile", ["/etc/passwd"], None, 1, refused % "/etc/passwd" + "it leaves the model's folder",
+             None),
+            ("LoadColorFile", ["../outside.json"], None, 1,
+             refused % "../outside.json" + "it leaves the model's folder", None),
+            ("LoadConfigFile", ["missing.json"], None, 1, refused % "missing.json" + "the file cannot be found",
+             None),
+            ("GetVisibleAspects", [], None, 0, "OK", all_aspects),
+            ("LoadConfigFile", ["piping-only.json", "Replace"], None, 1, "Unknown option 'Replace'", None),
+            ("ProcessFile", [], None, 1,
+             "content could not be extracted - Either of the parameters has to be set", None),
+            ("LoadFile", ["not-a-container.bin"], None, 1, None, None),
+            ("ClearLinks", [], None, 0, "OK", {}),
+            ("GetVisibleAspects", [], None, 0, "OK", all_aspects),
+            # Inside it, the configuration's view puts its aspects in force.
+            ("LoadConfigFile", ["piping-only.json", "merge"], None, 0, "OK", {}),
+            ("GetVisibleAspects", [], None, 0, "OK", {"VisibleAspects": ["Piping"]}),
+        ])
 
     def test_camera_views_are_set_read_and_reset(self):
         client = self.client()

@@ -74,13 +74,14 @@ model::meshes::AspectController& AspectSwitches() {
 ViewerServices::ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera,
                                interaction::Selection& selection,
                                interaction::CameraFittingController* fitting, ModelOpener openModel,
-                               std::function<void()> resetView)
+                               std::function<void()> resetView, FileLoaders loaders)
     : _mainCamera(std::move(mainCamera)),
       _selection(selection),
       _fitting(fitting),
       _openModel(std::move(openModel)),
       _resetView(std::move(resetView)),
-      _sorviPid(std::make_unique<SorviPidApiFacade>()) {}
+      _sorviPid(std::make_unique<SorviPidApiFacade>()),
+      _loaders(std::move(loaders)) {}
 
 ViewerServices::~ViewerServices() = default;
 

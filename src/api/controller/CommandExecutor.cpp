@@ -4,6 +4,7 @@
 
 #include "api/commands/CommandPolicy.h"
 #include "api/controller/ApiController.h"
+#include "api/controller/FileLoadCommands.h"
 #include "api/controller/ISorviPidApiFacade.h"
 #include "api/controller/ObjectQueryCommands.h"
 #include "base/Ascii.h"
@@ -517,6 +518,11 @@ core::Routine CommandExecutor::ExecuteApiCommand(
             if (ObjectQueryCommands::Handles(command->Command)) {
                 core::Routine query = ObjectQueryCommands::Run(_viewer, command, elements, data);
                 co_yield std::move(query);
+                break;
+            }
+            if (FileLoadCommands::Handles(command->Command)) {
+                core::Routine loading = FileLoadCommands::Run(_viewer, command);
+                co_yield std::move(loading);
                 break;
             }
             throw std::runtime_error("Command " + CommandName(command->Command) +

@@ -136,6 +136,22 @@ public:
     // The routine waits for the meshes and ends when `onCollected` has been called.
     virtual core::Routine CollectSnapGeometry(std::vector<ElementIdentifier> elements,
                                               std::function<void(std::vector<SnapGeometry>)> onCollected);
+
+    // Loading files into the viewer; each address has passed LoadAddress::Check. The routines end when the
+    // load has; a failure is a runtime error naming the file and the cause.
+    // A configuration file: `merge` adds its areas to the configuration, else they replace it.
+    virtual core::Routine LoadConfiguration(std::string address, bool merge);
+    // A saved container (a sketch, markup, view, …) from a file or its bytes, into the user object tree.
+    virtual core::Routine LoadContainer(std::string address);
+    virtual void LoadContainerBytes(const std::vector<std::uint8_t>& bytes);
+    // A package file into the user object tree; `replace` removes every package there first.
+    virtual core::Routine LoadPackage(std::string address, bool replace);
+    // These start a load that goes on by itself and reports to the user.
+    virtual void LoadColorFile(const std::string& address, model::AttributeSource source);
+    virtual void LoadLinkFile(const std::string& address, model::AttributeSource source);
+    virtual void ClearLinks(model::AttributeSource source);
+    virtual void LoadSketch(const std::string& address, const std::optional<std::string>& viewName);
+    virtual void LoadIsolationPoints(const std::string& address);
 };
 
 // The camera's view in engineering terms: position X, Y, Z and the rotation triple in degrees; none without
