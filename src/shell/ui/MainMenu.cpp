@@ -355,6 +355,7 @@ ToolsDropdown* AddTools(const Place& place) {
          "Take a screenshot"},
         {UIID::ExportCOG, "Export centre of gravity", "LeftMenu/Tools/TT_ExportCOG",
          "Export the centre of gravity"},
+        {UIID::QRDecodeView, "Scan QR code", "LeftMenu/Tools/TT_OpenQRDecoder", "Scan QR code"},
         {UIID::TreeConfiguration, "Tree configuration", "LeftMenu/SketchMode/TXT_TreeConfiguration",
          "Tree configuration"},
         {UIID::ConfigurePriorityAttributes, "Priority attributes",
@@ -748,6 +749,8 @@ void AddMeasureGroup(const Place& threeD) {
     AddKeyToggle(measure, UIID::LockMeasureAxisZ, "Lock Z", "LeftMenu/Measure/TT_LockAxisZ", "Lock Z axis");
     AddKeyToggle(measure, UIID::MeasureNodeSnap, "Keep snap object", "LeftMenu/Measure/TT_NodeSnap",
                  "Snap to nodes");
+    AddKeyToggle(measure, UIID::CenterOfGravity, "Centre of gravity", "LeftMenu/Measure/TT_CenterOfGravity",
+                 "Show the centre of gravity of the shown elements");
     // Follows a piping line from the selected element; usable while the model has procedural parts.
     AddKeyToggle(measure, UIID::LineTracking, "Line tracking",
                  "LeftMenu/LineTracking/TT_ActivateLineTracking", "Turn on line tracking")
