@@ -102,6 +102,7 @@
 #include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
 #include "tools/ui/PrintingController.h"
+#include "tools/ui/TwoDToThreeDMappingPanel.h"
 #include "trees/ui/AttributeListEditors.h"
 
 namespace qzr::app {
@@ -319,6 +320,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     annotations::InstallIsolationPointCommands(this);
     annotations::InstallMarkupPanel(*this, *_view);
     tools::InstallMeasuring(*this, *_view);
+    // The mapping view of the 2D-to-3D mappings, opened by the mapping objects of the tree.
+    tools::InstallTwoDToThreeDMapping(*this);
     tools::InstallIsolationPlanUnlockAtQuit();
     // The editors of the tree levels, the priority attributes and the sheets' label attributes.
     _attributeListEditors = trees::InstallAttributeListEditors(*this);
