@@ -5,6 +5,7 @@
 #include <span>
 #include <unordered_set>
 
+#include "api/RequiredService.h"
 #include "api/SorviPidApiFacade.h"
 #include "base/Ascii.h"
 #include "core/ids/Guid.h"
@@ -60,21 +61,12 @@ Condition SplitCondition(std::string_view query) {
     return condition;
 }
 
-template <class Service>
-Service& Required(const char* missing) {
-    auto* service = core::InstanceLocator::Resolve<Service>();
-    if (service == nullptr) {
-        throw std::runtime_error(missing);
-    }
-    return *service;
-}
-
 model::elements::MasterElementStorage& Elements() {
-    return Required<model::elements::MasterElementStorage>("No model is loaded");
+    return RequiredService<model::elements::MasterElementStorage>("No model is loaded");
 }
 
 model::meshes::AspectController& AspectSwitches() {
-    return Required<model::meshes::AspectController>("The model has no aspects yet");
+    return RequiredService<model::meshes::AspectController>("The model has no aspects yet");
 }
 
 }  // namespace
@@ -181,12 +173,13 @@ void ViewerServices::Fit(const std::vector<ElementIdentifier>& elements, bool fi
 }
 
 void ViewerServices::Highlight(const std::vector<ElementIdentifier>& elements) {
-    Required<model::render::BackgroundColorController>("Objects cannot be highlighted yet")
+    RequiredService<model::render::BackgroundColorController>("Objects cannot be highlighted yet")
         .SetHighlight(std::unordered_set<ElementIdentifier>(elements.begin(), elements.end()));
 }
 
 void ViewerServices::ClearHighlight() {
-    Required<model::render::BackgroundColorController>("Objects cannot be highlighted yet").ClearHighlight();
+    RequiredService<model::render::BackgroundColorController>("Objects cannot be highlighted yet")
+        .ClearHighlight();
 }
 
 void ViewerServices::SetFilledColor(const std::vector<ElementIdentifier>& elements,

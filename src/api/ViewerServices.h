@@ -59,6 +59,17 @@ public:
     void LookAt(const math::types::Vector3& position, const math::types::Vector3& target) override;
     void ResetView() override;
     ISorviPidApiFacade* SorviPid() override;
+    std::optional<std::vector<std::string>> AttributeNames(model::AttributeSource source) const override;
+    std::optional<std::vector<std::string>> AspectNames() const override;
+    std::vector<core::Guid> SelectedObjects() const override;
+    std::vector<core::Guid> Uids(const std::vector<ElementIdentifier>& elements) const override;
+    std::vector<math::types::Bounds> BoundsOf(const std::vector<ElementIdentifier>& elements) const override;
+    std::vector<ObjectColors> Colors(const std::vector<ElementIdentifier>& elements) const override;
+    core::Routine LoadAttributes(
+        std::vector<ElementIdentifier> elements, model::AttributeSource source,
+        std::function<void(std::vector<std::pair<core::Guid, AttributeValues>>)> onLoaded) override;
+    core::Routine CollectSnapGeometry(std::vector<ElementIdentifier> elements,
+                                      std::function<void(std::vector<SnapGeometry>)> onCollected) override;
 
     // The object identifiers of the selected objects of the loaded model, in identifier order.
     static std::vector<core::Guid> SelectedObjectUids(const interaction::Selection& selection);

@@ -5,6 +5,7 @@
 #include "api/commands/CommandPolicy.h"
 #include "api/controller/ApiController.h"
 #include "api/controller/ISorviPidApiFacade.h"
+#include "api/controller/ObjectQueryCommands.h"
 #include "base/Ascii.h"
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
@@ -512,9 +513,15 @@ core::Routine CommandExecutor::ExecuteApiCommand(
         case CommandType::OpenSorviPidDrawings:
             SorviPidOf(_viewer).OpenDrawings(*elements);
             break;
-        default:
+        default: {
+            if (ObjectQueryCommands::Handles(command->Command)) {
+                core::Routine query = ObjectQueryCommands::Run(_viewer, command, elements, data);
+                co_yield std::move(query);
+                break;
+            }
             throw std::runtime_error("Command " + CommandName(command->Command) +
                                      " is not available in this version");
+        }
     }
     Report(*handler, ErrorType::Success, std::string("OK"), RequestIdOf(*command), &data, command->ShowInLog);
     co_return;
