@@ -5,7 +5,9 @@
 #include <regex>
 
 #include "core/jobs/ExecutionController.h"
+#include "core/services/InstanceLocator.h"
 #include "math/conversions/CoordinateConversions.h"
+#include "model/render/TextureController.h"
 #include "platform/access/FileDownload.h"
 #include "platform/access/IFileDownloader.h"
 #include "shell/Texts.h"
@@ -359,8 +361,9 @@ void TwoDToThreeDController::Load2DPdf(Entry& entry) {
             }
             break;
         case SourceType::Picture:
+            PictureTextureProjection(entry, deliver, true);
+            break;
         case SourceType::Undefined:
-            // Package pictures come through the texture service, which is not part of this program yet.
             break;
     }
 }
@@ -471,6 +474,54 @@ void TwoDToThreeDController::LoadFile(const platform::RequestPath& path, BytesCa
                 }
                 completion(data->ToArray());
             })));
+}
+
+namespace {
+
+core::Routine ReadTextureBytes(std::int32_t textureId, TwoDToThreeDController::BytesCallback completion) {
+    const auto* textures = core::InstanceLocator::Resolve<model::render::TextureController>();
+    const model::SerializationModel::TextureInfo* info =
+        textures != nullptr ? textures->GetTextureInfo(textureId) : nullptr;
+    if (info == nullptr || info->LodInfos.empty() || !info->LodInfos.front()) {
+        completion(std::nullopt);
+        co_return;
+    }
+    model::SerializationModel::TextureFrameCollection frames;
+    bool read = false;
+    co_yield textures->ReadLevelFrames(*info->LodInfos.front(), frames, read);
+    if (!read) {
+        completion(std::nullopt);
+        co_return;
+    }
+    std::vector<std::uint8_t> bytes;
+    for (const auto& frame : frames.Frames) {
+        if (frame.ImageData) {
+            bytes.insert(bytes.end(), frame.ImageData->begin(), frame.ImageData->end());
+        }
+    }
+    completion(std::move(bytes));
+}
+
+}  // namespace
+
+void TwoDToThreeDController::LoadTextureBytes(const Entry& entry, BytesCallback completion) {
+    const model::SerializationModel::Picture* picture = entry.GetPicture();
+    if (picture == nullptr || picture->TextureId < 0) {
+        completion(std::nullopt);
+        return;
+    }
+    core::ExecutionController::StartRoutine(ReadTextureBytes(picture->TextureId, std::move(completion)));
+}
+
+void TwoDToThreeDController::PictureTextureProjection(const Entry& entry, BytesCallback completion,
+                                                      bool determineDefaultMapping) {
+    LoadTextureBytes(entry, [this, alive = std::weak_ptr<bool>(_alive), completion = std::move(completion),
+                             determineDefaultMapping](std::optional<std::vector<std::uint8_t>> bytes) {
+        if (alive.expired() || !bytes || bytes->empty()) {
+            return;
+        }
+        JpgToPdfCallback(*bytes, completion, determineDefaultMapping);
+    });
 }
 
 // --- Showing projections --------------------------------------------------------------------------------

@@ -146,6 +146,11 @@ public:
     void JpgToPdfCallback(const std::vector<std::uint8_t>& jpgBytes, BytesCallback completion,
                           bool determineDefaultMapping);
     void LoadFile(const platform::RequestPath& path, BytesCallback completion);
+    // The bytes of a package picture entry's picture (its texture's first level, the frames' pictures
+    // joined), none without a picture, texture or readable file; then, for PictureTextureProjection, its
+    // one-page PDF.
+    void LoadTextureBytes(const Entry& entry, BytesCallback completion);
+    void PictureTextureProjection(const Entry& entry, BytesCallback completion, bool determineDefaultMapping);
     // The view has drawn the page: the loading indicator goes off.
     void PageRendered();
 

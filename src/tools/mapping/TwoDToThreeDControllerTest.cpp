@@ -4,7 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/jobs/ExecutionController.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/Application.h"
+#include "engine/device/NullGraphicsDevice.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "model/render/TextureController.h"
+#include "shared/images/ImageCodec.h"
 #include "testing/core/FrameDriver.h"
 #include "tools/mapping/ExifTestSupport.h"
 #include "tools/mapping/TwoDToThreeDController.h"
@@ -281,6 +290,45 @@ TEST_F(TwoDToThreeDControllerTest, OneSphereAtATime) {
     EXPECT_FALSE(first.ProjectionActive);
     EXPECT_TRUE(second.ProjectionActive);
     EXPECT_EQ(deactivated, 1);
+}
+
+TEST_F(TwoDToThreeDControllerTest, PackagePicturesComeThroughTheTextureService) {
+    auto device = std::make_shared<engine::NullGraphicsDevice>();
+    engine::GraphicsDevice::setCurrent(device);
+    auto* textures =
+        engine::SceneObject::Create("Textures")->AddComponent<model::render::TextureController>(nullptr);
+    // Its start registers it as the texture service.
+    engine::Application::Frame();
+    shared::Image image;
+    image.width = 64;
+    image.height = 16;
+    image.rgba.assign(64 * 16 * 4, 180);
+    const std::vector<std::uint8_t> jpeg = shared::ImageCodec::EncodeJpeg(image, 90);
+    model::SerializationModel::Picture picture;
+    picture.Uid = core::Guid::NewGuid();
+    picture.Name = "Hall";
+    picture.TextureId = textures->Add2DTexture(jpeg);
+    auto pictures = std::make_shared<model::SerializationModel::PicturesCollection>();
+    pictures->Pictures = {picture};
+    core::InstanceLocator::RegisterInstance<model::SerializationModel::PicturesCollection>(pictures, false);
+
+    model::SerializationModel::Picture noTexture = picture;
+    noTexture.TextureId = -1;
+    EXPECT_EQ(controller.AddPictureProjectionConfigFileMapping(noTexture), nullptr);
+    Entry* entry = controller.AddPictureProjectionConfigFileMapping(picture);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Name, "Hall");
+    Open(*entry);
+    EXPECT_EQ(points.Type, MappingType::Picture360) << "64 x 16 is a panorama's shape";
+    const std::vector<std::uint8_t>& pdf = *controller.PagePdf();
+    EXPECT_NE(std::search(pdf.begin(), pdf.end(), jpeg.begin(), jpeg.end()), pdf.end())
+        << "the package's picture is the page";
+
+    controller.Toggle2DTo3DMapper(nullptr, false);
+    core::InstanceLocator::UnregisterInstance<model::SerializationModel::PicturesCollection>(pictures.get());
+    engine::Destroy(&textures->sceneObject());
+    engine::Application::Frame();
+    engine::GraphicsDevice::setCurrent(nullptr);
 }
 
 }  // namespace
