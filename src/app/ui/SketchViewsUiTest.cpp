@@ -26,6 +26,7 @@
 #include "engine/render/Camera.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
+#include "math/shapes/BoxShapeDefinition.h"
 #include "model/elements/MasterElementStorage.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "shared/containers/SerializationContainer.h"
@@ -40,6 +41,7 @@
 #include "sketches/piping/PipingNodeProperties.h"
 #include "sketches/piping/PipingSystem.h"
 #include "sketches/routing/RoutingContainer.h"
+#include "sketches/sketchrouting/SketchDuctSystems.h"
 #include "sketches/sketchrouting/SketchRoutingItems.h"
 #include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
 #include "sketches/ui/SketchItemPropertyView.h"
@@ -823,6 +825,104 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
     EXPECT_EQ(loaded.Container().Sections().size(), 5U);
     for (const auto& node : loaded.Container().Nodes()) {
         EXPECT_NE(sr::ItemOf<sr::SketchPipingNode>(node.get()), nullptr) << "every node is drawn";
+    }
+}
+
+// An HVAC duct routed by clicks: the tool bar's HVAC duct starts a duct on the model under the centre of the
+// view, a click on its free end and S give that end its extrude handles, and a drag of one grows a second
+// duct round a corner, one undo step; the corner node is a box that closes the corner. The sketch file keeps
+// the duct system's record (read with unzip and jq), and opening it builds the ducts again.
+TEST_F(SketchViewsUiTest, AnHvacDuctIsRoutedRoundACornerByClicksAndKeptInTheSketchFile) {
+    namespace sr = sketches::sketchrouting;
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    sketches::SketchView& view = *views->Current();
+    ASSERT_NE(view.Routing(), nullptr);
+    Click("SketchCreateHvacNode");
+    auto& hvac = view.Routing()->Hvac();
+    const auto nodes = [&] { return hvac.IsEmpty() ? 0U : hvac.Container().Nodes().size(); };
+    ASSERT_TRUE(run.RunUntil([&] { return nodes() == 2; })) << "the HVAC duct command starts a duct";
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), 1) << "as one undo step";
+    const auto& routes = hvac.Container();
+    auto* end = routes.Nodes().back().get();
+    math::types::Bounds box(routes.Nodes().front()->Position(), {});
+    box.Encapsulate(end->Position());
+    box.Expand(5.0F);
+    run.MainCamera().SetupCamera(box);
+    math::types::Vector3 last = run.MainCamera().Position() + math::types::Vector3(1, 1, 1);
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto now = run.MainCamera().Position();
+        const bool resting = (now - last).magnitude() < 1e-4F;
+        last = now;
+        return resting;
+    }));
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    auto* item = sr::ItemOf<sr::SketchHvacNode>(end);
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(end->Position()));
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto selected = view.SelectedSketchItems();
+        return selected.size() == 1 && selected.front() == item;
+    })) << "a click on the free end selects it";
+    Key(Qt::Key_S);
+    sketches::modifiers::SketchItemModifier* handle = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        float across = 0.0F;
+        handle = nullptr;
+        for (auto* candidate : view.HandleDrawer()->Handles()) {
+            const QPoint from = OnView(candidate->transform().position());
+            const QPoint to = OnView(candidate->transform().position() + candidate->Direction());
+            const auto length = static_cast<float>(std::hypot(to.x() - from.x(), to.y() - from.y()));
+            const bool sideways = std::fabs(candidate->Direction().y) < 0.5F;
+            if (candidate->Shown() && sideways && length > across) {
+                across = length;
+                handle = candidate;
+            }
+        }
+        return handle != nullptr && across > 10.0F;
+    })) << "the free end shows extrude handles across the duct";
+    const auto direction = handle->Direction();
+    const QPoint press = OnView(handle->transform().position());
+    const QPoint along = OnView(handle->transform().position() + direction * 1.5F) - press;
+    QTest::mousePress(&run.View(), Qt::LeftButton, {}, press);
+    run.Frames(2);
+    for (int step = 1; step <= 5; ++step) {
+        QTest::mouseMove(&run.View(), press + along * step / 5);
+        run.Frames(2);
+    }
+    ASSERT_TRUE(run.RunUntil([&] { return hvac.Preview().IsActive(); })) << "the drag shows its preview";
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, press + along);
+    ASSERT_TRUE(run.RunUntil([&] { return nodes() == 3 && !hvac.Preview().IsActive(); }))
+        << "the drop extrudes the duct";
+    ASSERT_TRUE(run.RunUntil([&] { return view.ViewSnapshotManager.ChangeSetCount() == 2; }))
+        << "as one undo step";
+    std::size_t ducts = 0;
+    for (auto* drawn : view.ItemsController()->Items()) {
+        ducts += dynamic_cast<sr::SketchHvacSection*>(drawn) != nullptr && !drawn->Deleted() ? 1 : 0;
+    }
+    EXPECT_EQ(ducts, 2U);
+    // The corner is closed by a box one of the duct's sizes long (0.3 by 0.2, as the corner turns), no
+    // longer the thin end plate.
+    const auto* corner =
+        dynamic_cast<const math::BoxShapeDefinition*>(item->Solid()->shapeDefinition().get());
+    ASSERT_NE(corner, nullptr);
+    EXPECT_TRUE(std::fabs(corner->Length1 - 0.2) < 1e-4 || std::fabs(corner->Length1 - 0.3) < 1e-4)
+        << corner->Length1;
+
+    const auto file = run.Root / "duct.qzrsk";
+    ASSERT_TRUE(views->Persistence()->SaveCurrentSketch(file.string()));
+    EXPECT_EQ(testing::CommandOutput("unzip -p '" + file.string() +
+                                     "' content.json | jq -c '[.SketchItems[] | select(.Type == 2100) | "
+                                     "[(.RoutingData.Nodes | length), (.RoutingData.Sections | length)]]'"),
+              "[[3,2]]\n");
+    ASSERT_TRUE(views->Persistence()->LoadSketch(file));
+    ASSERT_TRUE(run.RunUntil([&] { return views->OpenViews().size() == 2 && views->Current() != &view; }));
+    auto& loaded = views->Current()->Routing()->Hvac();
+    ASSERT_FALSE(loaded.IsEmpty());
+    EXPECT_EQ(loaded.Container().Sections().size(), 2U);
+    for (const auto& node : loaded.Container().Nodes()) {
+        EXPECT_NE(sr::ItemOf<sr::SketchHvacNode>(node.get()), nullptr) << "every node is drawn";
     }
 }
 

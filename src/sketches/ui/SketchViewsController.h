@@ -146,6 +146,9 @@ public:
     edit::SketchHiddenObjects& HiddenObjects() { return _hiddenObjects; }
     // The selected model objects join the hidden set, as one undo step.
     void HideSelectedItems();
+    // The selected model pipes and fittings become a route of the sketch's piping system and are hidden,
+    // as one undo step; objects that are neither stay as they are. The number of converted objects.
+    std::size_t ConvertSelectionToPipes();
     // The tab came to the front or went behind another.
     void Activate();
     void Deactivate();
