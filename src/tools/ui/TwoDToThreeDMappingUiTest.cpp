@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -39,6 +40,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using shell::testing::ShellHost;
+
+// Runs frames until `done` holds: the file is read beside the frames, so this waits in real time, for
+// at most a minute.
+template <typename Condition>
+bool FramesUntil(ShellHost& host, Condition done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        host.Frame();
+        QTest::qWait(5);
+    }
+    return done();
+}
 
 TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
     const fs::path root = fs::temp_directory_path() / ("qzr_mapping_ui_" + std::to_string(::getpid()));
@@ -80,10 +93,7 @@ TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
     QTest::mouseClick(browser->SelectButton, Qt::LeftButton);
 
     // The file is read and made a page over a few frames.
-    for (int i = 0; i < 200 && (panel->Page()->pixmap().isNull() || !panel->isVisible()); ++i) {
-        host.Frame();
-    }
-    ASSERT_TRUE(panel->isVisible());
+    ASSERT_TRUE(FramesUntil(host, [&] { return !panel->Page()->pixmap().isNull() && panel->isVisible(); }));
     ASSERT_FALSE(panel->Page()->pixmap().isNull());
     EXPECT_EQ(panel->Page()->pixmap().width(), 400) << "the page is the picture's size in points";
     EXPECT_EQ(panel->Page()->pixmap().height(), 200);
@@ -132,9 +142,7 @@ TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
     EXPECT_EQ(loaded->Mapping()->FocalLengthInMM, 35.0F);
     // Editing the loaded object opens its picture again.
     loaded->Edit();
-    for (int i = 0; i < 200 && panel->Page()->pixmap().isNull(); ++i) {
-        host.Frame();
-    }
+    EXPECT_TRUE(FramesUntil(host, [&] { return !panel->Page()->pixmap().isNull(); }));
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->FocalLengthInput()->text(), "35000") << "the stored focal length";
     loaded->Dispose();
