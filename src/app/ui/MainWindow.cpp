@@ -111,6 +111,7 @@
 #include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
 #include "tools/ui/PrintingController.h"
+#include "tools/ui/TwoDToThreeDMappingPanel.h"
 #include "trees/ui/AttributeListEditors.h"
 
 namespace qzr::app {
@@ -328,6 +329,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     annotations::InstallIsolationPointCommands(this);
     annotations::InstallMarkupPanel(*this, *_view);
     tools::InstallMeasuring(*this, *_view);
+    // The mapping view of the 2D-to-3D mappings, opened by the mapping objects of the tree.
+    tools::InstallTwoDToThreeDMapping(*this);
     // The centre-of-gravity mode: its markers over the 3D view and its report.
     tools::InstallCenterOfGravity(*_view, scene.Fitting);
     tools::InstallIsolationPlanUnlockAtQuit();
