@@ -60,6 +60,9 @@ struct ApiCollaborators {
     std::function<void()> ResetView;
     // The loads of colour, link, sketch and isolation point files that the file commands start.
     ViewerServices::FileLoaders Loaders;
+    // Whether the model selection shows (the start screen, no model open or opening); the life-cycle events
+    // of the clients follow it.
+    std::function<bool()> ModelSelectionShown;
     // Whether the TCP server starts.
     bool StartServer = true;
     // Shows why a link was refused (on the main thread).

@@ -88,6 +88,16 @@ public:
     void LoadSketch(const std::string& address, const std::optional<std::string>& viewName) override;
     void LoadIsolationPoints(const std::string& address) override;
 
+    std::unique_ptr<EventSubscription> OnSelectionChanged(
+        std::function<void(std::vector<core::Guid> selected)> handler) override;
+    std::unique_ptr<EventSubscription> OnModelPointerClick(
+        std::function<void(const PointerClick&)> handler) override;
+    std::unique_ptr<EventSubscription> OnLinkClicked(std::function<void(const LinkClick&)> handler) override;
+    std::unique_ptr<EventSubscription> OnCustomAttributeValueChanged(std::function<void()> handler) override;
+    bool ModelSelectionShown() const override;
+    // Whether the model selection shows; none: never.
+    void SetModelSelectionShown(std::function<bool()> shown) { _modelSelectionShown = std::move(shown); }
+
     // The object identifiers of the selected objects of the loaded model, in identifier order.
     static std::vector<core::Guid> SelectedObjectUids(const interaction::Selection& selection);
 
@@ -99,6 +109,7 @@ private:
     std::function<void()> _resetView;
     std::unique_ptr<ISorviPidApiFacade> _sorviPid;
     FileLoaders _loaders;
+    std::function<bool()> _modelSelectionShown;
 };
 
 }  // namespace qzr::api

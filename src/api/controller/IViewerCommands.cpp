@@ -149,4 +149,28 @@ void IViewerCommands::LoadIsolationPoints(const std::string&) {
     Unavailable("load isolation point files");
 }
 
+std::unique_ptr<IViewerCommands::EventSubscription> IViewerCommands::OnSelectionChanged(
+    std::function<void(std::vector<core::Guid>)>) {
+    return nullptr;
+}
+
+std::unique_ptr<IViewerCommands::EventSubscription> IViewerCommands::OnModelPointerClick(
+    std::function<void(const PointerClick&)>) {
+    return nullptr;
+}
+
+std::unique_ptr<IViewerCommands::EventSubscription> IViewerCommands::OnLinkClicked(
+    std::function<void(const LinkClick&)>) {
+    return nullptr;
+}
+
+std::unique_ptr<IViewerCommands::EventSubscription> IViewerCommands::OnCustomAttributeValueChanged(
+    std::function<void()>) {
+    return nullptr;
+}
+
+bool IViewerCommands::ModelSelectionShown() const {
+    return false;
+}
+
 }  // namespace qzr::api
