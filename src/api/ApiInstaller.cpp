@@ -54,7 +54,7 @@ ApiInstallation InstallApi(ApiCollaborators collaborators) {
     installation.Viewer = std::make_unique<ViewerServices>(
         std::move(collaborators.MainCamera), *collaborators.Selection, collaborators.Fitting,
         std::move(collaborators.OpenModel), std::move(collaborators.ResetView),
-        std::move(collaborators.Loaders));
+        std::move(collaborators.Loaders), std::move(collaborators.CacheModel));
     installation.Controller = std::make_unique<ApiController>(*installation.Viewer);
     installation.Controller->Start();
     // Owned by the installation; it outlives model changes.

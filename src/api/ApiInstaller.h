@@ -60,6 +60,8 @@ struct ApiCollaborators {
     std::function<void()> ResetView;
     // The loads of colour, link, sketch and isolation point files that the file commands start.
     ViewerServices::FileLoaders Loaders;
+    // Copies a model to the offline cache (CacheModel); none, or none returned: not possible now.
+    ViewerServices::ModelCacher CacheModel;
     // Whether the TCP server starts.
     bool StartServer = true;
     // Shows why a link was refused (on the main thread).

@@ -38,7 +38,15 @@ bool ApiEventAgs::Valid() const {
 
 ApiController::ApiController(IViewerCommands& viewer)
     : _priorityExecutor(viewer, CommandExecutor::Mode::Priority),
-      _executor(viewer, CommandExecutor::Mode::Default) {}
+      _executor(viewer, CommandExecutor::Mode::Default) {
+    // A relayed query runs later as a request of its own; its results are discarded.
+    const auto relay = [this](const std::string& query, CommandSource source,
+                              const std::optional<std::string>& model) {
+        ExecuteQueryString(query, source, model);
+    };
+    _priorityExecutor.SetRelay(relay);
+    _executor.SetRelay(relay);
+}
 
 ApiController::~ApiController() = default;
 

@@ -520,6 +520,11 @@ core::Routine CommandExecutor::ExecuteApiCommand(
                 co_yield std::move(query);
                 break;
             }
+            if (ModelCommands::Handles(command->Command)) {
+                core::Routine running = ModelCommands::Run(_viewer, _relay, command, data);
+                co_yield std::move(running);
+                break;
+            }
             if (FileLoadCommands::Handles(command->Command)) {
                 core::Routine loading = FileLoadCommands::Run(_viewer, command);
                 co_yield std::move(loading);

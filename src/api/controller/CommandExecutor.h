@@ -14,6 +14,7 @@
 #include "api/commands/ApiCommand.h"
 #include "api/commands/ApiResult.h"
 #include "api/controller/IViewerCommands.h"
+#include "api/controller/ModelCommands.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
 
@@ -44,6 +45,8 @@ public:
 
     // Starts the executor's routine on the job executor; it runs until the executor goes.
     void Start();
+    // Where Relay hands its query; none: Relay fails.
+    void SetRelay(ModelCommands::Relay relay) { _relay = std::move(relay); }
 
     // The executor's endless step routine.
     core::Routine Execute();
@@ -70,6 +73,7 @@ private:
     core::RoutineHandle _routine;
     // The priority batches running now, stopped when the executor goes.
     std::vector<core::RoutineHandle> _running;
+    ModelCommands::Relay _relay;
 };
 
 }  // namespace qzr::api
