@@ -62,6 +62,9 @@ struct ApiCollaborators {
     ViewerServices::FileLoaders Loaders;
     // Copies a model to the offline cache (CacheModel); none, or none returned: not possible now.
     ViewerServices::ModelCacher CacheModel;
+    // Whether the model selection shows (the start screen, no model open or opening); the life-cycle events
+    // of the clients follow it.
+    std::function<bool()> ModelSelectionShown;
     // Whether the TCP server starts.
     bool StartServer = true;
     // Shows why a link was refused (on the main thread).

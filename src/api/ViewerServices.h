@@ -98,6 +98,16 @@ public:
     std::vector<std::string> ClearAuthConfig(const std::string& domain) override;
     core::Routine CacheModel(std::string model, bool forceOverride) override;
 
+    std::unique_ptr<EventSubscription> OnSelectionChanged(
+        std::function<void(std::vector<core::Guid> selected)> handler) override;
+    std::unique_ptr<EventSubscription> OnModelPointerClick(
+        std::function<void(const PointerClick&)> handler) override;
+    std::unique_ptr<EventSubscription> OnLinkClicked(std::function<void(const LinkClick&)> handler) override;
+    std::unique_ptr<EventSubscription> OnCustomAttributeValueChanged(std::function<void()> handler) override;
+    bool ModelSelectionShown() const override;
+    // Whether the model selection shows; none: never.
+    void SetModelSelectionShown(std::function<bool()> shown) { _modelSelectionShown = std::move(shown); }
+
     // The object identifiers of the selected objects of the loaded model, in identifier order.
     static std::vector<core::Guid> SelectedObjectUids(const interaction::Selection& selection);
 
@@ -110,6 +120,7 @@ private:
     std::unique_ptr<ISorviPidApiFacade> _sorviPid;
     FileLoaders _loaders;
     ModelCacher _cacheModel;
+    std::function<bool()> _modelSelectionShown;
 };
 
 }  // namespace qzr::api

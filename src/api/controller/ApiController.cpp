@@ -38,7 +38,10 @@ bool ApiEventAgs::Valid() const {
 
 ApiController::ApiController(IViewerCommands& viewer)
     : _priorityExecutor(viewer, CommandExecutor::Mode::Priority),
-      _executor(viewer, CommandExecutor::Mode::Default) {
+      _executor(viewer, CommandExecutor::Mode::Default),
+      _events(viewer) {
+    _priorityExecutor.SetEvents(&_events);
+    _executor.SetEvents(&_events);
     // A relayed query runs later as a request of its own; its results are discarded.
     const auto relay = [this](const std::string& query, CommandSource source,
                               const std::optional<std::string>& model) {
@@ -48,7 +51,9 @@ ApiController::ApiController(IViewerCommands& viewer)
     _executor.SetRelay(relay);
 }
 
-ApiController::~ApiController() = default;
+ApiController::~ApiController() {
+    _events.CleanUp();
+}
 
 const std::map<CommandType, std::int32_t>& ApiController::PriorityCommands() {
     static const std::map<CommandType, std::int32_t> commands{
@@ -69,6 +74,7 @@ const std::map<CommandType, std::int32_t>& ApiController::PriorityCommands() {
 void ApiController::Start() {
     _executor.Start();
     _priorityExecutor.Start();
+    _events.Start();
 }
 
 void ApiController::WakeFrames() {

@@ -20,6 +20,8 @@
 
 namespace qzr::api {
 
+class EventController;
+
 struct ApiControllerQueueItem {
     ApiControllerQueueItem(std::shared_ptr<ApiCommandBatch> batch, std::shared_ptr<ICallbackHandler> handler)
         : Batch(std::move(batch)), ResultCallbackHandler(std::move(handler)) {}
@@ -61,6 +63,10 @@ public:
     static const std::unordered_set<CommandType>& OnlyExecuteWhenElementsFound();
     static const std::unordered_set<CommandType>& SorvipidEnabledCommands();
 
+    // The event hub the event commands register with; none: they fail. It must outlive the executor's
+    // batches.
+    void SetEvents(EventController* events) { _events = events; }
+
 private:
     bool HasQueued() const;
     std::optional<ApiControllerQueueItem> TakeQueued();
@@ -74,6 +80,7 @@ private:
     // The priority batches running now, stopped when the executor goes.
     std::vector<core::RoutineHandle> _running;
     ModelCommands::Relay _relay;
+    EventController* _events = nullptr;
 };
 
 }  // namespace qzr::api

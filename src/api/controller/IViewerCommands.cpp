@@ -165,4 +165,28 @@ core::Routine IViewerCommands::CacheModel(std::string, bool) {
     Unavailable("cache models");
 }
 
+std::unique_ptr<IViewerCommands::EventSubscription> IViewerCommands::OnSelectionChanged(
+    std::function<void(std::vector<core::Guid>)>) {
+    return nullptr;
+}
+
+std::unique_ptr<IViewerCommands::EventSubscription> IViewerCommands::OnModelPointerClick(
+    std::function<void(const PointerClick&)>) {
+    return nullptr;
+}
+
+std::unique_ptr<IViewerCommands::EventSubscription> IViewerCommands::OnLinkClicked(
+    std::function<void(const LinkClick&)>) {
+    return nullptr;
+}
+
+std::unique_ptr<IViewerCommands::EventSubscription> IViewerCommands::OnCustomAttributeValueChanged(
+    std::function<void()>) {
+    return nullptr;
+}
+
+bool IViewerCommands::ModelSelectionShown() const {
+    return false;
+}
+
 }  // namespace qzr::api

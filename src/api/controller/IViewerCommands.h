@@ -5,12 +5,14 @@
 // behind it; tests and benchmarks hand in their own.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/ids/Guid.h"
 #include "core/jobs/Routine.h"
+#include "math/algebra/Vector3D.h"
 #include "math/types/Bounds.h"
 #include "math/types/Color32.h"
 #include "math/types/Quaternion.h"
@@ -164,6 +166,37 @@ public:
     // Copies the model to the offline cache with its drawings, additional objects and catalogue items;
     // where that is not possible now, the user is told so and the routine ends.
     virtual core::Routine CacheModel(std::string model, bool forceOverride);
+
+    // A handler attached to one of the viewer's event sources; it is detached when this goes.
+    class EventSubscription {
+    public:
+        virtual ~EventSubscription() = default;
+    };
+    // A click of a pointer button on the 3D model view: 0 left, 1 right, 2 middle; the screen position in
+    // pixels; the model point hit in engineering coordinates, only where the view's mode reports one.
+    struct PointerClick {
+        int Button = 0;
+        bool Dragging = false;
+        float X = 0.0F;
+        float Y = 0.0F;
+        std::optional<math::Vector3D> ModelPosition;
+    };
+    // A link the user followed among an object's attributes, once per object it belongs to.
+    struct LinkClick {
+        std::string Url;
+        std::string Template;
+        core::Guid AssociatedObject;
+    };
+    // The event sources; each gives none when the viewer has no such source. The handlers run on the main
+    // thread.
+    virtual std::unique_ptr<EventSubscription> OnSelectionChanged(
+        std::function<void(std::vector<core::Guid> selected)> handler);
+    virtual std::unique_ptr<EventSubscription> OnModelPointerClick(
+        std::function<void(const PointerClick&)> handler);
+    virtual std::unique_ptr<EventSubscription> OnLinkClicked(std::function<void(const LinkClick&)> handler);
+    virtual std::unique_ptr<EventSubscription> OnCustomAttributeValueChanged(std::function<void()> handler);
+    // Whether the model selection shows (no model is open or opening).
+    virtual bool ModelSelectionShown() const;
 };
 
 // The camera's view in engineering terms: position X, Y, Z and the rotation triple in degrees; none without

@@ -784,6 +784,11 @@ int RunWindow(int argc, char** argv, int width, int height) {
             }};
         }(copying);
     };
+    commandApiServices.ModelSelectionShown = [mainWindow] {
+        const MainWindow* window = mainWindow->data();
+        return window != nullptr && window->startScreen() != nullptr &&
+               core::Globals::LoadedProjectPath.empty();
+    };
     api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
     MainWindow window(scene);
     *mainWindow = &window;

@@ -12,6 +12,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "math/conversions/CoordinateConversions.h"
+#include "sketches/catalogue/SymbolDesignerDefinition.h"
 #include "sketches/edit/SketchUtils.h"
 #include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchCustomObj.h"
@@ -1187,6 +1188,42 @@ void SketchParametricSymbolProperties::Initialise() {
     InitiateRotation();
     InitiateTask();
     InitiateClippingAttributes();
+    // The symbol's parameters came with the item's stored attributes.
+    std::vector<IAttributeValueProvider*> parameters;
+    for (const auto& [key, attribute] : _store->Attributes()) {
+        if (key.starts_with(catalogue::kSymbolAttributes) && attribute != nullptr) {
+            parameters.push_back(attribute.get());
+        }
+    }
+    for (IAttributeValueProvider* parameter : parameters) {
+        parameter->SetDeletable(false);
+        Subscribe(*parameter, [this](const std::string&) { RecalculateShapes(); });
+    }
+}
+
+void SketchParametricSymbolProperties::RecalculateShapes() {
+    auto* symbol = dynamic_cast<items::SketchParametricSymbol*>(_item);
+    if (symbol == nullptr || Context() == nullptr) {
+        return;
+    }
+    const auto definition = Context()->SymbolDefinition(symbol->ExcelPath);
+    if (!definition || definition->Symbol() == nullptr) {
+        core::Logger().LogWarning("The symbol workbook " + symbol->ExcelPath +
+                                  " has not been read: the symbol cannot be drawn again");
+        return;
+    }
+    catalogue::ParameterValues values;
+    for (const auto& [key, attribute] : _store->Attributes()) {
+        if (key.starts_with(catalogue::kSymbolAttributes) && attribute != nullptr && attribute->Value()) {
+            values.Set(key, *attribute->Value());
+            // The record of the undo step carries the new value.
+            symbol->DynamicProperties.insert_or_assign(key, attribute->Value());
+        }
+    }
+    symbol->RecalculateShapesFromProperties(
+        definition->GetShapes(catalogue::SymbolDesignerDefinition::RemovePrefix(values)), symbol->GetColor());
+    RecordChange();
+    RequestResponsiveUpdate();
 }
 
 void SketchPlaneProperties::Initialise() {

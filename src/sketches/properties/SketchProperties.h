@@ -17,6 +17,10 @@
 #include "sketches/items/SketchItem.h"
 #include "sketches/properties/SketchItemProperty.h"
 
+namespace qzr::sketches::catalogue {
+class SymbolDesignerDefinition;
+}
+
 namespace qzr::sketches::items {
 class RenderInformation;
 class SketchPlatform;
@@ -67,6 +71,11 @@ public:
     virtual void RepositionHandles(items::SketchItem& item) = 0;
     // Whether the model has laser scans (only then may an item be clipped against them).
     virtual bool HasLaserscanAspect() const = 0;
+    // The definition of the symbol workbook at that package path, once the catalogue has read it.
+    virtual std::shared_ptr<catalogue::SymbolDesignerDefinition> SymbolDefinition(
+        const std::string& /*excelPath*/) const {
+        return nullptr;
+    }
 };
 
 // The recipes of the attributes: numbers with two decimals, numbers not below 0, whole numbers not below
@@ -287,7 +296,12 @@ public:
 // Parametric symbols: their parameters redraw the symbol when edited.
 class SketchParametricSymbolProperties final : public SketchDefaultProperties {
 public:
+    // The default attributes without sizes; each parameter of the symbol ("Symbol Attributes/…") stays
+    // and an edit of one draws the symbol again from all of them, in its colour, as one undo step.
     void Initialise() override;
+
+private:
+    void RecalculateShapes();
 };
 
 // Planes and ground plates have no height.
