@@ -66,10 +66,9 @@ core::Routine ViewerServices::CacheModel(std::string model, bool forceOverride) 
         caching = _cacheModel(model, forceOverride);
     }
     if (!caching) {
+        core::Logger().LogWarning("Caching model not possible in this state");
         if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
             boxes->ShowMessage("Caching model not possible in this state", "Error", {});
-        } else {
-            core::Logger().LogError("Caching model not possible in this state");
         }
         co_return;
     }

@@ -7,6 +7,7 @@
 #include "api/controller/EventController.h"
 #include "api/controller/FileLoadCommands.h"
 #include "api/controller/ISorviPidApiFacade.h"
+#include "api/controller/ModelCommands.h"
 #include "api/controller/ObjectQueryCommands.h"
 #include "base/Ascii.h"
 #include "core/json/OrderedJson.h"

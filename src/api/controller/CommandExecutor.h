@@ -6,6 +6,7 @@
 // each reporting its result to the batch's receiver.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
@@ -14,7 +15,6 @@
 #include "api/commands/ApiCommand.h"
 #include "api/commands/ApiResult.h"
 #include "api/controller/IViewerCommands.h"
-#include "api/controller/ModelCommands.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
 
@@ -33,6 +33,9 @@ struct ApiControllerQueueItem {
 class CommandExecutor {
 public:
     enum class Mode { Default = 0, Priority = 1 };
+    // Runs a query text as a request of its own, with the rights of `source`, for `model`.
+    using Relay = std::function<void(const std::string& query, CommandSource source,
+                                     const std::optional<std::string>& model)>;
 
     // `viewer` must outlive the executor.
     CommandExecutor(IViewerCommands& viewer, Mode mode);
@@ -48,7 +51,7 @@ public:
     // Starts the executor's routine on the job executor; it runs until the executor goes.
     void Start();
     // Where Relay hands its query; none: Relay fails.
-    void SetRelay(ModelCommands::Relay relay) { _relay = std::move(relay); }
+    void SetRelay(Relay relay) { _relay = std::move(relay); }
 
     // The executor's endless step routine.
     core::Routine Execute();
@@ -79,7 +82,7 @@ private:
     core::RoutineHandle _routine;
     // The priority batches running now, stopped when the executor goes.
     std::vector<core::RoutineHandle> _running;
-    ModelCommands::Relay _relay;
+    Relay _relay;
     EventController* _events = nullptr;
 };
 
