@@ -4,6 +4,7 @@
 
 #include "api/commands/CommandPolicy.h"
 #include "api/controller/ApiController.h"
+#include "api/controller/ApplicationCommands.h"
 #include "api/controller/EventController.h"
 #include "api/controller/FileLoadCommands.h"
 #include "api/controller/ISorviPidApiFacade.h"
@@ -552,6 +553,11 @@ core::Routine CommandExecutor::ExecuteApiCommand(
             }
             if (ModelCommands::Handles(command->Command)) {
                 core::Routine running = ModelCommands::Run(_viewer, _relay, command, data);
+                co_yield std::move(running);
+                break;
+            }
+            if (ApplicationCommands::Handles(command->Command)) {
+                core::Routine running = ApplicationCommands::Run(_viewer, command, data);
                 co_yield std::move(running);
                 break;
             }
