@@ -24,6 +24,7 @@ class PointOfInterestController;
 class IsolationPlanManager;
 class LineTrackingController;
 class GpsController;
+class TwoDToThreeDController;
 
 struct ToolsInstallation {
     std::shared_ptr<MeasureController> Measuring;
@@ -32,6 +33,7 @@ struct ToolsInstallation {
     // Components of the loaded model's management object (they register themselves as they start).
     LineTrackingController* LineTracking = nullptr;
     GpsController* Gps = nullptr;
+    std::shared_ptr<TwoDToThreeDController> Mapping;
     // The settings' view-cube text names the measuring axes.
     std::optional<std::uint64_t> SettingsSubscription;
 
