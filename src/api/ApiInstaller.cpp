@@ -56,6 +56,8 @@ ApiInstallation InstallApi(ApiCollaborators collaborators) {
         std::move(collaborators.OpenModel), std::move(collaborators.ResetView),
         std::move(collaborators.Loaders));
     viewer->SetModelSelectionShown(std::move(collaborators.ModelSelectionShown));
+    viewer->SetWritableFolders(std::move(collaborators.WritableFolders));
+    viewer->SetQuit(std::move(collaborators.Quit));
     installation.Viewer = std::move(viewer);
     installation.Controller = std::make_unique<ApiController>(*installation.Viewer);
     installation.Controller->Start();

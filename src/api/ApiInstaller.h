@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "api/ViewerServices.h"
 
@@ -63,6 +64,10 @@ struct ApiCollaborators {
     // Whether the model selection shows (the start screen, no model open or opening); the life-cycle events
     // of the clients follow it.
     std::function<bool()> ModelSelectionShown;
+    // The folders the commands may write files into (screenshots); none: they write nothing.
+    std::vector<std::filesystem::path> WritableFolders;
+    // Ends the program without asking (the quit command); none: it fails.
+    std::function<void()> Quit;
     // Whether the TCP server starts.
     bool StartServer = true;
     // Shows why a link was refused (on the main thread).

@@ -4,6 +4,7 @@ plain sockets (socket, struct, json), nothing of the viewer's code.
 Run with QZRVIEWER naming the program and QZR_MAKE_SAMPLE the sample package writer, on an X display.
 """
 
+import base64
 import fcntl
 import json
 import os
@@ -694,6 +695,71 @@ class Commands(RunningViewer):
         ])
 
 
+    def test_screenshots_are_returned_or_saved_inside_the_users_folders(self):
+        client = self.client()
+
+        def identify(data):
+            """Format, width and height as ImageMagick reads them."""
+            out = subprocess.run(["identify", "-format", "%m %w %h", "-"], input=data, capture_output=True,
+                                 check=True, timeout=60).stdout.decode()
+            kind, width, height = out.split()
+            return kind, int(width), int(height)
+
+        def taken(request_id, parameters):
+            client.command("TakeScreenshot", request_id, parameters)
+            result = client.result_of(request_id)
+            self.assertEqual((result["ErrorCode"], result["ErrorMessage"]), (0, "OK"), parameters)
+            return base64.b64decode(result["ResultData"]["TakeScreenshot"]["ImageData"])
+
+        self.run_table(client, [("Color", ["FF00FF"], "Tag=V-101", 0, "OK", None),
+                                ("Fit", [], "Tag=V-101", 0, "OK", None)])
+        self.wait_for(lambda: count_pixels(magenta) > 500, "the vessel is not in view")
+        # Format, size and the coloured vessel of each picture, whatever the window's size.
+        for number, (parameters, expected) in enumerate([
+                ([], ("JPEG", 1500, 1061)),
+                (["400", "300", "0", "PNG"], ("PNG", 400, 300)),
+                (["0", "-5", "0", "jpg", "true", "false"], ("JPEG", 1500, 1061)),
+        ], 10):
+            picture = taken(number, parameters)
+            self.assertEqual(identify(picture), expected, parameters)
+            pixels = subprocess.run(["convert", "-", "-depth", "8", "rgb:-"], input=picture, capture_output=True,
+                                    check=True, timeout=60).stdout
+            shown = sum(1 for i in range(0, len(pixels) - 2, 3 * 5) if magenta(*pixels[i:i + 3]))
+            self.assertGreater(shown, 100, parameters)
+        pictures = os.path.join(self.folder, "Pictures")
+        os.makedirs(pictures, exist_ok=True)
+        outside = os.path.join(self.folder, "outside")
+        os.makedirs(outside, exist_ok=True)
+        os.symlink(outside, os.path.join(pictures, "escape"))
+        refused = "The file {0} may not be written: {1}"
+        rows = [
+            ([os.path.join(pictures, "shot.jpeg"), "640", "480", "0", "png"], 0, "OK", "shot.png", ("PNG", 640, 480)),
+            (["%HOME%/Pictures/home.jpg", "320", "200"], 0, "OK", "home.jpg", ("JPEG", 320, 200)),
+            ([os.path.join(pictures, "shot.jpeg")], 1, "invalid image format", None, None),
+            ([os.path.join(pictures, "shot.gif"), "10", "10", "0", "gif"], 1, "Invalid image format", None, None),
+            ([os.path.join(pictures, "escape", "out.png")], 1,
+             refused.format(os.path.join(pictures, "escape", "out.png"),
+                            "it lies outside the folders the commands may write to"), None, None),
+            ([pictures + "/../outside/up.png"], 1,
+             refused.format(pictures + "/../outside/up.png", "the path holds a \"..\" or \".\" step"), None, None),
+            ([os.path.join(outside, "o.png")], 1,
+             refused.format(os.path.join(outside, "o.png"), "it lies outside the folders the commands may write to"),
+             None, None),
+            (["relative.png"], 1, refused.format("relative.png", "the path is not absolute"), None, None),
+        ]
+        for number, (parameters, code, message, name, expected) in enumerate(rows, 20):
+            client.command("TakeAndSaveScreenshot", number, parameters)
+            result = client.result_of(number)
+            self.assertEqual((result["ErrorCode"], result["ErrorMessage"]), (code, message), parameters)
+            if name:
+                with open(os.path.join(pictures, name), "rb") as saved:
+                    self.assertEqual(identify(saved.read()), expected, parameters)
+        self.assertEqual(os.listdir(outside), [])
+        self.assertEqual(sorted(os.listdir(pictures)), ["escape", "home.jpg", "shot.png"])
+        self.run_table(client, [("FocusViewer", [], None, 0, "OK", {}),
+                                ("ClearColor", [], "Tag=V-101", 0, "OK", None)])
+
+
 class Links(RunningViewer):
     """Deep links through the desktop's scheme handler, and the command file."""
 
@@ -816,6 +882,13 @@ class OnTheStartScreen(RunningViewer):
             time.sleep(0.2)
         self.assertEqual(counts, {"WaitingForModelSelection": 1, "ModelLoadingStarted": 1, "ModelFinishedLoading": 1,
                                   "CustomAttributesFinishedLoading": 0})
+
+    def test_quitting_answers_and_ends_the_viewer(self):
+        client = self.client()
+        client.command("QuitApplication", 30, ["5"])
+        result = client.result_of(30)
+        self.assertEqual((result["ErrorCode"], result.get("ResultData")), (0, {"Accepted": "true"}))
+        self.assertEqual(self.process.wait(timeout=60), 0)
 
 
 if __name__ == "__main__":

@@ -98,6 +98,18 @@ public:
     // Whether the model selection shows; none: never.
     void SetModelSelectionShown(std::function<bool()> shown) { _modelSelectionShown = std::move(shown); }
 
+    // The largest side of a picture, in pixels.
+    static constexpr std::int32_t MaxScreenshotSide = 8192;
+    core::Routine TakeScreenshot(model::render::ScreenshotParameters parameters,
+                                 std::function<void(std::vector<std::uint8_t>)> onTaken) override;
+    std::vector<std::filesystem::path> WritableFolders() const override;
+    void Quit() override;
+    void SetWritableFolders(std::vector<std::filesystem::path> folders) {
+        _writableFolders = std::move(folders);
+    }
+    // Ends the program; none: the quit command fails.
+    void SetQuit(std::function<void()> quit) { _quit = std::move(quit); }
+
     // The object identifiers of the selected objects of the loaded model, in identifier order.
     static std::vector<core::Guid> SelectedObjectUids(const interaction::Selection& selection);
 
@@ -110,6 +122,8 @@ private:
     std::unique_ptr<ISorviPidApiFacade> _sorviPid;
     FileLoaders _loaders;
     std::function<bool()> _modelSelectionShown;
+    std::vector<std::filesystem::path> _writableFolders;
+    std::function<void()> _quit;
 };
 
 }  // namespace qzr::api

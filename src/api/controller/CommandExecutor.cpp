@@ -4,6 +4,7 @@
 
 #include "api/commands/CommandPolicy.h"
 #include "api/controller/ApiController.h"
+#include "api/controller/ApplicationCommands.h"
 #include "api/controller/EventController.h"
 #include "api/controller/FileLoadCommands.h"
 #include "api/controller/ISorviPidApiFacade.h"
@@ -547,6 +548,11 @@ core::Routine CommandExecutor::ExecuteApiCommand(
             if (ObjectQueryCommands::Handles(command->Command)) {
                 core::Routine query = ObjectQueryCommands::Run(_viewer, command, elements, data);
                 co_yield std::move(query);
+                break;
+            }
+            if (ApplicationCommands::Handles(command->Command)) {
+                core::Routine running = ApplicationCommands::Run(_viewer, command, data);
+                co_yield std::move(running);
                 break;
             }
             if (FileLoadCommands::Handles(command->Command)) {

@@ -173,4 +173,17 @@ bool IViewerCommands::ModelSelectionShown() const {
     return false;
 }
 
+core::Routine IViewerCommands::TakeScreenshot(model::render::ScreenshotParameters,
+                                              std::function<void(std::vector<std::uint8_t>)>) {
+    Unavailable("take pictures");
+}
+
+std::vector<std::filesystem::path> IViewerCommands::WritableFolders() const {
+    return {};
+}
+
+void IViewerCommands::Quit() {
+    Unavailable("quit");
+}
+
 }  // namespace qzr::api

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QSurfaceFormat>
 #include <QTimer>
 
@@ -97,6 +98,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/DockTitleBar.h"
 #include "shell/ui/LoadDocumentProxy.h"
 #include "shell/ui/MenuItems.h"
@@ -109,6 +111,7 @@
 #include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
 #include "tools/ui/PrintingController.h"
+#include "tools/ui/TwoDToThreeDMappingPanel.h"
 #include "trees/ui/AttributeListEditors.h"
 
 namespace qzr::app {
@@ -326,6 +329,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     annotations::InstallIsolationPointCommands(this);
     annotations::InstallMarkupPanel(*this, *_view);
     tools::InstallMeasuring(*this, *_view);
+    // The mapping view of the 2D-to-3D mappings, opened by the mapping objects of the tree.
+    tools::InstallTwoDToThreeDMapping(*this);
     // The centre-of-gravity mode: its markers over the 3D view and its report.
     tools::InstallCenterOfGravity(*_view, scene.Fitting);
     tools::InstallIsolationPlanUnlockAtQuit();
@@ -786,6 +791,17 @@ int RunWindow(int argc, char** argv, int width, int height) {
         const MainWindow* window = mainWindow->data();
         return window != nullptr && window->startScreen() != nullptr &&
                core::Globals::LoadedProjectPath.empty();
+    };
+    // Screenshots from other programs go into the user's own picture and document folders only.
+    for (const auto location : {QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation}) {
+        if (const QString folder = QStandardPaths::writableLocation(location); !folder.isEmpty()) {
+            commandApiServices.WritableFolders.emplace_back(folder.toStdString());
+        }
+    }
+    // A moment later, so that the answer of the request is on its way first.
+    // Without the question: the features still finish their work first.
+    commandApiServices.Quit = [] {
+        QTimer::singleShot(250, qApp, [] { shell::CloseMessageManager::ForceCloseApplication(); });
     };
     api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
     MainWindow window(scene);
