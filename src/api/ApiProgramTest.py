@@ -891,6 +891,48 @@ class OnTheStartScreen(RunningViewer):
         self.assertEqual(self.process.wait(timeout=60), 0)
 
 
+class ModelCommands(RunningViewer):
+    """The model and authentication commands, on a viewer of their own: the box that CacheModel shows
+    would cover the view that the screen checks of the other commands read."""
+
+    run_table = Commands.run_table
+    data_of = Commands.data_of
+    wait_for = Commands.wait_for
+
+    def test_model_and_authentication_commands(self):
+        client = self.client()
+        with open(os.path.join(self.plant, "auth.json"), "w") as out:
+            json.dump({}, out)
+        domain = "https://plants.example/area-1/"
+        self.run_table(client, [
+            ("ClearSelection", [], None, 0, "OK", None),
+            ("Auth", [], None, 0, "OK", {}),
+            ("Auth", [], "code=abc&state=forged", 0, "OK", {}),
+            ("ClearAuthConfig", [domain], None, 0, "OK", {"ClearedDomains": []}),
+            ("SetAuthConfig", [domain, "https://elsewhere.example/auth.json"], None, 1,
+             "The address 'https://elsewhere.example/auth.json' cannot be loaded: it is not on the model's server",
+             None),
+            ("SetAuthConfig", [domain, "none.json"], None, 1,
+             "The address 'none.json' cannot be loaded: the file cannot be found", None),
+            ("SetAuthConfig", [domain, "auth.json"], None, 0, "OK", {}),
+            # The start screen is gone: the user is told that caching is not possible now.
+            ("CacheModel", [], None, 0, "OK", {}),
+            ("Relay", [], "Tag=V-101", 0, "OK", {}),
+        ])
+        with open(self.log) as log:
+            self.assertIn("Caching model not possible in this state", log.read())
+        cleared = self.data_of(client, 20, "ClearAuthConfig", [domain])["ClearedDomains"]
+        self.assertEqual(len(cleared), 1, cleared)
+        self.assertEqual(self.data_of(client, 21, "ClearAuthConfig", [domain]), {"ClearedDomains": []})
+        # The relayed query runs as a request of its own: it selects the vessel.
+        (uid,) = self.data_of(client, 22, "GetObjects", Condition="Tag=V-101")["Objects"]
+        self.wait_for(lambda: self.data_of(client, 23, "GetSelectedObjects") == {"SelectedObjects": [uid]},
+                      "the relayed query did not select the vessel")
+        self.run_table(client, [("ClearSelection", [], None, 0, "OK", None)])
+        with open(self.log) as log:
+            self.assertNotIn("forged", log.read())
+
+
 if __name__ == "__main__":
     # A group, or one test of it as GROUP.TEST.
     group, _, only = sys.argv.pop(1).partition(".")

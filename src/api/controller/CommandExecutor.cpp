@@ -8,6 +8,7 @@
 #include "api/controller/EventController.h"
 #include "api/controller/FileLoadCommands.h"
 #include "api/controller/ISorviPidApiFacade.h"
+#include "api/controller/ModelCommands.h"
 #include "api/controller/ObjectQueryCommands.h"
 #include "base/Ascii.h"
 #include "core/json/OrderedJson.h"
@@ -548,6 +549,11 @@ core::Routine CommandExecutor::ExecuteApiCommand(
             if (ObjectQueryCommands::Handles(command->Command)) {
                 core::Routine query = ObjectQueryCommands::Run(_viewer, command, elements, data);
                 co_yield std::move(query);
+                break;
+            }
+            if (ModelCommands::Handles(command->Command)) {
+                core::Routine running = ModelCommands::Run(_viewer, _relay, command, data);
+                co_yield std::move(running);
                 break;
             }
             if (ApplicationCommands::Handles(command->Command)) {
