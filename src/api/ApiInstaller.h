@@ -61,6 +61,8 @@ struct ApiCollaborators {
     std::function<void()> ResetView;
     // The loads of colour, link, sketch and isolation point files that the file commands start.
     ViewerServices::FileLoaders Loaders;
+    // Copies a model to the offline cache (CacheModel); none, or none returned: not possible now.
+    ViewerServices::ModelCacher CacheModel;
     // Whether the model selection shows (the start screen, no model open or opening); the life-cycle events
     // of the clients follow it.
     std::function<bool()> ModelSelectionShown;

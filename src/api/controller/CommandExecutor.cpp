@@ -8,7 +8,9 @@
 #include "api/controller/EventController.h"
 #include "api/controller/FileLoadCommands.h"
 #include "api/controller/ISorviPidApiFacade.h"
+#include "api/controller/ModelCommands.h"
 #include "api/controller/ObjectQueryCommands.h"
+#include "api/controller/TreeCommands.h"
 #include "base/Ascii.h"
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
@@ -548,6 +550,16 @@ core::Routine CommandExecutor::ExecuteApiCommand(
             if (ObjectQueryCommands::Handles(command->Command)) {
                 core::Routine query = ObjectQueryCommands::Run(_viewer, command, elements, data);
                 co_yield std::move(query);
+                break;
+            }
+            if (ModelCommands::Handles(command->Command)) {
+                core::Routine running = ModelCommands::Run(_viewer, _relay, command, data);
+                co_yield std::move(running);
+                break;
+            }
+            if (TreeCommands::Handles(command->Command)) {
+                core::Routine tree = TreeCommands::Run(command, elements, data);
+                co_yield std::move(tree);
                 break;
             }
             if (ApplicationCommands::Handles(command->Command)) {

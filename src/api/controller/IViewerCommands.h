@@ -158,6 +158,18 @@ public:
     virtual void LoadSketch(const std::string& address, const std::optional<std::string>& viewName);
     virtual void LoadIsolationPoints(const std::string& address);
 
+    // The model's access. Hands a sign-in redirect's query to the login that waits for it; false when
+    // none waits or the query does not answer it.
+    virtual bool FinishLogin(const std::string& query);
+    // Fetches the authentication configuration at `address` (checked) and puts it in force for the
+    // domain (an absolute folder path or address); a failure is a runtime error.
+    virtual core::Routine SetAuthConfig(std::string domain, std::string address);
+    // The domains whose configuration was removed.
+    virtual std::vector<std::string> ClearAuthConfig(const std::string& domain);
+    // Copies the model to the offline cache with its drawings, additional objects and catalogue items;
+    // where that is not possible now, the user is told so and the routine ends.
+    virtual core::Routine CacheModel(std::string model, bool forceOverride);
+
     // A handler attached to one of the viewer's event sources; it is detached when this goes.
     class EventSubscription {
     public:

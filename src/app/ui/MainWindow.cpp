@@ -787,6 +787,28 @@ int RunWindow(int argc, char** argv, int width, int height) {
     commandApiServices.Loaders.IsolationPoints = [](const std::string& address) {
         annotations::LoadOrm(address);
     };
+    // The offline copy goes through the start screen's model selection, while it is there.
+    commandApiServices.CacheModel = [mainWindow](const std::string& path,
+                                                 bool forceOverride) -> std::optional<core::Routine> {
+        MainWindow* window = mainWindow->data();
+        const QPointer<StartScreen> start = window != nullptr ? window->startScreen() : nullptr;
+        if (!start || start->Selector() == nullptr) {
+            return std::nullopt;
+        }
+        model::projects::CacheOptions everything;
+        everything.Drawings = true;
+        everything.AdditionalObjects = true;
+        everything.CatalogueItems = true;
+        // The selection owns the copy and stops it when it goes; the command waits for it to end.
+        const core::RoutineHandle copying =
+            start->Selector()->StartCacheProject(path, forceOverride, everything);
+        return [](core::RoutineHandle handle) -> core::Routine {
+            co_yield core::WaitUntil{[handle] {
+                const auto* jobs = core::ExecutionController::Instance();
+                return jobs == nullptr || !jobs->IsRunning(handle);
+            }};
+        }(copying);
+    };
     commandApiServices.ModelSelectionShown = [mainWindow] {
         const MainWindow* window = mainWindow->data();
         return window != nullptr && window->startScreen() != nullptr &&
