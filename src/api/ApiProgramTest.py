@@ -760,6 +760,54 @@ class Commands(RunningViewer):
                                 ("ClearColor", [], "Tag=V-101", 0, "OK", None)])
 
 
+    def test_the_model_tree_is_read_and_reconfigured(self):
+        client = self.client()
+
+        def data(name, parameters=(), **members):
+            client.command(name, 1, list(parameters), **members)
+            result = client.result_of(1)
+            self.assertEqual((result["ErrorCode"], result["ErrorMessage"]), (0, "OK"), (name, parameters))
+            return result["ResultData"]
+
+        def names(nodes):
+            return [(node["Name"], node["Type"]) for node in nodes]
+
+        root = {"Id": "00000000-0000-0000-0000-000000000000", "Name": "3D", "Type": "Folder"}
+        self.assertEqual(data("GetTreeConfiguration"), {"TreeConfiguration": ["Hierarchy path"]})
+        self.assertEqual(data("GetTreeRootNode"), {"GetTreeRootNode": root})
+        # The path to the vessel, from the root down to its object, folders expanded on the way.
+        (uid, path), = data("GetTreeStructure", Condition="Tag=V-101")["GetTreeStructure"].items()
+        self.assertEqual(names(path), [("3D", "Folder"), ("Demo plant", "Folder"), ("Area 100", "Folder"),
+                                       ("Equipment", "Folder"), ("V-101", "Folder"), ("Object " + uid, "Object")])
+        self.assertEqual(path[-1]["Id"], uid)
+        equipment = path[3]
+        siblings = data("GetTreeFolderSiblings", [equipment["Id"]])["GetTreeFolderSiblings"]
+        children = data("GetTreeFolderChildren", [path[2]["Id"]])["GetTreeFolderChildren"]
+        self.assertEqual(sorted(names(siblings) + [("Equipment", "Folder")]), sorted(names(children)))
+        self.assertIn(("V-101", "Folder"), names(data("GetTreeFolderChildren", [equipment["Id"]])["GetTreeFolderChildren"]))
+        objects = data("GetTreeNodesOfFolder", [equipment["Id"]])["GetTreeNodesOfFolder"]
+        self.assertIn(uid, [node["Id"] for node in objects])
+        self.assertTrue(all(node["Type"] == "Object" for node in objects))
+        self.assertEqual(data("GetTreeFolderSiblings", [root["Id"]]), {"GetTreeFolderSiblings": []})
+        self.run_table(client, [
+            ("GetTreeFolderChildren", [uid], None, 1, "Folder with id not found: " + uid, None),
+            ("GetTreeFolderChildren", ["no folder"], None, 1, "No folder id is given: no folder", None),
+            ("GetTreeStructure", [], "Tag=NO-SUCH", 6, "No elements hit by query", None),
+            ("SetTreeConfiguration", ["type", "TYPE"], None, 1, "Duplicate attribute 'TYPE'", None),
+            ("SetTreeConfiguration", ["Tag", "Wiring"], None, 1, "Unknown attribute 'Wiring'", None),
+            ("GetTreeConfiguration", [], None, 0, "OK", {"TreeConfiguration": ["Hierarchy path"]}),
+            ("SetTreeConfiguration", ["tag"], None, 0, "OK", None),
+            ("GetTreeConfiguration", [], None, 0, "OK", {"TreeConfiguration": ["tag"]}),
+        ])
+        # One level of tags now: the vessel's folder sits right below the root.
+        (_, path), = data("GetTreeStructure", Condition="Tag=V-101")["GetTreeStructure"].items()
+        self.assertEqual(names(path)[:2], [("3D", "Folder"), ("V-101", "Folder")])
+        self.run_table(client, [("SetTreeConfiguration", ["Hierarchy path"], None, 0, "OK", None),
+                                ("SetTreeConfiguration", [], None, 0, "OK", None),
+                                ("GetTreeConfiguration", [], None, 0, "OK", {"TreeConfiguration": []}),
+                                ("SetTreeConfiguration", ["Hierarchy path"], None, 0, "OK", None)])
+
+
 class Links(RunningViewer):
     """Deep links through the desktop's scheme handler, and the command file."""
 

@@ -11,6 +11,7 @@
 #include "api/controller/ModelCommands.h"
 #include "api/controller/ObjectQueryCommands.h"
 #include "api/controller/PlanAndCommentCommands.h"
+#include "api/controller/TreeCommands.h"
 #include "base/Ascii.h"
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
@@ -555,6 +556,11 @@ core::Routine CommandExecutor::ExecuteApiCommand(
             if (ModelCommands::Handles(command->Command)) {
                 core::Routine running = ModelCommands::Run(_viewer, _relay, command, data);
                 co_yield std::move(running);
+                break;
+            }
+            if (TreeCommands::Handles(command->Command)) {
+                core::Routine tree = TreeCommands::Run(command, elements, data);
+                co_yield std::move(tree);
                 break;
             }
             if (ApplicationCommands::Handles(command->Command)) {

@@ -244,7 +244,23 @@ void TwoDToThreeDObject::Dispose() {
 }
 
 ObjectPtr TwoDToThreeDObject::CreateCopy() {
-    throw base::NotImplementedError("2D-to-3D mappings cannot be copied.");
+    auto copy = trees::Make<TwoDToThreeDObject>();
+    copy->SetName("Copy of " + Name());
+    TwoDToThreeDController* controller = Controller();
+    if (_mappingConfiguration == nullptr || controller == nullptr) {
+        return copy;
+    }
+    // The copy has a mapping of its own: the same source and projection under a new identifier, not shown
+    // until the user shows it.
+    auto entry = TwoDToThreeDPersistenceManager::FromJson(
+        TwoDToThreeDPersistenceManager::ToJson(*_mappingConfiguration));
+    entry->Identifier = core::Guid::NewGuid();
+    entry->ProjectionActive = false;
+    entry->Name = copy->Name();
+    copy->_mappingConfiguration = &controller->AddLoadedMapping(std::move(entry));
+    copy->Listen(*controller);
+    copy->SetCreatedSuccessfully(true);
+    return copy;
 }
 
 core::Routine TwoDToThreeDObject::ToContainer(trees::ContainerCallback callback) {

@@ -17,6 +17,7 @@
 #include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
 #include "pid/view/PdfDocument.h"
+#include "shell/MenuCommands.h"
 #include "shell/Statusbar.h"
 #include "shell/Texts.h"
 #include "shell/ui/PictureProjectionSelection.h"
@@ -89,14 +90,13 @@ TwoDToThreeDMappingPanel::TwoDToThreeDMappingPanel(QWidget* parent, TwoDToThreeD
             _controller.OnOpacityChanged(static_cast<float>(value) / 100.0F);
         }
     });
-    // A successful store closes the view; a refused one leaves it open with the reason.
-    QObject::connect(_save, &QPushButton::clicked, this, [this] {
-        _controller.StoreProjectionConfig([this] { _controller.Toggle2DTo3DMapper(nullptr, true); });
-    });
+    using interaction::UIID;
+    QObject::connect(_save, &QPushButton::clicked, this,
+                     [] { shell::MenuCommands::Execute(UIID::Store2D3DProjectionConfig); });
     QObject::connect(_refresh, &QPushButton::clicked, this,
-                     [this] { _controller.RefreshCurrentEditedProjections(); });
+                     [] { shell::MenuCommands::Execute(UIID::Refresh2D3DProjection); });
     QObject::connect(_discard, &QPushButton::clicked, this,
-                     [this] { _controller.Toggle2DTo3DMapper(nullptr, true); });
+                     [] { shell::MenuCommands::Execute(UIID::Close2D3DPMapper); });
     // Closing the dock closes the view without saving.
     QObject::connect(toggleViewAction(), &QAction::triggered, this, [this](bool checked) {
         if (!checked && _controller.IsMapperOpen()) {
@@ -169,6 +169,23 @@ TwoDToThreeDMappingPanel* InstallTwoDToThreeDMapping(QMainWindow& window) {
     if (controller == nullptr) {
         return nullptr;
     }
+    using interaction::UIID;
+    // A successful store closes the view; a refused one leaves it open with the reason.
+    shell::MenuCommands::Set(UIID::Store2D3DProjectionConfig, [] {
+        if (auto* mapping = core::InstanceLocator::Resolve<TwoDToThreeDController>()) {
+            mapping->StoreProjectionConfig([mapping] { mapping->Toggle2DTo3DMapper(nullptr, true); });
+        }
+    });
+    shell::MenuCommands::Set(UIID::Refresh2D3DProjection, [] {
+        if (auto* mapping = core::InstanceLocator::Resolve<TwoDToThreeDController>()) {
+            mapping->RefreshCurrentEditedProjections();
+        }
+    });
+    shell::MenuCommands::Set(UIID::Close2D3DPMapper, [] {
+        if (auto* mapping = core::InstanceLocator::Resolve<TwoDToThreeDController>()) {
+            mapping->Toggle2DTo3DMapper(nullptr, true);
+        }
+    });
     auto* panel = new TwoDToThreeDMappingPanel(&window, *controller);
     window.addDockWidget(Qt::LeftDockWidgetArea, panel);
     panel->hide();
