@@ -1038,6 +1038,38 @@ class ModelCommands(RunningViewer):
         with open(self.log) as log:
             self.assertNotIn("forged", log.read())
 
+    def test_isolation_plans_and_comments(self):
+        client = self.client()
+        (uid,) = self.data_of(client, 1, "GetObjects", Condition="Tag=V-101")["Objects"]
+        with open(os.path.join(self.plant, "comments.json"), "w") as out:
+            json.dump({"ConfigVersion": 4, "Tags": [{"GameObjectId": uid, "Text": "Check the feed drum",
+                                                      "FontSize": 4, "FontColor": "#FF0000",
+                                                      "Position": {"x": 0, "y": 1, "z": 0},
+                                                      "Markup": {"Commands": []}}]}, out)
+        other = "00000000-0000-4000-8000-000000000001"
+        self.run_table(client, [
+            ("OrvandelGetComments", [], None, 0, "OK", {"OrvandelComments": []}),
+            ("LoadConfigFile", ["comments.json", "Merge"], None, 0, "OK", {}),
+            ("OrvandelGetComments", [], None, 0, "OK",
+             {"OrvandelComments": [{"LinkedId": uid, "Text": "Check the feed drum"}]}),
+            ("OrvandelFocusComment", [uid], None, 0, "OK", {}),
+            ("OrvandelFocusComment", [other], None, 1, "No comment is linked to " + other, None),
+            ("OrvandelFocusComment", ["V-101"], None, 1, "'V-101' is no object identifier", None),
+            # The token and key would travel in clear text to another computer: refused.
+            ("ZidIraduSetAuth", ["http://plans.example", "secret-token", "secret-key"], None, 1,
+             "The isolation plan server http://plans.example is refused: only https, or http to this computer,"
+             " is used", None),
+            ("ZidIraduSetAuth", ["https://plans.example", "secret-token", "secret-key"], None, 0, "OK", {}),
+            ("ZidIraduCreateIsolationPlan", ["../P-1", "Plan"], None, 1, "Not an isolation plan identifier: ../P-1",
+             None),
+            ("ZidIraduOpenIsolationPlan", ["P 1"], None, 1, "Not an isolation plan identifier: P 1", None),
+            ("ZidIraduCreateIsolationPlan", ["P-1", "Plan one"], None, 0, "OK", {}),
+        ])
+        with open(self.log) as log:
+            text = log.read()
+        self.assertNotIn("secret-token", text)
+        self.assertNotIn("secret-key", text)
+
 
 if __name__ == "__main__":
     # A group, or one test of it as GROUP.TEST.

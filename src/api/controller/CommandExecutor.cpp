@@ -11,6 +11,7 @@
 #include "api/controller/ISorviPidApiFacade.h"
 #include "api/controller/ModelCommands.h"
 #include "api/controller/ObjectQueryCommands.h"
+#include "api/controller/PlanAndCommentCommands.h"
 #include "api/controller/TreeCommands.h"
 #include "base/Ascii.h"
 #include "core/json/OrderedJson.h"
@@ -571,6 +572,10 @@ core::Routine CommandExecutor::ExecuteApiCommand(
             if (ApplicationCommands::Handles(command->Command)) {
                 core::Routine running = ApplicationCommands::Run(_viewer, command, data);
                 co_yield std::move(running);
+                break;
+            }
+            if (PlanAndCommentCommands::Handles(command->Command)) {
+                PlanAndCommentCommands::Run(_viewer, *command, data);
                 break;
             }
             if (FileLoadCommands::Handles(command->Command)) {
