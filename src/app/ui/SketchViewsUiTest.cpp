@@ -363,6 +363,23 @@ TEST_F(SketchViewsUiTest, ASketchOpensInItsOwnTabAndItsStepsAreUndoneAndRedone) 
     first.Items = nullptr;
 }
 
+// When the sketch workspace goes with a sketch in front (its model closes), the side menu leaves the sketch
+// menu for the 3D menu.
+TEST_F(SketchViewsUiTest, AWorkspaceThatGoesWithASketchInFrontLeavesSketchMode) {
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    const auto mode = [] {
+        return core::GuiStateHandler::Instance()->GetValue<core::ModeType>(core::ConfigKey::Mode);
+    };
+    ASSERT_TRUE(run.RunUntil([&] { return mode() == core::ModeType::SketchMode; }));
+    views->sceneObject().ownerScene().Destroy(&views->sceneObject());
+    QWidget* threeDMenu = run.Window().findChild<QWidget*>("ThreeDMenu");
+    ASSERT_TRUE(run.RunUntil([&] {
+        return mode() == core::ModeType::Default3DViewer && threeDMenu->isVisible() &&
+               core::InstanceLocator::Resolve<sketches::SketchViewsController>() == nullptr;
+    }));
+}
+
 // The sketch tab's create command places a cube at the model point under the centre of the view; the undo
 // button takes it away and the redo button brings the same cube back, and so do Ctrl+Z and Ctrl+Y.
 TEST_F(SketchViewsUiTest, ACreateCommandPlacesAnItemThatIsUndoneAndRedone) {

@@ -1398,6 +1398,16 @@ void SketchViewsController::OnTabClosed(const shell::TabClosedEventArgs& e) {
 
 void SketchViewsController::OnDestroy() {
     _selectionChanges.Reset();
+    if (auto* bus = core::InstanceLocator::Resolve<core::MessageManager>()) {
+        // The controller, going, hears no more of sketch mode.
+        bus->Unregister(core::MessageType::SketchMode,
+                        core::CallbackKey{this, "SketchViewsController::OnSketchMode"});
+        if (_current) {
+            // The workspace goes with a sketch in front (the model closes): the menu and the panels leave
+            // sketch mode with it.
+            bus->Send(core::MessageType::SketchMode, false);
+        }
+    }
     _current.reset();
     _views.clear();
     if (auto* hotkeys = core::InstanceLocator::Resolve<interaction::HotkeyController>()) {

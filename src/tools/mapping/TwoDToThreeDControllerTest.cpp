@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
@@ -12,9 +14,15 @@
 #include "engine/device/NullGraphicsDevice.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "model/files/ModelFilePathProvider.h"
 #include "model/render/TextureController.h"
+#include "model/schema/DrawingMappingMessages.h"
+#include "pid/repositories/DrawingRepository.h"
+#include "pid/repositories/RepositoryTestSupport.h"
+#include "pid/view/PdfTestSupport.h"
 #include "shared/images/ImageCodec.h"
 #include "testing/core/FrameDriver.h"
+#include "testing/core/TempFolder.h"
 #include "tools/mapping/ExifTestSupport.h"
 #include "tools/mapping/TwoDToThreeDController.h"
 
@@ -290,6 +298,54 @@ TEST_F(TwoDToThreeDControllerTest, OneSphereAtATime) {
     EXPECT_FALSE(first.ProjectionActive);
     EXPECT_TRUE(second.ProjectionActive);
     EXPECT_EQ(deactivated, 1);
+}
+
+// A drawing of the package: its PDF is read from the package and becomes the page, always as an
+// orthogonal mapping; a drawing the repository no longer knows loads nothing.
+TEST_F(TwoDToThreeDControllerTest, DrawingPagesAreReadFromThePackage) {
+    qzr::testing::TempFolder package("qzr-mapping-drawing");
+    std::filesystem::create_directories(package.Path() / "Data" / "drawings");
+    const std::vector<std::uint8_t> pdf = pid::testsupport::PdfOf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 842 595] >>"});
+    std::ofstream(package.Path() / "Data" / "drawings" / "P-101.pdf", std::ios::binary)
+        .write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
+    auto paths = std::make_shared<model::ModelFilePathProvider>("file://" + package.Path().string() + "/");
+    auto downloads = std::make_shared<pid::testsupport::FolderDownloaderFactory>();
+    core::InstanceLocator::RegisterInstance<model::ModelFilePathProvider>(paths, false);
+    core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(downloads, false);
+    auto repository =
+        std::make_shared<pid::DrawingRepository>(downloads, paths, pid::testsupport::MakeMaster({}));
+    auto drawing = std::make_shared<model::SerializationModel::DrawingElement>();
+    drawing->FileName = "P-101";
+    drawing->DrawingFolder = "Plans";
+    drawing->DisplayName = "P-101 Cooling water";
+    auto mapping = std::make_shared<model::SerializationModel::DrawingObjectMapping>();
+    mapping->Drawings = {drawing};
+    repository->SetDrawingMapping(mapping);
+    core::InstanceLocator::RegisterInstance<pid::DrawingRepository>(repository, false);
+
+    Entry* entry =
+        controller.AddProjectionConfigFileMapping(drawing.get(), Entry::SourceType::Drawing, std::nullopt);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Name, "P-101 Cooling water");
+    points.Type = MappingType::Picture;
+    controller.Toggle2DTo3DMapper(entry, true);
+    EXPECT_EQ(points.Type, MappingType::Orthogonal);
+    ASSERT_TRUE(frames.RunUntil([&] { return controller.PagePdf() != nullptr; }, 50));
+    EXPECT_EQ(*controller.PagePdf(), pdf);
+    ASSERT_TRUE(entry->GetPath());
+    EXPECT_NE(entry->GetPath()->find("Data/drawings/P-101.pdf"), std::string::npos);
+    controller.Toggle2DTo3DMapper(nullptr, false);
+
+    Entry gone(model::SerializationModel::DrawingElement{}, std::nullopt, Entry::SourceType::Drawing);
+    gone.DrawingPath = "Plans\\Gone";
+    EXPECT_FALSE(gone.RequestPath());
+    EXPECT_FALSE(gone.GetPath());
+
+    core::InstanceLocator::UnregisterInstance<pid::DrawingRepository>(repository.get());
+    core::InstanceLocator::UnregisterInstance<platform::IFileDownloaderFactory>(downloads.get());
+    core::InstanceLocator::UnregisterInstance<model::ModelFilePathProvider>(paths.get());
 }
 
 TEST_F(TwoDToThreeDControllerTest, PackagePicturesComeThroughTheTextureService) {
