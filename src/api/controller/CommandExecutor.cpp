@@ -5,6 +5,7 @@
 #include "api/commands/CommandPolicy.h"
 #include "api/controller/ApiController.h"
 #include "api/controller/ApplicationCommands.h"
+#include "api/controller/CustomAttributeCommands.h"
 #include "api/controller/EventController.h"
 #include "api/controller/FileLoadCommands.h"
 #include "api/controller/ISorviPidApiFacade.h"
@@ -556,6 +557,11 @@ core::Routine CommandExecutor::ExecuteApiCommand(
             if (ModelCommands::Handles(command->Command)) {
                 core::Routine running = ModelCommands::Run(_viewer, _relay, command, data);
                 co_yield std::move(running);
+                break;
+            }
+            if (CustomAttributeCommands::Handles(command->Command)) {
+                core::Routine custom = CustomAttributeCommands::Run(command, data);
+                co_yield std::move(custom);
                 break;
             }
             if (TreeCommands::Handles(command->Command)) {
