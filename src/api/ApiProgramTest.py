@@ -114,6 +114,9 @@ class RunningViewer(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
+        if cls.process.poll() is not None:
+            sys.stderr.write("the viewer ended with %s; its log ends:\n%s\n" %
+                             (cls.process.returncode, open(cls.log).read()[-4000:]))
         cls.process.kill()
         cls.process.wait()
         cls.errors.close()
@@ -304,6 +307,84 @@ class Commands(RunningViewer):
             subprocess.run(["import", "-window", "root", os.environ["QZR_SHOT"]])
         self.fail(what)
 
+    def data_of(self, client, request_id, name, parameters=(), **members):
+        """The result data of a command that must succeed."""
+        client.command(name, request_id, list(parameters), **members)
+        result = client.result_of(request_id)
+        self.assertEqual((result["ErrorCode"], result["ErrorMessage"]), (0, "OK"), (name, result))
+        return result.get("ResultData")
+
+    def test_object_queries_report_the_model_selection_attributes_colours_and_bounds(self):
+        client = self.client()
+        vessel, separator = "Tag=V-101", "Tag=V-102"
+        (uid,) = self.data_of(client, 1, "GetObjects", Condition=vessel)["Objects"]
+        self.assertRegex(uid, "^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$")
+        (other,) = self.data_of(client, 2, "GetObjects", Condition=separator)["Objects"]
+        vessels = self.data_of(client, 3, "GetObjects", Condition="Type=Vessel")["Objects"]
+        self.assertEqual((len(vessels), uid in vessels, other in vessels), (4, True, True), vessels)
+        (info,) = self.data_of(client, 4, "GetModelInfo")["ModelInfo"]
+        self.assertEqual(info["AvailableAspects"], ["Piping", "Equipment", "Structure"])
+        self.assertLessEqual({"Name", "Tag", "Type", "Service"}, set(info["AvailableAttributes"]), info)
+        self.assertEqual(os.path.realpath(info["URI"]), os.path.realpath(self.plant), info)
+        # Names are matched ignoring case and reported in the model's spelling; the selection as selected.
+        self.run_table(client, [
+            ("ClearSelection", [], None, 0, "OK", None),
+            ("GetSelectedObjects", [], None, 0, "OK", {"SelectedObjects": []}),
+            ("Select", [], vessel, 0, "OK", None),
+            ("GetSelectedObjects", [], None, 0, "OK", {"SelectedObjects": [uid]}),
+            ("Select", ["true"], separator, 0, "OK", None),
+            ("GetSelectedObjects", [], None, 0, "OK", {"SelectedObjects": sorted([uid, other])}),
+            ("ClearSelection", [], None, 0, "OK", None),
+            ("GetObjectsAttributes", ["tag", "SERVICE", "Tag"], vessel, 0, "OK",
+             {"ObjectsAttributes": {uid: {"Tag": "V-101", "Service": "Feed drum"}}}),
+            ("GetObjectsAttributes", ["Tag", "Colour"], vessel, 1, "Unknown attribute 'Colour'", None),
+            ("GetObjectsAttributes", [], "Tag=NO-SUCH", 6, "No elements hit by query", None),
+            ("GetObjectsColors", [], "Tag=NO-SUCH", 6, "No elements hit by query", None),
+            ("GetObjectsBoundingBox", [], "Tag=NO-SUCH", 6, "No elements hit by query", None),
+        ])
+        everything = self.data_of(client, 10, "GetObjectsAttributes", Condition=vessel)["ObjectsAttributes"][uid]
+        self.assertLessEqual({"Name", "Tag", "Type", "Service"}, set(everything), everything)
+        self.assertEqual((everything["Type"], everything["Service"]), ("Vessel", "Feed drum"))
+        # The fill colour shows under every aspect of "Current"; the model's own colours under "Default".
+        self.run_table(client, [("Color", ["FF00FF"], vessel, 0, "OK", None)])
+        colours = self.data_of(client, 11, "GetObjectsColors", Condition=vessel)["ObjectsColors"][uid]
+        self.assertEqual(list(colours["Default"]), ["Equipment"], colours)
+        self.assertRegex(colours["Default"]["Equipment"], "^#[0-9A-F]{8}$")
+        self.assertNotEqual(colours["Default"]["Equipment"], "#FF00FFFF")
+        self.assertEqual(colours["Current"], {"Equipment": "#FF00FFFF"}, colours)
+        self.run_table(client, [("ClearColor", [], vessel, 0, "OK", None)])
+        cleared = self.data_of(client, 12, "GetObjectsColors", Condition=vessel)["ObjectsColors"][uid]
+        self.assertEqual(cleared, {"Current": colours["Default"], "Default": colours["Default"]})
+        # The vessel stands on the ground at (30, 2) with a diameter of 2.4; its nozzles reach further out.
+        box = self.data_of(client, 13, "GetObjectsBoundingBox", Condition=vessel)["ObjectsBoundingBox"][uid]
+        for axis in "XYZ":
+            self.assertEqual((box["Low" + axis], box["High" + axis]), (box["Min"][axis], box["Max"][axis]), box)
+        self.assertLess(box["Min"]["X"], 28.81)
+        self.assertGreater(box["Max"]["X"], 31.19)
+        self.assertLess(abs(box["Min"]["Z"]), 0.01, box)
+        self.assertGreater(box["Max"]["Z"], 10.5)
+        self.assertLess(abs(box["Center"]["X"] - 30), 0.3, box)
+
+    def test_snap_information_reports_the_points_edges_and_circles_of_an_object(self):
+        client = self.client()
+        vessel = "Tag=V-101"
+        (uid,) = self.data_of(client, 1, "GetObjects", Condition=vessel)["Objects"]
+        snap = self.data_of(client, 2, "GetObjectsSnapInfo", Condition=vessel)["ObjectsSnapInfo"]
+        self.assertEqual(list(snap), [uid])
+        geometry = snap[uid]
+        self.assertLessEqual(set(geometry), {"Points", "Edges", "Circles"})
+        self.assertTrue(geometry, "no snapping geometry for the vessel")
+        # The shell's rims lie in horizontal planes round the vessel's axis, with its radius.
+        rims = [c for c in geometry.get("Circles", []) if abs(abs(c["Normal"]["Z"]) - 1) < 1e-4 and
+                abs(c["Center"]["X"] - 30) < 1e-3 and abs(c["Center"]["Y"] - 2) < 1e-3]
+        self.assertTrue(any(abs(c["Radius"] - 1.2) < 1e-3 for c in rims), geometry.get("Circles"))
+        for point in geometry.get("Points", []) + [p for edge in geometry.get("Edges", []) for p in edge]:
+            self.assertTrue(all(box_low - 1 <= point[a] <= box_high + 1 for a, box_low, box_high in
+                                (("X", 27, 33), ("Y", -1, 5), ("Z", 0, 14))), point)
+        self.run_table(client, [("GetObjectsSnapInfo", [], "Tag=NO-SUCH", 6, "No elements hit by query", None)])
+        client.command("GetObjectsSnapInfo", 3, [], Condition=vessel, Target=10)
+        self.assertEqual(client.result_of(3)["ErrorCode"], 5)
+
     def test_camera_views_are_set_read_and_reset(self):
         client = self.client()
 
@@ -447,6 +528,58 @@ class Commands(RunningViewer):
                 self.wait_for(lambda: count_pixels(magenta) == 0, "magenta after %s %s" % (name, parameters))
 
 
+    def test_sheet_batches_report_open_colour_and_fit_the_drawings(self):
+        client = self.client()
+        vessel = "Tag=V-101"
+        sheet = "Process unit\\PID-100"
+
+        def drawings(request_id):
+            client.command("GetSorviPidDrawings", request_id, Condition=vessel, Target=10)
+            result = client.result_of(request_id)
+            self.assertEqual(result["ErrorCode"], 0, result)
+            return result["ResultData"]["GetSorviPidDrawings"]
+
+        current = {"SorviPidDrawingFilter": ["QZRCurrent"]}
+        # Code, message and result data of each request on the sheets; none shows yet.
+        rows = [
+            ("GetSorviPidDrawings", [], vessel, {}, 0, "OK", {"GetSorviPidDrawings": {sheet: {
+                "Identifier": "Process%20unit%5CPID-100", "IsOpen": False, "IsFocused": False}}}),
+            ("GetSorviPidDrawings", [], "Tag=NO-SUCH", {}, 6, "No elements hit by query", None),
+            ("Select", [], vessel, current, 6, "No elements hit by query", None),
+            ("ClearSelection", [], None, current, 0, "OK", {}),
+            ("Highlight", [], vessel, {}, 5, "Command not supported for SorviPid", None),
+            ("SorviPidDrawingFilter", ["A", "B"], None, {}, 0, "OK", {}),
+            ("OpenSorviPidDrawings", [], vessel, {}, 0, "OK", {}),
+        ]
+        for number, (name, parameters, condition, extra, code, message, data) in enumerate(rows, 1):
+            members = {"Condition": condition} if condition else {}
+            if extra:
+                members["AdditionalParameters"] = extra
+            client.command(name, number, parameters, Target=10, **members)
+            result = client.result_of(number)
+            self.assertEqual((result["ErrorCode"], result["ErrorMessage"]), (code, message), (name, extra))
+            if data is not None:
+                self.assertEqual(result.get("ResultData"), data, (name, extra))
+        self.wait_for(lambda: drawings(20)[sheet]["IsFocused"], "the vessel's sheet does not open")
+        self.assertTrue(drawings(21)[sheet]["IsOpen"])
+        # The shown sheet's vessel in magenta, then zoomed to: it fills far more of the screen.
+        steps = [
+            ("Color", ["FF00FF"], current, lambda count: count > 20),
+            ("Fit", [], current, lambda count: count > 3 * before[0]),
+            ("Select", ["true"], current, None),
+            ("ClearColor", [], {}, lambda count: count == 0),
+        ]
+        before = [0]
+        for number, (name, parameters, extra, shows) in enumerate(steps, 30):
+            client.command(name, number, parameters, Condition=vessel, Target=10, AdditionalParameters=extra)
+            result = client.result_of(number)
+            self.assertEqual((result["ErrorCode"], result["ErrorMessage"]), (0, "OK"), name)
+            if shows is not None:
+                self.wait_for(lambda: shows(count_pixels(magenta)), "the sheet after %s" % name)
+            before[0] = count_pixels(magenta)
+        self.run_table(client, [("ResetView", [], None, 0, "OK", None)])
+
+
 class Links(RunningViewer):
     """Deep links through the desktop's scheme handler, and the command file."""
 
@@ -558,6 +691,9 @@ class OnTheStartScreen(RunningViewer):
 
 
 if __name__ == "__main__":
-    group = sys.argv.pop(1)
+    # A group, or one test of it as GROUP.TEST.
+    group, _, only = sys.argv.pop(1).partition(".")
     suite = unittest.defaultTestLoader.loadTestsFromTestCase(globals()[group])
+    if only:
+        suite = unittest.TestSuite(test for test in suite if test.id().endswith("." + only))
     sys.exit(0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1)

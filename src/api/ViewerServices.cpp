@@ -5,6 +5,8 @@
 #include <span>
 #include <unordered_set>
 
+#include "api/RequiredService.h"
+#include "api/SorviPidApiFacade.h"
 #include "base/Ascii.h"
 #include "core/ids/Guid.h"
 #include "core/services/Globals.h"
@@ -59,21 +61,12 @@ Condition SplitCondition(std::string_view query) {
     return condition;
 }
 
-template <class Service>
-Service& Required(const char* missing) {
-    auto* service = core::InstanceLocator::Resolve<Service>();
-    if (service == nullptr) {
-        throw std::runtime_error(missing);
-    }
-    return *service;
-}
-
 model::elements::MasterElementStorage& Elements() {
-    return Required<model::elements::MasterElementStorage>("No model is loaded");
+    return RequiredService<model::elements::MasterElementStorage>("No model is loaded");
 }
 
 model::meshes::AspectController& AspectSwitches() {
-    return Required<model::meshes::AspectController>("The model has no aspects yet");
+    return RequiredService<model::meshes::AspectController>("The model has no aspects yet");
 }
 
 }  // namespace
@@ -86,7 +79,10 @@ ViewerServices::ViewerServices(std::function<interaction::IMainCameraInterface*(
       _selection(selection),
       _fitting(fitting),
       _openModel(std::move(openModel)),
-      _resetView(std::move(resetView)) {}
+      _resetView(std::move(resetView)),
+      _sorviPid(std::make_unique<SorviPidApiFacade>()) {}
+
+ViewerServices::~ViewerServices() = default;
 
 bool ViewerServices::OpenModel(const std::string& path, bool fromLink) {
     return _openModel && _openModel(path, fromLink);
@@ -177,12 +173,13 @@ void ViewerServices::Fit(const std::vector<ElementIdentifier>& elements, bool fi
 }
 
 void ViewerServices::Highlight(const std::vector<ElementIdentifier>& elements) {
-    Required<model::render::BackgroundColorController>("Objects cannot be highlighted yet")
+    RequiredService<model::render::BackgroundColorController>("Objects cannot be highlighted yet")
         .SetHighlight(std::unordered_set<ElementIdentifier>(elements.begin(), elements.end()));
 }
 
 void ViewerServices::ClearHighlight() {
-    Required<model::render::BackgroundColorController>("Objects cannot be highlighted yet").ClearHighlight();
+    RequiredService<model::render::BackgroundColorController>("Objects cannot be highlighted yet")
+        .ClearHighlight();
 }
 
 void ViewerServices::SetFilledColor(const std::vector<ElementIdentifier>& elements,
@@ -329,6 +326,10 @@ void ViewerServices::ResetView() {
         throw std::runtime_error("The view cannot be reset here");
     }
     _resetView();
+}
+
+ISorviPidApiFacade* ViewerServices::SorviPid() {
+    return _sorviPid.get();
 }
 
 }  // namespace qzr::api

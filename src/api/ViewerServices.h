@@ -6,6 +6,7 @@
 // main camera of the 3D view it was handed.
 
 #include <functional>
+#include <memory>
 
 #include "api/controller/IViewerCommands.h"
 #include "core/ids/Guid.h"
@@ -29,6 +30,7 @@ public:
     ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera,
                    interaction::Selection& selection, interaction::CameraFittingController* fitting,
                    ModelOpener openModel, std::function<void()> resetView = {});
+    ~ViewerServices() override;
 
     bool DefaultConfigLoaded() const override;
     std::string LoadedModelPath() const override;
@@ -56,6 +58,18 @@ public:
     void SetClipPlanes(double nearDistance, double farDistance) override;
     void LookAt(const math::types::Vector3& position, const math::types::Vector3& target) override;
     void ResetView() override;
+    ISorviPidApiFacade* SorviPid() override;
+    std::optional<std::vector<std::string>> AttributeNames(model::AttributeSource source) const override;
+    std::optional<std::vector<std::string>> AspectNames() const override;
+    std::vector<core::Guid> SelectedObjects() const override;
+    std::vector<core::Guid> Uids(const std::vector<ElementIdentifier>& elements) const override;
+    std::vector<math::types::Bounds> BoundsOf(const std::vector<ElementIdentifier>& elements) const override;
+    std::vector<ObjectColors> Colors(const std::vector<ElementIdentifier>& elements) const override;
+    core::Routine LoadAttributes(
+        std::vector<ElementIdentifier> elements, model::AttributeSource source,
+        std::function<void(std::vector<std::pair<core::Guid, AttributeValues>>)> onLoaded) override;
+    core::Routine CollectSnapGeometry(std::vector<ElementIdentifier> elements,
+                                      std::function<void(std::vector<SnapGeometry>)> onCollected) override;
 
     // The object identifiers of the selected objects of the loaded model, in identifier order.
     static std::vector<core::Guid> SelectedObjectUids(const interaction::Selection& selection);
@@ -66,6 +80,7 @@ private:
     engine::Ref<interaction::CameraFittingController> _fitting;
     ModelOpener _openModel;
     std::function<void()> _resetView;
+    std::unique_ptr<ISorviPidApiFacade> _sorviPid;
 };
 
 }  // namespace qzr::api

@@ -223,7 +223,8 @@ core::Routine Setup::ReportStreaming() {
         _status.reset();
     }
     ReleaseFreedMemory();
-    shell::Statusbar::Register(core::Format(Texts::TXT_ModelLoaded(), name), std::nullopt, 5.0);
+    shell::Statusbar::RegisterLocalized([name] { return core::Format(Texts::TXT_ModelLoaded(), name); },
+                                        std::nullopt, 5.0);
 }
 
 bool Setup::IsSettled() const {

@@ -7,6 +7,7 @@
 #include "core/jobs/ExecutionController.h"
 #include "math/types/Color32.h"
 #include "shared/colors/ColorHelper.h"
+#include "shell/Texts.h"
 
 namespace qzr::shell {
 
@@ -16,11 +17,22 @@ struct Store {
     std::vector<std::shared_ptr<StatusMessage>> messages;
     std::optional<TabViewType> activeTab;
     core::ConcurrentEvent<const std::vector<std::string>&> changed;
+    // Set once the store listens for language changes; made messages are shown again in the new one.
+    bool followsLanguage = false;
 };
 
 Store& TheStore() {
     static Store store;
     return store;
+}
+
+void FollowLanguage() {
+    Store& store = TheStore();
+    if (store.followsLanguage) {
+        return;
+    }
+    store.followsLanguage = true;
+    (void)OnLocalizeTexts().Subscribe([] { TheStore().changed.Invoke(Statusbar::GetMessages(true)); });
 }
 
 core::Routine FadeAfter(std::weak_ptr<StatusMessage> message, double seconds) {
@@ -36,8 +48,16 @@ core::Routine FadeAfter(std::weak_ptr<StatusMessage> message, double seconds) {
 }  // namespace
 
 StatusMessage::StatusMessage(std::string message,
-                             std::optional<std::vector<shell::TabViewType>> tabtypeFilter, bool isError)
-    : Message(std::move(message)), TabtypeFilter(std::move(tabtypeFilter)), IsError(isError) {}
+                             std::optional<std::vector<shell::TabViewType>> tabtypeFilter, bool isError,
+                             std::function<std::string()> makeText)
+    : Message(std::move(message)),
+      TabtypeFilter(std::move(tabtypeFilter)),
+      IsError(isError),
+      _makeText(std::move(makeText)) {}
+
+std::string StatusMessage::Text() const {
+    return _makeText ? _makeText() : Message;
+}
 
 void StatusMessage::Dispose() {
     Statusbar::Expire(this);
@@ -62,6 +82,19 @@ void Statusbar::Register(std::string message, Filter tabtypeFilter, double secon
     core::ExecutionController::StartRoutine(FadeAfter(handle, secondsTillFade));
 }
 
+void Statusbar::RegisterLocalized(std::function<std::string()> makeText, Filter tabtypeFilter,
+                                  double secondsTillFade, bool isError) {
+    FollowLanguage();
+    std::string text = makeText();
+    auto& messages = TheStore().messages;
+    std::erase_if(messages, [&](const auto& m) { return base::Ascii::EqualsIgnoreCase(m->Message, text); });
+    auto handle = std::make_shared<StatusMessage>(std::move(text), std::move(tabtypeFilter), isError,
+                                                  std::move(makeText));
+    messages.push_back(handle);
+    Announce();
+    core::ExecutionController::StartRoutine(FadeAfter(handle, secondsTillFade));
+}
+
 void Statusbar::Expire(const StatusMessage* statusMessage) {
     std::erase_if(TheStore().messages, [&](const auto& m) { return m.get() == statusMessage; });
     Announce();
@@ -79,7 +112,8 @@ std::vector<std::string> Statusbar::GetMessages(bool formatErrors) {
                 continue;
             }
         }
-        texts.push_back(formatErrors && message->IsError ? AsError(message->Message) : message->Message);
+        std::string text = message->Text();
+        texts.push_back(formatErrors && message->IsError ? AsError(text) : std::move(text));
     }
     return texts;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,15 +17,22 @@ namespace qzr::shell {
 class StatusMessage {
 public:
     StatusMessage(std::string message, std::optional<std::vector<shell::TabViewType>> tabtypeFilter,
-                  bool isError);
+                  bool isError, std::function<std::string()> makeText = {});
 
+    // The text as it was registered, in the language of that moment.
     const std::string Message;
     // The kinds of tab it shows on; absent: every tab.
     const std::optional<std::vector<shell::TabViewType>> TabtypeFilter;
     const bool IsError;
 
+    // What the bar shows now: a message made from terms is made again in the current language.
+    std::string Text() const;
+
     // Removes it from the status bar; again, or after a duplicate removed it, it only announces a change.
     void Dispose();
+
+private:
+    const std::function<std::string()> _makeText;
 };
 
 // The messages of the status bar, one store for the whole program. Main thread only, except subscribing
@@ -41,6 +49,10 @@ public:
     // A message that removes itself after that many seconds of frame time.
     static void Register(std::string message, Filter tabtypeFilter, double secondsTillFade,
                          bool isError = false, bool removeDuplicates = true);
+    // A message made from terms: the maker runs again whenever the language changes, so the bar never keeps
+    // a text of the language before.
+    static void RegisterLocalized(std::function<std::string()> makeText, Filter tabtypeFilter,
+                                  double secondsTillFade, bool isError = false);
     static void Expire(const StatusMessage* statusMessage);
 
     // The texts to show now, oldest first: messages without a tab filter and those whose filter holds the

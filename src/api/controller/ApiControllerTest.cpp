@@ -92,6 +92,47 @@ public:
     std::string ClipMode = "None";
     std::vector<Aspect> AspectTable{{3, "Piping", true}, {1, "Equipment", true}, {2, "Structure", true}};
 
+    // The model's attribute names (none: not loaded yet) and values, and each element's uid from its index.
+    std::optional<std::vector<std::string>> Names = std::vector<std::string>{"Name", "Tag", "Service"};
+    AttributeValues Values{{"Name", "V-101"}, {"Tag", "V-101"}, {"Service", std::nullopt}, {"Extra", "x"}};
+    std::optional<std::vector<std::string>> AttributeNames(model::AttributeSource) const override {
+        return Names;
+    }
+    std::vector<core::Guid> Uids(const std::vector<ElementIdentifier>& elements) const override {
+        std::vector<core::Guid> uids;
+        for (const ElementIdentifier& id : elements) {
+            uids.push_back(
+                core::Guid::Parse("00000000-0000-0000-0000-00000000000" + std::to_string(id.Id())));
+        }
+        return uids;
+    }
+    core::Routine LoadAttributes(
+        std::vector<ElementIdentifier> elements, model::AttributeSource,
+        std::function<void(std::vector<std::pair<core::Guid, AttributeValues>>)> onLoaded) override {
+        Done.push_back("load " + std::to_string(elements.size()));
+        co_yield nullptr;  // loading takes frames
+        std::vector<std::pair<core::Guid, AttributeValues>> loaded;
+        for (const core::Guid& uid : Uids(elements)) {
+            loaded.emplace_back(uid, Values);
+        }
+        onLoaded(std::move(loaded));
+    }
+    std::vector<ObjectColors> Colors(const std::vector<ElementIdentifier>& elements) const override {
+        std::vector<ObjectColors> colors;
+        for (const core::Guid& uid : Uids(elements)) {
+            // Two parts of one aspect, its name spelt two ways: the later part's colour counts.
+            colors.push_back(
+                ObjectColors{uid,
+                             {{"Piping", math::types::Color32(1, 2, 3, 255)},
+                              {"piping", math::types::Color32(170, 187, 204, 255)},
+                              {"Structure", math::types::Color32(0, 0, 0, 0)}},
+                             uid == Uids({ElementIdentifier{2, model::elements::ElementSource::ThreeD}})[0]
+                                 ? std::optional(math::types::Color32(255, 0, 255, 128))
+                                 : std::nullopt});
+        }
+        return colors;
+    }
+
     std::optional<CameraPose> Camera() const override { return Pose; }
     void SetCamera(const CameraPose& pose) override {
         Pose = pose;
@@ -254,6 +295,85 @@ TEST_F(ApiControllerTest, ColourVisibilityAndAspectCommandsDriveTheViewer) {
             shown += (shown.empty() ? "" : ",") + name.get<std::string>();
         }
         EXPECT_EQ(shown, c.VisibleAspects) << c.Command << " " << c.Parameters;
+    }
+}
+
+TEST_F(ApiControllerTest, ObjectQueriesCheckTheirNamesBeforeLoadingAndReportInTheModelsSpelling) {
+    viewer.Hits["Tag=V-101"] = {ElementIdentifier{1, model::elements::ElementSource::ThreeD},
+                                ElementIdentifier{2, model::elements::ElementSource::ThreeD}};
+    const std::string one = "00000000-0000-0000-0000-000000000001";
+    const std::string two = "00000000-0000-0000-0000-000000000002";
+    struct Case {
+        std::string Command;
+        std::string Parameters;
+        bool NamesLoaded;
+        std::vector<std::string> Done;
+        ErrorType Type;
+        std::string Message;
+        std::string Data;  // the result data's JSON text
+    };
+    const std::string tags = R"({"Tag":"V-101","Service":null})";
+    const std::vector<Case> cases{
+        {"GetObjectsAttributes",
+         R"("tag","SERVICE","Tag")",
+         true,
+         {"load 2"},
+         ErrorType::Success,
+         "OK",
+         R"({"ObjectsAttributes":{")" + one + R"(":)" + tags + R"(,")" + two + R"(":)" + tags + "}}"},
+        // Without names: every attribute the model knows, and no other the loader brings.
+        {"GetObjectsAttributes",
+         "",
+         true,
+         {"load 2"},
+         ErrorType::Success,
+         "OK",
+         R"({"ObjectsAttributes":{")" + one + R"(":{"Name":"V-101","Tag":"V-101","Service":null},")" + two +
+             R"(":{"Name":"V-101","Tag":"V-101","Service":null}}})"},
+        {"GetObjectsAttributes",
+         R"("Tag","Colour","Weight")",
+         true,
+         {},
+         ErrorType::GeneralError,
+         "Unknown attribute 'Colour'",
+         ""},
+        {"GetObjectsAttributes",
+         R"("Tag")",
+         false,
+         {},
+         ErrorType::GeneralError,
+         "The attributes of the model are not loaded yet",
+         ""},
+        {"GetObjects",
+         "",
+         true,
+         {},
+         ErrorType::Success,
+         "OK",
+         R"({"Objects":[")" + one + R"(",")" + two + R"("]})"},
+        {"GetObjectsColors",
+         "",
+         true,
+         {},
+         ErrorType::Success,
+         "OK",
+         R"({"ObjectsColors":{")" + one +
+             R"(":{"Current":{"Piping":"#AABBCCFF","Structure":"#00000000"},"Default":{"Piping":"#AABBCCFF","Structure":"#00000000"}},")" +
+             two +
+             R"(":{"Current":{"Piping":"#FF00FF80","Structure":"#FF00FF80"},"Default":{"Piping":"#AABBCCFF","Structure":"#00000000"}}}})"},
+    };
+    for (const Case& c : cases) {
+        viewer.Names =
+            c.NamesLoaded ? std::optional(std::vector<std::string>{"Name", "Tag", "Service"}) : std::nullopt;
+        const auto result = RunOnVessel(c.Command, c.Parameters);
+        ASSERT_TRUE(result) << c.Command;
+        EXPECT_EQ(std::pair(result->Type, result->Message.value_or("")), std::pair(c.Type, c.Message))
+            << c.Command << " " << c.Parameters;
+        EXPECT_EQ(viewer.Done, c.Done) << c.Command << " " << c.Parameters;
+        if (!c.Data.empty()) {
+            ASSERT_TRUE(result->Data) << c.Command;
+            EXPECT_EQ(result->Data->dump(), c.Data) << c.Command << " " << c.Parameters;
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "api/commands/CommandPolicy.h"
 #include "api/controller/ApiController.h"
+#include "api/controller/ISorviPidApiFacade.h"
+#include "api/controller/ObjectQueryCommands.h"
 #include "base/Ascii.h"
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
@@ -35,6 +37,18 @@ bool IsBlank(const std::optional<std::string>& text) {
 template <class T>
 const T* ParameterAt(const ApiCommand& command, std::size_t index) {
     return index < command.Parameters.size() ? std::get_if<T>(&command.Parameters[index]) : nullptr;
+}
+
+ISorviPidApiFacade& SorviPidOf(IViewerCommands& viewer) {
+    ISorviPidApiFacade* facade = viewer.SorviPid();
+    if (facade == nullptr) {
+        throw std::runtime_error("This viewer cannot reach P&ID drawings");
+    }
+    return *facade;
+}
+
+bool OnDrawings(const ApiCommand& command) {
+    return command.Batch != nullptr && command.Batch->Mode == AttributeSource::SorviPid;
 }
 
 core::OrderedJson Point(double x, double y, double z) {
@@ -226,6 +240,10 @@ core::Routine CommandExecutor::ExecuteApiCommandBatch(ApiControllerQueueItem ite
             [elements](std::vector<ElementIdentifier> found) { *elements = std::move(found); });
         co_yield std::move(search);
     }
+    // Only the elements the drawings of the filter show; the filter's pseudo names become their paths.
+    if (batch->SorviPidDrawingFilter && !batch->SorviPidDrawingFilter->empty()) {
+        *elements = SorviPidOf(_viewer).Filter(*elements, batch->SorviPidDrawingFilter);
+    }
     while (!batch->CommandQueue.empty()) {
         std::shared_ptr<ApiCommand> command = batch->CommandQueue.front();
         batch->CommandQueue.pop_front();
@@ -294,16 +312,28 @@ core::Routine CommandExecutor::ExecuteApiCommand(
         }
         case CommandType::Select: {
             const bool* add = ParameterAt<bool>(*command, 0);
-            _viewer.Select(*elements, add != nullptr && *add);
+            if (OnDrawings(*command)) {
+                SorviPidOf(_viewer).SetSelection(*elements, add != nullptr && *add);
+            } else {
+                _viewer.Select(*elements, add != nullptr && *add);
+            }
             break;
         }
         case CommandType::Fit: {
             const bool* toCenter = ParameterAt<bool>(*command, 0);
-            _viewer.Fit(*elements, toCenter == nullptr || *toCenter);
+            if (OnDrawings(*command)) {
+                SorviPidOf(_viewer).FitObjects(*elements);
+            } else {
+                _viewer.Fit(*elements, toCenter == nullptr || *toCenter);
+            }
             break;
         }
         case CommandType::ClearSelection:
-            _viewer.ClearSelection();
+            if (OnDrawings(*command)) {
+                SorviPidOf(_viewer).ClearSelection(command->Batch->SorviPidDrawingFilter);
+            } else {
+                _viewer.ClearSelection();
+            }
             break;
         case CommandType::Highlight:
             _viewer.Highlight(*elements);
@@ -321,7 +351,12 @@ core::Routine CommandExecutor::ExecuteApiCommand(
                 }
                 color = math::types::Color32(*given);
             }
-            _viewer.SetFilledColor(*elements, color);
+            if (OnDrawings(*command)) {
+                SorviPidOf(_viewer).SetColor(
+                    *elements, color ? std::optional<math::types::Color>(*color) : std::nullopt);
+            } else {
+                _viewer.SetFilledColor(*elements, color);
+            }
             break;
         }
         case CommandType::SetVisibility: {
@@ -462,9 +497,31 @@ core::Routine CommandExecutor::ExecuteApiCommand(
         case CommandType::ResetView:
             _viewer.ResetView();
             break;
-        default:
+        case CommandType::GetSorviPidDrawings: {
+            core::OrderedJson drawings = core::OrderedJson::object();
+            for (const ISorviPidApiFacade::Drawing& drawing :
+                 SorviPidOf(_viewer).GetSorvipidDrawings(*elements)) {
+                core::OrderedJson entry = core::OrderedJson::object();
+                entry["Identifier"] = EscapeUriString(drawing.Path);
+                entry["IsOpen"] = drawing.IsOpen;
+                entry["IsFocused"] = drawing.IsFocused;
+                drawings[drawing.Path] = std::move(entry);
+            }
+            data["GetSorviPidDrawings"] = std::move(drawings);
+            break;
+        }
+        case CommandType::OpenSorviPidDrawings:
+            SorviPidOf(_viewer).OpenDrawings(*elements);
+            break;
+        default: {
+            if (ObjectQueryCommands::Handles(command->Command)) {
+                core::Routine query = ObjectQueryCommands::Run(_viewer, command, elements, data);
+                co_yield std::move(query);
+                break;
+            }
             throw std::runtime_error("Command " + CommandName(command->Command) +
                                      " is not available in this version");
+        }
     }
     Report(*handler, ErrorType::Success, std::string("OK"), RequestIdOf(*command), &data, command->ShowInLog);
     co_return;

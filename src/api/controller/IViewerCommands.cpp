@@ -73,4 +73,44 @@ void IViewerCommands::ResetView() {
     Unavailable("reset the view");
 }
 
+ISorviPidApiFacade* IViewerCommands::SorviPid() {
+    return nullptr;
+}
+
+std::optional<std::vector<std::string>> IViewerCommands::AttributeNames(model::AttributeSource) const {
+    Unavailable("read the model");
+}
+
+std::optional<std::vector<std::string>> IViewerCommands::AspectNames() const {
+    Unavailable("read the model");
+}
+
+std::vector<core::Guid> IViewerCommands::SelectedObjects() const {
+    Unavailable("read the selection");
+}
+
+std::vector<core::Guid> IViewerCommands::Uids(const std::vector<ElementIdentifier>&) const {
+    Unavailable("read the model");
+}
+
+std::vector<math::types::Bounds> IViewerCommands::BoundsOf(const std::vector<ElementIdentifier>&) const {
+    Unavailable("read the model");
+}
+
+std::vector<IViewerCommands::ObjectColors> IViewerCommands::Colors(
+    const std::vector<ElementIdentifier>&) const {
+    Unavailable("read the model");
+}
+
+core::Routine IViewerCommands::LoadAttributes(
+    std::vector<ElementIdentifier>, model::AttributeSource,
+    std::function<void(std::vector<std::pair<core::Guid, AttributeValues>>)>) {
+    Unavailable("read attributes");
+}
+
+core::Routine IViewerCommands::CollectSnapGeometry(std::vector<ElementIdentifier>,
+                                                   std::function<void(std::vector<SnapGeometry>)>) {
+    Unavailable("read the snapping geometry");
+}
+
 }  // namespace qzr::api

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ids/Guid.h"
 #include "core/jobs/Routine.h"
 #include "math/types/Bounds.h"
 #include "math/types/Color32.h"
@@ -19,6 +20,7 @@
 
 namespace qzr::api {
 
+class ISorviPidApiFacade;
 using model::elements::ElementIdentifier;
 
 class IViewerCommands {
@@ -92,6 +94,48 @@ public:
     virtual void LookAt(const math::types::Vector3& position, const math::types::Vector3& target);
     // The view's start state: camera, aspects, colours, visibility, clipping, flight mode and highlight.
     virtual void ResetView();
+
+    // The P&ID viewer, which the batches on P&ID drawings work on; none: those commands fail.
+    virtual ISorviPidApiFacade* SorviPid();
+
+    // What the object queries read of the model. Objects are named by their object identifiers.
+    // None where the model has no attribute names or no aspect table yet.
+    virtual std::optional<std::vector<std::string>> AttributeNames(model::AttributeSource source) const;
+    virtual std::optional<std::vector<std::string>> AspectNames() const;
+    // The selected model objects, in identifier order (the selection keeps none of its own).
+    virtual std::vector<core::Guid> SelectedObjects() const;
+    virtual std::vector<core::Guid> Uids(const std::vector<ElementIdentifier>& elements) const;
+    // Scene bounds.
+    virtual std::vector<math::types::Bounds> BoundsOf(const std::vector<ElementIdentifier>& elements) const;
+    struct ObjectColors {
+        core::Guid Uid;
+        // Each part's aspect name and default colour, in part order.
+        std::vector<std::pair<std::string, math::types::Color32>> PartColors;
+        std::optional<math::types::Color32> Filled;
+    };
+    // Only the model objects among `elements`.
+    virtual std::vector<ObjectColors> Colors(const std::vector<ElementIdentifier>& elements) const;
+    // Every attribute value of each element that has any, with custom attributes; the routine ends when
+    // `onLoaded` has been called.
+    using AttributeValues = std::vector<std::pair<std::string, std::optional<std::string>>>;
+    virtual core::Routine LoadAttributes(
+        std::vector<ElementIdentifier> elements, model::AttributeSource source,
+        std::function<void(std::vector<std::pair<core::Guid, AttributeValues>>)> onLoaded);
+    // The snapping geometry of the objects' parts at full detail, in scene coordinates.
+    struct SnapCircle {
+        math::types::Vector3 Center;
+        math::types::Vector3 Normal;
+        float Radius = 0.0F;
+    };
+    struct SnapGeometry {
+        core::Guid Uid;
+        std::vector<math::types::Vector3> Points;
+        std::vector<std::vector<math::types::Vector3>> Edges;
+        std::vector<SnapCircle> Circles;
+    };
+    // The routine waits for the meshes and ends when `onCollected` has been called.
+    virtual core::Routine CollectSnapGeometry(std::vector<ElementIdentifier> elements,
+                                              std::function<void(std::vector<SnapGeometry>)> onCollected);
 };
 
 // The camera's view in engineering terms: position X, Y, Z and the rotation triple in degrees; none without

@@ -176,10 +176,7 @@ TEST_F(SketchCatalogueUiTest, APickedModelAndAPickedSymbolArePlacedAtTheCursor) 
     sketches::SketchView& view = *views->Current();
     auto* dock = run.Window().findChild<QDockWidget*>("SketchTabDock");
     ASSERT_NE(dock, nullptr);
-    ASSERT_TRUE(run.RunUntil([&] { return !dock->isHidden(); })) << "the panel is there in a sketch tab";
-    // It is a tab beside the sketch tree's dock: the user brings it to the front.
-    dock->raise();
-    ASSERT_TRUE(run.RunUntil([&] { return dock->isVisible(); })) << "the panel shows";
+    ASSERT_TRUE(run.RunUntil([&] { return dock->isVisible(); })) << "the panel shows in a sketch tab";
     auto* catalogue = run.Window().findChild<sketches::SketchCatalogueView*>("SketchCatalogue");
     ASSERT_NE(catalogue, nullptr);
     ASSERT_TRUE(run.RunUntil([&] { return catalogue->IsLoaded() && catalogue->PendingIcons() == 0; }));

@@ -62,8 +62,12 @@ protected:
         }
         Click("OpenSketchMode");
         EXPECT_TRUE(run.RunUntil([&] { return views->Current() != nullptr; }));
-        tree = run.Window().findChild<sketches::SketchTreeView*>("SketchTreeView");
+        // One sketch dock: the tree stands below the catalogue and the toggles.
+        auto* dock = run.Window().findChild<QWidget*>("SketchTabDock");
+        EXPECT_NE(dock, nullptr);
+        tree = dock != nullptr ? dock->findChild<sketches::SketchTreeView*>("SketchTreeView") : nullptr;
         EXPECT_NE(tree, nullptr);
+        EXPECT_NE(dock->findChild<QWidget*>("SketchCatalogue"), nullptr);
         EXPECT_TRUE(run.RunUntil([&] { return tree != nullptr && tree->isVisible(); })) << "the dock shows";
         return views->Current();
     }

@@ -21,9 +21,12 @@
 
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "core/state/ModeType.h"
 #include "engine/render/Camera.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
+#include "math/shapes/BoxShapeDefinition.h"
 #include "model/elements/MasterElementStorage.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "shared/containers/SerializationContainer.h"
@@ -38,6 +41,7 @@
 #include "sketches/piping/PipingNodeProperties.h"
 #include "sketches/piping/PipingSystem.h"
 #include "sketches/routing/RoutingContainer.h"
+#include "sketches/sketchrouting/SketchDuctSystems.h"
 #include "sketches/sketchrouting/SketchRoutingItems.h"
 #include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
 #include "sketches/ui/SketchItemPropertyView.h"
@@ -109,6 +113,18 @@ protected:
         QTest::keyRelease(view, key, Qt::ControlModifier);
         QTest::keyRelease(view, Qt::Key_Control);
         run.Frames(1);
+    }
+    // A click on the tab of that caption in the tab bar.
+    void ClickTab(const QString& caption) {
+        QPushButton* label = nullptr;
+        for (QPushButton* button : run.Window().findChildren<QPushButton*>("Label")) {
+            if (button->isVisible() && button->text() == caption) {
+                label = button;
+            }
+        }
+        ASSERT_NE(label, nullptr) << caption.toStdString();
+        QTest::mouseClick(label, Qt::LeftButton);
+        run.Frames(2);
     }
     // The tab in front, when it is a sketch.
     std::string FrontSketch() {
@@ -276,7 +292,14 @@ TEST_F(SketchViewsUiTest, ASketchOpensInItsOwnTabAndItsStepsAreUndoneAndRedone) 
     }));
     EXPECT_TRUE(Button("SketchUndo") != nullptr);
     EXPECT_FALSE(views->Controller().IsSketchModeActive());
+    QWidget* sketchMenu = run.Window().findChild<QWidget*>("SketchMenu");
+    QWidget* threeDMenu = run.Window().findChild<QWidget*>("ThreeDMenu");
+    ASSERT_NE(sketchMenu, nullptr);
+    ASSERT_NE(threeDMenu, nullptr);
+    EXPECT_FALSE(sketchMenu->isVisible());
 
+    const QString threeDTab =
+        QString::fromStdString(shell::TabButtonController::Instance()->ActiveTab()->Text());
     // Sketch mode from the side menu: a tab "Sketch (1)" in front, sketch mode on, nothing to undo yet.
     if (!Usable("OpenSketchMode")) {
         Click("HeaderGeneral");
@@ -285,7 +308,12 @@ TEST_F(SketchViewsUiTest, ASketchOpensInItsOwnTabAndItsStepsAreUndoneAndRedone) 
     ASSERT_TRUE(run.RunUntil([&] { return FrontSketch() == "Sketch (1)" && views->Current() != nullptr; }))
         << FrontSketch();
     EXPECT_TRUE(views->Controller().IsSketchModeActive());
+    // The side menu is the sketch menu now, with the sketch's undo and redo.
+    ASSERT_TRUE(run.RunUntil([&] { return sketchMenu->isVisible() && !threeDMenu->isVisible(); }));
+    EXPECT_EQ(core::GuiStateHandler::Instance()->GetValue<core::ModeType>(core::ConfigKey::Mode),
+              core::ModeType::SketchMode);
     ASSERT_TRUE(run.RunUntil([&] { return Button("SketchUndo")->isVisible(); }));
+    EXPECT_TRUE(sketchMenu->isAncestorOf(Button("SketchUndo")));
     EXPECT_FALSE(Button("SketchUndo")->isEnabled());
     EXPECT_FALSE(Button("SketchRedo")->isEnabled());
 
@@ -309,17 +337,23 @@ TEST_F(SketchViewsUiTest, ASketchOpensInItsOwnTabAndItsStepsAreUndoneAndRedone) 
     CtrlKey(Qt::Key_Y);
     ASSERT_TRUE(run.RunUntil([&] { return items.Items.size() == 1; }));
 
-    // A second sketch starts with a history of its own; back on the first, its step can be undone again.
-    Click("OpenSketchMode");
+    // A second sketch from the sketch menu starts with a history of its own; back on the first, its step
+    // can be undone again, and sketch mode stayed on between the two.
+    Click("SketchMenuOpenSketchMode");
     ASSERT_TRUE(run.RunUntil([&] { return FrontSketch() == "Sketch (2)"; }));
     ASSERT_TRUE(run.RunUntil([&] { return !Button("SketchUndo")->isEnabled(); }));
-    shell::TabButtonController::Instance()->SwitchTo(first.GetTabInfo());
+    ClickTab("Sketch (1)");
     ASSERT_TRUE(
         run.RunUntil([&] { return FrontSketch() == "Sketch (1)" && Button("SketchUndo")->isEnabled(); }));
+    EXPECT_TRUE(sketchMenu->isVisible());
 
-    // Back in the 3D tab sketch mode is off and the sketch keys do nothing.
-    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    // Back in the 3D tab sketch mode is off, the 3D menu is back, and the sketch keys do nothing.
+    ClickTab(threeDTab);
     ASSERT_TRUE(run.RunUntil([&] { return !views->Controller().IsSketchModeActive(); }));
+    ASSERT_TRUE(run.RunUntil([&] { return threeDMenu->isVisible() && !sketchMenu->isVisible(); }));
+    EXPECT_EQ(core::GuiStateHandler::Instance()->GetValue<core::ModeType>(core::ConfigKey::Mode),
+              core::ModeType::Default3DViewer);
+    EXPECT_FALSE(Button("SketchUndo")->isVisible());
     CtrlKey(Qt::Key_Z);
     EXPECT_EQ(items.Items.size(), 1U);
     first.Items = nullptr;
@@ -791,6 +825,104 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
     EXPECT_EQ(loaded.Container().Sections().size(), 5U);
     for (const auto& node : loaded.Container().Nodes()) {
         EXPECT_NE(sr::ItemOf<sr::SketchPipingNode>(node.get()), nullptr) << "every node is drawn";
+    }
+}
+
+// An HVAC duct routed by clicks: the tool bar's HVAC duct starts a duct on the model under the centre of the
+// view, a click on its free end and S give that end its extrude handles, and a drag of one grows a second
+// duct round a corner, one undo step; the corner node is a box that closes the corner. The sketch file keeps
+// the duct system's record (read with unzip and jq), and opening it builds the ducts again.
+TEST_F(SketchViewsUiTest, AnHvacDuctIsRoutedRoundACornerByClicksAndKeptInTheSketchFile) {
+    namespace sr = sketches::sketchrouting;
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    sketches::SketchView& view = *views->Current();
+    ASSERT_NE(view.Routing(), nullptr);
+    Click("SketchCreateHvacNode");
+    auto& hvac = view.Routing()->Hvac();
+    const auto nodes = [&] { return hvac.IsEmpty() ? 0U : hvac.Container().Nodes().size(); };
+    ASSERT_TRUE(run.RunUntil([&] { return nodes() == 2; })) << "the HVAC duct command starts a duct";
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), 1) << "as one undo step";
+    const auto& routes = hvac.Container();
+    auto* end = routes.Nodes().back().get();
+    math::types::Bounds box(routes.Nodes().front()->Position(), {});
+    box.Encapsulate(end->Position());
+    box.Expand(5.0F);
+    run.MainCamera().SetupCamera(box);
+    math::types::Vector3 last = run.MainCamera().Position() + math::types::Vector3(1, 1, 1);
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto now = run.MainCamera().Position();
+        const bool resting = (now - last).magnitude() < 1e-4F;
+        last = now;
+        return resting;
+    }));
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    auto* item = sr::ItemOf<sr::SketchHvacNode>(end);
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(end->Position()));
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto selected = view.SelectedSketchItems();
+        return selected.size() == 1 && selected.front() == item;
+    })) << "a click on the free end selects it";
+    Key(Qt::Key_S);
+    sketches::modifiers::SketchItemModifier* handle = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        float across = 0.0F;
+        handle = nullptr;
+        for (auto* candidate : view.HandleDrawer()->Handles()) {
+            const QPoint from = OnView(candidate->transform().position());
+            const QPoint to = OnView(candidate->transform().position() + candidate->Direction());
+            const auto length = static_cast<float>(std::hypot(to.x() - from.x(), to.y() - from.y()));
+            const bool sideways = std::fabs(candidate->Direction().y) < 0.5F;
+            if (candidate->Shown() && sideways && length > across) {
+                across = length;
+                handle = candidate;
+            }
+        }
+        return handle != nullptr && across > 10.0F;
+    })) << "the free end shows extrude handles across the duct";
+    const auto direction = handle->Direction();
+    const QPoint press = OnView(handle->transform().position());
+    const QPoint along = OnView(handle->transform().position() + direction * 1.5F) - press;
+    QTest::mousePress(&run.View(), Qt::LeftButton, {}, press);
+    run.Frames(2);
+    for (int step = 1; step <= 5; ++step) {
+        QTest::mouseMove(&run.View(), press + along * step / 5);
+        run.Frames(2);
+    }
+    ASSERT_TRUE(run.RunUntil([&] { return hvac.Preview().IsActive(); })) << "the drag shows its preview";
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, press + along);
+    ASSERT_TRUE(run.RunUntil([&] { return nodes() == 3 && !hvac.Preview().IsActive(); }))
+        << "the drop extrudes the duct";
+    ASSERT_TRUE(run.RunUntil([&] { return view.ViewSnapshotManager.ChangeSetCount() == 2; }))
+        << "as one undo step";
+    std::size_t ducts = 0;
+    for (auto* drawn : view.ItemsController()->Items()) {
+        ducts += dynamic_cast<sr::SketchHvacSection*>(drawn) != nullptr && !drawn->Deleted() ? 1 : 0;
+    }
+    EXPECT_EQ(ducts, 2U);
+    // The corner is closed by a box one of the duct's sizes long (0.3 by 0.2, as the corner turns), no
+    // longer the thin end plate.
+    const auto* corner =
+        dynamic_cast<const math::BoxShapeDefinition*>(item->Solid()->shapeDefinition().get());
+    ASSERT_NE(corner, nullptr);
+    EXPECT_TRUE(std::fabs(corner->Length1 - 0.2) < 1e-4 || std::fabs(corner->Length1 - 0.3) < 1e-4)
+        << corner->Length1;
+
+    const auto file = run.Root / "duct.qzrsk";
+    ASSERT_TRUE(views->Persistence()->SaveCurrentSketch(file.string()));
+    EXPECT_EQ(testing::CommandOutput("unzip -p '" + file.string() +
+                                     "' content.json | jq -c '[.SketchItems[] | select(.Type == 2100) | "
+                                     "[(.RoutingData.Nodes | length), (.RoutingData.Sections | length)]]'"),
+              "[[3,2]]\n");
+    ASSERT_TRUE(views->Persistence()->LoadSketch(file));
+    ASSERT_TRUE(run.RunUntil([&] { return views->OpenViews().size() == 2 && views->Current() != &view; }));
+    auto& loaded = views->Current()->Routing()->Hvac();
+    ASSERT_FALSE(loaded.IsEmpty());
+    EXPECT_EQ(loaded.Container().Sections().size(), 2U);
+    for (const auto& node : loaded.Container().Nodes()) {
+        EXPECT_NE(sr::ItemOf<sr::SketchHvacNode>(node.get()), nullptr) << "every node is drawn";
     }
 }
 

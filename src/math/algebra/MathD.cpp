@@ -26,6 +26,10 @@ bool IsEven(double integral) {
 
 }  // namespace
 
+std::int32_t MathD::TruncateToInt(double f) {
+    return Saturate(f);
+}
+
 std::int32_t MathD::RoundToInt(double f) {
     double integral = 0.0;
     const double fraction = std::modf(f, &integral);

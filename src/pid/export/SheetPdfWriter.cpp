@@ -18,6 +18,7 @@
 #include "engine/ui2d/MeshGraphic.h"
 #include "engine/ui2d/RawImage.h"
 #include "engine/ui2d/RectTransform.h"
+#include "pid/export/CairoBytes.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
 
@@ -33,12 +34,6 @@ using math::types::Vector3;
 std::vector<std::shared_ptr<ISheetPdfLayer>>& Layers() {
     static std::vector<std::shared_ptr<ISheetPdfLayer>> layers;
     return layers;
-}
-
-cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
-    auto* bytes = static_cast<std::vector<std::uint8_t>*>(closure);
-    bytes->insert(bytes->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
 }
 
 bool Below(const engine::SceneObject& object, const engine::SceneObject& root) {
@@ -162,7 +157,7 @@ void SheetPdfPainter::DrawImage(const std::vector<std::uint8_t>& rgba, int width
 SheetPdfWriter::SheetPdfWriter(const SorviPidView& view, const PidExportParameters& parameters)
     : _view(view), _parameters(parameters) {
     const double scale = Scale(parameters);
-    _surface = cairo_pdf_surface_create_for_stream(&AppendBytes, &_bytes, parameters.PidWidth * scale,
+    _surface = cairo_pdf_surface_create_for_stream(&AppendCairoBytes, &_bytes, parameters.PidWidth * scale,
                                                    parameters.PidHeight * scale);
     _cr = cairo_create(_surface);
     Check("creating the PDF page");

@@ -637,7 +637,6 @@ void AddGeneralGroup(const Place& threeD) {
     AddToggleVisibility(general);
     AddCommand(general,
                {UIID::OpenSketchMode, "Sketch", "LeftMenu/SketchMode/TT_OpenSketchMode", "Sketch mode"});
-    AddUndoRedo<ConditionalButtonCommand>(general, UIID::SketchUndo, UIID::SketchRedo);
     AddCommand(general, {UIID::ShowCustomAttributePanel, "Custom attributes",
                          "LeftMenu/CustomAttributes/TT_OpenCustomAttributesPanel", "Open custom attributes"});
     AddCommand(general, {UIID::CreateLink, "Create link", "LeftMenu/FileManagement/TT_CreateLink",
@@ -956,6 +955,31 @@ Place AddSheetMenu(const Place& side, TopMenuButtonController* topMenu) {
     return sheets;
 }
 
+// The menu of the 3D sketch tabs (the top menu's view commands stay above it): the sketch's undo and redo,
+// deleting the selected items, a new sketch, and saving, opening and exporting sketches.
+Place AddSketchMenu(const Place& side, TopMenuButtonController* topMenu) {
+    const Place sketches = AddModeMenu(side, "SketchMenu", topMenu);
+    const Place sketch = AddGroup(sketches, "Sketch", "Sketch", IMenuGroupType::SketchPalette, true,
+                                  {core::ModeType::SketchMode});
+    AddUndoRedo<ConditionalButtonCommand>(sketch, UIID::SketchUndo, UIID::SketchRedo);
+    AddCommand(sketch, {UIID::Delete, "Delete", "LeftMenu/SketchMode/TT_DeleteCurrentlySelectedSketch",
+                        "Delete the selected sketch objects"});
+    // The sketch tool bar names its file buttons by their commands; these are the menu's own.
+    Place files = sketch;
+    files.Prefix = "SketchMenu";
+    for (const Command& command : {
+             Command{UIID::OpenSketchMode, "New sketch", "LeftMenu/SketchMode/TT_OpenNewSketch",
+                     "New sketch"},
+             Command{UIID::SaveSketch, "Save sketch", "LeftMenu/SketchMode/TT_SaveSketch", "Save sketch"},
+             Command{UIID::LoadSketch, "Open sketch", "LeftMenu/SketchMode/TT_LoadSketch", "Load sketch"},
+             Command{UIID::SketchExport, "Export sketch", "LeftMenu/SketchMode/TT_ExportDGN",
+                     "Export sketch"},
+         }) {
+        AddCommand(files, command);
+    }
+    return sketches;
+}
+
 // The menu of the PDF tabs (drawings, documents, help pages): the page box with the page count, the page,
 // zoom and search-hit commands, the search of the model for the PDF's search text, and opening a PDF file.
 // The page box and the count are served by the PDF viewer's widgets, which find them by name.
@@ -1023,11 +1047,13 @@ MainMenuWidgets CreateMainMenu(QWidget* parent, platform::IMessageBoxService& bo
     const Place threeD = Add3DViewerMenu(side, menu.TopMenuController, camera);
     const Place sheets = AddSheetMenu(side, menu.TopMenuController);
     const Place pdfs = AddPdfMenu(side, menu.TopMenuController);
+    const Place sketches = AddSketchMenu(side, menu.TopMenuController);
     side.Layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     auto* switcher = side.Object->AddComponent<MenuSwitcher>();
     switcher->Default3DViewer = threeD.Object;
     switcher->SorviPidMenu = sheets.Object;
     switcher->PdfMenu = pdfs.Object;
+    switcher->SketchMenu = sketches.Object;
     return menu;
 }
 

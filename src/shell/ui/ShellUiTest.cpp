@@ -19,6 +19,8 @@
 #include "platform/access/IStatusBar.h"
 #include "shell/MenuItemManager.h"
 #include "shell/Statusbar.h"
+#include "shell/Texts.h"
+#include "shell/localization/TranslationManager.h"
 #include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/LoadingScreen.h"
 #include "shell/ui/Shell.h"
@@ -94,6 +96,21 @@ TEST(ShellTest, TheShellLaysOutAroundTheViewAndItsOverlaysCoverIt) {
         EXPECT_EQ(bar->width(), view->width());
         EXPECT_GT(bar->geometry().top(), viewInShell().top());
         EXPECT_TRUE(shell->findChild<QLabel*>("StatusText")->text().contains("Download failed: 404"));
+
+        // A message made from terms follows a language switch while it shows, as the model's "is loaded"
+        // line does.
+        const std::string language = TranslationManager::CurrentLanguage();
+        Statusbar::RegisterLocalized([] { return Localize("App/Setup/TXT_ModelLoaded"); }, std::nullopt,
+                                     60.0);
+        frames(1);
+        auto* statusText = shell->findChild<QLabel*>("StatusText");
+        EXPECT_TRUE(statusText->text().contains("is loaded")) << statusText->text().toStdString();
+        TranslationManager::SetLanguage("de");
+        frames(1);
+        EXPECT_TRUE(statusText->text().contains("ist geladen")) << statusText->text().toStdString();
+        EXPECT_FALSE(statusText->text().contains("is loaded"));
+        EXPECT_TRUE(statusText->text().contains("Download failed: 404")) << "the fixed message stays";
+        TranslationManager::SetCurrentLanguage(language);
 
         LoadingScreen::SetEnabled(true);
         LoadingScreen::InitialiseSteps(12);

@@ -16,6 +16,7 @@
 #include "sketches/routing/RoutingContainer.h"
 #include "sketches/routing/RoutingValidator.h"
 #include "sketches/sketchrouting/PipingItemProperties.h"
+#include "sketches/sketchrouting/SketchDuctSystems.h"
 #include "sketches/sketchrouting/SketchRoutingItems.h"
 #include "sketches/sketchrouting/SketchRoutingSystem.h"
 #include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
@@ -77,32 +78,32 @@ Vector3 CorrectNormalToAxe(const Vector3& normal) {
 
 // --- Handle behaviours ---------------------------------------------------------------------------------
 
-SketchPipingNodeHandleBehaviour::SketchPipingNodeHandleBehaviour(SketchPipingNode& item,
-                                                                 SketchPipingSystem& system)
+SketchRoutingNodeHandleBehaviour::SketchRoutingNodeHandleBehaviour(SketchRoutingElementBase& item,
+                                                                   SketchRoutingSystem& system)
     : SketchItemHandleBehaviour(item), _node(item), _system(system) {}
 
-bool SketchPipingNodeHandleBehaviour::AllowsMove(const Vector3& direction) const {
-    routing::RoutingNode* node = _node.Data();
+bool SketchRoutingNodeHandleBehaviour::AllowsMove(const Vector3& direction) const {
+    auto* node = dynamic_cast<routing::RoutingNode*>(_node.DataElement());
     if (node == nullptr || _node.IsPreviewItem() || _system.Preview().IsActive()) {
         return false;
     }
     return _system.Validator().EvaluateMoveNodeDirection(node, direction).CanMove;
 }
 
-bool SketchPipingNodeHandleBehaviour::AllowsScale(const Vector3& direction) const {
-    routing::RoutingNode* node = _node.Data();
+bool SketchRoutingNodeHandleBehaviour::AllowsScale(const Vector3& direction) const {
+    auto* node = dynamic_cast<routing::RoutingNode*>(_node.DataElement());
     if (node == nullptr || _node.IsPreviewItem() || _system.Preview().IsActive()) {
         return false;
     }
     return _system.Validator().EvaluateMoveNodeDirection(node, direction).CanExtrude;
 }
 
-SketchPipingSectionHandleBehaviour::SketchPipingSectionHandleBehaviour(SketchPipingSection& item,
-                                                                       SketchPipingSystem& system)
+SketchRoutingSectionHandleBehaviour::SketchRoutingSectionHandleBehaviour(SketchRoutingElementBase& item,
+                                                                         SketchRoutingSystem& system)
     : SketchItemHandleBehaviour(item), _section(item), _system(system) {}
 
-bool SketchPipingSectionHandleBehaviour::AllowsMove(const Vector3& direction) const {
-    routing::RoutingSection* section = _section.Data();
+bool SketchRoutingSectionHandleBehaviour::AllowsMove(const Vector3& direction) const {
+    auto* section = dynamic_cast<routing::RoutingSection*>(_section.DataElement());
     if (section == nullptr || _section.IsPreviewItem() || _system.Preview().IsActive()) {
         return false;
     }
@@ -111,7 +112,7 @@ bool SketchPipingSectionHandleBehaviour::AllowsMove(const Vector3& direction) co
 
 // --- Modification behaviours ---------------------------------------------------------------------------
 
-RoutingModificationBehaviour::RoutingModificationBehaviour(SketchItem& item, SketchPipingSystem& system,
+RoutingModificationBehaviour::RoutingModificationBehaviour(SketchItem& item, SketchRoutingSystem& system,
                                                            modifiers::IModifierEnvironment* environment)
     : SketchModifierTarget(item.transform(), environment), _system(system) {}
 
@@ -201,14 +202,13 @@ void RoutingModificationBehaviour::Abandon() {
     RequestScreenUpdate();
 }
 
-PipingNodeModificationBehaviour::PipingNodeModificationBehaviour(SketchPipingNode& item,
-                                                                 SketchPipingSystem& system,
-                                                                 modifiers::IModifierEnvironment* environment)
+RoutingNodeModificationBehaviour::RoutingNodeModificationBehaviour(
+    SketchRoutingElementBase& item, SketchRoutingSystem& system, modifiers::IModifierEnvironment* environment)
     : RoutingModificationBehaviour(item, system, environment), _node(item) {}
 
-void PipingNodeModificationBehaviour::Preview(const modifiers::MovementInformation& info,
-                                              const Vector3& delta) {
-    routing::RoutingNode* node = _node.Data();
+void RoutingNodeModificationBehaviour::Preview(const modifiers::MovementInformation& info,
+                                               const Vector3& delta) {
+    auto* node = dynamic_cast<routing::RoutingNode*>(_node.DataElement());
     if (node == nullptr) {
         return;
     }
@@ -219,9 +219,9 @@ void PipingNodeModificationBehaviour::Preview(const modifiers::MovementInformati
     }
 }
 
-routing::RoutingContainerChanges PipingNodeModificationBehaviour::Apply(
+routing::RoutingContainerChanges RoutingNodeModificationBehaviour::Apply(
     const modifiers::MovementInformation& info, const Vector3& delta) {
-    routing::RoutingNode* node = _node.Data();
+    auto* node = dynamic_cast<routing::RoutingNode*>(_node.DataElement());
     if (node == nullptr || !System().Container().Contains(node)) {
         return {};
     }
@@ -232,20 +232,20 @@ routing::RoutingContainerChanges PipingNodeModificationBehaviour::Apply(
     return System().Container().MoveNode(node, delta);
 }
 
-PipingSectionModificationBehaviour::PipingSectionModificationBehaviour(
-    SketchPipingSection& item, SketchPipingSystem& system, modifiers::IModifierEnvironment* environment)
+RoutingSectionModificationBehaviour::RoutingSectionModificationBehaviour(
+    SketchRoutingElementBase& item, SketchRoutingSystem& system, modifiers::IModifierEnvironment* environment)
     : RoutingModificationBehaviour(item, system, environment), _section(item) {}
 
-void PipingSectionModificationBehaviour::Preview(const modifiers::MovementInformation& /*info*/,
-                                                 const Vector3& delta) {
-    if (routing::RoutingSection* section = _section.Data()) {
+void RoutingSectionModificationBehaviour::Preview(const modifiers::MovementInformation& /*info*/,
+                                                  const Vector3& delta) {
+    if (auto* section = dynamic_cast<routing::RoutingSection*>(_section.DataElement())) {
         System().PreviewMoveSection(System().Validator().EvaluateMoveSection(section, delta));
     }
 }
 
-routing::RoutingContainerChanges PipingSectionModificationBehaviour::Apply(
+routing::RoutingContainerChanges RoutingSectionModificationBehaviour::Apply(
     const modifiers::MovementInformation& /*info*/, const Vector3& delta) {
-    routing::RoutingSection* section = _section.Data();
+    auto* section = dynamic_cast<routing::RoutingSection*>(_section.DataElement());
     if (section == nullptr || !System().Container().Contains(section)) {
         return {};
     }
@@ -380,8 +380,8 @@ SketchItem* PipingNodeFactory::CreateSceneObject(descriptors::SketchItemClass /*
 
 void PipingNodeFactory::InitializeModificationBehaviour(SketchItem& item) {
     if (auto* node = dynamic_cast<SketchPipingNode*>(&item)) {
-        item.Target = std::make_shared<PipingNodeModificationBehaviour>(*node, _facade.Piping(),
-                                                                        Host().ModifierEnvironment());
+        item.Target = std::make_shared<RoutingNodeModificationBehaviour>(*node, _facade.Piping(),
+                                                                         Host().ModifierEnvironment());
     }
 }
 
@@ -393,7 +393,7 @@ void PipingNodeFactory::InitialiseSketchItemProperties(SketchItem& item,
 
 void PipingNodeFactory::InitialiseHandleBehaviour(SketchItem& item) {
     if (auto* node = dynamic_cast<SketchPipingNode*>(&item)) {
-        item.setHandleBehaviour(std::make_shared<SketchPipingNodeHandleBehaviour>(*node, _facade.Piping()));
+        item.setHandleBehaviour(std::make_shared<SketchRoutingNodeHandleBehaviour>(*node, _facade.Piping()));
     }
 }
 
@@ -414,8 +414,8 @@ SketchItem* PipingSectionFactory::CreateSceneObject(descriptors::SketchItemClass
 
 void PipingSectionFactory::InitializeModificationBehaviour(SketchItem& item) {
     if (auto* section = dynamic_cast<SketchPipingSection*>(&item)) {
-        item.Target = std::make_shared<PipingSectionModificationBehaviour>(*section, _facade.Piping(),
-                                                                           Host().ModifierEnvironment());
+        item.Target = std::make_shared<RoutingSectionModificationBehaviour>(*section, _facade.Piping(),
+                                                                            Host().ModifierEnvironment());
     }
 }
 
@@ -428,7 +428,7 @@ void PipingSectionFactory::InitialiseSketchItemProperties(SketchItem& item,
 void PipingSectionFactory::InitialiseHandleBehaviour(SketchItem& item) {
     if (auto* section = dynamic_cast<SketchPipingSection*>(&item)) {
         item.setHandleBehaviour(
-            std::make_shared<SketchPipingSectionHandleBehaviour>(*section, _facade.Piping()));
+            std::make_shared<SketchRoutingSectionHandleBehaviour>(*section, _facade.Piping()));
     }
 }
 
@@ -466,6 +466,8 @@ void RegisterRoutingFactories(factories::SketchItemFactory& registry, SketchRout
     registry.Register({T::PipingSection}, std::make_shared<PipingSectionFactory>(registry, facade));
     registry.Register({T::PipingGroup, T::PipingSystemContainer},
                       std::make_shared<PipingContainerItemFactory>(registry));
+    registry.Register({T::HvacNode, T::HvacSection, T::CablewaysNode, T::CablewaysSection},
+                      std::make_shared<DuctItemFactory>(registry, facade));
 }
 
 // --- Deleters ------------------------------------------------------------------------------------------
@@ -507,7 +509,7 @@ void SketchRoutingElementDeleter::MakeSnapshot(deleters::ISketchDeleteContext& /
 }
 
 deleters::ISketchItemDeleter* SketchRoutingElementBase::MakeDeleter() const {
-    return _system != nullptr ? new SketchRoutingElementDeleter(*_system) : nullptr;
+    return _routingSystem != nullptr ? new SketchRoutingElementDeleter(*_routingSystem) : nullptr;
 }
 
 deleters::ISketchItemDeleter* SketchPipingGroup::MakeDeleter() const {

@@ -31,6 +31,8 @@ namespace qzr::sketches::sketchrouting {
 class SketchPipingNode;
 class SketchPipingSection;
 class SketchPipingSystem;
+class SketchRoutingElementBase;
+class SketchRoutingSystem;
 class SketchRoutingSystemFacade;
 
 inline constexpr float InitialPipeLength = 1.0F;
@@ -40,23 +42,23 @@ math::types::Vector3 CorrectNormalToAxe(const math::types::Vector3& normal);
 
 // Node handles: along each direction the validator lets the node move (move mode) or extrude (scale
 // mode); none while the system shows a preview.
-class SketchPipingNodeHandleBehaviour final : public items::SketchItemHandleBehaviour {
+class SketchRoutingNodeHandleBehaviour final : public items::SketchItemHandleBehaviour {
 public:
-    SketchPipingNodeHandleBehaviour(SketchPipingNode& item, SketchPipingSystem& system);
+    SketchRoutingNodeHandleBehaviour(SketchRoutingElementBase& item, SketchRoutingSystem& system);
     bool Rotatable() const override { return false; }
     bool AllowsMove(const math::types::Vector3& direction) const override;
     bool AllowsScale(const math::types::Vector3& direction) const override;
     bool AllowsRotate(const math::types::Vector3& /*direction*/) const override { return false; }
 
 private:
-    SketchPipingNode& _node;
-    SketchPipingSystem& _system;
+    SketchRoutingElementBase& _node;
+    SketchRoutingSystem& _system;
 };
 
 // Section handles: move handles across the section where the validator allows the move.
-class SketchPipingSectionHandleBehaviour final : public items::SketchItemHandleBehaviour {
+class SketchRoutingSectionHandleBehaviour final : public items::SketchItemHandleBehaviour {
 public:
-    SketchPipingSectionHandleBehaviour(SketchPipingSection& item, SketchPipingSystem& system);
+    SketchRoutingSectionHandleBehaviour(SketchRoutingElementBase& item, SketchRoutingSystem& system);
     bool Scalable() const override { return false; }
     bool Rotatable() const override { return false; }
     bool AllowsMove(const math::types::Vector3& direction) const override;
@@ -64,14 +66,14 @@ public:
     bool AllowsRotate(const math::types::Vector3& /*direction*/) const override { return false; }
 
 private:
-    SketchPipingSection& _section;
-    SketchPipingSystem& _system;
+    SketchRoutingElementBase& _section;
+    SketchRoutingSystem& _system;
 };
 
 // What a drag of a routing item's handle does to the route.
 class RoutingModificationBehaviour : public modifiers::SketchModifierTarget {
 public:
-    RoutingModificationBehaviour(items::SketchItem& item, SketchPipingSystem& system,
+    RoutingModificationBehaviour(items::SketchItem& item, SketchRoutingSystem& system,
                                  modifiers::IModifierEnvironment* environment);
 
     // The drop was applied and the route kept it.
@@ -96,20 +98,20 @@ protected:
     virtual void Preview(const modifiers::MovementInformation& info, const modifiers::Vector3& delta) = 0;
     virtual routing::RoutingContainerChanges Apply(const modifiers::MovementInformation& info,
                                                    const modifiers::Vector3& delta) = 0;
-    SketchPipingSystem& System() const { return _system; }
+    SketchRoutingSystem& System() const { return _system; }
     // The drop with a valid record: applied, checked, kept or undone.
     void Finish(const routing::RoutingContainerChanges& changes);
     void Abandon();
 
 private:
-    SketchPipingSystem& _system;
+    SketchRoutingSystem& _system;
 };
 
 // A node's drag: an extrude handle grows a new pipe from it, a move handle moves it.
-class PipingNodeModificationBehaviour final : public RoutingModificationBehaviour {
+class RoutingNodeModificationBehaviour final : public RoutingModificationBehaviour {
 public:
-    PipingNodeModificationBehaviour(SketchPipingNode& item, SketchPipingSystem& system,
-                                    modifiers::IModifierEnvironment* environment);
+    RoutingNodeModificationBehaviour(SketchRoutingElementBase& item, SketchRoutingSystem& system,
+                                     modifiers::IModifierEnvironment* environment);
 
 protected:
     void Preview(const modifiers::MovementInformation& info, const modifiers::Vector3& delta) override;
@@ -117,14 +119,14 @@ protected:
                                            const modifiers::Vector3& delta) override;
 
 private:
-    SketchPipingNode& _node;
+    SketchRoutingElementBase& _node;
 };
 
 // A section's drag moves it across itself, with what it drags along.
-class PipingSectionModificationBehaviour final : public RoutingModificationBehaviour {
+class RoutingSectionModificationBehaviour final : public RoutingModificationBehaviour {
 public:
-    PipingSectionModificationBehaviour(SketchPipingSection& item, SketchPipingSystem& system,
-                                       modifiers::IModifierEnvironment* environment);
+    RoutingSectionModificationBehaviour(SketchRoutingElementBase& item, SketchRoutingSystem& system,
+                                        modifiers::IModifierEnvironment* environment);
 
 protected:
     void Preview(const modifiers::MovementInformation& info, const modifiers::Vector3& delta) override;
@@ -132,7 +134,7 @@ protected:
                                            const modifiers::Vector3& delta) override;
 
 private:
-    SketchPipingSection& _section;
+    SketchRoutingElementBase& _section;
 };
 
 // Plain piping nodes (a new pipe) and fittings (valve, ball valve, filter, reducer, flange, parametric
@@ -218,7 +220,7 @@ void RegisterRoutingFactories(factories::SketchItemFactory& registry, SketchRout
 // step of the view that keeps the system's snapshot.
 class SketchRoutingElementDeleter final : public deleters::SketchItemDeleter {
 public:
-    explicit SketchRoutingElementDeleter(SketchPipingSystem& system) : _system(system) {}
+    explicit SketchRoutingElementDeleter(SketchRoutingSystem& system) : _system(system) {}
     deleters::RemovedSet DeleteInternal(deleters::ISketchDeleteContext& context,
                                         items::SketchItem& item) override;
 
@@ -226,7 +228,7 @@ protected:
     void MakeSnapshot(deleters::ISketchDeleteContext& context, const deleters::RemovedSet& removed) override;
 
 private:
-    SketchPipingSystem& _system;
+    SketchRoutingSystem& _system;
 };
 
 }  // namespace qzr::sketches::sketchrouting

@@ -48,6 +48,11 @@ items::RenderInformation* SketchRoutingElementBase::Solid() const {
     return infos.empty() ? nullptr : infos.front();
 }
 
+void SketchRoutingElementBase::setSystem(SketchPipingSystem* system) {
+    _system = system;
+    _routingSystem = system;
+}
+
 void SketchRoutingElementBase::Bind(routing::IRoutingElement& element) {
     _data = element.shared_from_this();
     element.RegisterListener(this);

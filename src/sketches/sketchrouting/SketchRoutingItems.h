@@ -25,6 +25,7 @@ class PipingSection;
 namespace qzr::sketches::sketchrouting {
 
 class SketchPipingSystem;
+class SketchRoutingSystem;
 
 // The drawing kind of a node item, from its fitting type.
 enum class NodeType {
@@ -56,8 +57,12 @@ public:
     // Draws the item from its element again.
     virtual void Refresh() = 0;
 
+    // The piping system of a piping item; none for the items of other disciplines.
     SketchPipingSystem* System() const { return _system; }
-    void setSystem(SketchPipingSystem* system) { _system = system; }
+    void setSystem(SketchPipingSystem* system);
+    // The routing system the item belongs to, of any discipline.
+    SketchRoutingSystem* RoutingSystem() const { return _routingSystem; }
+    void setRoutingSystem(SketchRoutingSystem* system) { _routingSystem = system; }
     // Deleting a node or a pipe is an edit of the route.
     deleters::ISketchItemDeleter* MakeDeleter() const override;
     // The render object of the item's solid; none before the item is built.
@@ -71,6 +76,7 @@ protected:
 private:
     std::shared_ptr<routing::IRoutingElement> _data;
     SketchPipingSystem* _system = nullptr;
+    SketchRoutingSystem* _routingSystem = nullptr;
 };
 
 class SketchPipingNode final : public SketchRoutingElementBase {

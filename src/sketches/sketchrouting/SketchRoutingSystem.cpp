@@ -216,8 +216,7 @@ std::shared_ptr<routing::IntegrityInfo> SketchRoutingSystem::ApplyChanges(
     if (items::SketchItemsController* items = _host.RoutingItems()) {
         for (SketchItem* item : items->Items()) {
             const auto* element = dynamic_cast<const SketchRoutingElementBase*>(item);
-            if (element != nullptr && element->System() == dynamic_cast<SketchPipingSystem*>(this) &&
-                element->DataElement() == nullptr) {
+            if (element != nullptr && element->RoutingSystem() == this && element->DataElement() == nullptr) {
                 core::Logger().LogWarning("Sketch routing element is corrupt: " + item->sceneObject().name());
             }
         }

@@ -118,6 +118,9 @@ public:
     void PreviewMoveSection(const routing::MoveSectionInfo& info);
     void Refresh();
     virtual void Refresh(UpdatedElements& updated) { (void)updated; }
+    // The state an edit may have to go back to: taken when a drag, a placement or a deletion begins
+    // (piping only).
+    virtual void BeginEdit() {}
     // Whether an applied edit stands; true unless the discipline says otherwise.
     virtual bool CheckSystem(const routing::IntegrityInfo* info);
     // The saved state of the whole system (none when it cannot be written).
@@ -217,8 +220,7 @@ public:
     // False, after going back to the state taken when the edit began, when faulty fittings remain.
     bool CheckSystem(const routing::IntegrityInfo* info) override;
     std::shared_ptr<descriptors::SketchSystemSnapshot> GetSnapshot() override;
-    // The state an edit may have to go back to: taken when a drag, a placement or a deletion begins.
-    void BeginEdit();
+    void BeginEdit() override;
     void RollbackToLastSnapshot();
 
     SketchPipingGroup* CreateOrUpdateGroupItem(routing::RoutingGroup* group);

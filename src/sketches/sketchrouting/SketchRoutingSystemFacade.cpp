@@ -38,14 +38,38 @@ bool SketchRoutingSystemFacade::IsRoutingType(SketchItemType type) {
 }
 
 SketchRoutingSystemFacade::SketchRoutingSystemFacade(
-    ISketchRoutingHost& host, std::function<std::shared_ptr<routing::BaseRoutingSystem>()> createPiping,
+    ISketchRoutingHost& host, SystemMaker create,
     std::function<void(const routing::BaseRoutingSystem&)> destroy)
     : _host(host),
-      _piping(
-          std::make_unique<SketchPipingSystem>(host, *this, std::move(createPiping), std::move(destroy))) {}
+      _piping(std::make_unique<SketchPipingSystem>(
+          host, *this, [create] { return create(Discipline::Piping); }, destroy)),
+      _hvac(std::make_unique<SketchHvacSystem>(
+          host, [create] { return create(Discipline::Hvac); }, destroy)),
+      _cableways(std::make_unique<SketchCablewaysSystem>(
+          host, [create] { return create(Discipline::Cableways); }, destroy)) {}
+
+SketchRoutingSystemFacade::SketchRoutingSystemFacade(
+    ISketchRoutingHost& host, std::function<std::shared_ptr<routing::BaseRoutingSystem>()> createPiping,
+    std::function<void(const routing::BaseRoutingSystem&)> destroy)
+    : SketchRoutingSystemFacade(
+          host,
+          [createPiping =
+               std::move(createPiping)](Discipline kind) -> std::shared_ptr<routing::BaseRoutingSystem> {
+              switch (kind) {
+                  case Discipline::Hvac:
+                      return std::make_shared<routing::HvacSystem>();
+                  case Discipline::Cableways:
+                      return std::make_shared<routing::CablewaysSystem>();
+                  default:
+                      return createPiping ? createPiping() : nullptr;
+              }
+          },
+          std::move(destroy)) {}
 
 SketchRoutingSystemFacade::~SketchRoutingSystemFacade() {
     _piping->Destroy();
+    _hvac->Destroy();
+    _cableways->Destroy();
 }
 
 bool SketchRoutingSystemFacade::HasPipingSystemContainer() const {
@@ -79,14 +103,18 @@ PipingSystemContainer* SketchRoutingSystemFacade::GetPipingSystemContainer() {
 }
 
 bool SketchRoutingSystemFacade::IsEmpty() const {
-    return _piping->IsEmpty();
+    return _piping->IsEmpty() && _hvac->IsEmpty() && _cableways->IsEmpty();
 }
 
 std::vector<std::shared_ptr<descriptors::SketchSystemSnapshot>> SketchRoutingSystemFacade::GetSnapshots() {
     std::vector<std::shared_ptr<descriptors::SketchSystemSnapshot>> snapshots;
-    if (!_piping->IsEmpty()) {
-        if (auto snapshot = _piping->GetSnapshot()) {
-            snapshots.push_back(std::move(snapshot));
+    for (SketchRoutingSystem* system :
+         {static_cast<SketchRoutingSystem*>(_hvac.get()), static_cast<SketchRoutingSystem*>(_piping.get()),
+          static_cast<SketchRoutingSystem*>(_cableways.get())}) {
+        if (!system->IsEmpty()) {
+            if (auto snapshot = system->GetSnapshot()) {
+                snapshots.push_back(std::move(snapshot));
+            }
         }
     }
     return snapshots;
@@ -97,16 +125,29 @@ std::optional<std::string> SketchRoutingSystemFacade::LoadSnapshot(
     if (snapshot.Type == SketchItemType::PipingSystem) {
         return _piping->LoadSnapshot(snapshot, origin);
     }
+    if (snapshot.Type == SketchItemType::HvacSystem) {
+        return _hvac->LoadSnapshot(snapshot, origin);
+    }
+    if (snapshot.Type == SketchItemType::CablewaysSystem) {
+        return _cableways->LoadSnapshot(snapshot, origin);
+    }
     return "No routing system of the type " + items::ToString(snapshot.Type) + " in this sketch";
 }
 
 SketchRoutingSystem* SketchRoutingSystemFacade::SystemOf(const ElementIdentifier& id) {
-    return id == _piping->Id() ? _piping.get() : nullptr;
+    for (SketchRoutingSystem* system :
+         {static_cast<SketchRoutingSystem*>(_piping.get()), static_cast<SketchRoutingSystem*>(_hvac.get()),
+          static_cast<SketchRoutingSystem*>(_cableways.get())}) {
+        if (id == system->Id()) {
+            return system;
+        }
+    }
+    return nullptr;
 }
 
 SketchRoutingSystem* SketchRoutingSystemFacade::SystemOf(const items::SketchItem& item) {
     if (const auto* element = dynamic_cast<const SketchRoutingElementBase*>(&item)) {
-        return element->System();
+        return element->RoutingSystem();
     }
     if (const auto* group = dynamic_cast<const SketchPipingGroup*>(&item)) {
         return group->System();

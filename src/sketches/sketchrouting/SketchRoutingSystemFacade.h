@@ -1,9 +1,9 @@
 #pragma once
 
-// What ties the routing systems into a sketch view: the facade owns the view's piping system and the
-// container item that groups the piping items, knows the item types that belong to routing, and gives the
-// snapshots that sketch files and undo keep (one per non-empty system). A snapshot loaded from a file or
-// an undo step rebuilds its system and every item of it.
+// What ties the routing systems into a sketch view: the facade owns the view's piping, HVAC and cable tray
+// systems and the container item that groups the piping items, knows the item types that belong to routing,
+// and gives the snapshots that sketch files and undo keep (one per non-empty system). A snapshot loaded from
+// a file or an undo step rebuilds its system and every item of it.
 
 #include <functional>
 #include <memory>
@@ -13,6 +13,7 @@
 
 #include "sketches/descriptors/SketchDescriptors.h"
 #include "sketches/items/SketchItemType.h"
+#include "sketches/sketchrouting/SketchDuctSystems.h"
 #include "sketches/sketchrouting/SketchRoutingSystem.h"
 
 namespace qzr::sketches::sketchrouting {
@@ -25,6 +26,13 @@ public:
     static const std::vector<items::SketchItemType>& PipingTypes();
     static bool IsRoutingType(items::SketchItemType type);
 
+    enum class Discipline { Piping = 0, Hvac = 1, Cableways = 2 };
+    using SystemMaker = std::function<std::shared_ptr<routing::BaseRoutingSystem>(Discipline)>;
+
+    // Each system is made by `create` on first use and given back to `destroy`.
+    SketchRoutingSystemFacade(ISketchRoutingHost& host, SystemMaker create,
+                              std::function<void(const routing::BaseRoutingSystem&)> destroy);
+    // Piping from `createPiping`; the HVAC and tray systems are made here.
     SketchRoutingSystemFacade(ISketchRoutingHost& host,
                               std::function<std::shared_ptr<routing::BaseRoutingSystem>()> createPiping,
                               std::function<void(const routing::BaseRoutingSystem&)> destroy);
@@ -33,11 +41,13 @@ public:
     SketchRoutingSystemFacade& operator=(const SketchRoutingSystemFacade&) = delete;
 
     SketchPipingSystem& Piping() { return *_piping; }
+    SketchHvacSystem& Hvac() { return *_hvac; }
+    SketchCablewaysSystem& Cableways() { return *_cableways; }
     // The container item of the piping items, made when there is none yet (or it was destroyed).
     PipingSystemContainer* GetPipingSystemContainer();
     bool HasPipingSystemContainer() const;
     bool IsEmpty() const;
-    // The snapshot of each non-empty system.
+    // The snapshot of each non-empty system: HVAC, piping, cable trays.
     std::vector<std::shared_ptr<descriptors::SketchSystemSnapshot>> GetSnapshots();
     // Loads a snapshot into the system of its kind; the error when it cannot be read or has no system here.
     std::optional<std::string> LoadSnapshot(const descriptors::SketchSystemSnapshot& snapshot,
@@ -50,6 +60,8 @@ public:
 private:
     ISketchRoutingHost& _host;
     std::unique_ptr<SketchPipingSystem> _piping;
+    std::unique_ptr<SketchHvacSystem> _hvac;
+    std::unique_ptr<SketchCablewaysSystem> _cableways;
     PipingSystemContainer* _pipingContainer = nullptr;
     core::OwnerToken _pipingContainerLifetime;
 };

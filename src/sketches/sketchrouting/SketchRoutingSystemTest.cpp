@@ -371,7 +371,7 @@ TEST(SketchRoutingSystemTest, ADragIsPreviewedThenAppliedAndAFaultyDropGoesBack)
     RoutingView view;
     Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
     auto* end = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
-    auto target = std::dynamic_pointer_cast<PipingNodeModificationBehaviour>(end->Target);
+    auto target = std::dynamic_pointer_cast<RoutingNodeModificationBehaviour>(end->Target);
     ASSERT_NE(target, nullptr);
     modifiers::ExtrusionInformation info(*end, {1, 0, 0});
     target->StartTransformation();
@@ -401,7 +401,7 @@ TEST(SketchRoutingSystemTest, ADragWithSnappingOverAnotherPipesEndJoinsIt) {
     Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
     Apply(view, {Step::NewPipe, {2, 0, 0}, kUp});
     auto* end = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
-    auto target = std::dynamic_pointer_cast<PipingNodeModificationBehaviour>(end->Target);
+    auto target = std::dynamic_pointer_cast<RoutingNodeModificationBehaviour>(end->Target);
     ASSERT_NE(target, nullptr);
     modifiers::ExtrusionInformation info(*end, {1, 0, 0});
     target->StartTransformation();

@@ -4,6 +4,7 @@
 #include <QInputDevice>
 #include <QLabel>
 #include <QMainWindow>
+#include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -13,6 +14,7 @@
 #include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
 #include "sketches/ui/SketchCatalogueView.h"
+#include "sketches/ui/SketchTreeView.h"
 #include "sketches/ui/SketchViewsController.h"
 
 namespace qzr::sketches {
@@ -166,15 +168,26 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
     toolRow->addWidget(_copy, 1, 2);
     layout->addWidget(tools);
 
-    layout->addWidget(new QLabel("Catalogue", body));
-    _catalogue = new SketchCatalogueView(_views, body);
-    layout->addWidget(_catalogue, 2);
+    // The catalogue above the tree and the properties; the user moves the line between them.
+    auto* split = new QSplitter(Qt::Vertical, body);
+    split->setObjectName("SketchPanelSplitter");
+    split->setChildrenCollapsible(false);
+    auto* top = new QWidget(split);
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->addWidget(new QLabel("Catalogue", top));
+    _catalogue = new SketchCatalogueView(_views, top);
+    topLayout->addWidget(_catalogue);
+    split->addWidget(top);
 
-    _treeSlot = new QWidget(body);
+    _treeSlot = new QWidget(split);
     _treeSlot->setObjectName("SketchTreeSlot");
     auto* slotLayout = new QVBoxLayout(_treeSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_treeSlot, 1);
+    split->addWidget(_treeSlot);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 2);
+    layout->addWidget(split, 1);
 
     setWidget(body);
     window.addDockWidget(Qt::RightDockWidgetArea, this);
@@ -251,9 +264,31 @@ void SketchTabController::OnSketchEditModeChange(SketchEditMode mode) {
     _silent = false;
 }
 
+SketchPanel* SketchTabController::Panel() const {
+    return _panel;
+}
+
+void SketchTabController::FollowWorkspace(SketchViewsController* views) {
+    if (views == _panelFor && (views == nullptr || !_panelForAlive.expired())) {
+        return;
+    }
+    // A new workspace (the first, or one after the scene was made again) gets a tree of its own.
+    delete _panel;
+    _panelFor = views;
+    _panelForAlive = views != nullptr ? views->lifetimeToken() : core::OwnerToken();
+    if (views != nullptr) {
+        _panel = new SketchPanel(*views, _treeSlot);
+        _treeSlot->layout()->addWidget(_panel);
+    }
+}
+
 void SketchTabController::Update() {
     Listen();
     SketchViewsController* views = _views();
+    FollowWorkspace(views);
+    if (_panel != nullptr) {
+        _panel->Sync();
+    }
     SketchView* current = views != nullptr ? views->Current() : nullptr;
     SetActive(current != nullptr);
     if (current == nullptr) {
@@ -286,10 +321,6 @@ SketchTabController* InstallSketchPanel(QMainWindow& window, engine::EngineView&
                                         SketchTabController::PathsSource paths) {
     auto* panel = new SketchTabController(
         window, [] { return core::InstanceLocator::Resolve<SketchViewsController>(); }, std::move(paths));
-    // It shares its place with the sketch tree's dock, as a tab beside it, so that the view keeps its width.
-    if (auto* tree = window.findChild<QDockWidget*>("SketchPanelDock", Qt::FindDirectChildrenOnly)) {
-        window.tabifyDockWidget(panel, tree);
-    }
     QObject::connect(&view, &engine::EngineView::frameFinished, panel, [panel] { panel->Update(); });
     return panel;
 }

@@ -4,8 +4,8 @@
 // create toggles of the item kinds (on, the next click into the view creates that kind there), the edit
 // mode toggles (usable while the selection allows their mode), the multi-select and touch input toggles,
 // the buttons that hide the selected model objects, show or hide again what the sketch hides, and copy the
-// selected items in place, the sketch item catalogue, and below them the place of the sketch tree and the
-// item properties.
+// selected items in place, the sketch item catalogue, and below them the sketch tree with the properties
+// of the selected item.
 
 #include <functional>
 #include <memory>
@@ -14,6 +14,7 @@
 #include <QDockWidget>
 #include <QPointer>
 
+#include "core/messages/Lifetime.h"
 #include "core/messages/MessageManager.h"
 #include "sketches/items/SketchItemType.h"
 
@@ -32,6 +33,7 @@ class ModelFilePathProvider;
 namespace qzr::sketches {
 
 class SketchCatalogueView;
+class SketchPanel;
 class SketchViewsController;
 
 class SketchTabController final : public QDockWidget {
@@ -51,9 +53,10 @@ public:
     void Update();
 
     SketchCatalogueView& CatalogueView() { return *_catalogue; }
-    // Where the sketch tree and the property view of the selected item stand (empty until they are
-    // placed in it).
+    // Where the sketch tree and the property view of the selected item stand.
     QWidget* TreeSlot() const { return _treeSlot; }
+    // The tree and the property view, made once the sketch workspace is there (none before).
+    SketchPanel* Panel() const;
 
     // The create mode announced on the message bus: the toggle of that kind is on, every other off, and
     // none of them acts on its change.
@@ -72,6 +75,8 @@ private:
     QToolButton* AddButton(QWidget* parent, const char* name, const QString& text, const QString& tip,
                            bool checkable);
     void Listen();
+    // Makes the tree and property view for the workspace, a new one for each workspace.
+    void FollowWorkspace(SketchViewsController* views);
 
     std::function<SketchViewsController*()> _views;
     PathsSource _paths;
@@ -85,6 +90,9 @@ private:
     QToolButton* _copy = nullptr;
     SketchCatalogueView* _catalogue = nullptr;
     QWidget* _treeSlot = nullptr;
+    QPointer<SketchPanel> _panel;
+    SketchViewsController* _panelFor = nullptr;
+    core::OwnerToken _panelForAlive;
     bool _silent = false;
     bool _listening = false;
     std::shared_ptr<int> _owner = std::make_shared<int>(0);

@@ -718,30 +718,4 @@ void SketchPanel::Sync() {
     _properties->Sync();
 }
 
-SketchPanelDock::SketchPanelDock(QWidget* parent) : QDockWidget("Sketch", parent) {
-    setObjectName("SketchPanelDock");
-    setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-    setVisible(false);
-}
-
-void SketchPanelDock::Follow(SketchViewsController* views) {
-    if (views != _for || (views != nullptr && _forAlive.expired())) {
-        // A new workspace (the first, or one after the scene was made again) gets a panel of its own.
-        delete _panel;
-        _for = views;
-        _forAlive = views != nullptr ? views->lifetimeToken() : core::OwnerToken();
-        if (views != nullptr) {
-            _panel = new SketchPanel(*views, this);
-            setWidget(_panel);
-        }
-    }
-    const bool inFront = views != nullptr && views->Current() != nullptr;
-    if (isVisible() != inFront) {
-        setVisible(inFront);
-    }
-    if (_panel != nullptr) {
-        _panel->Sync();
-    }
-}
-
 }  // namespace qzr::sketches

@@ -4,7 +4,6 @@
 // that keeps the tree and the 3D selection in step and acts on the four buttons below the tree (create a
 // container, make a container the active one, show hidden model objects again, delete).
 
-#include <QDockWidget>
 #include <QPointer>
 #include <QTreeView>
 
@@ -116,22 +115,6 @@ private:
     std::unique_ptr<SketchTreeController> _controller;
     core::OwnerToken _viewsAlive;
     SketchItemPropertyView* _properties = nullptr;
-};
-
-// The dock of the sketch panel, shown while a sketch is in front; the panel is made once the sketch
-// workspace is there.
-class SketchPanelDock final : public QDockWidget {
-    Q_OBJECT
-public:
-    explicit SketchPanelDock(QWidget* parent);
-    // Called after every frame with the workspace (none while there is none).
-    void Follow(SketchViewsController* views);
-    SketchPanel* Panel() const { return _panel; }
-
-private:
-    QPointer<SketchPanel> _panel;
-    SketchViewsController* _for = nullptr;
-    core::OwnerToken _forAlive;
 };
 
 }  // namespace qzr::sketches

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <span>
 
 #include <QAction>
 #include <QMainWindow>
@@ -33,6 +34,7 @@
 #include "math/shapes/BoxShapeDefinition.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/elements/SceneElementStorages.h"
+#include "model/render/MeshController.h"
 #include "model/render/RenderController.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/ISketchColouring.h"
@@ -56,6 +58,7 @@
 #include "sketches/modifiers/SketchItemModifier.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 #include "sketches/routing/RoutingSystemManager.h"
+#include "sketches/sketchrouting/PipeConversion.h"
 #include "sketches/sketchrouting/RoutingFactories.h"
 #include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
 
@@ -343,14 +346,15 @@ SketchView::SketchView(core::Guid identifier, std::string displayName, SketchVie
     }
     _viewElement = std::make_unique<SketchViewElement>(*this);
     _factories = std::make_unique<factories::SketchItemFactory>(*this);
-    // The routing systems come from the run's manager, asked when the first pipe is made.
+    // The routing systems come from the run's manager, each asked when its first run is made.
     _routing = std::make_unique<sketchrouting::SketchRoutingSystemFacade>(
         *this,
-        []() -> std::shared_ptr<routing::BaseRoutingSystem> {
+        [](sketchrouting::SketchRoutingSystemFacade::Discipline kind)
+            -> std::shared_ptr<routing::BaseRoutingSystem> {
             auto* manager = core::InstanceLocator::Resolve<routing::RoutingSystemManager>();
-            return manager != nullptr
-                       ? manager->CreateSystem(routing::RoutingSystemManager::RoutingSystem::Piping)
-                       : nullptr;
+            return manager != nullptr ? manager->CreateSystem(
+                                            static_cast<routing::RoutingSystemManager::RoutingSystem>(kind))
+                                      : nullptr;
         },
         [](const routing::BaseRoutingSystem& system) {
             if (auto* manager = core::InstanceLocator::Resolve<routing::RoutingSystemManager>()) {
@@ -398,6 +402,71 @@ void SketchView::HideSelectedItems() {
                undo::ElementIdentifier()}},
         {}, false);
     Redraw();
+}
+
+std::size_t SketchView::ConvertSelectionToPipes() {
+    const interaction::Selection* selection = _owner != nullptr ? _owner->Selection() : nullptr;
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>();
+    if (selection == nullptr || master == nullptr || meshes == nullptr || !_routing) {
+        return 0;
+    }
+    std::vector<undo::ElementIdentifier> selected;
+    for (const undo::ElementIdentifier& id : selection->SelectedObjects()) {
+        if (id.Source == model::elements::ElementSource::ThreeD) {
+            selected.push_back(id);
+        }
+    }
+    if (selected.empty()) {
+        return 0;
+    }
+    model::elements::ElementStorage& storage = master->GetThreeDElementStorage();
+    // The shapes of every loaded part of the object; none for an object outside the model.
+    const auto shapes = [&](const undo::ElementIdentifier& id)
+        -> std::optional<std::vector<std::shared_ptr<const math::ShapeDefinition>>> {
+        std::vector<std::shared_ptr<const math::ShapeDefinition>> found;
+        try {
+            const model::elements::ElementProperties properties = storage.GetElementProperties(id);
+            for (std::int32_t part = 0; part < properties.PartsCount(); ++part) {
+                const auto loaded =
+                    meshes->GetShapeDefinitions(properties.GetPartInfo(part).PartIdentifier());
+                if (!loaded) {
+                    continue;
+                }
+                for (const auto& shape : *loaded) {
+                    found.push_back(shape.ShapeDefinition);
+                }
+            }
+        } catch (const std::exception& error) {
+            core::Logger().LogWarning("A selected object cannot be converted into pipes: " +
+                                      std::string(error.what()));
+            return std::nullopt;
+        }
+        return found;
+    };
+    sketchrouting::SketchPipingSystem& piping = _routing->Piping();
+    piping.BeginEdit();
+    sketchrouting::Selection2PipesConverter converter(piping.Piping(), shapes);
+    const auto [changes, converted] = converter.Convert(selected, {});
+    if (!changes.IsValid()) {
+        return 0;
+    }
+    const auto batch = _items != nullptr ? _items->BeginItemsUpdate() : core::CollectionUpdater({}, {});
+    const auto info = piping.ApplyChanges(changes, false);
+    if (!piping.CheckSystem(info.get())) {
+        return 0;
+    }
+    _hiddenObjects.HideItems(converted);
+    std::vector<Entry> entries;
+    if (auto snapshot = piping.GetSnapshot()) {
+        entries.push_back(Entry{std::nullopt, std::move(snapshot), piping.Id()});
+    }
+    entries.push_back(Entry{std::nullopt,
+                            std::make_shared<const SketchViewDescriptor>(_hiddenObjects.HiddenList()),
+                            undo::ElementIdentifier()});
+    UnReDoManager.SaveChanges(std::move(entries), {}, false);
+    Redraw();
+    return converted.size();
 }
 
 void SketchView::Activate() {
@@ -1238,7 +1307,28 @@ void SketchViewsController::RegisterHotkeys() {
     }
 }
 
+void SketchViewsController::ListenToSketchMode() {
+    auto* bus = core::InstanceLocator::Resolve<core::MessageManager>();
+    if (_listensToSketchMode || bus == nullptr) {
+        return;
+    }
+    _listensToSketchMode = true;
+    bus->Register<bool>(core::MessageType::SketchMode, lifetimeToken(),
+                        core::CallbackKey{this, "SketchViewsController::OnSketchMode"},
+                        [this](const bool& on, const core::MessageInfo&) { _controller.OnSketchMode(on); });
+}
+
+void SketchViewsController::SendSketchMode(bool on) {
+    ListenToSketchMode();
+    if (auto* bus = core::InstanceLocator::Resolve<core::MessageManager>(); bus != nullptr) {
+        bus->Send(core::MessageType::SketchMode, on);
+    } else {
+        _controller.OnSketchMode(on);
+    }
+}
+
 void SketchViewsController::Update() {
+    ListenToSketchMode();
     if (_current && _current->HandleDrawer() != nullptr && _cursor != nullptr) {
         if (const engine::Camera* camera = _cursor->SceneCamera()) {
             _current->HandleDrawer()->UpdateBackFaceCulling(camera->transform().position());
@@ -1265,13 +1355,16 @@ void SketchViewsController::OnTabChanged(const shell::TabChangedEventArgs& e) {
     if (shown == _current) {
         return;
     }
+    // From one sketch to another sketch mode stays on; it goes off only when the new tab shows none.
     if (_current) {
         _current->Deactivate();
-        _controller.OnSketchMode(false);
+        if (!shown) {
+            SendSketchMode(false);
+        }
     }
     _current = shown;
     if (_current) {
-        _controller.OnSketchMode(true);
+        SendSketchMode(true);
         _current->Activate();
     }
     shell::MenuCommands::OnCommandsChanged().Invoke(UIID::SketchUndo);
@@ -1289,7 +1382,7 @@ void SketchViewsController::OnTabClosed(const shell::TabClosedEventArgs& e) {
     }
     if (view == _current) {
         _current->Deactivate();
-        _controller.OnSketchMode(false);
+        SendSketchMode(false);
         _current.reset();
     }
     ViewClosing.Invoke(*view);
@@ -1336,28 +1429,36 @@ struct CreateCommand {
     bool ByClick = false;
 };
 
-// The sketch tab's create commands, shown while a sketch is in front.
-QToolBar* AddCreateCommands(engine::EngineView& view) {
-    static const CreateCommand commands[] = {
-        {items::SketchItemType::Cube, "Cube"},
-        {items::SketchItemType::Slab, "Slab"},
-        {items::SketchItemType::GroundPlate, "Ground plate"},
-        {items::SketchItemType::EquipmentHorizontal, "Lying equipment"},
-        {items::SketchItemType::EquipmentVertical, "Standing equipment"},
-        {items::SketchItemType::Sphere, "Sphere"},
-        {items::SketchItemType::Column, "Column"},
-        {items::SketchItemType::Brace, "Brace"},
-        {items::SketchItemType::Platform, "Platform"},
-        {items::SketchItemType::PipingNode, "Pipe"},
-        {items::SketchItemType::Valve, "Valve", true},
-        {items::SketchItemType::BallValve, "Ball valve", true},
-        {items::SketchItemType::Flange, "Flange", true},
-        {items::SketchItemType::PipeReducer, "Reducer", true},
-        {items::SketchItemType::Filter, "Filter", true},
-    };
+const CreateCommand kItemCommands[] = {
+    {items::SketchItemType::Cube, "Cube"},
+    {items::SketchItemType::Slab, "Slab"},
+    {items::SketchItemType::GroundPlate, "Ground plate"},
+    {items::SketchItemType::EquipmentHorizontal, "Lying equipment"},
+    {items::SketchItemType::EquipmentVertical, "Standing equipment"},
+    {items::SketchItemType::Sphere, "Sphere"},
+    {items::SketchItemType::Column, "Column"},
+    {items::SketchItemType::Brace, "Brace"},
+    {items::SketchItemType::Platform, "Platform"},
+};
+// The routes: a new pipe, duct or tray at the centre of the view, and the fittings clicked onto a pipe.
+const CreateCommand kRouteCommands[] = {
+    {items::SketchItemType::PipingNode, "Pipe"},
+    {items::SketchItemType::HvacNode, "HVAC duct"},
+    {items::SketchItemType::CablewaysNode, "Cable tray"},
+    {items::SketchItemType::Valve, "Valve", true},
+    {items::SketchItemType::BallValve, "Ball valve", true},
+    {items::SketchItemType::Flange, "Flange", true},
+    {items::SketchItemType::PipeReducer, "Reducer", true},
+    {items::SketchItemType::Filter, "Filter", true},
+};
+
+// A tool bar of the sketch tab's create commands, shown while a sketch is in front; with `breakBefore` on
+// a row of its own.
+QToolBar* AddCreateCommands(engine::EngineView& view, const char* title, const char* name,
+                            std::span<const CreateCommand> commands, bool breakBefore) {
     auto* window = qobject_cast<QMainWindow*>(view.window());
-    auto* bar = new QToolBar("Sketch items", window != nullptr ? static_cast<QWidget*>(window) : &view);
-    bar->setObjectName("SketchItemsToolBar");
+    auto* bar = new QToolBar(title, window != nullptr ? static_cast<QWidget*>(window) : &view);
+    bar->setObjectName(name);
     for (const CreateCommand& command : commands) {
         QAction* action = bar->addAction(QString::fromUtf8(command.Text));
         action->setObjectName(QString::fromStdString("SketchCreate" + items::ToString(command.Type)));
@@ -1377,9 +1478,30 @@ QToolBar* AddCreateCommands(engine::EngineView& view) {
         }
     }
     if (window != nullptr) {
+        if (breakBefore) {
+            window->addToolBarBreak(Qt::TopToolBarArea);
+        }
         window->addToolBar(Qt::TopToolBarArea, bar);
     }
     bar->setVisible(false);
+    return bar;
+}
+
+// The route commands, and the conversion of the selected model pipes and fittings into sketch pipes.
+QToolBar* AddRouteCommands(engine::EngineView& view) {
+    QToolBar* bar = AddCreateCommands(view, "Sketch routes", "SketchRoutesToolBar", kRouteCommands, false);
+    QAction* convert = bar->addAction("Convert to pipes");
+    convert->setObjectName("SketchConvertToPipes");
+    convert->setToolTip("Convert the selected model pipes and fittings into sketch pipes");
+    QObject::connect(convert, &QAction::triggered, bar, [] {
+        auto* views = core::InstanceLocator::Resolve<SketchViewsController>();
+        if (views != nullptr && views->Current() != nullptr) {
+            views->Current()->ConvertSelectionToPipes();
+        }
+    });
+    if (QWidget* button = bar->widgetForAction(convert)) {
+        button->setObjectName(convert->objectName());
+    }
     return bar;
 }
 
@@ -1433,18 +1555,13 @@ void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterf
                         std::function<items::SketchRenderServices()> rendering,
                         interaction::Selection& selection) {
     auto created = std::make_shared<bool>(false);
-    QPointer<QToolBar> bar = AddCreateCommands(view);
+    QPointer<QToolBar> bar =
+        AddCreateCommands(view, "Sketch items", "SketchItemsToolBar", kItemCommands, false);
     QPointer<QToolBar> fileBar = AddFileCommands(view);
-    // The sketch tree and the property view of the selected item, in a dock beside the view.
-    QPointer<SketchPanelDock> panel;
-    if (auto* window = qobject_cast<QMainWindow*>(view.window())) {
-        panel = new SketchPanelDock(window);
-        window->addDockWidget(Qt::RightDockWidgetArea, panel);
-        panel->setVisible(false);
-    }
+    QPointer<QToolBar> routeBar = AddRouteCommands(view);
     QObject::connect(
         &view, &engine::EngineView::frameFinished, &view,
-        [created, camera, bar, fileBar, panel, rendering = std::move(rendering),
+        [created, camera, bar, fileBar, routeBar, rendering = std::move(rendering),
          selection = interaction::SelectionHandle(&selection)] {
             if (!*created && core::InstanceLocator::Resolve<interaction::HotkeyController>() != nullptr) {
                 *created = true;
@@ -1455,13 +1572,10 @@ void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterf
             }
             const auto* views = core::InstanceLocator::Resolve<SketchViewsController>();
             const bool inFront = views != nullptr && views->Current() != nullptr;
-            for (QToolBar* shown : {bar.data(), fileBar.data()}) {
+            for (QToolBar* shown : {bar.data(), fileBar.data(), routeBar.data()}) {
                 if (shown != nullptr && shown->isVisible() != inFront) {
                     shown->setVisible(inFront);
                 }
-            }
-            if (panel != nullptr) {
-                panel->Follow(const_cast<SketchViewsController*>(views));
             }
         });
 }

@@ -146,6 +146,9 @@ public:
     edit::SketchHiddenObjects& HiddenObjects() { return _hiddenObjects; }
     // The selected model objects join the hidden set, as one undo step.
     void HideSelectedItems();
+    // The selected model pipes and fittings become a route of the sketch's piping system and are hidden,
+    // as one undo step; objects that are neither stay as they are. The number of converted objects.
+    std::size_t ConvertSelectionToPipes();
     // The tab came to the front or went behind another.
     void Activate();
     void Deactivate();
@@ -340,6 +343,10 @@ private:
     void ShowMark(bool visible, const math::types::Vector3& position, const math::types::Vector3& normal);
     void OnTabClosed(const shell::TabClosedEventArgs& e);
     void RegisterHotkeys();
+    // Sketch mode goes on and off through the message bus, so that the menu and the other panels follow
+    // it; the controller hears it there as well.
+    void ListenToSketchMode();
+    void SendSketchMode(bool on);
 
     interaction::RaycastManager* _raycasts;
     interaction::IMainCameraInterface* _camera;
@@ -358,6 +365,7 @@ private:
     std::shared_ptr<SketchHistories> _histories;
     std::vector<interaction::HotkeyController::HotkeyHandle> _hotkeys;
     bool _subscribed = false;
+    bool _listensToSketchMode = false;
     std::uint64_t _changedToken = 0;
     std::uint64_t _closedToken = 0;
 };
