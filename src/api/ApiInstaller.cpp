@@ -51,9 +51,12 @@ ApiInstallation InstallApi(ApiCollaborators collaborators) {
         throw std::invalid_argument("The command API needs the 3D view's selection");
     }
     installation.Selection = collaborators.Selection;
-    installation.Viewer = std::make_unique<ViewerServices>(
+    auto viewer = std::make_unique<ViewerServices>(
         std::move(collaborators.MainCamera), *collaborators.Selection, collaborators.Fitting,
-        std::move(collaborators.OpenModel), std::move(collaborators.ResetView));
+        std::move(collaborators.OpenModel), std::move(collaborators.ResetView),
+        std::move(collaborators.Loaders));
+    viewer->SetModelSelectionShown(std::move(collaborators.ModelSelectionShown));
+    installation.Viewer = std::move(viewer);
     installation.Controller = std::make_unique<ApiController>(*installation.Viewer);
     installation.Controller->Start();
     // Owned by the installation; it outlives model changes.

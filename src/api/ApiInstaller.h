@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "api/ViewerServices.h"
+
 namespace qzr::interaction {
 class CameraFittingController;
 class IMainCameraInterface;
@@ -56,6 +58,11 @@ struct ApiCollaborators {
     std::function<bool(const std::string& path, bool fromLink)> OpenModel;
     // Returns the view to its start state (camera, aspects, colours, visibility, clipping, highlight).
     std::function<void()> ResetView;
+    // The loads of colour, link, sketch and isolation point files that the file commands start.
+    ViewerServices::FileLoaders Loaders;
+    // Whether the model selection shows (the start screen, no model open or opening); the life-cycle events
+    // of the clients follow it.
+    std::function<bool()> ModelSelectionShown;
     // Whether the TCP server starts.
     bool StartServer = true;
     // Shows why a link was refused (on the main thread).

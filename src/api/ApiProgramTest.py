@@ -7,6 +7,7 @@ Run with QZRVIEWER naming the program and QZR_MAKE_SAMPLE the sample package wri
 import fcntl
 import json
 import os
+import re
 import shutil
 import socket
 import struct
@@ -293,7 +294,11 @@ class Commands(RunningViewer):
             members = {"Condition": condition} if condition else {}
             client.command(name, number, parameters, **members)
             result = client.result_of(number)
-            self.assertEqual((result["ErrorCode"], result["ErrorMessage"]), (code, message), (name, parameters))
+            if message is None:  # the reader's own words
+                self.assertEqual(result["ErrorCode"], code, (name, parameters, result))
+            else:
+                self.assertEqual((result["ErrorCode"], result["ErrorMessage"]), (code, message),
+                                 (name, parameters))
             if data is not None:
                 self.assertEqual(result.get("ResultData"), data, (name, parameters))
 
@@ -384,6 +389,47 @@ class Commands(RunningViewer):
         self.run_table(client, [("GetObjectsSnapInfo", [], "Tag=NO-SUCH", 6, "No elements hit by query", None)])
         client.command("GetObjectsSnapInfo", 3, [], Condition=vessel, Target=10)
         self.assertEqual(client.result_of(3)["ErrorCode"], 5)
+
+    def test_files_load_from_inside_the_models_folder_only(self):
+        client = self.client()
+        outside = os.path.join(self.folder, "outside.json")
+        config = {"ConfigVersion": 4,
+                  "CurrentViewSettings": [{"Name": "Default View", "ActiveAspects": ["Piping"]}]}
+        for path in (outside, os.path.join(self.plant, "piping-only.json")):
+            with open(path, "w") as out:
+                json.dump(config, out)
+        os.symlink(outside, os.path.join(self.plant, "linked.json"))
+        with open(os.path.join(self.plant, "not-a-container.bin"), "wb") as out:
+            out.write(b"not a container")
+        self.addCleanup(self.data_of, client, 99, "SetVisibleAspects", ["Piping", "Equipment", "Structure"])
+        refused = "The address '%s' cannot be loaded: "
+        all_aspects = {"VisibleAspects": ["Piping", "Equipment", "Structure"]}
+        self.run_table(client, [
+            # Outside the model's folder, by name, by climbing out or through a link: nothing is read.
+            ("LoadConfigFile", [outside], None, 1, refused % outside + "it leaves the model's folder", None),
+            ("LoadConfigFile", ["../outside.json"], None, 1,
+             refused % "../outside.json" + "it leaves the model's folder", None),
+            ("LoadConfigFile", ["linked.json"], None, 1, refused % "linked.json" + "it leaves the model's folder",
+             None),
+            ("LoadFile", ["https://elsewhere.example/x.qzr"], None, 1,
+             refused % "https://elsewhere.example/x.qzr" + "it is not on the model's server", None),
+            ("LoadPackageFile", ["/etc/passwd"], None, 1, refused % "/etc/passwd" + "it leaves the model's folder",
+             None),
+            ("LoadColorFile", ["../outside.json"], None, 1,
+             refused % "../outside.json" + "it leaves the model's folder", None),
+            ("LoadConfigFile", ["missing.json"], None, 1, refused % "missing.json" + "the file cannot be found",
+             None),
+            ("GetVisibleAspects", [], None, 0, "OK", all_aspects),
+            ("LoadConfigFile", ["piping-only.json", "Replace"], None, 1, "Unknown option 'Replace'", None),
+            ("ProcessFile", [], None, 1,
+             "content could not be extracted - Either of the parameters has to be set", None),
+            ("LoadFile", ["not-a-container.bin"], None, 1, None, None),
+            ("ClearLinks", [], None, 0, "OK", {}),
+            ("GetVisibleAspects", [], None, 0, "OK", all_aspects),
+            # Inside it, the configuration's view puts its aspects in force.
+            ("LoadConfigFile", ["piping-only.json", "merge"], None, 0, "OK", {}),
+            ("GetVisibleAspects", [], None, 0, "OK", {"VisibleAspects": ["Piping"]}),
+        ])
 
     def test_camera_views_are_set_read_and_reset(self):
         client = self.client()
@@ -562,6 +608,9 @@ class Commands(RunningViewer):
                 self.assertEqual(result.get("ResultData"), data, (name, extra))
         self.wait_for(lambda: drawings(20)[sheet]["IsFocused"], "the vessel's sheet does not open")
         self.assertTrue(drawings(21)[sheet]["IsOpen"])
+        # Nothing selected on the sheet, whatever came before.
+        client.command("ClearSelection", 22, Target=10)
+        self.assertEqual(client.result_of(22)["ErrorCode"], 0)
         # The shown sheet's vessel in magenta, then zoomed to: it fills far more of the screen.
         steps = [
             ("Color", ["FF00FF"], current, lambda count: count > 20),
@@ -578,6 +627,71 @@ class Commands(RunningViewer):
                 self.wait_for(lambda: shows(count_pixels(magenta)), "the sheet after %s" % name)
             before[0] = count_pixels(magenta)
         self.run_table(client, [("ResetView", [], None, 0, "OK", None)])
+
+
+    def test_events_reach_the_channel_that_registered_them(self):
+        client = self.client()
+        guid = re.compile(r"^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$")
+
+        def finished():
+            client.command("GetLifeCycleState", 1)
+            return client.result_of(1)["ResultData"]["LifeCycleState"]["ModelFinishedLoading"] > 0
+
+        self.wait_for(finished, "the model's loading never ends")
+        self.run_table(client, [
+            ("GetLifeCycleState", [], None, 0, "OK", {"LifeCycleState": {
+                "WaitingForModelSelection": 0, "ModelLoadingStarted": 1, "ModelFinishedLoading": 1,
+                "CustomAttributesFinishedLoading": 0}}),
+            ("AddEventCallback", ["selectionchanged", "900"], None, 0, "OK", None),
+            ("AddEventCallback", ["PointerClicked", "900"], None, 1,
+             "The RequestId '900' is already in use by another event callback", None),
+            ("AddEventCallback", ["Hover", "901"], None, 1, "Unknown event name 'Hover'", None),
+            ("RemoveEventCallback", ["901"], None, 1, "The RequestId '901' is not associated with any event callback",
+             None),
+            ("AddEventCallback", ["PointerClicked", "902"], None, 0, "OK", None),
+        ])
+        # Another client may use the same event request id.
+        other = self.client()
+        other.command("AddEventCallback", 1, ["LifeCycle", "900"])
+        self.assertEqual(other.result_of(1)["ErrorCode"], 0)
+        # Each selection change arrives with the registration's request id and every selected object.
+        for number, (condition, add, count) in enumerate(
+                [("Tag=V-101", "false", 1), ("Tag=V-102", "true", 2), (None, None, 0)], 10):
+            if condition:
+                client.command("Select", number, [add], Condition=condition)
+            else:
+                client.command("ClearSelection", number)
+            answered = client.result_of(number)
+            self.assertEqual(answered["ErrorCode"], 0, answered)
+            objects = client.result_of(900)["ResultData"]["SelectionChanged"]["Objects"]
+            self.assertEqual(len(objects), count, objects)
+            self.assertTrue(all(guid.match(uid) for uid in objects), objects)
+        # A click on the vessel in the middle of the view reports its button, place and model point.
+        self.run_table(client, [("Fit", [], "Tag=V-101", 0, "OK", None),
+                                ("Color", ["FF00FF"], "Tag=V-101", 0, "OK", None)])
+        self.wait_for(lambda: count_pixels(magenta) > 500, "the vessel is not in view")
+        width, height, data = screen_pixels()
+        spots = [(x, y) for y in range(0, height, 9) for x in range(0, width, 9)
+                 if magenta(*data[3 * (y * width + x):3 * (y * width + x) + 3])]
+        x, y = spots[len(spots) // 2]
+        subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True, timeout=30)
+        # The view keeps marking what the pointer was last over: it rests in a corner of the view, far from
+        # the vessel that later tests fit into the middle.
+        subprocess.run(["xdotool", "mousemove", str(min(x for x, _ in spots) - 300), str(height - 300)],
+                       check=True, timeout=30)
+        clicked = client.result_of(902)["ResultData"]["PointerClicked"]
+        self.assertEqual(clicked["Button"], "Left", clicked)
+        self.assertIn("ModelPosition", clicked)
+        point = clicked["ModelPosition"]
+        self.assertTrue(25 < point["X"] < 35 and -4 < point["Y"] < 8, point)
+        self.run_table(client, [
+            ("RemoveEventCallback", ["900"], None, 0, "OK", None),
+            ("RemoveEventCallback", ["902"], None, 0, "OK", None),
+            ("RemoveEventCallback", ["900"], None, 1, "The RequestId '900' is not associated with any event callback",
+             None),
+            ("ClearColor", [], "Tag=V-101", 0, "OK", None),
+            ("ClearSelection", [], None, 0, "OK", None),
+        ])
 
 
 class Links(RunningViewer):
@@ -679,6 +793,10 @@ class OnTheStartScreen(RunningViewer):
 
     def test_a_request_for_a_model_opens_it_and_runs_once_it_has_loaded(self):
         client = self.client()
+        client.command("GetLifeCycleState", 9)
+        self.assertEqual(client.result_of(9).get("ResultData"), {"LifeCycleState": {
+            "WaitingForModelSelection": 1, "ModelLoadingStarted": 0, "ModelFinishedLoading": 0,
+            "CustomAttributesFinishedLoading": 0}})
         # Without a model nothing waits for one in vain: a request for the loaded model would be refused.
         client.command("GetCameraView", 1, Model=self.plant)
         results = [client.result_of(1)]
@@ -688,6 +806,16 @@ class OnTheStartScreen(RunningViewer):
         self.assertEqual([(r["ErrorCode"], r["ErrorMessage"]) for r in results], [(0, "OK"), (0, "OK")])
         self.assertIn("CameraView", results[1]["ResultData"])
         self.assertEqual(results[0].get("ResultData"), {})
+        # The model's opening and its end are counted.
+        end = time.time() + 60
+        while True:
+            client.command("GetLifeCycleState", 10)
+            counts = client.result_of(10)["ResultData"]["LifeCycleState"]
+            if counts["ModelFinishedLoading"] > 0 or time.time() > end:
+                break
+            time.sleep(0.2)
+        self.assertEqual(counts, {"WaitingForModelSelection": 1, "ModelLoadingStarted": 1, "ModelFinishedLoading": 1,
+                                  "CustomAttributesFinishedLoading": 0})
 
 
 if __name__ == "__main__":

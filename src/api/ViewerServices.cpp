@@ -7,16 +7,25 @@
 
 #include "api/RequiredService.h"
 #include "api/SorviPidApiFacade.h"
+#include "attributes/custom/CustomAttributeStore.h"
+#include "attributes/panel/LinkHandler.h"
 #include "base/Ascii.h"
 #include "core/ids/Guid.h"
+#include "core/messages/Event.h"
+#include "core/messages/Lifetime.h"
+#include "core/messages/MessageManager.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "core/state/ModeType.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/clipping/ClippingController.h"
+#include "interaction/input/GestureController.h"
 #include "interaction/input/UiIds.h"
 #include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
+#include "math/conversions/CoordinateConversions.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/DocumentLinkCache.h"
 #include "model/meshes/AspectController.h"
@@ -69,18 +78,56 @@ model::meshes::AspectController& AspectSwitches() {
     return RequiredService<model::meshes::AspectController>("The model has no aspects yet");
 }
 
+// A handler on a core::Event, detached when this goes.
+template <class... Args>
+class EventHandlerSubscription final : public IViewerCommands::EventSubscription {
+public:
+    EventHandlerSubscription(core::Event<Args...>& event, typename core::Event<Args...>::Handler handler)
+        : _subscription(event, std::move(handler)) {}
+
+private:
+    core::ScopedSubscription<Args...> _subscription;
+};
+
+// The value-changed handlers on the custom attribute stores, which this keeps while it is attached.
+class CustomAttributeSubscription final : public IViewerCommands::EventSubscription {
+public:
+    using Store = attributes::CustomAttributeStore;
+    void Attach(std::shared_ptr<Store> store, std::function<void()> handler) {
+        _subscriptions.emplace_back(
+            store->AttributeValueChanged,
+            [handler = std::move(handler)](const std::string&, const std::optional<std::string>&) {
+                handler();
+            });
+        _stores.push_back(std::move(store));
+    }
+
+private:
+    // The stores outlive the handlers on them.
+    std::vector<std::shared_ptr<Store>> _stores;
+    std::vector<core::ScopedSubscription<const std::string&, const std::optional<std::string>&>>
+        _subscriptions;
+};
+
+// A listener of the message bus, which the bus forgets when this goes.
+class MessageSubscription final : public IViewerCommands::EventSubscription {
+public:
+    core::Lifetime Owner;
+};
+
 }  // namespace
 
 ViewerServices::ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera,
                                interaction::Selection& selection,
                                interaction::CameraFittingController* fitting, ModelOpener openModel,
-                               std::function<void()> resetView)
+                               std::function<void()> resetView, FileLoaders loaders)
     : _mainCamera(std::move(mainCamera)),
       _selection(selection),
       _fitting(fitting),
       _openModel(std::move(openModel)),
       _resetView(std::move(resetView)),
-      _sorviPid(std::make_unique<SorviPidApiFacade>()) {}
+      _sorviPid(std::make_unique<SorviPidApiFacade>()),
+      _loaders(std::move(loaders)) {}
 
 ViewerServices::~ViewerServices() = default;
 
@@ -330,6 +377,73 @@ void ViewerServices::ResetView() {
 
 ISorviPidApiFacade* ViewerServices::SorviPid() {
     return _sorviPid.get();
+}
+
+std::unique_ptr<IViewerCommands::EventSubscription> ViewerServices::OnSelectionChanged(
+    std::function<void(std::vector<core::Guid>)> handler) {
+    return std::make_unique<EventHandlerSubscription<const interaction::SelectionChangedEventArgs&>>(
+        _selection.OnSelectionChanged(),
+        [this, handler = std::move(handler)](const interaction::SelectionChangedEventArgs&) {
+            handler(SelectedObjectUids(_selection));
+        });
+}
+
+std::unique_ptr<IViewerCommands::EventSubscription> ViewerServices::OnModelPointerClick(
+    std::function<void(const PointerClick&)> handler) {
+    return std::make_unique<EventHandlerSubscription<const interaction::PointerEventData&>>(
+        interaction::GestureController::OnModelPointerClick(),
+        [handler = std::move(handler)](const interaction::PointerEventData& data) {
+            PointerClick click;
+            click.Button = data.button;
+            click.Dragging = data.dragging;
+            click.X = data.position.x;
+            click.Y = data.position.y;
+            // A model point only where the view shows the model itself.
+            const core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+            const auto mode = state != nullptr ? state->GetValue<core::ModeType>(core::ConfigKey::Mode)
+                                               : core::ModeType::Default3DViewer;
+            if ((mode == core::ModeType::Default3DViewer || mode == core::ModeType::SketchMode) &&
+                data.pointerCurrentRaycast && data.pointerCurrentRaycast->modelHit) {
+                click.ModelPosition = math::Extensions::ToLargeEngineeringCoordinates(
+                    data.pointerCurrentRaycast->worldPosition);
+            }
+            handler(click);
+        });
+}
+
+std::unique_ptr<IViewerCommands::EventSubscription> ViewerServices::OnLinkClicked(
+    std::function<void(const LinkClick&)> handler) {
+    auto* messages = core::InstanceLocator::Resolve<core::MessageManager>();
+    if (messages == nullptr) {
+        return nullptr;
+    }
+    auto subscription = std::make_unique<MessageSubscription>();
+    messages->Register<attributes::LinkInfos>(
+        core::MessageType::LinkClicked, subscription->Owner.Token(),
+        [handler = std::move(handler)](const attributes::LinkInfos& link, const core::MessageInfo&) {
+            handler({link.Url, link.Template, link.AssociatedObject});
+        });
+    return subscription;
+}
+
+std::unique_ptr<IViewerCommands::EventSubscription> ViewerServices::OnCustomAttributeValueChanged(
+    std::function<void()> handler) {
+    auto* manager = core::InstanceLocator::Resolve<attributes::CustomAttributeRepositoryManager>();
+    if (manager == nullptr) {
+        return nullptr;
+    }
+    auto subscription = std::make_unique<CustomAttributeSubscription>();
+    for (const model::AttributeSource source :
+         {model::AttributeSource::Default, model::AttributeSource::SorviPid}) {
+        if (auto store = (*manager)[source]) {
+            subscription->Attach(std::move(store), handler);
+        }
+    }
+    return subscription;
+}
+
+bool ViewerServices::ModelSelectionShown() const {
+    return _modelSelectionShown && _modelSelectionShown();
 }
 
 }  // namespace qzr::api

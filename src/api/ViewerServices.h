@@ -23,13 +23,21 @@ namespace qzr::api {
 class ViewerServices final : public IViewerCommands {
 public:
     using ModelOpener = std::function<bool(const std::string& path, bool fromLink)>;
+    // The loads that libraries above this one own, handed in by the program; a missing one makes its
+    // command fail. Each starts its load, which reports to the user; a failure to start is an exception.
+    struct FileLoaders {
+        std::function<void(const std::string& address, model::AttributeSource source)> ColorFile;
+        std::function<void(const std::string& address, model::AttributeSource source)> LinkFile;
+        std::function<void(const std::string& path, const std::optional<std::string>& viewName)> Sketch;
+        std::function<void(const std::string& address)> IsolationPoints;
+    };
 
     // `mainCamera` gives the main camera, or null while there is none; `selection` is the 3D view's, which
     // outlives this; `fitting` fits the camera while it is there; `openModel` opens a model from the start
     // screen; `resetView` returns the view to its start state.
     ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera,
                    interaction::Selection& selection, interaction::CameraFittingController* fitting,
-                   ModelOpener openModel, std::function<void()> resetView = {});
+                   ModelOpener openModel, std::function<void()> resetView = {}, FileLoaders loaders = {});
     ~ViewerServices() override;
 
     bool DefaultConfigLoaded() const override;
@@ -70,6 +78,25 @@ public:
         std::function<void(std::vector<std::pair<core::Guid, AttributeValues>>)> onLoaded) override;
     core::Routine CollectSnapGeometry(std::vector<ElementIdentifier> elements,
                                       std::function<void(std::vector<SnapGeometry>)> onCollected) override;
+    core::Routine LoadConfiguration(std::string address, bool merge) override;
+    core::Routine LoadContainer(std::string address) override;
+    void LoadContainerBytes(const std::vector<std::uint8_t>& bytes) override;
+    core::Routine LoadPackage(std::string address, bool replace) override;
+    void LoadColorFile(const std::string& address, model::AttributeSource source) override;
+    void LoadLinkFile(const std::string& address, model::AttributeSource source) override;
+    void ClearLinks(model::AttributeSource source) override;
+    void LoadSketch(const std::string& address, const std::optional<std::string>& viewName) override;
+    void LoadIsolationPoints(const std::string& address) override;
+
+    std::unique_ptr<EventSubscription> OnSelectionChanged(
+        std::function<void(std::vector<core::Guid> selected)> handler) override;
+    std::unique_ptr<EventSubscription> OnModelPointerClick(
+        std::function<void(const PointerClick&)> handler) override;
+    std::unique_ptr<EventSubscription> OnLinkClicked(std::function<void(const LinkClick&)> handler) override;
+    std::unique_ptr<EventSubscription> OnCustomAttributeValueChanged(std::function<void()> handler) override;
+    bool ModelSelectionShown() const override;
+    // Whether the model selection shows; none: never.
+    void SetModelSelectionShown(std::function<bool()> shown) { _modelSelectionShown = std::move(shown); }
 
     // The object identifiers of the selected objects of the loaded model, in identifier order.
     static std::vector<core::Guid> SelectedObjectUids(const interaction::Selection& selection);
@@ -81,6 +108,8 @@ private:
     ModelOpener _openModel;
     std::function<void()> _resetView;
     std::unique_ptr<ISorviPidApiFacade> _sorviPid;
+    FileLoaders _loaders;
+    std::function<bool()> _modelSelectionShown;
 };
 
 }  // namespace qzr::api

@@ -38,9 +38,15 @@ bool ApiEventAgs::Valid() const {
 
 ApiController::ApiController(IViewerCommands& viewer)
     : _priorityExecutor(viewer, CommandExecutor::Mode::Priority),
-      _executor(viewer, CommandExecutor::Mode::Default) {}
+      _executor(viewer, CommandExecutor::Mode::Default),
+      _events(viewer) {
+    _priorityExecutor.SetEvents(&_events);
+    _executor.SetEvents(&_events);
+}
 
-ApiController::~ApiController() = default;
+ApiController::~ApiController() {
+    _events.CleanUp();
+}
 
 const std::map<CommandType, std::int32_t>& ApiController::PriorityCommands() {
     static const std::map<CommandType, std::int32_t> commands{
@@ -61,6 +67,7 @@ const std::map<CommandType, std::int32_t>& ApiController::PriorityCommands() {
 void ApiController::Start() {
     _executor.Start();
     _priorityExecutor.Start();
+    _events.Start();
 }
 
 void ApiController::WakeFrames() {

@@ -18,6 +18,7 @@
 #include "api/commands/ApiCommand.h"
 #include "api/commands/ApiResult.h"
 #include "api/controller/CommandExecutor.h"
+#include "api/controller/EventController.h"
 #include "core/json/OrderedJsonFwd.h"
 
 namespace qzr::api {
@@ -114,6 +115,7 @@ public:
 
     CommandExecutor& PriorityExecutor() { return _priorityExecutor; }
     CommandExecutor& DefaultExecutor() { return _executor; }
+    EventController& Events() { return _events; }
 
 private:
     // Tells the frames that work has come, from whatever thread brought it.
@@ -124,6 +126,8 @@ private:
     // Results may be handed over on any thread.
     std::mutex _pageLock;
     std::shared_ptr<IHostingPage> _page;
+    // Made after the executors, which it outlives no batch of.
+    EventController _events;
 };
 
 }  // namespace qzr::api

@@ -4,6 +4,8 @@
 
 #include "api/commands/CommandPolicy.h"
 #include "api/controller/ApiController.h"
+#include "api/controller/EventController.h"
+#include "api/controller/FileLoadCommands.h"
 #include "api/controller/ISorviPidApiFacade.h"
 #include "api/controller/ObjectQueryCommands.h"
 #include "base/Ascii.h"
@@ -497,6 +499,34 @@ core::Routine CommandExecutor::ExecuteApiCommand(
         case CommandType::ResetView:
             _viewer.ResetView();
             break;
+        case CommandType::AddEventCallback:
+        case CommandType::RemoveEventCallback:
+        case CommandType::GetLifeCycleState: {
+            if (_events == nullptr) {
+                throw std::runtime_error("This viewer reports no events");
+            }
+            if (command->Command == CommandType::GetLifeCycleState) {
+                data["LifeCycleState"] = _events->GetLifeCycleCounts();
+                break;
+            }
+            const std::size_t at = command->Command == CommandType::AddEventCallback ? 1 : 0;
+            const std::int64_t* eventRequestId = ParameterAt<std::int64_t>(*command, at);
+            if (eventRequestId == nullptr) {
+                throw std::runtime_error(CommandName(command->Command) + " needs the event's request id");
+            }
+            if (command->Command == CommandType::RemoveEventCallback) {
+                _events->RemoveCallbackHandler(handler.get(), *eventRequestId);
+                break;
+            }
+            const std::string* name = ParameterAt<std::string>(*command, 0);
+            const auto type = name != nullptr ? ParseEventCallbackType(*name) : std::nullopt;
+            if (!type) {
+                throw std::runtime_error("Unknown event name '" + (name != nullptr ? *name : std::string()) +
+                                         "'");
+            }
+            _events->AddCallbackHandler({*type, *eventRequestId, handler, command->ShowInLog});
+            break;
+        }
         case CommandType::GetSorviPidDrawings: {
             core::OrderedJson drawings = core::OrderedJson::object();
             for (const ISorviPidApiFacade::Drawing& drawing :
@@ -517,6 +547,11 @@ core::Routine CommandExecutor::ExecuteApiCommand(
             if (ObjectQueryCommands::Handles(command->Command)) {
                 core::Routine query = ObjectQueryCommands::Run(_viewer, command, elements, data);
                 co_yield std::move(query);
+                break;
+            }
+            if (FileLoadCommands::Handles(command->Command)) {
+                core::Routine loading = FileLoadCommands::Run(_viewer, command);
+                co_yield std::move(loading);
                 break;
             }
             throw std::runtime_error("Command " + CommandName(command->Command) +

@@ -19,6 +19,8 @@
 
 namespace qzr::api {
 
+class EventController;
+
 struct ApiControllerQueueItem {
     ApiControllerQueueItem(std::shared_ptr<ApiCommandBatch> batch, std::shared_ptr<ICallbackHandler> handler)
         : Batch(std::move(batch)), ResultCallbackHandler(std::move(handler)) {}
@@ -58,6 +60,10 @@ public:
     static const std::unordered_set<CommandType>& OnlyExecuteWhenElementsFound();
     static const std::unordered_set<CommandType>& SorvipidEnabledCommands();
 
+    // The event hub the event commands register with; none: they fail. It must outlive the executor's
+    // batches.
+    void SetEvents(EventController* events) { _events = events; }
+
 private:
     bool HasQueued() const;
     std::optional<ApiControllerQueueItem> TakeQueued();
@@ -70,6 +76,7 @@ private:
     core::RoutineHandle _routine;
     // The priority batches running now, stopped when the executor goes.
     std::vector<core::RoutineHandle> _running;
+    EventController* _events = nullptr;
 };
 
 }  // namespace qzr::api

@@ -113,4 +113,64 @@ core::Routine IViewerCommands::CollectSnapGeometry(std::vector<ElementIdentifier
     Unavailable("read the snapping geometry");
 }
 
+core::Routine IViewerCommands::LoadConfiguration(std::string, bool) {
+    Unavailable("load configuration files");
+}
+
+core::Routine IViewerCommands::LoadContainer(std::string) {
+    Unavailable("load saved files");
+}
+
+void IViewerCommands::LoadContainerBytes(const std::vector<std::uint8_t>&) {
+    Unavailable("load saved files");
+}
+
+core::Routine IViewerCommands::LoadPackage(std::string, bool) {
+    Unavailable("load package files");
+}
+
+void IViewerCommands::LoadColorFile(const std::string&, model::AttributeSource) {
+    Unavailable("load colour files");
+}
+
+void IViewerCommands::LoadLinkFile(const std::string&, model::AttributeSource) {
+    Unavailable("load link files");
+}
+
+void IViewerCommands::ClearLinks(model::AttributeSource) {
+    Unavailable("clear document links");
+}
+
+void IViewerCommands::LoadSketch(const std::string&, const std::optional<std::string>&) {
+    Unavailable("load sketches");
+}
+
+void IViewerCommands::LoadIsolationPoints(const std::string&) {
+    Unavailable("load isolation point files");
+}
+
+std::unique_ptr<IViewerCommands::EventSubscription> IViewerCommands::OnSelectionChanged(
+    std::function<void(std::vector<core::Guid>)>) {
+    return nullptr;
+}
+
+std::unique_ptr<IViewerCommands::EventSubscription> IViewerCommands::OnModelPointerClick(
+    std::function<void(const PointerClick&)>) {
+    return nullptr;
+}
+
+std::unique_ptr<IViewerCommands::EventSubscription> IViewerCommands::OnLinkClicked(
+    std::function<void(const LinkClick&)>) {
+    return nullptr;
+}
+
+std::unique_ptr<IViewerCommands::EventSubscription> IViewerCommands::OnCustomAttributeValueChanged(
+    std::function<void()>) {
+    return nullptr;
+}
+
+bool IViewerCommands::ModelSelectionShown() const {
+    return false;
+}
+
 }  // namespace qzr::api

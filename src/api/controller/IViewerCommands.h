@@ -5,12 +5,14 @@
 // behind it; tests and benchmarks hand in their own.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/ids/Guid.h"
 #include "core/jobs/Routine.h"
+#include "math/algebra/Vector3D.h"
 #include "math/types/Bounds.h"
 #include "math/types/Color32.h"
 #include "math/types/Quaternion.h"
@@ -136,6 +138,53 @@ public:
     // The routine waits for the meshes and ends when `onCollected` has been called.
     virtual core::Routine CollectSnapGeometry(std::vector<ElementIdentifier> elements,
                                               std::function<void(std::vector<SnapGeometry>)> onCollected);
+
+    // Loading files into the viewer; each address has passed LoadAddress::Check. The routines end when the
+    // load has; a failure is a runtime error naming the file and the cause.
+    // A configuration file: `merge` adds its areas to the configuration, else they replace it.
+    virtual core::Routine LoadConfiguration(std::string address, bool merge);
+    // A saved container (a sketch, markup, view, …) from a file or its bytes, into the user object tree.
+    virtual core::Routine LoadContainer(std::string address);
+    virtual void LoadContainerBytes(const std::vector<std::uint8_t>& bytes);
+    // A package file into the user object tree; `replace` removes every package there first.
+    virtual core::Routine LoadPackage(std::string address, bool replace);
+    // These start a load that goes on by itself and reports to the user.
+    virtual void LoadColorFile(const std::string& address, model::AttributeSource source);
+    virtual void LoadLinkFile(const std::string& address, model::AttributeSource source);
+    virtual void ClearLinks(model::AttributeSource source);
+    virtual void LoadSketch(const std::string& address, const std::optional<std::string>& viewName);
+    virtual void LoadIsolationPoints(const std::string& address);
+
+    // A handler attached to one of the viewer's event sources; it is detached when this goes.
+    class EventSubscription {
+    public:
+        virtual ~EventSubscription() = default;
+    };
+    // A click of a pointer button on the 3D model view: 0 left, 1 right, 2 middle; the screen position in
+    // pixels; the model point hit in engineering coordinates, only where the view's mode reports one.
+    struct PointerClick {
+        int Button = 0;
+        bool Dragging = false;
+        float X = 0.0F;
+        float Y = 0.0F;
+        std::optional<math::Vector3D> ModelPosition;
+    };
+    // A link the user followed among an object's attributes, once per object it belongs to.
+    struct LinkClick {
+        std::string Url;
+        std::string Template;
+        core::Guid AssociatedObject;
+    };
+    // The event sources; each gives none when the viewer has no such source. The handlers run on the main
+    // thread.
+    virtual std::unique_ptr<EventSubscription> OnSelectionChanged(
+        std::function<void(std::vector<core::Guid> selected)> handler);
+    virtual std::unique_ptr<EventSubscription> OnModelPointerClick(
+        std::function<void(const PointerClick&)> handler);
+    virtual std::unique_ptr<EventSubscription> OnLinkClicked(std::function<void(const LinkClick&)> handler);
+    virtual std::unique_ptr<EventSubscription> OnCustomAttributeValueChanged(std::function<void()> handler);
+    // Whether the model selection shows (no model is open or opening).
+    virtual bool ModelSelectionShown() const;
 };
 
 // The camera's view in engineering terms: position X, Y, Z and the rotation triple in degrees; none without

@@ -70,6 +70,7 @@
 #include "engine/ui/EngineView.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/input/UiIds.h"
+#include "model/files/ModelFilePathProvider.h"
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
 #include "packages/ui/PackagesPanel.h"
@@ -87,6 +88,7 @@
 #include "pid/ui/TextMarkerListeners.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
+#include "platform/access/RequestPath.h"
 #include "platform/auth/RedirectChannel.h"
 #include "platform/settings/StoredSettings.h"
 #include "qzr/Version.h"
@@ -94,11 +96,14 @@
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/DockTitleBar.h"
+#include "shell/ui/LoadDocumentProxy.h"
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/Shell.h"
 #include "shell/ui/TermBinding.h"
+#include "sketches/files/SketchPersistenceManager.h"
 #include "sketches/ui/SketchTabController.h"
 #include "sketches/ui/SketchViewsController.h"
+#include "tools/ui/CenterOfGravityLayer.h"
 #include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
 #include "tools/ui/PrintingController.h"
@@ -319,6 +324,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     annotations::InstallIsolationPointCommands(this);
     annotations::InstallMarkupPanel(*this, *_view);
     tools::InstallMeasuring(*this, *_view);
+    // The centre-of-gravity mode: its markers over the 3D view and its report.
+    tools::InstallCenterOfGravity(*_view, scene.Fitting);
     tools::InstallIsolationPlanUnlockAtQuit();
     // The editors of the tree levels, the priority attributes and the sheets' label attributes.
     _attributeListEditors = trees::InstallAttributeListEditors(*this);
@@ -725,6 +732,40 @@ int RunWindow(int argc, char** argv, int width, int height) {
         });
         question->open();
         return true;
+    };
+    // The file commands' loads that the command API cannot reach itself; each runs on as the menus' do.
+    commandApiServices.Loaders.ColorFile = [](const std::string& address, model::AttributeSource source) {
+        auto* documents = core::InstanceLocator::Resolve<shell::LoadDocumentProxy>();
+        if (documents == nullptr) {
+            throw std::runtime_error("Colour files cannot be loaded before a model is");
+        }
+        documents->LoadColorMappingFileFromUri(address, source);
+    };
+    commandApiServices.Loaders.LinkFile = [](const std::string& address, model::AttributeSource source) {
+        auto* documents = core::InstanceLocator::Resolve<shell::LoadDocumentProxy>();
+        auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
+        if (documents == nullptr || paths == nullptr) {
+            throw std::runtime_error("Link files cannot be loaded before a model is");
+        }
+        documents->LoadLinkFileFromUri(std::make_shared<platform::RequestPath>(paths->AsUserInput(address)),
+                                       source, nullptr);
+    };
+    commandApiServices.Loaders.Sketch = [](const std::string& path, const std::optional<std::string>& view) {
+        auto* sketches = core::InstanceLocator::Resolve<sketches::SketchViewsController>();
+        if (sketches == nullptr || sketches->Persistence() == nullptr) {
+            throw std::runtime_error("Sketches cannot be loaded before a model is");
+        }
+        if (!sketches->Persistence()->LoadSketch(path, view)) {
+            throw std::runtime_error("Load sketch failed: " + path);
+        }
+    };
+    commandApiServices.Loaders.IsolationPoints = [](const std::string& address) {
+        annotations::LoadOrm(address);
+    };
+    commandApiServices.ModelSelectionShown = [mainWindow] {
+        const MainWindow* window = mainWindow->data();
+        return window != nullptr && window->startScreen() != nullptr &&
+               core::Globals::LoadedProjectPath.empty();
     };
     api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
     MainWindow window(scene);

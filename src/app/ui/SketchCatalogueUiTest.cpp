@@ -9,9 +9,11 @@
 #include <QDockWidget>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -23,6 +25,8 @@
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/items/SketchParametricSymbol.h"
 #include "sketches/ui/SketchCatalogueView.h"
+#include "sketches/ui/SketchItemPropertyView.h"
+#include "sketches/ui/SketchTreeView.h"
 #include "sketches/ui/SketchViewsController.h"
 
 namespace qzr::app {
@@ -230,6 +234,43 @@ TEST_F(SketchCatalogueUiTest, APickedModelAndAPickedSymbolArePlacedAtTheCursor) 
         << "item at " << symbol->transform().position().x << " " << symbol->transform().position().y << " "
         << symbol->transform().position().z << ", box centre " << box.center.x << " " << box.center.y << " "
         << box.center.z << ", cursor " << symbolPlace.x << " " << symbolPlace.y << " " << symbolPlace.z;
+
+    // The symbol's parameter typed into its properties draws it again: a cube of 500 mm, one undo step.
+    auto* tree = dock->findChild<sketches::SketchTreeView*>("SketchTreeView");
+    ASSERT_NE(tree, nullptr);
+    QModelIndex row;
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (const auto& root : tree->TreeModel()->Roots()) {
+            if (auto* node = root->ItemNode(symbol->ElementId)) {
+                row = tree->TreeModel()->IndexOf(node);
+            }
+        }
+        return row.isValid();
+    }));
+    tree->scrollTo(row);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+    auto* properties = dock->findChild<sketches::SketchItemPropertyView*>("SketchItemPropertyView");
+    ASSERT_NE(properties, nullptr);
+    QLineEdit* edge = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        edge = qobject_cast<QLineEdit*>(properties->Field("Symbol Attributes/L1"));
+        return edge != nullptr && edge->isVisible();
+    })) << "the symbol's parameter shows";
+    EXPECT_EQ(edge->text(), "1000");
+    const int steps = view.ViewSnapshotManager.ChangeSetCount();
+    edge->setFocus();
+    edge->selectAll();
+    QTest::keyClicks(edge, "500");
+    QTest::keyClick(edge, Qt::Key_Return);
+    ASSERT_TRUE(run.RunUntil([&] {
+        return symbol->RenderInformations().size() == 1 &&
+               std::fabs(symbol->ItemBounds().extents.x - 0.25F) < 0.01F;
+    })) << "extent "
+        << symbol->ItemBounds().extents.x;
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 1);
+    ASSERT_TRUE(symbol->DynamicProperties.contains("Symbol Attributes/L1"));
+    EXPECT_EQ(symbol->DynamicProperties.at("Symbol Attributes/L1").value_or(""), "500")
+        << "the file keeps it";
 
     // The unreadable workbook is listed with its cause once opened; the rest stays usable.
     Press("Back");

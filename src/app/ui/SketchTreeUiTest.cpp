@@ -215,6 +215,39 @@ TEST_F(SketchTreeUiTest, APropertyTypedIntoTheViewChangesTheItemAsOneUndoStep) {
     EXPECT_LT((run.MainCamera().Position() - bounds.center).magnitude(), 12.0F);
 }
 
+// A platform's "Scale Z" typed into the property view makes it higher: the bottom stays, the slabs stay on
+// the columns, and the edit is one undo step.
+TEST_F(SketchTreeUiTest, APlatformsHeightTypedIntoScaleZRaisesItsTopAsOneUndoStep) {
+    sketches::SketchView* view = OpenSketch();
+    ASSERT_NE(view, nullptr);
+    auto& camera = run.MainCamera();
+    SketchItem* platform =
+        view->CreateItemFromMenu(SketchItemType::Platform, camera.Position() + camera.Forward() * 14.0F);
+    ASSERT_NE(platform, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return RowOf(*platform).isValid(); }));
+    ClickRow(*platform);
+    auto* properties = run.Window().findChild<sketches::SketchItemPropertyView*>("SketchItemPropertyView");
+    ASSERT_NE(properties, nullptr);
+    QLineEdit* height = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        height = qobject_cast<QLineEdit*>(properties->Field("Scale Z"));
+        return height != nullptr && height->isVisible() && !height->text().isEmpty();
+    })) << "the platform's properties show";
+    const auto before = sketches::edit::CalculateTotalBounds(platform->sceneObject());
+    // The field shows the height in the user's unit.
+    const double perMetre = height->text().toDouble() / before.size().y;
+    ASSERT_GT(perMetre, 0.0) << height->text().toStdString();
+    const int steps = view->ViewSnapshotManager.ChangeSetCount();
+    height->setFocus();
+    height->selectAll();
+    QTest::keyClicks(height, QString::number((before.size().y + 2.0) * perMetre, 'f', 2));
+    QTest::keyClick(height, Qt::Key_Return);
+    ASSERT_TRUE(run.RunUntil([&] { return view->ViewSnapshotManager.ChangeSetCount() == steps + 1; }));
+    const auto after = sketches::edit::CalculateTotalBounds(platform->sceneObject());
+    EXPECT_NEAR(after.size().y, before.size().y + 2.0F, 1e-2F);
+    EXPECT_NEAR(after.min().y, before.min().y, 1e-2F) << "the bottom stays";
+}
+
 // Model objects hidden with the panel's button stand under "Hidden objects", named by their GUIDs; selected
 // there and shown again with "Show again", their row goes and the showing is one undo step.
 TEST_F(SketchTreeUiTest, HiddenModelObjectsAreRowsThatAreShownAgainAsOneUndoStep) {

@@ -748,6 +748,8 @@ void AddMeasureGroup(const Place& threeD) {
     AddKeyToggle(measure, UIID::LockMeasureAxisZ, "Lock Z", "LeftMenu/Measure/TT_LockAxisZ", "Lock Z axis");
     AddKeyToggle(measure, UIID::MeasureNodeSnap, "Keep snap object", "LeftMenu/Measure/TT_NodeSnap",
                  "Snap to nodes");
+    AddKeyToggle(measure, UIID::CenterOfGravity, "Centre of gravity", "LeftMenu/Measure/TT_CenterOfGravity",
+                 "Show the centre of gravity of the shown elements");
 }
 
 void AddClippingGroup(const Place& threeD) {

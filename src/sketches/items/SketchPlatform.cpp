@@ -92,9 +92,7 @@ void SketchPlatform::AdaptPillarsGroundPlates() {
 }
 
 void SketchPlatform::CreateSteel() {
-    const auto columns = ContainedColumns();
-    const float length =
-        columns.empty() ? kDefaultColumnLength : static_cast<float>(columns.front()->Length());
+    const float length = ColumnLength();
     SketchSteel* column = nullptr;
     if (ItemCreator != nullptr) {
         descriptors::SteelDescriptor record;
@@ -138,6 +136,29 @@ void SketchPlatform::CreateSlab() {
     if (slab != nullptr) {
         Add(*slab);
     }
+}
+
+float SketchPlatform::ColumnLength() const {
+    const auto columns = ContainedColumns();
+    return columns.empty() ? kDefaultColumnLength : static_cast<float>(columns.front()->Length());
+}
+
+void SketchPlatform::setColumnLength(float length) {
+    if (!(length >= 0.0001F)) {
+        return;
+    }
+    for (SketchSteel* column : ContainedColumns()) {
+        if (RenderInformation* solid = column->renderInformation()) {
+            Vector3 size = solid->transform().localScale();
+            // A column stands on its own position: it moves down by half the change to keep its centre.
+            auto& placed = column->transform();
+            placed.setLocalPosition(placed.localPosition() - Vector3{0, (length - size.x) / 2, 0});
+            size.x = length;
+            solid->transform().setLocalScale(size);
+            solid->SetShapeFromSketchItem();
+        }
+    }
+    RealignColumnsRows();
 }
 
 void SketchPlatform::RealignColumnsRows() {

@@ -40,6 +40,10 @@ public:
     float ColLength() const { return _colLength; }
     float RowLength() const { return _rowLength; }
     void setGridLengths(float colLength, float rowLength);
+    // The columns' length, and with it the height of the slabs on top of them; each column keeps its
+    // centre. Lengths below 0.0001 are refused.
+    float ColumnLength() const;
+    void setColumnLength(float length);
 
     SteelProfiles SteelProfile() const override { return _profile; }
     void setSteelProfile(SteelProfiles profile) override;

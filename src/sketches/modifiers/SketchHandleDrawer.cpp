@@ -1,6 +1,11 @@
 #include "sketches/modifiers/SketchHandleDrawer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
+
+#include "core/services/DeviceSpecificSettingsController.h"
+#include "engine/render/Screen.h"
 
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -10,6 +15,7 @@
 #include "math/shapes/BoxShapeDefinition.h"
 #include "sketches/items/SketchItem.h"
 #include "sketches/items/SketchItemHandleBehaviour.h"
+#include "sketches/modifiers/IModifierEnvironment.h"
 #include "sketches/modifiers/SketchItemModifier.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 
@@ -22,15 +28,22 @@ SketchItemModifier* MakeHandle(engine::SceneObject& parent) {
     return parent.ownerScene().CreateObject("handle", &parent)->AddComponent<Handle>();
 }
 
-// The first non-zero component of the direction, as a unit axis.
+// The first component of the direction that is not within 0.0001 of 0, as a unit axis.
 Vector3 FirstAxis(const Vector3& direction) {
-    if (direction.x != 0.0F) {
+    constexpr float kZero = 0.0001F;
+    if (std::fabs(direction.x) > kZero) {
         return {direction.x > 0.0F ? 1.0F : -1.0F, 0, 0};
     }
-    if (direction.y != 0.0F) {
+    if (std::fabs(direction.y) > kZero) {
         return {0, direction.y > 0.0F ? 1.0F : -1.0F, 0};
     }
     return {0, 0, direction.z > 0.0F ? 1.0F : -1.0F};
+}
+
+// A cube of that edge centred on its object (the box runs along x from its origin).
+std::shared_ptr<math::BoxShapeDefinition> BoxOfEdge(float edge) {
+    return std::make_shared<math::BoxShapeDefinition>(0, edge, edge, edge, math::Vector3D(),
+                                                      math::Vector3D(-edge / 2, 0, 0));
 }
 
 }  // namespace
@@ -67,15 +80,17 @@ void SketchHandleDrawer::DrawHandles(items::SketchItem& item, items::SketchEditM
         solidObject->AddComponent<engine::MeshRenderer>();
         auto* solid = solidObject->AddComponent<items::BoxRenderInformation>();
         solid->setServices(_services);
-        // Centred on the handle's object (the box runs along x from its origin).
-        solid->InitialShapeDefinition = std::make_shared<math::BoxShapeDefinition>(
-            0, kHandleSize, kHandleSize, kHandleSize, math::Vector3D(),
-            math::Vector3D(-kHandleSize / 2, 0, 0));
+        solid->InitialShapeDefinition = BoxOfEdge(kHandleSize);
         solid->InitialColor = math::types::Color(1.0F, 0.8F, 0.0F, 1.0F);
         solid->Initialize();
         handle->Initialise(item, direction);
         handle->Attach(*_environment, target);
         _handles.push_back(handle);
+        _scales.push_back(1.0F);
+        _boxes.push_back(solid);
+        // Placed, sized where it stands, and placed again, as its extent changed with its size.
+        Place(*handle, item);
+        FitToScreen(*handle);
         Place(*handle, item);
     }
     SetHandlesVisible(_visible);
@@ -88,6 +103,50 @@ void SketchHandleDrawer::DestroyHandles() {
         }
     }
     _handles.clear();
+    _scales.clear();
+    _boxes.clear();
+}
+
+float SketchHandleDrawer::HandleSizeInPixels() {
+    const float reported = engine::Screen::dpi();
+    const float dpi = reported > 0.0F ? reported : 96.0F;
+    const float millimetres = core::DeviceSpecificSettingsController::MobileDisplayMode()
+                                  ? kHandleSizeInMM * 1.2F
+                                  : kHandleSizeInMM;
+    return dpi * millimetres / 25.4F;
+}
+
+float SketchHandleDrawer::MaxExtent(const SketchItemModifier& handle) const {
+    const auto at = std::find(_handles.begin(), _handles.end(), &handle);
+    const float scale =
+        at != _handles.end() ? _scales[static_cast<std::size_t>(at - _handles.begin())] : 1.0F;
+    return kHandleSize * scale / 2;
+}
+
+void SketchHandleDrawer::FitToScreen(SketchItemModifier& handle) {
+    const auto at = std::find(_handles.begin(), _handles.end(), &handle);
+    if (at == _handles.end()) {
+        return;
+    }
+    const auto index = static_cast<std::size_t>(at - _handles.begin());
+    float& scale = _scales[index];
+    items::BoxRenderInformation* box = _boxes[index];
+    // The edge's length on the screen: the longest of the three axes through the handle's place.
+    const Vector3 centre = handle.transform().position();
+    const Vector3 onScreen = _environment->WorldToScreenPoint(centre);
+    const float edge = kHandleSize * scale;
+    float pixels = 0.0F;
+    for (const Vector3& axis : {Vector3::right, Vector3::up, Vector3::forward}) {
+        const Vector3 end = _environment->WorldToScreenPoint(centre + axis * edge);
+        pixels = std::max(pixels, std::hypot(end.x - onScreen.x, end.y - onScreen.y));
+    }
+    if (!(pixels > 0.0F) || !std::isfinite(pixels)) {
+        return;
+    }
+    scale = std::clamp(scale * HandleSizeInPixels() / pixels, kMinHandleScale, kMaxHandleScale);
+    if (!box->isDestroyed()) {
+        box->setShapeDefinition(BoxOfEdge(kHandleSize * scale));
+    }
 }
 
 void SketchHandleDrawer::Place(SketchItemModifier& handle, items::SketchItem& item) {
@@ -95,7 +154,7 @@ void SketchHandleDrawer::Place(SketchItemModifier& handle, items::SketchItem& it
     const Vector3 axis = FirstAxis(handle.Direction());
     const float extent =
         Vector3::Dot(bounds.extents, Vector3{axis.x * axis.x, axis.y * axis.y, axis.z * axis.z});
-    handle.transform().setPosition(bounds.center + axis * (extent + kHandleSize / 2));
+    handle.transform().setPosition(bounds.center + axis * (extent + MaxExtent(handle)));
     handle.HandleSpecialPositioning(bounds, handle.Direction(),
                                     AxisAngle::Of(item.transform().position(), item.transform().rotation()));
 }
@@ -126,7 +185,9 @@ void SketchHandleDrawer::UpdateBackFaceCulling(const math::types::Vector3& camer
             continue;
         }
         const Vector3 toCamera = cameraPosition - handle->Item()->ItemBounds().center;
+        // Without a mouse every handle stays: a finger cannot turn the view just to reach one.
         const bool shown = !handle->SupportsBackFaceCulling() ||
+                           core::DeviceSpecificSettingsController::MobileDisplayMode() ||
                            Vector3::Dot(toCamera, handle->HandleLookDirection()) >= 0.0F;
         for (auto* renderer : handle->GetComponentsInChildren<engine::MeshRenderer>(true)) {
             renderer->setEnabled(shown);

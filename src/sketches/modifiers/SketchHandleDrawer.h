@@ -2,8 +2,9 @@
 
 // Draws the handles of the selected item for the edit mode: one handle object per direction the item's
 // handle behaviour allows, each a small box drawn through the shared mesh cache like the items' solids,
-// placed beside the item's bounds and turned as its kind asks. Handles facing away from the camera are
-// hidden while not dragged; the open sketch view owns one drawer.
+// placed beside the item's bounds and turned as its kind asks, and sized when it is made to a few
+// millimetres on the screen. Handles facing away from the camera are hidden while not dragged (not on a
+// display without a mouse); the open sketch view owns one drawer.
 
 #include <memory>
 #include <vector>
@@ -17,8 +18,9 @@ class SceneObject;
 }
 
 namespace qzr::sketches::items {
+class BoxRenderInformation;
 class SketchItem;
-}
+}  // namespace qzr::sketches::items
 
 namespace qzr::sketches::modifiers {
 
@@ -28,8 +30,12 @@ class SketchModifierTarget;
 
 class SketchHandleDrawer {
 public:
-    // The edge of a handle's box, metres.
+    // The edge of a handle's box before it is sized for the screen, metres.
     static constexpr float kHandleSize = 0.15F;
+    // The edge a handle gets on the screen, and how far its box may grow or shrink for it.
+    static constexpr float kHandleSizeInMM = 5.0F;
+    static constexpr float kMinHandleScale = 0.05F;
+    static constexpr float kMaxHandleScale = 5.0F;
 
     SketchHandleDrawer(engine::SceneObject& parent, items::SketchRenderServices services,
                        IModifierEnvironment& environment)
@@ -50,14 +56,24 @@ public:
     void UpdateBackFaceCulling(const math::types::Vector3& cameraPosition);
 
     const std::vector<SketchItemModifier*>& Handles() const { return _handles; }
+    // The largest half extent of the handle's box, as sized for the screen.
+    float MaxExtent(const SketchItemModifier& handle) const;
+    // The wanted edge on the screen, pixels: the millimetres at the screen's dots per inch (96 when it
+    // reports none), 1.2 times as many on a display without a mouse.
+    static float HandleSizeInPixels();
 
 private:
     void Place(SketchItemModifier& handle, items::SketchItem& item);
+    // Scales the handle's box until its edge shows at HandleSizeInPixels.
+    void FitToScreen(SketchItemModifier& handle);
 
     engine::SceneObject* _parent;
     items::SketchRenderServices _services;
     IModifierEnvironment* _environment;
     std::vector<SketchItemModifier*> _handles;
+    // Beside each handle: the scale of its box and the box's solid.
+    std::vector<float> _scales;
+    std::vector<items::BoxRenderInformation*> _boxes;
     bool _visible = true;
 };
 

@@ -61,8 +61,10 @@ public:
         }
         return Top ? Ray({p.x, 10.0F, p.y}, Vector3::down) : Ray({p.x, p.y, -10.0F}, Vector3::forward);
     }
+    float PixelsPerMetre = 1.0F;
+
     Vector3 WorldToScreenPoint(const Vector3& p) const override {
-        return Top ? Vector3{p.x, p.z, 0.0F} : Vector3{p.x, p.y, 0.0F};
+        return (Top ? Vector3{p.x, p.z, 0.0F} : Vector3{p.x, p.y, 0.0F}) * PixelsPerMetre;
     }
     float IgnoreSnappingDistancePixels() const override { return 0.5F; }
     bool CursorVisible() const override { return Visible; }
@@ -558,11 +560,14 @@ TEST_F(SketchModifiersTest, TheDrawerPlacesEachModesHandlesBesideTheItemAndHides
                               math::types::Color::white);
     const auto bounds = box->ItemBounds();
     SketchHandleDrawer drawer(*view, services, environment);
-    const float gap = SketchHandleDrawer::kHandleSize / 2;
+    // This screen shows a metre as 200 pixels: a handle's box is sized to the wanted pixels.
+    environment.PixelsPerMetre = 200.0F;
+    const float gap = SketchHandleDrawer::HandleSizeInPixels() / 200.0F / 2;
 
     drawer.DrawHandles(*box, items::SketchEditMode::Move, CreateModifierTarget(*box, &environment));
     ASSERT_EQ(drawer.Handles().size(), 6U);
     for (auto* handle : drawer.Handles()) {
+        EXPECT_NEAR(drawer.MaxExtent(*handle), gap, 1e-5) << handle->sceneObject().name();
         const Vector3 d = handle->Direction();
         const float extent = Vector3::Dot(bounds.extents, {std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
         ExpectNear(handle->transform().position(), bounds.center + d * (extent + gap),
@@ -614,6 +619,14 @@ TEST_F(SketchModifiersTest, TheDrawerPlacesEachModesHandlesBesideTheItemAndHides
 
     drawer.DrawHandles(*box, items::SketchEditMode::None, CreateModifierTarget(*box, &environment));
     EXPECT_TRUE(drawer.Handles().empty());
+
+    // Far away (a metre is a tenth of a pixel) a handle grows, at most five times its size.
+    environment.PixelsPerMetre = 0.1F;
+    drawer.DrawHandles(*box, items::SketchEditMode::Move, CreateModifierTarget(*box, &environment));
+    ASSERT_FALSE(drawer.Handles().empty());
+    EXPECT_NEAR(drawer.MaxExtent(*drawer.Handles()[0]),
+                SketchHandleDrawer::kHandleSize * SketchHandleDrawer::kMaxHandleScale / 2, 1e-5);
+    environment.PixelsPerMetre = 1.0F;
 }
 
 }  // namespace

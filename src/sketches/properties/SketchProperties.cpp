@@ -12,6 +12,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "math/conversions/CoordinateConversions.h"
+#include "sketches/catalogue/SymbolDesignerDefinition.h"
 #include "sketches/edit/SketchUtils.h"
 #include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchCustomObj.h"
@@ -879,7 +880,11 @@ void SketchPlatformProperties::Initialise() {
 void SketchPlatformProperties::SetScaleValue(const std::string& text, int axis) {
     items::SketchPlatform* platform = Platform();
     const auto value = ParseSize(text);
-    if (platform == nullptr || !value || axis == 2) {
+    if (platform == nullptr || !value) {
+        return;
+    }
+    if (axis == 2) {
+        SetPlatformHeight(static_cast<float>(*value));
         return;
     }
     // Measured on the unturned platform.
@@ -893,6 +898,25 @@ void SketchPlatformProperties::SetScaleValue(const std::string& text, int axis) 
     } else {
         platform->setGridLengths(platform->ColLength(), platform->RowLength() + delta);
     }
+    RecordChange();
+    RequestResponsiveUpdate();
+    Refresh();
+}
+
+void SketchPlatformProperties::SetPlatformHeight(float height) {
+    items::SketchPlatform* platform = Platform();
+    const Quaternion kept = transform().localRotation();
+    transform().setLocalRotation(Quaternion::identity);
+    const float delta = height - edit::CalculateTotalBounds(sceneObject()).size().y;
+    transform().setLocalRotation(kept);
+    // The slabs stand on the columns: the columns take the whole change.
+    const float length = platform->ColumnLength() + delta;
+    if (!(length >= 0.0001F)) {
+        return;
+    }
+    platform->setColumnLength(length);
+    // Each column kept its centre: the platform rises by half the change, so that its bottom stays.
+    transform().setLocalPosition(transform().localPosition() + Vector3{0, delta / 2.0F, 0});
     RecordChange();
     RequestResponsiveUpdate();
     Refresh();
@@ -1164,6 +1188,42 @@ void SketchParametricSymbolProperties::Initialise() {
     InitiateRotation();
     InitiateTask();
     InitiateClippingAttributes();
+    // The symbol's parameters came with the item's stored attributes.
+    std::vector<IAttributeValueProvider*> parameters;
+    for (const auto& [key, attribute] : _store->Attributes()) {
+        if (key.starts_with(catalogue::kSymbolAttributes) && attribute != nullptr) {
+            parameters.push_back(attribute.get());
+        }
+    }
+    for (IAttributeValueProvider* parameter : parameters) {
+        parameter->SetDeletable(false);
+        Subscribe(*parameter, [this](const std::string&) { RecalculateShapes(); });
+    }
+}
+
+void SketchParametricSymbolProperties::RecalculateShapes() {
+    auto* symbol = dynamic_cast<items::SketchParametricSymbol*>(_item);
+    if (symbol == nullptr || Context() == nullptr) {
+        return;
+    }
+    const auto definition = Context()->SymbolDefinition(symbol->ExcelPath);
+    if (!definition || definition->Symbol() == nullptr) {
+        core::Logger().LogWarning("The symbol workbook " + symbol->ExcelPath +
+                                  " has not been read: the symbol cannot be drawn again");
+        return;
+    }
+    catalogue::ParameterValues values;
+    for (const auto& [key, attribute] : _store->Attributes()) {
+        if (key.starts_with(catalogue::kSymbolAttributes) && attribute != nullptr && attribute->Value()) {
+            values.Set(key, *attribute->Value());
+            // The record of the undo step carries the new value.
+            symbol->DynamicProperties.insert_or_assign(key, attribute->Value());
+        }
+    }
+    symbol->RecalculateShapesFromProperties(
+        definition->GetShapes(catalogue::SymbolDesignerDefinition::RemovePrefix(values)), symbol->GetColor());
+    RecordChange();
+    RequestResponsiveUpdate();
 }
 
 void SketchPlaneProperties::Initialise() {

@@ -17,6 +17,10 @@
 #include "sketches/items/SketchItem.h"
 #include "sketches/properties/SketchItemProperty.h"
 
+namespace qzr::sketches::catalogue {
+class SymbolDesignerDefinition;
+}
+
 namespace qzr::sketches::items {
 class RenderInformation;
 class SketchPlatform;
@@ -67,6 +71,11 @@ public:
     virtual void RepositionHandles(items::SketchItem& item) = 0;
     // Whether the model has laser scans (only then may an item be clipped against them).
     virtual bool HasLaserscanAspect() const = 0;
+    // The definition of the symbol workbook at that package path, once the catalogue has read it.
+    virtual std::shared_ptr<catalogue::SymbolDesignerDefinition> SymbolDefinition(
+        const std::string& /*excelPath*/) const {
+        return nullptr;
+    }
 };
 
 // The recipes of the attributes: numbers with two decimals, numbers not below 0, whole numbers not below
@@ -222,12 +231,15 @@ public:
     void Initialise() override;
     void Refresh() override;
     items::SketchPlatform* Platform() const;
-    // "Scale X" and "Scale Y" set the grid's extent along engineering X and Y (the height is not edited
-    // here); one undo step each.
+    // "Scale X" and "Scale Y" set the grid's extent along engineering X and Y, "Scale Z" the height: the
+    // columns grow and the slabs rise with their tops while the platform keeps its bottom and its turn;
+    // one undo step each.
     void SetScaleValue(const std::string& text, int axis) override;
     void ChangeCount(bool columns, int by);
 
 private:
+    void SetPlatformHeight(float height);
+
     IAttributeValueProvider* _columns = nullptr;
     IAttributeValueProvider* _rows = nullptr;
     IAttributeValueProvider* _steelProfile = nullptr;
@@ -284,7 +296,12 @@ public:
 // Parametric symbols: their parameters redraw the symbol when edited.
 class SketchParametricSymbolProperties final : public SketchDefaultProperties {
 public:
+    // The default attributes without sizes; each parameter of the symbol ("Symbol Attributes/…") stays
+    // and an edit of one draws the symbol again from all of them, in its colour, as one undo step.
     void Initialise() override;
+
+private:
+    void RecalculateShapes();
 };
 
 // Planes and ground plates have no height.

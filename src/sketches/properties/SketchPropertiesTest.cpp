@@ -15,12 +15,15 @@
 #include "sketches/edit/SketchUtils.h"
 #include "sketches/items/SketchItemKit.h"
 #include "sketches/items/SketchItemsController.h"
+#include "sketches/items/SketchPlatform.h"
+#include "sketches/items/SketchShapeItems.h"
 
 namespace qzr::sketches::properties {
 namespace {
 
 using items::SketchItemType;
 using math::types::Color;
+using math::types::Quaternion;
 using math::types::Vector3;
 using Filter = SketchPropertyUtils::InputFilter;
 
@@ -290,6 +293,27 @@ TEST_F(SketchPropertiesTest, KindsEditTheirOwnAttributesAndEntries) {
     EXPECT_EQ(context->Steps, stepsBefore + 1);
     At(platformProperties, "Profile").SetValue(std::string("HEB600"));
     EXPECT_EQ(platform->SteelProfile(), items::SteelProfiles::HEB600);
+
+    // "Scale Z" of a turned platform: 2 m higher, the bottom where it was, the slabs on the columns' tops,
+    // the turn kept, one step.
+    platform->transform().setLocalRotation(Quaternion::AngleAxis(30, Vector3::up));
+    const auto box = [&] { return edit::CalculateTotalBounds(platform->sceneObject()); };
+    const auto before3 = box();
+    const int heightSteps = context->Steps;
+    At(platformProperties, "Scale Z").SetValue(SketchPropertyUtils::Format(before3.size().y + 2.0F));
+    EXPECT_NEAR(box().size().y, before3.size().y + 2.0F, 1e-2F);
+    EXPECT_NEAR(box().min().y, before3.min().y, 1e-3F) << "the bottom stays";
+    EXPECT_NEAR(box().max().y, before3.max().y + 2.0F, 1e-3F);
+    for (const items::SketchSlab* slab : platform->ContainedSlabs()) {
+        const auto slabBox = edit::CalculateTotalBounds(slab->sceneObject());
+        EXPECT_NEAR(slabBox.max().y, box().max().y, 1e-2F) << "the slabs stay on top";
+    }
+    EXPECT_NEAR(
+        Quaternion::Angle(platform->transform().localRotation(), Quaternion::AngleAxis(30, Vector3::up)),
+        0.0F, 1e-3F);
+    EXPECT_EQ(context->Steps, heightSteps + 1);
+    At(platformProperties, "Scale Z").SetValue(std::string("0.00001"));
+    EXPECT_NEAR(box().size().y, before3.size().y + 2.0F, 1e-2F) << "a size below 0.0001 changes nothing";
 }
 
 // The attributes a sketch file stored come back, and those saved with the item go into its record.

@@ -47,6 +47,12 @@ public:
     }
     // The program shows no laser scans, so no item is clipped against them.
     bool HasLaserscanAspect() const override { return false; }
+    std::shared_ptr<catalogue::SymbolDesignerDefinition> SymbolDefinition(
+        const std::string& excelPath) const override {
+        auto view = _view.lock();
+        catalogue::ISketchCatalogueChoice* choice = view ? view->Catalogue() : nullptr;
+        return choice != nullptr ? choice->Definition(excelPath) : nullptr;
+    }
 
 private:
     std::weak_ptr<SketchView> _view;
