@@ -34,7 +34,9 @@
 #include "api/ViewerServices.h"
 #include "api/controller/IViewerCommands.h"
 #include "api/links/MobileDeeplinkHandler.h"
+#include "api/ui/CameraSource.h"
 #include "api/ui/QrGeneratorPanelController.h"
+#include "api/ui/QrScannerDialog.h"
 #include "app/ResetController.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
@@ -626,6 +628,24 @@ void InstallLinkGenerator(QWidget& window, const api::ApiInstallation& commandAp
     api::InstallLinkGenerator(&window, std::move(sources));
 }
 
+// The tools menu's QR code scanner: the device's camera, or a picture the user picks; a confirmed code runs
+// as a scanned link, with a link's rights.
+void InstallQrScanner(QWidget& window, const api::ApiInstallation& commandApi) {
+    api::QrScannerServices services;
+    services.DeviceCamera = []() -> std::unique_ptr<api::ICameraSource> {
+        return api::HasDeviceCamera() ? api::MakeDeviceCameraSource() : nullptr;
+    };
+    services.ChoosePictures = [](std::function<void(const std::string&)> chosen) {
+        AskWithSuggestedName(false, "png|jpg|jpeg|bmp", "", std::move(chosen));
+    };
+    services.Run = [deeplinks = commandApi.Deeplinks.get()](const std::string& text) {
+        if (deeplinks != nullptr) {
+            deeplinks->CallScanned(text);
+        }
+    };
+    api::InstallQrScanner(&window, std::move(services));
+}
+
 void SetApplicationIdentity() {
     QCoreApplication::setOrganizationName("QZR");
     QCoreApplication::setApplicationName("qzrviewer");
@@ -771,6 +791,7 @@ int RunWindow(int argc, char** argv, int width, int height) {
     MainWindow window(scene);
     *mainWindow = &window;
     InstallLinkGenerator(window, commandApi);
+    InstallQrScanner(window, commandApi);
     window.ResizeToFit(width, height);
     window.show();
     // Login redirects of the program's own scheme, handed over by the instance the desktop starts for them.

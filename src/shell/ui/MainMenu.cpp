@@ -355,6 +355,7 @@ ToolsDropdown* AddTools(const Place& place) {
          "Take a screenshot"},
         {UIID::ExportCOG, "Export centre of gravity", "LeftMenu/Tools/TT_ExportCOG",
          "Export the centre of gravity"},
+        {UIID::QRDecodeView, "Scan QR code", "LeftMenu/Tools/TT_OpenQRDecoder", "Scan QR code"},
         {UIID::TreeConfiguration, "Tree configuration", "LeftMenu/SketchMode/TXT_TreeConfiguration",
          "Tree configuration"},
         {UIID::ConfigurePriorityAttributes, "Priority attributes",

@@ -6,12 +6,12 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "math/shapes/CylinderShapeDefinition.h"
-#include "math/shapes/SphereShapeDefinition.h"
 #include "sketches/items/RenderInformation.h"
 #include "sketches/piping/PipingElements.h"
 #include "sketches/piping/PipingNodeProperties.h"
 #include "sketches/piping/PipingSystem.h"
 #include "sketches/routing/RoutingPreviewContainer.h"
+#include "sketches/sketchrouting/PipingNodeRendering.h"
 #include "sketches/sketchrouting/SketchRoutingSystem.h"
 
 namespace qzr::sketches::sketchrouting {
@@ -25,18 +25,6 @@ constexpr float kTolerance = 0.0001F;
 
 bool Near(const Vector3& a, const Vector3& b) {
     return routing::ApproximatelyEqual(a, b, kTolerance);
-}
-
-// How much wider than the pipe a node's fitting is drawn.
-float SizeFactor(NodeType kind) {
-    switch (kind) {
-        case NodeType::Cylinder:
-        case NodeType::Elbow:
-        case NodeType::TNode:
-            return 1.25F;
-        default:
-            return 1.8F;
-    }
 }
 
 }  // namespace
@@ -138,6 +126,9 @@ bool SketchPipingNode::HasPreview() const {
     return IsPreviewItem() || (System() != nullptr && System()->GetPreviewNode(Data()) != nullptr);
 }
 
+SketchPipingNode::SketchPipingNode() = default;
+SketchPipingNode::~SketchPipingNode() = default;
+
 void SketchPipingNode::Refresh() {
     routing::RoutingNode* node = Data();
     if (node == nullptr || System() == nullptr) {
@@ -146,25 +137,18 @@ void SketchPipingNode::Refresh() {
     if (piping::INodeProperties* properties = System()->GetNodeProperties(node)) {
         properties->SetHasError(false);
     }
-    auto& placement = transform();
-    bool changed = false;
-    if (!Near(placement.position(), node->Position())) {
-        placement.setPosition(node->Position());
-        changed = true;
-    }
-    placement.setRotation(node->Orientation());
-    const NodeType kind = GetNodeType();
-    changed = changed || kind != CurrentNodeType;
-    CurrentNodeType = kind;
-    const float size = GetDiameter() * SizeFactor(kind);
     if (items::RenderInformation* solid = Solid();
-        solid != nullptr && std::fabs(size - _drawnSize) >= kTolerance) {
-        _drawnSize = size;
-        solid->setShapeDefinition(
-            std::make_shared<math::SphereShapeDefinition>(1, size, math::Vector3D(), math::Vector3D()));
+        solid != nullptr && solid->services().MeshCache != nullptr) {
+        RenderServices = solid->services();
+    }
+    const NodeType kind = GetNodeType();
+    bool changed = false;
+    if (!_rendering || kind != CurrentNodeType) {
+        _rendering = PipingNodeRenderingBase::Create(kind, *this);
+        CurrentNodeType = kind;
         changed = true;
     }
-    if (changed) {
+    if (_rendering->Refresh() || changed) {
         // The properties view shows the new place, size and fitting.
         UpdateSketchItemProperties();
     }

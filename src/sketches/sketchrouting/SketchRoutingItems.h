@@ -11,6 +11,7 @@
 
 #include "math/types/Color.h"
 #include "math/types/Vector3.h"
+#include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchItemContainer.h"
 #include "sketches/routing/RoutingElement.h"
 
@@ -24,6 +25,7 @@ class PipingSection;
 
 namespace qzr::sketches::sketchrouting {
 
+class PipingNodeRenderingBase;
 class SketchPipingSystem;
 class SketchRoutingSystem;
 
@@ -81,6 +83,8 @@ private:
 
 class SketchPipingNode final : public SketchRoutingElementBase {
 public:
+    SketchPipingNode();
+    ~SketchPipingNode() override;
     // The colour of straight-through nodes: the pipe's grey, a little lighter.
     static constexpr math::types::Color TransitNodeColor{0.5F, 0.5F, 0.5F, 1.0F};
 
@@ -102,10 +106,12 @@ public:
     using SketchItem::ChangeColor;
 
     NodeType CurrentNodeType = NodeType::Cylinder;
+    // What new solids of the fitting draw with, taken from the item's first solid.
+    items::SketchRenderServices RenderServices;
 
 private:
-    // The size of the drawn fitting, for the kind and diameter; nothing is rebuilt while it is the same.
-    float _drawnSize = -1.0F;
+    // The drawing of the fitting, made again when its kind changes.
+    std::unique_ptr<PipingNodeRenderingBase> _rendering;
 };
 
 class SketchPipingSection final : public SketchRoutingElementBase {

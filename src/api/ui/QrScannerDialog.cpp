@@ -1,0 +1,178 @@
+#include "api/ui/QrScannerDialog.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+
+#include "api/ui/CameraSource.h"
+#include "api/ui/QRDecodeController.h"
+#include "core/logging/IDebugLogger.h"
+#include "interaction/input/UiIds.h"
+#include "shell/MenuCommands.h"
+#include "shell/localization/ScriptLocalization.h"
+
+namespace qzr::api {
+
+namespace {
+
+using Terms = shell::ScriptLocalization::UIScripts_QRDecode_QRDecodeController;
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+QrScannerDialog::QrScannerDialog(QWidget* parent, QrScannerServices services)
+    : QDialog(parent), _services(std::move(services)) {
+    setObjectName("QrScannerDialog");
+    setWindowTitle(Text(Terms::TXT_ScanQrCode()));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    _picture = new QLabel(this);
+    _picture->setObjectName("CameraPicture");
+    _picture->setMinimumSize(QRDecodeController::RequestedWidth, QRDecodeController::RequestedHeight);
+    _picture->setAlignment(Qt::AlignCenter);
+    layout->addWidget(_picture);
+    _status = new QLabel(this);
+    _status->setObjectName("ScanStatus");
+    _status->setWordWrap(true);
+    layout->addWidget(_status);
+    _command = new QLabel(this);
+    _command->setObjectName("ScannedCommand");
+    _command->setWordWrap(true);
+    // The text as it is, never as markup.
+    _command->setTextFormat(Qt::PlainText);
+    _command->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _command->hide();
+    layout->addWidget(_command);
+    auto* buttons = new QHBoxLayout();
+    _pictures = new QPushButton(Text(Terms::TXT_ScanPictures()), this);
+    _pictures->setObjectName("ScanPictures");
+    _run = new QPushButton(Text(Terms::TXT_RunScannedCommand()), this);
+    _run->setObjectName("RunScannedCommand");
+    _run->hide();
+    _again = new QPushButton(Text(Terms::TXT_ScanAgain()), this);
+    _again->setObjectName("ScanAgain");
+    _again->hide();
+    auto* cancel = new QPushButton(Text(Terms::TXT_Cancel()), this);
+    cancel->setObjectName("CancelScan");
+    buttons->addWidget(_pictures);
+    buttons->addStretch();
+    buttons->addWidget(_run);
+    buttons->addWidget(_again);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(_again, &QPushButton::clicked, this, [this] { ScanAgain(); });
+    connect(_pictures, &QPushButton::clicked, this, [this] {
+        if (_services.ChoosePictures) {
+            _services.ChoosePictures([dialog = QPointer<QrScannerDialog>(this)](const std::string& path) {
+                if (dialog) {
+                    dialog->UsePictures(path);
+                }
+            });
+        }
+    });
+    connect(_run, &QPushButton::clicked, this, [this] {
+        if (!_scanned) {
+            return;
+        }
+        const std::string text = *_scanned;
+        auto run = _services.Run;
+        core::Logger().Log("Captured command confirmed: " + text);
+        accept();
+        if (run) {
+            run(text);
+        }
+    });
+    _timer.setInterval(1000 / QRDecodeController::RequestedFramesPerSecond);
+    connect(&_timer, &QTimer::timeout, this, [this] { Tick(); });
+    std::unique_ptr<ICameraSource> camera = _services.DeviceCamera ? _services.DeviceCamera() : nullptr;
+    if (camera != nullptr && !camera->Devices().empty()) {
+        UseSource(std::move(camera));
+    } else {
+        _status->setText(Text(Terms::TXT_NoCamerasFound()));
+    }
+}
+
+QrScannerDialog::~QrScannerDialog() {
+    _timer.stop();
+    // The worker ends before the source it reads from goes.
+    _controller.reset();
+    _source.reset();
+}
+
+void QrScannerDialog::UsePictures(const std::string& path) {
+    UseSource(std::make_unique<ImageCameraSource>(path));
+}
+
+void QrScannerDialog::UseSource(std::unique_ptr<ICameraSource> source) {
+    _timer.stop();
+    _controller.reset();
+    _source = std::move(source);
+    _controller =
+        std::make_unique<QRDecodeController>(*_source, std::make_shared<model::ZXingBarcodeReader>());
+    ScanAgain();
+}
+
+void QrScannerDialog::ScanAgain() {
+    _scanned.reset();
+    _command->hide();
+    _run->hide();
+    _again->hide();
+    if (_controller == nullptr) {
+        return;
+    }
+    if (!_controller->StartCapturing()) {
+        _status->setText(Text(Terms::TXT_NoCamerasFound()));
+        return;
+    }
+    _status->setText(Text(Terms::TXT_HoldTheCodeBeforeTheCamera()));
+    _timer.start();
+}
+
+void QrScannerDialog::Tick() {
+    if (_controller == nullptr) {
+        return;
+    }
+    const std::optional<std::string> text = _controller->Step();
+    if (const auto& frame = _controller->LastFrame()) {
+        _picture->setPixmap(QPixmap::fromImage(frame->ToImage()));
+    }
+    if (text) {
+        ShowScanned(*text);
+    }
+}
+
+void QrScannerDialog::ShowScanned(const std::string& text) {
+    _timer.stop();
+    _controller->StopCapturing();
+    _scanned = text;
+    core::Logger().Log("Captured command: " + text);
+    _status->setText(Text(Terms::TXT_RunTheScannedCommand()));
+    _command->setText(Text(text));
+    _command->show();
+    _run->show();
+    _again->show();
+    _run->setFocus();
+}
+
+void InstallQrScanner(QWidget* window, QrScannerServices services) {
+    shell::MenuCommands::Set(interaction::UIID::QRDecodeView,
+                             [window = QPointer<QWidget>(window), services = std::move(services)] {
+                                 if (window == nullptr) {
+                                     return;
+                                 }
+                                 if (auto* open = window->findChild<QrScannerDialog*>("QrScannerDialog")) {
+                                     open->raise();
+                                     return;
+                                 }
+                                 auto* dialog = new QrScannerDialog(window, services);
+                                 dialog->open();
+                             });
+}
+
+}  // namespace qzr::api

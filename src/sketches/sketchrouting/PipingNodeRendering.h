@@ -1,0 +1,190 @@
+#pragma once
+
+// How a piping node item draws its fitting: a straight piece, an elbow, a tee, a reducer, a flange pair, a
+// filter or a gate or ball valve, each built from primitive solids (cylinders, cones, tori, spheres) under
+// the node item's scene object and sized from the node's properties and the piping specification's row for
+// its diameter. The node item makes the rendering of its kind and makes it again when the kind changes; the
+// new rendering takes over the solids of the old one where their kinds fit and removes the rest.
+//
+// Positions of the solids are stated in the node's engineering axes (x along the pipe through the fitting,
+// y across, z up) and turned into scene axes (y and z swapped); lengths in metres, shape angles in radians.
+// "First" is the fitting's +x side, "second" its -x side. Of the six flange cylinders of a filter or valve,
+// index 0 is the fitting's own end face, 1 the disc of the mating flange and 2 its neck.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "math/algebra/Vector3D.h"
+#include "math/types/Quaternion.h"
+#include "math/types/Vector3.h"
+#include "sketches/items/RenderInformation.h"
+
+namespace qzr::sketches::piping {
+class INodeProperties;
+struct PipingDiameter;
+}  // namespace qzr::sketches::piping
+namespace qzr::sketches::routing {
+class RoutingNode;
+class RoutingSection;
+}  // namespace qzr::sketches::routing
+
+namespace qzr::sketches::sketchrouting {
+
+class SketchPipingNode;
+enum class NodeType;
+
+class PipingNodeRenderingBase {
+public:
+    explicit PipingNodeRenderingBase(SketchPipingNode& node);
+    virtual ~PipingNodeRenderingBase() = default;
+    PipingNodeRenderingBase(const PipingNodeRenderingBase&) = delete;
+    PipingNodeRenderingBase& operator=(const PipingNodeRenderingBase&) = delete;
+
+    // Places and reshapes the solids from the node as it is now; true when the node item must refresh its
+    // properties (the straight piece gives false when nothing changed).
+    virtual bool Refresh() = 0;
+
+    // The rendering of the kind for the node.
+    static std::unique_ptr<PipingNodeRenderingBase> Create(NodeType kind, SketchPipingNode& node);
+
+    // The solids of the kind below the node item, as many as asked: the surplus destroyed, the missing ones
+    // made (or converted from a solid of another kind when there is none of this one), named
+    // "{baseName} {i}". `init` runs on the new ones, or on all without initOnlyNew.
+    template <typename T>
+    std::vector<T*> CreateRenderObjects(std::size_t count, const std::function<void(T&)>& init,
+                                        bool initOnlyNew, std::string baseName);
+    // The solid's scene object with a render information of the kind T in place of the solid's (other
+    // components and the initial colour kept).
+    template <typename T>
+    T* ChangeRenderComponent(items::RenderInformation& info);
+    // Destroys every solid below the node item that is not in the list.
+    void RemoveNotUsedRenderInfos(const std::vector<items::RenderInformation*>& keep);
+    // A mating flange's disc and neck on the side, `offset` from the node centre; both shown only when
+    // active.
+    void CreateFlange(items::CylinderRenderInformation* disc, items::CylinderRenderInformation* neck,
+                      float offset, bool left, bool active);
+    static void UpdateFlangeStatus(items::RenderInformation* first, items::RenderInformation* second,
+                                   bool active);
+
+protected:
+    routing::RoutingNode* NodeData() const;
+    // The node's properties, asked once per refresh.
+    piping::INodeProperties* Properties();
+    // The node's sections as an edit in progress shows them.
+    std::vector<routing::RoutingSection*> Sections() const;
+    // The specification's row for the diameter. Without one the nearest row is used and the node is
+    // marked faulty (it shows red).
+    const piping::PipingDiameter& Row(float diameter) const;
+    // Flange thickness and diameter of a row: its bolted ends' when it has them.
+    static float FlangeThickness(const piping::PipingDiameter& row);
+    static float FlangeDiameter(const piping::PipingDiameter& row);
+    // The solid at the engineering position and angles (degrees) with the shape.
+    static void Place(items::RenderInformation* info, const math::Vector3D& position,
+                      const math::Vector3D& angles, std::shared_ptr<const math::ShapeDefinition> shape);
+    static void SetActive(items::RenderInformation* info, bool active);
+    // The node item at the routing node's position and orientation.
+    void PlaceNode() const;
+    // A solid's first shape; set as its initial shape and applied.
+    static void Initialise(items::RenderInformation& info,
+                           std::shared_ptr<const math::ShapeDefinition> shape);
+    std::vector<items::RenderInformation*> AllRenderInfos() const;
+
+    SketchPipingNode& _node;
+    piping::INodeProperties* _properties = nullptr;
+
+private:
+    template <typename T>
+    T* NewRenderObject();
+};
+
+// The straight piece of an end or straight-through node.
+class CylinderNodeRendering final : public PipingNodeRenderingBase {
+public:
+    static constexpr const char* RenderingObjectName = "CylinderRenderObject";
+    explicit CylinderNodeRendering(SketchPipingNode& node);
+    bool Refresh() override;
+
+private:
+    void UpdateName();
+    items::CylinderRenderInformation* _renderInfo = nullptr;
+    math::types::Vector3 lastDirection;
+    float _lastLength = -1.0F;
+    float _lastDiameter = -1.0F;
+};
+
+class ElbowNodeRendering final : public PipingNodeRenderingBase {
+public:
+    static constexpr const char* RenderingObjectName = "TorusRenderObject";
+    explicit ElbowNodeRendering(SketchPipingNode& node);
+    bool Refresh() override;
+    // The node's world rotation (the frame of the incoming leg, the bend's normal and the turn towards the
+    // outgoing leg) and the bend angle in radians; none without a section of some length.
+    bool CalculateRotation(math::types::Quaternion& rotation, float& angle) const;
+
+private:
+    items::TorusRenderInformation* _renderInfo = nullptr;
+    float oldAngle = 0.0F;
+    float oldDiameter = 0.0F;
+};
+
+class ReducerNodeRendering final : public PipingNodeRenderingBase {
+public:
+    static constexpr const char* RenderingObjectName = "ConeRenderObject";
+    explicit ReducerNodeRendering(SketchPipingNode& node);
+    bool Refresh() override;
+
+private:
+    items::ConeRenderInformation* _renderInfo = nullptr;
+};
+
+// One stub per linked section, TNodePartLength long from the centre towards it.
+class TNodeRendering final : public PipingNodeRenderingBase {
+public:
+    static constexpr const char* RenderingObjectName = "CylinderRenderObject";
+    explicit TNodeRendering(SketchPipingNode& node);
+    bool Refresh() override;
+
+private:
+    std::vector<items::CylinderRenderInformation*> _cylinders;
+};
+
+class FlangeNodeRendering final : public PipingNodeRenderingBase {
+public:
+    static constexpr const char* RenderingObjectName = "CylinderRenderObject";
+    explicit FlangeNodeRendering(SketchPipingNode& node);
+    bool Refresh() override;
+
+private:
+    items::CylinderRenderInformation* _firstFlangeCylinder1 = nullptr;
+    items::CylinderRenderInformation* _firstFlangeCylinder2 = nullptr;
+    items::CylinderRenderInformation* _secondFlangeCylinder1 = nullptr;
+    items::CylinderRenderInformation* _secondFlangeCylinder2 = nullptr;
+};
+
+class FilterNodeRendering final : public PipingNodeRenderingBase {
+public:
+    explicit FilterNodeRendering(SketchPipingNode& node);
+    bool Refresh() override;
+
+private:
+    items::ConeRenderInformation* _cone1 = nullptr;
+    std::vector<items::CylinderRenderInformation*> _flanges;
+};
+
+class ValveNodeRendering final : public PipingNodeRenderingBase {
+public:
+    explicit ValveNodeRendering(SketchPipingNode& node);
+    bool Refresh() override;
+
+private:
+    items::ConeRenderInformation* _cone1 = nullptr;
+    items::ConeRenderInformation* _cone2 = nullptr;
+    items::CylinderRenderInformation* _cylinder = nullptr;
+    items::TorusRenderInformation* _torus = nullptr;
+    items::SphereRenderInformation* _ball = nullptr;
+    std::vector<items::CylinderRenderInformation*> _flanges;
+};
+
+}  // namespace qzr::sketches::sketchrouting
