@@ -54,8 +54,10 @@ ApiInstallation InstallApi(ApiCollaborators collaborators) {
     auto viewer = std::make_unique<ViewerServices>(
         std::move(collaborators.MainCamera), *collaborators.Selection, collaborators.Fitting,
         std::move(collaborators.OpenModel), std::move(collaborators.ResetView),
-        std::move(collaborators.Loaders));
+        std::move(collaborators.Loaders), std::move(collaborators.CacheModel));
     viewer->SetModelSelectionShown(std::move(collaborators.ModelSelectionShown));
+    viewer->SetWritableFolders(std::move(collaborators.WritableFolders));
+    viewer->SetQuit(std::move(collaborators.Quit));
     installation.Viewer = std::move(viewer);
     installation.Controller = std::make_unique<ApiController>(*installation.Viewer);
     installation.Controller->Start();

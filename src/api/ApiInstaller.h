@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "api/ViewerServices.h"
 
@@ -60,9 +61,15 @@ struct ApiCollaborators {
     std::function<void()> ResetView;
     // The loads of colour, link, sketch and isolation point files that the file commands start.
     ViewerServices::FileLoaders Loaders;
+    // Copies a model to the offline cache (CacheModel); none, or none returned: not possible now.
+    ViewerServices::ModelCacher CacheModel;
     // Whether the model selection shows (the start screen, no model open or opening); the life-cycle events
     // of the clients follow it.
     std::function<bool()> ModelSelectionShown;
+    // The folders the commands may write files into (screenshots); none: they write nothing.
+    std::vector<std::filesystem::path> WritableFolders;
+    // Ends the program without asking (the quit command); none: it fails.
+    std::function<void()> Quit;
     // Whether the TCP server starts.
     bool StartServer = true;
     // Shows why a link was refused (on the main thread).

@@ -4,6 +4,7 @@ plain sockets (socket, struct, json), nothing of the viewer's code.
 Run with QZRVIEWER naming the program and QZR_MAKE_SAMPLE the sample package writer, on an X display.
 """
 
+import base64
 import fcntl
 import json
 import os
@@ -694,6 +695,119 @@ class Commands(RunningViewer):
         ])
 
 
+    def test_screenshots_are_returned_or_saved_inside_the_users_folders(self):
+        client = self.client()
+
+        def identify(data):
+            """Format, width and height as ImageMagick reads them."""
+            out = subprocess.run(["identify", "-format", "%m %w %h", "-"], input=data, capture_output=True,
+                                 check=True, timeout=60).stdout.decode()
+            kind, width, height = out.split()
+            return kind, int(width), int(height)
+
+        def taken(request_id, parameters):
+            client.command("TakeScreenshot", request_id, parameters)
+            result = client.result_of(request_id)
+            self.assertEqual((result["ErrorCode"], result["ErrorMessage"]), (0, "OK"), parameters)
+            return base64.b64decode(result["ResultData"]["TakeScreenshot"]["ImageData"])
+
+        self.run_table(client, [("Color", ["FF00FF"], "Tag=V-101", 0, "OK", None),
+                                ("Fit", [], "Tag=V-101", 0, "OK", None)])
+        self.wait_for(lambda: count_pixels(magenta) > 500, "the vessel is not in view")
+        # Format, size and the coloured vessel of each picture, whatever the window's size.
+        for number, (parameters, expected) in enumerate([
+                ([], ("JPEG", 1500, 1061)),
+                (["400", "300", "0", "PNG"], ("PNG", 400, 300)),
+                (["0", "-5", "0", "jpg", "true", "false"], ("JPEG", 1500, 1061)),
+        ], 10):
+            picture = taken(number, parameters)
+            self.assertEqual(identify(picture), expected, parameters)
+            pixels = subprocess.run(["convert", "-", "-depth", "8", "rgb:-"], input=picture, capture_output=True,
+                                    check=True, timeout=60).stdout
+            shown = sum(1 for i in range(0, len(pixels) - 2, 3 * 5) if magenta(*pixels[i:i + 3]))
+            self.assertGreater(shown, 100, parameters)
+        pictures = os.path.join(self.folder, "Pictures")
+        os.makedirs(pictures, exist_ok=True)
+        outside = os.path.join(self.folder, "outside")
+        os.makedirs(outside, exist_ok=True)
+        os.symlink(outside, os.path.join(pictures, "escape"))
+        refused = "The file {0} may not be written: {1}"
+        rows = [
+            ([os.path.join(pictures, "shot.jpeg"), "640", "480", "0", "png"], 0, "OK", "shot.png", ("PNG", 640, 480)),
+            (["%HOME%/Pictures/home.jpg", "320", "200"], 0, "OK", "home.jpg", ("JPEG", 320, 200)),
+            ([os.path.join(pictures, "shot.jpeg")], 1, "invalid image format", None, None),
+            ([os.path.join(pictures, "shot.gif"), "10", "10", "0", "gif"], 1, "Invalid image format", None, None),
+            ([os.path.join(pictures, "escape", "out.png")], 1,
+             refused.format(os.path.join(pictures, "escape", "out.png"),
+                            "it lies outside the folders the commands may write to"), None, None),
+            ([pictures + "/../outside/up.png"], 1,
+             refused.format(pictures + "/../outside/up.png", "the path holds a \"..\" or \".\" step"), None, None),
+            ([os.path.join(outside, "o.png")], 1,
+             refused.format(os.path.join(outside, "o.png"), "it lies outside the folders the commands may write to"),
+             None, None),
+            (["relative.png"], 1, refused.format("relative.png", "the path is not absolute"), None, None),
+        ]
+        for number, (parameters, code, message, name, expected) in enumerate(rows, 20):
+            client.command("TakeAndSaveScreenshot", number, parameters)
+            result = client.result_of(number)
+            self.assertEqual((result["ErrorCode"], result["ErrorMessage"]), (code, message), parameters)
+            if name:
+                with open(os.path.join(pictures, name), "rb") as saved:
+                    self.assertEqual(identify(saved.read()), expected, parameters)
+        self.assertEqual(os.listdir(outside), [])
+        self.assertEqual(sorted(os.listdir(pictures)), ["escape", "home.jpg", "shot.png"])
+        self.run_table(client, [("FocusViewer", [], None, 0, "OK", {}),
+                                ("ClearColor", [], "Tag=V-101", 0, "OK", None)])
+
+
+    def test_the_model_tree_is_read_and_reconfigured(self):
+        client = self.client()
+
+        def data(name, parameters=(), **members):
+            client.command(name, 1, list(parameters), **members)
+            result = client.result_of(1)
+            self.assertEqual((result["ErrorCode"], result["ErrorMessage"]), (0, "OK"), (name, parameters))
+            return result["ResultData"]
+
+        def names(nodes):
+            return [(node["Name"], node["Type"]) for node in nodes]
+
+        root = {"Id": "00000000-0000-0000-0000-000000000000", "Name": "3D", "Type": "Folder"}
+        self.assertEqual(data("GetTreeConfiguration"), {"TreeConfiguration": ["Hierarchy path"]})
+        self.assertEqual(data("GetTreeRootNode"), {"GetTreeRootNode": root})
+        # The path to the vessel, from the root down to its object, folders expanded on the way.
+        (uid, path), = data("GetTreeStructure", Condition="Tag=V-101")["GetTreeStructure"].items()
+        self.assertEqual(names(path), [("3D", "Folder"), ("Demo plant", "Folder"), ("Area 100", "Folder"),
+                                       ("Equipment", "Folder"), ("V-101", "Folder"), ("Object " + uid, "Object")])
+        self.assertEqual(path[-1]["Id"], uid)
+        equipment = path[3]
+        siblings = data("GetTreeFolderSiblings", [equipment["Id"]])["GetTreeFolderSiblings"]
+        children = data("GetTreeFolderChildren", [path[2]["Id"]])["GetTreeFolderChildren"]
+        self.assertEqual(sorted(names(siblings) + [("Equipment", "Folder")]), sorted(names(children)))
+        self.assertIn(("V-101", "Folder"), names(data("GetTreeFolderChildren", [equipment["Id"]])["GetTreeFolderChildren"]))
+        objects = data("GetTreeNodesOfFolder", [equipment["Id"]])["GetTreeNodesOfFolder"]
+        self.assertIn(uid, [node["Id"] for node in objects])
+        self.assertTrue(all(node["Type"] == "Object" for node in objects))
+        self.assertEqual(data("GetTreeFolderSiblings", [root["Id"]]), {"GetTreeFolderSiblings": []})
+        self.run_table(client, [
+            ("GetTreeFolderChildren", [uid], None, 1, "Folder with id not found: " + uid, None),
+            ("GetTreeFolderChildren", ["no folder"], None, 1, "No folder id is given: no folder", None),
+            ("GetTreeStructure", [], "Tag=NO-SUCH", 6, "No elements hit by query", None),
+            ("SetTreeConfiguration", ["type", "TYPE"], None, 1, "Duplicate attribute 'TYPE'", None),
+            ("SetTreeConfiguration", ["Tag", "Wiring"], None, 1, "Unknown attribute 'Wiring'", None),
+            ("GetTreeConfiguration", [], None, 0, "OK", {"TreeConfiguration": ["Hierarchy path"]}),
+            ("SetTreeConfiguration", ["tag"], None, 0, "OK", None),
+            ("GetTreeConfiguration", [], None, 0, "OK", {"TreeConfiguration": ["tag"]}),
+        ])
+        # One level of tags now: the vessel's folder sits right below the root.
+        (_, path), = data("GetTreeStructure", Condition="Tag=V-101")["GetTreeStructure"].items()
+        self.assertEqual(names(path)[:2], [("3D", "Folder"), ("V-101", "Folder")])
+        self.run_table(client, [("SetTreeConfiguration", ["Hierarchy path"], None, 0, "OK", None),
+                                ("SetTreeConfiguration", [], None, 0, "OK", None),
+                                ("GetTreeConfiguration", [], None, 0, "OK", {"TreeConfiguration": []}),
+                                ("SetTreeConfiguration", ["Hierarchy path"], None, 0, "OK", None)])
+
+
 class Links(RunningViewer):
     """Deep links through the desktop's scheme handler, and the command file."""
 
@@ -816,6 +930,55 @@ class OnTheStartScreen(RunningViewer):
             time.sleep(0.2)
         self.assertEqual(counts, {"WaitingForModelSelection": 1, "ModelLoadingStarted": 1, "ModelFinishedLoading": 1,
                                   "CustomAttributesFinishedLoading": 0})
+
+    def test_quitting_answers_and_ends_the_viewer(self):
+        client = self.client()
+        client.command("QuitApplication", 30, ["5"])
+        result = client.result_of(30)
+        self.assertEqual((result["ErrorCode"], result.get("ResultData")), (0, {"Accepted": "true"}))
+        self.assertEqual(self.process.wait(timeout=60), 0)
+
+
+class ModelCommands(RunningViewer):
+    """The model and authentication commands, on a viewer of their own: the box that CacheModel shows
+    would cover the view that the screen checks of the other commands read."""
+
+    run_table = Commands.run_table
+    data_of = Commands.data_of
+    wait_for = Commands.wait_for
+
+    def test_model_and_authentication_commands(self):
+        client = self.client()
+        with open(os.path.join(self.plant, "auth.json"), "w") as out:
+            json.dump({}, out)
+        domain = "https://plants.example/area-1/"
+        self.run_table(client, [
+            ("ClearSelection", [], None, 0, "OK", None),
+            ("Auth", [], None, 0, "OK", {}),
+            ("Auth", [], "code=abc&state=forged", 0, "OK", {}),
+            ("ClearAuthConfig", [domain], None, 0, "OK", {"ClearedDomains": []}),
+            ("SetAuthConfig", [domain, "https://elsewhere.example/auth.json"], None, 1,
+             "The address 'https://elsewhere.example/auth.json' cannot be loaded: it is not on the model's server",
+             None),
+            ("SetAuthConfig", [domain, "none.json"], None, 1,
+             "The address 'none.json' cannot be loaded: the file cannot be found", None),
+            ("SetAuthConfig", [domain, "auth.json"], None, 0, "OK", {}),
+            # The start screen is gone: the user is told that caching is not possible now.
+            ("CacheModel", [], None, 0, "OK", {}),
+            ("Relay", [], "Tag=V-101", 0, "OK", {}),
+        ])
+        with open(self.log) as log:
+            self.assertIn("Caching model not possible in this state", log.read())
+        cleared = self.data_of(client, 20, "ClearAuthConfig", [domain])["ClearedDomains"]
+        self.assertEqual(len(cleared), 1, cleared)
+        self.assertEqual(self.data_of(client, 21, "ClearAuthConfig", [domain]), {"ClearedDomains": []})
+        # The relayed query runs as a request of its own: it selects the vessel.
+        (uid,) = self.data_of(client, 22, "GetObjects", Condition="Tag=V-101")["Objects"]
+        self.wait_for(lambda: self.data_of(client, 23, "GetSelectedObjects") == {"SelectedObjects": [uid]},
+                      "the relayed query did not select the vessel")
+        self.run_table(client, [("ClearSelection", [], None, 0, "OK", None)])
+        with open(self.log) as log:
+            self.assertNotIn("forged", log.read())
 
 
 if __name__ == "__main__":

@@ -120,14 +120,15 @@ public:
 ViewerServices::ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera,
                                interaction::Selection& selection,
                                interaction::CameraFittingController* fitting, ModelOpener openModel,
-                               std::function<void()> resetView, FileLoaders loaders)
+                               std::function<void()> resetView, FileLoaders loaders, ModelCacher cacheModel)
     : _mainCamera(std::move(mainCamera)),
       _selection(selection),
       _fitting(fitting),
       _openModel(std::move(openModel)),
       _resetView(std::move(resetView)),
       _sorviPid(std::make_unique<SorviPidApiFacade>()),
-      _loaders(std::move(loaders)) {}
+      _loaders(std::move(loaders)),
+      _cacheModel(std::move(cacheModel)) {}
 
 ViewerServices::~ViewerServices() = default;
 

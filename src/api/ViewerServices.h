@@ -35,9 +35,15 @@ public:
     // `mainCamera` gives the main camera, or null while there is none; `selection` is the 3D view's, which
     // outlives this; `fitting` fits the camera while it is there; `openModel` opens a model from the start
     // screen; `resetView` returns the view to its start state.
+    // Starts copying a model to the offline cache with everything it uses; none when the model selection
+    // is not there to do it.
+    using ModelCacher =
+        std::function<std::optional<core::Routine>(const std::string& model, bool forceOverride)>;
+
     ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera,
                    interaction::Selection& selection, interaction::CameraFittingController* fitting,
-                   ModelOpener openModel, std::function<void()> resetView = {}, FileLoaders loaders = {});
+                   ModelOpener openModel, std::function<void()> resetView = {}, FileLoaders loaders = {},
+                   ModelCacher cacheModel = {});
     ~ViewerServices() override;
 
     bool DefaultConfigLoaded() const override;
@@ -87,6 +93,10 @@ public:
     void ClearLinks(model::AttributeSource source) override;
     void LoadSketch(const std::string& address, const std::optional<std::string>& viewName) override;
     void LoadIsolationPoints(const std::string& address) override;
+    bool FinishLogin(const std::string& query) override;
+    core::Routine SetAuthConfig(std::string domain, std::string address) override;
+    std::vector<std::string> ClearAuthConfig(const std::string& domain) override;
+    core::Routine CacheModel(std::string model, bool forceOverride) override;
 
     std::unique_ptr<EventSubscription> OnSelectionChanged(
         std::function<void(std::vector<core::Guid> selected)> handler) override;
@@ -97,6 +107,18 @@ public:
     bool ModelSelectionShown() const override;
     // Whether the model selection shows; none: never.
     void SetModelSelectionShown(std::function<bool()> shown) { _modelSelectionShown = std::move(shown); }
+
+    // The largest side of a picture, in pixels.
+    static constexpr std::int32_t MaxScreenshotSide = 8192;
+    core::Routine TakeScreenshot(model::render::ScreenshotParameters parameters,
+                                 std::function<void(std::vector<std::uint8_t>)> onTaken) override;
+    std::vector<std::filesystem::path> WritableFolders() const override;
+    void Quit() override;
+    void SetWritableFolders(std::vector<std::filesystem::path> folders) {
+        _writableFolders = std::move(folders);
+    }
+    // Ends the program; none: the quit command fails.
+    void SetQuit(std::function<void()> quit) { _quit = std::move(quit); }
 
     // The object identifiers of the selected objects of the loaded model, in identifier order.
     static std::vector<core::Guid> SelectedObjectUids(const interaction::Selection& selection);
@@ -109,7 +131,10 @@ private:
     std::function<void()> _resetView;
     std::unique_ptr<ISorviPidApiFacade> _sorviPid;
     FileLoaders _loaders;
+    ModelCacher _cacheModel;
     std::function<bool()> _modelSelectionShown;
+    std::vector<std::filesystem::path> _writableFolders;
+    std::function<void()> _quit;
 };
 
 }  // namespace qzr::api

@@ -1,10 +1,14 @@
 #include "tools/ToolsInstaller.h"
 
+#include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
+#include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "shell/overlays/LineOverlays.h"
 #include "shell/settings/SettingsController.h"
 #include "shell/settings/SettingsTargets.h"
+#include "tools/mapping/TwoDToThreeDController.h"
+#include "tools/mapping/TwoDToThreeDObject.h"
 #include "tools/measuring/MeasureController.h"
 #include "tools/measuring/MeasurementObject.h"
 #include "tools/plans/IsolationPlanManager.h"
@@ -24,6 +28,11 @@ void ToolsInstallation::Uninstall() {
         shell::settings::SettingsController::OnSettingsChanged().Unsubscribe(*SettingsSubscription);
         SettingsSubscription.reset();
     }
+    if (Mapping) {
+        TwoDToThreeDObject::UnregisterObjectType();
+        core::InstanceLocator::UnregisterInstance<TwoDToThreeDController>(Mapping.get());
+    }
+    Mapping.reset();
     if (PointsOfInterest) {
         PointOfInterestObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<PointOfInterestController>(PointsOfInterest.get());
@@ -50,6 +59,15 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
     installation.PointsOfInterest = std::make_shared<PointOfInterestController>(camera, selection, fitting);
     core::InstanceLocator::RegisterInstance<PointOfInterestController>(installation.PointsOfInterest, true);
     PointOfInterestObject::RegisterObjectType();
+    installation.Mapping = std::make_shared<TwoDToThreeDController>(core::ExecutionController::Instance());
+    if (fitting != nullptr) {
+        installation.Mapping->FocusCamera = [fitting](const math::types::Vector3& min,
+                                                      const math::types::Vector3& max) {
+            fitting->Fit(math::types::Bounds((min + max) * 0.5F, max - min), true);
+        };
+    }
+    core::InstanceLocator::RegisterInstance<TwoDToThreeDController>(installation.Mapping, true);
+    TwoDToThreeDObject::RegisterObjectType();
     installation.IsolationPlans = std::make_shared<IsolationPlanManager>();
     core::InstanceLocator::RegisterInstance<IsolationPlanManager>(installation.IsolationPlans, true);
     core::InstanceLocator::RegisterInstance<trees::IIsolationPlanManager>(installation.IsolationPlans, true);

@@ -19,11 +19,13 @@ namespace qzr::tools {
 class MeasureController;
 class PointOfInterestController;
 class IsolationPlanManager;
+class TwoDToThreeDController;
 
 struct ToolsInstallation {
     std::shared_ptr<MeasureController> Measuring;
     std::shared_ptr<PointOfInterestController> PointsOfInterest;
     std::shared_ptr<IsolationPlanManager> IsolationPlans;
+    std::shared_ptr<TwoDToThreeDController> Mapping;
     // The settings' view-cube text names the measuring axes.
     std::optional<std::uint64_t> SettingsSubscription;
 

@@ -42,6 +42,13 @@ ApiController::ApiController(IViewerCommands& viewer)
       _events(viewer) {
     _priorityExecutor.SetEvents(&_events);
     _executor.SetEvents(&_events);
+    // A relayed query runs later as a request of its own; its results are discarded.
+    const auto relay = [this](const std::string& query, CommandSource source,
+                              const std::optional<std::string>& model) {
+        ExecuteQueryString(query, source, model);
+    };
+    _priorityExecutor.SetRelay(relay);
+    _executor.SetRelay(relay);
 }
 
 ApiController::~ApiController() {

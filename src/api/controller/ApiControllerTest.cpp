@@ -377,6 +377,22 @@ TEST_F(ApiControllerTest, ObjectQueriesCheckTheirNamesBeforeLoadingAndReportInTh
     }
 }
 
+TEST_F(ApiControllerTest, ARelayedQueryRunsLaterAsARequestOfItsOwnAndAnAuthWithoutQueryChangesNothing) {
+    viewer.Hits["Name=P-101"] = {ElementIdentifier{1, model::elements::ElementSource::ThreeD}};
+    const auto handler =
+        Send(R"({"Command":"Relay","Condition":"Name=P-101","RequestId":8,"CommandParameters":[]})");
+    ASSERT_TRUE(RunUntilResults(*handler, 1));
+    EXPECT_EQ(handler->Results().front().Type, ErrorType::Success);
+    // Only the relay's own result reaches its sender; the relayed request selects and fits.
+    ASSERT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= 3; }, 100));
+    EXPECT_EQ(viewer.Done, (std::vector<std::string>{"search Name=P-101", "select 1", "fit 1"}));
+    EXPECT_EQ(handler->Results().size(), 1U);
+    const auto auth = Send(R"({"Command":"Auth","RequestId":9,"CommandParameters":[]})");
+    ASSERT_TRUE(RunUntilResults(*auth, 1));
+    EXPECT_EQ(std::pair(auth->Results().front().Type, auth->Results().front().Message),
+              std::pair(ErrorType::Success, std::optional<std::string>("OK")));
+}
+
 TEST_F(ApiControllerTest, ClippingCommandsDriveTheViewerAndWrapOffsetFailures) {
     viewer.Hits["Tag=V-101"] = {ElementIdentifier{1, model::elements::ElementSource::ThreeD}};
     struct Case {

@@ -4,10 +4,13 @@
 
 #include "api/commands/CommandPolicy.h"
 #include "api/controller/ApiController.h"
+#include "api/controller/ApplicationCommands.h"
 #include "api/controller/EventController.h"
 #include "api/controller/FileLoadCommands.h"
 #include "api/controller/ISorviPidApiFacade.h"
+#include "api/controller/ModelCommands.h"
 #include "api/controller/ObjectQueryCommands.h"
+#include "api/controller/TreeCommands.h"
 #include "base/Ascii.h"
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
@@ -547,6 +550,21 @@ core::Routine CommandExecutor::ExecuteApiCommand(
             if (ObjectQueryCommands::Handles(command->Command)) {
                 core::Routine query = ObjectQueryCommands::Run(_viewer, command, elements, data);
                 co_yield std::move(query);
+                break;
+            }
+            if (ModelCommands::Handles(command->Command)) {
+                core::Routine running = ModelCommands::Run(_viewer, _relay, command, data);
+                co_yield std::move(running);
+                break;
+            }
+            if (TreeCommands::Handles(command->Command)) {
+                core::Routine tree = TreeCommands::Run(command, elements, data);
+                co_yield std::move(tree);
+                break;
+            }
+            if (ApplicationCommands::Handles(command->Command)) {
+                core::Routine running = ApplicationCommands::Run(_viewer, command, data);
+                co_yield std::move(running);
                 break;
             }
             if (FileLoadCommands::Handles(command->Command)) {

@@ -6,6 +6,7 @@
 // each reporting its result to the batch's receiver.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
@@ -32,6 +33,9 @@ struct ApiControllerQueueItem {
 class CommandExecutor {
 public:
     enum class Mode { Default = 0, Priority = 1 };
+    // Runs a query text as a request of its own, with the rights of `source`, for `model`.
+    using Relay = std::function<void(const std::string& query, CommandSource source,
+                                     const std::optional<std::string>& model)>;
 
     // `viewer` must outlive the executor.
     CommandExecutor(IViewerCommands& viewer, Mode mode);
@@ -46,6 +50,8 @@ public:
 
     // Starts the executor's routine on the job executor; it runs until the executor goes.
     void Start();
+    // Where Relay hands its query; none: Relay fails.
+    void SetRelay(Relay relay) { _relay = std::move(relay); }
 
     // The executor's endless step routine.
     core::Routine Execute();
@@ -76,6 +82,7 @@ private:
     core::RoutineHandle _routine;
     // The priority batches running now, stopped when the executor goes.
     std::vector<core::RoutineHandle> _running;
+    Relay _relay;
     EventController* _events = nullptr;
 };
 

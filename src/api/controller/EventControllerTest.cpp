@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "api/controller/FailureOf.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -83,14 +85,6 @@ protected:
         while (controller.TriggerQueued()) {
         }
     }
-    std::string Failure(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const std::exception& error) {
-            return error.what();
-        }
-        return "";
-    }
 
     SourcesViewer viewer;
     EventController controller{viewer};
@@ -135,7 +129,7 @@ TEST_F(EventControllerTest, ARequestIdServesOneRegistrationPerChannelAndTheSourc
         {"remove 8", [&] { controller.RemoveCallbackHandler(first.get(), 8); }, "", 0, 0},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(Failure(row.action), row.failure) << row.what;
+        EXPECT_EQ(testsupport::FailureOf(row.action), row.failure) << row.what;
         EXPECT_EQ(viewer.Pointers, row.pointers) << row.what;
         EXPECT_EQ(viewer.Selections, row.selections) << row.what;
     }

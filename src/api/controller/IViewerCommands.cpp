@@ -149,6 +149,22 @@ void IViewerCommands::LoadIsolationPoints(const std::string&) {
     Unavailable("load isolation point files");
 }
 
+bool IViewerCommands::FinishLogin(const std::string&) {
+    Unavailable("finish a login");
+}
+
+core::Routine IViewerCommands::SetAuthConfig(std::string, std::string) {
+    Unavailable("configure authentication");
+}
+
+std::vector<std::string> IViewerCommands::ClearAuthConfig(const std::string&) {
+    Unavailable("configure authentication");
+}
+
+core::Routine IViewerCommands::CacheModel(std::string, bool) {
+    Unavailable("cache models");
+}
+
 std::unique_ptr<IViewerCommands::EventSubscription> IViewerCommands::OnSelectionChanged(
     std::function<void(std::vector<core::Guid>)>) {
     return nullptr;
@@ -171,6 +187,19 @@ std::unique_ptr<IViewerCommands::EventSubscription> IViewerCommands::OnCustomAtt
 
 bool IViewerCommands::ModelSelectionShown() const {
     return false;
+}
+
+core::Routine IViewerCommands::TakeScreenshot(model::render::ScreenshotParameters,
+                                              std::function<void(std::vector<std::uint8_t>)>) {
+    Unavailable("take pictures");
+}
+
+std::vector<std::filesystem::path> IViewerCommands::WritableFolders() const {
+    return {};
+}
+
+void IViewerCommands::Quit() {
+    Unavailable("quit");
 }
 
 }  // namespace qzr::api

@@ -4,6 +4,8 @@
 // the selection, the fitting and the camera. The installer hands the executors the viewer's own services
 // behind it; tests and benchmarks hand in their own.
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +21,7 @@
 #include "math/types/Vector3.h"
 #include "model/files/AttributeSource.h"
 #include "model/ids/ElementIdentifier.h"
+#include "model/render/ScreenshotParameters.h"
 
 namespace qzr::api {
 
@@ -155,6 +158,18 @@ public:
     virtual void LoadSketch(const std::string& address, const std::optional<std::string>& viewName);
     virtual void LoadIsolationPoints(const std::string& address);
 
+    // The model's access. Hands a sign-in redirect's query to the login that waits for it; false when
+    // none waits or the query does not answer it.
+    virtual bool FinishLogin(const std::string& query);
+    // Fetches the authentication configuration at `address` (checked) and puts it in force for the
+    // domain (an absolute folder path or address); a failure is a runtime error.
+    virtual core::Routine SetAuthConfig(std::string domain, std::string address);
+    // The domains whose configuration was removed.
+    virtual std::vector<std::string> ClearAuthConfig(const std::string& domain);
+    // Copies the model to the offline cache with its drawings, additional objects and catalogue items;
+    // where that is not possible now, the user is told so and the routine ends.
+    virtual core::Routine CacheModel(std::string model, bool forceOverride);
+
     // A handler attached to one of the viewer's event sources; it is detached when this goes.
     class EventSubscription {
     public:
@@ -185,6 +200,15 @@ public:
     virtual std::unique_ptr<EventSubscription> OnCustomAttributeValueChanged(std::function<void()> handler);
     // Whether the model selection shows (no model is open or opening).
     virtual bool ModelSelectionShown() const;
+
+    // A picture of the 3D view rendered off screen at the parameters' size and encoded as they ask (JPEG at
+    // quality 90 when no format is given); the routine ends when `onTaken` has been called.
+    virtual core::Routine TakeScreenshot(model::render::ScreenshotParameters parameters,
+                                         std::function<void(std::vector<std::uint8_t>)> onTaken);
+    // The folders the commands may write files into; a file's real path must lie inside one of them.
+    virtual std::vector<std::filesystem::path> WritableFolders() const;
+    // Ends the program without asking; the answer of the command goes out first.
+    virtual void Quit();
 };
 
 // The camera's view in engineering terms: position X, Y, Z and the rotation triple in degrees; none without

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QSurfaceFormat>
 #include <QTimer>
 
@@ -97,6 +98,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/DockTitleBar.h"
 #include "shell/ui/LoadDocumentProxy.h"
 #include "shell/ui/MenuItems.h"
@@ -109,6 +111,7 @@
 #include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
 #include "tools/ui/PrintingController.h"
+#include "tools/ui/TwoDToThreeDMappingPanel.h"
 #include "trees/ui/AttributeListEditors.h"
 
 namespace qzr::app {
@@ -326,6 +329,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     annotations::InstallIsolationPointCommands(this);
     annotations::InstallMarkupPanel(*this, *_view);
     tools::InstallMeasuring(*this, *_view);
+    // The mapping view of the 2D-to-3D mappings, opened by the mapping objects of the tree.
+    tools::InstallTwoDToThreeDMapping(*this);
     // The centre-of-gravity mode: its markers over the 3D view and its report.
     tools::InstallCenterOfGravity(*_view, scene.Fitting);
     tools::InstallIsolationPlanUnlockAtQuit();
@@ -782,10 +787,43 @@ int RunWindow(int argc, char** argv, int width, int height) {
     commandApiServices.Loaders.IsolationPoints = [](const std::string& address) {
         annotations::LoadOrm(address);
     };
+    // The offline copy goes through the start screen's model selection, while it is there.
+    commandApiServices.CacheModel = [mainWindow](const std::string& path,
+                                                 bool forceOverride) -> std::optional<core::Routine> {
+        MainWindow* window = mainWindow->data();
+        const QPointer<StartScreen> start = window != nullptr ? window->startScreen() : nullptr;
+        if (!start || start->Selector() == nullptr) {
+            return std::nullopt;
+        }
+        model::projects::CacheOptions everything;
+        everything.Drawings = true;
+        everything.AdditionalObjects = true;
+        everything.CatalogueItems = true;
+        // The selection owns the copy and stops it when it goes; the command waits for it to end.
+        const core::RoutineHandle copying =
+            start->Selector()->StartCacheProject(path, forceOverride, everything);
+        return [](core::RoutineHandle handle) -> core::Routine {
+            co_yield core::WaitUntil{[handle] {
+                const auto* jobs = core::ExecutionController::Instance();
+                return jobs == nullptr || !jobs->IsRunning(handle);
+            }};
+        }(copying);
+    };
     commandApiServices.ModelSelectionShown = [mainWindow] {
         const MainWindow* window = mainWindow->data();
         return window != nullptr && window->startScreen() != nullptr &&
                core::Globals::LoadedProjectPath.empty();
+    };
+    // Screenshots from other programs go into the user's own picture and document folders only.
+    for (const auto location : {QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation}) {
+        if (const QString folder = QStandardPaths::writableLocation(location); !folder.isEmpty()) {
+            commandApiServices.WritableFolders.emplace_back(folder.toStdString());
+        }
+    }
+    // A moment later, so that the answer of the request is on its way first.
+    // Without the question: the features still finish their work first.
+    commandApiServices.Quit = [] {
+        QTimer::singleShot(250, qApp, [] { shell::CloseMessageManager::ForceCloseApplication(); });
     };
     api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
     MainWindow window(scene);

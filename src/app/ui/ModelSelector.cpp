@@ -411,6 +411,12 @@ void ModelSelector::StartCacheProject(const std::string& path, bool forceOverrid
     Run(CacheProject(path, forceOverride, std::nullopt));
 }
 
+core::RoutineHandle ModelSelector::StartCacheProject(const std::string& path, bool forceOverride,
+                                                     const model::projects::CacheOptions& options) {
+    Run(CacheProject(path, forceOverride, options));
+    return _roads.empty() ? core::RoutineHandle() : _roads.back();
+}
+
 core::Routine ModelSelector::CacheProject(std::string path, bool forceOverride,
                                           std::optional<model::projects::CacheOptions> options, bool* saved) {
     if (PathInput != nullptr) {

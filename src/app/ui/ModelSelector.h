@@ -94,6 +94,9 @@ public:
     void CacheAndOpen(const std::string& path);
     // The save road on its own; `forceOverride` replaces a saved copy (a refresh).
     void StartCacheProject(const std::string& path, bool forceOverride);
+    // The same with the options given, for the command API; the road runs while the selector lives.
+    core::RoutineHandle StartCacheProject(const std::string& path, bool forceOverride,
+                                          const model::projects::CacheOptions& options);
     // The save road: check, options (asked when not given), copy. `saved` is set after a successful save.
     // A refresh keeps the old copy until the new one is complete.
     core::Routine CacheProject(std::string path, bool forceOverride,

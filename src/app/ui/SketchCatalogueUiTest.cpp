@@ -60,7 +60,8 @@ def g(name, kind, children, value=''):
     return '<node Name="%s" Type="%s" Value="%s" Visible="-1">%s</node>' % (name, kind, value, children)
 box = g('Box', 'Box', g('Geometry', 'Geometry', p('L1', 'L1') + p('L2', 'L1') + p('L3', 'L1')), '1')
 xml = g('Project', 'Project', g('Settings', 'Settings', g('Description', 'Description', p('Name', "'x", 'Text', ''))) +
-        g('Symbol', 'Symbol', g('Parameters', 'Parameters', p('L1', '0')) + g('Geometry', 'Geometry', box)))
+        g('Symbol', 'Symbol', g('Parameters', 'Parameters', p('L1', '0') + p('Twice', 'L1*2', 'WritebackParameter')) +
+          g('Geometry', 'Geometry', box)))
 wb = openpyxl.Workbook()
 ws = wb.active; ws.title = 'Code'
 ws['A1'] = 'Version'; ws['A2'] = 17; ws['A3'] = xml
@@ -257,6 +258,12 @@ TEST_F(SketchCatalogueUiTest, APickedModelAndAPickedSymbolArePlacedAtTheCursor) 
         return edge != nullptr && edge->isVisible();
     })) << "the symbol's parameter shows";
     EXPECT_EQ(edge->text(), "1000");
+    // Beside it the value the symbol computes, which the user cannot type into.
+    auto* twice = qobject_cast<QLineEdit*>(properties->Field("Symbol Attributes/Twice"));
+    ASSERT_NE(twice, nullptr);
+    EXPECT_TRUE(twice->isReadOnly());
+    const QString twiceBefore = twice->text();
+    EXPECT_FALSE(twiceBefore.isEmpty());
     const int steps = view.ViewSnapshotManager.ChangeSetCount();
     edge->setFocus();
     edge->selectAll();
@@ -268,6 +275,11 @@ TEST_F(SketchCatalogueUiTest, APickedModelAndAPickedSymbolArePlacedAtTheCursor) 
     })) << "extent "
         << symbol->ItemBounds().extents.x;
     EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 1);
+    ASSERT_TRUE(run.RunUntil([&] {
+        twice = qobject_cast<QLineEdit*>(properties->Field("Symbol Attributes/Twice"));
+        return twice != nullptr && !twice->text().isEmpty() && twice->text() != twiceBefore;
+    })) << "the computed value follows: "
+        << twiceBefore.toStdString();
     ASSERT_TRUE(symbol->DynamicProperties.contains("Symbol Attributes/L1"));
     EXPECT_EQ(symbol->DynamicProperties.at("Symbol Attributes/L1").value_or(""), "500")
         << "the file keeps it";

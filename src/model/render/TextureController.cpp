@@ -610,6 +610,51 @@ core::Routine TextureController::UpdateTextures() {
     }
 }
 
+core::Routine TextureController::ReadLevelFrames(SM::TextureLodInfo level, SM::TextureFrameCollection& frames,
+                                                 bool& read) const {
+    read = false;
+    if (TryGetCustomTexture(level.FileId, frames)) {
+        read = true;
+        co_return;
+    }
+    const auto* paths = core::InstanceLocator::Resolve<ModelFilePathProvider>();
+    auto* executor = core::ExecutionController::Instance();
+    if (paths == nullptr || executor == nullptr) {
+        co_return;
+    }
+    // The download may outlive this load (when the registry goes first): it writes into bytes of
+    // its own and is told to give up.
+    auto bytes = std::make_shared<shared::ChunkedData>();
+    auto download = std::make_shared<platform::FileDownload>(
+        std::make_shared<platform::RequestPath>(paths->GetTextureFilePath(level.FileId)),
+        platform::FileDownload::BytesCallback(
+            [bytes](shared::ChunkedData data) { *bytes = std::move(data); }));
+    struct AbortOnExit {
+        std::shared_ptr<platform::FileDownload> download;
+        ~AbortOnExit() {
+            if (!download->IsFinished()) {
+                download->SetAbort(true);
+            }
+        }
+    } abortOnExit{download};
+    executor->EnqueueJob(download);
+    while (!download->IsFinished()) {
+        co_yield nullptr;
+    }
+    if (!*bytes) {
+        core::Logger().LogWarning("Texture level " + std::to_string(level.FileId) +
+                                  " could not be loaded; the texture keeps what it shows");
+        co_return;
+    }
+    try {
+        frames =
+            ZipUtils::Extract<SM::TextureFrameCollection>(std::make_shared<shared::ChunkedStream>(*bytes));
+        read = true;
+    } catch (const std::exception& error) {
+        core::Logger().LogError(std::string("Texture level could not be read: ") + error.what());
+    }
+}
+
 core::Routine TextureController::LoadLevel(TextureLoadInfo info, std::shared_ptr<core::TimeWatcher> watcher) {
     TextureState& state = *info.Texture;
     const auto& levelPointer = state.TextureInfo().LodInfos[static_cast<std::size_t>(info.NewLod)];
@@ -618,43 +663,10 @@ core::Routine TextureController::LoadLevel(TextureLoadInfo info, std::shared_ptr
     }
     const SM::TextureLodInfo level = *levelPointer;
     SM::TextureFrameCollection frames;
-    if (!TryGetCustomTexture(level.FileId, frames)) {
-        const auto* paths = core::InstanceLocator::Resolve<ModelFilePathProvider>();
-        auto* executor = core::ExecutionController::Instance();
-        if (paths == nullptr || executor == nullptr) {
-            co_return;
-        }
-        // The download may outlive this load (when the registry goes first): it writes into bytes of
-        // its own and is told to give up.
-        auto bytes = std::make_shared<shared::ChunkedData>();
-        auto download = std::make_shared<platform::FileDownload>(
-            std::make_shared<platform::RequestPath>(paths->GetTextureFilePath(level.FileId)),
-            platform::FileDownload::BytesCallback(
-                [bytes](shared::ChunkedData data) { *bytes = std::move(data); }));
-        struct AbortOnExit {
-            std::shared_ptr<platform::FileDownload> download;
-            ~AbortOnExit() {
-                if (!download->IsFinished()) {
-                    download->SetAbort(true);
-                }
-            }
-        } abortOnExit{download};
-        executor->EnqueueJob(download);
-        while (!download->IsFinished()) {
-            co_yield nullptr;
-        }
-        if (!*bytes) {
-            core::Logger().LogWarning("Texture level " + std::to_string(level.FileId) +
-                                      " could not be loaded; the texture keeps what it shows");
-            co_return;
-        }
-        try {
-            frames = ZipUtils::Extract<SM::TextureFrameCollection>(
-                std::make_shared<shared::ChunkedStream>(*bytes));
-        } catch (const std::exception& error) {
-            core::Logger().LogError(std::string("Texture level could not be read: ") + error.what());
-            co_return;
-        }
+    bool read = false;
+    co_yield ReadLevelFrames(level, frames, read);
+    if (!read) {
+        co_return;
     }
     CheckTextureFormat(level.FileFormat);
     std::shared_ptr<engine::Texture> built;

@@ -122,6 +122,10 @@ public:
     void RemoveTexture(std::int32_t id);
     const SerializationModel::TextureInfo* GetTextureInfo(std::int32_t textureId) const;
     bool TryGetCustomTexture(std::int32_t fileId, SerializationModel::TextureFrameCollection& frames) const;
+    // The frames of one level: the custom texture's, else its file read from the package. `read` tells
+    // whether they came; a file that cannot be read or decoded is logged. Yield it from a routine.
+    core::Routine ReadLevelFrames(SerializationModel::TextureLodInfo level,
+                                  SerializationModel::TextureFrameCollection& frames, bool& read) const;
     std::shared_ptr<engine::Texture> GetDummyTexture(SerializationModel::TextureType type) const;
     std::shared_ptr<TextureState> GetTextureState(std::int32_t textureId) const;
     void ForceUpdate() { _updateForced = true; }

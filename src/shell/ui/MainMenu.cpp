@@ -46,6 +46,7 @@
 #include "shell/ui/InputBoxManager.h"
 #include "shell/ui/InteractableSetterForSorviPidSelection.h"
 #include "shell/ui/LoadDocumentProxy.h"
+#include "shell/ui/MediaPlayerDialog.h"
 #include "shell/ui/MenuGroups.h"
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/MenuLayout.h"
@@ -656,6 +657,9 @@ void AddGeneralGroup(const Place& threeD) {
     AddCommand(general, {UIID::SettingsButton, "Settings", "LeftMenu/Settings/TT_OpenSettingsTab",
                          "Open the settings"});
     AddCommand(general, {UIID::ShowManual, "Manual", "Shell/MainMenu/TT_ShowManual", "Open the manual"});
+    // In help mode the controls with help media are highlighted; a click shows their picture or clip.
+    AddKeyToggle(general, UIID::HelpMode, "Help mode", "Shell/MainMenu/TT_HelpMode",
+                 "Highlight the controls with help; click one to see it");
 }
 
 void AddCameraGroup(const Place& threeD, interaction::IMainCameraInterface* mainCamera) {
@@ -739,6 +743,9 @@ void AddMeasureGroup(const Place& threeD) {
     const Place measure = AddGroup(threeD, "Measure", "Measuring", IMenuGroupType::Measure, false, kIn3D);
     AddKeyToggle(measure, UIID::Measure, "Measure", "LeftMenu/Measure/TT_MeasureDistances",
                  "Measure distances");
+    if (auto* toggle = measure.Widget->findChild<QAbstractButton*>("Measure")) {
+        new HelpMedia(toggle, HelpMedia::HelpMediaType::Video, {}, HelpClip("Measure"));
+    }
     AddCommand(measure,
                {UIID::CreateDistanceMeasurement, "Distance", "LeftMenu/Measure/TT_CreateDistanceMeasurement",
                 "Measure a distance (Ctrl+Shift+M)"});

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "attributes/changeable/ChangeableAttributeRepository.h"
+#include "attributes/changeable/ElementAttributeStore.h"
+#include "attributes/custom/CustomAttributeStore.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/SketchCatalogueIndex.h"
 #include "sketches/catalogue/SketchCatalogue.h"
@@ -205,7 +208,8 @@ def g(name, kind, children, value=''):
     return '<node Name="%s" Type="%s" Value="%s" Visible="-1">%s</node>' % (name, kind, value, children)
 box = g('Box', 'Box', g('Geometry', 'Geometry', p('L1', 'L1') + p('L2', 'L1') + p('L3', 'L1')), '1')
 xml = g('Project', 'Project', g('Settings', 'Settings', g('Description', 'Description', p('Name', "'x", 'Text', ''))) +
-        g('Symbol', 'Symbol', g('Parameters', 'Parameters', p('L1', '0')) + g('Geometry', 'Geometry', box)))
+        g('Symbol', 'Symbol', g('Parameters', 'Parameters', p('L1', '0') + p('Twice', 'L1*2', 'WritebackParameter')) +
+          g('Geometry', 'Geometry', box)))
 wb = openpyxl.Workbook()
 ws = wb.active; ws.title = 'Code'
 ws['A1'] = 'Version'; ws['A2'] = 17; ws['A3'] = xml
@@ -262,6 +266,22 @@ TEST(SymbolDesignerDefinitionTest, AWorkbookGivesItsVariantsMappingAndShapes) {
         command += line;
     }
     EXPECT_NE(command.find("PlaceBox"), std::string::npos) << command;
+
+    // With a store, the value the symbol computes is a read-only attribute there, not saved with the item.
+    attributes::ChangeableAttributeRepository repository(
+        std::make_shared<attributes::CustomAttributeStore>(attributes::AttributeSource::Default));
+    attributes::ElementAttributeStore store(repository, {});
+    definition->GetShapes(
+        SymbolDesignerDefinition::RemovePrefix(definition->Variants[1].PredefinedParameterValues), &store);
+    const attributes::IAttributeValueProvider* twice =
+        store.Attributes().contains("Symbol Attributes/Twice")
+            ? store.Attributes().at("Symbol Attributes/Twice").get()
+            : nullptr;
+    ASSERT_NE(twice, nullptr);
+    EXPECT_EQ(twice->Value().value_or(""), "2000.000 m") << "the row's display value";
+    EXPECT_TRUE(twice->Definition().ReadOnly);
+    EXPECT_TRUE(twice->SerializeDisabled());
+    EXPECT_FALSE(store.Attributes().contains("Symbol Attributes/L1")) << "the parameters stay the caller's";
 
     // Bytes that are no workbook: no symbol, no variants, the cause.
     const std::string junk = "not a workbook";

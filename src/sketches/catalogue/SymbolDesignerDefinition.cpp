@@ -3,6 +3,7 @@
 #include <exception>
 #include <regex>
 
+#include "attributes/changeable/ElementAttributeStore.h"
 #include "base/Ascii.h"
 #include "core/logging/IDebugLogger.h"
 #include "math/algebra/Helper.h"
@@ -160,7 +161,7 @@ void SymbolDesignerDefinition::ExtractParameterMapping() {
 }
 
 std::vector<std::shared_ptr<const math::ShapeDefinition>> SymbolDesignerDefinition::GetShapes(
-    const ParameterValues& properties) {
+    const ParameterValues& properties, attributes::IElementAttributeProvider* store) {
     std::vector<std::shared_ptr<const math::ShapeDefinition>> shapes;
     if (!_symbol) {
         return shapes;
@@ -184,6 +185,22 @@ std::vector<std::shared_ptr<const math::ShapeDefinition>> SymbolDesignerDefiniti
     }
     if (math::TreeRow* root = _symbol->GetNode("Project")) {
         _symbol->CheckChildNodes(*root, false);
+    }
+    if (store != nullptr) {
+        for (const auto& row : _symbol->Tree) {
+            const math::TreeCell* cell = row->AttachedTreeCell();
+            if (row->ParentId() != "Project.Symbol.Parameters" || cell == nullptr ||
+                cell->NodeType != "WritebackParameter") {
+                continue;
+            }
+            attributes::IAttributeValueProvider& computed =
+                store->CreateAttribute(std::string(kSymbolAttributes) + row->Name());
+            // Computed again from the parameters each time: never saved, so never read back as one of them.
+            computed.SetSerializeDisabled(true);
+            computed.Definition().ReadOnly = true;
+            computed.SetDeletable(false);
+            computed.SetValueSilently(row->DisplayValue());
+        }
     }
     for (auto& shape : _symbol->RenderShapes("Project.Symbol.Geometry", math::Matrix4D::Identity, "0")) {
         shapes.push_back(std::move(shape));

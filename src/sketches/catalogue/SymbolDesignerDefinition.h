@@ -24,6 +24,10 @@ namespace qzr::symbols {
 class Symbol;
 }
 
+namespace qzr::attributes {
+class IElementAttributeProvider;
+}
+
 namespace qzr::sketches::catalogue {
 
 inline constexpr std::string_view kSymbolAttributes = "Symbol Attributes/";
@@ -94,8 +98,10 @@ public:
 
     // The symbol's shapes for the parameter values (names without the attribute prefix); none without a
     // symbol. Numbers take the units of the variant table; any other value is taken as plain text, never
-    // as a formula.
-    std::vector<std::shared_ptr<const math::ShapeDefinition>> GetShapes(const ParameterValues& properties);
+    // as a formula. With a store, the values the symbol computes ("WritebackParameter" rows) go into it as
+    // read-only attributes ("Symbol Attributes/" and the row's name) that are not saved with the item.
+    std::vector<std::shared_ptr<const math::ShapeDefinition>> GetShapes(
+        const ParameterValues& properties, attributes::IElementAttributeProvider* store = nullptr);
 
     // Whether a variant fits into a pipe: exactly two piping ports, a whole-number "Name", and the keys
     // "PipingPort1", "PipingPort2" and "parFacetoFace".

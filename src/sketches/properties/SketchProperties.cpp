@@ -1197,31 +1197,43 @@ void SketchParametricSymbolProperties::Initialise() {
     }
     for (IAttributeValueProvider* parameter : parameters) {
         parameter->SetDeletable(false);
-        Subscribe(*parameter, [this](const std::string&) { RecalculateShapes(); });
+        Subscribe(*parameter, [this](const std::string&) { RecalculateShapes(true); });
     }
+    // The values the symbol computes from them show beside them.
+    RecalculateShapes(false);
 }
 
-void SketchParametricSymbolProperties::RecalculateShapes() {
+void SketchParametricSymbolProperties::RecalculateShapes(bool draw) {
     auto* symbol = dynamic_cast<items::SketchParametricSymbol*>(_item);
     if (symbol == nullptr || Context() == nullptr) {
         return;
     }
     const auto definition = Context()->SymbolDefinition(symbol->ExcelPath);
     if (!definition || definition->Symbol() == nullptr) {
-        core::Logger().LogWarning("The symbol workbook " + symbol->ExcelPath +
-                                  " has not been read: the symbol cannot be drawn again");
+        if (draw) {
+            core::Logger().LogWarning("The symbol workbook " + symbol->ExcelPath +
+                                      " has not been read: the symbol cannot be drawn again");
+        }
         return;
     }
     catalogue::ParameterValues values;
     for (const auto& [key, attribute] : _store->Attributes()) {
-        if (key.starts_with(catalogue::kSymbolAttributes) && attribute != nullptr && attribute->Value()) {
+        // The computed values are read-only: they are no parameters.
+        if (key.starts_with(catalogue::kSymbolAttributes) && attribute != nullptr && attribute->Value() &&
+            !attribute->Definition().ReadOnly) {
             values.Set(key, *attribute->Value());
-            // The record of the undo step carries the new value.
-            symbol->DynamicProperties.insert_or_assign(key, attribute->Value());
+            if (draw) {
+                // The record of the undo step carries the new value.
+                symbol->DynamicProperties.insert_or_assign(key, attribute->Value());
+            }
         }
     }
-    symbol->RecalculateShapesFromProperties(
-        definition->GetShapes(catalogue::SymbolDesignerDefinition::RemovePrefix(values)), symbol->GetColor());
+    auto shapes =
+        definition->GetShapes(catalogue::SymbolDesignerDefinition::RemovePrefix(values), _store.get());
+    if (!draw) {
+        return;
+    }
+    symbol->RecalculateShapesFromProperties(shapes, symbol->GetColor());
     RecordChange();
     RequestResponsiveUpdate();
 }

@@ -301,7 +301,9 @@ public:
     void Initialise() override;
 
 private:
-    void RecalculateShapes();
+    // With `draw`, the symbol's solids are made again and the edit recorded; without, only the computed
+    // values are brought up to date.
+    void RecalculateShapes(bool draw);
 };
 
 // Planes and ground plates have no height.

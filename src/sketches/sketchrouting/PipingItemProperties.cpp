@@ -62,8 +62,8 @@ std::optional<float> SizeDiameter(SketchPipingSystem& system, const std::string&
     return std::nullopt;
 }
 
-IAttributeValueProvider& MakeAttribute(properties::SketchItemAttributeStore& store, const std::string& key,
-                                       attributes::CustomAttributeDefinition definition, bool readOnly) {
+IAttributeValueProvider& MakeAttributeIn(properties::SketchItemAttributeStore& store, const std::string& key,
+                                         attributes::CustomAttributeDefinition definition, bool readOnly) {
     IAttributeValueProvider& attribute = store.CreateAttribute(key);
     definition.ReadOnly = readOnly;
     attribute.SetDefinition(std::move(definition));
@@ -79,6 +79,13 @@ void SetReadOnly(IAttributeValueProvider& attribute, bool readOnly) {
 }
 
 }  // namespace
+
+properties::IAttributeValueProvider& MakeRoutingAttribute(properties::SketchItemAttributeStore& store,
+                                                          const std::string& key,
+                                                          attributes::CustomAttributeDefinition definition,
+                                                          bool readOnly) {
+    return MakeAttributeIn(store, key, std::move(definition), readOnly);
+}
 
 void InitialisePipingProperties(items::SketchItem& item) {
     if (auto* set = item.GetComponent<properties::SketchProperties>()) {
@@ -160,12 +167,13 @@ void PipingNodeSketchProperties::Initialise() {
         return;
     }
     SketchPipingSystem& system = *node->System();
-    _type = &MakeAttribute(*_store, PK::NodeType, {}, true);
-    _diameter = &MakeAttribute(*_store, K::Diameter,
-                               properties::SketchPropertyUtils::Choice(SizeNames(system)), false);
+    _type = &MakeAttributeIn(*_store, PK::NodeType, {}, true);
+    _diameter = &MakeAttributeIn(*_store, K::Diameter,
+                                 properties::SketchPropertyUtils::Choice(SizeNames(system)), false);
     _diameter->SetValue(SizeName(system, node->GetDiameter()));
     Subscribe(*_diameter, [this](const std::string& text) { OnDiameterChanged(text); });
-    _angle = &MakeAttribute(*_store, PK::Angle, properties::SketchPropertyUtils::InputUnsignedFloat(), true);
+    _angle =
+        &MakeAttributeIn(*_store, PK::Angle, properties::SketchPropertyUtils::InputUnsignedFloat(), true);
     _angle->SetValue("0");
 }
 
@@ -235,11 +243,12 @@ void PipingSectionSketchProperties::Initialise() {
         return;
     }
     SketchPipingSystem& system = *_section->System();
-    _diameter = &MakeAttribute(*_store, K::Diameter,
-                               properties::SketchPropertyUtils::Choice(SizeNames(system)), false);
+    _diameter = &MakeAttributeIn(*_store, K::Diameter,
+                                 properties::SketchPropertyUtils::Choice(SizeNames(system)), false);
     _diameter->SetValue(SizeName(system, _section->GetDiameter()));
     Subscribe(*_diameter, [this](const std::string& text) { OnDiameterChanged(text); });
-    _length = &MakeAttribute(*_store, K::Length, properties::SketchPropertyUtils::InputUnsignedFloat(), true);
+    _length =
+        &MakeAttributeIn(*_store, K::Length, properties::SketchPropertyUtils::InputUnsignedFloat(), true);
     _length->SetValue("0");
     Subscribe(*_length, [this](const std::string& text) { OnLengthChanged(text); });
 }
@@ -322,14 +331,14 @@ items::SketchItem* SketchPipingGroupProperties::Item() const {
 }
 
 void SketchPipingGroupProperties::Initialise() {
-    _name = &MakeAttribute(*_store, K::Name, {}, false);
+    _name = &MakeAttributeIn(*_store, K::Name, {}, false);
     _name->SetValue(_group != nullptr ? _group->Name() : std::string());
     Subscribe(*_name, [this](const std::string& text) { OnNameChanged(text); });
     InitiateTask();
     InitiateClippingAttributes();
-    _nodes = &MakeAttribute(*_store, PK::Nodes, {}, true);
-    _sections = &MakeAttribute(*_store, PK::Sections, {}, true);
-    _estimatedLength = &MakeAttribute(*_store, PK::EstimatedLength, {}, true);
+    _nodes = &MakeAttributeIn(*_store, PK::Nodes, {}, true);
+    _sections = &MakeAttributeIn(*_store, PK::Sections, {}, true);
+    _estimatedLength = &MakeAttributeIn(*_store, PK::EstimatedLength, {}, true);
 }
 
 void SketchPipingGroupProperties::Refresh() {
@@ -365,12 +374,12 @@ items::SketchItem* SketchPipingSystemProperties::Item() const {
 }
 
 void SketchPipingSystemProperties::Initialise() {
-    _name = &MakeAttribute(*_store, K::Name, {}, false);
+    _name = &MakeAttributeIn(*_store, K::Name, {}, false);
     _name->SetValue(_container != nullptr ? _container->Name() : std::string());
     Subscribe(*_name, [this](const std::string& text) { OnNameChanged(text); });
-    _nodes = &MakeAttribute(*_store, PK::Nodes, {}, true);
-    _sections = &MakeAttribute(*_store, PK::Sections, {}, true);
-    _groups = &MakeAttribute(*_store, PK::Groups, {}, true);
+    _nodes = &MakeAttributeIn(*_store, PK::Nodes, {}, true);
+    _sections = &MakeAttributeIn(*_store, PK::Sections, {}, true);
+    _groups = &MakeAttributeIn(*_store, PK::Groups, {}, true);
 }
 
 void SketchPipingSystemProperties::Refresh() {

@@ -34,6 +34,12 @@ inline constexpr const char* Groups = "Groups";
 inline constexpr const char* EstimatedLength = "EstimatedLength";
 }  // namespace PipingPropertyKeys
 
+// An attribute of a routing item's set: not saved with the item, not deletable.
+properties::IAttributeValueProvider& MakeRoutingAttribute(properties::SketchItemAttributeStore& store,
+                                                          const std::string& key,
+                                                          attributes::CustomAttributeDefinition definition,
+                                                          bool readOnly);
+
 // The item's piping property set, given to it by its factory, built once its element is bound.
 void InitialisePipingProperties(items::SketchItem& item);
 

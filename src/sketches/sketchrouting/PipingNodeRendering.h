@@ -13,18 +13,18 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "math/algebra/Vector3D.h"
 #include "math/types/Quaternion.h"
 #include "math/types/Vector3.h"
+#include "sketches/catalogue/SymbolDesignerDefinition.h"
 #include "sketches/items/RenderInformation.h"
+#include "sketches/piping/PipingNodeProperties.h"
+#include "sketches/piping/PipingSpecification.h"
 
-namespace qzr::sketches::piping {
-class INodeProperties;
-struct PipingDiameter;
-}  // namespace qzr::sketches::piping
 namespace qzr::sketches::routing {
 class RoutingNode;
 class RoutingSection;
@@ -184,6 +184,43 @@ private:
     items::CylinderRenderInformation* _cylinder = nullptr;
     items::TorusRenderInformation* _torus = nullptr;
     items::SphereRenderInformation* _ball = nullptr;
+    std::vector<items::CylinderRenderInformation*> _flanges;
+};
+
+// A fitting drawn from a symbol workbook: the variant of the node's nominal size (the nearest one, with
+// the node marked faulty, when none is exact), with the ports the piping specification fixes, and round it
+// the end faces and mating flanges of its end preparation (male: none; female: hubs; bolted: flange faces
+// and the mating flanges the pipes ask for). The body is rebuilt only when the nominal size changes. A
+// workbook not read yet, a face-to-face value without a number or of an unknown unit, or a specification
+// row without end values marks the node faulty; nothing breaks off the refresh.
+class ParametricSymbolNodeRendering final : public PipingNodeRenderingBase {
+public:
+    explicit ParametricSymbolNodeRendering(SketchPipingNode& node);
+    bool Refresh() override;
+
+    // The parameter set of the variant whose name is the size (within 0.0001), else of the nearest one
+    // (the first of equally near ones) with `inexact` set; none when no variant's name is a number.
+    static std::optional<catalogue::ParameterValues> GetParamsByNPD(
+        const catalogue::SymbolDesignerDefinition& file, double npd, bool& inexact);
+    // A length with an optional unit ("150mm", "150 mm", "150,0mm", "0.15"), in metres; none without a
+    // number or with a unit that is not one of m, mm, in, ft, yd, dft (letter case ignored).
+    static std::optional<float> ConvertParameter(const std::string& text);
+
+    const std::vector<items::RenderInformation*>& RenderInformations() const { return _renderInformations; }
+    std::string ExcelPath;
+
+private:
+    void UpdateMainGraphic(piping::ParametricSymbolNodeProperties& properties);
+    void UpdateEndPreparation(piping::ParametricSymbolNodeProperties& properties);
+    void UpdateFlangesOrHubs(piping::ParametricSymbolNodeProperties& properties);
+    void ClearMainGraphic();
+
+    double _currentNpd = 0.0;
+    bool _hasError = false;
+    // No workbook to draw the body from yet.
+    bool _bodyMissing = false;
+    piping::EndPreparationType _currentEndPreparation = piping::EndPreparationType::Bolted;
+    std::vector<items::RenderInformation*> _renderInformations;
     std::vector<items::CylinderRenderInformation*> _flanges;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ std::vector<std::string> Drawn(const SketchPipingNode& item) {
     for (const items::RenderInformation* info :
          item.sceneObject().GetComponentsInChildren<items::RenderInformation>(false)) {
         const math::ShapeDefinition* shape = info->shapeDefinition().get();
+        if (shape == nullptr) {
+            drawn.push_back("nothing");
+            continue;
+        }
         const std::string at = " at " + Number(shape->Translation().X);
         if (const auto* c = dynamic_cast<const math::CylinderShapeDefinition*>(shape)) {
             drawn.push_back("cylinder " + Number(c->Diameter) + " x " + Number(c->Length) + at);
@@ -188,6 +193,108 @@ TEST(PipingNodeRenderingTest, AKindChangeRedrawsTheSameItemAndAnUnchangedStraigh
     joint->Refresh();
     EXPECT_EQ(joint->sceneObject().GetComponentsInChildren<items::RenderInformation>(true).size(), 1U)
         << "every solid of the valve but one is gone";
+}
+
+TEST(ParametricSymbolNodeRenderingTest, AFaceToFaceLengthIsReadWithItsUnit) {
+    const std::vector<std::pair<std::string, std::optional<float>>> cases = {
+        {"150mm", 0.15F},
+        {"150 mm", 0.15F},
+        {"150,0mm", 0.15F},
+        {"0.15", 0.15F},
+        {"6 in", 0.1524F},
+        {"150 MM", 0.15F},
+        {"150 furlongs", std::nullopt},
+        {"no digits", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        const auto value = ParametricSymbolNodeRendering::ConvertParameter(text);
+        ASSERT_EQ(value.has_value(), expected.has_value()) << text;
+        if (value) {
+            EXPECT_NEAR(*value, *expected, 1e-5) << text;
+        }
+    }
+}
+
+std::shared_ptr<catalogue::SymbolDesignerDefinition> Workbook(const std::vector<std::string>& variants) {
+    auto file = std::make_shared<catalogue::SymbolDesignerDefinition>("valve.xlsx");
+    for (const std::string& name : variants) {
+        catalogue::Variant variant;
+        variant.Name = name;
+        variant.PredefinedParameterValues.Set("Symbol Attributes/Name", name);
+        variant.PredefinedParameterValues.Set("Symbol Attributes/parFacetoFace", "150mm");
+        file->Variants.push_back(std::move(variant));
+    }
+    return file;
+}
+
+TEST(ParametricSymbolNodeRenderingTest, TheVariantOfTheSizeOrTheNearestOneIsTaken) {
+    struct Case {
+        std::vector<std::string> Variants;
+        double Npd;
+        std::optional<std::string> Name;
+        bool Inexact;
+    };
+    const std::vector<Case> cases = {
+        {{"50", "100"}, 100, "100", false}, {{"50", "100"}, 80, "100", true},
+        {{"50", "100"}, 75, "50", true},    {{"DN50", "100"}, 50, "100", true},
+        {{"DN50"}, 50, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        bool inexact = false;
+        const auto values =
+            ParametricSymbolNodeRendering::GetParamsByNPD(*Workbook(c.Variants), c.Npd, inexact);
+        ASSERT_EQ(values.has_value(), c.Name.has_value()) << c.Npd;
+        if (values) {
+            ASSERT_NE(values->Find("Name"), nullptr) << "the prefix is gone";
+            EXPECT_EQ(*values->Find("Name"), *c.Name);
+            EXPECT_EQ(inexact, c.Inexact) << c.Npd;
+        }
+    }
+}
+
+// A symbol fitting in a pipe of DN100 (bolted ends 0.22 by 0.01, female ends 0.12 by 0.015), face to face
+// 150 mm: bolted it shows its flange faces and both mating flanges, female its hubs, male nothing but its
+// body; a workbook not read marks the node faulty.
+TEST(ParametricSymbolNodeRenderingTest, TheEndsFollowTheEndPreparation) {
+    RoutingView view;
+    view.symbol = Workbook({"50", "100"});
+    ASSERT_NE(view.NodeFactory().CreateNewPipe({0, 0, 0}, {0, 1, 0}), nullptr);
+    SketchPipingSection* pipe = PipeThrough(view, {0, 0.5F, 0});
+    ASSERT_NE(pipe, nullptr);
+    ASSERT_NE(
+        view.NodeFactory().CreateNodeOnSection(SketchItemType::PipingParametricSymbol, {0, 0.5F, 0}, *pipe),
+        nullptr);
+    routing::RoutingNode* node = view.NodeAt({0, 0.5F, 0});
+    auto* item = ItemOf<SketchPipingNode>(node);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->sceneObject().name().rfind("ParametricSymbol (", 0), 0U);
+    auto* properties = dynamic_cast<piping::ParametricSymbolNodeProperties*>(
+        &static_cast<piping::PipingNode*>(node)->Properties());
+    ASSERT_NE(properties, nullptr);
+    EXPECT_NEAR(properties->FaceToFace, 0.13F, 1e-5) << "150 mm less two flange faces";
+    const std::vector<std::string> bolted = {
+        "cylinder 0.1143 x 0.0200 at -0.0970", "cylinder 0.1143 x 0.0200 at 0.0770",
+        "cylinder 0.2200 x 0.0100 at -0.0750", "cylinder 0.2200 x 0.0100 at -0.0870",
+        "cylinder 0.2200 x 0.0100 at 0.0650",  "cylinder 0.2200 x 0.0100 at 0.0770"};
+    EXPECT_EQ(Drawn(*item), bolted);
+    properties->ChangeEndPreparation(piping::EndPreparationType::Female);
+    item->Refresh();
+    EXPECT_EQ(Drawn(*item), (std::vector<std::string>{"cylinder 0.1200 x 0.0150 at -0.0800",
+                                                      "cylinder 0.1200 x 0.0150 at 0.0650"}));
+    properties->ChangeEndPreparation(piping::EndPreparationType::Male);
+    item->Refresh();
+    EXPECT_TRUE(Drawn(*item).empty());
+
+    RoutingView unread;
+    ASSERT_NE(unread.NodeFactory().CreateNewPipe({0, 0, 0}, {0, 1, 0}), nullptr);
+    SketchPipingSection* other = PipeThrough(unread, {0, 0.5F, 0});
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(unread.NodeFactory().CreateNodeOnSection(SketchItemType::PipingParametricSymbol, {0, 0.5F, 0},
+                                                       *other),
+              nullptr);
+    auto* symbol = dynamic_cast<piping::PipingNode*>(unread.NodeAt({0, 0.5F, 0}));
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_TRUE(symbol->Properties().HasError()) << "no workbook to draw it from";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
+#include "sketches/catalogue/SketchCatalogueChoice.h"
 #include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/piping/PipingElements.h"
@@ -356,6 +357,14 @@ SketchItem* PipingNodeFactory::CreateNodeOnSection(SketchItemType type, const Ve
     if (type == T::BallValve) {
         if (auto* valve = dynamic_cast<piping::ValveNodeProperties*>(&node->Properties())) {
             valve->ValveType = piping::EValveType::Ball;
+        }
+    }
+    if (type == T::PipingParametricSymbol) {
+        // The symbol workbook the user picked in the catalogue draws the fitting.
+        auto* symbol = dynamic_cast<piping::ParametricSymbolNodeProperties*>(&node->Properties());
+        catalogue::ISketchCatalogueChoice* choice = Host().Catalogue();
+        if (symbol != nullptr && choice != nullptr) {
+            symbol->ExcelPath = choice->CustomItemToLoadPath();
         }
     }
     routing::RoutingContainerChanges changes = container.SplitSection(section, node);

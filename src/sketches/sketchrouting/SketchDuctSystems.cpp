@@ -17,6 +17,7 @@
 #include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/routing/RoutingPreviewContainer.h"
+#include "sketches/sketchrouting/PipingItemProperties.h"
 #include "sketches/sketchrouting/RoutingFactories.h"
 #include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
 
@@ -88,6 +89,7 @@ SketchItem* SketchDuctSystem::MakeItem(routing::IRoutingElement& element, Sketch
         return nullptr;
     }
     item->setRoutingSystem(this);
+    const auto ready = [](SketchItem& made) { InitialisePipingProperties(made); };
     if (auto* hvacNode = dynamic_cast<SketchHvacNode*>(item)) {
         hvacNode->SetData(*node);
     } else if (auto* hvacSection = dynamic_cast<SketchHvacSection*>(item)) {
@@ -97,6 +99,7 @@ SketchItem* SketchDuctSystem::MakeItem(routing::IRoutingElement& element, Sketch
     } else if (auto* traySection = dynamic_cast<SketchCablewaysSection*>(item)) {
         traySection->SetData(dynamic_cast<RoutingSection*>(&element));
     }
+    ready(*item);
     return item;
 }
 
@@ -613,6 +616,92 @@ void DuctItemFactory::InitializeModificationBehaviour(SketchItem& item) {
 void DuctItemFactory::InitialiseSketchItemProperties(SketchItem& item,
                                                      const descriptors::DynamicPropertyMap& attributes) {
     GenericSketchItemFactory::InitialiseSketchItemProperties(item, attributes);
+    switch (item.Type) {
+        case T::HvacNode:
+            item.sceneObject().AddComponent<SketchHvacNodeProperties>();
+            break;
+        case T::HvacSection:
+            item.sceneObject().AddComponent<SketchHvacSectionProprties>();
+            break;
+        default:
+            item.sceneObject().AddComponent<SketchCablewayProperties>();
+            break;
+    }
+}
+
+// --- Properties ----------------------------------------------------------------------------------------
+
+void SketchHvacNodeProperties::Initialise() {
+    InitiatePosition(true);
+}
+
+Vector3 SketchHvacNodeProperties::BottomPosition() const {
+    return Item() != nullptr ? Item()->transform().position() : Vector3();
+}
+
+void SketchHvacSectionProprties::OnAwake() {
+    _section = GetComponent<SketchHvacSection>();
+}
+
+SketchItem* SketchHvacSectionProprties::Item() const {
+    return _section;
+}
+
+void SketchHvacSectionProprties::Initialise() {
+    _editableLength =
+        &MakeRoutingAttribute(*_store, "Length", properties::SketchPropertyUtils::InputUnsignedFloat(), true);
+    _profileType = &MakeRoutingAttribute(*_store, "Cross Section Type", {}, true);
+    _profileX = &MakeRoutingAttribute(*_store, "Cross Section X",
+                                      properties::SketchPropertyUtils::InputUnsignedFloat(), true);
+    _profileY = &MakeRoutingAttribute(*_store, "Cross Section Y",
+                                      properties::SketchPropertyUtils::InputUnsignedFloat(), true);
+    _rotate = &MakeRoutingAttribute(*_store, "Cross Section Rotation",
+                                    properties::SketchPropertyUtils::InputFloat(), true);
+}
+
+void SketchHvacSectionProprties::Refresh() {
+    properties::SketchProperties::Refresh();
+    auto* system = _section != nullptr ? dynamic_cast<SketchHvacSystem*>(_section->RoutingSystem()) : nullptr;
+    if (system == nullptr || _section->Data() == nullptr || _editableLength == nullptr) {
+        return;
+    }
+    const routing::HVACProfile profile = system->GetSectionProfile(_section->Data());
+    _editableLength->SetValueSilently(
+        properties::SketchPropertyUtils::Format(_section->Data()->Direction().magnitude()));
+    _profileType->SetValueSilently(profile.Type == routing::HVACType::Round ? "Round" : "Rectangle");
+    _profileX->SetValueSilently(properties::SketchPropertyUtils::Format(profile.Size1));
+    _profileY->SetValueSilently(properties::SketchPropertyUtils::Format(profile.Size2));
+    _rotate->SetValueSilently(
+        properties::SketchPropertyUtils::Format(_section->Data()->Orientation().eulerAngles().x));
+}
+
+void SketchCablewayProperties::OnAwake() {
+    _item = GetComponent<SketchDuctElement>();
+}
+
+SketchItem* SketchCablewayProperties::Item() const {
+    return _item;
+}
+
+void SketchCablewayProperties::Initialise() {
+    _width =
+        &MakeRoutingAttribute(*_store, "Width", properties::SketchPropertyUtils::InputUnsignedFloat(), true);
+    _depth =
+        &MakeRoutingAttribute(*_store, "Depth", properties::SketchPropertyUtils::InputUnsignedFloat(), true);
+    _thickness = &MakeRoutingAttribute(*_store, "Thickness",
+                                       properties::SketchPropertyUtils::InputUnsignedFloat(), true);
+}
+
+void SketchCablewayProperties::Refresh() {
+    properties::SketchProperties::Refresh();
+    auto* system = _item != nullptr ? dynamic_cast<SketchCablewaysSystem*>(_item->RoutingSystem()) : nullptr;
+    if (system == nullptr || _width == nullptr) {
+        return;
+    }
+    const routing::CablewayProfile& profile = system->CurrentProfile();
+    _width->SetValueSilently(properties::SketchPropertyUtils::Format(profile.Width));
+    _depth->SetValueSilently(properties::SketchPropertyUtils::Format(profile.Depth));
+    _thickness->SetValueSilently(properties::SketchPropertyUtils::Format(profile.Thickness));
 }
 
 void DuctItemFactory::InitialiseHandleBehaviour(SketchItem& item) {

@@ -17,6 +17,7 @@
 #include "math/types/Quaternion.h"
 #include "math/types/Vector3.h"
 #include "sketches/factories/SketchItemFactory.h"
+#include "sketches/properties/SketchProperties.h"
 #include "sketches/routing/RoutingSystem.h"
 #include "sketches/sketchrouting/SketchRoutingItems.h"
 #include "sketches/sketchrouting/SketchRoutingSystem.h"
@@ -139,6 +140,49 @@ public:
     routing::RoutingSection* Data() const { return static_cast<routing::RoutingSection*>(DataElement()); }
     void SetData(routing::RoutingSection* section);
     void Refresh() override;
+};
+
+// A duct node: its place, read only (the route's handles move it).
+class SketchHvacNodeProperties final : public properties::SketchDefaultProperties {
+public:
+    void Initialise() override;
+    math::types::Vector3 BottomPosition() const override;
+};
+
+// A duct: its length and the system's cross-section, read only.
+class SketchHvacSectionProprties final : public properties::SketchProperties {
+public:
+    items::SketchItem* Item() const override;
+    void Initialise() override;
+    void Refresh() override;
+
+protected:
+    void OnAwake() override;
+
+private:
+    SketchHvacSection* _section = nullptr;
+    properties::IAttributeValueProvider* _editableLength = nullptr;
+    properties::IAttributeValueProvider* _profileType = nullptr;
+    properties::IAttributeValueProvider* _profileX = nullptr;
+    properties::IAttributeValueProvider* _profileY = nullptr;
+    properties::IAttributeValueProvider* _rotate = nullptr;
+};
+
+// A tray node or section: the system's tray width, depth and wall thickness, read only.
+class SketchCablewayProperties final : public properties::SketchProperties {
+public:
+    items::SketchItem* Item() const override;
+    void Initialise() override;
+    void Refresh() override;
+
+protected:
+    void OnAwake() override;
+
+private:
+    SketchDuctElement* _item = nullptr;
+    properties::IAttributeValueProvider* _width = nullptr;
+    properties::IAttributeValueProvider* _depth = nullptr;
+    properties::IAttributeValueProvider* _thickness = nullptr;
 };
 
 // A create click with a duct or tray node starts a run of two nodes and one 1 m section along the axis the

@@ -106,6 +106,19 @@ TEST(SketchHvacSystemTest, ADuctIsABoxOfTheProfileAlongItsSectionAndItsSnapshotR
         EXPECT_NEAR(box->Length2, 0.2, 1e-6);
         EXPECT_NEAR(box->Length3, 0.3, 1e-6);
     }
+    // The properties view reads the duct's length and the system's cross-section, none of them editable.
+    const auto value = [](properties::SketchProperties& set, const char* key) {
+        auto* attribute = set.Attributes().Find(key);
+        EXPECT_TRUE(attribute == nullptr || attribute->Definition().ReadOnly) << key;
+        return attribute != nullptr ? attribute->Value().value_or("") : "(none)";
+    };
+    auto* set = ducts.front()->GetComponent<SketchHvacSectionProprties>();
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(value(*set, "Cross Section Type"), "Rectangle");
+    EXPECT_EQ(value(*set, "Cross Section X"), "0.30");
+    EXPECT_EQ(value(*set, "Cross Section Y"), "0.20");
+    EXPECT_EQ(value(*set, "Length"),
+              properties::SketchPropertyUtils::Format(ducts.front()->Data()->Direction().magnitude()));
     const auto snapshots = view.facade.GetSnapshots();
     ASSERT_EQ(snapshots.size(), 1U);
     EXPECT_EQ(snapshots[0]->Type, SketchItemType::HvacSystem);

@@ -31,6 +31,9 @@ namespace qzr::sketches::items {
 class SketchItem;
 class SketchItemsController;
 }  // namespace qzr::sketches::items
+namespace qzr::sketches::catalogue {
+class SymbolDesignerDefinition;
+}
 namespace qzr::sketches::factories {
 class SketchItemFactory;
 }
@@ -82,6 +85,14 @@ public:
     virtual void RequestRoutingRedraw() {}
     // The sketch item under the cursor, which a drag snaps onto; none when there is none.
     virtual items::SketchItem* HoveredRoutingItem() const { return nullptr; }
+    // The symbol workbook read for the catalogue's index line; none before it was read.
+    virtual std::shared_ptr<catalogue::SymbolDesignerDefinition> SymbolDefinition(
+        const std::string& path) const {
+        (void)path;
+        return nullptr;
+    }
+    // The catalogue item the user picked to place next; empty when none is.
+    virtual std::string PickedCatalogueItem() const { return {}; }
 };
 
 class SketchRoutingSystem {

@@ -10,6 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "model/meshes/MeshCache.h"
+#include "sketches/catalogue/SymbolDesignerDefinition.h"
 #include "sketches/factories/SketchItemFactory.h"
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/piping/PipingTestSupport.h"
@@ -97,6 +98,11 @@ public:
     ElementIdentifier RegisterSystem(const core::Guid& uid) override { return registry.LocalIdentifier(uid); }
     void RecordRouting(SketchRoutingSystem& system) override { recorded.push_back(system.GetSnapshot()); }
     items::SketchItem* HoveredRoutingItem() const override { return hovered; }
+    // The symbol workbook every parametric fitting of the view is drawn from.
+    std::shared_ptr<catalogue::SymbolDesignerDefinition> symbol;
+    std::shared_ptr<catalogue::SymbolDesignerDefinition> SymbolDefinition(const std::string&) const override {
+        return symbol;
+    }
 };
 
 }  // namespace qzr::sketches::sketchrouting::testing

@@ -682,6 +682,12 @@ items::SketchItem* SketchView::CreateItemFromMenu(items::SketchItemType type,
     }
 }
 
+std::shared_ptr<catalogue::SymbolDesignerDefinition> SketchView::SymbolDefinition(
+    const std::string& path) const {
+    catalogue::ISketchCatalogueChoice* choice = Catalogue();
+    return choice != nullptr && !path.empty() ? choice->Definition(path) : nullptr;
+}
+
 catalogue::ISketchCatalogueChoice* SketchView::Catalogue() const {
     return _owner != nullptr ? _owner->CatalogueChoice() : nullptr;
 }

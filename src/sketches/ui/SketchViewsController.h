@@ -204,6 +204,8 @@ public:
     void RecordRouting(sketchrouting::SketchRoutingSystem& system) override;
     void RequestRoutingRedraw() override { RequestResponsiveUpdate(); }
     items::SketchItem* HoveredRoutingItem() const override { return HoveredSketchItem(); }
+    std::shared_ptr<catalogue::SymbolDesignerDefinition> SymbolDefinition(
+        const std::string& path) const override;
 
     std::optional<std::string> CheckRestore(
         const std::vector<Entry>& entries,

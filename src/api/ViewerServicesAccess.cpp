@@ -1,0 +1,78 @@
+// How ViewerServices manages the model's access for the model commands: the login that waits for its
+// redirect, the domains' authentication configurations, and the offline cache through the program's
+// model selection.
+
+#include <stdexcept>
+
+#include "api/ViewerServices.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "platform/access/IFileDownloader.h"
+#include "platform/access/IMessageBoxService.h"
+#include "platform/access/RequestPath.h"
+#include "platform/auth/AuthenticationConfigurationModel.h"
+#include "platform/auth/AuthenticationManager.h"
+
+namespace qzr::api {
+
+namespace {
+
+platform::AuthenticationManager& Authentication() {
+    auto* manager = platform::AuthenticationManager::Instance();
+    if (manager == nullptr) {
+        throw std::runtime_error("Authentication cannot be configured now");
+    }
+    return *manager;
+}
+
+}  // namespace
+
+bool ViewerServices::FinishLogin(const std::string& query) {
+    return platform::AuthenticationManager::FinishAuth(query);
+}
+
+core::Routine ViewerServices::SetAuthConfig(std::string domain, std::string address) {
+    auto* factory = core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>();
+    if (factory == nullptr) {
+        throw std::runtime_error("Files cannot be downloaded before a model is loaded");
+    }
+    const std::shared_ptr<platform::IFileDownloader> downloader = factory->Create();
+    downloader->Init(std::make_shared<platform::RequestPath>(address));
+    co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
+    std::optional<std::string> error = downloader->ErrorMessage();
+    if ((!error || error->empty()) && downloader->ResponseCode() > 399) {
+        error = "the server answered " + std::to_string(downloader->ResponseCode());
+    }
+    if (error && !error->empty()) {
+        const std::string message = "Loading auth config failed - [" + address + "]: " + *error;
+        core::Logger().LogError(message);
+        // The client learns of it too: nothing was configured.
+        throw std::runtime_error(message);
+    }
+    platform::AuthenticationConfigurationModel configuration =
+        platform::AuthenticationConfigurationModel::Parse(downloader->Text());
+    platform::AuthenticationManager& manager = Authentication();
+    manager.ResetDomain(domain);
+    manager.SetConfig(domain, std::move(configuration));
+}
+
+std::vector<std::string> ViewerServices::ClearAuthConfig(const std::string& domain) {
+    return Authentication().ClearDomainConfiguration(domain);
+}
+
+core::Routine ViewerServices::CacheModel(std::string model, bool forceOverride) {
+    std::optional<core::Routine> caching;
+    if (_cacheModel) {
+        caching = _cacheModel(model, forceOverride);
+    }
+    if (!caching) {
+        core::Logger().LogWarning("Caching model not possible in this state");
+        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            boxes->ShowMessage("Caching model not possible in this state", "Error", {});
+        }
+        co_return;
+    }
+    co_yield std::move(*caching);
+}
+
+}  // namespace qzr::api

@@ -1,0 +1,110 @@
+#include "api/controller/ApplicationCommands.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "api/commands/ApiResult.h"
+#include "api/controller/SavePath.h"
+#include "base/Ascii.h"
+#include "core/logging/IDebugLogger.h"
+#include "shared/crypto/Base64.h"
+
+namespace qzr::api {
+
+namespace {
+
+using Format = model::render::ScreenshotParameters::ImageFormat;
+
+}  // namespace
+
+bool ApplicationCommands::Handles(CommandType command) {
+    switch (command) {
+        case CommandType::FocusViewer:
+        case CommandType::TakeScreenshot:
+        case CommandType::TakeAndSaveScreenshot:
+        case CommandType::QuitApplication:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string ApplicationCommands::SavedPicturePath(const std::string& path,
+                                                  model::render::ScreenshotParameters& parameters) {
+    std::filesystem::path file(path);
+    if (parameters.Format) {
+        file.replace_extension(*parameters.Format == Format::Png ? "png" : "jpg");
+    } else if (!file.has_extension()) {
+        throw std::runtime_error("invalid image format");
+    }
+    const std::string extension = file.extension().string();
+    if (extension != ".png" && extension != ".jpg") {
+        throw std::runtime_error("invalid image format");
+    }
+    if (!parameters.Format) {
+        parameters.Format = extension == ".png" ? Format::Png : Format::Jpg;
+    }
+    return file.string();
+}
+
+core::Routine ApplicationCommands::Run(IViewerCommands& viewer, std::shared_ptr<ApiCommand> command,
+                                       core::OrderedJson& data) {
+    switch (command->Command) {
+        case CommandType::FocusViewer:
+            core::Logger().LogError(CommandName(command->Command) + ": command only available on windows");
+            co_return;
+        case CommandType::QuitApplication:
+            data["Accepted"] = "true";
+            viewer.Quit();
+            co_return;
+        case CommandType::TakeScreenshot: {
+            model::render::ScreenshotParameters parameters;
+            try {
+                parameters = ApiCommandDataHelper::ParseScreenshotParameters(command->Parameters, false);
+            } catch (const std::invalid_argument& error) {
+                throw std::runtime_error(error.what());
+            }
+            auto picture = std::make_shared<std::vector<std::uint8_t>>();
+            core::Routine taking = viewer.TakeScreenshot(
+                std::move(parameters),
+                [picture](std::vector<std::uint8_t> bytes) { *picture = std::move(bytes); });
+            co_yield std::move(taking);
+            if (!picture->empty()) {
+                data["TakeScreenshot"]["ImageData"] = shared::Base64::Encode(*picture);
+            }
+            co_return;
+        }
+        case CommandType::TakeAndSaveScreenshot: {
+            const auto* given = command->Parameters.empty()
+                                    ? nullptr
+                                    : std::get_if<std::string>(&command->Parameters.front());
+            if (given == nullptr) {
+                throw std::runtime_error("TakeAndSaveScreenshot needs the file's path");
+            }
+            model::render::ScreenshotParameters parameters;
+            try {
+                parameters = ApiCommandDataHelper::ParseScreenshotParameters(command->Parameters, true);
+            } catch (const std::invalid_argument& error) {
+                throw std::runtime_error(error.what());
+            }
+            const std::string path =
+                SavedPicturePath(SavePath::ExpandEnvironmentVariables(*given), parameters);
+            // Checked before the picture is taken, and again just before it is written.
+            SavePath::Check(path, viewer.WritableFolders());
+            auto picture = std::make_shared<std::vector<std::uint8_t>>();
+            core::Routine taking = viewer.TakeScreenshot(
+                std::move(parameters),
+                [picture](std::vector<std::uint8_t> bytes) { *picture = std::move(bytes); });
+            co_yield std::move(taking);
+            if (picture->empty()) {
+                throw std::runtime_error("No picture could be taken for " + path);
+            }
+            SavePath::Write(SavePath::Check(path, viewer.WritableFolders()), *picture);
+            co_return;
+        }
+        default:
+            throw std::logic_error("not an application command");
+    }
+}
+
+}  // namespace qzr::api

@@ -1,0 +1,77 @@
+#pragma once
+
+// The user-tree object of one 2D-to-3D mapping: adding it on a drawing or document tab maps that page, on
+// the 3D tab it asks which picture to map (a package picture or a JPEG file); editing opens or closes the
+// mapping view on its entry, showing switches its projection, renaming names the mapping. Saved in project
+// files as the mapping's own qzrtt container.
+
+#include <optional>
+#include <string>
+
+#include "core/messages/Event.h"
+#include "tools/mapping/ProjectionMappingConfiguration.h"
+#include "trees/BaseQZRObject.h"
+
+namespace qzr::tools {
+
+class TwoDToThreeDController;
+
+class TwoDToThreeDObject : public trees::BaseQZRObject,
+                           public trees::IEditable,
+                           public trees::IRenameable,
+                           public trees::IShowable {
+public:
+    TwoDToThreeDObject();
+    ~TwoDToThreeDObject() override;
+
+    trees::ObjectTypes Type() const override { return trees::ObjectTypes::TwoDToThreeD; }
+    void CreateNewInstance(const trees::ObjectPtr& parent) override;
+    trees::ObjectPtr CreateCopy() override;
+    core::Routine ToContainer(trees::ContainerCallback callback) override;
+    void Dispose() override;
+
+    bool ParallelEditingAllowed() const override { return false; }
+    bool CurrentlyEditable() const override { return IsAvailable(trees::ObjectTypes::None); }
+    bool CurrentlyEdited() const override { return _currentlyEdited; }
+    void SetCurrentlyEdited(bool value) override { _currentlyEdited = value; }
+    void Edit() override;
+    void FinishEditing() override { _currentlyEdited = false; }
+    bool HasChanges() const override { return _hasChanges; }
+    void SetHasChanges(bool value) override { _hasChanges = value; }
+
+    void Rename(const std::string& newName) override;
+
+    bool Shown() const override;
+    void SetShown(bool value) override;
+    void Show(bool shown, bool isRecursiveCalled) override;
+    bool CurrentlyShowable() const override;
+
+    ProjectionMappingConfigurationEntry* Mapping() const { return _mappingConfiguration; }
+    // Takes the mapping and opens the mapping view on it (unless it is open on it already).
+    void AssignAndOpen(ProjectionMappingConfigurationEntry* mapping);
+
+    static bool IsAvailable(trees::ObjectTypes parentType);
+    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    static void RegisterObjectType();
+    static void UnregisterObjectType();
+
+protected:
+    void SetQuickActionTypes() override {
+        AddQuickAction(trees::ActionTypes::Show);
+        AddQuickAction(trees::ActionTypes::Edit);
+    }
+
+private:
+    void Assign(ProjectionMappingConfigurationEntry* mapping);
+    void Listen(TwoDToThreeDController& controller);
+    void StopListening();
+
+    ProjectionMappingConfigurationEntry* _mappingConfiguration = nullptr;
+    bool _currentlyEdited = false;
+    bool _hasChanges = false;
+    TwoDToThreeDController* _listened = nullptr;
+    core::Event<>::Token _sphereToken = 0;
+    core::Event<>::Token _toggleToken = 0;
+};
+
+}  // namespace qzr::tools

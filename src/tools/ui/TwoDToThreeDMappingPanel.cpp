@@ -1,0 +1,221 @@
+#include "tools/ui/TwoDToThreeDMappingPanel.h"
+
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
+#include "pid/view/PdfDocument.h"
+#include "shell/MenuCommands.h"
+#include "shell/Statusbar.h"
+#include "shell/Texts.h"
+#include "shell/ui/PictureProjectionSelection.h"
+
+namespace qzr::tools {
+
+namespace {
+
+QString Term(const char* name) {
+    return QString::fromStdString(
+        shell::Localize(std::string("Resources/Prefabs/UI/TwoDToThreeDMapping/") + name));
+}
+
+// The page is drawn at most this wide or high on the panel.
+constexpr double PageSide = 1200.0;
+
+}  // namespace
+
+TwoDToThreeDMappingPanel::TwoDToThreeDMappingPanel(QWidget* parent, TwoDToThreeDController& controller)
+    : QDockWidget(QString::fromStdString(shell::Localize("Tree/Labels/TXT_TwoDToThreeD")), parent),
+      _controller(controller) {
+    setObjectName("TwoDToThreeDMappingDock");
+    auto* content = new QWidget(this);
+    auto* layout = new QVBoxLayout(content);
+    _source = new QLabel(content);
+    _source->setObjectName("MappingSource");
+    _source->setWordWrap(true);
+    auto* scroll = new QScrollArea(content);
+    scroll->setObjectName("ScrolRect");
+    _page = new QLabel(scroll);
+    _page->setObjectName("PdfCanvas");
+    _page->setAlignment(Qt::AlignCenter);
+    scroll->setWidget(_page);
+    scroll->setWidgetResizable(true);
+    auto* settings = new QHBoxLayout();
+    _focalLength = new QLineEdit(content);
+    _focalLength->setObjectName("FocalLengthInput");
+    _focalLength->setToolTip(Term("TT_FocalLength"));
+    _opacity = new QSlider(Qt::Horizontal, content);
+    _opacity->setObjectName("OrthogonalSphereTransparencySlider");
+    _opacity->setRange(0, 100);
+    _opacity->setToolTip(Term("TT_OrthogonalAlpha"));
+    settings->addWidget(_focalLength);
+    settings->addWidget(_opacity, 1);
+    auto* buttons = new QHBoxLayout();
+    _save = new QPushButton(Term("TT_SaveAndClose"), content);
+    _save->setToolTip(Term("TT_SaveAndClose"));
+    _refresh = new QPushButton(Term("TT_Refresh"), content);
+    _refresh->setToolTip(Term("TT_Refresh"));
+    _discard = new QPushButton(Term("TT_DiscardAndClose"), content);
+    _discard->setToolTip(Term("TT_DiscardAndClose"));
+    buttons->addWidget(_save);
+    buttons->addWidget(_refresh);
+    buttons->addWidget(_discard);
+    _status = new QLabel(content);
+    _status->setObjectName("MappingStatus");
+    _status->setWordWrap(true);
+    layout->addWidget(_source);
+    layout->addWidget(scroll, 1);
+    layout->addLayout(settings);
+    layout->addLayout(buttons);
+    layout->addWidget(_status);
+    setWidget(content);
+
+    QObject::connect(_focalLength, &QLineEdit::textEdited, this, [this](const QString& text) {
+        _controller.OnFocalLengthTextChanged(text.toStdString());
+    });
+    QObject::connect(_opacity, &QSlider::valueChanged, this, [this](int value) {
+        if (!_writing) {
+            _controller.OnOpacityChanged(static_cast<float>(value) / 100.0F);
+        }
+    });
+    using interaction::UIID;
+    QObject::connect(_save, &QPushButton::clicked, this,
+                     [] { shell::MenuCommands::Execute(UIID::Store2D3DProjectionConfig); });
+    QObject::connect(_refresh, &QPushButton::clicked, this,
+                     [] { shell::MenuCommands::Execute(UIID::Refresh2D3DProjection); });
+    QObject::connect(_discard, &QPushButton::clicked, this,
+                     [] { shell::MenuCommands::Execute(UIID::Close2D3DPMapper); });
+    // Closing the dock closes the view without saving.
+    QObject::connect(toggleViewAction(), &QAction::triggered, this, [this](bool checked) {
+        if (!checked && _controller.IsMapperOpen()) {
+            _controller.Toggle2DTo3DMapper(nullptr, true);
+        }
+    });
+    _controller.SetView(this);
+}
+
+TwoDToThreeDMappingPanel::~TwoDToThreeDMappingPanel() {
+    _controller.SetView(nullptr);
+}
+
+void TwoDToThreeDMappingPanel::SetViewVisible(bool visible) {
+    setVisible(visible);
+    if (visible) {
+        raise();
+        _status->clear();
+    }
+}
+
+math::types::Vector2 TwoDToThreeDMappingPanel::ShowPage(const std::vector<std::uint8_t>* pdf,
+                                                        const std::string& displayPath) {
+    _source->setText(QString::fromStdString(displayPath));
+    if (pdf == nullptr) {
+        _page->clear();
+        return {};
+    }
+    try {
+        const pid::PdfDocument document(*pdf,
+                                        displayPath.empty() ? std::string("mapping page") : displayPath);
+        const math::types::Vector2 size = document.PageSize(0);
+        const double scale = std::min(
+            1.0, PageSide / std::max({1.0, static_cast<double>(size.x), static_cast<double>(size.y)}));
+        const pid::PdfDocument::Picture picture = document.RenderPage(0, static_cast<float>(scale));
+        const QImage image(picture.Rgba.data(), picture.Width, picture.Height, picture.Width * 4,
+                           QImage::Format_RGBA8888);
+        _page->setPixmap(QPixmap::fromImage(image.copy()));
+        _controller.PageRendered();
+        return size;
+    } catch (const base::Error& error) {
+        _page->clear();
+        ShowMessage(error.what(), true);
+        _controller.PageRendered();
+        return {};
+    }
+}
+
+void TwoDToThreeDMappingPanel::SetFocalLengthText(const std::string& text) {
+    _focalLength->setText(QString::fromStdString(text));
+}
+
+void TwoDToThreeDMappingPanel::SetOpacity(float value) {
+    _writing = true;
+    _opacity->setValue(static_cast<int>(std::lround(value * 100.0F)));
+    _writing = false;
+}
+
+void TwoDToThreeDMappingPanel::SetLoading(bool loading) {
+    _page->setEnabled(!loading);
+}
+
+void TwoDToThreeDMappingPanel::ShowMessage(const std::string& message, bool isError) {
+    _status->setText(QString::fromStdString(message));
+    shell::Statusbar::Register(message, std::nullopt, 5.0, isError);
+}
+
+TwoDToThreeDMappingPanel* InstallTwoDToThreeDMapping(QMainWindow& window) {
+    auto* controller = core::InstanceLocator::Resolve<TwoDToThreeDController>();
+    if (controller == nullptr) {
+        return nullptr;
+    }
+    using interaction::UIID;
+    // A successful store closes the view; a refused one leaves it open with the reason.
+    shell::MenuCommands::Set(UIID::Store2D3DProjectionConfig, [] {
+        if (auto* mapping = core::InstanceLocator::Resolve<TwoDToThreeDController>()) {
+            mapping->StoreProjectionConfig([mapping] { mapping->Toggle2DTo3DMapper(nullptr, true); });
+        }
+    });
+    shell::MenuCommands::Set(UIID::Refresh2D3DProjection, [] {
+        if (auto* mapping = core::InstanceLocator::Resolve<TwoDToThreeDController>()) {
+            mapping->RefreshCurrentEditedProjections();
+        }
+    });
+    shell::MenuCommands::Set(UIID::Close2D3DPMapper, [] {
+        if (auto* mapping = core::InstanceLocator::Resolve<TwoDToThreeDController>()) {
+            mapping->Toggle2DTo3DMapper(nullptr, true);
+        }
+    });
+    auto* panel = new TwoDToThreeDMappingPanel(&window, *controller);
+    window.addDockWidget(Qt::LeftDockWidgetArea, panel);
+    panel->hide();
+    // A new picture mapping asks which picture to map; a chosen JPEG file becomes a mapping before the
+    // panel's closing answer is passed on, so that the object keeps it.
+    controller->ShowPictureSelection = [controller](auto onClosed, auto onFileMapping) {
+        shell::PictureProjectionSelectionHandler* selection =
+            shell::PictureProjectionSelectionHandler::Show();
+        if (selection == nullptr) {
+            onClosed(std::nullopt);
+            return;
+        }
+        auto fileChosen = std::make_shared<bool>(false);
+        selection->OnFODClosed = [controller, fileChosen, onClosed,
+                                  onFileMapping](const platform::RequestPath& file) {
+            *fileChosen = true;
+            controller->AddPictureFileMapping(
+                file, [onClosed, onFileMapping](TwoDToThreeDController::Entry* entry) {
+                    onFileMapping(entry);
+                    onClosed(std::nullopt);
+                });
+        };
+        selection->OnClosed = [fileChosen,
+                               onClosed](const std::optional<model::SerializationModel::Picture>& picture) {
+            if (!*fileChosen) {
+                onClosed(picture);
+            }
+        };
+    };
+    return panel;
+}
+
+}  // namespace qzr::tools

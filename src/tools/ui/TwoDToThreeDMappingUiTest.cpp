@@ -1,0 +1,160 @@
+// A picture mapping as a user makes it: a new mapping object on the 3D tab asks which picture to map, the
+// user chooses a JPEG file in the file chooser, and the mapping view opens beside the 3D view with the
+// picture drawn as its page, its file name, the focal length field and the opacity slider; typing a
+// focal length takes it, a refused store says why and stays open, closing hides the view. The mapping
+// object is saved as its container and read back.
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "core/jobs/Routine.h"
+#include "core/services/InstanceLocator.h"
+#include "platform/settings/MiscDataRepository.h"
+#include "platform/settings/StoredSettings.h"
+#include "shared/containers/SerializationContainer.h"
+#include "shell/ui/FileBrowser.h"
+#include "shell/ui/FileChooserManager.h"
+#include "shell/ui/ShellUiTestSupport.h"
+#include "tools/mapping/TwoDToThreeDController.h"
+#include "tools/mapping/TwoDToThreeDObject.h"
+#include "tools/ui/TwoDToThreeDMappingPanel.h"
+#include "trees/ObjectTypeRegistry.h"
+
+namespace qzr::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using shell::testing::ShellHost;
+
+// Runs frames until `done` holds: the file is read beside the frames, so this waits in real time, for
+// at most a minute.
+template <typename Condition>
+bool FramesUntil(ShellHost& host, Condition done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        host.Frame();
+        QTest::qWait(5);
+    }
+    return done();
+}
+
+TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
+    const fs::path root = fs::temp_directory_path() / ("qzr_mapping_ui_" + std::to_string(::getpid()));
+    fs::create_directories(root);
+    platform::StoredSettings::SetCurrent(std::make_shared<platform::StoredSettings>(root / "settings.json"));
+    platform::MiscDataRepository::SetLastFileBrowserPath(root.string());
+    ShellHost host(900, 640);
+    {
+        QImage picture(400, 200, QImage::Format_RGB32);
+        picture.fill(QColor(200, 40, 40));
+        ASSERT_TRUE(picture.save(QString::fromStdString((root / "site.jpg").string()), "JPG", 90));
+    }
+    auto chooser = std::make_shared<shell::FileChooserManager>();
+    core::InstanceLocator::RegisterInstance<shell::FileChooserManager>(chooser, false);
+    auto controller = std::make_shared<TwoDToThreeDController>(&host.executor);
+    core::InstanceLocator::RegisterInstance<TwoDToThreeDController>(controller, false);
+    TwoDToThreeDObject::RegisterObjectType();
+    QMainWindow main;
+    main.resize(900, 700);
+    TwoDToThreeDMappingPanel* panel = InstallTwoDToThreeDMapping(main);
+    ASSERT_NE(panel, nullptr);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    EXPECT_FALSE(panel->isVisible()) << "the mapping view is closed until a mapping is opened";
+
+    // A new mapping object on the 3D tab: the picture question opens; the user picks the file.
+    auto object = trees::Make<TwoDToThreeDObject>();
+    object->CreateNewInstance(nullptr);
+    EXPECT_TRUE(object->CreatedSuccessfully());
+    host.Frame();
+    auto* open = host.window->findChild<QPushButton*>("OpenFileDialog");
+    ASSERT_NE(open, nullptr);
+    QTest::mouseClick(open, Qt::LeftButton);
+    shell::FileBrowser* browser = chooser->CurrentFileBrowser();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_EQ(browser->fileButtons().size(), 1U);
+    QTest::mouseClick(browser->fileContent->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      browser->fileContent->visualItemRect(browser->fileContent->item(0)).center());
+    QTest::mouseClick(browser->SelectButton, Qt::LeftButton);
+
+    // The file is read and made a page over a few frames.
+    ASSERT_TRUE(FramesUntil(host, [&] { return !panel->Page()->pixmap().isNull() && panel->isVisible(); }));
+    ASSERT_FALSE(panel->Page()->pixmap().isNull());
+    EXPECT_EQ(panel->Page()->pixmap().width(), 400) << "the page is the picture's size in points";
+    EXPECT_EQ(panel->Page()->pixmap().height(), 200);
+    EXPECT_EQ(panel->Page()->pixmap().toImage().pixelColor(200, 100).red() / 10, 20)
+        << "the picture is drawn";
+    EXPECT_EQ(panel->Source()->text(), "site");
+    ASSERT_NE(object->Mapping(), nullptr);
+    EXPECT_EQ(object->Name(), "site");
+    EXPECT_TRUE(object->CurrentlyEdited());
+    EXPECT_EQ(panel->FocalLengthInput()->text(), "26000") << "no camera data: the default 26 mm";
+    EXPECT_EQ(panel->OrthogonalSphereTransparencySlider()->value(), 100);
+
+    // Typing a focal length (letters are dropped) and moving the opacity.
+    panel->FocalLengthInput()->selectAll();
+    QTest::keyClicks(panel->FocalLengthInput(), "3a5000");
+    EXPECT_EQ(controller->FocalLength(), 35.0F);
+    EXPECT_EQ(panel->FocalLengthInput()->text(), "35000");
+    panel->OrthogonalSphereTransparencySlider()->setValue(40);
+    EXPECT_FLOAT_EQ(controller->OrthogonalAlpha(), 0.4F);
+
+    // Storing without pins is refused; the view stays open and says why.
+    QTest::mouseClick(panel->SaveAndCloseButton(), Qt::LeftButton);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(panel->Status()->text().isEmpty());
+    EXPECT_EQ(object->Mapping()->FocalLengthInMM, 35.0F);
+
+    QTest::mouseClick(panel->DiscardAndCloseButton(), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(object->CurrentlyEdited());
+    EXPECT_TRUE(panel->Page()->pixmap().isNull());
+
+    // Saved and read back: the same mapping with its picture.
+    std::shared_ptr<shared::SerializationContainer> container;
+    core::Routine save =
+        object->ToContainer([&](std::shared_ptr<shared::SerializationContainer> c) { container = c; });
+    while (save.Step()) {
+    }
+    ASSERT_TRUE(container);
+    const auto* reader = trees::ObjectTypeRegistry::Instance().FindReader(shared::FeatureTypes::TwoDToThreeD);
+    ASSERT_NE(reader, nullptr);
+    auto loaded = std::dynamic_pointer_cast<TwoDToThreeDObject>((*reader)(*container, nullptr));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->Name(), "site");
+    ASSERT_NE(loaded->Mapping(), nullptr);
+    EXPECT_EQ(loaded->Mapping()->PictureFileData, object->Mapping()->PictureFileData);
+    EXPECT_EQ(loaded->Mapping()->FocalLengthInMM, 35.0F);
+    // Editing the loaded object opens its picture again.
+    loaded->Edit();
+    EXPECT_TRUE(FramesUntil(host, [&] { return !panel->Page()->pixmap().isNull(); }));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->FocalLengthInput()->text(), "35000") << "the stored focal length";
+    loaded->Dispose();
+    EXPECT_FALSE(panel->isVisible());
+
+    object->Dispose();
+    TwoDToThreeDObject::UnregisterObjectType();
+    core::InstanceLocator::UnregisterInstance<TwoDToThreeDController>(controller.get());
+    core::InstanceLocator::UnregisterInstance<shell::FileChooserManager>(chooser.get());
+    platform::StoredSettings::SetCurrent(nullptr);
+    fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace qzr::tools
