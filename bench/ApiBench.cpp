@@ -5,6 +5,11 @@
 //
 // Baseline: the same bytes (the same request and a result of the same size) echoed by a plain loopback
 // server thread, which shows what the sockets alone cost.
+//
+// A screenshot's round trip (TakeScreenshot at the default size, 1500 x 1061): the viewer hands over a
+// picture of fixed pixels, which the command encodes as JPEG (quality 90), writes in Base64 into its result
+// and sends; the rendering itself is the graphics card's and is not part of it. Baseline: the same pixels
+// encoded and written in Base64 directly, without the API.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -29,6 +34,8 @@
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "math/conversions/CoordinateConversions.h"
+#include "shared/crypto/Base64.h"
+#include "shared/images/ImageCodec.h"
 
 namespace {
 
@@ -57,6 +64,31 @@ public:
                           math::types::Quaternion::Euler(10.0F, 20.0F, 0.0F)};
     }
     void SetCamera(const CameraPose&) override {}
+    core::Routine TakeScreenshot(model::render::ScreenshotParameters parameters,
+                                 std::function<void(std::vector<std::uint8_t>)> onTaken) override {
+        onTaken(shared::ImageCodec::EncodeJpeg(Picture(), parameters.CompressionQuality.value_or(90)));
+        co_return;
+    }
+
+    // A picture of the default size with some detail in it.
+    static const shared::Image& Picture() {
+        static const shared::Image picture = [] {
+            shared::Image image;
+            image.width = model::render::ScreenshotParameters::ScreenshotWidth;
+            image.height = model::render::ScreenshotParameters::ScreenshotHeight;
+            image.rgba.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) *
+                              4U);
+            for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+                const std::size_t pixel = i / 4;
+                image.rgba[i] = static_cast<std::uint8_t>(pixel % 251U);
+                image.rgba[i + 1] = static_cast<std::uint8_t>((pixel / 1500U) % 241U);
+                image.rgba[i + 2] = static_cast<std::uint8_t>((pixel * 7U) % 239U);
+                image.rgba[i + 3] = 255;
+            }
+            return image;
+        }();
+        return picture;
+    }
 };
 
 // The model's geometry translation, as a loaded model gives it.
@@ -260,6 +292,36 @@ BENCHMARK(BM_ApiGetCameraViewRoundTrips)
     ->Threads(8)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+
+void BM_ApiTakeScreenshotRoundTrip(benchmark::State& state) {
+    const int fd = Api().Connect();
+    const std::string request = Frame(R"({"Command":"TakeScreenshot","RequestId":8,"CommandParameters":[]})");
+    std::string buffer;
+    long bytes = 0;
+    for (auto _ : state) {
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        bytes = ReadFrame(fd, buffer);
+        if (bytes < 0) {
+            state.SkipWithError("the connection ended");
+            break;
+        }
+    }
+    ::close(fd);
+    state.counters["result_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ApiTakeScreenshotRoundTrip)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_ScreenshotEncodeBaseline(benchmark::State& state) {
+    std::size_t size = 0;
+    for (auto _ : state) {
+        const std::string text =
+            shared::Base64::Encode(shared::ImageCodec::EncodeJpeg(FixedViewer::Picture(), 90));
+        size = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["base64_bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_ScreenshotEncodeBaseline)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_LoopbackEchoBaseline(benchmark::State& state) {
     const int fd = ::Connect(Echo().Port());

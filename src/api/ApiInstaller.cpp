@@ -54,7 +54,8 @@ ApiInstallation InstallApi(ApiCollaborators collaborators) {
     auto viewer = std::make_unique<ViewerServices>(
         std::move(collaborators.MainCamera), *collaborators.Selection, collaborators.Fitting,
         std::move(collaborators.OpenModel), std::move(collaborators.ResetView),
-        std::move(collaborators.Loaders), std::move(collaborators.CacheModel));
+        std::move(collaborators.Loaders), std::move(collaborators.CacheModel),
+        std::move(collaborators.PlansAndComments));
     viewer->SetModelSelectionShown(std::move(collaborators.ModelSelectionShown));
     viewer->SetWritableFolders(std::move(collaborators.WritableFolders));
     viewer->SetQuit(std::move(collaborators.Quit));

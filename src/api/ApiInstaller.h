@@ -63,6 +63,8 @@ struct ApiCollaborators {
     ViewerServices::FileLoaders Loaders;
     // Copies a model to the offline cache (CacheModel); none, or none returned: not possible now.
     ViewerServices::ModelCacher CacheModel;
+    // The isolation-plan client and the comments (ZidIradu… and Orvandel… commands).
+    ViewerServices::PlansAndComments PlansAndComments;
     // Whether the model selection shows (the start screen, no model open or opening); the life-cycle events
     // of the clients follow it.
     std::function<bool()> ModelSelectionShown;

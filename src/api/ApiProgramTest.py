@@ -808,6 +808,64 @@ class Commands(RunningViewer):
                                 ("SetTreeConfiguration", ["Hierarchy path"], None, 0, "OK", None)])
 
 
+    def test_custom_attributes_are_configured_changed_and_exported(self):
+        client = self.client()
+        definition = {"Name": "Inspection", "Mode": 2, "Parameter1": "", "Parameter2": "", "Parameter3": "",
+                      "ReadOnly": False,
+                      "SourceDefinitions": [{"Id": 7, "SourceAttribute": "Tag", "Filter": "", "DefaultValue": "open"}]}
+        shown = dict(definition, Mode="FreeText")
+        change = {"Id": 7, "SourceValue": "V-101", "CustomValue": "checked", "User": "api",
+                  "Timestamp": "2027-01-02 04:00:00", "IsSessionChange": True}
+
+        def configure(mode, definitions):
+            return {"SetCustomAttributeConfiguration": {"GeneralDefinitions": definitions, "UpdateMode": mode}}
+
+        def export(everything):
+            return {"ExportCustomAttributes": {"ExportAllAttributes": everything}}
+
+        vessel_value = lambda: self.attribute_of("Tag=V-101", "Inspection", client)
+        # Name, record, target, code, message, result data; then the vessel's custom value, read back as one
+        # of its attributes.
+        rows = [
+            ("GetCustomAttributeConfiguration", None, 10, 0, "OK", None, None),
+            ("SetCustomAttributeConfiguration", configure(1, [definition]), None, 0, "OK", {}, "open"),
+            ("GetCustomAttributeConfiguration", None, None, 0, "OK", {"GetCustomAttributeConfiguration": [shown]}, None),
+            ("SetCustomAttributeConfiguration", configure(0, [definition]), None, 1,
+             "Ids are already present in configuration: 7", None, None),
+            ("ImportCustomAttributeChangeset",
+             {"ImportCustomAttributeChangeSet": {"ChangeSet": {"Changes": [change]}, "ShowLoadScreen": False}}, None, 0,
+             "OK", {}, "checked"),
+            ("ExportCustomAttributes", export(False), None, 0, "OK", {"ExportCustomAttributes": {"Changes": [change]}},
+             None),
+            ("ExportCustomAttributes", None, None, 1, "ExportCustomAttributes needs its parameter record", None, None),
+            ("ClearCustomAttributes", None, None, 0, "OK", {}, "open"),
+            ("ExportCustomAttributes", export(False), None, 0, "OK", {"ExportCustomAttributes": {"Changes": []}}, None),
+        ]
+        for number, (name, record, target, code, message, data, value) in enumerate(rows, 1):
+            members = {"AdditionalParameters": record} if record else {}
+            if target:
+                members["Target"] = target
+            client.command(name, number, [], **members)
+            result = client.result_of(number)
+            self.assertEqual((result["ErrorCode"], result["ErrorMessage"]), (code, message), name)
+            if data is not None:
+                self.assertEqual(result.get("ResultData"), data, name)
+            if value is not None:
+                self.wait_for(lambda: vessel_value() == value, "the vessel's value after %s is not %s" % (name, value))
+        # The drawings' store is another one.
+        client.command("GetCustomAttributeConfiguration", 20, Target=10)
+        drawings = client.result_of(20)["ResultData"]["GetCustomAttributeConfiguration"]
+        self.assertNotIn("Inspection", [entry["Name"] for entry in drawings])
+        client.command("ExportCustomAttributes", 21, [], AdditionalParameters=export(True))
+        every = client.result_of(21)["ResultData"]["ExportCustomAttributes"]["Changes"]
+        self.assertIn(("V-101", "open"), [(line["SourceValue"], line["CustomValue"]) for line in every])
+
+    def attribute_of(self, condition, name, client):
+        client.command("GetObjectsAttributes", 99, [], Condition=condition)
+        (values,) = client.result_of(99)["ResultData"]["ObjectsAttributes"].values()
+        return values.get(name)
+
+
 class Links(RunningViewer):
     """Deep links through the desktop's scheme handler, and the command file."""
 
@@ -979,6 +1037,38 @@ class ModelCommands(RunningViewer):
         self.run_table(client, [("ClearSelection", [], None, 0, "OK", None)])
         with open(self.log) as log:
             self.assertNotIn("forged", log.read())
+
+    def test_isolation_plans_and_comments(self):
+        client = self.client()
+        (uid,) = self.data_of(client, 1, "GetObjects", Condition="Tag=V-101")["Objects"]
+        with open(os.path.join(self.plant, "comments.json"), "w") as out:
+            json.dump({"ConfigVersion": 4, "Tags": [{"GameObjectId": uid, "Text": "Check the feed drum",
+                                                      "FontSize": 4, "FontColor": "#FF0000",
+                                                      "Position": {"x": 0, "y": 1, "z": 0},
+                                                      "Markup": {"Commands": []}}]}, out)
+        other = "00000000-0000-4000-8000-000000000001"
+        self.run_table(client, [
+            ("OrvandelGetComments", [], None, 0, "OK", {"OrvandelComments": []}),
+            ("LoadConfigFile", ["comments.json", "Merge"], None, 0, "OK", {}),
+            ("OrvandelGetComments", [], None, 0, "OK",
+             {"OrvandelComments": [{"LinkedId": uid, "Text": "Check the feed drum"}]}),
+            ("OrvandelFocusComment", [uid], None, 0, "OK", {}),
+            ("OrvandelFocusComment", [other], None, 1, "No comment is linked to " + other, None),
+            ("OrvandelFocusComment", ["V-101"], None, 1, "'V-101' is no object identifier", None),
+            # The token and key would travel in clear text to another computer: refused.
+            ("ZidIraduSetAuth", ["http://plans.example", "secret-token", "secret-key"], None, 1,
+             "The isolation plan server http://plans.example is refused: only https, or http to this computer,"
+             " is used", None),
+            ("ZidIraduSetAuth", ["https://plans.example", "secret-token", "secret-key"], None, 0, "OK", {}),
+            ("ZidIraduCreateIsolationPlan", ["../P-1", "Plan"], None, 1, "Not an isolation plan identifier: ../P-1",
+             None),
+            ("ZidIraduOpenIsolationPlan", ["P 1"], None, 1, "Not an isolation plan identifier: P 1", None),
+            ("ZidIraduCreateIsolationPlan", ["P-1", "Plan one"], None, 0, "OK", {}),
+        ])
+        with open(self.log) as log:
+            text = log.read()
+        self.assertNotIn("secret-token", text)
+        self.assertNotIn("secret-key", text)
 
 
 if __name__ == "__main__":

@@ -120,7 +120,8 @@ public:
 ViewerServices::ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera,
                                interaction::Selection& selection,
                                interaction::CameraFittingController* fitting, ModelOpener openModel,
-                               std::function<void()> resetView, FileLoaders loaders, ModelCacher cacheModel)
+                               std::function<void()> resetView, FileLoaders loaders, ModelCacher cacheModel,
+                               PlansAndComments plansAndComments)
     : _mainCamera(std::move(mainCamera)),
       _selection(selection),
       _fitting(fitting),
@@ -128,7 +129,8 @@ ViewerServices::ViewerServices(std::function<interaction::IMainCameraInterface*(
       _resetView(std::move(resetView)),
       _sorviPid(std::make_unique<SorviPidApiFacade>()),
       _loaders(std::move(loaders)),
-      _cacheModel(std::move(cacheModel)) {}
+      _cacheModel(std::move(cacheModel)),
+      _plansAndComments(std::move(plansAndComments)) {}
 
 ViewerServices::~ViewerServices() = default;
 

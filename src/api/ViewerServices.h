@@ -35,6 +35,18 @@ public:
     // `mainCamera` gives the main camera, or null while there is none; `selection` is the 3D view's, which
     // outlives this; `fitting` fits the camera while it is there; `openModel` opens a model from the start
     // screen; `resetView` returns the view to its start state.
+    // The isolation-plan server's client and the 3D comments, which live in libraries above this one; the
+    // program hands them in. A missing one makes its commands fail.
+    struct PlansAndComments {
+        std::function<void(const std::string& baseAddress, const std::string& token,
+                           const std::string& apiKey)>
+            SetIsolationPlanAuth;
+        std::function<void(const std::string& id, const std::string& name)> CreateIsolationPlan;
+        std::function<void(const std::string& id)> OpenIsolationPlan;
+        std::function<std::vector<CommentEntry>()> Comments;
+        std::function<void(const core::Guid& linkedId)> FocusComment;
+    };
+
     // Starts copying a model to the offline cache with everything it uses; none when the model selection
     // is not there to do it.
     using ModelCacher =
@@ -43,7 +55,7 @@ public:
     ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera,
                    interaction::Selection& selection, interaction::CameraFittingController* fitting,
                    ModelOpener openModel, std::function<void()> resetView = {}, FileLoaders loaders = {},
-                   ModelCacher cacheModel = {});
+                   ModelCacher cacheModel = {}, PlansAndComments plansAndComments = {});
     ~ViewerServices() override;
 
     bool DefaultConfigLoaded() const override;
@@ -97,6 +109,12 @@ public:
     core::Routine SetAuthConfig(std::string domain, std::string address) override;
     std::vector<std::string> ClearAuthConfig(const std::string& domain) override;
     core::Routine CacheModel(std::string model, bool forceOverride) override;
+    void SetIsolationPlanAuth(const std::string& baseAddress, const std::string& token,
+                              const std::string& apiKey) override;
+    void CreateIsolationPlan(const std::string& id, const std::string& name) override;
+    void OpenIsolationPlan(const std::string& id) override;
+    std::vector<CommentEntry> Comments() const override;
+    void FocusComment(const core::Guid& linkedId) override;
 
     std::unique_ptr<EventSubscription> OnSelectionChanged(
         std::function<void(std::vector<core::Guid> selected)> handler) override;
@@ -132,6 +150,7 @@ private:
     std::unique_ptr<ISorviPidApiFacade> _sorviPid;
     FileLoaders _loaders;
     ModelCacher _cacheModel;
+    PlansAndComments _plansAndComments;
     std::function<bool()> _modelSelectionShown;
     std::vector<std::filesystem::path> _writableFolders;
     std::function<void()> _quit;

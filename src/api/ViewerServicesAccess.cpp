@@ -75,4 +75,40 @@ core::Routine ViewerServices::CacheModel(std::string model, bool forceOverride) 
     co_yield std::move(*caching);
 }
 
+void ViewerServices::SetIsolationPlanAuth(const std::string& baseAddress, const std::string& token,
+                                          const std::string& apiKey) {
+    if (!_plansAndComments.SetIsolationPlanAuth) {
+        IViewerCommands::SetIsolationPlanAuth(baseAddress, token, apiKey);
+    }
+    _plansAndComments.SetIsolationPlanAuth(baseAddress, token, apiKey);
+}
+
+void ViewerServices::CreateIsolationPlan(const std::string& id, const std::string& name) {
+    if (!_plansAndComments.CreateIsolationPlan) {
+        IViewerCommands::CreateIsolationPlan(id, name);
+    }
+    _plansAndComments.CreateIsolationPlan(id, name);
+}
+
+void ViewerServices::OpenIsolationPlan(const std::string& id) {
+    if (!_plansAndComments.OpenIsolationPlan) {
+        IViewerCommands::OpenIsolationPlan(id);
+    }
+    _plansAndComments.OpenIsolationPlan(id);
+}
+
+std::vector<IViewerCommands::CommentEntry> ViewerServices::Comments() const {
+    if (!_plansAndComments.Comments) {
+        return IViewerCommands::Comments();
+    }
+    return _plansAndComments.Comments();
+}
+
+void ViewerServices::FocusComment(const core::Guid& linkedId) {
+    if (!_plansAndComments.FocusComment) {
+        IViewerCommands::FocusComment(linkedId);
+    }
+    _plansAndComments.FocusComment(linkedId);
+}
+
 }  // namespace qzr::api

@@ -5,11 +5,13 @@
 #include "api/commands/CommandPolicy.h"
 #include "api/controller/ApiController.h"
 #include "api/controller/ApplicationCommands.h"
+#include "api/controller/CustomAttributeCommands.h"
 #include "api/controller/EventController.h"
 #include "api/controller/FileLoadCommands.h"
 #include "api/controller/ISorviPidApiFacade.h"
 #include "api/controller/ModelCommands.h"
 #include "api/controller/ObjectQueryCommands.h"
+#include "api/controller/PlanAndCommentCommands.h"
 #include "api/controller/TreeCommands.h"
 #include "base/Ascii.h"
 #include "core/json/OrderedJson.h"
@@ -557,6 +559,11 @@ core::Routine CommandExecutor::ExecuteApiCommand(
                 co_yield std::move(running);
                 break;
             }
+            if (CustomAttributeCommands::Handles(command->Command)) {
+                core::Routine custom = CustomAttributeCommands::Run(command, data);
+                co_yield std::move(custom);
+                break;
+            }
             if (TreeCommands::Handles(command->Command)) {
                 core::Routine tree = TreeCommands::Run(command, elements, data);
                 co_yield std::move(tree);
@@ -565,6 +572,10 @@ core::Routine CommandExecutor::ExecuteApiCommand(
             if (ApplicationCommands::Handles(command->Command)) {
                 core::Routine running = ApplicationCommands::Run(_viewer, command, data);
                 co_yield std::move(running);
+                break;
+            }
+            if (PlanAndCommentCommands::Handles(command->Command)) {
+                PlanAndCommentCommands::Run(_viewer, *command, data);
                 break;
             }
             if (FileLoadCommands::Handles(command->Command)) {

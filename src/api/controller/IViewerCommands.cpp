@@ -202,4 +202,24 @@ void IViewerCommands::Quit() {
     Unavailable("quit");
 }
 
+void IViewerCommands::SetIsolationPlanAuth(const std::string&, const std::string&, const std::string&) {
+    Unavailable("reach the isolation-plan server");
+}
+
+void IViewerCommands::CreateIsolationPlan(const std::string&, const std::string&) {
+    Unavailable("make isolation plans");
+}
+
+void IViewerCommands::OpenIsolationPlan(const std::string&) {
+    Unavailable("open isolation plans");
+}
+
+std::vector<IViewerCommands::CommentEntry> IViewerCommands::Comments() const {
+    Unavailable("read comments");
+}
+
+void IViewerCommands::FocusComment(const core::Guid&) {
+    Unavailable("focus comments");
+}
+
 }  // namespace qzr::api

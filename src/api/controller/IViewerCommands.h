@@ -170,6 +170,24 @@ public:
     // where that is not possible now, the user is told so and the routine ends.
     virtual core::Routine CacheModel(std::string model, bool forceOverride);
 
+    // The isolation-plan server: where it is and the token and key its requests carry (kept in memory, sent
+    // to that origin only); an address that would send them in clear text is refused with an error.
+    virtual void SetIsolationPlanAuth(const std::string& baseAddress, const std::string& token,
+                                      const std::string& apiKey);
+    // A new plan of that server identifier and name in the tree; nothing is sent.
+    virtual void CreateIsolationPlan(const std::string& id, const std::string& name);
+    // Locks the plan on the server and fetches it into the tree, without waiting for the server.
+    virtual void OpenIsolationPlan(const std::string& id);
+    // The 3D comments in the comment manager's order.
+    struct CommentEntry {
+        core::Guid LinkedId;
+        std::string Text;
+    };
+    virtual std::vector<CommentEntry> Comments() const;
+    // Hides every comment of the user object tree, then shows, opens and activates the one linked to the
+    // object; a runtime error, after the hiding, when none is.
+    virtual void FocusComment(const core::Guid& linkedId);
+
     // A handler attached to one of the viewer's event sources; it is detached when this goes.
     class EventSubscription {
     public:

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "api/controller/CommandParameters.h"
+
 #include "api/commands/LogText.h"
 #include "api/controller/LoadAddress.h"
 #include "base/Ascii.h"
@@ -12,18 +14,8 @@ namespace qzr::api {
 
 namespace {
 
-const std::string& TextAt(const ApiCommand& command, std::size_t index) {
-    const std::string* text =
-        index < command.Parameters.size() ? std::get_if<std::string>(&command.Parameters[index]) : nullptr;
-    if (text == nullptr) {
-        throw std::runtime_error(CommandName(command.Command) + " needs " + std::to_string(index + 1) +
-                                 " texts");
-    }
-    return *text;
-}
-
 std::string Domain(const ApiCommand& command) {
-    return shared::PathHelper::ConvertPathToAbsolutePath(TextAt(command, 0), shared::PathType::Folder);
+    return shared::PathHelper::ConvertPathToAbsolutePath(TextParameter(command, 0), shared::PathType::Folder);
 }
 
 }  // namespace
@@ -66,7 +58,7 @@ core::Routine ModelCommands::Run(IViewerCommands& viewer, const Relay& relay,
         case CommandType::SetAuthConfig: {
             const std::string domain = Domain(*command);
             core::Routine loading = viewer.SetAuthConfig(
-                domain, LoadAddress::Check(TextAt(*command, 1), viewer.LoadedModelPath()));
+                domain, LoadAddress::Check(TextParameter(*command, 1), viewer.LoadedModelPath()));
             co_yield std::move(loading);
             break;
         }

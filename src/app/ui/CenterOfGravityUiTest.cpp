@@ -149,6 +149,18 @@ TEST(CenterOfGravityUiTest, TheToggleShowsTheCentresOfTheWeighedElementsAndTheTo
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_FALSE(controller.TotalMarker());
     EXPECT_FALSE(controller.ShowCOG());
+    const auto vessel = controller.CurrentItems().front()->Identifier;
+    EXPECT_NE(
+        core::InstanceLocator::Resolve<model::render::MeshController>()->CalculateBaseElementColor(vessel),
+        math::types::Color32(CenterOfGravityController::GetColor(true, false, false)));
+
+    // Switched on again, a sheet's tab leaves the mode.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return controller.TotalMarker().has_value(); }));
+    ASSERT_NE(run.OpenFirstSheet(), nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return !controller.ShowCOG(); }));
+    EXPECT_FALSE(core::GuiStateHandler::Is(core::ConfigKey::CenterOfGravity));
+    EXPECT_FALSE(controller.TotalMarker());
     fs::remove_all(out);
 }
 

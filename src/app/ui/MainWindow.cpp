@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "annotations/comments/CommentManager.h"
+#include "annotations/comments/CommentObject.h"
 #include "annotations/ui/AttributeCommentDrop.h"
 #include "annotations/ui/CommentsPanel.h"
 #include "annotations/ui/IsolationPointCommands.h"
@@ -107,11 +109,13 @@
 #include "sketches/files/SketchPersistenceManager.h"
 #include "sketches/ui/SketchTabController.h"
 #include "sketches/ui/SketchViewsController.h"
+#include "tools/plans/IsolationPlanManager.h"
 #include "tools/ui/CenterOfGravityLayer.h"
 #include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
 #include "tools/ui/PrintingController.h"
 #include "tools/ui/TwoDToThreeDMappingPanel.h"
+#include "trees/TreeManager.h"
 #include "trees/ui/AttributeListEditors.h"
 
 namespace qzr::app {
@@ -824,6 +828,78 @@ int RunWindow(int argc, char** argv, int width, int height) {
     // Without the question: the features still finish their work first.
     commandApiServices.Quit = [] {
         QTimer::singleShot(250, qApp, [] { shell::CloseMessageManager::ForceCloseApplication(); });
+    };
+    // The isolation-plan server's client and the 3D comments, for the commands that reach them.
+    const auto plans = [] {
+        auto* client = core::InstanceLocator::Resolve<tools::IsolationPlanManager>();
+        if (client == nullptr) {
+            throw std::runtime_error("Isolation plans cannot be reached before a model is loaded");
+        }
+        return client;
+    };
+    const auto planId = [](const std::string& id) {
+        if (!tools::IsolationPlanManager::IsValidPlanId(id)) {
+            throw std::runtime_error("Not an isolation plan identifier: " + id);
+        }
+    };
+    commandApiServices.PlansAndComments.SetIsolationPlanAuth =
+        [plans](const std::string& base, const std::string& token, const std::string& apiKey) {
+            if (!plans()->SetApiCredentials(base, token, apiKey)) {
+                throw std::runtime_error("The isolation plan server " + base +
+                                         " is refused: only https, or http to this computer, is used");
+            }
+        };
+    commandApiServices.PlansAndComments.CreateIsolationPlan = [plans, planId](const std::string& id,
+                                                                              const std::string& name) {
+        planId(id);
+        if (plans()->CreatePlan(id, name) == nullptr) {
+            throw std::runtime_error("The isolation plan " + id + " cannot be made");
+        }
+    };
+    commandApiServices.PlansAndComments.OpenIsolationPlan = [plans, planId](const std::string& id) {
+        planId(id);
+        core::ExecutionController::StartRoutine(plans()->OpenPlan(id));
+    };
+    commandApiServices.PlansAndComments.Comments = [] {
+        std::vector<api::IViewerCommands::CommentEntry> entries;
+        if (const auto* comments = core::InstanceLocator::Resolve<annotations::CommentManager>()) {
+            for (const auto& comment : comments->Comments()) {
+                entries.push_back({comment->LinkedId, comment->Text});
+            }
+        }
+        return entries;
+    };
+    commandApiServices.PlansAndComments.FocusComment = [](const core::Guid& linkedId) {
+        auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+        auto* comments = core::InstanceLocator::Resolve<annotations::CommentManager>();
+        if (tree == nullptr || comments == nullptr) {
+            throw std::runtime_error("There are no comments before a model is loaded");
+        }
+        // Every comment of the user object tree is hidden, then the linked one shows.
+        annotations::CommentObject* linked = nullptr;
+        std::vector<trees::ObjectPtr> pending{tree->DocumentRoot()};
+        while (!pending.empty()) {
+            const trees::ObjectPtr object = std::move(pending.back());
+            pending.pop_back();
+            if (object == nullptr) {
+                continue;
+            }
+            if (auto* comment = dynamic_cast<annotations::CommentObject*>(object.get())) {
+                comment->Show(false, false);
+                if (linked == nullptr && comment->Comment() != nullptr &&
+                    comment->Comment()->LinkedId == linkedId) {
+                    linked = comment;
+                }
+            }
+            pending.insert(pending.end(), object->Children().begin(), object->Children().end());
+        }
+        if (linked == nullptr) {
+            throw std::runtime_error("No comment is linked to " + linkedId.ToString());
+        }
+        linked->Show(true, false);
+        linked->ShowComment(true, false);
+        linked->Select();
+        comments->ActivateComment(linked->Comment());
     };
     api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
     MainWindow window(scene);

@@ -1398,6 +1398,16 @@ void SketchViewsController::OnTabClosed(const shell::TabClosedEventArgs& e) {
 
 void SketchViewsController::OnDestroy() {
     _selectionChanges.Reset();
+    if (auto* bus = core::InstanceLocator::Resolve<core::MessageManager>()) {
+        // The controller, going, hears no more of sketch mode.
+        bus->Unregister(core::MessageType::SketchMode,
+                        core::CallbackKey{this, "SketchViewsController::OnSketchMode"});
+        if (_current) {
+            // The workspace goes with a sketch in front (the model closes): the menu and the panels leave
+            // sketch mode with it.
+            bus->Send(core::MessageType::SketchMode, false);
+        }
+    }
     _current.reset();
     _views.clear();
     if (auto* hotkeys = core::InstanceLocator::Resolve<interaction::HotkeyController>()) {
@@ -1493,9 +1503,10 @@ QToolBar* AddCreateCommands(engine::EngineView& view, const char* title, const c
     return bar;
 }
 
-// The route commands, and the conversion of the selected model pipes and fittings into sketch pipes.
+// The route commands, on a row of their own, and the conversion of the selected model pipes and fittings
+// into sketch pipes.
 QToolBar* AddRouteCommands(engine::EngineView& view) {
-    QToolBar* bar = AddCreateCommands(view, "Sketch routes", "SketchRoutesToolBar", kRouteCommands, false);
+    QToolBar* bar = AddCreateCommands(view, "Sketch routes", "SketchRoutesToolBar", kRouteCommands, true);
     QAction* convert = bar->addAction("Convert to pipes");
     convert->setObjectName("SketchConvertToPipes");
     convert->setToolTip("Convert the selected model pipes and fittings into sketch pipes");

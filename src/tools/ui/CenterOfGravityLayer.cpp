@@ -7,6 +7,7 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EngineView.h"
 #include "interaction/camera/CameraFittingController.h"
@@ -198,6 +199,13 @@ void CenterOfGravityLayer::AttachToModel() {
 
 void CenterOfGravityLayer::FollowFrame() {
     AttachToModel();
+    // Another tab than the 3D model's (a sheet, a document) leaves the mode.
+    if (_controller->ShowCOG() &&
+        model::render::RenderController::CurrentTab() != model::render::RenderController::RootTab) {
+        if (auto* store = core::GuiStateHandler::Instance()) {
+            store->Set(core::ConfigKey::CenterOfGravity, false);
+        }
+    }
     if (_shownChanged->exchange(false)) {
         _controller->MarkShownElementsChanged();
     }
