@@ -759,6 +759,16 @@ class Commands(RunningViewer):
         self.run_table(client, [("FocusViewer", [], None, 0, "OK", {}),
                                 ("ClearColor", [], "Tag=V-101", 0, "OK", None)])
 
+    def test_user_messages_show_and_the_answer_does_not_wait_for_them(self):
+        # The last of the group: the boxes stay open.
+        client = self.client()
+        self.run_table(client, [("ShowMessage", ["The pump is due", "Maintenance note"], None, 0, "OK", {}),
+                                ("ShowMessage", ["Without a title"], None, 0, "OK", {}),
+                                ("ShowMessage", [], None, 3, "Not enough parameters for command ShowMessage. Expected 1 got 0.",
+                                 None)])
+        # Answered at once; the boxes are the window's own, and its log names each as it opens.
+        for line in ("MessageBox (Maintenance note): The pump is due", "MessageBox (Information): Without a title"):
+            self.wait_for(lambda: line in open(self.log).read(), "no box: " + line)
 
     def test_the_model_tree_is_read_and_reconfigured(self):
         client = self.client()
