@@ -315,6 +315,8 @@ core::Routine Setup::PreInitialization() {
             interaction::InstallPicking(_interaction, *management, _model.MeshController, camera);
             interaction::clipping::InstallClipping(*management, camera, &_selection, _fitting);
             packages::InstallPackageVolume(*management, camera);
+            // Line tracking and the GPS position work on the loaded model.
+            tools::AddAnalysisComponents(_tools, *management, camera, &_selection);
             model::AddColorComponents(*management);
             // The model shows and answers picks without its attributes; without them a selection lists none.
             LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());

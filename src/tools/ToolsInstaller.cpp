@@ -2,11 +2,16 @@
 
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/scene/SceneObject.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/selection/Selection.h"
 #include "shell/overlays/LineOverlays.h"
 #include "shell/settings/SettingsController.h"
 #include "shell/settings/SettingsTargets.h"
+#include "tools/analysis/GpsController.h"
+#include "tools/analysis/LineTracking.h"
+#include "tools/analysis/LocationService.h"
 #include "tools/mapping/TwoDToThreeDController.h"
 #include "tools/mapping/TwoDToThreeDObject.h"
 #include "tools/measuring/MeasureController.h"
@@ -48,6 +53,9 @@ void ToolsInstallation::Uninstall() {
         core::InstanceLocator::UnregisterInstance<MeasureController>(Measuring.get());
     }
     Measuring.reset();
+    LineTrackingArrow::UnregisterTemplate();
+    LineTracking = nullptr;
+    Gps = nullptr;
 }
 
 ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
@@ -80,6 +88,21 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
             }
         });
     return installation;
+}
+
+void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject& management,
+                           interaction::IMainCameraInterface* camera, interaction::Selection* selection) {
+    LineTrackingArrow::RegisterTemplate();
+    installation.LineTracking = management.AddComponent<LineTrackingController>(
+        camera,
+        [selection]() -> std::optional<model::elements::ElementIdentifier> {
+            return selection != nullptr ? selection->SelectedObject() : std::nullopt;
+        },
+        std::make_shared<ModelLineTrackingCircles>());
+    // The position comes from the gpsd daemon of this machine; the desktop has no compass to read.
+    installation.Gps = management.AddComponent<GpsController>(
+        camera, std::make_shared<GpsdLocationService>("localhost", "2947"),
+        std::make_shared<ScriptedCompass>());
 }
 
 }  // namespace qzr::tools

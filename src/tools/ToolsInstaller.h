@@ -8,6 +8,9 @@
 #include <memory>
 #include <optional>
 
+namespace qzr::engine {
+class SceneObject;
+}
 namespace qzr::interaction {
 class CameraFittingController;
 class IMainCameraInterface;
@@ -19,12 +22,17 @@ namespace qzr::tools {
 class MeasureController;
 class PointOfInterestController;
 class IsolationPlanManager;
+class LineTrackingController;
+class GpsController;
 class TwoDToThreeDController;
 
 struct ToolsInstallation {
     std::shared_ptr<MeasureController> Measuring;
     std::shared_ptr<PointOfInterestController> PointsOfInterest;
     std::shared_ptr<IsolationPlanManager> IsolationPlans;
+    // Components of the loaded model's management object (they register themselves as they start).
+    LineTrackingController* LineTracking = nullptr;
+    GpsController* Gps = nullptr;
     std::shared_ptr<TwoDToThreeDController> Mapping;
     // The settings' view-cube text names the measuring axes.
     std::optional<std::uint64_t> SettingsSubscription;
@@ -41,5 +49,10 @@ struct ToolsInstallation {
 // 3D point is flown to by `fitting` (none: not at all).
 ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
                                interaction::CameraFittingController* fitting);
+
+// Once the model is loaded, on `management`: line tracking (over the model's procedural shapes, from the
+// selection) and the jump to the GPS position (the gpsd daemon on this machine); both move `camera`.
+void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject& management,
+                           interaction::IMainCameraInterface* camera, interaction::Selection* selection);
 
 }  // namespace qzr::tools

@@ -586,5 +586,25 @@ TEST_F(ApiControllerTest, AScannedTextRunsAsALinkOrAsTheQueryOfOne) {
     core::Globals::LoadedProjectPath = loaded;
 }
 
+TEST_F(ApiControllerTest, AScannedCodeHasTheRightsOfALinkAndReachesOnlyTheLoadedModel) {
+    const std::string loaded = core::Globals::LoadedProjectPath;
+    core::Globals::LoadedProjectPath = viewer.Model;
+    std::vector<std::string> refused;
+    MobileDeeplinkHandler deeplinks(controller, [&](const std::string& text) { refused.push_back(text); });
+    // A code may not write files or end the program: those commands are refused, the rest runs.
+    deeplinks.CallScanned("CMD!ExportPackageFile=/tmp/qr.qzrf&CMD!ClearSelection");
+    ASSERT_TRUE(frames.RunUntil([&] { return !viewer.Done.empty(); }, 50));
+    EXPECT_EQ(viewer.Done, std::vector<std::string>{"clear"});
+    EXPECT_TRUE(log->Contains("Command ExportPackageFile is not allowed from links"));
+    // A code for another model runs nothing there.
+    viewer.Done.clear();
+    deeplinks.CallScanned("qzrapi:///models/Other?CMD!ClearSelection");
+    frames.RunFrames(3);
+    EXPECT_TRUE(viewer.Done.empty());
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_NE(refused[0].find("Invalid Target for API-Call."), std::string::npos) << refused[0];
+    core::Globals::LoadedProjectPath = loaded;
+}
+
 }  // namespace
 }  // namespace qzr::api

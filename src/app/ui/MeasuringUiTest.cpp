@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -15,12 +17,20 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/ui/WindowTestSupport.h"
+#include "core/json/OrderedJson.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/units/UnitSystemConverter.h"
 #include "interaction/selection/SelectionController.h"
+#include "model/render/MeshController.h"
+#include "testing/core/LoopbackPorts.h"
+#include "tools/analysis/GpsController.h"
+#include "tools/analysis/LineTracking.h"
 #include "tools/measuring/MeasureController.h"
 #include "tools/measuring/MeasurementObject.h"
 #include "tools/ui/MeasureLayer.h"
@@ -286,6 +296,132 @@ TEST_F(MeasuringUiTest, TwoHandlesDraggedOntoThePlantMeasureTheDistanceBetweenTh
     Click(run, "Measure");
     EXPECT_FALSE(core::GuiStateHandler::Is(core::ConfigKey::Measure));
     EXPECT_TRUE(controller->GetMeasurements().empty());
+}
+
+// Line tracking from the side menu: a pipe clicked in the view, the toggle switched on; the pipe's line turns
+// red with arrows at the pipe's connections; a click on an arrow moves the camera on along the line; the
+// toggle switched off takes the colour and the arrows away.
+TEST_F(MeasuringUiTest, APipeClickedAndTheToggleSwitchedOnShowItsLineInRedWithArrowsThatMoveTheCamera) {
+    test::SampleWindowRun run("qzr-line-tracking-ui");
+    run.WaitUntilLoaded();
+    auto* tracking = core::InstanceLocator::Resolve<tools::LineTrackingController>();
+    ASSERT_NE(tracking, nullptr);
+    Click(run, "HeaderMeasure");
+    auto* toggle = run.Window().findChild<QAbstractButton*>("LineTracking");
+    ASSERT_NE(toggle, nullptr);
+    // The sample plant's pipes are procedural shapes: tracking is possible.
+    ASSERT_TRUE(run.RunUntil([&] { return toggle->isVisible() && toggle->isEnabled(); }));
+
+    // A point of the view on a piece of pipe: an element whose rims meet another element's.
+    const engine::EngineView& view = run.View();
+    std::optional<QPoint> pipe;
+    for (int y = view.height() / 5; y < view.height() * 4 / 5 && !pipe; y += 7) {
+        for (int x = view.width() / 5; x < view.width() * 4 / 5 && !pipe; x += 7) {
+            const double ratio = view.devicePixelRatioF();
+            const auto hit = SelectionController::Instance()->GetSelectedElementId(math::types::Vector2(
+                static_cast<float>(x * ratio), static_cast<float>((view.height() - y) * ratio)));
+            if (!hit || hit->ObjectInfo.ElementId.Source != model::elements::ElementSource::ThreeD) {
+                continue;
+            }
+            std::vector<math::Circle3D> own;
+            tools::LineTrackingNeighbors neighbors;
+            tools::ModelLineTrackingCircles circles;
+            auto routine = circles.GetCirclesToCheck(hit->ObjectInfo.ElementId, own, neighbors);
+            ASSERT_TRUE(run.RunUntil([&] { return !routine.Step(); }));
+            bool connected = false;
+            for (const auto& [id, theirs] : neighbors) {
+                for (const auto& a : own) {
+                    for (const auto& b : theirs) {
+                        connected = connected || (a.Translation - b.Translation).Magnitude() < 0.01;
+                    }
+                }
+            }
+            if (connected) {
+                pipe = QPoint(x, y);
+            }
+        }
+    }
+    ASSERT_TRUE(pipe.has_value());
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, *pipe);
+    ASSERT_TRUE(run.RunUntil([&] { return run.ViewSelection().SelectedObject().has_value(); }));
+    const auto selected = *run.ViewSelection().SelectedObject();
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return tracking->Active() && !tracking->IsSearching(); }));
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(tracking->Affected.contains(selected));
+    EXPECT_GT(tracking->Affected.size(), 1u);
+    auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>();
+    ASSERT_NE(meshes, nullptr);
+    const auto colour = meshes->CalculateBaseElementColor(selected);
+    ASSERT_TRUE(colour.has_value());
+    EXPECT_EQ(*colour, (math::types::Color32{255, 0, 0, 255}));
+    ASSERT_FALSE(tracking->Arrows().empty());
+
+    // A click on an arrow: the camera moves towards the next piece, and that piece's arrows are shown.
+    const engine::Ref<engine::SceneObject> arrowObject = tracking->Arrows().front();
+    ASSERT_TRUE(arrowObject);
+    const auto* arrow = arrowObject->GetComponent<tools::LineTrackingArrow>();
+    const auto target = arrow->OnClickTarget;
+    const math::types::Vector2 onScreen =
+        run.MainCamera().GetScreenPosition(arrowObject->transform().position());
+    const double ratio = view.devicePixelRatioF();
+    // The camera's screen position counts from the top, in pixels.
+    const QPoint at(static_cast<int>(onScreen.x / ratio), static_cast<int>(onScreen.y / ratio));
+    const math::types::Vector3 before = run.MainCamera().Position();
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(run.RunUntil([&] {
+        // The clicked arrow is gone with the others, and the next piece's arrows stand.
+        return !arrowObject && !tracking->IsSearching() && !tracking->Arrows().empty();
+    }));
+    EXPECT_GT((run.MainCamera().Position() - before).magnitude(), 0.01F);
+    EXPECT_TRUE(tracking->Affected.contains(target));
+    EXPECT_TRUE(tracking->Affected.contains(selected));
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    run.Frames(2);
+    EXPECT_FALSE(tracking->Active());
+    EXPECT_TRUE(tracking->Affected.empty());
+    EXPECT_TRUE(tracking->Arrows().empty());
+    EXPECT_NE(meshes->CalculateBaseElementColor(selected), (math::types::Color32{255, 0, 0, 255}));
+}
+
+// The GPS button of the side menu: without a calibration of the model it says so; with one, it asks the
+// machine's gpsd (none runs here) and says what went wrong, leaving the camera where it was.
+TEST_F(MeasuringUiTest, TheGpsButtonExplainsAMissingCalibrationAndAMissingReceiver) {
+    if (testing::Accepts(2947)) {
+        GTEST_SKIP() << "a gpsd runs on this machine";
+    }
+    test::SampleWindowRun run("qzr-gps-ui");
+    run.WaitUntilLoaded();
+    auto* gps = core::InstanceLocator::Resolve<tools::GpsController>();
+    ASSERT_NE(gps, nullptr);
+    Click(run, "HeaderMeasure");
+    const auto box = [&]() -> std::string {
+        QPushButton* ok = run.WaitForVisibleButton("OkButton");
+        if (ok == nullptr) {
+            return "no box";
+        }
+        QLabel* message = nullptr;
+        for (QWidget* w = ok->parentWidget(); w != nullptr && message == nullptr; w = w->parentWidget()) {
+            message = w->findChild<QLabel*>("Message");
+        }
+        std::string text = message != nullptr ? message->text().toStdString() : "";
+        QTest::mouseClick(ok, Qt::LeftButton);
+        run.Frames(2);
+        return text;
+    };
+    Click(run, "JumpToGpsPosition");
+    EXPECT_EQ(box(), "Model gps position not configured");
+
+    core::OrderedJson calibration = core::OrderedJson::parse(
+        R"({"Latitude":48.1,"Longitude":11.6,"Altitude":520,"Bearing":0,"ModelLocation":{"x":0,"y":0,"z":0}})");
+    gps->SetModelCalibration(tools::GpsLocation::FromDict(&calibration));
+    const math::types::Vector3 before = run.MainCamera().Position();
+    Click(run, "JumpToGpsPosition");
+    EXPECT_EQ(box(), "Problem using GPS: Connection lost");
+    EXPECT_FALSE(gps->IsLocating());
+    EXPECT_EQ(run.MainCamera().Position(), before);
 }
 
 }  // namespace

@@ -758,6 +758,13 @@ void AddMeasureGroup(const Place& threeD) {
                  "Snap to nodes");
     AddKeyToggle(measure, UIID::CenterOfGravity, "Centre of gravity", "LeftMenu/Measure/TT_CenterOfGravity",
                  "Show the centre of gravity of the shown elements");
+    // Follows a piping line from the selected element; usable while the model has procedural parts.
+    AddKeyToggle(measure, UIID::LineTracking, "Line tracking",
+                 "LeftMenu/LineTracking/TT_ActivateLineTracking", "Turn on line tracking")
+        ->AddComponent<ConfigKeyInteractableSetter>(
+            std::vector<KeyCondition>{{core::ConfigKey::LineTrackingDisabled, true}});
+    AddCommand(measure, {UIID::JumpToGpsPosition, "GPS position", "LeftMenu/Measure/TT_JumpToGpsPosition",
+                         "Show the model from your GPS position"});
 }
 
 void AddClippingGroup(const Place& threeD) {

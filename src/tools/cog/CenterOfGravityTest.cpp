@@ -7,6 +7,7 @@
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/state/GuiStateHandler.h"
+#include "core/units/UnitSystemConverter.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "testing/core/CapturingLogger.h"
 #include "testing/core/FrameDriver.h"
@@ -344,6 +345,14 @@ TEST_F(CenterOfGravityControllerTest, TheModeColoursTheShownElementsAndPlacesBot
     EXPECT_TRUE(controller.HasResults());
     EXPECT_EQ(fits, 1);
     EXPECT_TRUE(messages.empty());
+
+    // Another length unit writes the labels anew in it.
+    core::UnitSystemConverter::SetUnit(core::UnitType::mm);
+    ASSERT_TRUE(frames.RunUntil([&] { return !pending.empty(); }, 20));
+    Deliver(loaded);
+    core::UnitSystemConverter::SetUnit(core::UnitType::m);
+    EXPECT_TRUE(controller.TotalMarker()->Text.starts_with("Center Of Gravity (Dry):\n X: 2500mm\n"))
+        << controller.TotalMarker()->Text;
 
     // Leaving the mode clears the markers and colours; a late result of it is dropped.
     shown.pop_back();

@@ -24,6 +24,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/RichText.h"
 #include "shell/Texts.h"
+#include "tools/analysis/GpsController.h"
 #include "tools/measuring/MeasureController.h"
 #include "tools/measuring/RaycastColliderVisualizer.h"
 #include "tools/ui/LockAxisText.h"
@@ -491,6 +492,11 @@ MeasuringInstallation InstallMeasuring(QMainWindow& window, engine::EngineView& 
         EnsureMeasuring();
         if (MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>()) {
             controller->CreatePointMeasurement();
+        }
+    });
+    shell::MenuCommands::Set(interaction::UIID::JumpToGpsPosition, [] {
+        if (GpsController* gps = core::InstanceLocator::Resolve<GpsController>()) {
+            gps->StartLocate();
         }
     });
     auto* key = new QAction(

@@ -100,8 +100,9 @@ struct MeasuringInstallation {
     QWidget* PointOfInterestButton = nullptr;
 };
 
-// The layer over the view, the side menu's measuring commands (distance, point, point of interest), the
-// letters of the axis-lock toggles and the key Ctrl+Shift+M, which starts a distance measurement.
+// The layer over the view, the side menu's measuring commands (distance, point, point of interest, the jump
+// to the GPS position), the letters of the axis-lock toggles and the key Ctrl+Shift+M, which starts a
+// distance measurement.
 MeasuringInstallation InstallMeasuring(QMainWindow& window, engine::EngineView& view);
 
 }  // namespace qzr::tools
