@@ -68,6 +68,8 @@ void DayNightCycle::Awake() {
     core::InitializationObserver::Observe<IGpsController>(
         [this](IGpsController* gps) {
             _gpsController = gps;
+            const auto* component = dynamic_cast<const engine::Component*>(gps);
+            _gpsAlive = component != nullptr ? component->lifetimeToken() : core::OwnerToken{};
             _calibrationToken = gps->OnModelCalibrationChanged().Subscribe([this] { UpdateGpsPosition(); });
             UpdateGpsPosition();
         },
@@ -81,11 +83,16 @@ void DayNightCycle::Awake() {
     core::InstanceLocator::RegisterInstance<DayNightCycle>(this, true);
 }
 
+IGpsController* DayNightCycle::Gps() const {
+    return core::OwnerAlive(_gpsAlive) ? _gpsController : nullptr;
+}
+
 void DayNightCycle::OnDestroy() {
-    if (_gpsController != nullptr) {
-        _gpsController->OnModelCalibrationChanged().Unsubscribe(_calibrationToken);
-        _gpsController = nullptr;
+    if (IGpsController* gps = Gps()) {
+        gps->OnModelCalibrationChanged().Unsubscribe(_calibrationToken);
     }
+    _gpsController = nullptr;
+    _gpsAlive.reset();
     core::InstanceLocator::UnregisterInstance<DayNightCycle>(this);
 }
 
@@ -93,9 +100,9 @@ void DayNightCycle::UpdateGpsPosition() {
     double latitude = kDefaultLatitude;
     double longitude = kDefaultLongitudeDegrees;
     double bearing = 0.0;
-    if (_gpsController != nullptr) {
+    if (IGpsController* gps = Gps()) {
         // A calibration with a number that is no number is not used: the sun would be nowhere.
-        const auto calibration = _gpsController->ModelCalibration();
+        const auto calibration = gps->ModelCalibration();
         if (calibration && std::isfinite(calibration->Latitude) && std::isfinite(calibration->Longitude) &&
             std::isfinite(calibration->Bearing)) {
             latitude = calibration->Latitude * kPi / 180.0;

@@ -7,6 +7,7 @@
 // speed (simulated seconds per real second; 0 keeps it still).
 
 #include "core/messages/Event.h"
+#include "core/messages/Lifetime.h"
 #include "core/time/DateTime.h"
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/scene/Component.h"
@@ -59,7 +60,11 @@ private:
     engine::Light* _mainLight = nullptr;
     engine::Renderer* _nightSkyRenderer = nullptr;
     engine::Renderer* _cloudsRenderer = nullptr;
+    // The calibration's source, while it lives: a controller that is a component of another scene object
+    // may be destroyed before this one.
+    IGpsController* Gps() const;
     IGpsController* _gpsController = nullptr;
+    core::OwnerToken _gpsAlive;
     core::Event<>::Token _calibrationToken = 0;
     math::Wgs84Coordinates _gpsPosition;
     double _gpsBearing = 0.0;

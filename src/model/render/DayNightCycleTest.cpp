@@ -36,6 +36,16 @@ public:
     core::Event<> changed;
 };
 
+// The GPS tools' controller is a component of a scene object of its own.
+class GpsComponent final : public engine::Component, public IGpsController {
+public:
+    std::optional<GpsLocation> ModelCalibration() const override { return calibration; }
+    core::Event<>& OnModelCalibrationChanged() override { return changed; }
+
+    std::optional<GpsLocation> calibration;
+    core::Event<> changed;
+};
+
 constexpr double kDeg = 180.0 / 3.14159265358979323846;
 
 class DayNightCycleTest : public ::testing::Test {
@@ -166,6 +176,23 @@ TEST_F(DayNightCycleTest, TheTimeRunsAtItsSpeedAndTheStoreHearsOfEveryChange) {
     cycle->SetTimeMultiplier(0.001);
     EXPECT_TRUE(store.Get(core::ConfigKey::DayNightCycleStartTime).IsNone());
     EXPECT_TRUE(store.Get(core::ConfigKey::DayNightCycleTimeMultiplier).IsNone());
+}
+
+// The scene frees its objects one after the other: the controller may go first, and the cycle then
+// neither reads it nor unsubscribes from it.
+TEST_F(DayNightCycleTest, AGpsControllerDestroyedBeforeTheCycleIsNoLongerRead) {
+    engine::SceneObject* tools = engine::SceneObject::Create("Gps");
+    auto* controller = tools->AddComponent<GpsComponent>();
+    controller->calibration = GpsLocation{.Latitude = 0.0, .Longitude = -30.0, .Bearing = 90.0};
+    core::InstanceLocator::RegisterInstance<IGpsController>(controller, true);
+    EXPECT_NEAR(cycle->GpsPosition().Longitude * kDeg, -30.0, 1e-9);
+    core::InstanceLocator::UnregisterInstance<IGpsController>(controller);
+    engine::Scene::current().DestroyImmediate(tools);
+
+    cycle->UpdateGpsPosition();
+    EXPECT_EQ(cycle->StartTime(), DateTime(2000, 9, 22, 12, 13, 18, 600, DateTimeKind::Utc));
+    EXPECT_NEAR(cycle->GpsBearing(), 0.0, 1e-12);
+    engine::Scene::current().DestroyImmediate(&cycle->sceneObject());
 }
 
 TEST_F(DayNightCycleTest, TheTimeStandsStillAtTheEndOfTheCalendar) {
