@@ -430,7 +430,12 @@ class Commands(RunningViewer):
             # Inside it, the configuration's view puts its aspects in force.
             ("LoadConfigFile", ["piping-only.json", "merge"], None, 0, "OK", {}),
             ("GetVisibleAspects", [], None, 0, "OK", {"VisibleAspects": ["Piping"]}),
+            # The colour and link loaders take the checked file as a name inside the package.
+            ("LoadColorFile", [os.path.join(self.plant, "piping-only.json")], None, 0, "OK", {}),
+            ("LoadLinkFile", ["piping-only.json"], None, 0, "OK", {}),
         ])
+        with open(self.log) as log:
+            self.assertNotIn("its address leaves the package", log.read())
 
     def test_camera_views_are_set_read_and_reset(self):
         client = self.client()
