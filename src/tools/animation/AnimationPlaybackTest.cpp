@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +12,7 @@
 #include "core/time/Time.h"
 #include "testing/core/TestClock.h"
 #include "tools/animation/AnimationPersistenceManager.h"
+#include "tools/animation/AnimationPlayerController.h"
 
 namespace qzr::tools::animation {
 namespace {
@@ -173,6 +175,63 @@ TEST_F(AnimationPlayback, FilesLoadAndSaveThroughTheManager) {
     const auto fresh = manager.CreateNew();
     EXPECT_EQ(fresh->GetAnimationTargetType(), AnimationTargetType::Undefined);
     EXPECT_NE(manager.CurrentConfiguration(), fresh);
+}
+
+TEST_F(AnimationPlayback, ThePlayerPlaysPausesAndSeeks) {
+    AnimationPlayerController player(manager);
+    EXPECT_TRUE(player.HasAnimation());
+    EXPECT_EQ(player.Name(), "Colours");
+    EXPECT_EQ(player.Start(), core::TimeSpan::Zero);
+    EXPECT_EQ(player.End(), core::TimeSpan::FromSeconds(20));
+    EXPECT_EQ(player.PlaybackSpeed(), 1.0F);  // "1x" of a simple animation
+    player.PlayPausePressed();
+    EXPECT_TRUE(player.IsPlaying());
+    RunFrames(clock, executor, 0.5, [&] { return player.CurrentTime() >= core::TimeSpan::FromSeconds(5); });
+    player.PlayPausePressed();  // pause: shows the instant once
+    EXPECT_FALSE(player.IsPlaying());
+    const auto paused = player.CurrentTime();
+    RunFrames(clock, executor, 0.5, [&] { return true; });
+    for (int frame = 0; frame < 10; ++frame) {
+        clock.Advance(0.5);
+        core::Time::BeginFrame();
+        executor.Step();
+    }
+    EXPECT_EQ(player.CurrentTime(), paused);
+    player.SliderUpdate(0.25F);  // a quarter of the window: 5 s
+    EXPECT_EQ(player.CurrentTime(), core::TimeSpan::FromSeconds(5));
+    EXPECT_EQ(objects->colors.at(1), Rgba(128, 0, 128, 255));
+    player.SliderUpdate(std::nanf(""));
+    EXPECT_EQ(player.CurrentTime(), core::TimeSpan::FromSeconds(5));
+    player.SetPlaybackSpeed(10.0F);
+    player.PlayPausePressed();
+    RunFrames(clock, executor, 0.5, [&] { return !player.IsPlaying(); });  // ended
+    EXPECT_EQ(player.CurrentTime(), core::TimeSpan::FromSeconds(20));
+    EXPECT_DOUBLE_EQ(player.Progress(), 1.0);
+    player.CloseAnimation();
+    EXPECT_FALSE(player.HasAnimation());
+    EXPECT_EQ(player.End(), core::TimeSpan::FromSeconds(60));  // nothing: a window of one minute
+}
+
+TEST(AnimationPlayerText, TimesAndSpeeds) {
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {5000, "00:05"},       {5500, "00:05.5"},        {5999, "00:05"},
+        {3723000, "01:02:03"}, {90000000, "1.01:00:00"}, {0, "00:00"},
+    };
+    for (const auto& [ms, text] : cases) {
+        EXPECT_EQ(
+            AnimationPlayerController::FormatTimespan(core::TimeSpan(ms * 10000), AnimationBeginType::Simple),
+            text);
+    }
+    const auto wall = core::DateTime(2021, 3, 1, 8, 5, 0);
+    EXPECT_EQ(AnimationPlayerController::FormatTimespan(core::TimeSpan(wall.Ticks()),
+                                                        AnimationBeginType::WallClock),
+              "01/03/2021\nMon 08:05");
+    const auto simple = AnimationPlayerController::GetDropdownOption(AnimationBeginType::Simple);
+    EXPECT_EQ(simple.DisplayList.at(static_cast<std::size_t>(simple.StartValue)), "1x");
+    const auto clockOption = AnimationPlayerController::GetDropdownOption(AnimationBeginType::WallClock);
+    EXPECT_EQ(clockOption.DisplayList.at(static_cast<std::size_t>(clockOption.StartValue)), "1 day/s");
+    EXPECT_EQ(clockOption.Values.at(6), 86400.0F);
+    EXPECT_EQ(clockOption.DisplayList.size(), clockOption.Values.size());
 }
 
 }  // namespace
