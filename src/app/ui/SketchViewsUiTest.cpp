@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +31,7 @@
 #include "interaction/selection/SelectionController.h"
 #include "math/shapes/BoxShapeDefinition.h"
 #include "model/elements/MasterElementStorage.h"
+#include "model/render/MeshController.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "shared/containers/SerializationContainer.h"
 #include "shell/ui/FileBrowser.h"
@@ -941,6 +945,66 @@ TEST_F(SketchViewsUiTest, AnHvacDuctIsRoutedRoundACornerByClicksAndKeptInTheSket
     for (const auto& node : loaded.Container().Nodes()) {
         EXPECT_NE(sr::ItemOf<sr::SketchHvacNode>(node.get()), nullptr) << "every node is drawn";
     }
+}
+
+// The plant's pipes and bends, selected in the 3D view, become sketch pipes with Convert to pipes on the
+// routes tool bar: the sketch's piping system gets a pipe per model pipe, the converted objects are hidden
+// while the sketch is in front, and the whole conversion is one undo step that Ctrl+Z takes back.
+TEST_F(SketchViewsUiTest, ConvertToPipesMakesTheSelectedModelPipesSketchPipesAsOneUndoStep) {
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    sketches::SketchView& view = *views->Current();
+    auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>();
+    ASSERT_NE(meshes, nullptr);
+    // The loaded objects drawn by one cylinder (straight pipes) or by tori only (bends).
+    std::vector<ElementIdentifier> pipes;
+    std::vector<ElementIdentifier> selected;
+    ASSERT_TRUE(run.RunUntil([&] {
+        pipes.clear();
+        selected.clear();
+        for (const auto& [part, levels] : meshes->LoadedMeshParts()) {
+            const auto shapes = meshes->GetShapeDefinitions(part);
+            if (!shapes || shapes->empty()) {
+                continue;
+            }
+            const bool cylinder = shapes->size() == 1 &&
+                                  shapes->front().ShapeDefinition->ShapeType() == math::ShapeType::Cylinder;
+            const bool bend = std::all_of(shapes->begin(), shapes->end(), [](const auto& shape) {
+                return shape.ShapeDefinition->ShapeType() == math::ShapeType::Torus;
+            });
+            if (cylinder) {
+                pipes.push_back(part.ElementIdentifier);
+            }
+            if (cylinder || bend) {
+                selected.push_back(part.ElementIdentifier);
+            }
+        }
+        return pipes.size() >= 4;
+    })) << "the plant's pipes are loaded";
+    run.ViewSelection().SetSelection(std::span<const ElementIdentifier>(selected),
+                                     interaction::SelectOperation::Exclusive);
+    ASSERT_TRUE(run.RunUntil([&] { return run.ViewSelection().SelectedObjectsCount() > 0; }));
+    const int steps = view.ViewSnapshotManager.ChangeSetCount();
+    auto& piping = view.Routing()->Piping();
+    Click("SketchConvertToPipes");
+    ASSERT_TRUE(run.RunUntil([&] { return !piping.IsEmpty() && !piping.Container().Sections().empty(); }))
+        << "the selection became sketch pipes";
+    EXPECT_GE(piping.Container().Sections().size(), pipes.size() / 2)
+        << "most model pipes are of a pipe size";
+    std::size_t drawn = 0;
+    for (auto* item : view.ItemsController()->Items()) {
+        drawn +=
+            dynamic_cast<sketches::sketchrouting::SketchPipingSection*>(item) != nullptr && !item->Deleted();
+    }
+    EXPECT_EQ(drawn, piping.Container().Sections().size()) << "every sketch pipe is drawn";
+    const auto hidden = view.HiddenObjects().HiddenList();
+    EXPECT_GE(hidden.size(), piping.Container().Sections().size() / 2) << "the converted objects are hidden";
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 1) << "as one undo step";
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    CtrlKey(Qt::Key_Z);
+    ASSERT_TRUE(run.RunUntil([&] { return piping.IsEmpty() && view.HiddenObjects().HiddenList().empty(); }))
+        << "Ctrl+Z takes the conversion back";
 }
 
 }  // namespace

@@ -1503,9 +1503,10 @@ QToolBar* AddCreateCommands(engine::EngineView& view, const char* title, const c
     return bar;
 }
 
-// The route commands, and the conversion of the selected model pipes and fittings into sketch pipes.
+// The route commands, on a row of their own, and the conversion of the selected model pipes and fittings
+// into sketch pipes.
 QToolBar* AddRouteCommands(engine::EngineView& view) {
-    QToolBar* bar = AddCreateCommands(view, "Sketch routes", "SketchRoutesToolBar", kRouteCommands, false);
+    QToolBar* bar = AddCreateCommands(view, "Sketch routes", "SketchRoutesToolBar", kRouteCommands, true);
     QAction* convert = bar->addAction("Convert to pipes");
     convert->setObjectName("SketchConvertToPipes");
     convert->setToolTip("Convert the selected model pipes and fittings into sketch pipes");

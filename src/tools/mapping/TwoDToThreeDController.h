@@ -93,6 +93,8 @@ public:
     TwoDToThreeDController& operator=(const TwoDToThreeDController&) = delete;
 
     void SetView(ITwoDToThreeDMappingView* view);
+    // Expires when the controller goes, for owners of a view that may outlive it.
+    std::weak_ptr<void> Lifetime() const { return _alive; }
     void SetMeasurementPoints(IMappingMeasurementPoints* points) { _points = points; }
     void SetMapper(ITwoDToThreeDMapper* mapper) { _mapper = mapper; }
 

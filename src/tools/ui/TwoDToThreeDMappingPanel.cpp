@@ -38,7 +38,8 @@ constexpr double PageSide = 1200.0;
 
 TwoDToThreeDMappingPanel::TwoDToThreeDMappingPanel(QWidget* parent, TwoDToThreeDController& controller)
     : QDockWidget(QString::fromStdString(shell::Localize("Tree/Labels/TXT_TwoDToThreeD")), parent),
-      _controller(controller) {
+      _controller(controller),
+      _lifetime(controller.Lifetime()) {
     setObjectName("TwoDToThreeDMappingDock");
     auto* content = new QWidget(this);
     auto* layout = new QVBoxLayout(content);
@@ -83,11 +84,13 @@ TwoDToThreeDMappingPanel::TwoDToThreeDMappingPanel(QWidget* parent, TwoDToThreeD
     setWidget(content);
 
     QObject::connect(_focalLength, &QLineEdit::textEdited, this, [this](const QString& text) {
-        _controller.OnFocalLengthTextChanged(text.toStdString());
+        if (TwoDToThreeDController* controller = Controller()) {
+            controller->OnFocalLengthTextChanged(text.toStdString());
+        }
     });
     QObject::connect(_opacity, &QSlider::valueChanged, this, [this](int value) {
-        if (!_writing) {
-            _controller.OnOpacityChanged(static_cast<float>(value) / 100.0F);
+        if (TwoDToThreeDController* controller = Controller(); controller != nullptr && !_writing) {
+            controller->OnOpacityChanged(static_cast<float>(value) / 100.0F);
         }
     });
     using interaction::UIID;
@@ -99,15 +102,18 @@ TwoDToThreeDMappingPanel::TwoDToThreeDMappingPanel(QWidget* parent, TwoDToThreeD
                      [] { shell::MenuCommands::Execute(UIID::Close2D3DPMapper); });
     // Closing the dock closes the view without saving.
     QObject::connect(toggleViewAction(), &QAction::triggered, this, [this](bool checked) {
-        if (!checked && _controller.IsMapperOpen()) {
-            _controller.Toggle2DTo3DMapper(nullptr, true);
+        TwoDToThreeDController* controller = Controller();
+        if (!checked && controller != nullptr && controller->IsMapperOpen()) {
+            controller->Toggle2DTo3DMapper(nullptr, true);
         }
     });
     _controller.SetView(this);
 }
 
 TwoDToThreeDMappingPanel::~TwoDToThreeDMappingPanel() {
-    _controller.SetView(nullptr);
+    if (TwoDToThreeDController* controller = Controller()) {
+        controller->SetView(nullptr);
+    }
 }
 
 void TwoDToThreeDMappingPanel::SetViewVisible(bool visible) {
@@ -135,12 +141,17 @@ math::types::Vector2 TwoDToThreeDMappingPanel::ShowPage(const std::vector<std::u
         const QImage image(picture.Rgba.data(), picture.Width, picture.Height, picture.Width * 4,
                            QImage::Format_RGBA8888);
         _page->setPixmap(QPixmap::fromImage(image.copy()));
-        _controller.PageRendered();
+        if (TwoDToThreeDController* controller = Controller()) {
+            controller->PageRendered();
+        }
         return size;
     } catch (const base::Error& error) {
+        // The page cannot be drawn: the view says why, names the file, and stays open without a page.
         _page->clear();
         ShowMessage(error.what(), true);
-        _controller.PageRendered();
+        if (TwoDToThreeDController* controller = Controller()) {
+            controller->PageRendered();
+        }
         return {};
     }
 }
@@ -199,8 +210,11 @@ TwoDToThreeDMappingPanel* InstallTwoDToThreeDMapping(QMainWindow& window) {
             return;
         }
         auto fileChosen = std::make_shared<bool>(false);
-        selection->OnFODClosed = [controller, fileChosen, onClosed,
+        selection->OnFODClosed = [controller, life = controller->Lifetime(), fileChosen, onClosed,
                                   onFileMapping](const platform::RequestPath& file) {
+            if (life.expired()) {
+                return;
+            }
             *fileChosen = true;
             controller->AddPictureFileMapping(
                 file, [onClosed, onFileMapping](TwoDToThreeDController::Entry* entry) {

@@ -44,7 +44,11 @@ public:
     QPushButton* DiscardAndCloseButton() const { return _discard; }
 
 private:
+    // The controller while it lives; none once the program's services have gone.
+    TwoDToThreeDController* Controller() const { return _lifetime.expired() ? nullptr : &_controller; }
+
     TwoDToThreeDController& _controller;
+    std::weak_ptr<void> _lifetime;
     QLabel* _source = nullptr;
     QLabel* _page = nullptr;
     QLabel* _status = nullptr;
