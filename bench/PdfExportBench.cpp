@@ -78,14 +78,16 @@ void BM_SheetPdfExport(benchmark::State& state) {
     engine::SceneRenderer::Install();
     auto drawing = std::make_shared<pid::DrawingElement>();
     drawing->FileName = "PID-BENCH";
-    pid::SorviPidView* view = pid::SorviPidView::Instantiate(nullptr, drawing, camera);
+    const pid::SorviPidStores stores(registry.Master());
+    pid::SorviPidView* view = pid::SorviPidView::Instantiate(nullptr, drawing, camera, stores);
     const std::string& svg = benchsupport::Sheet(kElements);
     view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
     const int withLegend = static_cast<int>(state.range(0));
     if (withLegend != 0) {
         pid::annotate::LegendFactory::Register();
-        pid::SorviPidStores::SketchElements()->InitializeDrawings({drawing});
+        stores.SketchElements()->InitializeDrawings({drawing});
         services.emplace();
+        (*services)->Stores = stores;
         (*services)->CurrentView = [view] { return view; };
         std::vector<pid::annotate::LegendEntry> entries;
         for (int i = 0; i < kLegendRows; ++i) {

@@ -109,8 +109,10 @@ struct OpenSheet {
         auto* camera = engine::SceneObject::Create("SorviPidCamera")->AddComponent<engine::Camera>();
         auto drawing = std::make_shared<pid::DrawingElement>();
         drawing->FileName = "PID-BENCH";
-        pid::SorviPidStores::SketchElements()->InitializeDrawings({drawing});
-        view = pid::SorviPidView::Instantiate(nullptr, drawing, camera);
+        const pid::SorviPidStores stores(registry.Master());
+        stores.SketchElements()->InitializeDrawings({drawing});
+        services->Stores = stores;
+        view = pid::SorviPidView::Instantiate(nullptr, drawing, camera, stores);
         const std::string svg =
             R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="2000" viewBox="0 0 2000 2000">)"
             R"(<path d="M 0 0 L 10 10" style="stroke:#000000;fill:none"/></svg>)";

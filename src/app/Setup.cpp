@@ -8,7 +8,6 @@
 #include <exception>
 #include <utility>
 
-#include "app/PipingSpecificationFetch.h"
 #include "app/SettingsWiring.h"
 #include "app/StartCamera.h"
 #include "core/logging/IDebugLogger.h"
@@ -133,7 +132,7 @@ Setup::Setup(std::string modelPath, StartCamera* camera, interaction::Selection&
 
 Setup::~Setup() {
     // The start-up routines read and fill this object; they end with it.
-    core::ExecutionController::StopRoutine(_pipingSpecification);
+    core::ExecutionController::StopRoutine(_sketches.PipingSpecificationFetch);
     core::ExecutionController::StopRoutine(_reporting);
     core::ExecutionController::StopRoutine(_loading);
     core::InstanceLocator::UnregisterInstance<Setup>(this);
@@ -196,9 +195,9 @@ void Setup::StartRepositories() {
     model::StartDocumentRepository(_model);
     attributes::InstallSearches(_attributes);
     packages::TryLoadDefaultPackages(_model.Downloaders, *_model.Paths);
-    _pipingSpecification = core::ExecutionController::StartRoutine(
-        FetchPipingSpecification(_model.Downloaders, _model.Paths->GetSketchMeasurements(),
-                                 _model.Paths->GetSketchEndPreps(), _sketches.PipingSpecifications));
+    sketches::StartPipingSpecificationFetch(_sketches, _model.Downloaders,
+                                            _model.Paths->GetSketchMeasurements(),
+                                            _model.Paths->GetSketchEndPreps());
     // The package's definition workbooks, once its attribute keys are known.
     _customAttributes = attributes::InstallCustomAttributes(_attributes.CustomAttributes, _model.Downloaders);
 }

@@ -109,8 +109,6 @@ private:
     shell::settings::SettingsInstallation _settings;
     core::RoutineHandle _loading;
     core::RoutineHandle _reporting;
-    // The package's piping specification workbooks, read while the model opens.
-    core::RoutineHandle _pipingSpecification;
     std::shared_ptr<shell::StatusMessage> _status;
 };
 

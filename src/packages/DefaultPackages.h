@@ -1,15 +1,13 @@
 #pragma once
 
-// Package files fetched through the model package's downloads (local files and web locations alike),
-// among them the model's own optional package files Data/defaultPackages.json and
-// Data/defaultPackages.xlsx, which the packages panel takes in once the model is open.
+// The model's own optional package files Data/defaultPackages.json and Data/defaultPackages.xlsx, which the
+// packages panel takes in once the model is open.
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/jobs/Routine.h"
 #include "platform/access/RequestPath.h"
 
 namespace qzr::platform {
@@ -20,13 +18,6 @@ class ModelFilePathProvider;
 }
 
 namespace qzr::packages {
-
-// Downloads `path`; a failed download (an error or a response above 399) ends silently, so a model
-// without the file shows nothing. Otherwise `onFetched` gets the file's URL and its bytes (empty for an
-// empty file).
-core::Routine FetchPackageFile(
-    std::shared_ptr<platform::IFileDownloaderFactory> downloaders, platform::RequestPath path,
-    std::function<void(const std::string& url, const std::string& bytes)> onFetched);
 
 // Who takes the model's default package files: the packages panel while it lives.
 using DefaultPackagesLoader = std::function<void(

@@ -218,7 +218,7 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     auto* controller =
         layer->AddComponent<SorviPidController>(attributes.Selection, attributes.Fitting, pid.MasterElements);
     ViewLoadManager& views = *controller->ViewLoadManager();
-    views.SetServices(pid.Sheets.get(), tabs, paths, camera);
+    views.SetServices(pid.Sheets.get(), tabs, paths, camera, SorviPidStores(pid.MasterElements));
     pid.SearchViews = std::make_shared<SheetSearchViews>(pid.Sheets, views);
     core::InstanceLocator::RegisterInstance<attributes::ISorviPidSearchViews>(pid.SearchViews, true);
     pid.ElementDrawings = std::make_shared<ElementSheets>(pid.Sheets, views, pid.MasterElements);
@@ -250,6 +250,7 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     core::InstanceLocator::RegisterInstance<sketch::SorviPidSketchController>(pid.Sketches, true);
     // What the sketch item factories reach beyond the sheet; new items go on the viewer's current sheet.
     pid.ItemServices = std::make_shared<sketch::SketchItemServices>();
+    pid.ItemServices->Stores = SorviPidStores(pid.MasterElements);
     pid.ItemServices->AttributeRepository = std::make_shared<attributes::ChangeableAttributeRepository>(
         std::make_shared<attributes::CustomAttributeStore>(attributes::AttributeSource::SorviPid));
     pid.ItemServices->DescriptorCreated = AddToSketchInEditing;

@@ -1,8 +1,10 @@
 #include "sketches/SketchesInstaller.h"
 
+#include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "model/meshes/MeshCache.h"
 #include "model/render/MaterialStorage.h"
+#include "sketches/piping/PipingSpecificationFetch.h"
 #include "sketches/piping/PipingSpecificationRepository.h"
 #include "sketches/piping/PipingSystem.h"
 #include "sketches/routing/RoutingSystemManager.h"
@@ -15,6 +17,8 @@ SketchesInstallation& SketchesInstallation::operator=(SketchesInstallation&&) no
 SketchesInstallation::~SketchesInstallation() = default;
 
 void SketchesInstallation::Uninstall() {
+    core::ExecutionController::StopRoutine(PipingSpecificationFetch);
+    PipingSpecificationFetch = {};
     if (RoutingSystems) {
         core::InstanceLocator::UnregisterInstance<routing::RoutingSystemManager>(RoutingSystems.get());
     }
@@ -48,6 +52,16 @@ SketchesInstallation InstallSketches(core::IDebugLogger& log,
     installation.RoutingSystems = std::make_shared<routing::RoutingSystemManager>(log, std::move(piping));
     core::InstanceLocator::RegisterInstance<routing::RoutingSystemManager>(installation.RoutingSystems, true);
     return installation;
+}
+
+void StartPipingSpecificationFetch(SketchesInstallation& sketches,
+                                   std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
+                                   platform::RequestPath measurements,
+                                   platform::RequestPath endPreparations) {
+    core::ExecutionController::StopRoutine(sketches.PipingSpecificationFetch);
+    sketches.PipingSpecificationFetch = core::ExecutionController::StartRoutine(
+        piping::FetchPipingSpecification(std::move(downloaders), std::move(measurements),
+                                         std::move(endPreparations), sketches.PipingSpecifications));
 }
 
 }  // namespace qzr::sketches

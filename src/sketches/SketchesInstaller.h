@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "core/jobs/ExecutionController.h"
+#include "platform/access/RequestPath.h"
 #include "sketches/items/RenderInformation.h"
 
 namespace qzr::core {
@@ -14,6 +16,9 @@ class IDebugLogger;
 }
 namespace qzr::model::meshes {
 class MeshCache;
+}
+namespace qzr::platform {
+class IFileDownloaderFactory;
 }
 
 namespace qzr::sketches {
@@ -33,6 +38,9 @@ struct SketchesInstallation {
     std::shared_ptr<model::meshes::MeshCache> MeshCache;
     std::shared_ptr<const engine::IMaterialStorage> Materials;
     items::SketchRenderServices ItemRendering() const { return {MeshCache.get(), Materials.get()}; }
+    // The read of the package's piping specification workbooks (StartPipingSpecificationFetch); stopped
+    // by Uninstall.
+    core::RoutineHandle PipingSpecificationFetch;
 
     SketchesInstallation();
     SketchesInstallation(SketchesInstallation&&) noexcept;
@@ -44,5 +52,11 @@ struct SketchesInstallation {
 // Without a mesh cache sketch items are made but draw nothing (and say so in the log).
 SketchesInstallation InstallSketches(core::IDebugLogger& log,
                                      std::shared_ptr<model::meshes::MeshCache> meshCache);
+
+// Starts reading the package's piping specification workbooks at `measurements` and `endPreparations`
+// through `downloaders` into the installation's repository (piping::FetchPipingSpecification).
+void StartPipingSpecificationFetch(SketchesInstallation& sketches,
+                                   std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
+                                   platform::RequestPath measurements, platform::RequestPath endPreparations);
 
 }  // namespace qzr::sketches

@@ -84,6 +84,19 @@ bool ObjectQueryCommands::Handles(CommandType command) {
     return command >= CommandType::GetModelInfo && command <= CommandType::GetObjectsSnapInfo;
 }
 
+core::OrderedJson ObjectQueryCommands::BoundingBox(const math::types::Bounds& sceneBounds) {
+    core::OrderedJson box = ApiCommandDataHelper::TransformToSerializableStructure(sceneBounds);
+    const math::Vector3D low = math::Extensions::ToLargeEngineeringCoordinates(sceneBounds.min());
+    const math::Vector3D high = math::Extensions::ToLargeEngineeringCoordinates(sceneBounds.max());
+    box["LowX"] = low.X;
+    box["LowY"] = low.Y;
+    box["LowZ"] = low.Z;
+    box["HighX"] = high.X;
+    box["HighY"] = high.Y;
+    box["HighZ"] = high.Z;
+    return box;
+}
+
 core::OrderedJson ObjectQueryCommands::TransformToSerializableStructure(
     const IViewerCommands::SnapGeometry& geometry) {
     core::OrderedJson result = core::OrderedJson::object();
@@ -147,18 +160,7 @@ core::Routine ObjectQueryCommands::Run(IViewerCommands& viewer, std::shared_ptr<
             const std::vector<math::types::Bounds> bounds = viewer.BoundsOf(*elements);
             core::OrderedJson objects = core::OrderedJson::object();
             for (std::size_t index = 0; index < uids.size() && index < bounds.size(); ++index) {
-                core::OrderedJson box = ApiCommandDataHelper::TransformToSerializableStructure(bounds[index]);
-                const math::Vector3D low =
-                    math::Extensions::ToLargeEngineeringCoordinates(bounds[index].min());
-                const math::Vector3D high =
-                    math::Extensions::ToLargeEngineeringCoordinates(bounds[index].max());
-                box["LowX"] = low.X;
-                box["LowY"] = low.Y;
-                box["LowZ"] = low.Z;
-                box["HighX"] = high.X;
-                box["HighY"] = high.Y;
-                box["HighZ"] = high.Z;
-                AddObject(objects, uids[index], std::move(box));
+                AddObject(objects, uids[index], BoundingBox(bounds[index]));
             }
             data["ObjectsBoundingBox"] = std::move(objects);
             break;

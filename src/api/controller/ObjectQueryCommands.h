@@ -23,6 +23,8 @@ public:
                              std::shared_ptr<const std::vector<ElementIdentifier>> elements,
                              core::OrderedJson& data);
 
+    // {"Min", "Center", "Max"} and "LowX" … "HighZ" of scene bounds, in engineering coordinates.
+    static core::OrderedJson BoundingBox(const math::types::Bounds& sceneBounds);
     // {"Points", "Edges", "Circles"} in engineering coordinates, each only when not empty.
     static core::OrderedJson TransformToSerializableStructure(const IViewerCommands::SnapGeometry& geometry);
 };

@@ -46,11 +46,9 @@
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ModelSelector.h"
 #include "app/ui/ObjectTreeDock.h"
-#include "app/ui/ProjectCommands.h"
 #include "app/ui/QtClipboard.h"
 #include "app/ui/StartScreen.h"
 #include "app/ui/ThreeDViewTabs.h"
-#include "app/ui/ViewCommands.h"
 #include "attributes/customattributes/CustomAttributeController.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/ui/AttributesDocks.h"
@@ -106,6 +104,7 @@
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/Shell.h"
 #include "shell/ui/TermBinding.h"
+#include "shell/ui/ViewOverlays.h"
 #include "sketches/files/SketchPersistenceManager.h"
 #include "sketches/ui/SketchTabController.h"
 #include "sketches/ui/SketchViewsController.h"
@@ -117,6 +116,7 @@
 #include "tools/ui/TwoDToThreeDMappingPanel.h"
 #include "trees/TreeManager.h"
 #include "trees/ui/AttributeListEditors.h"
+#include "trees/ui/ProjectCommands.h"
 
 namespace qzr::app {
 
@@ -313,7 +313,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // and the 3D custom attributes panel, hidden until asked for. They ask for files through the shell's
     // chooser and take their titles in the user's language.
     attributes::AttributesDockServices docks;
-    docks.ChooseFile = AskWithSuggestedName;
+    docks.ChooseFile = trees::AskWithSuggestedName;
     docks.MainCamera = camera;
     docks.Fitting = scene.Fitting;
     docks.BindTitle = [](QDockWidget& dock, const char* term) { BindDockTitle(&dock, term); };
@@ -353,8 +353,9 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     pid::InstallTextMarkerListeners(*this, *_view);
     // Text, JSON and picture documents in tabs of their own, over the view.
     _documentTabs = pid::InstallDocumentViewerTabs(*_view);
-    InstallProjectCommands(this);
-    InstallViewCommands(*this, *_view);
+    trees::InstallProjectCommands(this);
+    shell::InstallViewOverlays(*this, *_view);
+    trees::InstallSaveViewCommand(this);
     tools::InstallPrinting(*_view, camera);
     // The 3D sketches, each in a tab of its own, opened from the side menu.
     sketches::InstallSketchViews(
@@ -632,7 +633,7 @@ void InstallLinkGenerator(QWidget& window, const api::ApiInstallation& commandAp
         return *(*keys)[model::AttributeSource::Default].AllAttributeKeysList();
     };
     sources.ChooseSavePath = [](std::function<void(const std::string&)> chosen) {
-        AskWithSuggestedName(true, "png", "link.png", std::move(chosen));
+        trees::AskWithSuggestedName(true, "png", "link.png", std::move(chosen));
     };
     api::InstallLinkGenerator(&window, std::move(sources));
 }
@@ -645,7 +646,7 @@ void InstallQrScanner(QWidget& window, const api::ApiInstallation& commandApi) {
         return api::HasDeviceCamera() ? api::MakeDeviceCameraSource() : nullptr;
     };
     services.ChoosePictures = [](std::function<void(const std::string&)> chosen) {
-        AskWithSuggestedName(false, "png|jpg|jpeg|bmp", "", std::move(chosen));
+        trees::AskWithSuggestedName(false, "png|jpg|jpeg|bmp", "", std::move(chosen));
     };
     services.Run = [deeplinks = commandApi.Deeplinks.get()](const std::string& text) {
         if (deeplinks != nullptr) {

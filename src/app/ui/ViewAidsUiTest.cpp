@@ -22,7 +22,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/ui/ViewCommands.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
@@ -37,6 +36,7 @@
 #include "interaction/views/RenderModeController.h"
 #include "model/render/DayNightCycle.h"
 #include "model/streaming/ModelStats.h"
+#include "shell/ui/ViewOverlays.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 #include "trees/ViewObject.h"
@@ -317,7 +317,7 @@ TEST_F(ViewAidsUiTest, StatisticsAndPartBoxesShowBehindTheirKeyChords) {
     EXPECT_FALSE(label->isVisible());
 
     // The loading circle shows while a load runs, filled by its percentage.
-    auto* circle = run->View().findChild<LoadingCircle*>("LoadingCircle");
+    auto* circle = run->View().findChild<shell::LoadingCircle*>("LoadingCircle");
     ASSERT_NE(circle, nullptr);
     EXPECT_FALSE(circle->isVisible()) << "the plant is loaded";
     ASSERT_NE(core::InstanceLocator::Resolve<interaction::views::ModelStatsOverlay>(), nullptr);

@@ -41,6 +41,7 @@
 #include "packages/PackagesIOManager.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
+#include "platform/download/PackageFileFetch.h"
 #include "shell/MenuCommands.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileChooserManager.h"
@@ -589,7 +590,7 @@ bool PackagesPanel::LoadContent(const std::string& url, const std::string& bytes
 void PackagesPanel::TryLoadDefaultPackageFiles(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
                                                std::vector<platform::RequestPath> files) {
     for (auto& file : files) {
-        _fetches.push_back(core::ExecutionController::StartRoutine(FetchPackageFile(
+        _fetches.push_back(core::ExecutionController::StartRoutine(platform::FetchPackageFile(
             downloaders, std::move(file),
             [alive = QPointer<PackagesPanel>(this)](const std::string& url, const std::string& bytes) {
                 if (alive != nullptr) {

@@ -14,6 +14,7 @@
 #include "engine/scene/Ref.h"
 #include "pid/annotate/SvgComment.h"
 #include "pid/sketch/SketchEditing.h"
+#include "pid/sketch/SketchItemFactory.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidUtilities.h"
@@ -337,7 +338,7 @@ void SorviPidAutomaticLabelingController::CreateLabel(SorviPidView& view, const 
     if (!position) {
         return;
     }
-    const core::Guid related = SorviPidUtilities::GetUid(element);
+    const core::Guid related = sketch::SketchItemFactory::Services().Stores.GetUid(element);
     auto descriptor = sketch::SketchItemFactory::CreateStandardDescriptor<sketch::CommentDescriptor>(
         sketch::SketchItemType::Comment);
     descriptor->Position = *position;

@@ -650,24 +650,28 @@ TEST_F(SorviPidViewerTest, TheStartUpDrawingOpensByNameAndAPackageWithA3DModelOp
     EXPECT_TRUE(Same(controller->CurrentView()->Drawing(), sheets[1]));
 }
 
-// The start-up's registry: the sheets' stores are its stores while it is registered, and none once the
-// start-up withdraws it, so nothing reaches a registry that is gone.
-TEST_F(SorviPidViewerTest, TheSheetsShareTheStartUpsRegistryOnlyWhileItIsRegistered) {
+// The installation's registry: the sheets' stores handed out are its stores while it holds it, and none
+// once the installation is gone, so nothing reaches a registry that is gone.
+TEST_F(SorviPidViewerTest, TheSheetsShareTheInstallationsRegistryOnlyWhileItHoldsIt) {
     core::InstanceLocator::UnregisterInstance<model::elements::MasterElementStorage>(master.get());
     std::weak_ptr<model::elements::MasterElementStorage> installed;
+    SorviPidStores stores;
     {
         PidInstallation pid;
         InstallElementStorages(pid, std::shared_ptr<model::elements::ElementStorage>(
                                         master, &master->GetThreeDElementStorage()));
         installed = pid.MasterElements;
-        EXPECT_EQ(SorviPidStores::Master(), pid.MasterElements.get());
-        EXPECT_NE(SorviPidStores::Elements(), nullptr);
+        stores = SorviPidStores(pid.MasterElements);
+        EXPECT_EQ(stores.Master(), pid.MasterElements.get());
+        EXPECT_NE(stores.Elements(), nullptr);
+        EXPECT_NE(stores.SketchElements(), nullptr);
         pid.Uninstall();
         EXPECT_EQ(core::InstanceLocator::Resolve<model::elements::MasterElementStorage>(), nullptr);
-        EXPECT_EQ(SorviPidStores::Master(), nullptr);
-        EXPECT_EQ(SorviPidStores::Elements(), nullptr);
     }
     EXPECT_TRUE(installed.expired());
+    EXPECT_EQ(stores.Master(), nullptr);
+    EXPECT_EQ(stores.Elements(), nullptr);
+    EXPECT_EQ(stores.SketchElements(), nullptr);
     core::InstanceLocator::RegisterInstance<model::elements::MasterElementStorage>(master.get(), false);
 }
 

@@ -43,6 +43,7 @@
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/repositories/SorviPidSketchElementStorage.h"
+#include "pid/sketch/SketchItemFactory.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
@@ -141,6 +142,7 @@ protected:
         model::elements::MasterElementStorage::OwnStorages own;
         own.SorviPidSketch = std::make_shared<SorviPidSketchElementStorage>();
         master = testsupport::MakeMaster(objects, own);
+        itemServices->Stores = SorviPidStores(master);
         core::InstanceLocator::RegisterInstance<model::elements::MasterElementStorage>(master.get(), false);
         engine::InputProviderFactory::EnableLegacyInputProvider();
         paths = std::make_shared<model::ModelFilePathProvider>(root.string() + "/");
@@ -157,11 +159,12 @@ protected:
         tabs = layer->AddComponent<SorviPidTabController>();
         controller = layer->AddComponent<SorviPidController>(&*selection, nullptr, master);
         tabs->SetTabBar(&bar);
-        controller->ViewLoadManager()->SetServices(repository.get(), tabs, paths, camera);
+        controller->ViewLoadManager()->SetServices(repository.get(), tabs, paths, camera,
+                                                   SorviPidStores(master));
         Frames(1);
         sheets = repository->GetAllDrawings();
         ASSERT_EQ(sheets.size(), 2U);
-        SorviPidStores::SketchElements()->InitializeDrawings({sheets.begin(), sheets.end()});
+        itemServices->Stores.SketchElements()->InitializeDrawings({sheets.begin(), sheets.end()});
     }
     void TearDown() override {
         selection->ClearSelection(false);
@@ -201,6 +204,8 @@ protected:
     SorviPidController* controller = nullptr;
     interaction::views::GuiInteractionController* layerOfColours = nullptr;
     std::vector<std::shared_ptr<DrawingElement>> sheets;
+    // Last, so that it goes first: the items that end with the scene reach none of the test's services.
+    sketch::ScopedSketchItemServices itemServices;
 };
 
 }  // namespace qzr::pid::testsupport

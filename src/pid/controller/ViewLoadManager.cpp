@@ -60,8 +60,9 @@ void ViewLoadManager::OnDestroy() {
 
 void ViewLoadManager::SetServices(SorviPidRepository* repository, SorviPidTabController* tabController,
                                   std::shared_ptr<const model::ModelFilePathProvider> paths,
-                                  engine::Camera* camera) {
+                                  engine::Camera* camera, SorviPidStores stores) {
     _sorviPidRepository = repository;
+    _stores = std::move(stores);
     _sorviPidTabController = tabController;
     _paths = std::move(paths);
     _camera = camera;
@@ -406,7 +407,8 @@ void ViewLoadManager::CreateView(const std::shared_ptr<DrawingElement>& pid, std
     if (SorviPidView* current = CurrentView()) {
         SetViewActive(*current, false);
     }
-    SorviPidView* view = SorviPidView::Instantiate(&_sorviPidTabController->sceneObject(), pid, _camera);
+    SorviPidView* view =
+        SorviPidView::Instantiate(&_sorviPidTabController->sceneObject(), pid, _camera, _stores);
     view->sceneObject().setName(pid->Path());
     _sorviPidTabController->RegisterNewSorviPidView(pid);
     _sorviPidTabController->Add(pid, view);

@@ -20,6 +20,7 @@
 #include "engine/scene/Component.h"
 #include "model/files/PriorityQueue.h"
 #include "pid/controller/SorviPidSeams.h"
+#include "pid/view/SorviPidUtilities.h"
 #include "platform/access/RequestPath.h"
 #include "shared/io/ChunkedStream.h"
 
@@ -59,8 +60,10 @@ public:
     const std::shared_ptr<DrawingElement>& Current() const { return _current; }
     PIDViewLoadedEvent OnSorviPidChanged;
 
+    // The views it makes register their elements in `stores`.
     void SetServices(SorviPidRepository* repository, SorviPidTabController* tabController,
-                     std::shared_ptr<const model::ModelFilePathProvider> paths, engine::Camera* camera);
+                     std::shared_ptr<const model::ModelFilePathProvider> paths, engine::Camera* camera,
+                     SorviPidStores stores);
     SorviPidRepository* Repository() const { return _sorviPidRepository; }
 
     void OpenPid(const std::shared_ptr<DrawingElement>& pid, Callback callback,
@@ -146,6 +149,7 @@ private:
     SorviPidTabController* _sorviPidTabController = nullptr;
     std::shared_ptr<const model::ModelFilePathProvider> _paths;
     engine::Camera* _camera = nullptr;
+    SorviPidStores _stores;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -115,6 +115,7 @@ public:
             _before.reset();
         }
     }
+    const std::shared_ptr<model::elements::MasterElementStorage>& Master() const { return _master; }
 
 private:
     std::shared_ptr<model::elements::MasterElementStorage> _master;

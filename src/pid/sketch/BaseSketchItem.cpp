@@ -65,7 +65,7 @@ std::vector<SorviPidColor*> BaseSketchItem::GetAllSorvipidColors() const {
 }
 
 core::Guid BaseSketchItem::ObjectId() const {
-    const auto* master = SorviPidStores::Master();
+    const auto* master = SketchItemFactory::Services().Stores.Master();
     if (master == nullptr || ElementId == ElementIdentifier()) {
         return {};
     }

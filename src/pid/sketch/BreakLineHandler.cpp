@@ -232,7 +232,7 @@ BreakLineItem* BreakLineHandler::PerformBreakLine(const ElementIdentifier& selec
     auto descriptor =
         SketchItemFactory::CreateStandardDescriptor<BreakLineDescriptor>(SketchItemType::BreakLine);
     if (selectedObjectId != ElementIdentifier::Empty) {
-        descriptor->ParentUid = SorviPidUtilities::GetUid(selectedObjectId);
+        descriptor->ParentUid = SketchItemFactory::Services().Stores.GetUid(selectedObjectId);
     }
     std::vector<std::string> names;
     bool onRouting = false;

@@ -12,6 +12,7 @@
 #include "engine/scene/SceneObject.h"
 #include "pid/sketch/CustomSymbolItem.h"
 #include "pid/sketch/RoutingItem.h"
+#include "pid/sketch/SketchItemFactory.h"
 #include "pid/sketch/SketchSvgExport.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
@@ -94,7 +95,9 @@ BreakLineItem* Alive(BreakLineItem* item, const core::OwnerToken& alive) {
 
 std::shared_ptr<BaseDescriptor> BreakLineItem::Serialize() const {
     auto d = CreateDescriptor<BreakLineDescriptor>();
-    d->ParentUid = ParentId == ElementIdentifier::Empty ? core::Guid() : SorviPidUtilities::GetUid(ParentId);
+    d->ParentUid = ParentId == ElementIdentifier::Empty
+                       ? core::Guid()
+                       : SketchItemFactory::Services().Stores.GetUid(ParentId);
     d->PathNames = PathNames;
     return d;
 }
@@ -129,7 +132,7 @@ BaseSketchItem* BreakLineFactory::CreateStandardItem(const std::function<void(Ba
 }
 
 std::string BreakLineFactory::FormatElementIdentifier(const ElementIdentifier& id) {
-    std::string text = SorviPidUtilities::GetUid(id).ToString("N");
+    std::string text = SketchItemFactory::Services().Stores.GetUid(id).ToString("N");
     std::transform(text.begin(), text.end(), text.begin(),
                    [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
     return text;

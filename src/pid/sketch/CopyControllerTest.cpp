@@ -86,7 +86,7 @@ protected:
 TEST_F(CopyControllerTest, CopiesAppearAFrameLaterWithNewIdentitiesFollowThePointerAndDropAsOneStep) {
     BaseSketchItem* box = Rectangle({40, 20});
     ASSERT_NE(box, nullptr);
-    const ElementIdentifier line = SorviPidUtilities::GetId(core::Guid::Parse(kSheetLine), sheet.drawing);
+    const ElementIdentifier line = sheet.view->GetId(core::Guid::Parse(kSheetLine));
     Select({box->ElementId, line});
     const int stepsBefore = editing->UnReDoManager()->Snapshots().ChangeSetCount();
 
@@ -220,7 +220,7 @@ TEST_F(CopyControllerTest, ATextIsCopiedWithItsWordsAndFontAsANewItem) {
 }
 
 TEST_F(CopyControllerTest, ASlantedSheetLineBecomesAnEquipmentOutlineWithItsSubPaths) {
-    const ElementIdentifier id = SorviPidUtilities::GetId(core::Guid::Parse(kSlantedLine), sheet.drawing);
+    const ElementIdentifier id = sheet.view->GetId(core::Guid::Parse(kSlantedLine));
     const SorviPidLinePath* source = sheet.view->ElementContainer->GetPath(id);
     ASSERT_NE(source, nullptr);
     ASSERT_EQ(source->OriginalVertices.size(), 4U);

@@ -17,6 +17,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/RectTransform.h"
+#include "pid/sketch/SketchItemFactory.h"
 #include "pid/sketch/SorviPidLayerItem.h"
 #include "pid/vector/Elements.h"
 #include "pid/view/CustomSymbolItem.h"
@@ -192,9 +193,9 @@ bool CustomSymbolItem::IsSorviPidElement(const std::optional<ElementIdentifier>&
     }
     const ElementIdentifier& id = *selectElementId;
     if (id.Source == model::elements::ElementSource::SorviPid) {
-        return SorviPidStores::Elements() != nullptr;
+        return SketchItemFactory::Services().Stores.Elements() != nullptr;
     }
-    auto* sketches = SorviPidStores::SketchElements();
+    auto* sketches = SketchItemFactory::Services().Stores.SketchElements();
     return id.Source == model::elements::ElementSource::SorviPidSketch && sketches != nullptr &&
            sketches->GetSketchItem(id.Id()) == nullptr;
 }
@@ -204,7 +205,7 @@ void CustomSymbolItem::InitializeRelatedObjectUid(CustomSymbolDescriptor& descri
     if (const auto* comments = core::InstanceLocator::Resolve<ISheetCommentItems>()) {
         if (const std::optional<ElementIdentifier> element = comments->SelectedCommentElement();
             IsSorviPidElement(element)) {
-            descriptor.RelatedObjectUid = SorviPidUtilities::GetUid(*element);
+            descriptor.RelatedObjectUid = SketchItemFactory::Services().Stores.GetUid(*element);
             return;
         }
     }
@@ -225,7 +226,7 @@ void CustomSymbolItem::InitializeRelatedObjectUid(CustomSymbolDescriptor& descri
         hovered = *highlighter->LastMouseOverElements.begin();
     }
     if (IsSorviPidElement(hovered)) {
-        descriptor.RelatedObjectUid = SorviPidUtilities::GetUid(*hovered);
+        descriptor.RelatedObjectUid = SketchItemFactory::Services().Stores.GetUid(*hovered);
     }
 }
 
@@ -523,7 +524,7 @@ void CustomSymbolItem::DragSnapPointAdjustLeaderLine(const std::optional<Element
     RelatedObjectId = IsSorviPidElement(element) ? *element : ElementIdentifier::Empty;
     UpdateRelatedObjectId(RelatedObjectId == ElementIdentifier::Empty
                               ? core::Guid()
-                              : SorviPidUtilities::GetUid(RelatedObjectId));
+                              : SketchItemFactory::Services().Stores.GetUid(RelatedObjectId));
 }
 
 // Factory.

@@ -10,6 +10,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui2d/RectTransform.h"
 #include "math/geometry/Math3D.h"
+#include "pid/sketch/SketchItemFactory.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidIdContainer.h"
@@ -292,7 +293,7 @@ core::Guid RoutingFactory::GetTargetLinePathUid(const SorviPidLinePath& path) {
     if (ids->Id() == ElementIdentifier::Empty) {
         return core::Guid();
     }
-    return SorviPidUtilities::GetUid(ids->Id());
+    return SketchItemFactory::Services().Stores.GetUid(ids->Id());
 }
 
 Vector2 RoutingFactory::FirstSegmentMidpoint(const SorviPidLinePath& path) {
@@ -345,7 +346,7 @@ RoutingItem* RoutingFactory::CreateFromExistingLinePath(SorviPidLinePath* path,
     RoutingItem* routing = nullptr;
     if (const auto* ids = path->GetComponent<SorviPidIdContainer>()) {
         if (!saved || descriptor->ObjectId == descriptor->ConvertedLinePathObjectId) {
-            descriptor->ObjectId = SorviPidUtilities::GetUid(ids->Id());
+            descriptor->ObjectId = SketchItemFactory::Services().Stores.GetUid(ids->Id());
         }
         routing = SketchItemFactory::CreateSketchItem<RoutingItem>(*descriptor);
         if (routing != nullptr && !saved) {
@@ -368,7 +369,7 @@ RoutingItem* RoutingFactory::CreateFromExistingLinePath(SorviPidLinePath* path,
             descriptor->ParentUid = *parentUid;
         } else if (descriptor->ObjectId.IsEmpty() || !descriptor->ParentUid.IsEmpty()) {
             if (const auto* ids = path->GetComponentInParent<SorviPidIdContainer>()) {
-                descriptor->ParentUid = SorviPidUtilities::GetUid(ids->Id());
+                descriptor->ParentUid = SketchItemFactory::Services().Stores.GetUid(ids->Id());
             }
         }
         routing = SketchItemFactory::CreateSketchItem<RoutingItem>(*descriptor);

@@ -246,13 +246,14 @@ void GenericSketchItemFactory::TransferDescriptorValues(BaseDescriptor& descript
     if (!descriptor.ObjectId.IsEmpty()) {
         item.ElementId = view.GetId(descriptor.ObjectId);
     }
-    SorviPidSketchElementStorage* storage = SorviPidStores::SketchElements();
+    const SorviPidStores& stores = SketchItemFactory::Services().Stores;
+    SorviPidSketchElementStorage* storage = stores.SketchElements();
     if (item.ElementId == ElementIdentifier::Empty) {
         if (storage == nullptr) {
             throw base::InvalidOperationError("No element registry holds the sketch items of the sheet");
         }
         item.ElementId = descriptor.ObjectId.IsEmpty()
-                             ? storage->RegisterNewSketch(&item, item.Drawing, SorviPidStores::Elements())
+                             ? storage->RegisterNewSketch(&item, item.Drawing, stores.Elements())
                              : storage->RegisterSketch(descriptor.ObjectId, &item, item.Drawing);
     }
     descriptor.ObjectId = item.ObjectId();

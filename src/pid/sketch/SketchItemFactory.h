@@ -17,6 +17,7 @@
 #include "engine/scene/Component.h"
 #include "model/ids/ElementIdentifier.h"
 #include "pid/sketch/SketchDescriptors.h"
+#include "pid/view/SorviPidUtilities.h"
 
 namespace qzr::pid {
 struct CustomSymbolItem;
@@ -91,6 +92,8 @@ public:
 // What the factories reach beyond the sheet. The P&ID installer makes them and registers them in the
 // service registry; the factories read the registered ones.
 struct SketchItemServices {
+    // The element stores items register in and take their ids from (none: items get no ids).
+    SorviPidStores Stores;
     // The sheet new items go on (the viewer's current view by default).
     std::function<SorviPidView*()> CurrentView;
     // The repository item attribute stores register with (one of the factory's own when unset).

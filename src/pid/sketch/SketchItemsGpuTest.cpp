@@ -25,6 +25,7 @@ TEST(SketchItemsGpuTest, RectanglesCirclesAndTextsAreDrawnWhereTheyWerePlaced) {
     const DrawnSheet sheet(sheettest::VesselSheet(), [](SorviPidView& view) {
         const ScopedSketchItemServices services;
         services->CurrentView = [&view] { return &view; };
+        services->Stores = view.Stores();
         auto rectangle = At<RectangleDescriptor>(view, SketchItemType::Rectangle, 150, 28);
         rectangle->Width = 30;
         rectangle->Height = 16;

@@ -51,8 +51,10 @@ public:
         drawing = std::make_shared<DrawingElement>();
         drawing->FileName = "PID-S";
         drawing->DisplayName = "PID S";
-        SorviPidStores::SketchElements()->InitializeDrawings({drawing});
-        view = SorviPidView::Instantiate(nullptr, drawing, camera);
+        const SorviPidStores stores(_registry.Master());
+        stores.SketchElements()->InitializeDrawings({drawing});
+        services->Stores = stores;
+        view = SorviPidView::Instantiate(nullptr, drawing, camera, stores);
         view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
         services->CurrentView = [v = view] { return v; };
         Frames(2);

@@ -62,8 +62,9 @@ public:
         _camera->setEnabled(false);
         auto drawing = std::make_shared<DrawingElement>();
         drawing->FileName = "PID-100";
-        SorviPidStores::SketchElements()->InitializeDrawings({drawing});
-        _view = SorviPidView::Instantiate(nullptr, drawing, _camera);
+        const SorviPidStores stores(_registry.Master());
+        stores.SketchElements()->InitializeDrawings({drawing});
+        _view = SorviPidView::Instantiate(nullptr, drawing, _camera, stores);
         _view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
         _view->ZoomHandler->ZoomToFit();
         if (beforeDrawing) {

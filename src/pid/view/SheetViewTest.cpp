@@ -71,7 +71,7 @@ TEST(SorviPidUtilitiesTest, RotationColoursCornersAndUids) {
                                              math::types::Vector3(100, 0, 0)};
     const auto rect = SorviPidUtilities::RectFromWorldCorners(corners);
     EXPECT_EQ(rect, math::types::Rect(-5, -5, 110, 30));
-    EXPECT_EQ(SorviPidUtilities::GetUid(ElementIdentifier(3, ElementSource::ThreeD)), core::Guid::Empty());
+    EXPECT_EQ(SorviPidStores().GetUid(ElementIdentifier(3, ElementSource::ThreeD)), core::Guid::Empty());
     EXPECT_EQ(SorviPidUiElementFactory::HtmlDecode("a &amp;lt; b &quot;c&quot;"), "a < b \"c\"");
     const Vector2 near = SorviPidUtilities::ClosestPointOnLine({0, 0}, {10, 0}, {4, 3});
     EXPECT_EQ(near, Vector2(4, 0));
@@ -275,8 +275,9 @@ protected:
         drawing = std::make_shared<DrawingElement>();
         drawing->FileName = "PID-T";
         drawing->DisplayName = "PID T";
-        SorviPidStores::SketchElements()->InitializeDrawings({drawing});
-        view = SorviPidView::Instantiate(nullptr, drawing, camera);
+        const SorviPidStores stores(registry.Master());
+        stores.SketchElements()->InitializeDrawings({drawing});
+        view = SorviPidView::Instantiate(nullptr, drawing, camera, stores);
         const std::string svg = SheetSvg();
         view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
         SorviPidUiElementFactory::HandleSameIdItems(*view->ElementContainer);
@@ -312,9 +313,7 @@ protected:
             Frames(1);
         }
     }
-    ElementIdentifier IdOf(const char* uid) {
-        return SorviPidUtilities::GetId(core::Guid::Parse(uid), drawing);
-    }
+    ElementIdentifier IdOf(const char* uid) { return view->GetId(core::Guid::Parse(uid)); }
     Color ColorOf(const ElementIdentifier& id) {
         return view->ElementContainer->GetSorviPidHighlighter(id)
             .front()

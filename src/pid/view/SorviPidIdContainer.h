@@ -16,15 +16,12 @@ class SorviPidIdContainer final : public engine::Component {
 public:
     // The element's id in the sheet file.
     std::string TextIdentifier;
-    // The GUIDs of Id and ParentId in hyphenated form (empty for Empty), kept for inspection.
-    std::string DebugUid;
-    std::string DebugParentUid;
     std::vector<core::Guid> ReferenceUids;
 
     const ElementIdentifier& Id() const { return _internalUid; }
-    void SetId(const ElementIdentifier& id);
+    void SetId(const ElementIdentifier& id) { _internalUid = id; }
     const ElementIdentifier& ParentId() const { return _internalParentUid; }
-    void SetParentId(const ElementIdentifier& id);
+    void SetParentId(const ElementIdentifier& id) { _internalParentUid = id; }
 
 private:
     ElementIdentifier _internalUid = ElementIdentifier::Empty;

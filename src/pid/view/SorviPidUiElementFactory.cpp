@@ -73,6 +73,14 @@ std::vector<Vector2> Validated(const std::vector<Vector2>& outline, float& minX,
 
 }  // namespace
 
+void SorviPidUiElementFactory::SetIds(const Lintava::Element& element, SorviPidIdContainer& ids) const {
+    if (View != nullptr) {
+        View->Stores().SetIds(element, ids, View->Drawing());
+    } else {
+        SorviPidStores().SetIds(element, ids, nullptr);
+    }
+}
+
 SorviPidElementContainer* SorviPidUiElementFactory::Container() const {
     return View != nullptr ? View->ElementContainer : nullptr;
 }
@@ -250,7 +258,7 @@ engine::TextGraphic* SorviPidUiElementFactory::CreateText(Lintava::Text& text, e
     rectTransform->SetSizeWithCurrentAnchors({rect.width * TextQualityFactor * 0.9F, TextHeight(text)});
     display->setText(HtmlDecode(string));
     if (auto* ids = display->GetComponent<SorviPidIdContainer>()) {
-        SorviPidUtilities::SetIds(text, *ids, View != nullptr ? View->Drawing() : nullptr);
+        SetIds(text, *ids);
     }
     if (container != nullptr) {
         container->AddText(display);
@@ -597,7 +605,7 @@ SorviPidLinePath* SorviPidUiElementFactory::CreateLinePath(const Lintava::Path& 
         return nullptr;
     }
     if (auto* ids = line->GetComponent<SorviPidIdContainer>()) {
-        SorviPidUtilities::SetIds(path, *ids, View != nullptr ? View->Drawing() : nullptr);
+        SetIds(path, *ids);
     }
     if (auto* container = Container()) {
         container->AddLinePath(line);

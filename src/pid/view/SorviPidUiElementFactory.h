@@ -25,6 +25,7 @@ class TextGraphic;
 namespace qzr::pid {
 
 class SorviPidElementContainer;
+class SorviPidIdContainer;
 class SorviPidLinePath;
 class SorviPidView;
 
@@ -46,6 +47,8 @@ public:
     SorviPidView* View = nullptr;
 
     SorviPidElementContainer* Container() const;
+    // Gives a display element's id container the ids of `element` in the view's stores (none without a view).
+    void SetIds(const Lintava::Element& element, SorviPidIdContainer& ids) const;
 
     // Texts and pictures.
     engine::TextGraphic* CreateText(Lintava::Text& text, engine::RectTransform& rootContainer,

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/EdgeCollider2D.h"
 #include "engine/physics/PolygonCollider2D.h"
@@ -26,17 +25,17 @@ using math::types::Color;
 using math::types::Vector3;
 using model::elements::ElementSource;
 
-model::elements::MasterElementStorage* SorviPidStores::Master() {
-    return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+model::elements::MasterElementStorage* SorviPidStores::Master() const {
+    return _master.lock().get();
 }
 
-SorviPidElementStorage* SorviPidStores::Elements() {
+SorviPidElementStorage* SorviPidStores::Elements() const {
     auto* master = Master();
     return master != nullptr ? dynamic_cast<SorviPidElementStorage*>(master->GetSorviPidElementStorage())
                              : nullptr;
 }
 
-SorviPidSketchElementStorage* SorviPidStores::SketchElements() {
+SorviPidSketchElementStorage* SorviPidStores::SketchElements() const {
     auto* master = Master();
     return master != nullptr
                ? dynamic_cast<SorviPidSketchElementStorage*>(master->GetSorviPidSketchElementStorage())
@@ -250,25 +249,21 @@ void SorviPidUtilities::SetElementColor(engine::SceneObject& gameObject, const C
     highlighter->SetAssumedColor(color);
 }
 
-namespace {
-
-ElementIdentifier IdentifierOrNewSketchElement(const core::Guid& uid,
-                                               const std::shared_ptr<DrawingElement>& drawing) {
-    ElementIdentifier id = SorviPidUtilities::GetId(uid, drawing);
+ElementIdentifier SorviPidStores::IdentifierOrNewSketchElement(
+    const core::Guid& uid, const std::shared_ptr<DrawingElement>& drawing) const {
+    ElementIdentifier id = GetId(uid, drawing);
     if (id != ElementIdentifier::Empty) {
         return id;
     }
     // A sheet the package does not list holds no elements of ours.
-    if (auto* sketch = SorviPidStores::SketchElements(); sketch != nullptr && sketch->HasDrawing(drawing)) {
+    if (auto* sketch = SketchElements(); sketch != nullptr && sketch->HasDrawing(drawing)) {
         return sketch->RegisterSketch(uid, nullptr, drawing);
     }
     return ElementIdentifier::Empty;
 }
 
-}  // namespace
-
-void SorviPidUtilities::SetIds(const Lintava::Element& element, SorviPidIdContainer& c,
-                               const std::shared_ptr<DrawingElement>& drawing) {
+void SorviPidStores::SetIds(const Lintava::Element& element, SorviPidIdContainer& c,
+                            const std::shared_ptr<DrawingElement>& drawing) const {
     c.TextIdentifier = element.Id;
     std::optional<core::Guid> uid = element.Uid ? core::Guid::TryParse(*element.Uid) : std::nullopt;
     c.SetId(IdentifierOrNewSketchElement(uid.value_or(core::Guid::NewGuid()), drawing));
@@ -280,15 +275,17 @@ void SorviPidUtilities::SetIds(const Lintava::Element& element, SorviPidIdContai
     c.ReferenceUids = element.ReferenceUids ? *element.ReferenceUids : std::vector<core::Guid>();
 }
 
-core::Guid SorviPidUtilities::GetUid(const ElementIdentifier& id) {
+core::Guid SorviPidStores::GetUid(const ElementIdentifier& id) const {
     model::elements::IDrawingElementStorage* storage = nullptr;
     std::int32_t count = 0;
-    if (id.Source == ElementSource::SorviPidSketch && SorviPidStores::SketchElements() != nullptr) {
-        storage = SorviPidStores::SketchElements();
-        count = SorviPidStores::SketchElements()->Count();
-    } else if (id.Source == ElementSource::SorviPid && SorviPidStores::Elements() != nullptr) {
-        storage = SorviPidStores::Elements();
-        count = SorviPidStores::Elements()->Count();
+    if (id.Source == ElementSource::SorviPidSketch) {
+        auto* sketches = SketchElements();
+        storage = sketches;
+        count = sketches != nullptr ? sketches->Count() : 0;
+    } else if (id.Source == ElementSource::SorviPid) {
+        auto* elements = Elements();
+        storage = elements;
+        count = elements != nullptr ? elements->Count() : 0;
     }
     if (storage == nullptr || id.Id() < 0 || id.Id() >= count) {
         return core::Guid::Empty();
@@ -296,12 +293,12 @@ core::Guid SorviPidUtilities::GetUid(const ElementIdentifier& id) {
     return storage->GetUid(id.Id());
 }
 
-ElementIdentifier SorviPidUtilities::GetId(const core::Guid& guid,
-                                           const std::shared_ptr<DrawingElement>& drawing) {
+ElementIdentifier SorviPidStores::GetId(const core::Guid& guid,
+                                        const std::shared_ptr<DrawingElement>& drawing) const {
     ElementIdentifier id = ElementIdentifier::Empty;
     for (model::elements::IDrawingElementStorage* storage :
-         {static_cast<model::elements::IDrawingElementStorage*>(SorviPidStores::Elements()),
-          static_cast<model::elements::IDrawingElementStorage*>(SorviPidStores::SketchElements())}) {
+         {static_cast<model::elements::IDrawingElementStorage*>(Elements()),
+          static_cast<model::elements::IDrawingElementStorage*>(SketchElements())}) {
         if (storage != nullptr && storage->TryGetElementStorageIdentifier(guid, drawing, id)) {
             return id;
         }

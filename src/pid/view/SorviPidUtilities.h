@@ -38,13 +38,34 @@ class SorviPidIdContainer;
 using math::types::Vector2;
 using model::elements::ElementIdentifier;
 
-// The element stores every sheet shares: those of the registered element registry (none while no registry
-// is registered).
-struct SorviPidStores {
-    static model::elements::MasterElementStorage* Master();
+// The element stores the sheets share: those of one element registry, handed on by the P&ID installer
+// (none when the registry is gone or none was given). A copy refers to the same registry.
+class SorviPidStores {
+public:
+    SorviPidStores() = default;
+    explicit SorviPidStores(std::weak_ptr<model::elements::MasterElementStorage> master)
+        : _master(std::move(master)) {}
+
+    // The registry (null while there is none); valid while its installation holds it.
+    model::elements::MasterElementStorage* Master() const;
     // The registry's P&ID store and P&ID sketch store (null while there is no registry).
-    static SorviPidElementStorage* Elements();
-    static SorviPidSketchElementStorage* SketchElements();
+    SorviPidElementStorage* Elements() const;
+    SorviPidSketchElementStorage* SketchElements() const;
+
+    // The uid of a sheet or sketch element (empty for other sources and unknown ids).
+    core::Guid GetUid(const ElementIdentifier& id) const;
+    // The element of a uid on `drawing`, in the sheet store first, then the sketch store.
+    ElementIdentifier GetId(const core::Guid& guid, const std::shared_ptr<DrawingElement>& drawing) const;
+    // Gives the display element's id container the ids of `element`: its uid's element (a new sketch
+    // element of the sheet for a uid the registry does not know) and its parent's.
+    void SetIds(const Lintava::Element& element, SorviPidIdContainer& c,
+                const std::shared_ptr<DrawingElement>& drawing) const;
+
+private:
+    ElementIdentifier IdentifierOrNewSketchElement(const core::Guid& uid,
+                                                   const std::shared_ptr<DrawingElement>& drawing) const;
+
+    std::weak_ptr<model::elements::MasterElementStorage> _master;
 };
 
 class SorviPidUtilities {
@@ -104,11 +125,7 @@ public:
                                   float allowedOffset);
     static void SetElementColor(engine::SceneObject& gameObject, const math::types::Color& color);
 
-    // Identity.
-    static void SetIds(const Lintava::Element& element, SorviPidIdContainer& c,
-                       const std::shared_ptr<DrawingElement>& sorviPid);
-    static core::Guid GetUid(const ElementIdentifier& id);
-    static ElementIdentifier GetId(const core::Guid& guid, const std::shared_ptr<DrawingElement>& drawing);
+    // Identity (the ids themselves come from the sheets' stores, `SorviPidStores`).
     static void RemoveHighlighter(engine::SceneObject& pathOrText);
 };
 

@@ -38,13 +38,14 @@ std::function<SorviPidView*()>& CurrentProvider() {
 SorviPidView::SorviPidView() : _state(std::make_shared<DrawingState>()) {}
 
 SorviPidView* SorviPidView::Instantiate(engine::SceneObject* parent, std::shared_ptr<DrawingElement> drawing,
-                                        engine::Camera* camera) {
+                                        engine::Camera* camera, SorviPidStores stores) {
     auto* object =
         engine::SceneObject::Create(drawing && drawing->FileName ? *drawing->FileName : "SorviPid", parent);
     // Everything below the view is drawn by the sheet camera alone, which sees only this layer.
     object->setLayer(SorviPidElementHighlighter::SorviPidLayer);
     auto* view = object->AddComponent<SorviPidView>();
     view->SetDrawing(std::move(drawing));
+    view->_stores = std::move(stores);
     view->_state = std::make_shared<DrawingState>(view->_drawingElement);
     view->SorviPidCamera = camera;
     view->Canvas = object->AddComponent<engine::Canvas>();
@@ -184,7 +185,7 @@ void SorviPidView::SetElementColor(const std::vector<ElementIdentifier>& ids, co
 }
 
 ElementIdentifier SorviPidView::GetId(const core::Guid& guid) const {
-    return SorviPidUtilities::GetId(guid, _drawingElement);
+    return _stores.GetId(guid, _drawingElement);
 }
 
 void SorviPidView::ApplyState() {

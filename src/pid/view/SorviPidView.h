@@ -15,6 +15,7 @@
 #include "model/ids/ElementIdentifier.h"
 #include "pid/repositories/DrawingState.h"
 #include "pid/repositories/ExtendedDrawingElement.h"
+#include "pid/view/SorviPidUtilities.h"
 #include "platform/access/RequestPath.h"
 
 namespace qzr::engine {
@@ -44,9 +45,10 @@ public:
     SorviPidView();
 
     // Builds a sheet view under `parent`: the view object with its canvas and components, and the element
-    // container's object below the canvas. The canvas draws with `camera`.
+    // container's object below the canvas. The canvas draws with `camera`; the view's elements get their
+    // ids from `stores`.
     static SorviPidView* Instantiate(engine::SceneObject* parent, std::shared_ptr<DrawingElement> drawing,
-                                     engine::Camera* camera);
+                                     engine::Camera* camera, SorviPidStores stores);
 
     // The current view of the P&ID viewer (set by the viewer's controller).
     static SorviPidView* Current();
@@ -70,6 +72,8 @@ public:
 
     const std::shared_ptr<DrawingElement>& Drawing() const { return _drawingElement; }
     void SetDrawing(std::shared_ptr<DrawingElement> drawing) { _drawingElement = std::move(drawing); }
+    // The element stores the sheet's elements are registered in.
+    const SorviPidStores& Stores() const { return _stores; }
     DrawingState& State() { return *_state; }
     const std::shared_ptr<DrawingState>& SharedState() const { return _state; }
     bool IsInitiated() const { return _isInitiated; }
@@ -99,6 +103,7 @@ public:
 
 private:
     std::shared_ptr<DrawingElement> _drawingElement;
+    SorviPidStores _stores;
     std::shared_ptr<DrawingState> _state;
     bool _isInitiated = false;
 };

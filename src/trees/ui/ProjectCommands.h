@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace qzr::app {
+namespace qzr::trees {
 
 // Asks for a file: to save to (`save` true, extension "qzrf", offering the name `suggested` when it is not
 // empty) or to open (extensions joined by "|"), and calls `chosen` with the path once the user has chosen
@@ -27,4 +27,9 @@ void AskWithSuggestedName(bool save, const std::string& extensions, const std::s
 // chooser asks.
 void InstallProjectCommands(QWidget* window, ProjectFileChooser chooser = {});
 
-}  // namespace qzr::app
+// Adds the command that saves the current view as a view object of the user object tree (Ctrl+Shift+V;
+// the tree's view object asks through the registered save dialog) to `window`; it does nothing before a
+// model is open.
+void InstallSaveViewCommand(QWidget* window);
+
+}  // namespace qzr::trees

@@ -1,4 +1,4 @@
-#include "app/ui/ProjectCommands.h"
+#include "trees/ui/ProjectCommands.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -23,7 +23,7 @@
 #include "trees/ui/ObjectsTreeView.h"
 #include "trees/ui/TreePanelController.h"
 
-namespace qzr::app {
+namespace qzr::trees {
 
 namespace {
 
@@ -126,4 +126,18 @@ void InstallProjectCommands(QWidget* window, ProjectFileChooser chooser) {
     window->addAction(open);
 }
 
-}  // namespace qzr::app
+void InstallSaveViewCommand(QWidget* window) {
+    auto* save = new QAction(window);
+    save->setObjectName("SaveViewAction");
+    save->setText(QString::fromStdString(shell::ScriptLocalization::App_Views::TXT_SaveView()));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    save->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(save, &QAction::triggered, window, [] {
+        if (auto* tree = core::InstanceLocator::Resolve<TreeManager>()) {
+            tree->AddNewObject(tree->DocumentRoot(), ObjectTypes::View);
+        }
+    });
+    window->addAction(save);
+}
+
+}  // namespace qzr::trees

@@ -1,7 +1,5 @@
-#include "app/ui/ViewCommands.h"
+#include "shell/ui/ViewOverlays.h"
 
-#include <QAction>
-#include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
@@ -16,24 +14,16 @@
 #include "interaction/views/ModelStatsOverlay.h"
 #include "interaction/views/ViewsManager.h"
 #include "model/streaming/ModelStats.h"
-#include "shell/localization/ScriptLocalization.h"
 #include "shell/settings/SettingsController.h"
 #include "shell/ui/ConfigAreaSelection.h"
-#include "trees/TreeManager.h"
 
-namespace qzr::app {
+namespace qzr::shell {
 
 namespace {
 
 using interaction::views::IViewModel;
 using interaction::views::IViewSaveDialog;
 using interaction::views::ViewAreas;
-using Texts = shell::ScriptLocalization;
-
-QString Text(std::string text) {
-    return QString::fromStdString(text);
-}
-
 // The save dialog of a view is the settings' view-area dialog: its name and the parts of the scene it
 // keeps, preset from the view being edited. It answers once, when it closes; an empty name cancels.
 class ViewSaveDialog final : public IViewSaveDialog {
@@ -41,17 +31,16 @@ public:
     explicit ViewSaveDialog(QWidget* parent) : _parent(parent) {}
 
     void Show(const std::string& defaultName, const IViewModel* preset, Answer answer) override {
-        shell::ViewModelAreaSelectionHandler::ShowSave(
+        ViewModelAreaSelectionHandler::ShowSave(
             _parent, defaultName,
-            [answer](std::optional<shell::settings::ViewModelAreaSettings> areas,
-                     std::optional<std::string> name) {
+            [answer](std::optional<settings::ViewModelAreaSettings> areas, std::optional<std::string> name) {
                 const std::string chosen =
                     name ? QString::fromStdString(*name).trimmed().toStdString() : std::string();
                 if (!areas || chosen.empty()) {
                     answer(std::nullopt, {});
                     return;
                 }
-                answer(shell::settings::SettingsController::ToViewAreas(*areas), chosen);
+                answer(settings::SettingsController::ToViewAreas(*areas), chosen);
             },
             preset);
     }
@@ -97,25 +86,13 @@ void LoadingCircle::paintEvent(QPaintEvent*) {
     painter.drawArc(ring, 90 * 16, -static_cast<int>(std::lround(_fill * 360.0F * 16.0F)));
 }
 
-void InstallViewCommands(QMainWindow& window, engine::EngineView& view) {
+void InstallViewOverlays(QMainWindow& window, engine::EngineView& view) {
     auto dialog = std::make_shared<ViewSaveDialog>(&window);
     core::InstanceLocator::MarkLongLived<IViewSaveDialog>();
     core::InstanceLocator::RegisterInstance<IViewSaveDialog>(dialog, false);
     QObject::connect(&window, &QObject::destroyed, [raw = dialog.get()] {
         core::InstanceLocator::UnregisterInstance<IViewSaveDialog>(raw);
     });
-
-    auto* save = new QAction(&window);
-    save->setObjectName("SaveViewAction");
-    save->setText(Text(Texts::App_Views::TXT_SaveView()));
-    save->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
-    save->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(save, &QAction::triggered, &window, [] {
-        if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
-            tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::View);
-        }
-    });
-    window.addAction(save);
 
     // The statistics over the view's top left corner, while they are switched on.
     auto* stats = new QLabel(&view);
@@ -150,4 +127,4 @@ void InstallViewCommands(QMainWindow& window, engine::EngineView& view) {
     });
 }
 
-}  // namespace qzr::app
+}  // namespace qzr::shell

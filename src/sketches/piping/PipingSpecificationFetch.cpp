@@ -1,4 +1,4 @@
-#include "app/PipingSpecificationFetch.h"
+#include "sketches/piping/PipingSpecificationFetch.h"
 
 #include <cstdint>
 #include <optional>
@@ -8,10 +8,10 @@
 
 #include "core/jobs/WorkerRoutine.h"
 #include "core/logging/IDebugLogger.h"
-#include "packages/DefaultPackages.h"
+#include "platform/download/PackageFileFetch.h"
 #include "sketches/piping/PipingSpecificationRepository.h"
 
-namespace qzr::app {
+namespace qzr::sketches::piping {
 
 namespace {
 
@@ -32,22 +32,22 @@ std::string FolderOf(const std::string& url) {
 
 }  // namespace
 
-core::Routine FetchPipingSpecification(
-    std::shared_ptr<platform::IFileDownloaderFactory> downloaders, platform::RequestPath measurements,
-    platform::RequestPath endPreparations,
-    std::shared_ptr<sketches::piping::PipingSpecificationRepository> repository) {
+core::Routine FetchPipingSpecification(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
+                                       platform::RequestPath measurements,
+                                       platform::RequestPath endPreparations,
+                                       std::shared_ptr<PipingSpecificationRepository> repository) {
     if (!repository) {
         co_return;
     }
     Bytes measurementBytes;
     Bytes endPreparationBytes;
     std::string folder;
-    co_yield packages::FetchPackageFile(downloaders, std::move(measurements),
+    co_yield platform::FetchPackageFile(downloaders, std::move(measurements),
                                         [&](const std::string& url, const std::string& bytes) {
                                             measurementBytes.emplace(bytes.begin(), bytes.end());
                                             folder = FolderOf(url);
                                         });
-    co_yield packages::FetchPackageFile(downloaders, std::move(endPreparations),
+    co_yield platform::FetchPackageFile(downloaders, std::move(endPreparations),
                                         [&](const std::string& url, const std::string& bytes) {
                                             endPreparationBytes.emplace(bytes.begin(), bytes.end());
                                             if (folder.empty()) {
@@ -57,14 +57,14 @@ core::Routine FetchPipingSpecification(
     if (!measurementBytes && !endPreparationBytes) {
         co_return;
     }
-    sketches::piping::PipingSpecificationRepository::ReadResult read;
+    PipingSpecificationRepository::ReadResult read;
     co_yield core::OnWorker([&] {
-        read = sketches::piping::PipingSpecificationRepository::Read(
-            View(measurementBytes), View(endPreparationBytes), core::Logger());
+        read = PipingSpecificationRepository::Read(View(measurementBytes), View(endPreparationBytes),
+                                                   core::Logger());
     });
     if (repository->Take(std::move(read), folder)) {
         core::Logger().Log("Piping specification read from " + folder);
     }
 }
 
-}  // namespace qzr::app
+}  // namespace qzr::sketches::piping

@@ -4,16 +4,16 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 
-#include "app/PipingSpecificationFetch.h"
 #include "core/jobs/ExecutionController.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "platform/cache/FileCacheManager.h"
 #include "platform/download/FileDownloader.h"
+#include "sketches/piping/PipingSpecificationFetch.h"
 #include "sketches/piping/PipingSpecificationRepository.h"
 #include "testing/base/ScriptedFolder.h"
 #include "testing/platform/RequestTestEnvironment.h"
 
-namespace qzr::app {
+namespace qzr::sketches::piping {
 namespace {
 
 // good/: DN150 (168.3 mm) with every length in millimetres, and a bolted end for it.
@@ -69,8 +69,8 @@ protected:
     }
 
     qzr::testing::RequestTestEnvironment Env;
-    std::shared_ptr<sketches::piping::PipingSpecificationRepository> Repository =
-        std::make_shared<sketches::piping::PipingSpecificationRepository>(core::Logger());
+    std::shared_ptr<PipingSpecificationRepository> Repository =
+        std::make_shared<PipingSpecificationRepository>(core::Logger());
 };
 
 TEST_F(PipingSpecificationFetchPeerTest, ThePackagesWorkbooksReplaceTheBuiltInSpecification) {
@@ -110,4 +110,4 @@ TEST_F(PipingSpecificationFetchPeerTest,
 }
 
 }  // namespace
-}  // namespace qzr::app
+}  // namespace qzr::sketches::piping

@@ -15,14 +15,12 @@ namespace qzr::platform {
 class IFileDownloaderFactory;
 }
 namespace qzr::sketches::piping {
+
 class PipingSpecificationRepository;
-}
 
-namespace qzr::app {
+core::Routine FetchPipingSpecification(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
+                                       platform::RequestPath measurements,
+                                       platform::RequestPath endPreparations,
+                                       std::shared_ptr<PipingSpecificationRepository> repository);
 
-core::Routine FetchPipingSpecification(
-    std::shared_ptr<platform::IFileDownloaderFactory> downloaders, platform::RequestPath measurements,
-    platform::RequestPath endPreparations,
-    std::shared_ptr<sketches::piping::PipingSpecificationRepository> repository);
-
-}  // namespace qzr::app
+}  // namespace qzr::sketches::piping

@@ -1,4 +1,4 @@
-#include "app/ui/ProjectCommands.h"
+#include "trees/ui/ProjectCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@
 #include "trees/TreeManager.h"
 #include "trees/TreesInstaller.h"
 
-namespace qzr::app {
+namespace qzr::trees {
 namespace {
 
 TEST(ProjectCommandsTest, CtrlSSavesTheTreeAndCtrlOOpensItAgain) {
@@ -132,4 +132,4 @@ TEST(ProjectCommandsTest, CtrlSSavesTheTreeAndCtrlOOpensItAgain) {
 }
 
 }  // namespace
-}  // namespace qzr::app
+}  // namespace qzr::trees

@@ -1,0 +1,193 @@
+#pragma once
+
+// The timed elements of an animation: each changes one named attribute of one target (a sketch item or a
+// 3D object) from its begin for its duration. The vocabulary is that of SMIL animation; begin, dur, fill,
+// repeatCount, calcMode, values, keyTimes, keySplines, from and to are evaluated (Animates.h), the other
+// attributes are kept and stored unchanged.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/time/DateTime.h"
+#include "core/time/TimeSpan.h"
+#include "math/algebra/Vector3D.h"
+
+namespace qzr::tools::animation {
+
+enum class AnimationType : std::int32_t {
+    Animate = 1,
+    Set = 2,
+    AnimateMotion = 3,
+    AnimateColor = 4,
+    AnimateVisibility = 5
+};
+enum class CalcMode : std::int32_t { Linear = 0, Discrete = 1, Paced = 2, Spline = 3 };
+enum class Fill : std::int32_t { Remove = 0, Freeze = 1 };
+enum class Restart : std::int32_t { Always = 0, Never = 1, WhenNotActive = 2 };
+enum class Accumulate : std::int32_t { None = 0, Sum = 1 };
+enum class Additive : std::int32_t { Replace = 0, Sum = 1 };
+enum class AnimationBeginType : std::int32_t {
+    Simple = 0,
+    WallClock = 1,
+    Offset = 2,
+    SyncBase = 3,
+    Event = 4,
+    Repeat = 5,
+    AccessKey = 6,
+    Indefinite = 7
+};
+enum class AnimationDurationType : std::int32_t { Simple = 0, ClockValue = 1, Indefinite = 2 };
+
+// A number as element text: invariant, at most 15 significant digits (1 -> "1", 0.5 -> "0.5").
+std::string NumberText(double value);
+
+// The root of every element. Begin and Dur are seconds texts ("2.5s"); Begin may also be a wall-clock text
+// ("wallclock(2021-03-01T08:00:00.0000000Z)"). A clock text ("00:01:30") given to either is turned into
+// seconds text at once. Begin and duration are parsed again on every read; nothing is cached.
+class AnimateBase {
+public:
+    virtual ~AnimateBase() = default;
+
+    AnimationType Type;
+    std::string AttributeName;
+    std::string TargetElement;
+    core::TimeSpan End;
+    animation::Restart Restart = animation::Restart::Always;
+    std::string RepeatCount;
+    std::string RepeatDur;
+    animation::Fill Fill = animation::Fill::Remove;
+    std::string Values;
+    std::string KeyTimes;
+
+    const std::string& Begin() const { return _begin; }
+    const std::string& Dur() const { return _dur; }
+    // Store the text and classify it; an unrecognised text is logged and counts as Simple.
+    void SetBeginText(std::string text);
+    void SetDurText(std::string text);
+
+    AnimationBeginType GetAnimationBeginType() const { return _beginType; }
+    void SetAnimationBeginType(AnimationBeginType type) { _beginType = type; }
+    AnimationDurationType GetAnimationDurationType() const { return _durationType; }
+
+    // A time span while the begin type is Simple, a date-time while it is WallClock; any other
+    // combination is a NotImplementedError.
+    void SetBegin(core::TimeSpan value);
+    void SetBegin(const core::DateTime& value);
+    void SetDuration(core::TimeSpan value);
+
+    // Never raise: false (and zero) for a text that does not read.
+    bool TryGetAnimationBeginValue(core::TimeSpan& value) const;
+    bool TryGetAnimationBeginValue(core::DateTime& value) const;
+    bool TryGetAnimationDurationValue(core::TimeSpan& value) const;
+    // A wall-clock begin gives the seconds of its local date-time since 0001-01-01. Begin and duration
+    // types outside Simple and WallClock are a NotImplementedError.
+    bool TryGetAnimationBeginInSeconds(double& seconds) const;
+    bool TryGetAnimationDurationInSeconds(double& seconds) const;
+
+    // Whether begin <= t <= begin + duration; false (logged) when a time does not read.
+    bool IsInsideAnimation(core::TimeSpan t) const;
+
+    // A copy of the element with every field.
+    virtual std::unique_ptr<AnimateBase> Clone() const = 0;
+
+protected:
+    explicit AnimateBase(AnimationType type) : Type(type) {}
+    AnimateBase(const AnimateBase&) = default;
+    AnimateBase& operator=(const AnimateBase&) = default;
+    // The common part of the convenience constructors.
+    void InitTimed(std::string begin, std::string duration, animation::Fill fill, double repeatCount);
+
+private:
+    std::string _begin;
+    std::string _dur;
+    AnimationBeginType _beginType = AnimationBeginType::Simple;
+    AnimationDurationType _durationType = AnimationDurationType::Simple;
+};
+
+// The fields shared by the interpolating elements (Animate, AnimateColor, AnimateMotion).
+class InterpolatedAnimate : public AnimateBase {
+public:
+    animation::Additive Additive = animation::Additive::Replace;
+    animation::Accumulate Accumulate = animation::Accumulate::None;
+    animation::CalcMode CalcMode = animation::CalcMode::Linear;
+    std::string KeySplines;
+    std::string From;
+    std::string To;
+    std::string By;
+
+protected:
+    using AnimateBase::AnimateBase;
+};
+
+class Animate final : public InterpolatedAnimate {
+public:
+    Animate() : InterpolatedAnimate(AnimationType::Animate) {}
+    Animate(std::string begin, std::string duration, double from, double to, animation::Fill fill,
+            double repeatCount, animation::CalcMode calcMode, std::string values);
+    std::unique_ptr<AnimateBase> Clone() const override { return std::make_unique<Animate>(*this); }
+};
+
+class AnimateColor final : public InterpolatedAnimate {
+public:
+    AnimateColor() : InterpolatedAnimate(AnimationType::AnimateColor) {}
+    AnimateColor(std::string begin, std::string duration, double to, animation::Fill fill,
+                 double repeatCount);
+    std::unique_ptr<AnimateBase> Clone() const override { return std::make_unique<AnimateColor>(*this); }
+};
+
+// Kept and stored only: nothing evaluates a motion, and the animation files cannot hold one.
+class AnimateMotion final : public InterpolatedAnimate {
+public:
+    AnimateMotion() : InterpolatedAnimate(AnimationType::AnimateMotion) {
+        CalcMode = animation::CalcMode::Paced;
+    }
+    AnimateMotion(std::string begin, std::string duration, double to, animation::Fill fill,
+                  double repeatCount);
+    std::unique_ptr<AnimateBase> Clone() const override { return std::make_unique<AnimateMotion>(*this); }
+
+    std::string Path;
+    std::string Origin = "default";
+};
+
+class AnimateVisibility final : public AnimateBase {
+public:
+    AnimateVisibility() : AnimateBase(AnimationType::AnimateVisibility) {}
+    std::unique_ptr<AnimateBase> Clone() const override { return std::make_unique<AnimateVisibility>(*this); }
+};
+
+class Set final : public AnimateBase {
+public:
+    Set() : AnimateBase(AnimationType::Set) {}
+    Set(std::string begin, std::string duration, double to, animation::Fill fill, double repeatCount);
+    std::unique_ptr<AnimateBase> Clone() const override { return std::make_unique<Set>(*this); }
+
+    std::string AttributeType;
+    std::string To;
+};
+
+// The order of the elements of one animated property: by end time (begin + duration) when the attribute
+// names are equal and all times read, else by attribute name (ordinal).
+struct AnimateBaseComparer {
+    static int Compare(const AnimateBase& x, const AnimateBase& y);
+};
+
+// A cubic Bezier curve through four control points.
+class CubicBezierCurve {
+public:
+    explicit CubicBezierCurve(const std::array<math::Vector3D, 4>& controlVerts)
+        : _controlVerts(controlVerts) {}
+    math::Vector3D GetPoint(double t) const;
+    // The real roots of a·t³ + b·t² + c·t + d (none when a is about 0); with three real roots the
+    // largest comes first.
+    static std::vector<double> SolveCubic(double a, double b, double c, double d);
+    // The signed real n-th root.
+    static double ComplexRoot(double a, double n);
+
+private:
+    std::array<math::Vector3D, 4> _controlVerts;
+};
+
+}  // namespace qzr::tools::animation
