@@ -40,6 +40,7 @@
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidView.h"
+#include "shell/Statusbar.h"
 #include "shell/ui/PagingDropdown.h"
 #include "shell/ui/PagingListView.h"
 #include "shell/ui/TriStateToggle.h"
@@ -69,6 +70,9 @@ public:
         // run's own.
         core::InstanceLocator::ClearAll();
         core::InitializationObserver::Clear();
+        // So do its status messages: the fading of a run before stopped with that run's routines, and its
+        // lines would stay over this run's view.
+        shell::Statusbar::Clear();
         core::Globals::LoadedProjectPath = address.empty() ? Root.string() : address;
         const StartScene start = CreateStartScene();
         _mainCamera = start.MainCamera;
@@ -112,16 +116,20 @@ public:
     }
 
     // Runs frames until `condition` holds or two minutes have passed: each wait has its own deadline, so
-    // a long test on a busy machine does not use up the time of its later waits.
+    // a long test on a busy machine does not use up the time of its later waits. The answer is the one
+    // the condition gave: asked once more it may run another frame, which can see otherwise.
     template <typename Condition>
     bool RunUntil(Condition condition) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!condition() && std::chrono::steady_clock::now() < deadline) {
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
             QApplication::processEvents();
             View().RunFrame();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return condition();
+        return true;
     }
     // The biggest model element, selected as a click would.
     model::elements::ElementIdentifier SelectBiggestElement() {
