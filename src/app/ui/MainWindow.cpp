@@ -109,6 +109,7 @@
 #include "sketches/ui/SketchTabController.h"
 #include "sketches/ui/SketchViewsController.h"
 #include "tools/plans/IsolationPlanManager.h"
+#include "tools/ui/AnimationPlayerPanel.h"
 #include "tools/ui/CenterOfGravityLayer.h"
 #include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
@@ -335,6 +336,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     tools::InstallMeasuring(*this, *_view);
     // The mapping view of the 2D-to-3D mappings, opened by the mapping objects of the tree.
     tools::InstallTwoDToThreeDMapping(*this);
+    // The animation player, opened by the menu's animation file commands.
+    tools::InstallAnimationPlayer(*this);
     // The centre-of-gravity mode: its markers over the 3D view and its report.
     tools::InstallCenterOfGravity(*_view, scene.Fitting, camera);
     tools::InstallIsolationPlanUnlockAtQuit();
