@@ -430,7 +430,12 @@ class Commands(RunningViewer):
             # Inside it, the configuration's view puts its aspects in force.
             ("LoadConfigFile", ["piping-only.json", "merge"], None, 0, "OK", {}),
             ("GetVisibleAspects", [], None, 0, "OK", {"VisibleAspects": ["Piping"]}),
+            # The colour and link loaders take the checked file as a name inside the package.
+            ("LoadColorFile", [os.path.join(self.plant, "piping-only.json")], None, 0, "OK", {}),
+            ("LoadLinkFile", ["piping-only.json"], None, 0, "OK", {}),
         ])
+        with open(self.log) as log:
+            self.assertNotIn("its address leaves the package", log.read())
 
     def test_camera_views_are_set_read_and_reset(self):
         client = self.client()
@@ -759,6 +764,16 @@ class Commands(RunningViewer):
         self.run_table(client, [("FocusViewer", [], None, 0, "OK", {}),
                                 ("ClearColor", [], "Tag=V-101", 0, "OK", None)])
 
+    def test_user_messages_show_and_the_answer_does_not_wait_for_them(self):
+        # The last of the group: the boxes stay open.
+        client = self.client()
+        self.run_table(client, [("ShowMessage", ["The pump is due", "Maintenance note"], None, 0, "OK", {}),
+                                ("ShowMessage", ["Without a title"], None, 0, "OK", {}),
+                                ("ShowMessage", [], None, 3, "Not enough parameters for command ShowMessage. Expected 1 got 0.",
+                                 None)])
+        # Answered at once; the boxes are the window's own, and its log names each as it opens.
+        for line in ("MessageBox (Maintenance note): The pump is due", "MessageBox (Information): Without a title"):
+            self.wait_for(lambda: line in open(self.log).read(), "no box: " + line)
 
     def test_the_model_tree_is_read_and_reconfigured(self):
         client = self.client()
@@ -965,10 +980,9 @@ class OnTheStartScreen(RunningViewer):
 
     def test_a_request_for_a_model_opens_it_and_runs_once_it_has_loaded(self):
         client = self.client()
-        client.command("GetLifeCycleState", 9)
-        self.assertEqual(client.result_of(9).get("ResultData"), {"LifeCycleState": {
+        self.assertEqual(self.counts_once(client, "WaitingForModelSelection"), {
             "WaitingForModelSelection": 1, "ModelLoadingStarted": 0, "ModelFinishedLoading": 0,
-            "CustomAttributesFinishedLoading": 0}})
+            "CustomAttributesFinishedLoading": 0})
         # Without a model nothing waits for one in vain: a request for the loaded model would be refused.
         client.command("GetCameraView", 1, Model=self.plant)
         results = [client.result_of(1)]
@@ -979,15 +993,19 @@ class OnTheStartScreen(RunningViewer):
         self.assertIn("CameraView", results[1]["ResultData"])
         self.assertEqual(results[0].get("ResultData"), {})
         # The model's opening and its end are counted.
+        self.assertEqual(self.counts_once(client, "ModelFinishedLoading"), {
+            "WaitingForModelSelection": 1, "ModelLoadingStarted": 1, "ModelFinishedLoading": 1,
+            "CustomAttributesFinishedLoading": 0})
+
+    def counts_once(self, client, step):
+        """The life-cycle counts once `step` has been counted (the viewer counts the steps it sees each frame)."""
         end = time.time() + 60
         while True:
             client.command("GetLifeCycleState", 10)
             counts = client.result_of(10)["ResultData"]["LifeCycleState"]
-            if counts["ModelFinishedLoading"] > 0 or time.time() > end:
-                break
+            if counts[step] > 0 or time.time() > end:
+                return counts
             time.sleep(0.2)
-        self.assertEqual(counts, {"WaitingForModelSelection": 1, "ModelLoadingStarted": 1, "ModelFinishedLoading": 1,
-                                  "CustomAttributesFinishedLoading": 0})
 
     def test_quitting_answers_and_ends_the_viewer(self):
         client = self.client()

@@ -2,16 +2,20 @@
 // program's downloader, the configuration through the settings, containers and packages into the user
 // object tree, and the loads that other libraries own through the loaders the program hands in.
 
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "api/RequiredService.h"
 #include "api/ViewerServices.h"
 #include "core/jobs/ExecutionController.h"
+#include "core/services/Globals.h"
 #include "model/files/DocumentLinkCache.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/RequestPath.h"
 #include "shared/containers/SerializationContainer.h"
+#include "shared/uri/Uri.h"
 #include "shell/ISettingsController.h"
 #include "trees/ObjectTypes.h"
 #include "trees/SaveLoadManager.h"
@@ -59,6 +63,26 @@ void LoadIntoTree(const std::vector<std::uint8_t>& bytes) {
     auto& tree = RequiredService<trees::TreeManager>("Saved files cannot be loaded before a model is");
     const shared::SerializationContainer container = shared::SerializationContainer::Parse(bytes);
     projects.Load(container, tree.DocumentRoot(), true);
+}
+
+// The colour and link file loaders take names inside the package, or web addresses: a checked local
+// file becomes its name below the model's folder.
+std::string InsidePackage(const std::string& address) {
+    const std::filesystem::path path(address);
+    if (!path.is_absolute()) {
+        return address;
+    }
+    const std::string& model = core::Globals::LoadedProjectPath;
+    const auto uri = model.find(':') > 1 && model.find(':') != std::string::npos
+                         ? shared::Uri::TryParse(model)
+                         : std::nullopt;
+    std::error_code error;
+    const std::filesystem::path folder =
+        std::filesystem::canonical(uri && uri->IsFile() ? uri->LocalPath() : model, error);
+    if (error) {
+        throw std::runtime_error("The model's folder cannot be found");
+    }
+    return path.lexically_relative(folder).generic_string();
 }
 
 }  // namespace
@@ -125,14 +149,14 @@ void ViewerServices::LoadColorFile(const std::string& address, model::AttributeS
     if (!_loaders.ColorFile) {
         IViewerCommands::LoadColorFile(address, source);
     }
-    _loaders.ColorFile(address, source);
+    _loaders.ColorFile(InsidePackage(address), source);
 }
 
 void ViewerServices::LoadLinkFile(const std::string& address, model::AttributeSource source) {
     if (!_loaders.LinkFile) {
         IViewerCommands::LoadLinkFile(address, source);
     }
-    _loaders.LinkFile(address, source);
+    _loaders.LinkFile(InsidePackage(address), source);
 }
 
 void ViewerServices::ClearLinks(model::AttributeSource source) {

@@ -7,7 +7,10 @@
 #include "api/controller/SavePath.h"
 #include "base/Ascii.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "platform/access/IMessageBoxService.h"
 #include "shared/crypto/Base64.h"
+#include "shell/Texts.h"
 
 namespace qzr::api {
 
@@ -23,6 +26,7 @@ bool ApplicationCommands::Handles(CommandType command) {
         case CommandType::TakeScreenshot:
         case CommandType::TakeAndSaveScreenshot:
         case CommandType::QuitApplication:
+        case CommandType::ShowMessage:
             return true;
         default:
             return false;
@@ -53,6 +57,21 @@ core::Routine ApplicationCommands::Run(IViewerCommands& viewer, std::shared_ptr<
         case CommandType::FocusViewer:
             core::Logger().LogError(CommandName(command->Command) + ": command only available on windows");
             co_return;
+        case CommandType::ShowMessage: {
+            const auto* text = command->Parameters.empty()
+                                   ? nullptr
+                                   : std::get_if<std::string>(&command->Parameters.front());
+            const auto* title =
+                command->Parameters.size() < 2 ? nullptr : std::get_if<std::string>(&command->Parameters[1]);
+            auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+            if (text == nullptr || boxes == nullptr) {
+                throw std::runtime_error(text == nullptr ? "ShowMessage needs the message"
+                                                         : "No message can be shown yet");
+            }
+            // Answered at once; the box stays until the user closes it.
+            boxes->ShowMessage(*text, title != nullptr ? *title : shell::Localize(InfoTitleTerm), {});
+            co_return;
+        }
         case CommandType::QuitApplication:
             data["Accepted"] = "true";
             viewer.Quit();

@@ -1,7 +1,8 @@
 #pragma once
 
 // The commands about the viewer as a whole: bringing its window forward (nothing on this platform), taking
-// pictures of the view (returned, or saved inside the folders the commands may write to) and quitting.
+// pictures of the view (returned, or saved inside the folders the commands may write to), showing a
+// message and quitting.
 
 #include <memory>
 
@@ -14,6 +15,9 @@ namespace qzr::api {
 
 class ApplicationCommands {
 public:
+    // The title of a message shown without one.
+    static constexpr const char* InfoTitleTerm = "UIScripts/MessageBox/MessageBoxManager/TXT_Info";
+
     // True for the commands Run answers.
     static bool Handles(CommandType command);
     // Fills `data`, which the caller keeps until the routine has ended.
