@@ -12,6 +12,7 @@
 #include "tools/analysis/GpsController.h"
 #include "tools/analysis/LineTracking.h"
 #include "tools/analysis/LocationService.h"
+#include "tools/animation/AnimationPersistenceManager.h"
 #include "tools/mapping/TwoDToThreeDController.h"
 #include "tools/mapping/TwoDToThreeDObject.h"
 #include "tools/measuring/MeasureController.h"
@@ -33,6 +34,10 @@ void ToolsInstallation::Uninstall() {
         shell::settings::SettingsController::OnSettingsChanged().Unsubscribe(*SettingsSubscription);
         SettingsSubscription.reset();
     }
+    if (Animations) {
+        core::InstanceLocator::UnregisterInstance<animation::AnimationPersistenceManager>(Animations.get());
+    }
+    Animations.reset();
     if (Mapping) {
         TwoDToThreeDObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<TwoDToThreeDController>(Mapping.get());
@@ -76,6 +81,10 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
     }
     core::InstanceLocator::RegisterInstance<TwoDToThreeDController>(installation.Mapping, true);
     TwoDToThreeDObject::RegisterObjectType();
+    installation.Animations =
+        std::make_shared<animation::AnimationPersistenceManager>(animation::MakeModelColorTarget());
+    core::InstanceLocator::RegisterInstance<animation::AnimationPersistenceManager>(installation.Animations,
+                                                                                    true);
     installation.IsolationPlans = std::make_shared<IsolationPlanManager>();
     core::InstanceLocator::RegisterInstance<IsolationPlanManager>(installation.IsolationPlans, true);
     core::InstanceLocator::RegisterInstance<trees::IIsolationPlanManager>(installation.IsolationPlans, true);

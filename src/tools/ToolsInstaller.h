@@ -25,6 +25,9 @@ class IsolationPlanManager;
 class LineTrackingController;
 class GpsController;
 class TwoDToThreeDController;
+namespace animation {
+class AnimationPersistenceManager;
+}
 
 struct ToolsInstallation {
     std::shared_ptr<MeasureController> Measuring;
@@ -34,6 +37,8 @@ struct ToolsInstallation {
     LineTrackingController* LineTracking = nullptr;
     GpsController* Gps = nullptr;
     std::shared_ptr<TwoDToThreeDController> Mapping;
+    // The open animation and the routines that play it.
+    std::shared_ptr<animation::AnimationPersistenceManager> Animations;
     // The settings' view-cube text names the measuring axes.
     std::optional<std::uint64_t> SettingsSubscription;
 

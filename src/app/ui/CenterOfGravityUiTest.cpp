@@ -110,6 +110,14 @@ TEST(CenterOfGravityUiTest, TheToggleShowsTheCentresOfTheWeighedElementsAndTheTo
                     2000.0F * static_cast<float>(vessels) + 500.0F * static_cast<float>(drums));
     // Both labels are drawn over the view.
     ASSERT_TRUE(run.RunUntil([&] { return layer->TotalLabelRect() && layer->ApproximatedLabelRect(); }));
+    // The labels stand over the view, beside the plant.
+    const QRect view(QPoint(0, 0), layer->size());
+    EXPECT_TRUE(view.intersects(layer->TotalLabelRect()->toRect()));
+    EXPECT_TRUE(view.intersects(layer->ApproximatedLabelRect()->toRect()));
+    if (const char* picture = std::getenv("QZR_COG_TEST_PICTURE")) {
+        run.Frames(3);
+        run.Window().grab().save(picture);
+    }
     EXPECT_TRUE(controller.TotalMarker()->Text.starts_with("Center Of Gravity (Dry):\n X: "))
         << controller.TotalMarker()->Text;
 

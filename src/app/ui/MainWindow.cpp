@@ -336,7 +336,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // The mapping view of the 2D-to-3D mappings, opened by the mapping objects of the tree.
     tools::InstallTwoDToThreeDMapping(*this);
     // The centre-of-gravity mode: its markers over the 3D view and its report.
-    tools::InstallCenterOfGravity(*_view, scene.Fitting);
+    tools::InstallCenterOfGravity(*_view, scene.Fitting, camera);
     tools::InstallIsolationPlanUnlockAtQuit();
     // The editors of the tree levels, the priority attributes and the sheets' label attributes.
     _attributeListEditors = trees::InstallAttributeListEditors(*this);

@@ -47,11 +47,11 @@ std::string VectorText(const Vector3& v) {
 
 // ---------------------------------------------------------------------------------------------------------
 
-GpsQuery::GpsQuery(engine::LocationService& service, engine::Compass& compass,
+GpsQuery::GpsQuery(std::shared_ptr<engine::LocationService> service, std::shared_ptr<engine::Compass> compass,
                    std::shared_ptr<int> runningQueries, bool debugMode,
                    std::function<void(std::optional<GpsLocation>)> resultAction, float accuracy)
-    : _service(service),
-      _compass(compass),
+    : _service(std::move(service)),
+      _compass(std::move(compass)),
       _runningQueries(std::move(runningQueries)),
       _debugMode(debugMode),
       _resultAction(std::move(resultAction)),
@@ -109,27 +109,27 @@ core::Routine GpsQuery::Execute() {
         ~Dispose() { message->Dispose(); }
     } disposeMessage{status};
     if (*_runningQueries == 0) {
-        _compass.setEnabled(true);
-        _service.Start(_accuracy, 2.0F);
+        _compass->setEnabled(true);
+        _service->Start(_accuracy, 2.0F);
     }
     ++*_runningQueries;
     _counted = true;
     _isRunning = true;
 
-    if (!_service.isEnabledByUser()) {
+    if (!_service->isEnabledByUser()) {
         Error = "Not available on device";
         End();
         co_return;
     }
     int counter = 20;
-    while (_service.status() == engine::LocationServiceStatus::Initializing && counter > 0) {
+    while (_service->status() == engine::LocationServiceStatus::Initializing && counter > 0) {
         if (_abort) {
             End();
             co_return;
         }
         const double until = core::Time::RealtimeSinceStartup() + 1.0;
         while (core::Time::RealtimeSinceStartup() < until &&
-               _service.status() == engine::LocationServiceStatus::Initializing) {
+               _service->status() == engine::LocationServiceStatus::Initializing) {
             co_yield nullptr;
         }
         --counter;
@@ -139,7 +139,7 @@ core::Routine GpsQuery::Execute() {
         End();
         co_return;
     }
-    if (_service.status() == engine::LocationServiceStatus::Failed) {
+    if (_service->status() == engine::LocationServiceStatus::Failed) {
         Error = "Connection lost";
         End();
         co_return;
@@ -148,6 +148,10 @@ core::Routine GpsQuery::Execute() {
     double windowEnd = core::Time::RealtimeSinceStartup() + 2.0;
     double lastCheck = core::Time::RealtimeSinceStartup();
     while (_currentMeasurePoint < _maxMeasurePoints) {
+        if (_abort) {
+            End();
+            co_return;
+        }
         if (windowEnd <= lastCheck) {
             if (_currentMeasurePoint == 0) {
                 Error = "No measure point could be captured";
@@ -159,11 +163,11 @@ core::Routine GpsQuery::Execute() {
         lastCheck = core::Time::RealtimeSinceStartup();
         // A service that is not running is asked again in the next frame (not in a busy loop that would hold
         // the view for the whole window).
-        if (_service.status() != engine::LocationServiceStatus::Running) {
+        if (_service->status() != engine::LocationServiceStatus::Running) {
             co_yield nullptr;
             continue;
         }
-        const engine::LocationInfo last = _service.lastData();
+        const engine::LocationInfo last = _service->lastData();
         const engine::LocationInfo* fix = &last;
         if (_currentMeasurePoint > 0 &&
             fix->timestamp <= _measurePoints[_currentMeasurePoint - 1].Timestamp) {
@@ -180,7 +184,7 @@ core::Routine GpsQuery::Execute() {
                                math::ToInvariantString(fix->timestamp));
         }
         GpsLocation sample(*fix);
-        sample.Bearing = _compass.trueHeading();
+        sample.Bearing = _compass->trueHeading();
         _measurePoints[_currentMeasurePoint] = sample;
         if (_debugMode) {
             shell::Statusbar::Register(
@@ -201,6 +205,10 @@ core::Routine GpsQuery::Execute() {
     End();
 }
 
+void GpsQuery::Detach() {
+    _resultAction = nullptr;
+}
+
 void GpsQuery::End() {
     if (_ended) {
         return;
@@ -209,8 +217,8 @@ void GpsQuery::End() {
     if (_counted) {
         _counted = false;
         if (--*_runningQueries == 0) {
-            _compass.setEnabled(false);
-            _service.Stop();
+            _compass->setEnabled(false);
+            _service->Stop();
         }
     }
     auto action = std::move(_resultAction);
@@ -248,6 +256,13 @@ void GpsController::OnDestroy() {
     }
     for (const auto& handle : _routines) {
         core::ExecutionController::StopRoutine(handle);
+    }
+    // A query still running lets go of the services on its own; it no longer answers here.
+    for (const auto& weak : _queries) {
+        if (const auto query = weak.lock()) {
+            query->Detach();
+            query->SetAbort(true);
+        }
     }
     core::InstanceLocator::UnregisterInstance<model::render::IGpsController>(this);
     core::InstanceLocator::UnregisterInstance<GpsController>(this);
@@ -323,7 +338,7 @@ core::Routine GpsController::Locate() {
         ~Done() { --count; }
     } done{_locating};
     auto query = std::make_shared<GpsQuery>(
-        *_location, *_compass, _runningQueries, DebugMode,
+        _location, _compass, _runningQueries, DebugMode,
         [this](std::optional<GpsLocation> result) {
             _userLocation = std::move(result);
             if (_userLocation) {
@@ -331,6 +346,8 @@ core::Routine GpsController::Locate() {
             }
         },
         1.0F);
+    std::erase_if(_queries, [](const std::weak_ptr<GpsQuery>& q) { return q.expired(); });
+    _queries.push_back(query);
     GpsQuery* job = query.get();
     core::ExecutionController* executor = core::ExecutionController::Instance();
     if (executor == nullptr) {

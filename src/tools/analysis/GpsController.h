@@ -35,9 +35,10 @@ public:
     static constexpr int _maxMeasurePoints = 4;
 
     // `runningQueries` counts the queries of one location service and compass, which stay on while it is
-    // above 0. The service, compass and counter outlive the query.
-    GpsQuery(engine::LocationService& service, engine::Compass& compass, std::shared_ptr<int> runningQueries,
-             bool debugMode, std::function<void(std::optional<GpsLocation>)> resultAction, float accuracy);
+    // above 0. The query shares them with its asker, so a query left running may outlive it.
+    GpsQuery(std::shared_ptr<engine::LocationService> service, std::shared_ptr<engine::Compass> compass,
+             std::shared_ptr<int> runningQueries, bool debugMode,
+             std::function<void(std::optional<GpsLocation>)> resultAction, float accuracy);
     ~GpsQuery() override;
 
     bool IsRunning() const override { return _isRunning; }
@@ -49,6 +50,9 @@ public:
     bool HandlesAbort() const override { return true; }
     core::Routine Execute() override;
 
+    // The result goes nowhere from now on (its asker is going).
+    void Detach();
+
     // None when the query succeeded.
     std::optional<std::string> Error;
 
@@ -59,8 +63,8 @@ public:
 private:
     void End();
 
-    engine::LocationService& _service;
-    engine::Compass& _compass;
+    std::shared_ptr<engine::LocationService> _service;
+    std::shared_ptr<engine::Compass> _compass;
     std::shared_ptr<int> _runningQueries;
     bool _debugMode;
     std::function<void(std::optional<GpsLocation>)> _resultAction;
@@ -126,6 +130,7 @@ private:
     std::optional<std::uint64_t> _settingsToken;
     std::vector<core::RoutineHandle> _routines;
     int _locating = 0;
+    std::vector<std::weak_ptr<GpsQuery>> _queries;
     // The debug lines of the alignments, kept for the controller's life.
     std::vector<std::shared_ptr<shell::LineRendererWrapper>> _debugLines;
 };

@@ -12,6 +12,8 @@
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/json/OrderedJson.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "math/conversions/IGeometryTranslationProvider.h"
 #include "testing/core/FrameDriver.h"
@@ -158,7 +160,7 @@ TEST(GpsLocationTest, AUserDueNorthOfAModelTurnedNinetyDegreesStandsAlongSceneMi
 
 class GpsQueryTest : public ::testing::Test {
 protected:
-    void SetUp() override { location.Clock = &frames.Clock(); }
+    void SetUp() override { location->Clock = &frames.Clock(); }
 
     // Runs one query to its end; the frames are a tenth of a second apart.
     GpsQuery& Run() {
@@ -171,20 +173,20 @@ protected:
 
     core::ExecutionController executor;
     testing::FrameDriver frames{executor, 0.1};
-    ScriptedLocation location;
-    ScriptedCompass compass;
+    std::shared_ptr<ScriptedLocation> location = std::make_shared<ScriptedLocation>();
+    std::shared_ptr<ScriptedCompass> compass = std::make_shared<ScriptedCompass>();
     std::shared_ptr<int> running = std::make_shared<int>(0);
     std::shared_ptr<GpsQuery> query;
     std::optional<GpsLocation> result;
 };
 
 TEST_F(GpsQueryTest, FourNewFixesAreTakenOnceEachAndTheMostAccurateWins) {
-    compass.Heading = 350.0F;
-    location.Fixes = {{0.0, Fix(48.0F, 5, 1)},
-                      {0.5, Fix(48.1F, 2, 2)},
-                      {1.0, Fix(48.2F, 4, 3)},
-                      {1.5, Fix(48.3F, 2, 4)},
-                      {2.0, Fix(48.4F, 1, 5)}};
+    compass->Heading = 350.0F;
+    location->Fixes = {{0.0, Fix(48.0F, 5, 1)},
+                       {0.5, Fix(48.1F, 2, 2)},
+                       {1.0, Fix(48.2F, 4, 3)},
+                       {1.5, Fix(48.3F, 2, 4)},
+                       {2.0, Fix(48.4F, 1, 5)}};
     GpsQuery& q = Run();
     EXPECT_FALSE(q.Error);
     ASSERT_TRUE(result);
@@ -192,13 +194,13 @@ TEST_F(GpsQueryTest, FourNewFixesAreTakenOnceEachAndTheMostAccurateWins) {
     EXPECT_EQ(result->Latitude, static_cast<double>(48.1F));
     EXPECT_EQ(result->Bearing, -10.0);
     EXPECT_EQ(*running, 0);
-    EXPECT_EQ(location.Starts, 1);
-    EXPECT_EQ(location.Stops, 1);
-    EXPECT_FALSE(compass.enabled());
+    EXPECT_EQ(location->Starts, 1);
+    EXPECT_EQ(location->Stops, 1);
+    EXPECT_FALSE(compass->enabled());
 }
 
 TEST_F(GpsQueryTest, SamplingStopsWhenTwoSecondsPassWithoutANewFix) {
-    location.Fixes = {{0.0, Fix(48.0F, 5, 1)}, {0.5, Fix(48.1F, 6, 1)}, {3.0, Fix(48.2F, 1, 2)}};
+    location->Fixes = {{0.0, Fix(48.0F, 5, 1)}, {0.5, Fix(48.1F, 6, 1)}, {3.0, Fix(48.2F, 1, 2)}};
     Run();
     ASSERT_TRUE(result);
     // The second fix repeats the first one's time stamp, the third comes too late: one sample.
@@ -218,23 +220,23 @@ TEST_F(GpsQueryTest, FailuresEndTheQueryWithTheirMessageAndReleaseTheServices) {
         {true, engine::LocationServiceStatus::Stopped, false, "No measure point could be captured"},
     };
     for (const auto& c : cases) {
-        location.Enabled = c.enabled;
-        location.State = c.status;
-        location.Fixes.clear();
+        location->Enabled = c.enabled;
+        location->State = c.status;
+        location->Fixes.clear();
         if (c.fixes) {
-            location.Fixes = {{0.0, Fix(48.0F, 5, 1)}};
+            location->Fixes = {{0.0, Fix(48.0F, 5, 1)}};
         }
         result = GpsLocation();
         GpsQuery& q = Run();
         EXPECT_EQ(q.Error.value_or(""), c.error);
         EXPECT_FALSE(result);
         EXPECT_EQ(*running, 0);
-        EXPECT_EQ(location.Starts, location.Stops);
+        EXPECT_EQ(location->Starts, location->Stops);
     }
 }
 
 TEST_F(GpsQueryTest, AQueryDroppedWhileWaitingStillReleasesTheServices) {
-    location.State = engine::LocationServiceStatus::Initializing;
+    location->State = engine::LocationServiceStatus::Initializing;
     query = std::make_shared<GpsQuery>(
         location, compass, running, false, [this](std::optional<GpsLocation> r) { result = r; }, 1.0F);
     executor.EnqueueJob(query);
@@ -245,6 +247,24 @@ TEST_F(GpsQueryTest, AQueryDroppedWhileWaitingStillReleasesTheServices) {
     EXPECT_EQ(*running, 0);
     EXPECT_FALSE(query->Error);
     EXPECT_FALSE(result);
+}
+
+TEST_F(GpsQueryTest, AControllerDestroyedWhileItLocatesLeavesTheQueryToWindDownAndAnswerNoOne) {
+    location->State = engine::LocationServiceStatus::Initializing;
+    engine::Scene scene;
+    engine::SceneObject* object = engine::SceneObject::Create("Gps");
+    auto* gps = object->AddComponent<GpsController>(nullptr, location, compass);
+    scene.RunUpdate();
+    GpsLocation calibration(48.0, 11.0, 500, 0);
+    calibration.SceneLocation = math::types::Vector3(0, 0, 0);
+    gps->SetModelCalibration(calibration);
+    gps->StartLocate();
+    frames.RunFrames(3);
+    ASSERT_EQ(location->Starts, 1);
+    scene.DestroyImmediate(object);
+    ASSERT_TRUE(frames.RunUntil([this] { return location->Stops == 1; }, 100));
+    EXPECT_FALSE(compass->enabled());
+    EXPECT_EQ(executor.JobCount(), 0u);
 }
 
 }  // namespace

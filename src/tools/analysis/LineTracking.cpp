@@ -76,6 +76,10 @@ core::Routine ModelLineTrackingCircles::GetCirclesToCheck(ElementIdentifier elem
     std::vector<
         std::pair<PartIdentifier, std::shared_ptr<const std::vector<model::streaming::ShapeWithTransform>>>>
         shapes;
+    // Parts read for an earlier element come after the loaded ones, as if they had arrived first.
+    std::vector<
+        std::pair<PartIdentifier, std::shared_ptr<const std::vector<model::streaming::ShapeWithTransform>>>>
+        cached;
     auto requests = std::make_shared<model::streaming::MeshIdentifierSet>();
     for (const PartIdentifier& part : octree->Octree()->FindPossibleItemsIntersectingBounds(bounds)) {
         const model::streaming::PartInfo info =
@@ -83,7 +87,9 @@ core::Routine ModelLineTrackingCircles::GetCirclesToCheck(ElementIdentifier elem
         if (!IsProceduralPartOf(info) || !info.Bounds().Intersects(bounds)) {
             continue;
         }
-        if (auto loaded = meshes->GetShapeDefinitions(part)) {
+        if (const auto read = _readShapes.find(part); read != _readShapes.end()) {
+            cached.emplace_back(part, read->second);
+        } else if (auto loaded = meshes->GetShapeDefinitions(part)) {
             shapes.emplace_back(part,
                                 std::make_shared<const std::vector<model::streaming::ShapeWithTransform>>(
                                     std::move(*loaded)));
@@ -91,6 +97,7 @@ core::Routine ModelLineTrackingCircles::GetCirclesToCheck(ElementIdentifier elem
             requests->Add(model::streaming::MeshIdentifier(part, 0));
         }
     }
+    shapes.insert(shapes.end(), cached.begin(), cached.end());
     if (!requests->Empty() && meshes->MeshRepository()) {
         // Kept in this frame of the routine, so the repository outlives the walk over its answers.
         const std::shared_ptr<model::meshes::MeshRepository> repository = meshes->MeshRepository();
@@ -103,6 +110,12 @@ core::Routine ModelLineTrackingCircles::GetCirclesToCheck(ElementIdentifier elem
             }
             if (result->ShapeDefinitions) {
                 shapes.emplace_back(result->MeshIdentifier.PartIdentifier, result->ShapeDefinitions);
+                // Kept for the arrows' look one piece further and the next steps along the line; a long walk
+                // starts the store over rather than holding the shapes of the whole plant.
+                if (_readShapes.size() >= MaxReadParts) {
+                    _readShapes.clear();
+                }
+                _readShapes.emplace(result->MeshIdentifier.PartIdentifier, result->ShapeDefinitions);
             }
         }
     }

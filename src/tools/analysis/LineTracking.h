@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -23,7 +24,9 @@
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
 #include "model/ids/ElementIdentifier.h"
+#include "model/ids/PartIdentifier.h"
 #include "model/render/ElementColorSources.h"
+#include "model/streaming/ShapeWithTransform.h"
 
 namespace qzr::engine {
 class SceneObject;
@@ -56,9 +59,17 @@ public:
 // through the mesh repository when they are not loaded.
 class ModelLineTrackingCircles final : public ILineTrackingCircleSource {
 public:
+    // Shapes read through the repository are kept for at most this many parts.
+    static constexpr std::size_t MaxReadParts = 20000;
+
     core::Routine GetCirclesToCheck(ElementIdentifier element, std::vector<math::Circle3D>& ownCircles,
                                     LineTrackingNeighbors& neighbors) override;
     bool HasProceduralPart() const override;
+
+private:
+    std::unordered_map<model::streaming::PartIdentifier,
+                       std::shared_ptr<const std::vector<model::streaming::ShapeWithTransform>>>
+        _readShapes;
 };
 
 class LineTrackingController final : public engine::Component, public model::render::ILineTrackingColors {

@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/EngineView.h"
 #include "interaction/camera/CameraFittingController.h"
+#include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/clipping/ClippingController.h"
 #include "interaction/input/UiIds.h"
 #include "model/elements/MasterElementStorage.h"
@@ -146,8 +147,10 @@ QColor ToQ(const math::types::Color& colour) {
 }  // namespace
 
 CenterOfGravityLayer::CenterOfGravityLayer(engine::EngineView& view,
-                                           interaction::CameraFittingController* fitting)
+                                           interaction::CameraFittingController* fitting,
+                                           interaction::IMainCameraInterface* camera)
     : ViewOverlay(view, "CenterOfGravityLayer"),
+      _camera(camera),
       _controller(std::make_unique<CenterOfGravityController>(ProgramEnvironment(fitting))),
       _exporter(std::make_unique<COGExporter>(*_controller, ProgramExportInterface())) {
     core::InstanceLocator::RegisterInstance<CenterOfGravityController>(_controller.get(), true);
@@ -219,7 +222,10 @@ std::optional<QPointF> CenterOfGravityLayer::ToView(const math::types::Vector3& 
     if (model::render::RenderController::CurrentTab() != model::render::RenderController::RootTab) {
         return std::nullopt;
     }
-    const engine::Camera* camera = engine::Camera::main();
+    const engine::Camera* camera = _camera != nullptr ? _camera->CameraComponent() : nullptr;
+    if (camera == nullptr) {
+        camera = engine::Camera::main();
+    }
     if (camera == nullptr) {
         return std::nullopt;
     }
@@ -274,8 +280,9 @@ void CenterOfGravityLayer::paintEvent(QPaintEvent*) {
 }
 
 CenterOfGravityLayer* InstallCenterOfGravity(engine::EngineView& view,
-                                             interaction::CameraFittingController* fitting) {
-    return new CenterOfGravityLayer(view, fitting);
+                                             interaction::CameraFittingController* fitting,
+                                             interaction::IMainCameraInterface* camera) {
+    return new CenterOfGravityLayer(view, fitting, camera);
 }
 
 }  // namespace qzr::tools

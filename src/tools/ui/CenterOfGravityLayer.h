@@ -20,7 +20,8 @@ class EngineView;
 }
 namespace qzr::interaction {
 class CameraFittingController;
-}
+class IMainCameraInterface;
+}  // namespace qzr::interaction
 namespace qzr::model::elements {
 class ElementStorage;
 }
@@ -34,7 +35,9 @@ class CenterOfGravityLayer : public shell::ViewOverlay {
     Q_OBJECT
 public:
     // `fitting` (or none) fits the camera to the model after each calculation; it outlives the layer.
-    CenterOfGravityLayer(engine::EngineView& view, interaction::CameraFittingController* fitting);
+    // `camera` (or none) is the main camera the markers are seen through.
+    CenterOfGravityLayer(engine::EngineView& view, interaction::CameraFittingController* fitting,
+                         interaction::IMainCameraInterface* camera);
     ~CenterOfGravityLayer() override;
 
     CenterOfGravityController& Controller() { return *_controller; }
@@ -51,6 +54,7 @@ private:
     std::optional<QPointF> ToView(const math::types::Vector3& scenePoint) const;
     void AttachToModel();
 
+    interaction::IMainCameraInterface* _camera = nullptr;
     std::unique_ptr<CenterOfGravityController> _controller;
     std::unique_ptr<COGExporter> _exporter;
     std::uint64_t _paintedRevision = 0;
@@ -66,6 +70,7 @@ private:
 
 // Makes the layer over `view` and the command ExportCOG.
 CenterOfGravityLayer* InstallCenterOfGravity(engine::EngineView& view,
-                                             interaction::CameraFittingController* fitting);
+                                             interaction::CameraFittingController* fitting,
+                                             interaction::IMainCameraInterface* camera);
 
 }  // namespace qzr::tools

@@ -1,0 +1,292 @@
+#include "tools/animation/AnimationPersistenceManager.h"
+
+#include <algorithm>
+#include <fstream>
+#include <utility>
+
+#include "base/Ascii.h"
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/time/Time.h"
+#include "core/time/TimeExtensions.h"
+#include "model/elements/ElementStorage.h"
+#include "model/elements/MasterElementStorage.h"
+#include "shared/containers/ContainerFileTypes.h"
+#include "shared/containers/FeatureTypes.h"
+#include "shared/containers/PersistenceUtils.h"
+#include "shared/containers/SerializationContainer.h"
+
+namespace qzr::tools::animation {
+
+namespace {
+
+class ModelColorTarget final : public IObjectColorTarget {
+public:
+    std::optional<std::int64_t> Find(const core::Guid& uid) const override {
+        const auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+        model::elements::ElementIdentifier identifier;
+        if (registry == nullptr ||
+            !registry->GetThreeDElementStorage().TryGetElementStorageIdentifier(uid, identifier)) {
+            return std::nullopt;
+        }
+        return identifier.Id();
+    }
+
+    void SetFillColor(std::int64_t object, const std::optional<math::types::Color32>& color) override {
+        if (const auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+            registry->SetFilledColor(
+                model::elements::ElementIdentifier(static_cast<std::int32_t>(object),
+                                                   model::elements::ElementSource::ThreeD),
+                color);
+        }
+    }
+};
+
+// "RRGGBB" or "RRGGBBAA"; none for anything else.
+std::optional<math::types::Color32> ParseHexColor(std::string_view text) {
+    if (text.size() != 6 && text.size() != 8) {
+        return std::nullopt;
+    }
+    std::uint8_t channels[4] = {0, 0, 0, 255};
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = base::Ascii::HexValue(text[i]);
+        const int low = base::Ascii::HexValue(text[i + 1]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        channels[i / 2] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    return math::types::Color32(channels[0], channels[1], channels[2], channels[3]);
+}
+
+std::optional<core::TimeSpan> SecondsToSpan(double seconds) {
+    try {
+        return core::Extensions::ToTimeSpan(seconds);
+    } catch (const base::Error&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<IObjectColorTarget> MakeModelColorTarget() {
+    return std::make_shared<ModelColorTarget>();
+}
+
+void ObjectAnimationsPlayer::ApplyFrame(core::TimeSpan t, const AnimationMap& animations,
+                                        IObjectColorTarget& objects) {
+    for (const auto& [key, list] : animations) {
+        const auto uid = core::Guid::TryParse(key);
+        if (!uid) {
+            continue;
+        }
+        const auto object = objects.Find(*uid);
+        if (!object) {
+            continue;
+        }
+        for (const auto& element : list.Elements()) {
+            if (element->Type != AnimationType::AnimateColor) {
+                core::Logger().LogWarning("For 3d objects, only color can be animated.");
+                continue;
+            }
+            const auto value = Animates::GetValue(t, *element, false, DefaultUnits::SI);
+            if (!value || value->empty()) {
+                objects.SetFillColor(*object, std::nullopt);
+                continue;
+            }
+            const auto color = ParseHexColor(*value);
+            if (!color) {
+                continue;
+            }
+            if (*color == PredefinedResetColor) {
+                objects.SetFillColor(*object, std::nullopt);
+            } else {
+                objects.SetFillColor(*object, color);
+            }
+        }
+    }
+}
+
+core::Routine ObjectAnimationsPlayer::ExecuteAnimation(
+    core::TimeSpan start, std::shared_ptr<const AnimationConfiguration> animation, float speed,
+    bool isPlaying, std::function<void(core::TimeSpan)> report, std::function<void(bool)> complete,
+    IObjectColorTarget& objects) {
+    const AnimationMap& animations = animation->ResolvedAnimations.Animations;
+    double time = start.TotalSeconds();
+    double end = 0.0;
+    for (const auto& [key, list] : animations) {
+        end = std::max(end, list.GetEndTimeInSeconds());
+    }
+    while (true) {
+        const auto t = SecondsToSpan(time);
+        if (!t) {
+            co_return;
+        }
+        ApplyFrame(*t, animations, objects);
+        if (!isPlaying) {
+            if (report) {
+                report(*t);
+            }
+            co_return;
+        }
+        if (time >= end) {
+            if (report) {
+                report(SecondsToSpan(end).value_or(*t));
+            }
+            if (complete) {
+                complete(true);
+            }
+            co_return;
+        }
+        if (report) {
+            report(*t);
+        }
+        time += static_cast<double>(static_cast<float>(core::Time::DeltaTime()) * speed);
+        co_yield nullptr;
+    }
+}
+
+AnimationPersistenceManager::AnimationPersistenceManager(std::shared_ptr<IObjectColorTarget> objects)
+    : _objects(std::move(objects)),
+      _extension(shared::ContainerFileTypes::Shared()[shared::FeatureTypes::AnimationConfiguration]),
+      _self(std::make_shared<AnimationPersistenceManager*>(this)) {}
+
+AnimationPersistenceManager::~AnimationPersistenceManager() {
+    *_self = nullptr;
+    StopRunningAnimations();
+    core::ExecutionController::StopRoutine(_loading);
+}
+
+void AnimationPersistenceManager::Load(const std::string& path) {
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream) {
+        throw base::IOError("Can't open the animation file " + path + ": it cannot be read.");
+    }
+    std::shared_ptr<AnimationConfiguration> configuration;
+    try {
+        auto container = shared::SerializationContainer::Parse(stream);
+        configuration = std::make_shared<AnimationConfiguration>(AnimationConfiguration::Parse(&container));
+    } catch (const std::exception& error) {
+        throw base::IOError("Can't open the animation file " + path + ": " + error.what());
+    }
+    for (const auto& sketch : configuration->Sketches) {
+        core::Logger().LogWarning("Can not find sketch: " + sketch.SketchName());
+    }
+    StopRunningAnimations();
+    MakeCurrent(std::move(configuration));
+}
+
+void AnimationPersistenceManager::Load(std::shared_ptr<AnimationConfiguration> configuration,
+                                       std::function<void(bool)> complete) {
+    core::ExecutionController::StopRoutine(_loading);
+    _loading = core::ExecutionController::StartRoutine([](std::shared_ptr<AnimationPersistenceManager*> self,
+                                                          std::shared_ptr<AnimationConfiguration> loaded,
+                                                          std::function<void(bool)> done) -> core::Routine {
+        co_yield nullptr;
+        if (*self == nullptr) {
+            co_return;
+        }
+        (*self)->_loading = {};
+        if (loaded->GetAnimationTargetType() == AnimationTargetType::Sketch) {
+            (*self)->StopRunningAnimations();
+            for (const auto& sketch : loaded->Sketches) {
+                core::Logger().LogWarning("Can not find sketch: " + sketch.SketchName());
+            }
+        }
+        (*self)->MakeCurrent(std::move(loaded));
+        if (done) {
+            done(true);
+        }
+    }(_self, std::move(configuration), std::move(complete)));
+}
+
+void AnimationPersistenceManager::MakeCurrent(std::shared_ptr<AnimationConfiguration> configuration) {
+    _current = std::move(configuration);
+    CurrentChanged();
+}
+
+void AnimationPersistenceManager::Save(const std::string& path) const {
+    if (!_current) {
+        throw base::InvalidOperationError("There is no animation to save.");
+    }
+    shared::PersistenceUtils::SaveTo(*_current->ToContainer(), path);
+}
+
+std::shared_ptr<AnimationConfiguration> AnimationPersistenceManager::CreateNew() {
+    StopRunningAnimations();
+    return std::make_shared<AnimationConfiguration>();
+}
+
+void AnimationPersistenceManager::CloseAnimation() {
+    if (_current) {
+        _current.reset();
+        CurrentChanged();
+    }
+}
+
+void AnimationPersistenceManager::SetAnimation(core::TimeSpan start, float speed, bool isPlaying) {
+    StopRunningAnimations();
+    if (!_current) {
+        return;
+    }
+    switch (_current->GetAnimationTargetType()) {
+        case AnimationTargetType::Undefined:
+            return;
+        case AnimationTargetType::Sketch:
+            // The sketch items of an animation are found through open sketch views; without them nothing
+            // plays.
+            core::Logger().LogWarning(
+                "Can't play animation. Referenced sketch [" +
+                (_current->Sketches.empty() ? std::string() : _current->Sketches.front().SketchName()) +
+                "] not found or closed.");
+            return;
+        case AnimationTargetType::Object: {
+            const int id = static_cast<int>(_runningAnimations.size()) + 1;
+            const auto self = _self;
+            // Listed before it starts: a routine may reach its end within its first step.
+            _runningAnimations[id] = {};
+            auto handle = core::ExecutionController::StartRoutine(ObjectAnimationsPlayer::ExecuteAnimation(
+                start, _current, speed, isPlaying,
+                [self](core::TimeSpan t) {
+                    if (*self != nullptr) {
+                        (*self)->ReportCallback(t);
+                    }
+                },
+                [self, id](bool end) {
+                    if (*self != nullptr) {
+                        (*self)->CheckRunningAnimations(id, end);
+                    }
+                },
+                *_objects));
+            const auto listed = _runningAnimations.find(id);
+            if (listed != _runningAnimations.end()) {
+                if (handle && isPlaying) {
+                    listed->second = handle;
+                } else {
+                    // Showing one instant ends within the first step.
+                    _runningAnimations.erase(listed);
+                }
+            }
+            return;
+        }
+        default:
+            throw base::ArgumentOutOfRangeError("The animation target type is out of range.");
+    }
+}
+
+void AnimationPersistenceManager::StopRunningAnimations() {
+    for (const auto& [id, handle] : _runningAnimations) {
+        core::ExecutionController::StopRoutine(handle);
+    }
+    _runningAnimations.clear();
+}
+
+void AnimationPersistenceManager::CheckRunningAnimations(int id, bool end) {
+    _runningAnimations.erase(id);
+    if (_runningAnimations.empty() && end) {
+        AnimationsEnded();
+    }
+}
+
+}  // namespace qzr::tools::animation

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/time/Time.h"
+#include "testing/core/TestClock.h"
+#include "tools/animation/AnimationPersistenceManager.h"
+#include "tools/animation/AnimationPlayerController.h"
+
+namespace qzr::tools::animation {
+namespace {
+
+const core::Guid Pump = *core::Guid::TryParse("0f8fad5b-d9cb-469f-a165-70867728950e");
+const core::Guid Valve = *core::Guid::TryParse("7c9e6679-7425-40de-944b-e07fc1f90ae7");
+
+class FakeObjects final : public IObjectColorTarget {
+public:
+    std::optional<std::int64_t> Find(const core::Guid& uid) const override {
+        if (uid == Pump) {
+            return 1;
+        }
+        if (uid == Valve) {
+            return 2;
+        }
+        return std::nullopt;
+    }
+    void SetFillColor(std::int64_t object, const std::optional<math::types::Color32>& color) override {
+        colors[object] = color;
+    }
+    std::map<std::int64_t, std::optional<math::types::Color32>> colors;
+};
+
+std::unique_ptr<AnimateColor> Colour(const char* begin, const char* duration, const char* values, Fill fill) {
+    auto element = std::make_unique<AnimateColor>(begin, duration, 0, fill, 0);
+    element->Values = values;
+    element->KeyTimes = "0;1";
+    return element;
+}
+
+std::shared_ptr<AnimationConfiguration> ObjectAnimation() {
+    auto configuration = std::make_shared<AnimationConfiguration>();
+    configuration->Name = "Colours";
+    Animates pump;
+    pump.Append(Colour("0s", "10s", "FF0000FF;0000FFFF", Fill::Freeze));
+    pump.Append(std::make_unique<Set>("0s", "1s", 1, Fill::Remove, 0));  // warned about, not played
+    configuration->ResolvedAnimations.Animations[Pump.ToString()] = std::move(pump);
+    Animates valve;
+    valve.Append(Colour("0s", "4s", "FF000000;FF000000", Fill::Freeze));  // the reset colour
+    configuration->ResolvedAnimations.Animations[Valve.ToString()] = std::move(valve);
+    Animates unknown;
+    unknown.Append(Colour("0s", "20s", "FF0000FF;0000FFFF", Fill::Freeze));
+    configuration->ResolvedAnimations.Animations["not a guid"] = std::move(unknown);
+    return configuration;
+}
+
+math::types::Color32 Rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    return {r, g, b, a};
+}
+
+// Frames of `seconds` each on the test clock until `done` holds (a generous number of frames at most).
+template <class Done>
+void RunFrames(testing::TestClock& clock, core::ExecutionController& executor, double seconds, Done done) {
+    for (int frame = 0; frame < 1000 && !done(); ++frame) {
+        clock.Advance(seconds);
+        core::Time::BeginFrame();
+        executor.Step();
+    }
+    ASSERT_TRUE(done());
+}
+
+class AnimationPlayback : public ::testing::Test {
+protected:
+    testing::TestClock clock;
+    core::ExecutionController executor;
+    std::shared_ptr<FakeObjects> objects = std::make_shared<FakeObjects>();
+    AnimationPersistenceManager manager{objects};
+    std::vector<core::TimeSpan> reports;
+    int ended = 0;
+
+    void SetUp() override {
+        core::Time::BeginFrame();
+        manager.ReportCallback.Subscribe([this](core::TimeSpan t) { reports.push_back(t); });
+        manager.AnimationsEnded.Subscribe([this] { ++ended; });
+        bool loaded = false;
+        manager.Load(ObjectAnimation(), [&loaded](bool ok) { loaded = ok; });
+        EXPECT_EQ(manager.CurrentConfiguration(), nullptr);  // one frame later
+        RunFrames(clock, executor, 0.0, [&] { return loaded; });
+        ASSERT_NE(manager.CurrentConfiguration(), nullptr);
+    }
+};
+
+TEST_F(AnimationPlayback, PlaysToTheEndOnTheClock) {
+    manager.SetAnimation(core::TimeSpan::Zero, 1.0F, true);
+    EXPECT_EQ(objects->colors.at(1), Rgba(255, 0, 0, 255));
+    EXPECT_EQ(objects->colors.at(2), std::nullopt);  // FF000000 shows the object's own colour
+    EXPECT_FALSE(objects->colors.contains(3));
+    RunFrames(clock, executor, 0.5, [&] { return reports.back() >= core::TimeSpan::FromSeconds(5); });
+    EXPECT_EQ(reports.back(), core::TimeSpan::FromSeconds(5));
+    EXPECT_EQ(objects->colors.at(1), Rgba(128, 0, 128, 255));
+    EXPECT_EQ(ended, 0);
+    RunFrames(clock, executor, 0.5, [&] { return ended == 1; });
+    // The end is that of the longest list, also one of a key that names no object.
+    EXPECT_EQ(reports.back(), core::TimeSpan::FromSeconds(20));
+    EXPECT_EQ(objects->colors.at(1), Rgba(0, 0, 255, 255));
+    EXPECT_EQ(manager.RunningCount(), 0U);
+}
+
+TEST_F(AnimationPlayback, SpeedScalesTheFrameTime) {
+    manager.SetAnimation(core::TimeSpan::Zero, 4.0F, true);
+    RunFrames(clock, executor, 0.5, [&] { return ended == 1; });
+    // 20 s of animation at four times the speed, in frames of half a second: 2 s of animation a frame.
+    EXPECT_EQ(reports.back(), core::TimeSpan::FromSeconds(20));
+    for (std::size_t i = 2; i < reports.size(); ++i) {
+        EXPECT_EQ((reports[i] - reports[i - 1]).TotalSeconds(), 2.0) << i;
+    }
+}
+
+TEST_F(AnimationPlayback, PausedShowsOneInstantAndStoppingEndsNothing) {
+    manager.SetAnimation(core::TimeSpan::FromSeconds(5), 1.0F, false);
+    EXPECT_EQ(reports, std::vector<core::TimeSpan>{core::TimeSpan::FromSeconds(5)});
+    EXPECT_EQ(objects->colors.at(1), Rgba(128, 0, 128, 255));
+    EXPECT_EQ(manager.RunningCount(), 0U);
+    RunFrames(clock, executor, 1.0, [&] { return true; });
+    EXPECT_EQ(reports.size(), 1U);
+
+    manager.SetAnimation(core::TimeSpan::Zero, 1.0F, true);
+    EXPECT_EQ(manager.RunningCount(), 1U);
+    manager.StopRunningAnimations();
+    for (int frame = 0; frame < 30; ++frame) {
+        clock.Advance(1.0);
+        core::Time::BeginFrame();
+        executor.Step();
+    }
+    EXPECT_EQ(ended, 0);
+    // Past the end at once: reported and ended within the first step.
+    manager.SetAnimation(core::TimeSpan::FromSeconds(50), 1.0F, true);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(manager.RunningCount(), 0U);
+}
+
+TEST_F(AnimationPlayback, FilesLoadAndSaveThroughTheManager) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("qzr_animation_" + core::Guid::NewGuid().ToString());
+    std::filesystem::create_directories(folder);
+    const auto path = (folder / "colours.qzrac").string();
+    EXPECT_EQ(manager.Extension(), "qzrac");
+    manager.Save(path);
+    manager.CloseAnimation();
+    EXPECT_EQ(manager.CurrentConfiguration(), nullptr);
+    manager.Load(path);
+    ASSERT_NE(manager.CurrentConfiguration(), nullptr);
+    EXPECT_EQ(manager.CurrentConfiguration()->Name, "Colours");
+    EXPECT_EQ(manager.CurrentConfiguration()->GetAnimationTargetType(), AnimationTargetType::Object);
+
+    const auto broken = (folder / "broken.qzrac").string();
+    std::ofstream(broken) << "no zip";
+    try {
+        manager.Load(broken);
+        FAIL() << "loaded";
+    } catch (const base::IOError& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with("Can't open the animation file " + broken + ": "))
+            << error.what();
+    }
+    EXPECT_EQ(manager.CurrentConfiguration()->Name, "Colours");  // the open animation stays
+    EXPECT_THROW(manager.Load((folder / "missing.qzrac").string()), base::IOError);
+    std::filesystem::remove_all(folder);
+
+    const auto fresh = manager.CreateNew();
+    EXPECT_EQ(fresh->GetAnimationTargetType(), AnimationTargetType::Undefined);
+    EXPECT_NE(manager.CurrentConfiguration(), fresh);
+}
+
+TEST_F(AnimationPlayback, ThePlayerPlaysPausesAndSeeks) {
+    AnimationPlayerController player(manager);
+    EXPECT_TRUE(player.HasAnimation());
+    EXPECT_EQ(player.Name(), "Colours");
+    EXPECT_EQ(player.Start(), core::TimeSpan::Zero);
+    EXPECT_EQ(player.End(), core::TimeSpan::FromSeconds(20));
+    EXPECT_EQ(player.PlaybackSpeed(), 1.0F);  // "1x" of a simple animation
+    player.PlayPausePressed();
+    EXPECT_TRUE(player.IsPlaying());
+    RunFrames(clock, executor, 0.5, [&] { return player.CurrentTime() >= core::TimeSpan::FromSeconds(5); });
+    player.PlayPausePressed();  // pause: shows the instant once
+    EXPECT_FALSE(player.IsPlaying());
+    const auto paused = player.CurrentTime();
+    RunFrames(clock, executor, 0.5, [&] { return true; });
+    for (int frame = 0; frame < 10; ++frame) {
+        clock.Advance(0.5);
+        core::Time::BeginFrame();
+        executor.Step();
+    }
+    EXPECT_EQ(player.CurrentTime(), paused);
+    player.SliderUpdate(0.25F);  // a quarter of the window: 5 s
+    EXPECT_EQ(player.CurrentTime(), core::TimeSpan::FromSeconds(5));
+    EXPECT_EQ(objects->colors.at(1), Rgba(128, 0, 128, 255));
+    player.SliderUpdate(std::nanf(""));
+    EXPECT_EQ(player.CurrentTime(), core::TimeSpan::FromSeconds(5));
+    player.SetPlaybackSpeed(10.0F);
+    player.PlayPausePressed();
+    RunFrames(clock, executor, 0.5, [&] { return !player.IsPlaying(); });  // ended
+    EXPECT_EQ(player.CurrentTime(), core::TimeSpan::FromSeconds(20));
+    EXPECT_DOUBLE_EQ(player.Progress(), 1.0);
+    player.CloseAnimation();
+    EXPECT_FALSE(player.HasAnimation());
+    EXPECT_EQ(player.End(), core::TimeSpan::FromSeconds(60));  // nothing: a window of one minute
+}
+
+TEST(AnimationPlayerText, TimesAndSpeeds) {
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {5000, "00:05"},       {5500, "00:05.5"},        {5999, "00:05"},
+        {3723000, "01:02:03"}, {90000000, "1.01:00:00"}, {0, "00:00"},
+    };
+    for (const auto& [ms, text] : cases) {
+        EXPECT_EQ(
+            AnimationPlayerController::FormatTimespan(core::TimeSpan(ms * 10000), AnimationBeginType::Simple),
+            text);
+    }
+    const auto wall = core::DateTime(2021, 3, 1, 8, 5, 0);
+    EXPECT_EQ(AnimationPlayerController::FormatTimespan(core::TimeSpan(wall.Ticks()),
+                                                        AnimationBeginType::WallClock),
+              "01/03/2021\nMon 08:05");
+    const auto simple = AnimationPlayerController::GetDropdownOption(AnimationBeginType::Simple);
+    EXPECT_EQ(simple.DisplayList.at(static_cast<std::size_t>(simple.StartValue)), "1x");
+    const auto clockOption = AnimationPlayerController::GetDropdownOption(AnimationBeginType::WallClock);
+    EXPECT_EQ(clockOption.DisplayList.at(static_cast<std::size_t>(clockOption.StartValue)), "1 day/s");
+    EXPECT_EQ(clockOption.Values.at(6), 86400.0F);
+    EXPECT_EQ(clockOption.DisplayList.size(), clockOption.Values.size());
+}
+
+}  // namespace
+}  // namespace qzr::tools::animation
