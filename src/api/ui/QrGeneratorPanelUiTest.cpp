@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -77,7 +78,10 @@ protected:
     std::vector<core::Guid> selection;
     std::optional<std::vector<std::string>> keys = std::vector<std::string>{"Task", "Name", "Uid"};
     std::vector<std::string> warnings;
-    std::string savePath = (std::filesystem::temp_directory_path() / "qzr-link-qr.png").string();
+    // Of this process only: test runs of other builds on the machine save their codes at the same time.
+    std::string savePath =
+        (std::filesystem::temp_directory_path() / ("qzr-link-qr-" + std::to_string(::getpid()) + ".png"))
+            .string();
     std::unique_ptr<QrGeneratorPanelController> panel;
 };
 

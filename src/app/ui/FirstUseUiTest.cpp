@@ -23,7 +23,6 @@
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/StartScreen.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/Globals.h"
@@ -41,6 +40,7 @@
 #include "shell/Statusbar.h"
 #include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/LoadingScreen.h"
+#include "shell/ui/StartScreen.h"
 #include "testing/sample/SamplePackage.h"
 
 namespace qzr::app {

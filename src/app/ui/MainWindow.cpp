@@ -44,10 +44,8 @@
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
-#include "app/ui/ModelSelector.h"
 #include "app/ui/ObjectTreeDock.h"
 #include "app/ui/QtClipboard.h"
-#include "app/ui/StartScreen.h"
 #include "app/ui/ThreeDViewTabs.h"
 #include "attributes/customattributes/CustomAttributeController.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
@@ -102,13 +100,16 @@
 #include "shell/ui/DockTitleBar.h"
 #include "shell/ui/LoadDocumentProxy.h"
 #include "shell/ui/MenuItems.h"
+#include "shell/ui/ModelSelector.h"
 #include "shell/ui/Shell.h"
+#include "shell/ui/StartScreen.h"
 #include "shell/ui/TermBinding.h"
 #include "shell/ui/ViewOverlays.h"
 #include "sketches/files/SketchPersistenceManager.h"
 #include "sketches/ui/SketchTabController.h"
 #include "sketches/ui/SketchViewsController.h"
 #include "tools/plans/IsolationPlanManager.h"
+#include "tools/ui/AnimationPlayerPanel.h"
 #include "tools/ui/CenterOfGravityLayer.h"
 #include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
@@ -335,6 +336,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     tools::InstallMeasuring(*this, *_view);
     // The mapping view of the 2D-to-3D mappings, opened by the mapping objects of the tree.
     tools::InstallTwoDToThreeDMapping(*this);
+    // The animation player, opened by the menu's animation file commands.
+    tools::InstallAnimationPlayer(*this);
     // The centre-of-gravity mode: its markers over the 3D view and its report.
     tools::InstallCenterOfGravity(*_view, scene.Fitting, camera);
     tools::InstallIsolationPlanUnlockAtQuit();

@@ -60,9 +60,13 @@ namespace qzr::interaction {
 class MainCameraController;
 }
 
+namespace qzr::shell {
+class StartScreen;
+}
+
 namespace qzr::app {
 
-class StartScreen;
+using shell::StartScreen;
 struct StartScene;
 
 // The 3D view shows a new picture only when the renderer drew one; the title names the open package.

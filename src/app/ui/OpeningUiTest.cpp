@@ -19,8 +19,6 @@
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/ProjectsViewer.h"
-#include "app/ui/StartScreen.h"
 #include "core/services/Globals.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
@@ -35,10 +33,14 @@
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/CacheProjectOptionsViewer.h"
+#include "shell/ui/ProjectsViewer.h"
+#include "shell/ui/StartScreen.h"
 #include "testing/core/NginxServer.h"
 #include "testing/sample/SamplePackage.h"
 
 namespace qzr::app {
+
+using shell::ProjectLineItem;
 namespace {
 
 using Selector = shell::ScriptLocalization::UIScripts_ModelSelection_ModelSelector;

@@ -513,6 +513,10 @@ void AddColorsGroup(const Place& menu, const std::vector<core::ModeType>& modes)
                          "Load colour file"});
     AddCommand(colours, {UIID::LoadLinkFile, "Load link file", "LeftMenu/FileManagement/TT_LoadLinkFile",
                          "Load link file"});
+    AddCommand(colours, {UIID::LoadAnimationFile, "Load animation",
+                         "LeftMenu/FileManagement/TXT_LoadAnimation", "Load animation"});
+    AddCommand(colours, {UIID::SaveAnimationFile, "Save animation",
+                         "LeftMenu/FileManagement/TXT_SaveAnimation", "Save animation"});
     AddCommand(colours, {UIID::HighlightColour, "Highlight colour",
                          "LeftMenu/General/TT_HighlightSelectedObjects", "Highlight colour"});
     AddKeyToggle(colours, UIID::HighlightLinkedObjects, "Highlight linked objects",

@@ -51,7 +51,7 @@ public:
     static void ApplyFrame(core::TimeSpan t, const AnimationMap& animations, IObjectColorTarget& objects);
 };
 
-class AnimationPersistenceManager {
+class AnimationPersistenceManager : public std::enable_shared_from_this<AnimationPersistenceManager> {
 public:
     // `objects` receives the colours of 3D-object animations; it outlives every routine (they stop with
     // the manager).

@@ -17,9 +17,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/ui/ProjectsViewer.h"
-#include "app/ui/StartScreen.h"
-#include "app/ui/StartScreenParts.h"
 #include "model/projects/CachedProjectManager.h"
 #include "model/projects/ProjectCacheLoader.h"
 #include "model/projects/RecentProjectManager.h"
@@ -27,9 +24,13 @@
 #include "platform/settings/StoredSettings.h"
 #include "shell/localization/TranslationManager.h"
 #include "shell/ui/CacheProjectOptionsViewer.h"
+#include "shell/ui/ProjectsViewer.h"
 #include "shell/ui/SetLanguageDropdown.h"
+#include "shell/ui/ShellUiTestSupport.h"
+#include "shell/ui/StartScreen.h"
+#include "shell/ui/StartScreenParts.h"
 
-namespace qzr::app {
+namespace qzr::shell {
 namespace {
 
 namespace fs = std::filesystem;
@@ -65,10 +66,8 @@ protected:
         std::ofstream(directory / "projectCacheMapping") << R"({"Links": []})";
     }
 
-    int argc = 1;
-    char name[8] = "ui_test";
-    char* argv[2] = {name, nullptr};
-    QApplication application{argc, argv};
+    // The program's one application object, made by the first test that needs it.
+    QApplication& application = shell::testing::App();
     fs::path home;
 };
 
@@ -297,4 +296,4 @@ TEST_F(ProjectsViewerUiTest, TheStartScreenFollowsTheLanguagePickedInItsList) {
 }
 
 }  // namespace
-}  // namespace qzr::app
+}  // namespace qzr::shell

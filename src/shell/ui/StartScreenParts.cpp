@@ -1,4 +1,4 @@
-#include "app/ui/StartScreenParts.h"
+#include "shell/ui/StartScreenParts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -12,7 +12,7 @@
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/TermBinding.h"
 
-namespace qzr::app {
+namespace qzr::shell {
 
 namespace {
 
@@ -135,4 +135,4 @@ QSize DynamicTextWidth::minimumSizeHint() const {
     return {fontMetrics().averageCharWidth() * 8, QLabel::minimumSizeHint().height()};
 }
 
-}  // namespace qzr::app
+}  // namespace qzr::shell

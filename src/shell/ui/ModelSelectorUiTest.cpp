@@ -21,10 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/ModelSelector.h"
-#include "app/ui/ProjectMessageOverlay.h"
-#include "app/ui/ProjectsViewer.h"
-#include "app/ui/StartScreen.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/Globals.h"
 #include "model/files/ProjectInfoRepository.h"
@@ -34,12 +30,16 @@
 #include "platform/settings/StoredSettings.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileBrowser.h"
+#include "shell/ui/ModelSelector.h"
+#include "shell/ui/ProjectMessageOverlay.h"
+#include "shell/ui/ProjectsViewer.h"
 #include "shell/ui/ShellUiTestSupport.h"
+#include "shell/ui/StartScreen.h"
 #include "testing/core/CapturingLogger.h"
 #include "testing/core/NginxServer.h"
 #include "testing/sample/SamplePackage.h"
 
-namespace qzr::app {
+namespace qzr::shell {
 namespace {
 
 namespace fs = std::filesystem;
@@ -67,14 +67,12 @@ protected:
     // The demo plant written into `folder` under the test's home.
     fs::path DemoPackage(const std::string& folder) const {
         const fs::path root = home / folder;
-        testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
+        qzr::testing::SamplePackage::Write(qzr::testing::SamplePlant::Build(), root);
         return root;
     }
 
-    int argc = 1;
-    char name[8] = "ui_test";
-    char* argv[2] = {name, nullptr};
-    QApplication application{argc, argv};
+    // The program's one application object, made by the first test that needs it.
+    QApplication& application = shell::testing::App();
     fs::path home;
     std::vector<std::string> opened;
 };
@@ -265,7 +263,7 @@ TEST_F(ModelSelectorUiTest, AProjectMessageWaitsForTheUserBeforeThePackageOpens)
             SCOPED_TRACE(std::string(c.name) + (cancel ? ", cancelled" : ", continued"));
             c.prepare();
             opened.clear();
-            testing::ScopedLogCapture log;
+            qzr::testing::ScopedLogCapture log;
             StartScreen start([&](const std::string& url) {
                 opened.push_back(url);
                 return true;
@@ -309,12 +307,12 @@ TEST_F(ModelSelectorUiTest, AProjectMessageWaitsForTheUserBeforeThePackageOpens)
 }
 
 TEST_F(ModelSelectorUiTest, AServedPackageShowsItsPngMessageWithoutAskingForTheJpeg) {
-    if (!testing::NginxServer::Available()) {
+    if (!qzr::testing::NginxServer::Available()) {
         GTEST_SKIP() << "nginx is not installed";
     }
-    testing::NginxServer server;
+    qzr::testing::NginxServer server;
     ASSERT_TRUE(server.Running()) << server.Error();
-    testing::SamplePackage::Write(testing::SamplePlant::Build(), server.Root() / "plant");
+    qzr::testing::SamplePackage::Write(qzr::testing::SamplePlant::Build(), server.Root() / "plant");
     WritePicture(server.Root() / "plant/Data/projectMessage.png", {64, 48}, "PNG");
     WritePicture(server.Root() / "plant/Data/projectMessage.jpg", {80, 20}, "JPG");
     StartScreen start([&](const std::string& url) {
@@ -338,4 +336,4 @@ TEST_F(ModelSelectorUiTest, AServedPackageShowsItsPngMessageWithoutAskingForTheJ
 }
 
 }  // namespace
-}  // namespace qzr::app
+}  // namespace qzr::shell

@@ -9,7 +9,7 @@
 
 class QPushButton;
 
-namespace qzr::app {
+namespace qzr::shell {
 
 // Asks whether to open the copy of a project saved on this device. The caller polls IsWaitingForInput.
 class LocalModelPrompt final : public QDialog {
@@ -66,4 +66,4 @@ protected:
     QSize minimumSizeHint() const override;
 };
 
-}  // namespace qzr::app
+}  // namespace qzr::shell

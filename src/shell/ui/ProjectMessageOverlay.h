@@ -24,7 +24,7 @@ namespace qzr::model {
 class ModelFilePathProvider;
 }
 
-namespace qzr::app {
+namespace qzr::shell {
 
 class ProjectMessageOverlay final : public QWidget {
     Q_OBJECT
@@ -61,4 +61,4 @@ private:
     QImage _picture;
 };
 
-}  // namespace qzr::app
+}  // namespace qzr::shell

@@ -1,4 +1,4 @@
-#include "app/ui/ProjectsViewer.h"
+#include "shell/ui/ProjectsViewer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/ui/ModelSelector.h"
-#include "app/ui/StartScreenParts.h"
 #include "core/logging/IDebugLogger.h"
 #include "model/projects/CachedProjectManager.h"
 #include "model/projects/ProjectListCheck.h"
@@ -21,9 +19,11 @@
 #include "qzr/Version.h"
 #include "shared/uri/PathHelper.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/ModelSelector.h"
+#include "shell/ui/StartScreenParts.h"
 #include "shell/ui/TermBinding.h"
 
-namespace qzr::app {
+namespace qzr::shell {
 
 using model::projects::HasFlag;
 using model::projects::ProjectFlags;
@@ -392,4 +392,4 @@ bool ProjectsViewer::IsChecking(const std::string& path) const {
     return Find(_ongoingChecks, path) != _ongoingChecks.end();
 }
 
-}  // namespace qzr::app
+}  // namespace qzr::shell

@@ -20,7 +20,7 @@ namespace qzr::shell {
 class CacheProjectOptionsViewer;
 }
 
-namespace qzr::app {
+namespace qzr::shell {
 
 class HelpViewController;
 class LocalModelPrompt;
@@ -67,4 +67,4 @@ private:
     QLabel* _status;
 };
 
-}  // namespace qzr::app
+}  // namespace qzr::shell

@@ -1,4 +1,4 @@
-#include "app/ui/StartScreen.h"
+#include "shell/ui/StartScreen.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,16 +8,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/ui/ModelSelector.h"
-#include "app/ui/ProjectsViewer.h"
-#include "app/ui/StartScreenParts.h"
 #include "core/jobs/ExecutionController.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/CacheProjectOptionsViewer.h"
+#include "shell/ui/ModelSelector.h"
+#include "shell/ui/ProjectsViewer.h"
 #include "shell/ui/SetLanguageDropdown.h"
+#include "shell/ui/StartScreenParts.h"
 #include "shell/ui/TermBinding.h"
 
-namespace qzr::app {
+namespace qzr::shell {
 
 namespace {
 
@@ -153,4 +153,4 @@ void StartScreen::DeleteProject(const std::string& path) {
     _selector->DeleteProject(path);
 }
 
-}  // namespace qzr::app
+}  // namespace qzr::shell

@@ -35,7 +35,7 @@ namespace qzr::shell {
 class FileBrowser;
 }  // namespace qzr::shell
 
-namespace qzr::app {
+namespace qzr::shell {
 
 class LocalModelPrompt;
 class ProjectMessageOverlay;
@@ -140,4 +140,4 @@ private:
     QPointer<ProjectMessageOverlay> _messageOverlay;
 };
 
-}  // namespace qzr::app
+}  // namespace qzr::shell

@@ -1,7 +1,7 @@
-#include "app/ui/ModelSelector.h"
+#include "shell/ui/ModelSelector.h"
 
-#include "app/ui/ProjectMessageOverlay.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "shell/ui/ProjectMessageOverlay.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -12,8 +12,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/ui/ProjectsViewer.h"
-#include "app/ui/StartScreenParts.h"
 #include "base/Ascii.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
@@ -33,8 +31,10 @@
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/CacheProjectOptionsViewer.h"
 #include "shell/ui/FileBrowser.h"
+#include "shell/ui/ProjectsViewer.h"
+#include "shell/ui/StartScreenParts.h"
 
-namespace qzr::app {
+namespace qzr::shell {
 
 namespace {
 
@@ -554,4 +554,4 @@ void ModelSelector::DeleteProject(const std::string& path) {
     StatusBarAction(Texts::TXT_ProjectRemoved(), false);
 }
 
-}  // namespace qzr::app
+}  // namespace qzr::shell

@@ -1,4 +1,4 @@
-#include "app/ui/ProjectMessageOverlay.h"
+#include "shell/ui/ProjectMessageOverlay.h"
 
 #include <QBuffer>
 #include <QEvent>
@@ -15,7 +15,7 @@
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/BoundedPicture.h"
 
-namespace qzr::app {
+namespace qzr::shell {
 
 namespace {
 
@@ -169,4 +169,4 @@ core::Routine ProjectMessageOverlay::InitProjectMessage(
     ContinueButton->setFocus();
 }
 
-}  // namespace qzr::app
+}  // namespace qzr::shell

@@ -22,7 +22,7 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
-namespace qzr::app {
+namespace qzr::shell {
 
 class ModelSelector;
 class ProjectsViewer;
@@ -116,4 +116,4 @@ private:
     std::vector<std::pair<std::string, core::RoutineHandle>> _ongoingChecks;
 };
 
-}  // namespace qzr::app
+}  // namespace qzr::shell

@@ -1,0 +1,74 @@
+#pragma once
+
+// The animation player as a dock beside the 3D view: the animation's name, play/pause, the timeline
+// slider over the visible window with its start and end times, the current time, the playback speed,
+// and close. "Load animation file" in the menu opens an animation file in it; "Save animation file"
+// writes the open one.
+
+#include <QDockWidget>
+#include <memory>
+
+#include "tools/animation/AnimationPlayerController.h"
+
+class QComboBox;
+class QLabel;
+class QMainWindow;
+class QPushButton;
+class QSlider;
+
+namespace qzr::tools {
+
+namespace animation {
+class AnimationPersistenceManager;
+}
+
+class AnimationPlayerPanel final : public QDockWidget {
+public:
+    explicit AnimationPlayerPanel(QWidget* parent);
+    ~AnimationPlayerPanel() override;
+
+    // Follows the animation service of the loaded model (kept while the panel shows its animation).
+    void Bind(std::shared_ptr<animation::AnimationPersistenceManager> manager);
+    // The service of the loaded model, bound; false (and said in the panel) without a model.
+    bool BindLoadedModel();
+
+    // Opens the file in the player; a file that cannot be read leaves the open animation and says why.
+    void LoadFile(const std::string& path);
+    void SaveFile(const std::string& path);
+
+    // None until bound.
+    animation::AnimationPlayerController* Controller() { return _controller.get(); }
+    QLabel* NameText() const { return _name; }
+    QPushButton* PlayPause() const { return _playPause; }
+    QSlider* Timeline() const { return _timeline; }
+    QLabel* TimeText() const { return _time; }
+    QLabel* StartTimeDisplay() const { return _startTime; }
+    QLabel* EndTimeDisplay() const { return _endTime; }
+    QComboBox* PlaybackSpeed() const { return _speed; }
+    QLabel* Status() const { return _status; }
+    QPushButton* CloseButton() const { return _close; }
+
+    static constexpr int SliderSteps = 1000;
+
+private:
+    void Refresh();
+
+    std::shared_ptr<animation::AnimationPersistenceManager> _manager;
+    std::unique_ptr<animation::AnimationPlayerController> _controller;
+    QLabel* _name = nullptr;
+    QPushButton* _playPause = nullptr;
+    QSlider* _timeline = nullptr;
+    QLabel* _time = nullptr;
+    QLabel* _startTime = nullptr;
+    QLabel* _endTime = nullptr;
+    QComboBox* _speed = nullptr;
+    QLabel* _status = nullptr;
+    QPushButton* _close = nullptr;
+    std::optional<animation::AnimationBeginType> _speedsFor;
+    bool _refreshing = false;
+};
+
+// Adds the player to the window and the menu's animation file commands.
+AnimationPlayerPanel* InstallAnimationPlayer(QMainWindow& window);
+
+}  // namespace qzr::tools
