@@ -25,6 +25,7 @@ namespace qzr::api {
 namespace {
 
 namespace fs = std::filesystem;
+using shell::testing::WaitFor;
 
 class QrScannerUiTest : public ::testing::Test {
 protected:
@@ -71,13 +72,6 @@ protected:
         T* widget = dialog->findChild<T*>(name);
         EXPECT_NE(widget, nullptr) << name;
         return widget;
-    }
-    static bool WaitFor(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!condition() && std::chrono::steady_clock::now() < deadline) {
-            QTest::qWait(20);
-        }
-        return condition();
     }
 
     fs::path dir;

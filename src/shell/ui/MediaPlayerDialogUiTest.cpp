@@ -23,14 +23,7 @@ namespace qzr::shell {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool WaitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition() && std::chrono::steady_clock::now() < deadline) {
-        QTest::qWait(20);
-    }
-    return condition();
-}
+using qzr::shell::testing::WaitFor;
 
 // A phone: 5 inches across.
 class Phone final : public core::IDeviceDisplayInfo {

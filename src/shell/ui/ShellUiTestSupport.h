@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -116,6 +117,34 @@ inline bool DrawsSomething(const QImage& image, const QRect& area) {
         }
     }
     return false;
+}
+
+// Lets Qt's events and timers run until `condition` holds, for at most a minute; the condition's answer.
+template <typename Condition>
+bool WaitFor(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+// Runs the host's frames (each of `frameSeconds` on its clock) until `done` holds: what the frames wait for
+// (a file read, a download) happens beside them, so this waits in real time, for at most a minute.
+template <typename Condition>
+bool FramesUntil(ShellHost& host, Condition done, double frameSeconds = 0.1) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        host.Frame(frameSeconds);
+        QTest::qWait(5);
+    }
+    return true;
 }
 
 }  // namespace qzr::shell::testing

@@ -30,6 +30,7 @@ namespace qzr::tools {
 namespace {
 
 namespace fs = std::filesystem;
+using shell::testing::FramesUntil;
 using shell::testing::ShellHost;
 
 const core::Guid Pump = *core::Guid::TryParse("0f8fad5b-d9cb-469f-a165-70867728950e");
@@ -44,16 +45,6 @@ public:
     }
     std::map<std::int64_t, std::optional<math::types::Color32>> colors;
 };
-
-template <typename Condition>
-bool FramesUntil(ShellHost& host, Condition done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        host.Frame(0.5);
-        QTest::qWait(5);
-    }
-    return done();
-}
 
 TEST(AnimationPlayerUiTest, AChosenFilePlaysInThePlayer) {
     const fs::path root = fs::temp_directory_path() / ("qzr_animation_ui_" + std::to_string(::getpid()));
@@ -76,7 +67,8 @@ TEST(AnimationPlayerUiTest, AChosenFilePlaysInThePlayer) {
         bool loaded = false;
         writer->Load(std::make_shared<animation::AnimationConfiguration>(std::move(configuration)),
                      [&loaded](bool) { loaded = true; });
-        ASSERT_TRUE(FramesUntil(host, [&] { return loaded; }));
+        ASSERT_TRUE(FramesUntil(
+            host, [&] { return loaded; }, 0.5));
         writer->Save((root / "pump.qzrac").string());
     }
     auto chooser = std::make_shared<shell::FileChooserManager>();
@@ -96,7 +88,8 @@ TEST(AnimationPlayerUiTest, AChosenFilePlaysInThePlayer) {
     QTest::mouseClick(browser->fileContent->viewport(), Qt::LeftButton, Qt::NoModifier,
                       browser->fileContent->visualItemRect(browser->fileContent->item(0)).center());
     QTest::mouseClick(browser->SelectButton, Qt::LeftButton);
-    ASSERT_TRUE(FramesUntil(host, [&] { return panel->isVisible(); }));
+    ASSERT_TRUE(FramesUntil(
+        host, [&] { return panel->isVisible(); }, 0.5));
     EXPECT_EQ(panel->NameText()->text(), "Pump colours");
     EXPECT_EQ(panel->StartTimeDisplay()->text(), "00:00");
     EXPECT_EQ(panel->EndTimeDisplay()->text(), "00:10");
@@ -106,7 +99,8 @@ TEST(AnimationPlayerUiTest, AChosenFilePlaysInThePlayer) {
 
     QTest::mouseClick(panel->PlayPause(), Qt::LeftButton);
     EXPECT_EQ(panel->PlayPause()->text(), "Pause");
-    ASSERT_TRUE(FramesUntil(host, [&] { return panel->PlayPause()->text() == "Play"; }));  // ended
+    ASSERT_TRUE(FramesUntil(
+        host, [&] { return panel->PlayPause()->text() == "Play"; }, 0.5));  // ended
     EXPECT_EQ(panel->TimeText()->text(), "00:10");
     EXPECT_EQ(panel->Timeline()->value(), AnimationPlayerPanel::SliderSteps);
     EXPECT_EQ(objects->colors.at(1), math::types::Color32(0, 0, 255, 255));

@@ -39,19 +39,8 @@ namespace qzr::tools {
 namespace {
 
 namespace fs = std::filesystem;
+using shell::testing::FramesUntil;
 using shell::testing::ShellHost;
-
-// Runs frames until `done` holds: the file is read beside the frames, so this waits in real time, for
-// at most a minute.
-template <typename Condition>
-bool FramesUntil(ShellHost& host, Condition done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        host.Frame();
-        QTest::qWait(5);
-    }
-    return done();
-}
 
 TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
     const fs::path root = fs::temp_directory_path() / ("qzr_mapping_ui_" + std::to_string(::getpid()));
