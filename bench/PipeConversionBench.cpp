@@ -1,6 +1,6 @@
 // Converting a selection of 10 000 model objects into sketch pipes: 100 rows of 80 straight pipes and 20
 // equal tees (pipe, tee, four pipes, tee, ...), each tee's branch left open, so every stage runs: the
-// analysis of each object's shapes, the pipe check against the specification sizes, the tee detector, the
+// analysis of each object's shapes, the pipe check against the pipe size table's sizes, the tee detector, the
 // fittings joined to the pipe ends they touch, the stub pipes at the open branches, and the creation of
 // the nodes, sections and runs in a fresh piping system with its validator. The analysis and detection
 // alone, on the same shapes, is printed beside it. Medians in ms.

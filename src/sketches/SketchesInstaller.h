@@ -38,7 +38,7 @@ struct SketchesInstallation {
     std::shared_ptr<model::meshes::MeshCache> MeshCache;
     std::shared_ptr<const engine::IMaterialStorage> Materials;
     items::SketchRenderServices ItemRendering() const { return {MeshCache.get(), Materials.get()}; }
-    // The read of the package's piping specification workbooks (StartPipingSpecificationFetch); stopped
+    // The read of the package's pipe size workbooks (StartPipingSpecificationFetch); stopped
     // by Uninstall.
     core::RoutineHandle PipingSpecificationFetch;
 
@@ -53,7 +53,7 @@ struct SketchesInstallation {
 SketchesInstallation InstallSketches(core::IDebugLogger& log,
                                      std::shared_ptr<model::meshes::MeshCache> meshCache);
 
-// Starts reading the package's piping specification workbooks at `measurements` and `endPreparations`
+// Starts reading the package's pipe size workbooks at `measurements` and `endPreparations`
 // through `downloaders` into the installation's repository (piping::FetchPipingSpecification).
 void StartPipingSpecificationFetch(SketchesInstallation& sketches,
                                    std::shared_ptr<platform::IFileDownloaderFactory> downloaders,

@@ -2,9 +2,9 @@
 
 // Plant model pipes and fittings turned into a route of the sketch's piping system. Each model object's
 // shapes are read as centre lines (cylinders) and ports (the end circles of every other shape); an object
-// of collinear cylinders of a specification size is a pipe, others are offered to the fitting detectors
-// (elbow, tee, flange). Fittings are then attached to the pipe ends they touch, fittings that touch each
-// other are joined by a pipe, open ports of elbows and tees that carry a pipe get a stub, and every pipe
+// of collinear cylinders of a size of the pipe size table is a pipe, others are offered to the fitting
+// detectors (elbow, tee, flange). Fittings are then attached to the pipe ends they touch, fittings that touch
+// each other are joined by a pipe, open ports of elbows and tees that carry a pipe get a stub, and every pipe
 // becomes one section between two nodes in the piping container. The caller applies the change record
 // to the sketch items and hides the converted model objects.
 //
@@ -150,7 +150,7 @@ public:
     Selection2PipesConverter(piping::PipingSystem& piping, ObjectShapes shapes);
     ~Selection2PipesConverter();
 
-    // A straight pipe of a specification size; a fitting alone never is.
+    // A straight pipe of a size of the pipe size table; a fitting alone never is.
     bool CanConvert(const ElementIdentifier& objectId);
     // The change record for the sketch's piping system and the model objects that count as converted.
     std::pair<routing::RoutingContainerChanges, std::vector<ElementIdentifier>> Convert(

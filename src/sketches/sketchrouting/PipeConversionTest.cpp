@@ -150,7 +150,7 @@ struct AnalysisCase {
 
 TEST(Selection2PipesConverterTest, CylindersBecomeCentreLinesAndPipesOfTheSpecificationSizes) {
     const std::vector<AnalysisCase> cases = {
-        {"a pipe of a specification size",
+        {"a pipe of a size of the pipe size table",
          {Cylinder({0, 0, 0}, {2, 0, 0}, kR)},
          {{{0, 0, 0}, {2, 0, 0}}},
          true},

@@ -2,7 +2,7 @@
 
 // How a piping node item draws its fitting: a straight piece, an elbow, a tee, a reducer, a flange pair, a
 // filter or a gate or ball valve, each built from primitive solids (cylinders, cones, tori, spheres) under
-// the node item's scene object and sized from the node's properties and the piping specification's row for
+// the node item's scene object and sized from the node's properties and the pipe size table's row for
 // its diameter. The node item makes the rendering of its kind and makes it again when the kind changes; the
 // new rendering takes over the solids of the old one where their kinds fit and removes the rest.
 //
@@ -74,7 +74,7 @@ protected:
     piping::INodeProperties* Properties();
     // The node's sections as an edit in progress shows them.
     std::vector<routing::RoutingSection*> Sections() const;
-    // The specification's row for the diameter. Without one the nearest row is used and the node is
+    // The pipe size table's row for the diameter. Without one the nearest row is used and the node is
     // marked faulty (it shows red).
     const piping::PipingDiameter& Row(float diameter) const;
     // Flange thickness and diameter of a row: its bolted ends' when it has them.
@@ -188,10 +188,10 @@ private:
 };
 
 // A fitting drawn from a symbol workbook: the variant of the node's nominal size (the nearest one, with
-// the node marked faulty, when none is exact), with the ports the piping specification fixes, and round it
+// the node marked faulty, when none is exact), with the ports the pipe size table fixes, and round it
 // the end faces and mating flanges of its end preparation (male: none; female: hubs; bolted: flange faces
 // and the mating flanges the pipes ask for). The body is rebuilt only when the nominal size changes. A
-// workbook not read yet, a face-to-face value without a number or of an unknown unit, or a specification
+// workbook not read yet, a face-to-face value without a number or of an unknown unit, or a size table
 // row without end values marks the node faulty; nothing breaks off the refresh.
 class ParametricSymbolNodeRendering final : public PipingNodeRenderingBase {
 public:
