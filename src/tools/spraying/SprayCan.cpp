@@ -16,7 +16,6 @@
 #include "interaction/camera/ViewRaycast.h"
 #include "interaction/input/GestureController.h"
 #include "interaction/picking/RaycastManager.h"
-#include "interaction/selection/DoubleClickController.h"
 #include "interaction/views/ViewMeshes.h"
 #include "shell/Statusbar.h"
 #include "shell/Texts.h"
@@ -50,10 +49,10 @@ engine::SceneObject* MakeCursorSphere(engine::SceneObject* parent) {
 
 void SprayCan::Initialize(engine::SceneObject* parent, Spraying* spraying,
                           interaction::IMainCameraInterface* camera, interaction::RaycastManager* raycasts,
-                          interaction::DoubleClickController* doubleClicks) {
+                          DoubleClickSuppression suppressDoubleClicks) {
     _mainCamera = camera;
     _raycastManager = raycasts;
-    _doubleClicks = doubleClicks;
+    _suppressDoubleClicks = std::move(suppressDoubleClicks);
     _linkedSpraying = spraying;
     if (spraying != nullptr) {
         _sprayingLifetime = spraying->lifetimeToken();
@@ -130,9 +129,8 @@ void SprayCan::Activate() {
     if (_sprayMode != SprayMode::None) {
         HoldCamera();
     }
-    if (_doubleClicks != nullptr && !_doubleClicks->DoubleClickSuppressed() &&
-        _doubleClickSuppressor == nullptr) {
-        _doubleClickSuppressor = _doubleClicks->SuppressDoubleClicks();
+    if (_suppressDoubleClicks && _doubleClickSuppressor == nullptr) {
+        _doubleClickSuppressor = _suppressDoubleClicks();
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,7 +23,6 @@
 namespace qzr::interaction {
 class IMainCameraInterface;
 class RaycastManager;
-class DoubleClickController;
 }  // namespace qzr::interaction
 namespace qzr::shell {
 class StatusMessage;
@@ -65,10 +65,13 @@ public:
     core::Event<SprayMode> OnSprayModeChanged;
     float Distance = 0.0F;
 
-    // `camera`, `raycasts` and `doubleClicks` outlive the can (any may be none).
+    // Holds double clicks off while the can is active; none when they are held off already.
+    using DoubleClickSuppression = std::function<std::unique_ptr<interaction::LockCounter::HaltHandle>()>;
+
+    // `camera` and `raycasts` outlive the can (either may be none).
     void Initialize(engine::SceneObject* parent, Spraying* spraying,
                     interaction::IMainCameraInterface* camera, interaction::RaycastManager* raycasts,
-                    interaction::DoubleClickController* doubleClicks);
+                    DoubleClickSuppression suppressDoubleClicks);
 
     bool IsActive() const { return _isActive; }
     void SetIsActive(bool value) { _isActive = value; }
@@ -112,7 +115,7 @@ private:
     std::optional<std::uint64_t> _elementSubscription;
     interaction::RaycastManager* _raycastManager = nullptr;
     interaction::IMainCameraInterface* _mainCamera = nullptr;
-    interaction::DoubleClickController* _doubleClicks = nullptr;
+    DoubleClickSuppression _suppressDoubleClicks;
     math::types::Vector3 _lastHit;
     bool _firstRun = false;
     float _radius = 0.0F;
