@@ -110,6 +110,7 @@
 #include "sketches/ui/SketchViewsController.h"
 #include "tools/plans/IsolationPlanManager.h"
 #include "tools/poi/PointsOfInterest.h"
+#include "tools/ui/AnimationEditorPanel.h"
 #include "tools/ui/AnimationPlayerPanel.h"
 #include "tools/ui/CenterOfGravityLayer.h"
 #include "tools/ui/IsolationPlanQuit.h"
@@ -339,6 +340,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     tools::InstallTwoDToThreeDMapping(*this);
     // The animation player, opened by the menu's animation file commands.
     tools::InstallAnimationPlayer(*this);
+    tools::InstallAnimationEditor(*this);
     // The centre-of-gravity mode: its markers over the 3D view and its report.
     tools::InstallCenterOfGravity(*_view, scene.Fitting, camera);
     tools::InstallIsolationPlanUnlockAtQuit();
