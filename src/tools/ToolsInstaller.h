@@ -11,8 +11,12 @@
 namespace qzr::engine {
 class SceneObject;
 }
+namespace qzr::platform {
+class IVrDisplay;
+}
 namespace qzr::interaction {
 class CameraFittingController;
+class HotkeyController;
 class IMainCameraInterface;
 class Selection;
 }  // namespace qzr::interaction
@@ -27,6 +31,9 @@ class GpsController;
 class TwoDToThreeDController;
 namespace animation {
 class AnimationPersistenceManager;
+}
+namespace vr {
+class VrController;
 }
 
 struct ToolsInstallation {
@@ -59,5 +66,10 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
 // selection) and the jump to the GPS position (the gpsd daemon on this machine); both move `camera`.
 void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject& management,
                            interaction::IMainCameraInterface* camera, interaction::Selection* selection);
+
+// The VR mode switch for the whole run, on an object of its own, over the device's VR display; the
+// hotkeys take its Escape binding while VR is on.
+vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
+                                  interaction::HotkeyController* hotkeys);
 
 }  // namespace qzr::tools
