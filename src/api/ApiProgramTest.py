@@ -1117,7 +1117,8 @@ def ring(height, radius=1.6, steps=16):
 
 
 class Drawings(RunningViewer):
-    """Lines, labels and points of interest other programs draw into the 3D view, by drawing."""
+    """Lines, labels and points of interest other programs draw into the 3D view, by drawing; and a message
+    box whose answer goes back to the program that asked."""
 
     def send(self, client, request_id, name, parameters=(), **members):
         client.command(name, request_id, list(parameters), **members)
@@ -1133,6 +1134,25 @@ class Drawings(RunningViewer):
         self.wait_for(lambda: counts.append(count_pixels(colour)) or abs(counts[-1] - counts[-2]) < 10,
                       "the view does not settle")
         return counts[-1]
+
+    def test_a_message_box_answers_when_the_user_closes_it(self):
+        client = self.client()
+        client.command("GetMessageCallback", 5, AdditionalParameters={"GetMessageCallback": {
+            "Message": "Pump P-101 is due", "TitleType": 0, "CustomTitle": "Maintenance", "ButtonType": 0,
+            "CustomTextButton2": "Later"}})
+        line = "Custom MessageBox, 3 buttons (Maintenance):[/Later/] Pump P-101 is due"
+        self.wait_for(lambda: line in open(self.log).read(), "no box: " + line)
+        # No answer while the box shows.
+        client.sock.settimeout(1)
+        with self.assertRaises(socket.timeout):
+            client.result()
+        client.sock.settimeout(60)
+        # A click beside the box, low in the 3D view, counts as its first button.
+        subprocess.run(["xdotool", "mousemove", "260", "720", "click", "1"], check=True, timeout=30)
+        subprocess.run(["xdotool", "mousemove", "1900", "1070"], check=True, timeout=30)
+        result = client.result_of(5)
+        self.assertEqual((result["ErrorCode"], result["ErrorMessage"], result.get("ResultData")),
+                         (0, "OK", {"MessageCallback": 1}))
 
     def test_drawings_are_drawn_kept_apart_by_their_ids_and_destroyed_whole(self):
         client = self.client()
