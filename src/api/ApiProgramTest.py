@@ -644,10 +644,13 @@ class Commands(RunningViewer):
             return client.result_of(1)["ResultData"]["LifeCycleState"]["ModelFinishedLoading"] > 0
 
         self.wait_for(finished, "the model's loading never ends")
+        # Custom attribute states load as the tests before change the custom attributes.
+        client.command("GetLifeCycleState", 2)
+        states = client.result_of(2)["ResultData"]["LifeCycleState"]["CustomAttributesFinishedLoading"]
         self.run_table(client, [
             ("GetLifeCycleState", [], None, 0, "OK", {"LifeCycleState": {
                 "WaitingForModelSelection": 0, "ModelLoadingStarted": 1, "ModelFinishedLoading": 1,
-                "CustomAttributesFinishedLoading": 0}}),
+                "CustomAttributesFinishedLoading": states}}),
             ("AddEventCallback", ["selectionchanged", "900"], None, 0, "OK", None),
             ("AddEventCallback", ["PointerClicked", "900"], None, 1,
              "The RequestId '900' is already in use by another event callback", None),
