@@ -20,6 +20,7 @@
 #include "tools/plans/IsolationPlanManager.h"
 #include "tools/poi/PointOfInterestObject.h"
 #include "tools/poi/PointsOfInterest.h"
+#include "tools/projection/ProjectionSphereController.h"
 #include "tools/vr/VrController.h"
 #include "trees/IsolationPlans.h"
 
@@ -62,6 +63,7 @@ void ToolsInstallation::Uninstall() {
     LineTrackingArrow::UnregisterTemplate();
     LineTracking = nullptr;
     Gps = nullptr;
+    ProjectionSpheres = nullptr;
 }
 
 ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
@@ -119,6 +121,14 @@ vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
                                   interaction::HotkeyController* hotkeys) {
     return engine::SceneObject::Create("VrController")
         ->AddComponent<vr::VrController>(std::move(display), hotkeys);
+}
+
+void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& management,
+                          interaction::IMainCameraInterface* camera, interaction::Selection* selection,
+                          interaction::RaycastManager* raycasts) {
+    // The controller registers itself as it is made and goes with the management object.
+    installation.ProjectionSpheres =
+        management.AddComponent<ProjectionSphereController>(camera, selection, raycasts);
 }
 
 }  // namespace qzr::tools

@@ -18,6 +18,7 @@ namespace qzr::interaction {
 class CameraFittingController;
 class HotkeyController;
 class IMainCameraInterface;
+class RaycastManager;
 class Selection;
 }  // namespace qzr::interaction
 
@@ -29,6 +30,7 @@ class IsolationPlanManager;
 class LineTrackingController;
 class GpsController;
 class TwoDToThreeDController;
+class ProjectionSphereController;
 namespace animation {
 class AnimationPersistenceManager;
 }
@@ -43,6 +45,7 @@ struct ToolsInstallation {
     // Components of the loaded model's management object (they register themselves as they start).
     LineTrackingController* LineTracking = nullptr;
     GpsController* Gps = nullptr;
+    ProjectionSphereController* ProjectionSpheres = nullptr;
     std::shared_ptr<TwoDToThreeDController> Mapping;
     // The open animation and the routines that play it.
     std::shared_ptr<animation::AnimationPersistenceManager> Animations;
@@ -71,5 +74,12 @@ void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject&
 // hotkeys take its Escape binding while VR is on.
 vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
                                   interaction::HotkeyController* hotkeys);
+
+// Once the model is loaded, on `management`: the projection spheres of its panoramas and mapped pictures,
+// entered with `camera`, searched through `raycasts`, giving the selection of before a pick back to
+// `selection` (each may be none).
+void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& management,
+                          interaction::IMainCameraInterface* camera, interaction::Selection* selection,
+                          interaction::RaycastManager* raycasts);
 
 }  // namespace qzr::tools
