@@ -13,6 +13,7 @@
 #include "tools/analysis/LineTracking.h"
 #include "tools/analysis/LocationService.h"
 #include "tools/animation/AnimationPersistenceManager.h"
+#include "tools/mapping/TwoDThreeDMappingMeasureController.h"
 #include "tools/mapping/TwoDToThreeDController.h"
 #include "tools/mapping/TwoDToThreeDObject.h"
 #include "tools/measuring/MeasureController.h"
@@ -41,8 +42,13 @@ void ToolsInstallation::Uninstall() {
     if (Mapping) {
         TwoDToThreeDObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<TwoDToThreeDController>(Mapping.get());
+        Mapping->SetMeasurementPoints(nullptr);
     }
     Mapping.reset();
+    if (MappingPoints) {
+        core::InstanceLocator::UnregisterInstance<TwoDThreeDMappingMeasureController>(MappingPoints.get());
+    }
+    MappingPoints.reset();
     if (PointsOfInterest) {
         PointOfInterestObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<PointOfInterestController>(PointsOfInterest.get());
@@ -80,6 +86,11 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
         };
     }
     core::InstanceLocator::RegisterInstance<TwoDToThreeDController>(installation.Mapping, true);
+    // The pins of the mapping view: point measurements of their own, never the measuring tools'.
+    installation.MappingPoints = std::make_shared<TwoDThreeDMappingMeasureController>(camera);
+    core::InstanceLocator::RegisterInstance<TwoDThreeDMappingMeasureController>(installation.MappingPoints,
+                                                                                true);
+    installation.Mapping->SetMeasurementPoints(installation.MappingPoints.get());
     TwoDToThreeDObject::RegisterObjectType();
     installation.Animations =
         std::make_shared<animation::AnimationPersistenceManager>(animation::MakeModelColorTarget());

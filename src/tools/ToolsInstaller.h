@@ -25,6 +25,7 @@ class IsolationPlanManager;
 class LineTrackingController;
 class GpsController;
 class TwoDToThreeDController;
+class TwoDThreeDMappingMeasureController;
 namespace animation {
 class AnimationPersistenceManager;
 }
@@ -37,6 +38,7 @@ struct ToolsInstallation {
     LineTrackingController* LineTracking = nullptr;
     GpsController* Gps = nullptr;
     std::shared_ptr<TwoDToThreeDController> Mapping;
+    std::shared_ptr<TwoDThreeDMappingMeasureController> MappingPoints;
     // The open animation and the routines that play it.
     std::shared_ptr<animation::AnimationPersistenceManager> Animations;
     // The settings' view-cube text names the measuring axes.
