@@ -15,6 +15,7 @@
 #include "tools/animation/AnimationPersistenceManager.h"
 #include "tools/mapping/TwoDThreeDMappingMeasureController.h"
 #include "tools/mapping/TwoDToThreeDController.h"
+#include "tools/mapping/TwoDToThreeDMapper.h"
 #include "tools/mapping/TwoDToThreeDObject.h"
 #include "tools/measuring/MeasureController.h"
 #include "tools/measuring/MeasurementObject.h"
@@ -43,7 +44,9 @@ void ToolsInstallation::Uninstall() {
         TwoDToThreeDObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<TwoDToThreeDController>(Mapping.get());
         Mapping->SetMeasurementPoints(nullptr);
+        Mapping->SetMapper(nullptr);
     }
+    Mapper.reset();
     Mapping.reset();
     if (MappingPoints) {
         core::InstanceLocator::UnregisterInstance<TwoDThreeDMappingMeasureController>(MappingPoints.get());
@@ -91,6 +94,13 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
     core::InstanceLocator::RegisterInstance<TwoDThreeDMappingMeasureController>(installation.MappingPoints,
                                                                                 true);
     installation.Mapping->SetMeasurementPoints(installation.MappingPoints.get());
+    installation.Mapper =
+        std::make_unique<TwoDToThreeDMapper>(*installation.Mapping, core::ExecutionController::Instance());
+    installation.Mapper->ShowMessage = [mapping = installation.Mapping.get()](const std::string& text,
+                                                                              bool isError) {
+        mapping->ShowMessage(text, isError);
+    };
+    installation.Mapping->SetMapper(installation.Mapper.get());
     TwoDToThreeDObject::RegisterObjectType();
     installation.Animations =
         std::make_shared<animation::AnimationPersistenceManager>(animation::MakeModelColorTarget());

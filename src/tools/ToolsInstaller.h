@@ -26,6 +26,7 @@ class LineTrackingController;
 class GpsController;
 class TwoDToThreeDController;
 class TwoDThreeDMappingMeasureController;
+class TwoDToThreeDMapper;
 namespace animation {
 class AnimationPersistenceManager;
 }
@@ -39,6 +40,8 @@ struct ToolsInstallation {
     GpsController* Gps = nullptr;
     std::shared_ptr<TwoDToThreeDController> Mapping;
     std::shared_ptr<TwoDThreeDMappingMeasureController> MappingPoints;
+    // Computes and shows the mappings' projections.
+    std::unique_ptr<TwoDToThreeDMapper> Mapper;
     // The open animation and the routines that play it.
     std::shared_ptr<animation::AnimationPersistenceManager> Animations;
     // The settings' view-cube text names the measuring axes.

@@ -98,6 +98,12 @@ public:
     std::weak_ptr<void> Lifetime() const { return _alive; }
     void SetMeasurementPoints(IMappingMeasurementPoints* points) { _points = points; }
     void SetMapper(ITwoDToThreeDMapper* mapper) { _mapper = mapper; }
+    // A status-bar message of the mapping, through the view (none without one).
+    void ShowMessage(const std::string& text, bool isError) {
+        if (_view != nullptr) {
+            _view->ShowMessage(text, isError);
+        }
+    }
 
     ProjectionMappingConfiguration& Configuration() { return _configuration; }
     Entry* CurrentActiveFile() const { return _currentActiveFile; }
