@@ -1089,6 +1089,116 @@ class ModelCommands(RunningViewer):
         self.assertNotIn("secret-key", text)
 
 
+def orange(r, g, b):
+    return r > 200 and 90 < g < 170 and b < 60
+
+
+def green(r, g, b):
+    return g > 200 and r < 60 and b < 60
+
+
+def blue(r, g, b):
+    return b > 200 and r < 60 and g < 60
+
+
+def yellow(r, g, b):
+    return r > 200 and g > 200 and b < 60
+
+
+def tinted_green(r, g, b):
+    return g > r + 30 and g > b + 15
+
+
+def ring(height, radius=1.6, steps=16):
+    """A closed polyline round the vessel V-101 (standing at (30, 2)), in engineering coordinates."""
+    import math
+    return [{"X": 30 + radius * math.cos(2 * math.pi * i / steps), "Y": 2 + radius * math.sin(2 * math.pi * i / steps),
+             "Z": height} for i in range(steps + 1)]
+
+
+class Drawings(RunningViewer):
+    """Lines, labels and points of interest other programs draw into the 3D view, by drawing."""
+
+    def send(self, client, request_id, name, parameters=(), **members):
+        client.command(name, request_id, list(parameters), **members)
+        result = client.result_of(request_id)
+        return result["ErrorCode"], result["ErrorMessage"]
+
+    def wait_for(self, condition, what, deadline=60):
+        Commands.wait_for(self, condition, what, deadline)
+
+    def settled(self, colour):
+        """The count of pixels of a colour once two grabs a moment apart agree."""
+        counts = [count_pixels(colour)]
+        self.wait_for(lambda: counts.append(count_pixels(colour)) or abs(counts[-1] - counts[-2]) < 10,
+                      "the view does not settle")
+        return counts[-1]
+
+    def test_drawings_are_drawn_kept_apart_by_their_ids_and_destroyed_whole(self):
+        client = self.client()
+        # Looking down at the vessel from the south.
+        self.assertEqual(self.send(client, 1, "SetCameraViewLookAtTarget", ["30", "-12", "14", "30", "2", "5"]),
+                         (0, "OK"))
+        for colour in (orange, green, blue, yellow):
+            self.wait_for(lambda: count_pixels(colour) < 20, "%s on the screen before any drawing" % colour.__name__)
+
+        def line(colour, height, drawing=None):
+            record = {"Vertices": ring(height), "Width": 0.4, "Color": colour}
+            if drawing is not None:
+                record["DrawingId"] = drawing
+            return {"DrawLine": record}
+
+        orange_line = line({"R": 255, "G": 128, "B": 0, "Alpha": 255}, 6)
+        steps = [
+            # Without a drawing id the line goes into "Default".
+            ("DrawLine", [], orange_line, (0, "OK"), {orange: True}),
+            ("DrawLine", [], line({"R": 0, "G": 255, "B": 0, "Alpha": 255}, 4, "plan"), (0, "OK"), {green: True}),
+            # Ids differ by case: "PLAN" is a drawing of its own.
+            ("DrawLine", [], line({"R": 0, "G": 0, "B": 255, "Alpha": 255}, 8, "PLAN"), (0, "OK"), {blue: True}),
+            ("PlaceText", [], {"PlaceText": {"DrawingId": "plan", "Text": "CHECK V-101", "Size": 1.2,
+                                             "Position": {"X": 27, "Y": 0, "Z": 1}, "Alignment": 0,
+                                             "EulerRotation": {"X": 0, "Y": 0, "Z": 0},
+                                             "Color": {"R": 255, "G": 255, "B": 0, "Alpha": 255}}},
+             (0, "OK"), {yellow: True}),
+            ("DestroyDrawing", ["PLAN"], None, (0, "OK"), {blue: False, green: True, yellow: True, orange: True}),
+            ("DestroyDrawing", ["PLAN"], None, (1, "Unknown drawing id: PLAN"), {}),
+            ("DestroyDrawing", ["plan"], None, (0, "OK"), {green: False, yellow: False, orange: True}),
+            ("DestroyDrawing", ["Default"], None, (0, "OK"), {orange: False}),
+            ("DestroyDrawing", ["never used"], None, (1, "Unknown drawing id: never used"), {}),
+            ("DestroyDrawing", [], None, (3, "Not enough parameters for command DestroyDrawing. Expected 1 got 0."), {}),
+            ("DrawLine", [], None, (1, 'DrawLine needs its parameter record "DrawLine"'), {}),
+            ("PlaceText", [], orange_line, (1, 'PlaceText needs its parameter record "PlaceText"'), {}),
+            ("PlacePoi", [], None, (1, 'PlacePoi needs its parameter record "PlacePoi"'), {}),
+        ]
+        for number, (name, parameters, record, answer, shown) in enumerate(steps, 10):
+            members = {"AdditionalParameters": record} if record else {}
+            self.assertEqual(self.send(client, number, name, parameters, **members), answer, (name, parameters))
+            for colour, visible in shown.items():
+                if visible:
+                    self.wait_for(lambda: count_pixels(colour) > 60, "no %s after %s %s" % (colour.__name__, name, parameters))
+                else:
+                    self.wait_for(lambda: count_pixels(colour) < 20, "%s after %s %s" % (colour.__name__, name, parameters))
+        # No drawing is left: the first line's drawing is gone with it.
+        self.assertEqual(self.send(client, 40, "DestroyDrawing", ["Default"]), (1, "Unknown drawing id: Default"))
+
+    def test_points_of_interest_of_a_drawing_show_until_it_is_destroyed(self):
+        client = self.client()
+        self.assertEqual(self.send(client, 1, "SetCameraViewLookAtTarget", ["20", "-10", "3", "20", "2", "3"]),
+                         (0, "OK"))
+        before = self.settled(tinted_green)
+        points = [{"DrawingId": "inspection", "Name": "Check %d" % i, "Position": {"X": 19 + i, "Y": 0, "Z": 3},
+                   "Links": [{"Name": "Report", "Url": "https://example.com/report/%d" % i}]} for i in range(3)]
+        for number, point in enumerate(points, 10):
+            self.assertEqual(self.send(client, number, "PlacePoi", AdditionalParameters={"PlacePoi": point}),
+                             (0, "OK"))
+        self.wait_for(lambda: count_pixels(tinted_green) > before + 150, "no point of interest on the screen")
+        self.assertEqual(self.send(client, 20, "DestroyDrawing", ["inspection"]), (0, "OK"))
+        self.wait_for(lambda: count_pixels(tinted_green) < before + 20, "the points stay after their drawing went")
+        # A copy of a model is not placed by this viewer.
+        self.assertEqual(self.send(client, 21, "PlaceObj", AdditionalParameters={"PlaceObj": {"ObjLocalPath": "a.obj"}}),
+                         (1, "Command PlaceObj is not available in this version"))
+
+
 if __name__ == "__main__":
     # A group, or one test of it as GROUP.TEST.
     group, _, only = sys.argv.pop(1).partition(".")

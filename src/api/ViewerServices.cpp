@@ -130,7 +130,8 @@ ViewerServices::ViewerServices(std::function<interaction::IMainCameraInterface*(
       _sorviPid(std::make_unique<SorviPidApiFacade>()),
       _loaders(std::move(loaders)),
       _cacheModel(std::move(cacheModel)),
-      _plansAndComments(std::move(plansAndComments)) {}
+      _plansAndComments(std::move(plansAndComments)),
+      _drawings(std::make_unique<ThreeDimensionalDrawingManager>()) {}
 
 ViewerServices::~ViewerServices() = default;
 
@@ -447,6 +448,26 @@ std::unique_ptr<IViewerCommands::EventSubscription> ViewerServices::OnCustomAttr
 
 bool ViewerServices::ModelSelectionShown() const {
     return _modelSelectionShown && _modelSelectionShown();
+}
+
+void ViewerServices::SetPointsOfInterest(PointOfInterestPlacer points) {
+    _drawings->SetPointsOfInterest(std::move(points));
+}
+
+void ViewerServices::DrawLine(const shared::ApiModel::DrawLineParameter& line) {
+    _drawings->DrawLine(line);
+}
+
+void ViewerServices::PlaceText(const shared::ApiModel::PlaceTextParameter& text) {
+    _drawings->PlaceText(text);
+}
+
+void ViewerServices::PlacePoi(const shared::ApiModel::PlacePoiParameter& point) {
+    _drawings->PlacePoi(point);
+}
+
+bool ViewerServices::DestroyDrawing(const std::string& drawingId) {
+    return _drawings->Destroy(drawingId);
 }
 
 }  // namespace qzr::api

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "api/ThreeDimensionalDrawingManager.h"
 #include "api/controller/IViewerCommands.h"
 #include "core/ids/Guid.h"
 #include "engine/scene/Ref.h"
@@ -138,6 +139,14 @@ public:
     // Ends the program; none: the quit command fails.
     void SetQuit(std::function<void()> quit) { _quit = std::move(quit); }
 
+    void DrawLine(const shared::ApiModel::DrawLineParameter& line) override;
+    void PlaceText(const shared::ApiModel::PlaceTextParameter& text) override;
+    void PlacePoi(const shared::ApiModel::PlacePoiParameter& point) override;
+    bool DestroyDrawing(const std::string& drawingId) override;
+    // Where the drawings' points of interest are made; none: PlacePoi fails. The drawings made so far
+    // are kept.
+    void SetPointsOfInterest(PointOfInterestPlacer points);
+
     // The object identifiers of the selected objects of the loaded model, in identifier order.
     static std::vector<core::Guid> SelectedObjectUids(const interaction::Selection& selection);
 
@@ -154,6 +163,7 @@ private:
     std::function<bool()> _modelSelectionShown;
     std::vector<std::filesystem::path> _writableFolders;
     std::function<void()> _quit;
+    std::unique_ptr<ThreeDimensionalDrawingManager> _drawings;
 };
 
 }  // namespace qzr::api

@@ -222,4 +222,20 @@ void IViewerCommands::FocusComment(const core::Guid&) {
     Unavailable("focus comments");
 }
 
+void IViewerCommands::DrawLine(const shared::ApiModel::DrawLineParameter&) {
+    Unavailable("draw in 3D");
+}
+
+void IViewerCommands::PlaceText(const shared::ApiModel::PlaceTextParameter&) {
+    Unavailable("draw in 3D");
+}
+
+void IViewerCommands::PlacePoi(const shared::ApiModel::PlacePoiParameter&) {
+    Unavailable("draw in 3D");
+}
+
+bool IViewerCommands::DestroyDrawing(const std::string&) {
+    Unavailable("draw in 3D");
+}
+
 }  // namespace qzr::api

@@ -22,6 +22,7 @@
 #include "model/files/AttributeSource.h"
 #include "model/ids/ElementIdentifier.h"
 #include "model/render/ScreenshotParameters.h"
+#include "shared/api/ParameterBase.h"
 
 namespace qzr::api {
 
@@ -227,6 +228,14 @@ public:
     virtual std::vector<std::filesystem::path> WritableFolders() const;
     // Ends the program without asking; the answer of the command goes out first.
     virtual void Quit();
+
+    // The 3D drawings of the clients: lines, labels and points of interest, each in the drawing its
+    // parameter names ("Default" when none), made on first use.
+    virtual void DrawLine(const shared::ApiModel::DrawLineParameter& line);
+    virtual void PlaceText(const shared::ApiModel::PlaceTextParameter& text);
+    virtual void PlacePoi(const shared::ApiModel::PlacePoiParameter& point);
+    // Removes the drawing with everything in it; false when no drawing has exactly this id.
+    virtual bool DestroyDrawing(const std::string& drawingId);
 };
 
 // The camera's view in engineering terms: position X, Y, Z and the rotation triple in degrees; none without

@@ -109,6 +109,7 @@
 #include "sketches/ui/SketchTabController.h"
 #include "sketches/ui/SketchViewsController.h"
 #include "tools/plans/IsolationPlanManager.h"
+#include "tools/poi/PointsOfInterest.h"
 #include "tools/ui/AnimationPlayerPanel.h"
 #include "tools/ui/CenterOfGravityLayer.h"
 #include "tools/ui/IsolationPlanQuit.h"
@@ -904,6 +905,27 @@ int RunWindow(int argc, char** argv, int width, int height) {
         linked->ShowComment(true, false);
         linked->Select();
         comments->ActivateComment(linked->Comment());
+    };
+    // The points of interest of the clients' 3D drawings are the viewer's own points in the 3D view.
+    commandApiServices.PointsOfInterest.Place = [](const std::string& name, const math::types::Vector3& at) {
+        auto* points = core::InstanceLocator::Resolve<tools::PointOfInterestController>();
+        if (points == nullptr) {
+            throw std::runtime_error("Points of interest cannot be placed before a model is loaded");
+        }
+        const tools::PointTarget target = tools::PointOfInterestController::CreateTarget(
+            static_cast<std::int32_t>(interaction::TabViewType::Root));
+        auto* point = points->CreatePointObject(target)->GetComponent<tools::PointOfInterest>();
+        point->Initialize(target, points->AttributeRepository(), name, core::Guid::NewGuid(),
+                          core::Guid::NewGuid(), at);
+        points->AddPoint(*point);
+        const engine::Ref<tools::PointOfInterest> placed(point);
+        return api::PointOfInterestPlacer::Placed{
+            point->Id(), [placed] {
+                auto* controller = core::InstanceLocator::Resolve<tools::PointOfInterestController>();
+                if (controller != nullptr && placed) {
+                    controller->RemovePoint(placed.Get());
+                }
+            }};
     };
     api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
     MainWindow window(scene);
