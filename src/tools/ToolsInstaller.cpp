@@ -22,6 +22,7 @@
 #include "tools/plans/IsolationPlanManager.h"
 #include "tools/poi/PointOfInterestObject.h"
 #include "tools/poi/PointsOfInterest.h"
+#include "tools/projection/ProjectionSphereController.h"
 #include "trees/IsolationPlans.h"
 
 namespace qzr::tools {
@@ -70,6 +71,7 @@ void ToolsInstallation::Uninstall() {
     LineTrackingArrow::UnregisterTemplate();
     LineTracking = nullptr;
     Gps = nullptr;
+    ProjectionSpheres = nullptr;
 }
 
 ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
@@ -133,6 +135,14 @@ void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject&
     installation.Gps = management.AddComponent<GpsController>(
         camera, std::make_shared<GpsdLocationService>("localhost", "2947"),
         std::make_shared<ScriptedCompass>());
+}
+
+void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& management,
+                          interaction::IMainCameraInterface* camera, interaction::Selection* selection,
+                          interaction::RaycastManager* raycasts) {
+    // The controller registers itself as it is made and goes with the management object.
+    installation.ProjectionSpheres =
+        management.AddComponent<ProjectionSphereController>(camera, selection, raycasts);
 }
 
 }  // namespace qzr::tools

@@ -14,6 +14,7 @@ class SceneObject;
 namespace qzr::interaction {
 class CameraFittingController;
 class IMainCameraInterface;
+class RaycastManager;
 class Selection;
 }  // namespace qzr::interaction
 
@@ -25,8 +26,12 @@ class IsolationPlanManager;
 class LineTrackingController;
 class GpsController;
 class TwoDToThreeDController;
+<<<<<<< HEAD
 class TwoDThreeDMappingMeasureController;
 class TwoDToThreeDMapper;
+=======
+class ProjectionSphereController;
+>>>>>>> main
 namespace animation {
 class AnimationPersistenceManager;
 }
@@ -38,6 +43,7 @@ struct ToolsInstallation {
     // Components of the loaded model's management object (they register themselves as they start).
     LineTrackingController* LineTracking = nullptr;
     GpsController* Gps = nullptr;
+    ProjectionSphereController* ProjectionSpheres = nullptr;
     std::shared_ptr<TwoDToThreeDController> Mapping;
     std::shared_ptr<TwoDThreeDMappingMeasureController> MappingPoints;
     // Computes and shows the mappings' projections.
@@ -64,5 +70,12 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
 // selection) and the jump to the GPS position (the gpsd daemon on this machine); both move `camera`.
 void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject& management,
                            interaction::IMainCameraInterface* camera, interaction::Selection* selection);
+
+// Once the model is loaded, on `management`: the projection spheres of its panoramas and mapped pictures,
+// entered with `camera`, searched through `raycasts`, giving the selection of before a pick back to
+// `selection` (each may be none).
+void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& management,
+                          interaction::IMainCameraInterface* camera, interaction::Selection* selection,
+                          interaction::RaycastManager* raycasts);
 
 }  // namespace qzr::tools
