@@ -678,10 +678,18 @@ class Commands(RunningViewer):
         # A click on the vessel in the middle of the view reports its button, place and model point.
         self.run_table(client, [("Fit", [], "Tag=V-101", 0, "OK", None),
                                 ("Color", ["FF00FF"], "Tag=V-101", 0, "OK", None)])
-        self.wait_for(lambda: count_pixels(magenta) > 500, "the vessel is not in view")
-        width, height, data = screen_pixels()
-        spots = [(x, y) for y in range(0, height, 9) for x in range(0, width, 9)
-                 if magenta(*data[3 * (y * width + x):3 * (y * width + x) + 3])]
+        # The spots are taken from the picture that shows the vessel: the camera may still be on its way in
+        # the one before.
+        spots, height = [], [0]
+
+        def vessel_in_view():
+            width, height[0], data = screen_pixels()
+            spots[:] = [(x, y) for y in range(0, height[0], 9) for x in range(0, width, 9)
+                        if magenta(*data[3 * (y * width + x):3 * (y * width + x) + 3])]
+            return len(spots) > 20
+
+        self.wait_for(vessel_in_view, "the vessel is not in view")
+        height = height[0]
         x, y = spots[len(spots) // 2]
         subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True, timeout=30)
         # The view keeps marking what the pointer was last over: it rests in a corner of the view, far from
@@ -1025,6 +1033,78 @@ class ModelCommands(RunningViewer):
     run_table = Commands.run_table
     data_of = Commands.data_of
     wait_for = Commands.wait_for
+
+    def test_custom_attribute_workbooks_load_from_inside_the_models_folder_only(self):
+        client = self.client()
+        events = self.client()
+        self.wait_for(lambda: self.data_of(client, 1, "GetLifeCycleState")["LifeCycleState"]["ModelFinishedLoading"],
+                      "the model's loading never ends")
+        self.run_table(events, [("AddEventCallback", ["LifeCycle", "700"], None, 0, "OK", None)])
+        folder = os.path.join(self.plant, "attributes")
+        os.makedirs(folder, exist_ok=True)
+        outside = os.path.join(self.folder, "outside")
+        os.makedirs(outside, exist_ok=True)
+        # The two workbooks as people make them, written by openpyxl.
+        definitions, state = os.path.join(folder, "coating.xlsx"), os.path.join(folder, "state.xlsx")
+        subprocess.run(["/usr/bin/python3", "-c", """import sys, openpyxl
+book = openpyxl.Workbook()
+sheet = book.active
+sheet.title = 'Definition'
+sheet.append(['Name', 'Id', 'DataType', 'SourceAttribute', 'TargetAttribute', 'Filter', 'DefaultValue',
+              'Parameter1', 'Parameter2', 'Parameter3'])
+sheet.append(['Coating', 8, 'FreeText', 'Tag', None, None, 'bare', None, None, None])
+book.save(sys.argv[1])
+book = openpyxl.Workbook()
+book.active.append(['Id', 'SourceValue', 'CustomValue', 'User', 'Timestamp'])
+book.active.append([8, 'V-101', 'painted', 'api', '2027-01-02 05:00:00'])
+book.save(sys.argv[2])
+for name in sys.argv[3:]:
+    book.save(name)
+""", definitions, state, os.path.join(outside, "state.xlsx")], check=True, timeout=120)
+        os.symlink(outside, os.path.join(folder, "escape"))
+        coating = lambda: self.attribute_of("Tag=V-101", "Coating", client)
+
+        def finished(source):
+            """Waits for the end of a custom attribute state's load of that source."""
+            while True:
+                step = events.result_of(700)["ResultData"]
+                if (step["LifeCycle"], step["Source"]) == ("CustomAttributesFinishedLoading", source):
+                    return
+
+        self.run_table(client, [("LoadCustomAttributeConfigurationFile", [definitions], None, 0, "OK", {})])
+        self.wait_for(lambda: coating() == "bare", "the definition workbook gives the vessel no coating")
+        # The definitions' own default state follows them.
+        finished("ThreeD")
+        # Answered before the file is read; its end is a life-cycle step of the 3D source.
+        self.run_table(client, [("LoadCustomAttributeDataFile", ["attributes/state.xlsx"], None, 0, "OK", {})])
+        finished("ThreeD")
+        self.assertEqual(coating(), "painted")
+        # A load that fails ends too; a batch on the drawings loads their store.
+        with open(os.path.join(folder, "broken.xlsx"), "w") as broken:
+            broken.write("no workbook")
+        client.command("LoadCustomAttributeDataFile", 30, ["attributes/broken.xlsx"], Target=10)
+        self.assertEqual(client.result_of(30)["ErrorMessage"], "OK")
+        finished("Sorvipid")
+        self.wait_for(lambda: "broken.xlsx" in open(self.log).read(), "the broken workbook was not read")
+        refused = "The address '{0}' cannot be loaded: "
+        for number, (name, address) in enumerate([
+                ("LoadCustomAttributeDataFile", os.path.join(outside, "state.xlsx")),
+                ("LoadCustomAttributeDataFile", "attributes/escape/state.xlsx"),
+                ("LoadCustomAttributeDataFile", folder + "/../../outside/state.xlsx"),
+                ("LoadCustomAttributeConfigurationFile", "https://elsewhere.example/coating.xlsx"),
+                ("LoadCustomAttributeConfigurationFile", "attributes/escape/state.xlsx"),
+        ], 40):
+            client.command(name, number, [address])
+            result = client.result_of(number)
+            self.assertEqual(result["ErrorCode"], 1, (name, address))
+            self.assertTrue(result["ErrorMessage"].startswith(refused.format(address)), result["ErrorMessage"])
+        # Nothing of the refused files was read.
+        events.sock.settimeout(2)
+        with self.assertRaises(socket.timeout):
+            events.result()
+        self.assertEqual(coating(), "painted")
+
+    attribute_of = Commands.attribute_of
 
     def test_model_and_authentication_commands(self):
         client = self.client()
