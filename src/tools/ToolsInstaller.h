@@ -26,7 +26,12 @@ class IsolationPlanManager;
 class LineTrackingController;
 class GpsController;
 class TwoDToThreeDController;
+<<<<<<< HEAD
+class TwoDThreeDMappingMeasureController;
+class TwoDToThreeDMapper;
+=======
 class ProjectionSphereController;
+>>>>>>> main
 namespace animation {
 class AnimationPersistenceManager;
 }
@@ -40,6 +45,9 @@ struct ToolsInstallation {
     GpsController* Gps = nullptr;
     ProjectionSphereController* ProjectionSpheres = nullptr;
     std::shared_ptr<TwoDToThreeDController> Mapping;
+    std::shared_ptr<TwoDThreeDMappingMeasureController> MappingPoints;
+    // Computes and shows the mappings' projections.
+    std::unique_ptr<TwoDToThreeDMapper> Mapper;
     // The open animation and the routines that play it.
     std::shared_ptr<animation::AnimationPersistenceManager> Animations;
     // The settings' view-cube text names the measuring axes.

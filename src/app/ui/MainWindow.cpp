@@ -336,7 +336,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     annotations::InstallMarkupPanel(*this, *_view);
     tools::InstallMeasuring(*this, *_view);
     // The mapping view of the 2D-to-3D mappings, opened by the mapping objects of the tree.
-    tools::InstallTwoDToThreeDMapping(*this);
+    tools::InstallTwoDToThreeDMapping(*this, _view);
     // The animation player, opened by the menu's animation file commands.
     tools::InstallAnimationPlayer(*this);
     // The centre-of-gravity mode: its markers over the 3D view and its report.
