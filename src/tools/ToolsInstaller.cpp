@@ -23,6 +23,7 @@
 #include "tools/poi/PointOfInterestObject.h"
 #include "tools/poi/PointsOfInterest.h"
 #include "tools/projection/ProjectionSphereController.h"
+#include "tools/vr/VrController.h"
 #include "trees/IsolationPlans.h"
 
 namespace qzr::tools {
@@ -135,6 +136,12 @@ void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject&
     installation.Gps = management.AddComponent<GpsController>(
         camera, std::make_shared<GpsdLocationService>("localhost", "2947"),
         std::make_shared<ScriptedCompass>());
+}
+
+vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
+                                  interaction::HotkeyController* hotkeys) {
+    return engine::SceneObject::Create("VrController")
+        ->AddComponent<vr::VrController>(std::move(display), hotkeys);
 }
 
 void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& management,
