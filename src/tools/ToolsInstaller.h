@@ -11,9 +11,14 @@
 namespace qzr::engine {
 class SceneObject;
 }
+namespace qzr::platform {
+class IVrDisplay;
+}
 namespace qzr::interaction {
 class CameraFittingController;
+class HotkeyController;
 class IMainCameraInterface;
+class RaycastManager;
 class Selection;
 }  // namespace qzr::interaction
 
@@ -25,8 +30,17 @@ class IsolationPlanManager;
 class LineTrackingController;
 class GpsController;
 class TwoDToThreeDController;
+<<<<<<< HEAD
+class TwoDThreeDMappingMeasureController;
+class TwoDToThreeDMapper;
+=======
+class ProjectionSphereController;
+>>>>>>> main
 namespace animation {
 class AnimationPersistenceManager;
+}
+namespace vr {
+class VrController;
 }
 
 struct ToolsInstallation {
@@ -36,7 +50,11 @@ struct ToolsInstallation {
     // Components of the loaded model's management object (they register themselves as they start).
     LineTrackingController* LineTracking = nullptr;
     GpsController* Gps = nullptr;
+    ProjectionSphereController* ProjectionSpheres = nullptr;
     std::shared_ptr<TwoDToThreeDController> Mapping;
+    std::shared_ptr<TwoDThreeDMappingMeasureController> MappingPoints;
+    // Computes and shows the mappings' projections.
+    std::unique_ptr<TwoDToThreeDMapper> Mapper;
     // The open animation and the routines that play it.
     std::shared_ptr<animation::AnimationPersistenceManager> Animations;
     // The settings' view-cube text names the measuring axes.
@@ -59,5 +77,17 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
 // selection) and the jump to the GPS position (the gpsd daemon on this machine); both move `camera`.
 void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject& management,
                            interaction::IMainCameraInterface* camera, interaction::Selection* selection);
+
+// The VR mode switch for the whole run, on an object of its own, over the device's VR display; the
+// hotkeys take its Escape binding while VR is on.
+vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
+                                  interaction::HotkeyController* hotkeys);
+
+// Once the model is loaded, on `management`: the projection spheres of its panoramas and mapped pictures,
+// entered with `camera`, searched through `raycasts`, giving the selection of before a pick back to
+// `selection` (each may be none).
+void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& management,
+                          interaction::IMainCameraInterface* camera, interaction::Selection* selection,
+                          interaction::RaycastManager* raycasts);
 
 }  // namespace qzr::tools

@@ -177,6 +177,20 @@ out vec4 fragColor;
 void main() { fragColor = texture(_MainTex, uv) * vertexColor * _Color; }
 )";
 
+// A page laid into the model: the texture with its opacity scaled by _AlphaModifier.
+constexpr const char* kPdfProjectionFragment = R"(
+in vec4 vertexColor;
+in vec2 uv;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform float _AlphaModifier;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(_MainTex, uv) * vertexColor * _Color;
+    fragColor.a *= _AlphaModifier;
+}
+)";
+
 // Text: the vertex colour with the glyph atlas's coverage as its alpha.
 constexpr const char* kTextFragment = R"(
 in vec4 vertexColor;
@@ -321,6 +335,10 @@ void AddBuiltIns(Library& library) {
                              Shader::kGeometryQueue);
     unlitTexture->SetTag("RenderType", "Opaque");
 
+    auto pdfProjection = Make("Unlit/PdfProjection", kUnlitVertex, nullptr, kPdfProjectionFragment,
+                              transparentTwoSided, Shader::kTransparentQueue);
+    pdfProjection->defaults().SetFloat("_AlphaModifier", 1.0F);
+
     auto text =
         Make("UI/Text", kUnlitVertex, nullptr, kTextFragment, transparentTwoSided, Shader::kTransparentQueue);
 
@@ -339,7 +357,7 @@ void AddBuiltIns(Library& library) {
     }
 
     for (const auto& shader : {specular, transparent, thickLines, blendedLines, overlayLines, unlitColor,
-                               unlitTexture, text, blitCopy, alphaCalculate}) {
+                               unlitTexture, pdfProjection, text, blitCopy, alphaCalculate}) {
         library.shaders.emplace(shader->name(), shader);
     }
 }
