@@ -30,12 +30,9 @@ class IsolationPlanManager;
 class LineTrackingController;
 class GpsController;
 class TwoDToThreeDController;
-<<<<<<< HEAD
 class TwoDThreeDMappingMeasureController;
 class TwoDToThreeDMapper;
-=======
 class ProjectionSphereController;
->>>>>>> main
 namespace animation {
 class AnimationPersistenceManager;
 }
