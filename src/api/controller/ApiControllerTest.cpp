@@ -43,6 +43,9 @@ public:
         Done.push_back("select " + std::to_string(elements.size()) + (add ? " add" : ""));
     }
     void ClearSelection() override { Done.push_back("clear"); }
+    void SearchFallback(const std::string& text, bool search) override {
+        Done.push_back("fall back to " + text + (search ? " (search)" : ""));
+    }
     void Fit(const std::vector<ElementIdentifier>& elements, bool) override {
         Done.push_back("fit " + std::to_string(elements.size()));
     }
@@ -512,6 +515,28 @@ TEST_F(ApiControllerTest, OnTheStartScreenALinksModelOpensThenItsCommandsRun) {
     ASSERT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= 4; }, 50));
     EXPECT_EQ(viewer.Done,
               (std::vector<std::string>{"open /models/B (link)", "search Name=P-1", "select 1", "fit 1"}));
+}
+
+TEST_F(ApiControllerTest, TheSearchFallsBackToTheQuerysValuesAndSearchesOnlyWhenTheQueryFoundNothing) {
+    viewer.Hits["Tag=V-101&Type=Vessel"] = {ElementIdentifier{}};
+    struct Case {
+        std::string batch;
+        std::string done;
+    };
+    const std::vector<Case> cases{
+        {R"("Condition":"Tag=V-101&Type=Vessel")", "fall back to V-101&Vessel"},
+        {R"("Condition":"Tag=V-101&Type=Vessel","ConditionCombineMode":"or")", "fall back to V-101|Vessel"},
+        {R"("Condition":"Tag=P%2D9&CMD!Fit&Line")", "fall back to P-9&Line (search)"},
+        {R"("Condition":"")", "fall back to  (search)"},
+    };
+    for (const Case& c : cases) {
+        viewer.Done.clear();
+        const auto handler = Send(R"({"Command":"SearchFallback","RequestId":3,)" + c.batch + "}");
+        ASSERT_TRUE(RunUntilResults(*handler, 1)) << c.batch;
+        EXPECT_EQ(handler->Results().front().Type, ErrorType::Success) << c.batch;
+        std::erase_if(viewer.Done, [](const std::string& d) { return d.starts_with("search"); });
+        EXPECT_EQ(viewer.Done, std::vector<std::string>{c.done}) << c.batch;
+    }
 }
 
 // A hosting page as the controller calls it: the function names and arguments it got.
