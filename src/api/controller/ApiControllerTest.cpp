@@ -386,9 +386,11 @@ TEST_F(ApiControllerTest, ARelayedQueryRunsLaterAsARequestOfItsOwnAndAnAuthWitho
         Send(R"({"Command":"Relay","Condition":"Name=P-101","RequestId":8,"CommandParameters":[]})");
     ASSERT_TRUE(RunUntilResults(*handler, 1));
     EXPECT_EQ(handler->Results().front().Type, ErrorType::Success);
-    // Only the relay's own result reaches its sender; the relayed request selects and fits.
-    ASSERT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= 3; }, 100));
-    EXPECT_EQ(viewer.Done, (std::vector<std::string>{"search Name=P-101", "select 1", "fit 1"}));
+    // Only the relay's own result reaches its sender; the relayed request selects and fits, and its text goes
+    // into the search field (no search: the query found the object).
+    ASSERT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= 4; }, 100));
+    EXPECT_EQ(viewer.Done,
+              (std::vector<std::string>{"search Name=P-101", "select 1", "fit 1", "fall back to P-101"}));
     EXPECT_EQ(handler->Results().size(), 1U);
     const auto auth = Send(R"({"Command":"Auth","RequestId":9,"CommandParameters":[]})");
     ASSERT_TRUE(RunUntilResults(*auth, 1));
@@ -582,8 +584,9 @@ TEST_F(ApiControllerTest, AHostingPagesCommandsAnswerThroughItsResultFunction) {
 TEST_F(ApiControllerTest, AHostingPagesQueryRunsWithTheRightsOfALink) {
     viewer.Hits["Name=P-1"] = {ElementIdentifier{}};
     controller.ExecuteQueryWebGL("P-1");
-    ASSERT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= 3; }, 50));
-    EXPECT_EQ(viewer.Done, (std::vector<std::string>{"search Name=P-1", "select 1", "fit 1"}));
+    ASSERT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= 4; }, 50));
+    EXPECT_EQ(viewer.Done,
+              (std::vector<std::string>{"search Name=P-1", "select 1", "fit 1", "fall back to P-1"}));
     viewer.Done.clear();
     controller.ExecuteQueryWebGL("CMD!ExportPackageFile=/tmp/x.qzrf&CMD!ClearSelection");
     ASSERT_TRUE(frames.RunUntil([&] { return !viewer.Done.empty(); }, 50));
@@ -606,7 +609,7 @@ TEST_F(ApiControllerTest, AScannedTextRunsAsALinkOrAsTheQueryOfOne) {
         deeplinks.CallScanned(scanned);
         const std::vector<std::string> expected =
             std::string(scanned) == "P-101"
-                ? std::vector<std::string>{"search Name=P-101", "select 1", "fit 1"}
+                ? std::vector<std::string>{"search Name=P-101", "select 1", "fit 1", "fall back to P-101"}
                 : std::vector<std::string>{"search Tag=T-1&CMD!Select", "select 2"};
         EXPECT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= expected.size(); }, 50)) << scanned;
         // Nothing more comes after the link's last step.
