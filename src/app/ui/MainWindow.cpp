@@ -115,6 +115,7 @@
 #include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
 #include "tools/ui/PrintingController.h"
+#include "tools/ui/ProjectionSpherePanel.h"
 #include "tools/ui/TwoDToThreeDMappingPanel.h"
 #include "trees/TreeManager.h"
 #include "trees/ui/AttributeListEditors.h"
@@ -339,6 +340,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     tools::InstallTwoDToThreeDMapping(*this);
     // The animation player, opened by the menu's animation file commands.
     tools::InstallAnimationPlayer(*this);
+    // The panel of the entered projection sphere, shown while one is entered.
+    tools::projectionsphere::InstallProjectionSpherePanel(*this);
     // The centre-of-gravity mode: its markers over the 3D view and its report.
     tools::InstallCenterOfGravity(*_view, scene.Fitting, camera);
     tools::InstallIsolationPlanUnlockAtQuit();
