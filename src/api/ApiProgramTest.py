@@ -644,10 +644,13 @@ class Commands(RunningViewer):
             return client.result_of(1)["ResultData"]["LifeCycleState"]["ModelFinishedLoading"] > 0
 
         self.wait_for(finished, "the model's loading never ends")
+        # Custom attribute states load as the tests before change the custom attributes.
+        client.command("GetLifeCycleState", 2)
+        states = client.result_of(2)["ResultData"]["LifeCycleState"]["CustomAttributesFinishedLoading"]
         self.run_table(client, [
             ("GetLifeCycleState", [], None, 0, "OK", {"LifeCycleState": {
                 "WaitingForModelSelection": 0, "ModelLoadingStarted": 1, "ModelFinishedLoading": 1,
-                "CustomAttributesFinishedLoading": 0}}),
+                "CustomAttributesFinishedLoading": states}}),
             ("AddEventCallback", ["selectionchanged", "900"], None, 0, "OK", None),
             ("AddEventCallback", ["PointerClicked", "900"], None, 1,
              "The RequestId '900' is already in use by another event callback", None),
@@ -1117,7 +1120,8 @@ def ring(height, radius=1.6, steps=16):
 
 
 class Drawings(RunningViewer):
-    """Lines, labels and points of interest other programs draw into the 3D view, by drawing."""
+    """Lines, labels and points of interest other programs draw into the 3D view, by drawing; and a message
+    box whose answer goes back to the program that asked."""
 
     def send(self, client, request_id, name, parameters=(), **members):
         client.command(name, request_id, list(parameters), **members)
@@ -1133,6 +1137,25 @@ class Drawings(RunningViewer):
         self.wait_for(lambda: counts.append(count_pixels(colour)) or abs(counts[-1] - counts[-2]) < 10,
                       "the view does not settle")
         return counts[-1]
+
+    def test_a_message_box_answers_when_the_user_closes_it(self):
+        client = self.client()
+        client.command("GetMessageCallback", 5, AdditionalParameters={"GetMessageCallback": {
+            "Message": "Pump P-101 is due", "TitleType": 0, "CustomTitle": "Maintenance", "ButtonType": 0,
+            "CustomTextButton2": "Later"}})
+        line = "Custom MessageBox, 3 buttons (Maintenance):[/Later/] Pump P-101 is due"
+        self.wait_for(lambda: line in open(self.log).read(), "no box: " + line)
+        # No answer while the box shows.
+        client.sock.settimeout(1)
+        with self.assertRaises(socket.timeout):
+            client.result()
+        client.sock.settimeout(60)
+        # A click beside the box, low in the 3D view, counts as its first button.
+        subprocess.run(["xdotool", "mousemove", "260", "720", "click", "1"], check=True, timeout=30)
+        subprocess.run(["xdotool", "mousemove", "1900", "1070"], check=True, timeout=30)
+        result = client.result_of(5)
+        self.assertEqual((result["ErrorCode"], result["ErrorMessage"], result.get("ResultData")),
+                         (0, "OK", {"MessageCallback": 1}))
 
     def test_drawings_are_drawn_kept_apart_by_their_ids_and_destroyed_whole(self):
         client = self.client()

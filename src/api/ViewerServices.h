@@ -124,6 +124,7 @@ public:
     std::unique_ptr<EventSubscription> OnLinkClicked(std::function<void(const LinkClick&)> handler) override;
     std::unique_ptr<EventSubscription> OnCustomAttributeValueChanged(std::function<void()> handler) override;
     bool ModelSelectionShown() const override;
+    std::vector<model::AttributeSource> TakeFinishedCustomAttributeLoads() override;
     // Whether the model selection shows; none: never.
     void SetModelSelectionShown(std::function<bool()> shown) { _modelSelectionShown = std::move(shown); }
 
@@ -164,6 +165,13 @@ private:
     std::vector<std::filesystem::path> _writableFolders;
     std::function<void()> _quit;
     std::unique_ptr<ThreeDimensionalDrawingManager> _drawings;
+    // The custom attribute persistence listened to for finished loads (each model has its own). Its
+    // handler alone holds the watch: once the persistence has gone, the watch has expired.
+    const void* _watchedPersistence = nullptr;
+    std::weak_ptr<const bool> _persistenceWatch;
+    std::uint64_t _persistenceToken = 0;
+    std::shared_ptr<std::vector<model::AttributeSource>> _finishedAttributeLoads =
+        std::make_shared<std::vector<model::AttributeSource>>();
 };
 
 }  // namespace qzr::api

@@ -13,7 +13,9 @@
 #include "tools/analysis/LineTracking.h"
 #include "tools/analysis/LocationService.h"
 #include "tools/animation/AnimationPersistenceManager.h"
+#include "tools/mapping/TwoDThreeDMappingMeasureController.h"
 #include "tools/mapping/TwoDToThreeDController.h"
+#include "tools/mapping/TwoDToThreeDMapper.h"
 #include "tools/mapping/TwoDToThreeDObject.h"
 #include "tools/measuring/MeasureController.h"
 #include "tools/measuring/MeasurementObject.h"
@@ -21,6 +23,7 @@
 #include "tools/poi/PointOfInterestObject.h"
 #include "tools/poi/PointsOfInterest.h"
 #include "tools/projection/ProjectionSphereController.h"
+#include "tools/vr/VrController.h"
 #include "trees/IsolationPlans.h"
 
 namespace qzr::tools {
@@ -42,8 +45,15 @@ void ToolsInstallation::Uninstall() {
     if (Mapping) {
         TwoDToThreeDObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<TwoDToThreeDController>(Mapping.get());
+        Mapping->SetMeasurementPoints(nullptr);
+        Mapping->SetMapper(nullptr);
     }
+    Mapper.reset();
     Mapping.reset();
+    if (MappingPoints) {
+        core::InstanceLocator::UnregisterInstance<TwoDThreeDMappingMeasureController>(MappingPoints.get());
+    }
+    MappingPoints.reset();
     if (PointsOfInterest) {
         PointOfInterestObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<PointOfInterestController>(PointsOfInterest.get());
@@ -82,6 +92,18 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
         };
     }
     core::InstanceLocator::RegisterInstance<TwoDToThreeDController>(installation.Mapping, true);
+    // The pins of the mapping view: point measurements of their own, never the measuring tools'.
+    installation.MappingPoints = std::make_shared<TwoDThreeDMappingMeasureController>(camera);
+    core::InstanceLocator::RegisterInstance<TwoDThreeDMappingMeasureController>(installation.MappingPoints,
+                                                                                true);
+    installation.Mapping->SetMeasurementPoints(installation.MappingPoints.get());
+    installation.Mapper =
+        std::make_unique<TwoDToThreeDMapper>(*installation.Mapping, core::ExecutionController::Instance());
+    installation.Mapper->ShowMessage = [mapping = installation.Mapping.get()](const std::string& text,
+                                                                              bool isError) {
+        mapping->ShowMessage(text, isError);
+    };
+    installation.Mapping->SetMapper(installation.Mapper.get());
     TwoDToThreeDObject::RegisterObjectType();
     installation.Animations =
         std::make_shared<animation::AnimationPersistenceManager>(animation::MakeModelColorTarget());
@@ -114,6 +136,12 @@ void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject&
     installation.Gps = management.AddComponent<GpsController>(
         camera, std::make_shared<GpsdLocationService>("localhost", "2947"),
         std::make_shared<ScriptedCompass>());
+}
+
+vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
+                                  interaction::HotkeyController* hotkeys) {
+    return engine::SceneObject::Create("VrController")
+        ->AddComponent<vr::VrController>(std::move(display), hotkeys);
 }
 
 void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& management,

@@ -11,8 +11,12 @@
 namespace qzr::engine {
 class SceneObject;
 }
+namespace qzr::platform {
+class IVrDisplay;
+}
 namespace qzr::interaction {
 class CameraFittingController;
+class HotkeyController;
 class IMainCameraInterface;
 class RaycastManager;
 class Selection;
@@ -26,9 +30,14 @@ class IsolationPlanManager;
 class LineTrackingController;
 class GpsController;
 class TwoDToThreeDController;
+class TwoDThreeDMappingMeasureController;
+class TwoDToThreeDMapper;
 class ProjectionSphereController;
 namespace animation {
 class AnimationPersistenceManager;
+}
+namespace vr {
+class VrController;
 }
 
 struct ToolsInstallation {
@@ -40,6 +49,9 @@ struct ToolsInstallation {
     GpsController* Gps = nullptr;
     ProjectionSphereController* ProjectionSpheres = nullptr;
     std::shared_ptr<TwoDToThreeDController> Mapping;
+    std::shared_ptr<TwoDThreeDMappingMeasureController> MappingPoints;
+    // Computes and shows the mappings' projections.
+    std::unique_ptr<TwoDToThreeDMapper> Mapper;
     // The open animation and the routines that play it.
     std::shared_ptr<animation::AnimationPersistenceManager> Animations;
     // The settings' view-cube text names the measuring axes.
@@ -62,6 +74,11 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
 // selection) and the jump to the GPS position (the gpsd daemon on this machine); both move `camera`.
 void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject& management,
                            interaction::IMainCameraInterface* camera, interaction::Selection* selection);
+
+// The VR mode switch for the whole run, on an object of its own, over the device's VR display; the
+// hotkeys take its Escape binding while VR is on.
+vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
+                                  interaction::HotkeyController* hotkeys);
 
 // Once the model is loaded, on `management`: the projection spheres of its panoramas and mapped pictures,
 // entered with `camera`, searched through `raycasts`, giving the selection of before a pick back to

@@ -238,4 +238,8 @@ bool IViewerCommands::DestroyDrawing(const std::string&) {
     Unavailable("draw in 3D");
 }
 
+std::vector<model::AttributeSource> IViewerCommands::TakeFinishedCustomAttributeLoads() {
+    return {};
+}
+
 }  // namespace qzr::api

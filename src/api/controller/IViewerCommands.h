@@ -219,6 +219,9 @@ public:
     virtual std::unique_ptr<EventSubscription> OnCustomAttributeValueChanged(std::function<void()> handler);
     // Whether the model selection shows (no model is open or opening).
     virtual bool ModelSelectionShown() const;
+    // The attribute sources whose saved custom attribute state finished loading, well or not, since the
+    // last call, in the order the loads ended. Main thread; the life-cycle watch asks every frame.
+    virtual std::vector<model::AttributeSource> TakeFinishedCustomAttributeLoads();
 
     // A picture of the 3D view rendered off screen at the parameters' size and encoded as they ask (JPEG at
     // quality 90 when no format is given); the routine ends when `onTaken` has been called.
