@@ -24,9 +24,14 @@ class ElementStorage;
 namespace qzr::model::render {
 class MeshController;
 }
+namespace qzr::platform {
+class IVrDisplay;
+}
 namespace qzr::interaction {
 class CameraFittingController;
+class HotkeyController;
 class IMainCameraInterface;
+class RaycastManager;
 class Selection;
 }  // namespace qzr::interaction
 
@@ -38,11 +43,17 @@ class IsolationPlanManager;
 class LineTrackingController;
 class GpsController;
 class TwoDToThreeDController;
+class TwoDThreeDMappingMeasureController;
+class TwoDToThreeDMapper;
+class ProjectionSphereController;
 namespace animation {
 class AnimationPersistenceManager;
 }
 namespace spraying {
 class SprayingController;
+}
+namespace vr {
+class VrController;
 }
 
 struct ToolsInstallation {
@@ -55,7 +66,12 @@ struct ToolsInstallation {
     // The spray mode, once the model is loaded.
     spraying::SprayingController* Spraying = nullptr;
     std::shared_ptr<attributes::ChangeableAttributeRepository> SprayingAttributes;
+
+    ProjectionSphereController* ProjectionSpheres = nullptr;
     std::shared_ptr<TwoDToThreeDController> Mapping;
+    std::shared_ptr<TwoDThreeDMappingMeasureController> MappingPoints;
+    // Computes and shows the mappings' projections.
+    std::unique_ptr<TwoDToThreeDMapper> Mapper;
     // The open animation and the routines that play it.
     std::shared_ptr<animation::AnimationPersistenceManager> Animations;
     // The settings' view-cube text names the measuring axes.
@@ -96,5 +112,17 @@ struct SprayingModel {
 void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject& management,
                            const SprayingModel& model, interaction::IMainCameraInterface* camera,
                            interaction::Selection* selection, interaction::CameraFittingController* fitting);
+
+// The VR mode switch for the whole run, on an object of its own, over the device's VR display; the
+// hotkeys take its Escape binding while VR is on.
+vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
+                                  interaction::HotkeyController* hotkeys);
+
+// Once the model is loaded, on `management`: the projection spheres of its panoramas and mapped pictures,
+// entered with `camera`, searched through `raycasts`, giving the selection of before a pick back to
+// `selection` (each may be none).
+void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& management,
+                          interaction::IMainCameraInterface* camera, interaction::Selection* selection,
+                          interaction::RaycastManager* raycasts);
 
 }  // namespace qzr::tools

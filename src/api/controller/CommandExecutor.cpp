@@ -561,7 +561,7 @@ core::Routine CommandExecutor::ExecuteApiCommand(
                 break;
             }
             if (CustomAttributeCommands::Handles(command->Command)) {
-                core::Routine custom = CustomAttributeCommands::Run(command, data);
+                core::Routine custom = CustomAttributeCommands::Run(command, _viewer.LoadedModelPath(), data);
                 co_yield std::move(custom);
                 break;
             }

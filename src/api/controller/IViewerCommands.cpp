@@ -238,4 +238,16 @@ bool IViewerCommands::DestroyDrawing(const std::string&) {
     Unavailable("draw in 3D");
 }
 
+std::vector<model::AttributeSource> IViewerCommands::TakeFinishedCustomAttributeLoads() {
+    return {};
+}
+
+IViewerCommands::ProjectInformation IViewerCommands::ProjectInfo() const {
+    Unavailable("report the project");
+}
+
+std::optional<std::vector<std::uint8_t>> IViewerCommands::ExportPackages() {
+    Unavailable("export packages");
+}
+
 }  // namespace qzr::api

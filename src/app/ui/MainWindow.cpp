@@ -117,6 +117,7 @@
 #include "tools/ui/PrintingController.h"
 #include "tools/ui/SprayingPanel.h"
 #include "tools/ui/TwoDToThreeDMappingPanel.h"
+#include "tools/ui/VrWindow.h"
 #include "trees/TreeManager.h"
 #include "trees/ui/AttributeListEditors.h"
 #include "trees/ui/ProjectCommands.h"
@@ -337,9 +338,13 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     annotations::InstallMarkupPanel(*this, *_view);
     tools::InstallMeasuring(*this, *_view);
     // The mapping view of the 2D-to-3D mappings, opened by the mapping objects of the tree.
-    tools::InstallTwoDToThreeDMapping(*this);
+    tools::InstallTwoDToThreeDMapping(*this, _view);
     // The animation player, opened by the menu's animation file commands.
     tools::InstallAnimationPlayer(*this);
+    // While VR is on the view alone shows the stereo pair.
+    if (scene.Vr != nullptr) {
+        tools::InstallVrWindow(*this, *_view, *scene.Vr);
+    }
     // The centre-of-gravity mode: its markers over the 3D view and its report.
     tools::InstallCenterOfGravity(*_view, scene.Fitting, camera);
     tools::InstallIsolationPlanUnlockAtQuit();
