@@ -110,6 +110,7 @@
 #include "sketches/ui/SketchViewsController.h"
 #include "tools/plans/IsolationPlanManager.h"
 #include "tools/poi/PointsOfInterest.h"
+#include "tools/ui/AnimationEditorPanel.h"
 #include "tools/ui/AnimationPlayerPanel.h"
 #include "tools/ui/CenterOfGravityLayer.h"
 #include "tools/ui/IsolationPlanQuit.h"
@@ -341,6 +342,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     tools::InstallTwoDToThreeDMapping(*this, _view);
     // The animation player, opened by the menu's animation file commands.
     tools::InstallAnimationPlayer(*this);
+    // The animation editor, opened by the menu's "Create animation".
+    tools::InstallAnimationEditor(*this);
     // While VR is on the view alone shows the stereo pair.
     if (scene.Vr != nullptr) {
         tools::InstallVrWindow(*this, *_view, *scene.Vr);

@@ -539,6 +539,8 @@ void AddColorsGroup(const Place& menu, const std::vector<core::ModeType>& modes)
                          "LeftMenu/FileManagement/TXT_LoadAnimation", "Load animation"});
     AddCommand(colours, {UIID::SaveAnimationFile, "Save animation",
                          "LeftMenu/FileManagement/TXT_SaveAnimation", "Save animation"});
+    AddCommand(colours, {UIID::CreateAnimation, "Create animation",
+                         "LeftMenu/FileManagement/TXT_CreateAnimation", "Create animation"});
     AddCommand(colours, {UIID::HighlightColour, "Highlight colour",
                          "LeftMenu/General/TT_HighlightSelectedObjects", "Highlight colour"});
     AddKeyToggle(colours, UIID::HighlightLinkedObjects, "Highlight linked objects",

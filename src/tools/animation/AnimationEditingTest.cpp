@@ -42,7 +42,7 @@ public:
         return nullptr;
     }
     IAnimatableItem* CreateCameraItem() override {
-        items.push_back(AnimatableItem::MakeCamera(place));
+        items.push_back(AnimatableItem::MakeCamera(core::Guid::NewGuid(), place));
         return items.back().get();
     }
     void DeleteItem(IAnimatableItem* item) override {
