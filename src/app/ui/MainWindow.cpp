@@ -116,6 +116,7 @@
 #include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
 #include "tools/ui/PrintingController.h"
+#include "tools/ui/ProjectionSpherePanel.h"
 #include "tools/ui/SprayingPanel.h"
 #include "tools/ui/TwoDToThreeDMappingPanel.h"
 #include "tools/ui/VrWindow.h"
@@ -342,6 +343,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     tools::InstallTwoDToThreeDMapping(*this, _view);
     // The animation player, opened by the menu's animation file commands.
     tools::InstallAnimationPlayer(*this);
+    // The panel of the entered projection sphere, shown while one is entered.
+    tools::projectionsphere::InstallProjectionSpherePanel(*this);
     // The animation editor, opened by the menu's "Create animation".
     tools::InstallAnimationEditor(*this);
     // While VR is on the view alone shows the stereo pair.

@@ -814,6 +814,8 @@ void AddViewAidToggles(const Place& views) {
                  "Show the map of the plant around the camera");
     AddKeyToggle(views, UIID::RenderModeHeightMap, "Height map", "Shell/MainMenu/TT_RenderModeHeightMap",
                  "Colour the model by height");
+    AddKeyToggle(views, UIID::ProjectionSphere, "Projection spheres", "Shell/MainMenu/TT_ProjectionSpheres",
+                 "Show the projection spheres of the panoramas");
 }
 
 // The 3D viewer's menu, group by group.

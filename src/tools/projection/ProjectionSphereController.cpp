@@ -114,6 +114,7 @@ void RegisterShaders() {
             kVariableTransparencyShader, engine::VertexColorVertexProgram, engine::VertexColorFragmentProgram,
             blended, engine::Shader::kTransparentQueue);
         marker->SetTag("RenderType", "Transparent");
+        marker->defaults().SetColor("_Color", math::types::Color::white);
         auto projection =
             engine::ShaderLibrary::Register(kTextureProjectionShader, kProjectionVertex, kProjectionFragment,
                                             blended, engine::Shader::kTransparentQueue);

@@ -19,9 +19,9 @@
 #include "interaction/InteractionTestSupport.h"
 #include "interaction/picking/RaycastManager.h"
 #include "model/render/TextureController.h"
-#include "shared/images/ImageCodec.h"
 #include "shell/Statusbar.h"
 #include "tools/projection/ProjectionSphereController.h"
+#include "tools/projection/ProjectionSphereTestSupport.h"
 
 namespace qzr::tools {
 namespace {
@@ -37,22 +37,7 @@ SM::Panorama PanoramaAt(double x, double y, double z, std::string name = "P") {
     return panorama;
 }
 
-// Hands each camera's picture over after one frame of waiting, or none.
-class Pictures final : public ITwoDToThreeDProjectionSphereController {
-public:
-    std::vector<std::uint8_t> Picture;
-    int Walks = 0;
-    base::Generator<std::vector<std::uint8_t>> GetCameraImage(std::int32_t) override {
-        ++Walks;
-        co_yield std::vector<std::uint8_t>{};
-        if (!Picture.empty()) {
-            co_yield Picture;
-        }
-    }
-    std::string MappingName(const ProjectionMappingConfigurationEntry*) const override {
-        return "Pump photo";
-    }
-};
+using spheretest::MappedPhoto;
 
 // A wall of model geometry across the X axis at `X`.
 class Wall final : public interaction::ICustomRaycaster {
@@ -236,7 +221,7 @@ TEST_F(ProjectionSphereControllerTest, MovingTheCameraAwayLeavesTheSphere) {
 
 TEST_F(ProjectionSphereControllerTest, SpheresShowWithTheGuiStateAndPictureSpheresAlways) {
     auto spheres = AddPanoramas(2);
-    Pictures pictures;
+    MappedPhoto pictures;
     auto* picture = controller->AddPictureProjectionSphere({}, &pictures, nullptr);
     core::GuiStateHandler::Instance()->Set(core::ConfigKey::ProjectionSphere, true);
     EXPECT_TRUE(spheres[0]->sceneObject().activeSelf());
@@ -322,18 +307,9 @@ TEST_F(ProjectionSphereControllerTest, PanoramaNamesFallBackToTheGuidAndTheCoord
 TEST_F(ProjectionSphereControllerTest, APictureSphereLoadsItsPictureWhileEnteredAndDropsItWhenLeft) {
     shell::Statusbar::SetActiveTab(shell::TabViewType::Root);
     auto* textures = management->AddComponent<model::render::TextureController>(nullptr);
-    core::InstanceLocator::RegisterInstance<model::render::TextureController>(textures, false);
-    shared::Image image;
-    image.width = 8;
-    image.height = 4;
-    image.rgba.assign(8 * 4 * 4, 200);
-    Pictures pictures;
-    pictures.Picture = shared::ImageCodec::EncodePng(image);
-    CameraDefinition camera;
-    camera.Camera.FieldOfView = 50.0F;
-    camera.Dimensions = {8, 4};
+    MappedPhoto pictures(spheretest::SolidPng(8, 4, {200, 200, 200, 255}));
+    CameraDefinition camera = spheretest::ForwardCamera(50.0F, 8, 4);
     camera.Position = {4, 5, 6};
-    camera.Rotation = {0, 90, 0};
     auto* sphere = static_cast<PictureProjectionSphere*>(
         controller->AddPictureProjectionSphere(camera, &pictures, nullptr));
     EXPECT_EQ(sphere->Name(), "Pump photo");
@@ -365,7 +341,7 @@ TEST_F(ProjectionSphereControllerTest, APictureSphereLoadsItsPictureWhileEntered
     EXPECT_EQ(textures->GetTextureState(id), nullptr) << "the sphere's own texture goes when it is left";
 
     // A picture that does not arrive: the message, and no picture.
-    pictures.Picture.clear();
+    pictures.Photo.clear();
     Enter(sphere);
     for (int i = 0; i < 10 && sphere->Loading(); ++i) {
         Frame();
@@ -375,7 +351,6 @@ TEST_F(ProjectionSphereControllerTest, APictureSphereLoadsItsPictureWhileEntered
     EXPECT_NE(std::find(messages.begin(), messages.end(), "Couldn't load the image"), messages.end());
     controller->ExitActiveSphere();
     EXPECT_FALSE(Main().CameraLocked());
-    core::InstanceLocator::UnregisterInstance<model::render::TextureController>(textures);
 }
 
 TEST_F(ProjectionSphereControllerTest, RemovedAndDestroyedSpheresLeaveEveryList) {
