@@ -795,6 +795,12 @@ void AddMeasureGroup(const Place& threeD) {
                          "Show the model from your GPS position"});
 }
 
+// Painting the laser-scan surfaces: the toggle opens a new spraying (or the one being edited) for painting.
+void AddSprayingGroup(const Place& threeD) {
+    const Place spraying = AddGroup(threeD, "Spraying", "Spraying", IMenuGroupType::SprayMode, false, kIn3D);
+    AddKeyToggle(spraying, UIID::SprayMode, "Spray mode", "Spraying/TT_OpenSpayMode", "Spray mode");
+}
+
 void AddClippingGroup(const Place& threeD) {
     const Place clipping = AddGroup(threeD, "Clipping", "Clipping", IMenuGroupType::Clipping, false, kIn3D);
     CreateClippingControls(clipping.Widget, clipping.Object, clipping.Selection);
@@ -824,6 +830,7 @@ Place Add3DViewerMenu(const Place& side, TopMenuButtonController* topMenu,
     AddCommentsGroup(threeD);
     AddMarkupGroup(threeD, "Markup", kIn3D);
     AddMeasureGroup(threeD);
+    AddSprayingGroup(threeD);
     AddColorsGroup(threeD, kIn3D);
     AddClippingGroup(threeD);
     AddViewAidToggles(views);
