@@ -364,6 +364,12 @@ TEST_F(ProjectionSphereControllerTest, RemovedAndDestroyedSpheresLeaveEveryList)
     engine::Destroy(&spheres[2]->sceneObject());
     Frame();
     EXPECT_EQ(controller->Spheres(), (std::vector<ProjectionSphere*>{spheres[0]}));
+    // A sphere the attribute panel listed before it went is not entered.
+    interaction::IProjectionSphereController& seen = *controller;
+    seen.SetActiveSphere(static_cast<interaction::IProjectionSphere*>(spheres[2]), true, true);
+    EXPECT_FALSE(controller->Moving());
+    seen.SetActiveSphere(static_cast<interaction::IProjectionSphere*>(spheres[0]), true, true);
+    EXPECT_TRUE(controller->Moving());
 }
 
 }  // namespace
