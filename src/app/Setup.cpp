@@ -316,6 +316,9 @@ core::Routine Setup::PreInitialization() {
             packages::InstallPackageVolume(*management, camera);
             // Line tracking and the GPS position work on the loaded model.
             tools::AddAnalysisComponents(_tools, *management, camera, &_selection);
+            // The avatars of the avatar list and the walk mode's steering of the focused one.
+            tools::AddWalkingComponents(_tools, *management, camera, _interaction.Raycasts.get(),
+                                        &_selection);
             model::AddColorComponents(*management);
             // The model shows and answers picks without its attributes; without them a selection lists none.
             LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());

@@ -20,6 +20,8 @@
 #include "tools/plans/IsolationPlanManager.h"
 #include "tools/poi/PointOfInterestObject.h"
 #include "tools/poi/PointsOfInterest.h"
+#include "tools/walking/AvatarController.h"
+#include "tools/walking/AvatarInputController.h"
 #include "trees/IsolationPlans.h"
 
 namespace qzr::tools {
@@ -61,6 +63,8 @@ void ToolsInstallation::Uninstall() {
     LineTrackingArrow::UnregisterTemplate();
     LineTracking = nullptr;
     Gps = nullptr;
+    Avatars = nullptr;
+    AvatarInput = nullptr;
 }
 
 ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
@@ -112,6 +116,15 @@ void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject&
     installation.Gps = management.AddComponent<GpsController>(
         camera, std::make_shared<GpsdLocationService>("localhost", "2947"),
         std::make_shared<ScriptedCompass>());
+}
+
+void AddWalkingComponents(ToolsInstallation& installation, engine::SceneObject& management,
+                          interaction::IMainCameraInterface* camera, interaction::RaycastManager* raycasts,
+                          interaction::Selection* selection) {
+    AvatarController::RegisterTemplates();
+    installation.Avatars = management.AddComponent<AvatarController>(camera, raycasts, selection);
+    installation.AvatarInput =
+        management.AddComponent<AvatarInputController>(*installation.Avatars, raycasts);
 }
 
 }  // namespace qzr::tools

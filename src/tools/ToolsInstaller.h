@@ -14,6 +14,7 @@ class SceneObject;
 namespace qzr::interaction {
 class CameraFittingController;
 class IMainCameraInterface;
+class RaycastManager;
 class Selection;
 }  // namespace qzr::interaction
 
@@ -24,6 +25,8 @@ class PointOfInterestController;
 class IsolationPlanManager;
 class LineTrackingController;
 class GpsController;
+class AvatarController;
+class AvatarInputController;
 class TwoDToThreeDController;
 namespace animation {
 class AnimationPersistenceManager;
@@ -36,6 +39,9 @@ struct ToolsInstallation {
     // Components of the loaded model's management object (they register themselves as they start).
     LineTrackingController* LineTracking = nullptr;
     GpsController* Gps = nullptr;
+    // The walk mode's avatars and the input that moves the focused one (components of the management object).
+    AvatarController* Avatars = nullptr;
+    AvatarInputController* AvatarInput = nullptr;
     std::shared_ptr<TwoDToThreeDController> Mapping;
     // The open animation and the routines that play it.
     std::shared_ptr<animation::AnimationPersistenceManager> Animations;
@@ -59,5 +65,12 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
 // selection) and the jump to the GPS position (the gpsd daemon on this machine); both move `camera`.
 void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject& management,
                            interaction::IMainCameraInterface* camera, interaction::Selection* selection);
+
+// Once the model is loaded, on `management`: the avatars that the avatar list places (their ground found
+// through `raycasts`, a dropped one selected in `selection`) and the input that walk mode moves the focused
+// one with; `camera` turns pointer positions into rays. All outlive the components.
+void AddWalkingComponents(ToolsInstallation& installation, engine::SceneObject& management,
+                          interaction::IMainCameraInterface* camera, interaction::RaycastManager* raycasts,
+                          interaction::Selection* selection);
 
 }  // namespace qzr::tools
