@@ -16,6 +16,7 @@
 #include "api/commands/ApiResult.h"
 #include "api/controller/ApiController.h"
 #include "api/controller/ObjectQueryCommands.h"
+#include "api/controller/ViewerStub.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
@@ -38,30 +39,17 @@ public:
 };
 
 // A model of `count` objects, each with its identifier and a box of its own.
-class PlantViewer final : public api::IViewerCommands {
+class PlantViewer final : public api::ViewerStub {
 public:
     explicit PlantViewer(std::size_t count) {
         for (std::size_t index = 0; index < count; ++index) {
-            Elements.emplace_back(static_cast<std::int32_t>(index), ElementSource::ThreeD);
+            Found.emplace_back(static_cast<std::int32_t>(index), ElementSource::ThreeD);
             Guids.push_back(core::Guid::FromHalves(index * 2654435761ULL + 1, index));
             const float x = static_cast<float>(index % 1000);
             const float z = static_cast<float>(index / 1000);
             Boxes.emplace_back(math::types::Vector3(x, 1.0F, z), math::types::Vector3(0.5F, 1.0F, 0.25F));
         }
     }
-    bool DefaultConfigLoaded() const override { return true; }
-    std::string LoadedModelPath() const override { return "/models/bench"; }
-    bool OpenModel(const std::string&, bool) override { return false; }
-    core::Routine FindElements(std::string, model::AttributeSource, bool,
-                               std::function<void(std::vector<ElementIdentifier>)> onFound) override {
-        onFound(Elements);
-        co_return;
-    }
-    void Select(const std::vector<ElementIdentifier>&, bool) override {}
-    void ClearSelection() override {}
-    void Fit(const std::vector<ElementIdentifier>&, bool) override {}
-    std::optional<CameraPose> Camera() const override { return std::nullopt; }
-    void SetCamera(const CameraPose&) override {}
     std::vector<core::Guid> Uids(const std::vector<ElementIdentifier>& elements) const override {
         std::vector<core::Guid> uids;
         uids.reserve(elements.size());
@@ -79,7 +67,6 @@ public:
         return bounds;
     }
 
-    std::vector<ElementIdentifier> Elements;
     std::vector<core::Guid> Guids;
     std::vector<math::types::Bounds> Boxes;
 };

@@ -59,6 +59,7 @@ ApiInstallation InstallApi(ApiCollaborators collaborators) {
     viewer->SetModelSelectionShown(std::move(collaborators.ModelSelectionShown));
     viewer->SetWritableFolders(std::move(collaborators.WritableFolders));
     viewer->SetQuit(std::move(collaborators.Quit));
+    viewer->SetPointsOfInterest(std::move(collaborators.PointsOfInterest));
     installation.Viewer = std::move(viewer);
     installation.Controller = std::make_unique<ApiController>(*installation.Viewer);
     installation.Controller->Start();

@@ -72,6 +72,8 @@ struct ApiCollaborators {
     std::vector<std::filesystem::path> WritableFolders;
     // Ends the program without asking (the quit command); none: it fails.
     std::function<void()> Quit;
+    // Makes and removes the points of interest of the clients' 3D drawings; none: PlacePoi fails.
+    PointOfInterestPlacer PointsOfInterest;
     // Whether the TCP server starts.
     bool StartServer = true;
     // Shows why a link was refused (on the main thread).

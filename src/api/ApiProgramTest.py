@@ -88,6 +88,7 @@ class RunningViewer(unittest.TestCase):
         os.mkdir(runtime, 0o700)
         cls.plant = os.path.join(cls.folder, "plant")
         subprocess.run([os.environ["QZR_MAKE_SAMPLE"], cls.plant], check=True, capture_output=True, timeout=300)
+        cls.prepare_plant()
         with socket.socket() as probe:
             probe.bind(("127.0.0.1", 0))
             cls.port = probe.getsockname()[1]
@@ -123,6 +124,10 @@ class RunningViewer(unittest.TestCase):
         cls.process.wait()
         cls.errors.close()
         shutil.rmtree(cls.folder, True)
+
+    @classmethod
+    def prepare_plant(cls):
+        """What a group adds to the sample plant before the viewer opens it."""
 
     def setUp(self):
         self.assertIsNone(self.process.poll(), open(self.log).read()[-4000:])
@@ -644,10 +649,13 @@ class Commands(RunningViewer):
             return client.result_of(1)["ResultData"]["LifeCycleState"]["ModelFinishedLoading"] > 0
 
         self.wait_for(finished, "the model's loading never ends")
+        # Custom attribute states load as the tests before change the custom attributes.
+        client.command("GetLifeCycleState", 2)
+        states = client.result_of(2)["ResultData"]["LifeCycleState"]["CustomAttributesFinishedLoading"]
         self.run_table(client, [
             ("GetLifeCycleState", [], None, 0, "OK", {"LifeCycleState": {
                 "WaitingForModelSelection": 0, "ModelLoadingStarted": 1, "ModelFinishedLoading": 1,
-                "CustomAttributesFinishedLoading": 0}}),
+                "CustomAttributesFinishedLoading": states}}),
             ("AddEventCallback", ["selectionchanged", "900"], None, 0, "OK", None),
             ("AddEventCallback", ["PointerClicked", "900"], None, 1,
              "The RequestId '900' is already in use by another event callback", None),
@@ -675,10 +683,18 @@ class Commands(RunningViewer):
         # A click on the vessel in the middle of the view reports its button, place and model point.
         self.run_table(client, [("Fit", [], "Tag=V-101", 0, "OK", None),
                                 ("Color", ["FF00FF"], "Tag=V-101", 0, "OK", None)])
-        self.wait_for(lambda: count_pixels(magenta) > 500, "the vessel is not in view")
-        width, height, data = screen_pixels()
-        spots = [(x, y) for y in range(0, height, 9) for x in range(0, width, 9)
-                 if magenta(*data[3 * (y * width + x):3 * (y * width + x) + 3])]
+        # The spots are taken from the picture that shows the vessel: the camera may still be on its way in
+        # the one before.
+        spots, height = [], [0]
+
+        def vessel_in_view():
+            width, height[0], data = screen_pixels()
+            spots[:] = [(x, y) for y in range(0, height[0], 9) for x in range(0, width, 9)
+                        if magenta(*data[3 * (y * width + x):3 * (y * width + x) + 3])]
+            return len(spots) > 20
+
+        self.wait_for(vessel_in_view, "the vessel is not in view")
+        height = height[0]
         x, y = spots[len(spots) // 2]
         subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True, timeout=30)
         # The view keeps marking what the pointer was last over: it rests in a corner of the view, far from
@@ -731,6 +747,18 @@ class Commands(RunningViewer):
                                     check=True, timeout=60).stdout
             shown = sum(1 for i in range(0, len(pixels) - 2, 3 * 5) if magenta(*pixels[i:i + 3]))
             self.assertGreater(shown, 100, parameters)
+        def magenta_in(parameters, number):
+            pixels = subprocess.run(["convert", "-", "-depth", "8", "rgb:-"], input=taken(number, parameters),
+                                    capture_output=True, check=True, timeout=60).stdout
+            return sum(1 for i in range(0, len(pixels) - 2, 3 * 5) if magenta(*pixels[i:i + 3]))
+
+        # A narrow field of view draws the vessel larger, a wide one smaller, for that picture only; in best
+        # quality the picture waits for the model to rest.
+        plain = magenta_in(["400", "300"], 13)
+        self.assertGreater(magenta_in(["400", "300", "15"], 14), 2 * plain)
+        self.assertLess(magenta_in(["400", "300", "120"], 15), plain / 2)
+        self.assertLess(abs(magenta_in(["400", "300"], 16) - plain), plain / 5)
+        self.assertGreater(magenta_in(["400", "300", "0", "jpg", "false", "true", "false", "true"], 17), plain / 2)
         pictures = os.path.join(self.folder, "Pictures")
         os.makedirs(pictures, exist_ok=True)
         outside = os.path.join(self.folder, "outside")
@@ -1023,6 +1051,133 @@ class ModelCommands(RunningViewer):
     data_of = Commands.data_of
     wait_for = Commands.wait_for
 
+    def test_custom_attribute_workbooks_load_from_inside_the_models_folder_only(self):
+        client = self.client()
+        events = self.client()
+        self.wait_for(lambda: self.data_of(client, 1, "GetLifeCycleState")["LifeCycleState"]["ModelFinishedLoading"],
+                      "the model's loading never ends")
+        self.run_table(events, [("AddEventCallback", ["LifeCycle", "700"], None, 0, "OK", None)])
+        folder = os.path.join(self.plant, "attributes")
+        os.makedirs(folder, exist_ok=True)
+        outside = os.path.join(self.folder, "outside")
+        os.makedirs(outside, exist_ok=True)
+        # The two workbooks as people make them, written by openpyxl.
+        definitions, state = os.path.join(folder, "coating.xlsx"), os.path.join(folder, "state.xlsx")
+        subprocess.run(["/usr/bin/python3", "-c", """import sys, openpyxl
+book = openpyxl.Workbook()
+sheet = book.active
+sheet.title = 'Definition'
+sheet.append(['Name', 'Id', 'DataType', 'SourceAttribute', 'TargetAttribute', 'Filter', 'DefaultValue',
+              'Parameter1', 'Parameter2', 'Parameter3'])
+sheet.append(['Coating', 8, 'FreeText', 'Tag', None, None, 'bare', None, None, None])
+book.save(sys.argv[1])
+book = openpyxl.Workbook()
+book.active.append(['Id', 'SourceValue', 'CustomValue', 'User', 'Timestamp'])
+book.active.append([8, 'V-101', 'painted', 'api', '2027-01-02 05:00:00'])
+book.save(sys.argv[2])
+for name in sys.argv[3:]:
+    book.save(name)
+""", definitions, state, os.path.join(outside, "state.xlsx")], check=True, timeout=120)
+        os.symlink(outside, os.path.join(folder, "escape"))
+        coating = lambda: self.attribute_of("Tag=V-101", "Coating", client)
+
+        def finished(source):
+            """Waits for the end of a custom attribute state's load of that source."""
+            while True:
+                step = events.result_of(700)["ResultData"]
+                if (step["LifeCycle"], step["Source"]) == ("CustomAttributesFinishedLoading", source):
+                    return
+
+        self.run_table(client, [("LoadCustomAttributeConfigurationFile", [definitions], None, 0, "OK", {})])
+        self.wait_for(lambda: coating() == "bare", "the definition workbook gives the vessel no coating")
+        # The definitions' own default state follows them.
+        finished("ThreeD")
+        # Answered before the file is read; its end is a life-cycle step of the 3D source.
+        self.run_table(client, [("LoadCustomAttributeDataFile", ["attributes/state.xlsx"], None, 0, "OK", {})])
+        finished("ThreeD")
+        self.assertEqual(coating(), "painted")
+        # A load that fails ends too; a batch on the drawings loads their store.
+        with open(os.path.join(folder, "broken.xlsx"), "w") as broken:
+            broken.write("no workbook")
+        client.command("LoadCustomAttributeDataFile", 30, ["attributes/broken.xlsx"], Target=10)
+        self.assertEqual(client.result_of(30)["ErrorMessage"], "OK")
+        finished("Sorvipid")
+        self.wait_for(lambda: "broken.xlsx" in open(self.log).read(), "the broken workbook was not read")
+        refused = "The address '{0}' cannot be loaded: "
+        for number, (name, address) in enumerate([
+                ("LoadCustomAttributeDataFile", os.path.join(outside, "state.xlsx")),
+                ("LoadCustomAttributeDataFile", "attributes/escape/state.xlsx"),
+                ("LoadCustomAttributeDataFile", folder + "/../../outside/state.xlsx"),
+                ("LoadCustomAttributeConfigurationFile", "https://elsewhere.example/coating.xlsx"),
+                ("LoadCustomAttributeConfigurationFile", "attributes/escape/state.xlsx"),
+        ], 40):
+            client.command(name, number, [address])
+            result = client.result_of(number)
+            self.assertEqual(result["ErrorCode"], 1, (name, address))
+            self.assertTrue(result["ErrorMessage"].startswith(refused.format(address)), result["ErrorMessage"])
+        # Nothing of the refused files was read.
+        events.sock.settimeout(2)
+        with self.assertRaises(socket.timeout):
+            events.result()
+        self.assertEqual(coating(), "painted")
+
+    attribute_of = Commands.attribute_of
+
+    def test_the_project_is_reported_and_its_packages_exported_inside_the_users_folders(self):
+        client = self.client()
+        info = self.data_of(client, 1, "GetProjectInfo")["ProjectInfo"]
+        self.assertRegex(info.pop("ApplicationVersion"), r"^\d+\.\d+\.\d+\.\d+$")
+        # The sample package was converted on 12 January 2026 at 10:15 UTC.
+        self.assertEqual(info, {"ConversionDateUTC": "01/12/2026 10:15:00", "MinimumSupportedMajorVersion": 4,
+                                "MaximumSupportedMajorVersion": 6})
+        documents = os.path.join(self.folder, "Documents")
+        os.makedirs(documents, exist_ok=True)
+        outside = os.path.join(self.folder, "not-the-users")
+        os.makedirs(outside, exist_ok=True)
+        exported = os.path.join(documents, "packages.qzrf")
+        self.run_table(client, [("ExportPackageFile", [exported], None, 0, "OK",
+                                 {"ExportPackage": "There is no package to export."})])
+        self.assertFalse(os.path.exists(exported), "a file was written without packages")
+        # A package in a saved-file container of its own (info.json and content.json in a zip), loaded into the
+        # user's object tree.
+        import zipfile
+        with zipfile.ZipFile(os.path.join(self.plant, "vessels.qzrf"), "w") as archive:
+            archive.writestr("info.json", json.dumps({
+                "Identifier": "5f0c7c38-1d7e-4a43-9a51-3a4f4c2b9d01", "VersionIdentifier": "8e2d3b9a-4c11-4f6e-9d0a-7b5c1e2f3a40",
+                "Name": "Vessels", "FeatureType": 13, "MajorVersion": 1, "MinorVersion": 0, "ViewerVersion": "1.0",
+                "CreatedDate": "2027-01-02T05:00:00.0000000Z"}))
+            archive.writestr("content.json", json.dumps({"Packages": {"Vessels": {"Conditions": [
+                {"Type": "Attribute", "Parameters": ["Type", "==", "Vessel"]}]}}}))
+        self.run_table(client, [("LoadFile", ["vessels.qzrf"], None, 0, "OK", None)])
+        refused = "The file {0} may not be written: {1}"
+        self.run_table(client, [
+            ("ExportPackageFile", [os.path.join(documents, "packages.zip")], None, 1,
+             "invalid file format, should end with .qzrf", None),
+            ("ExportPackageFile", [os.path.join(outside, "packages.qzrf")], None, 1,
+             refused.format(os.path.join(outside, "packages.qzrf"),
+                            "it lies outside the folders the commands may write to"), None),
+            ("ExportPackageFile", [documents + "/../not-the-users/packages.qzrf"], None, 1,
+             refused.format(documents + "/../not-the-users/packages.qzrf", "the path holds a \"..\" or \".\" step"),
+             None),
+        ])
+        self.assertEqual(os.listdir(outside), [])
+        data = base64.b64decode(self.data_of(client, 20, "ExportPackageFile", [exported])["ExportPackage"]["PackageData"])
+        with open(exported, "rb") as written:
+            self.assertEqual(written.read(), data)
+        # The project file holds the package in a container of its own, read by unzip.
+        listing = subprocess.run(["unzip", "-Z1", exported], capture_output=True, check=True, timeout=60).stdout.split()
+        self.assertEqual(listing, [b"info.json", b"content.json", b"containers/Vessels"])
+        nested = os.path.join(self.folder, "Vessels.zip")
+        with open(nested, "wb") as out:
+            out.write(subprocess.run(["unzip", "-p", exported, "containers/Vessels"], capture_output=True, check=True,
+                                     timeout=60).stdout)
+        content = json.loads(subprocess.run(["unzip", "-p", nested, "content.json"], capture_output=True, check=True,
+                                            timeout=60).stdout)
+        self.assertEqual(list(content["Packages"]), ["Vessels"], content)
+        # Without a path the package comes back only (its entry names stand uncompressed in the zip).
+        again = base64.b64decode(self.data_of(client, 21, "ExportPackageFile")["ExportPackage"]["PackageData"])
+        self.assertTrue(again.startswith(b"PK") and b"containers/Vessels" in again)
+
     def test_model_and_authentication_commands(self):
         client = self.client()
         with open(os.path.join(self.plant, "auth.json"), "w") as out:
@@ -1087,6 +1242,136 @@ class ModelCommands(RunningViewer):
             text = log.read()
         self.assertNotIn("secret-token", text)
         self.assertNotIn("secret-key", text)
+
+
+def orange(r, g, b):
+    return r > 200 and 90 < g < 170 and b < 60
+
+
+def green(r, g, b):
+    return g > 200 and r < 60 and b < 60
+
+
+def blue(r, g, b):
+    return b > 200 and r < 60 and g < 60
+
+
+def yellow(r, g, b):
+    return r > 200 and g > 200 and b < 60
+
+
+def tinted_green(r, g, b):
+    return g > r + 30 and g > b + 15
+
+
+def ring(height, radius=1.6, steps=16):
+    """A closed polyline round the vessel V-101 (standing at (30, 2)), in engineering coordinates."""
+    import math
+    return [{"X": 30 + radius * math.cos(2 * math.pi * i / steps), "Y": 2 + radius * math.sin(2 * math.pi * i / steps),
+             "Z": height} for i in range(steps + 1)]
+
+
+class Drawings(RunningViewer):
+    """Lines, labels and points of interest other programs draw into the 3D view, by drawing; and a message
+    box whose answer goes back to the program that asked."""
+
+    def send(self, client, request_id, name, parameters=(), **members):
+        client.command(name, request_id, list(parameters), **members)
+        result = client.result_of(request_id)
+        return result["ErrorCode"], result["ErrorMessage"]
+
+    def wait_for(self, condition, what, deadline=60):
+        Commands.wait_for(self, condition, what, deadline)
+
+    def settled(self, colour):
+        """The count of pixels of a colour once two grabs a moment apart agree."""
+        counts = [count_pixels(colour)]
+        self.wait_for(lambda: counts.append(count_pixels(colour)) or abs(counts[-1] - counts[-2]) < 10,
+                      "the view does not settle")
+        return counts[-1]
+
+    def test_a_message_box_answers_when_the_user_closes_it(self):
+        client = self.client()
+        client.command("GetMessageCallback", 5, AdditionalParameters={"GetMessageCallback": {
+            "Message": "Pump P-101 is due", "TitleType": 0, "CustomTitle": "Maintenance", "ButtonType": 0,
+            "CustomTextButton2": "Later"}})
+        line = "Custom MessageBox, 3 buttons (Maintenance):[/Later/] Pump P-101 is due"
+        self.wait_for(lambda: line in open(self.log).read(), "no box: " + line)
+        # No answer while the box shows.
+        client.sock.settimeout(1)
+        with self.assertRaises(socket.timeout):
+            client.result()
+        client.sock.settimeout(60)
+        # A click beside the box, low in the 3D view, counts as its first button.
+        subprocess.run(["xdotool", "mousemove", "260", "720", "click", "1"], check=True, timeout=30)
+        subprocess.run(["xdotool", "mousemove", "1900", "1070"], check=True, timeout=30)
+        result = client.result_of(5)
+        self.assertEqual((result["ErrorCode"], result["ErrorMessage"], result.get("ResultData")),
+                         (0, "OK", {"MessageCallback": 1}))
+
+    def test_drawings_are_drawn_kept_apart_by_their_ids_and_destroyed_whole(self):
+        client = self.client()
+        # Looking down at the vessel from the south.
+        self.assertEqual(self.send(client, 1, "SetCameraViewLookAtTarget", ["30", "-12", "14", "30", "2", "5"]),
+                         (0, "OK"))
+        for colour in (orange, green, blue, yellow):
+            self.wait_for(lambda: count_pixels(colour) < 20, "%s on the screen before any drawing" % colour.__name__)
+
+        def line(colour, height, drawing=None):
+            record = {"Vertices": ring(height), "Width": 0.4, "Color": colour}
+            if drawing is not None:
+                record["DrawingId"] = drawing
+            return {"DrawLine": record}
+
+        orange_line = line({"R": 255, "G": 128, "B": 0, "Alpha": 255}, 6)
+        steps = [
+            # Without a drawing id the line goes into "Default".
+            ("DrawLine", [], orange_line, (0, "OK"), {orange: True}),
+            ("DrawLine", [], line({"R": 0, "G": 255, "B": 0, "Alpha": 255}, 4, "plan"), (0, "OK"), {green: True}),
+            # Ids differ by case: "PLAN" is a drawing of its own.
+            ("DrawLine", [], line({"R": 0, "G": 0, "B": 255, "Alpha": 255}, 8, "PLAN"), (0, "OK"), {blue: True}),
+            ("PlaceText", [], {"PlaceText": {"DrawingId": "plan", "Text": "CHECK V-101", "Size": 1.2,
+                                             "Position": {"X": 27, "Y": 0, "Z": 1}, "Alignment": 0,
+                                             "EulerRotation": {"X": 0, "Y": 0, "Z": 0},
+                                             "Color": {"R": 255, "G": 255, "B": 0, "Alpha": 255}}},
+             (0, "OK"), {yellow: True}),
+            ("DestroyDrawing", ["PLAN"], None, (0, "OK"), {blue: False, green: True, yellow: True, orange: True}),
+            ("DestroyDrawing", ["PLAN"], None, (1, "Unknown drawing id: PLAN"), {}),
+            ("DestroyDrawing", ["plan"], None, (0, "OK"), {green: False, yellow: False, orange: True}),
+            ("DestroyDrawing", ["Default"], None, (0, "OK"), {orange: False}),
+            ("DestroyDrawing", ["never used"], None, (1, "Unknown drawing id: never used"), {}),
+            ("DestroyDrawing", [], None, (3, "Not enough parameters for command DestroyDrawing. Expected 1 got 0."), {}),
+            ("DrawLine", [], None, (1, 'DrawLine needs its parameter record "DrawLine"'), {}),
+            ("PlaceText", [], orange_line, (1, 'PlaceText needs its parameter record "PlaceText"'), {}),
+            ("PlacePoi", [], None, (1, 'PlacePoi needs its parameter record "PlacePoi"'), {}),
+        ]
+        for number, (name, parameters, record, answer, shown) in enumerate(steps, 10):
+            members = {"AdditionalParameters": record} if record else {}
+            self.assertEqual(self.send(client, number, name, parameters, **members), answer, (name, parameters))
+            for colour, visible in shown.items():
+                if visible:
+                    self.wait_for(lambda: count_pixels(colour) > 60, "no %s after %s %s" % (colour.__name__, name, parameters))
+                else:
+                    self.wait_for(lambda: count_pixels(colour) < 20, "%s after %s %s" % (colour.__name__, name, parameters))
+        # No drawing is left: the first line's drawing is gone with it.
+        self.assertEqual(self.send(client, 40, "DestroyDrawing", ["Default"]), (1, "Unknown drawing id: Default"))
+
+    def test_points_of_interest_of_a_drawing_show_until_it_is_destroyed(self):
+        client = self.client()
+        self.assertEqual(self.send(client, 1, "SetCameraViewLookAtTarget", ["20", "-10", "3", "20", "2", "3"]),
+                         (0, "OK"))
+        before = self.settled(tinted_green)
+        points = [{"DrawingId": "inspection", "Name": "Check %d" % i, "Position": {"X": 19 + i, "Y": 0, "Z": 3},
+                   "Links": [{"Name": "Report", "Url": "https://example.com/report/%d" % i}]} for i in range(3)]
+        for number, point in enumerate(points, 10):
+            self.assertEqual(self.send(client, number, "PlacePoi", AdditionalParameters={"PlacePoi": point}),
+                             (0, "OK"))
+        self.wait_for(lambda: count_pixels(tinted_green) > before + 150, "no point of interest on the screen")
+        self.assertEqual(self.send(client, 20, "DestroyDrawing", ["inspection"]), (0, "OK"))
+        self.wait_for(lambda: count_pixels(tinted_green) < before + 20, "the points stay after their drawing went")
+        # A copy of a model is not placed by this viewer.
+        self.assertEqual(self.send(client, 21, "PlaceObj", AdditionalParameters={"PlaceObj": {"ObjLocalPath": "a.obj"}}),
+                         (1, "Command PlaceObj is not available in this version"))
 
 
 if __name__ == "__main__":

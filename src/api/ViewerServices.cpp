@@ -4,10 +4,12 @@
 #include <memory>
 #include <span>
 #include <unordered_set>
+#include <utility>
 
 #include "api/RequiredService.h"
 #include "api/SorviPidApiFacade.h"
 #include "attributes/custom/CustomAttributeStore.h"
+#include "attributes/customattributes/CustomAttributePersistence.h"
 #include "attributes/panel/LinkHandler.h"
 #include "base/Ascii.h"
 #include "core/ids/Guid.h"
@@ -130,9 +132,19 @@ ViewerServices::ViewerServices(std::function<interaction::IMainCameraInterface*(
       _sorviPid(std::make_unique<SorviPidApiFacade>()),
       _loaders(std::move(loaders)),
       _cacheModel(std::move(cacheModel)),
-      _plansAndComments(std::move(plansAndComments)) {}
+      _plansAndComments(std::move(plansAndComments)),
+      _drawings(std::make_unique<ThreeDimensionalDrawingManager>()) {}
 
-ViewerServices::~ViewerServices() = default;
+ViewerServices::~ViewerServices() {
+    // A live watch means its persistence is still there, with the handler in its event.
+    if (!_persistenceWatch.expired()) {
+        if (auto* persistence =
+                core::InstanceLocator::Resolve<attributes::CustomAttributePersistenceRepository>();
+            persistence == _watchedPersistence) {
+            persistence->CustomAttributesFinishedLoading.Unsubscribe(_persistenceToken);
+        }
+    }
+}
 
 bool ViewerServices::OpenModel(const std::string& path, bool fromLink) {
     return _openModel && _openModel(path, fromLink);
@@ -445,8 +457,42 @@ std::unique_ptr<IViewerCommands::EventSubscription> ViewerServices::OnCustomAttr
     return subscription;
 }
 
+std::vector<model::AttributeSource> ViewerServices::TakeFinishedCustomAttributeLoads() {
+    auto* persistence = core::InstanceLocator::Resolve<attributes::CustomAttributePersistenceRepository>();
+    if (persistence != nullptr && (persistence != _watchedPersistence || _persistenceWatch.expired())) {
+        auto watch = std::make_shared<const bool>(true);
+        _persistenceToken = persistence->CustomAttributesFinishedLoading.Subscribe(
+            [watch, finished = _finishedAttributeLoads](model::AttributeSource source) {
+                finished->push_back(source);
+            });
+        _persistenceWatch = watch;
+        _watchedPersistence = persistence;
+    }
+    return std::exchange(*_finishedAttributeLoads, {});
+}
+
 bool ViewerServices::ModelSelectionShown() const {
     return _modelSelectionShown && _modelSelectionShown();
+}
+
+void ViewerServices::SetPointsOfInterest(PointOfInterestPlacer points) {
+    _drawings->SetPointsOfInterest(std::move(points));
+}
+
+void ViewerServices::DrawLine(const shared::ApiModel::DrawLineParameter& line) {
+    _drawings->DrawLine(line);
+}
+
+void ViewerServices::PlaceText(const shared::ApiModel::PlaceTextParameter& text) {
+    _drawings->PlaceText(text);
+}
+
+void ViewerServices::PlacePoi(const shared::ApiModel::PlacePoiParameter& point) {
+    _drawings->PlacePoi(point);
+}
+
+bool ViewerServices::DestroyDrawing(const std::string& drawingId) {
+    return _drawings->Destroy(drawingId);
 }
 
 }  // namespace qzr::api

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "api/ThreeDimensionalDrawingManager.h"
 #include "api/controller/IViewerCommands.h"
 #include "core/ids/Guid.h"
 #include "engine/scene/Ref.h"
@@ -123,11 +124,15 @@ public:
     std::unique_ptr<EventSubscription> OnLinkClicked(std::function<void(const LinkClick&)> handler) override;
     std::unique_ptr<EventSubscription> OnCustomAttributeValueChanged(std::function<void()> handler) override;
     bool ModelSelectionShown() const override;
+    std::vector<model::AttributeSource> TakeFinishedCustomAttributeLoads() override;
     // Whether the model selection shows; none: never.
     void SetModelSelectionShown(std::function<bool()> shown) { _modelSelectionShown = std::move(shown); }
 
     // The largest side of a picture, in pixels.
     static constexpr std::int32_t MaxScreenshotSide = 8192;
+    // A picture's vertical field of view is held to these degrees.
+    static constexpr float MinScreenshotFov = 1.0F;
+    static constexpr float MaxScreenshotFov = 179.0F;
     core::Routine TakeScreenshot(model::render::ScreenshotParameters parameters,
                                  std::function<void(std::vector<std::uint8_t>)> onTaken) override;
     std::vector<std::filesystem::path> WritableFolders() const override;
@@ -138,10 +143,23 @@ public:
     // Ends the program; none: the quit command fails.
     void SetQuit(std::function<void()> quit) { _quit = std::move(quit); }
 
+    ProjectInformation ProjectInfo() const override;
+    std::optional<std::vector<std::uint8_t>> ExportPackages() override;
+    void DrawLine(const shared::ApiModel::DrawLineParameter& line) override;
+    void PlaceText(const shared::ApiModel::PlaceTextParameter& text) override;
+    void PlacePoi(const shared::ApiModel::PlacePoiParameter& point) override;
+    bool DestroyDrawing(const std::string& drawingId) override;
+    // Where the drawings' points of interest are made; none: PlacePoi fails. The drawings made so far
+    // are kept.
+    void SetPointsOfInterest(PointOfInterestPlacer points);
+
     // The object identifiers of the selected objects of the loaded model, in identifier order.
     static std::vector<core::Guid> SelectedObjectUids(const interaction::Selection& selection);
 
 private:
+    // The camera rests and the streaming has nothing left to load.
+    bool ModelSettled() const;
+
     std::function<interaction::IMainCameraInterface*()> _mainCamera;
     interaction::Selection& _selection;
     engine::Ref<interaction::CameraFittingController> _fitting;
@@ -154,6 +172,14 @@ private:
     std::function<bool()> _modelSelectionShown;
     std::vector<std::filesystem::path> _writableFolders;
     std::function<void()> _quit;
+    std::unique_ptr<ThreeDimensionalDrawingManager> _drawings;
+    // The custom attribute persistence listened to for finished loads (each model has its own). Its
+    // handler alone holds the watch: once the persistence has gone, the watch has expired.
+    const void* _watchedPersistence = nullptr;
+    std::weak_ptr<const bool> _persistenceWatch;
+    std::uint64_t _persistenceToken = 0;
+    std::shared_ptr<std::vector<model::AttributeSource>> _finishedAttributeLoads =
+        std::make_shared<std::vector<model::AttributeSource>>();
 };
 
 }  // namespace qzr::api

@@ -10,6 +10,7 @@
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "core/services/MemoryController.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/LayerMask.h"
 #include "engine/scene/OptionalParallelActivator.h"
@@ -24,12 +25,25 @@
 #include "model/render/RenderController.h"
 #include "model/render/SkyAssets.h"
 #include "pid/view/SorviPidElementHighlighter.h"
+#include "platform/PlatformInstaller.h"
+#include "tools/ToolsInstaller.h"
 
 namespace qzr::app {
 
 namespace {
 
 const math::types::Color kBackground(0.192F, 0.302F, 0.475F, 1.0F);
+
+// The mouse's movement since the last call, which turns the head of the side-by-side VR viewer.
+platform::SideBySideVrDisplay::PointerMotion MouseMotion() {
+    return [last = std::optional<math::types::Vector2>()]() mutable {
+        const math::types::Vector3 position = engine::Input::mousePosition();
+        const math::types::Vector2 now(position.x, position.y);
+        const math::types::Vector2 moved = last ? now - *last : math::types::Vector2::zero;
+        last = now;
+        return moved;
+    };
+}
 
 engine::SceneObject* g_setup = nullptr;
 StartCamera* g_startCamera = nullptr;
@@ -82,6 +96,9 @@ StartScene CreateStartScene() {
 
     // The sun and the rendering of the 3D view, which draws what the start camera shows.
     model::AddRendering(*startCamera);
+    // The VR mode switch of the whole run, over the device's display; the VR camera mode calls it.
+    tools::vr::VrController* vr =
+        tools::AddVrController(platform::CreateVrDisplay(MouseMotion()), rig.Hotkeys);
     // With the VR display on every frame is rendered.
     core::InitializationObserver::Observe<interaction::IVrController>([](interaction::IVrController* vr) {
         model::render::RenderController::SetVrModeEnabled(vr->Enabled());
@@ -98,7 +115,7 @@ StartScene CreateStartScene() {
     if (!core::Globals::LoadedProjectPath.empty()) {
         OpenModel(core::Globals::LoadedProjectPath);
     }
-    return {camera, rig.Selection, rig.Camera, rig.Fitting};
+    return {camera, rig.Selection, rig.Camera, rig.Fitting, vr};
 }
 
 bool OpenModel(const std::string& path) {

@@ -15,6 +15,9 @@ class CameraFittingController;
 class MainCameraController;
 class Selection;
 }  // namespace qzr::interaction
+namespace qzr::tools::vr {
+class VrController;
+}
 
 namespace qzr::app {
 
@@ -27,6 +30,8 @@ struct StartScene {
     interaction::Selection* Selection = nullptr;
     interaction::MainCameraController* MainCamera = nullptr;
     interaction::CameraFittingController* Fitting = nullptr;
+    // The VR mode switch of the run, whose 2D interface the window hides while VR is on.
+    tools::vr::VrController* Vr = nullptr;
 };
 
 // Creates the start scene in the current scene and returns its main camera, selection, main camera

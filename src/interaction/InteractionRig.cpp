@@ -6,7 +6,6 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "interaction/camera/CameraFittingController.h"
-#include "interaction/camera/IVrController.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/input/GestureController.h"
 #include "interaction/input/HotkeyController.h"
@@ -33,10 +32,6 @@ private:
 
 InteractionRig AddInteraction(engine::Camera& camera) {
     InteractionRig rig;
-    rig.Vr = std::make_shared<NoHeadsetVrController>();
-    core::InstanceLocator::RegisterInstance<IVrController>(std::static_pointer_cast<IVrController>(rig.Vr),
-                                                           true);
-
     engine::SceneObject* events = engine::SceneObject::Create("EventSystem");
     rig.EventSystem = events->AddComponent<DelayedEventSystem>();
     auto* standalone = events->AddComponent<DelayedStandaloneInputModule>();

@@ -21,7 +21,6 @@ class GestureController;
 class HotkeyController;
 class InputModuleSwitcher;
 class MainCameraController;
-class NoHeadsetVrController;
 class Selection;
 
 struct InteractionRig {
@@ -36,8 +35,6 @@ struct InteractionRig {
     DoubleClickController* DoubleClicks = nullptr;
     // The program's one selection, owned by the rig's interaction object and installed while it lives.
     interaction::Selection* Selection = nullptr;
-    // This machine has no VR headset.
-    std::shared_ptr<NoHeadsetVrController> Vr;
 };
 
 InteractionRig AddInteraction(engine::Camera& camera);

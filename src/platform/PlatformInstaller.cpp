@@ -19,6 +19,10 @@ PlatformInstallation InstallPlatform() {
     return {};
 }
 
+std::shared_ptr<IVrDisplay> CreateVrDisplay(SideBySideVrDisplay::PointerMotion pointer) {
+    return std::make_shared<SideBySideVrDisplay>(std::move(pointer));
+}
+
 void PlatformInstallation::Uninstall() {
     core::InstanceLocator::UnregisterInstance<IAuthenticationManager>(AuthenticationManager::Instance());
 }

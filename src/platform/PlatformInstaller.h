@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/jobs/Routine.h"
+#include "platform/vr/SideBySideVrDisplay.h"
 #include "shared/io/ChunkedStream.h"
 
 namespace qzr::platform {
@@ -18,6 +19,10 @@ struct PlatformInstallation {
 
 // Registers the authentication manager (long-lived), where requests find their authentication domain.
 PlatformInstallation InstallPlatform();
+
+// The device's VR display: the side-by-side viewer, its head turned by the pointer's movement. Its owner
+// (the VR mode switch) registers it while it lives.
+std::shared_ptr<IVrDisplay> CreateVrDisplay(SideBySideVrDisplay::PointerMotion pointer);
 
 // Reads the file at `path` into `data` through a download job on the executor; a failed request throws
 // base::IOError naming the address and the cause. The job may outlast the routine (it is stopped with

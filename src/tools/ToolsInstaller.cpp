@@ -13,13 +13,17 @@
 #include "tools/analysis/LineTracking.h"
 #include "tools/analysis/LocationService.h"
 #include "tools/animation/AnimationPersistenceManager.h"
+#include "tools/mapping/TwoDThreeDMappingMeasureController.h"
 #include "tools/mapping/TwoDToThreeDController.h"
+#include "tools/mapping/TwoDToThreeDMapper.h"
 #include "tools/mapping/TwoDToThreeDObject.h"
 #include "tools/measuring/MeasureController.h"
 #include "tools/measuring/MeasurementObject.h"
 #include "tools/plans/IsolationPlanManager.h"
 #include "tools/poi/PointOfInterestObject.h"
 #include "tools/poi/PointsOfInterest.h"
+#include "tools/projection/ProjectionSphereController.h"
+#include "tools/vr/VrController.h"
 #include "tools/walking/AvatarController.h"
 #include "tools/walking/AvatarInputController.h"
 #include "trees/IsolationPlans.h"
@@ -43,8 +47,15 @@ void ToolsInstallation::Uninstall() {
     if (Mapping) {
         TwoDToThreeDObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<TwoDToThreeDController>(Mapping.get());
+        Mapping->SetMeasurementPoints(nullptr);
+        Mapping->SetMapper(nullptr);
     }
+    Mapper.reset();
     Mapping.reset();
+    if (MappingPoints) {
+        core::InstanceLocator::UnregisterInstance<TwoDThreeDMappingMeasureController>(MappingPoints.get());
+    }
+    MappingPoints.reset();
     if (PointsOfInterest) {
         PointOfInterestObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<PointOfInterestController>(PointsOfInterest.get());
@@ -63,6 +74,7 @@ void ToolsInstallation::Uninstall() {
     LineTrackingArrow::UnregisterTemplate();
     LineTracking = nullptr;
     Gps = nullptr;
+    ProjectionSpheres = nullptr;
     Avatars = nullptr;
     AvatarInput = nullptr;
 }
@@ -84,6 +96,18 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
         };
     }
     core::InstanceLocator::RegisterInstance<TwoDToThreeDController>(installation.Mapping, true);
+    // The pins of the mapping view: point measurements of their own, never the measuring tools'.
+    installation.MappingPoints = std::make_shared<TwoDThreeDMappingMeasureController>(camera);
+    core::InstanceLocator::RegisterInstance<TwoDThreeDMappingMeasureController>(installation.MappingPoints,
+                                                                                true);
+    installation.Mapping->SetMeasurementPoints(installation.MappingPoints.get());
+    installation.Mapper =
+        std::make_unique<TwoDToThreeDMapper>(*installation.Mapping, core::ExecutionController::Instance());
+    installation.Mapper->ShowMessage = [mapping = installation.Mapping.get()](const std::string& text,
+                                                                              bool isError) {
+        mapping->ShowMessage(text, isError);
+    };
+    installation.Mapping->SetMapper(installation.Mapper.get());
     TwoDToThreeDObject::RegisterObjectType();
     installation.Animations =
         std::make_shared<animation::AnimationPersistenceManager>(animation::MakeModelColorTarget());
@@ -116,6 +140,20 @@ void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject&
     installation.Gps = management.AddComponent<GpsController>(
         camera, std::make_shared<GpsdLocationService>("localhost", "2947"),
         std::make_shared<ScriptedCompass>());
+}
+
+vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
+                                  interaction::HotkeyController* hotkeys) {
+    return engine::SceneObject::Create("VrController")
+        ->AddComponent<vr::VrController>(std::move(display), hotkeys);
+}
+
+void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& management,
+                          interaction::IMainCameraInterface* camera, interaction::Selection* selection,
+                          interaction::RaycastManager* raycasts) {
+    // The controller registers itself as it is made and goes with the management object.
+    installation.ProjectionSpheres =
+        management.AddComponent<ProjectionSphereController>(camera, selection, raycasts);
 }
 
 void AddWalkingComponents(ToolsInstallation& installation, engine::SceneObject& management,

@@ -11,8 +11,12 @@
 namespace qzr::engine {
 class SceneObject;
 }
+namespace qzr::platform {
+class IVrDisplay;
+}
 namespace qzr::interaction {
 class CameraFittingController;
+class HotkeyController;
 class IMainCameraInterface;
 class RaycastManager;
 class Selection;
@@ -28,8 +32,14 @@ class GpsController;
 class AvatarController;
 class AvatarInputController;
 class TwoDToThreeDController;
+class TwoDThreeDMappingMeasureController;
+class TwoDToThreeDMapper;
+class ProjectionSphereController;
 namespace animation {
 class AnimationPersistenceManager;
+}
+namespace vr {
+class VrController;
 }
 
 struct ToolsInstallation {
@@ -39,10 +49,14 @@ struct ToolsInstallation {
     // Components of the loaded model's management object (they register themselves as they start).
     LineTrackingController* LineTracking = nullptr;
     GpsController* Gps = nullptr;
+    ProjectionSphereController* ProjectionSpheres = nullptr;
     // The walk mode's avatars and the input that moves the focused one (components of the management object).
     AvatarController* Avatars = nullptr;
     AvatarInputController* AvatarInput = nullptr;
     std::shared_ptr<TwoDToThreeDController> Mapping;
+    std::shared_ptr<TwoDThreeDMappingMeasureController> MappingPoints;
+    // Computes and shows the mappings' projections.
+    std::unique_ptr<TwoDToThreeDMapper> Mapper;
     // The open animation and the routines that play it.
     std::shared_ptr<animation::AnimationPersistenceManager> Animations;
     // The settings' view-cube text names the measuring axes.
@@ -65,6 +79,18 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
 // selection) and the jump to the GPS position (the gpsd daemon on this machine); both move `camera`.
 void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject& management,
                            interaction::IMainCameraInterface* camera, interaction::Selection* selection);
+
+// The VR mode switch for the whole run, on an object of its own, over the device's VR display; the
+// hotkeys take its Escape binding while VR is on.
+vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
+                                  interaction::HotkeyController* hotkeys);
+
+// Once the model is loaded, on `management`: the projection spheres of its panoramas and mapped pictures,
+// entered with `camera`, searched through `raycasts`, giving the selection of before a pick back to
+// `selection` (each may be none).
+void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& management,
+                          interaction::IMainCameraInterface* camera, interaction::Selection* selection,
+                          interaction::RaycastManager* raycasts);
 
 // Once the model is loaded, on `management`: the avatars that the avatar list places (their ground found
 // through `raycasts`, a dropped one selected in `selection`) and the input that walk mode moves the focused

@@ -42,6 +42,7 @@ ApiController::ApiController(IViewerCommands& viewer)
       _events(viewer) {
     _priorityExecutor.SetEvents(&_events);
     _executor.SetEvents(&_events);
+    _events.SetReadyNotification([this] { ExternalCall(ReadyFunction, core::OrderedJson::array()); });
     // A relayed query runs later as a request of its own; its results are discarded.
     const auto relay = [this](const std::string& query, CommandSource source,
                               const std::optional<std::string>& model) {

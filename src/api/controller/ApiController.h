@@ -70,6 +70,9 @@ private:
 
 class ApiController {
 public:
+    // The hosting page's function called, without arguments, when a model has finished loading.
+    static constexpr std::string_view ReadyFunction = "OnViewerReady";
+
     // `viewer` must outlive the controller.
     explicit ApiController(IViewerCommands& viewer);
     ~ApiController();

@@ -530,7 +530,12 @@ TEST_F(ApiControllerTest, AHostingPagesCommandsAnswerThroughItsResultFunction) {
     controller.SetHostingPage(page);
     controller.ExecuteCommandWebGL(R"({"Command": "GetCameraView", "RequestId": 7})");
     controller.ExecuteCommandWebGL("{not json");
-    ASSERT_TRUE(frames.RunUntil([&] { return page->Calls.size() >= 2; }, 50));
+    // The model of the viewer has finished loading: that is announced by a call without arguments.
+    ASSERT_TRUE(frames.RunUntil([&] { return page->Calls.size() >= 3; }, 50));
+    const auto ready = std::erase_if(page->Calls, [](const auto& call) {
+        return call.first == ApiController::ReadyFunction && call.second == core::OrderedJson::array();
+    });
+    EXPECT_EQ(ready, 1U);
     ASSERT_EQ(page->Calls.size(), 2U);
     // The parse failure is answered at once; the command once it has run.
     const auto& [failedName, failed] = page->Calls[0];

@@ -1,6 +1,8 @@
 #include "api/controller/ApplicationCommands.h"
 
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "api/commands/ApiResult.h"
@@ -17,6 +19,41 @@ namespace qzr::api {
 namespace {
 
 using Format = model::render::ScreenshotParameters::ImageFormat;
+using shared::ApiModel::ButtonType;
+using shared::ApiModel::TitleType;
+
+std::string TitleOf(const shared::ApiModel::GetMessageCallback& box) {
+    switch (box.TitleType) {
+        case TitleType::Custom:
+            return box.CustomTitle;
+        case TitleType::Info:
+            return shell::Localize(ApplicationCommands::InfoTitleTerm);
+        case TitleType::Warning:
+            return shell::Localize("UIScripts/MessageBox/MessageBoxManager/TXT_Warning");
+        case TitleType::Error:
+            return shell::Localize("UIScripts/MessageBox/MessageBoxManager/TXT_Error");
+    }
+    throw std::runtime_error("Unknown title type " +
+                             std::to_string(static_cast<std::int32_t>(box.TitleType)));
+}
+
+// The three buttons' texts; an empty one is not shown.
+std::array<std::string, 3> ButtonsOf(const shared::ApiModel::GetMessageCallback& box) {
+    const auto term = [](const char* key) { return shell::Localize(key); };
+    switch (box.ButtonType) {
+        case ButtonType::Custom:
+            return {box.CustomTextButton1, box.CustomTextButton2, box.CustomTextButton3};
+        case ButtonType::Ok:
+            return {term("Resources/Prefabs/UI/AttributeConditionPopup/TXT_OK"), "", ""};
+        case ButtonType::YesNo:
+            return {term("ModelSelection/LoadModel/TXT_Yes"), term("ModelSelection/LoadModel/TXT_No"), ""};
+        case ButtonType::YesNoCancel:
+            return {term("ModelSelection/LoadModel/TXT_Yes"), term("ModelSelection/LoadModel/TXT_No"),
+                    term("Resources/Prefabs/UI/AttributeConditionPopup/TXT_Cancel")};
+    }
+    throw std::runtime_error("Unknown button type " +
+                             std::to_string(static_cast<std::int32_t>(box.ButtonType)));
+}
 
 }  // namespace
 
@@ -27,6 +64,9 @@ bool ApplicationCommands::Handles(CommandType command) {
         case CommandType::TakeAndSaveScreenshot:
         case CommandType::QuitApplication:
         case CommandType::ShowMessage:
+        case CommandType::GetMessageCallback:
+        case CommandType::GetProjectInfo:
+        case CommandType::ExportPackageFile:
             return true;
         default:
             return false;
@@ -70,6 +110,61 @@ core::Routine ApplicationCommands::Run(IViewerCommands& viewer, std::shared_ptr<
             }
             // Answered at once; the box stays until the user closes it.
             boxes->ShowMessage(*text, title != nullptr ? *title : shell::Localize(InfoTitleTerm), {});
+            co_return;
+        }
+        case CommandType::GetMessageCallback: {
+            if (!command->AdditionalParameters || !command->AdditionalParameters->GetMessageCallback) {
+                throw std::runtime_error(
+                    "GetMessageCallback needs its parameter record \"GetMessageCallback\"");
+            }
+            const shared::ApiModel::GetMessageCallback& box =
+                *command->AdditionalParameters->GetMessageCallback;
+            const std::string title = TitleOf(box);
+            const std::array<std::string, 3> buttons = ButtonsOf(box);
+            auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+            if (boxes == nullptr) {
+                throw std::runtime_error("No message can be shown yet");
+            }
+            // No button has the focus; a click beside the box answers the first.
+            auto answer = std::make_shared<std::optional<int>>();
+            boxes->ShowChoice(box.Message, title, buttons, -1, 0, [answer](int button) { *answer = button; });
+            while (!answer->has_value()) {
+                co_yield core::WaitUntil{[waiting = answer.get()] { return waiting->has_value(); }};
+            }
+            data["MessageCallback"] = **answer + 1;
+            co_return;
+        }
+        case CommandType::GetProjectInfo: {
+            const IViewerCommands::ProjectInformation project = viewer.ProjectInfo();
+            core::OrderedJson info = core::OrderedJson::object();
+            info["ConversionDateUTC"] = project.ConversionDateUtc;
+            info["ApplicationVersion"] = project.ApplicationVersion;
+            info["MinimumSupportedMajorVersion"] = project.MinimumSupportedMajorVersion;
+            info["MaximumSupportedMajorVersion"] = project.MaximumSupportedMajorVersion;
+            data["ProjectInfo"] = std::move(info);
+            co_return;
+        }
+        case CommandType::ExportPackageFile: {
+            const auto* given = command->Parameters.empty()
+                                    ? nullptr
+                                    : std::get_if<std::string>(&command->Parameters.front());
+            const std::string path = given != nullptr ? *given : std::string();
+            // Checked before anything is serialised, and again just before the file is written.
+            if (!path.empty()) {
+                if (std::filesystem::path(path).extension() != ".qzrf") {
+                    throw std::runtime_error("invalid file format, should end with .qzrf");
+                }
+                SavePath::Check(path, viewer.WritableFolders());
+            }
+            const std::optional<std::vector<std::uint8_t>> package = viewer.ExportPackages();
+            if (!package) {
+                data["ExportPackage"] = "There is no package to export.";
+                co_return;
+            }
+            if (!path.empty()) {
+                SavePath::Write(SavePath::Check(path, viewer.WritableFolders()), *package);
+            }
+            data["ExportPackage"]["PackageData"] = shared::Base64::Encode(*package);
             co_return;
         }
         case CommandType::QuitApplication:

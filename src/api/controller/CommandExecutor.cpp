@@ -6,6 +6,7 @@
 #include "api/controller/ApiController.h"
 #include "api/controller/ApplicationCommands.h"
 #include "api/controller/CustomAttributeCommands.h"
+#include "api/controller/DrawingCommands.h"
 #include "api/controller/EventController.h"
 #include "api/controller/FileLoadCommands.h"
 #include "api/controller/ISorviPidApiFacade.h"
@@ -560,7 +561,7 @@ core::Routine CommandExecutor::ExecuteApiCommand(
                 break;
             }
             if (CustomAttributeCommands::Handles(command->Command)) {
-                core::Routine custom = CustomAttributeCommands::Run(command, data);
+                core::Routine custom = CustomAttributeCommands::Run(command, _viewer.LoadedModelPath(), data);
                 co_yield std::move(custom);
                 break;
             }
@@ -572,6 +573,10 @@ core::Routine CommandExecutor::ExecuteApiCommand(
             if (ApplicationCommands::Handles(command->Command)) {
                 core::Routine running = ApplicationCommands::Run(_viewer, command, data);
                 co_yield std::move(running);
+                break;
+            }
+            if (DrawingCommands::Handles(command->Command)) {
+                DrawingCommands::Run(_viewer, *command);
                 break;
             }
             if (PlanAndCommentCommands::Handles(command->Command)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <utility>
 
 #include "base/Ascii.h"
 #include "core/logging/IDebugLogger.h"
@@ -96,6 +97,9 @@ void EventController::Raise(LifeCycleEvents lifeCycleEvent, shared::ApiModel::Ap
     EnqueueEventTrigger(EventCallbackType::LifeCycle, std::move(payload));
     if (lifeCycleEvent == LifeCycleEvents::ModelFinishedLoading) {
         _modelFinishedLoading = true;
+        if (_ready) {
+            _ready();
+        }
     }
 }
 
@@ -268,6 +272,20 @@ void EventController::WatchLifeCycle() {
     _sawSelection = selection;
     _sawModel = model;
     _sawLoaded = _sawLoaded && model;
+    TakeFinishedAttributeLoads();
+    for (const model::AttributeSource source : std::exchange(_finishedAttributeLoads, {})) {
+        Raise(LifeCycleEvents::CustomAttributesFinishedLoading,
+              source == model::AttributeSource::Default    ? shared::ApiModel::ApiTarget::ThreeD
+              : source == model::AttributeSource::SorviPid ? shared::ApiModel::ApiTarget::Sorvipid
+                                                           : shared::ApiModel::ApiTarget::Undefined);
+    }
+}
+
+bool EventController::TakeFinishedAttributeLoads() {
+    for (const model::AttributeSource source : _viewer.TakeFinishedCustomAttributeLoads()) {
+        _finishedAttributeLoads.push_back(source);
+    }
+    return !_finishedAttributeLoads.empty();
 }
 
 core::Routine EventController::Execute() {
@@ -280,7 +298,7 @@ core::Routine EventController::Execute() {
                     return true;
                 }
             }
-            return LifeCycleMoved();
+            return TakeFinishedAttributeLoads() || LifeCycleMoved();
         }};
         WatchLifeCycle();
         // Every event queued before the queue is seen empty goes out in this frame, in order.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,9 @@ public:
     std::optional<LifeCycleEvents> CurrentState() const { return _currentState; }
     bool ModelFinishedLoading() const { return _modelFinishedLoading; }
 
+    // Called when the model has finished loading (the hosting page's ready notification).
+    void SetReadyNotification(std::function<void()> ready) { _ready = std::move(ready); }
+
     // Starts the delivery on the job executor; it runs until the controller goes.
     void Start();
     // Forgets every callback and leaves every source.
@@ -97,6 +101,8 @@ private:
     void UpdateEventListener();
     std::optional<EventTriggerQueueItem> TakeQueued();
     bool LifeCycleMoved() const;
+    // Moves the viewer's finished custom attribute loads into the list to raise; true when it holds any.
+    bool TakeFinishedAttributeLoads();
 
     IViewerCommands& _viewer;
     mutable std::mutex _queueLock;
@@ -105,6 +111,9 @@ private:
     std::map<LifeCycleEvents, std::int64_t> _lifeCycleEventCount;
     std::optional<LifeCycleEvents> _currentState;
     bool _modelFinishedLoading = false;
+    std::function<void()> _ready;
+    // The sources whose custom attribute state finished loading, not yet raised.
+    std::vector<model::AttributeSource> _finishedAttributeLoads;
     // What the viewer showed at the last look; loaded: the model now open has finished loading.
     bool _sawSelection = false;
     bool _sawModel = false;

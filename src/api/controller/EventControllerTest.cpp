@@ -7,16 +7,18 @@
 #include <gtest/gtest.h>
 
 #include "api/controller/FailureOf.h"
+#include "api/controller/ViewerStub.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qzr::api {
 namespace {
 
-class SourcesViewer final : public IViewerCommands {
+class SourcesViewer final : public ViewerStub {
 public:
     class Attached final : public EventSubscription {
     public:
@@ -37,17 +39,6 @@ public:
 
     bool DefaultConfigLoaded() const override { return ConfigLoaded; }
     std::string LoadedModelPath() const override { return Model; }
-    bool OpenModel(const std::string&, bool) override { return false; }
-    core::Routine FindElements(std::string, model::AttributeSource, bool,
-                               std::function<void(std::vector<ElementIdentifier>)> onFound) override {
-        onFound({});
-        co_return;
-    }
-    void Select(const std::vector<ElementIdentifier>&, bool) override {}
-    void ClearSelection() override {}
-    void Fit(const std::vector<ElementIdentifier>&, bool) override {}
-    std::optional<CameraPose> Camera() const override { return std::nullopt; }
-    void SetCamera(const CameraPose&) override {}
     std::unique_ptr<EventSubscription> OnModelPointerClick(
         std::function<void(const PointerClick&)> h) override {
         Click = std::move(h);
@@ -59,6 +50,10 @@ public:
         return std::make_unique<Attached>(Selections);
     }
     bool ModelSelectionShown() const override { return Selecting; }
+    std::vector<model::AttributeSource> AttributeLoads;
+    std::vector<model::AttributeSource> TakeFinishedCustomAttributeLoads() override {
+        return std::exchange(AttributeLoads, {});
+    }
 };
 
 class Channel final : public ICallbackHandler {
@@ -193,45 +188,63 @@ TEST_F(EventControllerTest, AChannelThatCannotTakeAnEventLosesItsCallbacksOfThat
 
 TEST_F(EventControllerTest, TheLifeCycleStepsAreCountedAsTheViewerTakesThemAndReachTheirCallbacks) {
     controller.AddCallbackHandler({EventCallbackType::LifeCycle, 5, first, false});
+    int readyCalls = 0;
+    controller.SetReadyNotification([&] { ++readyCalls; });
     const auto counts = [&] { return controller.GetLifeCycleCounts().dump(); };
     EXPECT_EQ(counts(), R"({"WaitingForModelSelection":0,"ModelLoadingStarted":0,"ModelFinishedLoading":0,)"
                         R"("CustomAttributesFinishedLoading":0})");
+    using model::AttributeSource;
     struct Step {
         bool selecting;
         std::string model;
         bool loaded;
+        // Custom attribute states whose loads ended since the last look.
+        std::vector<AttributeSource> attributeLoads;
+        // Each step raised with its source where that is not "Undefined".
         std::vector<std::string> raised;
     };
     const std::vector<Step> steps{
-        {true, "", false, {"WaitingForModelSelection"}},
-        {true, "", true, {}},
-        {false, "/models/A", false, {"ModelLoadingStarted"}},
-        {false, "/models/A", true, {"ModelFinishedLoading"}},
-        {false, "/models/A", true, {}},
+        {true, "", false, {}, {"WaitingForModelSelection"}},
+        {true, "", true, {}, {}},
+        {false, "/models/A", false, {}, {"ModelLoadingStarted"}},
+        {false,
+         "/models/A",
+         true,
+         {AttributeSource::Default},
+         {"ModelFinishedLoading", "CustomAttributesFinishedLoading ThreeD"}},
+        {false, "/models/A", true, {}, {}},
         // A reset of the view loads the configuration again, not the model.
-        {false, "/models/A", false, {}},
-        {false, "/models/A", true, {}},
-        {true, "", false, {"WaitingForModelSelection"}},
+        {false, "/models/A", false, {}, {}},
+        {false,
+         "/models/A",
+         true,
+         {AttributeSource::SorviPid, AttributeSource::Default},
+         {"CustomAttributesFinishedLoading Sorvipid", "CustomAttributesFinishedLoading ThreeD"}},
+        {true, "", false, {}, {"WaitingForModelSelection"}},
         // A model that opens and loads between two looks.
-        {false, "/models/B", true, {"ModelLoadingStarted", "ModelFinishedLoading"}},
+        {false, "/models/B", true, {}, {"ModelLoadingStarted", "ModelFinishedLoading"}},
     };
     for (const Step& step : steps) {
         viewer.Selecting = step.selecting;
         viewer.Model = step.model;
         viewer.ConfigLoaded = step.loaded;
+        viewer.AttributeLoads = step.attributeLoads;
         first->Got.clear();
         Deliver();
         std::vector<std::string> raised;
         for (const auto& [id, payload] : first->Got) {
             EXPECT_EQ(id, 5);
-            EXPECT_EQ(payload["Source"], "Undefined");
-            raised.push_back(payload["LifeCycle"].get<std::string>());
+            const std::string source = payload["Source"].get<std::string>();
+            raised.push_back(payload["LifeCycle"].get<std::string>() +
+                             (source == "Undefined" ? "" : " " + source));
         }
         EXPECT_EQ(raised, step.raised) << step.model;
     }
     EXPECT_EQ(counts(), R"({"WaitingForModelSelection":2,"ModelLoadingStarted":2,"ModelFinishedLoading":2,)"
-                        R"("CustomAttributesFinishedLoading":0})");
+                        R"("CustomAttributesFinishedLoading":3})");
     EXPECT_TRUE(controller.ModelFinishedLoading());
+    // The hosting page hears of each model that finished loading.
+    EXPECT_EQ(readyCalls, 2);
     EXPECT_EQ(controller.CurrentState(), LifeCycleEvents::ModelFinishedLoading);
 }
 

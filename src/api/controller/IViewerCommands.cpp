@@ -222,4 +222,32 @@ void IViewerCommands::FocusComment(const core::Guid&) {
     Unavailable("focus comments");
 }
 
+void IViewerCommands::DrawLine(const shared::ApiModel::DrawLineParameter&) {
+    Unavailable("draw in 3D");
+}
+
+void IViewerCommands::PlaceText(const shared::ApiModel::PlaceTextParameter&) {
+    Unavailable("draw in 3D");
+}
+
+void IViewerCommands::PlacePoi(const shared::ApiModel::PlacePoiParameter&) {
+    Unavailable("draw in 3D");
+}
+
+bool IViewerCommands::DestroyDrawing(const std::string&) {
+    Unavailable("draw in 3D");
+}
+
+std::vector<model::AttributeSource> IViewerCommands::TakeFinishedCustomAttributeLoads() {
+    return {};
+}
+
+IViewerCommands::ProjectInformation IViewerCommands::ProjectInfo() const {
+    Unavailable("report the project");
+}
+
+std::optional<std::vector<std::uint8_t>> IViewerCommands::ExportPackages() {
+    Unavailable("export packages");
+}
+
 }  // namespace qzr::api

@@ -22,6 +22,7 @@
 #include "model/files/AttributeSource.h"
 #include "model/ids/ElementIdentifier.h"
 #include "model/render/ScreenshotParameters.h"
+#include "shared/api/ParameterBase.h"
 
 namespace qzr::api {
 
@@ -218,6 +219,9 @@ public:
     virtual std::unique_ptr<EventSubscription> OnCustomAttributeValueChanged(std::function<void()> handler);
     // Whether the model selection shows (no model is open or opening).
     virtual bool ModelSelectionShown() const;
+    // The attribute sources whose saved custom attribute state finished loading, well or not, since the
+    // last call, in the order the loads ended. Main thread; the life-cycle watch asks every frame.
+    virtual std::vector<model::AttributeSource> TakeFinishedCustomAttributeLoads();
 
     // A picture of the 3D view rendered off screen at the parameters' size and encoded as they ask (JPEG at
     // quality 90 when no format is given); the routine ends when `onTaken` has been called.
@@ -227,6 +231,27 @@ public:
     virtual std::vector<std::filesystem::path> WritableFolders() const;
     // Ends the program without asking; the answer of the command goes out first.
     virtual void Quit();
+
+    // What the loaded package and this viewer are: the package's conversion date in universal time as
+    // "MM/dd/yyyy HH:mm:ss", the viewer's version (four numbers) and the package major versions it reads.
+    // A runtime error while there is no project information.
+    struct ProjectInformation {
+        std::string ConversionDateUtc;
+        std::string ApplicationVersion;
+        std::int32_t MinimumSupportedMajorVersion = 0;
+        std::int32_t MaximumSupportedMajorVersion = 0;
+    };
+    virtual ProjectInformation ProjectInfo() const;
+    // The user's packages with the folders above them as a project file; none when there is no package.
+    virtual std::optional<std::vector<std::uint8_t>> ExportPackages();
+
+    // The 3D drawings of the clients: lines, labels and points of interest, each in the drawing its
+    // parameter names ("Default" when none), made on first use.
+    virtual void DrawLine(const shared::ApiModel::DrawLineParameter& line);
+    virtual void PlaceText(const shared::ApiModel::PlaceTextParameter& text);
+    virtual void PlacePoi(const shared::ApiModel::PlacePoiParameter& point);
+    // Removes the drawing with everything in it; false when no drawing has exactly this id.
+    virtual bool DestroyDrawing(const std::string& drawingId);
 };
 
 // The camera's view in engineering terms: position X, Y, Z and the rotation triple in degrees; none without

@@ -109,12 +109,14 @@
 #include "sketches/ui/SketchTabController.h"
 #include "sketches/ui/SketchViewsController.h"
 #include "tools/plans/IsolationPlanManager.h"
+#include "tools/poi/PointsOfInterest.h"
 #include "tools/ui/AnimationPlayerPanel.h"
 #include "tools/ui/CenterOfGravityLayer.h"
 #include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
 #include "tools/ui/PrintingController.h"
 #include "tools/ui/TwoDToThreeDMappingPanel.h"
+#include "tools/ui/VrWindow.h"
 #include "trees/TreeManager.h"
 #include "trees/ui/AttributeListEditors.h"
 #include "trees/ui/ProjectCommands.h"
@@ -335,9 +337,13 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     annotations::InstallMarkupPanel(*this, *_view);
     tools::InstallMeasuring(*this, *_view);
     // The mapping view of the 2D-to-3D mappings, opened by the mapping objects of the tree.
-    tools::InstallTwoDToThreeDMapping(*this);
+    tools::InstallTwoDToThreeDMapping(*this, _view);
     // The animation player, opened by the menu's animation file commands.
     tools::InstallAnimationPlayer(*this);
+    // While VR is on the view alone shows the stereo pair.
+    if (scene.Vr != nullptr) {
+        tools::InstallVrWindow(*this, *_view, *scene.Vr);
+    }
     // The centre-of-gravity mode: its markers over the 3D view and its report.
     tools::InstallCenterOfGravity(*_view, scene.Fitting, camera);
     tools::InstallIsolationPlanUnlockAtQuit();
@@ -904,6 +910,27 @@ int RunWindow(int argc, char** argv, int width, int height) {
         linked->ShowComment(true, false);
         linked->Select();
         comments->ActivateComment(linked->Comment());
+    };
+    // The points of interest of the clients' 3D drawings are the viewer's own points in the 3D view.
+    commandApiServices.PointsOfInterest.Place = [](const std::string& name, const math::types::Vector3& at) {
+        auto* points = core::InstanceLocator::Resolve<tools::PointOfInterestController>();
+        if (points == nullptr) {
+            throw std::runtime_error("Points of interest cannot be placed before a model is loaded");
+        }
+        const tools::PointTarget target = tools::PointOfInterestController::CreateTarget(
+            static_cast<std::int32_t>(interaction::TabViewType::Root));
+        auto* point = points->CreatePointObject(target)->GetComponent<tools::PointOfInterest>();
+        point->Initialize(target, points->AttributeRepository(), name, core::Guid::NewGuid(),
+                          core::Guid::NewGuid(), at);
+        points->AddPoint(*point);
+        const engine::Ref<tools::PointOfInterest> placed(point);
+        return api::PointOfInterestPlacer::Placed{
+            point->Id(), [placed] {
+                auto* controller = core::InstanceLocator::Resolve<tools::PointOfInterestController>();
+                if (controller != nullptr && placed) {
+                    controller->RemovePoint(placed.Get());
+                }
+            }};
     };
     api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
     MainWindow window(scene);

@@ -178,6 +178,8 @@ struct DeviceCapabilities {
     std::int32_t maxComputeBufferInputsVertex = 0;
     std::int32_t maxComputeBufferInputsFragment = 0;
     std::int32_t maxTextureSize = 0;
+    // Textures of any size are sampled with mipmaps and every wrap mode, not only powers of two.
+    bool supportsNonPowerOfTwoTextures = true;
     // The most samples of anisotropic filtering; 1 without it.
     float maxAnisotropy = 1.0F;
     std::int32_t maxSamples = 1;

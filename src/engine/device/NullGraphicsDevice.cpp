@@ -71,6 +71,9 @@ void NullGraphicsDevice::DestroyVertexBinding(VertexBindingHandle binding) {
 }
 
 TextureHandle NullGraphicsDevice::CreateTexture(const TextureDescription& description) {
+    if (_recordTextures) {
+        _createdTextures.push_back(description);
+    }
     return Make<TextureHandle>();
 }
 

@@ -39,10 +39,18 @@ public:
 
     TextureHandle CreateTexture(const TextureDescription& description) override;
     void WriteTexture(TextureHandle texture, std::int32_t level, const IntRect& rect,
-                      const std::uint8_t* rgba) override {}
+                      const std::uint8_t* rgba) override {
+        if (_recordTextures) {
+            _textureWrites.push_back({texture, -1, level, rect});
+        }
+    }
     void WriteTextureLayer(TextureHandle texture, std::int32_t layer, std::int32_t level, const IntRect& rect,
-                           const std::uint8_t* rgba) override {}
-    void GenerateMipmaps(TextureHandle texture) override {}
+                           const std::uint8_t* rgba) override {
+        if (_recordTextures) {
+            _textureWrites.push_back({texture, layer, level, rect});
+        }
+    }
+    void GenerateMipmaps(TextureHandle texture) override { ++_generatedMipmaps; }
     void SetSampler(TextureHandle texture, FilterMode filter, TextureWrapMode wrap,
                     std::int32_t anisoLevel) override {}
     void DestroyTexture(TextureHandle texture) override;
@@ -64,6 +72,19 @@ public:
     void Draw(const DrawCommand& command) override { ++_drawCount; }
     void Dispatch(std::int32_t x, std::int32_t y, std::int32_t z) override { ++_dispatchCount; }
     void Finish() override {}
+
+    // What textures were made and written, in order, once recording is on: a record for tests of what
+    // reaches the device (off by default, so a long run keeps no history).
+    void setRecordsTextures(bool on) { _recordTextures = on; }
+    struct TextureWrite {
+        TextureHandle texture;
+        std::int32_t layer = -1;  // -1 for a 2D texture
+        std::int32_t level = 0;
+        IntRect rect;
+    };
+    const std::vector<TextureDescription>& createdTextures() const { return _createdTextures; }
+    const std::vector<TextureWrite>& textureWrites() const { return _textureWrites; }
+    std::int64_t generatedMipmaps() const { return _generatedMipmaps; }
 
     std::int64_t drawCount() const { return _drawCount; }
     std::int64_t dispatchCount() const { return _dispatchCount; }
@@ -90,6 +111,10 @@ private:
     std::unordered_map<BufferHandle, std::vector<std::uint8_t>> _buffers;
     std::unordered_map<FramebufferHandle, math::types::Color> _cleared;
     std::unordered_map<std::uint32_t, bool> _live;
+    bool _recordTextures = false;
+    std::vector<TextureDescription> _createdTextures;
+    std::vector<TextureWrite> _textureWrites;
+    std::int64_t _generatedMipmaps = 0;
     std::int64_t _drawCount = 0;
     std::int64_t _dispatchCount = 0;
 };

@@ -174,6 +174,8 @@ std::shared_ptr<GlGraphicsDevice> GlGraphicsDevice::Create() {
     caps.maxComputeBufferInputsVertex = Integer(GL_MAX_VERTEX_SHADER_STORAGE_BLOCKS);
     caps.maxComputeBufferInputsFragment = Integer(GL_MAX_FRAGMENT_SHADER_STORAGE_BLOCKS);
     caps.maxTextureSize = Integer(GL_MAX_TEXTURE_SIZE);
+    caps.supportsNonPowerOfTwoTextures =
+        epoxy_gl_version() >= 20 || epoxy_has_gl_extension("GL_ARB_texture_non_power_of_two");
     if (epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic") ||
         epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
         GLfloat most = 1.0F;

@@ -71,6 +71,8 @@ uniform int UseUvTexture;
 uniform sampler2D _UvTexture;
 uniform int UseCubeProjectionTexture;
 uniform samplerCube _CubeProjectionTexture;
+uniform int UseSphericalProjectionTexture;
+uniform sampler2D _SphericalProjectionTexture;
 uniform mat4 _ProjectionMatrix;
 uniform int RenderHeightMap;
 uniform float _HeightMapMinimumPosition;
@@ -116,6 +118,22 @@ void main() {
         vec4 projected = _ProjectionMatrix * vec4(worldPosition, 1.0);
         base *= texture(_CubeProjectionTexture, projected.xyz);
     }
+    // An equirectangular panorama seen from its position: the matrix mirrors the direction, which is
+    // turned back here. The centre column looks along +Z, the right quarter along +X, the top row up.
+    // The mipmap level follows the smaller of two measures of u, so the seam at u = 0 takes no blur.
+    if (UseSphericalProjectionTexture == 1) {
+        vec3 d = -(_ProjectionMatrix * vec4(worldPosition, 1.0)).xyz;
+        float len = length(d);
+        d = len > 1e-6 ? d / len : vec3(0.0, 0.0, 1.0);
+        vec2 along = vec2(0.5 + atan(d.x, d.z) / 6.28318531, 0.5 + asin(clamp(d.y, -1.0, 1.0)) / 3.14159265);
+        vec2 across = vec2(fract(along.x + 0.5) - 0.5, along.y);
+        vec2 dxA = dFdx(along);
+        vec2 dyA = dFdy(along);
+        vec2 dxB = dFdx(across);
+        vec2 dyB = dFdy(across);
+        bool seam = abs(dxB.x) + abs(dyB.x) < abs(dxA.x) + abs(dyA.x);
+        base *= textureGrad(_SphericalProjectionTexture, along, seam ? dxB : dxA, seam ? dyB : dyA);
+    }
     // The height map: the surface takes the ramp's colour at its world height between the two limits.
     if (RenderHeightMap == 1) {
         float range = _HeightMapMaximumPosition - _HeightMapMinimumPosition;
@@ -157,6 +175,20 @@ uniform vec4 _Color;
 uniform sampler2D _MainTex;
 out vec4 fragColor;
 void main() { fragColor = texture(_MainTex, uv) * vertexColor * _Color; }
+)";
+
+// A page laid into the model: the texture with its opacity scaled by _AlphaModifier.
+constexpr const char* kPdfProjectionFragment = R"(
+in vec4 vertexColor;
+in vec2 uv;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform float _AlphaModifier;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(_MainTex, uv) * vertexColor * _Color;
+    fragColor.a *= _AlphaModifier;
+}
 )";
 
 // Text: the vertex colour with the glyph atlas's coverage as its alpha.
@@ -275,6 +307,7 @@ void AddBuiltIns(Library& library) {
         shader->defaults().SetFloat("_SpecularStrength", 0.25F);
         shader->defaults().SetInt("UseUvTexture", 0);
         shader->defaults().SetInt("UseCubeProjectionTexture", 0);
+        shader->defaults().SetInt("UseSphericalProjectionTexture", 0);
         shader->defaults().SetInt("RenderHeightMap", 0);
         shader->defaults().SetMatrix("_ProjectionMatrix", math::types::Matrix4x4::identity);
     }
@@ -302,6 +335,10 @@ void AddBuiltIns(Library& library) {
                              Shader::kGeometryQueue);
     unlitTexture->SetTag("RenderType", "Opaque");
 
+    auto pdfProjection = Make("Unlit/PdfProjection", kUnlitVertex, nullptr, kPdfProjectionFragment,
+                              transparentTwoSided, Shader::kTransparentQueue);
+    pdfProjection->defaults().SetFloat("_AlphaModifier", 1.0F);
+
     auto text =
         Make("UI/Text", kUnlitVertex, nullptr, kTextFragment, transparentTwoSided, Shader::kTransparentQueue);
 
@@ -320,7 +357,7 @@ void AddBuiltIns(Library& library) {
     }
 
     for (const auto& shader : {specular, transparent, thickLines, blendedLines, overlayLines, unlitColor,
-                               unlitTexture, text, blitCopy, alphaCalculate}) {
+                               unlitTexture, pdfProjection, text, blitCopy, alphaCalculate}) {
         library.shaders.emplace(shader->name(), shader);
     }
 }

@@ -27,6 +27,24 @@ Texture2D::Texture2D(std::int32_t width, std::int32_t height, bool mipChain) : _
     Resize(width, height);
 }
 
+Texture2D::Texture2D(std::int32_t width, std::int32_t height, std::vector<math::types::Color32> pixels,
+                     std::vector<std::vector<math::types::Color32>> mipLevels)
+    : _mipChain(!mipLevels.empty()) {
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide ||
+        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) ||
+        (!mipLevels.empty() &&
+         static_cast<std::int32_t>(mipLevels.size()) + 1 != MipCount(width, height, true))) {
+        throw base::ArgumentError("Texture2D: the pixels or their mipmap chain do not fit " +
+                                  std::to_string(width) + "x" + std::to_string(height) + ".");
+    }
+    _width = width;
+    _height = height;
+    _mipCount = MipCount(width, height, _mipChain);
+    _pixels = std::move(pixels);
+    _madeMipLevels = std::move(mipLevels);
+    _dropAfterUpload = true;
+}
+
 Texture2D::~Texture2D() {
     _texture.Release();
 }
@@ -43,6 +61,7 @@ void Texture2D::Resize(std::int32_t width, std::int32_t height) {
                    math::types::Color32());
     _readable = true;
     _uploadPending = true;
+    _madeMipLevels.clear();
     _texture.Release();
 }
 
@@ -107,6 +126,7 @@ void Texture2D::ReadPixels(const math::types::Rect& source, std::int32_t destX, 
 
 void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable) {
     RequireReadable();
+    _madeMipLevels.clear();  // the pixels may have changed since the chain was made
     _uploadPending = true;
     _updateMipmaps = updateMipmaps;
     _dropAfterUpload = makeNoLongerReadable;
@@ -143,6 +163,19 @@ std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
                     static_cast<std::size_t>(_width) * 4);
     }
     return shared::ImageCodec::EncodePng(image);
+}
+
+std::vector<std::vector<math::types::Color32>> Texture2D::MakeMipChain(
+    std::span<const math::types::Color32> pixels, std::int32_t width, std::int32_t height) {
+    std::vector<std::vector<math::types::Color32>> chain;
+    const std::int32_t count = MipCount(width, height, true);
+    for (std::int32_t mip = 1; mip < count; ++mip) {
+        chain.push_back(HalveForMipmap(
+            mip == 1 ? pixels : std::span<const math::types::Color32>(chain.back()), width, height));
+        width = std::max(1, width / 2);
+        height = std::max(1, height / 2);
+    }
+    return chain;
 }
 
 std::vector<math::types::Color32> Texture2D::HalveForMipmap(std::span<const math::types::Color32> pixels,
@@ -185,7 +218,18 @@ TextureBinding Texture2D::Bind(GraphicsDevice& device) {
     if (_uploadPending && _readable) {
         device.WriteTexture(handle, 0, IntRect{0, 0, _width, _height},
                             reinterpret_cast<const std::uint8_t*>(_pixels.data()));
-        if (_mipCount > 1 && _updateMipmaps) {
+        if (!_madeMipLevels.empty()) {
+            std::int32_t width = _width;
+            std::int32_t height = _height;
+            for (std::size_t mip = 0; mip < _madeMipLevels.size(); ++mip) {
+                width = std::max(1, width / 2);
+                height = std::max(1, height / 2);
+                device.WriteTexture(handle, static_cast<std::int32_t>(mip) + 1, IntRect{0, 0, width, height},
+                                    reinterpret_cast<const std::uint8_t*>(_madeMipLevels[mip].data()));
+            }
+            _madeMipLevels.clear();
+            _madeMipLevels.shrink_to_fit();
+        } else if (_mipCount > 1 && _updateMipmaps) {
             std::vector<math::types::Color32> level;
             std::int32_t width = _width;
             std::int32_t height = _height;

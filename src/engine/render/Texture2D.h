@@ -21,6 +21,12 @@ class Texture2D final : public Texture {
 public:
     // Sizes below 1 or above 16384 are an out-of-range error. All pixels start transparent black.
     Texture2D(std::int32_t width, std::int32_t height, bool mipChain = true);
+    // Takes over pixels (width × height, bottom row first) and the levels of their mipmap chain below
+    // the first, as MakeMipChain gives them (none for a texture without mipmaps); the pixels are dropped
+    // from the CPU after their upload. For images decoded on a worker: the main thread copies nothing.
+    // Wrong sizes are an argument error.
+    Texture2D(std::int32_t width, std::int32_t height, std::vector<math::types::Color32> pixels,
+              std::vector<std::vector<math::types::Color32>> mipLevels);
     ~Texture2D() override;
 
     std::int32_t mipmapCount() const { return _mipCount; }
@@ -58,6 +64,9 @@ public:
     // the rounded mean of the two-by-two block it covers (of the row or column where a side is 1). The
     // chain is made here rather than by the device: a software renderer builds it with a shader of its
     // own, compiled at the first upload and costing a frame far more than the pixels take.
+    // Every level of the chain below the first, each halved from the one before.
+    static std::vector<std::vector<math::types::Color32>> MakeMipChain(
+        std::span<const math::types::Color32> pixels, std::int32_t width, std::int32_t height);
     static std::vector<math::types::Color32> HalveForMipmap(std::span<const math::types::Color32> pixels,
                                                             std::int32_t width, std::int32_t height);
 
@@ -66,6 +75,8 @@ private:
     void Resize(std::int32_t width, std::int32_t height);
 
     std::vector<math::types::Color32> _pixels;
+    // A chain made before the upload (see the constructor that takes pixels); empty once uploaded.
+    std::vector<std::vector<math::types::Color32>> _madeMipLevels;
     std::int32_t _mipCount = 1;
     bool _mipChain = true;
     bool _readable = true;

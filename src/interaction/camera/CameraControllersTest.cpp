@@ -42,11 +42,13 @@ protected:
 };
 
 TEST_F(CameraControllersTest, TheVrCameraLeavesAVrControllerAloneThatWentBeforeTheScene) {
-    // The start scene leaves the VR controller to the service locator, which may let it go before the
-    // scene's components are torn down; the VR camera (bound to the main camera) must not call it then.
-    ASSERT_NE(core::InstanceLocator::Resolve<IVrController>(), nullptr);
-    core::InstanceLocator::UnregisterInstance<IVrController>(rig.Vr.get());
-    rig.Vr.reset();
+    // The service locator may let the VR controller go before the scene's components are torn down; the
+    // VR camera (bound to the main camera) must not call it then.
+    auto vr = std::make_shared<NoHeadsetVrController>();
+    core::InstanceLocator::RegisterInstance<IVrController>(std::static_pointer_cast<IVrController>(vr), true);
+    Frame();
+    core::InstanceLocator::UnregisterInstance<IVrController>(vr.get());
+    vr.reset();
     Frame();
     EXPECT_EQ(core::InstanceLocator::Resolve<IVrController>(), nullptr);
     // The scene is torn down after this body: a call into the freed controller is a sanitizer report.

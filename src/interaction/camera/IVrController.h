@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "core/messages/Event.h"
+#include "math/types/Quaternion.h"
 
 namespace qzr::interaction {
 
@@ -21,6 +23,8 @@ public:
     // Switches VR off; a failure is an exception.
     virtual void Disable() = 0;
     virtual core::Event<bool>& OnEnabledChanged() = 0;
+    // While the VR display shows the picture: the head's rotation within the camera container.
+    virtual std::optional<math::types::Quaternion> HeadRotation() const { return std::nullopt; }
 };
 
 // No headset: never available, enabling fails at once.

@@ -42,7 +42,8 @@ IVrController* VrCameraController::LiveVrController() const {
 void VrCameraController::Subscribe() {
     if (IVrController* const vr = LiveVrController(); vr != nullptr && !_enabledToken) {
         _enabledToken = vr->OnEnabledChanged().Subscribe([this](bool enabled) {
-            if (!enabled) {
+            // Only VR that this mode switched on sends the camera back.
+            if (!enabled && _pointer) {
                 SwitchToPreviousCamera();
             }
         });
@@ -87,6 +88,14 @@ void VrCameraController::OnSwitchTo(CameraController* previous) {
 }
 
 void VrCameraController::Update() {
+    // The head turns the eye within the container, which the camera modes yaw.
+    if (const IVrController* const vr = LiveVrController(); vr != nullptr && _pointer) {
+        if (const auto head = vr->HeadRotation()) {
+            if (engine::Camera* eye = MainCamera().CameraComponent()) {
+                eye->transform().setLocalRotation(*head);
+            }
+        }
+    }
     if (_alignInFrames > 0 && --_alignInFrames == 0) {
         _alignInFrames = -1;
         Align(_alignForward);

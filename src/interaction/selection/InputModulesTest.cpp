@@ -67,7 +67,6 @@ TEST_F(InputModulesTest, WhileVrIsOnNeitherModuleIsSupported) {
         bool enabled = false;
         core::Event<bool> changed;
     };
-    core::InstanceLocator::UnregisterInstance<IVrController>(rig.Vr.get());
     auto headset = std::make_shared<Headset>();
     core::InstanceLocator::RegisterInstance<IVrController>(headset, true);
     engine::SceneObject* modules = engine::SceneObject::Create("Modules");

@@ -162,11 +162,14 @@ TEST_F(SelectionClickTest, ALongPressOnATouchScreenTogglesAndTheClickEndingItSel
 }
 
 TEST_F(SelectionClickTest, SwitchingVrOnClearsTheSelection) {
+    auto vr = std::make_shared<NoHeadsetVrController>();
+    core::InstanceLocator::RegisterInstance<IVrController>(std::static_pointer_cast<IVrController>(vr), true);
     rig.Selection->SetSelection(kPicked, SelectOperation::Exclusive);
-    rig.Vr->OnEnabledChanged().Invoke(false);
+    vr->OnEnabledChanged().Invoke(false);
     EXPECT_FALSE(Selected().empty());
-    rig.Vr->OnEnabledChanged().Invoke(true);
+    vr->OnEnabledChanged().Invoke(true);
     EXPECT_TRUE(Selected().empty());
+    core::InstanceLocator::UnregisterInstance<IVrController>(vr.get());
 }
 
 TEST_F(SelectionClickTest, ADoubleClickCentresOnWhatLiesUnderThePointer) {

@@ -20,11 +20,13 @@
 #include "engine/render/Screen.h"
 #include "engine/resources/ResourceLocator.h"
 #include "engine/scene/LayerMask.h"
+#include "engine/scene/Transform.h"
 #include "model/render/ICommonViewsController.h"
 #include "model/render/IViewCamera.h"
 #include "model/render/PostProcessLayer.h"
 #include "model/render/QualityController.h"
 #include "model/streaming/ModelStats.h"
+#include "platform/vr/IVrDisplay.h"
 
 namespace qzr::model::render {
 
@@ -295,6 +297,40 @@ bool RenderCamera(engine::Camera* camera, const RenderController::RenderOptions&
     return true;
 }
 
+// While the VR display shows the picture, the scene camera draws the model once per eye, each into its part
+// of the target from the eye's place beside the head. False (and nothing drawn) without a running display.
+bool RenderStereoPair(const RenderController::RenderOptions& options) {
+    State& s = S();
+    if (!RenderController::VrModeEnabled() || s.sceneCamera == nullptr) {
+        return false;
+    }
+    const auto* display = core::InstanceLocator::Resolve<platform::IVrDisplay>();
+    if (display == nullptr || !display->SubsystemsRunning()) {
+        return false;
+    }
+    engine::Camera& camera = *s.sceneCamera;
+    engine::Transform& eye = camera.transform();
+    struct Restore {
+        engine::Camera& camera;
+        math::types::Vector3 position;
+        math::types::Rect rect;
+        ~Restore() {
+            camera.transform().setPosition(position);
+            camera.setRect(rect);
+        }
+    } restore{camera, eye.position(), camera.rect()};
+    const math::types::Vector3 right = eye.right();
+    for (const platform::VrEye which : {platform::VrEye::Left, platform::VrEye::Right}) {
+        eye.setPosition(restore.position + right * display->EyeOffset(which));
+        camera.setRect(display->EyeViewport(which));
+        // The post-processing works on the whole target: once, after the second eye.
+        RenderController::RenderOptions eyeOptions = options;
+        eyeOptions.DisablePostprocessing = options.DisablePostprocessing || which == platform::VrEye::Left;
+        RenderCamera(&camera, eyeOptions);
+    }
+    return true;
+}
+
 // The cameras of the options' mode; with `progress` (the 3D view only) the next part of a render of the
 // scene camera, and the overlays once it is complete. False when the scene changed under a render in parts.
 bool RenderModeCameras(const RenderController::RenderOptions& renderOptions,
@@ -317,7 +353,9 @@ bool RenderModeCameras(const RenderController::RenderOptions& renderOptions,
     ui.DontClear = false;
     switch (renderOptions.RenderMode) {
         case RenderMode::ThreeD:
-            if (!RenderCamera(s.sceneCamera, renderOptions, progress, stop)) {
+            if (progress == nullptr && RenderStereoPair(renderOptions)) {
+                // Both eyes are drawn.
+            } else if (!RenderCamera(s.sceneCamera, renderOptions, progress, stop)) {
                 return false;
             }
             if (progress != nullptr && !progress->complete) {

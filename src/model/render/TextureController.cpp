@@ -18,6 +18,7 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/ZipUtils.h"
 #include "model/render/IViewCamera.h"
+#include "model/render/TextureLoadJob.h"
 #include "model/streaming/ModelStats.h"
 #include "platform/access/FileDownload.h"
 #include "platform/access/RequestPath.h"
@@ -53,16 +54,6 @@ std::shared_ptr<engine::Texture> WhiteCubemap(std::int32_t size) {
     return cube;
 }
 
-// Levels are held as 8-bit RGBA whatever their files hold: a JPEG level decodes opaque.
-void CheckTextureFormat(SM::ImageFileFormat format) {
-    if (format != SM::ImageFileFormat::Png && format != SM::ImageFileFormat::Jpeg) {
-        core::Logger().LogWarning("Unknown texture file format: " +
-                                  std::string(format == SM::ImageFileFormat::Unknown
-                                                  ? "Unknown"
-                                                  : std::to_string(static_cast<int>(format))));
-    }
-}
-
 std::int64_t RoundToNextPowerOfTwo(std::int64_t value) {
     std::int64_t power = 1;
     while (power < value) {
@@ -75,16 +66,13 @@ bool IsCube(const TextureState& state) {
     return state.TextureInfo().TextureType == SM::TextureType::Cube;
 }
 
-constexpr std::int32_t kAnisoLevel = 8;
-
-// The GL device samples textures of any size fully.
-constexpr bool kAnySizeSupported = true;
-
 }  // namespace
 
 TextureController::TextureController(IViewCamera* camera) : _camera(camera) {}
 
 TextureController::~TextureController() {
+    // The decoding of levels writes only into what its loads share with it, but ends with the registry.
+    _decodeJobs.StopAndWait();
     // The routine and its loads refer to this registry.
     if (_updateRoutine) {
         core::ExecutionController::StopRoutine(_updateRoutine);
@@ -170,6 +158,9 @@ std::int32_t TextureController::AddProjectionTexture(std::span<const std::uint8_
     info.LodInfos = std::move(levels);
     _textureMapping[info.Id] = std::make_shared<TextureState>(info, _dummyCubemap);
     for (auto& [fileId, collection] : frames) {
+        // The builder counts from the number before its first level: the counter must stay above each
+        // level it gave, or the next texture's level would take the last one's file id.
+        _nextAvailableFileId = std::max(_nextAvailableFileId, fileId + 1);
         _customTextureStorage[fileId] = std::move(collection);
     }
     return info.Id;
@@ -415,6 +406,7 @@ std::int64_t TextureController::CalculateLoadableTextures(const std::vector<Text
     const auto maxSingle =
         static_cast<std::int64_t>(static_cast<float>(limit) * MaxSingleTextureMemoryFactor);
     std::int64_t used = 0;
+    const TextureDeviceLimits device = DeviceLimits();
     for (std::size_t i = 0; i < usages.size(); ++i) {
         TextureState& state = *usages[i].TextureState;
         const bool cube = IsCube(state);
@@ -430,7 +422,12 @@ std::int64_t TextureController::CalculateLoadableTextures(const std::vector<Text
                 continue;
             }
             const SM::TextureLodInfo& level = *levels[j];
-            const std::int64_t memory = CalculateRequiredMemory(level, kAnySizeSupported);
+            // The device cannot hold it, or it failed a moment ago: not even as the last level.
+            if (level.Width > device.MaxTextureSize || level.Height > device.MaxTextureSize ||
+                LevelFailedRecently(state.TextureInfo().Id, static_cast<std::int32_t>(j))) {
+                continue;
+            }
+            const std::int64_t memory = CalculateRequiredMemory(level, device.AnySizeSupported);
             const bool isNormal = level.Width <= normal && level.Height <= normal;
             if (j + 1 < levels.size()) {
                 if ((!usages[i].AllowExtremeQuality && !isNormal) || memory > maxSingle ||
@@ -457,7 +454,8 @@ std::int64_t TextureController::CalculateLoadableTextures(const std::vector<Text
         } else if (chosen) {
             const std::int64_t heldMemory =
                 held && levels[static_cast<std::size_t>(*held)]
-                    ? CalculateRequiredMemory(*levels[static_cast<std::size_t>(*held)], kAnySizeSupported)
+                    ? CalculateRequiredMemory(*levels[static_cast<std::size_t>(*held)],
+                                              device.AnySizeSupported)
                     : 0;
             const TextureLoadInfo info{usages[i].TextureState, *chosen, chosenMemory - heldMemory,
                                        static_cast<std::int32_t>(i)};
@@ -546,6 +544,7 @@ core::Routine TextureController::UpdateTextures() {
             }
         }
         _textureMapping.erase(id);
+        std::erase_if(_failedLevels, [id](const auto& entry) { return entry.first.first == id; });
     }
     _changedTextures.clear();
     _texturesToRemove.clear();
@@ -563,17 +562,13 @@ core::Routine TextureController::UpdateTextures() {
     BySize bySize;
     std::int64_t used = CalculateLoadableTextures(usages, byPriority, bySize, TextureMemoryLimit());
     auto watcher = std::make_shared<core::TimeWatcher>(static_cast<float>(MaxTimePerFrameForDownload));
-    struct Job {
-        TextureLoadInfo Info;
-        core::Routine Routine;
-    };
-    std::vector<Job> jobs;
+    std::vector<std::unique_ptr<TextureLoadInfoJob>> jobs;
     while (!byPriority.empty() || !jobs.empty()) {
         for (std::size_t i = 0; i < jobs.size();) {
-            if (!jobs[i].Routine.Step()) {
+            if (!jobs[i]->Step()) {
                 // A level that could not be loaded leaves the memory of the one held, counted already.
-                if (jobs[i].Info.Texture->LoadedLodLevel() == jobs[i].Info.NewLod) {
-                    used += jobs[i].Info.MemorySizeChange;
+                if (jobs[i]->LoadInfo.Texture->LoadedLodLevel() == jobs[i]->LoadInfo.NewLod) {
+                    used += jobs[i]->LoadInfo.MemorySizeChange;
                 }
                 jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(i));
             } else {
@@ -595,15 +590,15 @@ core::Routine TextureController::UpdateTextures() {
         while (jobs.size() < MaxConcurrentTextureLoads && !byPriority.empty()) {
             TextureLoadInfo next = *byPriority.begin();
             std::int64_t planned = used;
-            for (const Job& job : jobs) {
-                planned += std::max<std::int64_t>(job.Info.MemorySizeChange, 0);
+            for (const auto& job : jobs) {
+                planned += std::max<std::int64_t>(job->LoadInfo.MemorySizeChange, 0);
             }
             if (next.MemorySizeChange + planned > TextureMemoryLimit()) {
                 next = *bySize.begin();
             }
             byPriority.erase(next);
             bySize.erase(next);
-            jobs.push_back({next, LoadLevel(next, watcher)});
+            jobs.push_back(std::make_unique<TextureLoadInfoJob>(next, watcher, *this));
         }
         co_yield nullptr;
         watcher->Reset();
@@ -655,66 +650,14 @@ core::Routine TextureController::ReadLevelFrames(SM::TextureLodInfo level, SM::T
     }
 }
 
-core::Routine TextureController::LoadLevel(TextureLoadInfo info, std::shared_ptr<core::TimeWatcher> watcher) {
-    TextureState& state = *info.Texture;
-    const auto& levelPointer = state.TextureInfo().LodInfos[static_cast<std::size_t>(info.NewLod)];
-    if (!levelPointer) {
-        co_return;
-    }
-    const SM::TextureLodInfo level = *levelPointer;
-    SM::TextureFrameCollection frames;
-    bool read = false;
-    co_yield ReadLevelFrames(level, frames, read);
-    if (!read) {
-        co_return;
-    }
-    CheckTextureFormat(level.FileFormat);
-    std::shared_ptr<engine::Texture> built;
-    switch (state.TextureInfo().TextureType) {
-        case SM::TextureType::TwoD: {
-            auto texture = std::make_shared<engine::Texture2D>(level.Width, level.Height, true);
-            texture->setFilterMode(engine::FilterMode::Trilinear);
-            texture->setAnisoLevel(kAnisoLevel);
-            for (const SM::TextureFrame& frame : frames.Frames) {
-                if (frame.ImageData && !texture->LoadImage(*frame.ImageData, true)) {
-                    core::Logger().LogError("A texture frame could not be decoded");
-                }
-                if (!watcher->AnyTimeLeft()) {
-                    co_yield nullptr;
-                }
-            }
-            built = texture;
-            break;
-        }
-        case SM::TextureType::Cube: {
-            // Faces are square: the level's width is their side.
-            auto cube = std::make_shared<engine::Cubemap>(level.Width, true);
-            cube->setFilterMode(engine::FilterMode::Trilinear);
-            cube->setAnisoLevel(kAnisoLevel);
-            for (const SM::TextureFrame& frame : frames.Frames) {
-                const engine::CubeFace face = ConvertFaceIndexToFace(frame.CubemapFace);
-                engine::Texture2D decoded(1, 1, false);
-                if (!frame.ImageData || !decoded.LoadImage(*frame.ImageData)) {
-                    core::Logger().LogError("A cube map face could not be decoded");
-                } else if (decoded.width() != level.Width || decoded.height() != level.Width) {
-                    core::Logger().LogError("A cube map face of " + std::to_string(decoded.width()) + "x" +
-                                            std::to_string(decoded.height()) + " does not fit faces of " +
-                                            std::to_string(level.Width));
-                } else {
-                    cube->SetPixels32(decoded.GetPixels32(), face);
-                }
-                if (!watcher->AnyTimeLeft()) {
-                    co_yield nullptr;
-                }
-            }
-            cube->Apply(true, true);
-            built = cube;
-            break;
-        }
-        default:
-            co_return;  // a texture of no known kind keeps its stand-in
-    }
-    state.UpdateTexture(built, built, info.NewLod);
+void TextureController::NoteFailedLevel(std::int32_t textureId, std::int32_t lodLevel) {
+    _failedLevels[{textureId, lodLevel}] = core::Time::RealtimeSinceStartup();
+}
+
+bool TextureController::LevelFailedRecently(std::int32_t textureId, std::int32_t lodLevel) const {
+    const auto found = _failedLevels.find({textureId, lodLevel});
+    return found != _failedLevels.end() &&
+           core::Time::RealtimeSinceStartup() - found->second < FailedLevelRetryDelay;
 }
 
 }  // namespace qzr::model::render

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -11,11 +12,13 @@
 #include <vector>
 
 #include "core/jobs/ExecutionController.h"
+#include "core/jobs/JobScope.h"
 #include "core/jobs/Routine.h"
 #include "engine/scene/Component.h"
 #include "math/types/Quaternion.h"
 #include "math/types/Vector3.h"
 #include "model/render/TextureConfiguration.h"
+#include "model/render/TextureLevelData.h"
 #include "model/render/TextureState.h"
 #include "model/schema/PanoramaMessages.h"
 #include "model/schema/TextureMessages.h"
@@ -51,6 +54,8 @@ public:
     static constexpr std::int64_t LowQualityMemoryReserve = 10485760;
     static constexpr float MaxSingleTextureMemoryFactor = 0.7F;
     static constexpr double MaxTimePerFrameForDownload = 0.05;
+    // A level that could not be fetched or decoded is planned again only after this many seconds.
+    static constexpr double FailedLevelRetryDelay = 30.0;
 
     // Orders texture uses by their distance to the camera, nearest first.
     struct TextureIdentifierCameraDistanceComparer {
@@ -133,6 +138,15 @@ public:
     void ResetTexture(TextureState& state);
     bool IsUpdating() const { return static_cast<bool>(_updateRoutine); }
 
+    // What the current graphics device holds: levels beyond its largest size are never planned, and the
+    // budget counts sizes as the device stores them.
+    TextureDeviceLimits DeviceLimits() const { return TextureDeviceLimits::OfCurrentDevice(); }
+    // The workers that decode levels; they end before the registry does.
+    core::JobScope& DecodeJobs() { return _decodeJobs; }
+    // Keeps a level that failed out of the plans for FailedLevelRetryDelay seconds.
+    void NoteFailedLevel(std::int32_t textureId, std::int32_t lodLevel);
+    bool LevelFailedRecently(std::int32_t textureId, std::int32_t lodLevel) const;
+
     // The cube-map face a stored face goes into (the two Y faces change sides); a value outside 1 to 6 is
     // an ArgumentOutOfRangeError.
     static engine::CubeFace ConvertFaceIndexToFace(SerializationModel::CubemapFace face);
@@ -167,7 +181,6 @@ protected:
 private:
     IViewCamera* _camera;
     core::Routine UpdateTextures();
-    core::Routine LoadLevel(TextureLoadInfo info, std::shared_ptr<core::TimeWatcher> watcher);
     std::int64_t TextureMemoryLimit() const;
     std::unique_ptr<TextureIdentifier> MakeIdentifier(TextureConfiguration configuration,
                                                       const math::types::Vector3& position,
@@ -191,6 +204,9 @@ private:
     // Every identifier made here and still alive, told when the registry goes first.
     std::unordered_set<TextureIdentifier*> _identifiers;
     CubeImageBuilder _cubeImageBuilder;
+    // (texture id, level) → real time of the failure.
+    std::map<std::pair<std::int32_t, std::int32_t>, double> _failedLevels;
+    core::JobScope _decodeJobs;
 };
 
 }  // namespace qzr::model::render

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "base/Errors.h"
@@ -15,10 +17,13 @@
 #include "engine/Application.h"
 #include "engine/device/NullGraphicsDevice.h"
 #include "engine/render/Cubemap.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "model/render/TextureLevelData.h"
+#include "model/render/TextureLoadJob.h"
 #include "platform/download/FileDownloader.h"
 #include "shared/images/ImageCodec.h"
 #include "testing/core/TestClock.h"
@@ -94,9 +99,12 @@ protected:
         });
     }
 
+    // Levels decode on workers, in real time: frames run until the condition holds, a minute at most.
     void FramesUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 20 && !done(); ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
             Frame(0.3);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
 
@@ -128,9 +136,7 @@ TEST_F(TextureControllerTest, CustomTexturesAreRegisteredUsedAndRemoved) {
     use->Enabled = true;
     registry->UpdateTextureUsage(*use);
     EXPECT_TRUE(registry->HasPendingChanges());
-    for (int i = 0; i < 20 && !state->LoadedLodLevel(); ++i) {
-        Frame(0.3);
-    }
+    FramesUntil([&] { return state->LoadedLodLevel().has_value(); });
     ASSERT_EQ(state->LoadedLodLevel(), std::optional<std::int32_t>(0));
     EXPECT_NE(state->ActiveTexture(), registry->GetDummyTexture(SM::TextureType::TwoD));
     EXPECT_EQ(updates, 1);
@@ -272,9 +278,8 @@ TEST_F(TextureControllerTest, PicturesBecomeCubeTexturesWithTheYFacesSwapped) {
     ASSERT_NE(brokenUse, nullptr);
     brokenUse->Enabled = true;
     registry->UpdateTextureUsage(*brokenUse);
-    for (int i = 0; i < 6; ++i) {
-        Frame(0.3);
-    }
+    Frame(1.5);
+    FramesUntil([&] { return !registry->IsUpdating(); });
     EXPECT_FALSE(registry->IsUpdating());
     EXPECT_EQ(brokenUse->Configuration().State->ActiveTexture(), dummy);
 }
@@ -426,6 +431,238 @@ TEST(ModelTextureTest, LevelsLoadFromThePackageAndAMissingFileKeepsTheStandIn) {
     core::InstanceLocator::UnregisterInstance(paths.get());
     core::InstanceLocator::UnregisterInstance(collection.get());
     std::filesystem::remove_all(root);
+}
+
+std::vector<std::uint8_t> Picture(int width, int height, std::uint8_t value = 120) {
+    shared::Image image;
+    image.width = width;
+    image.height = height;
+    image.rgba.assign(static_cast<std::size_t>(width) * height * 4, value);
+    return shared::ImageCodec::EncodePng(image);
+}
+
+std::shared_ptr<SM::TextureLodInfo> SharedLevel(int width, int height, int fileId = 1) {
+    auto level = std::make_shared<SM::TextureLodInfo>();
+    level->Width = width;
+    level->Height = height;
+    level->FrameCount = 1;
+    level->FileId = fileId;
+    level->FileFormat = SM::ImageFileFormat::Png;
+    return level;
+}
+
+TEST_F(TextureControllerTest, PlansOnlyLevelsTheDeviceHoldsAndCountsThemAsItStoresThem) {
+    constexpr std::int64_t kGiB = std::int64_t{1} << 30;
+    struct Case {
+        const char* name;
+        std::int32_t maxTextureSize;
+        bool anySize;
+        std::vector<std::pair<int, int>> levels;
+        bool firstLevelFailed;
+        std::optional<std::int32_t> chosen;
+        std::int64_t memory;  // of the chosen level
+    };
+    const std::vector<Case> cases = {
+        // 8192 is above the normal limit of 4096 for a use without extreme quality.
+        {"normal limit", 16384, true, {{8192, 8192}, {4096, 4096}, {1024, 1024}}, false, 1, 89456116},
+        {"device of 2048", 2048, true, {{8192, 8192}, {4096, 4096}, {1024, 1024}}, false, 2, 5591007},
+        // Not even the last level is planned when the device cannot make it.
+        {"too large a last level", 512, true, {{1024, 1024}}, false, std::nullopt, 0},
+        {"any size", 4096, true, {{1000, 600}}, false, 0, 3199200},
+        {"powers of two only", 4096, false, {{1000, 600}}, false, 0, 5591007},
+        {"a failed level waits", 4096, true, {{1024, 1024}, {256, 256}}, true, 1, 349438},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device->mutableCapabilities().maxTextureSize = c.maxTextureSize;
+        device->mutableCapabilities().supportsNonPowerOfTwoTextures = c.anySize;
+        SM::TextureInfo info;
+        info.Id = 40;
+        info.TextureType = SM::TextureType::TwoD;
+        for (const auto& [w, h] : c.levels) {
+            info.LodInfos.push_back(SharedLevel(w, h));
+        }
+        auto state = std::make_shared<TextureState>(info, registry->GetDummyTexture(SM::TextureType::TwoD));
+        if (c.firstLevelFailed) {
+            registry->NoteFailedLevel(40, 0);
+        }
+        TextureController::ByPriority byPriority;
+        TextureController::BySize bySize;
+        registry->CalculateLoadableTextures({{state, false, 1.0F}}, byPriority, bySize, kGiB);
+        if (!c.chosen) {
+            EXPECT_TRUE(byPriority.empty());
+            continue;
+        }
+        ASSERT_EQ(byPriority.size(), 1U);
+        EXPECT_EQ(byPriority.begin()->NewLod, *c.chosen);
+        EXPECT_EQ(byPriority.begin()->MemorySizeChange, c.memory);
+        if (c.firstLevelFailed) {
+            // Once the delay has passed the level is planned again.
+            clock.Advance(TextureController::FailedLevelRetryDelay + 1.0);
+            byPriority.clear();
+            bySize.clear();
+            registry->CalculateLoadableTextures({{state, false, 1.0F}}, byPriority, bySize, kGiB);
+            ASSERT_EQ(byPriority.size(), 1U);
+            EXPECT_EQ(byPriority.begin()->NewLod, 0);
+        }
+    }
+}
+
+TEST_F(TextureControllerTest, ALoadedLevelReachesTheDeviceWithItsWholeMipChainAndTrilinearFiltering) {
+    device->setRecordsTextures(true);
+    const std::int32_t id = registry->Add2DTexture(Picture(100, 60));
+    auto use = registry->CreateTextureIdentifier(id, {0, 0, 0});
+    use->Enabled = true;
+    registry->UpdateTextureUsage(*use);
+    const auto state = use->Configuration().State;
+    FramesUntil([&] { return state->LoadedLodLevel().has_value(); });
+    ASSERT_EQ(state->LoadedLodLevel(), std::optional<std::int32_t>(0));
+    state->ActiveTexture()->Bind(*device);
+
+    ASSERT_FALSE(device->createdTextures().empty());
+    const engine::TextureDescription& made = device->createdTextures().back();
+    EXPECT_EQ(made.width, 100);
+    EXPECT_EQ(made.height, 60);
+    EXPECT_EQ(made.mipCount, 7);
+    EXPECT_EQ(made.filter, engine::FilterMode::Trilinear);
+    EXPECT_EQ(made.anisoLevel, 8);
+    // Every level was made on the worker and written as it is; the device computes none.
+    std::vector<std::pair<int, int>> written;
+    for (const auto& write : device->textureWrites()) {
+        written.emplace_back(write.rect.width, write.rect.height);
+    }
+    const std::vector<std::pair<int, int>> chain = {{100, 60}, {50, 30}, {25, 15}, {12, 7},
+                                                    {6, 3},    {3, 1},   {1, 1}};
+    EXPECT_EQ(written, chain);
+    EXPECT_EQ(device->generatedMipmaps(), 0);
+}
+
+TEST(TextureLevelData, TheClaimedSizeIsCheckedBeforeAnythingIsDecoded) {
+    struct Case {
+        const char* name;
+        SM::TextureType type;
+        int claimedWidth;
+        int claimedHeight;
+        std::vector<SM::TextureFrame> frames;
+        std::string error;  // empty: decodes
+    };
+    using F = SM::CubemapFace;
+    const std::vector<Case> cases = {
+        {"fits", SM::TextureType::TwoD, 4, 2, {{Picture(4, 2), F::Undefined}}, ""},
+        {"the last frame counts",
+         SM::TextureType::TwoD,
+         4,
+         2,
+         {{Picture(4, 2, 1), F::Undefined}, {Picture(4, 2, 9), F::Undefined}},
+         ""},
+        {"larger than the device",
+         SM::TextureType::TwoD,
+         8192,
+         8,
+         {{Picture(4, 2), F::Undefined}},
+         "Texture level file 1: its size 8192x8 is beyond the device's limit of 4096"},
+        {"no size", SM::TextureType::TwoD, 0, 2, {{Picture(4, 2), F::Undefined}}, "its size 0x2"},
+        {"another size than claimed",
+         SM::TextureType::TwoD,
+         8,
+         8,
+         {{Picture(4, 2), F::Undefined}},
+         "frame 0 is 4x2, not the 8x8 the level claims"},
+        {"no frames", SM::TextureType::TwoD, 4, 2, {}, "it holds no frame"},
+        {"no image", SM::TextureType::TwoD, 4, 2, {{std::nullopt, F::Undefined}}, "frame 0 holds no image"},
+        {"no picture",
+         SM::TextureType::TwoD,
+         4,
+         2,
+         {{std::vector<std::uint8_t>{1, 2, 3, 4}, F::Undefined}},
+         "frame 0 is no picture"},
+        {"a cube face", SM::TextureType::Cube, 2, 0, {{Picture(2, 2), F::PositiveY}}, ""},
+        {"a cube face without a number",
+         SM::TextureType::Cube,
+         2,
+         2,
+         {{Picture(2, 2), F::Undefined}},
+         "Cube map face 0 is out of range."},
+        {"a texture of no kind",
+         SM::TextureType::Unknown,
+         2,
+         2,
+         {{Picture(2, 2), F::Undefined}},
+         "no known kind"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SM::TextureFrameCollection frames;
+        frames.Frames = c.frames;
+        const auto level = SharedLevel(c.claimedWidth, c.claimedHeight);
+        const TextureDeviceLimits limits{4096, true};
+        if (c.error.empty()) {
+            const DecodedTextureLevel decoded = DecodeTextureLevel(frames, *level, c.type, limits);
+            if (c.type == SM::TextureType::Cube) {
+                // Stored positive Y goes into the device's negative Y face.
+                EXPECT_EQ(decoded.Faces[static_cast<std::size_t>(engine::CubeFace::NegativeY)].size(), 4U);
+                EXPECT_TRUE(decoded.Faces[static_cast<std::size_t>(engine::CubeFace::PositiveY)].empty());
+            } else {
+                EXPECT_EQ(decoded.Pixels.size(), 8U);
+                EXPECT_EQ(decoded.Pixels.front().r, c.frames.size() == 2 ? 9 : 120);
+                EXPECT_EQ(decoded.MipLevels.size(), 2U);  // 2x1, 1x1
+            }
+            continue;
+        }
+        try {
+            DecodeTextureLevel(frames, *level, c.type, limits);
+            ADD_FAILURE() << "no error";
+        } catch (const base::FormatError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST_F(TextureControllerTest, ALevelThatFailsToDecodeKeepsTheStandInAndIsNotRetriedAtOnce) {
+    // A custom level that claims a size its picture does not have.
+    const std::int32_t id = registry->Add2DTexture(Picture(4, 2), 64, 64, SM::ImageFileFormat::Png);
+    auto use = registry->CreateTextureIdentifier(id, {0, 0, 0});
+    use->Enabled = true;
+    registry->UpdateTextureUsage(*use);
+    const auto state = use->Configuration().State;
+    clock.Advance(1.5);
+    FramesUntil([&] { return registry->LevelFailedRecently(id, 0); });
+    EXPECT_TRUE(registry->LevelFailedRecently(id, 0));
+    FramesUntil([&] { return !registry->IsUpdating(); });
+    EXPECT_FALSE(state->LoadedLodLevel().has_value());
+    EXPECT_EQ(state->ActiveTexture(), registry->GetDummyTexture(SM::TextureType::TwoD));
+}
+
+TEST_F(TextureControllerTest, ACustomLevelIsFetchedInTheFirstStep) {
+    const std::int32_t id = registry->Add2DTexture(Picture(4, 2));
+    // A level the texture has, and one it lacks.
+    for (const auto& [lod, frameCount] : {std::pair{0, 1}, std::pair{3, 0}}) {
+        std::optional<SM::TextureFrameCollection> frames;
+        int calls = 0;
+        TextureLoadJob job(*registry->GetTextureInfo(id), lod, *registry,
+                           [&](std::optional<SM::TextureFrameCollection> result) {
+                               frames = std::move(result);
+                               ++calls;
+                           });
+        EXPECT_FALSE(job.Step());
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(frames.has_value(), frameCount > 0);
+        EXPECT_EQ(frames ? frames->Frames.size() : 0U, static_cast<std::size_t>(frameCount));
+    }
+}
+
+TEST_F(TextureControllerTest, ATextureAddedAfterAProjectionTextureKeepsItsFramesApart) {
+    UseCubeBuilder({SM::CubemapFace::PositiveX, SM::CubemapFace::NegativeX});
+    const std::int32_t cube = registry->AddProjectionTexture(Png(8, 4), SM::TextureProjectionType::Cube);
+    const std::int32_t flat = registry->Add2DTexture(Png(4, 2));
+    const std::int32_t cubeFile = registry->GetTextureInfo(cube)->LodInfos.back()->FileId;
+    const std::int32_t flatFile = registry->GetTextureInfo(flat)->LodInfos.back()->FileId;
+    EXPECT_NE(cubeFile, flatFile);
+    SM::TextureFrameCollection frames;
+    ASSERT_TRUE(registry->TryGetCustomTexture(cubeFile, frames));
+    EXPECT_EQ(frames.Frames.size(), 2U);
+    ASSERT_TRUE(registry->TryGetCustomTexture(flatFile, frames));
+    EXPECT_EQ(frames.Frames.size(), 1U);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpacerItem>
@@ -283,7 +284,26 @@ constexpr FlightMode kFlightModes[] = {
      "LeftMenu/CameraMode/TT_FlightMode", "Fly freely through the model"},
     {FlightModeToggleCommand::ToggleGroupType::Walk, "walk", "Walk", "LeftMenu/CameraMode/TT_WalkMode",
      "Walk through the model, behind the focused avatar"},
+    {FlightModeToggleCommand::ToggleGroupType::Vr, "vr", "VR", "LeftMenu/CameraMode/TT_VrMode", "VR mode"},
 };
+
+// The VR entry can be chosen only while VR can be used on this device (the GUI state VrAvailable).
+void FollowVrAvailability(const FlightMode& mode, QWidget* entry) {
+    if (mode.Type != FlightModeToggleCommand::ToggleGroupType::Vr) {
+        return;
+    }
+    QPointer<QWidget> widget(entry);
+    const core::GuiStateHandler* store = core::GuiStateHandler::Instance();
+    entry->setEnabled(store != nullptr && store->GetValue<bool>(core::ConfigKey::VrAvailable));
+    const auto token = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+        [widget](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& e) {
+            if (e.Key == core::ConfigKey::VrAvailable && widget) {
+                widget->setEnabled(e.GetNewValue<bool>());
+            }
+        });
+    QObject::connect(entry, &QObject::destroyed,
+                     [token] { core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(token); });
+}
 
 QString FlightModeCaption(const std::string& mode) {
     for (const FlightMode& m : kFlightModes) {
@@ -316,6 +336,7 @@ engine::SceneObject* AddFlightModeChoice(const Place& place) {
         option->setText(Caption(QString::fromUtf8(mode.Caption)));
         option->setToolTip(QString::fromStdString(MenuText(mode.TooltipTerm, mode.Tooltip)));
         layout->addWidget(option);
+        FollowVrAvailability(mode, option);
         engine::SceneObject::Create(place.Prefix + "FlightMode_" + mode.Name, object)
             ->AddComponent<FlightModeToggleCommand>(new UiToggle(option), mode.Type, choice,
                                                     Caption(QString::fromUtf8(mode.Caption)));
@@ -337,6 +358,7 @@ void AddFlightModeButtons(const Place& place) {
         QToolButton* button =
             NewButton(place, std::string("FlightMode_") + mode.Name, QString::fromUtf8(mode.Caption),
                       MenuTip(mode.TooltipTerm, mode.Tooltip));
+        FollowVrAvailability(mode, button);
         engine::SceneObject* object =
             engine::SceneObject::Create(place.Prefix + "FlightMode_" + mode.Name, place.Object);
         object->AddComponent<MenuItem>(button, UIID::CameraModes);

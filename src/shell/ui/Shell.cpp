@@ -18,7 +18,6 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/EngineView.h"
 #include "engine/ui/ScreenCanvas.h"
-#include "interaction/camera/IVrController.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
 #include "platform/auth/AuthenticationManager.h"
@@ -135,7 +134,7 @@ void RegisterServices(platform::IMessageBoxService& boxes) {
     RegisterService<FileChooserManager>(&boxes);
     RegisterService<CalendarManager>();
     InstallDocumentLoading(boxes);
-    // The hidden menu items: the loaded configurations and the VR display set them.
+    // The hidden menu items: the loaded configurations and the VR mode switch set them.
     if (auto* kept = core::InstanceLocator::Resolve<MenuItemManager>()) {
         // Kept from an earlier window of this run: the menus of this one wait for it to be announced.
         core::InitializationObserver::Notify(kept);
@@ -144,23 +143,6 @@ void RegisterServices(platform::IMessageBoxService& boxes) {
         auto manager = std::make_shared<MenuItemManager>();
         core::InstanceLocator::RegisterInstance<MenuItemManager>(manager, true);
         core::InstanceLocator::MarkLongLived<MenuItemManager>();
-        // While the VR display is on the whole menu is hidden; the list before comes back afterwards.
-        core::InitializationObserver::Observe<interaction::IVrController>(
-            [weak = std::weak_ptr<MenuItemManager>(manager)](interaction::IVrController* vr) {
-                auto before = std::make_shared<std::vector<std::string>>();
-                vr->OnEnabledChanged().Subscribe([weak, before](bool on) {
-                    const auto menu = weak.lock();
-                    if (!menu) {
-                        return;
-                    }
-                    if (on) {
-                        *before = menu->Config();
-                        menu->SetConfig({"All"});
-                    } else {
-                        menu->SetConfig(*before);
-                    }
-                });
-            });
     }
     if (core::InstanceLocator::Resolve<platform::IStatusBar>() == nullptr) {
         core::InstanceLocator::RegisterInstance<platform::IStatusBar>(std::make_shared<StatusbarErrors>(),

@@ -14,7 +14,6 @@
 #include "engine/Application.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EngineView.h"
-#include "interaction/camera/IVrController.h"
 #include "interaction/selection/Selection.h"
 #include "platform/access/IStatusBar.h"
 #include "shell/MenuItemManager.h"
@@ -29,17 +28,6 @@
 
 namespace qzr::shell {
 namespace {
-
-class FakeVr final : public interaction::IVrController {
-public:
-    bool Available() const override { return true; }
-    bool Enabled() const override { return false; }
-    bool DisplayActive() const override { return false; }
-    void TryEnable(std::function<void(bool)>) override {}
-    void Disable() override {}
-    core::Event<bool>& OnEnabledChanged() override { return changed; }
-    core::Event<bool> changed;
-};
 
 // The shell around the real 3D view: the strip and status bar beside it, the loading screen over it.
 TEST(ShellTest, TheShellLaysOutAroundTheViewAndItsOverlaysCoverIt) {
@@ -124,19 +112,6 @@ TEST(ShellTest, TheShellLaysOutAroundTheViewAndItsOverlaysCoverIt) {
         EXPECT_TRUE(testing::ShowsText(window.get(), "Loading octree"));
         EXPECT_LT(qGray(shot.pixel(viewArea.left() + 3, viewArea.top() + 3)), 90);
         LoadingScreen::SetEnabled(false);
-
-        // The VR display hides the whole menu and gives back the hidden items it found.
-        auto* menu = core::InstanceLocator::Resolve<MenuItemManager>();
-        ASSERT_NE(menu, nullptr);
-        menu->SetConfig({"Fit"});
-        auto vr = std::make_shared<FakeVr>();
-        core::InstanceLocator::RegisterInstance<interaction::IVrController>(vr, true);
-        vr->changed.Invoke(true);
-        EXPECT_EQ(menu->Config(), std::vector<std::string>{"All"});
-        vr->changed.Invoke(false);
-        EXPECT_EQ(menu->Config(), std::vector<std::string>{"Fit"});
-        menu->SetConfig({});
-        core::InstanceLocator::UnregisterInstance<interaction::IVrController>(vr.get());
 
         // The window's close asks first.
         EXPECT_FALSE(ShellAllowsQuit());

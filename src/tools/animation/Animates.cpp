@@ -44,6 +44,10 @@ int HexByte(std::string_view text) {
 
 }  // namespace
 
+bool Animates::Remove(const AnimateBase* element) {
+    return std::erase_if(_elements, [element](const auto& owned) { return owned.get() == element; }) > 0;
+}
+
 std::vector<std::string_view> SplitList(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;

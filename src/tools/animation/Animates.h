@@ -33,6 +33,8 @@ public:
     // Appends in the given order, as the file reader does.
     void Append(std::unique_ptr<AnimateBase> element) { _elements.push_back(std::move(element)); }
 
+    // Takes the element out of the list; false when it is not in it.
+    bool Remove(const AnimateBase* element);
     const std::vector<std::unique_ptr<AnimateBase>>& Elements() const { return _elements; }
     std::size_t Count() const { return _elements.size(); }
 

@@ -16,7 +16,7 @@
 #include "model/schema/DrawingElement.h"
 #include "model/schema/PictureMessages.h"
 #include "platform/access/RequestPath.h"
-#include "tools/mapping/ProjectionConfiguration.h"
+#include "tools/projection/ProjectionConfiguration.h"
 
 namespace qzr::tools {
 

@@ -25,7 +25,15 @@ constexpr const char* TermArea = "Resources/Prefabs/UI/";
 }  // namespace
 
 TwoDToThreeDController::TwoDToThreeDController(core::ExecutionController* jobs, FileLoader loadFile)
-    : _jobs(jobs), _loadFile(std::move(loadFile)) {}
+    : _jobs(jobs), _loadFile(std::move(loadFile)) {
+    for (const tools::VisibleBorder side : {tools::VisibleBorder::North, tools::VisibleBorder::South,
+                                            tools::VisibleBorder::East, tools::VisibleBorder::West}) {
+        _visiblePageBorders.emplace_back(side);
+    }
+    for (PageVisibleBorderHandler& line : _visiblePageBorders) {
+        _borderExitTokens.push_back(line.OnPointerExitEvent.Subscribe([this] { UpdateVisibleBorderSize(); }));
+    }
+}
 
 TwoDToThreeDController::~TwoDToThreeDController() {
     *_alive = false;
@@ -49,6 +57,54 @@ void TwoDToThreeDController::SetVisibleBorder(const math::types::Rect& border) {
     b.width = std::clamp(b.width, minimum, 1.0F - b.x);
     b.height = std::clamp(b.height, minimum, 1.0F - b.y);
     _currentVisibleBorder = b;
+}
+
+void TwoDToThreeDController::InitVisibleBorderSize() {
+    for (PageVisibleBorderHandler& line : _visiblePageBorders) {
+        line.Init(_pageSize, _currentVisibleBorder);
+    }
+    OnVisibleBorderChanged.Invoke();
+}
+
+void TwoDToThreeDController::UpdateVisibleBorderSize() {
+    float north = 0;
+    float south = 0;
+    float east = 0;
+    float west = 0;
+    for (const PageVisibleBorderHandler& line : _visiblePageBorders) {
+        const float size = line.GetFractionalBorderSize();
+        switch (line.BorderType) {
+            case tools::VisibleBorder::North:
+                north = size;
+                break;
+            case tools::VisibleBorder::South:
+                south = size;
+                break;
+            case tools::VisibleBorder::East:
+                east = size;
+                break;
+            case tools::VisibleBorder::West:
+                west = size;
+                break;
+            case tools::VisibleBorder::None:
+                break;
+        }
+    }
+    SetVisibleBorder({west, south, 1.0F - east - west, 1.0F - north - south});
+    // Lines that crossed are put back where the kept border is.
+    for (PageVisibleBorderHandler& line : _visiblePageBorders) {
+        line.Init(line.PageSize(), _currentVisibleBorder);
+    }
+    OnVisibleBorderChanged.Invoke();
+}
+
+void TwoDToThreeDController::UpdateVisibleBorderActive() {
+    const bool orthogonal =
+        (_currentActiveFile != nullptr && _currentActiveFile->ProjectionConfiguration &&
+         _currentActiveFile->ProjectionConfiguration->MappingType == MappingType::Orthogonal) ||
+        (_points != nullptr && _points->ChosenMappingType() == MappingType::Orthogonal);
+    _visibleBorderActive = orthogonal;
+    OnVisibleBorderChanged.Invoke();
 }
 
 void TwoDToThreeDController::SetFocalLength(float value) {
@@ -375,6 +431,8 @@ void TwoDToThreeDController::Create2DPdf(Entry& entry, std::vector<std::uint8_t>
         _pageSize = _view->ShowPage(&*_pagePdf, entry.GetPath().value_or(entry.Name.value_or(std::string())));
     }
     ApplyConfig(entry);
+    InitVisibleBorderSize();
+    UpdateVisibleBorderActive();
     _loading = true;
     if (_view != nullptr) {
         _view->SetLoading(true);
@@ -431,6 +489,8 @@ void TwoDToThreeDController::Unload2DPdf() {
     SetFocalLength(_defaultFocalLength);
     SetOrthogonalAlpha(_defaultOrthogonalAlpha);
     AxisOffset = 0;
+    _visibleBorderActive = true;
+    OnVisibleBorderChanged.Invoke();
 }
 
 void TwoDToThreeDController::JpgToPdfCallback(const std::vector<std::uint8_t>& jpgBytes,

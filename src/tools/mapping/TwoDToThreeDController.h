@@ -18,6 +18,7 @@
 #include "math/types/Rect.h"
 #include "math/types/Vector2.h"
 #include "shared/io/ChunkedStream.h"
+#include "tools/mapping/PageVisibleBorderHandler.h"
 #include "tools/mapping/ProjectionMappingConfiguration.h"
 
 namespace qzr::core {
@@ -97,6 +98,12 @@ public:
     std::weak_ptr<void> Lifetime() const { return _alive; }
     void SetMeasurementPoints(IMappingMeasurementPoints* points) { _points = points; }
     void SetMapper(ITwoDToThreeDMapper* mapper) { _mapper = mapper; }
+    // A status-bar message of the mapping, through the view (none without one).
+    void ShowMessage(const std::string& text, bool isError) {
+        if (_view != nullptr) {
+            _view->ShowMessage(text, isError);
+        }
+    }
 
     ProjectionMappingConfiguration& Configuration() { return _configuration; }
     Entry* CurrentActiveFile() const { return _currentActiveFile; }
@@ -107,6 +114,16 @@ public:
     math::types::Vector2 PageSize() const { return _pageSize; }
     const math::types::Rect& VisibleBorder() const { return _currentVisibleBorder; }
     void SetVisibleBorder(const math::types::Rect& border);
+    // The page's four border lines (north, south, east, west), placed for the visible border.
+    std::vector<PageVisibleBorderHandler>& VisiblePageBorders() { return _visiblePageBorders; }
+    // The lines are shown for orthogonal mappings only (the stored one or the type chosen).
+    bool VisibleBorderActive() const { return _visibleBorderActive; }
+    void InitVisibleBorderSize();
+    // Reads the visible border back from the lines, after one was dragged.
+    void UpdateVisibleBorderSize();
+    void UpdateVisibleBorderActive();
+    // Changes of the border's lines or their visibility, for the page view.
+    core::Event<> OnVisibleBorderChanged;
 
     float FocalLength() const { return _focalLength; }
     void SetFocalLength(float value);
@@ -197,6 +214,9 @@ private:
     ITwoDToThreeDMapper* _mapper = nullptr;
     bool _is2DTo3DMapperUIActive = false;
     math::types::Rect _currentVisibleBorder{0, 0, 1, 1};
+    std::vector<PageVisibleBorderHandler> _visiblePageBorders;
+    std::vector<core::Event<>::Token> _borderExitTokens;
+    bool _visibleBorderActive = true;
     Entry* _currentActiveFile = nullptr;
     ProjectionMappingConfiguration _configuration;
     std::optional<std::vector<std::uint8_t>> _pagePdf;

@@ -31,12 +31,12 @@ struct MeasureCameraPose {
     math::types::Vector3 Right{1.0F, 0.0F, 0.0F};
 };
 
-class MeasureController final {
+class MeasureController {
 public:
     // Follows the GUI state store and registers in the instance locator.
     // Measures in the picture of `camera` (none: of the scene's main camera).
     explicit MeasureController(interaction::IMainCameraInterface* camera);
-    ~MeasureController();
+    virtual ~MeasureController();
     MeasureController(const MeasureController&) = delete;
     MeasureController& operator=(const MeasureController&) = delete;
 

@@ -20,6 +20,7 @@
 #include "interaction/picking/ObjectInfo.h"
 #include "interaction/picking/RayHitInfo.h"
 #include "interaction/picking/RaycastColliders.h"
+#include "math/types/Color.h"
 #include "math/types/Ray.h"
 #include "math/types/Vector3.h"
 #include "model/files/PriorityQueue.h"
@@ -121,6 +122,8 @@ public:
     float Diameter = 0.0F;
     bool ShowPositionInformation = false;
     bool KeepActiveObject = true;
+    // The colour the handle is drawn in; none: the measuring tools' own.
+    std::optional<math::types::Color> Tint;
     // The handle is shown and takes the pointer only while the node is active.
     bool Active = true;
     // The node label of a chain, when the node belongs to one.

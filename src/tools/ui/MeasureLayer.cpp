@@ -57,13 +57,19 @@ void EnsureMeasuring() {
 
 }  // namespace
 
-MeasureLayer::MeasureLayer(engine::EngineView& view) : ViewOverlay(view, "MeasureLayer") {}
+MeasureLayer::MeasureLayer(engine::EngineView& view, const char* name,
+                           std::function<MeasureController*()> source)
+    : ViewOverlay(view, name), _source(std::move(source)) {}
+
+MeasureController* MeasureLayer::Controller() const {
+    return _source ? _source() : core::InstanceLocator::Resolve<MeasureController>();
+}
 
 engine::Camera* MeasureLayer::ShownCamera() const {
     if (model::render::RenderController::CurrentTab() != model::render::RenderController::RootTab) {
         return nullptr;
     }
-    const MeasureController* measuring = core::InstanceLocator::Resolve<MeasureController>();
+    const MeasureController* measuring = Controller();
     if (interaction::IMainCameraInterface* main = measuring != nullptr ? measuring->MainCamera() : nullptr) {
         if (engine::Camera* camera = main->CameraComponent()) {
             return camera;
@@ -85,7 +91,7 @@ std::optional<QPointF> MeasureLayer::ToView(const Vector3& scenePoint) const {
 }
 
 std::shared_ptr<MeasureNode> MeasureLayer::HandleAt(const QPoint& viewPoint) const {
-    MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>();
+    MeasureController* controller = Controller();
     if (controller == nullptr) {
         return nullptr;
     }
@@ -127,7 +133,7 @@ std::optional<QRectF> MeasureLayer::ButtonRect(const MeasureResultView& label, B
 }
 
 void MeasureLayer::FollowFrame() {
-    MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>();
+    MeasureController* controller = Controller();
     const bool any = controller != nullptr && !controller->GetMeasurements().empty();
     // Labels follow the camera, so a layer with measurements draws every frame the view draws.
     if (any || _paintedAny || (controller != nullptr && controller->Revision() != _paintedRevision)) {
@@ -207,7 +213,7 @@ void MeasureLayer::paintEvent(QPaintEvent*) {
     _buttons.clear();
     _labels.clear();
     _paintedAny = false;
-    MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>();
+    MeasureController* controller = Controller();
     engine::Camera* camera = ShownCamera();
     if (controller == nullptr || camera == nullptr) {
         return;
@@ -338,7 +344,12 @@ void MeasureLayer::PaintHandles(QPainter& painter, const std::vector<std::shared
         }
         const QPointF centre = ToWidget(*at);
         painter.setPen(QPen(QColor(20, 20, 20), 1.5));
-        painter.setBrush(node->Dragging() ? QColor(255, 200, 0, 200) : QColor(39, 158, 223, 190));
+        QColor fill = node->Dragging() ? QColor(255, 200, 0, 200) : QColor(39, 158, 223, 190);
+        if (node->Tint) {
+            fill = QColor::fromRgbF(node->Tint->r, node->Tint->g, node->Tint->b,
+                                    node->Dragging() ? 0.75F : 0.9F);
+        }
+        painter.setBrush(fill);
         painter.drawEllipse(centre, HandleRadius, HandleRadius);
         painter.setPen(QPen(Qt::white, 1.0));
         painter.drawLine(centre - QPointF(HandleRadius * 0.5, 0), centre + QPointF(HandleRadius * 0.5, 0));
@@ -465,7 +476,7 @@ bool MeasureLayer::eventFilter(QObject* watched, QEvent* event) {
             } else {
                 _pressed->Tap();
             }
-            if (MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>()) {
+            if (MeasureController* controller = Controller()) {
                 controller->Changed();
             }
             _pressed.reset();

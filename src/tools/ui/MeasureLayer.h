@@ -35,7 +35,9 @@ class MeasureResultView;
 class MeasureLayer : public shell::ViewOverlay {
     Q_OBJECT
 public:
-    explicit MeasureLayer(engine::EngineView& view);
+    // Draws the measurements of the controller `source` gives (none: the measuring tools' own).
+    explicit MeasureLayer(engine::EngineView& view, const char* name = "MeasureLayer",
+                          std::function<MeasureController*()> source = {});
 
     // Where a scene point is drawn, in the view's Qt coordinates; none behind the camera.
     std::optional<QPointF> ToView(const math::types::Vector3& scenePoint) const;
@@ -66,6 +68,7 @@ private:
         QRectF Rect;
     };
 
+    MeasureController* Controller() const;
     engine::Camera* ShownCamera() const;
     void FollowFrame() override;
     // The parts of a picture, in the order they are painted.
@@ -82,6 +85,7 @@ private:
     void DrawLabel(QPainter& painter, const MeasureResultView& label, QPointF anchor, QPointF pivot,
                    const std::vector<QPointF>& clear = {});
 
+    std::function<MeasureController*()> _source;
     std::int64_t _paints = 0;
     std::uint64_t _paintedRevision = ~std::uint64_t{0};
     bool _paintedAny = false;

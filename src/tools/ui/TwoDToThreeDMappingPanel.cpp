@@ -1,5 +1,6 @@
 #include "tools/ui/TwoDToThreeDMappingPanel.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -21,6 +22,10 @@
 #include "shell/Statusbar.h"
 #include "shell/Texts.h"
 #include "shell/ui/PictureProjectionSelection.h"
+#include "tools/mapping/TwoDThreeDMappingMeasureController.h"
+#include "tools/ui/MappingDropdowns.h"
+#include "tools/ui/MappingPageCanvas.h"
+#include "tools/ui/MeasureLayer.h"
 
 namespace qzr::tools {
 
@@ -36,10 +41,13 @@ constexpr double PageSide = 1200.0;
 
 }  // namespace
 
-TwoDToThreeDMappingPanel::TwoDToThreeDMappingPanel(QWidget* parent, TwoDToThreeDController& controller)
+TwoDToThreeDMappingPanel::TwoDToThreeDMappingPanel(QWidget* parent, TwoDToThreeDController& controller,
+                                                   TwoDThreeDMappingMeasureController* pins)
     : QDockWidget(QString::fromStdString(shell::Localize("Tree/Labels/TXT_TwoDToThreeD")), parent),
       _controller(controller),
-      _lifetime(controller.Lifetime()) {
+      _lifetime(controller.Lifetime()),
+      _pins(pins),
+      _pinsLifetime(pins != nullptr ? pins->Lifetime() : std::weak_ptr<void>()) {
     setObjectName("TwoDToThreeDMappingDock");
     auto* content = new QWidget(this);
     auto* layout = new QVBoxLayout(content);
@@ -48,11 +56,40 @@ TwoDToThreeDMappingPanel::TwoDToThreeDMappingPanel(QWidget* parent, TwoDToThreeD
     _source->setWordWrap(true);
     auto* scroll = new QScrollArea(content);
     scroll->setObjectName("ScrolRect");
-    _page = new QLabel(scroll);
-    _page->setObjectName("PdfCanvas");
-    _page->setAlignment(Qt::AlignCenter);
+    scroll->setAlignment(Qt::AlignCenter);
+    _page = new MappingPageCanvas(*scroll, controller, pins);
     scroll->setWidget(_page);
-    scroll->setWidgetResizable(true);
+    scroll->setWidgetResizable(false);
+    auto* pinRow = new QHBoxLayout();
+    if (pins != nullptr) {
+        _mappingType = new QComboBox(content);
+        _mappingType->setObjectName("MappingTypeDropdown");
+        _mappingType->setToolTip(Term("TT_MappingType"));
+        _axisPinning = new QComboBox(content);
+        _axisPinning->setObjectName("AxisPinningDropdown");
+        _axisPinning->setToolTip(Term("TT_AxisPinning"));
+        _pinColor = new QComboBox(content);
+        _pinColor->setObjectName("PinColorDropdown");
+        _pinColor->setToolTip(Term("TT_FocusedNode"));
+        _addPin = new QPushButton(Term("TT_AddPin"), content);
+        _addPin->setObjectName("AddPin");
+        _addPin->setToolTip(Term("TT_AddPin"));
+        _removePin = new QPushButton(Term("TT_RemovePin"), content);
+        _removePin->setObjectName("RemovePin");
+        _removePin->setToolTip(Term("TT_RemovePin"));
+        pinRow->addWidget(_mappingType);
+        pinRow->addWidget(_axisPinning);
+        pinRow->addStretch(1);
+        pinRow->addWidget(_pinColor);
+        pinRow->addWidget(_addPin);
+        pinRow->addWidget(_removePin);
+        _mappingTypeMapper = std::make_unique<MappingTypeToDropdownMapper>(
+            *_mappingType, *pins, controller, [this](const std::string& text) { ShowMessage(text, true); });
+        _axisPinningMapper =
+            std::make_unique<OrthogonalMappingAxisPinningToDropdownMapper>(*_axisPinning, *pins, controller);
+        _colorMapper = std::make_unique<ColorToDropdownMapper>(*_pinColor, *pins, controller);
+        _pinsToken = pins->PairsChanged.Subscribe([this] { _page->update(); });
+    }
     auto* settings = new QHBoxLayout();
     _focalLength = new QLineEdit(content);
     _focalLength->setObjectName("FocalLengthInput");
@@ -77,6 +114,7 @@ TwoDToThreeDMappingPanel::TwoDToThreeDMappingPanel(QWidget* parent, TwoDToThreeD
     _status->setObjectName("MappingStatus");
     _status->setWordWrap(true);
     layout->addWidget(_source);
+    layout->addLayout(pinRow);
     layout->addWidget(scroll, 1);
     layout->addLayout(settings);
     layout->addLayout(buttons);
@@ -100,6 +138,12 @@ TwoDToThreeDMappingPanel::TwoDToThreeDMappingPanel(QWidget* parent, TwoDToThreeD
                      [] { shell::MenuCommands::Execute(UIID::Refresh2D3DProjection); });
     QObject::connect(_discard, &QPushButton::clicked, this,
                      [] { shell::MenuCommands::Execute(UIID::Close2D3DPMapper); });
+    if (_addPin != nullptr) {
+        QObject::connect(_addPin, &QPushButton::clicked, this,
+                         [] { shell::MenuCommands::Execute(UIID::CreateMapping2D3DPointMeasurement); });
+        QObject::connect(_removePin, &QPushButton::clicked, this,
+                         [] { shell::MenuCommands::Execute(UIID::DeleteMapping2D3DPointMeasurement); });
+    }
     // Closing the dock closes the view without saving.
     QObject::connect(toggleViewAction(), &QAction::triggered, this, [this](bool checked) {
         TwoDToThreeDController* controller = Controller();
@@ -111,6 +155,9 @@ TwoDToThreeDMappingPanel::TwoDToThreeDMappingPanel(QWidget* parent, TwoDToThreeD
 }
 
 TwoDToThreeDMappingPanel::~TwoDToThreeDMappingPanel() {
+    if (!_pinsLifetime.expired()) {
+        _pins->PairsChanged.Unsubscribe(_pinsToken);
+    }
     if (TwoDToThreeDController* controller = Controller()) {
         controller->SetView(nullptr);
     }
@@ -128,7 +175,7 @@ math::types::Vector2 TwoDToThreeDMappingPanel::ShowPage(const std::vector<std::u
                                                         const std::string& displayPath) {
     _source->setText(QString::fromStdString(displayPath));
     if (pdf == nullptr) {
-        _page->clear();
+        _page->SetPage(QImage(), {});
         return {};
     }
     try {
@@ -140,14 +187,14 @@ math::types::Vector2 TwoDToThreeDMappingPanel::ShowPage(const std::vector<std::u
         const pid::PdfDocument::Picture picture = document.RenderPage(0, static_cast<float>(scale));
         const QImage image(picture.Rgba.data(), picture.Width, picture.Height, picture.Width * 4,
                            QImage::Format_RGBA8888);
-        _page->setPixmap(QPixmap::fromImage(image.copy()));
+        _page->SetPage(image.copy(), size);
         if (TwoDToThreeDController* controller = Controller()) {
             controller->PageRendered();
         }
         return size;
     } catch (const base::Error& error) {
         // The page cannot be drawn: the view says why, names the file, and stays open without a page.
-        _page->clear();
+        _page->SetPage(QImage(), {});
         ShowMessage(error.what(), true);
         if (TwoDToThreeDController* controller = Controller()) {
             controller->PageRendered();
@@ -175,12 +222,32 @@ void TwoDToThreeDMappingPanel::ShowMessage(const std::string& message, bool isEr
     shell::Statusbar::Register(message, std::nullopt, 5.0, isError);
 }
 
-TwoDToThreeDMappingPanel* InstallTwoDToThreeDMapping(QMainWindow& window) {
+TwoDToThreeDMappingPanel* InstallTwoDToThreeDMapping(QMainWindow& window, engine::EngineView* view) {
     auto* controller = core::InstanceLocator::Resolve<TwoDToThreeDController>();
     if (controller == nullptr) {
         return nullptr;
     }
     using interaction::UIID;
+    auto* pins = core::InstanceLocator::Resolve<TwoDThreeDMappingMeasureController>();
+    if (pins != nullptr) {
+        shell::MenuCommands::Set(UIID::CreateMapping2D3DPointMeasurement, [] {
+            if (auto* points = core::InstanceLocator::Resolve<TwoDThreeDMappingMeasureController>()) {
+                points->CreateMappingMeasurement();
+            }
+        });
+        shell::MenuCommands::Set(UIID::DeleteMapping2D3DPointMeasurement, [] {
+            if (auto* points = core::InstanceLocator::Resolve<TwoDThreeDMappingMeasureController>()) {
+                points->DeleteMappingMeasurement();
+            }
+        });
+        if (view != nullptr) {
+            // The model points of the pins, in their pair colours, over the 3D view.
+            new MeasureLayer(*view, "MappingPinLayer", [] {
+                return static_cast<MeasureController*>(
+                    core::InstanceLocator::Resolve<TwoDThreeDMappingMeasureController>());
+            });
+        }
+    }
     // A successful store closes the view; a refused one leaves it open with the reason.
     shell::MenuCommands::Set(UIID::Store2D3DProjectionConfig, [] {
         if (auto* mapping = core::InstanceLocator::Resolve<TwoDToThreeDController>()) {
@@ -197,7 +264,7 @@ TwoDToThreeDMappingPanel* InstallTwoDToThreeDMapping(QMainWindow& window) {
             mapping->Toggle2DTo3DMapper(nullptr, true);
         }
     });
-    auto* panel = new TwoDToThreeDMappingPanel(&window, *controller);
+    auto* panel = new TwoDToThreeDMappingPanel(&window, *controller, pins);
     window.addDockWidget(Qt::LeftDockWidgetArea, panel);
     panel->hide();
     // A new picture mapping asks which picture to map; a chosen JPEG file becomes a mapping before the

@@ -13,17 +13,30 @@
 
 #include "tools/mapping/TwoDToThreeDController.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
 class QPushButton;
 class QSlider;
 
+namespace qzr::engine {
+class EngineView;
+}
+
 namespace qzr::tools {
+
+class ColorToDropdownMapper;
+class MappingPageCanvas;
+class MappingTypeToDropdownMapper;
+class OrthogonalMappingAxisPinningToDropdownMapper;
+class TwoDThreeDMappingMeasureController;
 
 class TwoDToThreeDMappingPanel final : public QDockWidget, public ITwoDToThreeDMappingView {
 public:
-    TwoDToThreeDMappingPanel(QWidget* parent, TwoDToThreeDController& controller);
+    // `pins` (none: the view places no pins) holds the pin pairs of the page.
+    TwoDToThreeDMappingPanel(QWidget* parent, TwoDToThreeDController& controller,
+                             TwoDThreeDMappingMeasureController* pins = nullptr);
     ~TwoDToThreeDMappingPanel() override;
 
     void SetViewVisible(bool visible) override;
@@ -34,7 +47,12 @@ public:
     void SetLoading(bool loading) override;
     void ShowMessage(const std::string& message, bool isError) override;
 
-    QLabel* Page() const { return _page; }
+    MappingPageCanvas* Page() const { return _page; }
+    QComboBox* MappingTypeDropdown() const { return _mappingType; }
+    QComboBox* AxisPinningDropdown() const { return _axisPinning; }
+    QComboBox* PinColorDropdown() const { return _pinColor; }
+    QPushButton* AddPinButton() const { return _addPin; }
+    QPushButton* RemovePinButton() const { return _removePin; }
     QLabel* Source() const { return _source; }
     QLabel* Status() const { return _status; }
     QLineEdit* FocalLengthInput() const { return _focalLength; }
@@ -50,7 +68,18 @@ private:
     TwoDToThreeDController& _controller;
     std::weak_ptr<void> _lifetime;
     QLabel* _source = nullptr;
-    QLabel* _page = nullptr;
+    MappingPageCanvas* _page = nullptr;
+    QComboBox* _mappingType = nullptr;
+    QComboBox* _axisPinning = nullptr;
+    QComboBox* _pinColor = nullptr;
+    QPushButton* _addPin = nullptr;
+    QPushButton* _removePin = nullptr;
+    std::unique_ptr<MappingTypeToDropdownMapper> _mappingTypeMapper;
+    std::unique_ptr<OrthogonalMappingAxisPinningToDropdownMapper> _axisPinningMapper;
+    std::unique_ptr<ColorToDropdownMapper> _colorMapper;
+    TwoDThreeDMappingMeasureController* _pins = nullptr;
+    std::weak_ptr<void> _pinsLifetime;
+    std::uint64_t _pinsToken = 0;
     QLabel* _status = nullptr;
     QLineEdit* _focalLength = nullptr;
     QSlider* _opacity = nullptr;
@@ -60,8 +89,9 @@ private:
     bool _writing = false;
 };
 
-// Adds the dock to the window (hidden until a mapping is opened) for the registered mapping controller;
-// none without one.
-TwoDToThreeDMappingPanel* InstallTwoDToThreeDMapping(QMainWindow& window);
+// Adds the dock to the window (hidden until a mapping is opened) for the registered mapping controller,
+// with the registered pins (their model points drawn and dragged over `view`, when given) and the pin
+// commands; none without a mapping controller.
+TwoDToThreeDMappingPanel* InstallTwoDToThreeDMapping(QMainWindow& window, engine::EngineView* view = nullptr);
 
 }  // namespace qzr::tools

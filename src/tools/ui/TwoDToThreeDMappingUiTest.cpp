@@ -32,6 +32,7 @@
 #include "shell/ui/ShellUiTestSupport.h"
 #include "tools/mapping/TwoDToThreeDController.h"
 #include "tools/mapping/TwoDToThreeDObject.h"
+#include "tools/ui/MappingPageCanvas.h"
 #include "tools/ui/TwoDToThreeDMappingPanel.h"
 #include "trees/ObjectTypeRegistry.h"
 
@@ -82,12 +83,11 @@ TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
     QTest::mouseClick(browser->SelectButton, Qt::LeftButton);
 
     // The file is read and made a page over a few frames.
-    ASSERT_TRUE(FramesUntil(host, [&] { return !panel->Page()->pixmap().isNull() && panel->isVisible(); }));
-    ASSERT_FALSE(panel->Page()->pixmap().isNull());
-    EXPECT_EQ(panel->Page()->pixmap().width(), 400) << "the page is the picture's size in points";
-    EXPECT_EQ(panel->Page()->pixmap().height(), 200);
-    EXPECT_EQ(panel->Page()->pixmap().toImage().pixelColor(200, 100).red() / 10, 20)
-        << "the picture is drawn";
+    ASSERT_TRUE(FramesUntil(host, [&] { return panel->Page()->HasPage() && panel->isVisible(); }));
+    ASSERT_FALSE(!panel->Page()->HasPage());
+    EXPECT_EQ(panel->Page()->PagePicture().width(), 400) << "the page is the picture's size in points";
+    EXPECT_EQ(panel->Page()->PagePicture().height(), 200);
+    EXPECT_EQ(panel->Page()->PagePicture().pixelColor(200, 100).red() / 10, 20) << "the picture is drawn";
     EXPECT_EQ(panel->Source()->text(), "site");
     ASSERT_NE(object->Mapping(), nullptr);
     EXPECT_EQ(object->Name(), "site");
@@ -112,7 +112,7 @@ TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
     QTest::mouseClick(panel->DiscardAndCloseButton(), Qt::LeftButton);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(object->CurrentlyEdited());
-    EXPECT_TRUE(panel->Page()->pixmap().isNull());
+    EXPECT_TRUE(!panel->Page()->HasPage());
 
     // Saved and read back: the same mapping with its picture.
     std::shared_ptr<shared::SerializationContainer> container;
@@ -131,7 +131,7 @@ TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
     EXPECT_EQ(loaded->Mapping()->FocalLengthInMM, 35.0F);
     // Editing the loaded object opens its picture again.
     loaded->Edit();
-    EXPECT_TRUE(FramesUntil(host, [&] { return !panel->Page()->pixmap().isNull(); }));
+    EXPECT_TRUE(FramesUntil(host, [&] { return panel->Page()->HasPage(); }));
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->FocalLengthInput()->text(), "35000") << "the stored focal length";
     loaded->Dispose();

@@ -1,0 +1,183 @@
+#include "api/ThreeDimensionalDrawingManager.h"
+
+#include <stdexcept>
+
+#include "api/RequiredService.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/text/TextGraphic.h"
+#include "math/algebra/Vector3D.h"
+#include "math/conversions/CoordinateConversions.h"
+#include "math/types/Quaternion.h"
+#include "model/files/DocumentLinkCache.h"
+#include "model/render/RenderController.h"
+#include "shell/overlays/LineOverlays.h"
+
+namespace qzr::api {
+
+namespace {
+
+// A label's text: an em of two units of its object, which the label's size scales.
+constexpr float kLabelFontSize = 2.0F;
+
+engine::TextAlignment AsTextAlignment(shared::ApiModel::Alignment alignment) {
+    switch (alignment) {
+        case shared::ApiModel::Alignment::Middle:
+            return engine::TextAlignment::Center;
+        case shared::ApiModel::Alignment::Right:
+            return engine::TextAlignment::Right;
+        case shared::ApiModel::Alignment::Left:
+        default:
+            return engine::TextAlignment::Left;
+    }
+}
+
+void RequestScreenUpdate() {
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
+}
+
+}  // namespace
+
+math::types::Vector3 ApiExtensions::AsSceneLocation(const shared::ApiModel::Vector3& position) {
+    return math::Extensions::ToSmallSceneCoordinates(math::Vector3D(position.X, position.Y, position.Z));
+}
+
+math::types::Color ApiExtensions::AsSceneColor(const shared::ApiModel::Color& color) {
+    return {color.R / 255.0F, color.G / 255.0F, color.B / 255.0F, color.Alpha / 255.0F};
+}
+
+ThreeDimensionalDrawing::ThreeDimensionalDrawing(const std::string& drawingId) : _drawingId(drawingId) {
+    Parent();
+}
+
+ThreeDimensionalDrawing::~ThreeDimensionalDrawing() = default;
+
+engine::SceneObject& ThreeDimensionalDrawing::Parent() {
+    if (engine::SceneObject* parent = _drawingParent.Get(); parent != nullptr && !parent->isDestroyed()) {
+        return *parent;
+    }
+    engine::SceneObject* parent = engine::SceneObject::Create(ContainerPrefix + _drawingId);
+    _drawingParent = parent;
+    _lines = parent->AddComponent<shell::LineRendererHelper>();
+    return *parent;
+}
+
+void ThreeDimensionalDrawing::RegisterObj(engine::SceneObject& object) {
+    object.SetParent(&Parent(), true);
+}
+
+void ThreeDimensionalDrawing::PlaceLine(const shared::ApiModel::DrawLineParameter& parameter) {
+    engine::SceneObject& parent = Parent();
+    const std::shared_ptr<shell::LineRendererWrapper> line = _lines->CreateLineRenderer();
+    line->SetLineWidth(static_cast<float>(parameter.Width));
+    line->SetRenderMode(shell::LineRenderMode::InPerspective);
+    std::vector<math::types::Vector3> positions;
+    positions.reserve(parameter.Vertices.size());
+    for (const shared::ApiModel::Vector3& vertex : parameter.Vertices) {
+        positions.push_back(ApiExtensions::AsSceneLocation(vertex));
+    }
+    line->SetPositions(positions);
+    line->SetName(parent.name());
+    line->SetColor(ApiExtensions::AsSceneColor(parameter.Color));
+    RequestScreenUpdate();
+}
+
+void ThreeDimensionalDrawing::DrawLabel(const shared::ApiModel::PlaceTextParameter& parameter) {
+    engine::SceneObject* label = engine::SceneObject::Create(TextPrefix + parameter.Text, &Parent());
+    const auto size = static_cast<float>(parameter.Size);
+    label->transform().setLocalScale({size, size, size});
+    label->transform().setPosition(ApiExtensions::AsSceneLocation(parameter.Position));
+    engine::SceneObject* textObject = engine::SceneObject::Create("Text", label);
+    auto* text = textObject->AddComponent<engine::TextGraphic>();
+    text->setFontSize(kLabelFontSize);
+    text->setText(parameter.Text);
+    text->setColor(ApiExtensions::AsSceneColor(parameter.Color));
+    text->setAlignment(AsTextAlignment(parameter.Alignment));
+    const shared::ApiModel::Vector3& angles = parameter.EulerRotation;
+    textObject->transform().setRotation(math::types::Quaternion::Euler(
+        static_cast<float>(angles.X), static_cast<float>(angles.Z), static_cast<float>(angles.Y)));
+    RequestScreenUpdate();
+}
+
+void ThreeDimensionalDrawing::PlacePoi(const shared::ApiModel::PlacePoiParameter& parameter,
+                                       const PointOfInterestPlacer& placer) {
+    if (!placer.Place) {
+        throw std::runtime_error("This viewer places no points of interest");
+    }
+    PointOfInterestPlacer::Placed placed =
+        placer.Place(parameter.Name, ApiExtensions::AsSceneLocation(parameter.Position));
+    _pointOfInterests.push_back(std::move(placed.Remove));
+    if (!parameter.Links.empty()) {
+        std::vector<model::DocumentLinkCache::LinkPtr> links;
+        for (const shared::ApiModel::PoiLink& link : parameter.Links) {
+            model::SerializationModel::LinkData data;
+            data.Name = link.Name;
+            data.OriginalUrl = link.Url;
+            data.Source = model::SerializationModel::LinkSource::ModelLinks;
+            links.push_back(std::make_shared<const model::SerializationModel::LinkData>(std::move(data)));
+        }
+        RequiredService<model::DocumentLinkCacheManager>(
+            "No model is loaded")[model::AttributeSource::Default]
+            .AddLinks(placed.Id, links);
+    }
+    RequestScreenUpdate();
+}
+
+void ThreeDimensionalDrawing::Destroy() {
+    if (engine::SceneObject* parent = _drawingParent.Get(); parent != nullptr) {
+        engine::Destroy(parent);
+    }
+    _drawingParent = nullptr;
+    for (const std::function<void()>& remove : _pointOfInterests) {
+        if (remove) {
+            remove();
+        }
+    }
+    _pointOfInterests.clear();
+    RequestScreenUpdate();
+}
+
+ThreeDimensionalDrawingManager::ThreeDimensionalDrawingManager(PointOfInterestPlacer points)
+    : _points(std::move(points)) {}
+
+ThreeDimensionalDrawingManager::~ThreeDimensionalDrawingManager() = default;
+
+ThreeDimensionalDrawing& ThreeDimensionalDrawingManager::Get(const std::string& drawingId) {
+    const std::string& id = drawingId.empty() ? std::string(DefaultDrawingId) : drawingId;
+    auto found = _drawings.find(id);
+    if (found == _drawings.end()) {
+        found = _drawings.emplace(id, std::make_unique<ThreeDimensionalDrawing>(id)).first;
+    }
+    return *found->second;
+}
+
+ThreeDimensionalDrawing* ThreeDimensionalDrawingManager::Find(const std::string& drawingId) const {
+    const auto found = _drawings.find(drawingId);
+    return found != _drawings.end() ? found->second.get() : nullptr;
+}
+
+void ThreeDimensionalDrawingManager::DrawLine(const shared::ApiModel::DrawLineParameter& parameter) {
+    Get(parameter.DrawingId).PlaceLine(parameter);
+}
+
+void ThreeDimensionalDrawingManager::PlaceText(const shared::ApiModel::PlaceTextParameter& parameter) {
+    Get(parameter.DrawingId).DrawLabel(parameter);
+}
+
+void ThreeDimensionalDrawingManager::PlacePoi(const shared::ApiModel::PlacePoiParameter& parameter) {
+    Get(parameter.DrawingId).PlacePoi(parameter, _points);
+}
+
+bool ThreeDimensionalDrawingManager::Destroy(const std::string& drawingId) {
+    const auto found = _drawings.find(drawingId);
+    if (found == _drawings.end()) {
+        return false;
+    }
+    found->second->Destroy();
+    _drawings.erase(found);
+    return true;
+}
+
+}  // namespace qzr::api

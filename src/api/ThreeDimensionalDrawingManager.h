@@ -1,0 +1,106 @@
+#pragma once
+
+// The 3D drawings other programs place in the scene through the command API: polylines, text labels and
+// points of interest, each belonging to a named drawing that the first command naming it creates and
+// DestroyDrawing removes as a whole. A drawing's lines and labels hang under its container object
+// "DrawingContainer_<id>"; its points of interest live with the viewer's other points and go with it.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Ref.h"
+#include "math/types/Color.h"
+#include "math/types/Vector3.h"
+#include "model/ids/ElementIdentifier.h"
+#include "shared/api/ParameterBase.h"
+
+namespace qzr::engine {
+class SceneObject;
+}
+namespace qzr::shell {
+class LineRendererHelper;
+}
+
+namespace qzr::api {
+
+// The API model's values as the scene takes them.
+struct ApiExtensions {
+    // An engineering position as a scene position (the axes swapped, the model's translation taken off).
+    static math::types::Vector3 AsSceneLocation(const shared::ApiModel::Vector3& position);
+    static math::types::Color AsSceneColor(const shared::ApiModel::Color& color);
+};
+
+// Where a drawing's points of interest are made and removed: the viewer's point controller, which lives in
+// a library above this one and is handed in by the program.
+struct PointOfInterestPlacer {
+    struct Placed {
+        // The point's element, which its links are kept for.
+        model::elements::ElementIdentifier Id;
+        // Removes the point; nothing when it has already gone.
+        std::function<void()> Remove;
+    };
+    // A new point with that display name at the scene position; a runtime error when there is no place
+    // for it now.
+    std::function<Placed(const std::string& name, const math::types::Vector3& scenePosition)> Place;
+};
+
+class ThreeDimensionalDrawing {
+public:
+    static constexpr const char* ContainerPrefix = "DrawingContainer_";
+    static constexpr const char* TextPrefix = "Text_";
+
+    explicit ThreeDimensionalDrawing(const std::string& drawingId);
+    ~ThreeDimensionalDrawing();
+    ThreeDimensionalDrawing(const ThreeDimensionalDrawing&) = delete;
+    ThreeDimensionalDrawing& operator=(const ThreeDimensionalDrawing&) = delete;
+
+    // Null once the scene has let go of it.
+    engine::SceneObject* Container() const { return _drawingParent.Get(); }
+    // Makes the object a child of the container, keeping its place in the world.
+    void RegisterObj(engine::SceneObject& object);
+    // A line whose width is in scene units.
+    void PlaceLine(const shared::ApiModel::DrawLineParameter& parameter);
+    void DrawLabel(const shared::ApiModel::PlaceTextParameter& parameter);
+    // The point's links go into the 3D source's document link cache, where they stay.
+    void PlacePoi(const shared::ApiModel::PlacePoiParameter& parameter, const PointOfInterestPlacer& placer);
+    // The container with everything under it, and the points of interest; their links stay.
+    void Destroy();
+
+private:
+    // The container, made again when the scene has let go of it (a model loaded since).
+    engine::SceneObject& Parent();
+
+    std::string _drawingId;
+    engine::Ref<engine::SceneObject> _drawingParent;
+    engine::Ref<shell::LineRendererHelper> _lines;
+    std::vector<std::function<void()>> _pointOfInterests;
+};
+
+class ThreeDimensionalDrawingManager {
+public:
+    static constexpr const char* DefaultDrawingId = "Default";
+
+    explicit ThreeDimensionalDrawingManager(PointOfInterestPlacer points = {});
+    ~ThreeDimensionalDrawingManager();
+    void SetPointsOfInterest(PointOfInterestPlacer points) { _points = std::move(points); }
+
+    // The drawing of that id ("Default" for an empty one), made when absent. Ids differ by case.
+    ThreeDimensionalDrawing& Get(const std::string& drawingId);
+    // Null when there is none.
+    ThreeDimensionalDrawing* Find(const std::string& drawingId) const;
+
+    void DrawLine(const shared::ApiModel::DrawLineParameter& parameter);
+    void PlaceText(const shared::ApiModel::PlaceTextParameter& parameter);
+    void PlacePoi(const shared::ApiModel::PlacePoiParameter& parameter);
+    // False when no drawing has exactly this id.
+    bool Destroy(const std::string& drawingId);
+
+private:
+    PointOfInterestPlacer _points;
+    std::map<std::string, std::unique_ptr<ThreeDimensionalDrawing>> _drawings;
+};
+
+}  // namespace qzr::api

@@ -1,0 +1,78 @@
+#pragma once
+
+// The VR mode switch: finds out at start whether the device's VR display can be used (published as the GUI
+// state VrAvailable), brings the display up over several frames when the VR camera mode asks for it,
+// hides the 2D user interface (the menu and the panel canvas) while VR is on and gives it back afterwards,
+// and tells every listener through OnEnabledChanged. A display that fails to come up marks VR unavailable
+// for the rest of the run. It lives for the whole run; it registers itself as the program's
+// interaction::IVrController (and its display for the renderer) only when the experimental feature Vr is on.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/messages/Event.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "interaction/camera/IVrController.h"
+#include "interaction/input/HotkeyController.h"
+
+namespace qzr::platform {
+class IVrDisplay;
+}
+
+namespace qzr::tools::vr {
+
+class VrController final : public engine::Component, public interaction::IVrController {
+public:
+    VrController(std::shared_ptr<platform::IVrDisplay> display, interaction::HotkeyController* hotkeys);
+
+    bool Available() const override { return _available; }
+    bool Enabled() const override { return _enabled; }
+    bool DisplayActive() const override;
+    void TryEnable(std::function<void(bool)> successCallback) override;
+    void Disable() override;
+    core::Event<bool>& OnEnabledChanged() override { return _onEnabledChanged; }
+    std::optional<math::types::Quaternion> HeadRotation() const override;
+
+    // The canvas of the 2D panels: switched off while VR is on. Set by the window that holds it.
+    void SetTabPanel(std::function<void(bool enabled)> setEnabled) {
+        _tabPanelController = std::move(setEnabled);
+    }
+    // The enabling routine waits for the display's loader.
+    bool IsEnabling() const { return _enabling; }
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void SetAvailable(bool value);
+    void SetEnabled(bool value);
+    void ContinueEnabling();
+    // The enabling routine's last step: an attempt that did not end with VR on marks VR unavailable; every
+    // waiting caller hears the result.
+    void FinishEnabling(bool on);
+    void HideTwoDInterface();
+    void RestoreTwoDInterface();
+    void StopDisplay();
+
+    core::Event<bool> _onEnabledChanged;
+    bool _enabled = false;
+    std::vector<std::string> _formerMenuItems;
+    bool _twoDHidden = false;
+    std::function<void(bool)> _tabPanelController;
+    bool _available = false;
+
+    std::shared_ptr<platform::IVrDisplay> _display;
+    engine::Ref<interaction::HotkeyController> _hotkeys;
+    bool _registered = false;
+    bool _enabling = false;
+    std::vector<std::function<void(bool)>> _waiting;
+    interaction::HotkeyController::HotkeyHandle _escapeHotkey;
+};
+
+}  // namespace qzr::tools::vr
