@@ -8,8 +8,21 @@
 #include <memory>
 #include <optional>
 
+namespace qzr::attributes {
+class ChangeableAttributeRepository;
+}
 namespace qzr::engine {
 class SceneObject;
+}
+namespace qzr::model {
+class OctreeRepository;
+class ProjectInfoRepository;
+}  // namespace qzr::model
+namespace qzr::model::elements {
+class ElementStorage;
+}
+namespace qzr::model::render {
+class MeshController;
 }
 namespace qzr::platform {
 class IVrDisplay;
@@ -38,6 +51,9 @@ class ProjectionSphereController;
 namespace animation {
 class AnimationPersistenceManager;
 }
+namespace spraying {
+class SprayingController;
+}
 namespace vr {
 class VrController;
 }
@@ -49,6 +65,10 @@ struct ToolsInstallation {
     // Components of the loaded model's management object (they register themselves as they start).
     LineTrackingController* LineTracking = nullptr;
     GpsController* Gps = nullptr;
+    // The spray mode, once the model is loaded.
+    spraying::SprayingController* Spraying = nullptr;
+    std::shared_ptr<attributes::ChangeableAttributeRepository> SprayingAttributes;
+
     ProjectionSphereController* ProjectionSpheres = nullptr;
     // The walk mode's avatars and the input that moves the focused one (components of the management object).
     AvatarController* Avatars = nullptr;
@@ -79,6 +99,24 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
 // selection) and the jump to the GPS position (the gpsd daemon on this machine); both move `camera`.
 void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject& management,
                            interaction::IMainCameraInterface* camera, interaction::Selection* selection);
+
+// What the spray mode paints on: the loaded model's elements, its part octree, the meshes the view loaded
+// (and through it the mesh repository) and its project info (the conversion date a saved spraying
+// belongs to).
+struct SprayingModel {
+    std::shared_ptr<model::elements::ElementStorage> Elements;
+    std::shared_ptr<const model::OctreeRepository> Octree;
+    model::render::MeshController* MeshController = nullptr;
+    std::shared_ptr<const model::ProjectInfoRepository> ProjectInfo;
+};
+
+// Once the model is loaded, on `management`: the spray mode's controller (the spraying component and the
+// spray can), registered in the instance locator, and the spraying objects of the user tree. Painting
+// selects in `selection` and clips through the clipping controller; the camera is `camera`, fitted by
+// `fitting` (none: not fitted).
+void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject& management,
+                           const SprayingModel& model, interaction::IMainCameraInterface* camera,
+                           interaction::Selection* selection, interaction::CameraFittingController* fitting);
 
 // The VR mode switch for the whole run, on an object of its own, over the device's VR display; the
 // hotkeys take its Escape binding while VR is on.
