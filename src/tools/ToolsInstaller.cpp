@@ -39,6 +39,8 @@
 #include "tools/spraying/SprayingController.h"
 #include "tools/spraying/SprayingObject.h"
 #include "tools/vr/VrController.h"
+#include "tools/walking/AvatarController.h"
+#include "tools/walking/AvatarInputController.h"
 #include "trees/IsolationPlans.h"
 
 namespace qzr::tools {
@@ -69,6 +71,9 @@ void ToolsInstallation::Uninstall() {
         Mapping->SetMeasurementPoints(nullptr);
         Mapping->SetMapper(nullptr);
     }
+    if (Mapper) {
+        core::InstanceLocator::UnregisterInstance<TwoDToThreeDMapper>(Mapper.get());
+    }
     Mapper.reset();
     Mapping.reset();
     if (MappingPoints) {
@@ -94,6 +99,8 @@ void ToolsInstallation::Uninstall() {
     LineTracking = nullptr;
     Gps = nullptr;
     ProjectionSpheres = nullptr;
+    Avatars = nullptr;
+    AvatarInput = nullptr;
 }
 
 ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
@@ -125,6 +132,7 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
         mapping->ShowMessage(text, isError);
     };
     installation.Mapping->SetMapper(installation.Mapper.get());
+    core::InstanceLocator::RegisterInstance<TwoDToThreeDMapper>(installation.Mapper.get(), true);
     TwoDToThreeDObject::RegisterObjectType();
     installation.Animations =
         std::make_shared<animation::AnimationPersistenceManager>(animation::MakeModelColorTarget());
@@ -283,6 +291,15 @@ void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& 
     // The controller registers itself as it is made and goes with the management object.
     installation.ProjectionSpheres =
         management.AddComponent<ProjectionSphereController>(camera, selection, raycasts);
+}
+
+void AddWalkingComponents(ToolsInstallation& installation, engine::SceneObject& management,
+                          interaction::IMainCameraInterface* camera, interaction::RaycastManager* raycasts,
+                          interaction::Selection* selection) {
+    AvatarController::RegisterTemplates();
+    installation.Avatars = management.AddComponent<AvatarController>(camera, raycasts, selection);
+    installation.AvatarInput =
+        management.AddComponent<AvatarInputController>(*installation.Avatars, raycasts);
 }
 
 }  // namespace qzr::tools

@@ -42,6 +42,8 @@ class PointOfInterestController;
 class IsolationPlanManager;
 class LineTrackingController;
 class GpsController;
+class AvatarController;
+class AvatarInputController;
 class TwoDToThreeDController;
 class TwoDThreeDMappingMeasureController;
 class TwoDToThreeDMapper;
@@ -68,6 +70,9 @@ struct ToolsInstallation {
     std::shared_ptr<attributes::ChangeableAttributeRepository> SprayingAttributes;
 
     ProjectionSphereController* ProjectionSpheres = nullptr;
+    // The walk mode's avatars and the input that moves the focused one (components of the management object).
+    AvatarController* Avatars = nullptr;
+    AvatarInputController* AvatarInput = nullptr;
     std::shared_ptr<TwoDToThreeDController> Mapping;
     std::shared_ptr<TwoDThreeDMappingMeasureController> MappingPoints;
     // Computes and shows the mappings' projections.
@@ -124,5 +129,12 @@ vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
 void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& management,
                           interaction::IMainCameraInterface* camera, interaction::Selection* selection,
                           interaction::RaycastManager* raycasts);
+
+// Once the model is loaded, on `management`: the avatars that the avatar list places (their ground found
+// through `raycasts`, a dropped one selected in `selection`) and the input that walk mode moves the focused
+// one with; `camera` turns pointer positions into rays. All outlive the components.
+void AddWalkingComponents(ToolsInstallation& installation, engine::SceneObject& management,
+                          interaction::IMainCameraInterface* camera, interaction::RaycastManager* raycasts,
+                          interaction::Selection* selection);
 
 }  // namespace qzr::tools

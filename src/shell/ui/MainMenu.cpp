@@ -282,6 +282,8 @@ constexpr FlightMode kFlightModes[] = {
      "Orbit about the model"},
     {FlightModeToggleCommand::ToggleGroupType::FreeFlight, "FreeFlight", "Free flight",
      "LeftMenu/CameraMode/TT_FlightMode", "Fly freely through the model"},
+    {FlightModeToggleCommand::ToggleGroupType::Walk, "walk", "Walk", "LeftMenu/CameraMode/TT_WalkMode",
+     "Walk through the model, behind the focused avatar"},
     {FlightModeToggleCommand::ToggleGroupType::Vr, "vr", "VR", "LeftMenu/CameraMode/TT_VrMode", "VR mode"},
 };
 
