@@ -318,7 +318,9 @@ core::Routine Setup::PreInitialization() {
             packages::InstallPackageVolume(*management, camera);
             // Line tracking and the GPS position work on the loaded model.
             tools::AddAnalysisComponents(_tools, *management, camera, &_selection);
-            tools::AddProjectionSpheres(_tools, *management, camera, &_selection, _interaction.Raycasts.get());
+            tools::AddProjectionSpheres(_tools, *management, camera, &_selection,
+                                        _interaction.Raycasts.get());
+            tools::AddTexturedPlanes();
             model::AddColorComponents(*management);
             // The model shows and answers picks without its attributes; without them a selection lists none.
             LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());

@@ -23,6 +23,7 @@
 #include "tools/poi/PointOfInterestObject.h"
 #include "tools/poi/PointsOfInterest.h"
 #include "tools/projection/ProjectionSphereController.h"
+#include "tools/textures/TexturedPlanes.h"
 #include "tools/vr/VrController.h"
 #include "trees/IsolationPlans.h"
 
@@ -150,6 +151,12 @@ void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& 
     // The controller registers itself as it is made and goes with the management object.
     installation.ProjectionSpheres =
         management.AddComponent<ProjectionSphereController>(camera, selection, raycasts);
+}
+
+void AddTexturedPlanes() {
+    // The controller reads the package's planes once the model's file paths are known; it and its tiles
+    // go with the scene.
+    engine::SceneObject::Create("TexturedPlanes")->AddComponent<textures::PdfProjectionController>();
 }
 
 }  // namespace qzr::tools

@@ -86,5 +86,8 @@ vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
 void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& management,
                           interaction::IMainCameraInterface* camera, interaction::Selection* selection,
                           interaction::RaycastManager* raycasts);
+// Once the model is loaded: the PDF drawings its package lays as textured planes, tiles under an object
+// of their own.
+void AddTexturedPlanes();
 
 }  // namespace qzr::tools
