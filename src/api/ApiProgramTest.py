@@ -442,6 +442,30 @@ class Commands(RunningViewer):
         with open(self.log) as log:
             self.assertNotIn("its address leaves the package", log.read())
 
+    def test_a_query_that_finds_nothing_falls_back_to_the_search(self):
+        client = self.client()
+        config = os.path.join(self.folder, "config")
+
+        def searched(text):
+            """Whether the search panel's history, which it saves after every search, holds the text."""
+            for folder, _, names in os.walk(config):
+                for name in names:
+                    with open(os.path.join(folder, name), "rb") as saved:
+                        if text.encode() in saved.read():
+                            return True
+            return False
+
+        self.run_table(client, [
+            # The vessel is found: its text goes into the search field, and no search starts.
+            ("SearchFallback", [], "Tag=V-101", 0, "OK", {}),
+            ("SearchFallback", [], "Tag=NO-SUCH-TAG&Type=NO-SUCH-TYPE", 0, "OK", {}),
+        ])
+        self.wait_for(lambda: searched("NO-SUCH-TAG&NO-SUCH-TYPE"), "the search did not start")
+        self.assertFalse(searched("V-101"))
+        client.command("SearchFallback", 3, [], Condition="Tag=NOTHING-1&Tag=NOTHING-2", ConditionCombineMode="or")
+        self.assertEqual(client.result_of(3)["ErrorCode"], 0)
+        self.wait_for(lambda: searched("NOTHING-1|NOTHING-2"), "the search of alternatives did not start")
+
     def test_camera_views_are_set_read_and_reset(self):
         client = self.client()
 

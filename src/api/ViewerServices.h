@@ -143,6 +143,7 @@ public:
     // Ends the program; none: the quit command fails.
     void SetQuit(std::function<void()> quit) { _quit = std::move(quit); }
 
+    void SearchFallback(const std::string& text, bool search) override;
     ProjectInformation ProjectInfo() const override;
     std::optional<std::vector<std::uint8_t>> ExportPackages() override;
     void DrawLine(const shared::ApiModel::DrawLineParameter& line) override;

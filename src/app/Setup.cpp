@@ -318,9 +318,17 @@ core::Routine Setup::PreInitialization() {
             packages::InstallPackageVolume(*management, camera);
             // Line tracking and the GPS position work on the loaded model.
             tools::AddAnalysisComponents(_tools, *management, camera, &_selection);
+            // The spray mode paints the model's laser-scan surfaces.
+            tools::AddSprayingComponents(
+                _tools, *management,
+                {_model.Elements, _model.Octree, _model.MeshController, _model.ProjectInfo}, camera,
+                &_selection, _fitting);
             tools::AddProjectionSpheres(_tools, *management, camera, &_selection,
                                         _interaction.Raycasts.get());
             tools::AddTexturedPlanes();
+            // The avatars of the avatar list and the walk mode's steering of the focused one.
+            tools::AddWalkingComponents(_tools, *management, camera, _interaction.Raycasts.get(),
+                                        &_selection);
             model::AddColorComponents(*management);
             // The model shows and answers picks without its attributes; without them a selection lists none.
             LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());

@@ -250,4 +250,8 @@ std::optional<std::vector<std::uint8_t>> IViewerCommands::ExportPackages() {
     Unavailable("export packages");
 }
 
+void IViewerCommands::SearchFallback(const std::string&, bool) {
+    Unavailable("search");
+}
+
 }  // namespace qzr::api

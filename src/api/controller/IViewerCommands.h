@@ -232,6 +232,10 @@ public:
     // Ends the program without asking; the answer of the command goes out first.
     virtual void Quit();
 
+    // The search panel's fallback for a query: its results cleared and `text` put in its field; with
+    // `search` the search starts and the 3D view's highlight colouring is cleared.
+    virtual void SearchFallback(const std::string& text, bool search);
+
     // What the loaded package and this viewer are: the package's conversion date in universal time as
     // "MM/dd/yyyy HH:mm:ss", the viewer's version (four numbers) and the package major versions it reads.
     // A runtime error while there is no project information.

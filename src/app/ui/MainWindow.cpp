@@ -117,6 +117,7 @@
 #include "tools/ui/MeasureLayer.h"
 #include "tools/ui/PrintingController.h"
 #include "tools/ui/ProjectionSpherePanel.h"
+#include "tools/ui/SprayingPanel.h"
 #include "tools/ui/TwoDToThreeDMappingPanel.h"
 #include "tools/ui/VrWindow.h"
 #include "trees/TreeManager.h"
@@ -353,6 +354,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // The centre-of-gravity mode: its markers over the 3D view and its report.
     tools::InstallCenterOfGravity(*_view, scene.Fitting, camera);
     tools::InstallIsolationPlanUnlockAtQuit();
+    // The spray panel, shown while the spray mode is on.
+    tools::InstallSprayingPanel(*this);
     // The editors of the tree levels, the priority attributes and the sheets' label attributes.
     _attributeListEditors = trees::InstallAttributeListEditors(*this);
     pid::InstallSheetLabelAttributes();

@@ -282,6 +282,8 @@ constexpr FlightMode kFlightModes[] = {
      "Orbit about the model"},
     {FlightModeToggleCommand::ToggleGroupType::FreeFlight, "FreeFlight", "Free flight",
      "LeftMenu/CameraMode/TT_FlightMode", "Fly freely through the model"},
+    {FlightModeToggleCommand::ToggleGroupType::Walk, "walk", "Walk", "LeftMenu/CameraMode/TT_WalkMode",
+     "Walk through the model, behind the focused avatar"},
     {FlightModeToggleCommand::ToggleGroupType::Vr, "vr", "VR", "LeftMenu/CameraMode/TT_VrMode", "VR mode"},
 };
 
@@ -795,6 +797,12 @@ void AddMeasureGroup(const Place& threeD) {
                          "Show the model from your GPS position"});
 }
 
+// Painting the laser-scan surfaces: the toggle opens a new spraying (or the one being edited) for painting.
+void AddSprayingGroup(const Place& threeD) {
+    const Place spraying = AddGroup(threeD, "Spraying", "Spraying", IMenuGroupType::SprayMode, false, kIn3D);
+    AddKeyToggle(spraying, UIID::SprayMode, "Spray mode", "Spraying/TT_OpenSpayMode", "Spray mode");
+}
+
 void AddClippingGroup(const Place& threeD) {
     const Place clipping = AddGroup(threeD, "Clipping", "Clipping", IMenuGroupType::Clipping, false, kIn3D);
     CreateClippingControls(clipping.Widget, clipping.Object, clipping.Selection);
@@ -824,6 +832,7 @@ Place Add3DViewerMenu(const Place& side, TopMenuButtonController* topMenu,
     AddCommentsGroup(threeD);
     AddMarkupGroup(threeD, "Markup", kIn3D);
     AddMeasureGroup(threeD);
+    AddSprayingGroup(threeD);
     AddColorsGroup(threeD, kIn3D);
     AddClippingGroup(threeD);
     AddViewAidToggles(views);

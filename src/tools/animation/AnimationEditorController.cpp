@@ -1587,11 +1587,8 @@ void AnimationEditorController::ReconfigureAll() {
     _curves.Clear();
     for (const auto& parameter : _parameters) {
         parameter->Function.clear();
-        if (parameter->Entry != nullptr && parameter->AttributeProvider) {
-            _timeline.ConfigureEntry(*parameter->Entry, *parameter);
-        }
     }
-    UpdateSummaries();
+    _timeline.ReconfigureRows();
     UpdateCurveEditor();
 }
 

@@ -24,6 +24,7 @@
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "interaction/camera/IMainCameraInterface.h"
@@ -38,6 +39,7 @@
 #include "tools/animation/AnimationPersistenceManager.h"
 #include "tools/poi/PointsOfInterest.h"
 #include "tools/ui/AnimationCurveView.h"
+#include "tools/ui/AnimationPlayerPanel.h"
 
 namespace qzr::tools {
 
@@ -186,6 +188,14 @@ private:
     std::vector<std::unique_ptr<animation::AnimatableItem>> _cameras;
     mutable std::map<PointOfInterest*, std::unique_ptr<PointItem>> _points;
 };
+
+// The animation's GUI state keys follow the editor.
+void SetState(core::ConfigKey key, bool value) {
+    core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+    if (state != nullptr && core::GuiStateHandler::Is(key) != value) {
+        state->Set(key, core::Value(value));
+    }
+}
 
 std::string AnimationFileExtension() {
     return shared::ContainerFileTypes::Shared()[shared::FeatureTypes::AnimationConfiguration];
@@ -563,6 +573,7 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
     auto* undo = button("Undo", tr("Undo"), tr("Undo"));
     auto* redo = button("Redo", tr("Redo"), tr("Redo"));
     auto* save = button("Save", tr("Save"), tr("Save animation"));
+    auto* player = button("SwitchToPlayer", tr("Player"), tr("Play the animation in the player"));
     auto* close = button("Close", tr("Close"), tr("Close"));
     bar->addStretch(1);
     layout->addWidget(_buttons);
@@ -700,6 +711,22 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
             _controller->CloseAnimation();
         }
         Close();
+        SetState(core::ConfigKey::AnimationActive, false);
+    });
+    // The player takes the open animation; the editor gives way to it.
+    connect(player, &QPushButton::clicked, this, [this] {
+        auto* panel =
+            parentWidget() != nullptr ? parentWidget()->findChild<AnimationPlayerPanel*>() : nullptr;
+        if (!_controller || panel == nullptr || !panel->BindLoadedModel()) {
+            return;
+        }
+        if (_controller->IsPlaying()) {
+            _controller->PlayPause();
+        }
+        Close();
+        panel->Controller()->ConfigurePlayer();
+        panel->show();
+        panel->raise();
     });
     Refresh(true);
 }
@@ -725,6 +752,8 @@ void AnimationEditorPanel::Open(std::shared_ptr<animation::AnimationPersistenceM
     });
     _rowsToken = _controller->RowsChanged.Subscribe([this] { Refresh(true); });
     _controller->Start();
+    SetState(core::ConfigKey::AnimationActive, true);
+    SetState(core::ConfigKey::EditingAnimation, true);
     _delay->setText(Text(_controller->MagicKeyframeDelay.Value()));
     _status->clear();
     Refresh(true);
@@ -745,6 +774,8 @@ bool AnimationEditorPanel::OpenLoadedModel() {
 }
 
 void AnimationEditorPanel::Close() {
+    SetState(core::ConfigKey::EditingAnimation, false);
+    SetState(core::ConfigKey::CameraPresentInAnimation, false);
     _items.clear();
     _fields.clear();
     _tree->clear();
@@ -872,6 +903,9 @@ void AnimationEditorPanel::Refresh(bool rows) {
     Button("AddKeyframe")->setEnabled(selected != nullptr);
     Button("RemoveParameter")->setEnabled(selected != nullptr);
     Button("AddCamera")->setVisible(!c.CameraPresent());
+    SetState(core::ConfigKey::CameraPresentInAnimation, c.CameraPresent());
+    Button("SwitchToPlayer")
+        ->setEnabled(c.Configuration().GetAnimationTargetType() != animation::AnimationTargetType::Undefined);
     Button("CamToHere")->setVisible(c.CameraPresent());
     Button("Undo")->setEnabled(c.CanUndo());
     Button("Redo")->setEnabled(c.CanRedo());

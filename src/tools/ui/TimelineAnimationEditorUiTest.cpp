@@ -26,6 +26,7 @@
 #include "shell/ui/ShellUiTestSupport.h"
 #include "tools/animation/AnimationPersistenceManager.h"
 #include "tools/ui/AnimationEditorPanel.h"
+#include "tools/ui/AnimationPlayerPanel.h"
 
 namespace qzr::tools {
 namespace {
@@ -76,6 +77,7 @@ TEST(AnimationEditorUiTest, KeysSetByMousePlayAndAreSaved) {
     core::InstanceLocator::RegisterInstance<animation::AnimationPersistenceManager>(manager, false);
     QMainWindow main;
     main.resize(1200, 700);
+    AnimationPlayerPanel* player = InstallAnimationPlayer(main);
     AnimationEditorPanel* panel = InstallAnimationEditor(main);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
@@ -132,6 +134,7 @@ TEST(AnimationEditorUiTest, KeysSetByMousePlayAndAreSaved) {
     QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, At(*panel, *x, 5));
     ASSERT_EQ(x->Entry->Keyframes.size(), 3U);
     EXPECT_EQ(std::count(element->Values.begin(), element->Values.end(), ';'), 2);
+    const std::string xValues = element->Values;  // undo and redo below make new elements
     // A double click on Position Y, which has no animation at 5 s, starts one there.
     QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, At(*panel, *y, 5));
     ASSERT_EQ(y->TargetAnimations().size(), 2U);
@@ -184,6 +187,24 @@ TEST(AnimationEditorUiTest, KeysSetByMousePlayAndAreSaved) {
         EXPECT_TRUE(loaded.Timestamps.contains("Halfway"));
         ASSERT_EQ(loaded.Sketches.size(), 1U);
     }
+
+    // Over to the player and back: the editor shows the animation's rows again, the camera's under its
+    // variant.
+    QTest::mouseClick(panel->Button("SwitchToPlayer"), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    ASSERT_TRUE(player->isVisible());
+    EXPECT_TRUE(player->EndTimeDisplay()->text().startsWith("00:09") ||
+                player->EndTimeDisplay()->text().startsWith("00:10"))
+        << player->EndTimeDisplay()->text().toStdString();  // where the dragged key was let go
+    EXPECT_TRUE(player->PlayPause()->isEnabled());
+    QTest::mouseClick(player->EditButton(), Qt::LeftButton);
+    EXPECT_FALSE(player->isVisible());
+    ASSERT_TRUE(panel->isVisible());
+    ASSERT_NE(panel->Controller(), nullptr);
+    x = Row(*panel, "Position X");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->TreeViewItem->Stem->Name, "Camera");
+    EXPECT_EQ(x->TargetAnimations().front()->Values, xValues);
 
     QTest::mouseClick(panel->Button("Close"), Qt::LeftButton);
     EXPECT_FALSE(panel->isVisible());
