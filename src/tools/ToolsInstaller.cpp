@@ -2,6 +2,8 @@
 
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/IMainCameraInterface.h"
@@ -23,7 +25,9 @@
 #include "tools/poi/PointOfInterestObject.h"
 #include "tools/poi/PointsOfInterest.h"
 #include "tools/projection/ProjectionSphereController.h"
+#include "tools/vr/Pointer.h"
 #include "tools/vr/VrController.h"
+#include "tools/vr/VrInputModule.h"
 #include "trees/IsolationPlans.h"
 
 namespace qzr::tools {
@@ -139,9 +143,22 @@ void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject&
 }
 
 vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
-                                  interaction::HotkeyController* hotkeys) {
-    return engine::SceneObject::Create("VrController")
-        ->AddComponent<vr::VrController>(std::move(display), hotkeys);
+                                  interaction::HotkeyController* hotkeys,
+                                  interaction::IMainCameraInterface* camera) {
+    engine::SceneObject* object = engine::SceneObject::Create("VrController");
+    auto* controller = object->AddComponent<vr::VrController>(std::move(display), hotkeys);
+    auto* input = object->AddComponent<vr::VrInputModule>(controller->Canvas(), camera, controller);
+    controller->OnEnabledChanged().Subscribe([controller, input, camera](bool on) {
+        if (vr::Pointer* pointer = controller->CurrentPointer()) {
+            engine::Destroy(pointer);
+            controller->SetPointer(nullptr);
+        }
+        engine::Camera* eye = camera != nullptr ? camera->CameraComponent() : nullptr;
+        if (on && eye != nullptr) {
+            controller->SetPointer(eye->sceneObject().AddComponent<vr::Pointer>(*controller, *input, camera));
+        }
+    });
+    return controller;
 }
 
 void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& management,
