@@ -88,6 +88,7 @@ class RunningViewer(unittest.TestCase):
         os.mkdir(runtime, 0o700)
         cls.plant = os.path.join(cls.folder, "plant")
         subprocess.run([os.environ["QZR_MAKE_SAMPLE"], cls.plant], check=True, capture_output=True, timeout=300)
+        cls.prepare_plant()
         with socket.socket() as probe:
             probe.bind(("127.0.0.1", 0))
             cls.port = probe.getsockname()[1]
@@ -123,6 +124,10 @@ class RunningViewer(unittest.TestCase):
         cls.process.wait()
         cls.errors.close()
         shutil.rmtree(cls.folder, True)
+
+    @classmethod
+    def prepare_plant(cls):
+        """What a group adds to the sample plant before the viewer opens it."""
 
     def setUp(self):
         self.assertIsNone(self.process.poll(), open(self.log).read()[-4000:])
@@ -437,6 +442,30 @@ class Commands(RunningViewer):
         with open(self.log) as log:
             self.assertNotIn("its address leaves the package", log.read())
 
+    def test_a_query_that_finds_nothing_falls_back_to_the_search(self):
+        client = self.client()
+        config = os.path.join(self.folder, "config")
+
+        def searched(text):
+            """Whether the search panel's history, which it saves after every search, holds the text."""
+            for folder, _, names in os.walk(config):
+                for name in names:
+                    with open(os.path.join(folder, name), "rb") as saved:
+                        if text.encode() in saved.read():
+                            return True
+            return False
+
+        self.run_table(client, [
+            # The vessel is found: its text goes into the search field, and no search starts.
+            ("SearchFallback", [], "Tag=V-101", 0, "OK", {}),
+            ("SearchFallback", [], "Tag=NO-SUCH-TAG&Type=NO-SUCH-TYPE", 0, "OK", {}),
+        ])
+        self.wait_for(lambda: searched("NO-SUCH-TAG&NO-SUCH-TYPE"), "the search did not start")
+        self.assertFalse(searched("V-101"))
+        client.command("SearchFallback", 3, [], Condition="Tag=NOTHING-1&Tag=NOTHING-2", ConditionCombineMode="or")
+        self.assertEqual(client.result_of(3)["ErrorCode"], 0)
+        self.wait_for(lambda: searched("NOTHING-1|NOTHING-2"), "the search of alternatives did not start")
+
     def test_camera_views_are_set_read_and_reset(self):
         client = self.client()
 
@@ -678,10 +707,18 @@ class Commands(RunningViewer):
         # A click on the vessel in the middle of the view reports its button, place and model point.
         self.run_table(client, [("Fit", [], "Tag=V-101", 0, "OK", None),
                                 ("Color", ["FF00FF"], "Tag=V-101", 0, "OK", None)])
-        self.wait_for(lambda: count_pixels(magenta) > 500, "the vessel is not in view")
-        width, height, data = screen_pixels()
-        spots = [(x, y) for y in range(0, height, 9) for x in range(0, width, 9)
-                 if magenta(*data[3 * (y * width + x):3 * (y * width + x) + 3])]
+        # The spots are taken from the picture that shows the vessel: the camera may still be on its way in
+        # the one before.
+        spots, height = [], [0]
+
+        def vessel_in_view():
+            width, height[0], data = screen_pixels()
+            spots[:] = [(x, y) for y in range(0, height[0], 9) for x in range(0, width, 9)
+                        if magenta(*data[3 * (y * width + x):3 * (y * width + x) + 3])]
+            return len(spots) > 20
+
+        self.wait_for(vessel_in_view, "the vessel is not in view")
+        height = height[0]
         x, y = spots[len(spots) // 2]
         subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True, timeout=30)
         # The view keeps marking what the pointer was last over: it rests in a corner of the view, far from
@@ -734,6 +771,18 @@ class Commands(RunningViewer):
                                     check=True, timeout=60).stdout
             shown = sum(1 for i in range(0, len(pixels) - 2, 3 * 5) if magenta(*pixels[i:i + 3]))
             self.assertGreater(shown, 100, parameters)
+        def magenta_in(parameters, number):
+            pixels = subprocess.run(["convert", "-", "-depth", "8", "rgb:-"], input=taken(number, parameters),
+                                    capture_output=True, check=True, timeout=60).stdout
+            return sum(1 for i in range(0, len(pixels) - 2, 3 * 5) if magenta(*pixels[i:i + 3]))
+
+        # A narrow field of view draws the vessel larger, a wide one smaller, for that picture only; in best
+        # quality the picture waits for the model to rest.
+        plain = magenta_in(["400", "300"], 13)
+        self.assertGreater(magenta_in(["400", "300", "15"], 14), 2 * plain)
+        self.assertLess(magenta_in(["400", "300", "120"], 15), plain / 2)
+        self.assertLess(abs(magenta_in(["400", "300"], 16) - plain), plain / 5)
+        self.assertGreater(magenta_in(["400", "300", "0", "jpg", "false", "true", "false", "true"], 17), plain / 2)
         pictures = os.path.join(self.folder, "Pictures")
         os.makedirs(pictures, exist_ok=True)
         outside = os.path.join(self.folder, "outside")
@@ -1025,6 +1074,133 @@ class ModelCommands(RunningViewer):
     run_table = Commands.run_table
     data_of = Commands.data_of
     wait_for = Commands.wait_for
+
+    def test_custom_attribute_workbooks_load_from_inside_the_models_folder_only(self):
+        client = self.client()
+        events = self.client()
+        self.wait_for(lambda: self.data_of(client, 1, "GetLifeCycleState")["LifeCycleState"]["ModelFinishedLoading"],
+                      "the model's loading never ends")
+        self.run_table(events, [("AddEventCallback", ["LifeCycle", "700"], None, 0, "OK", None)])
+        folder = os.path.join(self.plant, "attributes")
+        os.makedirs(folder, exist_ok=True)
+        outside = os.path.join(self.folder, "outside")
+        os.makedirs(outside, exist_ok=True)
+        # The two workbooks as people make them, written by openpyxl.
+        definitions, state = os.path.join(folder, "coating.xlsx"), os.path.join(folder, "state.xlsx")
+        subprocess.run(["/usr/bin/python3", "-c", """import sys, openpyxl
+book = openpyxl.Workbook()
+sheet = book.active
+sheet.title = 'Definition'
+sheet.append(['Name', 'Id', 'DataType', 'SourceAttribute', 'TargetAttribute', 'Filter', 'DefaultValue',
+              'Parameter1', 'Parameter2', 'Parameter3'])
+sheet.append(['Coating', 8, 'FreeText', 'Tag', None, None, 'bare', None, None, None])
+book.save(sys.argv[1])
+book = openpyxl.Workbook()
+book.active.append(['Id', 'SourceValue', 'CustomValue', 'User', 'Timestamp'])
+book.active.append([8, 'V-101', 'painted', 'api', '2027-01-02 05:00:00'])
+book.save(sys.argv[2])
+for name in sys.argv[3:]:
+    book.save(name)
+""", definitions, state, os.path.join(outside, "state.xlsx")], check=True, timeout=120)
+        os.symlink(outside, os.path.join(folder, "escape"))
+        coating = lambda: self.attribute_of("Tag=V-101", "Coating", client)
+
+        def finished(source):
+            """Waits for the end of a custom attribute state's load of that source."""
+            while True:
+                step = events.result_of(700)["ResultData"]
+                if (step["LifeCycle"], step["Source"]) == ("CustomAttributesFinishedLoading", source):
+                    return
+
+        self.run_table(client, [("LoadCustomAttributeConfigurationFile", [definitions], None, 0, "OK", {})])
+        self.wait_for(lambda: coating() == "bare", "the definition workbook gives the vessel no coating")
+        # The definitions' own default state follows them.
+        finished("ThreeD")
+        # Answered before the file is read; its end is a life-cycle step of the 3D source.
+        self.run_table(client, [("LoadCustomAttributeDataFile", ["attributes/state.xlsx"], None, 0, "OK", {})])
+        finished("ThreeD")
+        self.assertEqual(coating(), "painted")
+        # A load that fails ends too; a batch on the drawings loads their store.
+        with open(os.path.join(folder, "broken.xlsx"), "w") as broken:
+            broken.write("no workbook")
+        client.command("LoadCustomAttributeDataFile", 30, ["attributes/broken.xlsx"], Target=10)
+        self.assertEqual(client.result_of(30)["ErrorMessage"], "OK")
+        finished("Sorvipid")
+        self.wait_for(lambda: "broken.xlsx" in open(self.log).read(), "the broken workbook was not read")
+        refused = "The address '{0}' cannot be loaded: "
+        for number, (name, address) in enumerate([
+                ("LoadCustomAttributeDataFile", os.path.join(outside, "state.xlsx")),
+                ("LoadCustomAttributeDataFile", "attributes/escape/state.xlsx"),
+                ("LoadCustomAttributeDataFile", folder + "/../../outside/state.xlsx"),
+                ("LoadCustomAttributeConfigurationFile", "https://elsewhere.example/coating.xlsx"),
+                ("LoadCustomAttributeConfigurationFile", "attributes/escape/state.xlsx"),
+        ], 40):
+            client.command(name, number, [address])
+            result = client.result_of(number)
+            self.assertEqual(result["ErrorCode"], 1, (name, address))
+            self.assertTrue(result["ErrorMessage"].startswith(refused.format(address)), result["ErrorMessage"])
+        # Nothing of the refused files was read.
+        events.sock.settimeout(2)
+        with self.assertRaises(socket.timeout):
+            events.result()
+        self.assertEqual(coating(), "painted")
+
+    attribute_of = Commands.attribute_of
+
+    def test_the_project_is_reported_and_its_packages_exported_inside_the_users_folders(self):
+        client = self.client()
+        info = self.data_of(client, 1, "GetProjectInfo")["ProjectInfo"]
+        self.assertRegex(info.pop("ApplicationVersion"), r"^\d+\.\d+\.\d+\.\d+$")
+        # The sample package was converted on 12 January 2026 at 10:15 UTC.
+        self.assertEqual(info, {"ConversionDateUTC": "01/12/2026 10:15:00", "MinimumSupportedMajorVersion": 4,
+                                "MaximumSupportedMajorVersion": 6})
+        documents = os.path.join(self.folder, "Documents")
+        os.makedirs(documents, exist_ok=True)
+        outside = os.path.join(self.folder, "not-the-users")
+        os.makedirs(outside, exist_ok=True)
+        exported = os.path.join(documents, "packages.qzrf")
+        self.run_table(client, [("ExportPackageFile", [exported], None, 0, "OK",
+                                 {"ExportPackage": "There is no package to export."})])
+        self.assertFalse(os.path.exists(exported), "a file was written without packages")
+        # A package in a saved-file container of its own (info.json and content.json in a zip), loaded into the
+        # user's object tree.
+        import zipfile
+        with zipfile.ZipFile(os.path.join(self.plant, "vessels.qzrf"), "w") as archive:
+            archive.writestr("info.json", json.dumps({
+                "Identifier": "5f0c7c38-1d7e-4a43-9a51-3a4f4c2b9d01", "VersionIdentifier": "8e2d3b9a-4c11-4f6e-9d0a-7b5c1e2f3a40",
+                "Name": "Vessels", "FeatureType": 13, "MajorVersion": 1, "MinorVersion": 0, "ViewerVersion": "1.0",
+                "CreatedDate": "2027-01-02T05:00:00.0000000Z"}))
+            archive.writestr("content.json", json.dumps({"Packages": {"Vessels": {"Conditions": [
+                {"Type": "Attribute", "Parameters": ["Type", "==", "Vessel"]}]}}}))
+        self.run_table(client, [("LoadFile", ["vessels.qzrf"], None, 0, "OK", None)])
+        refused = "The file {0} may not be written: {1}"
+        self.run_table(client, [
+            ("ExportPackageFile", [os.path.join(documents, "packages.zip")], None, 1,
+             "invalid file format, should end with .qzrf", None),
+            ("ExportPackageFile", [os.path.join(outside, "packages.qzrf")], None, 1,
+             refused.format(os.path.join(outside, "packages.qzrf"),
+                            "it lies outside the folders the commands may write to"), None),
+            ("ExportPackageFile", [documents + "/../not-the-users/packages.qzrf"], None, 1,
+             refused.format(documents + "/../not-the-users/packages.qzrf", "the path holds a \"..\" or \".\" step"),
+             None),
+        ])
+        self.assertEqual(os.listdir(outside), [])
+        data = base64.b64decode(self.data_of(client, 20, "ExportPackageFile", [exported])["ExportPackage"]["PackageData"])
+        with open(exported, "rb") as written:
+            self.assertEqual(written.read(), data)
+        # The project file holds the package in a container of its own, read by unzip.
+        listing = subprocess.run(["unzip", "-Z1", exported], capture_output=True, check=True, timeout=60).stdout.split()
+        self.assertEqual(listing, [b"info.json", b"content.json", b"containers/Vessels"])
+        nested = os.path.join(self.folder, "Vessels.zip")
+        with open(nested, "wb") as out:
+            out.write(subprocess.run(["unzip", "-p", exported, "containers/Vessels"], capture_output=True, check=True,
+                                     timeout=60).stdout)
+        content = json.loads(subprocess.run(["unzip", "-p", nested, "content.json"], capture_output=True, check=True,
+                                            timeout=60).stdout)
+        self.assertEqual(list(content["Packages"]), ["Vessels"], content)
+        # Without a path the package comes back only (its entry names stand uncompressed in the zip).
+        again = base64.b64decode(self.data_of(client, 21, "ExportPackageFile")["ExportPackage"]["PackageData"])
+        self.assertTrue(again.startswith(b"PK") and b"containers/Vessels" in again)
 
     def test_model_and_authentication_commands(self):
         client = self.client()

@@ -1,6 +1,8 @@
 // The pictures the commands take of the 3D view: rendered off screen at the size asked for, read back and
 // encoded.
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -8,7 +10,9 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture2D.h"
+#include "interaction/camera/IMainCameraInterface.h"
 #include "model/render/RenderController.h"
+#include "model/streaming/ModelStats.h"
 #include "shared/images/ImageCodec.h"
 
 namespace qzr::api {
@@ -34,8 +38,25 @@ core::Routine ViewerServices::TakeScreenshot(ScreenshotParameters parameters,
     if (!RenderController::IsInitialized()) {
         throw std::runtime_error("No picture can be taken before the model shows");
     }
+    if (parameters.ModelInBestQuality.value_or(false) && parameters.Target &&
+        *parameters.Target != RenderController::RenderMode::ThreeD) {
+        throw std::runtime_error("Only ThreeD target is supported");
+    }
     // The frame the request came in ends first, so the picture shows what the commands before it did.
     co_yield nullptr;
+    if (parameters.ModelInBestQuality.value_or(false)) {
+        // The model as well as the view can show it: the camera at rest and every mesh it asked for loaded.
+        while (!ModelSettled()) {
+            co_yield core::WaitUntil{[this] { return ModelSettled(); }};
+        }
+    }
+    // The camera's field of view for this picture only.
+    interaction::IMainCameraInterface* camera = _mainCamera ? _mainCamera() : nullptr;
+    std::optional<float> previousFov;
+    if (parameters.VerticalFov && camera != nullptr) {
+        previousFov = camera->VerticalFov();
+        camera->SetVerticalFov(std::clamp(*parameters.VerticalFov, MinScreenshotFov, MaxScreenshotFov));
+    }
     const bool antiAliasing = parameters.EnableAntiAliasing.value_or(true);
     auto target = std::make_shared<engine::RenderTexture>(width, height, 24, antiAliasing ? 8 : 1);
     RenderController::RenderOptions options;
@@ -45,7 +66,17 @@ core::Routine ViewerServices::TakeScreenshot(ScreenshotParameters parameters,
     if (parameters.EnableTransparentBackground.value_or(false)) {
         options.BackgroundColor = math::types::Color32(0, 0, 0, 0);
     }
-    RenderController::Render(options);
+    try {
+        RenderController::Render(options);
+    } catch (...) {
+        if (previousFov) {
+            camera->SetVerticalFov(*previousFov);
+        }
+        throw;
+    }
+    if (previousFov) {
+        camera->SetVerticalFov(*previousFov);
+    }
     const std::unique_ptr<engine::Texture2D> captured = engine::ScreenCapture::Capture(*target);
     const std::vector<math::types::Color32>& pixels = captured->GetPixels32();
     shared::Image image;
@@ -73,6 +104,11 @@ core::Routine ViewerServices::TakeScreenshot(ScreenshotParameters parameters,
         onTaken(shared::ImageCodec::EncodeJpeg(image,
                                                parameters.CompressionQuality.value_or(DefaultJpegQuality)));
     }
+}
+
+bool ViewerServices::ModelSettled() const {
+    const interaction::IMainCameraInterface* camera = _mainCamera ? _mainCamera() : nullptr;
+    return (camera == nullptr || camera->CameraIsIdle()) && !model::streaming::ModelStats::Working();
 }
 
 std::vector<std::filesystem::path> ViewerServices::WritableFolders() const {

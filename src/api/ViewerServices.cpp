@@ -11,6 +11,7 @@
 #include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/customattributes/CustomAttributePersistence.h"
 #include "attributes/panel/LinkHandler.h"
+#include "attributes/search/SearchInputItem.h"
 #include "base/Ascii.h"
 #include "core/ids/Guid.h"
 #include "core/messages/Event.h"
@@ -493,6 +494,16 @@ void ViewerServices::PlacePoi(const shared::ApiModel::PlacePoiParameter& point) 
 
 bool ViewerServices::DestroyDrawing(const std::string& drawingId) {
     return _drawings->Destroy(drawingId);
+}
+
+void ViewerServices::SearchFallback(const std::string& text, bool search) {
+    auto& panel = RequiredService<attributes::ISearchInputItem>("There is no search to fall back to");
+    panel.ClearResult();
+    panel.SetInputText(text);
+    if (search) {
+        panel.StartSearch();
+        ClearHighlight();
+    }
 }
 
 }  // namespace qzr::api

@@ -130,6 +130,9 @@ public:
 
     // The largest side of a picture, in pixels.
     static constexpr std::int32_t MaxScreenshotSide = 8192;
+    // A picture's vertical field of view is held to these degrees.
+    static constexpr float MinScreenshotFov = 1.0F;
+    static constexpr float MaxScreenshotFov = 179.0F;
     core::Routine TakeScreenshot(model::render::ScreenshotParameters parameters,
                                  std::function<void(std::vector<std::uint8_t>)> onTaken) override;
     std::vector<std::filesystem::path> WritableFolders() const override;
@@ -140,6 +143,9 @@ public:
     // Ends the program; none: the quit command fails.
     void SetQuit(std::function<void()> quit) { _quit = std::move(quit); }
 
+    void SearchFallback(const std::string& text, bool search) override;
+    ProjectInformation ProjectInfo() const override;
+    std::optional<std::vector<std::uint8_t>> ExportPackages() override;
     void DrawLine(const shared::ApiModel::DrawLineParameter& line) override;
     void PlaceText(const shared::ApiModel::PlaceTextParameter& text) override;
     void PlacePoi(const shared::ApiModel::PlacePoiParameter& point) override;
@@ -152,6 +158,9 @@ public:
     static std::vector<core::Guid> SelectedObjectUids(const interaction::Selection& selection);
 
 private:
+    // The camera rests and the streaming has nothing left to load.
+    bool ModelSettled() const;
+
     std::function<interaction::IMainCameraInterface*()> _mainCamera;
     interaction::Selection& _selection;
     engine::Ref<interaction::CameraFittingController> _fitting;

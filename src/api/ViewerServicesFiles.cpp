@@ -12,6 +12,7 @@
 #include "core/services/Globals.h"
 #include "model/files/DocumentLinkCache.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "model/files/ProjectInfoRepository.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/RequestPath.h"
 #include "shared/containers/SerializationContainer.h"
@@ -175,6 +176,33 @@ void ViewerServices::LoadIsolationPoints(const std::string& address) {
         IViewerCommands::LoadIsolationPoints(address);
     }
     _loaders.IsolationPoints(address);
+}
+
+IViewerCommands::ProjectInformation ViewerServices::ProjectInfo() const {
+    const auto* project = core::InstanceLocator::Resolve<model::ProjectInfoRepository>();
+    if (project == nullptr || !project->ProjectInfo()) {
+        throw std::runtime_error("There is no project information before a model is loaded");
+    }
+    ProjectInformation information;
+    information.ConversionDateUtc =
+        project->ConversionDate().ToUniversalTime().ToString("MM/dd/yyyy HH:mm:ss");
+    information.ApplicationVersion = model::ProjectInfoRepository::GetApplicationVersion();
+    information.MinimumSupportedMajorVersion = model::ProjectInfoRepository::MinimumSupportedMajorVersion;
+    information.MaximumSupportedMajorVersion = model::ProjectInfoRepository::MaximumSupportedMajorVersion;
+    return information;
+}
+
+std::optional<std::vector<std::uint8_t>> ViewerServices::ExportPackages() {
+    constexpr const char* kMissing = "Packages cannot be exported before a model is loaded";
+    auto& saving = RequiredService<trees::SaveLoadManager>(kMissing);
+    auto& tree = RequiredService<trees::TreeManager>(kMissing);
+    const auto container = saving.SerializeWithFilter(tree.DocumentRoot(), {trees::ObjectTypes::Package});
+    if (!container) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    container->Serialize(bytes);
+    return bytes;
 }
 
 }  // namespace qzr::api

@@ -78,6 +78,13 @@ class DemoPlantPicture(unittest.TestCase):
                 found.add("grey")
         self.assertEqual(found, {"yellow", "grey"})
 
+    def test_the_tank_wears_the_band_of_its_texture(self):
+        # The package paints a magenta band round the storage tank's shell: it shows only once the
+        # texture is on the tank's part.
+        pixels = self.picture(self.package, "texture.png")
+        band = [p for p in pixels if p[0] > 25 and p[0] > 3 * p[1] and p[2] > 3 * p[1]]
+        self.assertGreater(len(band), 100)
+
     def test_a_plant_of_many_triangles_is_in_its_picture_too(self):
         # Some 300,000 triangles: a plant the window draws in parts over several frames at rest.
         package = os.path.join(self.folder, "larger-plant")

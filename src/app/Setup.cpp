@@ -229,13 +229,15 @@ core::Routine Setup::ReportStreaming() {
 
 bool Setup::IsSettled() const {
     // The start-up routine ends after the streaming, once the package's configuration is in force and the
-    // loading screen has gone: a plant that streams quickly must not count as settled before.
+    // loading screen has gone: a plant that streams quickly must not count as settled before. The textures
+    // of the parts shown count too: their levels are planned and loaded after the parts.
     const core::ExecutionController* executor = core::ExecutionController::Instance();
     const bool startingUp = executor != nullptr && executor->IsRunning(_loading);
     return _state == LoadState::Loaded && !startingUp && _model.MeshController != nullptr &&
            model::streaming::ModelStats::InitialLoadingDone &&
            !model::streaming::ModelStats::MeshControllerWorking() && _model.Combiner != nullptr &&
-           !_model.Combiner->IsWorking() && !model::streaming::ModelStats::ShapeRendererWorking();
+           !_model.Combiner->IsWorking() && !model::streaming::ModelStats::ShapeRendererWorking() &&
+           !model::streaming::ModelStats::PanoramaProjectionControllerWorking();
 }
 
 void Setup::Fail(const std::string& message) {
@@ -316,7 +318,16 @@ core::Routine Setup::PreInitialization() {
             packages::InstallPackageVolume(*management, camera);
             // Line tracking and the GPS position work on the loaded model.
             tools::AddAnalysisComponents(_tools, *management, camera, &_selection);
-            tools::AddProjectionSpheres(_tools, *management, camera, &_selection, _interaction.Raycasts.get());
+            // The spray mode paints the model's laser-scan surfaces.
+            tools::AddSprayingComponents(
+                _tools, *management,
+                {_model.Elements, _model.Octree, _model.MeshController, _model.ProjectInfo}, camera,
+                &_selection, _fitting);
+            tools::AddProjectionSpheres(_tools, *management, camera, &_selection,
+                                        _interaction.Raycasts.get());
+            // The avatars of the avatar list and the walk mode's steering of the focused one.
+            tools::AddWalkingComponents(_tools, *management, camera, _interaction.Raycasts.get(),
+                                        &_selection);
             model::AddColorComponents(*management);
             // The model shows and answers picks without its attributes; without them a selection lists none.
             LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());

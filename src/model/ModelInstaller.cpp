@@ -38,6 +38,7 @@
 #include "model/render/ShapeRenderer.h"
 #include "model/render/SuspendRendering.h"
 #include "model/render/TextureController.h"
+#include "model/render/TextureSources.h"
 #include "model/streaming/MeshStorage.h"
 #include "model/streaming/ModelStats.h"
 #include "platform/PlatformInstaller.h"
@@ -198,6 +199,12 @@ void AddStreamingComponents(ModelInstallation& model, engine::SceneObject& manag
     management.AddComponent<render::TextureController>(camera);
     model.Combiner = management.AddComponent<render::MeshCombiner>();
     render::MeshController::Dependencies dependencies;
+    // The package's textures on its parts, and its panoramas on the elements they name.
+    const TextureIndexFiles* indexes = model.TextureIndexes.get();
+    dependencies.ModelTextures = management.AddComponent<render::ModelTextureController>(
+        model.Elements, indexes != nullptr ? indexes->TextureCollection : nullptr);
+    dependencies.Panoramas = management.AddComponent<render::PanoramaProjectionController>(
+        model.Elements, indexes != nullptr ? indexes->Panoramas : nullptr);
     dependencies.OctreeRepository = model.Octree;
     dependencies.ElementStorage = model.Elements;
     dependencies.MeshCache = model.MeshCache;

@@ -48,7 +48,8 @@ public:
     // Imports the package's object of that name and lets the user place it.
     virtual void ImportAndPickUp(const std::string& name) = 0;
     // A drag from a built-in entry of the list: the entry's figure is picked up, then follows the pointer
-    // (positions in screen pixels from the top left) until it is put down.
+    // (positions in pixels of the 3D view from its bottom left, as its camera counts them) until it is put
+    // down.
     virtual void ActivatePickup(AvatarCharacterType type) { (void)type; }
     virtual void OnPointerDown(const math::types::Vector2& screenPosition) { (void)screenPosition; }
     virtual void OnDrag(const math::types::Vector2& screenPosition) { (void)screenPosition; }

@@ -1,5 +1,7 @@
 #include "tools/ToolsInstaller.h"
 
+#include "attributes/changeable/ChangeableAttributeRepository.h"
+#include "attributes/custom/CustomAttributeStore.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
@@ -7,7 +9,18 @@
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/clipping/ClippingController.h"
+#include "interaction/picking/RaycastManager.h"
 #include "interaction/selection/Selection.h"
+#include "interaction/selection/SelectionController.h"
+#include "math/conversions/CoordinateConversions.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/files/OctreeRepository.h"
+#include "model/files/ProjectInfoRepository.h"
+#include "model/meshes/MeshRepository.h"
+#include "model/render/MeshController.h"
+#include "platform/access/IMessageBoxService.h"
+#include "shell/ILoadingScreen.h"
 #include "shell/overlays/LineOverlays.h"
 #include "shell/settings/SettingsController.h"
 #include "shell/settings/SettingsTargets.h"
@@ -25,9 +38,13 @@
 #include "tools/poi/PointOfInterestObject.h"
 #include "tools/poi/PointsOfInterest.h"
 #include "tools/projection/ProjectionSphereController.h"
+#include "tools/spraying/SprayingController.h"
+#include "tools/spraying/SprayingObject.h"
 #include "tools/vr/Pointer.h"
 #include "tools/vr/VrController.h"
 #include "tools/vr/VrInputModule.h"
+#include "tools/walking/AvatarController.h"
+#include "tools/walking/AvatarInputController.h"
 #include "trees/IsolationPlans.h"
 
 namespace qzr::tools {
@@ -38,6 +55,12 @@ ToolsInstallation& ToolsInstallation::operator=(ToolsInstallation&&) noexcept = 
 ToolsInstallation::~ToolsInstallation() = default;
 
 void ToolsInstallation::Uninstall() {
+    if (Spraying != nullptr) {
+        spraying::SprayingObject::UnregisterObjectType();
+        core::InstanceLocator::UnregisterInstance<spraying::SprayingController>(Spraying);
+    }
+    Spraying = nullptr;
+    SprayingAttributes.reset();
     if (SettingsSubscription) {
         shell::settings::SettingsController::OnSettingsChanged().Unsubscribe(*SettingsSubscription);
         SettingsSubscription.reset();
@@ -51,6 +74,9 @@ void ToolsInstallation::Uninstall() {
         core::InstanceLocator::UnregisterInstance<TwoDToThreeDController>(Mapping.get());
         Mapping->SetMeasurementPoints(nullptr);
         Mapping->SetMapper(nullptr);
+    }
+    if (Mapper) {
+        core::InstanceLocator::UnregisterInstance<TwoDToThreeDMapper>(Mapper.get());
     }
     Mapper.reset();
     Mapping.reset();
@@ -77,6 +103,8 @@ void ToolsInstallation::Uninstall() {
     LineTracking = nullptr;
     Gps = nullptr;
     ProjectionSpheres = nullptr;
+    Avatars = nullptr;
+    AvatarInput = nullptr;
 }
 
 ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
@@ -108,6 +136,7 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
         mapping->ShowMessage(text, isError);
     };
     installation.Mapping->SetMapper(installation.Mapper.get());
+    core::InstanceLocator::RegisterInstance<TwoDToThreeDMapper>(installation.Mapper.get(), true);
     TwoDToThreeDObject::RegisterObjectType();
     installation.Animations =
         std::make_shared<animation::AnimationPersistenceManager>(animation::MakeModelColorTarget());
@@ -142,6 +171,118 @@ void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject&
         std::make_shared<ScriptedCompass>());
 }
 
+namespace {
+std::shared_ptr<attributes::ChangeableAttributeRepository> MakeSprayingAttributes() {
+    auto* customs = core::InstanceLocator::Resolve<attributes::CustomAttributeRepositoryManager>();
+    std::shared_ptr<attributes::CustomAttributeStore> store =
+        customs != nullptr ? (*customs)[attributes::AttributeSource::Default] : nullptr;
+    if (!store) {
+        store = std::make_shared<attributes::CustomAttributeStore>(attributes::AttributeSource::Default);
+    }
+    auto repository = std::make_shared<attributes::ChangeableAttributeRepository>(store);
+    if (auto* masters =
+            core::InstanceLocator::Resolve<attributes::ChangeableAttributeMasterRepositoryManager>()) {
+        (*masters)[attributes::AttributeSource::Default].Register(repository);
+    }
+    return repository;
+}
+}  // namespace
+
+void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject& management,
+                           const SprayingModel& model, interaction::IMainCameraInterface* camera,
+                           interaction::Selection* selection, interaction::CameraFittingController* fitting) {
+    spraying::SprayingServices services;
+    services.ElementStorage = model.Elements;
+    std::shared_ptr<const model::OctreeRepository> octree = model.Octree;
+    services.PartOctree = [octree] { return octree ? octree->Octree() : nullptr; };
+    model::render::MeshController* meshes = model.MeshController;
+    const engine::Ref<model::render::MeshController> meshController = meshes;
+    services.LoadedMesh = [meshController](const model::streaming::MeshIdentifier& id) {
+        model::render::MeshController* controller = meshController.Get();
+        return controller != nullptr ? controller->GetMeshData(id) : std::nullopt;
+    };
+    services.RequestMeshes = [meshController](std::shared_ptr<model::streaming::MeshIdentifierSet> wanted,
+                                              std::shared_ptr<core::CancellationToken> token)
+        -> base::Generator<std::optional<model::streaming::MeshRequestResult>> {
+        model::render::MeshController* controller = meshController.Get();
+        std::shared_ptr<model::meshes::MeshRepository> repository =
+            controller != nullptr ? controller->MeshRepository() : nullptr;
+        if (!repository) {
+            return [](std::shared_ptr<model::meshes::MeshRepository>)
+                       -> base::Generator<std::optional<model::streaming::MeshRequestResult>> {
+                co_return;
+            }(nullptr);
+        }
+        return repository->RequestMeshes(std::move(wanted), std::move(token));
+    };
+    if (auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+        services.SprayingStorage =
+            dynamic_cast<model::elements::SprayingElementStorage*>(master->GetSprayingElementStorage());
+    }
+    services.HaltSelection = [] { return interaction::SelectionController::HaltSelectable(); };
+    if (selection != nullptr) {
+        services.Select = [selection](const model::elements::ElementIdentifier& id, bool on) {
+            selection->SetSelection(
+                id, on ? interaction::SelectOperation::Exclusive : interaction::SelectOperation::Remove);
+        };
+    }
+    services.ClipToVolume = [](const math::types::Bounds& box) {
+        interaction::clipping::ClippingController::Instance().SetVolumeClipping(box, false);
+    };
+    services.SwitchClippingOff = [] {
+        interaction::clipping::ClippingController::Instance().DisableClipping();
+    };
+    services.ShowLoading = [](const std::string& text) {
+        if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
+            screen->SetText(text);
+            screen->SetEnabled(true);
+        }
+    };
+    services.LoadingProgress = [](float progress) {
+        if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
+            screen->SetProgress(progress);
+        }
+    };
+    services.HideLoading = [] {
+        if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
+            screen->SetEnabled(false);
+        }
+    };
+
+    spraying::SprayingController::Dependencies dependencies;
+    dependencies.Services = std::move(services);
+    dependencies.Camera = camera;
+    dependencies.Raycasts = core::InstanceLocator::Resolve<interaction::RaycastManager>();
+    installation.SprayingAttributes = MakeSprayingAttributes();
+    dependencies.AttributeRepository = installation.SprayingAttributes;
+    std::shared_ptr<const model::ProjectInfoRepository> projectInfo = model.ProjectInfo;
+    dependencies.SaveContext = [camera, projectInfo] {
+        spraying::SprayingSaveContext context;
+        if (projectInfo) {
+            context.ConversionDate = projectInfo->ConversionDate();
+        }
+        if (camera != nullptr) {
+            context.CameraPosition = math::Extensions::ToLargeEngineeringCoordinates(camera->Position());
+            context.CameraTarget = math::Extensions::ToLargeEngineeringCoordinates(camera->Target());
+            const math::types::Vector3 euler = camera->Rotation().eulerAngles();
+            context.CameraEulerRotation = math::Vector3D(-euler.z, euler.x, 90.0 - euler.y);
+        }
+        return context;
+    };
+    if (fitting != nullptr) {
+        dependencies.FitCamera = [fitting](const math::types::Bounds& box) { fitting->Fit(box, true); };
+    }
+    dependencies.ShowError = [](const std::string& text) {
+        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            boxes->ShowError(text);
+        }
+    };
+    engine::SceneObject* object = engine::SceneObject::Create("SprayingController", &management);
+    installation.Spraying = object->AddComponent<spraying::SprayingController>(std::move(dependencies));
+    core::InstanceLocator::RegisterInstance<spraying::SprayingController>(installation.Spraying, false);
+    spraying::SprayingObject::RegisterObjectType();
+}
+
 vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
                                   interaction::HotkeyController* hotkeys,
                                   interaction::IMainCameraInterface* camera) {
@@ -167,6 +308,15 @@ void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& 
     // The controller registers itself as it is made and goes with the management object.
     installation.ProjectionSpheres =
         management.AddComponent<ProjectionSphereController>(camera, selection, raycasts);
+}
+
+void AddWalkingComponents(ToolsInstallation& installation, engine::SceneObject& management,
+                          interaction::IMainCameraInterface* camera, interaction::RaycastManager* raycasts,
+                          interaction::Selection* selection) {
+    AvatarController::RegisterTemplates();
+    installation.Avatars = management.AddComponent<AvatarController>(camera, raycasts, selection);
+    installation.AvatarInput =
+        management.AddComponent<AvatarInputController>(*installation.Avatars, raycasts);
 }
 
 }  // namespace qzr::tools

@@ -8,8 +8,21 @@
 #include <memory>
 #include <optional>
 
+namespace qzr::attributes {
+class ChangeableAttributeRepository;
+}
 namespace qzr::engine {
 class SceneObject;
+}
+namespace qzr::model {
+class OctreeRepository;
+class ProjectInfoRepository;
+}  // namespace qzr::model
+namespace qzr::model::elements {
+class ElementStorage;
+}
+namespace qzr::model::render {
+class MeshController;
 }
 namespace qzr::platform {
 class IVrDisplay;
@@ -29,12 +42,17 @@ class PointOfInterestController;
 class IsolationPlanManager;
 class LineTrackingController;
 class GpsController;
+class AvatarController;
+class AvatarInputController;
 class TwoDToThreeDController;
 class TwoDThreeDMappingMeasureController;
 class TwoDToThreeDMapper;
 class ProjectionSphereController;
 namespace animation {
 class AnimationPersistenceManager;
+}
+namespace spraying {
+class SprayingController;
 }
 namespace vr {
 class VrController;
@@ -47,7 +65,14 @@ struct ToolsInstallation {
     // Components of the loaded model's management object (they register themselves as they start).
     LineTrackingController* LineTracking = nullptr;
     GpsController* Gps = nullptr;
+    // The spray mode, once the model is loaded.
+    spraying::SprayingController* Spraying = nullptr;
+    std::shared_ptr<attributes::ChangeableAttributeRepository> SprayingAttributes;
+
     ProjectionSphereController* ProjectionSpheres = nullptr;
+    // The walk mode's avatars and the input that moves the focused one (components of the management object).
+    AvatarController* Avatars = nullptr;
+    AvatarInputController* AvatarInput = nullptr;
     std::shared_ptr<TwoDToThreeDController> Mapping;
     std::shared_ptr<TwoDThreeDMappingMeasureController> MappingPoints;
     // Computes and shows the mappings' projections.
@@ -75,6 +100,24 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
 void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject& management,
                            interaction::IMainCameraInterface* camera, interaction::Selection* selection);
 
+// What the spray mode paints on: the loaded model's elements, its part octree, the meshes the view loaded
+// (and through it the mesh repository) and its project info (the conversion date a saved spraying
+// belongs to).
+struct SprayingModel {
+    std::shared_ptr<model::elements::ElementStorage> Elements;
+    std::shared_ptr<const model::OctreeRepository> Octree;
+    model::render::MeshController* MeshController = nullptr;
+    std::shared_ptr<const model::ProjectInfoRepository> ProjectInfo;
+};
+
+// Once the model is loaded, on `management`: the spray mode's controller (the spraying component and the
+// spray can), registered in the instance locator, and the spraying objects of the user tree. Painting
+// selects in `selection` and clips through the clipping controller; the camera is `camera`, fitted by
+// `fitting` (none: not fitted).
+void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject& management,
+                           const SprayingModel& model, interaction::IMainCameraInterface* camera,
+                           interaction::Selection* selection, interaction::CameraFittingController* fitting);
+
 // The VR mode switch for the whole run, on an object of its own, over the device's VR display; the
 // hotkeys take its Escape binding while VR is on. Beside it the VR input module points from `camera`, and
 // while VR is on the pointer with its menus stands on the camera's object.
@@ -88,5 +131,12 @@ vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
 void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& management,
                           interaction::IMainCameraInterface* camera, interaction::Selection* selection,
                           interaction::RaycastManager* raycasts);
+
+// Once the model is loaded, on `management`: the avatars that the avatar list places (their ground found
+// through `raycasts`, a dropped one selected in `selection`) and the input that walk mode moves the focused
+// one with; `camera` turns pointer positions into rays. All outlive the components.
+void AddWalkingComponents(ToolsInstallation& installation, engine::SceneObject& management,
+                          interaction::IMainCameraInterface* camera, interaction::RaycastManager* raycasts,
+                          interaction::Selection* selection);
 
 }  // namespace qzr::tools

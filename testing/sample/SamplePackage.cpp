@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "model/schema/AttributeMessages.h"
+#include "model/schema/TextureMessages.h"
+#include "shared/images/ImageCodec.h"
 #include "shared/spreadsheet/ExcelSheet.h"
 #include "shared/spreadsheet/XlsxWriter.h"
 #include "testing/model/MeshNodeWriter.h"
@@ -232,6 +234,61 @@ std::vector<MeshNodePart> NodeParts(const SM::MeshCollection& node) {
 
 }  // namespace
 
+namespace {
+
+// The storage tank's texture: white paint with a magenta band round the shell, at two levels of detail.
+void WriteTankTexture(const SamplePlant& plant, const PackageWriter& writer) {
+    const auto tank = std::find_if(plant.Objects.begin(), plant.Objects.end(),
+                                   [](const SampleObject& object) { return object.Name == "T-201"; });
+    if (tank == plant.Objects.end()) {
+        return;
+    }
+    SM::TextureInfo info;
+    info.Id = 1;
+    info.TextureType = SM::TextureType::TwoD;
+    const std::int32_t sizes[][2] = {{256, 128}, {64, 32}};
+    for (std::int32_t lod = 0; lod < 2; ++lod) {
+        shared::Image image;
+        image.width = sizes[lod][0];
+        image.height = sizes[lod][1];
+        for (std::int32_t y = 0; y < image.height; ++y) {
+            // The file's rows run from the top: v = 1 at its first row. The band sits between 0.55 and 0.7.
+            const double v = 1.0 - (y + 0.5) / image.height;
+            const bool band = v > 0.55 && v < 0.7;
+            for (std::int32_t x = 0; x < image.width; ++x) {
+                const std::uint8_t pixel[] = {static_cast<std::uint8_t>(band ? 200 : 255),
+                                              static_cast<std::uint8_t>(band ? 40 : 255),
+                                              static_cast<std::uint8_t>(band ? 160 : 255), 255};
+                image.rgba.insert(image.rgba.end(), std::begin(pixel), std::end(pixel));
+            }
+        }
+        SM::TextureFrameCollection frames;
+        frames.Frames.push_back({shared::ImageCodec::EncodePng(image), SM::CubemapFace::Undefined});
+        const std::int32_t fileId = lod + 1;
+        writer.WriteMessage("Data/textures/" + std::to_string(fileId) + ".bytes", frames);
+        auto level = std::make_shared<SM::TextureLodInfo>();
+        level->LodLevel = lod;
+        level->FileId = fileId;
+        level->Width = image.width;
+        level->Height = image.height;
+        level->FrameCount = 1;
+        level->FileFormat = SM::ImageFileFormat::Png;
+        info.LodInfos.push_back(level);
+    }
+    SM::TextureInfoCollection infos;
+    infos.Textures.push_back(info);
+    writer.WriteMessage("Data/textures/textures.bytes", infos);
+    SM::TextureCollection mapping;
+    SM::Texture texture;
+    texture.TextureId = info.Id;
+    texture.Uid = core::Guid::Parse("5a7c0f1e-2b3d-4e5f-8a9b-0c1d2e3f4a5b");
+    texture.Mapping[tank->Uid] = {0};
+    mapping.Textures.push_back(texture);
+    writer.WriteMessage("Data/textures/textureCollection.bytes", mapping);
+}
+
+}  // namespace
+
 void SamplePackage::Write(const SamplePlant& plant, const std::filesystem::path& root) {
     PackageWriter writer(root);
     writer.WriteOctree(plant.Model);
@@ -246,6 +303,7 @@ void SamplePackage::Write(const SamplePlant& plant, const std::filesystem::path&
                 MeshNodeWriter::Write(NodeParts(collection), plant.Project.DataModelMajorVersion));
         }
     }
+    WriteTankTexture(plant, writer);
     const SampleSheets sheets = SampleSheets::Build(plant);
     AttributeFilesWriter(plant, sheets, writer).Write();
     sheets.Write(writer);

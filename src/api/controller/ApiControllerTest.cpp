@@ -43,6 +43,9 @@ public:
         Done.push_back("select " + std::to_string(elements.size()) + (add ? " add" : ""));
     }
     void ClearSelection() override { Done.push_back("clear"); }
+    void SearchFallback(const std::string& text, bool search) override {
+        Done.push_back("fall back to " + text + (search ? " (search)" : ""));
+    }
     void Fit(const std::vector<ElementIdentifier>& elements, bool) override {
         Done.push_back("fit " + std::to_string(elements.size()));
     }
@@ -383,9 +386,11 @@ TEST_F(ApiControllerTest, ARelayedQueryRunsLaterAsARequestOfItsOwnAndAnAuthWitho
         Send(R"({"Command":"Relay","Condition":"Name=P-101","RequestId":8,"CommandParameters":[]})");
     ASSERT_TRUE(RunUntilResults(*handler, 1));
     EXPECT_EQ(handler->Results().front().Type, ErrorType::Success);
-    // Only the relay's own result reaches its sender; the relayed request selects and fits.
-    ASSERT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= 3; }, 100));
-    EXPECT_EQ(viewer.Done, (std::vector<std::string>{"search Name=P-101", "select 1", "fit 1"}));
+    // Only the relay's own result reaches its sender; the relayed request selects and fits, and its text goes
+    // into the search field (no search: the query found the object).
+    ASSERT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= 4; }, 100));
+    EXPECT_EQ(viewer.Done,
+              (std::vector<std::string>{"search Name=P-101", "select 1", "fit 1", "fall back to P-101"}));
     EXPECT_EQ(handler->Results().size(), 1U);
     const auto auth = Send(R"({"Command":"Auth","RequestId":9,"CommandParameters":[]})");
     ASSERT_TRUE(RunUntilResults(*auth, 1));
@@ -514,6 +519,28 @@ TEST_F(ApiControllerTest, OnTheStartScreenALinksModelOpensThenItsCommandsRun) {
               (std::vector<std::string>{"open /models/B (link)", "search Name=P-1", "select 1", "fit 1"}));
 }
 
+TEST_F(ApiControllerTest, TheSearchFallsBackToTheQuerysValuesAndSearchesOnlyWhenTheQueryFoundNothing) {
+    viewer.Hits["Tag=V-101&Type=Vessel"] = {ElementIdentifier{}};
+    struct Case {
+        std::string batch;
+        std::string done;
+    };
+    const std::vector<Case> cases{
+        {R"("Condition":"Tag=V-101&Type=Vessel")", "fall back to V-101&Vessel"},
+        {R"("Condition":"Tag=V-101&Type=Vessel","ConditionCombineMode":"or")", "fall back to V-101|Vessel"},
+        {R"("Condition":"Tag=P%2D9&CMD!Fit&Line")", "fall back to P-9&Line (search)"},
+        {R"("Condition":"")", "fall back to  (search)"},
+    };
+    for (const Case& c : cases) {
+        viewer.Done.clear();
+        const auto handler = Send(R"({"Command":"SearchFallback","RequestId":3,)" + c.batch + "}");
+        ASSERT_TRUE(RunUntilResults(*handler, 1)) << c.batch;
+        EXPECT_EQ(handler->Results().front().Type, ErrorType::Success) << c.batch;
+        std::erase_if(viewer.Done, [](const std::string& d) { return d.starts_with("search"); });
+        EXPECT_EQ(viewer.Done, std::vector<std::string>{c.done}) << c.batch;
+    }
+}
+
 // A hosting page as the controller calls it: the function names and arguments it got.
 class RecordingPage final : public IHostingPage {
 public:
@@ -557,8 +584,9 @@ TEST_F(ApiControllerTest, AHostingPagesCommandsAnswerThroughItsResultFunction) {
 TEST_F(ApiControllerTest, AHostingPagesQueryRunsWithTheRightsOfALink) {
     viewer.Hits["Name=P-1"] = {ElementIdentifier{}};
     controller.ExecuteQueryWebGL("P-1");
-    ASSERT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= 3; }, 50));
-    EXPECT_EQ(viewer.Done, (std::vector<std::string>{"search Name=P-1", "select 1", "fit 1"}));
+    ASSERT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= 4; }, 50));
+    EXPECT_EQ(viewer.Done,
+              (std::vector<std::string>{"search Name=P-1", "select 1", "fit 1", "fall back to P-1"}));
     viewer.Done.clear();
     controller.ExecuteQueryWebGL("CMD!ExportPackageFile=/tmp/x.qzrf&CMD!ClearSelection");
     ASSERT_TRUE(frames.RunUntil([&] { return !viewer.Done.empty(); }, 50));
@@ -581,7 +609,7 @@ TEST_F(ApiControllerTest, AScannedTextRunsAsALinkOrAsTheQueryOfOne) {
         deeplinks.CallScanned(scanned);
         const std::vector<std::string> expected =
             std::string(scanned) == "P-101"
-                ? std::vector<std::string>{"search Name=P-101", "select 1", "fit 1"}
+                ? std::vector<std::string>{"search Name=P-101", "select 1", "fit 1", "fall back to P-101"}
                 : std::vector<std::string>{"search Tag=T-1&CMD!Select", "select 2"};
         EXPECT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= expected.size(); }, 50)) << scanned;
         // Nothing more comes after the link's last step.

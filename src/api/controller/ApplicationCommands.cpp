@@ -65,6 +65,8 @@ bool ApplicationCommands::Handles(CommandType command) {
         case CommandType::QuitApplication:
         case CommandType::ShowMessage:
         case CommandType::GetMessageCallback:
+        case CommandType::GetProjectInfo:
+        case CommandType::ExportPackageFile:
             return true;
         default:
             return false;
@@ -130,6 +132,39 @@ core::Routine ApplicationCommands::Run(IViewerCommands& viewer, std::shared_ptr<
                 co_yield core::WaitUntil{[waiting = answer.get()] { return waiting->has_value(); }};
             }
             data["MessageCallback"] = **answer + 1;
+            co_return;
+        }
+        case CommandType::GetProjectInfo: {
+            const IViewerCommands::ProjectInformation project = viewer.ProjectInfo();
+            core::OrderedJson info = core::OrderedJson::object();
+            info["ConversionDateUTC"] = project.ConversionDateUtc;
+            info["ApplicationVersion"] = project.ApplicationVersion;
+            info["MinimumSupportedMajorVersion"] = project.MinimumSupportedMajorVersion;
+            info["MaximumSupportedMajorVersion"] = project.MaximumSupportedMajorVersion;
+            data["ProjectInfo"] = std::move(info);
+            co_return;
+        }
+        case CommandType::ExportPackageFile: {
+            const auto* given = command->Parameters.empty()
+                                    ? nullptr
+                                    : std::get_if<std::string>(&command->Parameters.front());
+            const std::string path = given != nullptr ? *given : std::string();
+            // Checked before anything is serialised, and again just before the file is written.
+            if (!path.empty()) {
+                if (std::filesystem::path(path).extension() != ".qzrf") {
+                    throw std::runtime_error("invalid file format, should end with .qzrf");
+                }
+                SavePath::Check(path, viewer.WritableFolders());
+            }
+            const std::optional<std::vector<std::uint8_t>> package = viewer.ExportPackages();
+            if (!package) {
+                data["ExportPackage"] = "There is no package to export.";
+                co_return;
+            }
+            if (!path.empty()) {
+                SavePath::Write(SavePath::Check(path, viewer.WritableFolders()), *package);
+            }
+            data["ExportPackage"]["PackageData"] = shared::Base64::Encode(*package);
             co_return;
         }
         case CommandType::QuitApplication:

@@ -20,6 +20,7 @@
 #include "core/text/Format.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "shared/uri/PathHelper.h"
+#include "shared/uri/PredicateParser.h"
 
 namespace qzr::api {
 
@@ -533,6 +534,21 @@ core::Routine CommandExecutor::ExecuteApiCommand(
             _events->AddCallbackHandler({*type, *eventRequestId, handler, command->ShowInLog});
             break;
         }
+        case CommandType::SearchFallback: {
+            // The values of the query's attribute pairs, joined as the search panel reads alternatives or
+            // requirements.
+            const bool alternatives =
+                command->Batch != nullptr && command->Batch->ConditionCombineMode == CombineOption::OR;
+            std::string text;
+            if (command->Batch != nullptr && command->Batch->Condition) {
+                for (const auto& [key, value] :
+                     shared::PredicateParser::ParseAttributes(*command->Batch->Condition)) {
+                    text += (text.empty() ? "" : alternatives ? "|" : "&") + value.value_or(key);
+                }
+            }
+            _viewer.SearchFallback(text, elements->empty());
+            break;
+        }
         case CommandType::GetSorviPidDrawings: {
             core::OrderedJson drawings = core::OrderedJson::object();
             for (const ISorviPidApiFacade::Drawing& drawing :
@@ -561,7 +577,7 @@ core::Routine CommandExecutor::ExecuteApiCommand(
                 break;
             }
             if (CustomAttributeCommands::Handles(command->Command)) {
-                core::Routine custom = CustomAttributeCommands::Run(command, data);
+                core::Routine custom = CustomAttributeCommands::Run(command, _viewer.LoadedModelPath(), data);
                 co_yield std::move(custom);
                 break;
             }

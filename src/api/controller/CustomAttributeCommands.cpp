@@ -5,10 +5,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "api/controller/CommandParameters.h"
+#include "api/controller/LoadAddress.h"
 #include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/customattributes/CustomAttributeController.h"
 #include "attributes/customattributes/CustomAttributePersistence.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "platform/access/RequestPath.h"
 #include "shared/api/ParameterBase.h"
 
 namespace qzr::api {
@@ -97,6 +102,8 @@ bool CustomAttributeCommands::Handles(CommandType command) {
         case CommandType::GetCustomAttributeConfiguration:
         case CommandType::SetCustomAttributeConfiguration:
         case CommandType::ExportCustomAttributes:
+        case CommandType::LoadCustomAttributeConfigurationFile:
+        case CommandType::LoadCustomAttributeDataFile:
             return true;
         default:
             return false;
@@ -116,7 +123,8 @@ void CustomAttributeCommands::CheckAppendedIds(const std::set<std::int32_t>& use
     }
 }
 
-core::Routine CustomAttributeCommands::Run(std::shared_ptr<ApiCommand> command, core::OrderedJson& data) {
+core::Routine CustomAttributeCommands::Run(std::shared_ptr<ApiCommand> command, std::string modelPath,
+                                           core::OrderedJson& data) {
     const model::AttributeSource source = SourceOf(*command);
     const std::string name = CommandName(command->Command);
     switch (command->Command) {
@@ -184,6 +192,33 @@ core::Routine CustomAttributeCommands::Run(std::shared_ptr<ApiCommand> command, 
             Store(source);
             data[name] = attributes::CustomAttributePersistenceRepository::ExportChanges(
                 source, record->ExportAllAttributes);
+            co_return;
+        }
+        case CommandType::LoadCustomAttributeConfigurationFile: {
+            const std::string address = LoadAddress::Check(TextParameter(*command, 0), modelPath);
+            Store(source);
+            auto* workbooks = core::InstanceLocator::Resolve<attributes::CustomAttributeExcelRepository>();
+            if (workbooks == nullptr) {
+                throw std::runtime_error("The custom attributes cannot be configured yet");
+            }
+            // Answered at once; the workbook's load reports to the user.
+            const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
+            workbooks->StartLoad(paths != nullptr
+                                     ? std::make_shared<platform::RequestPath>(paths->AsUserInput(address))
+                                     : std::make_shared<platform::RequestPath>(address),
+                                 source);
+            co_return;
+        }
+        case CommandType::LoadCustomAttributeDataFile: {
+            const std::string address = LoadAddress::Check(TextParameter(*command, 0), modelPath);
+            Store(source);
+            auto* persistence =
+                core::InstanceLocator::Resolve<attributes::CustomAttributePersistenceRepository>();
+            if (persistence == nullptr) {
+                throw std::runtime_error("The custom attribute values cannot be loaded yet");
+            }
+            // Answered at once, without progress; its end is a life-cycle step of the clients.
+            core::ExecutionController::StartRoutine(persistence->LoadAttributeState(address, source, false));
             co_return;
         }
         default:

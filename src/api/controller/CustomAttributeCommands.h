@@ -1,12 +1,13 @@
 #pragma once
 
 // The commands on the custom attributes of the batch's attribute source (the 3D model's, or the P&ID
-// drawings'): their definitions read, set or appended to, their values reset, imported as a change set and
-// exported as one.
+// drawings'): their definitions read, set, appended to or loaded from a workbook, their values reset,
+// loaded from a saved state, imported as a change set and exported as one.
 
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "api/commands/ApiCommand.h"
@@ -19,8 +20,10 @@ class CustomAttributeCommands {
 public:
     // True for the commands Run answers.
     static bool Handles(CommandType command);
-    // Fills `data`, which the caller keeps until the routine has ended.
-    static core::Routine Run(std::shared_ptr<ApiCommand> command, core::OrderedJson& data);
+    // Fills `data`, which the caller keeps until the routine has ended. The files loaded are read only from
+    // inside the model at `modelPath` (its folder, or its server).
+    static core::Routine Run(std::shared_ptr<ApiCommand> command, std::string modelPath,
+                             core::OrderedJson& data);
     // Appended definitions may not reuse a source definition id the store has: "Ids are already present in
     // configuration:" and each such id after a blank, in the order of the used ids.
     static void CheckAppendedIds(const std::set<std::int32_t>& used,

@@ -242,4 +242,16 @@ std::vector<model::AttributeSource> IViewerCommands::TakeFinishedCustomAttribute
     return {};
 }
 
+IViewerCommands::ProjectInformation IViewerCommands::ProjectInfo() const {
+    Unavailable("report the project");
+}
+
+std::optional<std::vector<std::uint8_t>> IViewerCommands::ExportPackages() {
+    Unavailable("export packages");
+}
+
+void IViewerCommands::SearchFallback(const std::string&, bool) {
+    Unavailable("search");
+}
+
 }  // namespace qzr::api

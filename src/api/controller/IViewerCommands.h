@@ -232,6 +232,23 @@ public:
     // Ends the program without asking; the answer of the command goes out first.
     virtual void Quit();
 
+    // The search panel's fallback for a query: its results cleared and `text` put in its field; with
+    // `search` the search starts and the 3D view's highlight colouring is cleared.
+    virtual void SearchFallback(const std::string& text, bool search);
+
+    // What the loaded package and this viewer are: the package's conversion date in universal time as
+    // "MM/dd/yyyy HH:mm:ss", the viewer's version (four numbers) and the package major versions it reads.
+    // A runtime error while there is no project information.
+    struct ProjectInformation {
+        std::string ConversionDateUtc;
+        std::string ApplicationVersion;
+        std::int32_t MinimumSupportedMajorVersion = 0;
+        std::int32_t MaximumSupportedMajorVersion = 0;
+    };
+    virtual ProjectInformation ProjectInfo() const;
+    // The user's packages with the folders above them as a project file; none when there is no package.
+    virtual std::optional<std::vector<std::uint8_t>> ExportPackages();
+
     // The 3D drawings of the clients: lines, labels and points of interest, each in the drawing its
     // parameter names ("Default" when none), made on first use.
     virtual void DrawLine(const shared::ApiModel::DrawLineParameter& line);

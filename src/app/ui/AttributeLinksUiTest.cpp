@@ -131,6 +131,11 @@ TEST(AttributeLinksUiTest, SpheresLinksCommandLinksLinkFilesAndDroppedComments) 
     Spheres spheres;
     NamedSphere north("North"), south("South");
     spheres.Visible = {{12.345F, 0.8F, &north}, {3.0F, 0.2F, &south}};
+    // The sample has no panoramas: the stand-in takes the place of the program's sphere controller.
+    auto* program = core::InstanceLocator::Resolve<interaction::IProjectionSphereController>();
+    if (program != nullptr) {
+        core::InstanceLocator::UnregisterInstance<interaction::IProjectionSphereController>(program);
+    }
     core::InstanceLocator::RegisterInstance<interaction::IProjectionSphereController>(&spheres, true);
     run.ViewSelection().SetSelection(element, interaction::SelectOperation::Exclusive,
                                      interaction::HitInfo{});
@@ -147,6 +152,9 @@ TEST(AttributeLinksUiTest, SpheresLinksCommandLinksLinkFilesAndDroppedComments) 
         [&] { return !panel.Controller().IsLoading() && panel.ListPanel()->topLevelItemCount() > 0; }));
     EXPECT_EQ(FindRow(*panel.ListPanel(), "Projection sphere: South: 3.00 m"), nullptr);
     core::InstanceLocator::UnregisterInstance<interaction::IProjectionSphereController>(&spheres);
+    if (program != nullptr) {
+        core::InstanceLocator::RegisterInstance<interaction::IProjectionSphereController>(program, true);
+    }
 
     // Links of the user's own, in categories, each opened as the checks allow.
     auto& cache =

@@ -110,11 +110,14 @@
 #include "sketches/ui/SketchViewsController.h"
 #include "tools/plans/IsolationPlanManager.h"
 #include "tools/poi/PointsOfInterest.h"
+#include "tools/ui/AnimationEditorPanel.h"
 #include "tools/ui/AnimationPlayerPanel.h"
 #include "tools/ui/CenterOfGravityLayer.h"
 #include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
 #include "tools/ui/PrintingController.h"
+#include "tools/ui/ProjectionSpherePanel.h"
+#include "tools/ui/SprayingPanel.h"
 #include "tools/ui/TwoDToThreeDMappingPanel.h"
 #include "tools/ui/VrWindow.h"
 #include "trees/TreeManager.h"
@@ -340,6 +343,10 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     tools::InstallTwoDToThreeDMapping(*this, _view);
     // The animation player, opened by the menu's animation file commands.
     tools::InstallAnimationPlayer(*this);
+    // The panel of the entered projection sphere, shown while one is entered.
+    tools::projectionsphere::InstallProjectionSpherePanel(*this);
+    // The animation editor, opened by the menu's "Create animation".
+    tools::InstallAnimationEditor(*this);
     // While VR is on the view alone shows the stereo pair.
     if (scene.Vr != nullptr) {
         tools::InstallVrWindow(*this, *_view, *scene.Vr, camera);
@@ -347,6 +354,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // The centre-of-gravity mode: its markers over the 3D view and its report.
     tools::InstallCenterOfGravity(*_view, scene.Fitting, camera);
     tools::InstallIsolationPlanUnlockAtQuit();
+    // The spray panel, shown while the spray mode is on.
+    tools::InstallSprayingPanel(*this);
     // The editors of the tree levels, the priority attributes and the sheets' label attributes.
     _attributeListEditors = trees::InstallAttributeListEditors(*this);
     pid::InstallSheetLabelAttributes();

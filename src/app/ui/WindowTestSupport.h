@@ -55,17 +55,21 @@ class SampleWindowRun {
 public:
     // Changes the written package (in the folder given) before it is opened.
     using Damage = std::function<void(const std::filesystem::path&)>;
+    // Changes the plant before its package is written.
+    using PlantChange = std::function<void(testing::SamplePlant&)>;
 
     // With `objects`, a plant of that many objects instead of the demo plant.
     explicit SampleWindowRun(const std::string& name, std::size_t objects = 0)
         : SampleWindowRun(TemporaryRoot(name), {}, objects) {}
     SampleWindowRun(const std::string& name, const Damage& damage)
         : SampleWindowRun(TemporaryRoot(name), {}, 0, damage) {}
+    SampleWindowRun(const std::string& name, const PlantChange& change)
+        : SampleWindowRun(TemporaryRoot(name), {}, 0, {}, change) {}
     // The package written to `root` and opened at `address` (the folder itself when empty, or a web
     // server's address that serves the folder).
     SampleWindowRun(const std::filesystem::path& root, const std::string& address, std::size_t objects = 0,
-                    const Damage& damage = {})
-        : Root(Prepare(root, objects, damage)), _application(_argc, _argv) {
+                    const Damage& damage = {}, const PlantChange& change = {})
+        : Root(Prepare(root, objects, damage, change)), _application(_argc, _argv) {
         // What a window test before this one left in the service locator goes: the start-up is this
         // run's own.
         core::InstanceLocator::ClearAll();
@@ -268,10 +272,14 @@ private:
         return std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
     }
     static std::filesystem::path Prepare(const std::filesystem::path& root, std::size_t objects,
-                                         const Damage& damage) {
+                                         const Damage& damage, const PlantChange& change) {
         std::filesystem::remove_all(root);
-        testing::SamplePackage::Write(
-            objects > 0 ? testing::SamplePlant::Build(objects) : testing::SamplePlant::Build(), root);
+        testing::SamplePlant plant =
+            objects > 0 ? testing::SamplePlant::Build(objects) : testing::SamplePlant::Build();
+        if (change) {
+            change(plant);
+        }
+        testing::SamplePackage::Write(plant, root);
         if (damage) {
             damage(root);
         }

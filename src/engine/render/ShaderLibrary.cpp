@@ -71,6 +71,8 @@ uniform int UseUvTexture;
 uniform sampler2D _UvTexture;
 uniform int UseCubeProjectionTexture;
 uniform samplerCube _CubeProjectionTexture;
+uniform int UseSphericalProjectionTexture;
+uniform sampler2D _SphericalProjectionTexture;
 uniform mat4 _ProjectionMatrix;
 uniform int RenderHeightMap;
 uniform float _HeightMapMinimumPosition;
@@ -115,6 +117,22 @@ void main() {
     if (UseCubeProjectionTexture == 1) {
         vec4 projected = _ProjectionMatrix * vec4(worldPosition, 1.0);
         base *= texture(_CubeProjectionTexture, projected.xyz);
+    }
+    // An equirectangular panorama seen from its position: the matrix mirrors the direction, which is
+    // turned back here. The centre column looks along +Z, the right quarter along +X, the top row up.
+    // The mipmap level follows the smaller of two measures of u, so the seam at u = 0 takes no blur.
+    if (UseSphericalProjectionTexture == 1) {
+        vec3 d = -(_ProjectionMatrix * vec4(worldPosition, 1.0)).xyz;
+        float len = length(d);
+        d = len > 1e-6 ? d / len : vec3(0.0, 0.0, 1.0);
+        vec2 along = vec2(0.5 + atan(d.x, d.z) / 6.28318531, 0.5 + asin(clamp(d.y, -1.0, 1.0)) / 3.14159265);
+        vec2 across = vec2(fract(along.x + 0.5) - 0.5, along.y);
+        vec2 dxA = dFdx(along);
+        vec2 dyA = dFdy(along);
+        vec2 dxB = dFdx(across);
+        vec2 dyB = dFdy(across);
+        bool seam = abs(dxB.x) + abs(dyB.x) < abs(dxA.x) + abs(dyA.x);
+        base *= textureGrad(_SphericalProjectionTexture, along, seam ? dxB : dxA, seam ? dyB : dyA);
     }
     // The height map: the surface takes the ramp's colour at its world height between the two limits.
     if (RenderHeightMap == 1) {
@@ -289,6 +307,7 @@ void AddBuiltIns(Library& library) {
         shader->defaults().SetFloat("_SpecularStrength", 0.25F);
         shader->defaults().SetInt("UseUvTexture", 0);
         shader->defaults().SetInt("UseCubeProjectionTexture", 0);
+        shader->defaults().SetInt("UseSphericalProjectionTexture", 0);
         shader->defaults().SetInt("RenderHeightMap", 0);
         shader->defaults().SetMatrix("_ProjectionMatrix", math::types::Matrix4x4::identity);
     }

@@ -1,8 +1,14 @@
 #include "interaction/camera/WalkCameraController.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "core/services/InstanceLocator.h"
 #include "core/time/Time.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Transform.h"
+#include "interaction/camera/IAvatarInput.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/input/GestureController.h"
 
@@ -11,9 +17,162 @@ namespace qzr::interaction {
 using engine::Input;
 using engine::KeyCode;
 using math::types::Quaternion;
+using math::types::Vector2;
 using math::types::Vector3;
 
+namespace {
+
+float Delta() {
+    return static_cast<float>(core::Time::DeltaTime());
+}
+
+Vector2 MousePosition() {
+    const Vector3 mouse = Input::mousePosition();
+    return {mouse.x, mouse.y};
+}
+
+}  // namespace
+
+void WalkCameraController::Awake() {
+    const float dpi = GestureController::DpiFactor();
+    if (dpi > 0.0F) {
+        ZoneRadius *= dpi;
+        DeadZone *= dpi;
+    }
+}
+
+IWalkAvatar* WalkCameraController::FocusedAvatar() const {
+    auto* input = core::InstanceLocator::Resolve<IAvatarInput>();
+    return input != nullptr ? input->FocusedWalkAvatar() : nullptr;
+}
+
+void WalkCameraController::OnSwitchTo(CameraController*) {
+    DistanceFromCamera = 2.0F;
+    _avatarLookAngle = 0.0F;
+    if (IWalkAvatar* avatar = FocusedAvatar()) {
+        DistanceFromCamera = avatar->InitialDistanceToCamera();
+        SetAvatarCameraPosition(GestureController::GetGesture());
+    }
+}
+
+void WalkCameraController::OnSwitchOut() {
+    if (FocusedAvatar() != nullptr) {
+        SetAvatarCameraPosition(Gesture());
+    }
+    _joystickIndex = -1;
+}
+
+void WalkCameraController::Move(const Gesture& gesture) {
+    CameraController::Move(gesture);
+    HandleJoystick();
+    // Placed once a frame, so the gesture's zoom counts once.
+    SetAvatarCameraPosition(gesture);
+}
+
+void WalkCameraController::HandleJoystick() {
+    std::optional<Vector2> pointer;
+    if (Input::touchCount() == 0) {
+        const bool released =
+            Input::GetMouseButtonUp(0) || Input::GetMouseButtonUp(1) || Input::GetMouseButtonUp(2);
+        if (released) {
+            _joystickIndex = -1;
+        }
+        const bool pressed =
+            Input::GetMouseButtonDown(0) || Input::GetMouseButtonDown(1) || Input::GetMouseButtonDown(2);
+        if (pressed && GestureController::PointerIsOverModel()) {
+            // Several at once: middle before right before left.
+            _joystickIndex = Input::GetMouseButtonDown(2) ? 3 : Input::GetMouseButtonDown(1) ? 2 : 1;
+            _joystickCenter = MousePosition();
+            pointer = _joystickCenter;
+        }
+        if (_joystickIndex > 0 &&
+            (Input::GetMouseButton(0) || Input::GetMouseButton(1) || Input::GetMouseButton(2))) {
+            pointer = MousePosition();
+        }
+    }
+    if (!pointer || _joystickIndex < 1) {
+        return;
+    }
+    Vector2 offset = *pointer - _joystickCenter;
+    if (ZoneRadius > 0.0F && offset.magnitude() > ZoneRadius) {
+        offset = offset.normalized() * ZoneRadius;
+    }
+    _joystickPosition = _joystickCenter + offset;
+    ApplyJoystick(AxisValue(_joystickPosition - _joystickCenter));
+}
+
+Vector2 WalkCameraController::AxisValue(const Vector2& offset) const {
+    const auto axis = [this](float v) {
+        if (std::abs(v) <= DeadZone || ZoneRadius <= DeadZone) {
+            return 0.0F;
+        }
+        const float value = (v - DeadZone * (v > 0.0F ? 1.0F : -1.0F)) / (ZoneRadius - DeadZone);
+        return std::clamp(value, -1.0F, 1.0F);
+    };
+    return {axis(offset.x), axis(offset.y)};
+}
+
+void WalkCameraController::ApplyJoystick(const Vector2& axis) {
+    const Vector2 v = axis * Delta();
+    switch (_joystickIndex) {
+        case 3:
+            if (FocusedAvatar() != nullptr) {
+                _avatarLookAngle = -v.y * RotateSpeed;
+            } else {
+                Pitch(-v.y * RotateSpeed);
+            }
+            Walk(v.x * RotateSpeed, 0.0F);
+            break;
+        case 2:
+            Elevate(v.y * ElevateSpeed);
+            Strafe(v.x * MoveSpeed);
+            break;
+        case 1:
+            Walk(v.x * RotateSpeed, v.y * MoveSpeed);
+            break;
+        default:
+            break;
+    }
+}
+
+float WalkCameraController::ZoomFactor(float distance) {
+    if (distance > 5.0F) {
+        return 1.0F;
+    }
+    const float f = 0.290979F * distance - 0.0191826F * distance * distance + 0.00243004F;
+    return std::clamp(f, 0.01F, 1.0F);
+}
+
+void WalkCameraController::SetAvatarCameraPosition(const Gesture& gesture) {
+    IWalkAvatar* avatar = FocusedAvatar();
+    if (avatar == nullptr) {
+        return;
+    }
+    const float d = DistanceFromCamera;
+    DistanceFromCamera = std::clamp(d - ZoomFactor(d) * gesture.Zoom, MinimalZoomLevel, MaximalZoomLevel);
+    avatar->SetInitialDistanceToCamera(DistanceFromCamera);
+    engine::Transform& anchor = avatar->MovementAnchor();
+    if (_avatarLookAngle != 0.0F) {
+        anchor.Rotate(Vector3::right, _avatarLookAngle);
+        _avatarLookAngle = 0.0F;
+    }
+    const Vector3 at = anchor.position();
+    const Vector3 forward = anchor.forward();
+    IMainCameraInterface& camera = MainCamera();
+    camera.SetPosition(at - forward * DistanceFromCamera);
+    camera.SetRotation(Quaternion::LookRotation(forward, anchor.up()));
+}
+
+void WalkCameraController::Pitch(float degrees) {
+    engine::Transform& container = MainCamera().CameraContainer();
+    container.setRotation(container.rotation() * Quaternion::AngleAxis(degrees, Vector3::right));
+}
+
 void WalkCameraController::Walk(float degrees, float distance) {
+    if (auto* input = core::InstanceLocator::Resolve<IAvatarInput>(); input && input->FocusedWalkAvatar()) {
+        input->MoveAvatar({degrees, distance}, true);
+        return;
+    }
     IMainCameraInterface& camera = MainCamera();
     if (distance != 0.0F) {
         Vector3 step = camera.Forward() * distance;
@@ -32,38 +191,67 @@ void WalkCameraController::Elevate(float distance) {
     if (distance == 0.0F) {
         return;
     }
+    if (auto* input = core::InstanceLocator::Resolve<IAvatarInput>(); input && input->FocusedWalkAvatar()) {
+        input->Elevate(distance);
+        return;
+    }
     IMainCameraInterface& camera = MainCamera();
     engine::Transform& container = camera.CameraContainer();
     camera.SetPosition(camera.Position() + container.up() * distance);
+}
+
+void WalkCameraController::Strafe(float distance) {
+    if (distance == 0.0F) {
+        return;
+    }
+    if (auto* input = core::InstanceLocator::Resolve<IAvatarInput>(); input && input->FocusedWalkAvatar()) {
+        input->Strafe({distance, 0.0F});
+        return;
+    }
+    IMainCameraInterface& camera = MainCamera();
+    camera.SetPosition(camera.Position() + camera.CameraContainer().right() * distance);
 }
 
 void WalkCameraController::HandleKeyboardMovement() {
     if (!GestureController::IsKeyboardNavigationAllowed()) {
         return;
     }
-    const auto dt = static_cast<float>(core::Time::DeltaTime());
+    const float dt = Delta();
+    bool elevating = false;
     if (Input::GetKey(KeyCode::PageUp)) {
         Elevate(dt * ElevateSpeed);
+        elevating = true;
     }
     if (Input::GetKey(KeyCode::PageDown)) {
         Elevate(-dt * ElevateSpeed);
+        elevating = true;
     }
-    engine::Transform& container = MainCamera().CameraContainer();
     if (Input::GetKey(KeyCode::Home)) {
-        container.setRotation(container.rotation() *
-                              Quaternion::AngleAxis(-dt * RotateSpeed, Vector3::right));
+        Pitch(-dt * RotateSpeed);
     }
     if (Input::GetKey(KeyCode::End)) {
-        container.setRotation(container.rotation() * Quaternion::AngleAxis(dt * RotateSpeed, Vector3::right));
+        Pitch(dt * RotateSpeed);
     }
     const float h = Input::GetAxis("Horizontal");
     const float v = Input::GetAxis("Vertical");
     if (Input::GetKey(KeyCode::Space)) {
         Elevate(dt * ElevateSpeed);
+        elevating = true;
     } else if (Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift)) {
         Elevate(v * dt * ElevateSpeed);
+        elevating = true;
     }
-    Walk(h * dt * RotateSpeed, v * dt * MoveSpeed);
+    const float degrees = h * dt * RotateSpeed;
+    const float distance = v * dt * MoveSpeed;
+    if (degrees == 0.0F && distance == 0.0F) {
+        return;
+    }
+    if (auto* input = core::InstanceLocator::Resolve<IAvatarInput>(); input && input->FocusedWalkAvatar()) {
+        // A lifting frame does not fall back to the ground.
+        input->MoveAvatar({degrees, distance}, !elevating);
+        return;
+    }
+    Walk(degrees, distance);
 }
 
 }  // namespace qzr::interaction

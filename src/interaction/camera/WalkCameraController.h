@@ -1,14 +1,21 @@
 #pragma once
 
-// Walking through the plant at human scale: the keyboard moves the camera forward and back at its
-// height, turns it about the world's up axis, lifts and lowers it and tilts the view. Mouse look and
-// centring on a selection do nothing while walking.
+// Walking through the plant at human scale. With a focused avatar the keyboard and a joystick steer that
+// figure (forward and back, turning, sideways, up and down) and the camera follows behind it at a distance
+// the wheel changes; without one the same input moves the camera itself at its height, turns it about the
+// world's up axis, lifts and lowers it and tilts the view. A mouse button pressed over the model starts the
+// joystick at the pointer: the left button walks and turns, the right lifts and steps sideways, the middle
+// tilts the view and turns. Mouse look and centring on a selection do nothing while walking.
 
 #include <string>
 
 #include "interaction/camera/CameraController.h"
+#include "math/types/Vector2.h"
 
 namespace qzr::interaction {
+
+class IAvatarInput;
+class IWalkAvatar;
 
 class WalkCameraController final : public CameraController {
 public:
@@ -19,19 +26,62 @@ public:
     static constexpr float MoveSpeed = 5.0F;
     static constexpr float RotateSpeed = 60.0F;
 
+    // The camera's distance behind the figure and its limits.
+    float MaximalZoomLevel = 40.0F;
+    float MinimalZoomLevel = 0.0F;
+    float DistanceFromCamera = 2.0F;
+    // The joystick's zone radius and the knob offset per axis that counts as no input, in screen pixels at
+    // the reference density (scaled by the display's at start).
+    float ZoneRadius = 60.0F;
+    float DeadZone = 10.0F;
+
     std::string Name() const override { return "walk"; }
     void MoveToSelection(const math::types::Bounds&) override {}
-    void OnSwitchTo(CameraController*) override {}
-    void OnSwitchOut() override {}
+    void OnSwitchTo(CameraController* previous) override;
+    void OnSwitchOut() override;
+    // Keyboard, then the joystick, then the camera placed once behind the figure.
+    void Move(const Gesture& gesture) override;
     void HandleMouseLook(const Gesture&) override {}
     // Page up and down lift and lower, Home and End tilt the view up and down, the horizontal axis
     // turns, the vertical axis walks (Space lifts; with Shift the vertical axis lifts as well).
     void HandleKeyboardMovement() override;
 
-    // Forward by `distance` with the height kept, and a turn of `degrees` about world up.
+    // Puts the camera behind the focused figure, applying the gesture's zoom to the distance; without a
+    // focused figure nothing moves.
+    void SetAvatarCameraPosition(const Gesture& gesture);
+
+    // The per-axis joystick value (each from -1 to 1) of a knob offset from the zone's centre.
+    math::types::Vector2 AxisValue(const math::types::Vector2& offset) const;
+    // The distance change per unit of zoom at camera distance `distance`: smaller close to the figure.
+    static float ZoomFactor(float distance);
+
+    // -1 none, 1 walk and turn, 2 lift and step sideways, 3 tilt and turn (higher: no input).
+    int JoystickIndex() const { return _joystickIndex; }
+    math::types::Vector2 JoystickCenter() const { return _joystickCenter; }
+    math::types::Vector2 JoystickPosition() const { return _joystickPosition; }
+
+    // Forward by `distance` with the height kept, and a turn of `degrees` about world up: the figure's
+    // steps with a focused figure, else the camera's.
     void Walk(float degrees, float distance);
-    // Up (positive) or down along the camera's own up axis.
+    // Up (positive) or down: the figure's, else the camera's along its own up axis.
     void Elevate(float distance);
+    // Sideways by `distance`.
+    void Strafe(float distance);
+
+protected:
+    void Awake() override;
+
+private:
+    IWalkAvatar* FocusedAvatar() const;
+    void HandleJoystick();
+    void ApplyJoystick(const math::types::Vector2& axis);
+    void Pitch(float degrees);
+
+    math::types::Vector2 _joystickPosition;
+    math::types::Vector2 _joystickCenter;
+    int _joystickIndex = -1;
+    // Pending pitch of the figure's anchor, applied at the next camera placement (degrees).
+    float _avatarLookAngle = 0.0F;
 };
 
 }  // namespace qzr::interaction

@@ -1,7 +1,6 @@
 #include "interaction/selection/DoubleClickController.h"
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/MainCameraController.h"
@@ -65,9 +64,6 @@ void DoubleClickController::Awake() {
             }
         });
     }
-    core::InitializationObserver::Observe<IProjectionSphereController>(
-        [this](IProjectionSphereController* controller) { _projectionSphereController = controller; },
-        lifetimeToken());
 }
 
 void DoubleClickController::OnDestroy() {
@@ -81,15 +77,17 @@ void DoubleClickController::Update() {
     if (_camera == nullptr || _camera->CameraLocked()) {
         return;
     }
-    if (!_lastHit || _projectionSphereController == nullptr) {
+    // Asked at each double click: the sphere controller belongs to the loaded model and goes with it.
+    auto* spheres = core::InstanceLocator::Resolve<IProjectionSphereController>();
+    if (!_lastHit || spheres == nullptr) {
         if (CameraFittingController* fitting = _fitting.Get()) {
             fitting->MoveToSelection();
         }
         return;
     }
-    const auto spheres = _projectionSphereController->LookForVisibleSpheres(*_lastHit);
-    if (!spheres.empty()) {
-        _projectionSphereController->SetActiveSphere(spheres.front().Sphere, true, true);
+    const auto visible = spheres->LookForVisibleSpheres(*_lastHit);
+    if (!visible.empty()) {
+        spheres->SetActiveSphere(visible.front().Sphere, true, true);
     }
 }
 

@@ -45,7 +45,6 @@ private:
     const IMainCameraInterface* _camera;
     engine::Ref<CameraFittingController> _fitting;
     std::optional<HitInfo> _lastHit;
-    IProjectionSphereController* _projectionSphereController = nullptr;
     std::shared_ptr<LockCounter> _clickLock = LockCounter::Create();
     SelectionHandle _selected;
     SelectionSubscription _selection;

@@ -236,7 +236,16 @@ TEST_F(SelectionClickTest, ADoubleClickOnALaserScanActivatesTheFirstSphereThatSe
     fixed.element = {1, ElementSource::ThreeD};
     DoubleClick();
     EXPECT_TRUE(Main().Target() == math::types::Vector3(0, 0, 30)) << "not scanned: centred on the selection";
+
+    // The sphere controller goes with its model; the next model's is the one asked.
     core::InstanceLocator::UnregisterInstance<IProjectionSphereController>(&spheres);
+    Spheres next;
+    core::InstanceLocator::RegisterInstance<IProjectionSphereController>(&next, true);
+    fixed.element = {0, ElementSource::ThreeD};
+    DoubleClick();
+    EXPECT_EQ(next.active, &next.first);
+    EXPECT_EQ(spheres.active, nullptr) << "the controller that went is never called";
+    core::InstanceLocator::UnregisterInstance<IProjectionSphereController>(&next);
 }
 
 }  // namespace

@@ -109,6 +109,10 @@ void MeshCombiner::Start() {
         MakeMaterial("Custom/SpecularWithoutCulling", "UseCubeProjectionTexture");
     _resources->TransparentMaterialProjectionMaterial =
         MakeMaterial("Custom/SpecularTransparentWithoutCulling", "UseCubeProjectionTexture");
+    _resources->OpaqueSphericalTextureMaterial =
+        MakeMaterial("Custom/SpecularWithoutCulling", "UseSphericalProjectionTexture");
+    _resources->TransparentSphericalTextureMaterial =
+        MakeMaterial("Custom/SpecularTransparentWithoutCulling", "UseSphericalProjectionTexture");
     _resources->OpaqueTexturedMaterial = MakeMaterial("Custom/SpecularWithoutCulling", "UseUvTexture");
     _resources->TransparentTexturedMaterial =
         MakeMaterial("Custom/SpecularTransparentWithoutCulling", "UseUvTexture");
@@ -135,6 +139,7 @@ void MeshCombiner::HandleRenderModeUpdate(IRenderModeController& controller) {
     for (const auto& material :
          {_resources->OpaqueMaterial, _resources->TransparentMaterial,
           _resources->OpaqueSphericalProjectionMaterial, _resources->TransparentMaterialProjectionMaterial,
+          _resources->OpaqueSphericalTextureMaterial, _resources->TransparentSphericalTextureMaterial,
           _resources->OpaqueTexturedMaterial, _resources->TransparentTexturedMaterial}) {
         if (material) {
             controller.UpdateMaterial(*material);

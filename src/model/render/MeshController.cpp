@@ -1,4 +1,5 @@
 #include "model/render/MeshController.h"
+#include "model/render/TextureSources.h"
 
 #include <algorithm>
 #include <exception>
@@ -403,9 +404,17 @@ void MeshController::UpdateShapeLods(const streaming::PartIdentifier& partIdenti
     }
 }
 
-const TextureIdentifier* MeshController::GetObjectTextureIdentifier(const streaming::PartIdentifier&) const {
-    // The model texture and panorama controllers come with the texture sources.
-    return nullptr;
+const TextureIdentifier* MeshController::GetObjectTextureIdentifier(
+    const streaming::PartIdentifier& partIdentifier) const {
+    if (_dependencies.ModelTextures != nullptr) {
+        if (const TextureIdentifier* use =
+                _dependencies.ModelTextures->GetObjectTextureIdentifier(partIdentifier)) {
+            return use;
+        }
+    }
+    return _dependencies.Panoramas != nullptr
+               ? _dependencies.Panoramas->GetObjectTextureIdentifier(partIdentifier.ElementIdentifier)
+               : nullptr;
 }
 
 math::types::Color32 MeshController::ColorForPart(

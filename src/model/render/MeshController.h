@@ -42,6 +42,8 @@ class ICustomAttributeEditing;
 class ILineTrackingColors;
 class IViewCamera;
 class MeshCombiner;
+class ModelTextureController;
+class PanoramaProjectionController;
 
 // Drives geometry streaming: whenever the view has changed and the camera has come to rest, or someone
 // asked for it, one update pass asks the active load order which levels of which parts belong in memory,
@@ -70,6 +72,10 @@ public:
         IViewCamera* Camera = nullptr;
         // Makes the load order controller, which the controller owns.
         LoadOrderFactory CreateLoadOrderController;
+        // Where parts get their textures: a part's own texture first, else its element's panorama (none
+        // without them). Both outlive the controller.
+        const ModelTextureController* ModelTextures = nullptr;
+        const PanoramaProjectionController* Panoramas = nullptr;
         // Called (main thread) after the mesh repository could not download every mesh it asked for.
         std::function<void()> OnMissingMeshes;
     };

@@ -347,6 +347,8 @@ void MeshWrapper::AddSubMesh(std::vector<engine::SubMeshDescriptor>& subMeshes,
     } else if (_textureConfiguration->ProjectionType == TextureProjectionType::Cube) {
         material =
             transparent ? r.TransparentMaterialProjectionMaterial : r.OpaqueSphericalProjectionMaterial;
+    } else if (_textureConfiguration->ProjectionType == TextureProjectionType::Spherical) {
+        material = transparent ? r.TransparentSphericalTextureMaterial : r.OpaqueSphericalTextureMaterial;
     } else if (_textureConfiguration->ProjectionType == TextureProjectionType::Uv) {
         material = transparent ? r.TransparentTexturedMaterial : r.OpaqueTexturedMaterial;
     } else {
@@ -484,6 +486,9 @@ void MeshWrapper::UpdateRendererTexture() {
     const auto& state = *_textureConfiguration->State;
     if (_textureConfiguration->ProjectionType == TextureProjectionType::Cube) {
         overrides.SetTexture("_CubeProjectionTexture", state.ActiveTexture());
+        overrides.SetMatrix("_ProjectionMatrix", _textureConfiguration->ProjectionMatrix);
+    } else if (_textureConfiguration->ProjectionType == TextureProjectionType::Spherical) {
+        overrides.SetTexture("_SphericalProjectionTexture", state.ActiveTexture());
         overrides.SetMatrix("_ProjectionMatrix", _textureConfiguration->ProjectionMatrix);
     } else if (_textureConfiguration->ProjectionType == TextureProjectionType::Uv) {
         overrides.SetTexture("_UvTexture", state.ActiveTexture());

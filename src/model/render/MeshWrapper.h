@@ -60,7 +60,8 @@ static_assert(sizeof(VertexData) == 20);
 static_assert(sizeof(VertexUvData) == 28);
 
 // What the combiner sets up once and every wrapper reads: the layer, the container object and the six
-// materials (opaque and transparent for untextured, cube-projected and UV-textured wrappers).
+// materials (opaque and transparent for untextured, cube-projected, sphere-projected and UV-textured
+// wrappers).
 struct CombinerResources {
     std::int32_t Layer = 0;
     engine::SceneObject* Container = nullptr;
@@ -68,6 +69,8 @@ struct CombinerResources {
     std::shared_ptr<engine::Material> TransparentMaterial;
     std::shared_ptr<engine::Material> OpaqueSphericalProjectionMaterial;
     std::shared_ptr<engine::Material> TransparentMaterialProjectionMaterial;
+    std::shared_ptr<engine::Material> OpaqueSphericalTextureMaterial;
+    std::shared_ptr<engine::Material> TransparentSphericalTextureMaterial;
     std::shared_ptr<engine::Material> OpaqueTexturedMaterial;
     std::shared_ptr<engine::Material> TransparentTexturedMaterial;
 };

@@ -158,6 +158,9 @@ std::int32_t TextureController::AddProjectionTexture(std::span<const std::uint8_
     info.LodInfos = std::move(levels);
     _textureMapping[info.Id] = std::make_shared<TextureState>(info, _dummyCubemap);
     for (auto& [fileId, collection] : frames) {
+        // The builder counts from the number before its first level: the counter must stay above each
+        // level it gave, or the next texture's level would take the last one's file id.
+        _nextAvailableFileId = std::max(_nextAvailableFileId, fileId + 1);
         _customTextureStorage[fileId] = std::move(collection);
     }
     return info.Id;

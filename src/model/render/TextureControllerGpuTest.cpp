@@ -14,14 +14,19 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "model/render/DemoPlantTestSupport.h"
 #include "model/render/IViewCamera.h"
 #include "model/render/MeshCombiner.h"
+#include "model/render/MeshController.h"
 #include "model/render/RenderController.h"
 #include "model/render/TextureController.h"
+#include "model/render/TextureSources.h"
+#include "model/streaming/MeshGroup.h"
 #include "model/streaming/MeshStorage.h"
 #include "shared/images/ImageCodec.h"
 #include "testing/core/TestClock.h"
 #include "testing/model/ShapeTestScene.h"
+#include "testing/sample/SamplePlant.h"
 
 namespace qzr::model::render {
 namespace {
@@ -197,6 +202,110 @@ TEST_F(TexturedElementGpuTest, ACubePanoramaColoursTheElementFromTheFaceItLooksA
     EXPECT_GT(middle.g, kLit);
     EXPECT_LT(middle.r, kDark);
     EXPECT_EQ(At(pixels, 0.05F, 0.5F), Color32(0, 0, 0, 255));
+}
+
+// The demo plant's tank drawn through the mesh controller, once with the package's texture on its part and
+// once with a panorama projected onto it: what each source gives shows on the screen.
+TEST_F(TexturedElementGpuTest, TheTankShowsItsPartsTextureOrThePanoramaProjectedOntoIt) {
+    test::DemoPlantTables tables;
+    core::Guid tank;
+    for (const auto& object : testing::SamplePlant::Build().Objects) {
+        if (object.Name == "T-201") {
+            tank = object.Uid;
+        }
+    }
+    elements::ElementIdentifier element;
+    ASSERT_TRUE(tables.Elements->TryGetElementStorageIdentifier(tank, element));
+    const Color32 red(255, 0, 0, 255);
+    const Color32 blue(0, 0, 255, 255);
+    const Color32 green(0, 255, 0, 255);
+    // Every cube face green but the one ahead, which is blue.
+    registry->SetCubeImageBuilder([&](std::span<const std::uint8_t>, SM::TextureProjectionType,
+                                      std::int32_t& next, const TextureController::LevelCallback& done) {
+        SM::TextureFrameCollection frames;
+        for (int face = 1; face <= 6; ++face) {
+            const Color32 c = face == static_cast<int>(SM::CubemapFace::PositiveZ) ? blue : green;
+            frames.Frames.push_back({Halves(8, c, c), static_cast<SM::CubemapFace>(face)});
+        }
+        SM::TextureLodInfo level;
+        level.Width = level.Height = 8;
+        level.FrameCount = 6;
+        level.FileFormat = SM::ImageFileFormat::Png;
+        level.FileId = ++next;
+        done(std::move(frames), level);
+    });
+    auto textures = std::make_shared<SM::TextureCollection>();
+    textures->Textures.push_back({registry->Add2DTexture(Halves(16, red, blue)), core::Guid::NewGuid(), {}});
+    textures->Textures.back().Mapping[tank] = {0};
+    auto panoramas = std::make_shared<SM::PanoramaCollection>();
+    SM::Panorama view;
+    view.TextureId = registry->AddProjectionTexture(Halves(8, {}, {}), SM::TextureProjectionType::Cube);
+    view.ProjectionType = SM::TextureProjectionType::Cube;
+    view.Position = {0, 0, -4};
+    view.ObjectUid = tank;
+    panoramas->Panoramas.push_back(view);
+    // A spherical panorama at the same place, unturned: what lies ahead of the camera shows in the
+    // picture's right quarter (the panorama's own frame is a quarter turn from the scene's), painted blue.
+    shared::Image sphere;
+    sphere.width = 16;
+    sphere.height = 8;
+    for (int y = 0; y < sphere.height; ++y) {
+        for (int x = 0; x < sphere.width; ++x) {
+            const Color32 c = x >= 11 && x <= 12 ? blue : green;
+            sphere.rgba.insert(sphere.rgba.end(), {c.r, c.g, c.b, c.a});
+        }
+    }
+    auto spherical = std::make_shared<SM::PanoramaCollection>();
+    SM::Panorama sphereView = view;
+    sphereView.TextureId = registry->Add2DTexture(shared::ImageCodec::EncodePng(sphere));
+    sphereView.ProjectionType = SM::TextureProjectionType::Spherical;
+    spherical->Panoramas.push_back(sphereView);
+
+    struct Case {
+        const char* kind;
+        std::shared_ptr<SM::TextureCollection> textures;
+        std::shared_ptr<SM::PanoramaCollection> panoramas;
+        Color32 left;
+        Color32 right;
+    };
+    for (const Case& c : {Case{"texture of the part", textures, nullptr, red, blue},
+                          Case{"cube panorama of the element", nullptr, panoramas, blue, blue},
+                          Case{"spherical panorama of the element", nullptr, spherical, blue, blue}}) {
+        SCOPED_TRACE(c.kind);
+        engine::SceneObject* sources = engine::SceneObject::Create("Sources");
+        MeshController::Dependencies dependencies;
+        dependencies.ElementStorage = tables.Elements;
+        dependencies.MeshCombiner = combiner;
+        dependencies.ModelTextures =
+            sources->AddComponent<ModelTextureController>(tables.Elements, c.textures);
+        dependencies.Panoramas =
+            sources->AddComponent<PanoramaProjectionController>(tables.Elements, c.panoramas);
+        auto* meshes = sources->AddComponent<MeshController>(dependencies);
+        Frame();
+        const streaming::MeshIdentifier level(streaming::PartIdentifier(element, 0), 0);
+        meshes->CreateMesh({level, std::make_shared<streaming::MeshGroup>(std::vector{Square()}), nullptr});
+        const TextureIdentifier* use = meshes->GetObjectTextureIdentifier(level.PartIdentifier);
+        ASSERT_NE(use, nullptr);
+        const auto state = use->Configuration().State;
+        FramesUntil([&] {
+            return state->LoadedLodLevel().has_value() && !combiner->IsWorking() &&
+                   !combiner->Wrappers().empty();
+        });
+        const std::vector<Color32> pixels = Render();
+        const Color32 left = At(pixels, 0.35F, 0.5F);
+        const Color32 right = At(pixels, 0.65F, 0.5F);
+        EXPECT_EQ(left.r > kLit, c.left.r > 0) << int(left.r);
+        EXPECT_EQ(left.b > kLit, c.left.b > 0) << int(left.b);
+        EXPECT_EQ(right.r > kLit, c.right.r > 0) << int(right.r);
+        EXPECT_EQ(right.b > kLit, c.right.b > 0) << int(right.b);
+        EXPECT_LT(left.g, kDark);
+        EXPECT_EQ(At(pixels, 0.05F, 0.5F), Color32(0, 0, 0, 255));
+        // Its geometry gone, the element's use is switched off.
+        meshes->DeleteMesh(level);
+        EXPECT_FALSE(use->Enabled);
+        engine::DestroyImmediate(sources);
+        FramesUntil([&] { return !combiner->IsWorking() && combiner->Wrappers().empty(); });
+    }
 }
 
 }  // namespace

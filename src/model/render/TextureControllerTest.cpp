@@ -651,5 +651,19 @@ TEST_F(TextureControllerTest, ACustomLevelIsFetchedInTheFirstStep) {
     }
 }
 
+TEST_F(TextureControllerTest, ATextureAddedAfterAProjectionTextureKeepsItsFramesApart) {
+    UseCubeBuilder({SM::CubemapFace::PositiveX, SM::CubemapFace::NegativeX});
+    const std::int32_t cube = registry->AddProjectionTexture(Png(8, 4), SM::TextureProjectionType::Cube);
+    const std::int32_t flat = registry->Add2DTexture(Png(4, 2));
+    const std::int32_t cubeFile = registry->GetTextureInfo(cube)->LodInfos.back()->FileId;
+    const std::int32_t flatFile = registry->GetTextureInfo(flat)->LodInfos.back()->FileId;
+    EXPECT_NE(cubeFile, flatFile);
+    SM::TextureFrameCollection frames;
+    ASSERT_TRUE(registry->TryGetCustomTexture(cubeFile, frames));
+    EXPECT_EQ(frames.Frames.size(), 2U);
+    ASSERT_TRUE(registry->TryGetCustomTexture(flatFile, frames));
+    EXPECT_EQ(frames.Frames.size(), 1U);
+}
+
 }  // namespace
 }  // namespace qzr::model::render

@@ -43,8 +43,17 @@ void SetFlightMode(const std::string& mode) {
     }
 }
 
+// The 3D view's pixel under a point of the desktop, from the view's bottom left as its camera counts them
+// (the screen canvas lies over the view).
 math::types::Vector2 ScreenPoint(const QPoint& global) {
-    return {static_cast<float>(global.x()), static_cast<float>(global.y())};
+    const QWidget* canvas = ScreenCanvasWidget();
+    if (canvas == nullptr) {
+        return {static_cast<float>(global.x()), static_cast<float>(global.y())};
+    }
+    const QPoint local = canvas->mapFromGlobal(global);
+    const double ratio = canvas->devicePixelRatioF();
+    return {static_cast<float>(local.x() * ratio),
+            static_cast<float>((canvas->height() - local.y()) * ratio)};
 }
 
 // The built-in figures and vehicles with their captions.

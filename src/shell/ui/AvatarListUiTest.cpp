@@ -123,9 +123,12 @@ TEST(AvatarListUiTest, ABuiltInEntryIsDraggedIntoTheViewAndTheSelectedAvatarsCon
     // A drag from the entry picks the forklift up and hands the pointer on until it is put down.
     QWidget* toggle = forklift->Toggle;
     const QPoint start = toggle->rect().center();
-    const auto global = [&](QPoint local) {
-        const QPoint g = toggle->mapToGlobal(local);
-        return std::to_string(g.x()) + "," + std::to_string(g.y());
+    // The pointer reaches the controller as the 3D view's pixel (under the canvas), from its bottom left.
+    const auto view = [&](QPoint local) {
+        const QPoint c = host.canvas->mapFromGlobal(toggle->mapToGlobal(local));
+        const double ratio = host.canvas->devicePixelRatioF();
+        return std::to_string(static_cast<int>(c.x() * ratio)) + "," +
+               std::to_string(static_cast<int>((host.canvas->height() - c.y()) * ratio));
     };
     QTest::mousePress(toggle, Qt::LeftButton, {}, start);
     QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(30, 0)),
@@ -135,8 +138,8 @@ TEST(AvatarListUiTest, ABuiltInEntryIsDraggedIntoTheViewAndTheSelectedAvatarsCon
     QTest::mouseRelease(toggle, Qt::LeftButton, {}, start + QPoint(30, 0));
     EXPECT_EQ(avatars->picked, std::vector<AvatarCharacterType>{AvatarCharacterType::Forklift});
     EXPECT_EQ(avatars->pointer,
-              (std::vector<std::string>{"down " + global(start), "drag " + global(start + QPoint(30, 0)),
-                                        "up " + global(start + QPoint(30, 0))}));
+              (std::vector<std::string>{"down " + view(start), "drag " + view(start + QPoint(30, 0)),
+                                        "up " + view(start + QPoint(30, 0))}));
     // A click without a drag picks nothing up; the controller's release switches the toggle off quietly.
     QTest::mouseClick(toggle, Qt::LeftButton, {}, start);
     EXPECT_EQ(avatars->picked.size(), 1U);

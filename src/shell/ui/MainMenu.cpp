@@ -282,6 +282,8 @@ constexpr FlightMode kFlightModes[] = {
      "Orbit about the model"},
     {FlightModeToggleCommand::ToggleGroupType::FreeFlight, "FreeFlight", "Free flight",
      "LeftMenu/CameraMode/TT_FlightMode", "Fly freely through the model"},
+    {FlightModeToggleCommand::ToggleGroupType::Walk, "walk", "Walk", "LeftMenu/CameraMode/TT_WalkMode",
+     "Walk through the model, behind the focused avatar"},
     {FlightModeToggleCommand::ToggleGroupType::Vr, "vr", "VR", "LeftMenu/CameraMode/TT_VrMode", "VR mode"},
 };
 
@@ -539,6 +541,8 @@ void AddColorsGroup(const Place& menu, const std::vector<core::ModeType>& modes)
                          "LeftMenu/FileManagement/TXT_LoadAnimation", "Load animation"});
     AddCommand(colours, {UIID::SaveAnimationFile, "Save animation",
                          "LeftMenu/FileManagement/TXT_SaveAnimation", "Save animation"});
+    AddCommand(colours, {UIID::CreateAnimation, "Create animation",
+                         "LeftMenu/FileManagement/TXT_CreateAnimation", "Create animation"});
     AddCommand(colours, {UIID::HighlightColour, "Highlight colour",
                          "LeftMenu/General/TT_HighlightSelectedObjects", "Highlight colour"});
     AddKeyToggle(colours, UIID::HighlightLinkedObjects, "Highlight linked objects",
@@ -793,6 +797,12 @@ void AddMeasureGroup(const Place& threeD) {
                          "Show the model from your GPS position"});
 }
 
+// Painting the laser-scan surfaces: the toggle opens a new spraying (or the one being edited) for painting.
+void AddSprayingGroup(const Place& threeD) {
+    const Place spraying = AddGroup(threeD, "Spraying", "Spraying", IMenuGroupType::SprayMode, false, kIn3D);
+    AddKeyToggle(spraying, UIID::SprayMode, "Spray mode", "Spraying/TT_OpenSpayMode", "Spray mode");
+}
+
 void AddClippingGroup(const Place& threeD) {
     const Place clipping = AddGroup(threeD, "Clipping", "Clipping", IMenuGroupType::Clipping, false, kIn3D);
     CreateClippingControls(clipping.Widget, clipping.Object, clipping.Selection);
@@ -806,6 +816,8 @@ void AddViewAidToggles(const Place& views) {
                  "Show the map of the plant around the camera");
     AddKeyToggle(views, UIID::RenderModeHeightMap, "Height map", "Shell/MainMenu/TT_RenderModeHeightMap",
                  "Colour the model by height");
+    AddKeyToggle(views, UIID::ProjectionSphere, "Projection spheres", "Shell/MainMenu/TT_ProjectionSpheres",
+                 "Show the projection spheres of the panoramas");
 }
 
 // The 3D viewer's menu, group by group.
@@ -820,6 +832,7 @@ Place Add3DViewerMenu(const Place& side, TopMenuButtonController* topMenu,
     AddCommentsGroup(threeD);
     AddMarkupGroup(threeD, "Markup", kIn3D);
     AddMeasureGroup(threeD);
+    AddSprayingGroup(threeD);
     AddColorsGroup(threeD, kIn3D);
     AddClippingGroup(threeD);
     AddViewAidToggles(views);

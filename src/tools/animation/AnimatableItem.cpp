@@ -32,8 +32,9 @@ void ItemAttributeStore::Delete(const attributes::IAttributeValueProvider& provi
     _attributes.erase(key);
 }
 
-std::unique_ptr<AnimatableItem> AnimatableItem::MakeCamera(const std::array<double, 6>& place) {
-    auto camera = std::make_unique<AnimatableItem>(core::Guid::NewGuid(), "AnimatedCamera", "Camera");
+std::unique_ptr<AnimatableItem> AnimatableItem::MakeCamera(const core::Guid& uid,
+                                                           const std::array<double, 6>& place) {
+    auto camera = std::make_unique<AnimatableItem>(uid, "AnimatedCamera", "Camera");
     for (std::size_t i = 0; i < 6; ++i) {
         auto& provider = static_cast<attributes::AttributeValueProvider&>(
             camera->Attributes().CreateAttribute(CameraAttributeKeys[i]));

@@ -47,7 +47,8 @@ public:
     ItemAttributeStore& Attributes() override { return _attributes; }
 
     // The camera item: "AnimatedCamera" with the variant "Camera", at the given place.
-    static std::unique_ptr<AnimatableItem> MakeCamera(const std::array<double, 6>& place);
+    static std::unique_ptr<AnimatableItem> MakeCamera(const core::Guid& uid,
+                                                      const std::array<double, 6>& place);
 
 private:
     core::Guid _uid;

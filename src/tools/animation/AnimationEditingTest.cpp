@@ -42,7 +42,7 @@ public:
         return nullptr;
     }
     IAnimatableItem* CreateCameraItem() override {
-        items.push_back(AnimatableItem::MakeCamera(place));
+        items.push_back(AnimatableItem::MakeCamera(core::Guid::NewGuid(), place));
         return items.back().get();
     }
     void DeleteItem(IAnimatableItem* item) override {
@@ -628,6 +628,94 @@ TEST(AnimationTimelineLogic, LiveUpdateOffRaisesTheTimeOnlyOnRelease) {
     timeline.SetIndicator(0.45F, 0.5F);
     EXPECT_EQ(raised, 1);
     EXPECT_NEAR(e.editor.CurrentTime().TotalSeconds(), 4.5, 1e-3);
+}
+
+TEST(AnimationCurves, ValueRangesAndLabels) {
+    struct Case {
+        const char* values;
+        float min;
+        float max;
+        const char* minLabel;
+        const char* maxLabel;
+    } cases[] = {
+        {"5;5", 4, 6, "4", "6"},
+        {"0;100", -5, 105, "-5", "105"},
+        {"-2000;2000", -2200, 2200, "-2200", "2200"},
+        {"0.5;1", 0.475F, 1.025F, "0.475", "1.025"},
+    };
+    for (const auto& c : cases) {
+        PumpEditor e;
+        e.Element(*e.height, 0, 10, c.values, "0;1");
+        auto& curves = e.editor.CurveEditor();
+        curves.Configure(e.height);
+        EXPECT_FLOAT_EQ(curves.MinValue(), c.min) << c.values;
+        EXPECT_FLOAT_EQ(curves.MaxValue(), c.max) << c.values;
+        EXPECT_EQ(AnimationCurveEditor::ValueLabel(curves.MinValue()), c.minLabel) << c.values;
+        EXPECT_EQ(AnimationCurveEditor::ValueLabel(curves.MaxValue()), c.maxLabel) << c.values;
+    }
+}
+
+TEST(AnimationCurves, SegmentsOfValueListsAndTheJoinBetweenAnimations) {
+    PumpEditor e;
+    e.Element(*e.height, 0, 10, "0;10;5", "");
+    e.Element(*e.height, 12, 2, "7;8", "0;1");
+    auto& curves = e.editor.CurveEditor();
+    curves.Configure(e.height);
+    const auto& lines = curves.Lines();
+    ASSERT_EQ(lines.size(), 4U);
+    struct Expected {
+        double start;
+        double end;
+        float from;
+        float to;
+        bool inverted;
+    } expected[] = {{0, 5, 0, 10, false}, {5, 10, 10, 5, true}, {10, 12, 5, 5, false}, {12, 14, 7, 8, false}};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_DOUBLE_EQ(lines[i].StartTime, expected[i].start) << i;
+        EXPECT_DOUBLE_EQ(lines[i].EndTime, expected[i].end) << i;
+        EXPECT_FLOAT_EQ(lines[i].From, expected[i].from) << i;
+        EXPECT_FLOAT_EQ(lines[i].To, expected[i].to) << i;
+        EXPECT_EQ(lines[i].Inverted, expected[i].inverted) << i;
+    }
+    // The playhead snaps to the segment ends in the curve mode.
+    e.editor.SetMode(EditorModes::Curves);
+    EXPECT_FLOAT_EQ(e.editor.Timeline().SnapAndSetTime(0.502F, false), 0.5F);
+}
+
+TEST(AnimationCurves, AHandleSetsItsSegmentsKeySpline) {
+    PumpEditor e;
+    auto& element = static_cast<Animate&>(e.Element(*e.height, 0, 10, "0;10;5", "0;0.5;1"));
+    element.CalcMode = CalcMode::Spline;
+    element.KeySplines = ".5 0 .5 1;.5 0 .5 1";
+    auto& curves = e.editor.CurveEditor();
+    curves.Configure(e.height);
+    ASSERT_EQ(curves.Lines().size(), 2U);
+    ASSERT_TRUE(curves.Lines()[1].IsCurve);
+    EXPECT_FLOAT_EQ(curves.Lines()[1].LeftHandle[0], 0.5F);
+    curves.UpdateAnimation(1, 1, 0.2F, 0.9F);
+    EXPECT_EQ(element.KeySplines, ".5 0 .5 1;0.2 0.9 .5 1");
+    curves.UpdateAnimation(0, 2, 1.5F, 0.25F);  // x stays inside the segment
+    EXPECT_EQ(element.KeySplines, ".5 0 1 0.25;0.2 0.9 .5 1");
+    e.editor.Undo();  // the elements are the restored copies now
+    EXPECT_EQ(static_cast<const Animate*>(e.height->TargetAnimations().front())->KeySplines,
+              ".5 0 .5 1;0.2 0.9 .5 1");
+}
+
+TEST(AnimationCurves, ScrollingZoomsAroundThePointer) {
+    PumpEditor e;
+    e.Element(*e.height, 0, 10, "0;100", "0;1");
+    auto& curves = e.editor.CurveEditor();
+    curves.Configure(e.height);
+    auto& timeline = e.editor.Timeline();
+    curves.Scroll(1.0F, 0.5F, 0.5F);  // up: 1 / 1.1 of the range, the middle stays
+    EXPECT_NEAR(timeline.StartTime().TotalSeconds(), 5.0 - 5.0 / 1.1, 1e-3);
+    EXPECT_NEAR(timeline.EndTime().TotalSeconds(), 5.0 + 5.0 / 1.1, 1e-3);
+    EXPECT_NEAR(curves.MaxValue() - curves.MinValue(), 110.0 / 1.1, 1e-3);
+    curves.Scroll(-1.0F, 0.0F, 0.0F);  // down at the lower left corner: that corner stays
+    EXPECT_NEAR(timeline.StartTime().TotalSeconds(), 5.0 - 5.0 / 1.1, 1e-3);
+    curves.ResetXAxis();
+    EXPECT_EQ(timeline.StartTime(), TimeSpan());
+    EXPECT_EQ(timeline.EndTime(), Sec(10));
 }
 
 TEST(AnimationValueFields, TextsOfTheValueField) {

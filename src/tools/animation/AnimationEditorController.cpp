@@ -667,7 +667,7 @@ void AnimationEditorController::SetTime(float position, bool update) {
                 }
             }
         } else if (parameter.get() == _selected) {
-            for (Keyframe* keyframe : _curveKeyframes) {
+            for (Keyframe* keyframe : _curves.Keyframes()) {
                 keyframe->Selected = std::fabs(keyframe->Position - position) < sensitivity;
                 if (keyframe->Selected) {
                     _highlightedKeyframes.push_back(keyframe);
@@ -707,7 +707,10 @@ void AnimationEditorController::SetMode(EditorModes mode) {
     _mode = mode;
     _timeline.SetMode(mode);
     if (mode == EditorModes::Timeline) {
+        _curves.Clear();
         ReconfigureAll();
+    } else {
+        _curves.Configure(_selected);
     }
     _timeline.Changed = true;
     ReSetTime();
@@ -823,8 +826,8 @@ void AnimationEditorController::SetAnimationValue(const ValueInput& field) {
                 parameter->Entry != nullptr &&
                 std::any_of(parameter->Entry->Keyframes.begin(), parameter->Entry->Keyframes.end(),
                             [keyframe](const auto& owned) { return owned.get() == keyframe; });
-            const bool onCurve =
-                std::find(_curveKeyframes.begin(), _curveKeyframes.end(), keyframe) != _curveKeyframes.end();
+            const auto curveKeys = _curves.Keyframes();
+            const bool onCurve = std::find(curveKeys.begin(), curveKeys.end(), keyframe) != curveKeys.end();
             if ((onRow || onCurve) && keyframe->Animate != nullptr) {
                 keys.push_back(keyframe);
             }
@@ -1581,14 +1584,18 @@ void AnimationEditorController::ReconfigureAll() {
         keyframe->Selected = false;
     }
     _highlightedKeyframes.clear();
-    _curveKeyframes.clear();
+    _curves.Clear();
     for (const auto& parameter : _parameters) {
         parameter->Function.clear();
-        if (parameter->Entry != nullptr && parameter->AttributeProvider) {
-            _timeline.ConfigureEntry(*parameter->Entry, *parameter);
-        }
     }
-    UpdateSummaries();
+    _timeline.ReconfigureRows();
+    UpdateCurveEditor();
+}
+
+void AnimationEditorController::UpdateCurveEditor() {
+    if (_mode == EditorModes::Curves) {
+        _curves.Configure(_selected);
+    }
 }
 
 void AnimationEditorController::CloseAnimation() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/messages/Event.h"
+#include "tools/animation/AnimationCurveEditor.h"
 #include "tools/animation/AnimationFiles.h"
 #include "tools/animation/AnimationTimeline.h"
 #include "tools/animation/AnimationValueInput.h"
@@ -177,8 +178,10 @@ public:
     // What the timeline asks of its editor.
     void UpdateSummariesFromTimeline() { UpdateSummaries(); }
     // The end points of the curve editor's segments (the playhead snaps to them in Curves mode).
-    std::vector<Keyframe*> CurveKeyframes() const { return _curveKeyframes; }
-    void SetCurveKeyframes(std::vector<Keyframe*> keyframes) { _curveKeyframes = std::move(keyframes); }
+    std::vector<Keyframe*> CurveKeyframes() const { return _curves.Keyframes(); }
+    AnimationCurveEditor& CurveEditor() { return _curves; }
+    // Draws the selected row's curves while the curve editor is shown.
+    void UpdateCurveEditor();
 
 private:
     struct Snapshot {
@@ -209,12 +212,12 @@ private:
     IAnimationScene& _scene;
     std::shared_ptr<AnimationConfiguration> _configuration;
     AnimationTimeline _timeline;
+    AnimationCurveEditor _curves{*this};
     std::vector<std::unique_ptr<AnimationParameter>> _parameters;
     std::vector<std::unique_ptr<ValueInput>> _values;
     std::vector<std::unique_ptr<ItemTree>> _root;
     std::vector<ItemTree*> _data;
     std::vector<Keyframe*> _highlightedKeyframes;
-    std::vector<Keyframe*> _curveKeyframes;
     AnimationParameter* _selected = nullptr;
     bool _valueChangedBackwards = false;
     bool _valueChangedForwards = false;

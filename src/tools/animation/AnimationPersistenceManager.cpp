@@ -147,8 +147,20 @@ core::Routine ObjectAnimationsPlayer::ExecuteAnimation(
     }
 }
 
+namespace {
+
+// What a sketch animation paints of the 3D model: nothing.
+class NoObjects final : public IObjectColorTarget {
+public:
+    std::optional<std::int64_t> Find(const core::Guid&) const override { return std::nullopt; }
+    void SetFillColor(std::int64_t, const std::optional<math::types::Color32>&) override {}
+};
+
+}  // namespace
+
 AnimationPersistenceManager::AnimationPersistenceManager(std::shared_ptr<IObjectColorTarget> objects)
     : _objects(std::move(objects)),
+      _noObjects(std::make_shared<NoObjects>()),
       _extension(shared::ContainerFileTypes::Shared()[shared::FeatureTypes::AnimationConfiguration]),
       _self(std::make_shared<AnimationPersistenceManager*>(this)) {}
 
@@ -234,14 +246,10 @@ void AnimationPersistenceManager::SetAnimation(core::TimeSpan start, float speed
         case AnimationTargetType::Undefined:
             return;
         case AnimationTargetType::Sketch:
-            // The sketch items of an animation are found through open sketch views; without them nothing
-            // plays.
-            core::Logger().LogWarning(
-                "Can't play animation. Referenced sketch [" +
-                (_current->Sketches.empty() ? std::string() : _current->Sketches.front().SketchName()) +
-                "] not found or closed.");
-            return;
+            // The routine keeps the time; the sketch items follow its reports (the editor shows them).
         case AnimationTargetType::Object: {
+            IObjectColorTarget& objects =
+                _current->GetAnimationTargetType() == AnimationTargetType::Object ? *_objects : *_noObjects;
             const int id = static_cast<int>(_runningAnimations.size()) + 1;
             const auto self = _self;
             // Listed before it starts: a routine may reach its end within its first step.
@@ -258,7 +266,7 @@ void AnimationPersistenceManager::SetAnimation(core::TimeSpan start, float speed
                         (*self)->CheckRunningAnimations(id, end);
                     }
                 },
-                *_objects));
+                objects));
             const auto listed = _runningAnimations.find(id);
             if (listed != _runningAnimations.end()) {
                 if (handle && isPlaying) {

@@ -80,7 +80,8 @@ public:
     // Forgets the current configuration (running routines go on).
     void CloseAnimation();
 
-    // Stops earlier routines, then plays (or shows the instant `start` of) the current animation.
+    // Stops earlier routines, then plays (or shows the instant `start` of) the current animation. A sketch
+    // animation only keeps the time: its items follow the reports.
     void SetAnimation(core::TimeSpan start, float speed, bool isPlaying);
     void StopRunningAnimations();
 
@@ -94,6 +95,7 @@ private:
     void MakeCurrent(std::shared_ptr<AnimationConfiguration> configuration);
 
     std::shared_ptr<IObjectColorTarget> _objects;
+    std::shared_ptr<IObjectColorTarget> _noObjects;
     std::map<int, core::RoutineHandle> _runningAnimations;
     std::string _extension;
     std::shared_ptr<AnimationConfiguration> _current;

@@ -237,14 +237,21 @@ void AnimationTimeline::ReframeTimeline(core::TimeSpan start, core::TimeSpan end
     if (_startTime == _endTime) {
         _endTime = core::TimeSpan::FromTicks(core::TimeSpan::TicksPerMinute);
     }
+    ReconfigureRows();
+    SnapAndSetTime(PositionByTime(current), true, true);
+    RepopulateTimestamps();
+}
+
+void AnimationTimeline::ReconfigureRows() {
+    // The summaries once at the end, not once per row below them.
+    _deferSummaries = true;
     for (const auto& parameter : _controller.Parameters()) {
         if (parameter->Entry != nullptr && parameter->AttributeProvider) {
             ConfigureEntry(*parameter->Entry, *parameter);
         }
     }
+    _deferSummaries = false;
     _controller.UpdateSummariesFromTimeline();
-    SnapAndSetTime(PositionByTime(current), true, true);
-    RepopulateTimestamps();
 }
 
 TimelineEntry& AnimationTimeline::AddEntry(AnimationParameter* parameter, ValueTypes type, int siblingIndex) {
@@ -357,7 +364,9 @@ void AnimationTimeline::ConfigureEntry(TimelineEntry& entry, AnimationParameter&
                                    : (j + 1 == n ? KeyframePlacements::End : KeyframePlacements::During);
         }
     }
-    RecursiveUpdateSummary(parameter);
+    if (!_deferSummaries) {
+        RecursiveUpdateSummary(parameter);
+    }
 }
 
 void AnimationTimeline::ConfigureSummary(TimelineEntry& entry,

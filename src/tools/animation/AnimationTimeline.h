@@ -177,6 +177,8 @@ public:
     const std::vector<std::unique_ptr<TimelineEntry>>& Entries() const { return _entries; }
     bool Contains(const TimelineEntry* entry) const;
     void ConfigureEntry(TimelineEntry& entry, AnimationParameter& parameter);
+    // Every attribute row made again, then every summary.
+    void ReconfigureRows();
     void ConfigureSummary(TimelineEntry& entry, const std::vector<AnimationParameter*>& children);
     std::vector<TimelineEntry*> SummaryEntries() const;
     void RecursiveUpdateSummary(const AnimationParameter& parameter);
@@ -232,6 +234,7 @@ private:
     Keyframe* _targetKeyframe = nullptr;
     std::vector<float> _snapPoints;
     bool _forceUpdate = false;
+    bool _deferSummaries = false;
     float _indicator = 0.0F;
     std::optional<float> _snapIndicator;
 };

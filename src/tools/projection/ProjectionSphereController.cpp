@@ -114,6 +114,7 @@ void RegisterShaders() {
             kVariableTransparencyShader, engine::VertexColorVertexProgram, engine::VertexColorFragmentProgram,
             blended, engine::Shader::kTransparentQueue);
         marker->SetTag("RenderType", "Transparent");
+        marker->defaults().SetColor("_Color", math::types::Color::white);
         auto projection =
             engine::ShaderLibrary::Register(kTextureProjectionShader, kProjectionVertex, kProjectionFragment,
                                             blended, engine::Shader::kTransparentQueue);
@@ -345,12 +346,17 @@ void ProjectionSphereController::AddSphereToRecentList(ProjectionSphere* sphere)
 
 void ProjectionSphereController::SetActiveSphere(interaction::IProjectionSphere* sphere, bool addToList,
                                                  bool lookAtClick) {
-    auto* own = dynamic_cast<ProjectionSphere*>(sphere);
-    if (sphere != nullptr &&
-        (own == nullptr || std::find(_spheres.begin(), _spheres.end(), own) == _spheres.end())) {
+    if (sphere == nullptr) {
+        SetActiveSphere(static_cast<ProjectionSphere*>(nullptr), addToList, lookAtClick);
         return;
     }
-    SetActiveSphere(own, addToList, lookAtClick);
+    // A sphere listed before the model was loaded again is gone: it is compared, never followed.
+    const auto own = std::find_if(_spheres.begin(), _spheres.end(), [sphere](ProjectionSphere* candidate) {
+        return static_cast<interaction::IProjectionSphere*>(candidate) == sphere;
+    });
+    if (own != _spheres.end()) {
+        SetActiveSphere(*own, addToList, lookAtClick);
+    }
 }
 
 void ProjectionSphereController::SetActiveSphere(ProjectionSphere* sphere, bool addToList, bool lookAtClick) {

@@ -18,10 +18,14 @@
 #include "engine/scene/Transform.h"
 #include "interaction/InteractionTestSupport.h"
 #include "interaction/picking/RaycastManager.h"
+#include "model/elements/ElementStorage.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/ids/PartInfoData.h"
+#include "model/ids/PartLodInfo.h"
 #include "model/render/TextureController.h"
-#include "shared/images/ImageCodec.h"
 #include "shell/Statusbar.h"
 #include "tools/projection/ProjectionSphereController.h"
+#include "tools/projection/ProjectionSphereTestSupport.h"
 
 namespace qzr::tools {
 namespace {
@@ -37,22 +41,7 @@ SM::Panorama PanoramaAt(double x, double y, double z, std::string name = "P") {
     return panorama;
 }
 
-// Hands each camera's picture over after one frame of waiting, or none.
-class Pictures final : public ITwoDToThreeDProjectionSphereController {
-public:
-    std::vector<std::uint8_t> Picture;
-    int Walks = 0;
-    base::Generator<std::vector<std::uint8_t>> GetCameraImage(std::int32_t) override {
-        ++Walks;
-        co_yield std::vector<std::uint8_t>{};
-        if (!Picture.empty()) {
-            co_yield Picture;
-        }
-    }
-    std::string MappingName(const ProjectionMappingConfigurationEntry*) const override {
-        return "Pump photo";
-    }
-};
+using spheretest::MappedPhoto;
 
 // A wall of model geometry across the X axis at `X`.
 class Wall final : public interaction::ICustomRaycaster {
@@ -236,7 +225,7 @@ TEST_F(ProjectionSphereControllerTest, MovingTheCameraAwayLeavesTheSphere) {
 
 TEST_F(ProjectionSphereControllerTest, SpheresShowWithTheGuiStateAndPictureSpheresAlways) {
     auto spheres = AddPanoramas(2);
-    Pictures pictures;
+    MappedPhoto pictures;
     auto* picture = controller->AddPictureProjectionSphere({}, &pictures, nullptr);
     core::GuiStateHandler::Instance()->Set(core::ConfigKey::ProjectionSphere, true);
     EXPECT_TRUE(spheres[0]->sceneObject().activeSelf());
@@ -322,18 +311,9 @@ TEST_F(ProjectionSphereControllerTest, PanoramaNamesFallBackToTheGuidAndTheCoord
 TEST_F(ProjectionSphereControllerTest, APictureSphereLoadsItsPictureWhileEnteredAndDropsItWhenLeft) {
     shell::Statusbar::SetActiveTab(shell::TabViewType::Root);
     auto* textures = management->AddComponent<model::render::TextureController>(nullptr);
-    core::InstanceLocator::RegisterInstance<model::render::TextureController>(textures, false);
-    shared::Image image;
-    image.width = 8;
-    image.height = 4;
-    image.rgba.assign(8 * 4 * 4, 200);
-    Pictures pictures;
-    pictures.Picture = shared::ImageCodec::EncodePng(image);
-    CameraDefinition camera;
-    camera.Camera.FieldOfView = 50.0F;
-    camera.Dimensions = {8, 4};
+    MappedPhoto pictures(spheretest::SolidPng(8, 4, {200, 200, 200, 255}));
+    CameraDefinition camera = spheretest::ForwardCamera(50.0F, 8, 4);
     camera.Position = {4, 5, 6};
-    camera.Rotation = {0, 90, 0};
     auto* sphere = static_cast<PictureProjectionSphere*>(
         controller->AddPictureProjectionSphere(camera, &pictures, nullptr));
     EXPECT_EQ(sphere->Name(), "Pump photo");
@@ -365,7 +345,7 @@ TEST_F(ProjectionSphereControllerTest, APictureSphereLoadsItsPictureWhileEntered
     EXPECT_EQ(textures->GetTextureState(id), nullptr) << "the sphere's own texture goes when it is left";
 
     // A picture that does not arrive: the message, and no picture.
-    pictures.Picture.clear();
+    pictures.Photo.clear();
     Enter(sphere);
     for (int i = 0; i < 10 && sphere->Loading(); ++i) {
         Frame();
@@ -375,7 +355,6 @@ TEST_F(ProjectionSphereControllerTest, APictureSphereLoadsItsPictureWhileEntered
     EXPECT_NE(std::find(messages.begin(), messages.end(), "Couldn't load the image"), messages.end());
     controller->ExitActiveSphere();
     EXPECT_FALSE(Main().CameraLocked());
-    core::InstanceLocator::UnregisterInstance<model::render::TextureController>(textures);
 }
 
 TEST_F(ProjectionSphereControllerTest, RemovedAndDestroyedSpheresLeaveEveryList) {
@@ -389,6 +368,63 @@ TEST_F(ProjectionSphereControllerTest, RemovedAndDestroyedSpheresLeaveEveryList)
     engine::Destroy(&spheres[2]->sceneObject());
     Frame();
     EXPECT_EQ(controller->Spheres(), (std::vector<ProjectionSphere*>{spheres[0]}));
+    // A sphere the attribute panel listed before it went is not entered.
+    interaction::IProjectionSphereController& seen = *controller;
+    seen.SetActiveSphere(static_cast<interaction::IProjectionSphere*>(spheres[2]), true, true);
+    EXPECT_FALSE(controller->Moving());
+    seen.SetActiveSphere(static_cast<interaction::IProjectionSphere*>(spheres[0]), true, true);
+    EXPECT_TRUE(controller->Moving());
+}
+
+TEST_F(ProjectionSphereControllerTest, ThePackagesPanoramasBecomeSpheresHiddenWithTheirModelObjects) {
+    // A model of two objects, the first with a panorama of its own.
+    const core::Guid tank = core::Guid::NewGuid();
+    std::vector<model::elements::ElementData> rows;
+    rows.emplace_back(tank, 0, 1, u'/');
+    rows.emplace_back(core::Guid::NewGuid(), 1, 1, u'/');
+    auto storage = std::make_shared<model::elements::ElementStorage>(
+        std::move(rows), std::make_shared<std::vector<model::streaming::PartInfoData>>(2),
+        std::make_shared<std::vector<model::streaming::PartLodInfo>>(), std::nullopt, 3);
+    auto master = std::make_shared<model::elements::MasterElementStorage>(storage, nullptr);
+    core::InstanceLocator::RegisterInstance(master, true);
+    // The loaded model's controller, which finds the store as it starts.
+    engine::Destroy(management);
+    Frame();
+    management = engine::SceneObject::Create("Spheres");
+    controller = management->AddComponent<ProjectionSphereController>(&Main(), rig.Selection, &raycasts);
+    core::GuiStateHandler::Instance()->Set(core::ConfigKey::ProjectionSphere, true);
+    Frame();
+
+    // The package's panorama index arrives: only the 360-degree panoramas become spheres.
+    auto panoramas = std::make_shared<SM::PanoramaCollection>();
+    panoramas->Panoramas = {PanoramaAt(1, 2, 3, "Tank"), PanoramaAt(4, 5, 6, "Flat"),
+                            PanoramaAt(7, 8, 9, "Yard")};
+    panoramas->Panoramas[0].ObjectUid = tank;
+    panoramas->Panoramas[1].ViewType = SM::ViewType::None;
+    core::InstanceLocator::RegisterInstance(panoramas, true);
+    ASSERT_EQ(controller->Spheres().size(), 2U);
+    ProjectionSphere* ofTank = controller->Spheres()[0];
+    ProjectionSphere* yard = controller->Spheres()[1];
+    EXPECT_EQ(ofTank->Name(), "Tank");
+    EXPECT_EQ(yard->Name(), "Yard");
+    EXPECT_TRUE(controller->RecentSpheres.empty()) << "panoramas are not in the history until entered";
+
+    // Hiding the tank hides its panorama, and showing it shows it again.
+    model::elements::ElementIdentifier id;
+    ASSERT_TRUE(storage->TryGetElementStorageIdentifier(tank, id));
+    storage->GetElementProperties(id).SetEnabled(false);
+    EXPECT_FALSE(ofTank->sceneObject().activeSelf());
+    EXPECT_TRUE(yard->sceneObject().activeSelf());
+    storage->GetElementProperties(id).SetEnabled(true);
+    EXPECT_TRUE(ofTank->sceneObject().activeSelf());
+    // While spheres are off, a change of the object leaves them hidden.
+    core::GuiStateHandler::Instance()->Set(core::ConfigKey::ProjectionSphere, false);
+    storage->GetElementProperties(id).SetEnabled(false);
+    storage->GetElementProperties(id).SetEnabled(true);
+    EXPECT_FALSE(ofTank->sceneObject().activeSelf());
+    EXPECT_FALSE(yard->sceneObject().activeSelf());
+    core::InstanceLocator::UnregisterInstance(panoramas.get());
+    core::InstanceLocator::UnregisterInstance(master.get());
 }
 
 }  // namespace

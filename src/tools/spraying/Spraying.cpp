@@ -132,6 +132,11 @@ void Spraying::UpdateVolumeClipping(bool active) {
     }
 }
 
+void Spraying::SetAutomaticClipping(bool on) {
+    _services.AutomaticClipping = [on] { return on; };
+    UpdateVolumeClipping(on);
+}
+
 void Spraying::DisableClipping() {
     _lastUpdatedBounds = Bounds();
     if (_services.SwitchClippingOff) {

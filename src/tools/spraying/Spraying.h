@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "base/Generator.h"
 #include "core/jobs/CancellationToken.h"
@@ -60,6 +61,10 @@ struct SprayingServices {
     std::function<bool()> AutomaticClipping;
     std::function<void(const math::types::Bounds&)> ClipToVolume;
     std::function<void()> SwitchClippingOff;
+    // The loading screen while a spraying is rebuilt: shown with its text, its progress (0 to 1), hidden.
+    std::function<void(const std::string&)> ShowLoading;
+    std::function<void(float)> LoadingProgress;
+    std::function<void()> HideLoading;
 };
 
 class Spraying : public engine::Component {
@@ -86,6 +91,8 @@ public:
     // Unpaints every painted triangle within `radius` of `point`, at once.
     void RemoveRange(const math::types::Vector3& point, float radius);
     void UpdateVolumeClipping(bool active);
+    // The panel's automatic clipping switch.
+    void SetAutomaticClipping(bool on);
     void DisableClipping();
 
     // The search pipeline: each triangle added to the current spray mesh; an empty item while meshes load.

@@ -3,6 +3,7 @@
 // A small laser-scan model for the spraying's tests and benchmark: parts whose meshes are random
 // triangles, registered in an element storage with a laser-scan aspect and in a part octree.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -43,6 +44,29 @@ public:
                     i == 0 ? corner
                            : corner + math::types::Vector3(offset(random), offset(random), offset(random)));
                 part.Indices.push_back(3 * t + i);
+            }
+        }
+        return part;
+    }
+
+    // A scanned patch of ground: a `size` square from (x, z), `cells` squares a side, two triangles each,
+    // on a gently waving surface; the vertices are shared as a scanner's mesh shares them.
+    static Part GroundPart(float x, float z, float size, int cells) {
+        Part part;
+        const float step = size / static_cast<float>(cells);
+        for (int j = 0; j <= cells; ++j) {
+            for (int i = 0; i <= cells; ++i) {
+                const float px = x + step * static_cast<float>(i);
+                const float pz = z + step * static_cast<float>(j);
+                part.Vertices.emplace_back(px, 0.2F * std::sin(px) * std::cos(pz), pz);
+            }
+        }
+        const auto at = [cells](int i, int j) { return j * (cells + 1) + i; };
+        part.Indices.reserve(static_cast<std::size_t>(cells) * static_cast<std::size_t>(cells) * 6);
+        for (int j = 0; j < cells; ++j) {
+            for (int i = 0; i < cells; ++i) {
+                part.Indices.insert(part.Indices.end(), {at(i, j), at(i, j + 1), at(i + 1, j), at(i + 1, j),
+                                                         at(i, j + 1), at(i + 1, j + 1)});
             }
         }
         return part;

@@ -63,6 +63,9 @@ AnimationPlayerPanel::AnimationPlayerPanel(QWidget* parent) : QDockWidget(tr("An
     _close->setObjectName("Close");
     second->addWidget(_time, 1);
     second->addWidget(_speed);
+    _edit = new QPushButton(tr("Edit"), content);
+    _edit->setObjectName("Edit");
+    second->addWidget(_edit);
     second->addWidget(_close);
     layout->addLayout(second);
     _status = new QLabel(content);
@@ -89,6 +92,11 @@ AnimationPlayerPanel::AnimationPlayerPanel(QWidget* parent) : QDockWidget(tr("An
         if (static_cast<std::size_t>(index) < option.Values.size()) {
             _controller->SetPlaybackSpeed(option.Values[static_cast<std::size_t>(index)]);
         }
+    });
+    // The editor takes the open animation; the player gives way to it.
+    connect(_edit, &QPushButton::clicked, this, [this] {
+        hide();
+        shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
     });
     connect(_close, &QPushButton::clicked, this, [this] {
         if (_controller) {
@@ -166,6 +174,7 @@ void AnimationPlayerPanel::Refresh() {
     const auto& c = *_controller;
     _name->setText(Text(c.HasAnimation() ? c.Name() : std::string()));
     _playPause->setEnabled(c.HasAnimation());
+    _edit->setEnabled(c.HasAnimation());
     _timeline->setEnabled(c.HasAnimation());
     _playPause->setText(c.IsPlaying() ? tr("Pause") : tr("Play"));
     _timeline->setValue(static_cast<int>(std::lround(c.Progress() * SliderSteps)));

@@ -47,6 +47,8 @@ public:
     QComboBox* PlaybackSpeed() const { return _speed; }
     QLabel* Status() const { return _status; }
     QPushButton* CloseButton() const { return _close; }
+    // Opens the animation in the editor.
+    QPushButton* EditButton() const { return _edit; }
 
     static constexpr int SliderSteps = 1000;
 
@@ -64,6 +66,7 @@ private:
     QComboBox* _speed = nullptr;
     QLabel* _status = nullptr;
     QPushButton* _close = nullptr;
+    QPushButton* _edit = nullptr;
     std::optional<animation::AnimationBeginType> _speedsFor;
     bool _refreshing = false;
 };

@@ -53,8 +53,11 @@ protected:
         static int argc = 1;
         static char name[] = "qzr_tools_ui_tests";
         static char* argv[] = {name, nullptr};
-        engine::EngineView::ConfigureDefaultFormat();
-        application = new QApplication(argc, argv);
+        // The program's tests share one application: an earlier test's stays, and is not ours to delete.
+        if (QApplication::instance() == nullptr) {
+            engine::EngineView::ConfigureDefaultFormat();
+            application = new QApplication(argc, argv);
+        }
     }
     static void TearDownTestSuite() {
         delete application;

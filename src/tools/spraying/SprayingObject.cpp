@@ -1,0 +1,149 @@
+#include "tools/spraying/SprayingObject.h"
+
+#include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "model/render/RenderController.h"
+#include "shared/containers/FeatureTypes.h"
+#include "shared/containers/SerializationContainer.h"
+#include "shell/Texts.h"
+#include "tools/spraying/SprayingController.h"
+#include "trees/ObjectTypeRegistry.h"
+#include "trees/TreeManager.h"
+
+namespace qzr::tools::spraying {
+
+using trees::ObjectPtr;
+
+SprayingObject::SprayingObject() {
+    SetDefaultName(shell::Localize("Tree/Labels/TXT_Spraying"));
+}
+
+SprayingObject::~SprayingObject() = default;
+
+SprayingController* SprayingObject::Controller() {
+    return core::InstanceLocator::Resolve<SprayingController>();
+}
+
+void SprayingObject::SetSprayMode(bool on) {
+    if (auto* state = core::GuiStateHandler::Instance()) {
+        state->Set(core::ConfigKey::SprayMode, on);
+    }
+}
+
+bool SprayingObject::IsAvailable(trees::ObjectTypes) {
+    return model::render::RenderController::CurrentTab() == model::render::RenderController::RootTab;
+}
+
+void SprayingObject::CreateNewInstance(const ObjectPtr&) {
+    if (Name().empty()) {
+        SetName(DefaultName());
+    }
+    SprayingController* controller = Controller();
+    if (controller == nullptr) {
+        SetCreatedSuccessfully(false);
+        return;
+    }
+    _element = controller->CreateElement(Name());
+    SetCreatedSuccessfully(true);
+}
+
+void SprayingObject::DefaultAction() {
+    if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+        tree->EditObject(shared_from_this());
+    }
+}
+
+void SprayingObject::Edit() {
+    SprayingController* controller = Controller();
+    if (controller == nullptr || !_element) {
+        return;
+    }
+    _currentlyEdited = true;
+    controller->ChangeActiveSpraying(_element.get());
+    SetSprayMode(true);
+}
+
+void SprayingObject::FinishEditing() {
+    _currentlyEdited = false;
+    SprayingController* controller = Controller();
+    if (controller != nullptr && _element) {
+        // The descriptor follows the painting as it was left.
+        controller->ToContainer(*_element);
+        _hasChanges = true;
+        SetPendingChanges(true);
+        if (controller->Spraying() != nullptr && controller->Spraying()->ActiveElement() == _element.get()) {
+            controller->ChangeActiveSpraying(nullptr);
+        }
+    }
+    SetSprayMode(false);
+}
+
+void SprayingObject::Rename(const std::string& newName) {
+    if (_element) {
+        _element->SetDisplayName(newName);
+    }
+}
+
+void SprayingObject::Dispose() {
+    if (_currentlyEdited) {
+        FinishEditing();
+    }
+    if (_element) {
+        _element->ReleaseAttributeStore();
+        _element->Dispose();
+        _element.reset();
+    }
+}
+
+core::Routine SprayingObject::ToContainer(trees::ContainerCallback callback) {
+    SprayingController* controller = Controller();
+    callback(controller != nullptr && _element ? controller->ToContainer(*_element) : nullptr);
+    co_return;
+}
+
+ObjectPtr SprayingObject::CreateCopy() {
+    SprayingController* controller = Controller();
+    if (controller == nullptr || !_element) {
+        throw base::InvalidOperationError("The spraying cannot be copied without the spray mode.");
+    }
+    return FromSpecificDescriptor(*controller->ToContainer(*_element), nullptr);
+}
+
+ObjectPtr SprayingObject::FromSpecificDescriptor(const shared::SerializationContainer& container,
+                                                 const SprayingDescriptor* descriptor) {
+    SprayingController* controller = Controller();
+    if (controller == nullptr) {
+        throw base::InvalidOperationError("Sprayings cannot be loaded without the spray mode.");
+    }
+    auto object = trees::Make<SprayingObject>();
+    object->_element = controller->ParseContainer(container, descriptor);
+    object->SetName(descriptor != nullptr ? descriptor->Name : object->_element->DisplayName());
+    if (descriptor != nullptr) {
+        object->_element->SetDisplayName(descriptor->Name);
+    }
+    object->SetCreatedSuccessfully(true);
+    return object;
+}
+
+ObjectPtr SprayingObject::FromContainer(const shared::SerializationContainer& container) {
+    return FromSpecificDescriptor(container, nullptr);
+}
+
+void SprayingObject::RegisterObjectType() {
+    auto& registry = trees::ObjectTypeRegistry::Instance();
+    registry.RegisterFactory(trees::ObjectTypes::Spraying, [] { return trees::Make<SprayingObject>(); });
+    registry.RegisterReader(shared::FeatureTypes::Spraying,
+                            [](const shared::SerializationContainer& container, const ObjectPtr&) {
+                                return FromContainer(container);
+                            });
+}
+
+void SprayingObject::UnregisterObjectType() {
+    auto& registry = trees::ObjectTypeRegistry::Instance();
+    registry.UnregisterFactory(trees::ObjectTypes::Spraying);
+    registry.UnregisterReader(shared::FeatureTypes::Spraying);
+}
+
+}  // namespace qzr::tools::spraying

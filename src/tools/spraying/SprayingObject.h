@@ -1,0 +1,62 @@
+#pragma once
+
+// The user-tree object of one spraying. It owns the sprayed element; editing it opens the spraying for
+// painting and switches the spray mode on, finishing switches the mode off. Saved in project files as the
+// spraying's container.
+
+#include <memory>
+#include <string>
+
+#include "tools/spraying/SprayedElement.h"
+#include "trees/BaseQZRObject.h"
+
+namespace qzr::tools::spraying {
+
+class SprayingController;
+
+class SprayingObject : public trees::BaseQZRObject, public trees::IEditable, public trees::IRenameable {
+public:
+    SprayingObject();
+    ~SprayingObject() override;
+
+    trees::ObjectTypes Type() const override { return trees::ObjectTypes::Spraying; }
+    void CreateNewInstance(const trees::ObjectPtr& parent) override;
+    void DefaultAction() override;
+    trees::ObjectPtr CreateCopy() override;
+    core::Routine ToContainer(trees::ContainerCallback callback) override;
+    void Dispose() override;
+    void Rename(const std::string& newName) override;
+
+    bool ParallelEditingAllowed() const override { return false; }
+    bool CurrentlyEditable() const override { return _currentlyEditable; }
+    bool CurrentlyEdited() const override { return _currentlyEdited; }
+    void SetCurrentlyEdited(bool value) override { _currentlyEdited = value; }
+    void Edit() override;
+    void FinishEditing() override;
+    bool HasChanges() const override { return _hasChanges; }
+    void SetHasChanges(bool value) override { _hasChanges = value; }
+
+    SprayedElement* Element() const { return _element.get(); }
+
+    static bool IsAvailable(trees::ObjectTypes parentType);
+    // `descriptor`: one spraying of a file of several (its name becomes the object's).
+    static trees::ObjectPtr FromSpecificDescriptor(const shared::SerializationContainer& container,
+                                                   const SprayingDescriptor* descriptor);
+    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    static void RegisterObjectType();
+    static void UnregisterObjectType();
+
+protected:
+    void SetQuickActionTypes() override { AddQuickAction(trees::ActionTypes::Edit); }
+
+private:
+    static SprayingController* Controller();
+    static void SetSprayMode(bool on);
+
+    std::unique_ptr<SprayedElement> _element;
+    bool _currentlyEditable = true;
+    bool _currentlyEdited = false;
+    bool _hasChanges = false;
+};
+
+}  // namespace qzr::tools::spraying

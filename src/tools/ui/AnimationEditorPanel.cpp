@@ -1,0 +1,953 @@
+#include "tools/ui/AnimationEditorPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/selection/Selection.h"
+#include "math/conversions/CoordinateConversions.h"
+#include "shared/containers/ContainerFileTypes.h"
+#include "shared/containers/FeatureTypes.h"
+#include "shell/MenuCommands.h"
+#include "shell/ui/FileChooserManager.h"
+#include "shell/ui/FloatingTextEntry.h"
+#include "tools/animation/AnimatableItem.h"
+#include "tools/animation/AnimationPersistenceManager.h"
+#include "tools/poi/PointsOfInterest.h"
+#include "tools/ui/AnimationCurveView.h"
+#include "tools/ui/AnimationPlayerPanel.h"
+
+namespace qzr::tools {
+
+namespace {
+
+using animation::AnimationParameter;
+using animation::ItemTree;
+using animation::Keyframe;
+using animation::KeyframeTypes;
+using animation::TimelineEntry;
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+constexpr int KeyRadius = 5;
+
+// A point of interest as an animated item: its identifier, name and attribute store.
+class PointItem final : public animation::IAnimatableItem {
+public:
+    explicit PointItem(PointOfInterest& point) : _point(&point) {}
+    core::Guid Uid() const override { return _point->Identifier(); }
+    std::string Name() const override { return _point->Name(); }
+    void SetName(const std::string& name) override { _point->SetName(name); }
+    attributes::IElementAttributeProvider& Attributes() override { return *_point->AttributeStore(); }
+    PointOfInterest* Point() const { return _point; }
+
+private:
+    PointOfInterest* _point;
+};
+
+// The items of the running program: the selected points of interest, and the animated camera, whose
+// values the main camera follows.
+class ProgramAnimationScene final : public animation::IAnimationScene {
+public:
+    explicit ProgramAnimationScene(const animation::AnimationConfiguration* configuration) {
+        _sketch = core::Guid::NewGuid();
+        if (configuration == nullptr) {
+            return;
+        }
+        if (!configuration->Sketches.empty()) {
+            _sketch = configuration->Sketches.front().SketchIdentifier;
+        }
+        // A saved camera comes back under its own identifier.
+        for (const auto& dependency : configuration->Sketches) {
+            for (const auto& [uid, name] : dependency.Configuration) {
+                if (name == animation::AnimationEditorController::AnimatedCameraSketchName) {
+                    AddCamera(uid);
+                }
+            }
+        }
+    }
+
+    core::Guid SketchIdentifier() const override { return _sketch; }
+    std::string SketchDisplayName() const override { return "Model"; }
+    std::vector<animation::IAnimatableItem*> Selection() const override {
+        std::vector<animation::IAnimatableItem*> items;
+        auto* points = core::InstanceLocator::Resolve<PointOfInterestController>();
+        if (points == nullptr || points->Selection() == nullptr) {
+            return items;
+        }
+        for (auto* selected : points->Selection()->SelectedElements()) {
+            auto* point = dynamic_cast<PointOfInterest*>(selected);
+            if (point != nullptr && point->AttributeStore() != nullptr) {
+                items.push_back(ItemOf(*point));
+            }
+        }
+        return items;
+    }
+    void Select(const std::vector<animation::IAnimatableItem*>&) override {}
+    animation::IAnimatableItem* FindItem(const core::Guid& uid) const override {
+        for (const auto& camera : _cameras) {
+            if (camera->Uid() == uid) {
+                return camera.get();
+            }
+        }
+        if (auto* points = core::InstanceLocator::Resolve<PointOfInterestController>()) {
+            for (PointOfInterest* point : points->Points()) {
+                if (point->Identifier() == uid && point->AttributeStore() != nullptr) {
+                    return ItemOf(*point);
+                }
+            }
+        }
+        return nullptr;
+    }
+    animation::IAnimatableItem* CreateCameraItem() override { return AddCamera(core::Guid::NewGuid()); }
+    void DeleteItem(animation::IAnimatableItem* item) override {
+        std::erase_if(_cameras, [item](const auto& owned) { return owned.get() == item; });
+    }
+    std::array<double, 6> MainCameraPlace() const override {
+        auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+        if (camera == nullptr) {
+            return {};
+        }
+        const engine::Transform& container = camera->CameraContainer();
+        const auto position = math::Extensions::ToLargeEngineeringCoordinates(container.position());
+        const auto rotation = math::Extensions::ToEngineeringCameraRotation(container.eulerAngles());
+        return {position.X, position.Y, position.Z, rotation.X, rotation.Y, rotation.Z};
+    }
+
+private:
+    animation::IAnimatableItem* ItemOf(PointOfInterest& point) const {
+        auto& item = _points[&point];
+        if (!item) {
+            item = std::make_unique<PointItem>(point);
+        }
+        return item.get();
+    }
+
+    animation::IAnimatableItem* AddCamera(const core::Guid& uid) {
+        auto camera = animation::AnimatableItem::MakeCamera(uid, MainCameraPlace());
+        for (const auto& [key, provider] : camera->Attributes().Attributes()) {
+            provider->ValueChanged().Subscribe(
+                [item = camera.get()](const std::optional<std::string>&) { FollowCamera(*item); });
+        }
+        _cameras.push_back(std::move(camera));
+        return _cameras.back().get();
+    }
+
+    // The main camera takes the camera item's place.
+    static void FollowCamera(animation::AnimatableItem& item) {
+        auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+        if (camera == nullptr) {
+            return;
+        }
+        double values[6] = {};
+        const auto& providers = item.Attributes().Attributes();
+        for (std::size_t i = 0; i < 6; ++i) {
+            const auto it = providers.find(animation::CameraAttributeKeys[i]);
+            if (it == providers.end() || !it->second->Value()) {
+                return;
+            }
+            const auto value = math::TryParseDouble(*it->second->Value());
+            if (!value) {
+                return;
+            }
+            values[i] = *value;
+        }
+        camera->SetPosition(
+            math::Extensions::ToSmallSceneCoordinates(math::Vector3D(values[0], values[1], values[2])));
+        camera->SetRotation(math::types::Quaternion::Euler(
+            math::Extensions::ToSceneCameraRotation(values[3], values[4], values[5])));
+    }
+
+    core::Guid _sketch;
+    std::vector<std::unique_ptr<animation::AnimatableItem>> _cameras;
+    mutable std::map<PointOfInterest*, std::unique_ptr<PointItem>> _points;
+};
+
+// The animation's GUI state keys follow the editor.
+void SetState(core::ConfigKey key, bool value) {
+    core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+    if (state != nullptr && core::GuiStateHandler::Is(key) != value) {
+        state->Set(key, core::Value(value));
+    }
+}
+
+std::string AnimationFileExtension() {
+    return shared::ContainerFileTypes::Shared()[shared::FeatureTypes::AnimationConfiguration];
+}
+
+}  // namespace
+
+void PaintTimelineRows(QPainter& painter, const std::vector<TimelineRowGeometry>& rows,
+                       const Keyframe* dragged, float dragPosition) {
+    const QColor bar(120, 150, 200);
+    const QColor extended(205, 215, 230);
+    const QColor selectedRow(255, 244, 214);
+    const QColor normal(40, 40, 40);
+    const QColor highlighted(235, 120, 20);
+    for (const auto& row : rows) {
+        const TimelineEntry& entry = *row.Entry;
+        const QRect& r = row.Rect;
+        if (entry.Selected) {
+            painter.fillRect(r, selectedRow);
+        }
+        auto x = [&r](float position) {
+            return r.left() + static_cast<int>(std::lround(position * r.width()));
+        };
+        const int middle = r.center().y();
+        if (entry.ExtendedBar) {
+            painter.fillRect(
+                QRect(QPoint(x(entry.ExtendedBar->Min), middle - 1), QPoint(x(1.0F), middle + 1)), extended);
+        }
+        for (const auto& main : entry.MainBars) {
+            painter.fillRect(QRect(QPoint(x(main.Min), middle - 3),
+                                   QPoint(std::max(x(main.Max), x(main.Min) + 1), middle + 3)),
+                             bar);
+        }
+        for (const auto& keyframe : entry.Keyframes) {
+            const float position = keyframe.get() == dragged ? dragPosition : keyframe->Position;
+            if (position < 0.0F || position > 1.0F) {
+                continue;
+            }
+            const QPoint c(x(position), middle);
+            const QColor color = keyframe->Selected ? highlighted : normal;
+            QPainterPath diamond;
+            diamond.moveTo(c.x(), c.y() - KeyRadius);
+            diamond.lineTo(c.x() + KeyRadius, c.y());
+            diamond.lineTo(c.x(), c.y() + KeyRadius);
+            diamond.lineTo(c.x() - KeyRadius, c.y());
+            diamond.closeSubpath();
+            if (keyframe->Type == KeyframeTypes::Symbolic) {
+                painter.setPen(QPen(color, 1.5));
+                painter.setBrush(Qt::white);
+            } else {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(entry.isSummary ? color.lighter(130) : color);
+            }
+            painter.drawPath(diamond);
+        }
+    }
+    painter.setBrush(Qt::NoBrush);
+}
+
+AnimationTimelineView::AnimationTimelineView(AnimationEditorPanel& panel, QWidget* parent)
+    : QWidget(parent), _panel(panel) {
+    setObjectName("AnimationTimeline");
+    setMouseTracking(false);
+    setMinimumWidth(200);
+    setAutoFillBackground(true);
+}
+
+int AnimationTimelineView::XOf(float position) const {
+    return static_cast<int>(std::lround(position * (width() - 1)));
+}
+
+float AnimationTimelineView::PositionOf(int x) const {
+    return std::clamp(static_cast<float>(x) / static_cast<float>(std::max(1, width() - 1)), 0.0F, 1.0F);
+}
+
+std::vector<TimelineRowGeometry> AnimationTimelineView::Rows() const {
+    std::vector<TimelineRowGeometry> rows;
+    auto* controller = _panel.Controller();
+    if (controller == nullptr) {
+        return rows;
+    }
+    for (const ItemTree* item : controller->Data()) {
+        if (item->Entry == nullptr || !item->IsVisible || !item->Entry->Visible) {
+            continue;
+        }
+        const int top = _panel.RowTop(item);
+        if (top < 0) {
+            continue;
+        }
+        rows.push_back({item->Entry, QRect(0, HeaderHeight + top, width(), _panel.RowHeight())});
+    }
+    return rows;
+}
+
+const TimelineEntry* AnimationTimelineView::RowAt(const QPoint& point) const {
+    for (const auto& row : Rows()) {
+        if (row.Rect.contains(point)) {
+            return row.Entry;
+        }
+    }
+    return nullptr;
+}
+
+Keyframe* AnimationTimelineView::KeyAt(const QPoint& point) const {
+    const TimelineEntry* entry = RowAt(point);
+    if (entry == nullptr) {
+        return nullptr;
+    }
+    Keyframe* nearest = nullptr;
+    int best = KeyRadius + 2;
+    for (const auto& keyframe : entry->Keyframes) {
+        const int distance = std::abs(XOf(keyframe->Position) - point.x());
+        if (distance <= best) {
+            best = distance;
+            nearest = keyframe.get();
+        }
+    }
+    return nearest;
+}
+
+std::optional<std::string> AnimationTimelineView::TimestampAt(const QPoint& point) const {
+    auto* controller = _panel.Controller();
+    if (controller == nullptr || point.y() >= HeaderHeight) {
+        return std::nullopt;
+    }
+    for (const auto& marker : controller->Timeline().Timestamps()) {
+        if (std::abs(XOf(marker.Position) - point.x()) <= KeyRadius + 1) {
+            return marker.Description;
+        }
+    }
+    return std::nullopt;
+}
+
+void AnimationTimelineView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().base());
+    auto* controller = _panel.Controller();
+    if (controller == nullptr) {
+        return;
+    }
+    auto& timeline = controller->Timeline();
+    painter.fillRect(QRect(0, 0, width(), HeaderHeight), palette().window());
+    painter.setPen(palette().mid().color());
+    painter.drawLine(0, HeaderHeight - 1, width(), HeaderHeight - 1);
+    painter.setPen(palette().text().color());
+    painter.drawText(QRect(4, 0, width() / 2, HeaderHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                     Text(timeline.StartTimeDisplay()));
+    painter.drawText(QRect(width() / 2, 0, width() / 2 - 4, HeaderHeight), Qt::AlignVCenter | Qt::AlignRight,
+                     Text(timeline.EndTimeDisplay()));
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const auto& marker : timeline.Timestamps()) {
+        const float position = _draggedTimestamp == marker.Description ? _timestampPosition : marker.Position;
+        const int x = XOf(position);
+        QPainterPath flag;
+        flag.moveTo(x, HeaderHeight - 2);
+        flag.lineTo(x - 5, 4);
+        flag.lineTo(x + 5, 4);
+        flag.closeSubpath();
+        painter.fillPath(flag, QColor(60, 140, 60));
+    }
+    PaintTimelineRows(painter, Rows(), _dragged, timeline.KeyframeDragPosition());
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (const auto snap = timeline.SnapIndicator()) {
+        painter.setPen(QPen(QColor(60, 140, 60), 1, Qt::DashLine));
+        painter.drawLine(XOf(*snap), 0, XOf(*snap), height());
+    }
+    const int x = XOf(timeline.IndicatorPosition());
+    painter.setPen(QPen(QColor(210, 40, 40), 2));
+    painter.drawLine(x, 0, x, height());
+    painter.drawText(QRect(x + 4, 0, 80, HeaderHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                     Text(timeline.IndicatorText()));
+}
+
+void AnimationTimelineView::mousePressEvent(QMouseEvent* event) {
+    auto* controller = _panel.Controller();
+    if (controller == nullptr || (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)) {
+        return;
+    }
+    auto& timeline = controller->Timeline();
+    const QPoint point = event->position().toPoint();
+    if (point.y() < HeaderHeight) {
+        if (const auto marker = TimestampAt(point)) {
+            if (event->button() == Qt::RightButton) {
+                controller->DeleteTimestamp(*marker);
+            } else {
+                _draggedTimestamp = marker;
+                _timestampPosition = PositionOf(point.x());
+                timeline.PopulateSnapPoints(nullptr);
+            }
+            update();
+            return;
+        }
+        if (event->button() == Qt::LeftButton) {
+            _scrubbing = true;
+            timeline.SetIndicator(PositionOf(point.x()), 0.0F);
+        }
+        update();
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (Keyframe* key = KeyAt(point)) {
+        controller->SelectParameter(key->Parameter);
+        if (key->Type == KeyframeTypes::Normal && key->Interactable) {
+            _dragged = key;
+            timeline.SetKeyframeBounds(*key);
+        }
+        update();
+        return;
+    }
+    if (const TimelineEntry* entry = RowAt(point)) {
+        controller->SelectParameter(entry->Parameter);
+    }
+    _scrubbing = true;
+    timeline.SetIndicator(PositionOf(point.x()), 0.0F);
+    update();
+}
+
+void AnimationTimelineView::mouseMoveEvent(QMouseEvent* event) {
+    auto* controller = _panel.Controller();
+    if (controller == nullptr) {
+        return;
+    }
+    const int x = event->position().toPoint().x();
+    auto& timeline = controller->Timeline();
+    if (_dragged != nullptr) {
+        timeline.HighlightPosition(static_cast<float>(x) / static_cast<float>(std::max(1, width() - 1)),
+                                   false);
+    } else if (_draggedTimestamp) {
+        _timestampPosition = timeline.HighlightPosition(PositionOf(x), true);
+    } else if (_scrubbing) {
+        timeline.SetIndicator(PositionOf(x), 0.0F);
+    }
+    update();
+}
+
+void AnimationTimelineView::mouseReleaseEvent(QMouseEvent* event) {
+    auto* controller = _panel.Controller();
+    if (controller == nullptr || event->button() != Qt::LeftButton) {
+        return;
+    }
+    auto& timeline = controller->Timeline();
+    if (_dragged != nullptr) {
+        mouseMoveEvent(event);
+        _dragged = nullptr;
+        controller->Edit([&timeline] { timeline.CommitKeyframePosition(); });
+        timeline.HidePositionHighlight();
+    } else if (_draggedTimestamp) {
+        const std::string name = *_draggedTimestamp;
+        _draggedTimestamp.reset();
+        controller->UpdateTimestamp(name, _timestampPosition);
+    } else if (_scrubbing) {
+        _scrubbing = false;
+        timeline.SetForceUpdate();
+        timeline.SetIndicator(PositionOf(event->position().toPoint().x()), 0.0F);
+    }
+    _panel.Refresh(false);
+}
+
+void AnimationTimelineView::mouseDoubleClickEvent(QMouseEvent* event) {
+    auto* controller = _panel.Controller();
+    if (controller == nullptr || event->button() != Qt::LeftButton) {
+        return;
+    }
+    _scrubbing = false;
+    _dragged = nullptr;
+    const QPoint point = event->position().toPoint();
+    if (point.y() < HeaderHeight) {
+        // A new time stamp is named where it was set.
+        const float position = PositionOf(point.x());
+        auto* entry = engine::SceneObject::Create("TimestampName", nullptr)
+                          ->AddComponent<shell::FloatingTextEntry>(this);
+        entry->widget()->move(std::clamp(point.x(), 0, std::max(0, width() - entry->widget()->width())), 2);
+        entry->widget()->show();
+        entry->widget()->raise();
+        QPointer<AnimationTimelineView> self(this);
+        entry->Show(
+            [self, position](const std::string& name) {
+                if (!self.isNull() && self->_panel.Controller() != nullptr) {
+                    self->_panel.Controller()->CreateTimestamp(name, position);
+                    self->update();
+                }
+            },
+            [self](const std::string& name) {
+                return !self.isNull() && self->_panel.Controller() != nullptr &&
+                       self->_panel.Controller()->IsTimestampNameFree(name);
+            },
+            [self] {
+                if (!self.isNull() && self->_panel.Controller() != nullptr) {
+                    self->_panel.Controller()->Timeline().HidePositionHighlight();
+                }
+            });
+        return;
+    }
+    Keyframe* key = KeyAt(point);
+    if (key != nullptr && key->Type == KeyframeTypes::Symbolic) {
+        if (key->Animate != nullptr && key->Animate->Type == animation::AnimationType::Animate &&
+            key->Parameter != nullptr) {
+            controller->ConvertToValuesTimed(*key->Animate, *key->Parameter);
+        }
+        _panel.Refresh(false);
+        return;
+    }
+    const TimelineEntry* entry = RowAt(point);
+    if (entry == nullptr || entry->Parameter == nullptr) {
+        return;
+    }
+    AnimationParameter* parameter = entry->Parameter;
+    controller->SelectParameter(parameter);
+    auto& timeline = controller->Timeline();
+    timeline.SetForceUpdate();
+    timeline.SetIndicator(PositionOf(point.x()), 0.0F);
+    controller->AddKeyframeOrAnimation(parameter);
+    _panel.Refresh(false);
+}
+
+AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("Animation editor"), parent) {
+    setObjectName("AnimationEditor");
+    auto* content = new QWidget(this);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* top = new QHBoxLayout;
+    _name = new QLabel(content);
+    _name->setObjectName("AnimationNameText");
+    top->addWidget(_name, 1);
+    _status = new QLabel(content);
+    _status->setObjectName("Status");
+    top->addWidget(_status, 2);
+    layout->addLayout(top);
+
+    _buttons = new QWidget(content);
+    auto* bar = new QHBoxLayout(_buttons);
+    bar->setContentsMargins(0, 0, 0, 0);
+    auto button = [this, bar](const char* name, const QString& text, const QString& tip) {
+        auto* made = new QPushButton(text, _buttons);
+        made->setObjectName(name);
+        made->setToolTip(tip);
+        bar->addWidget(made);
+        return made;
+    };
+    auto* play = button("PlayPause", tr("Play"), tr("Play or pause"));
+    auto* addItem = button("AddSketchItem", tr("Add item"), tr("Add the selected points of interest"));
+    auto* addCamera = button("AddCamera", tr("Add camera"), tr("Add the camera"));
+    auto* camToHere =
+        button("CamToHere", tr("Camera to here"), tr("Put the animated camera where the view is"));
+    auto* removeParameter = button("RemoveParameter", tr("Remove parameter"), tr("Remove parameter"));
+    auto* addKey = button("AddKeyframe", tr("Add keyframe"), tr("Add keyframe"));
+    auto* removeKey = button("RemoveKeyframe", tr("Remove keyframe"), tr("Remove keyframe"));
+    _calcMode = new QComboBox(_buttons);
+    _calcMode->setObjectName("CalcModeDropdown");
+    _calcMode->setToolTip(tr("Calculation mode"));
+    _calcMode->addItem(tr("Linear"));
+    _calcMode->addItem(tr("Spline"));
+    bar->addWidget(_calcMode);
+    _delay = new QLineEdit(_buttons);
+    _delay->setObjectName("MagicKeyframeDelay");
+    _delay->setToolTip(tr("Automatic delay"));
+    _delay->setMaximumWidth(70);
+    bar->addWidget(_delay);
+    auto* magic = button("AddMagic", tr("Add keyframe from changes"), tr("Add keyframe from changes"));
+    auto* zoomIn = button("ZoomIn", tr("Zoom in"), tr("Zoom in"));
+    auto* zoomOut = button("ZoomOut", tr("Zoom out"), tr("Zoom out"));
+    auto* fit = button("Fit", tr("Fit"), tr("Fit"));
+    auto* snap = new QCheckBox(tr("Snap to nearby keyframe"), _buttons);
+    snap->setObjectName("SnapKeyframes");
+    snap->setChecked(true);
+    bar->addWidget(snap);
+    auto* live = new QCheckBox(tr("Live update"), _buttons);
+    live->setObjectName("LiveUpdate");
+    live->setChecked(true);
+    bar->addWidget(live);
+    auto* curves = button("CurvesMode", tr("Transition curves"), tr("Transition curves"));
+    curves->setCheckable(true);
+    auto* undo = button("Undo", tr("Undo"), tr("Undo"));
+    auto* redo = button("Redo", tr("Redo"), tr("Redo"));
+    auto* save = button("Save", tr("Save"), tr("Save animation"));
+    auto* player = button("SwitchToPlayer", tr("Player"), tr("Play the animation in the player"));
+    auto* close = button("Close", tr("Close"), tr("Close"));
+    bar->addStretch(1);
+    layout->addWidget(_buttons);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, content);
+    auto* left = new QWidget(splitter);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, AnimationTimelineView::HeaderHeight, 0, 0);
+    _tree = new QTreeWidget(left);
+    _tree->setObjectName("AnimationTree");
+    _tree->setColumnCount(2);
+    _tree->setHeaderHidden(true);
+    _tree->setUniformRowHeights(true);
+    _tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _tree->setFrameShape(QFrame::NoFrame);
+    _tree->header()->setStretchLastSection(true);
+    _tree->setColumnWidth(0, 180);
+    leftLayout->addWidget(_tree);
+    auto* stack = new QStackedWidget(splitter);
+    stack->setObjectName("EditorStack");
+    _timeline = new AnimationTimelineView(*this, stack);
+    stack->addWidget(_timeline);
+    _curves = new AnimationCurveView(*this, stack);
+    stack->addWidget(_curves);
+    splitter->addWidget(left);
+    splitter->addWidget(stack);
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter, 1);
+    setWidget(content);
+    setMinimumHeight(260);
+
+    connect(_tree->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _timeline->update(); });
+    connect(_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        for (const auto& [tree, widget] : _items) {
+            if (widget == item && _controller && !_refreshing) {
+                _controller->NodeToggle(*const_cast<ItemTree*>(tree), true);
+            }
+        }
+        _timeline->update();
+    });
+    connect(_tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+        for (const auto& [tree, widget] : _items) {
+            if (widget == item && _controller && !_refreshing) {
+                _controller->NodeToggle(*const_cast<ItemTree*>(tree), false);
+            }
+        }
+        _timeline->update();
+    });
+    connect(_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        if (_refreshing || !_controller) {
+            return;
+        }
+        for (const auto& [tree, widget] : _items) {
+            if (widget == current) {
+                _controller->SelectParameter(tree->Parameter);
+                if (_controller->Mode() == animation::EditorModes::Curves) {
+                    _curves->Configure();
+                }
+            }
+        }
+    });
+    auto act = [this](auto&& action) {
+        return [this, action] {
+            if (_controller) {
+                action(*_controller);
+                Refresh(false);
+            }
+        };
+    };
+    connect(play, &QPushButton::clicked, this, act([](auto& c) { c.PlayPause(); }));
+    connect(addItem, &QPushButton::clicked, this, act([](auto& c) { c.AddSketchItem(); }));
+    connect(addCamera, &QPushButton::clicked, this, act([](auto& c) { c.AddCamera(); }));
+    connect(camToHere, &QPushButton::clicked, this, act([](auto& c) { c.CamToHere(); }));
+    connect(removeParameter, &QPushButton::clicked, this, act([](auto& c) { c.RemoveSelectedParameter(); }));
+    connect(addKey, &QPushButton::clicked, this, act([](auto& c) { c.AddKeyframeOrAnimation(); }));
+    connect(removeKey, &QPushButton::clicked, this, act([](auto& c) { c.RemoveKeyframeOrAnimation(); }));
+    connect(magic, &QPushButton::clicked, this, act([](auto& c) { c.AddMagic(); }));
+    connect(zoomIn, &QPushButton::clicked, this, act([](auto& c) { c.Timeline().ZoomIn(); }));
+    connect(zoomOut, &QPushButton::clicked, this, act([](auto& c) { c.Timeline().ZoomOut(); }));
+    connect(fit, &QPushButton::clicked, this, act([](auto& c) { c.Timeline().Fit(); }));
+    connect(undo, &QPushButton::clicked, this, act([](auto& c) { c.Undo(); }));
+    connect(redo, &QPushButton::clicked, this, act([](auto& c) { c.Redo(); }));
+    connect(snap, &QCheckBox::toggled, this, [this](bool on) {
+        if (_controller) {
+            _controller->Timeline().SnapEnabled = on;
+        }
+    });
+    connect(live, &QCheckBox::toggled, this, [this](bool on) {
+        if (_controller) {
+            _controller->Timeline().LiveUpdate = on;
+        }
+    });
+    connect(curves, &QPushButton::toggled, this, [this, stack](bool on) {
+        if (!_controller) {
+            return;
+        }
+        _controller->SetMode(on ? animation::EditorModes::Curves : animation::EditorModes::Timeline);
+        stack->setCurrentIndex(on ? 1 : 0);
+        if (on) {
+            _curves->Configure();
+        }
+        Refresh(false);
+    });
+    // Only a choice of the user changes the calc mode, not the value the panel shows.
+    connect(_calcMode, &QComboBox::activated, this, [this](int index) {
+        if (_controller) {
+            _controller->CalcModeChanged(index);
+            if (_controller->Mode() == animation::EditorModes::Curves) {
+                _curves->Configure();
+            }
+            Refresh(false);
+        }
+    });
+    connect(_delay, &QLineEdit::returnPressed, this, [this] {
+        if (_controller) {
+            _controller->MagicKeyframeDelay.OnSubmit(_delay->text().toStdString(), true);
+            _delay->setText(Text(_controller->MagicKeyframeDelay.Value()));
+        }
+    });
+    connect(save, &QPushButton::clicked, this, [this] {
+        auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+        if (chooser == nullptr || !_controller) {
+            return;
+        }
+        const QPointer<AnimationEditorPanel> self(this);
+        chooser->Show(shell::OpenSaveEnum::Save, AnimationFileExtension(),
+                      shell::FileChooserManager::StringCallback([self](const std::string& path) {
+                          if (!self.isNull()) {
+                              self->SaveFile(path);
+                          }
+                      }));
+    });
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (_controller) {
+            _controller->CloseAnimation();
+        }
+        Close();
+        SetState(core::ConfigKey::AnimationActive, false);
+    });
+    // The player takes the open animation; the editor gives way to it.
+    connect(player, &QPushButton::clicked, this, [this] {
+        auto* panel =
+            parentWidget() != nullptr ? parentWidget()->findChild<AnimationPlayerPanel*>() : nullptr;
+        if (!_controller || panel == nullptr || !panel->BindLoadedModel()) {
+            return;
+        }
+        if (_controller->IsPlaying()) {
+            _controller->PlayPause();
+        }
+        Close();
+        panel->Controller()->ConfigurePlayer();
+        panel->show();
+        panel->raise();
+    });
+    Refresh(true);
+}
+
+AnimationEditorPanel::~AnimationEditorPanel() {
+    _controller.reset();
+}
+
+QPushButton* AnimationEditorPanel::Button(const char* objectName) const {
+    return _buttons->findChild<QPushButton*>(objectName);
+}
+
+void AnimationEditorPanel::Open(std::shared_ptr<animation::AnimationPersistenceManager> manager,
+                                std::shared_ptr<animation::IAnimationScene> scene) {
+    Close();
+    _manager = std::move(manager);
+    _scene = std::move(scene);
+    _controller = std::make_unique<animation::AnimationEditorController>(*_manager, *_scene);
+    _changedToken = _controller->Changed.Subscribe([this] {
+        if (!_refreshing) {
+            Refresh(false);
+        }
+    });
+    _rowsToken = _controller->RowsChanged.Subscribe([this] { Refresh(true); });
+    _controller->Start();
+    SetState(core::ConfigKey::AnimationActive, true);
+    SetState(core::ConfigKey::EditingAnimation, true);
+    _delay->setText(Text(_controller->MagicKeyframeDelay.Value()));
+    _status->clear();
+    Refresh(true);
+    show();
+    raise();
+}
+
+bool AnimationEditorPanel::OpenLoadedModel() {
+    auto* manager = core::InstanceLocator::Resolve<animation::AnimationPersistenceManager>();
+    if (manager == nullptr) {
+        _status->setText(tr("Animations need a loaded model."));
+        show();
+        return false;
+    }
+    auto scene = std::make_shared<ProgramAnimationScene>(manager->CurrentConfiguration().get());
+    Open(manager->shared_from_this(), std::move(scene));
+    return true;
+}
+
+void AnimationEditorPanel::Close() {
+    SetState(core::ConfigKey::EditingAnimation, false);
+    SetState(core::ConfigKey::CameraPresentInAnimation, false);
+    _items.clear();
+    _fields.clear();
+    _tree->clear();
+    _controller.reset();
+    _scene.reset();
+    _manager.reset();
+    hide();
+}
+
+void AnimationEditorPanel::SaveFile(const std::string& path) {
+    if (!_manager || !_controller) {
+        return;
+    }
+    try {
+        if (_manager->CurrentConfiguration() != nullptr &&
+            _manager->CurrentConfiguration().get() != &_controller->Configuration()) {
+            throw base::InvalidOperationError("Another animation became current.");
+        }
+        _manager->Save(path);
+        _status->setText(tr("Saved %1").arg(Text(path)));
+    } catch (const std::exception& error) {
+        core::Logger().LogError(error.what());
+        _status->setText(Text(error.what()));
+    }
+}
+
+QTreeWidgetItem* AnimationEditorPanel::TreeItem(const ItemTree* item) const {
+    const auto it = _items.find(item);
+    return it == _items.end() ? nullptr : it->second;
+}
+
+QLineEdit* AnimationEditorPanel::ValueField(const AnimationParameter* parameter) const {
+    const auto it = _fields.find(parameter);
+    return it == _fields.end() ? nullptr : it->second;
+}
+
+int AnimationEditorPanel::RowHeight() const {
+    return 26;
+}
+
+int AnimationEditorPanel::RowTop(const ItemTree* item) const {
+    QTreeWidgetItem* widget = TreeItem(item);
+    if (widget == nullptr) {
+        return -1;
+    }
+    const QRect r = _tree->visualItemRect(widget);
+    if (!r.isValid()) {
+        return -1;
+    }
+    return r.top() + _tree->viewport()->mapTo(_tree->parentWidget(), QPoint(0, 0)).y() -
+           AnimationTimelineView::HeaderHeight;
+}
+
+void AnimationEditorPanel::RebuildTree() {
+    _refreshing = true;
+    _items.clear();
+    _fields.clear();
+    _tree->clear();
+    if (_controller) {
+        std::function<void(const std::vector<std::unique_ptr<ItemTree>>&, QTreeWidgetItem*)> add =
+            [&](const std::vector<std::unique_ptr<ItemTree>>& level, QTreeWidgetItem* parent) {
+                for (const auto& item : level) {
+                    auto* widget =
+                        parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(_tree);
+                    widget->setText(0, Text(item->Name));
+                    widget->setSizeHint(0, QSize(0, RowHeight()));
+                    _items[item.get()] = widget;
+                    add(item->Branches, widget);
+                }
+            };
+        add(_controller->Root(), nullptr);
+        for (const auto& [item, widget] : _items) {
+            widget->setExpanded(item->IsExpanded);
+            AnimationParameter* parameter = item->Parameter;
+            if (parameter == nullptr || parameter->Input == nullptr || !parameter->AttributeProvider) {
+                continue;
+            }
+            auto* field = new QLineEdit(_tree);
+            field->setObjectName("ValueInput");
+            field->setFrame(false);
+            _tree->setItemWidget(widget, 1, field);
+            _fields[parameter] = field;
+            animation::ValueInput* input = parameter->Input;
+            connect(field, &QLineEdit::returnPressed, this, [this, field, input] {
+                if (!_controller) {
+                    return;
+                }
+                const std::string text = field->text().toStdString();
+                _controller->SelectParameter(*input);
+                input->Submitted(text);
+                Refresh(false);
+            });
+        }
+        AnimationParameter* selected = _controller->SelectedParameter();
+        if (selected != nullptr && selected->TreeViewItem != nullptr && selected->TreeViewItem->IsVisible) {
+            if (QTreeWidgetItem* widget = TreeItem(selected->TreeViewItem)) {
+                _tree->setCurrentItem(widget);
+            }
+        }
+    }
+    _refreshing = false;
+}
+
+void AnimationEditorPanel::Refresh(bool rows) {
+    if (rows) {
+        RebuildTree();
+    }
+    const bool open = _controller != nullptr;
+    _buttons->setEnabled(open);
+    if (!open) {
+        _name->clear();
+        _timeline->update();
+        return;
+    }
+    _refreshing = true;
+    auto& c = *_controller;
+    _name->setText(Text(c.Configuration().Name));
+    Button("PlayPause")->setText(c.IsPlaying() ? tr("Pause") : tr("Play"));
+    AnimationParameter* selected = c.SelectedParameter();
+    const bool highlighted =
+        selected != nullptr && selected->Entry != nullptr &&
+        std::any_of(selected->Entry->Keyframes.begin(), selected->Entry->Keyframes.end(),
+                    [&c](const auto& keyframe) { return c.IsKeyframeHighlighted(keyframe.get()); });
+    Button("RemoveKeyframe")->setEnabled(highlighted);
+    Button("AddKeyframe")->setEnabled(selected != nullptr);
+    Button("RemoveParameter")->setEnabled(selected != nullptr);
+    Button("AddCamera")->setVisible(!c.CameraPresent());
+    SetState(core::ConfigKey::CameraPresentInAnimation, c.CameraPresent());
+    Button("SwitchToPlayer")
+        ->setEnabled(c.Configuration().GetAnimationTargetType() != animation::AnimationTargetType::Undefined);
+    Button("CamToHere")->setVisible(c.CameraPresent());
+    Button("Undo")->setEnabled(c.CanUndo());
+    Button("Redo")->setEnabled(c.CanRedo());
+    _calcMode->setEnabled(c.CalcModeAvailable());
+    if (const auto shown = c.CalcModeShown()) {
+        _calcMode->setCurrentIndex(*shown);
+    }
+    for (const auto& [parameter, field] : _fields) {
+        if (parameter->Input == nullptr) {
+            continue;
+        }
+        if (!field->hasFocus()) {
+            field->setText(Text(parameter->Input->Text()));
+        }
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::Base, parameter->Input->Highlighted() ? QColor(255, 224, 178)
+                                                                         : _tree->palette().base().color());
+        field->setPalette(palette);
+    }
+    // A row under a collapsed one stays hidden (selecting it would open its rows).
+    if (selected != nullptr && selected->TreeViewItem != nullptr && selected->TreeViewItem->IsVisible) {
+        if (QTreeWidgetItem* widget = TreeItem(selected->TreeViewItem);
+            widget != nullptr && _tree->currentItem() != widget) {
+            _tree->setCurrentItem(widget);
+        }
+    }
+    _refreshing = false;
+    _timeline->update();
+    _curves->update();
+}
+
+AnimationEditorPanel* InstallAnimationEditor(QMainWindow& window) {
+    auto* panel = new AnimationEditorPanel(&window);
+    window.addDockWidget(Qt::BottomDockWidgetArea, panel);
+    panel->hide();
+    const QPointer<AnimationEditorPanel> guarded(panel);
+    shell::MenuCommands::Set(interaction::UIID::CreateAnimation, [guarded] {
+        if (!guarded.isNull()) {
+            guarded->OpenLoadedModel();
+        }
+    });
+    return panel;
+}
+
+}  // namespace qzr::tools

@@ -1,0 +1,134 @@
+#pragma once
+
+// The animation editor as a dock below the 3D view: the button bar, the tree of sketches, items and
+// attributes with a value field per attribute, and beside it the timeline (or the transition curves of
+// the selected attribute). "Create animation" in the menu opens it on the open animation, or a new one.
+// The items are the selected points of interest and the animated camera, whose values the main camera
+// follows.
+
+#include <QDockWidget>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "tools/animation/AnimationEditorController.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMainWindow;
+class QPainter;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace qzr::tools {
+
+class AnimationCurveView;
+class AnimationEditorPanel;
+
+// One drawn row of the timeline: its entry and where it is.
+struct TimelineRowGeometry {
+    const animation::TimelineEntry* Entry = nullptr;
+    QRect Rect;
+};
+
+// Draws the rows' bars and keys; a position p lies at left + p × width of its row. `dragged` is drawn at
+// its drag position instead of its own.
+void PaintTimelineRows(QPainter& painter, const std::vector<TimelineRowGeometry>& rows,
+                       const animation::Keyframe* dragged = nullptr, float dragPosition = 0.0F);
+
+// The timeline: a header with the time stamps and the playhead (press or drag there to set the time),
+// and one row per visible tree row. A key is dragged in time; a double click on a row sets a key there
+// (or starts an animation), on an evenly spaced inner key it gives its animation key times, and on the
+// header it names a new time stamp. A time stamp is dragged along the header; a right click removes it.
+class AnimationTimelineView final : public QWidget {
+public:
+    AnimationTimelineView(AnimationEditorPanel& panel, QWidget* parent);
+
+    static constexpr int HeaderHeight = 24;
+    // The x of a position and back.
+    int XOf(float position) const;
+    float PositionOf(int x) const;
+    // The rows as drawn now.
+    std::vector<TimelineRowGeometry> Rows() const;
+    // The key marker under a point of a row, if any.
+    animation::Keyframe* KeyAt(const QPoint& point) const;
+    const animation::TimelineEntry* RowAt(const QPoint& point) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    std::optional<std::string> TimestampAt(const QPoint& point) const;
+
+    AnimationEditorPanel& _panel;
+    bool _scrubbing = false;
+    animation::Keyframe* _dragged = nullptr;
+    std::optional<std::string> _draggedTimestamp;
+    float _timestampPosition = 0.0F;
+};
+
+class AnimationEditorPanel final : public QDockWidget {
+public:
+    explicit AnimationEditorPanel(QWidget* parent);
+    ~AnimationEditorPanel() override;
+
+    // Edits the manager's open animation (a new one without): the scene gives the items. The manager
+    // and the scene outlive the editing (Close ends it).
+    void Open(std::shared_ptr<animation::AnimationPersistenceManager> manager,
+              std::shared_ptr<animation::IAnimationScene> scene);
+    // The service of the loaded model with the program's items; false (and said) without a model.
+    bool OpenLoadedModel();
+    void Close();
+    void SaveFile(const std::string& path);
+
+    animation::AnimationEditorController* Controller() { return _controller.get(); }
+    AnimationTimelineView* TimelineView() const { return _timeline; }
+    QTreeWidget* Tree() const { return _tree; }
+    QTreeWidgetItem* TreeItem(const animation::ItemTree* item) const;
+    QLineEdit* ValueField(const animation::AnimationParameter* parameter) const;
+    QPushButton* Button(const char* objectName) const;
+    QComboBox* CalcMode() const { return _calcMode; }
+    QLabel* NameText() const { return _name; }
+    QLabel* Status() const { return _status; }
+    AnimationCurveView* Curves() const { return _curves; }
+    // The tree row heights and offset the timeline rows follow.
+    int RowTop(const animation::ItemTree* item) const;
+    int RowHeight() const;
+
+    // Redraws from the controller (buttons, texts, timeline); rebuilds the tree first with `rows`.
+    void Refresh(bool rows);
+
+private:
+    void RebuildTree();
+    void Bind();
+
+    std::shared_ptr<animation::AnimationPersistenceManager> _manager;
+    std::shared_ptr<animation::IAnimationScene> _scene;
+    std::unique_ptr<animation::AnimationEditorController> _controller;
+    core::Event<>::Token _changedToken = 0;
+    core::Event<>::Token _rowsToken = 0;
+    QTreeWidget* _tree = nullptr;
+    AnimationTimelineView* _timeline = nullptr;
+    AnimationCurveView* _curves = nullptr;
+    QComboBox* _calcMode = nullptr;
+    QLineEdit* _delay = nullptr;
+    QLabel* _name = nullptr;
+    QLabel* _status = nullptr;
+    QWidget* _buttons = nullptr;
+    std::map<const animation::ItemTree*, QTreeWidgetItem*> _items;
+    std::map<const animation::AnimationParameter*, QLineEdit*> _fields;
+    bool _refreshing = false;
+};
+
+// Adds the editor to the window and the menu's "Create animation".
+AnimationEditorPanel* InstallAnimationEditor(QMainWindow& window);
+
+}  // namespace qzr::tools

@@ -1,0 +1,290 @@
+#include "tools/ui/SprayingPanel.h"
+
+#include <cmath>
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "math/text/NumberText.h"
+#include "model/render/ColorControllers.h"
+#include "shell/ui/TabButtonController.h"
+#include "tools/spraying/SprayingController.h"
+
+namespace qzr::tools {
+
+using spraying::SprayingController;
+
+// ---------------------------------------------------------------------------------------------------------
+// The slider
+
+SprayingSlider::SprayingSlider(const QString& name, const QString& label, double min, double max,
+                               QWidget* parent)
+    : QWidget(parent), _min(min), _max(max) {
+    setObjectName(name);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _title = new QLabel(label + " (m)", this);
+    layout->addWidget(_title);
+    auto* row = new QHBoxLayout();
+    _slider = new QSlider(Qt::Horizontal, this);
+    _slider->setObjectName(name + "Slider");
+    _slider->setRange(0, Steps);
+    _input = new QLineEdit(this);
+    _input->setObjectName(name + "Input");
+    _input->setMaximumWidth(70);
+    row->addWidget(_slider, 1);
+    row->addWidget(_input);
+    layout->addLayout(row);
+    QObject::connect(_slider, &QSlider::valueChanged, this, [this](int step) { OnSliderValueChanged(step); });
+    QObject::connect(_input, &QLineEdit::editingFinished, this, [this] { OnInputChanged(); });
+}
+
+double SprayingSlider::PositionToLength(double min, double max, double position) {
+    const double scale = (std::log(max) - std::log(min)) / (max - min);
+    return std::clamp(std::exp(std::log(min) + scale * (position - min)), min, max);
+}
+
+double SprayingSlider::LengthToPosition(double min, double max, double length) {
+    if (!(length > 0.0)) {
+        return min;
+    }
+    const double scale = (std::log(max) - std::log(min)) / (max - min);
+    return std::clamp((std::log(length) - std::log(min)) / scale + min, min, max);
+}
+
+void SprayingSlider::SetPosition(double position) {
+    const int step = static_cast<int>(std::lround((position - _min) / (_max - _min) * Steps));
+    if (step == _slider->value()) {
+        OnSliderValueChanged(step);
+    } else {
+        _slider->setValue(step);
+    }
+}
+
+void SprayingSlider::OnSliderValueChanged(int step) {
+    if (_quiet) {
+        return;
+    }
+    const double position = _min + (_max - _min) * step / Steps;
+    _length = PositionToLength(_min, _max, position);
+    _quiet = true;
+    _input->setText(QString::number(_length, 'f', 2));
+    _quiet = false;
+    if (OnValueChanged) {
+        OnValueChanged(static_cast<float>(_length));
+    }
+}
+
+void SprayingSlider::OnInputChanged() {
+    if (_quiet) {
+        return;
+    }
+    const auto typed = math::TryParseDouble(_input->text().toStdString(), math::NumberStyles::Any);
+    if (!typed || !std::isfinite(*typed)) {
+        return;
+    }
+    const double position = LengthToPosition(_min, _max, *typed);
+    _length = PositionToLength(_min, _max, position);
+    if (OnValueChanged) {
+        OnValueChanged(static_cast<float>(_length));
+    }
+    _quiet = true;
+    _slider->setValue(static_cast<int>(std::lround((position - _min) / (_max - _min) * Steps)));
+    _quiet = false;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The panel
+
+SprayingPanel::SprayingPanel(QWidget* parent) : QDockWidget(parent) {
+    setObjectName("SprayingPanel");
+    setWindowTitle("Spraying");
+    auto* content = new QWidget(this);
+    auto* layout = new QVBoxLayout(content);
+    auto* head = new QHBoxLayout();
+    _title = new QLabel("Spraying", content);
+    _title->setObjectName("PanelTitle");
+    _close = new QPushButton("Close", content);
+    _close->setObjectName("CloseButton");
+    head->addWidget(_title, 1);
+    head->addWidget(_close);
+    layout->addLayout(head);
+    _color = new QPushButton("Colour", content);
+    _color->setObjectName("SprayColor");
+    layout->addWidget(_color);
+    _radius = new SprayingSlider("Radius", "Radius", 0.01, 10.0, content);
+    _distance = new SprayingSlider("Distance", "Distance", 0.01, 10.0, content);
+    layout->addWidget(_radius);
+    layout->addWidget(_distance);
+    _showOnly = new QCheckBox("Show only the spraying", content);
+    _showOnly->setObjectName("ShowOnlySelectedElement");
+    _clipping = new QCheckBox("Clip the view to the spraying", content);
+    _clipping->setObjectName("AutomaticVolumeClipping");
+    layout->addWidget(_showOnly);
+    layout->addWidget(_clipping);
+    layout->addStretch(1);
+    setWidget(content);
+
+    _radius->OnValueChanged = [this](float value) {
+        if (auto* controller = Controller(); controller != nullptr && controller->Can() != nullptr) {
+            controller->Can()->SetRadius(value);
+        }
+    };
+    _distance->OnValueChanged = [this](float value) {
+        if (auto* controller = Controller(); controller != nullptr && controller->Can() != nullptr) {
+            controller->Can()->Distance = value;
+        }
+    };
+    QObject::connect(_close, &QPushButton::clicked, this, [this] {
+        auto* controller = Controller();
+        if (controller == nullptr || !controller->Active()) {
+            return;
+        }
+        // Finishing the edit saves the painting into its descriptor and closes it.
+        if (auto* state = core::GuiStateHandler::Instance()) {
+            state->Set(core::ConfigKey::SprayMode, false);
+        }
+    });
+    QObject::connect(_showOnly, &QCheckBox::toggled, this,
+                     [this](bool on) { SetBackgroundHighlighting(on); });
+    QObject::connect(_clipping, &QCheckBox::toggled, this, [this](bool on) {
+        if (auto* controller = Controller(); controller != nullptr && controller->Spraying() != nullptr) {
+            controller->Spraying()->SetAutomaticClipping(on);
+        }
+    });
+    QObject::connect(_color, &QPushButton::clicked, this, [this] {
+        auto* controller = Controller();
+        if (controller == nullptr || controller->Spraying() == nullptr) {
+            return;
+        }
+        const math::types::Color32 now = controller->Spraying()->Color();
+        const QColor chosen = QColorDialog::getColor(QColor(now.r, now.g, now.b, now.a), this, "Spray colour",
+                                                     QColorDialog::ShowAlphaChannel);
+        if (chosen.isValid() && (controller = Controller()) != nullptr && controller->Spraying() != nullptr) {
+            controller->Spraying()->SetColor(math::types::Color32(
+                static_cast<std::uint8_t>(chosen.red()), static_cast<std::uint8_t>(chosen.green()),
+                static_cast<std::uint8_t>(chosen.blue()), static_cast<std::uint8_t>(chosen.alpha())));
+        }
+    });
+    _guiToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+        [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& e) {
+            if (e.Key == core::ConfigKey::SprayMode) {
+                FollowSprayMode(e.GetNewValue<bool>());
+            }
+        });
+}
+
+SprayingPanel::~SprayingPanel() {
+    UpdateTitle(nullptr);
+    if (_tabToken && _tabs != nullptr && shell::TabButtonController::Instance() == _tabs) {
+        _tabs->OnTabChanging.Unsubscribe(*_tabToken);
+    }
+    if (_guiToken) {
+        core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_guiToken);
+    }
+    if (SprayingController* controller = Controller();
+        controller != nullptr && controller->Spraying() != nullptr) {
+        if (_elementToken) {
+            controller->Spraying()->OnActiveElementChanged.Unsubscribe(*_elementToken);
+        }
+    }
+}
+
+SprayingController* SprayingPanel::Controller() const {
+    return core::InstanceLocator::Resolve<SprayingController>();
+}
+
+void SprayingPanel::Bind() {
+    SprayingController* controller = Controller();
+    if (controller == _bound) {
+        return;
+    }
+    _bound = controller;
+    _elementToken.reset();
+    if (controller == nullptr || controller->Spraying() == nullptr) {
+        return;
+    }
+    controller->MutableDependencies().SetBackgroundHighlighting = [this](bool on) {
+        SetBackgroundHighlighting(on);
+    };
+    controller->MutableDependencies().ShowOnlySelected = [this] { return _showOnly->isChecked(); };
+    _elementToken = controller->Spraying()->OnActiveElementChanged.Subscribe(
+        [this](spraying::SprayedElement* element) { UpdateTitle(element); });
+    controller->Spraying()->SetAutomaticClipping(_clipping->isChecked());
+    // Another tab than the 3D view's finishes the open spraying; the change goes on at once.
+    if (auto* tabs = shell::TabButtonController::Instance(); tabs != nullptr && tabs != _tabs) {
+        _tabs = tabs;
+        _tabToken = tabs->OnTabChanging.Subscribe([](shell::TabChangingEventArgs&) -> core::Routine {
+            auto* open = core::InstanceLocator::Resolve<SprayingController>();
+            auto* state = core::GuiStateHandler::Instance();
+            if (open != nullptr && open->Active() && state != nullptr) {
+                state->Set(core::ConfigKey::SprayMode, false);
+            }
+            co_return;
+        });
+    }
+    // The brush starts at two thirds of the sliders' way.
+    _radius->SetPosition(_radius->Slider() != nullptr ? 10.0 / 1.5 : 0.0);
+    _distance->SetPosition(10.0 / 1.5);
+}
+
+void SprayingPanel::FollowSprayMode(bool on) {
+    if (on) {
+        Bind();
+        show();
+        raise();
+    } else {
+        hide();
+    }
+}
+
+void SprayingPanel::UpdateTitle(spraying::SprayedElement* element) {
+    if (_titled != nullptr && !_titledAlive.expired() && _nameToken) {
+        _titled->OnNameChanged.Unsubscribe(*_nameToken);
+    }
+    _nameToken.reset();
+    _titled = element;
+    _titledAlive = element != nullptr ? element->LifetimeToken() : core::OwnerToken();
+    if (element != nullptr) {
+        // A rename of the open spraying shows at once.
+        _nameToken = element->OnNameChanged.Subscribe([this, element](const std::string&) {
+            QString renamed = "Spraying (" + QString::fromStdString(element->DisplayName()) + ")";
+            _title->setText(renamed);
+        });
+    }
+    QString title = "Spraying";
+    if (element != nullptr) {
+        title += " (" + QString::fromStdString(element->DisplayName()) + ")";
+    }
+    _title->setText(title);
+}
+
+void SprayingPanel::SetBackgroundHighlighting(bool value) {
+    auto* background = core::InstanceLocator::Resolve<model::render::BackgroundColorController>();
+    if (background == nullptr) {
+        return;
+    }
+    if (value) {
+        background->SetHighlight(std::unordered_set<model::elements::ElementIdentifier>{});
+    } else {
+        background->ClearHighlight();
+    }
+}
+
+SprayingPanel* InstallSprayingPanel(QMainWindow& window) {
+    auto* panel = new SprayingPanel(&window);
+    window.addDockWidget(Qt::RightDockWidgetArea, panel);
+    panel->hide();
+    return panel;
+}
+
+}  // namespace qzr::tools

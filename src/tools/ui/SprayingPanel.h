@@ -1,0 +1,103 @@
+#pragma once
+
+// The spray panel: a dock shown while the spray mode is on. Its title names the open spraying; it offers
+// the spray colour, the brush radius and the distance between dabs (logarithmic sliders with a text field
+// each, in metres), "show only the spraying", clipping of the view to the spraying, and the close button.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include <QDockWidget>
+#include <QPointer>
+
+#include "core/messages/Lifetime.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMainWindow;
+class QPushButton;
+class QSlider;
+
+namespace qzr::shell {
+class TabButtonController;
+}
+namespace qzr::tools::spraying {
+class SprayingController;
+class SprayedElement;
+}  // namespace qzr::tools::spraying
+
+namespace qzr::tools {
+
+// A length between `min` and `max` (metres, min > 0) on a logarithmic slider, with the length as text.
+class SprayingSlider : public QWidget {
+public:
+    static constexpr int Steps = 1000;
+
+    SprayingSlider(const QString& name, const QString& label, double min, double max, QWidget* parent);
+
+    // Position and length share the numeric range [min, max]; both ends map to themselves.
+    static double PositionToLength(double min, double max, double position);
+    static double LengthToPosition(double min, double max, double length);
+
+    std::function<void(float)> OnValueChanged;
+    double Length() const { return _length; }
+    // Moves the slider to the position as the user would (the length is reported).
+    void SetPosition(double position);
+    QSlider* Slider() const { return _slider; }
+    QLineEdit* Input() const { return _input; }
+
+private:
+    void OnSliderValueChanged(int step);
+    void OnInputChanged();
+
+    double _min;
+    double _max;
+    double _length = 0.0;
+    QSlider* _slider;
+    QLineEdit* _input;
+    QLabel* _title;
+    bool _quiet = false;
+};
+
+class SprayingPanel : public QDockWidget {
+public:
+    explicit SprayingPanel(QWidget* parent);
+    ~SprayingPanel() override;
+
+    // Follows the spray mode: shown while it is on, bound to the spray mode's controller once there is one.
+    void FollowSprayMode(bool on);
+    void UpdateTitle(spraying::SprayedElement* element);
+    void SetBackgroundHighlighting(bool value);
+
+    SprayingSlider* Radius() const { return _radius; }
+    SprayingSlider* Distance() const { return _distance; }
+
+private:
+    void Bind();
+    spraying::SprayingController* Controller() const;
+
+    QLabel* _title;
+    QPushButton* _close;
+    QPushButton* _color;
+    QCheckBox* _showOnly;
+    QCheckBox* _clipping;
+    SprayingSlider* _radius;
+    SprayingSlider* _distance;
+    spraying::SprayingController* _bound = nullptr;
+    std::optional<std::uint64_t> _guiToken;
+    std::optional<std::uint64_t> _elementToken;
+    std::optional<std::uint64_t> _colorToken;
+    // The element whose name the title shows, and its rename subscription.
+    spraying::SprayedElement* _titled = nullptr;
+    core::OwnerToken _titledAlive;
+    std::optional<std::uint64_t> _nameToken;
+    shell::TabButtonController* _tabs = nullptr;
+    std::optional<std::uint64_t> _tabToken;
+};
+
+// The spray panel in `window`, following the GUI state's spray mode.
+SprayingPanel* InstallSprayingPanel(QMainWindow& window);
+
+}  // namespace qzr::tools

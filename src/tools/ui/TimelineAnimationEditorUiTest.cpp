@@ -1,0 +1,220 @@
+// An animation as a user makes it in the editor: "Create animation" opens the editor, "Add camera" adds
+// the camera's rows, the mouse drags a key along the timeline and double-clicks another one in, a typed
+// value goes into the key at the playhead, play runs the result on the frame clock, undo takes the last
+// edit back, a double click on the header names a time stamp, and the animation is saved through the
+// file chooser.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <filesystem>
+
+#include "attributes/changeable/ElementAttributeStore.h"
+#include "core/services/InstanceLocator.h"
+#include "platform/settings/MiscDataRepository.h"
+#include "platform/settings/StoredSettings.h"
+#include "shell/MenuCommands.h"
+#include "shell/ui/FileBrowser.h"
+#include "shell/ui/FileChooserManager.h"
+#include "shell/ui/FloatingTextEntry.h"
+#include "shell/ui/ShellUiTestSupport.h"
+#include "tools/animation/AnimationPersistenceManager.h"
+#include "tools/ui/AnimationEditorPanel.h"
+#include "tools/ui/AnimationPlayerPanel.h"
+
+namespace qzr::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using animation::AnimationParameter;
+using shell::testing::FramesUntil;
+using shell::testing::ShellHost;
+
+class NoObjects final : public animation::IObjectColorTarget {
+public:
+    std::optional<std::int64_t> Find(const core::Guid&) const override { return std::nullopt; }
+    void SetFillColor(std::int64_t, const std::optional<math::types::Color32>&) override {}
+};
+
+AnimationParameter* Row(AnimationEditorPanel& panel, const std::string& attribute) {
+    for (const auto& parameter : panel.Controller()->Parameters()) {
+        if (parameter->AttributeName() == attribute) {
+            return parameter.get();
+        }
+    }
+    return nullptr;
+}
+
+// The middle of a row of the timeline at a time (seconds).
+QPoint At(AnimationEditorPanel& panel, const AnimationParameter& row, double seconds) {
+    auto* view = panel.TimelineView();
+    const float position =
+        panel.Controller()->Timeline().PositionByTime(core::TimeSpan::FromSeconds(seconds));
+    for (const auto& drawn : view->Rows()) {
+        if (drawn.Entry == row.Entry) {
+            return {view->XOf(position), drawn.Rect.center().y()};
+        }
+    }
+    return {-1, -1};
+}
+
+TEST(AnimationEditorUiTest, KeysSetByMousePlayAndAreSaved) {
+    const fs::path root =
+        fs::temp_directory_path() / ("qzr_animation_editor_ui_" + std::to_string(::getpid()));
+    fs::create_directories(root);
+    platform::StoredSettings::SetCurrent(std::make_shared<platform::StoredSettings>(root / "settings.json"));
+    platform::MiscDataRepository::SetLastFileBrowserPath(root.string());
+    ShellHost host(1200, 700);
+    auto manager = std::make_shared<animation::AnimationPersistenceManager>(std::make_shared<NoObjects>());
+    auto chooser = std::make_shared<shell::FileChooserManager>();
+    core::InstanceLocator::RegisterInstance<shell::FileChooserManager>(chooser, false);
+    core::InstanceLocator::RegisterInstance<animation::AnimationPersistenceManager>(manager, false);
+    QMainWindow main;
+    main.resize(1200, 700);
+    AnimationPlayerPanel* player = InstallAnimationPlayer(main);
+    AnimationEditorPanel* panel = InstallAnimationEditor(main);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    EXPECT_FALSE(panel->isVisible());
+
+    shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
+    ASSERT_TRUE(panel->isVisible());
+    auto* controller = panel->Controller();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(FramesUntil(
+        host, [&] { return manager->CurrentConfiguration().get() == &controller->Configuration(); }));
+
+    QTest::mouseClick(panel->Button("AddCamera"), Qt::LeftButton);
+    EXPECT_FALSE(panel->Button("AddCamera")->isVisible());
+    AnimationParameter* x = Row(*panel, "Position X");
+    AnimationParameter* y = Row(*panel, "Position Y");
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(y, nullptr);
+    // The camera's item row comes collapsed: a click on its branch mark opens it.
+    QTreeWidgetItem* cameraRow = panel->TreeItem(x->TreeViewItem->Stem);
+    ASSERT_NE(cameraRow, nullptr);
+    EXPECT_FALSE(cameraRow->isExpanded());
+    const QRect label = panel->Tree()->visualItemRect(cameraRow);
+    QTest::mouseClick(panel->Tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(label.left() - panel->Tree()->indentation() / 2, label.center().y()));
+    ASSERT_TRUE(cameraRow->isExpanded());
+    host.Frame();
+
+    // Drag the end key of Position X's first animation from 0 s to 10 s.
+    animation::AnimateBase* element = x->TargetAnimations().front();
+    auto* view = panel->TimelineView();
+    const QPoint from = At(*panel, *x, 0);
+    const QPoint to = At(*panel, *x, 10);
+    ASSERT_GE(from.y(), 0);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(view, (from + to) / 2);
+    QTest::mouseMove(view, to);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_NEAR(std::stod(element->Dur()), 10.0, 0.2);
+    EXPECT_EQ(element->Begin(), "0s");
+
+    // The playhead to the end key; a typed value goes into that key.
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(to.x(), 5));
+    QLineEdit* field = panel->ValueField(x);
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClicks(field, "25");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(element->Values, "0;25");
+
+    // A second key by a double click in the middle of the animation.
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, At(*panel, *x, 5));
+    ASSERT_EQ(x->Entry->Keyframes.size(), 3U);
+    EXPECT_EQ(std::count(element->Values.begin(), element->Values.end(), ';'), 2);
+    const std::string xValues = element->Values;  // undo and redo below make new elements
+    // A double click on Position Y, which has no animation at 5 s, starts one there.
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, At(*panel, *y, 5));
+    ASSERT_EQ(y->TargetAnimations().size(), 2U);
+
+    // Play from the start: the camera's value runs from 0 to 25.
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(At(*panel, *x, 0).x(), 5));
+    EXPECT_EQ(x->AttributeProvider->Value(), "0");
+    QTest::mouseClick(panel->Button("PlayPause"), Qt::LeftButton);
+    EXPECT_EQ(panel->Button("PlayPause")->text(), "Pause");
+    bool between = false;
+    ASSERT_TRUE(FramesUntil(host, [&] {
+        const double value = std::stod(x->AttributeProvider->Value().value_or("0"));
+        between = between || (value > 1.0 && value < 24.0);
+        return panel->Button("PlayPause")->text() == "Play";
+    }));
+    EXPECT_TRUE(between);
+    EXPECT_EQ(x->AttributeProvider->Value(), "25");
+    EXPECT_EQ(field->text(), "25.00");
+
+    // Undo takes Position Y's new animation back, redo brings it again.
+    ASSERT_TRUE(panel->Button("Undo")->isEnabled());
+    QTest::mouseClick(panel->Button("Undo"), Qt::LeftButton);
+    EXPECT_EQ(y->TargetAnimations().size(), 1U);
+    QTest::mouseClick(panel->Button("Redo"), Qt::LeftButton);
+    EXPECT_EQ(y->TargetAnimations().size(), 2U);
+
+    // A time stamp named in the floating entry where the header was double-clicked.
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(At(*panel, *x, 5).x(), 5));
+    auto* entry = view->findChild<QLineEdit*>();
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(FramesUntil(host, [&] { return entry->hasFocus(); }));
+    QTest::keyClicks(entry, "Halfway");
+    QTest::keyClick(entry, Qt::Key_Return);
+    ASSERT_TRUE(controller->Configuration().Timestamps.contains("Halfway"));
+    EXPECT_NEAR(controller->Configuration().Timestamps.at("Halfway").TotalSeconds(), 5.0, 0.2);
+
+    // Save through the file chooser.
+    QTest::mouseClick(panel->Button("Save"), Qt::LeftButton);
+    shell::FileBrowser* browser = chooser->CurrentFileBrowser();
+    ASSERT_NE(browser, nullptr);
+    browser->FilenameInput->setFocus();
+    QTest::keyClicks(browser->FilenameInput, "camera");
+    QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+    ASSERT_TRUE(FramesUntil(host, [&] { return fs::exists(root / "camera.qzrac"); }));
+    {
+        animation::AnimationPersistenceManager reader(std::make_shared<NoObjects>());
+        reader.Load((root / "camera.qzrac").string());
+        const auto& loaded = *reader.CurrentConfiguration();
+        ASSERT_TRUE(loaded.ResolvedAnimations.Animations.contains("AnimatedCamera"));
+        EXPECT_TRUE(loaded.Timestamps.contains("Halfway"));
+        ASSERT_EQ(loaded.Sketches.size(), 1U);
+    }
+
+    // Over to the player and back: the editor shows the animation's rows again, the camera's under its
+    // variant.
+    QTest::mouseClick(panel->Button("SwitchToPlayer"), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    ASSERT_TRUE(player->isVisible());
+    EXPECT_TRUE(player->EndTimeDisplay()->text().startsWith("00:09") ||
+                player->EndTimeDisplay()->text().startsWith("00:10"))
+        << player->EndTimeDisplay()->text().toStdString();  // where the dragged key was let go
+    EXPECT_TRUE(player->PlayPause()->isEnabled());
+    QTest::mouseClick(player->EditButton(), Qt::LeftButton);
+    EXPECT_FALSE(player->isVisible());
+    ASSERT_TRUE(panel->isVisible());
+    ASSERT_NE(panel->Controller(), nullptr);
+    x = Row(*panel, "Position X");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->TreeViewItem->Stem->Name, "Camera");
+    EXPECT_EQ(x->TargetAnimations().front()->Values, xValues);
+
+    QTest::mouseClick(panel->Button("Close"), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(manager->CurrentConfiguration(), nullptr);
+
+    core::InstanceLocator::UnregisterInstance<animation::AnimationPersistenceManager>(manager.get());
+    core::InstanceLocator::UnregisterInstance<shell::FileChooserManager>(chooser.get());
+    shell::MenuCommands::Clear();
+    fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace qzr::tools

@@ -1,0 +1,413 @@
+#include "tools/walking/AvatarController.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/ConfigKey.h"
+#include "core/text/Format.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/resources/ResourceLocator.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Templates.h"
+#include "engine/scene/Transform.h"
+#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/camera/MainCameraController.h"
+#include "interaction/camera/WalkCameraController.h"
+#include "interaction/input/GestureController.h"
+#include "interaction/picking/RaycastManager.h"
+#include "interaction/selection/Selection.h"
+#include "interaction/views/FloorController.h"
+#include "model/render/RenderController.h"
+#include "tools/walking/AvatarFigures.h"
+#include "tools/walking/AvatarInputController.h"
+#include "tools/walking/AvatarSelection.h"
+
+namespace qzr::tools {
+
+using math::types::Vector3;
+
+namespace {
+
+constexpr const char* kWalk = "walk";
+
+void RequestResponsiveUpdate() {
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
+}
+
+void DestroyFigure(engine::SceneObject* object) {
+    if (object != nullptr) {
+        object->ownerScene().Destroy(object);
+    }
+}
+
+}  // namespace
+
+AvatarController::AvatarController(interaction::IMainCameraInterface* camera,
+                                   interaction::RaycastManager* raycasts, interaction::Selection* selection)
+    : _camera(camera), _raycasts(raycasts), _selection(selection) {}
+
+AvatarController::~AvatarController() = default;
+
+void AvatarController::RegisterTemplates() {
+    RegisterAvatarFigures();
+}
+void AvatarController::UnregisterTemplates() {
+    UnregisterAvatarFigures();
+}
+
+engine::SceneObject* AvatarController::CreateAvatar(CharacterType type) {
+    const auto prefab = CharacterPrefab(type);
+    if (!prefab) {
+        throw base::ArgumentError(
+            core::Format("No template for the avatar kind {0}", CharacterTypeName(type)));
+    }
+    engine::SceneObject* parent = engine::ResourceLocator::Instance().Common.ManagementObject();
+    engine::SceneObject* figure = engine::Templates::Instantiate(*prefab, parent);
+    figure->transform().setLocalPosition(Vector3::zero);
+    return figure;
+}
+
+void AvatarController::UpdateMovementAnchor(AvatarSelection* element) {
+    if (element == nullptr) {
+        throw base::ArgumentNullError("element");
+    }
+    if (!element->MovementAnchorObject) {
+        engine::SceneObject* anchor = engine::SceneObject::Create("MovementAnchor", &element->sceneObject());
+        anchor->transform().setLocalPosition(Vector3::zero);
+        if (auto* box = element->GetComponentInChildren<engine::BoxCollider>(true)) {
+            anchor->transform().setLocalPosition(Vector3(0.0F, -box->size.y, 0.0F));
+        } else {
+            core::Logger().LogWarning(
+                "<color=orange>AvatarController</color> Element does not have a BoxCollider!");
+        }
+        element->MovementAnchorObject = anchor;
+    }
+    element->ResetMovementAnchor();
+}
+
+void AvatarController::Start() {
+    core::InstanceLocator::RegisterInstance<AvatarController>(this, true);
+    core::InstanceLocator::RegisterInstance<shell::IAvatarController>(this, true);
+    _registered = true;
+    _stateToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+        [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& args) {
+            if (args.Key == core::ConfigKey::ShowAvatars && args.HasNewValue() && !args.GetNewValue<bool>() &&
+                _temporaryAvatarObject) {
+                // The whole placement goes with its figure, so later pointer calls and pickups start afresh.
+                AbortPlacement();
+            }
+        },
+        lifetimeToken());
+}
+
+void AvatarController::OnDestroy() {
+    if (_stateToken) {
+        core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_stateToken);
+    }
+    if (_registered) {
+        core::InstanceLocator::UnregisterInstance<shell::IAvatarController>(this);
+        core::InstanceLocator::UnregisterInstance<AvatarController>(this);
+    }
+}
+
+void AvatarController::Update() {
+    if (!_avatarSelected && _temporaryAvatarObject) {
+        DestroyFigure(_temporaryAvatarObject.Get());
+        _temporaryAvatarObject = nullptr;
+    }
+}
+
+void AvatarController::AbortPlacement() {
+    DestroyFigure(_temporaryAvatarObject.Get());
+    _temporaryAvatarObject = nullptr;
+    _currentAvatar.reset();
+    _avatarSelected = false;
+    _fromList = false;
+    interaction::views::FloorController::SetFloorCollider(false, true);
+}
+
+AvatarSelection* AvatarController::FocusedAvatar() const {
+    return _focusedAvatar.Get();
+}
+
+void AvatarController::SetFocusedAvatar(AvatarSelection* avatar) {
+    if (avatar == _focusedAvatar.Get()) {
+        return;
+    }
+    if (AvatarSelection* previous = _focusedAvatar.Get()) {
+        previous->SetColliderState(true);
+        previous->PlayAnimation(AnimationMode::idle);
+    }
+    _focusedAvatar = avatar;
+    if (avatar != nullptr) {
+        avatar->OnFocused();
+    }
+    _focusChanged.Invoke(avatar != nullptr);
+}
+
+bool AvatarController::IsWalkMode() const {
+    return _camera != nullptr && _camera->IsWalkMode();
+}
+
+void AvatarController::ActivatePickup(CharacterType type) {
+    if (_avatarSelected) {
+        return;
+    }
+    engine::SceneObject* figure = CreateAvatar(type);
+    figure->SetActive(false);
+    _fromList = true;
+    _avatarSelected = true;
+    _temporaryAvatarObject = figure;
+    _currentAvatar = Avatar(figure, type);
+    if (auto* selection = figure->GetComponent<AvatarSelection>()) {
+        selection->AvatarDefinition = _currentAvatar;
+    }
+}
+
+void AvatarController::ActivatePickup(const Avatar& element) {
+    if (_avatarSelected || element.AvatarObject() == nullptr) {
+        return;
+    }
+    _avatarSelected = true;
+    _fromList = false;
+    _temporaryAvatarObject = element.AvatarObject();
+    element.AvatarObject()->SetActive(true);
+    _currentAvatar = element;
+    if (auto* selection = element.AvatarObject()->GetComponent<AvatarSelection>()) {
+        selection->AvatarDefinition = element;
+    }
+}
+
+std::optional<Vector3> AvatarController::PointerWorldPosition(
+    const math::types::Vector2& screenPosition) const {
+    const engine::Camera* camera = _camera != nullptr ? _camera->CameraComponent() : nullptr;
+    if (camera == nullptr) {
+        return std::nullopt;
+    }
+    const math::types::Ray ray = camera->ScreenPointToRay(Vector3(screenPosition.x, screenPosition.y, 0.0F));
+    if (engine::SceneObject* figure = _temporaryAvatarObject.Get()) {
+        if (const auto hit = FirstGroundHit(ray, *figure)) {
+            return hit->Location;
+        }
+    }
+    engine::RaycastHit floor;
+    if (interaction::views::FloorController::Raycast(ray, floor, camera->farClipPlane())) {
+        return floor.point;
+    }
+    return std::nullopt;
+}
+
+void AvatarController::OnPointerDown(const math::types::Vector2& screenPosition) {
+    engine::SceneObject* figure = _temporaryAvatarObject.Get();
+    if (!_avatarSelected || figure == nullptr) {
+        return;
+    }
+    figure->SetActive(true);
+    interaction::views::FloorController::SetFloorCollider(true, true);
+    if (auto* collider = figure->GetComponentInChildren<engine::Collider>(true)) {
+        collider->setEnabled(false);
+    }
+    if (const auto at = PointerWorldPosition(screenPosition)) {
+        figure->transform().setPosition(*at);
+    }
+    RequestResponsiveUpdate();
+}
+
+void AvatarController::OnDrag(const math::types::Vector2& screenPosition) {
+    engine::SceneObject* figure = _temporaryAvatarObject.Get();
+    if (!_avatarSelected || figure == nullptr) {
+        return;
+    }
+    if (const auto at = PointerWorldPosition(screenPosition)) {
+        figure->transform().setPosition(*at);
+    }
+    RequestResponsiveUpdate();
+}
+
+void AvatarController::OnPointerUp(const math::types::Vector2&) {
+    interaction::views::FloorController::SetFloorCollider(false, true);
+    engine::SceneObject* figure = _temporaryAvatarObject.Get();
+    if (_avatarSelected && figure != nullptr) {
+        figure->SetActive(true);
+        if (auto* collider = figure->GetComponentInChildren<engine::Collider>(true)) {
+            collider->setEnabled(true);
+        }
+        if (_currentAvatar) {
+            _placedAvatars.push_back(*_currentAvatar);
+        }
+        _temporaryAvatarObject = nullptr;
+        _avatarSelected = false;
+        if (auto* selectable = figure->GetComponent<AvatarSelection>()) {
+            if (_selection != nullptr) {
+                _selection->SetSelection(static_cast<interaction::ISelectable*>(selectable),
+                                         interaction::SelectOperation::Exclusive);
+            } else {
+                SetFocusedAvatar(selectable);
+            }
+        }
+    }
+    _avatarSelected = false;
+    _fromList = false;
+}
+
+void AvatarController::DeleteAvatar() {
+    if (AvatarSelection* focused = FocusedAvatar()) {
+        DeleteAvatar(focused);
+    }
+}
+
+void AvatarController::DeleteAvatar(AvatarSelection* element) {
+    if (element == nullptr) {
+        return;
+    }
+    const std::string previous = interaction::MainCameraController::PreviousCameraModeName();
+    if (IsWalkMode() && previous != kWalk) {
+        if (auto* state = core::GuiStateHandler::Instance()) {
+            state->Set(core::ConfigKey::FlightMode, core::Value(previous));
+        }
+    }
+    engine::SceneObject* object = &element->sceneObject();
+    bool destroyed = false;
+    if (element->AvatarDefinition) {
+        const Avatar definition = *element->AvatarDefinition;
+        destroyed =
+            definition.AvatarObject() == object &&
+            std::find(_placedAvatars.begin(), _placedAvatars.end(), definition) != _placedAvatars.end();
+        RemoveAvatarFromList(definition);
+    }
+    if (element->IsSelected() && _selection != nullptr) {
+        _selection->ClearSelection();
+    }
+    if (FocusedAvatar() == element) {
+        SetFocusedAvatar(nullptr);
+    }
+    if (!destroyed && !object->isDestroyed()) {
+        DestroyFigure(object);
+    }
+    RequestResponsiveUpdate();
+}
+
+void AvatarController::RegisterAvatar(const Avatar& avatar) {
+    _placedAvatars.push_back(avatar);
+}
+
+void AvatarController::RemoveAvatarFromList(const Avatar& avatar) {
+    const auto found = std::find(_placedAvatars.begin(), _placedAvatars.end(), avatar);
+    if (found == _placedAvatars.end()) {
+        return;
+    }
+    DestroyFigure(found->AvatarObject());
+    _placedAvatars.erase(found);
+}
+
+void AvatarController::DeactivateAvatar() {
+    if (!_fromList) {
+        return;
+    }
+    DestroyFigure(_temporaryAvatarObject.Get());
+    _temporaryAvatarObject = nullptr;
+    _currentAvatar.reset();
+    _avatarSelected = false;
+    _fromList = false;
+}
+
+bool AvatarController::IsValidCollider(const interaction::RayHitInfo& hit,
+                                       const engine::SceneObject& figure) {
+    if (hit.ObjectInfo.ObjectType != interaction::ObjectType::GeneralSceneObject) {
+        return true;
+    }
+    const engine::SceneObject* object = hit.ObjectInfo.SceneObject.Get();
+    return object == nullptr || (object != &figure && !object->transform().IsChildOf(figure.transform()));
+}
+
+std::optional<interaction::RayHitInfo> AvatarController::FirstGroundHit(
+    const math::types::Ray& ray, const engine::SceneObject& figure) const {
+    if (_raycasts == nullptr) {
+        return std::nullopt;
+    }
+    for (const interaction::RayHitInfo& hit : _raycasts->Raycast(ray)) {
+        if (IsValidCollider(hit, figure)) {
+            return hit;
+        }
+    }
+    return std::nullopt;
+}
+
+void AvatarController::MoveAvatarToGround() {
+    AvatarSelection* focused = FocusedAvatar();
+    if (focused == nullptr) {
+        return;
+    }
+    engine::Transform& figure = focused->transform();
+    const Vector3 position = figure.position();
+    const math::types::Ray ray(position + figure.up(), -figure.up());
+    if (const auto hit = FirstGroundHit(ray, focused->sceneObject())) {
+        figure.setPosition(hit->Location);
+    } else {
+        figure.setPosition(Vector3(position.x, interaction::views::FloorController::MinHeight(), position.z));
+    }
+    if (_camera != nullptr) {
+        if (auto* walk =
+                dynamic_cast<interaction::WalkCameraController*>(_camera->CurrentCameraController())) {
+            walk->SetAvatarCameraPosition(interaction::Gesture());
+        }
+    }
+    RequestResponsiveUpdate();
+}
+
+void AvatarController::LoadAvatarsFromConfig() {
+    for (const Avatar& avatar : _placedAvatars) {
+        DestroyFigure(avatar.AvatarObject());
+    }
+    _placedAvatars.clear();
+    for (const model::AvatarDataModel& record : Config) {
+        const std::string name = record.CharacterType.value_or(std::string());
+        const CharacterType type = ParseCharacterType(name).value_or(CharacterType::Worker);
+        if (type == CharacterType::Custom) {
+            // Imported objects come back through the object importer, which this program does not have.
+            core::Logger().LogError("The ObjectImporter is null!");
+            continue;
+        }
+        engine::SceneObject* figure = CreateAvatar(type);
+        figure->transform().setPosition(record.Position);
+        figure->transform().setLocalRotation(record.Rotation);
+        auto* selection = figure->GetComponent<AvatarSelection>();
+        if (selection == nullptr) {
+            core::Logger().Log("<color=orange>Avatar Controller</color>: No AvatarSelection Component for '" +
+                               CharacterTypeName(type) + "'. Using Defaults ...");
+            selection = figure->AddComponent<AvatarSelection>();
+        }
+        UpdateMovementAnchor(selection);
+        selection->AvatarDefinition = Avatar(figure, type);
+        selection->SetColliderState(true);
+        _placedAvatars.emplace_back(figure, type);
+        _temporaryAvatarObject = nullptr;
+        _avatarSelected = false;
+    }
+}
+
+void AvatarController::SetCollisionModeActive(bool active) {
+    if (_input != nullptr) {
+        _input->CollisionModeActive = active;
+    }
+}
+
+void AvatarController::ImportAndPickUp(const std::string&) {
+    core::Logger().LogError("The ObjectImporter is null!");
+}
+
+std::optional<Vector3> AvatarController::SelectedAvatarPosition() const {
+    const AvatarSelection* focused = FocusedAvatar();
+    if (focused == nullptr || !focused->IsSelected()) {
+        return std::nullopt;
+    }
+    return focused->transform().position();
+}
+
+}  // namespace qzr::tools

@@ -1,0 +1,120 @@
+#pragma once
+
+// The walk mode's avatars: placing a figure that the user drags from the avatar list (or an imported
+// object) into the plant, the one focused figure that walk mode steers, deleting a figure, setting the
+// focused one on the ground, and rebuilding the figures from a saved list. One per scene, on the loaded
+// model's management object; it registers itself in the instance locator as it starts.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/messages/Event.h"
+#include "core/state/GuiStateHandler.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "math/types/Ray.h"
+#include "model/projects/SmallDataModels.h"
+#include "shell/IAvatarController.h"
+#include "tools/walking/Avatar.h"
+
+namespace qzr::interaction {
+class IMainCameraInterface;
+class RaycastManager;
+class Selection;
+struct RayHitInfo;
+}  // namespace qzr::interaction
+
+namespace qzr::tools {
+
+class AvatarInputController;
+class AvatarSelection;
+
+class AvatarController final : public engine::Component, public shell::IAvatarController {
+public:
+    // `camera` turns pointer positions into rays and is steered while walking; `raycasts` finds the
+    // ground; a dropped figure is selected in `selection`. Each may be none; all outlive the component.
+    AvatarController(interaction::IMainCameraInterface* camera, interaction::RaycastManager* raycasts,
+                     interaction::Selection* selection);
+    ~AvatarController() override;
+
+    // Made on first use under the management object (the scene's root without one).
+    static engine::SceneObject* CreateAvatar(CharacterType type);
+    // Gives the figure a movement anchor when its template has none: at the foot of its box collider.
+    static void UpdateMovementAnchor(AvatarSelection* element);
+    // The built-in figures' templates under their resource keys (kept once registered).
+    static void RegisterTemplates();
+    static void UnregisterTemplates();
+
+    AvatarSelection* FocusedAvatar() const;
+    // Raises OnFocusedAvatarChanged when the figure differs from the focused one.
+    void SetFocusedAvatar(AvatarSelection* avatar);
+    core::Event<bool>& OnFocusedAvatarChanged() override { return _focusChanged; }
+
+    // A drag from the list: the figure of that kind, hidden until the pointer comes down.
+    void ActivatePickup(CharacterType type) override;
+    // An existing figure (an imported object made into an avatar).
+    void ActivatePickup(const Avatar& element);
+    void OnPointerDown(const math::types::Vector2& screenPosition) override;
+    void OnDrag(const math::types::Vector2& screenPosition) override;
+    void OnPointerUp(const math::types::Vector2& screenPosition) override;
+    bool PlacementInProgress() const { return _avatarSelected; }
+    engine::SceneObject* TemporaryAvatarObject() const { return _temporaryAvatarObject.Get(); }
+
+    void DeleteAvatar();
+    void DeleteAvatar(AvatarSelection* element);
+    void MoveAvatarToGround();
+    void RegisterAvatar(const Avatar& avatar);
+    void RemoveAvatarFromList(const Avatar& avatar);
+    // Abandons a placement that the list started.
+    void DeactivateAvatar();
+    // Replaces the placed figures by those of `Config`.
+    void LoadAvatarsFromConfig();
+    std::vector<model::AvatarDataModel> Config;
+    const std::vector<Avatar>& PlacedAvatars() const { return _placedAvatars; }
+
+    // The ground hit test: a hit counts unless it is the figure itself or one of its children.
+    static bool IsValidCollider(const interaction::RayHitInfo& hit, const engine::SceneObject& figure);
+    // The first hit of the ray that passes the ground test for `figure`.
+    std::optional<interaction::RayHitInfo> FirstGroundHit(const math::types::Ray& ray,
+                                                          const engine::SceneObject& figure) const;
+    bool IsWalkMode() const;
+    interaction::IMainCameraInterface* Camera() const { return _camera; }
+    interaction::RaycastManager* Raycasts() const { return _raycasts; }
+    void SetInput(AvatarInputController* input) { _input = input; }
+
+    bool HasFocusedAvatar() const override { return FocusedAvatar() != nullptr; }
+    void DeleteFocusedAvatar() override { DeleteAvatar(); }
+    void MoveFocusedAvatarToGround() override { MoveAvatarToGround(); }
+    void SetCollisionModeActive(bool active) override;
+    void ImportAndPickUp(const std::string& name) override;
+    std::optional<math::types::Vector3> SelectedAvatarPosition() const override;
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    // Where the pointer's ray meets the model or the floor, none when it meets neither.
+    std::optional<math::types::Vector3> PointerWorldPosition(
+        const math::types::Vector2& screenPosition) const;
+    void AbortPlacement();
+
+    interaction::IMainCameraInterface* _camera;
+    interaction::RaycastManager* _raycasts;
+    interaction::Selection* _selection;
+    AvatarInputController* _input = nullptr;
+    bool _avatarSelected = false;
+    std::vector<Avatar> _placedAvatars;
+    engine::Ref<engine::SceneObject> _temporaryAvatarObject;
+    std::optional<Avatar> _currentAvatar;
+    engine::Ref<AvatarSelection> _focusedAvatar;
+    core::Event<bool> _focusChanged;
+    // The list started the current placement.
+    bool _fromList = false;
+    bool _registered = false;
+    std::optional<core::GuiStateHandler::ChangedEvent::Token> _stateToken;
+};
+
+}  // namespace qzr::tools
