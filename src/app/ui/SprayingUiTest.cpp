@@ -155,6 +155,11 @@ TEST(SprayingUiTest, AShiftStrokePaintsTheLaserScanAndTheSprayingIsListedAndSave
     EXPECT_FALSE(controller->Can()->HoldsCamera()) << "the stroke is over";
     const std::size_t painted = element->TriangleCount();
 
+    // Renamed in the tree, the open spraying's new name is in the panel's title at once.
+    tree->RenameObject(object, "Tank scan");
+    EXPECT_EQ(panel->findChild<QLabel*>("PanelTitle")->text().toStdString(), "Spraying (Tank scan)");
+    EXPECT_EQ(element->DisplayName(), "Tank scan");
+
     // The paint is in the picture.
     QTest::mouseMove(&run.View(), QPoint(5, 5));
     run.Frames(3);

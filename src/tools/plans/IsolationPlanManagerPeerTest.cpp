@@ -74,8 +74,10 @@ class Plans(BaseHTTPRequestHandler):
         with open(os.path.join(folder, plan + '.upload'), 'wb') as out:
             out.write(parts[0].get_payload(decode=True))
         self.answer(200)
+server = HTTPServer(('127.0.0.1', port), Plans)
+# Bound and listening from here on.
 open(os.path.join(folder, 'ready'), 'w').close()
-HTTPServer(('127.0.0.1', port), Plans).serve_forever()
+server.serve_forever()
 )PY";
 
 class IsolationPlanManagerPeerTest : public ::testing::Test {
@@ -92,7 +94,9 @@ protected:
                                     " >/dev/null 2>&1 & echo $!";
         int status = 0;
         _serverPid = std::stoi(testing::RunCommand(command, status));
-        for (int i = 0; i < 200 && !(fs::exists(_dir / "ready") && testing::Accepts(_port)); ++i) {
+        // The server says it listens once its socket is bound; a busy machine may take its time.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(_dir / "ready") && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
         ASSERT_TRUE(testing::Accepts(_port)) << "the plan server did not start";

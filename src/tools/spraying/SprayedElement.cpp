@@ -337,21 +337,19 @@ core::Routine SprayedElement::Deserialize(engine::SceneObject* parent,
         };
         SprayMeshWrapper* current = nullptr;
         for (const TriangleIdentifier& id : toLoad) {
-            if (current == nullptr || !current->HasFreeVertices()) {
-                current = &AddMeshWrapper(std::make_unique<SprayMeshWrapper>(parentRef.Get(), material));
-            }
             const auto found = loaded.find(id.Request);
             const auto* group = found != loaded.end() ? found->second.MeshGroup.get() : nullptr;
             const auto* mesh =
                 group != nullptr && !group->Meshes().empty() ? group->Meshes()[0].get() : nullptr;
-            if (mesh == nullptr) {
-                continue;
-            }
-            // A bad file names triangles its mesh lacks: they are kept for the next save, not drawn.
-            if (id.TriangleIndex < 0 || id.TriangleIndex % 3 != 0 ||
+            // A mesh that did not come, or a bad file naming triangles its mesh lacks: the triangles are
+            // kept for the next save, not drawn.
+            if (mesh == nullptr || id.TriangleIndex < 0 || id.TriangleIndex % 3 != 0 ||
                 id.TriangleIndex + 2 >= mesh->Indices()->Count() || IdentifierMapping.contains(id)) {
                 skip(id);
                 continue;
+            }
+            if (current == nullptr || !current->HasFreeVertices()) {
+                current = &AddMeshWrapper(std::make_unique<SprayMeshWrapper>(parentRef.Get(), material));
             }
             current->AddTriangle(*mesh, id, _color);
             IdentifierMapping[id] = current;

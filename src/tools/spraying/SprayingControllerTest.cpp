@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "attributes/changeable/ElementAttributeStore.h"
 #include "attributes/custom/CustomAttributeStore.h"
@@ -189,6 +191,50 @@ TEST_F(SprayingControllerTest, AnUnpaintedSprayingSavesNameAndClippingModeAndIts
     EXPECT_EQ(object->Element()->DisplayName(), "Scan patch");
     EXPECT_EQ(object->Element()->AttributeStore()->Attributes().at("Name")->Value(),
               std::optional<std::string>("Scan patch"));
+}
+
+TEST_F(SprayingControllerTest, SavedTrianglesTheModelLacksAreSkippedOnOpeningButKeptForTheNextSave) {
+    state.Set(core::ConfigKey::SprayMode, true);
+    const auto object = Edited();
+    ASSERT_NE(object, nullptr);
+    SprayedElement* element = object->Element();
+    const core::Guid first = model->Elements->GetUid(0);
+    SprayingDescriptor descriptor = element->Serialize(model->Elements.get());
+    // Part 0 of the first element at two levels (level 1 the model does not have), an element the model
+    // lacks, and indices that are no triangle of the mesh or no multiple of 3.
+    descriptor.BundledData = {{first, 0, 0, {0, 3, 6}},
+                              {first, 1, 0, {0}},
+                              {core::Guid::NewGuid(), 0, 0, {0, 3}},
+                              {first, 0, 0, {4, 3 * 800, -3}}};
+    element->SetDescriptor(descriptor);
+    for (int opening = 0; opening < 2; ++opening) {
+        bool done = false;
+        bool ok = false;
+        core::Routine rebuild =
+            element->Deserialize(nullptr, nullptr, controller->Services(), [&](bool success) {
+                done = true;
+                ok = success;
+            });
+        while (rebuild.Step()) {
+        }
+        ASSERT_TRUE(done && ok);
+        EXPECT_EQ(element->TriangleCount(), 3U) << "opened twice, one set of spray meshes";
+        EXPECT_EQ(element->MeshWrappers().size(), 1U);
+    }
+    std::vector<BundledSprayingData> saved = element->Serialize(model->Elements.get()).BundledData;
+    std::vector<std::int32_t> kept;
+    std::size_t bundles = 0;
+    for (const auto& bundle : saved) {
+        bundles +=
+            bundle.Uid == first && bundle.Lod == 0 && bundle.Indices == std::vector<std::int32_t>{0, 3, 6};
+        for (const std::int32_t index : bundle.Indices) {
+            kept.push_back(index);
+        }
+    }
+    EXPECT_EQ(bundles, 1U);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::int32_t>{-3, 0, 0, 0, 3, 3, 4, 6, 3 * 800}))
+        << "every saved triangle is written again";
 }
 
 }  // namespace

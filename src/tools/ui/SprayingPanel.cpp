@@ -16,6 +16,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "math/text/NumberText.h"
 #include "model/render/ColorControllers.h"
+#include "shell/ui/TabButtonController.h"
 #include "tools/spraying/SprayingController.h"
 
 namespace qzr::tools {
@@ -183,6 +184,10 @@ SprayingPanel::SprayingPanel(QWidget* parent) : QDockWidget(parent) {
 }
 
 SprayingPanel::~SprayingPanel() {
+    UpdateTitle(nullptr);
+    if (_tabToken && _tabs != nullptr && shell::TabButtonController::Instance() == _tabs) {
+        _tabs->OnTabChanging.Unsubscribe(*_tabToken);
+    }
     if (_guiToken) {
         core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_guiToken);
     }
@@ -215,6 +220,18 @@ void SprayingPanel::Bind() {
     _elementToken = controller->Spraying()->OnActiveElementChanged.Subscribe(
         [this](spraying::SprayedElement* element) { UpdateTitle(element); });
     controller->Spraying()->SetAutomaticClipping(_clipping->isChecked());
+    // Another tab than the 3D view's finishes the open spraying; the change goes on at once.
+    if (auto* tabs = shell::TabButtonController::Instance(); tabs != nullptr && tabs != _tabs) {
+        _tabs = tabs;
+        _tabToken = tabs->OnTabChanging.Subscribe([](shell::TabChangingEventArgs&) -> core::Routine {
+            auto* open = core::InstanceLocator::Resolve<SprayingController>();
+            auto* state = core::GuiStateHandler::Instance();
+            if (open != nullptr && open->Active() && state != nullptr) {
+                state->Set(core::ConfigKey::SprayMode, false);
+            }
+            co_return;
+        });
+    }
     // The brush starts at two thirds of the sliders' way.
     _radius->SetPosition(_radius->Slider() != nullptr ? 10.0 / 1.5 : 0.0);
     _distance->SetPosition(10.0 / 1.5);
@@ -231,6 +248,19 @@ void SprayingPanel::FollowSprayMode(bool on) {
 }
 
 void SprayingPanel::UpdateTitle(spraying::SprayedElement* element) {
+    if (_titled != nullptr && !_titledAlive.expired() && _nameToken) {
+        _titled->OnNameChanged.Unsubscribe(*_nameToken);
+    }
+    _nameToken.reset();
+    _titled = element;
+    _titledAlive = element != nullptr ? element->LifetimeToken() : core::OwnerToken();
+    if (element != nullptr) {
+        // A rename of the open spraying shows at once.
+        _nameToken = element->OnNameChanged.Subscribe([this, element](const std::string&) {
+            QString renamed = "Spraying (" + QString::fromStdString(element->DisplayName()) + ")";
+            _title->setText(renamed);
+        });
+    }
     QString title = "Spraying";
     if (element != nullptr) {
         title += " (" + QString::fromStdString(element->DisplayName()) + ")";

@@ -4,11 +4,14 @@
 // the spray colour, the brush radius and the distance between dabs (logarithmic sliders with a text field
 // each, in metres), "show only the spraying", clipping of the view to the spraying, and the close button.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
 #include <QDockWidget>
 #include <QPointer>
+
+#include "core/messages/Lifetime.h"
 
 class QCheckBox;
 class QLabel;
@@ -17,6 +20,9 @@ class QMainWindow;
 class QPushButton;
 class QSlider;
 
+namespace qzr::shell {
+class TabButtonController;
+}
 namespace qzr::tools::spraying {
 class SprayingController;
 class SprayedElement;
@@ -83,6 +89,12 @@ private:
     std::optional<std::uint64_t> _guiToken;
     std::optional<std::uint64_t> _elementToken;
     std::optional<std::uint64_t> _colorToken;
+    // The element whose name the title shows, and its rename subscription.
+    spraying::SprayedElement* _titled = nullptr;
+    core::OwnerToken _titledAlive;
+    std::optional<std::uint64_t> _nameToken;
+    shell::TabButtonController* _tabs = nullptr;
+    std::optional<std::uint64_t> _tabToken;
 };
 
 // The spray panel in `window`, following the GUI state's spray mode.

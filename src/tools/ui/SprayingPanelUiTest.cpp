@@ -1,0 +1,75 @@
+// The spray panel's logarithmic sliders as the user meets them: moved, they write the length into their
+// field; typed, a length moves the slider (clamped to its range) and reports the clamped length; a text
+// that is no number changes nothing.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tools/ui/SprayingPanel.h"
+
+namespace qzr::tools {
+namespace {
+
+class SprayingPanelUiTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "qzr_tools_ui_tests";
+        static char* argv[] = {name, nullptr};
+        if (QApplication::instance() == nullptr) {
+            application = new QApplication(argc, argv);
+        }
+    }
+    static void TearDownTestSuite() {
+        delete application;
+        application = nullptr;
+    }
+    static inline QApplication* application = nullptr;
+};
+
+TEST_F(SprayingPanelUiTest, TheSliderMapsPositionsToLengthsOnALogarithmicScale) {
+    const double initial =
+        std::exp(std::log(0.01) + (std::log(10.0) - std::log(0.01)) / 9.99 * (10.0 / 1.5 - 0.01));
+    EXPECT_NEAR(SprayingSlider::PositionToLength(0.01, 10.0, 10.0 / 1.5), initial, 1e-12);
+    EXPECT_NEAR(initial, 0.998, 0.01);
+    EXPECT_DOUBLE_EQ(SprayingSlider::PositionToLength(0.01, 10.0, 0.01), 0.01);
+    EXPECT_DOUBLE_EQ(SprayingSlider::PositionToLength(0.01, 10.0, 10.0), 10.0);
+    EXPECT_NEAR(SprayingSlider::LengthToPosition(0.01, 10.0, initial), 10.0 / 1.5, 1e-9);
+    EXPECT_DOUBLE_EQ(SprayingSlider::LengthToPosition(0.01, 10.0, 0.0), 0.01) << "no length: the start";
+    EXPECT_DOUBLE_EQ(SprayingSlider::LengthToPosition(0.01, 10.0, 50.0), 10.0);
+}
+
+TEST_F(SprayingPanelUiTest, TypedLengthsMoveTheSliderAndAreClampedToItsRange) {
+    SprayingSlider slider("Radius", "Radius", 0.01, 10.0, nullptr);
+    slider.show();
+    std::vector<float> reported;
+    slider.OnValueChanged = [&](float value) { reported.push_back(value); };
+    const auto type = [&](const char* text) {
+        slider.Input()->setFocus();
+        slider.Input()->selectAll();
+        QTest::keyClicks(slider.Input(), text);
+        QTest::keyClick(slider.Input(), Qt::Key_Return);
+    };
+    type("20");
+    ASSERT_EQ(reported.size(), 1U);
+    EXPECT_FLOAT_EQ(reported.back(), 10.0F) << "above the range: its end";
+    EXPECT_EQ(slider.Slider()->value(), SprayingSlider::Steps);
+    type("metres");
+    EXPECT_EQ(reported.size(), 1U) << "no number, no change";
+    type("1");
+    ASSERT_EQ(reported.size(), 2U);
+    EXPECT_NEAR(reported.back(), 1.0F, 1e-6F);
+    slider.Slider()->setValue(0);
+    EXPECT_FLOAT_EQ(reported.back(), 0.01F);
+    EXPECT_EQ(slider.Input()->text(), "0.01") << "moved, the field shows the length";
+}
+
+}  // namespace
+}  // namespace qzr::tools
