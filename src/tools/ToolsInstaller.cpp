@@ -71,6 +71,9 @@ void ToolsInstallation::Uninstall() {
         Mapping->SetMeasurementPoints(nullptr);
         Mapping->SetMapper(nullptr);
     }
+    if (Mapper) {
+        core::InstanceLocator::UnregisterInstance<TwoDToThreeDMapper>(Mapper.get());
+    }
     Mapper.reset();
     Mapping.reset();
     if (MappingPoints) {
@@ -129,6 +132,7 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
         mapping->ShowMessage(text, isError);
     };
     installation.Mapping->SetMapper(installation.Mapper.get());
+    core::InstanceLocator::RegisterInstance<TwoDToThreeDMapper>(installation.Mapper.get(), true);
     TwoDToThreeDObject::RegisterObjectType();
     installation.Animations =
         std::make_shared<animation::AnimationPersistenceManager>(animation::MakeModelColorTarget());

@@ -427,16 +427,15 @@ void TwoDToThreeDController::Load2DPdf(Entry& entry) {
 void TwoDToThreeDController::Create2DPdf(Entry& entry, std::vector<std::uint8_t> pdfBytes) {
     _pagePdf = std::move(pdfBytes);
     _pageSize = {};
+    // Loading until the view has drawn the page, which it may do before ShowPage returns.
+    _loading = true;
     if (_view != nullptr) {
+        _view->SetLoading(true);
         _pageSize = _view->ShowPage(&*_pagePdf, entry.GetPath().value_or(entry.Name.value_or(std::string())));
     }
     ApplyConfig(entry);
     InitVisibleBorderSize();
     UpdateVisibleBorderActive();
-    _loading = true;
-    if (_view != nullptr) {
-        _view->SetLoading(true);
-    }
 }
 
 void TwoDToThreeDController::PageRendered() {

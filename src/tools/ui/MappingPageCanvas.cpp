@@ -118,8 +118,7 @@ std::optional<Vector2> MappingPageCanvas::PlacementPoint() const {
     }
     // The middle of what the scroll area shows, kept on the page.
     const QSize room = _scroll.viewport()->size();
-    const QPointF middle(_scroll.horizontalScrollBar()->value() + room.width() / 2.0,
-                         _scroll.verticalScrollBar()->value() + room.height() / 2.0);
+    const QPointF middle = mapFrom(_scroll.viewport(), QPointF(room.width() / 2.0, room.height() / 2.0));
     const Vector2 point = ToPage(middle);
     return Vector2(std::clamp(point.x, 0.0F, _pageSize.x), std::clamp(point.y, 0.0F, _pageSize.y));
 }
@@ -234,7 +233,7 @@ void MappingPageCanvas::mousePressEvent(QMouseEvent* event) {
 
 void MappingPageCanvas::mouseMoveEvent(QMouseEvent* event) {
     const QPointF point = event->position();
-    if ((event->buttons() & Qt::LeftButton) == 0) {
+    if (_draggedPin < 0 && _draggedBorder == nullptr && !_panning) {
         // Over a border line the cursor shows which way it moves.
         if (PageVisibleBorderHandler* line = BorderAt(point)) {
             const bool horizontal =

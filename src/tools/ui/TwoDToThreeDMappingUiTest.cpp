@@ -89,6 +89,7 @@ TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
     EXPECT_EQ(panel->Page()->PagePicture().height(), 200);
     EXPECT_EQ(panel->Page()->PagePicture().pixelColor(200, 100).red() / 10, 20) << "the picture is drawn";
     EXPECT_EQ(panel->Source()->text(), "site");
+    EXPECT_TRUE(panel->Page()->isEnabled()) << "a drawn page takes the pointer";
     ASSERT_NE(object->Mapping(), nullptr);
     EXPECT_EQ(object->Name(), "site");
     EXPECT_TRUE(object->CurrentlyEdited());
