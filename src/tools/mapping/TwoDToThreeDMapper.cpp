@@ -299,7 +299,17 @@ void TwoDToThreeDMapper::HandleProjectionPdfData(const ProjectionMappingConfigur
     const double h = size.Y / rows;
     const math::Matrix4D rotation(math::Helper::ToRad(c.Rotation.X), math::Helper::ToRad(c.Rotation.Y),
                                   math::Helper::ToRad(c.Rotation.Z), 0, 0, 0);
-    const Vector3 sceneAngles = math::Extensions::ToSceneRotation(c.Rotation);
+    // The plane's axes in the scene: its local y along the page's y, and its local x against the page's x,
+    // which the mirrored x scale turns round again.
+    const Vector3 pageX =
+        math::Extensions::ToSceneCoordinates(rotation.Rotate(math::Vector3D(0, 1, 0))).normalized();
+    const Vector3 pageY =
+        math::Extensions::ToSceneCoordinates(rotation.Rotate(math::Vector3D(0, 0, 1))).normalized();
+    math::types::Quaternion orientation =
+        math::types::Quaternion::LookRotation(Vector3::Cross(pageX, pageY), pageY);
+    if (Vector3::Dot(orientation * Vector3::right, pageX) > 0) {
+        orientation = math::types::Quaternion::LookRotation(Vector3::Cross(pageY, pageX), pageY);
+    }
     const Vector3 offset = CalculateAxisOffset(c);
     std::vector<ProjectionPlane> planes;
     for (int i = 0; i < columns; ++i) {
@@ -311,7 +321,7 @@ void TwoDToThreeDMapper::HandleProjectionPdfData(const ProjectionMappingConfigur
                                          static_cast<float>(w) * MetresToPoints,
                                          static_cast<float>(h) * MetresToPoints);
             projection->Initialize(renderer, crop, s);
-            plane->transform().setEulerAngles(sceneAngles);
+            plane->transform().setRotation(orientation);
             plane->transform().setLocalScale(
                 Vector3(static_cast<float>(-w * s), static_cast<float>(h * s), 1.0F));
             const math::Vector3D local(0, s * ((i + 0.5) * w - c.Origin2d.X + m.X),

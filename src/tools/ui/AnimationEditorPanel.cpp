@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,7 +21,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
+#include "attributes/panel/AttributesViewController.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
@@ -33,6 +36,7 @@
 #include "shared/containers/ContainerFileTypes.h"
 #include "shared/containers/FeatureTypes.h"
 #include "shell/MenuCommands.h"
+#include "shell/ui/ColorPickerManager.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/FloatingTextEntry.h"
 #include "tools/animation/AnimatableItem.h"
@@ -604,6 +608,11 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
     layout->addWidget(splitter, 1);
     setWidget(content);
     setMinimumHeight(260);
+    // Attribute rows of the attributes panel are dropped on the tree or the timeline.
+    for (QWidget* target : {static_cast<QWidget*>(_tree->viewport()), static_cast<QWidget*>(_timeline)}) {
+        target->setAcceptDrops(true);
+        target->installEventFilter(this);
+    }
 
     connect(_tree->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _timeline->update(); });
     connect(_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
@@ -729,6 +738,119 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
         panel->raise();
     });
     Refresh(true);
+}
+
+bool AnimationEditorPanel::CanDrop(const QMimeData* data) {
+    return data != nullptr && data->hasFormat(attributes::AttributeRowMimeType);
+}
+
+bool AnimationEditorPanel::Drop(const QMimeData* data) {
+    if (!_controller || !_scene || !CanDrop(data)) {
+        return false;
+    }
+    const auto json =
+        nlohmann::json::parse(data->data(attributes::AttributeRowMimeType).toStdString(), nullptr, false);
+    if (!json.is_object() || !json.contains("Key") || !json["Key"].is_string()) {
+        return false;
+    }
+    const auto selection = _scene->Selection();
+    if (selection.empty()) {
+        _status->setText(tr("Select the item whose attribute is to be animated."));
+        return false;
+    }
+    animation::IAnimatableItem& item = *selection.front();
+    const auto& providers = item.Attributes().Attributes();
+    const auto found = providers.find(json["Key"].get<std::string>());
+    if (found == providers.end()) {
+        return false;
+    }
+    _controller->AddParameter(item, found->second, false, false, false);
+    Refresh(true);
+    return true;
+}
+
+void AnimationEditorPanel::FieldDoubleClicked(AnimationParameter& parameter) {
+    animation::ValueInput* input = parameter.Input;
+    if (input == nullptr || !input->Highlighted()) {
+        return;  // only a value at a key is changed this way
+    }
+    if (input->DoubleClicked()) {
+        Refresh(false);
+        return;
+    }
+    auto* pickers = core::InstanceLocator::Resolve<shell::ColorPickerManager>();
+    if (input->Type != animation::ValueTypes::Color || pickers == nullptr) {
+        return;
+    }
+    const std::string previous = input->ColorValue();
+    const QPointer<AnimationEditorPanel> self(this);
+    auto alive = [self, input] {
+        if (self.isNull() || !self->_controller) {
+            return false;
+        }
+        for (const auto& [row, field] : self->_fields) {
+            if (row->Input == input) {
+                return true;
+            }
+        }
+        return false;
+    };
+    pickers->ShowColorPicker(
+        [previous] {
+            return previous.size() >= 8 ? animation::Animates::StringToColor(previous)
+                                        : math::types::Color(1.0F, 0.0F, 1.0F, 1.0F);
+        },
+        [self, input, alive](const std::string& color, float opacity, bool) {
+            if (alive()) {
+                input->SetPickedColor(color, opacity);
+                self->Refresh(false);
+            }
+        },
+        [self, input, alive, previous] {
+            if (alive()) {
+                input->SetColorValue(previous);
+                self->Refresh(false);
+            }
+        },
+        [self, input, alive, previous] {
+            if (alive()) {
+                input->SetColorValue(previous);
+                self->Refresh(false);
+            }
+        });
+}
+
+bool AnimationEditorPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        for (const auto& [parameter, field] : _fields) {
+            if (field == watched) {
+                FieldDoubleClicked(*const_cast<AnimationParameter*>(parameter));
+                return true;
+            }
+        }
+    }
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (CanDrop(drag->mimeData()) && _controller) {
+                drag->acceptProposedAction();
+                return true;
+            }
+            break;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (Drop(drop->mimeData())) {
+                drop->acceptProposedAction();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return QDockWidget::eventFilter(watched, event);
 }
 
 AnimationEditorPanel::~AnimationEditorPanel() {
@@ -858,6 +980,7 @@ void AnimationEditorPanel::RebuildTree() {
             field->setFrame(false);
             _tree->setItemWidget(widget, 1, field);
             _fields[parameter] = field;
+            field->installEventFilter(this);
             animation::ValueInput* input = parameter->Input;
             connect(field, &QLineEdit::returnPressed, this, [this, field, input] {
                 if (!_controller) {

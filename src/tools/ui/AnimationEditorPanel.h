@@ -19,6 +19,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
+class QMimeData;
 class QPainter;
 class QPushButton;
 class QTreeWidget;
@@ -105,10 +106,18 @@ public:
 
     // Redraws from the controller (buttons, texts, timeline); rebuilds the tree first with `rows`.
     void Refresh(bool rows);
+    // An attribute row dragged from the attributes panel: whether it can be dropped, and its drop, which
+    // adds that attribute of the first selected item as a row.
+    static bool CanDrop(const QMimeData* data);
+    bool Drop(const QMimeData* data);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void RebuildTree();
-    void Bind();
+    // A truth value is switched, a colour picked, while the playhead is on the row's key.
+    void FieldDoubleClicked(animation::AnimationParameter& parameter);
 
     std::shared_ptr<animation::AnimationPersistenceManager> _manager;
     std::shared_ptr<animation::IAnimationScene> _scene;
