@@ -41,6 +41,7 @@
 #include "tools/projection/ProjectionSphereController.h"
 #include "tools/spraying/SprayingController.h"
 #include "tools/spraying/SprayingObject.h"
+#include "tools/textures/TexturedPlanes.h"
 #include "tools/vr/Pointer.h"
 #include "tools/vr/VrController.h"
 #include "tools/vr/VrInputModule.h"
@@ -324,6 +325,12 @@ void AddWalkingComponents(ToolsInstallation& installation, engine::SceneObject& 
     installation.Avatars = management.AddComponent<AvatarController>(camera, raycasts, selection);
     installation.AvatarInput =
         management.AddComponent<AvatarInputController>(*installation.Avatars, raycasts);
+}
+
+void AddTexturedPlanes() {
+    // The controller reads the package's planes once the model's file paths are known; it and its tiles
+    // go with the scene.
+    engine::SceneObject::Create("TexturedPlanes")->AddComponent<textures::PdfProjectionController>();
 }
 
 }  // namespace qzr::tools
