@@ -11,6 +11,7 @@
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/clipping/ClippingController.h"
 #include "interaction/picking/RaycastManager.h"
+#include "interaction/selection/DoubleClickController.h"
 #include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
 #include "math/conversions/CoordinateConversions.h"
@@ -254,6 +255,12 @@ void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject&
     dependencies.Services = std::move(services);
     dependencies.Camera = camera;
     dependencies.Raycasts = core::InstanceLocator::Resolve<interaction::RaycastManager>();
+    // A double click would fly the camera away in the middle of painting.
+    dependencies.SuppressDoubleClicks = []() -> std::unique_ptr<interaction::LockCounter::HaltHandle> {
+        auto* clicks = interaction::DoubleClickController::Instance();
+        return clicks != nullptr && !clicks->DoubleClickSuppressed() ? clicks->SuppressDoubleClicks()
+                                                                     : nullptr;
+    };
     installation.SprayingAttributes = MakeSprayingAttributes();
     dependencies.AttributeRepository = installation.SprayingAttributes;
     std::shared_ptr<const model::ProjectInfoRepository> projectInfo = model.ProjectInfo;
