@@ -212,6 +212,33 @@ TEST_F(ProjectionSphereControllerTest, ZoomStaysBetweenTwentyAndSixtyAndIsRememb
     EXPECT_FLOAT_EQ(Main().VerticalFov(), 50.0F);
 }
 
+TEST_F(ProjectionSphereControllerTest, TheSphereKeysWorkOnlyWhileASphereIsEntered) {
+    auto spheres = AddPanoramas(2);
+    const auto tap = [this](engine::KeyCode key) {
+        input.TapKey(key);
+        Frame();
+        Frame();
+    };
+    Enter(spheres[0]);
+    Enter(spheres[1]);
+    Frame();
+    tap(engine::KeyCode::LeftArrow);
+    EXPECT_EQ(controller->Opacity(), 80.0F);
+    tap(engine::KeyCode::RightArrow);
+    EXPECT_EQ(controller->Opacity(), 100.0F);
+    tap(engine::KeyCode::KeypadPlus);
+    EXPECT_FLOAT_EQ(Main().VerticalFov(), 50.0F);
+    // From the end of the history (-1) Up walks from the oldest entry.
+    tap(engine::KeyCode::UpArrow);
+    FinishFlight();
+    EXPECT_EQ(controller->ActiveSphere(), spheres[0]);
+    tap(engine::KeyCode::Escape);
+    EXPECT_EQ(controller->ActiveSphere(), nullptr);
+    // Left, the keys are gone.
+    tap(engine::KeyCode::LeftArrow);
+    EXPECT_EQ(controller->Opacity(), 100.0F);
+}
+
 TEST_F(ProjectionSphereControllerTest, MovingTheCameraAwayLeavesTheSphere) {
     auto spheres = AddPanoramas(1);
     Enter(spheres[0]);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,19 +21,22 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
+#include "attributes/panel/AttributesViewController.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
-#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/Selection.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "shared/containers/ContainerFileTypes.h"
 #include "shared/containers/FeatureTypes.h"
 #include "shell/MenuCommands.h"
+#include "shell/ui/ColorPickerManager.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/FloatingTextEntry.h"
 #include "tools/animation/AnimatableItem.h"
@@ -75,7 +79,9 @@ private:
 // values the main camera follows.
 class ProgramAnimationScene final : public animation::IAnimationScene {
 public:
-    explicit ProgramAnimationScene(const animation::AnimationConfiguration* configuration) {
+    ProgramAnimationScene(const animation::AnimationConfiguration* configuration,
+                          engine::Ref<interaction::MainCameraController> camera)
+        : _camera(std::move(camera)) {
         _sketch = core::Guid::NewGuid();
         if (configuration == nullptr) {
             return;
@@ -130,7 +136,7 @@ public:
         std::erase_if(_cameras, [item](const auto& owned) { return owned.get() == item; });
     }
     std::array<double, 6> MainCameraPlace() const override {
-        auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+        interaction::IMainCameraInterface* camera = _camera.Get();
         if (camera == nullptr) {
             return {};
         }
@@ -153,15 +159,15 @@ private:
         auto camera = animation::AnimatableItem::MakeCamera(uid, MainCameraPlace());
         for (const auto& [key, provider] : camera->Attributes().Attributes()) {
             provider->ValueChanged().Subscribe(
-                [item = camera.get()](const std::optional<std::string>&) { FollowCamera(*item); });
+                [this, item = camera.get()](const std::optional<std::string>&) { FollowCamera(*item); });
         }
         _cameras.push_back(std::move(camera));
         return _cameras.back().get();
     }
 
     // The main camera takes the camera item's place.
-    static void FollowCamera(animation::AnimatableItem& item) {
-        auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+    void FollowCamera(animation::AnimatableItem& item) const {
+        interaction::IMainCameraInterface* camera = _camera.Get();
         if (camera == nullptr) {
             return;
         }
@@ -184,6 +190,7 @@ private:
             math::Extensions::ToSceneCameraRotation(values[3], values[4], values[5])));
     }
 
+    engine::Ref<interaction::MainCameraController> _camera;
     core::Guid _sketch;
     std::vector<std::unique_ptr<animation::AnimatableItem>> _cameras;
     mutable std::map<PointOfInterest*, std::unique_ptr<PointItem>> _points;
@@ -604,6 +611,11 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
     layout->addWidget(splitter, 1);
     setWidget(content);
     setMinimumHeight(260);
+    // Attribute rows of the attributes panel are dropped on the tree or the timeline.
+    for (QWidget* target : {static_cast<QWidget*>(_tree->viewport()), static_cast<QWidget*>(_timeline)}) {
+        target->setAcceptDrops(true);
+        target->installEventFilter(this);
+    }
 
     connect(_tree->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _timeline->update(); });
     connect(_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
@@ -715,8 +727,11 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
     });
     // The player takes the open animation; the editor gives way to it.
     connect(player, &QPushButton::clicked, this, [this] {
-        auto* panel =
-            parentWidget() != nullptr ? parentWidget()->findChild<AnimationPlayerPanel*>() : nullptr;
+        // By name: the docks have no meta-object of their own, so a cast by type would take any dock.
+        auto* panel = parentWidget() != nullptr
+                          ? dynamic_cast<AnimationPlayerPanel*>(
+                                parentWidget()->findChild<QDockWidget*>("AnimationPlayer"))
+                          : nullptr;
         if (!_controller || panel == nullptr || !panel->BindLoadedModel()) {
             return;
         }
@@ -729,6 +744,123 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
         panel->raise();
     });
     Refresh(true);
+}
+
+bool AnimationEditorPanel::CanDrop(const QMimeData* data) {
+    return data != nullptr && data->hasFormat(attributes::AttributeRowMimeType);
+}
+
+bool AnimationEditorPanel::Drop(const QMimeData* data) {
+    if (!_controller || !_scene || !CanDrop(data)) {
+        return false;
+    }
+    const auto json =
+        nlohmann::json::parse(data->data(attributes::AttributeRowMimeType).toStdString(), nullptr, false);
+    if (!json.is_object() || !json.contains("Key") || !json["Key"].is_string()) {
+        return false;
+    }
+    const auto selection = _scene->Selection();
+    if (selection.empty()) {
+        _status->setText(tr("Select the item whose attribute is to be animated."));
+        return false;
+    }
+    animation::IAnimatableItem& item = *selection.front();
+    const auto& providers = item.Attributes().Attributes();
+    const auto found = providers.find(json["Key"].get<std::string>());
+    if (found == providers.end()) {
+        return false;
+    }
+    _controller->AddParameter(item, found->second, false, false, false);
+    Refresh(true);
+    return true;
+}
+
+void AnimationEditorPanel::FieldDoubleClicked(AnimationParameter& parameter) {
+    animation::ValueInput* input = parameter.Input;
+    if (input == nullptr || !input->Highlighted()) {
+        return;  // only a value at a key is changed this way
+    }
+    if (input->DoubleClicked()) {
+        Refresh(false);
+        return;
+    }
+    auto* pickers = core::InstanceLocator::Resolve<shell::ColorPickerManager>();
+    if (input->Type != animation::ValueTypes::Color || pickers == nullptr) {
+        return;
+    }
+    const std::string previous = input->ColorValue();
+    const QPointer<AnimationEditorPanel> self(this);
+    auto alive = [self, input] {
+        if (self.isNull() || !self->_controller) {
+            return false;
+        }
+        for (const auto& [row, field] : self->_fields) {
+            if (row->Input == input) {
+                return true;
+            }
+        }
+        return false;
+    };
+    pickers->ShowColorPicker(
+        [previous] {
+            return previous.size() >= 8 ? animation::Animates::StringToColor(previous)
+                                        : math::types::Color(1.0F, 0.0F, 1.0F, 1.0F);
+        },
+        [self, input, alive](const std::string& color, float opacity, bool) {
+            if (alive()) {
+                input->SetPickedColor(color, opacity);
+                self->Refresh(false);
+            }
+        },
+        [self, input, alive, previous] {
+            if (alive()) {
+                input->SetColorValue(previous);
+                self->Refresh(false);
+            }
+        },
+        [self, input, alive, previous] {
+            if (alive()) {
+                input->SetColorValue(previous);
+                self->Refresh(false);
+            }
+        });
+}
+
+bool AnimationEditorPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        for (const auto& [parameter, field] : _fields) {
+            if (field == watched) {
+                FieldDoubleClicked(*const_cast<AnimationParameter*>(parameter));
+                return true;
+            }
+        }
+    }
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (CanDrop(drag->mimeData()) && _controller) {
+                drag->acceptProposedAction();
+                return true;
+            }
+            break;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (Drop(drop->mimeData())) {
+                drop->acceptProposedAction();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
+void AnimationEditorPanel::SetMainCamera(interaction::MainCameraController* camera) {
+    _mainCamera = camera;
 }
 
 AnimationEditorPanel::~AnimationEditorPanel() {
@@ -768,7 +900,7 @@ bool AnimationEditorPanel::OpenLoadedModel() {
         show();
         return false;
     }
-    auto scene = std::make_shared<ProgramAnimationScene>(manager->CurrentConfiguration().get());
+    auto scene = std::make_shared<ProgramAnimationScene>(manager->CurrentConfiguration().get(), _mainCamera);
     Open(manager->shared_from_this(), std::move(scene));
     return true;
 }
@@ -858,6 +990,7 @@ void AnimationEditorPanel::RebuildTree() {
             field->setFrame(false);
             _tree->setItemWidget(widget, 1, field);
             _fields[parameter] = field;
+            field->installEventFilter(this);
             animation::ValueInput* input = parameter->Input;
             connect(field, &QLineEdit::returnPressed, this, [this, field, input] {
                 if (!_controller) {
@@ -937,8 +1070,9 @@ void AnimationEditorPanel::Refresh(bool rows) {
     _curves->update();
 }
 
-AnimationEditorPanel* InstallAnimationEditor(QMainWindow& window) {
+AnimationEditorPanel* InstallAnimationEditor(QMainWindow& window, interaction::MainCameraController* camera) {
     auto* panel = new AnimationEditorPanel(&window);
+    panel->SetMainCamera(camera);
     window.addDockWidget(Qt::BottomDockWidgetArea, panel);
     panel->hide();
     const QPointer<AnimationEditorPanel> guarded(panel);

@@ -13,16 +13,22 @@
 #include <optional>
 #include <vector>
 
+#include "engine/scene/Ref.h"
 #include "tools/animation/AnimationEditorController.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
+class QMimeData;
 class QPainter;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace qzr::interaction {
+class MainCameraController;
+}
 
 namespace qzr::tools {
 
@@ -88,6 +94,8 @@ public:
     bool OpenLoadedModel();
     void Close();
     void SaveFile(const std::string& path);
+    // The view's camera, which the animated camera moves and is put at.
+    void SetMainCamera(interaction::MainCameraController* camera);
 
     animation::AnimationEditorController* Controller() { return _controller.get(); }
     AnimationTimelineView* TimelineView() const { return _timeline; }
@@ -105,11 +113,20 @@ public:
 
     // Redraws from the controller (buttons, texts, timeline); rebuilds the tree first with `rows`.
     void Refresh(bool rows);
+    // An attribute row dragged from the attributes panel: whether it can be dropped, and its drop, which
+    // adds that attribute of the first selected item as a row.
+    static bool CanDrop(const QMimeData* data);
+    bool Drop(const QMimeData* data);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void RebuildTree();
-    void Bind();
+    // A truth value is switched, a colour picked, while the playhead is on the row's key.
+    void FieldDoubleClicked(animation::AnimationParameter& parameter);
 
+    engine::Ref<interaction::MainCameraController> _mainCamera;
     std::shared_ptr<animation::AnimationPersistenceManager> _manager;
     std::shared_ptr<animation::IAnimationScene> _scene;
     std::unique_ptr<animation::AnimationEditorController> _controller;
@@ -128,7 +145,8 @@ private:
     bool _refreshing = false;
 };
 
-// Adds the editor to the window and the menu's "Create animation".
-AnimationEditorPanel* InstallAnimationEditor(QMainWindow& window);
+// Adds the editor to the window and the menu's "Create animation"; `camera` (may be none) is the view's.
+AnimationEditorPanel* InstallAnimationEditor(QMainWindow& window,
+                                             interaction::MainCameraController* camera = nullptr);
 
 }  // namespace qzr::tools

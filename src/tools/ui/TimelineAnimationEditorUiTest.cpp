@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <QApplication>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -16,6 +19,7 @@
 #include <filesystem>
 
 #include "attributes/changeable/ElementAttributeStore.h"
+#include "attributes/panel/AttributesViewController.h"
 #include "core/services/InstanceLocator.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "platform/settings/StoredSettings.h"
@@ -24,6 +28,7 @@
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/FloatingTextEntry.h"
 #include "shell/ui/ShellUiTestSupport.h"
+#include "tools/animation/AnimatableItem.h"
 #include "tools/animation/AnimationPersistenceManager.h"
 #include "tools/ui/AnimationEditorPanel.h"
 #include "tools/ui/AnimationPlayerPanel.h"
@@ -214,6 +219,78 @@ TEST(AnimationEditorUiTest, KeysSetByMousePlayAndAreSaved) {
     core::InstanceLocator::UnregisterInstance<shell::FileChooserManager>(chooser.get());
     shell::MenuCommands::Clear();
     fs::remove_all(root);
+}
+
+class OneItemScene final : public animation::IAnimationScene {
+public:
+    core::Guid SketchIdentifier() const override { return sketch; }
+    std::string SketchDisplayName() const override { return "Sketch"; }
+    std::vector<animation::IAnimatableItem*> Selection() const override { return {&item}; }
+    void Select(const std::vector<animation::IAnimatableItem*>&) override {}
+    animation::IAnimatableItem* FindItem(const core::Guid& uid) const override {
+        return uid == item.Uid() ? &item : nullptr;
+    }
+    animation::IAnimatableItem* CreateCameraItem() override { return nullptr; }
+    void DeleteItem(animation::IAnimatableItem*) override {}
+    std::array<double, 6> MainCameraPlace() const override { return {}; }
+    core::Guid sketch = core::Guid::NewGuid();
+    mutable animation::AnimatableItem item{core::Guid::NewGuid(), "Pump"};
+};
+
+TEST(AnimationEditorUiTest, ADroppedAttributeRowBecomesARowAndATruthValueAtAKeyIsSwitched) {
+    ShellHost host(1000, 600);
+    auto manager = std::make_shared<animation::AnimationPersistenceManager>(std::make_shared<NoObjects>());
+    auto scene = std::make_shared<OneItemScene>();
+    scene->item.Attributes().Set("Height", std::string("5"));
+    QMainWindow main;
+    main.resize(1000, 600);
+    AnimationEditorPanel* panel = InstallAnimationEditor(main);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    panel->Open(manager, scene);
+    ASSERT_TRUE(panel->isVisible());
+
+    QMimeData data;
+    data.setData(attributes::AttributeRowMimeType, R"({"Key":"Height","Value":"5","Source":1})");
+    auto* view = panel->TimelineView();
+    const QPoint at(view->width() / 2, view->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    AnimationParameter* height = Row(*panel, "Height");
+    ASSERT_NE(height, nullptr);
+    EXPECT_TRUE(height->TargetAnimations().empty());  // no initial values for a dropped row
+    ASSERT_NE(panel->ValueField(height), nullptr);
+    EXPECT_EQ(panel->ValueField(height)->text(), "5.00");
+    EXPECT_EQ(scene->item.Name(), "Pump");
+    // A truth value at a key is switched by a double click on its field.
+    scene->item.Attributes().Set("Deactivated", std::string("False"));
+    panel->Controller()->AddSketchItem(&scene->item);
+    AnimationParameter* flag = Row(*panel, "Deactivated");
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->Type(), animation::ValueTypes::Boolean);
+    panel->Controller()->SelectParameter(flag);
+    QTest::mouseClick(panel->Button("AddKeyframe"), Qt::LeftButton);
+    ASSERT_EQ(flag->TargetAnimations().size(), 1U);
+    EXPECT_EQ(flag->TargetAnimations().front()->Values, "False;False");
+    QLineEdit* field = panel->ValueField(flag);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), "False");
+    QTest::mouseDClick(field, Qt::LeftButton);
+    EXPECT_EQ(flag->TargetAnimations().front()->Values, "True;True");
+    EXPECT_EQ(flag->AttributeProvider->Value(), "True");
+    EXPECT_EQ(field->text(), "True");
+    // Other data is refused.
+    QMimeData text;
+    text.setText("Height");
+    QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    panel->Close();
+    shell::MenuCommands::Clear();
 }
 
 }  // namespace
