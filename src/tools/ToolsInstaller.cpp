@@ -4,6 +4,8 @@
 #include "attributes/custom/CustomAttributeStore.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/IMainCameraInterface.h"
@@ -38,7 +40,9 @@
 #include "tools/projection/ProjectionSphereController.h"
 #include "tools/spraying/SprayingController.h"
 #include "tools/spraying/SprayingObject.h"
+#include "tools/vr/Pointer.h"
 #include "tools/vr/VrController.h"
+#include "tools/vr/VrInputModule.h"
 #include "tools/walking/AvatarController.h"
 #include "tools/walking/AvatarInputController.h"
 #include "trees/IsolationPlans.h"
@@ -280,9 +284,22 @@ void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject&
 }
 
 vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
-                                  interaction::HotkeyController* hotkeys) {
-    return engine::SceneObject::Create("VrController")
-        ->AddComponent<vr::VrController>(std::move(display), hotkeys);
+                                  interaction::HotkeyController* hotkeys,
+                                  interaction::IMainCameraInterface* camera) {
+    engine::SceneObject* object = engine::SceneObject::Create("VrController");
+    auto* controller = object->AddComponent<vr::VrController>(std::move(display), hotkeys);
+    auto* input = object->AddComponent<vr::VrInputModule>(controller->Canvas(), camera, controller);
+    controller->OnEnabledChanged().Subscribe([controller, input, camera](bool on) {
+        if (vr::Pointer* pointer = controller->CurrentPointer()) {
+            engine::Destroy(pointer);
+            controller->SetPointer(nullptr);
+        }
+        engine::Camera* eye = camera != nullptr ? camera->CameraComponent() : nullptr;
+        if (on && eye != nullptr) {
+            controller->SetPointer(eye->sceneObject().AddComponent<vr::Pointer>(*controller, *input, camera));
+        }
+    });
+    return controller;
 }
 
 void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& management,

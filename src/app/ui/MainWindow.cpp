@@ -349,7 +349,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     tools::InstallAnimationEditor(*this);
     // While VR is on the view alone shows the stereo pair.
     if (scene.Vr != nullptr) {
-        tools::InstallVrWindow(*this, *_view, *scene.Vr);
+        tools::InstallVrWindow(*this, *_view, *scene.Vr, camera);
     }
     // The centre-of-gravity mode: its markers over the 3D view and its report.
     tools::InstallCenterOfGravity(*_view, scene.Fitting, camera);
