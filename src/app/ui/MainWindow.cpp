@@ -346,7 +346,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // The panel of the entered projection sphere, shown while one is entered.
     tools::projectionsphere::InstallProjectionSpherePanel(*this);
     // The animation editor, opened by the menu's "Create animation".
-    tools::InstallAnimationEditor(*this);
+    tools::InstallAnimationEditor(*this, camera);
     // While VR is on the view alone shows the stereo pair.
     if (scene.Vr != nullptr) {
         tools::InstallVrWindow(*this, *_view, *scene.Vr, camera);
