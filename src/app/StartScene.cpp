@@ -98,7 +98,7 @@ StartScene CreateStartScene() {
     model::AddRendering(*startCamera);
     // The VR mode switch of the whole run, over the device's display; the VR camera mode calls it.
     tools::vr::VrController* vr =
-        tools::AddVrController(platform::CreateVrDisplay(MouseMotion()), rig.Hotkeys);
+        tools::AddVrController(platform::CreateVrDisplay(MouseMotion()), rig.Hotkeys, rig.Camera);
     // With the VR display on every frame is rendered.
     core::InitializationObserver::Observe<interaction::IVrController>([](interaction::IVrController* vr) {
         model::render::RenderController::SetVrModeEnabled(vr->Enabled());

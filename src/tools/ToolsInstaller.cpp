@@ -4,11 +4,14 @@
 #include "attributes/custom/CustomAttributeStore.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/clipping/ClippingController.h"
 #include "interaction/picking/RaycastManager.h"
+#include "interaction/selection/DoubleClickController.h"
 #include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
 #include "math/conversions/CoordinateConversions.h"
@@ -38,7 +41,10 @@
 #include "tools/projection/ProjectionSphereController.h"
 #include "tools/spraying/SprayingController.h"
 #include "tools/spraying/SprayingObject.h"
+#include "tools/textures/TexturedPlanes.h"
+#include "tools/vr/Pointer.h"
 #include "tools/vr/VrController.h"
+#include "tools/vr/VrInputModule.h"
 #include "tools/walking/AvatarController.h"
 #include "tools/walking/AvatarInputController.h"
 #include "trees/IsolationPlans.h"
@@ -249,6 +255,12 @@ void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject&
     dependencies.Services = std::move(services);
     dependencies.Camera = camera;
     dependencies.Raycasts = core::InstanceLocator::Resolve<interaction::RaycastManager>();
+    // A double click would fly the camera away in the middle of painting.
+    dependencies.SuppressDoubleClicks = []() -> std::unique_ptr<interaction::LockCounter::HaltHandle> {
+        auto* clicks = interaction::DoubleClickController::Instance();
+        return clicks != nullptr && !clicks->DoubleClickSuppressed() ? clicks->SuppressDoubleClicks()
+                                                                     : nullptr;
+    };
     installation.SprayingAttributes = MakeSprayingAttributes();
     dependencies.AttributeRepository = installation.SprayingAttributes;
     std::shared_ptr<const model::ProjectInfoRepository> projectInfo = model.ProjectInfo;
@@ -280,9 +292,22 @@ void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject&
 }
 
 vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
-                                  interaction::HotkeyController* hotkeys) {
-    return engine::SceneObject::Create("VrController")
-        ->AddComponent<vr::VrController>(std::move(display), hotkeys);
+                                  interaction::HotkeyController* hotkeys,
+                                  interaction::IMainCameraInterface* camera) {
+    engine::SceneObject* object = engine::SceneObject::Create("VrController");
+    auto* controller = object->AddComponent<vr::VrController>(std::move(display), hotkeys);
+    auto* input = object->AddComponent<vr::VrInputModule>(controller->Canvas(), camera, controller);
+    controller->OnEnabledChanged().Subscribe([controller, input, camera](bool on) {
+        if (vr::Pointer* pointer = controller->CurrentPointer()) {
+            engine::Destroy(pointer);
+            controller->SetPointer(nullptr);
+        }
+        engine::Camera* eye = camera != nullptr ? camera->CameraComponent() : nullptr;
+        if (on && eye != nullptr) {
+            controller->SetPointer(eye->sceneObject().AddComponent<vr::Pointer>(*controller, *input, camera));
+        }
+    });
+    return controller;
 }
 
 void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& management,
@@ -300,6 +325,12 @@ void AddWalkingComponents(ToolsInstallation& installation, engine::SceneObject& 
     installation.Avatars = management.AddComponent<AvatarController>(camera, raycasts, selection);
     installation.AvatarInput =
         management.AddComponent<AvatarInputController>(*installation.Avatars, raycasts);
+}
+
+void AddTexturedPlanes() {
+    // The controller reads the package's planes once the model's file paths are known; it and its tiles
+    // go with the scene.
+    engine::SceneObject::Create("TexturedPlanes")->AddComponent<textures::PdfProjectionController>();
 }
 
 }  // namespace qzr::tools

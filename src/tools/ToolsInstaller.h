@@ -119,9 +119,11 @@ void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject&
                            interaction::Selection* selection, interaction::CameraFittingController* fitting);
 
 // The VR mode switch for the whole run, on an object of its own, over the device's VR display; the
-// hotkeys take its Escape binding while VR is on.
+// hotkeys take its Escape binding while VR is on. Beside it the VR input module points from `camera`, and
+// while VR is on the pointer with its menus stands on the camera's object.
 vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
-                                  interaction::HotkeyController* hotkeys);
+                                  interaction::HotkeyController* hotkeys,
+                                  interaction::IMainCameraInterface* camera);
 
 // Once the model is loaded, on `management`: the projection spheres of its panoramas and mapped pictures,
 // entered with `camera`, searched through `raycasts`, giving the selection of before a pick back to
@@ -129,6 +131,9 @@ vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
 void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& management,
                           interaction::IMainCameraInterface* camera, interaction::Selection* selection,
                           interaction::RaycastManager* raycasts);
+// Once the model is loaded: the PDF drawings its package lays as textured planes, tiles under an object
+// of their own.
+void AddTexturedPlanes();
 
 // Once the model is loaded, on `management`: the avatars that the avatar list places (their ground found
 // through `raycasts`, a dropped one selected in `selection`) and the input that walk mode moves the focused

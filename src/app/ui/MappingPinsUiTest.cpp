@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "tools/mapping/TwoDToThreeDMapper.h"
 #include "tools/ui/MappingPageCanvas.h"
 #include "tools/ui/MeasureLayer.h"
+#include "tools/ui/ProjectionShiftDrag.h"
 #include "tools/ui/TwoDToThreeDMappingPanel.h"
 
 namespace qzr::app {
@@ -170,6 +172,35 @@ TEST(MappingPinsUiTest, ThreePinPairsPlacedByMouseGiveAProjectionThatIsShownAndS
     ASSERT_TRUE(run.RunUntil([&] { return mapper->ProjectionActive(entry->Identifier); }));
     EXPECT_FALSE(mapper->ActiveProjections().at(entry->Identifier).ProjectionQuads.empty());
 
+    // Control and a drag on a tile move the page along its normal; the distance becomes the axis offset.
+    auto* shift =
+        dynamic_cast<tools::ProjectionShiftDrag*>(run.View().findChild<QObject*>("ProjectionShiftDrag"));
+    ASSERT_NE(shift, nullptr);
+    std::optional<QPoint> onTile;
+    for (int y = 20; y < run.View().height() - 20 && !onTile; y += 10) {
+        for (int x = 20; x < run.View().width() - 20 && !onTile; x += 10) {
+            if (shift->HandleAt(QPoint(x, y)) != nullptr) {
+                onTile = QPoint(x, y);
+            }
+        }
+    }
+    ASSERT_TRUE(onTile.has_value()) << "a tile lies in the view";
+    const Vector3 before =
+        mapper->ActiveProjections().at(entry->Identifier).ProjectionQuads[0]->transform().position();
+    QTest::keyPress(&run.View(), Qt::Key_Control);
+    QTest::mousePress(&run.View(), Qt::LeftButton, Qt::ControlModifier, *onTile);
+    for (int step = 1; step <= 4; ++step) {
+        QTest::mouseMove(&run.View(), *onTile + QPoint(step * 15, -step * 15));
+        run.Frames(1);
+    }
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, Qt::ControlModifier, *onTile + QPoint(60, -60));
+    QTest::keyRelease(&run.View(), Qt::Key_Control);
+    run.Frames(2);
+    const Vector3 after =
+        mapper->ActiveProjections().at(entry->Identifier).ProjectionQuads[0]->transform().position();
+    EXPECT_GT((after - before).magnitude(), 0.01F) << "the tiles moved";
+    EXPECT_NE(mapping->AxisOffset, 0.0F) << "the move is kept as the axis offset";
+
     // Saving stores the three pairs in page metres and closes the view.
     QTest::mouseClick(panel->SaveAndCloseButton(), Qt::LeftButton);
     ASSERT_TRUE(run.RunUntil([&] { return !panel->isVisible(); }));
@@ -183,6 +214,8 @@ TEST(MappingPinsUiTest, ThreePinPairsPlacedByMouseGiveAProjectionThatIsShownAndS
         EXPECT_NEAR((*stored.MappedCoordinates)[k].TwoD.Y, pagePoints[k].y * 0.0254 / 72, 3.0 * 0.0254 / 72);
     }
     EXPECT_GT(stored.Scale, 0);
+    EXPECT_EQ(stored.AxisOffset, std::nearbyint(stored.AxisOffset)) << "whole centimetres";
+    EXPECT_NE(stored.AxisOffset, 0.0F) << "the dragged offset is stored";
     EXPECT_TRUE(pins->PairIndexes().empty()) << "closing the view takes the pins away";
 }
 

@@ -1,5 +1,6 @@
 // VR as a user meets it: the camera group's VR button shows the plant as a side-by-side stereo pair with
-// the 2D interface gone; Escape leaves VR and every menu and panel that was open comes back.
+// the 2D interface gone and the VR menu drawn over both eyes; Escape, or resting the gaze on the VR menu's
+// exit button, leaves VR and every menu and panel that was open comes back.
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ int PlantPixels(const QImage& picture, int left, int width) {
         QRect(left, 0, width, picture.height()));
 }
 
-TEST(VrUiTest, TheCameraGroupEntersVrAndEscapeBringsTheTwoDInterfaceBack) {
+TEST(VrUiTest, TheCameraGroupEntersVrAndEscapeOrTheGazedExitButtonBringsTheTwoDInterfaceBack) {
     test::SampleWindowRun run("qzr-vr-ui");
     run.WaitUntilLoaded();
     auto* vr = core::InstanceLocator::Resolve<interaction::IVrController>();
@@ -79,9 +80,33 @@ TEST(VrUiTest, TheCameraGroupEntersVrAndEscapeBringsTheTwoDInterfaceBack) {
     EXPECT_NEAR(right, left, left / 4);
     EXPECT_NE(stereo, mono);
 
+    EXPECT_TRUE(Shown(run, "VrOverlay")) << "the VR menus are drawn over both eyes";
+
     run.View().setFocus();
     QTest::keyClick(&run.View(), Qt::Key_Escape);
     ASSERT_TRUE(run.RunUntil([&] { return !vr->Enabled(); }));
+    run.Frames(5);
+    EXPECT_TRUE(Shown(run, "FlightMode_orbit")) << "the side menu is back";
+
+    // In again, the head turned down by the mouse to the main VR menu below the line of sight: resting
+    // the gaze on its exit button leaves VR.
+    const int x = run.View().width() / 2;
+    QTest::mouseMove(&run.View(), QPoint(x, 100));
+    run.Frames(2);
+    const int before = run.View().height();
+    Click(run, "FlightMode_vr");
+    ASSERT_TRUE(run.RunUntil([&] { return vr->Enabled() && vr->DisplayActive(); }));
+    run.Frames(3);
+    // atan(1 / 0.4) = 68.2 degrees below the horizon, at 0.2 degrees a pixel; the pointer is measured from
+    // the view's bottom, which moved when the menus went.
+    const int target = 100 + 341 + (run.View().height() - before);
+    for (int y = 100; y < target; y += 30) {
+        QTest::mouseMove(&run.View(), QPoint(x, y));
+        run.Frames(1);
+    }
+    QTest::mouseMove(&run.View(), QPoint(x, target));
+    run.Frames(1);
+    ASSERT_TRUE(run.RunUntil([&] { return !vr->Enabled(); })) << "the exit button was gazed at";
     run.Frames(5);
     EXPECT_NE(interaction::MainCameraController::CurrentCameraModeName(), "vr");
     EXPECT_TRUE(Shown(run, "FlightMode_orbit")) << "the side menu is back";

@@ -252,26 +252,7 @@ int TwoDToThreeDMapper::TileCount(double pageMetres, double scale) {
 }
 
 engine::SceneObject* TwoDToThreeDMapper::MakePlane() {
-    if (!_quad) {
-        // A unit square in its local x-y plane, its picture the right way up.
-        _quad = std::make_shared<engine::Mesh>("MappingPlane");
-        _quad->SetVertices({{-0.5F, -0.5F, 0}, {0.5F, -0.5F, 0}, {0.5F, 0.5F, 0}, {-0.5F, 0.5F, 0}});
-        _quad->SetNormals({{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}});
-        const math::types::Color32 white(255, 255, 255, 255);
-        _quad->SetColors32({white, white, white, white});
-        _quad->SetUVs(0, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-        static constexpr std::int32_t kTriangles[] = {0, 2, 1, 0, 3, 2};
-        _quad->SetTriangles(kTriangles);
-        _quad->RecalculateBounds();
-    }
-    auto& resources = engine::ResourceLocator::Instance().PdfProjection;
-    if (!resources.Material) {
-        resources.Material = std::make_shared<engine::Material>("Unlit/PdfProjection");
-    }
-    engine::SceneObject* plane = engine::SceneObject::Create("MappingProjectionPlane");
-    plane->AddComponent<engine::MeshFilter>()->setSharedMesh(_quad);
-    plane->AddComponent<engine::MeshRenderer>();
-    return plane;
+    return PdfProjectionObject::CreatePlane("MappingProjectionPlane", _quad);
 }
 
 void TwoDToThreeDMapper::HandleProjectionPdfData(const ProjectionMappingConfigurationEntry& entry,
@@ -299,7 +280,17 @@ void TwoDToThreeDMapper::HandleProjectionPdfData(const ProjectionMappingConfigur
     const double h = size.Y / rows;
     const math::Matrix4D rotation(math::Helper::ToRad(c.Rotation.X), math::Helper::ToRad(c.Rotation.Y),
                                   math::Helper::ToRad(c.Rotation.Z), 0, 0, 0);
-    const Vector3 sceneAngles = math::Extensions::ToSceneRotation(c.Rotation);
+    // The plane's axes in the scene: its local y along the page's y, and its local x against the page's x,
+    // which the mirrored x scale turns round again.
+    const Vector3 pageX =
+        math::Extensions::ToSceneCoordinates(rotation.Rotate(math::Vector3D(0, 1, 0))).normalized();
+    const Vector3 pageY =
+        math::Extensions::ToSceneCoordinates(rotation.Rotate(math::Vector3D(0, 0, 1))).normalized();
+    math::types::Quaternion orientation =
+        math::types::Quaternion::LookRotation(Vector3::Cross(pageX, pageY), pageY);
+    if (Vector3::Dot(orientation * Vector3::right, pageX) > 0) {
+        orientation = math::types::Quaternion::LookRotation(Vector3::Cross(pageY, pageX), pageY);
+    }
     const Vector3 offset = CalculateAxisOffset(c);
     std::vector<ProjectionPlane> planes;
     for (int i = 0; i < columns; ++i) {
@@ -311,7 +302,7 @@ void TwoDToThreeDMapper::HandleProjectionPdfData(const ProjectionMappingConfigur
                                          static_cast<float>(w) * MetresToPoints,
                                          static_cast<float>(h) * MetresToPoints);
             projection->Initialize(renderer, crop, s);
-            plane->transform().setEulerAngles(sceneAngles);
+            plane->transform().setRotation(orientation);
             plane->transform().setLocalScale(
                 Vector3(static_cast<float>(-w * s), static_cast<float>(h * s), 1.0F));
             const math::Vector3D local(0, s * ((i + 0.5) * w - c.Origin2d.X + m.X),
@@ -473,7 +464,10 @@ void TwoDToThreeDMapper::ShowProjectionOffsetShiftMessage() {
         return;
     }
     _projectionOffsetShiftMessageShowable = false;
-    Message("TwoDToThreeDMapping/TXT_ProjectionOffsetShiftInfo", false);
+    if (ShowMessage) {
+        ShowMessage(shell::Localize("Resources/Prefabs/UI/TwoDToThreeDMapping/TXT_ProjectionOffsetShiftInfo"),
+                    false);
+    }
     if (_jobs == nullptr) {
         return;
     }

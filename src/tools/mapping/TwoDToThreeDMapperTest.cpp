@@ -236,6 +236,8 @@ TEST_F(TwoDToThreeDMapperTest, AFlatPageIsLaidOntoItsPlaneAtItsScaleInTiles) {
         EXPECT_NEAR(at.z, expected.z, 1e-3) << k;
         EXPECT_NEAR(std::abs(planes[k]->transform().localScale().x), 25, 1e-3);
         EXPECT_NEAR(planes[k]->transform().localScale().y, 25, 1e-3);
+        EXPECT_NEAR(std::abs(Vector3::Dot(planes[k]->transform().forward(), normal)), 1, 1e-4)
+            << "the plane lies in the mapped plane";
     }
     EXPECT_TRUE(mapper.IsOffsetShiftActive(entry.Identifier)) << "a new flat projection can be dragged";
     EXPECT_NE(planes[0]->GetComponent<AxisPinningOffsetDragHandler>(), nullptr);

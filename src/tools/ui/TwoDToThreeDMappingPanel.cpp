@@ -26,6 +26,7 @@
 #include "tools/ui/MappingDropdowns.h"
 #include "tools/ui/MappingPageCanvas.h"
 #include "tools/ui/MeasureLayer.h"
+#include "tools/ui/ProjectionShiftDrag.h"
 
 namespace qzr::tools {
 
@@ -247,6 +248,10 @@ TwoDToThreeDMappingPanel* InstallTwoDToThreeDMapping(QMainWindow& window, engine
                     core::InstanceLocator::Resolve<TwoDThreeDMappingMeasureController>());
             });
         }
+    }
+    if (view != nullptr) {
+        // Control and a drag move a mapped page laid into the model along its normal.
+        new ProjectionShiftDrag(*view);
     }
     // A successful store closes the view; a refused one leaves it open with the reason.
     shell::MenuCommands::Set(UIID::Store2D3DProjectionConfig, [] {

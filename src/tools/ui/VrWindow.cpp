@@ -2,18 +2,207 @@
 
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
 
+#include "core/services/InstanceLocator.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Transform.h"
 #include "engine/ui/EngineView.h"
 #include "engine/ui/ScreenCanvas.h"
+#include "interaction/camera/IMainCameraInterface.h"
+#include "platform/vr/IVrDisplay.h"
+#include "tools/vr/Pointer.h"
 #include "tools/vr/VrController.h"
 
 namespace qzr::tools {
 
-void InstallVrWindow(QMainWindow& window, engine::EngineView& view, vr::VrController& vr) {
+namespace {
+
+using math::types::Vector2;
+using math::types::Vector3;
+
+// Draws what stands in the VR scene over each eye's half of the view; it lets the pointer through.
+class VrOverlay final : public QWidget {
+public:
+    VrOverlay(QWidget& view, vr::VrController& vr, interaction::IMainCameraInterface* camera)
+        : QWidget(&view), _vr(&vr), _camera(camera) {
+        setObjectName("VrOverlay");
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        hide();
+        auto* timer = new QTimer(this);
+        QObject::connect(timer, &QTimer::timeout, this, [this] { Follow(); });
+        timer->start(33);
+    }
+
+private:
+    void Follow() {
+        const vr::VrController* vr = _vr.Get();
+        const bool on = vr != nullptr && vr->DisplayActive();
+        if (on != isVisible()) {
+            setVisible(on);
+        }
+        if (on) {
+            setGeometry(parentWidget()->rect());
+            raise();
+            update();
+        }
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        vr::VrController* vr = _vr.Get();
+        const auto* display = core::InstanceLocator::Resolve<platform::IVrDisplay>();
+        engine::Camera* camera = _camera != nullptr ? _camera->CameraComponent() : nullptr;
+        if (vr == nullptr || display == nullptr || camera == nullptr || !vr->DisplayActive()) {
+            return;
+        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        engine::Transform& eye = camera->transform();
+        const Vector3 head = eye.position();
+        const math::types::Rect rect = camera->rect();
+        const Vector3 right = eye.right();
+        for (const platform::VrEye which : {platform::VrEye::Left, platform::VrEye::Right}) {
+            const math::types::Rect part = display->EyeViewport(which);
+            eye.setPosition(head + right * display->EyeOffset(which));
+            camera->setRect(part);
+            const QRectF area(part.x * width(), (1.0F - part.y - part.height) * height(),
+                              part.width * width(), part.height * height());
+            painter.save();
+            painter.setClipRect(area);
+            DrawEye(painter, *camera, area, *vr);
+            painter.restore();
+        }
+        eye.setPosition(head);
+        camera->setRect(rect);
+    }
+
+    // The point's place in the eye's part of the widget; none behind the eye.
+    static std::optional<QPointF> Project(const engine::Camera& camera, const QRectF& area,
+                                          const Vector3& point) {
+        const Vector3 v = camera.WorldToViewportPoint(point);
+        if (v.z <= camera.nearClipPlane()) {
+            return std::nullopt;
+        }
+        return QPointF(area.left() + v.x * area.width(), area.top() + (1.0F - v.y) * area.height());
+    }
+
+    void DrawEye(QPainter& painter, const engine::Camera& camera, const QRectF& area, vr::VrController& vr) {
+        for (const auto& panel : vr.Canvas().Panels()) {
+            if (panel->Active) {
+                DrawPanel(painter, camera, area, *panel);
+            }
+        }
+        const vr::Pointer* pointer = vr.CurrentPointer();
+        if (pointer == nullptr) {
+            return;
+        }
+        if (vr::Pointer* live = vr.CurrentPointer()) {
+            const auto& avatar = live->ContextMenu().Teleport.PreviewFigure();
+            if (avatar.Visible) {
+                const auto feet = Project(camera, area, avatar.Position - Vector3::up * 1.6F);
+                const auto top = Project(camera, area, avatar.Position + Vector3::up * 0.2F);
+                if (feet && top) {
+                    painter.setPen(QPen(QColor(255, 200, 0), 3));
+                    painter.drawLine(*feet, *top);
+                    const double r = std::max(3.0, QLineF(*feet, *top).length() / 8.0);
+                    painter.drawEllipse(*top, r, r);
+                }
+            }
+        }
+        if (pointer->Cursor() == vr::Pointer::CursorType::Ui) {
+            if (const auto at = Project(camera, area, pointer->UiCursorPosition())) {
+                painter.setPen(QPen(QColor(255, 255, 255), 2));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawEllipse(*at, 9.0, 9.0);
+                painter.setPen(QPen(QColor(80, 200, 255), 4));
+                const int span = static_cast<int>(-pointer->UiCursorProgress() * 360.0F * 16.0F);
+                painter.drawArc(QRectF(at->x() - 9.0, at->y() - 9.0, 18.0, 18.0), 90 * 16, span);
+            }
+        } else if (pointer->Cursor() == vr::Pointer::CursorType::ThreeD) {
+            if (const auto at = Project(camera, area, pointer->CrosshairPosition())) {
+                const auto& c = pointer->ThreeDCursorColor();
+                painter.setPen(QPen(QColor::fromRgbF(c.r, c.g, c.b), 2));
+                painter.drawLine(*at - QPointF(8, 0), *at + QPointF(8, 0));
+                painter.drawLine(*at - QPointF(0, 8), *at + QPointF(0, 8));
+            }
+        }
+    }
+
+    static void DrawPanel(QPainter& painter, const engine::Camera& camera, const QRectF& area,
+                          const vr::VrPanel& panel) {
+        const float w = panel.Size.x / 2.0F;
+        const float h = panel.Size.y / 2.0F;
+        QPolygonF target;
+        for (const Vector2& corner : {Vector2(-w, h), Vector2(w, h), Vector2(w, -h), Vector2(-w, -h)}) {
+            const auto at = Project(camera, area, panel.WorldPoint(corner));
+            if (!at) {
+                return;
+            }
+            target << *at;
+        }
+        // Panel units with y up onto the projected corners.
+        const QPolygonF source(QRectF(-w, -h, 2.0 * w, 2.0 * h));
+        QTransform transform;
+        if (!QTransform::quadToQuad(
+                QPolygonF({QPointF(-w, -h), QPointF(w, -h), QPointF(w, h), QPointF(-w, h)}), target,
+                transform)) {
+            return;
+        }
+        painter.save();
+        painter.setTransform(transform, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(20, 30, 45, 200));
+        painter.drawRect(source.boundingRect());
+        // Texts in hundredths of a unit, so the font has a size Qt draws well.
+        const auto text = [&](const QRectF& box, const std::string& words, int flags) {
+            painter.save();
+            painter.scale(0.01, 0.01);
+            QFont font = painter.font();
+            font.setPixelSize(9);
+            painter.setFont(font);
+            painter.setPen(Qt::white);
+            painter.drawText(
+                QRectF(box.x() * 100.0, box.y() * 100.0, box.width() * 100.0, box.height() * 100.0), flags,
+                QString::fromStdString(words));
+            painter.restore();
+        };
+        if (!panel.Text.empty()) {
+            text(QRectF(-w + 0.05, -h + 0.03, 2.0 * w - 0.1, 2.0 * h - 0.06), panel.Text,
+                 Qt::AlignTop | Qt::AlignLeft | Qt::TextExpandTabs);
+        }
+        for (const auto& button : panel.Buttons) {
+            if (!button->Active) {
+                continue;
+            }
+            // The button's area has y up; on the page it runs down.
+            const QRectF box(button->Area.x, -(button->Area.y + button->Area.height), button->Area.width,
+                             button->Area.height);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(button->Pressed   ? QColor(60, 150, 230)
+                             : button->Hovered ? QColor(80, 110, 150)
+                                               : QColor(55, 70, 95));
+            painter.drawRect(box);
+            text(box, button->Text, Qt::AlignCenter);
+        }
+        painter.restore();
+    }
+
+    engine::Ref<vr::VrController> _vr;
+    interaction::IMainCameraInterface* _camera;
+};
+
+}  // namespace
+
+void InstallVrWindow(QMainWindow& window, engine::EngineView& view, vr::VrController& vr,
+                     interaction::IMainCameraInterface* camera) {
+    new VrOverlay(view, vr, camera);
     struct Hidden {
         std::vector<QPointer<QWidget>> widgets;
     };

@@ -10,6 +10,7 @@
 #include "platform/vr/IVrDisplay.h"
 #include "shell/ExperimentalFeature.h"
 #include "shell/MenuItemManager.h"
+#include "tools/vr/Pointer.h"
 
 namespace qzr::tools::vr {
 
@@ -54,6 +55,14 @@ void VrController::OnDestroy() {
         core::InstanceLocator::UnregisterInstance<interaction::IVrController>(this);
         _registered = false;
     }
+}
+
+Pointer* VrController::CurrentPointer() const {
+    return _pointer.Get();
+}
+
+void VrController::SetPointer(Pointer* pointer) {
+    _pointer = pointer;
 }
 
 bool VrController::DisplayActive() const {

@@ -18,12 +18,15 @@
 #include "engine/scene/Ref.h"
 #include "interaction/camera/IVrController.h"
 #include "interaction/input/HotkeyController.h"
+#include "tools/vr/VrCanvas.h"
 
 namespace qzr::platform {
 class IVrDisplay;
 }
 
 namespace qzr::tools::vr {
+
+class Pointer;
 
 class VrController final : public engine::Component, public interaction::IVrController {
 public:
@@ -43,6 +46,11 @@ public:
     }
     // The enabling routine waits for the display's loader.
     bool IsEnabling() const { return _enabling; }
+
+    // The panels standing in the VR scene, and the pointer while VR is on (none otherwise).
+    VrCanvas& Canvas() { return _canvas; }
+    vr::Pointer* CurrentPointer() const;
+    void SetPointer(vr::Pointer* pointer);
 
 protected:
     void Awake() override;
@@ -73,6 +81,8 @@ private:
     bool _enabling = false;
     std::vector<std::function<void(bool)>> _waiting;
     interaction::HotkeyController::HotkeyHandle _escapeHotkey;
+    VrCanvas _canvas;
+    engine::Ref<vr::Pointer> _pointer;
 };
 
 }  // namespace qzr::tools::vr

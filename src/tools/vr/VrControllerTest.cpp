@@ -67,7 +67,7 @@ protected:
         InteractionTest::TearDown();
     }
     VrController& Add(std::shared_ptr<platform::IVrDisplay> display) {
-        vr = AddVrController(std::move(display), rig.Hotkeys);
+        vr = AddVrController(std::move(display), rig.Hotkeys, rig.Camera);
         vr->OnEnabledChanged().Subscribe([this](bool on) { changes.push_back(on); });
         vr->SetTabPanel([this](bool enabled) { tabPanel = enabled; });
         return *vr;

@@ -295,6 +295,14 @@ TEST_F(WalkingTest, TheWheelChangesTheCameraDistanceLessCloseToTheFigureAndWithi
     EXPECT_NEAR(figure.InitialDistanceToCamera(), 7.0F, 1e-4F);
     camera->SetAvatarCameraPosition(interaction::Gesture(0, 0, -100.0F, {}, {}, {}, {}, true, false));
     EXPECT_NEAR(camera->DistanceFromCamera, camera->MaximalZoomLevel, 1e-4F);
+    // A wheel turn in a frame of walk mode changes the distance once, however often the camera is placed.
+    camera->DistanceFromCamera = 10.0F;
+    InteractionTest::input.MoveMouse({400, 300});
+    InteractionTest::input.Scroll({0, 2});
+    Frame();
+    const float zoom = interaction::GestureController::GetGesture().Zoom;
+    ASSERT_NE(zoom, 0.0F);
+    EXPECT_NEAR(camera->DistanceFromCamera, 10.0F - zoom, 1e-4F);
     camera->DistanceFromCamera = 0.5F;
     camera->SetAvatarCameraPosition(interaction::Gesture(0, 0, 100.0F, {}, {}, {}, {}, true, false));
     EXPECT_NEAR(camera->DistanceFromCamera, camera->MinimalZoomLevel, 1e-4F);

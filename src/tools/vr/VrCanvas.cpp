@@ -1,0 +1,80 @@
+#include "tools/vr/VrCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qzr::tools::vr {
+
+using math::types::Vector2;
+using math::types::Vector3;
+
+VrButton& VrPanel::AddButton(std::string name, std::string text, const math::types::Rect& area) {
+    auto button = std::make_unique<VrButton>();
+    button->Name = std::move(name);
+    button->Text = std::move(text);
+    button->Area = area;
+    Buttons.push_back(std::move(button));
+    return *Buttons.back();
+}
+
+VrButton* VrPanel::FindButton(const std::string& name) const {
+    for (const auto& button : Buttons) {
+        if (button->Name == name) {
+            return button.get();
+        }
+    }
+    return nullptr;
+}
+
+Vector3 VrPanel::WorldPoint(const Vector2& local) const {
+    return Position + Rotation * Vector3(local.x * Scale, local.y * Scale, 0.0F);
+}
+
+std::optional<VrPanel::Hit> VrPanel::Raycast(const math::types::Ray& ray) {
+    if (!Active || Scale <= 0.0F) {
+        return std::nullopt;
+    }
+    const Vector3 normal = Rotation * Vector3::forward;
+    const float facing = Vector3::Dot(ray.direction(), normal);
+    if (std::abs(facing) < 1e-6F) {
+        return std::nullopt;
+    }
+    const float distance = Vector3::Dot(Position - ray.origin(), normal) / facing;
+    if (distance < 0.0F) {
+        return std::nullopt;
+    }
+    const Vector3 location = ray.GetPoint(distance);
+    const Vector3 local = math::types::Quaternion::Inverse(Rotation) * (location - Position);
+    const Vector2 point(local.x / Scale, local.y / Scale);
+    if (std::abs(point.x) > Size.x / 2.0F || std::abs(point.y) > Size.y / 2.0F) {
+        return std::nullopt;
+    }
+    Hit hit{distance, location, facing < 0.0F ? normal : -normal, this, nullptr};
+    for (const auto& button : Buttons) {
+        if (button->Active && button->Area.Contains(point)) {
+            hit.Button = button.get();
+        }
+    }
+    return hit;
+}
+
+VrPanel& VrCanvas::Add(std::string name) {
+    _panels.push_back(std::make_unique<VrPanel>(std::move(name)));
+    return *_panels.back();
+}
+
+void VrCanvas::Remove(const VrPanel* panel) {
+    std::erase_if(_panels, [panel](const auto& p) { return p.get() == panel; });
+}
+
+std::optional<VrPanel::Hit> VrCanvas::Raycast(const math::types::Ray& ray) {
+    std::optional<VrPanel::Hit> nearest;
+    for (const auto& panel : _panels) {
+        if (auto hit = panel->Raycast(ray); hit && (!nearest || hit->Distance < nearest->Distance)) {
+            nearest = hit;
+        }
+    }
+    return nearest;
+}
+
+}  // namespace qzr::tools::vr

@@ -1,0 +1,79 @@
+#pragma once
+
+// The VR canvas: flat panels standing in the 3D scene (the VR menus, their texts and the UI cursor's
+// place), which the gaze or a hand controller points at. A panel is a rectangle of the given size in its
+// own plane, centred on its position and facing along its rotation's forward; its buttons are areas of it
+// in panel units (x right, y up, from the centre). The window draws the panels into each eye's picture.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "math/types/Quaternion.h"
+#include "math/types/Ray.h"
+#include "math/types/Rect.h"
+#include "math/types/Vector2.h"
+#include "math/types/Vector3.h"
+
+namespace qzr::tools::vr {
+
+struct VrButton {
+    std::string Name;
+    std::string Text;
+    math::types::Rect Area;
+    bool Active = true;
+    std::function<void()> OnClick;
+    std::function<void()> OnPointerEnter;
+    std::function<void()> OnPointerExit;
+    // While the pointer rests on it, and while it is pressed.
+    bool Hovered = false;
+    bool Pressed = false;
+};
+
+class VrPanel {
+public:
+    explicit VrPanel(std::string name) : Name(std::move(name)) {}
+
+    std::string Name;
+    bool Active = false;
+    math::types::Vector3 Position;
+    math::types::Quaternion Rotation = math::types::Quaternion::identity;
+    // Width and height in panel units, and the size of a unit in model units.
+    math::types::Vector2 Size{1.0F, 1.0F};
+    float Scale = 1.0F;
+    // The panel's text, shown above its buttons.
+    std::string Text;
+    std::vector<std::unique_ptr<VrButton>> Buttons;
+
+    VrButton& AddButton(std::string name, std::string text, const math::types::Rect& area);
+    VrButton* FindButton(const std::string& name) const;
+    // The world position of a point of the panel (panel units from its centre).
+    math::types::Vector3 WorldPoint(const math::types::Vector2& local) const;
+
+    struct Hit {
+        float Distance = 0.0F;
+        math::types::Vector3 Location;
+        math::types::Vector3 Normal;
+        VrPanel* Panel = nullptr;
+        // The active button under the point, if any.
+        VrButton* Button = nullptr;
+    };
+    // Where the ray meets the active panel within its rectangle, from its front or back.
+    std::optional<Hit> Raycast(const math::types::Ray& ray);
+};
+
+class VrCanvas {
+public:
+    VrPanel& Add(std::string name);
+    void Remove(const VrPanel* panel);
+    const std::vector<std::unique_ptr<VrPanel>>& Panels() const { return _panels; }
+    // The nearest hit over the active panels.
+    std::optional<VrPanel::Hit> Raycast(const math::types::Ray& ray);
+
+private:
+    std::vector<std::unique_ptr<VrPanel>> _panels;
+};
+
+}  // namespace qzr::tools::vr

@@ -1,0 +1,309 @@
+#include "tools/vr/VrContextMenu.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/jobs/CancellationToken.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/time/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Transform.h"
+#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/camera/IVrController.h"
+#include "interaction/camera/ViewRaycast.h"
+#include "model/render/MeshController.h"
+#include "shell/settings/ConfigAreas.h"
+#include "shell/settings/SettingsController.h"
+#include "tools/vr/Pointer.h"
+
+namespace qzr::tools::vr {
+
+using math::types::Quaternion;
+using math::types::Vector3;
+
+namespace {
+
+const engine::Transform* Eye(interaction::IMainCameraInterface* camera) {
+    const engine::Camera* eye = camera != nullptr ? camera->CameraComponent() : nullptr;
+    return eye != nullptr ? &eye->transform() : nullptr;
+}
+
+// The views of the settings, ordered by name.
+std::vector<interaction::views::ViewPtr> Views(const shell::settings::SettingsController& settings) {
+    std::vector<interaction::views::ViewPtr> views = settings.GetViewList();
+    std::stable_sort(views.begin(), views.end(),
+                     [](const auto& a, const auto& b) { return a->Name < b->Name; });
+    return views;
+}
+
+}  // namespace
+
+TeleportButton::TeleportButton(VrButton& button, interaction::IMainCameraInterface* camera)
+    : _button(button), _camera(camera) {
+    _button.OnPointerEnter = [this] { OnPointerEnter(); };
+    _button.OnPointerExit = [this] { OnPointerExit(core::Time::RealtimeSinceStartup()); };
+    _button.OnClick = [this] { OnClick(); };
+}
+
+Vector3 TeleportButton::StandingPoint(const Vector3& target, const Vector3& normal) {
+    Vector3 n = normal.normalized();
+    if (Vector3::Angle(n, Vector3::down) <= 5.0F) {
+        n = -n;
+    }
+    return target + n * 1.6F;
+}
+
+std::optional<Vector3> TeleportButton::Target() const {
+    if (Pointer == nullptr) {
+        core::Logger().LogWarning("Missing Pointer");
+        return std::nullopt;
+    }
+    if (!Pointer->CurrentWorldTarget || !Pointer->CurrentWorldTargetNormal) {
+        core::Logger().LogWarning("Missing target location");
+        return std::nullopt;
+    }
+    return StandingPoint(*Pointer->CurrentWorldTarget, *Pointer->CurrentWorldTargetNormal);
+}
+
+void TeleportButton::OnPointerEnter() {
+    const auto standing = Target();
+    if (!standing) {
+        return;
+    }
+    _hideAt.reset();
+    _avatar.Visible = true;
+    _avatar.Position = *standing;
+    Vector3 facing = Vector3::forward;
+    if (const engine::Transform* eye = Eye(_camera)) {
+        facing = eye->forward();
+    }
+    facing.y = 0.0F;
+    _avatar.Rotation = facing.sqrMagnitude() > 1e-8F
+                           ? Quaternion::LookRotation(facing.normalized(), Vector3::up)
+                           : Quaternion::identity;
+    interaction::RequestResponsiveScreenUpdate();
+}
+
+void TeleportButton::OnPointerExit(double now) {
+    _hideAt.reset();
+    if (_button.Active) {
+        _hideAt = now + AvatarHideDelay;
+    }
+}
+
+void TeleportButton::Update(double now) {
+    if (!_button.Active) {
+        HideAvatar();
+        return;
+    }
+    if (_hideAt && now >= *_hideAt) {
+        HideAvatar();
+    }
+}
+
+void TeleportButton::HideAvatar() {
+    _hideAt.reset();
+    if (_avatar.Visible) {
+        _avatar.Visible = false;
+        interaction::RequestResponsiveScreenUpdate();
+    }
+}
+
+void TeleportButton::OnClick() {
+    const auto standing = Target();
+    if (!standing || _camera == nullptr) {
+        return;
+    }
+    if (_lastCancellationToken) {
+        _lastCancellationToken->Cancel = true;
+    }
+    _lastCancellationToken = std::make_shared<core::CancellationToken>();
+    _camera->SetPosition(*standing);
+    // The meshes around the new place load at once.
+    if (auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>()) {
+        meshes->ManualUpdateLoadedMeshes(_lastCancellationToken, [] {});
+    }
+    OnTeleport.Invoke();
+}
+
+VrContextMenu::VrContextMenu(VrPanel& panel, VrPanel& viewList, interaction::IMainCameraInterface* camera)
+    : OpenMenuButton(&panel.AddButton("OpenMenuButton", "Menu", {-0.3F, -0.15F, 0.6F, 0.3F})),
+      Teleport(panel.AddButton("TeleportButton", "Teleport", {-0.75F, -0.15F, 0.45F, 0.3F}), camera),
+      _panel(panel),
+      _viewList(viewList),
+      _camera(camera) {
+    VrButton& views = panel.AddButton("ViewsButton", "Views", {-0.225F, -0.15F, 0.45F, 0.3F});
+    VrButton& close = panel.AddButton("CloseButton", "Close", {0.3F, -0.15F, 0.45F, 0.3F});
+    RadialMenuMain = {panel.FindButton("TeleportButton"), &views, &close};
+    VrButton& previous = panel.AddButton("PreviousView", "\u25C0", {-0.78F, -0.15F, 0.37F, 0.3F});
+    VrButton& next = panel.AddButton("NextView", "\u25B6", {-0.39F, -0.15F, 0.37F, 0.3F});
+    VrButton& save = panel.AddButton("SaveView", "Save", {0.0F, -0.15F, 0.37F, 0.3F});
+    VrButton& back = panel.AddButton("BackButton", "Back", {0.39F, -0.15F, 0.37F, 0.3F});
+    RadialMenuViews = {&previous, &next, &save, &back};
+    OpenMenuButton->OnClick = [this] {
+        OpenMenuButton->Active = false;
+        ShowGroup(RadialMenuMain, true);
+    };
+    views.OnClick = [this] { SetViewMenuVisibility(true); };
+    close.OnClick = [this] { Clear(); };
+    previous.OnClick = [this] { LoadView(-1); };
+    next.OnClick = [this] { LoadView(1); };
+    save.OnClick = [this] { SaveView(); };
+    back.OnClick = [this] { SetViewMenuVisibility(false); };
+    _panel.Size = {1.7F, 0.8F};
+    _viewList.Size = {1.0F, 1.2F};
+    ResetState();
+}
+
+void VrContextMenu::ShowGroup(const std::vector<VrButton*>& group, bool shown) {
+    for (VrButton* button : group) {
+        button->Active = shown;
+    }
+}
+
+void VrContextMenu::ResetState() {
+    OpenMenuButton->Active = true;
+    ShowGroup(RadialMenuMain, false);
+    ShowGroup(RadialMenuViews, false);
+    _panel.Text = "Context menu";
+    _viewList.Active = false;
+}
+
+void VrContextMenu::Show(const Vector3& forward) {
+    _panel.Active = true;
+    _placeForward = forward;
+    _placeInFrames = PlaceAfterFrames;
+}
+
+void VrContextMenu::Update(double now) {
+    if (_placeInFrames > 0 && --_placeInFrames == 0) {
+        _placeInFrames = -1;
+        if (const engine::Transform* eye = Eye(_camera); eye != nullptr && _placeForward) {
+            SetPosition(eye->position() + *_placeForward * _toolsUiDistance + eye->up() * -0.3F,
+                        eye->rotation());
+        }
+    }
+    Teleport.Update(now);
+}
+
+void VrContextMenu::SetPosition(const Vector3& position, const Quaternion& rotation) {
+    _panel.Position = position;
+    _panel.Rotation = rotation;
+    // The list of views stands to the menu's right.
+    _viewList.Rotation = rotation;
+    _viewList.Scale = _panel.Scale;
+    _viewList.Position = _panel.WorldPoint({(_panel.Size.x + _viewList.Size.x) / 2.0F + 0.1F, 0.0F});
+    Teleport.OnPositionChanged();
+}
+
+void VrContextMenu::Clear() {
+    _panel.Active = false;
+    _viewList.Active = false;
+    _placeInFrames = -1;
+    Teleport.HideAvatar();
+}
+
+void VrContextMenu::SetViewMenuVisibility(bool visibility) {
+    OpenMenuButton->Active = false;
+    ShowGroup(RadialMenuMain, !visibility);
+    ShowGroup(RadialMenuViews, visibility);
+    _viewList.Active = visibility && _panel.Active;
+    _panel.Text = visibility ? "Views" : "Context menu";
+    if (visibility) {
+        UpdateViewList();
+    }
+}
+
+std::optional<std::size_t> VrContextMenu::NextViewIndex(std::size_t count,
+                                                        std::optional<std::ptrdiff_t> current, int offset) {
+    if (count == 0) {
+        return std::nullopt;
+    }
+    if (!current) {
+        return 0;
+    }
+    const auto n = static_cast<std::ptrdiff_t>(count);
+    std::ptrdiff_t next = (*current + offset) % n;
+    if (next < 0) {
+        next += n;
+    }
+    return static_cast<std::size_t>(next);
+}
+
+void VrContextMenu::LoadView(int offset) {
+    auto* settings = core::InstanceLocator::Resolve<shell::settings::SettingsController>();
+    if (settings == nullptr) {
+        return;
+    }
+    const auto views = Views(*settings);
+    std::optional<std::ptrdiff_t> current;
+    if (_currentView) {
+        const auto found = std::find(views.begin(), views.end(), _currentView);
+        current = found == views.end() ? -1 : found - views.begin();
+    }
+    const auto next = NextViewIndex(views.size(), current, offset);
+    _currentView = next ? views[*next] : nullptr;
+    if (_currentView) {
+        settings->ChangeView(_currentView);
+    }
+    if (const engine::Transform* eye = Eye(_camera)) {
+        Show(eye->forward());
+    }
+    UpdateViewList();
+}
+
+void VrContextMenu::SaveView() {
+    auto* settings = core::InstanceLocator::Resolve<shell::settings::SettingsController>();
+    if (settings == nullptr) {
+        return;
+    }
+    shell::settings::ViewModelAreaSettings areas;
+    areas.SetAllAreas();
+    settings->CreateView(areas, "VR " + settings->GetDefaultViewName(),
+                         [this](interaction::views::ViewPtr view) {
+                             if (!view) {
+                                 return;
+                             }
+                             _currentView = std::move(view);
+                             _panel.Text = "View saved";
+                             UpdateViewList();
+                         });
+}
+
+void VrContextMenu::OnTeleport() {
+    _currentView = nullptr;
+    UpdateViewList();
+}
+
+std::string VrContextMenu::ViewListText(const std::vector<std::string>& names,
+                                        const std::optional<std::string>& current) {
+    std::string text = "Views:";
+    for (const std::string& name : names) {
+        text += '\n';
+        text += (current && *current == name) ? "\u2192\t" : "\t";
+        text += name;
+    }
+    return text;
+}
+
+void VrContextMenu::UpdateViewList() {
+    std::vector<std::string> names;
+    if (auto* settings = core::InstanceLocator::Resolve<shell::settings::SettingsController>()) {
+        for (const auto& view : Views(*settings)) {
+            names.push_back(view->Name);
+        }
+    }
+    _viewList.Text =
+        ViewListText(names, _currentView ? std::optional<std::string>(_currentView->Name) : std::nullopt);
+}
+
+ExitButton::ExitButton(VrButton& button) {
+    button.OnClick = [] {
+        if (auto* vr = core::InstanceLocator::Resolve<interaction::IVrController>()) {
+            vr->Disable();
+        }
+    };
+}
+
+}  // namespace qzr::tools::vr

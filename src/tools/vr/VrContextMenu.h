@@ -1,0 +1,133 @@
+#pragma once
+
+// The VR menus operated by gaze: the context menu that a completed dwell on the model opens at that spot
+// (teleporting there with a preview figure, and a views menu that steps through the saved views, saves
+// the current one and lists them), and the main menu's exit button, which ends VR.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/messages/Event.h"
+#include "interaction/picking/ObjectInfo.h"
+#include "interaction/views/SettingsView.h"
+#include "math/types/Quaternion.h"
+#include "math/types/Vector3.h"
+#include "tools/vr/VrCanvas.h"
+
+namespace qzr::core {
+class CancellationToken;
+}
+namespace qzr::interaction {
+class IMainCameraInterface;
+class IVrController;
+}  // namespace qzr::interaction
+
+namespace qzr::tools::vr {
+
+class Pointer;
+
+// Teleports the camera to the pointer's target: it stands 1.6 units out along the target's surface normal
+// (a normal pointing down is turned up, so a ceiling seen from below puts the user above it, not below).
+class TeleportButton {
+public:
+    static constexpr double AvatarHideDelay = 3.0;
+
+    TeleportButton(VrButton& button, interaction::IMainCameraInterface* camera);
+
+    core::Event<> OnTeleport;
+    vr::Pointer* Pointer = nullptr;
+
+    // Where the user stands after teleporting to `target` with its surface normal.
+    static math::types::Vector3 StandingPoint(const math::types::Vector3& target,
+                                              const math::types::Vector3& normal);
+
+    // The preview figure ("Prefabs/VR/DummyAvatar"): shown while the pointer rests on the button.
+    struct Avatar {
+        bool Visible = false;
+        math::types::Vector3 Position;
+        math::types::Quaternion Rotation = math::types::Quaternion::identity;
+    };
+    const Avatar& PreviewFigure() const { return _avatar; }
+
+    void OnPointerEnter();
+    void OnPointerExit(double now);
+    void OnClick();
+    // Hides the figure when its delayed hide is due.
+    void Update(double now);
+    void HideAvatar();
+    // The menu moved: the figure hides.
+    void OnPositionChanged() { HideAvatar(); }
+
+private:
+    // The standing point when the pointer has a valid target; warns and gives none otherwise.
+    std::optional<math::types::Vector3> Target() const;
+
+    VrButton& _button;
+    interaction::IMainCameraInterface* _camera;
+    Avatar _avatar;
+    std::optional<double> _hideAt;
+    std::shared_ptr<core::CancellationToken> _lastCancellationToken;
+};
+
+class VrContextMenu {
+public:
+    static constexpr float _toolsUiDistance = 4.02F;
+    // Frames between Show and the menu taking its place.
+    static constexpr int PlaceAfterFrames = 3;
+
+    // `panel` carries the buttons and the menu's label, `viewList` the list of views beside it.
+    VrContextMenu(VrPanel& panel, VrPanel& viewList, interaction::IMainCameraInterface* camera);
+
+    VrButton* OpenMenuButton = nullptr;
+    TeleportButton Teleport;
+    std::vector<VrButton*> RadialMenuMain;
+    std::vector<VrButton*> RadialMenuViews;
+
+    void Show(const math::types::Vector3& forward);
+    void SetPosition(const math::types::Vector3& position, const math::types::Quaternion& rotation);
+    void ResetState();
+    void Clear();
+    void SetCurrentObjectHit(const std::optional<interaction::ObjectInfo>& info) { _currentObject = info; }
+    void LoadView(int offset);
+    void SaveView();
+    void SetViewMenuVisibility(bool visibility);
+    void OnTeleport();
+    void UpdateViewList();
+    // Places the menu once its frames have passed; runs the teleport button's delayed hide.
+    void Update(double now);
+
+    bool Shown() const { return _panel.Active; }
+    const std::string& Label() const { return _panel.Text; }
+    const interaction::views::ViewPtr& CurrentView() const { return _currentView; }
+
+    // The view `offset` steps from the current one (index -1 when it is not in the list) among `count`,
+    // wrapping both ways; the first without a current view; none without views.
+    static std::optional<std::size_t> NextViewIndex(std::size_t count, std::optional<std::ptrdiff_t> current,
+                                                    int offset);
+    // "Views:", then a line per view, the current one marked with an arrow.
+    static std::string ViewListText(const std::vector<std::string>& names,
+                                    const std::optional<std::string>& current);
+
+private:
+    void ShowGroup(const std::vector<VrButton*>& group, bool shown);
+
+    VrPanel& _panel;
+    VrPanel& _viewList;
+    interaction::IMainCameraInterface* _camera;
+    interaction::views::ViewPtr _currentView;
+    std::optional<interaction::ObjectInfo> _currentObject;
+    std::optional<math::types::Vector3> _placeForward;
+    int _placeInFrames = -1;
+};
+
+// Ends VR when clicked.
+class ExitButton {
+public:
+    explicit ExitButton(VrButton& button);
+};
+
+}  // namespace qzr::tools::vr
