@@ -347,7 +347,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // The panel of the entered projection sphere, shown while one is entered.
     tools::projectionsphere::InstallProjectionSpherePanel(*this);
     // The animation editor, opened by the menu's "Create animation".
-    tools::InstallAnimationEditor(*this);
+    tools::InstallAnimationEditor(*this, camera);
     // The tree's animations open the player and the editor.
     tools::InstallAnimationTreeViews(*this);
     // While VR is on the view alone shows the stereo pair.
