@@ -464,7 +464,10 @@ void TwoDToThreeDMapper::ShowProjectionOffsetShiftMessage() {
         return;
     }
     _projectionOffsetShiftMessageShowable = false;
-    Message("TwoDToThreeDMapping/TXT_ProjectionOffsetShiftInfo", false);
+    if (ShowMessage) {
+        ShowMessage(shell::Localize("Resources/Prefabs/UI/TwoDToThreeDMapping/TXT_ProjectionOffsetShiftInfo"),
+                    false);
+    }
     if (_jobs == nullptr) {
         return;
     }

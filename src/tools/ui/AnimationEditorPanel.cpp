@@ -577,6 +577,10 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
     bar->addWidget(live);
     auto* curves = button("CurvesMode", tr("Transition curves"), tr("Transition curves"));
     curves->setCheckable(true);
+    auto* resetScale = button("ResetScale", tr("Reset scale"), tr("Reset scale"));
+    auto* resetTime = button("ResetTimeFrame", tr("Reset time frame"), tr("Reset time frame"));
+    resetScale->setVisible(false);
+    resetTime->setVisible(false);
     auto* undo = button("Undo", tr("Undo"), tr("Undo"));
     auto* redo = button("Redo", tr("Redo"), tr("Redo"));
     auto* save = button("Save", tr("Save"), tr("Save animation"));
@@ -667,6 +671,16 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
     connect(zoomOut, &QPushButton::clicked, this, act([](auto& c) { c.Timeline().ZoomOut(); }));
     connect(fit, &QPushButton::clicked, this, act([](auto& c) { c.Timeline().Fit(); }));
     connect(undo, &QPushButton::clicked, this, act([](auto& c) { c.Undo(); }));
+    connect(resetScale, &QPushButton::clicked, this, act([](auto& c) {
+                if (c.SelectedParameter() != nullptr) {
+                    c.CurveEditor().ResetYAxis();
+                }
+            }));
+    connect(resetTime, &QPushButton::clicked, this, act([](auto& c) {
+                if (c.SelectedParameter() != nullptr) {
+                    c.CurveEditor().ResetXAxis();
+                }
+            }));
     connect(redo, &QPushButton::clicked, this, act([](auto& c) { c.Redo(); }));
     connect(snap, &QCheckBox::toggled, this, [this](bool on) {
         if (_controller) {
@@ -684,6 +698,13 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
         }
         _controller->SetMode(on ? animation::EditorModes::Curves : animation::EditorModes::Timeline);
         stack->setCurrentIndex(on ? 1 : 0);
+        // The axis resets belong to the curves; zoom and fit to the timeline.
+        for (const char* name : {"ResetScale", "ResetTimeFrame"}) {
+            Button(name)->setVisible(on);
+        }
+        for (const char* name : {"ZoomIn", "ZoomOut", "Fit"}) {
+            Button(name)->setVisible(!on);
+        }
         if (on) {
             _curves->Configure();
         }
