@@ -22,6 +22,8 @@
 #include "interaction/selection/SelectionController.h"
 #include "tools/mapping/TwoDThreeDMappingMeasureController.h"
 #include "tools/mapping/TwoDToThreeDMapper.h"
+#include "tools/mapping/TwoDToThreeDProjectionSphereController.h"
+#include "tools/projection/ProjectionSphereController.h"
 #include "tools/ui/MappingPageCanvas.h"
 #include "tools/ui/MeasureLayer.h"
 #include "tools/ui/ProjectionShiftDrag.h"
@@ -217,6 +219,65 @@ TEST(MappingPinsUiTest, ThreePinPairsPlacedByMouseGiveAProjectionThatIsShownAndS
     EXPECT_EQ(stored.AxisOffset, std::nearbyint(stored.AxisOffset)) << "whole centimetres";
     EXPECT_NE(stored.AxisOffset, 0.0F) << "the dragged offset is stored";
     EXPECT_TRUE(pins->PairIndexes().empty()) << "closing the view takes the pins away";
+}
+
+// A saved photo mapping stands in the 3D view as a sphere at its camera; showing the mapping enters it and
+// the photo is drawn around the viewer, hiding it gives the plant back.
+TEST(MappingPinsUiTest, AShownPhotoMappingIsDrawnAroundTheViewerAtItsCamera) {
+    test::SampleWindowRun run("qzr-mapping-photo-ui");
+    run.WaitUntilLoaded();
+    auto* mapping = core::InstanceLocator::Resolve<tools::TwoDToThreeDController>();
+    auto* service = core::InstanceLocator::Resolve<tools::ProjectionSphereController>();
+    ASSERT_NE(mapping, nullptr);
+    ASSERT_NE(service, nullptr);
+    auto* spheres =
+        dynamic_cast<tools::TwoDToThreeDProjectionSphereController*>(mapping->ProjectionSpheres());
+    ASSERT_NE(spheres, nullptr) << "the loaded model has the mapping's spheres";
+
+    QByteArray jpeg;
+    {
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(QColor(230, 20, 20));
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buffer, "JPG", 90));
+    }
+    // A photo mapping as a saved project brings it: a camera 60 degrees high looking along the plant's x.
+    auto saved = std::make_unique<tools::TwoDToThreeDController::Entry>(
+        std::vector<std::uint8_t>(jpeg.begin(), jpeg.end()), std::nullopt);
+    saved->Name = "red wall";
+    tools::ProjectionConfiguration photo;
+    photo.MappingType = tools::MappingType::Picture;
+    photo.Scale = 60.0 / 180.0;
+    photo.Rotation = {0, 0, 90};
+    saved->ProjectionConfiguration = photo;
+    tools::TwoDToThreeDController::Entry& entry = mapping->AddLoadedMapping(std::move(saved));
+    auto* sphere = dynamic_cast<tools::PictureProjectionSphere*>(spheres->Sphere(spheres->CameraId(entry)));
+    ASSERT_NE(sphere, nullptr);
+
+    const auto red = [](const QColor& c) {
+        return c.red() > 120 && c.red() > 2 * c.green() && c.red() > 2 * c.blue();
+    };
+    const QRect centre(run.View().width() / 3, run.View().height() / 3, run.View().width() / 3,
+                       run.View().height() / 3);
+    const int area = centre.width() * centre.height();
+    run.Frames(2);
+    EXPECT_LT(test::SampleWindowRun::CountPixels(run.ViewPicture(), red, centre), area / 10);
+
+    // Showing the mapping (its object's eye in the object tree) enters the sphere and loads the photo.
+    mapping->ToggleProjection(&entry, false);
+    ASSERT_TRUE(run.RunUntil([&] { return service->ActiveSphere() == sphere && !sphere->Loading(); }))
+        << "loading " << sphere->Loading();
+    ASSERT_NE(sphere->TextureIdentifier(), nullptr) << "the photo was read";
+    ASSERT_TRUE(run.RunUntil([&] {
+        return test::SampleWindowRun::CountPixels(run.ViewPicture(), red, centre) > area * 9 / 10;
+    })) << "the photo fills the middle of the view";
+
+    // Hiding it leaves the sphere and the plant is seen again.
+    mapping->ToggleProjection(&entry, false);
+    ASSERT_TRUE(run.RunUntil([&] { return service->ActiveSphere() == nullptr && !service->Moving(); }));
+    ASSERT_TRUE(run.RunUntil(
+        [&] { return test::SampleWindowRun::CountPixels(run.ViewPicture(), red, centre) < area / 10; }));
 }
 
 }  // namespace

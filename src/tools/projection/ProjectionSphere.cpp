@@ -410,7 +410,12 @@ void PictureProjectionSphere::StopJob() {
 
 void PictureProjectionSphere::RestartJob() {
     StopJob();
-    _activeLoadJob = core::ExecutionController::StartStepRoutine(LoadTexture());
+    // A picture that is at hand ends the routine within its first step, before the handle is returned.
+    _loadEnded = false;
+    auto job = core::ExecutionController::StartStepRoutine(LoadTexture());
+    if (!_loadEnded) {
+        _activeLoadJob = job;
+    }
 }
 
 void PictureProjectionSphere::ReplaceCurrentTexture(
@@ -472,6 +477,7 @@ core::Routine PictureProjectionSphere::LoadTexture() {
         ShowMessage("Couldn't load the image", true);
     }
     _activeLoadJob.reset();
+    _loadEnded = true;
     ReplaceCurrentTexture(std::move(identifier));
     sceneObject().SetActive(true);
 }

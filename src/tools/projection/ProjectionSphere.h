@@ -185,6 +185,7 @@ private:
 
     CameraDefinition _camera;
     std::optional<core::RoutineHandle> _activeLoadJob;
+    bool _loadEnded = false;
     ITwoDToThreeDProjectionSphereController* _controller = nullptr;
     const ProjectionMappingConfigurationEntry* _config = nullptr;
 };
