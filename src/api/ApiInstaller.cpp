@@ -60,6 +60,7 @@ ApiInstallation InstallApi(ApiCollaborators collaborators) {
     viewer->SetWritableFolders(std::move(collaborators.WritableFolders));
     viewer->SetQuit(std::move(collaborators.Quit));
     viewer->SetPointsOfInterest(std::move(collaborators.PointsOfInterest));
+    viewer->SetObjReader(std::move(collaborators.ObjReader));
     installation.Viewer = std::move(viewer);
     installation.Controller = std::make_unique<ApiController>(*installation.Viewer);
     installation.Controller->Start();

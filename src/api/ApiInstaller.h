@@ -74,6 +74,8 @@ struct ApiCollaborators {
     std::function<void()> Quit;
     // Makes and removes the points of interest of the clients' 3D drawings; none: PlacePoi fails.
     PointOfInterestPlacer PointsOfInterest;
+    // Reads the OBJ models the clients place in their 3D drawings; none: PlaceObj fails.
+    ObjModelReader ObjReader;
     // Whether the TCP server starts.
     bool StartServer = true;
     // Shows why a link was refused (on the main thread).

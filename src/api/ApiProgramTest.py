@@ -1284,6 +1284,10 @@ def yellow(r, g, b):
     return r > 200 and g > 200 and b < 60
 
 
+def cyan(r, g, b):
+    return g > 120 and b > 120 and r < 70 and abs(g - b) < 60
+
+
 def tinted_green(r, g, b):
     return g > r + 30 and g > b + 15
 
@@ -1380,6 +1384,49 @@ class Drawings(RunningViewer):
         # No drawing is left: the first line's drawing is gone with it.
         self.assertEqual(self.send(client, 40, "DestroyDrawing", ["Default"]), (1, "Unknown drawing id: Default"))
 
+    def test_copies_of_an_obj_model_stand_where_their_instances_say(self):
+        client = self.client()
+        self.assertEqual(self.send(client, 1, "SetCameraViewLookAtTarget", ["20", "-14", "4", "20", "2", "2"]),
+                         (0, "OK"))
+        models = os.path.join(self.plant, "models")
+        os.makedirs(models, exist_ok=True)
+        # A cube of 1.5 m whose vertices are cyan.
+        corners = [(x, y, z) for x in (-0.75, 0.75) for y in (-0.75, 0.75) for z in (-0.75, 0.75)]
+        faces = [(1, 3, 4, 2), (5, 6, 8, 7), (1, 2, 6, 5), (3, 7, 8, 4), (1, 5, 7, 3), (2, 4, 8, 6)]
+        with open(os.path.join(models, "cube.obj"), "w") as obj:
+            obj.write("o cube\n")
+            obj.writelines("v %g %g %g 0 1 1\n" % corner for corner in corners)
+            obj.writelines("f %d %d %d %d\n" % face for face in faces)
+        outside = os.path.join(self.folder, "outside-models")
+        os.makedirs(outside, exist_ok=True)
+        shutil.copy(os.path.join(models, "cube.obj"), outside)
+        before = self.settled(cyan)
+
+        def instances(*xs):
+            return [{"Position": {"X": x, "Y": 0, "Z": 2}, "Rotation": {"X": 0, "Y": 0, "Z": 30},
+                     "Scale": {"X": 1, "Y": 1, "Z": 1}} for x in xs]
+
+        def place(number, path, *xs):
+            return self.send(client, number, "PlaceObj", AdditionalParameters={"PlaceObj": {
+                "DrawingId": "models", "ObjLocalPath": path, "Instances": instances(*xs), "SuppressLoadingScreen": True}})
+
+        self.assertEqual(place(10, "models/cube.obj", 20), (0, "OK"))
+        self.wait_for(lambda: count_pixels(cyan) > before + 40, "no cube on the screen")
+        one = self.settled(cyan) - before
+        self.assertEqual(self.send(client, 11, "DestroyDrawing", ["models"]), (0, "OK"))
+        self.wait_for(lambda: count_pixels(cyan) < before + 10, "the cube stays after its drawing went")
+        # Three instances, three copies.
+        self.assertEqual(place(12, "models/cube.obj", 16, 20, 24), (0, "OK"))
+        self.wait_for(lambda: count_pixels(cyan) - before > 2.5 * one, "not three cubes on the screen")
+        self.assertEqual(self.send(client, 13, "DestroyDrawing", ["models"]), (0, "OK"))
+        self.wait_for(lambda: count_pixels(cyan) < before + 10, "the cubes stay after their drawing went")
+        refused = "The address '{0}' cannot be loaded: "
+        for number, path in enumerate([os.path.join(outside, "cube.obj"), "models/../../outside-models/cube.obj"], 20):
+            code, message = place(number, path, 20)
+            self.assertEqual(code, 1, path)
+            self.assertTrue(message.startswith(refused.format(path)), message)
+        self.assertEqual(self.send(client, 30, "DestroyDrawing", ["models"]), (1, "Unknown drawing id: models"))
+
     def test_points_of_interest_of_a_drawing_show_until_it_is_destroyed(self):
         client = self.client()
         self.assertEqual(self.send(client, 1, "SetCameraViewLookAtTarget", ["20", "-10", "3", "20", "2", "3"]),
@@ -1393,9 +1440,6 @@ class Drawings(RunningViewer):
         self.wait_for(lambda: count_pixels(tinted_green) > before + 150, "no point of interest on the screen")
         self.assertEqual(self.send(client, 20, "DestroyDrawing", ["inspection"]), (0, "OK"))
         self.wait_for(lambda: count_pixels(tinted_green) < before + 20, "the points stay after their drawing went")
-        # A copy of a model is not placed by this viewer.
-        self.assertEqual(self.send(client, 21, "PlaceObj", AdditionalParameters={"PlaceObj": {"ObjLocalPath": "a.obj"}}),
-                         (1, "Command PlaceObj is not available in this version"))
 
 
 if __name__ == "__main__":

@@ -1,8 +1,17 @@
 #include "api/ThreeDimensionalDrawingManager.h"
 
+#include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "api/RequiredService.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/render/Material.h"
+#include "engine/render/MaterialPropertyBlock.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/resources/IMaterialStorage.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -11,6 +20,7 @@
 #include "math/conversions/CoordinateConversions.h"
 #include "math/types/Quaternion.h"
 #include "model/files/DocumentLinkCache.h"
+#include "model/render/MaterialStorage.h"
 #include "model/render/RenderController.h"
 #include "shell/overlays/LineOverlays.h"
 
@@ -31,6 +41,28 @@ engine::TextAlignment AsTextAlignment(shared::ApiModel::Alignment alignment) {
         default:
             return engine::TextAlignment::Left;
     }
+}
+
+// Each vertex's normal: the mean of the normals of the triangles it belongs to, weighted by their areas.
+std::vector<math::types::Vector3> VertexNormals(const ObjModelPart& part) {
+    std::vector<math::types::Vector3> normals(part.Vertices.size(), math::types::Vector3::zero);
+    for (std::size_t i = 0; i + 2 < part.Triangles.size(); i += 3) {
+        const auto a = static_cast<std::size_t>(part.Triangles[i]);
+        const auto b = static_cast<std::size_t>(part.Triangles[i + 1]);
+        const auto c = static_cast<std::size_t>(part.Triangles[i + 2]);
+        if (a >= normals.size() || b >= normals.size() || c >= normals.size()) {
+            continue;
+        }
+        const math::types::Vector3 face = math::types::Vector3::Cross(part.Vertices[b] - part.Vertices[a],
+                                                                      part.Vertices[c] - part.Vertices[a]);
+        normals[a] = normals[a] + face;
+        normals[b] = normals[b] + face;
+        normals[c] = normals[c] + face;
+    }
+    for (math::types::Vector3& normal : normals) {
+        normal = normal.normalized();
+    }
+    return normals;
 }
 
 void RequestScreenUpdate() {
@@ -168,6 +200,56 @@ void ThreeDimensionalDrawingManager::PlaceText(const shared::ApiModel::PlaceText
 
 void ThreeDimensionalDrawingManager::PlacePoi(const shared::ApiModel::PlacePoiParameter& parameter) {
     Get(parameter.DrawingId).PlacePoi(parameter, _points);
+}
+
+void ThreeDimensionalDrawingManager::PlaceObj(const shared::ApiModel::PlaceObjParameter& parameter,
+                                              const std::string& path) {
+    if (!_readObj) {
+        throw std::runtime_error("This viewer places no OBJ models");
+    }
+    if (parameter.Instances.empty()) {
+        return;
+    }
+    // The model's meshes, shared by every copy.
+    std::vector<std::pair<std::shared_ptr<engine::Mesh>, math::types::Color>> meshes;
+    for (ObjModelPart& part : _readObj(path)) {
+        auto mesh = std::make_shared<engine::Mesh>();
+        std::vector<math::types::Vector3> normals =
+            part.Normals.size() == part.Vertices.size() ? std::move(part.Normals) : VertexNormals(part);
+        mesh->SetVertices(std::move(part.Vertices));
+        mesh->SetNormals(std::move(normals));
+        mesh->SetTriangles(part.Triangles);
+        mesh->RecalculateBounds();
+        meshes.emplace_back(std::move(mesh), math::types::Color(part.Color));
+    }
+    static const model::MaterialStorage modelMaterials;
+    const engine::IMaterialStorage* materials = core::InstanceLocator::Resolve<engine::IMaterialStorage>();
+    if (materials == nullptr) {
+        materials = &modelMaterials;
+    }
+    ThreeDimensionalDrawing& drawing = Get(parameter.DrawingId);
+    const std::string name = std::filesystem::path(path).stem().string();
+    for (const shared::ApiModel::ObjInstance& instance : parameter.Instances) {
+        engine::SceneObject* object = engine::SceneObject::Create(name);
+        for (const auto& [mesh, color] : meshes) {
+            engine::SceneObject* part = engine::SceneObject::Create(name, object);
+            part->AddComponent<engine::MeshFilter>()->setSharedMesh(mesh);
+            auto* renderer = part->AddComponent<engine::MeshRenderer>();
+            renderer->setSharedMaterial(materials->GetMaterialByColor(color));
+            engine::MaterialPropertyBlock properties;
+            properties.SetColor("_MaterialColor", color);
+            properties.SetColor("_Color", color);
+            renderer->SetPropertyBlock(properties);
+        }
+        object->transform().setPosition(ApiExtensions::AsSceneLocation(instance.Position));
+        object->transform().setRotation(math::types::Quaternion::Euler(math::Extensions::ToSceneRotation(
+            math::Vector3D(instance.Rotation.X, instance.Rotation.Y, instance.Rotation.Z))));
+        object->transform().setLocalScale({static_cast<float>(instance.Scale.X),
+                                           static_cast<float>(instance.Scale.Z),
+                                           static_cast<float>(instance.Scale.Y)});
+        drawing.RegisterObj(*object);
+    }
+    RequestScreenUpdate();
 }
 
 bool ThreeDimensionalDrawingManager::Destroy(const std::string& drawingId) {

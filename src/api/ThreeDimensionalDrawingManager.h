@@ -5,6 +5,7 @@
 // DestroyDrawing removes as a whole. A drawing's lines and labels hang under its container object
 // "DrawingContainer_<id>"; its points of interest live with the viewer's other points and go with it.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "engine/scene/Ref.h"
 #include "math/types/Color.h"
+#include "math/types/Color32.h"
 #include "math/types/Vector3.h"
 #include "model/ids/ElementIdentifier.h"
 #include "shared/api/ParameterBase.h"
@@ -46,6 +48,17 @@ struct PointOfInterestPlacer {
     // for it now.
     std::function<Placed(const std::string& name, const math::types::Vector3& scenePosition)> Place;
 };
+
+// One mesh of an OBJ model, in the file's axes (which are the scene's).
+struct ObjModelPart {
+    std::vector<math::types::Vector3> Vertices;
+    // Empty, or one per vertex.
+    std::vector<math::types::Vector3> Normals;
+    std::vector<std::int32_t> Triangles;
+    math::types::Color32 Color{0, 255, 255, 255};
+};
+// Reads the meshes of a local OBJ file; a runtime error naming the file and the cause when it cannot.
+using ObjModelReader = std::function<std::vector<ObjModelPart>(const std::string& path)>;
 
 class ThreeDimensionalDrawing {
 public:
@@ -86,6 +99,7 @@ public:
     explicit ThreeDimensionalDrawingManager(PointOfInterestPlacer points = {});
     ~ThreeDimensionalDrawingManager();
     void SetPointsOfInterest(PointOfInterestPlacer points) { _points = std::move(points); }
+    void SetObjReader(ObjModelReader reader) { _readObj = std::move(reader); }
 
     // The drawing of that id ("Default" for an empty one), made when absent. Ids differ by case.
     ThreeDimensionalDrawing& Get(const std::string& drawingId);
@@ -95,11 +109,15 @@ public:
     void DrawLine(const shared::ApiModel::DrawLineParameter& parameter);
     void PlaceText(const shared::ApiModel::PlaceTextParameter& parameter);
     void PlacePoi(const shared::ApiModel::PlacePoiParameter& parameter);
+    // A copy of the OBJ model at `path` (checked by the caller) for each instance, placed, turned and
+    // scaled as the instance says, in the drawing; the model is read once. No instances: nothing is read.
+    void PlaceObj(const shared::ApiModel::PlaceObjParameter& parameter, const std::string& path);
     // False when no drawing has exactly this id.
     bool Destroy(const std::string& drawingId);
 
 private:
     PointOfInterestPlacer _points;
+    ObjModelReader _readObj;
     std::map<std::string, std::unique_ptr<ThreeDimensionalDrawing>> _drawings;
 };
 

@@ -1,6 +1,7 @@
 #include "api/ViewerServices.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <unordered_set>
@@ -8,6 +9,7 @@
 
 #include "api/RequiredService.h"
 #include "api/SorviPidApiFacade.h"
+#include "api/controller/LoadAddress.h"
 #include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/customattributes/CustomAttributePersistence.h"
 #include "attributes/panel/LinkHandler.h"
@@ -482,6 +484,18 @@ void ViewerServices::SetPointsOfInterest(PointOfInterestPlacer points) {
 
 void ViewerServices::DrawLine(const shared::ApiModel::DrawLineParameter& line) {
     _drawings->DrawLine(line);
+}
+
+void ViewerServices::SetObjReader(ObjModelReader reader) {
+    _drawings->SetObjReader(std::move(reader));
+}
+
+void ViewerServices::PlaceObj(const shared::ApiModel::PlaceObjParameter& model) {
+    const std::string path = LoadAddress::Check(model.ObjLocalPath, LoadedModelPath());
+    if (!std::filesystem::path(path).is_absolute()) {
+        throw std::runtime_error("The OBJ model '" + model.ObjLocalPath + "' is no local file");
+    }
+    _drawings->PlaceObj(model, path);
 }
 
 void ViewerServices::PlaceText(const shared::ApiModel::PlaceTextParameter& text) {

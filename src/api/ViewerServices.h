@@ -149,6 +149,9 @@ public:
     void DrawLine(const shared::ApiModel::DrawLineParameter& line) override;
     void PlaceText(const shared::ApiModel::PlaceTextParameter& text) override;
     void PlacePoi(const shared::ApiModel::PlacePoiParameter& point) override;
+    void PlaceObj(const shared::ApiModel::PlaceObjParameter& model) override;
+    // Reads the OBJ models of PlaceObj; none: it fails.
+    void SetObjReader(ObjModelReader reader);
     bool DestroyDrawing(const std::string& drawingId) override;
     // Where the drawings' points of interest are made; none: PlacePoi fails. The drawings made so far
     // are kept.

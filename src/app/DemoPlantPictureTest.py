@@ -85,6 +85,40 @@ class DemoPlantPicture(unittest.TestCase):
         band = [p for p in pixels if p[0] > 25 and p[0] > 3 * p[1] and p[2] > 3 * p[1]]
         self.assertGreater(len(band), 100)
 
+    def test_a_pdf_plan_listed_by_the_package_lies_under_the_plant(self):
+        # The package lays the first page of a PDF (red, with a blue square) flat under the plant, in
+        # tiles of about 5 m; a name that leaves the folder is refused.
+        package = os.path.join(self.folder, "planned-plant")
+        subprocess.run([MAKE_SAMPLE, package], check=True, capture_output=True)
+        planes = os.path.join(package, "Data", "texturedPlanes")
+        os.makedirs(planes)
+        content = b"1 0 0 rg 0 0 842 595 re f\n0 0 1 rg 100 100 200 200 re f\n"
+        objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                   b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 842 595] /Contents 4 0 R >>",
+                   b"<< /Length %d >>\nstream\n" % len(content) + content + b"endstream"]
+        pdf = b"%PDF-1.4\n"
+        offsets = []
+        for number, body in enumerate(objects, 1):
+            offsets.append(len(pdf))
+            pdf += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+        xref = len(pdf)
+        pdf += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+        pdf += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+        pdf += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+        with open(os.path.join(planes, "plan.pdf"), "wb") as out:
+            out.write(pdf)
+        with open(os.path.join(planes, "texturedPlanesIndex.txt"), "w") as out:
+            out.write(" plan.pdf \n\n../attributeKeys.bytes\n")
+        with open(os.path.join(planes, "plan.json"), "w") as out:
+            out.write('{"Origin2d": {"X": 0, "Y": 0}, "ViewPort2d": {"X": 0.297, "Y": 0.21}, '
+                      '"Origin3d": {"X": 25, "Y": -5, "Z": -0.05}, "Scale": 150, '
+                      '"Rotation": {"X": 0, "Y": 90, "Z": 0}}')
+        pixels = self.picture(package, "plan.png")
+        red = sum(1 for p in pixels if p[0] > 200 and p[1] < 40 and p[2] < 40)
+        blue = sum(1 for p in pixels if p[2] > 200 and p[0] < 40 and p[1] < 40)
+        self.assertGreater(red / len(pixels), 0.05)
+        self.assertGreater(blue, 100)
+
     def test_a_plant_of_many_triangles_is_in_its_picture_too(self):
         # Some 300,000 triangles: a plant the window draws in parts over several frames at rest.
         package = os.path.join(self.folder, "larger-plant")

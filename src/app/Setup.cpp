@@ -325,6 +325,7 @@ core::Routine Setup::PreInitialization() {
                 &_selection, _fitting);
             tools::AddProjectionSpheres(_tools, *management, camera, &_selection,
                                         _interaction.Raycasts.get());
+            tools::AddTexturedPlanes();
             // The avatars of the avatar list and the walk mode's steering of the focused one.
             tools::AddWalkingComponents(_tools, *management, camera, _interaction.Raycasts.get(),
                                         &_selection);

@@ -11,6 +11,7 @@
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/clipping/ClippingController.h"
 #include "interaction/picking/RaycastManager.h"
+#include "interaction/selection/DoubleClickController.h"
 #include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
 #include "math/conversions/CoordinateConversions.h"
@@ -40,6 +41,7 @@
 #include "tools/projection/ProjectionSphereController.h"
 #include "tools/spraying/SprayingController.h"
 #include "tools/spraying/SprayingObject.h"
+#include "tools/textures/TexturedPlanes.h"
 #include "tools/vr/Pointer.h"
 #include "tools/vr/VrController.h"
 #include "tools/vr/VrInputModule.h"
@@ -253,6 +255,12 @@ void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject&
     dependencies.Services = std::move(services);
     dependencies.Camera = camera;
     dependencies.Raycasts = core::InstanceLocator::Resolve<interaction::RaycastManager>();
+    // A double click would fly the camera away in the middle of painting.
+    dependencies.SuppressDoubleClicks = []() -> std::unique_ptr<interaction::LockCounter::HaltHandle> {
+        auto* clicks = interaction::DoubleClickController::Instance();
+        return clicks != nullptr && !clicks->DoubleClickSuppressed() ? clicks->SuppressDoubleClicks()
+                                                                     : nullptr;
+    };
     installation.SprayingAttributes = MakeSprayingAttributes();
     dependencies.AttributeRepository = installation.SprayingAttributes;
     std::shared_ptr<const model::ProjectInfoRepository> projectInfo = model.ProjectInfo;
@@ -317,6 +325,12 @@ void AddWalkingComponents(ToolsInstallation& installation, engine::SceneObject& 
     installation.Avatars = management.AddComponent<AvatarController>(camera, raycasts, selection);
     installation.AvatarInput =
         management.AddComponent<AvatarInputController>(*installation.Avatars, raycasts);
+}
+
+void AddTexturedPlanes() {
+    // The controller reads the package's planes once the model's file paths are known; it and its tiles
+    // go with the scene.
+    engine::SceneObject::Create("TexturedPlanes")->AddComponent<textures::PdfProjectionController>();
 }
 
 }  // namespace qzr::tools

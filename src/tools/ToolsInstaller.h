@@ -131,6 +131,9 @@ vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
 void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& management,
                           interaction::IMainCameraInterface* camera, interaction::Selection* selection,
                           interaction::RaycastManager* raycasts);
+// Once the model is loaded: the PDF drawings its package lays as textured planes, tiles under an object
+// of their own.
+void AddTexturedPlanes();
 
 // Once the model is loaded, on `management`: the avatars that the avatar list places (their ground found
 // through `raycasts`, a dropped one selected in `selection`) and the input that walk mode moves the focused

@@ -26,6 +26,7 @@ bool DrawingCommands::Handles(CommandType command) {
         case CommandType::PlaceText:
         case CommandType::DestroyDrawing:
         case CommandType::PlacePoi:
+        case CommandType::PlaceObj:
             return true;
         default:
             return false;
@@ -43,6 +44,9 @@ void DrawingCommands::Run(IViewerCommands& viewer, const ApiCommand& command) {
             break;
         case CommandType::PlacePoi:
             viewer.PlacePoi(RecordOf(command, &ParameterBase::PlacePoi));
+            break;
+        case CommandType::PlaceObj:
+            viewer.PlaceObj(RecordOf(command, &ParameterBase::PlaceObj));
             break;
         case CommandType::DestroyDrawing: {
             const std::string& id = TextParameter(command, 0);

@@ -234,6 +234,10 @@ void IViewerCommands::PlacePoi(const shared::ApiModel::PlacePoiParameter&) {
     Unavailable("draw in 3D");
 }
 
+void IViewerCommands::PlaceObj(const shared::ApiModel::PlaceObjParameter&) {
+    Unavailable("draw in 3D");
+}
+
 bool IViewerCommands::DestroyDrawing(const std::string&) {
     Unavailable("draw in 3D");
 }

@@ -254,6 +254,9 @@ public:
     virtual void DrawLine(const shared::ApiModel::DrawLineParameter& line);
     virtual void PlaceText(const shared::ApiModel::PlaceTextParameter& text);
     virtual void PlacePoi(const shared::ApiModel::PlacePoiParameter& point);
+    // Copies of an OBJ model from inside the loaded model's folder; the address is checked as the file
+    // commands' are.
+    virtual void PlaceObj(const shared::ApiModel::PlaceObjParameter& model);
     // Removes the drawing with everything in it; false when no drawing has exactly this id.
     virtual bool DestroyDrawing(const std::string& drawingId);
 };

@@ -106,6 +106,8 @@
 #include "shell/ui/TermBinding.h"
 #include "shell/ui/ViewOverlays.h"
 #include "sketches/files/SketchPersistenceManager.h"
+#include "sketches/importing/CustomObjects.h"
+#include "sketches/importing/ObjImporter.h"
 #include "sketches/ui/SketchTabController.h"
 #include "sketches/ui/SketchViewsController.h"
 #include "tools/plans/IsolationPlanManager.h"
@@ -346,7 +348,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // The panel of the entered projection sphere, shown while one is entered.
     tools::projectionsphere::InstallProjectionSpherePanel(*this);
     // The animation editor, opened by the menu's "Create animation".
-    tools::InstallAnimationEditor(*this);
+    tools::InstallAnimationEditor(*this, camera);
     // While VR is on the view alone shows the stereo pair.
     if (scene.Vr != nullptr) {
         tools::InstallVrWindow(*this, *_view, *scene.Vr, camera);
@@ -940,6 +942,27 @@ int RunWindow(int argc, char** argv, int width, int height) {
                     controller->RemovePoint(placed.Get());
                 }
             }};
+    };
+    // The OBJ models of the clients' 3D drawings, read as the sketches read imported models (within the same
+    // limits).
+    commandApiServices.ObjReader = [](const std::string& path) {
+        std::vector<api::ObjModelPart> parts;
+        try {
+            const std::string text = sketches::importing::ReadObjFile(path);
+            for (sketches::importing::ObjMesh& mesh : sketches::importing::ObjImporter::Import(text, path)) {
+                api::ObjModelPart part;
+                if (!mesh.Colors.empty()) {
+                    part.Color = mesh.Colors.front();
+                }
+                part.Vertices = std::move(mesh.Vertices);
+                part.Normals = std::move(mesh.Normals);
+                part.Triangles = std::move(mesh.Triangles);
+                parts.push_back(std::move(part));
+            }
+        } catch (const std::exception& error) {
+            throw std::runtime_error(error.what());
+        }
+        return parts;
     };
     api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
     MainWindow window(scene);

@@ -1,5 +1,7 @@
 #include "interaction/clipping/GridMeasurementController.h"
 
+#include "model/render/RenderController.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -47,6 +49,27 @@ std::string Entry(float distance, const std::string& direction) {
 }  // namespace
 
 // --- MeasureGridBehaviour ---------------------------------------------------------------------------
+
+void MeasureGridBehaviour::SetPlaneGridVisibility(bool visible) {
+    const math::types::Vector2 scale = PlaneTextureScale() / _textureScaleFactor;
+    _textureScaleFactor = visible ? _gridVisibleFactor : _gridHiddenFactor;
+    SetPlaneTextureScale(scale);
+    _showPlaneGrid = visible;
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
+}
+
+math::types::ScenePlane MeasureGridBehaviour::XYPlane() const {
+    return math::types::ScenePlane(Vector3(0, 0, 1), Position());
+}
+
+math::types::ScenePlane MeasureGridBehaviour::ZYPlane() const {
+    return math::types::ScenePlane(Vector3(1, 0, 0), Position());
+}
+
+math::types::ScenePlane MeasureGridBehaviour::XZPlane() const {
+    return math::types::ScenePlane(Vector3(0, 1, 0), Position());
+}
 
 Vector3 MeasureGridBehaviour::Position() const {
     return sceneObject().transform().position();
@@ -289,7 +312,7 @@ void GridMeasurementController::SetEditMode(bool active) {
 
 void GridMeasurementController::SetPlaneGridVisibility(bool visible) {
     if (_measurementGrid != nullptr) {
-        _measurementGrid->SetShowPlaneGrid(visible);
+        _measurementGrid->SetPlaneGridVisibility(visible);
     }
     SetShowPlaneGrid(visible);
 }

@@ -17,6 +17,7 @@
 #include "interaction/selection/Selection.h"
 #include "math/types/Bounds.h"
 #include "math/types/Ray.h"
+#include "math/types/ScenePlane.h"
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
 #include "model/ids/ElementIdentifier.h"
@@ -38,6 +39,10 @@ class MeasureGridBehaviour final : public engine::Component {
 public:
     // How far the corner boxes reach from the crossing point, in scene units.
     static constexpr float CornerReach = 10000.0F;
+    // The planes' grid texture is tiled by the set scale times one of these: as set while the grid shows,
+    // a thousand times more densely while it is hidden.
+    static constexpr float _gridVisibleFactor = 1.0F;
+    static constexpr float _gridHiddenFactor = 1000.0F;
 
     // The grid follows `camera` (none: it stays as it is).
     explicit MeasureGridBehaviour(const IMainCameraInterface* camera) : _camera(camera) {}
@@ -53,6 +58,17 @@ public:
     bool ShowPlaneGrid() const { return _showPlaneGrid; }
     void SetTextureScale(const math::types::Vector2& scale) { _textureScale = scale; }
     const math::types::Vector2& TextureScale() const { return _textureScale; }
+    // The planes' texture scale with the visibility factor in it; setting it sets the scale before the
+    // factor.
+    math::types::Vector2 PlaneTextureScale() const { return _textureScale * _textureScaleFactor; }
+    void SetPlaneTextureScale(const math::types::Vector2& value) { _textureScale = value; }
+    // Shows or hides the grid on the planes, keeping the scale set before the factor.
+    void SetPlaneGridVisibility(bool visible);
+    // The three planes through the crossing point (normal and distance): XY across z, ZY across x and XZ
+    // across y.
+    math::types::ScenePlane XYPlane() const;
+    math::types::ScenePlane ZYPlane() const;
+    math::types::ScenePlane XZPlane() const;
     // The corner box on the camera's side of the three planes.
     static math::types::Bounds CornerBox(const math::types::Vector3& crossing,
                                          const math::types::Vector3& camera);
@@ -84,6 +100,7 @@ private:
     bool _editMode = false;
     bool _showPlaneGrid = false;
     math::types::Vector2 _textureScale{1000.0F, 1000.0F};
+    float _textureScaleFactor = 1.0F;
 };
 
 class GridMeasurementController final : public engine::Component {

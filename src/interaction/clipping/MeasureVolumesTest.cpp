@@ -137,6 +137,28 @@ TEST_F(MeasureVolumesTest, TheGridsCubeThatHoldsTheCameraIsTheCornerBoxCutOutAnd
     EXPECT_EQ(grid->AxisPlane(0)->sceneObject().layer(), grid->AxisPlane(0)->DefaultLayer);
 }
 
+TEST_F(MeasureVolumesTest, TheGridTextureIsTiledAThousandTimesDenserWhileHiddenAndThePlanesCrossAtTheGrid) {
+    auto* grid = engine::SceneObject::Create("MeasureGrid")->AddComponent<MeasureGridBehaviour>(nullptr);
+    grid->sceneObject().transform().setPosition({5, -2, 8});
+    grid->SetPlaneTextureScale({2, 2});
+    EXPECT_EQ(grid->PlaneTextureScale(), Vector2(2, 2));
+    grid->SetPlaneGridVisibility(false);
+    EXPECT_EQ(grid->PlaneTextureScale(), Vector2(2000, 2000));
+    EXPECT_FALSE(grid->ShowPlaneGrid());
+    grid->SetPlaneGridVisibility(true);
+    EXPECT_EQ(grid->PlaneTextureScale(), Vector2(2, 2));
+    EXPECT_TRUE(grid->ShowPlaneGrid());
+    struct Case {
+        math::types::ScenePlane Plane;
+        Vector3 Normal;
+    };
+    for (const Case& c : {Case{grid->XYPlane(), {0, 0, 1}}, Case{grid->ZYPlane(), {1, 0, 0}},
+                          Case{grid->XZPlane(), {0, 1, 0}}}) {
+        EXPECT_EQ(c.Plane.normal(), c.Normal);
+        EXPECT_NEAR(c.Plane.GetDistanceToPoint({5, -2, 8}), 0, 1e-5);
+    }
+}
+
 TEST_F(MeasureVolumesTest, AnAxisPlaneIsDrawnWhenVisibleAndOnItsHiddenLayerOtherwise) {
     engine::Scene::current().RunUpdate();
     plane->SetVisible(true);

@@ -70,20 +70,20 @@ void VolumePointBehaviour::SetPosition(const Vector3& position) {
 void VolumePointBehaviour::BeginDrag(bool shift) {
     _dragging = true;
     if (auto* listener = dynamic_cast<IVolumeListener*>(_volume)) {
-        listener->BeginResize(*this, _moveOnDrag || shift);
+        listener->BeginResize(*this, IsMovingOnDrag(shift));
     }
 }
 
 void VolumePointBehaviour::Drag(const Vector3& offset, bool shift) {
     if (auto* listener = dynamic_cast<IVolumeListener*>(_volume)) {
-        listener->Resize(*this, offset, _moveOnDrag || shift);
+        listener->Resize(*this, offset, IsMovingOnDrag(shift));
     }
 }
 
 void VolumePointBehaviour::EndDrag(bool shift) {
     _dragging = false;
     if (auto* listener = dynamic_cast<IVolumeListener*>(_volume)) {
-        listener->FinishResize(*this, _moveOnDrag || shift);
+        listener->FinishResize(*this, IsMovingOnDrag(shift));
     }
 }
 

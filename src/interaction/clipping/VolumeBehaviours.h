@@ -67,6 +67,11 @@ public:
     bool MoveOnDrag() const { return _moveOnDrag; }
     void SetMoveOnDrag(bool value) { _moveOnDrag = value; }
     bool Dragging() const { return _dragging; }
+    bool IsDragging() const { return _dragging; }
+    // The order of raycast hits on handles.
+    static constexpr int SelectionPriority() { return 1; }
+    // Whether a drag moves the whole box: MoveOnDrag, or a Shift key held (`shift`).
+    bool IsMovingOnDrag(bool shift) const { return _moveOnDrag || shift; }
     bool Hovered() const { return _hovered; }
 
     math::types::Vector3 Position() const;

@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 #include "engine/render/MaterialPropertyBlock.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/resources/ResourceLocator.h"
@@ -23,6 +27,37 @@ void PdfProjectionObject::Initialize(std::shared_ptr<pid::IPdfRenderer> pdfRende
     _pdfRenderer = std::move(pdfRenderer);
     _siRect = siRect;
     _scale = scale;
+}
+
+engine::SceneObject* PdfProjectionObject::CreatePlane(const std::string& name,
+                                                      std::shared_ptr<engine::Mesh>& quad) {
+    if (!quad) {
+        // A unit square in its local x-y plane, its picture the right way up.
+        quad = std::make_shared<engine::Mesh>("PdfPlane");
+        quad->SetVertices({{-0.5F, -0.5F, 0}, {0.5F, -0.5F, 0}, {0.5F, 0.5F, 0}, {-0.5F, 0.5F, 0}});
+        quad->SetNormals({{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}});
+        const math::types::Color32 white(255, 255, 255, 255);
+        quad->SetColors32({white, white, white, white});
+        quad->SetUVs(0, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+        static constexpr std::int32_t kTriangles[] = {0, 2, 1, 0, 3, 2};
+        quad->SetTriangles(kTriangles);
+        quad->RecalculateBounds();
+    }
+    auto& resources = engine::ResourceLocator::Instance().PdfProjection;
+    if (!resources.Material) {
+        resources.Material = std::make_shared<engine::Material>("Unlit/PdfProjection");
+    }
+    engine::SceneObject* plane = engine::SceneObject::Create(name);
+    plane->AddComponent<engine::MeshFilter>()->setSharedMesh(quad);
+    plane->AddComponent<engine::MeshRenderer>();
+    return plane;
+}
+
+void PdfProjectionObject::SetResolutionRule(ResolutionRule rule, std::int32_t minimumDpi,
+                                            std::int32_t maximumDpi) {
+    _rule = std::move(rule);
+    _minimumDpi = minimumDpi;
+    _maximumDpi = std::max(minimumDpi, maximumDpi);
 }
 
 void PdfProjectionObject::Awake() {
@@ -58,14 +93,14 @@ void PdfProjectionObject::Update() {
         const float d = camera != nullptr ? math::types::Vector3::Distance(transform().position(),
                                                                            camera->transform().position())
                                           : 0.0F;
-        r = WantedResolution(_scale, d);
+        r = _rule ? _rule(_scale, d) : WantedResolution(_scale, d);
         if (r != _lastAppliedResolution && !_jobIsRunning && _runningJobs < _maximalParallelRenderJobs &&
             _pdfRenderer) {
             ++_runningJobs;
             _holdsSlot = true;
             _jobIsRunning = true;
             _requestedResolution = r;
-            const std::int32_t dpi = std::clamp(r, MinimumDpi, MaximumDpi);
+            const std::int32_t dpi = std::clamp(r, _minimumDpi, _maximumDpi);
             _pdfRenderer->RenderPartialPageToTexture2DAsynchronous(
                 0, dpi, _siRect, _renderInfo,
                 [results = _asyncTextures](pid::AsyncTextureCreatorInfo result) {
@@ -87,9 +122,9 @@ void PdfProjectionObject::Update() {
     if (_pdfRenderer) {
         ApplyTexture(_pdfRenderer->CreateTexture(taken.front()));
     }
-    // Resolutions outside 32 to 512 count as applied once rendered at the bound, so the plane does not
-    // render every frame.
-    _lastAppliedResolution = visible ? r : _requestedResolution;
+    // What was asked for counts as applied (a resolution outside the bounds once rendered at the bound, so
+    // the plane does not render every frame): when the camera moved meanwhile, the next frame asks again.
+    _lastAppliedResolution = _requestedResolution;
 }
 
 void PdfProjectionObject::SetTextureAsync(pid::AsyncTextureCreatorInfo result) {

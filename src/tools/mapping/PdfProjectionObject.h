@@ -8,8 +8,10 @@
 // slots of visible ones.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -18,6 +20,8 @@
 
 namespace qzr::engine {
 class MaterialPropertyBlock;
+class Mesh;
+class SceneObject;
 class Renderer;
 class Texture2D;
 }  // namespace qzr::engine
@@ -45,6 +49,14 @@ public:
     // The resolution wanted at `distance` metres from the camera for a projection of `scale`, before it is
     // held within 32 to 512.
     static std::int32_t WantedResolution(double scale, float distance);
+    // A scene object showing a unit square in its local x-y plane (its picture the right way up) with the
+    // material of PDF planes, ready for a PdfProjectionObject; `quad` keeps the square for the next one.
+    static engine::SceneObject* CreatePlane(const std::string& name, std::shared_ptr<engine::Mesh>& quad);
+
+    // How the resolution follows the camera, for planes of another kind: the rule (scale, distance) →
+    // dpi and the bounds the render is held within (by default the mapping's rule within 32 to 512).
+    using ResolutionRule = std::function<std::int32_t(double scale, float distance)>;
+    void SetResolutionRule(ResolutionRule rule, std::int32_t minimumDpi, std::int32_t maximumDpi);
     // Renders in flight over all planes.
     static std::int32_t RunningJobs() { return _runningJobs; }
 
@@ -82,6 +94,9 @@ private:
     pid::PartialPageRenderInfo _renderInfo{0, 1, 0, 0};
     math::types::Rect _siRect;
     double _scale = 0;
+    ResolutionRule _rule;
+    std::int32_t _minimumDpi = MinimumDpi;
+    std::int32_t _maximumDpi = MaximumDpi;
 };
 
 }  // namespace qzr::tools

@@ -15,43 +15,11 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "testing/core/TestClock.h"
+#include "tools/mapping/HeldPdfRenderer.h"
 #include "tools/mapping/PdfProjectionObject.h"
 
 namespace qzr::tools {
 namespace {
-
-// Keeps every request; the test hands the results over when it likes.
-struct HeldRenderer : pid::IPdfRenderer {
-    struct Request {
-        std::int32_t Dpi;
-        math::types::Rect Crop;
-        RenderCallback Callback;
-    };
-    std::vector<Request> Requests;
-
-    std::shared_ptr<pid::PdfRenderJob> RenderPartialPageToTexture2DAsynchronous(
-        std::int32_t, std::int32_t dpi, const math::types::Rect& crop, const pid::PartialPageRenderInfo&,
-        RenderCallback callback) override {
-        Requests.push_back({dpi, crop, std::move(callback)});
-        return nullptr;
-    }
-    std::shared_ptr<pid::PdfRenderJob> RenderPageToTexture2DAsynchronous(std::int32_t, std::int32_t,
-                                                                         RenderCallback) override {
-        return nullptr;
-    }
-    std::shared_ptr<engine::Texture2D> CreateTexture(const pid::AsyncTextureCreatorInfo& info) override {
-        return std::make_shared<engine::Texture2D>(std::max(info.Width, 1), std::max(info.Height, 1), false);
-    }
-    std::shared_ptr<pid::PdfRenderJob> ReadHyperlinksAsynchronous(std::int32_t, LinksCallback) override {
-        return nullptr;
-    }
-    void Deliver(std::size_t index) {
-        pid::AsyncTextureCreatorInfo info;
-        info.Width = 4;
-        info.Height = 4;
-        Requests.at(index).Callback(info);
-    }
-};
 
 class PdfProjectionObjectTest : public ::testing::Test {
 protected:
@@ -88,7 +56,7 @@ protected:
     engine::Scene scene;
     engine::SceneObject* camera = nullptr;
     std::vector<engine::SceneObject*> planes;
-    std::shared_ptr<HeldRenderer> renderer = std::make_shared<HeldRenderer>();
+    std::shared_ptr<test::HeldPdfRenderer> renderer = std::make_shared<test::HeldPdfRenderer>();
 };
 
 TEST(PdfProjectionResolutionTest, FollowsTheCameraDistanceHalvesToEven) {
@@ -146,7 +114,8 @@ TEST_F(PdfProjectionObjectTest, AtMostFiveRendersAndHiddenOrDestroyedPlanesFreeT
     engine::Destroy(planes[1]);
     planes[2]->SetActive(false);
     Frame();
-    EXPECT_EQ(renderer->Requests.size(), 7u) << "the hidden and the switched-off planes' slots are taken at once";
+    EXPECT_EQ(renderer->Requests.size(), 7u)
+        << "the hidden and the switched-off planes' slots are taken at once";
     EXPECT_TRUE(all[0]->CurrentTexture()) << "and the hidden plane's texture is ready when it is seen";
     Frame();
     EXPECT_EQ(PdfProjectionObject::RunningJobs(), before + 4) << "the destroyed plane's slot is free too";
@@ -157,6 +126,24 @@ TEST_F(PdfProjectionObjectTest, AtMostFiveRendersAndHiddenOrDestroyedPlanesFreeT
     Frame();
     EXPECT_EQ(PdfProjectionObject::RunningJobs(), before);
     planes.erase(planes.begin() + 1);
+}
+
+TEST_F(PdfProjectionObjectTest, AResolutionThatChangedDuringARenderIsAskedForOnceItEnds) {
+    PdfProjectionObject* plane = Plane(30, {0, 0, 2});
+    Frame();
+    ASSERT_EQ(renderer->Requests.size(), 1u);
+    EXPECT_EQ(renderer->Requests[0].Dpi, 300);
+    // The camera moves away while the page renders: the result is of 300 dpi, and 150 is asked next.
+    plane->transform().setPosition({0, 0, 4});
+    Frame();
+    renderer->Deliver(0);
+    Frame();
+    EXPECT_EQ(plane->LastAppliedResolution(), 300);
+    Frame();
+    ASSERT_EQ(renderer->Requests.size(), 2u);
+    EXPECT_EQ(renderer->Requests[1].Dpi, 150);
+    renderer->Deliver(1);
+    Frame();
 }
 
 }  // namespace

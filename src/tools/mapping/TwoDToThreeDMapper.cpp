@@ -252,26 +252,7 @@ int TwoDToThreeDMapper::TileCount(double pageMetres, double scale) {
 }
 
 engine::SceneObject* TwoDToThreeDMapper::MakePlane() {
-    if (!_quad) {
-        // A unit square in its local x-y plane, its picture the right way up.
-        _quad = std::make_shared<engine::Mesh>("MappingPlane");
-        _quad->SetVertices({{-0.5F, -0.5F, 0}, {0.5F, -0.5F, 0}, {0.5F, 0.5F, 0}, {-0.5F, 0.5F, 0}});
-        _quad->SetNormals({{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}});
-        const math::types::Color32 white(255, 255, 255, 255);
-        _quad->SetColors32({white, white, white, white});
-        _quad->SetUVs(0, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-        static constexpr std::int32_t kTriangles[] = {0, 2, 1, 0, 3, 2};
-        _quad->SetTriangles(kTriangles);
-        _quad->RecalculateBounds();
-    }
-    auto& resources = engine::ResourceLocator::Instance().PdfProjection;
-    if (!resources.Material) {
-        resources.Material = std::make_shared<engine::Material>("Unlit/PdfProjection");
-    }
-    engine::SceneObject* plane = engine::SceneObject::Create("MappingProjectionPlane");
-    plane->AddComponent<engine::MeshFilter>()->setSharedMesh(_quad);
-    plane->AddComponent<engine::MeshRenderer>();
-    return plane;
+    return PdfProjectionObject::CreatePlane("MappingProjectionPlane", _quad);
 }
 
 void TwoDToThreeDMapper::HandleProjectionPdfData(const ProjectionMappingConfigurationEntry& entry,
@@ -483,7 +464,10 @@ void TwoDToThreeDMapper::ShowProjectionOffsetShiftMessage() {
         return;
     }
     _projectionOffsetShiftMessageShowable = false;
-    Message("TwoDToThreeDMapping/TXT_ProjectionOffsetShiftInfo", false);
+    if (ShowMessage) {
+        ShowMessage(shell::Localize("Resources/Prefabs/UI/TwoDToThreeDMapping/TXT_ProjectionOffsetShiftInfo"),
+                    false);
+    }
     if (_jobs == nullptr) {
         return;
     }

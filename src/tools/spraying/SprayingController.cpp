@@ -163,11 +163,15 @@ std::shared_ptr<shared::SerializationContainer> SprayingController::ToContainer(
     return SprayingPersistenceManager::ToContainer(descriptor, context);
 }
 
-std::unique_ptr<SprayedElement> SprayingController::ParseContainer(
-    const shared::SerializationContainer& container, const SprayingDescriptor* given) {
+PersistedSpraying SprayingController::ReadContainer(const shared::SerializationContainer& container) const {
     const SprayingSaveContext context =
         _dependencies.SaveContext ? _dependencies.SaveContext() : SprayingSaveContext{};
-    PersistedSpraying persisted = SprayingPersistenceManager::Read(container, context.ConversionDate);
+    return SprayingPersistenceManager::Read(container, context.ConversionDate);
+}
+
+std::unique_ptr<SprayedElement> SprayingController::ParseContainer(
+    const shared::SerializationContainer& container, const SprayingDescriptor* given) {
+    PersistedSpraying persisted = ReadContainer(container);
     if (given == nullptr && persisted.Descriptors.empty()) {
         throw base::ArgumentError("The spraying holds no descriptor.");
     }

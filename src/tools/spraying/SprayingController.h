@@ -84,6 +84,8 @@ public:
     // new version); an argument error for another feature type, major version or model conversion.
     std::unique_ptr<SprayedElement> ParseContainer(const shared::SerializationContainer& container,
                                                    const SprayingDescriptor* descriptor);
+    // The checked content of a spraying container (the same errors as ParseContainer).
+    PersistedSpraying ReadContainer(const shared::SerializationContainer& container) const;
 
 protected:
     void Awake() override;

@@ -237,5 +237,34 @@ TEST_F(SprayingControllerTest, SavedTrianglesTheModelLacksAreSkippedOnOpeningBut
         << "every saved triangle is written again";
 }
 
+TEST_F(SprayingControllerTest, AFileOfSeveralSprayingsGivesAFolderWithEachOfThem) {
+    state.Set(core::ConfigKey::SprayMode, true);
+    const auto object = Edited();
+    ASSERT_NE(object, nullptr);
+    Paint({3, 3, 3}, 1.0F);
+    state.Set(core::ConfigKey::SprayMode, false);
+    auto container = controller->ToContainer(*object->Element());
+    PersistedSpraying persisted = controller->ReadContainer(*container);
+    ASSERT_EQ(persisted.Descriptors.size(), 1U);
+    SprayingDescriptor second = persisted.Descriptors.front();
+    second.Name = "Second";
+    second.BundledData.resize(1);
+    persisted.Descriptors.push_back(second);
+    container->Content = persisted.ToJson();
+
+    const trees::ObjectPtr one = SprayingObject::FromFile(*controller->ToContainer(*object->Element()));
+    EXPECT_NE(dynamic_cast<SprayingObject*>(one.get()), nullptr) << "one spraying: the spraying itself";
+    const trees::ObjectPtr read = SprayingObject::FromFile(*container);
+    ASSERT_EQ(read->Type(), trees::ObjectTypes::Folder);
+    ASSERT_EQ(read->Children().size(), 2U);
+    auto* a = dynamic_cast<SprayingObject*>(read->Children()[0].get());
+    auto* b = dynamic_cast<SprayingObject*>(read->Children()[1].get());
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    EXPECT_EQ(b->Name(), "Second");
+    EXPECT_EQ(b->Element()->DisplayName(), "Second");
+    EXPECT_NE(a->Element()->Version(), b->Element()->Version());
+    EXPECT_EQ(b->Element()->Descriptor()->BundledData, second.BundledData);
+}
+
 }  // namespace
 }  // namespace qzr::tools::spraying

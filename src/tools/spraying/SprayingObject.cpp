@@ -9,6 +9,7 @@
 #include "shared/containers/SerializationContainer.h"
 #include "shell/Texts.h"
 #include "tools/spraying/SprayingController.h"
+#include "trees/FolderObject.h"
 #include "trees/ObjectTypeRegistry.h"
 #include "trees/TreeManager.h"
 
@@ -131,12 +132,31 @@ ObjectPtr SprayingObject::FromContainer(const shared::SerializationContainer& co
     return FromSpecificDescriptor(container, nullptr);
 }
 
+ObjectPtr SprayingObject::FromFile(const shared::SerializationContainer& container) {
+    SprayingController* controller = Controller();
+    if (controller == nullptr) {
+        throw base::InvalidOperationError("Sprayings cannot be loaded without the spray mode.");
+    }
+    const PersistedSpraying persisted = controller->ReadContainer(container);
+    if (persisted.Descriptors.size() <= 1) {
+        return FromContainer(container);
+    }
+    // Each spraying of the file gets a version of its own, so that none replaces another.
+    auto folder = trees::Make<trees::FolderObject>();
+    folder->SetName(container.Info ? container.Info->Name : std::string());
+    int index = 0;
+    for (const SprayingDescriptor& descriptor : persisted.Descriptors) {
+        folder->AddAt(FromSpecificDescriptor(container, &descriptor), index++);
+    }
+    return folder;
+}
+
 void SprayingObject::RegisterObjectType() {
     auto& registry = trees::ObjectTypeRegistry::Instance();
     registry.RegisterFactory(trees::ObjectTypes::Spraying, [] { return trees::Make<SprayingObject>(); });
     registry.RegisterReader(shared::FeatureTypes::Spraying,
                             [](const shared::SerializationContainer& container, const ObjectPtr&) {
-                                return FromContainer(container);
+                                return FromFile(container);
                             });
 }
 

@@ -43,6 +43,9 @@ public:
     static trees::ObjectPtr FromSpecificDescriptor(const shared::SerializationContainer& container,
                                                    const SprayingDescriptor* descriptor);
     static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    // What a spraying file gives the tree: its spraying, or for a file of several sprayings a folder of
+    // the file's name with one object for each.
+    static trees::ObjectPtr FromFile(const shared::SerializationContainer& container);
     static void RegisterObjectType();
     static void UnregisterObjectType();
 

@@ -30,7 +30,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
-#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/Selection.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "shared/containers/ContainerFileTypes.h"
@@ -79,7 +79,9 @@ private:
 // values the main camera follows.
 class ProgramAnimationScene final : public animation::IAnimationScene {
 public:
-    explicit ProgramAnimationScene(const animation::AnimationConfiguration* configuration) {
+    ProgramAnimationScene(const animation::AnimationConfiguration* configuration,
+                          engine::Ref<interaction::MainCameraController> camera)
+        : _camera(std::move(camera)) {
         _sketch = core::Guid::NewGuid();
         if (configuration == nullptr) {
             return;
@@ -134,7 +136,7 @@ public:
         std::erase_if(_cameras, [item](const auto& owned) { return owned.get() == item; });
     }
     std::array<double, 6> MainCameraPlace() const override {
-        auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+        interaction::IMainCameraInterface* camera = _camera.Get();
         if (camera == nullptr) {
             return {};
         }
@@ -157,15 +159,15 @@ private:
         auto camera = animation::AnimatableItem::MakeCamera(uid, MainCameraPlace());
         for (const auto& [key, provider] : camera->Attributes().Attributes()) {
             provider->ValueChanged().Subscribe(
-                [item = camera.get()](const std::optional<std::string>&) { FollowCamera(*item); });
+                [this, item = camera.get()](const std::optional<std::string>&) { FollowCamera(*item); });
         }
         _cameras.push_back(std::move(camera));
         return _cameras.back().get();
     }
 
     // The main camera takes the camera item's place.
-    static void FollowCamera(animation::AnimatableItem& item) {
-        auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+    void FollowCamera(animation::AnimatableItem& item) const {
+        interaction::IMainCameraInterface* camera = _camera.Get();
         if (camera == nullptr) {
             return;
         }
@@ -188,6 +190,7 @@ private:
             math::Extensions::ToSceneCameraRotation(values[3], values[4], values[5])));
     }
 
+    engine::Ref<interaction::MainCameraController> _camera;
     core::Guid _sketch;
     std::vector<std::unique_ptr<animation::AnimatableItem>> _cameras;
     mutable std::map<PointOfInterest*, std::unique_ptr<PointItem>> _points;
@@ -574,6 +577,10 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
     bar->addWidget(live);
     auto* curves = button("CurvesMode", tr("Transition curves"), tr("Transition curves"));
     curves->setCheckable(true);
+    auto* resetScale = button("ResetScale", tr("Reset scale"), tr("Reset scale"));
+    auto* resetTime = button("ResetTimeFrame", tr("Reset time frame"), tr("Reset time frame"));
+    resetScale->setVisible(false);
+    resetTime->setVisible(false);
     auto* undo = button("Undo", tr("Undo"), tr("Undo"));
     auto* redo = button("Redo", tr("Redo"), tr("Redo"));
     auto* save = button("Save", tr("Save"), tr("Save animation"));
@@ -664,6 +671,16 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
     connect(zoomOut, &QPushButton::clicked, this, act([](auto& c) { c.Timeline().ZoomOut(); }));
     connect(fit, &QPushButton::clicked, this, act([](auto& c) { c.Timeline().Fit(); }));
     connect(undo, &QPushButton::clicked, this, act([](auto& c) { c.Undo(); }));
+    connect(resetScale, &QPushButton::clicked, this, act([](auto& c) {
+                if (c.SelectedParameter() != nullptr) {
+                    c.CurveEditor().ResetYAxis();
+                }
+            }));
+    connect(resetTime, &QPushButton::clicked, this, act([](auto& c) {
+                if (c.SelectedParameter() != nullptr) {
+                    c.CurveEditor().ResetXAxis();
+                }
+            }));
     connect(redo, &QPushButton::clicked, this, act([](auto& c) { c.Redo(); }));
     connect(snap, &QCheckBox::toggled, this, [this](bool on) {
         if (_controller) {
@@ -681,6 +698,13 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
         }
         _controller->SetMode(on ? animation::EditorModes::Curves : animation::EditorModes::Timeline);
         stack->setCurrentIndex(on ? 1 : 0);
+        // The axis resets belong to the curves; zoom and fit to the timeline.
+        for (const char* name : {"ResetScale", "ResetTimeFrame"}) {
+            Button(name)->setVisible(on);
+        }
+        for (const char* name : {"ZoomIn", "ZoomOut", "Fit"}) {
+            Button(name)->setVisible(!on);
+        }
         if (on) {
             _curves->Configure();
         }
@@ -724,8 +748,11 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
     });
     // The player takes the open animation; the editor gives way to it.
     connect(player, &QPushButton::clicked, this, [this] {
-        auto* panel =
-            parentWidget() != nullptr ? parentWidget()->findChild<AnimationPlayerPanel*>() : nullptr;
+        // By name: the docks have no meta-object of their own, so a cast by type would take any dock.
+        auto* panel = parentWidget() != nullptr
+                          ? dynamic_cast<AnimationPlayerPanel*>(
+                                parentWidget()->findChild<QDockWidget*>("AnimationPlayer"))
+                          : nullptr;
         if (!_controller || panel == nullptr || !panel->BindLoadedModel()) {
             return;
         }
@@ -853,6 +880,10 @@ bool AnimationEditorPanel::eventFilter(QObject* watched, QEvent* event) {
     return QDockWidget::eventFilter(watched, event);
 }
 
+void AnimationEditorPanel::SetMainCamera(interaction::MainCameraController* camera) {
+    _mainCamera = camera;
+}
+
 AnimationEditorPanel::~AnimationEditorPanel() {
     _controller.reset();
 }
@@ -890,7 +921,7 @@ bool AnimationEditorPanel::OpenLoadedModel() {
         show();
         return false;
     }
-    auto scene = std::make_shared<ProgramAnimationScene>(manager->CurrentConfiguration().get());
+    auto scene = std::make_shared<ProgramAnimationScene>(manager->CurrentConfiguration().get(), _mainCamera);
     Open(manager->shared_from_this(), std::move(scene));
     return true;
 }
@@ -1060,8 +1091,9 @@ void AnimationEditorPanel::Refresh(bool rows) {
     _curves->update();
 }
 
-AnimationEditorPanel* InstallAnimationEditor(QMainWindow& window) {
+AnimationEditorPanel* InstallAnimationEditor(QMainWindow& window, interaction::MainCameraController* camera) {
     auto* panel = new AnimationEditorPanel(&window);
+    panel->SetMainCamera(camera);
     window.addDockWidget(Qt::BottomDockWidgetArea, panel);
     panel->hide();
     const QPointer<AnimationEditorPanel> guarded(panel);

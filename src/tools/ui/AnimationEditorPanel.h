@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/scene/Ref.h"
 #include "tools/animation/AnimationEditorController.h"
 
 class QComboBox;
@@ -24,6 +25,10 @@ class QPainter;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace qzr::interaction {
+class MainCameraController;
+}
 
 namespace qzr::tools {
 
@@ -89,6 +94,8 @@ public:
     bool OpenLoadedModel();
     void Close();
     void SaveFile(const std::string& path);
+    // The view's camera, which the animated camera moves and is put at.
+    void SetMainCamera(interaction::MainCameraController* camera);
 
     animation::AnimationEditorController* Controller() { return _controller.get(); }
     AnimationTimelineView* TimelineView() const { return _timeline; }
@@ -119,6 +126,7 @@ private:
     // A truth value is switched, a colour picked, while the playhead is on the row's key.
     void FieldDoubleClicked(animation::AnimationParameter& parameter);
 
+    engine::Ref<interaction::MainCameraController> _mainCamera;
     std::shared_ptr<animation::AnimationPersistenceManager> _manager;
     std::shared_ptr<animation::IAnimationScene> _scene;
     std::unique_ptr<animation::AnimationEditorController> _controller;
@@ -137,7 +145,8 @@ private:
     bool _refreshing = false;
 };
 
-// Adds the editor to the window and the menu's "Create animation".
-AnimationEditorPanel* InstallAnimationEditor(QMainWindow& window);
+// Adds the editor to the window and the menu's "Create animation"; `camera` (may be none) is the view's.
+AnimationEditorPanel* InstallAnimationEditor(QMainWindow& window,
+                                             interaction::MainCameraController* camera = nullptr);
 
 }  // namespace qzr::tools

@@ -140,6 +140,17 @@ TEST(AnimationEditorUiTest, KeysSetByMousePlayAndAreSaved) {
     ASSERT_EQ(x->Entry->Keyframes.size(), 3U);
     EXPECT_EQ(std::count(element->Values.begin(), element->Values.end(), ';'), 2);
     const std::string xValues = element->Values;  // undo and redo below make new elements
+    // The transition curves of Position X: two rising segments; the time frame reset fits them.
+    QTest::mouseClick(panel->Button("CurvesMode"), Qt::LeftButton);
+    ASSERT_TRUE(panel->Button("ResetTimeFrame")->isVisible());
+    EXPECT_FALSE(panel->Button("ZoomIn")->isVisible());
+    ASSERT_EQ(controller->CurveEditor().Lines().size(), 2U);
+    EXPECT_FALSE(controller->CurveEditor().Lines()[1].Inverted);
+    QTest::mouseClick(panel->Button("ResetTimeFrame"), Qt::LeftButton);
+    EXPECT_EQ(controller->Timeline().StartTime(), core::TimeSpan());
+    EXPECT_NEAR(controller->Timeline().EndTime().TotalSeconds(), std::stod(element->Dur()), 1e-3);
+    QTest::mouseClick(panel->Button("CurvesMode"), Qt::LeftButton);
+    EXPECT_TRUE(panel->Button("ZoomIn")->isVisible());
     // A double click on Position Y, which has no animation at 5 s, starts one there.
     QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, At(*panel, *y, 5));
     ASSERT_EQ(y->TargetAnimations().size(), 2U);
