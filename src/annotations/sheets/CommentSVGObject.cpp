@@ -191,7 +191,7 @@ void CommentSVGObject::Attach() {
     }
     _managerAlive = manager->Alive();
     _renamedToken =
-        manager->OnCommentRenamed().Subscribe([this](const core::Guid& id, const std::string& text) {
+        manager->EditCommentEvent().Subscribe([this](const core::Guid& id, const std::string& text) {
             if (id != ObjectId()) {
                 return;
             }
@@ -296,7 +296,7 @@ void CommentSVGObject::Edit() {
     }
     if (SvgCommentManager* manager = Manager()) {
         manager->CurrentComment = ObjectId();
-        manager->Select(ObjectId());
+        manager->SelectedCommentChanged(ObjectId());
     }
     shell::UIMapping::SetValue(interaction::UIID::ShowCommentsPanel, core::Value(true));
     if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {
@@ -331,7 +331,7 @@ void CommentSVGObject::ShowComment(bool active, bool) {
 
 void CommentSVGObject::Select() {
     if (SvgCommentManager* manager = Manager(); manager != nullptr && _onSheet) {
-        manager->Select(ObjectId());
+        manager->SelectedCommentChanged(ObjectId());
     }
 }
 
@@ -389,7 +389,7 @@ void CommentSVGObject::Unsubscribe() {
     _eventHandler = nullptr;
     if (_renamedToken && !_managerAlive.expired()) {
         if (SvgCommentManager* manager = Manager()) {
-            manager->OnCommentRenamed().Unsubscribe(*_renamedToken);
+            manager->EditCommentEvent().Unsubscribe(*_renamedToken);
         }
     }
     _renamedToken.reset();

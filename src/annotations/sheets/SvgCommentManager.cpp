@@ -453,7 +453,7 @@ void SvgCommentManager::SetText(const core::Guid& objectId, const std::string& t
     for (const auto& [view, item] : ItemsOf(objectId)) {
         item->EditComment(text);
     }
-    _onCommentRenamed.Invoke(objectId, text);
+    _editCommentEvent.Invoke(objectId, text);
     Changed();
 }
 
@@ -487,7 +487,7 @@ void SvgCommentManager::SetLineVisible(const core::Guid& objectId, bool visible)
         [&](SvgComment& item) { item.SetLineVisible(visible); });
 }
 
-void SvgCommentManager::Select(const core::Guid& objectId) {
+void SvgCommentManager::SelectedCommentChanged(const core::Guid& objectId) {
     pid::SorviPidView* view = pid::SorviPidView::Current();
     SvgComment* item = view != nullptr ? ItemOn(*view, objectId) : nullptr;
     if (item == nullptr) {

@@ -49,7 +49,8 @@ public:
     // The manager while a P&ID view is current, else null.
     static SvgCommentManager* CurrentSvgCommentManager();
 
-    // The selected comment of the current view, or null.
+    // The selected comment of the current view, or null. It stands for the selected comment's element
+    // id: every caller needs the comment itself (its GUID, its text), which the id would only look up.
     pid::annotate::SvgComment* SelectedComment() const;
     // The first selected element of the current view, or ElementIdentifier::Empty.
     model::elements::ElementIdentifier GetSelectedElementId() const;
@@ -94,8 +95,10 @@ public:
     void SetColor(const core::Guid& objectId, const math::types::Color& color);
     void SetVisible(const core::Guid& objectId, bool visible);
     void SetLineVisible(const core::Guid& objectId, bool visible);
-    // Makes the comment the only selected element of the current view.
-    void Select(const core::Guid& objectId);
+    // Makes the comment the selected one: the only selected element of the current view, which is left
+    // alone when it is that already. A comment's being selected is the view's selection itself, so there
+    // is no flag on the comments to keep in step.
+    void SelectedCommentChanged(const core::Guid& objectId);
     // With showMessage the user confirms first ("delete text: comment text?"); `done` hears whether the
     // comment was deleted.
     void DeleteComment(const core::Guid& objectId, bool showMessage, std::function<void(bool)> done);
@@ -107,8 +110,9 @@ public:
     std::vector<SheetCommentDescriptor> Comments() const;
 
     core::Event<>& OnCommentsChanged() { return _onCommentsChanged; }
-    // A comment's text changed through the manager (the comment's identifier, the text).
-    core::Event<const core::Guid&, const std::string&>& OnCommentRenamed() { return _onCommentRenamed; }
+    // Raised after every edit of a comment's text through the manager, for the items of every view at
+    // once (the comment's identifier, the text); the comment's tree object listens here.
+    core::Event<const core::Guid&, const std::string&>& EditCommentEvent() { return _editCommentEvent; }
     std::weak_ptr<bool> Alive() const { return _alive; }
 
     // The configuration that keeps the sheet's comments, or its isolation points; made on first use.
@@ -133,7 +137,7 @@ private:
 
     std::vector<Sheet> _sheets;
     core::Event<> _onCommentsChanged;
-    core::Event<const core::Guid&, const std::string&> _onCommentRenamed;
+    core::Event<const core::Guid&, const std::string&> _editCommentEvent;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -108,7 +108,7 @@ void CommentLine::OnClick() {
         // The sheet comment becomes the selected one of its sheet, and the one the editor changes.
         if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>()) {
             sheets->CurrentComment = _sheetComment;
-            sheets->Select(_sheetComment);
+            sheets->SelectedCommentChanged(_sheetComment);
         }
         return;
     }

@@ -158,6 +158,22 @@ protected:
         ASSERT_EQ(Live(SketchItemType::Routing).size(), 1U);
     }
 
+    // A horizontal routing line clicked across blank paper.
+    struct Across {
+        Vector2 From;
+        Vector2 To;
+        Vector2 Middle;
+        pid::sketch::RoutingItem* Line = nullptr;
+    };
+    void DrawAcrossPaper(Across& out) {
+        out.From = Paper(100, 225);
+        out.To = Paper(260, 225);
+        ASSERT_NO_FATAL_FAILURE(DrawLine(out.From, out.To));
+        out.Line = dynamic_cast<pid::sketch::RoutingItem*>(Live(SketchItemType::Routing)[0]);
+        ASSERT_NE(out.Line, nullptr);
+        out.Middle = {(out.From.x + out.To.x) / 2.0F, out.Line->VerticesWorld().front().y};
+    }
+
     // The button of the open message box, none when no box shows it.
     QPushButton* Answer(const char* name) {
         for (auto* dialog : run.Window().findChildren<shell::DialogBackground*>()) {
@@ -298,14 +314,10 @@ TEST_F(SketchPointerUiTest, ARoutingLineDrawnWithTheMouseIsHoveredOnItsPathAndNo
 }
 
 TEST_F(SketchPointerUiTest, AValveClickedOntoARoutingLineCutsItAndShowsItsBowTieInTheGap) {
-    // A horizontal routing line across blank paper.
-    const Vector2 from = Paper(100, 225);
-    const Vector2 to = Paper(260, 225);
-    ASSERT_NO_FATAL_FAILURE(DrawLine(from, to));
-    auto* line = dynamic_cast<pid::sketch::RoutingItem*>(Live(SketchItemType::Routing)[0]);
-    ASSERT_NE(line, nullptr);
-    const float level = line->VerticesWorld().front().y;
-    const Vector2 middle = {(from.x + to.x) / 2.0F, level};
+    Across across;
+    ASSERT_NO_FATAL_FAILURE(DrawAcrossPaper(across));
+    const auto& [from, to, middle, line] = across;
+    const float level = middle.y;
     EXPECT_TRUE(Shows(middle)) << "the line is drawn";
 
     QAbstractButton* toggle = Button("CreateSketchValve");
@@ -354,6 +366,75 @@ TEST_F(SketchPointerUiTest, AValveClickedOntoARoutingLineCutsItAndShowsItsBowTie
     EXPECT_TRUE(Shows((after->VerticesWorld().front() + to) / 2.0F));
     // Well above the valve the paper stays blank.
     EXPECT_FALSE(Drawn(centre + Vector2{0, 6 * half}));
+}
+
+TEST_F(SketchPointerUiTest, AValveInARoutingLineIsDraggedAlongItAndOffItAndEachDragIsOneStep) {
+    Across across;
+    ASSERT_NO_FATAL_FAILURE(DrawAcrossPaper(across));
+    const auto& [from, to, middle, line] = across;
+    const float level = middle.y;
+    Click("CreateSketchValve");
+    MoveTo(middle + Vector2{0, 1});
+    MoveTo(middle + Vector2{0, 1});
+    ClickAt(middle + Vector2{0, 1});
+    run.Frames(5);
+    const auto valves = Live(SketchItemType::Valve);
+    ASSERT_EQ(valves.size(), 1U);
+    BaseSketchItem* valve = valves[0];
+    ASSERT_EQ(controller->ConnectedLines(*valve).size(), 2U);
+    const float half = dynamic_cast<pid::sketch::ValveItem*>(valve)->Width / 2.0F * view->DrawingFactor /
+                       BaseSketchItem::ReferenceDrawingFactor;
+    // Pressed with nothing selected, so that no handle of a piece takes the press.
+    const auto drag = [&](Vector2 start, Vector2 end) {
+        ClickAt(Paper(180, 320));
+        MoveTo(start);
+        QTest::mousePress(&run.View(), Qt::LeftButton, Qt::NoModifier, ToView(start));
+        run.Frames(2);
+        for (int k = 1; k <= 5; ++k) {
+            MoveTo(start + (end - start) * (static_cast<float>(k) / 5.0F));
+        }
+        QTest::mouseRelease(&run.View(), Qt::LeftButton, Qt::NoModifier, ToView(end));
+        run.Frames(3);
+    };
+
+    // Pressed at its middle and dragged to the right a little above the line: it slides along the line
+    // and both pieces end at its outline again.
+    const Vector2 centre = valve->Position();
+    const int steps = controller->ViewSnapshotManager().ChangeSetCount();
+    drag(centre, centre + Vector2{30, 2});
+    EXPECT_NEAR(valve->Position().x, centre.x + 30, 2.0F);
+    EXPECT_NEAR(valve->Position().y, level, 0.01F) << "it stays on the line";
+    auto pieces = controller->ConnectedLines(*valve);
+    ASSERT_EQ(pieces.size(), 2U);
+    pid::sketch::RoutingItem* incoming = pieces[0]->ToItem == valve ? pieces[0] : pieces[1];
+    pid::sketch::RoutingItem* outgoing = incoming == pieces[0] ? pieces[1] : pieces[0];
+    EXPECT_NEAR(incoming->VerticesWorld().back().x, valve->Position().x - half, 0.01F);
+    EXPECT_NEAR(outgoing->VerticesWorld().front().x, valve->Position().x + half, 0.01F);
+    EXPECT_NEAR(incoming->VerticesWorld().front().x, from.x, 2.0F);
+    EXPECT_NEAR(outgoing->VerticesWorld().back().x, to.x, 2.0F);
+    EXPECT_EQ(controller->ViewSnapshotManager().ChangeSetCount(), steps + 1) << "one step";
+    EXPECT_TRUE(Shows(valve->Position()));
+
+    // Undone, the valve and both pieces are back where the drag began.
+    Click("HeaderSorviPid");
+    Click("SketchItemUndo");
+    run.Frames(3);
+    valve = Live(SketchItemType::Valve).at(0);
+    EXPECT_NEAR(valve->Position().x, centre.x, 0.01F);
+    pieces = controller->ConnectedLines(*valve);
+    ASSERT_EQ(pieces.size(), 2U);
+    incoming = pieces[0]->ToItem == valve ? pieces[0] : pieces[1];
+    EXPECT_NEAR(incoming->VerticesWorld().back().x, centre.x - half, 0.01F);
+
+    // Dragged well off the line, it leaves it: the pieces are one line again.
+    const Vector2 back = valve->Position();
+    drag(back, back + Vector2{0, 8 * half});
+    EXPECT_TRUE(controller->ConnectedLines(*valve).empty());
+    const auto lines = Live(SketchItemType::Routing);
+    ASSERT_EQ(lines.size(), 1U);
+    const auto joined = lines[0]->VerticesWorld();
+    EXPECT_NEAR(joined.front().x, from.x, 2.0F);
+    EXPECT_NEAR(joined.back().x, to.x, 2.0F);
 }
 
 TEST_F(SketchPointerUiTest, ASymbolOfTheCatalogueIsChosenInTheSketchGroupAndPlacedWithAClick) {

@@ -10,6 +10,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui2d/RectTransform.h"
 #include "math/geometry/Math3D.h"
+#include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
@@ -215,6 +216,77 @@ std::vector<Vector2> RoutingItem::GetVertices(const RoutingItem& next) const {
     return out;
 }
 
+std::vector<Vector2> RoutingItem::GetLineItemIntersectionVertex(const std::vector<Vector2>& other,
+                                                                const std::vector<Vector2>& symbol) const {
+    const std::vector<Vector2> own = VerticesWorld();
+    if (own.size() < 2 || other.size() < 2 || symbol.empty()) {
+        return {};
+    }
+    std::size_t nearest = 0;
+    float best = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        for (std::size_t k = 0; k < symbol.size(); ++k) {
+            const Vector2 a = symbol[k];
+            const Vector2 b = symbol[k + 1 < symbol.size() ? k + 1 : k];
+            const float distance =
+                Vector2::Distance(V2(Math3D::ProjectPointOnLineSegment(V3(a), V3(b), V3(own[i]))), own[i]);
+            if (distance < best) {
+                best = distance;
+                nearest = i;
+            }
+        }
+    }
+    if (nearest != 0) {
+        return {own[own.size() - 2], other[1]};
+    }
+    return {own[1], other[other.size() - 2]};
+}
+
+std::vector<Vector2> RoutingItem::GetMoveIntersectionVertices(const std::vector<Vector2>& other,
+                                                              const std::vector<Vector2>& symbol) const {
+    std::vector<Vector2> out;
+    const std::vector<Vector2> run = GetLineItemIntersectionVertex(other, symbol);
+    if (run.size() != 2) {
+        return out;
+    }
+    const std::vector<Vector2> box = GetBoundingBoxVertices(symbol);
+    const Vector3 a = V3(run[0]);
+    const Vector3 b = V3(run[1]);
+    for (std::size_t k = 0; k + 1 < box.size(); ++k) {
+        Vector3 crossing;
+        const Vector3 c = V3(box[k]);
+        const Vector3 d = V3(box[k + 1]);
+        if (Math3D::LineLineIntersection(crossing, a, b - a, c, d - c) &&
+            Math3D::PointOnWhichSideOfLineSegment(a, b, crossing) == 0 &&
+            Math3D::PointOnWhichSideOfLineSegment(c, d, crossing) == 0) {
+            out.push_back(V2(crossing));
+        }
+    }
+    return out;
+}
+
+std::vector<Vector2> RoutingItem::GetNewRoutingVertices(const RoutingItem& routing,
+                                                        const std::vector<Vector2>& crossings) {
+    std::vector<Vector2> vertices = routing.Vertices;
+    const std::vector<Vector2> world = routing.VerticesWorld();
+    if (crossings.size() != 2 || world.size() < 2 || world.size() != vertices.size()) {
+        return vertices;
+    }
+    const Vector2 c0 = crossings[0];
+    const Vector2 c1 = crossings[1];
+    // The end at the symbol is the one nearer to the middle of its cut points; it takes the cut point on
+    // the piece's own side, the one nearer to the vertex next to that end. (Judged by the end itself, a
+    // pointer step longer than half the symbol would put the end onto the far cut point.)
+    const Vector2 middle = (c0 + c1) * 0.5F;
+    const std::size_t last = world.size() - 1;
+    const std::size_t end =
+        Vector2::Distance(world.front(), middle) < Vector2::Distance(world.back(), middle) ? 0 : last;
+    const Vector2 neighbour = world[end == 0 ? 1 : last - 1];
+    const Vector2 chosen = Vector2::Distance(neighbour, c0) <= Vector2::Distance(neighbour, c1) ? c0 : c1;
+    vertices[end] = routing.ToLocal(chosen);
+    return vertices;
+}
+
 BaseSketchItem* RoutingFactory::CreateStandardItem(const std::function<void(BaseDescriptor&)>& callback) {
     auto descriptor = SketchItemFactory::CreateStandardDescriptor<RoutingDescriptor>(SketchItemType::Routing);
     if (callback) {
@@ -242,22 +314,7 @@ void RoutingFactory::TransferDescriptorValues(BaseDescriptor& descriptor, BaseSk
         routing.ConvertedLinePathObjectId = d->ConvertedLinePathObjectId;
         routing.ConvertedLinePathMidpoint = d->ConvertedLinePathMidpoint;
         routing.ParentUid = d->ParentUid;
-        // The ends link to items already on the sheet.
-        for (BaseSketchItem* other : SorviPidSketchItems::Of(View()).Items()) {
-            if (other == &item || other->isDestroyed()) {
-                continue;
-            }
-            const core::Guid uid = other->ObjectId();
-            if (uid.IsEmpty()) {
-                continue;
-            }
-            if (uid == d->FromItemObjectId) {
-                routing.FromItem = other;
-            }
-            if (uid == d->ToItemObjectId) {
-                routing.ToItem = other;
-            }
-        }
+        SketchController::RebuildRoutingConnection(&routing, *d, View());
     }
 }
 

@@ -58,6 +58,18 @@ public:
     // This line's world vertices without its last one followed by the other's without its first one, in
     // this line's local coordinates.
     std::vector<Vector2> GetVertices(const RoutingItem& next) const;
+    // Of a symbol between this line (ending or starting at it) and `other`, which continues after it: the
+    // run through the symbol, from this line's vertex next to the symbol to the other line's.
+    std::vector<Vector2> GetLineItemIntersectionVertex(const std::vector<Vector2>& otherVerticesWorld,
+                                                       const std::vector<Vector2>& symbolVerticesWorld) const;
+    // Where that run crosses the bounding box of the symbol's sheet vertices after the symbol moved, in
+    // edge order.
+    std::vector<Vector2> GetMoveIntersectionVertices(const std::vector<Vector2>& otherVerticesWorld,
+                                                     const std::vector<Vector2>& symbolVerticesWorld) const;
+    // The line's local vertices with its end at a symbol moved along the run (the end nearer to the two new
+    // cut points) put onto the cut point on the line's own side.
+    static std::vector<Vector2> GetNewRoutingVertices(const RoutingItem& routing,
+                                                      const std::vector<Vector2>& newIntersectionVertices);
 
 private:
     BaseSketchItem* _parent = nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -116,6 +117,92 @@ TEST(RoutingItemTest, ASymbolPutIntoALineCutsItAndPullingItOffJoinsThePieces) {
     line->Resize(std::vector<Vector2>{{0, 0}, {5, 0}}, true);
     EXPECT_FALSE(controller->AddOrMoveItemToRouting(*line, *far, {60, 0}));
     EXPECT_EQ(far->Position(), (Vector2{60, 0}));
+}
+
+// Two segments cross when their lines meet on both of them, end points included.
+TEST(RoutingItemTest, SegmentsCrossOnlyWhereBothHoldTheCrossing) {
+    const struct {
+        Vector2 P1, P2, Q1, Q2;
+        bool Cross;
+    } cases[] = {
+        {{0, 0}, {10, 0}, {5, -5}, {5, 5}, true},
+        {{0, 0}, {10, 0}, {10, 0}, {10, 5}, true},    // meeting at an end
+        {{0, 0}, {10, 0}, {5, 0.5F}, {5, 5}, false},  // the crossing lies off the second segment
+        {{0, 0}, {10, 0}, {12, -5}, {12, 5}, false},  // off the first
+        {{0, 0}, {10, 0}, {0, 1}, {10, 1}, false},    // parallel
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SketchController::LineLineSegmentIntersection(c.P1, c.P2, c.Q1, c.Q2), c.Cross)
+            << c.Q1.x << "," << c.Q1.y;
+    }
+
+    testsupport::OpenSheet sheet;
+    SketchController* controller = SketchController::Current();
+    ASSERT_NE(controller, nullptr);
+    BaseSketchItem* box = controller->MakeSketchItem(SketchItemType::Rectangle, {60, 40});
+    ASSERT_NE(box, nullptr);
+    const auto bounds = BaseSketchItem::GetBoundingBox(box->VerticesWorld());
+    const Vector2 lo{bounds.min().x, bounds.min().y};
+    const Vector2 hi{bounds.max().x, bounds.max().y};
+    EXPECT_EQ(SketchController::ClosestPoint(*box, hi + Vector2{3, 1}), hi);
+    EXPECT_TRUE(SketchController::LineSymbolInterection(*box, {60, 40}, {hi.x + 5, 40}))
+        << "out through an edge";
+    EXPECT_FALSE(SketchController::LineSymbolInterection(*box, {60, 40}, {61, 40})) << "inside";
+    EXPECT_FALSE(SketchController::LineSymbolInterection(*box, {hi.x + 1, lo.y}, {hi.x + 9, hi.y}))
+        << "beside";
+}
+
+// Dragging a line moves its network: the items at its ends, the lines on them and the lines branching off
+// it, around a closed loop once; nothing unconnected. A released line's chain runs through both ends.
+TEST(RoutingItemTest, ALinesNetworkTakesEveryConnectedLineAndItemOnceAroundALoop) {
+    testsupport::OpenSheet sheet;
+    SketchController* controller = SketchController::Current();
+    ASSERT_NE(controller, nullptr);
+    const auto box = [&](Vector2 at) { return controller->MakeSketchItem(SketchItemType::Rectangle, at); };
+    const auto line = [&](BaseSketchItem* from, BaseSketchItem* to) {
+        auto d = SketchItemFactory::CreateStandardDescriptor<RoutingDescriptor>(SketchItemType::Routing);
+        d->Position = {0, 0};
+        d->Vertices = std::vector<Vector2>{{0, 0}, {10, 0}};
+        auto* made = SketchItemFactory::CreateSketchItem<RoutingItem>(*d);
+        made->FromItem = from;
+        made->ToItem = to;
+        return made;
+    };
+    BaseSketchItem* a = box({20, 20});
+    BaseSketchItem* b = box({80, 20});
+    BaseSketchItem* c = box({80, 80});
+    BaseSketchItem* d = box({20, 80});
+    BaseSketchItem* alone = box({150, 50});
+    ASSERT_TRUE(a && b && c && d && alone);
+    RoutingItem* ab = line(a, b);
+    RoutingItem* bc = line(b, c);
+    RoutingItem* ca = line(c, a);
+    RoutingItem* branch = line(ab, d);  // starts on the line ab
+    RoutingItem* loose = line(alone, nullptr);
+
+    controller->MoveAboutRoutings.clear();
+    std::vector<BaseSketchItem*> moving =
+        controller->GetAllConnectedItemsIncludeRouting(*ab, false, false, true, nullptr);
+    moving.insert(moving.end(), controller->MoveAboutRoutings.begin(), controller->MoveAboutRoutings.end());
+    const auto has = [](const std::vector<BaseSketchItem*>& in, const BaseSketchItem* what) {
+        return std::count(in.begin(), in.end(), what);
+    };
+    for (const BaseSketchItem* expected : std::vector<BaseSketchItem*>{a, b, c, d, ab, bc, ca, branch}) {
+        EXPECT_GE(has(moving, expected), 1) << static_cast<int>(expected->Type);
+    }
+    EXPECT_EQ(has(moving, alone), 0);
+    EXPECT_EQ(has(moving, loose), 0);
+    for (const BaseSketchItem* item : std::vector<BaseSketchItem*>{a, b, c, d}) {
+        EXPECT_EQ(has(moving, item), 1) << "each item is collected once";
+    }
+    controller->MoveAboutRoutings.clear();
+
+    const std::vector<BaseSketchItem*> chain = controller->GetAllConnectedItems(*bc);
+    for (const BaseSketchItem* expected : std::vector<BaseSketchItem*>{b, ab, a, ca, c}) {
+        EXPECT_EQ(has(chain, expected), 1);
+    }
+    EXPECT_EQ(has(chain, bc), 0);
+    EXPECT_EQ(has(chain, alone), 0);
 }
 
 }  // namespace

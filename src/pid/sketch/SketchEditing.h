@@ -89,6 +89,8 @@ public:
     void OnRedoButtonClick();
     void UnRedo(bool undo);
     const std::shared_ptr<UndoManager>& UnReDoManager() const { return _unReDoManager; }
+    // The step history behind the undo manager.
+    const UndoManager::History& ViewSnapshotManager() const { return _unReDoManager->Snapshots(); }
 
     SorviPidView* View() const { return _view; }
 
@@ -112,6 +114,37 @@ public:
     RoutingItem* RoutingLineAt(Vector2 point) const;
     // A line of the sheet turned into routing lines, the turn recorded at once; none when it can't be.
     RoutingItem* ConvertSheetLine(SorviPidLinePath& path);
+    // Tells the sheet's highlighter that a drag is in progress, so that the selection under the pointer
+    // stays; every release ends it.
+    void ChangeDragState(BaseSketchItem* item = nullptr);
+    // The hovered routing line the item's outline crosses, or none; a hovered line of the sheet is turned
+    // into routing lines first (the turn recorded at once).
+    RoutingItem* GetTargetLine(BaseSketchItem& item);
+    // Cuts both pieces at a symbol anew at its moved cut points.
+    void MoveItemInRouting(RoutingItem& routing1, RoutingItem& routing2, const std::vector<Vector2>& gap);
+    // The items and lines linked one after the other through the line's two ends.
+    std::vector<BaseSketchItem*> GetAllConnectedItems(BaseSketchItem& line) const;
+    // The network that moves with a dragged line: the items at its ends and every line that starts or
+    // ends on it or on them. The lines gathered are kept in MoveAboutRoutings, which also ends the walk
+    // around closed loops.
+    std::vector<BaseSketchItem*> GetAllConnectedItemsIncludeRouting(RoutingItem& line, bool ignoreFromItem,
+                                                                    bool ignoreToItem,
+                                                                    bool addMoveAboutRouting,
+                                                                    BaseSketchItem* routingItem);
+    // The network beyond one end of a line.
+    std::vector<BaseSketchItem*> GetFromOrToConnectedItems(RoutingItem& sketchItem, BaseSketchItem* item);
+    // The vertex of the symbol's outline nearest to the point; (0, 0) for a symbol without vertices.
+    static Vector2 ClosestPoint(const BaseSketchItem& symbol, Vector2 point);
+    // Whether an edge of the symbol's outline crosses the segment.
+    static bool LineSymbolInterection(const BaseSketchItem& symbol, Vector2 lineStart, Vector2 lineEnd);
+    // Whether two segments cross, their end points included.
+    static bool LineLineSegmentIntersection(Vector2 p1, Vector2 p2, Vector2 q1, Vector2 q2);
+    // Links a routing line made from its saved form to the items of the view its ends name.
+    static void RebuildRoutingConnection(RoutingItem* item, const RoutingDescriptor& descriptor,
+                                         SorviPidView& view);
+    // Routing lines gathered while a network is dragged.
+    std::vector<BaseSketchItem*> MoveAboutRoutings;
+
     // Puts a new item into the line once it is ready (a symbol once its file is read); an item that does
     // not fit into the line is deleted.
     void AddItemToRouting(RoutingItem& routing, BaseSketchItem& item, Vector2 position);
@@ -121,6 +154,10 @@ protected:
 
 private:
     void MoveItem(BaseSketchItem& item);
+    // Narrows a cut around a symbol to its drawn outline when the outline lies inside its box.
+    static void TightenGap(const BaseSketchItem& symbol, Vector2 centre, std::vector<Vector2>& gap);
+    // Items other than lines already taken into the network of the current drag step.
+    std::vector<BaseSketchItem*> _networkItems;
     BaseSketchItem* PressedItem() const;
 
     // Puts the sheet in front into the state of a step.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
@@ -26,6 +27,7 @@
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidUiElementFactory.h"
 #include "pid/view/SorviPidView.h"
 
 namespace qzr::pid::sketch {
@@ -203,41 +205,177 @@ void SketchController::DragItemsAndTexts() {
         BeforePoint = p;
         return;
     }
-    if (auto* highlighter = HighlighterOf(_view)) {
-        highlighter->Dragging = true;
-    }
     if (item->Type != SketchItemType::Routing) {
         const Vector2 before = item->Position();
         MoveItem(*item);
         item->DragWithParent(item->Position() - before);
         SorviPidLeaderLine::DragLeaderLine(item->LinePath, {}, item->Position() - before);
     } else if (item->Layer != nullptr || item->GetComponentInParent<SorviPidLayerItem>() != nullptr) {
-        // The line moves with the items at its ends and the lines that start or end on them.
-        std::vector<BaseSketchItem*> moving{item};
-        for (std::size_t k = 0; k < moving.size(); ++k) {
-            BaseSketchItem* current = moving[k];
-            std::vector<BaseSketchItem*> next;
-            if (auto* line = dynamic_cast<RoutingItem*>(current)) {
-                next.push_back(line->FromItem);
-                next.push_back(line->ToItem);
-            }
-            for (RoutingItem* line : ConnectedLines(*current)) {
-                next.push_back(line);
-            }
-            for (BaseSketchItem* n : next) {
-                if (n != nullptr && !n->isDestroyed() &&
-                    std::find(moving.begin(), moving.end(), n) == moving.end()) {
-                    moving.push_back(n);
-                }
+        // The line moves with its network: the items at its ends and the lines that start or end on them.
+        ChangeDragState(item);
+        auto* line = dynamic_cast<RoutingItem*>(item);
+        MoveAboutRoutings.clear();
+        _networkItems.clear();
+        std::vector<BaseSketchItem*> moving =
+            line != nullptr ? GetAllConnectedItemsIncludeRouting(*line, false, false, true, nullptr)
+                            : std::vector<BaseSketchItem*>{};
+        moving.insert(moving.end(), MoveAboutRoutings.begin(), MoveAboutRoutings.end());
+        std::vector<BaseSketchItem*> unique;
+        for (BaseSketchItem* m : moving) {
+            if (m != nullptr && !m->isDestroyed() && m->Parent() == nullptr &&
+                std::find(unique.begin(), unique.end(), m) == unique.end()) {
+                unique.push_back(m);
             }
         }
-        for (BaseSketchItem* m : moving) {
-            if (m->Parent() == nullptr) {
-                m->Move(p, false, {}, true, BeforePoint);
+        for (BaseSketchItem* m : unique) {
+            m->Move(p, false, {}, true, BeforePoint);
+        }
+        MoveAboutRoutings.clear();
+        _networkItems.clear();
+    }
+    BeforePoint = p;
+}
+
+void SketchController::RebuildRoutingConnection(RoutingItem* item, const RoutingDescriptor& descriptor,
+                                                SorviPidView& view) {
+    if (item == nullptr) {
+        return;
+    }
+    for (BaseSketchItem* other : SorviPidSketchItems::Of(view).Items()) {
+        if (other == item || other->isDestroyed()) {
+            continue;
+        }
+        const core::Guid uid = other->ObjectId();
+        if (uid.IsEmpty()) {
+            continue;
+        }
+        if (uid == descriptor.FromItemObjectId) {
+            item->FromItem = other;
+        }
+        if (uid == descriptor.ToItemObjectId) {
+            item->ToItem = other;
+        }
+    }
+}
+
+void SketchController::ChangeDragState(BaseSketchItem* /*item*/) {
+    if (auto* highlighter = HighlighterOf(_view)) {
+        highlighter->Dragging = true;
+    }
+}
+
+std::vector<BaseSketchItem*> SketchController::GetAllConnectedItemsIncludeRouting(
+    RoutingItem& line, bool ignoreFromItem, bool ignoreToItem, bool addMoveAboutRouting,
+    BaseSketchItem* routingItem) {
+    std::vector<BaseSketchItem*> out;
+    if (MoveAboutRoutings.empty()) {
+        // A new walk.
+        _networkItems.clear();
+    }
+    if (addMoveAboutRouting) {
+        BaseSketchItem* whole = line.Parent() != nullptr ? line.Parent() : &line;
+        MoveAboutRoutings.push_back(whole);
+        if (whole != &line) {
+            MoveAboutRoutings.push_back(&line);
+        }
+    }
+    const auto append = [&out](const std::vector<BaseSketchItem*>& more) {
+        out.insert(out.end(), more.begin(), more.end());
+    };
+    for (RoutingItem* branch : ConnectedLines(line)) {
+        if (branch == routingItem || std::find(MoveAboutRoutings.begin(), MoveAboutRoutings.end(), branch) !=
+                                         MoveAboutRoutings.end()) {
+            continue;
+        }
+        if (branch->FromItem == &line) {
+            append(GetAllConnectedItemsIncludeRouting(*branch, true, false, true, nullptr));
+        } else if (branch->ToItem == &line) {
+            append(GetAllConnectedItemsIncludeRouting(*branch, false, true, true, nullptr));
+        }
+    }
+    if (line.FromItem != nullptr && !ignoreFromItem) {
+        append(GetFromOrToConnectedItems(line, line.FromItem));
+    }
+    if (line.ToItem != nullptr && !ignoreToItem) {
+        append(GetFromOrToConnectedItems(line, line.ToItem));
+    }
+    return out;
+}
+
+std::vector<BaseSketchItem*> SketchController::GetFromOrToConnectedItems(RoutingItem& sketchItem,
+                                                                         BaseSketchItem* item) {
+    std::vector<BaseSketchItem*> out;
+    if (item == nullptr || item->isDestroyed()) {
+        return out;
+    }
+    const auto expanded = [this](const BaseSketchItem* what) {
+        return std::find(MoveAboutRoutings.begin(), MoveAboutRoutings.end(), what) != MoveAboutRoutings.end();
+    };
+    const auto append = [&out](const std::vector<BaseSketchItem*>& more) {
+        out.insert(out.end(), more.begin(), more.end());
+    };
+    if (auto* end = dynamic_cast<RoutingItem*>(item)) {
+        if (!expanded(end)) {
+            append(GetAllConnectedItemsIncludeRouting(*end, false, false, true, &sketchItem));
+        }
+        return out;
+    }
+    if (std::find(_networkItems.begin(), _networkItems.end(), item) != _networkItems.end()) {
+        return out;
+    }
+    _networkItems.push_back(item);
+    out.push_back(item);
+    for (RoutingItem* other : ConnectedLines(*item)) {
+        if (other == &sketchItem || expanded(other)) {
+            continue;
+        }
+        append(GetAllConnectedItemsIncludeRouting(*other, true, true, true, nullptr));
+        if (other->FromItem != nullptr && other->ToItem != nullptr) {
+            BaseSketchItem* far = other->ToItem == item ? other->FromItem : other->ToItem;
+            if (auto* farLine = dynamic_cast<RoutingItem*>(far)) {
+                if (!expanded(farLine)) {
+                    append(GetAllConnectedItemsIncludeRouting(*farLine, false, false, true, other));
+                }
+            } else {
+                append(GetFromOrToConnectedItems(*other, far));
             }
         }
     }
-    BeforePoint = p;
+    return out;
+}
+
+std::vector<BaseSketchItem*> SketchController::GetAllConnectedItems(BaseSketchItem& line) const {
+    std::vector<BaseSketchItem*> result;
+    auto* start = dynamic_cast<RoutingItem*>(&line);
+    if (start == nullptr || _view == nullptr) {
+        return result;
+    }
+    const auto known = [&result, &line](const BaseSketchItem* what) {
+        return what == &line || std::find(result.begin(), result.end(), what) != result.end();
+    };
+    // The line whose end (its ToItem when `backwards`, else its FromItem) is `at`, or none.
+    const auto next = [this](const BaseSketchItem* at, bool backwards) -> RoutingItem* {
+        for (BaseSketchItem* other : SorviPidSketchItems::Of(*_view).Items()) {
+            auto* l = dynamic_cast<RoutingItem*>(other);
+            if (l != nullptr && !l->isDestroyed() && (backwards ? l->ToItem : l->FromItem) == at) {
+                return l;
+            }
+        }
+        return nullptr;
+    };
+    for (const bool backwards : {true, false}) {
+        BaseSketchItem* cur = backwards ? start->FromItem : start->ToItem;
+        while (cur != nullptr && !cur->isDestroyed() && !known(cur)) {
+            result.push_back(cur);
+            RoutingItem* l = next(cur, backwards);
+            if (l == nullptr || known(l)) {
+                break;
+            }
+            result.push_back(l);
+            cur = backwards ? l->FromItem : l->ToItem;
+        }
+    }
+    return result;
 }
 
 std::vector<RoutingItem*> SketchController::ConnectedLines(const BaseSketchItem& item) const {
@@ -255,26 +393,150 @@ std::vector<RoutingItem*> SketchController::ConnectedLines(const BaseSketchItem&
 }
 
 void SketchController::MoveItem(BaseSketchItem& item) {
+    ChangeDragState(&item);
+    RoutingItem* target = GetTargetLine(item);
     const Vector2 p = CurrentPoint();
     const std::vector<RoutingItem*> connected = ConnectedLines(item);
-    if (connected.size() == 2) {
+    if (target == nullptr && connected.size() == 2) {
+        item.Move(p, false, {}, false, BeforePoint);
         RoutingItem* incoming = connected[0]->FromItem == &item ? connected[1] : connected[0];
         RoutingItem* outgoing = incoming == connected[0] ? connected[1] : connected[0];
-        item.Move(p, false, {}, false, BeforePoint);
-        // Off the line once its outline no longer crosses the run.
-        bool crosses = false;
-        const std::vector<Vector2> own = item.VerticesWorld();
-        for (int i = 1; i < static_cast<int>(incoming->Vertices.size()) && !crosses; ++i) {
-            crosses = incoming->GetIntersectionVertices(own, i).size() == 2;
+        SorviPidUiElementFactory* factory = _view != nullptr ? _view->UiElementFactory : nullptr;
+        const float thickness = factory != nullptr ? factory->LineThickness : 1.0F;
+        if (factory != nullptr && incoming->LinePath != nullptr) {
+            factory->LineThickness = incoming->LinePath->Thickness;
         }
-        if (!crosses) {
+        std::vector<Vector2> gap;
+        for (const Vector2 v :
+             incoming->GetMoveIntersectionVertices(outgoing->VerticesWorld(), item.VerticesWorld())) {
+            if (std::find(gap.begin(), gap.end(), v) == gap.end()) {
+                gap.push_back(v);
+            }
+        }
+        if (gap.size() == 2) {
+            // The symbol slides along the run; both pieces end at its outline again.
+            if (dynamic_cast<CustomSymbolItem*>(&item) != nullptr) {
+                const Vector2 here = item.Position();
+                const auto foot = math::Math3D::ProjectPointOnLineSegment(
+                    {gap[0].x, gap[0].y, 0}, {gap[1].x, gap[1].y, 0}, {here.x, here.y, 0});
+                TightenGap(item, {foot.x, foot.y}, gap);
+            }
+            item.Move(p, false, gap, false, BeforePoint);
+            MoveItemInRouting(*incoming, *outgoing, gap);
+        } else {
+            // Off the line: the two pieces become one again, recorded at once.
             item.Move(p, true, {}, false, BeforePoint);
+            const ElementIdentifier removed = outgoing->ElementId;
             RemoveItemFromRouting(*incoming, *outgoing);
-            AddModify(std::vector<BaseSketchItem*>{&item, incoming}, std::vector<ElementIdentifier>{});
+            AddModify(std::vector<BaseSketchItem*>{&item, incoming}, std::vector<ElementIdentifier>{removed});
+        }
+        if (factory != nullptr) {
+            factory->LineThickness = thickness;
+        }
+        return;
+    }
+    if (target != nullptr && connected.empty()) {
+        if (item.AllowAddToRouting) {
+            AddOrMoveItemToRouting(*target, item, p);
         }
         return;
     }
     item.Move(p, false, {}, false, BeforePoint);
+}
+
+RoutingItem* SketchController::GetTargetLine(BaseSketchItem& item) {
+    SorviPidElementHighlighter* highlighter = HighlighterOf(_view);
+    if (!item.IsAddableToRouting() || highlighter == nullptr || _view->ElementContainer == nullptr ||
+        highlighter->LastMouseOverElements.empty()) {
+        return nullptr;
+    }
+    const std::vector<Vector2> outline = item.VerticesWorld();
+    for (const ElementIdentifier& id : highlighter->LastMouseOverElements) {
+        SorviPidLinePath* path = _view->ElementContainer->GetPath(id);
+        if (path == nullptr || path == item.LinePath) {
+            continue;
+        }
+        RoutingItem* owner = nullptr;
+        if (path->Routing) {
+            owner = RoutingFactory::GetRoutingFromLinePath(path);
+        } else {
+            owner = ConvertSheetLine(*path);
+        }
+        if (owner == nullptr) {
+            continue;
+        }
+        for (RoutingItem* candidate : owner->GetComponentsInChildren<RoutingItem>(true)) {
+            for (int i = 1; i < static_cast<int>(candidate->Vertices.size()); ++i) {
+                if (candidate->GetIntersectionVertices(outline, i).size() == 2) {
+                    return candidate;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+void SketchController::MoveItemInRouting(RoutingItem& routing1, RoutingItem& routing2,
+                                         const std::vector<Vector2>& gap) {
+    const std::vector<Vector2> first = RoutingItem::GetNewRoutingVertices(routing1, gap);
+    const std::vector<Vector2> second = RoutingItem::GetNewRoutingVertices(routing2, gap);
+    routing1.IntersectionVertices = gap;
+    routing1.Resize(first, true);
+    routing2.Resize(second, true);
+}
+
+Vector2 SketchController::ClosestPoint(const BaseSketchItem& symbol, Vector2 point) {
+    Vector2 best{0, 0};
+    float bestDistance = std::numeric_limits<float>::max();
+    for (const Vector2 v : symbol.VerticesWorld()) {
+        const float distance = Vector2::Distance(v, point);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = v;
+        }
+    }
+    return best;
+}
+
+bool SketchController::LineLineSegmentIntersection(Vector2 p1, Vector2 p2, Vector2 q1, Vector2 q2) {
+    const math::types::Vector3 a{p1.x, p1.y, 0};
+    const math::types::Vector3 b{p2.x, p2.y, 0};
+    const math::types::Vector3 c{q1.x, q1.y, 0};
+    const math::types::Vector3 d{q2.x, q2.y, 0};
+    math::types::Vector3 crossing;
+    return math::Math3D::LineLineIntersection(crossing, a, b - a, c, d - c) &&
+           math::Math3D::IsPointInLineSegment(crossing, a, b, true, 0.0001F) &&
+           math::Math3D::IsPointInLineSegment(crossing, c, d, true, 0.0001F);
+}
+
+bool SketchController::LineSymbolInterection(const BaseSketchItem& symbol, Vector2 lineStart,
+                                             Vector2 lineEnd) {
+    const std::vector<Vector2> outline = symbol.VerticesWorld();
+    for (std::size_t k = 1; k < outline.size(); ++k) {
+        if (LineLineSegmentIntersection(outline[k - 1], outline[k], lineStart, lineEnd)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SketchController::TightenGap(const BaseSketchItem& symbol, Vector2 centre, std::vector<Vector2>& gap) {
+    if (gap.size() != 2) {
+        return;
+    }
+    const Vector2 v = ClosestPoint(symbol, centre);
+    const float r = Vector2::Distance(v, centre);
+    if (!(r < Vector2::Distance(gap[0], centre))) {
+        return;
+    }
+    const Vector2 d0 = (gap[0] - centre).normalized();
+    const Vector2 s = gap[0] + d0 * 10.0F;
+    const Vector2 e = centre + d0 * (r + 0.5F);
+    if (!LineSymbolInterection(symbol, s, e)) {
+        const Vector2 d1 = (gap[1] - centre).normalized();
+        gap[0] = centre + d0 * r;
+        gap[1] = centre + d1 * r;
+    }
 }
 
 void SketchController::UnDoAddItem() {
@@ -307,9 +569,8 @@ void SketchController::UnDoAddItem() {
             for (RoutingItem* line : connected) {
                 changed.push_back(line);
             }
-            if (auto* line = dynamic_cast<RoutingItem*>(item)) {
-                changed.push_back(line->FromItem);
-                changed.push_back(line->ToItem);
+            for (BaseSketchItem* chained : GetAllConnectedItems(*item)) {
+                changed.push_back(chained);
             }
             AddModify(changed, std::vector<ElementIdentifier>{});
         }
@@ -387,7 +648,10 @@ bool SketchController::AddOrMoveItemToRouting(RoutingItem& routing, BaseSketchIt
     if (!aligned) {
         item.SetRotation({rotation.x, rotation.y, static_cast<float>(angle)});
     }
-    const std::vector<Vector2> gap = routing.GetIntersectionVertices(item.VerticesWorld(), i);
+    std::vector<Vector2> gap = routing.GetIntersectionVertices(item.VerticesWorld(), i);
+    if (gap.size() == 2 && dynamic_cast<CustomSymbolItem*>(&item) != nullptr) {
+        TightenGap(item, c, gap);
+    }
     if (gap.size() != 2) {
         if (!aligned) {
             item.SetRotation({rotation.x, rotation.y, 0});
