@@ -76,6 +76,15 @@ std::vector<QPoint> ThreePointsOnThePlant(test::SampleWindowRun& run) {
     return found;
 }
 
+QByteArray SolidJpeg(int width, int height, const QColor& colour) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    return picture.save(&buffer, "JPG", 90) ? jpeg : QByteArray();
+}
+
 void Drag(QWidget& widget, QPoint from, QPoint to, test::SampleWindowRun& run) {
     QTest::mousePress(&widget, Qt::LeftButton, {}, from);
     QTest::mouseMove(&widget, from + (to - from) / 2);
@@ -103,14 +112,8 @@ TEST(MappingPinsUiTest, ThreePinPairsPlacedByMouseGiveAProjectionThatIsShownAndS
     ASSERT_NE(layer, nullptr);
 
     // A picture mapping opened in the view.
-    QByteArray jpeg;
-    {
-        QImage picture(400, 200, QImage::Format_RGB32);
-        picture.fill(QColor(40, 160, 40));
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(picture.save(&buffer, "JPG", 90));
-    }
+    const QByteArray jpeg = SolidJpeg(400, 200, QColor(40, 160, 40));
+    ASSERT_FALSE(jpeg.isEmpty());
     tools::TwoDToThreeDController::Entry* entry = mapping->AddProjectionConfigFileMapping(
         std::vector<std::uint8_t>(jpeg.begin(), jpeg.end()), std::string("yard"));
     ASSERT_NE(entry, nullptr);
@@ -234,14 +237,8 @@ TEST(MappingPinsUiTest, AShownPhotoMappingIsDrawnAroundTheViewerAtItsCamera) {
         dynamic_cast<tools::TwoDToThreeDProjectionSphereController*>(mapping->ProjectionSpheres());
     ASSERT_NE(spheres, nullptr) << "the loaded model has the mapping's spheres";
 
-    QByteArray jpeg;
-    {
-        QImage picture(400, 300, QImage::Format_RGB32);
-        picture.fill(QColor(230, 20, 20));
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(picture.save(&buffer, "JPG", 90));
-    }
+    const QByteArray jpeg = SolidJpeg(400, 300, QColor(230, 20, 20));
+    ASSERT_FALSE(jpeg.isEmpty());
     // A photo mapping as a saved project brings it: a camera 60 degrees high looking along the plant's x.
     auto saved = std::make_unique<tools::TwoDToThreeDController::Entry>(
         std::vector<std::uint8_t>(jpeg.begin(), jpeg.end()), std::nullopt);
