@@ -28,6 +28,7 @@
 #include "tools/analysis/GpsController.h"
 #include "tools/analysis/LineTracking.h"
 #include "tools/analysis/LocationService.h"
+#include "tools/animation/AnimationObject.h"
 #include "tools/animation/AnimationPersistenceManager.h"
 #include "tools/mapping/TwoDThreeDMappingMeasureController.h"
 #include "tools/mapping/TwoDToThreeDController.h"
@@ -68,6 +69,7 @@ void ToolsInstallation::Uninstall() {
         SettingsSubscription.reset();
     }
     if (Animations) {
+        animation::AnimationObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<animation::AnimationPersistenceManager>(Animations.get());
     }
     Animations.reset();
@@ -144,6 +146,9 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
         std::make_shared<animation::AnimationPersistenceManager>(animation::MakeModelColorTarget());
     core::InstanceLocator::RegisterInstance<animation::AnimationPersistenceManager>(installation.Animations,
                                                                                     true);
+    // Animations are objects of the user tree, kept in project files; one loaded from a file joins it.
+    animation::AnimationObject::RegisterObjectType();
+    animation::AnimationObject::FollowLoadedAnimations(*installation.Animations);
     installation.IsolationPlans = std::make_shared<IsolationPlanManager>();
     core::InstanceLocator::RegisterInstance<IsolationPlanManager>(installation.IsolationPlans, true);
     core::InstanceLocator::RegisterInstance<trees::IIsolationPlanManager>(installation.IsolationPlans, true);

@@ -114,6 +114,7 @@
 #include "tools/poi/PointsOfInterest.h"
 #include "tools/ui/AnimationEditorPanel.h"
 #include "tools/ui/AnimationPlayerPanel.h"
+#include "tools/ui/AnimationTreeViews.h"
 #include "tools/ui/CenterOfGravityLayer.h"
 #include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
@@ -349,6 +350,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     tools::projectionsphere::InstallProjectionSpherePanel(*this);
     // The animation editor, opened by the menu's "Create animation".
     tools::InstallAnimationEditor(*this, camera);
+    // The tree's animations open the player and the editor.
+    tools::InstallAnimationTreeViews(*this);
     // While VR is on the view alone shows the stereo pair.
     if (scene.Vr != nullptr) {
         tools::InstallVrWindow(*this, *_view, *scene.Vr, camera);

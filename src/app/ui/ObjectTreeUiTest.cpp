@@ -261,8 +261,8 @@ TEST_F(ObjectTreeUiTest, AFolderIsAddedNamedFilledUndoneRedoneSavedAndOpenedAgai
     panel->SetFileChooser(
         [&](QWidget*, bool save, const std::string& extensions) -> std::optional<std::string> {
             // The open dialog offers what a load reads in the running program: projects, P&ID sketches,
-            // package files, markup collections, 3D sketches and sprayings.
-            EXPECT_EQ(extensions, save ? "qzrf" : "qzrf|qzrip|json|xlsx|qzrmk|qzrsk|qzrsp");
+            // package files, markup collections, 3D sketches, sprayings and animations.
+            EXPECT_EQ(extensions, save ? "qzrf" : "qzrf|qzrip|json|xlsx|qzrmk|qzrsk|qzrsp|qzrac");
             return file.string();
         });
     QTest::mouseClick(panel->SaveButton, Qt::LeftButton);

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,10 +22,14 @@
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/EngineView.h"
 #include "interaction/camera/MainCameraController.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "model/elements/MasterElementStorage.h"
 #include "shell/ISketchColouring.h"
+#include "sketches/edit/SketchCursorController.h"
 #include "sketches/edit/SketchUtils.h"
 #include "sketches/items/SketchItemContainer.h"
 #include "sketches/items/SketchItemsController.h"
@@ -319,6 +324,107 @@ TEST_F(SketchTreeUiTest, ANewContainerTakesTheSelectedRowsAndTheSelectionIsAnnou
         return views->IsSelected(*first->Container()) && !views->IsSelected(*first);
     })) << "the new container is selected";
     bus->Unregister(listener);
+}
+
+// A create toggle dragged into the 3D view shows a half-transparent cube under the pointer, its lowest
+// point on the cursor (the pointer never lands on the preview itself); the drop places one cube there as
+// one undo step and ends create mode. A drag that leaves the view (as Escape ends it) places nothing and
+// ends create mode.
+TEST_F(SketchTreeUiTest, ACreateToggleDraggedIntoTheViewShowsItsPreviewAndPlacesItOnTheDrop) {
+    sketches::SketchView* view = OpenSketch();
+    ASSERT_NE(view, nullptr);
+    auto* target = run.Window().findChild<engine::EngineView*>();
+    ASSERT_NE(target, nullptr);
+    QAbstractButton* toggle = Button("CreateSketchToggleCube");
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return toggle->isVisible() && toggle->isEnabled(); }));
+    const auto cubes = [&] {
+        int count = 0;
+        for (const SketchItem* item : view->ItemsController()->Items()) {
+            count += item->Type == SketchItemType::Cube ? 1 : 0;
+        }
+        return count;
+    };
+    const QPoint onto = target->rect().center();
+
+    // Drags the toggle; while the drag runs, `during` acts on the view.
+    const auto dragToggle = [&](const std::function<void(QDrag&)>& during) {
+        bool done = false;
+        QTimer::singleShot(200, toggle, [&] {
+            auto* drag = toggle->findChild<QDrag*>();
+            if (drag == nullptr) {
+                ADD_FAILURE() << "a drag runs";
+                done = true;
+                return;
+            }
+            during(*drag);
+            done = true;
+            drag->cancel();
+        });
+        const QPoint from = toggle->rect().center();
+        QTest::mousePress(toggle, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step) {
+            QTest::mouseMove(toggle, from + QPoint(step * QApplication::startDragDistance(), 0));
+        }
+        ASSERT_TRUE(run.RunUntil([&] { return done; }));
+        QTest::mouseRelease(toggle, Qt::LeftButton, {}, from);
+        run.Frames(2);
+    };
+    const auto send = [&](QDrag& drag, QEvent::Type type) {
+        if (type == QEvent::Drop) {
+            QDropEvent drop(onto, Qt::CopyAction, drag.mimeData(), Qt::LeftButton, {});
+            QApplication::sendEvent(target, &drop);
+            return drop.isAccepted();
+        }
+        QDragMoveEvent move(onto, Qt::CopyAction, drag.mimeData(), Qt::LeftButton, {});
+        if (type == QEvent::DragEnter) {
+            QDragEnterEvent enter(onto, Qt::CopyAction, drag.mimeData(), Qt::LeftButton, {});
+            QApplication::sendEvent(target, &enter);
+            return enter.isAccepted();
+        }
+        QApplication::sendEvent(target, &move);
+        return move.isAccepted();
+    };
+
+    const int steps = view->ViewSnapshotManager.ChangeSetCount();
+    float lowest = 0.0F;
+    dragToggle([&](QDrag& drag) {
+        EXPECT_TRUE(send(drag, QEvent::DragEnter)) << "the view takes the kind";
+        SketchItem* preview = views->DragPreview();
+        ASSERT_NE(preview, nullptr) << "a preview follows the pointer";
+        EXPECT_EQ(views->Cursor()->CreateType(), SketchItemType::Cube) << "create mode of the kind";
+        EXPECT_NEAR(preview->GetColor().a, 0.5F, 1e-4F) << "half transparent";
+        EXPECT_EQ(cubes(), 0) << "the preview is no item of the sketch";
+        const auto bounds = sketches::edit::CalculateTotalBounds(preview->sceneObject());
+        lowest = bounds.center.y - bounds.extents.y;
+        EXPECT_NEAR(lowest, views->Cursor()->CursorPosition().y, 1e-3F) << "its lowest point on the cursor";
+        // Moved again over the same point it stays: it does not climb onto itself.
+        const float before = preview->transform().position().y;
+        EXPECT_TRUE(send(drag, QEvent::DragMove));
+        EXPECT_NEAR(preview->transform().position().y, before, 1e-4F);
+        EXPECT_TRUE(send(drag, QEvent::Drop));
+        EXPECT_EQ(views->DragPreview(), nullptr) << "the preview goes with the drop";
+    });
+    ASSERT_EQ(cubes(), 1) << "the drop places one cube";
+    SketchItem* placed = view->ItemsController()->FindItem(
+        [](const SketchItem& item) { return item.Type == SketchItemType::Cube; });
+    ASSERT_NE(placed, nullptr);
+    const auto placedBounds = sketches::edit::CalculateTotalBounds(placed->sceneObject());
+    EXPECT_NEAR(placedBounds.center.y - placedBounds.extents.y, lowest, 1e-3F) << "where the preview stood";
+    EXPECT_EQ(view->ViewSnapshotManager.ChangeSetCount(), steps + 1) << "one undo step";
+    EXPECT_EQ(views->Cursor()->CreateType(), SketchItemType::None) << "the drop ends create mode";
+    EXPECT_FALSE(toggle->isChecked());
+
+    dragToggle([&](QDrag& drag) {
+        EXPECT_TRUE(send(drag, QEvent::DragEnter));
+        EXPECT_NE(views->DragPreview(), nullptr);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(target, &leave);
+        EXPECT_EQ(views->DragPreview(), nullptr) << "the preview goes";
+    });
+    EXPECT_EQ(cubes(), 1) << "a cancelled drag places nothing";
+    EXPECT_EQ(views->Cursor()->CreateType(), SketchItemType::None) << "and ends create mode";
+    EXPECT_FALSE(toggle->isChecked());
 }
 
 }  // namespace

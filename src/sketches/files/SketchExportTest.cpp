@@ -19,6 +19,7 @@
 #include "sketches/items/SketchItemsController.h"
 #include "testing/base/RunCommand.h"
 #include "testing/core/TempFolder.h"
+#include "testing/model/ShapeExportRecording.h"
 
 namespace qzr::sketches::files {
 namespace {
@@ -26,32 +27,8 @@ namespace {
 namespace EF = model::SerializationModel::ExternalFramework;
 using math::types::Color;
 
-// Keeps what it is given, as the host's framework would receive it, and answers as told.
-class RecordingHost final : public IShapeExportHost {
-public:
-    void HandleMessage(std::string_view typeName, std::span<const std::uint8_t> message,
-                       const std::function<void(std::span<const std::uint8_t>)>& onReply) override {
-        type = typeName;
-        bytes.assign(message.begin(), message.end());
-        if (!answer.empty()) {
-            onReply(answer);
-        }
-    }
-    std::string type;
-    std::vector<std::uint8_t> bytes;
-    std::vector<std::uint8_t> answer;
-};
-
-class RecordingBoxes final : public platform::IMessageBoxService {
-public:
-    void ShowYesNo(const std::string&, const std::string&, platform::MessageBoxResult,
-                   platform::MessageBoxResult, std::function<void(platform::MessageBoxResult)>) override {}
-    void ShowError(const std::string& text) override { shown.push_back(text); }
-    void ShowMessage(const std::string& text, const std::string& title, std::function<void()>) override {
-        shown.push_back(title + ": " + text);
-    }
-    std::vector<std::string> shown;
-};
+using RecordingHost = qzr::testing::RecordingShapeExportHost;
+using RecordingBoxes = qzr::testing::RecordingMessageBoxes;
 
 class SketchExportTest : public ::testing::Test {
 protected:

@@ -33,9 +33,13 @@ class SketchItem;
 class SketchItemsController;
 }  // namespace qzr::sketches::items
 
+namespace qzr::model::files {
+class QzrcExporter;
+}
+
 namespace qzr::sketches::files {
 
-class QzrcExporter;
+using model::files::QzrcExporter;
 
 // The camera of the main view, in engineering conventions as a sketch file keeps it.
 struct SketchCamera {

@@ -24,6 +24,7 @@
 #include "sketches/items/SketchShapeItems.h"
 #include "testing/base/RunCommand.h"
 #include "testing/core/TempFolder.h"
+#include "testing/model/ShapeExportRecording.h"
 
 namespace qzr::sketches::files {
 namespace {
@@ -32,25 +33,8 @@ namespace fs = std::filesystem;
 using math::types::Color;
 using qzr::testing::CommandOutput;
 
-class RecordingBoxes final : public platform::IMessageBoxService {
-public:
-    void ShowYesNo(const std::string&, const std::string&, platform::MessageBoxResult,
-                   platform::MessageBoxResult, std::function<void(platform::MessageBoxResult)>) override {}
-    void ShowError(const std::string& text) override { shown.push_back(text); }
-    void ShowMessage(const std::string& text, const std::string& title, std::function<void()>) override {
-        shown.push_back(title + ": " + text);
-    }
-    std::vector<std::string> shown;
-};
-
-class RecordingHost final : public IShapeExportHost {
-public:
-    void HandleMessage(std::string_view, std::span<const std::uint8_t> message,
-                       const std::function<void(std::span<const std::uint8_t>)>&) override {
-        messages.emplace_back(message.begin(), message.end());
-    }
-    std::vector<std::vector<std::uint8_t>> messages;
-};
+using RecordingBoxes = qzr::testing::RecordingMessageBoxes;
+using RecordingHost = qzr::testing::RecordingShapeExportHost;
 
 class PersistenceFixture;
 

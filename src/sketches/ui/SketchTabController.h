@@ -1,7 +1,8 @@
 #pragma once
 
 // The sketch panel, a dock beside the 3D view that is shown exactly while a sketch tab is in front: the
-// create toggles of the item kinds (on, the next click into the view creates that kind there), the edit
+// create toggles of the item kinds (on, the next click into the view creates that kind there; dragged into
+// the view, a preview follows the pointer and the drop creates the item there), the edit
 // mode toggles (usable while the selection allows their mode), the multi-select and touch input toggles,
 // the buttons that hide the selected model objects, show or hide again what the sketch hides, and copy the
 // selected items in place, the sketch item catalogue, and below them the sketch tree with the properties

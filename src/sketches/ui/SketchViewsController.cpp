@@ -19,6 +19,7 @@
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -47,6 +48,7 @@
 #include "sketches/descriptors/DeprecatedSketchItems.h"
 #include "sketches/descriptors/SketchJson.h"
 #include "sketches/edit/SketchCursorController.h"
+#include "sketches/edit/SketchUtils.h"
 #include "sketches/factories/CustomObjFactory.h"
 #include "sketches/files/SketchExport.h"
 #include "sketches/items/SketchItemContainer.h"
@@ -1020,6 +1022,104 @@ items::SketchItem* SketchViewsController::CreateItemAtViewCentre(items::SketchIt
         return nullptr;
     }
     return _current->CreateItemFromMenu(type, ViewCentrePoint());
+}
+
+bool SketchViewsController::BeginDragPreview(items::SketchItemType type) {
+    DeleteDragPreview();
+    factories::SketchItemFactory* factories = _current ? _current->Factories() : nullptr;
+    if (factories == nullptr || _cursor == nullptr || !factories->HasFactory(type)) {
+        return false;
+    }
+    _controller.ActivateCreateMode(type);
+    items::SketchItem* made = nullptr;
+    try {
+        // Made from the kind's default record but never listed: no selection, no undo step, no file.
+        made = factories->GetFactory(type).CreateStandardItem(math::types::Vector3::zero, type);
+    } catch (const std::exception& e) {
+        core::Logger().LogWarning("No preview of the sketch item: " + std::string(e.what()));
+    }
+    if (made == nullptr) {
+        _controller.DeactivateCreateMode();
+        return false;
+    }
+    _preview = made;
+    _previewAlive = made->LifetimeToken();
+    _previewType = type;
+    std::vector<items::SketchItem*> tinted;
+    if (const auto* container = dynamic_cast<const items::SketchItemContainer*>(made)) {
+        tinted = container->GetContainedItems();
+    } else {
+        tinted.push_back(made);
+    }
+    for (items::SketchItem* item : tinted) {
+        math::types::Color colour = item->GetColor();
+        colour.a = 0.5F;
+        item->ChangeColor(colour, false, false);
+    }
+    // The item's lowest point stands on the cursor.
+    const math::types::Bounds bounds = edit::CalculateTotalBounds(made->sceneObject());
+    const float position = made->transform().position().y;
+    _previewOffset = math::types::Vector3(0.0F, bounds.extents.y - (bounds.center.y - position), 0.0F);
+    return true;
+}
+
+items::SketchItem* SketchViewsController::DragPreview() const {
+    return _preview != nullptr && !_previewAlive.expired() ? _preview : nullptr;
+}
+
+math::types::Vector3 SketchViewsController::PreviewHover(const math::types::Vector2& position) {
+    engine::SceneObject* object = DragPreview() != nullptr ? &_preview->sceneObject() : nullptr;
+    if (object != nullptr) {
+        object->SetActive(false);
+    }
+    _cursor->UpdateCursor(position);
+    const math::types::Vector3 at = _cursor->CursorPosition();
+    if (object != nullptr) {
+        object->SetActive(true);
+    }
+    return at;
+}
+
+void SketchViewsController::MoveDragPreview(const math::types::Vector2& position) {
+    if (DragPreview() == nullptr || _cursor == nullptr) {
+        return;
+    }
+    _preview->transform().setPosition(PreviewHover(position) + _previewOffset);
+    Redraw();
+}
+
+void SketchViewsController::DropDragPreview(const math::types::Vector2& position) {
+    if (DragPreview() == nullptr || _cursor == nullptr) {
+        return;
+    }
+    const math::types::Vector3 at = PreviewHover(position);
+    DeleteDragPreview();
+    if (_current && _cursor->CreateType() == _previewType) {
+        _current->CreateItemFromMenu(_previewType, at);
+    }
+    // As with a click: one item, unless Ctrl is held for more.
+    if (!engine::Input::GetKey(engine::KeyCode::LeftControl) &&
+        !engine::Input::GetKey(engine::KeyCode::RightControl)) {
+        _controller.DeactivateCreateMode();
+    }
+    Redraw();
+}
+
+void SketchViewsController::CancelDragPreview() {
+    if (DragPreview() == nullptr) {
+        return;
+    }
+    DeleteDragPreview();
+    _controller.DeactivateCreateMode();
+    Redraw();
+}
+
+void SketchViewsController::DeleteDragPreview() {
+    if (items::SketchItem* preview = DragPreview()) {
+        preview->DeleteItem();
+    }
+    _preview = nullptr;
+    _previewAlive.reset();
 }
 
 math::types::Vector3 SketchViewsController::ViewCentrePoint() const {

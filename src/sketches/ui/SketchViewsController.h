@@ -16,6 +16,7 @@
 #include "engine/scene/Component.h"
 #include "interaction/input/HotkeyController.h"
 #include "interaction/selection/Selection.h"
+#include "math/types/Vector2.h"
 #include "shell/TabInfo.h"
 #include "sketches/catalogue/SketchCatalogueChoice.h"
 #include "sketches/deleters/SketchItemDeleter.h"
@@ -312,6 +313,17 @@ public:
     // view (10 m ahead when the view shows nothing there). Nothing without a sketch in front.
     items::SketchItem* CreateItemAtViewCentre(items::SketchItemType type);
 
+    // A create kind dragged from the sketch panel over the 3D view: a half-transparent preview of the kind
+    // follows the pointer (screen pixels from the bottom left) with its lowest point on the cursor; the
+    // drop makes the item there as a click in create mode does; a cancel ends create mode. Begin answers
+    // false when no preview can be made (no sketch in front, a kind without a factory).
+    bool BeginDragPreview(items::SketchItemType type);
+    void MoveDragPreview(const math::types::Vector2& position);
+    void DropDragPreview(const math::types::Vector2& position);
+    void CancelDragPreview();
+    // The preview while a drag runs, else null.
+    items::SketchItem* DragPreview() const;
+
     // The sketch controller's view of the open sketch.
     void ClearSelection() override;
     void SetCursorRaycasterEnabled(bool enabled) override;
@@ -340,6 +352,9 @@ private:
     math::types::Vector3 ViewCentrePoint() const;
     // The save dialog (with the sketch file among its types, or only the exports) and the save.
     void SaveWithChooser(bool qzrskAvailable);
+    // The cursor's place under the pointer, the preview kept out of the hit.
+    math::types::Vector3 PreviewHover(const math::types::Vector2& position);
+    void DeleteDragPreview();
     void OnTabChanged(const shell::TabChangedEventArgs& e);
     // The cursor's mark: a small green square on the surface under the mouse, of one apparent size.
     void ShowMark(bool visible, const math::types::Vector3& position, const math::types::Vector3& normal);
@@ -360,6 +375,10 @@ private:
     edit::SketchCursorController* _cursor = nullptr;
     catalogue::ISketchCatalogueChoice* _catalogueChoice = nullptr;
     engine::SceneObject* _mark = nullptr;
+    items::SketchItem* _preview = nullptr;
+    core::OwnerToken _previewAlive;
+    items::SketchItemType _previewType = items::SketchItemType::None;
+    math::types::Vector3 _previewOffset;
     interaction::SelectionSubscription _selectionChanges;
     std::vector<std::shared_ptr<SketchView>> _views;
     std::shared_ptr<SketchView> _current;

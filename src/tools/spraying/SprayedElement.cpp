@@ -226,6 +226,41 @@ std::vector<std::pair<core::Guid, std::vector<TriangleIdentifier>>> SprayedEleme
     return mapping;
 }
 
+base::Generator<SprayingExportObject> SprayedElement::ExportMeshes(
+    const model::elements::ElementStorage* model) const {
+    if (model == nullptr) {
+        co_return;
+    }
+    for (auto& [uid, triangles] : GetGuidMapping(*model)) {
+        std::vector<math::Vector3D> vertices;
+        std::vector<math::Vector3D> normals;
+        std::vector<std::int32_t> indices;
+        std::vector<math::types::Color32> colors;
+        vertices.reserve(triangles.size() * 3);
+        normals.reserve(triangles.size() * 3);
+        indices.reserve(triangles.size() * 3);
+        colors.reserve(triangles.size() * 3);
+        for (const TriangleIdentifier& id : triangles) {
+            const auto wrapper = IdentifierMapping.find(id);
+            if (wrapper == IdentifierMapping.end() || wrapper->second == nullptr) {
+                continue;
+            }
+            const SprayingTriangle triangle = wrapper->second->ExportTriangle(id);
+            for (const auto& [vertex, normal] : {std::pair{triangle.VertexA, triangle.NormalA},
+                                                 std::pair{triangle.VertexB, triangle.NormalB},
+                                                 std::pair{triangle.VertexC, triangle.NormalC}}) {
+                indices.push_back(static_cast<std::int32_t>(vertices.size()));
+                vertices.push_back(vertex);
+                normals.push_back(normal);
+                colors.push_back(triangle.Color);
+            }
+        }
+        co_yield SprayingExportObject{
+            uid, std::make_shared<const math::PseudoMesh>(std::move(vertices), std::move(indices),
+                                                          std::move(normals), std::move(colors))};
+    }
+}
+
 SprayingDescriptor SprayedElement::Serialize(const model::elements::ElementStorage* model) {
     std::vector<BundledSprayingData> bundles;
     if (!_meshesBuilt && _descriptor) {

@@ -10,10 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/Generator.h"
 #include "core/ids/Guid.h"
 #include "core/jobs/Routine.h"
 #include "core/messages/Event.h"
 #include "core/messages/Lifetime.h"
+#include "math/mesh/PseudoMesh.h"
 #include "math/types/Bounds.h"
 #include "math/types/Color32.h"
 #include "model/elements/ElementStorage.h"
@@ -37,6 +39,13 @@ namespace qzr::tools::spraying {
 
 class SprayedElement;
 struct SprayingServices;
+
+// The painted triangles of one model element, for the exchange file: the element's GUID in the model and
+// a mesh of its triangles in engineering coordinates (three vertices of its own per triangle).
+struct SprayingExportObject {
+    core::Guid LaserScanGuid;
+    std::shared_ptr<const math::PseudoMesh> Mesh;
+};
 
 // The three built-in attributes of a spraying in its element's store.
 class SprayingAttributes {
@@ -125,6 +134,8 @@ public:
     // Each painted model element's triangles, by its GUID in the model (walking order).
     std::vector<std::pair<core::Guid, std::vector<TriangleIdentifier>>> GetGuidMapping(
         const model::elements::ElementStorage& model) const;
+    // One mesh per painted model element, made when the sequence reaches it (none without a model).
+    base::Generator<SprayingExportObject> ExportMeshes(const model::elements::ElementStorage* model) const;
 
 protected:
     std::vector<std::unique_ptr<SprayMeshWrapper>> _meshWrappers;

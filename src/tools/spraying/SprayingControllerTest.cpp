@@ -15,9 +15,14 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "model/files/QzrcExport.h"
+#include "model/schema/MeshSerializer.h"
+#include "platform/ExternalFrameworkHandler.h"
 #include "shared/containers/SerializationContainer.h"
 #include "testing/core/FrameDriver.h"
+#include "testing/model/ShapeExportRecording.h"
 #include "tools/spraying/SprayingController.h"
+#include "tools/spraying/SprayingExport.h"
 #include "tools/spraying/SprayingObject.h"
 #include "tools/spraying/SprayingTestSupport.h"
 #include "trees/TreeManager.h"
@@ -49,6 +54,11 @@ protected:
             return context;
         };
         dependencies.ShowError = [this](const std::string& text) { errors.push_back(text); };
+        dependencies.Services.ShowLoading = [this](const std::string& text) {
+            loading.push_back("show " + text);
+        };
+        dependencies.Services.LoadingProgress = [this](float f) { loading.push_back(std::to_string(f)); };
+        dependencies.Services.HideLoading = [this] { loading.push_back("hide"); };
         controller = engine::SceneObject::Create("SprayingController")
                          ->AddComponent<SprayingController>(std::move(dependencies));
         core::InstanceLocator::RegisterInstance<SprayingController>(controller, false);
@@ -75,6 +85,7 @@ protected:
     std::unique_ptr<LaserscanModel> model;
     core::DateTime conversion = core::DateTime(2026, 1, 12, 10, 15, 0, core::DateTimeKind::Utc);
     std::vector<std::string> errors;
+    std::vector<std::string> loading;
     SprayingController* controller = nullptr;
 };
 
@@ -264,6 +275,130 @@ TEST_F(SprayingControllerTest, AFileOfSeveralSprayingsGivesAFolderWithEachOfThem
     EXPECT_EQ(b->Element()->DisplayName(), "Second");
     EXPECT_NE(a->Element()->Version(), b->Element()->Version());
     EXPECT_EQ(b->Element()->Descriptor()->BundledData, second.BundledData);
+}
+
+namespace EF = model::SerializationModel::ExternalFramework;
+
+core::Routine Export(SprayingController* controller, std::shared_ptr<model::files::IShapeExportHost> host,
+                     platform::IMessageBoxService& boxes, SprayingExportType type) {
+    return ExportSprayings(controller, std::make_shared<model::files::QzrcExporter>(std::move(host), &boxes),
+                           "file:///tmp/out/sprayings.qzrc", type);
+}
+
+TEST_F(SprayingControllerTest, ExportingSendsOneObjectPerPaintedModelElementWithEveryAttributeOfItsSpraying) {
+    state.Set(core::ConfigKey::SprayMode, true);
+    ASSERT_TRUE(frames.RunUntil([&] { return controller->Active(); }, 100));
+    SprayedElement* element = Edited()->Element();
+    Paint({3, 3, 3}, 20.0F);
+    ASSERT_EQ(element->TriangleCount(), 1600U) << "both laser-scan parts, whole";
+    auto& hidden = element->AttributeStore()->CreateAttribute("Inspector");
+    hidden.SetValue("kept");
+    hidden.SetHidden(true);
+    const auto unpainted = controller->CreateElement("Unpainted");
+    ::qzr::testing::RecordingMessageBoxes boxes;
+    const auto host = std::make_shared<::qzr::testing::RecordingShapeExportHost>();
+    for (const SprayingExportType type : {SprayingExportType::Single, SprayingExportType::All}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        loading.clear();
+        core::Routine routine = Export(controller, host, boxes, type);
+        while (routine.Step()) {
+        }
+        EXPECT_EQ(loading, (std::vector<std::string>{"show Exporting...", std::to_string(1.0F), "hide"}))
+            << "the unpainted spraying is left out";
+        ASSERT_EQ(host->type, "QzrcShapeDefintionExport");
+        const auto decoded = model::MeshSerializer::DeserializeAbstract<EF::MessageBase>(host->bytes);
+        const auto* message = dynamic_cast<const EF::QzrcExport::QzrcShapeDefintionExport*>(decoded.get());
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->AspectName, "Spraying");
+        EXPECT_EQ(message->OutputFile, "/tmp/out/sprayings.qzrc");
+        // Shapes: per object its header, "1 PlacePly" and the PLY text of its triangles.
+        std::vector<std::string> headers;
+        std::vector<std::string> vertexCounts;
+        for (std::size_t i = 0; i < message->Shapes.size(); ++i) {
+            const std::string& line = message->Shapes[i];
+            if (line.starts_with("{")) {
+                headers.push_back(line);
+                ASSERT_LT(i + 1, message->Shapes.size());
+                EXPECT_EQ(message->Shapes[i + 1], "1 PlacePly");
+            } else if (line.starts_with("element vertex ")) {
+                vertexCounts.push_back(line);
+            }
+        }
+        ASSERT_EQ(headers.size(), 2U) << "one object per painted model element";
+        EXPECT_NE(headers[0], headers[1]);
+        EXPECT_EQ(vertexCounts, (std::vector<std::string>{"element vertex 2400", "element vertex 2400"}))
+            << "three vertices of its own per triangle";
+        // Properties: the same headers, the laser scan's and the spraying's GUIDs, then every attribute.
+        const std::string elementUid = "ElementUid\t" + element->Uid().ToString("D");
+        std::vector<std::string> expected;
+        for (std::size_t part = 0; part < 2; ++part) {
+            expected.insert(expected.end(),
+                            {headers[part], "LaserscanUid\t" + model->Elements->GetUid(part).ToString("D"),
+                             elementUid, "TriangleCount\t1600", "Name\t" + element->DisplayName()});
+            const auto& mode = *element->AttributeStore()->Attributes().find("LaserscanClippingMode")->second;
+            expected.push_back("LaserscanClippingMode\t" + mode.Value().value_or(""));
+            expected.push_back("Inspector\tkept");
+        }
+        EXPECT_EQ(message->Properties, expected);
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(SprayingControllerTest, AnExportWithNothingToSendOrAFailingHostEndsWithTheLoadingScreenHidden) {
+    ::qzr::testing::RecordingMessageBoxes boxes;
+    const auto recorder = std::make_shared<::qzr::testing::RecordingShapeExportHost>();
+    platform::ExternalFrameworkHandler::Configure({});
+    const struct {
+        const char* name;
+        bool painted;
+        SprayingExportType type;
+        std::shared_ptr<model::files::IShapeExportHost> host;
+        std::vector<std::string> shown;
+        const char* error;
+    } cases[] = {
+        {"nothing painted, all",
+         false,
+         SprayingExportType::All,
+         recorder,
+         {"Error: no valid entries"},
+         nullptr},
+        {"no open spraying",
+         false,
+         SprayingExportType::Single,
+         recorder,
+         {"Error: no valid entries"},
+         nullptr},
+        {"no host framework",
+         true,
+         SprayingExportType::All,
+         std::make_shared<model::files::ExternalFrameworkShapeExportHost>(),
+         {},
+         "ExternalFramework is not available on this platform."},
+    };
+    const auto unpainted = controller->CreateElement("Unpainted");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.painted) {
+            state.Set(core::ConfigKey::SprayMode, true);
+            ASSERT_TRUE(frames.RunUntil([&] { return controller->Active(); }, 100));
+            Paint({3, 3, 3}, 2.0F);
+        }
+        boxes.shown.clear();
+        loading.clear();
+        core::Routine routine = Export(controller, c.host, boxes, c.type);
+        try {
+            while (routine.Step()) {
+            }
+            EXPECT_EQ(c.error, nullptr);
+        } catch (const base::Error& error) {
+            EXPECT_STREQ(error.what(), c.error);
+        }
+        EXPECT_EQ(boxes.shown, c.shown);
+        ASSERT_FALSE(loading.empty());
+        EXPECT_EQ(loading.front(), "show Exporting...");
+        EXPECT_EQ(loading.back(), "hide");
+    }
+    EXPECT_TRUE(recorder->messages.empty());
 }
 
 }  // namespace

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/jobs/ExecutionController.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "core/time/Time.h"
+#include "shared/containers/FeatureTypes.h"
+#include "shared/containers/SerializationContainer.h"
+#include "testing/core/TestClock.h"
+#include "tools/animation/AnimationObject.h"
+#include "tools/animation/AnimationPersistenceManager.h"
+#include "trees/ObjectTypeRegistry.h"
+#include "trees/TreeManager.h"
+
+namespace qzr::tools::animation {
+namespace {
+
+using core::ConfigKey;
+
+class NoObjects final : public IObjectColorTarget {
+public:
+    std::optional<std::int64_t> Find(const core::Guid&) const override { return std::nullopt; }
+    void SetFillColor(std::int64_t, const std::optional<math::types::Color32>&) override {}
+};
+
+std::shared_ptr<AnimationConfiguration> Animation(const std::string& name, bool ofModelObjects) {
+    auto configuration = std::make_shared<AnimationConfiguration>();
+    configuration->Name = name;
+    if (ofModelObjects) {
+        Animates pump;
+        auto colour = std::make_unique<AnimateColor>("0s", "10s", 0, Fill::Freeze, 0);
+        colour->Values = "FF0000FF;0000FFFF";
+        colour->KeyTimes = "0;1";
+        pump.Append(std::move(colour));
+        configuration->ResolvedAnimations.Animations["0f8fad5b-d9cb-469f-a165-70867728950e"] =
+            std::move(pump);
+    }
+    return configuration;
+}
+
+class AnimationObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        core::Time::BeginFrame();
+        core::InstanceLocator::RegisterInstance<AnimationPersistenceManager>(manager, true);
+        core::InstanceLocator::RegisterInstance<trees::TreeManager>(&tree, false);
+        AnimationObject::RegisterObjectType();
+    }
+    void TearDown() override {
+        AnimationObject::UnregisterObjectType();
+        core::InstanceLocator::UnregisterInstance<trees::TreeManager>(&tree);
+        core::InstanceLocator::UnregisterInstance<AnimationPersistenceManager>(manager.get());
+    }
+    void Frames() {
+        for (int i = 0; i < 3; ++i) {
+            clock.Advance(0.02);
+            core::Time::BeginFrame();
+            executor.Step();
+        }
+    }
+    bool Is(ConfigKey key) { return gui.GetValue<bool>(key); }
+
+    testing::TestClock clock;
+    core::ExecutionController executor;
+    core::GuiStateHandler gui;
+    std::shared_ptr<AnimationPersistenceManager> manager =
+        std::make_shared<AnimationPersistenceManager>(std::make_shared<NoObjects>());
+    trees::TreeManager tree{"Plant"};
+};
+
+TEST_F(AnimationObjectTest, ViewingOpensThePlayerAndEditingBothWithoutReloadingTheCurrentAnimation) {
+    const auto sketch = trees::Make<AnimationObject>(Animation("Sketch flight", false));
+    const auto pumps = trees::Make<AnimationObject>(Animation("Pumps", true));
+    struct Step {
+        const char* name;
+        std::shared_ptr<AnimationObject> object;
+        bool edit;
+        bool editing;
+    };
+    // An animation with no target yet (an empty sketch animation) opens the editor even when viewed.
+    const Step steps[] = {
+        {"view the model objects' animation", pumps, false, false},
+        {"view it again: nothing reloads", pumps, false, false},
+        {"view the empty animation: the editor opens", sketch, false, true},
+        {"edit the model objects' animation", pumps, true, true},
+        {"view it: the editor closes", pumps, false, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        const auto before = manager->CurrentConfiguration();
+        s.edit ? s.object->Edit() : s.object->View();
+        Frames();
+        EXPECT_EQ(manager->CurrentConfiguration(), s.object->Animation());
+        EXPECT_TRUE(Is(ConfigKey::AnimationActive));
+        EXPECT_EQ(Is(ConfigKey::EditingAnimation), s.editing);
+        if (before == s.object->Animation()) {
+            EXPECT_EQ(manager->CurrentConfiguration(), before) << "the same configuration stays";
+        }
+    }
+}
+
+TEST_F(AnimationObjectTest, ProjectFilesKeepTheRenamedAnimationAndModelAnimationsStayViewOnly) {
+    const auto pumps = trees::Make<AnimationObject>(Animation("Pumps", true));
+    EXPECT_EQ(pumps->QuickActions().size(), 1U) << "model object animations are only viewed";
+    EXPECT_FALSE(pumps->CurrentlyEditable());
+    pumps->Rename("Pump colours");
+    std::shared_ptr<shared::SerializationContainer> saved;
+    core::Routine routine = pumps->ToContainer([&saved](trees::ContainerPtr c) { saved = std::move(c); });
+    while (!routine.Done()) {
+        routine.Step();
+    }
+    ASSERT_NE(saved, nullptr);
+    // The project loader reads a container through the reader of its feature type.
+    const auto* reader =
+        trees::ObjectTypeRegistry::Instance().FindReader(shared::FeatureTypes::AnimationConfiguration);
+    ASSERT_NE(reader, nullptr);
+    const trees::ObjectPtr read = (*reader)(*saved, nullptr);
+    const auto* object = dynamic_cast<const AnimationObject*>(read.get());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->Name(), "Pump colours");
+    EXPECT_EQ(object->Animation()->Name, "Pump colours");
+    EXPECT_EQ(object->Animation()->ResolvedAnimations.Animations.size(), 1U);
+    EXPECT_EQ(object->QuickActions(), pumps->QuickActions());
+    EXPECT_FALSE(object->CurrentlyEditable());
+    const auto copy = std::dynamic_pointer_cast<AnimationObject>(pumps->CreateCopy());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->Animation(), pumps->Animation());
+    EXPECT_EQ(copy->Animation()->Identifier, pumps->Animation()->Identifier);
+    const auto sketch = trees::Make<AnimationObject>(Animation("Sketch flight", false));
+    EXPECT_EQ(sketch->QuickActions().size(), 2U);
+}
+
+TEST_F(AnimationObjectTest, RemovingTheCurrentAnimationClosesThePlayerAndAnotherDoesNot) {
+    const auto shown = trees::Make<AnimationObject>(Animation("Shown", true));
+    const auto other = trees::Make<AnimationObject>(Animation("Other", true));
+    shown->View();
+    Frames();
+    ASSERT_TRUE(Is(ConfigKey::AnimationActive));
+    other->Dispose();
+    EXPECT_TRUE(Is(ConfigKey::AnimationActive));
+    shown->Dispose();
+    EXPECT_FALSE(Is(ConfigKey::AnimationActive));
+}
+
+TEST_F(AnimationObjectTest, AnAnimationLoadedIntoThePlayerJoinsTheTreeOnce) {
+    AnimationObject::FollowLoadedAnimations(*manager);
+    const auto loaded = Animation("From a file", true);
+    manager->Load(loaded);
+    Frames();
+    int found = 0;
+    for (const trees::ObjectPtr& object : tree.GetObjectList()) {
+        if (const auto* animation = dynamic_cast<const AnimationObject*>(object.get())) {
+            ++found;
+            EXPECT_EQ(animation->Animation(), loaded);
+            EXPECT_EQ(animation->Name(), "From a file");
+        }
+    }
+    EXPECT_EQ(found, 1);
+    // Viewing it from the tree loads nothing new into it.
+    manager->CloseAnimation();
+    manager->Load(loaded);
+    Frames();
+    found = 0;
+    for (const trees::ObjectPtr& object : tree.GetObjectList()) {
+        found += dynamic_cast<const AnimationObject*>(object.get()) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(found, 1);
+}
+
+}  // namespace
+}  // namespace qzr::tools::animation

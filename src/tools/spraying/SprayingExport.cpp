@@ -1,0 +1,124 @@
+#include "tools/spraying/SprayingExport.h"
+
+#include <utility>
+#include <vector>
+
+#include "attributes/changeable/ElementAttributeStore.h"
+#include "base/Errors.h"
+#include "core/messages/Lifetime.h"
+#include "math/shapes/PlyShapeDefinition.h"
+#include "model/files/QzrcExport.h"
+#include "platform/access/IMessageBoxService.h"
+#include "tools/spraying/SprayingController.h"
+
+namespace qzr::tools::spraying {
+namespace {
+
+struct Entry {
+    SprayedElement* Element;
+    core::OwnerToken Alive;
+};
+
+std::vector<Entry> ElementsToExport(SprayingController& controller, SprayingExportType type) {
+    std::vector<Entry> elements;
+    switch (type) {
+        case SprayingExportType::Single:
+            if (auto* active = controller.Spraying() ? controller.Spraying()->ActiveElement() : nullptr) {
+                elements.push_back({active, active->LifetimeToken()});
+            }
+            break;
+        case SprayingExportType::All:
+            if (auto* storage = controller.Services().SprayingStorage) {
+                for (const auto& id : storage->Ids()) {
+                    auto* element = dynamic_cast<SprayedElement*>(storage->GetElement(id.Id()));
+                    if (element != nullptr && element->TriangleCount() > 0) {
+                        elements.push_back({element, element->LifetimeToken()});
+                    }
+                }
+            }
+            break;
+        default:
+            throw base::ArgumentError("type: " + std::to_string(static_cast<std::int32_t>(type)) +
+                                      " is invalid");
+    }
+    return elements;
+}
+
+// Hides the loading screen however the routine ends.
+struct LoadingScreen {
+    explicit LoadingScreen(const SprayingServices& services) : _services(services) {
+        if (_services.ShowLoading) {
+            _services.ShowLoading("Exporting...");
+        }
+    }
+    ~LoadingScreen() {
+        if (_services.HideLoading) {
+            _services.HideLoading();
+        }
+    }
+    LoadingScreen(const LoadingScreen&) = delete;
+    LoadingScreen& operator=(const LoadingScreen&) = delete;
+    void Progress(float fraction) const {
+        if (_services.LoadingProgress) {
+            _services.LoadingProgress(fraction);
+        }
+    }
+
+private:
+    SprayingServices _services;
+};
+
+}  // namespace
+
+core::Routine ExportSprayings(SprayingController* controller,
+                              std::shared_ptr<model::files::QzrcExporter> exporter, std::string outputPath,
+                              SprayingExportType type) {
+    if (controller == nullptr || exporter == nullptr) {
+        co_return;
+    }
+    const engine::Ref<SprayingController> owner = controller;
+    const SprayingServices services = controller->Services();
+    const std::vector<Entry> elements = ElementsToExport(*controller, type);
+    const LoadingScreen loading(services);
+    co_yield nullptr;
+    std::vector<model::files::QzrcObject> objects;
+    std::size_t done = 0;
+    for (const Entry& entry : elements) {
+        if (!owner || entry.Alive.expired()) {
+            co_return;
+        }
+        // The triangle count as it is now, not as the last stroke left it.
+        entry.Element->RefreshAttributes();
+        std::vector<std::pair<std::string, std::string>> attributes;
+        if (const auto* store = entry.Element->AttributeStore()) {
+            for (const auto& [key, provider] : store->Attributes()) {
+                attributes.emplace_back(key, provider->Value().value_or(""));
+            }
+        }
+        for (const SprayingExportObject& mesh : entry.Element->ExportMeshes(services.ElementStorage.get())) {
+            model::files::QzrcObject object;
+            object.Uid = core::Guid::NewGuid();
+            // The line generator reads the definition while it runs: it must outlive the loop.
+            const math::PlyShapeDefinition shape(1, mesh.Mesh);
+            for (const auto& line : shape.CommandString()) {
+                object.ShapeLines.push_back(line);
+            }
+            object.Properties.emplace_back("LaserscanUid", mesh.LaserScanGuid.ToString("D"));
+            object.Properties.emplace_back("ElementUid", entry.Element->Uid().ToString("D"));
+            object.Properties.insert(object.Properties.end(), attributes.begin(), attributes.end());
+            objects.push_back(std::move(object));
+        }
+        ++done;
+        loading.Progress(static_cast<float>(done) / static_cast<float>(elements.size()));
+        co_yield nullptr;
+    }
+    if (objects.empty()) {
+        if (auto* boxes = exporter->MessageBoxes()) {
+            boxes->ShowMessage("no valid entries", "Error", {});
+        }
+        co_return;
+    }
+    exporter->Export(outputPath, model::files::QzrcExportType::Spraying, objects);
+}
+
+}  // namespace qzr::tools::spraying

@@ -1,0 +1,33 @@
+#pragma once
+
+// Sends sprayings to the shape exchange file: per painted model element of each spraying one object with a
+// new GUID, its triangles as PLY command lines, and as properties the laser scan's GUID, the spraying's
+// GUID and every attribute of the spraying (hidden ones too).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/jobs/Routine.h"
+
+namespace qzr::model::files {
+class QzrcExporter;
+}
+
+namespace qzr::tools::spraying {
+
+class SprayingController;
+
+enum class SprayingExportType : std::int32_t {
+    Single = 0,  // the open spraying
+    All = 1,     // every spraying with painted triangles
+};
+
+// A step routine: shows the loading screen "Exporting..." with its progress while the meshes are made
+// (hidden at the end, also when an error passes), then sends the message; with nothing to send the message
+// box "no valid entries" titled "Error". Errors of the host channel end the routine for its runner.
+core::Routine ExportSprayings(SprayingController* controller,
+                              std::shared_ptr<model::files::QzrcExporter> exporter, std::string outputPath,
+                              SprayingExportType type);
+
+}  // namespace qzr::tools::spraying
