@@ -34,6 +34,7 @@
 #include "tools/mapping/TwoDToThreeDController.h"
 #include "tools/mapping/TwoDToThreeDMapper.h"
 #include "tools/mapping/TwoDToThreeDObject.h"
+#include "tools/mapping/TwoDToThreeDProjectionSphereController.h"
 #include "tools/measuring/MeasureController.h"
 #include "tools/measuring/MeasurementObject.h"
 #include "tools/plans/IsolationPlanManager.h"
@@ -321,6 +322,11 @@ void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& 
     // The controller registers itself as it is made and goes with the management object.
     installation.ProjectionSpheres =
         management.AddComponent<ProjectionSphereController>(camera, selection, raycasts);
+    // The spheres of the mapped photos and panoramas, entered from the mapping's list.
+    if (installation.Mapping) {
+        management.AddComponent<TwoDToThreeDProjectionSphereController>(*installation.Mapping,
+                                                                        *installation.ProjectionSpheres);
+    }
 }
 
 void AddWalkingComponents(ToolsInstallation& installation, engine::SceneObject& management,

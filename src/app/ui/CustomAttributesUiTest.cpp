@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,18 @@ ws.title = 'Definition'
 ws.append(['Id', 'Name', 'SourceAttribute', 'TargetAttribute', 'Filter', 'DataType', 'DefaultValue',
            'Parameter1', 'Parameter2', 'Parameter3', 'ReadOnly', 'AutoLabeling_Filter'])
 )";
+
+// Writes the definition workbook with `rows` (its script's lines after the sheet's head), opens the model
+// and gives the 3D store once it holds `name`; null when it never does.
+auto DefineAndLoad(test::SampleWindowRun& run, const std::string& rows, const char* name) {
+    Python(run.Root, std::string(DefinitionSheet) + rows + "wb.save(sys.argv[1])\n",
+           (run.Root / "Data" / "attributes.xlsx").string());
+    run.WaitUntilLoaded();
+    auto store = attributes::AttributeServices::CustomAttributes()[attributes::AttributeSource::Default];
+    const bool defined = run.RunUntil([&] { return store->IsAvailable() && store->Find(name) != nullptr; });
+    EXPECT_TRUE(defined) << name << " is not defined";
+    return defined ? store : decltype(store){};
+}
 
 // Opens the custom attributes panel from the side menu.
 attributes::CustomAttributesPanel* OpenPanel(test::SampleWindowRun& run) {
@@ -415,12 +429,78 @@ wb.save(sys.argv[1])
 // A linked code list offers what its predecessor's value allows; when the predecessor is changed in the
 // panel, a successor whose value is no longer allowed goes back to its default, and one still allowed
 // keeps its value.
+// Each row of the panel holds its attribute's editor: what is typed is checked as it is typed (an invalid
+// entry turns the whole row red and Return commits nothing), and a valid entry is committed on Return and
+// read back from the attribute.
+TEST(CustomAttributesUiTest, EachRowChecksWhatIsTypedInItsEditorAndCommitsOnlyAValidValue) {
+    test::SampleWindowRun run("qzr-custom-rows");
+    const auto store = DefineAndLoad(
+        run,
+        R"(ws.append([1, 'Pressure', 'Tag', None, None, 'Numeric', None, '0', '10', '1', 'False', None])
+ws.append([2, 'Shade', 'Tag', None, None, 'Color', None, '9', None, None, 'False', None])
+ws.append([3, 'Note', 'Tag', None, None, 'FreeText', None, '5', None, None, 'False', None])
+)",
+        "Note");
+    ASSERT_NE(store, nullptr);
+    attributes::CustomAttributesPanel* panel = OpenPanel(run);
+    ASSERT_NE(panel, nullptr);
+    const auto vessel = ClickVessel(run, "V-101");
+    ASSERT_TRUE(vessel.has_value()) << "the click did not select the vessel";
+
+    struct Case {
+        const char* Attribute;
+        const char* Typed;
+        // What the attribute holds after Return; none: the typed text is refused.
+        std::optional<std::string> Committed;
+    };
+    const std::vector<Case> cases{
+        {"Pressure", "12", std::nullopt},  // above the maximum
+        {"Pressure", "abc", std::nullopt},
+        {"Pressure", "7.25", "7.2"},  // rounded to one decimal, halves to even
+        {"Shade", "notacolour", std::nullopt},
+        {"Shade", "#00ff00", "#00ff00"},
+        {"Note", "pump room", "pump "},  // the field takes five characters
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Attribute) + " <- " + c.Typed);
+        const auto attribute = store->Find(c.Attribute);
+        ASSERT_NE(attribute, nullptr);
+        const auto before = attribute->GetCustomValue("V-101", *vessel);
+        const QString name = QString("Row_") + c.Attribute;
+        attributes::ChangeableAttributeListItem* row = nullptr;
+        ASSERT_TRUE(run.RunUntil([&] {
+            row = panel->findChild<attributes::ChangeableAttributeListItem*>(name);
+            return row != nullptr && row->isVisible();
+        }));
+        EXPECT_EQ(row->KeyLabel()->text().toStdString(), c.Attribute);
+        auto* field = qobject_cast<QLineEdit*>(row->ValueInput());
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, c.Typed);
+        const QColor background = row->palette().color(QPalette::Window);
+        if (c.Committed) {
+            EXPECT_EQ(background.alpha(), 0) << "a valid entry leaves the row clear";
+        } else {
+            EXPECT_EQ(background, attributes::ChangeableAttributeListItem::ErrorBackgroundColor());
+        }
+        QTest::keyClick(field, Qt::Key_Return);
+        run.Frames(2);
+        if (c.Committed) {
+            EXPECT_TRUE(run.RunUntil([&] {
+                return attribute->GetCustomValue("V-101", *vessel) == c.Committed;
+            })) << attribute->GetCustomValue("V-101", *vessel).value_or("(none)");
+        } else {
+            EXPECT_EQ(attribute->GetCustomValue("V-101", *vessel), before);
+        }
+    }
+}
+
 TEST(CustomAttributesUiTest, ALinkedListGoesBackToItsDefaultWhenItsPredecessorNoLongerAllowsIt) {
     test::SampleWindowRun run("qzr-linked-code-lists");
-    Python(
-        run.Root,
-        std::string(DefinitionSheet) +
-            R"(ws.append([1, 'Area', 'Type', None, None, 'CodeList', 'North', 'Area', None, None, 'False', None])
+    const auto store = DefineAndLoad(
+        run,
+        R"(ws.append([1, 'Area', 'Type', None, None, 'CodeList', 'North', 'Area', None, None, 'False', None])
 ws.append([2, 'Unit', 'Type', None, None, 'CodeList', 'U1', 'Unit', 'Area', None, 'False', None])
 linked = wb.create_sheet('LinkedCodeList1')
 linked.append(['Area', 'Unit'])
@@ -428,13 +508,9 @@ linked.append(['North', 'U1'])
 linked.append(['North', 'U2'])
 linked.append(['South', 'U2'])
 linked.append(['South', 'U3'])
-wb.save(sys.argv[1])
 )",
-        (run.Root / "Data" / "attributes.xlsx").string());
-    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
-    const auto store =
-        attributes::AttributeServices::CustomAttributes()[attributes::AttributeSource::Default];
-    ASSERT_TRUE(run.RunUntil([&] { return store->IsAvailable() && store->Find("Unit") != nullptr; }));
+        "Unit");
+    ASSERT_NE(store, nullptr);
     const auto unit = std::dynamic_pointer_cast<attributes::ChangeableCustomAttribute>(store->Find("Unit"));
     ASSERT_NE(unit, nullptr);
 

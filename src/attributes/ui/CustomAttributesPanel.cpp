@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -582,11 +583,15 @@ void CustomAttributesPanel::RebuildRows() {
     const std::optional<std::size_t> edited = _editor->EditedRow();
     while (QLayoutItem* item = _rows->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
-            for (auto* focus : widget->findChildren<EditedRowFocus*>(Qt::FindDirectChildrenOnly)) {
-                widget->removeEventFilter(focus);
+            for (auto* focus : widget->findChildren<EditedRowFocus*>()) {
+                focus->parent()->removeEventFilter(focus);
             }
             widget->hide();
+            // A going row is never found by the names of its parts.
             widget->setObjectName(QString());
+            for (auto* part : widget->findChildren<QWidget*>()) {
+                part->setObjectName(QString());
+            }
             widget->deleteLater();
         }
         delete item;
@@ -603,42 +608,85 @@ void CustomAttributesPanel::RebuildRows() {
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& row = rows[i];
-        auto* label = new QLabel(ToQt(row.Attribute->Key()), _rowsWidget);
-        label->setObjectName("Key_" + ToQt(row.Attribute->Key()));
-        _rows->addWidget(label, static_cast<int>(i), 0);
-        QWidget* editor = MakeEditor(i, row);
+        ChangeableAttributeListItem* item = ChangeableAttributeListItemFactory::Create(
+            _rowsWidget, *_editor, i, row, ToQt(row.Attribute->Key()));
         if (row.ClaimedUser) {
             // Imported values name their author and time as the file claims them; nothing proves it.
             const QString claim = Term("Attributes/CustomAttributesPanel/TXT_ClaimedBy",
                                        "Set by {0} at {1} (UTC), as the loaded file claims")
                                       .replace("{0}", ToQt(*row.ClaimedUser))
                                       .replace("{1}", ToQt(row.ClaimedTimestamp.value_or("")));
-            editor->setToolTip(claim);
-            label->setToolTip(claim);
+            item->ValueInput()->setToolTip(claim);
+            item->KeyLabel()->setToolTip(claim);
         }
-        _rows->addWidget(editor, static_cast<int>(i), 1);
+        _rows->addWidget(item, static_cast<int>(i), 0);
         if (edited == i) {
-            editor->setFocus(Qt::OtherFocusReason);
+            item->ValueInput()->setFocus(Qt::OtherFocusReason);
         }
-        auto* reset =
-            new QPushButton(Term("Resources/Prefabs/UI/ColorPicker/TXT_Reset", "Reset"), _rowsWidget);
-        reset->setObjectName("Reset_" + ToQt(row.Attribute->Key()));
-        reset->setEnabled(!row.Attribute->Definition().ReadOnly);
-        connect(reset, &QPushButton::clicked, this,
-                [this, attribute = row.Attribute, groups = row.SourceValueGroups] {
-                    for (const auto& [sourceValue, elements] : groups) {
-                        attribute->SetToDefault(sourceValue);
-                    }
-                    attribute->NotifyForBulkChanges(nullptr);
-                    CustomAttributeValuesDirty = true;
-                    _editor->Refresh();
-                });
-        _rows->addWidget(reset, static_cast<int>(i), 2);
     }
 }
 
-QWidget* CustomAttributesPanel::MakeEditor(std::size_t index, const CustomAttributeEditRow& row) {
-    return MakeCustomValueEditor(_rowsWidget, *_editor, index, row);
+ChangeableAttributeListItem::ChangeableAttributeListItem(QWidget* parent, const QString& displayName,
+                                                         QWidget* valueInput,
+                                                         std::shared_ptr<ChangeableCustomAttribute> attribute)
+    : QWidget(parent), _valueInput(valueInput), _attribute(std::move(attribute)) {
+    setObjectName("Row_" + displayName);
+    setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 1, 2, 1);
+    _keyLabel = new QLabel(displayName, this);
+    _keyLabel->setObjectName("Key_" + displayName);
+    layout->addWidget(_keyLabel, 2);
+    _valueInput->setParent(this);
+    layout->addWidget(_valueInput, 3);
+    _buttonReset = new QPushButton(Term("Resources/Prefabs/UI/ColorPicker/TXT_Reset", "Reset"), this);
+    _buttonReset->setObjectName("Reset_" + displayName);
+    layout->addWidget(_buttonReset);
+    // The editor is a child of the row and goes with it, so its events never outlive the row.
+    if (auto* input = dynamic_cast<CustomAttributeBaseInputItem*>(_valueInput)) {
+        input->OnValidityChanged.Subscribe([this] { RefreshValidityColor(); });
+    } else if (auto* codeList = dynamic_cast<CodeListInputItem*>(_valueInput)) {
+        codeList->OnValidityChanged.Subscribe([this] { RefreshValidityColor(); });
+    }
+    RefreshValidityColor();
+}
+
+bool ChangeableAttributeListItem::InputIsValid() const {
+    if (const auto* input = dynamic_cast<const CustomAttributeBaseInputItem*>(_valueInput)) {
+        return input->IsValid();
+    }
+    if (const auto* codeList = dynamic_cast<const CodeListInputItem*>(_valueInput)) {
+        return codeList->IsValid();
+    }
+    return true;
+}
+
+void ChangeableAttributeListItem::RefreshValidityColor() {
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, InputIsValid() ? QColor(0, 0, 0, 0) : ErrorBackgroundColor());
+    setPalette(colors);
+}
+
+ChangeableAttributeListItem* ChangeableAttributeListItemFactory::Create(QWidget* parent,
+                                                                        CustomAttributeEditController& editor,
+                                                                        std::size_t index,
+                                                                        const CustomAttributeEditRow& row,
+                                                                        const QString& displayName) {
+    const QString name = displayName.isEmpty() ? ToQt(row.Attribute->Definition().Name) : displayName;
+    QWidget* input = MakeCustomValueEditor(parent, editor, index, row);
+    auto* item = new ChangeableAttributeListItem(parent, name, input, row.Attribute);
+    item->ButtonReset()->setEnabled(!row.Attribute->Definition().ReadOnly);
+    CustomAttributeEditController* const edits = &editor;
+    QObject::connect(item->ButtonReset(), &QPushButton::clicked, item,
+                     [edits, attribute = row.Attribute, groups = row.SourceValueGroups] {
+                         for (const auto& [sourceValue, elements] : groups) {
+                             attribute->SetToDefault(sourceValue);
+                         }
+                         attribute->NotifyForBulkChanges(nullptr);
+                         CustomAttributeValuesDirty = true;
+                         edits->Refresh();
+                     });
+    return item;
 }
 
 namespace {
@@ -1004,9 +1052,13 @@ void CodeListInputItem::SetValid(bool valid) {
     if (valid == _valid && property("invalid").isValid()) {
         return;
     }
+    const bool changed = valid != _valid;
     _valid = valid;
     setProperty("invalid", !valid);
     setStyleSheet(valid ? QString() : QString("background: rgba(230, 25, 25, 128);"));
+    if (changed) {
+        OnValidityChanged.Invoke();
+    }
 }
 
 CustomAttributeBaseInputItem::CustomAttributeBaseInputItem(QWidget* parent, const CustomAttributeEditRow& row)

@@ -5,6 +5,7 @@
 // choose the attribute that colours the model with a legend of its colours, and edit the custom values of
 // the selected objects, one row per attribute their source values reach.
 
+#include <QColor>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -131,7 +132,6 @@ private:
     void QueuePendingMergesRefresh();
     void RefreshPendingMerges();
     void SendMail(const std::string& json);
-    QWidget* MakeEditor(std::size_t row, const CustomAttributeEditRow& content);
 
     AttributeSource _source;
     std::unique_ptr<CustomAttributeEditController> _editor;
@@ -217,6 +217,7 @@ public:
     const attributes::CodeList* CodeList() const;
     bool IsLinkedCodeList() const;
     bool IsValid() const { return _valid; }
+    core::Event<> OnValidityChanged;
 
     void Select(const Entry& entry);
     // Lists `filteredEntries` in place of the shown ones; the chosen entry stays chosen at its new place,
@@ -343,5 +344,42 @@ protected:
 // which must outlive the widget.
 QWidget* MakeCustomValueEditor(QWidget* parent, CustomAttributeEditController& editor, std::size_t index,
                                const CustomAttributeEditRow& row);
+
+// A row of the custom attributes panel: the attribute's name, its value editor (MakeCustomValueEditor) and
+// Reset, which sets the row's source values back to the attribute's default. While what is entered in the
+// editor is invalid, the whole row shows the error background.
+class ChangeableAttributeListItem final : public QWidget {
+public:
+    ChangeableAttributeListItem(QWidget* parent, const QString& displayName, QWidget* valueInput,
+                                std::shared_ptr<ChangeableCustomAttribute> attribute);
+
+    static QColor ErrorBackgroundColor() { return QColor::fromRgbF(0.9f, 0.1f, 0.1f, 0.5f); }
+
+    QLabel* KeyLabel() const { return _keyLabel; }
+    QWidget* ValueInput() const { return _valueInput; }
+    QPushButton* ButtonReset() const { return _buttonReset; }
+    const std::shared_ptr<ChangeableCustomAttribute>& CustomAttribute() const { return _attribute; }
+    bool IsCustomAttribute() const { return _attribute != nullptr; }
+    // Whether what the editor holds may be committed.
+    bool InputIsValid() const;
+    // The background follows the editor's validity: clear when valid, the error colour when not.
+    void RefreshValidityColor();
+
+private:
+    QLabel* _keyLabel = nullptr;
+    QWidget* _valueInput = nullptr;
+    QPushButton* _buttonReset = nullptr;
+    std::shared_ptr<ChangeableCustomAttribute> _attribute;
+};
+
+// Makes the rows of the custom attributes panel.
+class ChangeableAttributeListItemFactory {
+public:
+    // The row of `row` (the index-th row of `editor`, which must outlive it), named by `displayName`, or by
+    // the attribute's name when that is empty.
+    static ChangeableAttributeListItem* Create(QWidget* parent, CustomAttributeEditController& editor,
+                                               std::size_t index, const CustomAttributeEditRow& row,
+                                               const QString& displayName = {});
+};
 
 }  // namespace qzr::attributes

@@ -155,7 +155,11 @@ TwoDToThreeDController::Entry* TwoDToThreeDController::AddPictureProjectionConfi
 }
 
 TwoDToThreeDController::Entry& TwoDToThreeDController::AddLoadedMapping(std::unique_ptr<Entry> entry) {
-    return _configuration.Add(std::move(entry));
+    Entry& added = _configuration.Add(std::move(entry));
+    if (_spheres != nullptr) {
+        _spheres->AddPictureProjectionSphere(added);
+    }
+    return added;
 }
 
 void TwoDToThreeDController::AddPictureFileMapping(const platform::RequestPath& path,
@@ -185,6 +189,9 @@ void TwoDToThreeDController::DisposeMappingEntry(Entry* entry) {
     }
     if (_activeSphere == entry) {
         _activeSphere = nullptr;
+    }
+    if (_spheres != nullptr) {
+        _spheres->DisposeProjectionSphere(*entry);
     }
     _configuration.RemoveMapping(entry);
 }
@@ -295,6 +302,9 @@ void TwoDToThreeDController::StoreProjectionConfig(std::function<void()> complet
         return;
     }
     _currentActiveFile->ProjectionConfiguration = std::move(configuration);
+    if (_spheres != nullptr) {
+        _spheres->AddPictureProjectionSphere(*_currentActiveFile);
+    }
     if (completion) {
         completion();
     }
@@ -639,10 +649,11 @@ void TwoDToThreeDController::ToggleSphere(Entry& entry) {
 }
 
 void TwoDToThreeDController::ActivateProjectionSphere(Entry& entry) {
-    // The projection spheres of pictures are not part of this program yet: the mapper registers the entry
-    // so that the rest of the mapping treats it as shown.
     if (_mapper != nullptr) {
         _mapper->AddProjection(entry);
+    }
+    if (_spheres != nullptr) {
+        _spheres->ActivateSphereProjectionForConfig(entry);
     }
     _activeSphere = &entry;
     entry.ProjectionActive = true;
@@ -650,6 +661,9 @@ void TwoDToThreeDController::ActivateProjectionSphere(Entry& entry) {
 
 void TwoDToThreeDController::DeactivateProjectionSphere(Entry& entry) {
     entry.ProjectionActive = false;
+    if (_spheres != nullptr) {
+        _spheres->DeactivateProjection(entry);
+    }
     if (_mapper != nullptr) {
         _mapper->RemoveProjection(entry.Identifier);
     }
@@ -678,6 +692,9 @@ void TwoDToThreeDController::ForceUpdateProjection(Entry& entry, const Projectio
     if (Entry::IsSphereMappingType(configuration)) {
         if (_mapper != nullptr) {
             _mapper->AddProjection(entry);
+        }
+        if (_spheres != nullptr) {
+            _spheres->UpdateSphereProjectionForConfig(entry, custom);
         }
         entry.ProjectionActive = true;
         return;

@@ -74,6 +74,21 @@ public:
     virtual void SetAlpha(const core::Guid& identifier, float alpha) = 0;
 };
 
+// The projection spheres that show the mapped photos and panoramas (a component of the loaded model).
+class IMappingProjectionSpheres {
+public:
+    virtual ~IMappingProjectionSpheres() = default;
+    // Makes the photo sphere of an entry with a stored photo mapping, or gives its sphere the stored camera.
+    virtual void AddPictureProjectionSphere(ProjectionMappingConfigurationEntry& entry) = 0;
+    // Enters the entry's sphere; whether the sphere projection was newly brought up.
+    virtual bool ActivateSphereProjectionForConfig(ProjectionMappingConfigurationEntry& entry) = 0;
+    // Shows `configuration` (a preview; none: the stored one) on the entry's sphere and enters it.
+    virtual bool UpdateSphereProjectionForConfig(ProjectionMappingConfigurationEntry& entry,
+                                                 const ProjectionConfiguration* configuration) = 0;
+    virtual void DeactivateProjection(const ProjectionMappingConfigurationEntry& entry) = 0;
+    virtual void DisposeProjectionSphere(const ProjectionMappingConfigurationEntry& entry) = 0;
+};
+
 class TwoDToThreeDController {
 public:
     using Entry = ProjectionMappingConfigurationEntry;
@@ -98,6 +113,9 @@ public:
     std::weak_ptr<void> Lifetime() const { return _alive; }
     void SetMeasurementPoints(IMappingMeasurementPoints* points) { _points = points; }
     void SetMapper(ITwoDToThreeDMapper* mapper) { _mapper = mapper; }
+    // The spheres of the loaded model, none between models.
+    void SetProjectionSpheres(IMappingProjectionSpheres* spheres) { _spheres = spheres; }
+    IMappingProjectionSpheres* ProjectionSpheres() const { return _spheres; }
     // A status-bar message of the mapping, through the view (none without one).
     void ShowMessage(const std::string& text, bool isError) {
         if (_view != nullptr) {
@@ -212,6 +230,7 @@ private:
     ITwoDToThreeDMappingView* _view = nullptr;
     IMappingMeasurementPoints* _points = nullptr;
     ITwoDToThreeDMapper* _mapper = nullptr;
+    IMappingProjectionSpheres* _spheres = nullptr;
     bool _is2DTo3DMapperUIActive = false;
     math::types::Rect _currentVisibleBorder{0, 0, 1, 1};
     std::vector<PageVisibleBorderHandler> _visiblePageBorders;
