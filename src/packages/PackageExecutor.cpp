@@ -30,7 +30,7 @@ AbstractPackageExecutor::AbstractPackageExecutor(std::shared_ptr<PackagesTree> p
 }
 
 base::Generator<std::shared_ptr<PackageDefinitionResult>> AbstractPackageExecutor::Fetch(
-    const PackageItem& item) {
+    const BasePackageItem& item) {
     if (item.IsFolder()) {
         co_return;
     }
@@ -78,7 +78,7 @@ IdSet AbstractPackageExecutor::ToIds(const PackageDefinitionResult* result) cons
     return ids;
 }
 
-PackageExecutor::PackageExecutor(std::shared_ptr<PackagesTree> parent, std::shared_ptr<PackageItem> item,
+PackageExecutor::PackageExecutor(std::shared_ptr<PackagesTree> parent, std::shared_ptr<BasePackageItem> item,
                                  Mode mode)
     : AbstractPackageExecutor(std::move(parent)), _mode(mode), _package(std::move(item)) {}
 
@@ -123,7 +123,7 @@ base::Generator<int> PackageExecutor::RunPackages() {
 
 base::Generator<int> PackageExecutor::Recount(IdSet assigned) {
     const auto justRun = _parent->GetChildPackages(_package.get());
-    std::shared_ptr<PackageItem> unassigned;
+    std::shared_ptr<BasePackageItem> unassigned;
     for (const auto& item : _parent->GetChildPackages(nullptr)) {
         if (item->IsProxy()) {
             unassigned = item;
@@ -145,7 +145,7 @@ base::Generator<int> PackageExecutor::Recount(IdSet assigned) {
     AssignTheRest(*unassigned, assigned);
 }
 
-base::Generator<int> PackageExecutor::CountPackage(PackageItem& item, IdSet& assigned, bool abortable) {
+base::Generator<int> PackageExecutor::CountPackage(BasePackageItem& item, IdSet& assigned, bool abortable) {
     std::shared_ptr<PackageDefinitionResult> last;
     for (auto&& value : Fetch(item)) {
         if (abortable && Abort()) {
@@ -162,7 +162,7 @@ base::Generator<int> PackageExecutor::CountPackage(PackageItem& item, IdSet& ass
     assigned.insert(ids.begin(), ids.end());
 }
 
-void PackageExecutor::AssignTheRest(PackageItem& unassigned, const IdSet& assigned) {
+void PackageExecutor::AssignTheRest(BasePackageItem& unassigned, const IdSet& assigned) {
     IdSet rest;
     GuidSet guids;
     for (const auto& id : _elementStorage->Ids()) {
@@ -177,7 +177,7 @@ void PackageExecutor::AssignTheRest(PackageItem& unassigned, const IdSet& assign
 
 base::Generator<int> PackageExecutor::RunUnassigned() {
     IdSet assigned;
-    std::shared_ptr<PackageItem> unassigned;
+    std::shared_ptr<BasePackageItem> unassigned;
     for (const auto& item : _parent->GetChildPackages(nullptr)) {
         if (item->IsProxy()) {
             unassigned = item;
@@ -227,7 +227,7 @@ void PackageExecutor::ApplyOptions(const IdSet& ids) const {
 }
 
 PackageTestingFilter::PackageTestingFilter(std::shared_ptr<PackagesTree> parent,
-                                           std::shared_ptr<PackageItem> item, Mode mode)
+                                           std::shared_ptr<BasePackageItem> item, Mode mode)
     : AbstractPackageExecutor(std::move(parent)), _mode(mode), _package(std::move(item)) {}
 
 core::Routine PackageTestingFilter::Execute() {

@@ -29,7 +29,7 @@ public:
 
 protected:
     // Evaluates one item: none for every intermediate step, the result last; nothing for a folder.
-    static base::Generator<std::shared_ptr<PackageDefinitionResult>> Fetch(const PackageItem& item);
+    static base::Generator<std::shared_ptr<PackageDefinitionResult>> Fetch(const BasePackageItem& item);
     // The 3D elements of a result's GUIDs; GUIDs of no element are dropped.
     IdSet ToIds(const PackageDefinitionResult* result) const;
 
@@ -46,7 +46,7 @@ class PackageExecutor final : public AbstractPackageExecutor {
 public:
     enum class Mode : std::int32_t { RefreshOnly = 0, Select = 1, Show = 2, Hide = 3, ShowOnly = 4 };
 
-    PackageExecutor(std::shared_ptr<PackagesTree> parent, std::shared_ptr<PackageItem> item, Mode mode);
+    PackageExecutor(std::shared_ptr<PackagesTree> parent, std::shared_ptr<BasePackageItem> item, Mode mode);
     core::Routine Execute() override;
 
 private:
@@ -58,12 +58,12 @@ private:
     // Runs one package's conditions to their end (each pause a step of the job), records what it found and
     // adds that to `assigned`, which the caller keeps while it steps through; an abortable count stops as
     // soon as a newer run takes over and then records nothing.
-    base::Generator<int> CountPackage(PackageItem& item, IdSet& assigned, bool abortable);
+    base::Generator<int> CountPackage(BasePackageItem& item, IdSet& assigned, bool abortable);
     // Gives the "Unassigned" package every element that no other package found.
-    void AssignTheRest(PackageItem& unassigned, const IdSet& assigned);
+    void AssignTheRest(BasePackageItem& unassigned, const IdSet& assigned);
 
     Mode _mode;
-    std::shared_ptr<PackageItem> _package;
+    std::shared_ptr<BasePackageItem> _package;
     IdSet _activeIds;
 };
 
@@ -71,12 +71,13 @@ class PackageTestingFilter final : public AbstractPackageExecutor {
 public:
     enum class Mode : std::int32_t { HighLight = 1, ShowOnly = 2, ShowOnlyWithBackup = 3 };
 
-    PackageTestingFilter(std::shared_ptr<PackagesTree> parent, std::shared_ptr<PackageItem> item, Mode mode);
+    PackageTestingFilter(std::shared_ptr<PackagesTree> parent, std::shared_ptr<BasePackageItem> item,
+                         Mode mode);
     core::Routine Execute() override;
 
 private:
     Mode _mode;
-    std::shared_ptr<PackageItem> _package;
+    std::shared_ptr<BasePackageItem> _package;
 };
 
 }  // namespace qzr::packages

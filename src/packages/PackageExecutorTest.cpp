@@ -34,7 +34,7 @@ protected:
         return ids;
     }
     // Runs an executor for `item` to its end.
-    void Run(const std::shared_ptr<PackagesTree>& tree, const std::shared_ptr<PackageItem>& item,
+    void Run(const std::shared_ptr<PackagesTree>& tree, const std::shared_ptr<BasePackageItem>& item,
              PackageExecutor::Mode mode) {
         Package.Run(std::make_shared<PackageExecutor>(tree, item, mode));
         EXPECT_TRUE(Package.Env.Log->Texts(core::LogLevel::Error).empty())
@@ -113,7 +113,7 @@ TEST_F(PackagePlantTest, ShowOnlyHideAndTheBackupOfTheVisibility) {
     const auto drums =
         Oracle("Type", [](const std::string& v) { return core::Utf8::EqualsIgnoreCase(v, "Drum"); });
     ASSERT_FALSE(drums.empty());
-    const std::shared_ptr<PackageItem> folder = tree->RootItems()[1];
+    const std::shared_ptr<BasePackageItem> folder = tree->RootItems()[1];
     ASSERT_TRUE(folder->IsFolder());
     Run(tree, folder, PackageExecutor::Mode::ShowOnly);
     EXPECT_EQ(Enabled(), drums);
@@ -133,7 +133,7 @@ TEST_F(PackagePlantTest, ShowOnlyHideAndTheBackupOfTheVisibility) {
     EXPECT_EQ(tree->PreviousElementStates->size(), AllIds().size());
 
     // An empty folder run with show-only hides everything.
-    PackageItem& empty = tree->CreateFolder(nullptr, "Empty");
+    BasePackageItem& empty = tree->CreateFolder(nullptr, "Empty");
     Run(tree, tree->FindItem(empty.Package()), PackageExecutor::Mode::ShowOnly);
     EXPECT_TRUE(Enabled().empty());
 }

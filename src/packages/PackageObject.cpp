@@ -21,7 +21,7 @@ namespace {
 
 struct Source {
     std::weak_ptr<PackagesTree> Tree;
-    std::function<void(const PackageItem*)> Edit;
+    std::function<void(const BasePackageItem*)> Edit;
     std::function<void()> Save;
     // The object whose package the panel was opened for.
     std::weak_ptr<trees::IBaseQZRObject> Edited;
@@ -37,7 +37,7 @@ Source& TheSource() {
 PackageObject::~PackageObject() = default;
 
 void PackageObject::SetPackagesSource(std::weak_ptr<PackagesTree> tree,
-                                      std::function<void(const PackageItem*)> edit,
+                                      std::function<void(const BasePackageItem*)> edit,
                                       std::function<void()> save) {
     TheSource() = Source{std::move(tree), std::move(edit), std::move(save), {}};
 }
@@ -65,7 +65,7 @@ void PackageObject::CreateNewInstance(const trees::ObjectPtr&) {
     if (tree == nullptr) {
         return;
     }
-    PackageItem& item = tree->CreatePackage(nullptr, Name().empty() ? DefaultName() : Name());
+    BasePackageItem& item = tree->CreatePackage(nullptr, Name().empty() ? DefaultName() : Name());
     _package = static_cast<PackageDefinition*>(item.Package());
     _identifier = core::Guid::NewGuid();
     _versionIdentifier = core::Guid::NewGuid();
@@ -172,7 +172,7 @@ void PackageObject::Dispose() {
         return;
     }
     if (auto item = tree->FindItem(_package)) {
-        tree->Delete(*item);
+        tree->DeletePackageItem(*item);
     }
     _package = nullptr;
 }

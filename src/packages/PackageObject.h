@@ -65,7 +65,8 @@ public:
     // The panel's tree that package objects keep their packages in, and what editing and saving ask of
     // the panel.
     static void SetPackagesSource(std::weak_ptr<PackagesTree> tree,
-                                  std::function<void(const PackageItem*)> edit, std::function<void()> save);
+                                  std::function<void(const BasePackageItem*)> edit,
+                                  std::function<void()> save);
     static void RegisterObjectType();
     static void UnregisterObjectType();
     // The panel was closed: the package object it was opened for is no longer edited.

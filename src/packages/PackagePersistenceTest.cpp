@@ -111,7 +111,7 @@ TEST(PackageObjectTest, AnObjectKeepsItsPackageInThePanelsTreeAndCopiesWithItsId
     // Disposing takes the package out of the panel; an object whose package was deleted there has none.
     object->Dispose();
     EXPECT_EQ(object->Package(), nullptr);
-    tree->Delete(*tree->FindItem(copy->Package()));
+    tree->DeletePackageItem(*tree->FindItem(copy->Package()));
     EXPECT_EQ(copy->Package(), nullptr);
     EXPECT_EQ(tree->RootItems().size(), 1U);
     PackageObject::SetPackagesSource({}, {}, {});

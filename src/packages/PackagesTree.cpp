@@ -14,7 +14,7 @@ base::Generator<std::shared_ptr<PackageDefinitionResult>> ProxyPackageDefinition
     co_yield std::move(result);
 }
 
-std::string PackageItem::DisplayText() const {
+std::string BasePackageItem::DisplayText() const {
     std::string text = _package != nullptr ? _package->Name() : std::string();
     if (!_isFolder && _count) {
         text += " (" + std::to_string(*_count) + ")";
@@ -23,15 +23,16 @@ std::string PackageItem::DisplayText() const {
 }
 
 PackagesTree::PackagesTree(interaction::Selection* selection) : _selection(selection) {
-    _unassigned =
-        &static_cast<ProxyPackageDefinition&>(_root.AddPackageDefinition(std::make_unique<ProxyPackageDefinition>()));
-    _unassignedItem = std::make_shared<PackageItem>(_unassigned, false, true);
+    _unassigned = &static_cast<ProxyPackageDefinition&>(
+        _root.AddPackageDefinition(std::make_unique<ProxyPackageDefinition>()));
+    _unassignedItem = std::make_shared<BasePackageItem>(_unassigned, false, true);
     _rootItems.push_back(_unassignedItem);
 }
 
-std::vector<std::shared_ptr<PackageItem>> PackagesTree::GetChildPackages(const PackageItem* item) const {
-    std::vector<std::shared_ptr<PackageItem>> found;
-    std::vector<std::shared_ptr<PackageItem>> stack;
+std::vector<std::shared_ptr<BasePackageItem>> PackagesTree::GetChildPackages(
+    const BasePackageItem* item) const {
+    std::vector<std::shared_ptr<BasePackageItem>> found;
+    std::vector<std::shared_ptr<BasePackageItem>> stack;
     if (item != nullptr) {
         if (auto own = FindItem(item->Package())) {
             stack.push_back(own);
@@ -41,7 +42,7 @@ std::vector<std::shared_ptr<PackageItem>> PackagesTree::GetChildPackages(const P
         stack.assign(_rootItems.rbegin(), _rootItems.rend());
     }
     while (!stack.empty()) {
-        std::shared_ptr<PackageItem> next = std::move(stack.back());
+        std::shared_ptr<BasePackageItem> next = std::move(stack.back());
         stack.pop_back();
         if (!next->IsFolder()) {
             found.push_back(next);
@@ -51,13 +52,13 @@ std::vector<std::shared_ptr<PackageItem>> PackagesTree::GetChildPackages(const P
     return found;
 }
 
-std::shared_ptr<PackageItem> PackagesTree::FindItem(const IPackageDefinition* node) const {
+std::shared_ptr<BasePackageItem> PackagesTree::FindItem(const IPackageDefinition* node) const {
     if (node == nullptr) {
         return nullptr;
     }
-    std::vector<std::shared_ptr<PackageItem>> stack(_rootItems.rbegin(), _rootItems.rend());
+    std::vector<std::shared_ptr<BasePackageItem>> stack(_rootItems.rbegin(), _rootItems.rend());
     while (!stack.empty()) {
-        std::shared_ptr<PackageItem> next = std::move(stack.back());
+        std::shared_ptr<BasePackageItem> next = std::move(stack.back());
         stack.pop_back();
         if (next->Package() == node) {
             return next;
@@ -67,9 +68,10 @@ std::shared_ptr<PackageItem> PackagesTree::FindItem(const IPackageDefinition* no
     return nullptr;
 }
 
-std::shared_ptr<PackageItem> PackagesTree::BuildHierarchy(IPackageDefinition& node, PackageItem* parent) {
+std::shared_ptr<BasePackageItem> PackagesTree::BuildHierarchy(IPackageDefinition& node,
+                                                              BasePackageItem* parent) {
     auto* folder = dynamic_cast<PackageFolder*>(&node);
-    auto item = std::make_shared<PackageItem>(&node, folder != nullptr, false);
+    auto item = std::make_shared<BasePackageItem>(&node, folder != nullptr, false);
     item->_parent = parent;
     if (folder != nullptr) {
         for (PackageFolder* child : folder->ChildFolders()) {
@@ -99,7 +101,7 @@ void PackagesTree::AddFromFolder(PackageFolder& folder) {
     Changed();
 }
 
-PackageItem& PackagesTree::CreatePackage(PackageItem* parent, std::string name) {
+BasePackageItem& PackagesTree::CreatePackage(BasePackageItem* parent, std::string name) {
     auto* folder = parent != nullptr ? dynamic_cast<PackageFolder*>(parent->Package()) : nullptr;
     PackageDefinition& package =
         PackageDefinition::Create(std::move(name), folder != nullptr ? *folder : _root);
@@ -109,7 +111,7 @@ PackageItem& PackagesTree::CreatePackage(PackageItem* parent, std::string name) 
     return *item;
 }
 
-PackageItem& PackagesTree::CreateFolder(PackageItem* parent, std::string name) {
+BasePackageItem& PackagesTree::CreateFolder(BasePackageItem* parent, std::string name) {
     auto* folder = parent != nullptr ? dynamic_cast<PackageFolder*>(parent->Package()) : nullptr;
     PackageFolder& created = PackageFolder::Create(std::move(name), folder != nullptr ? *folder : _root);
     auto item = BuildHierarchy(created, folder != nullptr ? parent : nullptr);
@@ -118,7 +120,7 @@ PackageItem& PackagesTree::CreateFolder(PackageItem* parent, std::string name) {
     return *item;
 }
 
-void PackagesTree::Delete(PackageItem& item) {
+void PackagesTree::DeletePackageItem(BasePackageItem& item) {
     if (item.IsProxy() || item.Package() == nullptr) {
         return;
     }
@@ -132,9 +134,9 @@ void PackagesTree::Delete(PackageItem& item) {
         }
     }
     // The rows forget their nodes first: a job still holding one reads it as gone.
-    std::vector<PackageItem*> stack{&item};
+    std::vector<BasePackageItem*> stack{&item};
     while (!stack.empty()) {
-        PackageItem* next = stack.back();
+        BasePackageItem* next = stack.back();
         stack.pop_back();
         for (const auto& child : next->_children) {
             stack.push_back(child.get());
@@ -164,11 +166,11 @@ void PackagesTree::DeleteAllPackages() {
     Changed();
 }
 
-bool PackagesTree::Reparent(PackageItem& item, PackageItem* target) {
+bool PackagesTree::Reparent(BasePackageItem& item, BasePackageItem* target) {
     if (item.IsProxy() || item.Package() == nullptr || (target != nullptr && !target->IsFolder())) {
         return false;
     }
-    for (const PackageItem* up = target; up != nullptr; up = up->_parent) {
+    for (const BasePackageItem* up = target; up != nullptr; up = up->_parent) {
         if (up == &item) {
             return false;
         }
@@ -179,7 +181,7 @@ bool PackagesTree::Reparent(PackageItem& item, PackageItem* target) {
     if (it == siblings.end()) {
         return false;
     }
-    std::shared_ptr<PackageItem> keep = *it;
+    std::shared_ptr<BasePackageItem> keep = *it;
     siblings.erase(it);
     PackageFolder& to = target != nullptr ? static_cast<PackageFolder&>(*target->Package()) : _root;
     PackageFolder* from = item.Package()->Parent();
@@ -195,7 +197,7 @@ bool PackagesTree::Reparent(PackageItem& item, PackageItem* target) {
     return true;
 }
 
-void PackagesTree::UpdateResult(PackageItem& item, const IdSet& ids, const GuidSet* guids) {
+void PackagesTree::UpdateResult(BasePackageItem& item, const IdSet& ids, const GuidSet* guids) {
     item._count = static_cast<std::int32_t>(ids.size());
     if (item.IsProxy() && guids != nullptr) {
         _unassigned->Members = *guids;

@@ -35,16 +35,16 @@ public:
 };
 
 // One row of the tree.
-class PackageItem {
+class BasePackageItem {
 public:
-    PackageItem(IPackageDefinition* package, bool isFolder, bool isProxy)
+    BasePackageItem(IPackageDefinition* package, bool isFolder, bool isProxy)
         : _package(package), _isFolder(isFolder), _isProxy(isProxy) {}
 
     IPackageDefinition* Package() const { return _package; }
     bool IsFolder() const { return _isFolder; }
     bool IsProxy() const { return _isProxy; }
-    PackageItem* ParentItem() const { return _parent; }
-    const std::vector<std::shared_ptr<PackageItem>>& Children() const { return _children; }
+    BasePackageItem* ParentItem() const { return _parent; }
+    const std::vector<std::shared_ptr<BasePackageItem>>& Children() const { return _children; }
     // The number of 3D objects found by the last evaluation; none before the first.
     const std::optional<std::int32_t>& Count() const { return _count; }
     std::string DisplayText() const;
@@ -54,8 +54,8 @@ private:
     IPackageDefinition* _package;
     bool _isFolder;
     bool _isProxy;
-    PackageItem* _parent = nullptr;
-    std::vector<std::shared_ptr<PackageItem>> _children;
+    BasePackageItem* _parent = nullptr;
+    std::vector<std::shared_ptr<BasePackageItem>> _children;
     std::optional<std::int32_t> _count;
 };
 
@@ -71,50 +71,50 @@ public:
     PackageFolder& Root() { return _root; }
     const PackageFolder& Root() const { return _root; }
     ProxyPackageDefinition& Unassigned() { return *_unassigned; }
-    const std::shared_ptr<PackageItem>& UnassignedItem() const { return _unassignedItem; }
+    const std::shared_ptr<BasePackageItem>& UnassignedItem() const { return _unassignedItem; }
     // The top-level rows: the Unassigned row first.
-    const std::vector<std::shared_ptr<PackageItem>>& RootItems() const { return _rootItems; }
+    const std::vector<std::shared_ptr<BasePackageItem>>& RootItems() const { return _rootItems; }
     // Whether the tree holds a package or folder besides the Unassigned row.
     bool HasNonProxyElements() const { return _rootItems.size() > 1; }
 
     // The items that are not folders at or below `item`, in pre-order; of the whole tree (the Unassigned
     // item included) when `item` is none or not in the tree.
-    std::vector<std::shared_ptr<PackageItem>> GetChildPackages(const PackageItem* item) const;
+    std::vector<std::shared_ptr<BasePackageItem>> GetChildPackages(const BasePackageItem* item) const;
     // The item that holds `node`; none when no row shows it.
-    std::shared_ptr<PackageItem> FindItem(const IPackageDefinition* node) const;
+    std::shared_ptr<BasePackageItem> FindItem(const IPackageDefinition* node) const;
 
     // Takes the packages and sub folders of `folder` into the root, packages first, each group in
     // ascending name order, and gives them rows.
     void AddFromFolder(PackageFolder& folder);
     // A new package or folder in the folder of `parent` (a folder item), or in the root.
-    PackageItem& CreatePackage(PackageItem* parent, std::string name);
-    PackageItem& CreateFolder(PackageItem* parent, std::string name);
+    BasePackageItem& CreatePackage(BasePackageItem* parent, std::string name);
+    BasePackageItem& CreateFolder(BasePackageItem* parent, std::string name);
     // Removes the item's node and row; the Unassigned row stays.
-    void Delete(PackageItem& item);
+    void DeletePackageItem(BasePackageItem& item);
     void DeleteAllPackages();
     // Moves a row into a folder row, or to the top level when `target` is none.
-    bool Reparent(PackageItem& item, PackageItem* target);
+    bool Reparent(BasePackageItem& item, BasePackageItem* target);
 
     // Shows an evaluation's count on an item; the Unassigned item also keeps the objects as its members.
-    void UpdateResult(PackageItem& item, const IdSet& ids, const GuidSet* guids = nullptr);
+    void UpdateResult(BasePackageItem& item, const IdSet& ids, const GuidSet* guids = nullptr);
 
     // The visibility recorded before the last show-only with backup: the GUIDs of the enabled objects.
     std::optional<GuidSet> PreviousElementStates;
     // Called on the main thread whenever an item's count changes.
-    std::function<void(const PackageItem&)> OnItemChanged;
+    std::function<void(const BasePackageItem&)> OnItemChanged;
     // Called when rows come or go.
     std::function<void()> OnStructureChanged;
 
 private:
-    std::shared_ptr<PackageItem> BuildHierarchy(IPackageDefinition& node, PackageItem* parent);
+    std::shared_ptr<BasePackageItem> BuildHierarchy(IPackageDefinition& node, BasePackageItem* parent);
     void Changed();
 
     interaction::Selection* _selection;
     PackageFolder _root{"Packages"};
     ProxyPackageDefinition* _unassigned = nullptr;
     std::unique_ptr<ProxyPackageDefinition> _ownedUnassigned;
-    std::shared_ptr<PackageItem> _unassignedItem;
-    std::vector<std::shared_ptr<PackageItem>> _rootItems;
+    std::shared_ptr<BasePackageItem> _unassignedItem;
+    std::vector<std::shared_ptr<BasePackageItem>> _rootItems;
 };
 
 }  // namespace qzr::packages

@@ -56,7 +56,6 @@ using TreeTexts = shell::ScriptLocalization::UIScripts_Packages_PackagesTreeView
 using Popup = shell::ScriptLocalization::Resources_Prefabs_UI_AttributeConditionPopup;
 using Own = shell::ScriptLocalization::Packages_PackagesPanel;
 
-constexpr int ItemRole = Qt::UserRole + 1;
 constexpr int ConditionRole = Qt::UserRole + 2;
 
 QString Q(const std::string& text) {
@@ -106,6 +105,42 @@ QPushButton* AddButton(QLayout* layout, const char* name, const std::string& tex
     layout->addWidget(button);
     return button;
 }
+
+// A row of the packages tree: it shows its item's text, and every row but the Unassigned one may be
+// renamed and dragged.
+class PackageTreeViewComponent final : public QTreeWidgetItem {
+public:
+    static constexpr int RowType = QTreeWidgetItem::UserType + 1;
+
+    PackageTreeViewComponent(BasePackageItem* item, QTreeWidget* tree)
+        : QTreeWidgetItem(tree, RowType), _item(item) {
+        Display();
+    }
+    PackageTreeViewComponent(BasePackageItem* item, QTreeWidgetItem* parent)
+        : QTreeWidgetItem(parent, RowType), _item(item) {
+        Display();
+    }
+
+    BasePackageItem* Item() const { return _item; }
+    void Display() {
+        setText(0, _item != nullptr ? Q(_item->DisplayText()) : QString());
+        if (_item != nullptr && !_item->IsProxy()) {
+            setFlags(flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
+        } else {
+            setFlags(flags() & ~(Qt::ItemIsEditable | Qt::ItemIsDragEnabled));
+        }
+    }
+    // The item of a row of the packages tree; none for no row or another kind of row.
+    static BasePackageItem* ItemOf(const QTreeWidgetItem* row) {
+        const auto* component = row != nullptr && row->type() == RowType
+                                    ? static_cast<const PackageTreeViewComponent*>(row)
+                                    : nullptr;
+        return component != nullptr ? component->Item() : nullptr;
+    }
+
+private:
+    BasePackageItem* _item;
+};
 
 // What both trees of the panel share: rows the user drags onto other rows or onto the empty area (the
 // panel decides what a drop does and rebuilds the rows from its model, so the view itself moves nothing),
@@ -244,7 +279,7 @@ PackagesPanel::PackagesPanel(interaction::Selection& selection, QWidget* parent)
         if (_rebuilding || row == nullptr) {
             return;
         }
-        auto* item = reinterpret_cast<PackageItem*>(row->data(0, ItemRole).value<quintptr>());
+        auto* item = PackageTreeViewComponent::ItemOf(row);
         if (item != nullptr && item->Package() != nullptr && !item->IsProxy()) {
             const std::string name = row->text(0).toStdString();
             if (name != item->DisplayText()) {
@@ -349,7 +384,7 @@ PackagesPanel::PackagesPanel(interaction::Selection& selection, QWidget* parent)
     _popup->hide();
 
     _tree->OnStructureChanged = [this] { Rebuild(); };
-    _tree->OnItemChanged = [this](const PackageItem&) { RefreshTexts(); };
+    _tree->OnItemChanged = [this](const BasePackageItem&) { RefreshTexts(); };
     Rebuild();
 
     const auto buttons = [this](std::initializer_list<const char*> names) {
@@ -419,20 +454,14 @@ void PackagesPanel::ShowError(const std::string& text) {
 }
 
 void PackagesPanel::Rebuild() {
-    const PackageItem* current = CurrentPackageItem();
+    const BasePackageItem* current = CurrentPackageItem();
     _rebuilding = true;
     _packages->clear();
     QTreeWidgetItem* toSelect = nullptr;
-    std::function<void(const std::shared_ptr<PackageItem>&, QTreeWidgetItem*)> add =
-        [&](const std::shared_ptr<PackageItem>& item, QTreeWidgetItem* parent) {
-            auto* row = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(_packages);
-            row->setText(0, Q(item->DisplayText()));
-            row->setData(0, ItemRole, QVariant::fromValue(reinterpret_cast<quintptr>(item.get())));
-            if (!item->IsProxy()) {
-                row->setFlags(row->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
-            } else {
-                row->setFlags(row->flags() & ~Qt::ItemIsDragEnabled);
-            }
+    std::function<void(const std::shared_ptr<BasePackageItem>&, QTreeWidgetItem*)> add =
+        [&](const std::shared_ptr<BasePackageItem>& item, QTreeWidgetItem* parent) {
+            auto* row = parent != nullptr ? new PackageTreeViewComponent(item.get(), parent)
+                                          : new PackageTreeViewComponent(item.get(), _packages);
             if (item.get() == current) {
                 toSelect = row;
             }
@@ -455,9 +484,8 @@ void PackagesPanel::Rebuild() {
 void PackagesPanel::RefreshTexts() {
     _rebuilding = true;
     for (QTreeWidgetItemIterator it(_packages); *it != nullptr; ++it) {
-        auto* item = reinterpret_cast<PackageItem*>((*it)->data(0, ItemRole).value<quintptr>());
-        if (item != nullptr) {
-            (*it)->setText(0, Q(item->DisplayText()));
+        if ((*it)->type() == PackageTreeViewComponent::RowType) {
+            static_cast<PackageTreeViewComponent*>(*it)->Display();
         }
     }
     _rebuilding = false;
@@ -477,7 +505,7 @@ void PackagesPanel::EnableConditionSelectionButtons(const IPackageCondition* con
     }
 }
 
-void PackagesPanel::EnablePackageSelectionButtons(const PackageItem* item) {
+void PackagesPanel::EnablePackageSelectionButtons(const BasePackageItem* item) {
     EnableConditionSelectionButtons(nullptr);
     for (auto* list : {&_packageButtons, &_folderButtons, &_proxyButtons}) {
         for (QPushButton* button : *list) {
@@ -499,7 +527,7 @@ void PackagesPanel::EnablePackageSelectionButtons(const PackageItem* item) {
     }
 }
 
-void PackagesPanel::SelectPackage(const PackageItem* item) {
+void PackagesPanel::SelectPackage(const BasePackageItem* item) {
     SelectTreeNode(item);
     EnableButtons(true);
 }
@@ -510,15 +538,14 @@ void PackagesPanel::OnCreateAttributeCondition() {
     OpenAttributeConditionPopup();
 }
 
-PackageItem* PackagesPanel::CurrentPackageItem() const {
+BasePackageItem* PackagesPanel::CurrentPackageItem() const {
     QTreeWidgetItem* row = _packages != nullptr ? _packages->currentItem() : nullptr;
-    return row != nullptr ? reinterpret_cast<PackageItem*>(row->data(0, ItemRole).value<quintptr>())
-                          : nullptr;
+    return row != nullptr ? PackageTreeViewComponent::ItemOf(row) : nullptr;
 }
 
-void PackagesPanel::SelectTreeNode(const PackageItem* item) {
+void PackagesPanel::SelectTreeNode(const BasePackageItem* item) {
     for (QTreeWidgetItemIterator it(_packages); *it != nullptr; ++it) {
-        if (reinterpret_cast<const PackageItem*>((*it)->data(0, ItemRole).value<quintptr>()) == item) {
+        if (PackageTreeViewComponent::ItemOf(*it) == item) {
             _packages->setCurrentItem(*it);
             static_cast<BasePackageTreeView*>(_packages)->ScrollToNode(*it);
             return;
@@ -636,9 +663,9 @@ bool PackagesPanel::SaveFile(const std::string& path, std::string* error) {
 }
 
 void PackagesPanel::CreatePackage() {
-    PackageItem* current = CurrentPackageItem();
-    PackageItem* parent = current != nullptr ? current->ParentItem() : nullptr;
-    PackageItem& created = _tree->CreatePackage(parent, Own::TXT_NewPackageName());
+    BasePackageItem* current = CurrentPackageItem();
+    BasePackageItem* parent = current != nullptr ? current->ParentItem() : nullptr;
+    BasePackageItem& created = _tree->CreatePackage(parent, Own::TXT_NewPackageName());
     SelectTreeNode(&created);
     if (QTreeWidgetItem* row = _packages->currentItem()) {
         _packages->editItem(row);
@@ -646,9 +673,9 @@ void PackagesPanel::CreatePackage() {
 }
 
 void PackagesPanel::CreateFolder() {
-    PackageItem* current = CurrentPackageItem();
-    PackageItem* parent = current != nullptr ? current->ParentItem() : nullptr;
-    PackageItem& created = _tree->CreateFolder(parent, Own::TXT_NewFolderName());
+    BasePackageItem* current = CurrentPackageItem();
+    BasePackageItem* parent = current != nullptr ? current->ParentItem() : nullptr;
+    BasePackageItem& created = _tree->CreateFolder(parent, Own::TXT_NewFolderName());
     SelectTreeNode(&created);
     if (QTreeWidgetItem* row = _packages->currentItem()) {
         _packages->editItem(row);
@@ -656,7 +683,7 @@ void PackagesPanel::CreateFolder() {
 }
 
 void PackagesPanel::DeleteItem() {
-    PackageItem* item = CurrentPackageItem();
+    BasePackageItem* item = CurrentPackageItem();
     if (item == nullptr || item->IsProxy() || item->Package() == nullptr) {
         return;
     }
@@ -672,7 +699,7 @@ void PackagesPanel::DeleteItem() {
             alive->_tree->FindItem(item->Package()) == nullptr) {
             return;
         }
-        alive->_tree->Delete(*item);
+        alive->_tree->DeletePackageItem(*item);
         alive->StartPackageExecutor(PackageExecutor::Mode::RefreshOnly);
     };
     if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
@@ -684,7 +711,7 @@ void PackagesPanel::DeleteItem() {
 }
 
 void PackagesPanel::DuplicatePackage() {
-    PackageItem* item = CurrentPackageItem();
+    BasePackageItem* item = CurrentPackageItem();
     auto* source =
         item != nullptr && !item->IsProxy() ? dynamic_cast<PackageDefinition*>(item->Package()) : nullptr;
     if (source == nullptr) {
@@ -714,7 +741,7 @@ void PackagesPanel::StartPackageExecutor(PackageExecutor::Mode mode) {
     if (executor == nullptr) {
         return;
     }
-    std::shared_ptr<PackageItem> item =
+    std::shared_ptr<BasePackageItem> item =
         _tree->FindItem(CurrentPackageItem() != nullptr ? CurrentPackageItem()->Package() : nullptr);
     if (mode == PackageExecutor::Mode::RefreshOnly && item == nullptr) {
         // A recount with no row chosen goes over the whole tree.
@@ -734,7 +761,7 @@ void PackagesPanel::HighlightPackage(bool on) {
         return;
     }
     auto* executor = core::ExecutionController::Instance();
-    std::shared_ptr<PackageItem> item =
+    std::shared_ptr<BasePackageItem> item =
         _tree->FindItem(CurrentPackageItem() != nullptr ? CurrentPackageItem()->Package() : nullptr);
     if (executor != nullptr) {
         auto job = std::make_shared<PackageTestingFilter>(_tree, item, PackageTestingFilter::Mode::HighLight);
@@ -745,7 +772,7 @@ void PackagesPanel::HighlightPackage(bool on) {
 
 void PackagesPanel::ShowOnlyPackage(bool backupCurrentStatus) {
     auto* executor = core::ExecutionController::Instance();
-    std::shared_ptr<PackageItem> item =
+    std::shared_ptr<BasePackageItem> item =
         _tree->FindItem(CurrentPackageItem() != nullptr ? CurrentPackageItem()->Package() : nullptr);
     if (executor != nullptr) {
         auto job = std::make_shared<PackageTestingFilter>(_tree, item,
@@ -773,7 +800,7 @@ void PackagesPanel::RestoreVisibility() {
 // --- Condition editor ------------------------------------------------------------------------------
 
 PackageDefinition* PackagesPanel::CurrentPackage() const {
-    PackageItem* item = CurrentPackageItem();
+    BasePackageItem* item = CurrentPackageItem();
     if (item == nullptr || item->IsProxy() || item->IsFolder()) {
         return nullptr;
     }
@@ -890,13 +917,11 @@ void PackagesPanel::ConditionChanged() {
 }
 
 void PackagesPanel::DropPackageRow(QTreeWidgetItem* target) {
-    PackageItem* dragged = CurrentPackageItem();
+    BasePackageItem* dragged = CurrentPackageItem();
     if (dragged == nullptr || dragged->IsProxy()) {
         return;
     }
-    PackageItem* onto = target != nullptr
-                            ? reinterpret_cast<PackageItem*>(target->data(0, ItemRole).value<quintptr>())
-                            : nullptr;
+    BasePackageItem* onto = target != nullptr ? PackageTreeViewComponent::ItemOf(target) : nullptr;
     // Only a folder row takes a dragged row; the empty area takes it to the top level.
     if (target != nullptr && (onto == nullptr || onto == dragged || !onto->IsFolder())) {
         return;
@@ -1062,7 +1087,7 @@ PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& sele
     PackageObject::SetPackagesSource(
         panel->Tree(),
         [dock = QPointer<QDockWidget>(dock),
-         panel = QPointer<PackagesPanel>(panel)](const PackageItem* item) {
+         panel = QPointer<PackagesPanel>(panel)](const BasePackageItem* item) {
             if (dock && panel) {
                 dock->show();
                 dock->raise();

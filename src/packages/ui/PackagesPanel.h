@@ -3,7 +3,10 @@
 // The packages panel: the tree of package folders and packages with their object counts, the commands
 // that load, save, create, delete and duplicate them, the commands that select, show, hide or highlight
 // what a package finds, and the condition editor of the current package with its attribute condition
-// pop-up.
+// pop-up. Both trees are `QTreeWidget`s: the packages tree (`PackagesTreeView`) shows a
+// `BasePackageItem` of the `PackagesTree` in each row (`PackageTreeViewComponent`, a `QTreeWidgetItem`),
+// the conditions tree (`ConditionsTreeView`) the current package's conditions; files are read and written
+// through the `PackagesIOManager`.
 
 #include <QWidget>
 
@@ -64,18 +67,18 @@ public:
     void RestoreVisibility();
 
     // The row's item; none for no row.
-    PackageItem* CurrentPackageItem() const;
-    void SelectTreeNode(const PackageItem* item);
+    BasePackageItem* CurrentPackageItem() const;
+    void SelectTreeNode(const BasePackageItem* item);
 
     // Opens the package's row with its conditions and lets the package and condition buttons act (a
     // package object of the object tree is edited here).
-    void SelectPackage(const PackageItem* item);
+    void SelectPackage(const BasePackageItem* item);
     // Every package and condition button can act, or none.
     void EnableButtons(bool enabled);
     // The buttons for what the row `item` (none: no row) is: a folder, a proxy (the Unassigned row) or a
     // package; those that need a package act while the tree holds one, and the condition buttons wait
     // for a condition.
-    void EnablePackageSelectionButtons(const PackageItem* item);
+    void EnablePackageSelectionButtons(const BasePackageItem* item);
     void EnableConditionSelectionButtons(const IPackageCondition* condition);
 
     // The attribute condition pop-up: opened for a new condition or for the selected attribute condition.
