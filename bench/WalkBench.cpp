@@ -1,0 +1,143 @@
+// One walk step of a worker on a plant of 1,000,000 objects in the running program (headless OpenGL, the
+// start-up of `qzrviewer --offscreen`, streaming at rest): the step the forward key takes in a frame of walk
+// mode with collision mode on, from the call until the figure stands on the ground again. It sphere-casts
+// the figure's upper body down through the loaded triangles, then casts the ground ray below it. The worker
+// stands on the first surface of the plant that a ray through the home view meets and walks a tenth of a unit
+// forward and back; the figure is the median over the steps after the first hundred (which build the
+// colliders they meet), printed beside the same step without the collision test.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "StartSceneBench.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Transform.h"
+#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/picking/RaycastManager.h"
+#include "tools/walking/AvatarController.h"
+#include "tools/walking/AvatarInputController.h"
+#include "tools/walking/AvatarSelection.h"
+
+namespace {
+
+using namespace qzr;
+using bench::Clock;
+using bench::Ms;
+
+constexpr auto kTimeout = std::chrono::seconds(900);
+constexpr int kWarmUp = 100;
+constexpr int kSteps = 400;
+
+struct Figures {
+    double collisionMs = -1;
+    double plainMs = -1;
+    long frames = 0;
+    // The figure stands on a surface of the plant, this far above the surface the ray met.
+    bool grounded = false;
+    float height = 0.0F;
+};
+Figures& Result() {
+    static Figures figures;
+    return figures;
+}
+
+double MedianStep(tools::AvatarInputController& input, bool collision) {
+    input.CollisionModeActive = collision;
+    std::vector<double> times;
+    for (int i = 0; i < kWarmUp + kSteps; ++i) {
+        const auto start = Clock::now();
+        input.MoveAvatar({0.0F, i % 2 == 0 ? 0.1F : -0.1F}, true);
+        if (i >= kWarmUp) {
+            times.push_back(Ms(Clock::now() - start));
+        }
+    }
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+}
+
+void BM_WalkStepWithCollisionOnAMillionObjects(benchmark::State& state) {
+    // The package is removed at the end unless QZR_BENCH_KEEP=1 keeps it for later runs.
+    const testing::SamplePlant plant = testing::SamplePlant::Build(bench::PlantSize());
+    const std::filesystem::path folder = bench::PackageOf(plant, "qzr-walk-bench");
+    const auto context = bench::HeadlessContext();
+    if (!context) {
+        state.SkipWithError("no headless OpenGL");
+        return;
+    }
+    if (!bench::StartProgram(folder.string(), kTimeout, Result().frames)) {
+        state.SkipWithError("the plant did not load");
+        return;
+    }
+    auto* avatars = core::InstanceLocator::Resolve<tools::AvatarController>();
+    auto* input = dynamic_cast<tools::AvatarInputController*>(
+        core::InstanceLocator::Resolve<interaction::IAvatarInput>());
+    if (avatars == nullptr || input == nullptr) {
+        state.SkipWithError("no avatars");
+        return;
+    }
+    avatars->ActivatePickup(tools::CharacterType::Worker);
+    engine::SceneObject* figure = avatars->TemporaryAvatarObject();
+    avatars->OnPointerDown({-1.0F, -1.0F});
+    // On the first model surface that a grid of rays through the home view meets (its triangles are loaded).
+    interaction::IMainCameraInterface* camera = avatars->Camera();
+    const engine::Camera* eye = camera->CameraComponent();
+    std::optional<math::types::Vector3> target;
+    // The parts' colliders are made as their meshes arrive: the rays are cast again frame by frame.
+    const auto castGrid = [&] {
+        for (int i = 1; i < 16 && !target; ++i) {
+            for (int j = 1; j < 16 && !target; ++j) {
+                const math::types::Ray ray =
+                    eye->ScreenPointToRay({eye->pixelWidth() * static_cast<float>(i) / 16.0F,
+                                           eye->pixelHeight() * static_cast<float>(j) / 16.0F, 0.0F});
+                for (const auto& hit : avatars->Raycasts()->Raycast(ray)) {
+                    if (hit.ObjectInfo.ObjectType == interaction::ObjectType::Element ||
+                        hit.ObjectInfo.ObjectType == interaction::ObjectType::MeshPart) {
+                        target = hit.Location;
+                    }
+                    break;
+                }
+            }
+        }
+        return target.has_value();
+    };
+    if (!bench::RunFrames(castGrid, kTimeout, Result().frames)) {
+        state.SkipWithError("the view shows no surface of the plant");
+        return;
+    }
+    figure->transform().setPosition(*target + math::types::Vector3::up * 0.2F);
+    avatars->OnPointerUp({-1.0F, -1.0F});
+    avatars->MoveAvatarToGround();
+    const math::types::Vector3 at = figure->transform().position();
+    Result().grounded =
+        avatars
+            ->FirstGroundHit(math::types::Ray(at + math::types::Vector3::up, math::types::Vector3::down),
+                             *figure)
+            .has_value();
+    Result().height = at.y - target->y;
+    for (auto _ : state) {
+        Result().collisionMs = MedianStep(*input, true);
+        Result().plainMs = MedianStep(*input, false);
+    }
+    bench::RemoveUnlessKept(folder);
+}
+
+BENCHMARK(BM_WalkStepWithCollisionOnAMillionObjects)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const Figures& f = Result();
+    std::printf(
+        "walk step with collision on %zu objects: %.3f ms (goal <= 2 ms); without collision: %.3f ms\n",
+        bench::PlantSize(), f.collisionMs, f.plainMs);
+    std::printf("the figure stands on the plant: %s, %.3f above the surface the ray met\n",
+                f.grounded ? "yes" : "no", f.height);
+    return 0;
+}
