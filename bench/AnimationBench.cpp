@@ -1,6 +1,7 @@
-// One frame of an animation of 10^4 objects: each object's colour element is read (begin, duration, values
-// and key times parsed again, as every frame does) and its blended colour handed to the object. The
-// baseline blends the same colour texts of the same objects in one plain loop with strtoul.
+// One frame of an animation of 10^4 objects: each object's colour element is evaluated (its begin,
+// duration, colours, key times and target id were read once, before the first frame) and its blended
+// colour handed to the object. The baseline blends the same colour texts of the same objects in one
+// plain loop with strtoul.
 
 #include <benchmark/benchmark.h>
 

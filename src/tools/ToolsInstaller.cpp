@@ -18,6 +18,7 @@
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProjectInfoRepository.h"
+#include "model/files/QzrcExport.h"
 #include "model/meshes/MeshRepository.h"
 #include "model/render/MeshController.h"
 #include "platform/access/IMessageBoxService.h"
@@ -291,6 +292,16 @@ void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject&
             boxes->ShowError(text);
         }
     };
+    dependencies.ChooseSavePath = [](const std::string& extensions,
+                                     std::function<void(const std::string&)> chosen) {
+        if (auto* ui = core::InstanceLocator::Resolve<spraying::SprayingUserInterface>();
+            ui && ui->ChooseSavePath) {
+            ui->ChooseSavePath(extensions, std::move(chosen));
+        }
+    };
+    dependencies.Exporter = std::make_shared<model::files::QzrcExporter>(
+        std::make_shared<model::files::ExternalFrameworkShapeExportHost>(),
+        core::InstanceLocator::Resolve<platform::IMessageBoxService>());
     engine::SceneObject* object = engine::SceneObject::Create("SprayingController", &management);
     installation.Spraying = object->AddComponent<spraying::SprayingController>(std::move(dependencies));
     core::InstanceLocator::RegisterInstance<spraying::SprayingController>(installation.Spraying, false);

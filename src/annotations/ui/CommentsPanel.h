@@ -88,7 +88,9 @@ public:
 // The list of the comments: one CommentLine per 3D comment of the manager, then the sheet comments of the
 // sheet in front (in isolation-point mode only the sheet's isolation points). The rows are rebuilt whenever
 // either manager reports a change; the manager is looked up for each rebuild, since each model brings its
-// own. The comments panel holds one over its scroll area.
+// own. The comments panel holds one over its scroll area. It is also the list of the sheet comments
+// (what a separate SorviPidCommentViewController would be): their rows follow the 3D ones in the same list,
+// so that the panel keeps one list and one rebuild.
 class CommentViewControler : public QObject {
     Q_OBJECT
 public:

@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDockWidget>
+#include <QDrag>
+#include <QDropEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <filesystem>
@@ -291,6 +295,47 @@ TEST_F(SketchCatalogueUiTest, APickedModelAndAPickedSymbolArePlacedAtTheCursor) 
     ASSERT_TRUE(run.RunUntil(
         [&] { return Row("Broken") != nullptr && Row("Broken")->text().contains("cannot be used"); }));
     EXPECT_FALSE(Row("Broken")->toolTip().isEmpty());
+
+    // The model dragged from its row into the view: its preview follows the pointer, the drop places it.
+    const auto crates = [&] {
+        int count = 0;
+        for (auto* item : view.ItemsController()->Items()) {
+            count += dynamic_cast<sketches::items::SketchCustomOBJ*>(item) != nullptr ? 1 : 0;
+        }
+        return count;
+    };
+    ASSERT_EQ(crates(), 1);
+    {
+        QListWidget* list = List();
+        const QPoint from = list->visualItemRect(Row("Crate")).center();
+        const QPoint onto = run.View().rect().center();
+        bool dropped = false;
+        QTimer::singleShot(200, list, [&] {
+            auto* drag = list->viewport()->findChild<QDrag*>();
+            if (drag == nullptr) {
+                ADD_FAILURE() << "a drag runs";
+                dropped = true;
+                return;
+            }
+            QDragEnterEvent enter(onto, Qt::CopyAction, drag->mimeData(), Qt::LeftButton, {});
+            QApplication::sendEvent(&run.View(), &enter);
+            EXPECT_TRUE(enter.isAccepted());
+            EXPECT_NE(views->DragPreview(), nullptr) << "the model's preview shows";
+            QDropEvent drop(onto, Qt::CopyAction, drag->mimeData(), Qt::LeftButton, {});
+            QApplication::sendEvent(&run.View(), &drop);
+            dropped = true;
+            drag->cancel();
+        });
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step) {
+            QTest::mouseMove(list->viewport(), from + QPoint(0, step * QApplication::startDragDistance()));
+        }
+        ASSERT_TRUE(run.RunUntil([&] { return dropped; }));
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, from);
+    }
+    ASSERT_TRUE(run.RunUntil([&] { return crates() == 2; })) << "the drop places a second crate";
+    EXPECT_EQ(views->DragPreview(), nullptr);
+    EXPECT_EQ(views->Controller().CursorType(), sketches::items::SketchItemType::None);
     Press("Crate");
     EXPECT_EQ(views->Controller().CursorType(), sketches::items::SketchItemType::CustomObj);
 

@@ -1,6 +1,8 @@
 #include "attributes/ui/SearchPanel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,7 +67,10 @@ SearchPanel::SearchPanel(std::shared_ptr<const SearchManagerFactory> factory,
     : QWidget(parent), _factory(std::move(factory)), _settings(settings) {
     setObjectName("SearchPanel");
     auto* layout = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout();
+    _searchRow = new QWidget(this);
+    _searchRow->setObjectName("SearchRow");
+    auto* row = new QHBoxLayout(_searchRow);
+    row->setContentsMargins(0, 0, 0, 0);
     _input = new QLineEdit(this);
     _input->setObjectName("SearchInput");
     _input->setPlaceholderText(SearchTerm("RightMenu/Search/TXT_InputPlaceholder"));
@@ -86,7 +91,8 @@ SearchPanel::SearchPanel(std::shared_ptr<const SearchManagerFactory> factory,
     _historyDropdown->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     _historyDropdown->setMinimumContentsLength(1);
     row->addWidget(_historyDropdown);
-    layout->addLayout(row);
+    layout->addWidget(_searchRow);
+    _historyResizer = new SearchHistoryDropdownResizer(*this, *_searchRow, *_historyDropdown);
     _progress = new QProgressBar(this);
     _progress->setRange(0, 100);
     _progress->setTextVisible(false);
@@ -415,6 +421,36 @@ void SearchPanel::RefreshHistory() {
         _historyDropdown->addItem(QString::fromStdString(*term));
     }
     _historyDropdown->setCurrentIndex(-1);
+}
+
+SearchHistoryDropdownResizer::SearchHistoryDropdownResizer(SearchPanel& panel, QWidget& row,
+                                                           QComboBox& dropdown)
+    : QObject(&dropdown), _panel(&panel), _row(&row), _dropdown(&dropdown) {
+    // The list's window is made with the view and stays for the life of the drop-down.
+    _dropdown->view()->window()->installEventFilter(this);
+}
+
+bool SearchHistoryDropdownResizer::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        // The drop-down places its list once it shows: the row's place is set after that.
+        QMetaObject::invokeMethod(this, &SearchHistoryDropdownResizer::Resize, Qt::QueuedConnection);
+        _modeChanges = connect(_panel, &SearchPanel::ModeUpdated, this, [this] {
+            QMetaObject::invokeMethod(this, &SearchHistoryDropdownResizer::Resize, Qt::QueuedConnection);
+        });
+    } else if (event->type() == QEvent::Hide) {
+        disconnect(_modeChanges);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SearchHistoryDropdownResizer::Resize() {
+    QWidget* list = _dropdown->view()->window();
+    if (!list->isVisible()) {
+        return;
+    }
+    const QPoint rowRight = _dropdown->mapToGlobal(QPoint(_dropdown->width(), _dropdown->height()));
+    const int width = _dropdown->mapTo(_row, QPoint(_dropdown->width(), 0)).x();
+    list->setGeometry(rowRight.x() - width, rowRight.y(), width, list->height());
 }
 
 }  // namespace qzr::attributes

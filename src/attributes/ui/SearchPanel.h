@@ -30,6 +30,25 @@ namespace qzr::attributes {
 
 class SearchManagerFactory;
 class SearchResultsController;
+class SearchPanel;
+
+// Makes the open history list as wide as the whole search row (field, buttons and the history button) and
+// hangs it under that row, right-aligned with the history button; while it is open it follows the row as
+// the panel's mode shows or hides the row's buttons.
+class SearchHistoryDropdownResizer final : public QObject {
+public:
+    SearchHistoryDropdownResizer(SearchPanel& panel, QWidget& row, QComboBox& dropdown);
+    void Resize();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    SearchPanel* _panel;
+    QWidget* _row;
+    QComboBox* _dropdown;
+    QMetaObject::Connection _modeChanges;
+};
 
 // The searched texts, oldest first, kept under "SearchHistory_0" ... in the stored settings.
 class SearchHistoryController {
@@ -82,6 +101,8 @@ public:
     QToolButton* SearchButton() const { return _searchButton; }
     QToolButton* ResetButton() const { return _resetButton; }
     QComboBox* HistoryDropdown() const { return _historyDropdown; }
+    // The row of the search field, its buttons and the history button.
+    QWidget* SearchRow() const { return _searchRow; }
     QTabWidget* Tabs() const { return _tabs; }
     QProgressBar* ProgressBar() const { return _progress; }
 
@@ -108,6 +129,8 @@ private:
     QToolButton* _searchButton;
     QToolButton* _resetButton;
     QComboBox* _historyDropdown;
+    QWidget* _searchRow;
+    SearchHistoryDropdownResizer* _historyResizer;
     QProgressBar* _progress;
     QTabWidget* _tabs;
     QLabel* _noResults;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -343,6 +344,32 @@ TEST_F(SearchPanelTest, AQueryOfTheExternalInterfaceFallsBackToASearchForItsValu
     EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Searching);
     QApplication::processEvents();
     EXPECT_EQ(Factory->RunsOf("P-101&A1").size(), 4u);
+}
+
+TEST_F(SearchPanelTest, TheOpenHistoryIsAsWideAsTheSearchRowAndHangsUnderIt) {
+    auto panel = MakePanel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    TypeAndSearch(*panel, "pump");
+    FinishAll(Factory->Runs);
+    QComboBox* history = panel->HistoryDropdown();
+    ASSERT_EQ(history->count(), 1);
+    ASSERT_LT(history->width() * 2, panel->SearchRow()->width())
+        << "the history button is narrower than its row";
+    QTest::mouseClick(history, Qt::LeftButton);
+    QWidget* list = history->view()->window();
+    const QRect row(panel->SearchRow()->mapToGlobal(QPoint(0, 0)), panel->SearchRow()->size());
+    const int below = history->mapToGlobal(QPoint(0, history->height())).y();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QRect shown = list->geometry();
+            return list->isVisible() && shown.width() == row.width() && shown.right() == row.right() &&
+                   shown.top() == below;
+        },
+        10000))
+        << "the list shows at " << list->geometry().x() << "," << list->geometry().y() << " "
+        << list->geometry().width() << " wide; the row is " << row.x() << "," << row.y() << " " << row.width()
+        << " wide";
+    history->hidePopup();
 }
 
 TEST_F(SearchPanelTest, TheHistoryKeepsTenTermsInTheStoredSettingsAndClosesGaps) {

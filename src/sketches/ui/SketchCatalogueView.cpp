@@ -19,6 +19,8 @@
 #include "platform/access/IMessageBoxService.h"
 #include "shared/uri/Uri.h"
 #include "shell/Texts.h"
+#include "sketches/edit/SketchCursorController.h"
+#include "sketches/ui/SketchCreateDrag.h"
 #include "sketches/ui/SketchViewsController.h"
 
 namespace qzr::sketches {
@@ -145,6 +147,16 @@ SketchCatalogueView::SketchCatalogueView(std::function<SketchViewsController*()>
         if (SketchCatalogueEntry* entry = EntryOf(row)) {
             Press(*entry);
         }
+    });
+    // A picked item dragged on into the view: its preview follows the pointer, the drop places it.
+    DragCreateKinds(*_list->viewport(), [this](QPoint at) -> std::optional<items::SketchItemType> {
+        const SketchCatalogueEntry* entry = EntryOf(_list->itemAt(at));
+        SketchViewsController* views = _views ? _views() : nullptr;
+        if (entry == nullptr || entry->IsFolder() || !entry->Selected || views == nullptr ||
+            views->Cursor() == nullptr || views->Cursor()->CreateType() == items::SketchItemType::None) {
+            return std::nullopt;
+        }
+        return views->Cursor()->CreateType();
     });
 }
 

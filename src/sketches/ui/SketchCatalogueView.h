@@ -2,7 +2,8 @@
 
 // The sketch item catalogue of the sketch panel: the package's OBJ models and parametric symbols, one
 // folder at a time with their pictures. Clicking an item puts the sketch in front in create mode for it
-// (the next click into the 3D view places it at the cursor); clicking it again ends create mode. A
+// (the next click into the 3D view places it at the cursor, or it is dragged on into the view and placed
+// where it is dropped); clicking it again ends create mode. A
 // symbol workbook is read when its folder is first opened and lists its variants; a workbook or an
 // index line that cannot be read is listed with its cause, and the rest stays usable.
 

@@ -1,14 +1,9 @@
 #include "sketches/ui/SketchTabController.h"
 
-#include <QApplication>
-#include <QDrag>
-#include <QDropEvent>
 #include <QGridLayout>
 #include <QInputDevice>
 #include <QLabel>
 #include <QMainWindow>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,8 +15,8 @@
 #include "engine/ui/EngineView.h"
 #include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
-#include "math/types/Vector2.h"
 #include "sketches/ui/SketchCatalogueView.h"
+#include "sketches/ui/SketchCreateDrag.h"
 #include "sketches/ui/SketchTreeView.h"
 #include "sketches/ui/SketchViewsController.h"
 
@@ -47,129 +42,6 @@ constexpr Kind kCreateKinds[] = {
     {SketchItemType::Column, "Column"},
     {SketchItemType::Brace, "Brace"},
     {SketchItemType::Platform, "Platform"},
-};
-
-// What a create toggle carries while it is dragged: the kind's number.
-constexpr const char* kCreateKindMime = "application/x-qzr-sketch-create-kind";
-
-std::optional<SketchItemType> DraggedKind(const QMimeData* data) {
-    if (data == nullptr || !data->hasFormat(kCreateKindMime)) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const int value = QString::fromLatin1(data->data(kCreateKindMime)).toInt(&ok);
-    if (!ok) {
-        return std::nullopt;
-    }
-    return static_cast<SketchItemType>(value);
-}
-
-// A create toggle pressed and moved past the drag distance drags its kind; a click still toggles it.
-class CreateToggleDrag final : public QObject {
-public:
-    CreateToggleDrag(QToolButton& button, SketchItemType type) : QObject(&button), _type(type) {
-        button.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* button = static_cast<QToolButton*>(watched);
-        const auto* mouse = dynamic_cast<const QMouseEvent*>(event);
-        if (mouse == nullptr) {
-            return false;
-        }
-        if (event->type() == QEvent::MouseButtonPress) {
-            _pressed = mouse->button() == Qt::LeftButton;
-            _dragged = false;
-            _pressAt = mouse->position().toPoint();
-        } else if (event->type() == QEvent::MouseMove && _dragged) {
-            // After a drag the press makes no click: the button stays up until the release.
-            return true;
-        } else if (event->type() == QEvent::MouseMove && _pressed &&
-                   (mouse->position().toPoint() - _pressAt).manhattanLength() >=
-                       QApplication::startDragDistance()) {
-            _pressed = false;
-            _dragged = true;
-            button->setDown(false);
-            auto* data = new QMimeData;
-            data->setData(kCreateKindMime, QByteArray::number(static_cast<int>(_type)));
-            auto* drag = new QDrag(button);
-            drag->setMimeData(data);
-            drag->setPixmap(button->grab());
-            drag->exec(Qt::CopyAction);
-            button->setDown(false);
-            return true;
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            _pressed = false;
-            _dragged = false;
-            button->setDown(false);
-        }
-        return false;
-    }
-
-private:
-    SketchItemType _type;
-    bool _pressed = false;
-    bool _dragged = false;
-    QPoint _pressAt;
-};
-
-// The 3D view takes dragged create kinds: their preview follows the pointer, the drop places the item,
-// leaving the view or Escape cancels.
-class CreateKindDrop final : public QObject {
-public:
-    explicit CreateKindDrop(QWidget& view) : QObject(&view), _view(view) {
-        view.setAcceptDrops(true);
-        view.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        SketchViewsController* views = Views();
-        if (views == nullptr) {
-            return QObject::eventFilter(watched, event);
-        }
-        if (type == QEvent::DragLeave) {
-            views->CancelDragPreview();
-            return false;
-        }
-        if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
-            return QObject::eventFilter(watched, event);
-        }
-        // DragEnter and DragMove are drop events too.
-        auto* over = static_cast<QDropEvent*>(event);
-        const auto kind = DraggedKind(over->mimeData());
-        if (!kind) {
-            return false;
-        }
-        const math::types::Vector2 at = ToView(over->position());
-        if (type == QEvent::Drop) {
-            over->setDropAction(Qt::CopyAction);
-            over->accept();
-            views->DropDragPreview(at);
-            return true;
-        }
-        if (views->DragPreview() == nullptr && !views->BeginDragPreview(*kind)) {
-            over->ignore();
-            return true;
-        }
-        views->MoveDragPreview(at);
-        over->setDropAction(Qt::CopyAction);
-        over->accept();
-        return true;
-    }
-
-private:
-    static SketchViewsController* Views() { return core::InstanceLocator::Resolve<SketchViewsController>(); }
-    // Screen pixels from the bottom left, as the view's input gives the mouse.
-    math::types::Vector2 ToView(const QPointF& position) const {
-        const double ratio = _view.devicePixelRatioF();
-        return {static_cast<float>(position.x() * ratio),
-                static_cast<float>((_view.height() - position.y()) * ratio)};
-    }
-
-    QWidget& _view;
 };
 
 bool TouchAndMouse() {
@@ -205,7 +77,7 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
         createGrid->addWidget(button, at / 3, at % 3);
         ++at;
         _createToggles.push_back({kind.Type, button});
-        new CreateToggleDrag(*button, kind.Type);
+        DragCreateKinds(*button, [type = kind.Type](QPoint) { return std::optional(type); });
         connect(button, &QToolButton::toggled, this, [this, type = kind.Type](bool on) {
             SketchViewsController* views = _views();
             if (_silent || views == nullptr) {
@@ -455,7 +327,7 @@ SketchTabController* InstallSketchPanel(QMainWindow& window, engine::EngineView&
     auto* panel = new SketchTabController(
         window, [] { return core::InstanceLocator::Resolve<SketchViewsController>(); }, std::move(paths));
     QObject::connect(&view, &engine::EngineView::frameFinished, panel, [panel] { panel->Update(); });
-    new CreateKindDrop(view);
+    AcceptCreateKindDrops(view);
     return panel;
 }
 

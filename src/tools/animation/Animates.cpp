@@ -83,6 +83,13 @@ void Animates::Add(std::unique_ptr<AnimateBase> element) {
               [](const auto& x, const auto& y) { return AnimateBaseComparer::Compare(*x, *y) < 0; });
 }
 
+std::optional<core::Guid> Animates::TargetId(std::string_view key) const {
+    if (!_target || _target->first != key) {
+        _target.emplace(std::string(key), core::Guid::TryParse(key));
+    }
+    return _target->second;
+}
+
 double Animates::GetBeginTimeInSeconds() const {
     double result = DBL_MAX;
     for (const auto& element : _elements) {
@@ -359,8 +366,60 @@ std::string Animates::ColorToString(const math::types::Color& color) {
     return text;
 }
 
+const AnimateColor::ReadKeys* AnimateColor::Keys() const {
+    if (_keys.Filled && _keys.Values == Values && _keys.KeyTimes == KeyTimes) {
+        return _keys.Usable ? &_keys.Keys : nullptr;
+    }
+    _keys = KeyCache{Values, KeyTimes, true, false, {}};
+    const auto values = SplitList(Values);
+    const auto keyTimes = SplitList(KeyTimes);
+    if (values.size() < 2 || keyTimes.size() < values.size()) {
+        return nullptr;
+    }
+    for (const auto value : values) {
+        if (value.size() < 8 ||
+            (base::Ascii::HexValue(value[6]) < 0 || base::Ascii::HexValue(value[7]) < 0)) {
+            return nullptr;
+        }
+        _keys.Keys.Colors.push_back(Animates::StringToColor(value));
+    }
+    for (const auto time : keyTimes) {
+        _keys.Keys.Times.push_back(math::Helper::FloatParseInvariant(time));
+    }
+    _keys.Usable = true;
+    return &_keys.Keys;
+}
+
 std::optional<std::string> Animates::InterpolateColor(const AnimateColor& element, core::TimeSpan t,
                                                       core::TimeSpan begin, core::TimeSpan duration) {
+    if (const auto* keys = element.Keys();
+        keys != nullptr && (element.CalcMode == CalcMode::Discrete || element.CalcMode == CalcMode::Linear)) {
+        const auto n = static_cast<std::ptrdiff_t>(keys->Colors.size());
+        const float f = duration.Ticks() == 0 ? 0.0F
+                                              : static_cast<float>(static_cast<double>((t - begin).Ticks()) /
+                                                                   static_cast<double>(duration.Ticks()));
+        std::ptrdiff_t idx = element.CalcMode == CalcMode::Discrete ? -1 : 0;
+        for (std::ptrdiff_t i = 0; i < n && f >= keys->Times[static_cast<std::size_t>(i)]; ++i) {
+            idx = i;
+        }
+        if (element.CalcMode == CalcMode::Discrete) {
+            if (idx < 0) {
+                return std::nullopt;
+            }
+            return ColorToString(keys->Colors[static_cast<std::size_t>(idx)]);
+        }
+        if (idx == n - 1) {
+            idx = n - 2;
+        }
+        const auto at = static_cast<std::size_t>(idx);
+        const float k0 = keys->Times[at];
+        const float k1 = keys->Times[at + 1];
+        const float w = std::clamp((f - k0) / (k1 - k0), 0.0F, 1.0F);
+        const auto& from = keys->Colors[at];
+        const auto& to = keys->Colors[at + 1];
+        return ColorToString(math::types::Color(from.r + (to.r - from.r) * w, from.g + (to.g - from.g) * w,
+                                                from.b + (to.b - from.b) * w, from.a + (to.a - from.a) * w));
+    }
     const auto values = SplitList(element.Values);
     const auto keyTimes = SplitList(element.KeyTimes);
     const auto n = static_cast<std::ptrdiff_t>(values.size());

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ids/Guid.h"
 #include "core/time/TimeSpan.h"
 #include "math/types/Color.h"
 #include "tools/animation/AnimationElements.h"
@@ -37,6 +38,9 @@ public:
     bool Remove(const AnimateBase* element);
     const std::vector<std::unique_ptr<AnimateBase>>& Elements() const { return _elements; }
     std::size_t Count() const { return _elements.size(); }
+
+    // The object id the key of this list names (nothing when it is no id); read once for each key.
+    std::optional<core::Guid> TargetId(std::string_view key) const;
 
     // The smallest readable begin; the largest double when no begin reads.
     double GetBeginTimeInSeconds() const;
@@ -68,6 +72,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<AnimateBase>> _elements;
+    // The last key given to TargetId and what it read as.
+    mutable std::optional<std::pair<std::string, std::optional<core::Guid>>> _target;
 };
 
 // The split of a value list: ";"-separated, empty entries kept.

@@ -65,6 +65,7 @@ void AnimateBase::SetBeginText(std::string text) {
         }
         _beginType = AnimationBeginType::Simple;
     }
+    ReadTimes();
 }
 
 void AnimateBase::SetDurText(std::string text) {
@@ -81,6 +82,7 @@ void AnimateBase::SetDurText(std::string text) {
         }
         _durationType = AnimationDurationType::Simple;
     }
+    ReadTimes();
 }
 
 void AnimateBase::SetBegin(core::TimeSpan value) {
@@ -88,6 +90,7 @@ void AnimateBase::SetBegin(core::TimeSpan value) {
         throw base::NotImplementedError("A time span begin needs the begin type Simple.");
     }
     _begin = math::FormatDouble(value.TotalSeconds()) + "s";
+    ReadTimes();
 }
 
 void AnimateBase::SetBegin(const core::DateTime& value) {
@@ -95,6 +98,7 @@ void AnimateBase::SetBegin(const core::DateTime& value) {
         throw base::NotImplementedError("A date-time begin needs the begin type WallClock.");
     }
     _begin = "wallclock(" + value.ToString("O") + ")";
+    ReadTimes();
 }
 
 void AnimateBase::SetDuration(core::TimeSpan value) {
@@ -102,6 +106,7 @@ void AnimateBase::SetDuration(core::TimeSpan value) {
         throw base::NotImplementedError("A time span duration needs the duration type Simple.");
     }
     _dur = math::FormatDouble(value.TotalSeconds()) + "s";
+    ReadTimes();
 }
 
 bool AnimateBase::TryGetAnimationBeginValue(core::TimeSpan& value) const {
@@ -129,7 +134,7 @@ bool AnimateBase::TryGetAnimationDurationValue(core::TimeSpan& value) const {
     return ReadSecondsText(_dur, value);
 }
 
-bool AnimateBase::TryGetAnimationBeginInSeconds(double& seconds) const {
+bool AnimateBase::ParseBeginInSeconds(double& seconds) const {
     seconds = 0.0;
     switch (_beginType) {
         case AnimationBeginType::WallClock: {
@@ -151,14 +156,29 @@ bool AnimateBase::TryGetAnimationBeginInSeconds(double& seconds) const {
     }
 }
 
+void AnimateBase::ReadTimes() {
+    _beginSeconds = 0.0;
+    _beginRead = (_beginType == AnimationBeginType::Simple || _beginType == AnimationBeginType::WallClock) &&
+                 ParseBeginInSeconds(_beginSeconds);
+    core::TimeSpan duration;
+    _durationRead = ReadSecondsText(_dur, duration);
+    _durationSeconds = duration.TotalSeconds();
+}
+
+bool AnimateBase::TryGetAnimationBeginInSeconds(double& seconds) const {
+    if (_beginType != AnimationBeginType::Simple && _beginType != AnimationBeginType::WallClock) {
+        throw base::NotImplementedError("Begin types other than Simple and WallClock are not evaluated.");
+    }
+    seconds = _beginSeconds;
+    return _beginRead;
+}
+
 bool AnimateBase::TryGetAnimationDurationInSeconds(double& seconds) const {
     if (_durationType != AnimationDurationType::Simple) {
         throw base::NotImplementedError("Duration types other than Simple are not evaluated.");
     }
-    core::TimeSpan value;
-    const bool read = TryGetAnimationDurationValue(value);
-    seconds = value.TotalSeconds();
-    return read;
+    seconds = _durationSeconds;
+    return _durationRead;
 }
 
 bool AnimateBase::IsInsideAnimation(core::TimeSpan t) const {

@@ -14,6 +14,7 @@
 #include "core/time/DateTime.h"
 #include "core/time/TimeSpan.h"
 #include "math/algebra/Vector3D.h"
+#include "math/types/Color.h"
 
 namespace qzr::tools::animation {
 
@@ -46,7 +47,8 @@ std::string NumberText(double value);
 
 // The root of every element. Begin and Dur are seconds texts ("2.5s"); Begin may also be a wall-clock text
 // ("wallclock(2021-03-01T08:00:00.0000000Z)"). A clock text ("00:01:30") given to either is turned into
-// seconds text at once. Begin and duration are parsed again on every read; nothing is cached.
+// seconds text at once. Begin and duration are read into seconds whenever their texts or types change, so
+// that evaluating a frame does not parse them again.
 class AnimateBase {
 public:
     virtual ~AnimateBase() = default;
@@ -69,7 +71,10 @@ public:
     void SetDurText(std::string text);
 
     AnimationBeginType GetAnimationBeginType() const { return _beginType; }
-    void SetAnimationBeginType(AnimationBeginType type) { _beginType = type; }
+    void SetAnimationBeginType(AnimationBeginType type) {
+        _beginType = type;
+        ReadTimes();
+    }
     AnimationDurationType GetAnimationDurationType() const { return _durationType; }
 
     // A time span while the begin type is Simple, a date-time while it is WallClock; any other
@@ -94,17 +99,25 @@ public:
     virtual std::unique_ptr<AnimateBase> Clone() const = 0;
 
 protected:
-    explicit AnimateBase(AnimationType type) : Type(type) {}
+    explicit AnimateBase(AnimationType type) : Type(type) { ReadTimes(); }
     AnimateBase(const AnimateBase&) = default;
     AnimateBase& operator=(const AnimateBase&) = default;
     // The common part of the convenience constructors.
     void InitTimed(std::string begin, std::string duration, animation::Fill fill, double repeatCount);
 
 private:
+    // Reads begin and duration into the seconds below; called by every change of their texts or types.
+    void ReadTimes();
+    bool ParseBeginInSeconds(double& seconds) const;
+
     std::string _begin;
     std::string _dur;
     AnimationBeginType _beginType = AnimationBeginType::Simple;
     AnimationDurationType _durationType = AnimationDurationType::Simple;
+    bool _beginRead = false;
+    bool _durationRead = false;
+    double _beginSeconds = 0.0;
+    double _durationSeconds = 0.0;
 };
 
 // The fields shared by the interpolating elements (Animate, AnimateColor, AnimateMotion).
@@ -136,6 +149,27 @@ public:
     AnimateColor(std::string begin, std::string duration, double to, animation::Fill fill,
                  double repeatCount);
     std::unique_ptr<AnimateBase> Clone() const override { return std::make_unique<AnimateColor>(*this); }
+
+    // The colours and key times of Values and KeyTimes, read once for the texts they hold now and again
+    // only after either text changed. Null when the texts need the checks of the full evaluation: a
+    // colour that does not read, fewer key times than colours, or a single colour.
+    struct ReadKeys {
+        std::vector<math::types::Color> Colors;
+        std::vector<float> Times;
+    };
+    const ReadKeys* Keys() const;
+
+private:
+    // Evaluation happens on the thread that owns the animation; the copy of the texts tells whether the
+    // read keys still hold.
+    struct KeyCache {
+        std::string Values;
+        std::string KeyTimes;
+        bool Filled = false;
+        bool Usable = false;
+        ReadKeys Keys;
+    };
+    mutable KeyCache _keys;
 };
 
 // Kept and stored only: nothing evaluates a motion, and the animation files cannot hold one.

@@ -77,7 +77,7 @@ std::shared_ptr<IObjectColorTarget> MakeModelColorTarget() {
 void ObjectAnimationsPlayer::ApplyFrame(core::TimeSpan t, const AnimationMap& animations,
                                         IObjectColorTarget& objects) {
     for (const auto& [key, list] : animations) {
-        const auto uid = core::Guid::TryParse(key);
+        const auto uid = list.TargetId(key);
         if (!uid) {
             continue;
         }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -232,6 +233,39 @@ TEST(AnimationPlayerText, TimesAndSpeeds) {
     EXPECT_EQ(clockOption.DisplayList.at(static_cast<std::size_t>(clockOption.StartValue)), "1 day/s");
     EXPECT_EQ(clockOption.Values.at(6), 86400.0F);
     EXPECT_EQ(clockOption.DisplayList.size(), clockOption.Values.size());
+}
+
+// The frame reads each element's texts once; an edit of any of them shows in the very next frame.
+TEST(AnimationFrames, AnEditedElementIsPlayedWithItsNewTexts) {
+    struct Case {
+        const char* what;
+        std::function<void(AnimateColor&)> edit;
+        math::types::Color32 expected;
+    };
+    const std::vector<Case> cases = {
+        {"values", [](AnimateColor& e) { e.Values = "00FF00FF;00FF00FF"; }, Rgba(0, 255, 0, 255)},
+        {"key times", [](AnimateColor& e) { e.KeyTimes = "0;0.5"; }, Rgba(0, 0, 255, 255)},
+        {"begin", [](AnimateColor& e) { e.SetBegin(core::TimeSpan::FromSeconds(5)); }, Rgba(255, 0, 0, 255)},
+        {"duration", [](AnimateColor& e) { e.SetDuration(core::TimeSpan::FromSeconds(20)); },
+         Rgba(191, 0, 64, 255)},
+        {"calculation", [](AnimateColor& e) { e.CalcMode = CalcMode::Discrete; }, Rgba(255, 0, 0, 255)},
+        {"a colour that no longer reads (magenta)", [](AnimateColor& e) { e.Values = "GG0000FF;0000FFFF"; },
+         Rgba(128, 0, 255, 255)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnimationMap animations;
+        Animates pump;
+        pump.Append(Colour("0s", "10s", "FF0000FF;0000FFFF", Fill::Freeze));
+        animations[Pump.ToString()] = std::move(pump);
+        FakeObjects objects;
+        const auto t = core::TimeSpan::FromSeconds(5);
+        ObjectAnimationsPlayer::ApplyFrame(t, animations, objects);
+        EXPECT_EQ(objects.colors[1], Rgba(128, 0, 128, 255));
+        c.edit(static_cast<AnimateColor&>(*animations[Pump.ToString()].Elements().front()));
+        ObjectAnimationsPlayer::ApplyFrame(t, animations, objects);
+        EXPECT_EQ(objects.colors[1], c.expected);
+    }
 }
 
 }  // namespace

@@ -24,8 +24,18 @@ class ChangeableAttributeRepository;
 namespace qzr::shared {
 class SerializationContainer;
 }
+namespace qzr::model::files {
+class QzrcExporter;
+}
 
 namespace qzr::tools::spraying {
+
+// What the spray mode asks of the window; the spray panel registers it in the service registry.
+struct SprayingUserInterface {
+    // The file chooser in save mode with an extension filter; the chosen path goes to the callback, never
+    // when the user cancels.
+    std::function<void(const std::string&, std::function<void(const std::string&)>)> ChooseSavePath;
+};
 
 class SprayingController : public engine::Component {
 public:
@@ -46,6 +56,10 @@ public:
         std::function<void(bool)> SetBackgroundHighlighting;
         // The panel's show-only toggle.
         std::function<bool()> ShowOnlySelected;
+        // The file chooser in save mode with an extension filter; the chosen path goes to the callback.
+        std::function<void(const std::string&, std::function<void(const std::string&)>)> ChooseSavePath;
+        // Sends sprayings to the exchange file.
+        std::shared_ptr<model::files::QzrcExporter> Exporter;
     };
 
     static constexpr const char* DeserializeFailed = "Spraying could not be deserialized!";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "attributes/changeable/ElementAttributeStore.h"
@@ -399,6 +400,71 @@ TEST_F(SprayingControllerTest, AnExportWithNothingToSendOrAFailingHostEndsWithTh
         EXPECT_EQ(loading.back(), "hide");
     }
     EXPECT_TRUE(recorder->messages.empty());
+}
+
+TEST_F(SprayingControllerTest, SavingASprayingAsksForAnExchangeFileAndOnlyAQzrcPathExportsEverySpraying) {
+    state.Set(core::ConfigKey::SprayMode, true);
+    ASSERT_TRUE(frames.RunUntil([&] { return controller->Active(); }, 100));
+    const auto object = Edited();
+    Paint({3, 3, 3}, 2.0F);
+    state.Set(core::ConfigKey::SprayMode, false);
+    ASSERT_TRUE(object->Element()->TriangleCount() > 0);
+    EXPECT_NE(
+        std::find(object->QuickActions().begin(), object->QuickActions().end(), trees::ActionTypes::Save),
+        object->QuickActions().end());
+
+    ::qzr::testing::RecordingMessageBoxes boxes;
+    const auto recorder = std::make_shared<::qzr::testing::RecordingShapeExportHost>();
+    std::vector<std::string> filters;
+    std::optional<std::string> answer;
+    controller->MutableDependencies().ChooseSavePath = [&](const std::string& extensions,
+                                                           std::function<void(const std::string&)> chosen) {
+        filters.push_back(extensions);
+        if (answer) {
+            chosen(*answer);
+        }
+    };
+    platform::ExternalFrameworkHandler::Configure({});
+    // Paths that write nothing come first: an export they started would show up in the later cases.
+    const struct {
+        std::optional<std::string> path;  // none: the user cancels
+        bool realHost;
+        const char* shown;  // the end of the message box the export shows, or none
+    } cases[] = {
+        {std::nullopt, false, nullptr},
+        {"/tmp/out/plant.dgn", false, nullptr},
+        {"/tmp/out/plant", false, nullptr},
+        {"/tmp/out/plant.QzRc", false, nullptr},
+        {"/tmp/out/plant.qzrc", true, "\nExternalFramework is not available on this platform."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.value_or("cancelled"));
+        filters.clear();
+        answer = c.path;
+        controller->MutableDependencies().Exporter = std::make_shared<model::files::QzrcExporter>(
+            c.realHost ? std::shared_ptr<model::files::IShapeExportHost>(
+                             std::make_shared<model::files::ExternalFrameworkShapeExportHost>())
+                       : recorder,
+            &boxes);
+        tree.SaveObject(object);
+        EXPECT_EQ(filters, std::vector<std::string>{"qzrc"});
+        if (c.path && c.path->ends_with(c.realHost ? ".qzrc" : ".QzRc")) {
+            loading.clear();
+            ASSERT_TRUE(frames.RunUntil([&] { return !loading.empty() && loading.back() == "hide"; }, 100));
+        }
+        if (c.shown == nullptr) {
+            EXPECT_TRUE(boxes.shown.empty());
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 1U);
+            EXPECT_TRUE(boxes.shown[0].ends_with(c.shown)) << boxes.shown[0];
+        }
+    }
+    ASSERT_EQ(recorder->messages.size(), 1U) << "only the .QzRc path went to the host";
+    const auto decoded = model::MeshSerializer::DeserializeAbstract<EF::MessageBase>(recorder->bytes);
+    const auto* message = dynamic_cast<const EF::QzrcExport::QzrcShapeDefintionExport*>(decoded.get());
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->OutputFile, "/tmp/out/plant.QzRc");
+    EXPECT_EQ(message->AspectName, "Spraying");
 }
 
 }  // namespace

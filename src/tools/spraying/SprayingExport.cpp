@@ -1,14 +1,19 @@
 #include "tools/spraying/SprayingExport.h"
 
+#include <filesystem>
 #include <utility>
 #include <vector>
 
 #include "attributes/changeable/ElementAttributeStore.h"
 #include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
 #include "core/messages/Lifetime.h"
+#include "core/text/Utf8.h"
 #include "math/shapes/PlyShapeDefinition.h"
 #include "model/files/QzrcExport.h"
 #include "platform/access/IMessageBoxService.h"
+#include "shell/Texts.h"
 #include "tools/spraying/SprayingController.h"
 
 namespace qzr::tools::spraying {
@@ -119,6 +124,54 @@ core::Routine ExportSprayings(SprayingController* controller,
         co_return;
     }
     exporter->Export(outputPath, model::files::QzrcExportType::Spraying, objects);
+}
+
+namespace {
+
+constexpr const char* kExchangeExtension = "qzrc";
+
+core::Routine ExportReportingFailure(SprayingController* controller,
+                                     std::shared_ptr<model::files::QzrcExporter> exporter, std::string path) {
+    std::string cause;
+    try {
+        co_yield ExportSprayings(controller, exporter, path, SprayingExportType::All);
+    } catch (const std::exception& e) {
+        cause = e.what();
+    }
+    if (cause.empty()) {
+        co_return;
+    }
+    core::Logger().LogError("Exporting the sprayings to " + path + " failed: " + cause);
+    if (auto* boxes = exporter->MessageBoxes()) {
+        boxes->ShowMessage(
+            shell::Localize("ControllerScripts/Sketches/DGNExporter/TXT_UnableToSaveFile") + "\n" + cause,
+            shell::Localize("ControllerScripts/Sketches/DGNExporter/TXT_ErrorWhileSaving"), {});
+    }
+}
+
+}  // namespace
+
+void SaveSprayingsWithChooser(SprayingController& controller) {
+    const auto& choose = controller.MutableDependencies().ChooseSavePath;
+    if (!choose) {
+        return;
+    }
+    const engine::Ref<SprayingController> owner = &controller;
+    choose(kExchangeExtension, [owner](const std::string& path) {
+        if (auto* chosen = owner.Get()) {
+            ExportSprayingsTo(*chosen, path);
+        }
+    });
+}
+
+void ExportSprayingsTo(SprayingController& controller, const std::string& path) {
+    const std::string extension =
+        core::Utf8::ToLowerInvariant(std::filesystem::path(path).extension().string());
+    const auto& exporter = controller.MutableDependencies().Exporter;
+    if (extension != "." + std::string(kExchangeExtension) || exporter == nullptr) {
+        return;
+    }
+    core::ExecutionController::StartRoutine(ExportReportingFailure(&controller, exporter, path));
 }
 
 }  // namespace qzr::tools::spraying

@@ -30,4 +30,11 @@ core::Routine ExportSprayings(SprayingController* controller,
                               std::shared_ptr<model::files::QzrcExporter> exporter, std::string outputPath,
                               SprayingExportType type);
 
+// A spraying object's Save: the file chooser in save mode with the filter "qzrc"; a path ending ".qzrc" (in
+// any case) gets every spraying, another writes nothing. A failure of the host channel is shown as a failed
+// save, with its cause.
+void SaveSprayingsWithChooser(SprayingController& controller);
+// The same once the path is chosen: the export runs as a step routine.
+void ExportSprayingsTo(SprayingController& controller, const std::string& path);
+
 }  // namespace qzr::tools::spraying

@@ -9,6 +9,7 @@
 #include "shared/containers/SerializationContainer.h"
 #include "shell/Texts.h"
 #include "tools/spraying/SprayingController.h"
+#include "tools/spraying/SprayingExport.h"
 #include "trees/FolderObject.h"
 #include "trees/ObjectTypeRegistry.h"
 #include "trees/TreeManager.h"
@@ -84,6 +85,12 @@ void SprayingObject::FinishEditing() {
 void SprayingObject::Rename(const std::string& newName) {
     if (_element) {
         _element->SetDisplayName(newName);
+    }
+}
+
+void SprayingObject::Save() {
+    if (auto* controller = Controller()) {
+        SaveSprayingsWithChooser(*controller);
     }
 }
 

@@ -14,7 +14,10 @@ namespace qzr::tools::spraying {
 
 class SprayingController;
 
-class SprayingObject : public trees::BaseQZRObject, public trees::IEditable, public trees::IRenameable {
+class SprayingObject : public trees::BaseQZRObject,
+                       public trees::IEditable,
+                       public trees::IRenameable,
+                       public trees::ISaveable {
 public:
     SprayingObject();
     ~SprayingObject() override;
@@ -26,6 +29,8 @@ public:
     core::Routine ToContainer(trees::ContainerCallback callback) override;
     void Dispose() override;
     void Rename(const std::string& newName) override;
+    // Every spraying to an exchange file the user chooses.
+    void Save() override;
 
     bool ParallelEditingAllowed() const override { return false; }
     bool CurrentlyEditable() const override { return _currentlyEditable; }
@@ -50,7 +55,10 @@ public:
     static void UnregisterObjectType();
 
 protected:
-    void SetQuickActionTypes() override { AddQuickAction(trees::ActionTypes::Edit); }
+    void SetQuickActionTypes() override {
+        AddQuickAction(trees::ActionTypes::Edit);
+        AddQuickAction(trees::ActionTypes::Save);
+    }
 
 private:
     static SprayingController* Controller();

@@ -16,6 +16,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "math/text/NumberText.h"
 #include "model/render/ColorControllers.h"
+#include "shell/ui/FileChooserManager.h"
 #include "shell/ui/TabButtonController.h"
 #include "tools/spraying/SprayingController.h"
 
@@ -175,6 +176,15 @@ SprayingPanel::SprayingPanel(QWidget* parent) : QDockWidget(parent) {
                 static_cast<std::uint8_t>(chosen.blue()), static_cast<std::uint8_t>(chosen.alpha())));
         }
     });
+    _ui.ChooseSavePath = [](const std::string& extensions, std::function<void(const std::string&)> chosen) {
+        if (auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>()) {
+            chooser->Show(shell::OpenSaveEnum::Save, extensions,
+                          shell::FileChooserManager::StringCallback(std::move(chosen)));
+        }
+    };
+    // The panel outlives each model, and so does what it offers.
+    core::InstanceLocator::MarkLongLived<spraying::SprayingUserInterface>();
+    core::InstanceLocator::RegisterInstance<spraying::SprayingUserInterface>(&_ui, false);
     _guiToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
         [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& e) {
             if (e.Key == core::ConfigKey::SprayMode) {
@@ -184,6 +194,7 @@ SprayingPanel::SprayingPanel(QWidget* parent) : QDockWidget(parent) {
 }
 
 SprayingPanel::~SprayingPanel() {
+    core::InstanceLocator::UnregisterInstance<spraying::SprayingUserInterface>(&_ui);
     UpdateTitle(nullptr);
     if (_tabToken && _tabs != nullptr && shell::TabButtonController::Instance() == _tabs) {
         _tabs->OnTabChanging.Unsubscribe(*_tabToken);

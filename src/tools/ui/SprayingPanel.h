@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include "core/messages/Lifetime.h"
+#include "tools/spraying/SprayingController.h"
 
 class QCheckBox;
 class QLabel;
@@ -87,6 +88,7 @@ private:
     SprayingSlider* _distance;
     spraying::SprayingController* _bound = nullptr;
     std::optional<std::uint64_t> _guiToken;
+    spraying::SprayingUserInterface _ui;
     std::optional<std::uint64_t> _elementToken;
     std::optional<std::uint64_t> _colorToken;
     // The element whose name the title shows, and its rename subscription.
