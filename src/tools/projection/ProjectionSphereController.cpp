@@ -182,7 +182,10 @@ void ProjectionSphereController::Start() {
             OnGuiStateChanged(args);
         },
         lifetimeToken());
-    if (auto* storage = ThreeDElementStorage()) {
+    // The storage goes with its model, which may be torn down before this controller: keep it weakly.
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    if (std::shared_ptr<model::elements::ElementStorage> storage =
+            master != nullptr ? master->SharedThreeDElementStorage() : nullptr) {
         _subscribedStorage = storage;
         _elementToken = storage->OnElementPropertyChanged.Subscribe(
             [this](model::elements::ElementProperties element,
@@ -202,10 +205,10 @@ void ProjectionSphereController::OnDestroy() {
         core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_guiStateToken);
         _guiStateToken.reset();
     }
-    if (_subscribedStorage != nullptr) {
-        _subscribedStorage->OnElementPropertyChanged.Unsubscribe(_elementToken);
-        _subscribedStorage = nullptr;
+    if (const auto storage = _subscribedStorage.lock()) {
+        storage->OnElementPropertyChanged.Unsubscribe(_elementToken);
     }
+    _subscribedStorage.reset();
     // The spheres go with the scene; none may call back into a controller that is gone.
     for (ProjectionSphere* sphere : _spheres) {
         sphere->DetachController();

@@ -168,7 +168,7 @@ private:
     std::vector<interaction::HotkeyController::HotkeyHandle> _hotkeys;
     interaction::SelectionSubscription _selectionSubscription;
     std::optional<std::uint64_t> _guiStateToken;
-    model::elements::ElementStorage* _subscribedStorage = nullptr;
+    std::weak_ptr<model::elements::ElementStorage> _subscribedStorage;
     std::uint64_t _elementToken = 0;
 };
 
