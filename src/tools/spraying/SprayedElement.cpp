@@ -201,6 +201,12 @@ void SprayedElement::Dispose() {
     IdentifierMapping.clear();
 }
 
+void SprayedElement::DropRebuiltMeshes() {
+    Dispose();
+    _unresolvedBundles.clear();
+    _meshesBuilt = false;
+}
+
 namespace {
 core::Guid UidOf(const model::elements::ElementStorage* model, const model::elements::ElementIdentifier& id) {
     if (model == nullptr || id.Source != model::elements::ElementSource::ThreeD || id.Id() < 0 ||

@@ -131,6 +131,9 @@ public:
     // kept in the descriptor, so that a save does not lose them.
     core::Routine Deserialize(engine::SceneObject* parent, std::shared_ptr<engine::Material> material,
                               const SprayingServices& services, std::function<void(bool)> callback);
+    // Drops spray meshes built only for a moment (an export of a closed spraying): the element is again as
+    // read, its saved triangles those of the descriptor.
+    void DropRebuiltMeshes();
     // Each painted model element's triangles, by its GUID in the model (walking order).
     std::vector<std::pair<core::Guid, std::vector<TriangleIdentifier>>> GetGuidMapping(
         const model::elements::ElementStorage& model) const;

@@ -345,6 +345,46 @@ TEST_F(SprayingControllerTest, ExportingSendsOneObjectPerPaintedModelElementWith
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST_F(SprayingControllerTest, ExportingAllRebuildsASprayingNeverOpenedAndLeavesItClosed) {
+    state.Set(core::ConfigKey::SprayMode, true);
+    ASSERT_TRUE(frames.RunUntil([&] { return controller->Active(); }, 100));
+    SprayedElement* element = Edited()->Element();
+    Paint({3, 3, 3}, 20.0F);
+    ASSERT_EQ(element->TriangleCount(), 1600U);
+    // Saved and read back as from a project: the descriptor holds the triangles, no spray mesh is built.
+    const SprayingDescriptor saved = element->Serialize(model->Elements.get());
+    element->DropRebuiltMeshes();
+    element->SetDescriptor(saved);
+    controller->ChangeActiveSpraying(nullptr);
+    ASSERT_TRUE(element->IsEmpty());
+    ::qzr::testing::RecordingMessageBoxes boxes;
+    const auto host = std::make_shared<::qzr::testing::RecordingShapeExportHost>();
+    loading.clear();
+    core::Routine routine = Export(controller, host, boxes, SprayingExportType::All);
+    while (routine.Step()) {
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(loading, (std::vector<std::string>{"show Exporting...", std::to_string(1.0F), "hide"}))
+        << "no loading screen of its own over the export's";
+    ASSERT_EQ(host->type, "QzrcShapeDefintionExport");
+    const auto decoded = model::MeshSerializer::DeserializeAbstract<EF::MessageBase>(host->bytes);
+    const auto* message = dynamic_cast<const EF::QzrcExport::QzrcShapeDefintionExport*>(decoded.get());
+    ASSERT_NE(message, nullptr);
+    std::vector<std::string> vertexCounts;
+    for (const std::string& line : message->Shapes) {
+        if (line.starts_with("element vertex ")) {
+            vertexCounts.push_back(line);
+        }
+    }
+    EXPECT_EQ(vertexCounts, (std::vector<std::string>{"element vertex 2400", "element vertex 2400"}));
+    EXPECT_TRUE(element->IsEmpty()) << "it stays closed";
+    std::size_t kept = 0;
+    for (const auto& bundle : element->Serialize(model->Elements.get()).BundledData) {
+        kept += bundle.Indices.size();
+    }
+    EXPECT_EQ(kept, 1600U) << "a later save still writes every triangle";
+}
+
 TEST_F(SprayingControllerTest, AnExportWithNothingToSendOrAFailingHostEndsWithTheLoadingScreenHidden) {
     ::qzr::testing::RecordingMessageBoxes boxes;
     const auto recorder = std::make_shared<::qzr::testing::RecordingShapeExportHost>();

@@ -24,6 +24,11 @@ struct Entry {
     core::OwnerToken Alive;
 };
 
+// A spraying read from a project and never opened: its triangles are only in its descriptor.
+bool NeverBuilt(const SprayedElement& element) {
+    return element.IsEmpty() && element.Descriptor() && !element.Descriptor()->BundledData.empty();
+}
+
 std::vector<Entry> ElementsToExport(SprayingController& controller, SprayingExportType type) {
     std::vector<Entry> elements;
     switch (type) {
@@ -36,7 +41,7 @@ std::vector<Entry> ElementsToExport(SprayingController& controller, SprayingExpo
             if (auto* storage = controller.Services().SprayingStorage) {
                 for (const auto& id : storage->Ids()) {
                     auto* element = dynamic_cast<SprayedElement*>(storage->GetElement(id.Id()));
-                    if (element != nullptr && element->TriangleCount() > 0) {
+                    if (element != nullptr && (element->TriangleCount() > 0 || NeverBuilt(*element))) {
                         elements.push_back({element, element->LifetimeToken()});
                     }
                 }
@@ -92,6 +97,19 @@ core::Routine ExportSprayings(SprayingController* controller,
         if (!owner || entry.Alive.expired()) {
             co_return;
         }
+        // A closed spraying is rebuilt out of sight for the export and dropped again after it; the export's
+        // own loading screen stays up meanwhile.
+        const bool rebuilt = NeverBuilt(*entry.Element);
+        if (rebuilt) {
+            SprayingServices quiet = services;
+            quiet.ShowLoading = nullptr;
+            quiet.HideLoading = nullptr;
+            quiet.LoadingProgress = nullptr;
+            co_yield entry.Element->Deserialize(nullptr, nullptr, quiet, {});
+            if (!owner || entry.Alive.expired()) {
+                co_return;
+            }
+        }
         // The triangle count as it is now, not as the last stroke left it.
         entry.Element->RefreshAttributes();
         std::vector<std::pair<std::string, std::string>> attributes;
@@ -112,6 +130,10 @@ core::Routine ExportSprayings(SprayingController* controller,
             object.Properties.emplace_back("ElementUid", entry.Element->Uid().ToString("D"));
             object.Properties.insert(object.Properties.end(), attributes.begin(), attributes.end());
             objects.push_back(std::move(object));
+        }
+        if (rebuilt) {
+            entry.Element->DropRebuiltMeshes();
+            entry.Element->RefreshAttributes();
         }
         ++done;
         loading.Progress(static_cast<float>(done) / static_cast<float>(elements.size()));
