@@ -14,6 +14,7 @@
 
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "core/units/UnitSystemConverter.h"
 #include "math/text/NumberText.h"
 #include "model/render/ColorControllers.h"
 #include "shell/ui/FileChooserManager.h"
@@ -29,11 +30,12 @@ using spraying::SprayingController;
 
 SprayingSlider::SprayingSlider(const QString& name, const QString& label, double min, double max,
                                QWidget* parent)
-    : QWidget(parent), _min(min), _max(max) {
+    : QWidget(parent), _min(min), _max(max), _label(label) {
     setObjectName(name);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    _title = new QLabel(label + " (m)", this);
+    _title = new QLabel(this);
+    _title->setObjectName(name + "Title");
     layout->addWidget(_title);
     auto* row = new QHBoxLayout();
     _slider = new QSlider(Qt::Horizontal, this);
@@ -47,6 +49,32 @@ SprayingSlider::SprayingSlider(const QString& name, const QString& label, double
     layout->addLayout(row);
     QObject::connect(_slider, &QSlider::valueChanged, this, [this](int step) { OnSliderValueChanged(step); });
     QObject::connect(_input, &QLineEdit::editingFinished, this, [this] { OnInputChanged(); });
+    UpdateUnit();
+    _unitToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+        [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& args) {
+            if (args.Key == core::ConfigKey::GlobalMeasureUnit) {
+                UpdateUnit();
+                ShowLength();
+            }
+        });
+}
+
+SprayingSlider::~SprayingSlider() {
+    if (_unitToken) {
+        core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_unitToken);
+    }
+}
+
+void SprayingSlider::UpdateUnit() {
+    _title->setText(_label + " (" +
+                    QString::fromUtf8(core::ToString(core::UnitSystemConverter::Unit()).data()) + ")");
+}
+
+void SprayingSlider::ShowLength() {
+    _quiet = true;
+    _input->setText(
+        QString::number(core::UnitSystemConverter::ConvertToUserDefinedUnitDouble(_length), 'f', 2));
+    _quiet = false;
 }
 
 double SprayingSlider::PositionToLength(double min, double max, double position) {
@@ -77,9 +105,7 @@ void SprayingSlider::OnSliderValueChanged(int step) {
     }
     const double position = _min + (_max - _min) * step / Steps;
     _length = PositionToLength(_min, _max, position);
-    _quiet = true;
-    _input->setText(QString::number(_length, 'f', 2));
-    _quiet = false;
+    ShowLength();
     if (OnValueChanged) {
         OnValueChanged(static_cast<float>(_length));
     }
@@ -93,7 +119,8 @@ void SprayingSlider::OnInputChanged() {
     if (!typed || !std::isfinite(*typed)) {
         return;
     }
-    const double position = LengthToPosition(_min, _max, *typed);
+    const double position =
+        LengthToPosition(_min, _max, core::UnitSystemConverter::ConvertUIUnitToInternalUnit(*typed));
     _length = PositionToLength(_min, _max, position);
     if (OnValueChanged) {
         OnValueChanged(static_cast<float>(_length));

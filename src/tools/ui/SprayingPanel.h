@@ -36,7 +36,10 @@ class SprayingSlider : public QWidget {
 public:
     static constexpr int Steps = 1000;
 
+    // `min` and `max` in metres; the field shows and takes lengths in the user's unit of length, named in
+    // the title, which follows a change of the unit.
     SprayingSlider(const QString& name, const QString& label, double min, double max, QWidget* parent);
+    ~SprayingSlider() override;
 
     // Position and length share the numeric range [min, max]; both ends map to themselves.
     static double PositionToLength(double min, double max, double position);
@@ -52,6 +55,9 @@ public:
 private:
     void OnSliderValueChanged(int step);
     void OnInputChanged();
+    // The title: the label and the user's unit of length in brackets.
+    void UpdateUnit();
+    void ShowLength();
 
     double _min;
     double _max;
@@ -59,6 +65,8 @@ private:
     QSlider* _slider;
     QLineEdit* _input;
     QLabel* _title;
+    QString _label;
+    std::optional<std::uint64_t> _unitToken;
     bool _quiet = false;
 };
 

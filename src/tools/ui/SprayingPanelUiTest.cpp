@@ -1,8 +1,10 @@
 // The spray panel's logarithmic sliders as the user meets them: moved, they write the length into their
 // field; typed, a length moves the slider (clamped to its range) and reports the clamped length; a text
-// that is no number changes nothing.
+// that is no number changes nothing; the field shows and takes lengths in the user's unit, which the title
+// names.
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
@@ -12,6 +14,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/state/GuiStateHandler.h"
+#include "core/units/UnitSystemConverter.h"
 #include "tools/ui/SprayingPanel.h"
 
 namespace qzr::tools {
@@ -30,6 +34,12 @@ protected:
     static void TearDownTestSuite() {
         delete application;
         application = nullptr;
+    }
+    static void Type(SprayingSlider& slider, const char* text) {
+        slider.Input()->setFocus();
+        slider.Input()->selectAll();
+        QTest::keyClicks(slider.Input(), text);
+        QTest::keyClick(slider.Input(), Qt::Key_Return);
     }
     static inline QApplication* application = nullptr;
 };
@@ -51,12 +61,7 @@ TEST_F(SprayingPanelUiTest, TypedLengthsMoveTheSliderAndAreClampedToItsRange) {
     slider.show();
     std::vector<float> reported;
     slider.OnValueChanged = [&](float value) { reported.push_back(value); };
-    const auto type = [&](const char* text) {
-        slider.Input()->setFocus();
-        slider.Input()->selectAll();
-        QTest::keyClicks(slider.Input(), text);
-        QTest::keyClick(slider.Input(), Qt::Key_Return);
-    };
+    const auto type = [&](const char* text) { Type(slider, text); };
     type("20");
     ASSERT_EQ(reported.size(), 1U);
     EXPECT_FLOAT_EQ(reported.back(), 10.0F) << "above the range: its end";
@@ -69,6 +74,35 @@ TEST_F(SprayingPanelUiTest, TypedLengthsMoveTheSliderAndAreClampedToItsRange) {
     slider.Slider()->setValue(0);
     EXPECT_FLOAT_EQ(reported.back(), 0.01F);
     EXPECT_EQ(slider.Input()->text(), "0.01") << "moved, the field shows the length";
+}
+
+TEST_F(SprayingPanelUiTest, TheFieldShowsAndTakesLengthsInTheUsersUnitWhichTheTitleNames) {
+    core::GuiStateHandler state;
+    core::UnitSystemConverter::SetUnit(core::UnitType::m);
+    SprayingSlider slider("Radius", "Radius", 0.01, 10.0, nullptr);
+    slider.show();
+    auto* title = slider.findChild<QLabel*>("RadiusTitle");
+    ASSERT_NE(title, nullptr);
+    std::vector<float> reported;
+    slider.OnValueChanged = [&](float value) { reported.push_back(value); };
+    EXPECT_EQ(title->text(), "Radius (m)");
+
+    core::UnitSystemConverter::SetUnit(core::UnitType::ft);
+    EXPECT_EQ(title->text(), "Radius (ft)");
+    Type(slider, "3.28084");
+    ASSERT_EQ(reported.size(), 1U);
+    EXPECT_NEAR(reported.back(), 1.0F, 1e-4F) << "typed in feet, the can gets metres";
+    const int typedStep = slider.Slider()->value();
+    slider.Slider()->setValue(SprayingSlider::Steps);
+    EXPECT_FLOAT_EQ(reported.back(), 10.0F);
+    EXPECT_EQ(slider.Input()->text(), "32.81") << "10 m shown in feet";
+    Type(slider, "32.81");
+    EXPECT_NEAR(reported.back(), 10.0F, 1e-3F) << "the length shown, typed back, is the slider's length";
+    slider.Slider()->setValue(typedStep);
+
+    core::UnitSystemConverter::SetUnit(core::UnitType::m);
+    EXPECT_EQ(title->text(), "Radius (m)");
+    EXPECT_EQ(slider.Input()->text(), "1.00") << "a change of unit shows the length again";
 }
 
 }  // namespace
