@@ -37,12 +37,18 @@ public:
         std::uniform_real_distribution<float> place(0.0F, extent);
         std::uniform_real_distribution<float> offset(-size, size);
         Part part;
+        // Drawn one by one, z first: the order of a call's arguments is the compiler's choice, and every
+        // compiler must build the same part.
+        const auto draw = [&random](std::uniform_real_distribution<float>& distribution) {
+            const float z = distribution(random);
+            const float y = distribution(random);
+            const float x = distribution(random);
+            return math::types::Vector3(x, y, z);
+        };
         for (int t = 0; t < count; ++t) {
-            const math::types::Vector3 corner(place(random), place(random), place(random));
+            const math::types::Vector3 corner = draw(place);
             for (int i = 0; i < 3; ++i) {
-                part.Vertices.push_back(
-                    i == 0 ? corner
-                           : corner + math::types::Vector3(offset(random), offset(random), offset(random)));
+                part.Vertices.push_back(i == 0 ? corner : corner + draw(offset));
                 part.Indices.push_back(3 * t + i);
             }
         }
