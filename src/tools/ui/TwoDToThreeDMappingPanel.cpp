@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -40,7 +41,43 @@ QString Term(const char* name) {
 // The page is drawn at most this wide or high on the panel.
 constexpr double PageSide = 1200.0;
 
+// How often the view's groups look at the mapping type and the sphere state.
+constexpr int FrameMilliseconds = 50;
+
+void ShowGroup(const std::vector<QPointer<QWidget>>& group, bool show) {
+    for (const QPointer<QWidget>& widget : group) {
+        if (widget) {
+            widget->setVisible(show);
+        }
+    }
+}
+
 }  // namespace
+
+TwoDToThreeDUIMapper::TwoDToThreeDUIMapper(TwoDToThreeDController& controller,
+                                           TwoDThreeDMappingMeasureController* points)
+    : _controller(controller),
+      _controllerLifetime(controller.Lifetime()),
+      _measureController(points),
+      _measureLifetime(points != nullptr ? points->Lifetime() : std::weak_ptr<void>()) {}
+
+void TwoDToThreeDUIMapper::Update() {
+    if (_controllerLifetime.expired() || _measureController == nullptr || _measureLifetime.expired()) {
+        return;
+    }
+    const MappingType type = _measureController->CurrentMappingType();
+    const bool typeChanged = !_lastMappingType || *_lastMappingType != type;
+    _lastMappingType = type;
+    const bool sphere = _controller.IsCurrentActiveProjectionSphereAndProjectionActive();
+    const bool sphereChanged = sphere != _isCurrentActiveProjectionSphereAndProjectionActive;
+    _isCurrentActiveProjectionSphereAndProjectionActive = sphere;
+    if (!typeChanged && !sphereChanged) {
+        return;
+    }
+    ShowGroup(ShowOnActiveProjectionSphere, sphere);
+    ShowGroup(ShowOnPictureMapping, type == MappingType::Picture);
+    ShowGroup(ShowOnOrthogonalMapping, type == MappingType::Orthogonal);
+}
 
 TwoDToThreeDMappingPanel::TwoDToThreeDMappingPanel(QWidget* parent, TwoDToThreeDController& controller,
                                                    TwoDThreeDMappingMeasureController* pins)
@@ -152,6 +189,17 @@ TwoDToThreeDMappingPanel::TwoDToThreeDMappingPanel(QWidget* parent, TwoDToThreeD
             controller->Toggle2DTo3DMapper(nullptr, true);
         }
     });
+    // The focal length belongs to photos, the axis pinning and the opacity to orthogonal projections.
+    _uiMapper = std::make_unique<TwoDToThreeDUIMapper>(controller, pins);
+    _uiMapper->ShowOnPictureMapping = {_focalLength};
+    _uiMapper->ShowOnOrthogonalMapping = {_opacity};
+    if (_axisPinning != nullptr) {
+        _uiMapper->ShowOnOrthogonalMapping.emplace_back(_axisPinning);
+    }
+    _frame = new QTimer(this);
+    _frame->setInterval(FrameMilliseconds);
+    QObject::connect(_frame, &QTimer::timeout, this, [this] { _uiMapper->Update(); });
+    _frame->start();
     _controller.SetView(this);
 }
 

@@ -10,6 +10,8 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "tools/mapping/TwoDToThreeDController.h"
 
@@ -19,6 +21,7 @@ class QLineEdit;
 class QMainWindow;
 class QPushButton;
 class QSlider;
+class QTimer;
 
 namespace qzr::engine {
 class EngineView;
@@ -31,6 +34,30 @@ class MappingPageCanvas;
 class MappingTypeToDropdownMapper;
 class OrthogonalMappingAxisPinningToDropdownMapper;
 class TwoDThreeDMappingMeasureController;
+
+// Shows and hides three groups of the view's widgets: those that belong to the edited entry's sphere
+// projection while it is shown, and those of the picture or the orthogonal mapping type while that type is
+// chosen (a 360-degree mapping shows neither group). The groups are touched only when the state or the
+// type changes, so they keep what other code gives them in between.
+class TwoDToThreeDUIMapper {
+public:
+    TwoDToThreeDUIMapper(TwoDToThreeDController& controller, TwoDThreeDMappingMeasureController* points);
+
+    std::vector<QPointer<QWidget>> ShowOnActiveProjectionSphere;
+    std::vector<QPointer<QWidget>> ShowOnPictureMapping;
+    std::vector<QPointer<QWidget>> ShowOnOrthogonalMapping;
+
+    // Looks at the chosen type and the sphere state and refreshes the groups when either changed.
+    void Update();
+
+private:
+    TwoDToThreeDController& _controller;
+    std::weak_ptr<void> _controllerLifetime;
+    TwoDThreeDMappingMeasureController* _measureController = nullptr;
+    std::weak_ptr<void> _measureLifetime;
+    std::optional<MappingType> _lastMappingType;
+    bool _isCurrentActiveProjectionSphereAndProjectionActive = false;
+};
 
 class TwoDToThreeDMappingPanel final : public QDockWidget, public ITwoDToThreeDMappingView {
 public:
@@ -60,6 +87,7 @@ public:
     QPushButton* SaveAndCloseButton() const { return _save; }
     QPushButton* RefreshButton() const { return _refresh; }
     QPushButton* DiscardAndCloseButton() const { return _discard; }
+    TwoDToThreeDUIMapper& UIMapper() { return *_uiMapper; }
 
 private:
     // The controller while it lives; none once the program's services have gone.
@@ -86,6 +114,8 @@ private:
     QPushButton* _save = nullptr;
     QPushButton* _refresh = nullptr;
     QPushButton* _discard = nullptr;
+    std::unique_ptr<TwoDToThreeDUIMapper> _uiMapper;
+    QTimer* _frame = nullptr;
     bool _writing = false;
 };
 

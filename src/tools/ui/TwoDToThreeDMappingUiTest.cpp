@@ -5,6 +5,7 @@
 // object is saved as its container and read back.
 
 #include <QBuffer>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/ShellUiTestSupport.h"
+#include "tools/mapping/TwoDThreeDMappingMeasureController.h"
 #include "tools/mapping/TwoDToThreeDController.h"
 #include "tools/mapping/TwoDToThreeDObject.h"
 #include "tools/ui/MappingPageCanvas.h"
@@ -144,6 +146,88 @@ TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
     core::InstanceLocator::UnregisterInstance<shell::FileChooserManager>(chooser.get());
     platform::StoredSettings::SetCurrent(nullptr);
     fs::remove_all(root);
+}
+
+// The view's widget groups follow the chosen mapping type and the edited entry's sphere: the focal length
+// only for photos, the opacity and axis pinning only for orthogonal mappings, neither for panoramas, and
+// the sphere's group only while the camera is in the edited entry's sphere.
+TEST(TwoDToThreeDMappingUiTest, TheViewShowsTheControlsOfTheMappingTypeAndTheActiveSphere) {
+    ShellHost host(900, 640);
+    auto controller = std::make_shared<TwoDToThreeDController>(&host.executor);
+    auto pins = std::make_shared<TwoDThreeDMappingMeasureController>(nullptr);
+    controller->SetMeasurementPoints(pins.get());
+    core::InstanceLocator::RegisterInstance<TwoDToThreeDController>(controller, false);
+    core::InstanceLocator::RegisterInstance<TwoDThreeDMappingMeasureController>(pins, false);
+    {
+        QMainWindow main;
+        main.resize(900, 700);
+        TwoDToThreeDMappingPanel* panel = InstallTwoDToThreeDMapping(main);
+        ASSERT_NE(panel, nullptr);
+        auto* sphereHint = new QLabel("in the sphere", panel);
+        panel->UIMapper().ShowOnActiveProjectionSphere = {sphereHint};
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(QColor(40, 160, 40));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buffer, "JPG", 90));
+        TwoDToThreeDController::Entry* entry = controller->AddProjectionConfigFileMapping(
+            std::vector<std::uint8_t>(jpeg.begin(), jpeg.end()), std::string("yard"));
+        ASSERT_NE(entry, nullptr);
+        controller->Toggle2DTo3DMapper(entry, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 20000));
+
+        struct Shown {
+            const char* what;
+            bool focalLength, opacity, axisPinning, sphere;
+        };
+        const auto expectShown = [&](const Shown& want) {
+            SCOPED_TRACE(want.what);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return panel->FocalLengthInput()->isVisible() == want.focalLength &&
+                           panel->OrthogonalSphereTransparencySlider()->isVisible() == want.opacity &&
+                           panel->AxisPinningDropdown()->isVisible() == want.axisPinning &&
+                           sphereHint->isVisible() == want.sphere;
+                },
+                20000));
+            EXPECT_EQ(panel->FocalLengthInput()->isVisible(), want.focalLength);
+            EXPECT_EQ(panel->OrthogonalSphereTransparencySlider()->isVisible(), want.opacity);
+            EXPECT_EQ(panel->AxisPinningDropdown()->isVisible(), want.axisPinning);
+            EXPECT_EQ(sphereHint->isVisible(), want.sphere);
+        };
+        expectShown({"a photo, outside its sphere", true, false, false, false});
+
+        // The user walks the type drop-down down: a panorama, then an orthogonal mapping, then back up.
+        QComboBox* type = panel->MappingTypeDropdown();
+        type->setFocus();
+        QTest::keyClick(type, Qt::Key_Down);
+        ASSERT_EQ(pins->CurrentMappingType(), MappingType::Picture360);
+        expectShown({"a panorama", false, false, false, false});
+        QTest::keyClick(type, Qt::Key_Down);
+        ASSERT_EQ(pins->CurrentMappingType(), MappingType::Orthogonal);
+        expectShown({"an orthogonal mapping", false, true, true, false});
+        QTest::keyClick(type, Qt::Key_Up);
+        QTest::keyClick(type, Qt::Key_Up);
+        ASSERT_EQ(pins->CurrentMappingType(), MappingType::Picture);
+        expectShown({"a photo again", true, false, false, false});
+
+        // The edited entry's photo projection is shown: the camera is in its sphere; hidden again, it is not.
+        ProjectionConfiguration photo;
+        photo.MappingType = MappingType::Picture;
+        photo.Scale = 0.5;
+        entry->ProjectionConfiguration = photo;
+        entry->ProjectionActive = true;
+        expectShown({"in the photo's sphere", true, false, false, true});
+        entry->ProjectionActive = false;
+        expectShown({"the photo's sphere left", true, false, false, false});
+
+        controller->Toggle2DTo3DMapper(nullptr, true);
+    }
+    core::InstanceLocator::UnregisterInstance<TwoDThreeDMappingMeasureController>(pins.get());
+    core::InstanceLocator::UnregisterInstance<TwoDToThreeDController>(controller.get());
 }
 
 }  // namespace
