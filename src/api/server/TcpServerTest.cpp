@@ -171,10 +171,15 @@ TEST_F(TcpServerTest, APortTheRegistryLosesIsEnteredAgain) {
     testing::FrameDriver frames(jobs);
     const std::int32_t port = server->Port();
     ASSERT_TRUE(RunFramesUntil(frames, [&] { return Lists(port); }));
-    // Another instance that found the registry unreadable writes a list of its own port.
+    // Another instance that found the registry unreadable writes a list of its own port. It replaces the
+    // file whole, as a writer holding the registry's lock does in effect: a truncated file read between an
+    // unlocked truncation and its write would lose the other port to the server's own rewrite.
     {
-        std::ofstream other(folder / "PortRegistry", std::ios::trunc);
-        other << "[\n\t12345\n]";
+        {
+            std::ofstream other(folder / "PortRegistry.other", std::ios::trunc);
+            other << "[\n\t12345\n]";
+        }
+        std::filesystem::rename(folder / "PortRegistry.other", folder / "PortRegistry");
     }
     ASSERT_TRUE(RunFramesUntil(frames, [&] { return Lists(port) && Lists(12345); }));
     std::filesystem::remove(folder / "PortRegistry");
