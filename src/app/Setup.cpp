@@ -152,6 +152,8 @@ void Setup::Awake() {
     _annotations = annotations::InstallAnnotations(camera, &_selection);
     _tools = tools::InstallTools(camera, &_selection, _fitting);
     _sketches = sketches::InstallSketches(core::Logger(), _model.MeshCache);
+    _output = output::InstallOutput();
+    _remote = remote::InstallRemote();
 }
 
 void Setup::Start() {

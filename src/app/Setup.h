@@ -26,6 +26,8 @@
 #include "shell/settings/SettingsInstaller.h"
 #include "sketches/SketchesInstaller.h"
 #include "tools/ToolsInstaller.h"
+#include "output/OutputInstaller.h"
+#include "remote/RemoteInstaller.h"
 #include "trees/TreesInstaller.h"
 #include "trees/hierarchy/HierarchyInstaller.h"
 
@@ -105,6 +107,8 @@ private:
     annotations::AnnotationsInstallation _annotations;
     tools::ToolsInstallation _tools;
     sketches::SketchesInstallation _sketches;
+    output::OutputServices _output;
+    remote::RemoteServices _remote;
     pid::PidInstallation _pid;
     shell::settings::SettingsInstallation _settings;
     core::RoutineHandle _loading;

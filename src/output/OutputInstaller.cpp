@@ -1,0 +1,9 @@
+#include "OutputInstaller.h"
+
+namespace qzr::output {
+
+OutputServices InstallOutput() {
+    return {};
+}
+
+}  // namespace qzr::output

@@ -1,0 +1,9 @@
+#include "RemoteInstaller.h"
+
+namespace qzr::remote {
+
+RemoteServices InstallRemote() {
+    return {};
+}
+
+}  // namespace qzr::remote
