@@ -152,7 +152,7 @@ void Setup::Awake() {
     _annotations = annotations::InstallAnnotations(camera, &_selection);
     _tools = tools::InstallTools(camera, &_selection, _fitting);
     _sketches = sketches::InstallSketches(core::Logger(), _model.MeshCache);
-    _output = output::InstallOutput();
+    _output = output::InstallOutput(&_selection);
     _remote = remote::InstallRemote();
 }
 
@@ -172,6 +172,7 @@ void Setup::OnDestroy() {
     _sketches.Uninstall();
     _tools.Uninstall();
     _annotations.Uninstall();
+    _output.Uninstall();
     _trees.Uninstall();
     _pid.Uninstall();
     _settings.Uninstall();

@@ -45,6 +45,9 @@ class UIPdfGoToHandler;
 class SketchItemPropertiesView;
 class SorviPidOpenPairedPID;
 }  // namespace qzr::pid
+namespace qzr::output {
+class ReportCommandsInstallation;
+}
 namespace qzr::annotations {
 class SheetSketchPanel;
 }
@@ -132,6 +135,7 @@ private:
     std::unique_ptr<trees::AttributeListEditorsInstallation> _attributeListEditors;
     std::unique_ptr<pid::SheetSelectionCountInstallation> _sheetSelectionCount;
     std::unique_ptr<pid::PdfViewerCommandsInstallation> _pdfCommands;
+    std::unique_ptr<output::ReportCommandsInstallation> _reportCommands;
     std::unique_ptr<pid::PdfLoadingIndicatorInstallation> _pdfLoadingIndicator;
     std::unique_ptr<pid::DocumentViewerTabController> _documentTabs;
     pid::SheetSearchBar* _sheetSearch = nullptr;
