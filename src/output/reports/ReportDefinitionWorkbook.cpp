@@ -142,6 +142,8 @@ core::Routine ReportDefinitionWorkbook::DownloadDefinitionFile(
     }
     const auto error = downloader->ErrorMessage();
     if ((error && !error->empty()) || downloader->ResponseCode() >= 400) {
+        core::Logger().Log("The report definition file " + path.Url + " could not be read: " +
+                           error.value_or("answer " + std::to_string(downloader->ResponseCode())));
         resultAction(std::nullopt);
         co_return;
     }
@@ -149,7 +151,9 @@ core::Routine ReportDefinitionWorkbook::DownloadDefinitionFile(
     try {
         shared::ChunkedStream stream(downloader->Buffer());
         const auto bytes = stream.ReadToEnd();
-        if (!bytes.empty()) {
+        if (bytes.empty()) {
+            core::Logger().Log("The report definition file " + path.Url + " is empty");
+        } else {
             const std::span<const std::uint8_t> data(bytes);
             auto workbook = EndsWithIgnoreCase(path.Url, ".xlsx") ? shared::ExcelWrapper::OpenXlsx(data)
                                                                   : shared::ExcelWrapper::OpenXls(data);
@@ -170,10 +174,15 @@ core::Routine ReportDefinitionWorkbook::DownloadDefinitionFile(
 core::Routine ReportDefinitionWorkbook::LoadDefinitions(platform::IFileDownloaderFactory& downloaders,
                                                         std::vector<platform::RequestPath> files,
                                                         std::function<void(ReportDefinitions)> resultAction) {
+    // The routine and its callback are made before they are awaited: a temporary inside the awaited
+    // expression of a loop body is not reliably kept by the compiler's coroutine frame.
+    const auto found = std::make_shared<std::optional<ReportDefinitions>>();
+    const std::function<void(std::optional<ReportDefinitions>)> keep =
+        [found](std::optional<ReportDefinitions> definitions) { *found = std::move(definitions); };
     for (const auto& file : files) {
-        auto found = std::make_shared<std::optional<ReportDefinitions>>();
-        co_yield DownloadDefinitionFile(downloaders, file,
-                                        [found](auto definitions) { *found = std::move(definitions); });
+        found->reset();
+        core::Routine download = DownloadDefinitionFile(downloaders, file, keep);
+        co_yield std::move(download);
         if (*found) {
             resultAction(std::move(**found));
             co_return;

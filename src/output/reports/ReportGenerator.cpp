@@ -84,7 +84,11 @@ core::Routine ReportGenerator::Execute() {
         }
         ReportGenerator& _generator;
     } running(*this);
-    co_yield GenerateReport();
+    // A job's steps may only wait for the next frame: the generation is stepped here.
+    core::Routine generation = GenerateReport();
+    while (generation.Step()) {
+        co_yield nullptr;
+    }
 }
 
 void ReportGenerator::Fail(const std::string& message) {
@@ -161,7 +165,8 @@ core::Routine ReportGenerator::GenerateReport() {
         SetLoadingScreen(0.0f, "ControllerScripts/Reporting/ReportGenerator/TXT_ApplyingFilter");
         auto found = std::make_shared<std::vector<ElementIdentifier>>();
         for (auto& clause : clauses) {
-            co_yield _values->Search(std::move(clause), _config->AttributeSource(), found);
+            core::Routine search = _values->Search(std::move(clause), _config->AttributeSource(), found);
+            co_yield std::move(search);
         }
         const std::unordered_set<ElementIdentifier> hits(found->begin(), found->end());
         std::unordered_set<ElementIdentifier> kept;
@@ -178,8 +183,9 @@ core::Routine ReportGenerator::GenerateReport() {
     auto values = std::make_shared<std::optional<attributes::FilteredAttributes>>();
     bool loaded = false;
     try {
-        co_yield _values->Load(_config->AllKeysToSelect(), _config->AttributeSource(),
-                               _config->IncludeSketchElements(), values);
+        core::Routine load = _values->Load(_config->AllKeysToSelect(), _config->AttributeSource(),
+                                           _config->IncludeSketchElements(), values);
+        co_yield std::move(load);
         loaded = values->has_value();
         if (!loaded) {
             Fail("The attribute values could not be loaded");

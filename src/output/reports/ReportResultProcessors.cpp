@@ -264,10 +264,12 @@ core::Routine ExcelReportResultProcessor::Postprocess(std::shared_ptr<ReportGene
         co_return;
     }
     auto downloader = std::make_shared<std::shared_ptr<platform::IFileDownloader>>();
-    co_yield platform::FileUtils::Save(path, std::move(**bytes),
-                                       [downloader](std::shared_ptr<platform::IFileDownloader> finished) {
-                                           *downloader = std::move(finished);
-                                       });
+    const platform::FileUtils::Callback keep =
+        [downloader](std::shared_ptr<platform::IFileDownloader> finished) {
+            *downloader = std::move(finished);
+        };
+    core::Routine save = platform::FileUtils::Save(path, std::move(**bytes), keep);
+    co_yield std::move(save);
     const std::optional<std::string> saveError = *downloader ? (*downloader)->ErrorMessage() : std::nullopt;
     const bool failed = saveError && saveError->find_first_not_of(" \t\r\n") != std::string::npos;
     if (failed) {
