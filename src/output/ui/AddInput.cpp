@@ -13,7 +13,8 @@ AddInput::AddInput(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     Input = new QLineEdit(this);
     Input->setObjectName("Input");
-    Input->setPlaceholderText(QString::fromStdString(shell::Localize("UIScripts/ReportPanel/Grid/TXT_AddExactClause")));
+    Input->setPlaceholderText(
+        QString::fromStdString(shell::Localize("UIScripts/ReportPanel/Grid/TXT_AddExactClause")));
     Add = new QPushButton(QStringLiteral("+"), this);
     Add->setObjectName("Add");
     Add->setToolTip(Input->placeholderText());

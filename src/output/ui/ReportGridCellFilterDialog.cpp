@@ -22,8 +22,8 @@ QString Q(const std::string& text) {
 
 }  // namespace
 
-ReportGridCellFilterDialog* ReportGridCellFilterDialog::Show(const std::string& columnName, const std::string& value,
-                                                             ReportGridView* view) {
+ReportGridCellFilterDialog* ReportGridCellFilterDialog::Show(const std::string& columnName,
+                                                             const std::string& value, ReportGridView* view) {
     auto* dialog = new ReportGridCellFilterDialog(columnName, value, view);
     dialog->show();
     dialog->raise();
@@ -31,16 +31,20 @@ ReportGridCellFilterDialog* ReportGridCellFilterDialog::Show(const std::string& 
     return dialog;
 }
 
-ReportGridCellFilterDialog::ReportGridCellFilterDialog(const std::string& columnName, const std::string& value,
-                                                       ReportGridView* view)
-    : QDialog(view != nullptr ? view->window() : nullptr), _columnName(columnName), _value(value), _view(view) {
+ReportGridCellFilterDialog::ReportGridCellFilterDialog(const std::string& columnName,
+                                                       const std::string& value, ReportGridView* view)
+    : QDialog(view != nullptr ? view->window() : nullptr),
+      _columnName(columnName),
+      _value(value),
+      _view(view) {
     setObjectName("ReportGridCellFilterDialog");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Q(columnName));
     auto* layout = new QVBoxLayout(this);
-    _header = new QLabel(Q(shell::Localize("UIScripts/ReportPanel/Grid/ReportGridCellFilterDialog/TXT_FilterForValue") +
-                           ": " + value),
-                         this);
+    _header = new QLabel(
+        Q(shell::Localize("UIScripts/ReportPanel/Grid/ReportGridCellFilterDialog/TXT_FilterForValue") + ": " +
+          value),
+        this);
     _header->setObjectName("Header");
     _header->setTextFormat(Qt::PlainText);
     _header->setWordWrap(true);

@@ -9,11 +9,11 @@
 #include <numeric>
 
 #include "core/logging/IDebugLogger.h"
-#include "shell/Statusbar.h"
-#include "shell/Texts.h"
 #include "output/ui/ReportGridModel.h"
 #include "output/ui/ReportGridView.h"
 #include "output/ui/SpecialPhrasesDialogController.h"
+#include "shell/Statusbar.h"
+#include "shell/Texts.h"
 
 namespace qzr::output {
 
@@ -46,7 +46,8 @@ ReportGridHeaderColumn::ReportGridHeaderColumn(ReportGridHeader& header, int ind
     layout->addWidget(_quickFilter, 1);
     _specialPhrasesButton = new QToolButton(_quickFilterCell);
     _specialPhrasesButton->setObjectName("SpecialPhrasesButton");
-    _specialPhrasesButton->setToolTip(Q(shell::Localize("UiScripts/ReportPanel/TT_OpenSpecialPhrasesDialog")));
+    _specialPhrasesButton->setToolTip(
+        Q(shell::Localize("UiScripts/ReportPanel/TT_OpenSpecialPhrasesDialog")));
     layout->addWidget(_specialPhrasesButton);
     _clearButton = new QToolButton(_quickFilterCell);
     _clearButton->setObjectName("ClearFilterButton");
@@ -59,7 +60,8 @@ ReportGridHeaderColumn::ReportGridHeaderColumn(ReportGridHeader& header, int ind
                      [this](const QString& text) { OnFilterValueChanged(text.toStdString()); });
     QObject::connect(_quickFilter, &QLineEdit::editingFinished, this,
                      [this] { OnFilterEndEdit(_quickFilter->text().toStdString()); });
-    QObject::connect(_specialPhrasesButton, &QToolButton::clicked, this, [this] { OpenSpecialPhrasesDialog(); });
+    QObject::connect(_specialPhrasesButton, &QToolButton::clicked, this,
+                     [this] { OpenSpecialPhrasesDialog(); });
     QObject::connect(_clearButton, &QToolButton::clicked, this, [this] { ResetFilter(); });
 }
 
@@ -190,7 +192,8 @@ ReportGridHeader::ReportGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal
 
 ReportGridHeader::~ReportGridHeader() = default;
 
-void ReportGridHeader::Init(const std::vector<ColumnSpec>& columns, ReportGridView* view, ReportGridModel* model) {
+void ReportGridHeader::Init(const std::vector<ColumnSpec>& columns, ReportGridView* view,
+                            ReportGridModel* model) {
     _view = view;
     _model = model;
     ResetAll();
@@ -355,8 +358,9 @@ void ReportGridHeader::SetSorting(const std::string& columnKey, bool sortAscendi
 }
 
 ReportGridHeaderColumn* ReportGridHeader::GetSortingColumn() const {
-    const auto found = std::find_if(_columns.begin(), _columns.end(),
-                                    [](const ReportGridHeaderColumn* c) { return c->SortAscending().has_value(); });
+    const auto found = std::find_if(_columns.begin(), _columns.end(), [](const ReportGridHeaderColumn* c) {
+        return c->SortAscending().has_value();
+    });
     return found == _columns.end() ? nullptr : *found;
 }
 
@@ -410,7 +414,8 @@ void ReportGridHeader::PlaceQuickFilterCells() {
             cell->hide();
             continue;
         }
-        cell->setGeometry(sectionViewportPosition(column->Index()), height() - filterHeight, size, filterHeight);
+        cell->setGeometry(sectionViewportPosition(column->Index()), height() - filterHeight, size,
+                          filterHeight);
         cell->show();
     }
 }

@@ -114,8 +114,9 @@ public:
     void OnFilterChanged(bool isReady);
     std::vector<std::string> GetColumnsInCurrentSortOrder() const;
     ReportPostProcessorConfig CreatePostProcessorConfig() const;
-    ReportPostProcessorConfig CreatePostProcessorConfig(const std::vector<std::string>& previousColumnsInGridSortOrder,
-                                                        const std::vector<std::string>& newConfigActiveKeys) const;
+    ReportPostProcessorConfig CreatePostProcessorConfig(
+        const std::vector<std::string>& previousColumnsInGridSortOrder,
+        const std::vector<std::string>& newConfigActiveKeys) const;
     void ApplyPostProcessorConfig(ReportPostProcessorConfig& config);
     void SetFilters(const std::vector<ReportColumnFilter>& filters);
     void SetSorting(const std::string& columnKey, bool sortAscending);

@@ -148,7 +148,8 @@ void ReportGridView::ToggleHiddenPhrasesColumnCombineOption() {
     OnFilterChanged(true);
 }
 
-void ReportGridView::AppendFilter(const std::string& columnName, const std::string& filterValue, bool showOnly) {
+void ReportGridView::AppendFilter(const std::string& columnName, const std::string& filterValue,
+                                  bool showOnly) {
     ReportGridHeaderColumn* column = Header->Find(columnName);
     if (column == nullptr) {
         throw base::ArgumentError("Filter column not found: " + columnName);
@@ -158,7 +159,8 @@ void ReportGridView::AppendFilter(const std::string& columnName, const std::stri
     column->OnFilterEndEdit(column->QuickFilterText());
 }
 
-void ReportGridView::OrderBy(int columnIndex, std::optional<bool> sortAscending, const std::string& /*columnName*/) {
+void ReportGridView::OrderBy(int columnIndex, std::optional<bool> sortAscending,
+                             const std::string& /*columnName*/) {
     if (!sortAscending) {
         _sort.reset();
         return;
@@ -208,7 +210,8 @@ void ReportGridView::ApplyInitialSorting(ReportDefinition& definition) {
         return;
     }
     Header->SetSorting(*definition.SortColumn, definition.SortAscending);
-    const auto found = std::find(definition.Attributes.begin(), definition.Attributes.end(), *definition.SortColumn);
+    const auto found =
+        std::find(definition.Attributes.begin(), definition.Attributes.end(), *definition.SortColumn);
     if (found != definition.Attributes.end()) {
         OrderBy(static_cast<int>(found - definition.Attributes.begin()), definition.SortAscending,
                 *definition.SortColumn);
@@ -315,8 +318,8 @@ void ReportGridView::OpenCellFilterDialog(int row, int column) {
     }
     // The header's quick-filter line shows what the dialog changes; the view's toggle stays as it is.
     Header->ToggleQuickFilterLine(true);
-    ReportGridCellFilterDialog::Show(headerColumn->Key(),
-                                     ReportGridModel::CellText(*rows[static_cast<std::size_t>(row)], column), this);
+    ReportGridCellFilterDialog::Show(
+        headerColumn->Key(), ReportGridModel::CellText(*rows[static_cast<std::size_t>(row)], column), this);
 }
 
 }  // namespace qzr::output

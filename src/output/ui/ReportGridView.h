@@ -64,12 +64,17 @@ public:
     void ApplyInitialSorting(ReportDefinition& definition);
     void ApplyPostProcessorConfig(ReportGeneratorResult& result);
 
-    ReportPostProcessorConfig CreatePostProcessorConfig() const { return Header->CreatePostProcessorConfig(); }
-    ReportPostProcessorConfig CreatePostProcessorConfig(const std::vector<std::string>& previousColumnsInGridSortOrder,
-                                                        const std::vector<std::string>& newConfigActiveKeys) const {
+    ReportPostProcessorConfig CreatePostProcessorConfig() const {
+        return Header->CreatePostProcessorConfig();
+    }
+    ReportPostProcessorConfig CreatePostProcessorConfig(
+        const std::vector<std::string>& previousColumnsInGridSortOrder,
+        const std::vector<std::string>& newConfigActiveKeys) const {
         return Header->CreatePostProcessorConfig(previousColumnsInGridSortOrder, newConfigActiveKeys);
     }
-    std::vector<std::string> GetColumnsInCurrentSortOrder() const { return Header->GetColumnsInCurrentSortOrder(); }
+    std::vector<std::string> GetColumnsInCurrentSortOrder() const {
+        return Header->GetColumnsInCurrentSortOrder();
+    }
 
     // A click on row `index` of the data source; isInteractable: on an editable cell.
     void OnSelectItem(int index, bool isInteractable, Qt::KeyboardModifiers modifiers);

@@ -25,8 +25,8 @@ QString Q(const std::string& text) {
 
 constexpr const char* kNewReport = "New report";
 
-QToolButton* AddButton(QHBoxLayout* bar, QWidget* parent, const char* name, const QString& text, const char* tooltip,
-                       bool checkable = false) {
+QToolButton* AddButton(QHBoxLayout* bar, QWidget* parent, const char* name, const QString& text,
+                       const char* tooltip, bool checkable = false) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(text);
@@ -45,13 +45,15 @@ ReportView::ReportView(ReportViewServices services, QWidget* parent)
     setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout();
-    SelectButton = AddButton(bar, this, "SelectButton", tr("Select"), "Prefabs/ReportView/TT_SelectUnderlyingObjects");
+    SelectButton =
+        AddButton(bar, this, "SelectButton", tr("Select"), "Prefabs/ReportView/TT_SelectUnderlyingObjects");
     ViewInModelButton =
         AddButton(bar, this, "ViewInModelButton", tr("Show in model"), "Prefabs/ReportView/TT_ViewInModel");
-    SaveButton = AddButton(bar, this, "SaveButton", tr("Save…"), "Prefabs/ReportView/TT_SaveReportToExcelFile");
+    SaveButton =
+        AddButton(bar, this, "SaveButton", tr("Save…"), "Prefabs/ReportView/TT_SaveReportToExcelFile");
     ReloadButton = AddButton(bar, this, "ReloadButton", tr("Reload"), "Prefabs/ReportView/TT_ReloadReport");
-    CustomiseButton =
-        AddButton(bar, this, "CustomiseButton", tr("Columns…"), "Prefabs/ReportView/TT_CustomiseReportAttributes");
+    CustomiseButton = AddButton(bar, this, "CustomiseButton", tr("Columns…"),
+                                "Prefabs/ReportView/TT_CustomiseReportAttributes");
     CopyDefinitionButton = AddButton(bar, this, "CopyDefinitionButton", tr("Copy definition"),
                                      "Prefabs/ReportView/TT_CopyCurrentDefinition");
     QuickFilterToggle = AddButton(bar, this, "QuickFilterToggle", tr("Quick filter"),
@@ -93,9 +95,12 @@ ReportView::ReportView(ReportViewServices services, QWidget* parent)
     QObject::connect(SaveButton, &QToolButton::clicked, this, [this] { OnButtonClickSave(); });
     QObject::connect(ReloadButton, &QToolButton::clicked, this, [this] { OnButtonClickReload(); });
     QObject::connect(CustomiseButton, &QToolButton::clicked, this, [this] { OnButtonClickCustomise(); });
-    QObject::connect(CopyDefinitionButton, &QToolButton::clicked, this, [this] { OnButtonClickCopyDefinition(); });
-    QObject::connect(QuickFilterToggle, &QToolButton::toggled, this, [this](bool on) { OnToggleQuickFilterLine(on); });
-    QObject::connect(CombineToggle, &QToolButton::clicked, this, [this] { OnToggleHiddenPhrasesColumnCombineOption(); });
+    QObject::connect(CopyDefinitionButton, &QToolButton::clicked, this,
+                     [this] { OnButtonClickCopyDefinition(); });
+    QObject::connect(QuickFilterToggle, &QToolButton::toggled, this,
+                     [this](bool on) { OnToggleQuickFilterLine(on); });
+    QObject::connect(CombineToggle, &QToolButton::clicked, this,
+                     [this] { OnToggleHiddenPhrasesColumnCombineOption(); });
     QuickFilterToggle->setChecked(false);
 }
 
@@ -153,8 +158,8 @@ void ReportView::SetStatistics() {
     if (_result && _result->HasQuickFilter()) {
         title += std::to_string(_result->QuickFilteredCount()) + "/";
     }
-    title += std::to_string(_result ? _result->RowCount() : 0) + " " + shell::Localize("Prefabs/ReportView/TXT_Rows") +
-             ")";
+    title += std::to_string(_result ? _result->RowCount() : 0) + " " +
+             shell::Localize("Prefabs/ReportView/TXT_Rows") + ")";
     Title->setText(Q(title));
     const IReportAttributeConfig* config = _result ? _result->Config().get() : nullptr;
     const ReportDefinition* definition = config != nullptr ? config->Definition().get() : nullptr;
@@ -336,7 +341,8 @@ void ReportView::OnButtonClickCopyDefinition() {
     copy.SortAscending = sorted != nullptr ? *sorted->SortAscending() : true;
     platform::Clipboard::ToClipboard(copy.ToCsv(false));
     if (_services.ShowInformation) {
-        _services.ShowInformation(shell::Localize("UIScripts/ReportPanel/ReportView/TXT_ReportDefinitionWasCopied"));
+        _services.ShowInformation(
+            shell::Localize("UIScripts/ReportPanel/ReportView/TXT_ReportDefinitionWasCopied"));
     }
 }
 
@@ -367,7 +373,8 @@ void ReportView::SubscribeCustomAttributes() {
         }
         const auto token = changeable->OnCustomValueChanged.Subscribe(
             [this](attributes::ChangeableCustomAttribute& changed, const void* sender,
-                   const std::optional<std::string>& sourceValue, const std::optional<std::string>& customValue) {
+                   const std::optional<std::string>& sourceValue,
+                   const std::optional<std::string>& customValue) {
                 OnCustomValueChanged(changed, sender, sourceValue, customValue);
             });
         _subscriptions.emplace_back(std::move(changeable), token);
@@ -381,15 +388,16 @@ void ReportView::UnsubscribeCustomAttributes() {
     _subscriptions.clear();
 }
 
-void ReportView::OnCustomValueChanged(attributes::ChangeableCustomAttribute& attribute, const void* /*sender*/,
-                                      const std::optional<std::string>& sourceValue,
+void ReportView::OnCustomValueChanged(attributes::ChangeableCustomAttribute& attribute,
+                                      const void* /*sender*/, const std::optional<std::string>& sourceValue,
                                       const std::optional<std::string>& customValue) {
     if (!sourceValue || sourceValue->empty()) {
         OnButtonClickReload();
         return;
     }
     if (!_result || !_grid ||
-        _result->CustomAttributeDefinitions().find(attribute.Key()) == _result->CustomAttributeDefinitions().end()) {
+        _result->CustomAttributeDefinitions().find(attribute.Key()) ==
+            _result->CustomAttributeDefinitions().end()) {
         return;
     }
     _grid->SwitchSortingOff();

@@ -33,7 +33,6 @@ class ChangeableCustomAttribute;
 
 namespace qzr::output {
 
-
 // What a report view does outside itself; the report tab's installer joins them to the program's services.
 struct ReportViewServices {
     using Uids = std::vector<model::elements::ElementIdentifier>;
@@ -119,7 +118,8 @@ private:
     QPointer<ReportGridView> _grid;
     std::shared_ptr<ReportGeneratorResult> _result;
     std::optional<ReportPostProcessorConfig> _postProcessorConfig;
-    std::vector<std::pair<std::shared_ptr<attributes::ChangeableCustomAttribute>, std::uint64_t>> _subscriptions;
+    std::vector<std::pair<std::shared_ptr<attributes::ChangeableCustomAttribute>, std::uint64_t>>
+        _subscriptions;
 };
 
 }  // namespace qzr::output
