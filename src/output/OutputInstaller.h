@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "output/export/DgnExport.h"
 #include "output/screenshots/PrintingUtilities.h"
 
 namespace qzr::interaction {
@@ -14,6 +15,8 @@ namespace qzr::output {
 struct OutputServices {
     /// The pictures of the 3D view, registered as `model::render::IScreenshotService`.
     std::shared_ptr<PrintingUtilities> Printing;
+    /// The DGN export of model objects, registered as `exporting::IDgnExporter`.
+    std::shared_ptr<exporting::IDgnExporter> DgnExporter;
 
     void Uninstall();
 };

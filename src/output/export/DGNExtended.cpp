@@ -13,7 +13,7 @@
 #include "output/dgn/DgnResources.h"
 #include "output/dgn/DrvWriter.h"
 
-namespace qzr::output {
+namespace qzr::output::exporting {
 
 namespace {
 
@@ -220,4 +220,4 @@ void DGNExtended::SaveDri(const std::string& fileName, const std::string& labelF
     dgn::DriWriter::Save(fileName, labelFileName, dgnFileNames);
 }
 
-}  // namespace qzr::output
+}  // namespace qzr::output::exporting

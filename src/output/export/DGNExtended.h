@@ -17,7 +17,7 @@
 #include "output/dgn/PrimitivesFactory.h"
 #include "output/dgn/ShapeGenerator.h"
 
-namespace qzr::output {
+namespace qzr::output::exporting {
 
 using DgnObject = std::vector<dgn::ExtendedShapeDefinition>;
 
@@ -70,4 +70,4 @@ private:
     std::optional<std::vector<dgn::LinkageMapping>> _mappings;
 };
 
-}  // namespace qzr::output
+}  // namespace qzr::output::exporting

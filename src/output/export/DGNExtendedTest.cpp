@@ -14,7 +14,7 @@
 #include "output/dgn/DgnResources.h"
 #include "output/export/DGNExtended.h"
 
-namespace qzr::output {
+namespace qzr::output::exporting {
 namespace {
 
 using dgn::ExtendedShapeDefinition;
@@ -182,4 +182,4 @@ TEST_F(DGNExtendedTest, WithAnOutputNameThePartsAreWrittenAsElementsArrive) {
 }
 
 }  // namespace
-}  // namespace qzr::output
+}  // namespace qzr::output::exporting

@@ -12,7 +12,7 @@
 #include "model/elements/MasterElementStorage.h"
 #include "model/meshes/MeshRepository.h"
 
-namespace qzr::output {
+namespace qzr::output::exporting {
 
 namespace {
 
@@ -83,8 +83,12 @@ std::shared_ptr<model::streaming::MeshIdentifierSet> DGNExporter::GetMeshIdentif
 
 DGNExporter::ShapeCollector::ShapeCollector(
     const std::unordered_map<MeshIdentifier, ElementIdentifier>& identifierMapping,
-    const std::unordered_map<ElementIdentifier, DgnAttributes>* attributeMapping, DgnExportOptions options)
-    : _identifierMapping(identifierMapping), _attributeMapping(attributeMapping), _options(options) {}
+    const std::unordered_map<ElementIdentifier, DgnAttributes>* attributeMapping, bool includeAttributes,
+    bool includeModelOffset)
+    : _identifierMapping(identifierMapping),
+      _attributeMapping(attributeMapping),
+      _includeAttributes(includeAttributes),
+      _includeModelOffset(includeModelOffset) {}
 
 DgnObject DGNExporter::ShapeCollector::Add(const model::streaming::MeshRequestResult& result) {
     dgn::Linkage linkage;
@@ -93,7 +97,7 @@ DgnObject DGNExporter::ShapeCollector::Add(const model::streaming::MeshRequestRe
     if (mapped != _identifierMapping.end()) {
         element = mapped->second;
     }
-    if (_options.IncludeAttributes && element) {
+    if (_includeAttributes && element) {
         auto number = _numbers.find(*element);
         if (number == _numbers.end()) {
             if (_counter > MaxLinkedElements) {
@@ -114,10 +118,10 @@ DgnObject DGNExporter::ShapeCollector::Add(const model::streaming::MeshRequestRe
         }
     } else if (result.MeshGroup != nullptr) {
         object.push_back({std::make_shared<math::PlyShapeDefinition>(
-                              0, CombinedMesh(*result.MeshGroup, _options.IncludeModelOffset)),
+                              0, CombinedMesh(*result.MeshGroup, _includeModelOffset)),
                           linkage});
     }
-    if (_options.IncludeAttributes && element && _attributeMapping != nullptr) {
+    if (_includeAttributes && element && _attributeMapping != nullptr) {
         const auto attributes = _attributeMapping->find(*element);
         if (attributes != _attributeMapping->end()) {
             auto [mapping, added] = _mappings.try_emplace(*element);
@@ -166,9 +170,12 @@ std::vector<std::string> DGNExporter::WriteFiles(const std::vector<DgnObject>& o
     return files;
 }
 
-core::Routine DGNExporter::Export(std::vector<ElementIdentifier> elements, DgnExportOptions options,
-                                  std::string filePath, std::function<void(double)> progress,
+core::Routine DGNExporter::Export(DgnExportSetting setting, std::string filePath,
+                                  std::function<void(double)> progress,
                                   std::function<void(const DgnExportResult&)> done) {
+    const std::vector<ElementIdentifier> elements(setting.SelectedElements().begin(),
+                                                  setting.SelectedElements().end());
+    const bool includeAttributes = setting.IncludeAttributes;
     DgnExportResult result;
     result.Error = core::Format("The DGN file {0} was not written: the export was stopped.", filePath);
     // `done` is called once, however the routine ends.
@@ -203,13 +210,13 @@ core::Routine DGNExporter::Export(std::vector<ElementIdentifier> elements, DgnEx
     report(0.0);
 
     auto attributes = std::make_shared<std::unordered_map<ElementIdentifier, DgnAttributes>>();
-    if (options.IncludeAttributes && _model.Attributes) {
+    if (includeAttributes && _model.Attributes) {
         co_yield _model.Attributes(elements, attributes);
     }
 
     const double requested = static_cast<double>(std::max<std::size_t>(1, requests->Count()));
-    ShapeCollector collector(identifierMapping, options.IncludeAttributes ? attributes.get() : nullptr,
-                             options);
+    ShapeCollector collector(identifierMapping, includeAttributes ? attributes.get() : nullptr,
+                             includeAttributes, setting.IncludeModelOffset());
     auto objects = std::make_shared<std::vector<DgnObject>>();
     try {
         auto results = repository->RequestMeshes(requests, std::make_shared<core::CancellationToken>());
@@ -240,7 +247,7 @@ core::Routine DGNExporter::Export(std::vector<ElementIdentifier> elements, DgnEx
     };
     auto work = std::make_shared<Work>();
     work->Objects = std::move(*objects);
-    if (options.IncludeAttributes) {
+    if (includeAttributes) {
         work->Mappings = collector.TakeMappings();
     }
     work->Path = filePath;
@@ -265,4 +272,4 @@ core::Routine DGNExporter::Export(std::vector<ElementIdentifier> elements, DgnEx
     }
 }
 
-}  // namespace qzr::output
+}  // namespace qzr::output::exporting

@@ -21,6 +21,7 @@
 #include "model/streaming/MeshRequestResult.h"
 #include "output/dgn/DgnTypes.h"
 #include "output/export/DGNExtended.h"
+#include "output/export/ExportSettings.h"
 
 namespace qzr::model::elements {
 class MasterElementStorage;
@@ -29,14 +30,7 @@ namespace qzr::model::meshes {
 class MeshRepository;
 }
 
-namespace qzr::output {
-
-struct DgnExportOptions {
-    // Writes NAME.drv and NAME.dri beside NAME.dgn.
-    bool IncludeAttributes = false;
-    // Mesh vertices in full engineering coordinates.
-    bool IncludeModelOffset = false;
-};
+namespace qzr::output::exporting {
 
 struct DgnExportResult {
     // Every file written: the design files in order, then the label and control files.
@@ -51,11 +45,11 @@ using DgnAttributes = std::vector<std::pair<std::string, std::string>>;
 class IDgnExporter {
 public:
     virtual ~IDgnExporter() = default;
-    // A step routine for the job executor: gathers the level-0 meshes and shapes of `elements`, writes
-    // `filePath` (parts _1, _2 … beside it past 31,000,000 bytes), reports progress from 0 to 1 and calls
-    // `done` once at the end, also when the export fails or the routine is stopped early.
-    virtual core::Routine Export(std::vector<model::elements::ElementIdentifier> elements,
-                                 DgnExportOptions options, std::string filePath,
+    // A step routine for the job executor: gathers the level-0 meshes and shapes of the setting's
+    // selected elements, writes `filePath` (parts _1, _2 … beside it past 31,000,000 bytes; with
+    // attributes NAME.drv and NAME.dri too), reports progress from 0 to 1 and calls `done` once at the end,
+    // also when the export fails or the routine is stopped early.
+    virtual core::Routine Export(DgnExportSetting setting, std::string filePath,
                                  std::function<void(double)> progress,
                                  std::function<void(const DgnExportResult&)> done) = 0;
 };
@@ -79,8 +73,7 @@ public:
     explicit DGNExporter(DgnExportModel model);
     ~DGNExporter() override;
 
-    core::Routine Export(std::vector<model::elements::ElementIdentifier> elements, DgnExportOptions options,
-                         std::string filePath, std::function<void(double)> progress,
+    core::Routine Export(DgnExportSetting setting, std::string filePath, std::function<void(double)> progress,
                          std::function<void(const DgnExportResult&)> done) override;
 
     // The level-0 mesh of every part of every 3D element, each mapped to its element.
@@ -98,7 +91,7 @@ public:
             const std::unordered_map<model::streaming::MeshIdentifier, model::elements::ElementIdentifier>&
                 identifierMapping,
             const std::unordered_map<model::elements::ElementIdentifier, DgnAttributes>* attributeMapping,
-            DgnExportOptions options);
+            bool includeAttributes, bool includeModelOffset);
         // base::ArgumentError when more elements than MaxLinkedElements need a linkage number.
         DgnObject Add(const model::streaming::MeshRequestResult& result);
         // The mappings in the order their elements were first met.
@@ -108,7 +101,8 @@ public:
         const std::unordered_map<model::streaming::MeshIdentifier, model::elements::ElementIdentifier>&
             _identifierMapping;
         const std::unordered_map<model::elements::ElementIdentifier, DgnAttributes>* _attributeMapping;
-        DgnExportOptions _options;
+        bool _includeAttributes;
+        bool _includeModelOffset;
         std::unordered_map<model::elements::ElementIdentifier, std::int16_t> _numbers;
         std::int32_t _counter = 1;
         std::vector<model::elements::ElementIdentifier> _mappedOrder;
@@ -127,4 +121,4 @@ private:
     core::JobScope _jobs;
 };
 
-}  // namespace qzr::output
+}  // namespace qzr::output::exporting

@@ -20,7 +20,7 @@
 #include "output/export/DGNExtended.h"
 #include "testing/base/RunCommand.h"
 
-namespace qzr::output {
+namespace qzr::output::exporting {
 namespace {
 
 using math::Vector3D;
@@ -85,4 +85,4 @@ TEST(DgnExportPeerTest, ShapesMeshesLevelsAndColoursAreReadByGdal) {
 }
 
 }  // namespace
-}  // namespace qzr::output
+}  // namespace qzr::output::exporting

@@ -11,7 +11,7 @@
 #include "model/streaming/MeshStorage.h"
 #include "output/export/DgnExport.h"
 
-namespace qzr::output {
+namespace qzr::output::exporting {
 namespace {
 
 using model::elements::ElementIdentifier;
@@ -58,7 +58,7 @@ protected:
 TEST_F(DgnExportTest, EveryElementGetsOneLinkageNumberInArrivalOrder) {
     const auto mapping = Mapping();
     const auto attributes = Attributes();
-    DGNExporter::ShapeCollector collector(mapping, &attributes, {true, false});
+    DGNExporter::ShapeCollector collector(mapping, &attributes, true, false);
     const DgnObject first = collector.Add(MeshResult(Part(4, 1)));
     const DgnObject second = collector.Add(ShapeResult(Part(2, 0)));
     const DgnObject third = collector.Add(ShapeResult(Part(4, 0)));
@@ -79,7 +79,7 @@ TEST_F(DgnExportTest, EveryElementGetsOneLinkageNumberInArrivalOrder) {
 
 TEST_F(DgnExportTest, WithoutAttributesEveryLinkageIsZero) {
     const auto mapping = Mapping();
-    DGNExporter::ShapeCollector collector(mapping, nullptr, {});
+    DGNExporter::ShapeCollector collector(mapping, nullptr, false, false);
     EXPECT_EQ(collector.Add(MeshResult(Part(4, 1)))[0].Linkage, dgn::Linkage{});
     // Scene axes become engineering axes: Y and Z exchanged.
     const auto mesh = std::static_pointer_cast<const math::PlyShapeDefinition>(
@@ -93,7 +93,7 @@ TEST_F(DgnExportTest, MoreElementsThanLinkageNumbersAreRefusedBeforeAnythingIsWr
     for (std::int32_t i = 0; i <= DGNExporter::MaxLinkedElements; ++i) {
         mapping.emplace(Part(i, 0), ElementIdentifier(i, ElementSource::ThreeD));
     }
-    DGNExporter::ShapeCollector collector(mapping, nullptr, {true, false});
+    DGNExporter::ShapeCollector collector(mapping, nullptr, true, false);
     for (std::int32_t i = 0; i < DGNExporter::MaxLinkedElements; ++i) {
         collector.Add(ShapeResult(Part(i, 0)));
     }
@@ -106,7 +106,7 @@ TEST_F(DgnExportTest, AttributeFilesAreWrittenBesideTheDesignFile) {
     std::filesystem::create_directories(dir);
     const auto mapping = Mapping();
     const auto attributes = Attributes();
-    DGNExporter::ShapeCollector collector(mapping, &attributes, {true, false});
+    DGNExporter::ShapeCollector collector(mapping, &attributes, true, false);
     const std::vector<DgnObject> objects = {collector.Add(ShapeResult(Part(2, 0)))};
     const std::string path = (dir / "plant.dgn").string();
     const auto files = DGNExporter::WriteFiles(objects, collector.TakeMappings(), path, {});
@@ -119,4 +119,4 @@ TEST_F(DgnExportTest, AttributeFilesAreWrittenBesideTheDesignFile) {
 }
 
 }  // namespace
-}  // namespace qzr::output
+}  // namespace qzr::output::exporting
