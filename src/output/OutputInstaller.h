@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "output/export/DgnExport.h"
 #include "output/export/ObjectImporterAndExporter.h"
 #include "output/screenshots/PrintingUtilities.h"
 
@@ -21,6 +22,8 @@ namespace qzr::output {
 struct OutputServices {
     /// The pictures of the 3D view, registered as `model::render::IScreenshotService`.
     std::shared_ptr<PrintingUtilities> Printing;
+    /// The DGN export of model objects, registered as `exporting::IDgnExporter`.
+    std::shared_ptr<exporting::IDgnExporter> DgnExporter;
     /// The OBJ export and import of the loaded model, registered as itself and as `shell::IObjectImporter`.
     std::shared_ptr<exporting::ObjectImporterAndExporter> Objects;
 
