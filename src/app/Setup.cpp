@@ -8,6 +8,7 @@
 #include <exception>
 #include <utility>
 
+#include "annotations/comments/AutomaticLabelingController.h"
 #include "app/SettingsWiring.h"
 #include "app/StartCamera.h"
 #include "core/logging/IDebugLogger.h"
@@ -152,7 +153,13 @@ void Setup::Awake() {
     _annotations = annotations::InstallAnnotations(camera, &_selection);
     _tools = tools::InstallTools(camera, &_selection, _fitting);
     _sketches = sketches::InstallSketches(core::Logger(), _model.MeshCache);
-    _output = output::InstallOutput(&_selection);
+    _output = output::InstallOutput(
+        camera,
+        [] {
+            const auto* labels = annotations::AutomaticLabelingController::Instance();
+            return labels != nullptr && labels->Active();
+        },
+        &_selection);
     _remote = remote::InstallRemote();
 }
 
@@ -172,9 +179,9 @@ void Setup::OnDestroy() {
     _sketches.Uninstall();
     _tools.Uninstall();
     _annotations.Uninstall();
-    _output.Uninstall();
     _trees.Uninstall();
     _pid.Uninstall();
+    _output.Uninstall();
     _settings.Uninstall();
     if (_status) {
         _status->Dispose();
@@ -328,10 +335,16 @@ core::Routine Setup::PreInitialization() {
                 &_selection, _fitting);
             tools::AddProjectionSpheres(_tools, *management, camera, &_selection,
                                         _interaction.Raycasts.get());
+            // The package's site cameras become spheres beside the others.
+            tools::AddSiteCameras(_tools, *management, _model.Paths, _model.Downloaders);
             tools::AddTexturedPlanes();
             // The avatars of the avatar list and the walk mode's steering of the focused one.
             tools::AddWalkingComponents(_tools, *management, camera, _interaction.Raycasts.get(),
                                         &_selection);
+            // The OBJ export of chosen objects and the import of OBJ objects (also as avatars).
+            output::AddObjectImporterAndExporter(
+                _output, {_model.Elements, _model.MeshController, _model.GeometryTranslation,
+                          _model.MeshStorage, _model.Downloaders, _model.Paths});
             model::AddColorComponents(*management);
             // The model shows and answers picks without its attributes; without them a selection lists none.
             LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());

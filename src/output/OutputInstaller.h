@@ -2,8 +2,19 @@
 
 #include <memory>
 
+#include "output/export/DgnExport.h"
+#include "output/export/ObjectImporterAndExporter.h"
+#include "output/screenshots/PrintingUtilities.h"
+
 namespace qzr::interaction {
+class IMainCameraInterface;
 class Selection;
+}  // namespace qzr::interaction
+namespace qzr::model {
+class ModelFilePathProvider;
+}
+namespace qzr::model::render {
+class MeshController;
 }
 
 namespace qzr::output {
@@ -13,17 +24,42 @@ class ReportCreator;
 
 /// The services of the output library, created with their collaborators by `InstallOutput`.
 struct OutputServices {
-    // Makes reports from report attribute configurations, for display or into files.
+    /// The pictures of the 3D view, registered as `model::render::IScreenshotService`.
+    std::shared_ptr<PrintingUtilities> Printing;
+    /// The DGN export of model objects, registered as `exporting::IDgnExporter`.
+    std::shared_ptr<exporting::IDgnExporter> DgnExporter;
+    /// The OBJ export and import of the loaded model, registered as itself and as `shell::IObjectImporter`.
+    std::shared_ptr<exporting::ObjectImporterAndExporter> Objects;
+    /// Makes reports from report attribute configurations, for display or into files; registered as itself.
     std::shared_ptr<ReportCreator> Reports;
-    // One report attribute configuration per attribute source while the program runs.
+    /// One report attribute configuration per attribute source while the program runs; registered as itself.
     std::shared_ptr<ReportAttributesPersistenceManager> ReportAttributes;
 
-    /// Withdraws the services from the service locator.
     void Uninstall();
 };
 
-/// Creates the output library's services and registers them in the service locator; the start-up calls
-/// it once and keeps what it returns. The selection may be null.
-OutputServices InstallOutput(interaction::Selection* selection = nullptr);
+/// Creates the output library's services; the start-up calls it once per model and keeps what it returns.
+/// `camera` is the main camera (it outlives the services, or is null); `labelingActive` tells whether the
+/// automatic labels are still being placed (empty: never); `selection` is what 3D reports of the selection
+/// cover (null: nothing is selected).
+OutputServices InstallOutput(interaction::IMainCameraInterface* camera,
+                             PrintingUtilities::LabelingActive labelingActive,
+                             interaction::Selection* selection = nullptr);
+
+/// What the OBJ export and import work on: the loaded model's elements, the view's meshes (its mesh
+/// controller, which may go before the services), the model's translation, its mesh store and downloads,
+/// and where its package objects lie.
+struct ObjectFilesModel {
+    std::shared_ptr<model::elements::ElementStorage> Elements;
+    model::render::MeshController* MeshController = nullptr;
+    std::shared_ptr<const math::IGeometryTranslationProvider> GeometryTranslation;
+    std::shared_ptr<model::streaming::MeshStorage> MeshStorage;
+    std::shared_ptr<platform::IFileDownloaderFactory> Downloaders;
+    std::shared_ptr<const model::ModelFilePathProvider> Paths;
+};
+
+/// Creates the object importer and exporter for the loaded model; imported objects go under the
+/// management object.
+void AddObjectImporterAndExporter(OutputServices& services, const ObjectFilesModel& model);
 
 }  // namespace qzr::output
