@@ -75,6 +75,7 @@
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
 #include "packages/ui/PackagesPanel.h"
+#include "output/ui/ReportTabController.h"
 #include "pid/ui/DocumentViewerTabs.h"
 #include "pid/ui/OpenPairedPid.h"
 #include "pid/ui/PdfExportDialog.h"
@@ -376,6 +377,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     pid::InstallTextMarkerListeners(*this, *_view);
     // Text, JSON and picture documents in tabs of their own, over the view.
     _documentTabs = pid::InstallDocumentViewerTabs(*_view);
+    // Generated reports, each in a tab of its own, over the view.
+    _reportTabs = output::InstallReportTab(*_view, &selection, scene.Fitting);
     trees::InstallProjectCommands(this);
     shell::InstallViewOverlays(*this, *_view);
     trees::InstallSaveViewCommand(this);

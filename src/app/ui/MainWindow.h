@@ -48,6 +48,9 @@ class SorviPidOpenPairedPID;
 namespace qzr::annotations {
 class SheetSketchPanel;
 }
+namespace qzr::output {
+class ReportTabController;
+}
 namespace qzr::attributes {
 class AttributesPanel;
 class AttributesPanelsInstallation;
@@ -134,6 +137,7 @@ private:
     std::unique_ptr<pid::PdfViewerCommandsInstallation> _pdfCommands;
     std::unique_ptr<pid::PdfLoadingIndicatorInstallation> _pdfLoadingIndicator;
     std::unique_ptr<pid::DocumentViewerTabController> _documentTabs;
+    std::unique_ptr<output::ReportTabController> _reportTabs;
     pid::SheetSearchBar* _sheetSearch = nullptr;
     pid::SketchItemPropertiesView* _sketchProperties = nullptr;
     engine::Ref<pid::SorviPidOpenPairedPID> _pairs;
