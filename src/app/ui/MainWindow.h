@@ -50,7 +50,8 @@ class SheetSketchPanel;
 }
 namespace qzr::output {
 class ReportTabController;
-}
+class WorkcardPanelInstallation;
+}  // namespace qzr::output
 namespace qzr::attributes {
 class AttributesPanel;
 class AttributesPanelsInstallation;
@@ -138,6 +139,7 @@ private:
     std::unique_ptr<pid::PdfLoadingIndicatorInstallation> _pdfLoadingIndicator;
     std::unique_ptr<pid::DocumentViewerTabController> _documentTabs;
     std::unique_ptr<output::ReportTabController> _reportTabs;
+    std::unique_ptr<output::WorkcardPanelInstallation> _workcards;
     pid::SheetSearchBar* _sheetSearch = nullptr;
     pid::SketchItemPropertiesView* _sketchProperties = nullptr;
     engine::Ref<pid::SorviPidOpenPairedPID> _pairs;
