@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/jobs/ExecutionController.h"
 #include "output/export/DgnExport.h"
 #include "output/export/ObjectImporterAndExporter.h"
 #include "output/screenshots/PrintingUtilities.h"
@@ -21,6 +22,7 @@ namespace qzr::output {
 
 class ReportAttributesPersistenceManager;
 class ReportCreator;
+class WorkcardRepository;
 
 /// The services of the output library, created with their collaborators by `InstallOutput`.
 struct OutputServices {
@@ -34,6 +36,9 @@ struct OutputServices {
     std::shared_ptr<ReportCreator> Reports;
     /// One report attribute configuration per attribute source while the program runs; registered as itself.
     std::shared_ptr<ReportAttributesPersistenceManager> ReportAttributes;
+    /// The package's work cards, registered as themselves; `WorkcardLoading` reads their workbook.
+    std::shared_ptr<WorkcardRepository> Workcards;
+    core::RoutineHandle WorkcardLoading;
 
     void Uninstall();
 };

@@ -74,6 +74,7 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
+#include "output/ui/ReportDefinitionSelection.h"
 #include "output/ui/ReportTabController.h"
 #include "output/ui/WorkcardInstaller.h"
 #include "packages/ui/PackagesPanel.h"
@@ -81,7 +82,6 @@
 #include "pid/ui/OpenPairedPid.h"
 #include "pid/ui/PdfExportDialog.h"
 #include "pid/ui/PdfLoadingIndicator.h"
-#include "output/ui/ReportDefinitionSelection.h"
 #include "pid/ui/PdfViewerCommands.h"
 #include "pid/ui/SheetAttributesDock.h"
 #include "pid/ui/SheetCustomAttributesDock.h"
@@ -123,10 +123,10 @@
 #include "tools/ui/MeasureLayer.h"
 #include "tools/ui/PrintingController.h"
 #include "tools/ui/ProjectionSpherePanel.h"
-#include "tools/ui/ZuviverOruzizUiHandler.h"
 #include "tools/ui/SprayingPanel.h"
 #include "tools/ui/TwoDToThreeDMappingPanel.h"
 #include "tools/ui/VrWindow.h"
+#include "tools/ui/ZuviverOruzizUiHandler.h"
 #include "trees/TreeManager.h"
 #include "trees/ui/AttributeListEditors.h"
 #include "trees/ui/ProjectCommands.h"
@@ -386,7 +386,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // Generated reports, each in a tab of its own, over the view.
     _reportTabs = output::InstallReportTab(*_view, &selection, scene.Fitting);
     // The package's work cards in a dock beside the view, offered by the menu once they are read.
-    _workcards = output::InstallWorkcardPanel(*this);
+    _workcards = output::InstallWorkcardPanel(*this, scene.Fitting);
     trees::InstallProjectCommands(this);
     shell::InstallViewOverlays(*this, *_view);
     trees::InstallSaveViewCommand(this);
