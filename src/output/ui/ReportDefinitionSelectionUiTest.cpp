@@ -34,6 +34,7 @@
 #include "shared/spreadsheet/XlsxWriter.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
+#include "shell/ui/ShellUiTestSupport.h"
 
 namespace qzr::output {
 namespace {
@@ -41,12 +42,7 @@ namespace {
 class ReportDefinitionSelectionUiTest : public attributes::test::SamplePlantTest {
 protected:
     static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "qzr_output_ui_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) {
-            static QApplication application(argc, argv);
-        }
+        shell::testing::App();
         SamplePlantTest::SetUpTestSuite();
         // The package's definitions: the plant's types counted over all objects, and its vessels (which
         // may not be saved) found by the definition's filter.
