@@ -74,6 +74,7 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
+#include "output/ui/DrawingExportWindow.h"
 #include "packages/ui/PackagesPanel.h"
 #include "pid/ui/DocumentViewerTabs.h"
 #include "pid/ui/OpenPairedPid.h"
@@ -376,6 +377,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     pid::InstallTextMarkerListeners(*this, *_view);
     // Text, JSON and picture documents in tabs of their own, over the view.
     _documentTabs = pid::InstallDocumentViewerTabs(*_view);
+    // The tree's new drawings open their export window; drawings show in tabs on which markups open.
+    _drawingExport = output::InstallDrawingExport(*this);
     trees::InstallProjectCommands(this);
     shell::InstallViewOverlays(*this, *_view);
     trees::InstallSaveViewCommand(this);

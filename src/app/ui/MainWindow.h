@@ -134,6 +134,8 @@ private:
     std::unique_ptr<pid::PdfViewerCommandsInstallation> _pdfCommands;
     std::unique_ptr<pid::PdfLoadingIndicatorInstallation> _pdfLoadingIndicator;
     std::unique_ptr<pid::DocumentViewerTabController> _documentTabs;
+    // The window that makes new drawings and the view of drawings, registered while it lives.
+    std::shared_ptr<void> _drawingExport;
     pid::SheetSearchBar* _sheetSearch = nullptr;
     pid::SketchItemPropertiesView* _sketchProperties = nullptr;
     engine::Ref<pid::SorviPidOpenPairedPID> _pairs;
