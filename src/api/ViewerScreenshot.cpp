@@ -7,10 +7,12 @@
 #include <string>
 
 #include "api/ViewerServices.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture2D.h"
 #include "interaction/camera/IMainCameraInterface.h"
+#include "model/render/IScreenshotService.h"
 #include "model/render/RenderController.h"
 #include "model/streaming/ModelStats.h"
 #include "shared/images/ImageCodec.h"
@@ -49,6 +51,18 @@ core::Routine ViewerServices::TakeScreenshot(ScreenshotParameters parameters,
         while (!ModelSettled()) {
             co_yield core::WaitUntil{[this] { return ModelSettled(); }};
         }
+    }
+    if (parameters.ModelInBestQuality.value_or(false)) {
+        // Every visible part at full detail, drawn batch by batch into one picture.
+        auto* service = core::InstanceLocator::Resolve<model::render::IScreenshotService>();
+        if (service == nullptr) {
+            throw std::runtime_error("No picture at full detail can be taken before the model shows");
+        }
+        if (parameters.VerticalFov) {
+            parameters.VerticalFov = std::clamp(*parameters.VerticalFov, MinScreenshotFov, MaxScreenshotFov);
+        }
+        co_yield service->TakeScreenshot(std::move(onTaken), std::move(parameters));
+        co_return;
     }
     // The camera's field of view for this picture only.
     interaction::IMainCameraInterface* camera = _mainCamera ? _mainCamera() : nullptr;

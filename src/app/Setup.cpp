@@ -8,6 +8,7 @@
 #include <exception>
 #include <utility>
 
+#include "annotations/comments/AutomaticLabelingController.h"
 #include "app/SettingsWiring.h"
 #include "app/StartCamera.h"
 #include "core/logging/IDebugLogger.h"
@@ -152,7 +153,10 @@ void Setup::Awake() {
     _annotations = annotations::InstallAnnotations(camera, &_selection);
     _tools = tools::InstallTools(camera, &_selection, _fitting);
     _sketches = sketches::InstallSketches(core::Logger(), _model.MeshCache);
-    _output = output::InstallOutput();
+    _output = output::InstallOutput(camera, [] {
+        const auto* labels = annotations::AutomaticLabelingController::Instance();
+        return labels != nullptr && labels->Active();
+    });
     _remote = remote::InstallRemote();
 }
 
@@ -176,6 +180,7 @@ void Setup::OnDestroy() {
     _annotations.Uninstall();
     _trees.Uninstall();
     _pid.Uninstall();
+    _output.Uninstall();
     _settings.Uninstall();
     if (_status) {
         _status->Dispose();

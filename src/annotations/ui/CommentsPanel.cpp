@@ -322,6 +322,16 @@ CommentViewControler::~CommentViewControler() {
     if (_subscribed != nullptr && _subscribed == ResolveManager()) {
         _subscribed->OnCommentsChanged().Unsubscribe(_commentsToken);
     }
+    UnsubscribeSheets();
+}
+
+void CommentViewControler::UnsubscribeSheets() {
+    // A manager of an earlier model is gone with it: only the one still registered is touched.
+    if (_subscribedSheets != nullptr &&
+        _subscribedSheets == core::InstanceLocator::Resolve<SvgCommentManager>()) {
+        _subscribedSheets->OnCommentsChanged().Unsubscribe(_sheetsToken);
+    }
+    _subscribedSheets = nullptr;
 }
 
 CommentManager* CommentViewControler::Manager() const {
@@ -346,13 +356,13 @@ void CommentViewControler::UpdateList() {
         _subscribed = manager;
         if (manager != nullptr) {
             _commentsToken = manager->OnCommentsChanged().Subscribe([this] { ScheduleUpdate(); });
-            // The sheet comments come and go with the same model.
+        }
+        // The sheet comments come and go with the same model: one subscription to the manager in force.
+        UnsubscribeSheets();
+        if (manager != nullptr) {
             if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>()) {
-                sheets->OnCommentsChanged().Subscribe([this, alive = QPointer<CommentViewControler>(this)] {
-                    if (!alive.isNull()) {
-                        ScheduleUpdate();
-                    }
-                });
+                _subscribedSheets = sheets;
+                _sheetsToken = sheets->OnCommentsChanged().Subscribe([this] { ScheduleUpdate(); });
             }
         }
     }

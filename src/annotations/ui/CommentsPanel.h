@@ -36,6 +36,7 @@ namespace qzr::annotations {
 class CommentLabelLayer;
 class CommentManager;
 class EditCommentController;
+class SvgCommentManager;
 class EditSVGCommentController;
 
 // One row of the list.
@@ -109,11 +110,16 @@ public:
     void ScheduleUpdate();
 
 private:
+    void UnsubscribeSheets();
+
     QWidget* _target;
     QVBoxLayout* _targetLayout;
     std::vector<CommentLine*> _lines;
     CommentManager* _subscribed = nullptr;
     std::uint64_t _commentsToken = 0;
+    // The sheet comments' manager subscribed to with the comment manager of the same model.
+    SvgCommentManager* _subscribedSheets = nullptr;
+    std::uint64_t _sheetsToken = 0;
     bool _updateScheduled = false;
 };
 

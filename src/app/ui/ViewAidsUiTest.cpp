@@ -25,6 +25,7 @@
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "core/time/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/MainCameraController.h"
@@ -80,6 +81,14 @@ protected:
         camera.SetPosition(target - camera.Forward() * distance);
         camera.SetTarget(target);
         run->Frames(4);
+    }
+    // The pointer comes to rest on the widget until the map takes its presses (after half a second).
+    static void RestOn(QWidget* widget, const QPoint& at) {
+        // The first move enters the window, the second the widget.
+        QTest::mouseMove(widget, at + QPoint(0, 1));
+        QTest::mouseMove(widget, at);
+        const double entered = core::Time::RealtimeSinceStartup();
+        ASSERT_TRUE(run->RunUntil([&] { return core::Time::RealtimeSinceStartup() > entered + 0.6; }));
     }
     // The 3D view's part of the window's picture.
     static QImage ViewPicture() {
@@ -405,6 +414,7 @@ TEST_F(ViewAidsUiTest, TheMinimapDrawsThePlantAroundTheCameraAndAClickMovesThere
 
     // A click left of the centre moves the camera west, at its height.
     const Vector3 before = Camera().Position();
+    RestOn(panel, QPoint(panel->width() / 2 - 30, panel->height() / 2));
     QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(panel->width() / 2 - 30, panel->height() / 2));
     run->Frames(3);
     EXPECT_LT(Camera().Position().x, before.x - 1e-3F);
@@ -418,6 +428,7 @@ TEST_F(ViewAidsUiTest, TheMinimapDrawsThePlantAroundTheCameraAndAClickMovesThere
     EXPECT_EQ(bar->geometry().top(), panel->geometry().top());
     EXPECT_LT(bar->geometry().right(), panel->geometry().left());
     const Vector3 atMap = Camera().Position();
+    RestOn(bar, QPoint(bar->width() / 2, bar->height() / 2));
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
     run->Frames(3);
     const float top = interaction::views::FloorController::GetPlantBounds().max().y;

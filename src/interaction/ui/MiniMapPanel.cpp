@@ -10,9 +10,12 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "core/time/Time.h"
+#include "engine/input/Input.h"
 #include "interaction/views/MiniMapRenderer.h"
 #include "interaction/views/MinimapHeightRenderer.h"
 
@@ -36,6 +39,15 @@ MinimapHeightRenderer* Bar() {
 }
 
 }  // namespace
+
+bool TakesInput(const views::InputBlocker& blocker, QEvent* event) {
+    if (blocker.BlocksRaycasts(core::Time::RealtimeSinceStartup(), engine::Input::mousePresent())) {
+        event->accept();
+        return true;
+    }
+    event->ignore();
+    return false;
+}
 
 MiniMapHeightBar::MiniMapHeightBar(QWidget* view) : QWidget(view) {
     setObjectName("MiniMapHeight");
@@ -68,26 +80,38 @@ void MiniMapHeightBar::SetHeightAt(const QPointF& point) {
 }
 
 void MiniMapHeightBar::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
+    _pressed = TakesInput(_blocker, event);
+    if (_pressed && event->button() == Qt::LeftButton) {
         SetHeightAt(event->position());
     }
-    event->accept();
 }
 
 void MiniMapHeightBar::mouseMoveEvent(QMouseEvent* event) {
+    if (!_pressed) {
+        event->ignore();
+        return;
+    }
     if (event->buttons() & Qt::LeftButton) {
         SetHeightAt(event->position());
     }
     event->accept();
 }
 
+void MiniMapHeightBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (!std::exchange(_pressed, false)) {
+        event->ignore();
+    }
+}
+
 void MiniMapHeightBar::enterEvent(QEnterEvent*) {
+    _blocker.OnPointerEnter(core::Time::RealtimeSinceStartup());
     if (auto* bar = Bar()) {
         bar->OnPointerEnter();
     }
 }
 
 void MiniMapHeightBar::leaveEvent(QEvent*) {
+    _blocker.OnPointerExit();
     if (auto* bar = Bar()) {
         bar->OnPointerExit();
     }
@@ -122,12 +146,14 @@ MiniMapPanel::MiniMapPanel(QWidget* view) : QWidget(view) {
 }
 
 void MiniMapPanel::enterEvent(QEnterEvent*) {
+    _blocker.OnPointerEnter(core::Time::RealtimeSinceStartup());
     if (auto* map = Map()) {
         map->OnPointerEnter();
     }
 }
 
 void MiniMapPanel::leaveEvent(QEvent*) {
+    _blocker.OnPointerExit();
     if (auto* map = Map()) {
         map->OnPointerExit();
     }
@@ -236,6 +262,9 @@ void MiniMapPanel::paintEvent(QPaintEvent*) {
 }
 
 void MiniMapPanel::mousePressEvent(QMouseEvent* event) {
+    if (!TakesInput(_blocker, event)) {
+        return;
+    }
     _pressed = event->position();
     _last = _pressed;
     _dragging = false;
@@ -246,6 +275,7 @@ void MiniMapPanel::mousePressEvent(QMouseEvent* event) {
 void MiniMapPanel::mouseMoveEvent(QMouseEvent* event) {
     MiniMapRenderer* map = Map();
     if (map == nullptr || _button < 0) {
+        event->ignore();
         return;
     }
     const QPointF now = event->position();
@@ -263,6 +293,10 @@ void MiniMapPanel::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void MiniMapPanel::mouseReleaseEvent(QMouseEvent* event) {
+    if (_button < 0) {
+        event->ignore();
+        return;
+    }
     MiniMapRenderer* map = Map();
     if (map != nullptr) {
         if (_dragging) {
@@ -278,6 +312,9 @@ void MiniMapPanel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void MiniMapPanel::wheelEvent(QWheelEvent* event) {
+    if (!TakesInput(_blocker, event)) {
+        return;
+    }
     if (MiniMapRenderer* map = Map()) {
         map->OnScroll(static_cast<float>(event->angleDelta().y()));
     }

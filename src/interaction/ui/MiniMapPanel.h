@@ -4,13 +4,17 @@
 // minimap renderer under the window, the field-of-view wedge, and the zoom buttons. A click moves the camera
 // to the point, a drag with the left button pans the map, with the right button turns the camera, the wheel
 // zooms. Beside it stands the height bar: its marker shows the camera's height over the plant, a click or
-// drag there sets it. The zoom buttons and the bar stand out while the pointer is over either.
+// drag there sets it. The zoom buttons and the bar stand out while the pointer is over either. With a mouse,
+// the map and the bar take the pointer's presses and the wheel only once it has rested on them for half a
+// second; until then these go through to the 3D view beneath.
 
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
 
 #include <cstdint>
+
+#include "interaction/views/InputBlocker.h"
 
 namespace qzr::interaction {
 
@@ -22,12 +26,19 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
     void SetHeightAt(const QPointF& point);
+
+    views::InputBlocker _blocker;
+    bool _pressed = false;
 };
+
+// True when the surface takes the pointer's input now; otherwise the event is left to the view beneath.
+bool TakesInput(const views::InputBlocker& blocker, QEvent* event);
 
 class MiniMapPanel final : public QWidget {
 public:
@@ -49,6 +60,7 @@ private:
     // A widget point relative to the texture image's pivot, in user-interface units, y north.
     QPointF Local(const QPointF& point) const;
 
+    views::InputBlocker _blocker;
     MiniMapHeightBar* _heightBar = nullptr;
     QImage _image;
     std::uint64_t _version = 0;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <chrono>
 #include <limits>
 #include <thread>
@@ -19,6 +21,7 @@
 #include "interaction/views/CommonViewsController.h"
 #include "interaction/views/FloorController.h"
 #include "interaction/views/GuiInteractionController.h"
+#include "interaction/views/InputBlocker.h"
 #include "interaction/views/MiniMapRenderer.h"
 #include "interaction/views/MinimapHeightRenderer.h"
 #include "interaction/views/ModelStatsOverlay.h"
@@ -407,6 +410,29 @@ TEST_F(ViewsTest, TheHeightBarShowsAndSetsTheCameraHeightOverThePlant) {
     EXPECT_FLOAT_EQ(map->HeightPanelBackgroundAlpha(), 0.8F);
     bar->OnPointerExit();
     EXPECT_FLOAT_EQ(map->HeightPanelBackgroundAlpha(), 0.01F);
+}
+
+TEST(InputBlockerTest, AMouseIsCaughtOnlyAfterHalfASecondsRestATouchDeviceAlways) {
+    struct Case {
+        bool mouse;
+        std::optional<double> entered;
+        double now;
+        bool blocks;
+    };
+    for (const Case& c : {Case{true, std::nullopt, 10.0, false}, Case{true, 10.0, 10.0, false},
+                          Case{true, 10.0, 10.5, false}, Case{true, 10.0, 10.51, true},
+                          Case{false, std::nullopt, 10.0, true}, Case{false, 10.0, 10.1, true}}) {
+        InputBlocker blocker;
+        if (c.entered) {
+            blocker.OnPointerEnter(*c.entered);
+        }
+        EXPECT_EQ(blocker.BlocksRaycasts(c.now, c.mouse), c.blocks)
+            << c.mouse << " " << c.entered.value_or(-1) << " " << c.now;
+    }
+    InputBlocker left;
+    left.OnPointerEnter(1.0);
+    left.OnPointerExit();
+    EXPECT_FALSE(left.BlocksRaycasts(5.0, true)) << "leaving clears the time";
 }
 
 TEST_F(ViewsTest, ThePlantsBoxWorkedOutOnAWorkerIsTheBoxWorkedOutInOneGo) {

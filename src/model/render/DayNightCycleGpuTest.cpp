@@ -50,7 +50,12 @@ int Brightness(const Color32& c) {
 class DayNightCycleGpuTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The cycle sets the render settings every later picture of this program is lit by: put them back.
         ambient = engine::RenderSettings::ambientLight();
+        ambientIntensity = engine::RenderSettings::ambientIntensity();
+        reflectionIntensity = engine::RenderSettings::reflectionIntensity();
+        skybox = engine::RenderSettings::skybox();
+        formerSun = engine::RenderSettings::sun();
         engine::RenderSettings::setAmbientLight(Color(0.2F, 0.2F, 0.2F, 1.0F));
         engine::SceneObject* sun = engine::SceneObject::Create("MainLight");
         engine::RenderSettings::setSun(sun->AddComponent<engine::Light>());
@@ -75,7 +80,13 @@ protected:
         target = std::make_shared<engine::RenderTexture>(40, 20, 24);
         camera->setTargetTexture(target);
     }
-    void TearDown() override { engine::RenderSettings::setAmbientLight(ambient); }
+    void TearDown() override {
+        engine::RenderSettings::setAmbientLight(ambient);
+        engine::RenderSettings::setAmbientIntensity(ambientIntensity);
+        engine::RenderSettings::setReflectionIntensity(reflectionIntensity);
+        engine::RenderSettings::setSkybox(skybox);
+        engine::RenderSettings::setSun(formerSun);
+    }
 
     // Brightness of the west and the east half of the roof at a time of day.
     std::pair<int, int> WestAndEastAt(const DateTime& time) {
@@ -88,6 +99,10 @@ protected:
     testing::TestClock clock;
     engine::Scene scene;
     Color ambient;
+    float ambientIntensity = 1.0F;
+    float reflectionIntensity = 1.0F;
+    std::shared_ptr<engine::Material> skybox;
+    engine::Light* formerSun = nullptr;
     DayNightCycle* cycle = nullptr;
     engine::Camera* camera = nullptr;
     std::shared_ptr<engine::RenderTexture> target;

@@ -21,7 +21,7 @@
 #include "pid/controller/PDFTabController.h"
 #include "pid/controller/PdfDrawingView.h"
 #include "pid/controller/PdfViewsController.h"
-#include "pid/repositories/DrawingClickAreas.h"
+#include "pid/repositories/DrawingController.h"
 #include "pid/view/PdfDocument.h"
 #include "pid/view/SorviPidZoomHandler.h"
 #include "platform/access/IFileDownloader.h"
@@ -329,7 +329,7 @@ void PDFController::OpenBytes(const PdfTab& tab, std::vector<std::uint8_t> bytes
             // The companion is optional: without one the drawing simply has no areas.
             _views->BeginClickablesLoad();
             _loads.push_back(core::ExecutionController::StartRoutine(
-                DrawingClickAreas::LoadXmlFile(*xml, *_downloaders, [this, tab](const std::string& text) {
+                DrawingController::LoadXmlFile(*xml, *_downloaders, [this, tab](const std::string& text) {
                     if (_views != nullptr) {
                         try {
                             const auto master = _elements.lock();

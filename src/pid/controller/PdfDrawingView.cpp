@@ -183,7 +183,7 @@ ClickAreaMap PdfDrawingView::ReadClickAreas(std::string_view xml, const ElementR
         return id;
     };
     const Vector2 size = _viewer->GetPage(0)->sizeDelta();
-    return DrawingClickAreas::HandleXMLFile(xml, size, size, true, remember);
+    return DrawingController::HandleXMLFile(xml, size, size, true, remember);
 }
 
 void PdfDrawingView::RemoveClickAreas() {

@@ -24,7 +24,7 @@
 #include "math/types/Color.h"
 #include "math/types/Vector2.h"
 #include "pid/controller/SorviPidSeams.h"
-#include "pid/repositories/DrawingClickAreas.h"
+#include "pid/repositories/DrawingController.h"
 #include "pid/view/PdfSearch.h"
 #include "pid/view/PdfViewer.h"
 

@@ -17,7 +17,7 @@
 #include "engine/scene/Ref.h"
 #include "pid/controller/PdfDrawingView.h"
 #include "pid/controller/SorviPidSeams.h"
-#include "pid/repositories/DrawingClickAreas.h"
+#include "pid/repositories/DrawingController.h"
 
 namespace qzr::interaction {
 class CameraFittingController;

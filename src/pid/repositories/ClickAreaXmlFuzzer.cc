@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/Errors.h"
-#include "pid/repositories/DrawingClickAreas.h"
+#include "pid/repositories/DrawingController.h"
 #include "testing/fuzz/FuzzSeeds.h"
 
 namespace {
@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view xml(reinterpret_cast<const char*>(data), size);
     try {
-        qzr::pid::DrawingClickAreas::HandleXMLFile(xml, {400, 200}, {200, 100}, true, Resolve);
-        qzr::pid::DrawingClickAreas::HandleXMLFile(xml, {1000, 700}, {0, 0}, false, Resolve);
+        qzr::pid::DrawingController::HandleXMLFile(xml, {400, 200}, {200, 100}, true, Resolve);
+        qzr::pid::DrawingController::HandleXMLFile(xml, {1000, 700}, {0, 0}, false, Resolve);
     } catch (const qzr::base::Error&) {
     }
     return 0;

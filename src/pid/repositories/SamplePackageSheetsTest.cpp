@@ -18,7 +18,7 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/ZipUtils.h"
 #include "model/schema/DrawingMappingMessages.h"
-#include "pid/repositories/DrawingClickAreas.h"
+#include "pid/repositories/DrawingController.h"
 #include "pid/repositories/DrawingRepository.h"
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidRepository.h"
@@ -213,11 +213,11 @@ TEST(SamplePackageSheetsTest, TheEquipmentDrawingsCompanionGivesEachPieceOfEquip
     const auto paths = std::make_shared<model::ModelFilePathProvider>(root.string() + "/");
     testsupport::FolderDownloaderFactory downloads;
     std::string xml;
-    core::RunToCompletion(DrawingClickAreas::LoadXmlFile(paths->GetDrawingXmlFilePath("GA-100"), downloads,
+    core::RunToCompletion(DrawingController::LoadXmlFile(paths->GetDrawingXmlFilePath("GA-100"), downloads,
                                                          [&](const std::string& text) { xml = text; }));
     ASSERT_FALSE(xml.empty());
     bool called = false;
-    core::RunToCompletion(DrawingClickAreas::LoadXmlFile(paths->GetDrawingXmlFilePath("GA-200"), downloads,
+    core::RunToCompletion(DrawingController::LoadXmlFile(paths->GetDrawingXmlFilePath("GA-200"), downloads,
                                                          [&](const std::string&) { called = true; }));
     EXPECT_FALSE(called) << "a drawing without a companion calls nothing";
 
@@ -228,7 +228,7 @@ TEST(SamplePackageSheetsTest, TheEquipmentDrawingsCompanionGivesEachPieceOfEquip
         }
         return std::nullopt;
     };
-    const ClickAreaMap areas = DrawingClickAreas::HandleXMLFile(xml, {842, 595}, {842, 595}, true, resolve);
+    const ClickAreaMap areas = DrawingController::HandleXMLFile(xml, {842, 595}, {842, 595}, true, resolve);
     ASSERT_EQ(areas.size(), equipment.size());
     for (const auto& [element, list] : areas) {
         ASSERT_EQ(list.size(), 1U);

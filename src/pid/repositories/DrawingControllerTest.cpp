@@ -1,6 +1,6 @@
 // The XML companion of a drawing read into clickable areas: what is read, the conversion into page
 // coordinates, the order of the objects and what is left out.
-#include "pid/repositories/DrawingClickAreas.h"
+#include "pid/repositories/DrawingController.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +37,8 @@ std::string Page(const std::string& objects) {
            objects + "</Drawing>";
 }
 
-TEST(DrawingClickAreasTest, TheCompanionIsReadWithItsRulesForNamesNumbersAndObjects) {
-    const CompanionPage page = DrawingClickAreas::ParseXML(
+TEST(DrawingControllerTest, TheCompanionIsReadWithItsRulesForNamesNumbersAndObjects) {
+    const CompanionPage page = DrawingController::ParseXML(
         "<D><Width> 1,000 </Width><Height>x</Height><SizeX>2e1</SizeX>"
         "<BoundingRectangle Left='5' Right='6'/>"
         "<object id='" +
@@ -67,10 +67,10 @@ TEST(DrawingClickAreasTest, TheCompanionIsReadWithItsRulesForNamesNumbersAndObje
         // An object without attributes starts no area: its uid goes to the one before.
         EXPECT_EQ(a.Uids, (std::set<std::string>{"u1", "u2", "u3"}));
     }
-    EXPECT_THROW(DrawingClickAreas::ParseXML("<D><Object"), base::FormatError);
+    EXPECT_THROW(DrawingController::ParseXML("<D><Object"), base::FormatError);
 }
 
-TEST(DrawingClickAreasTest, AreasArePlacedOnThePageLargestObjectsFirstAndUnknownObjectsLeftOut) {
+TEST(DrawingControllerTest, AreasArePlacedOnThePageLargestObjectsFirstAndUnknownObjectsLeftOut) {
     // A has three small areas, B one large one, C is not in the model.
     const std::string xml = Page(
         "<Object Id='" + kA +
@@ -89,7 +89,7 @@ TEST(DrawingClickAreasTest, AreasArePlacedOnThePageLargestObjectsFirstAndUnknown
         kC +
         "'><BoundingRectangle Left='0' Right='100' Top='0' Bottom='100'/></Object>"
         "<Object Id='not-a-guid'><BoundingRectangle Left='0' Right='100' Top='0' Bottom='100'/></Object>");
-    const ClickAreaMap areas = DrawingClickAreas::HandleXMLFile(xml, {400, 200}, {200, 100}, true, Model());
+    const ClickAreaMap areas = DrawingController::HandleXMLFile(xml, {400, 200}, {200, 100}, true, Model());
     ASSERT_EQ(areas.size(), 2U);
     EXPECT_EQ(areas[0].first, ElementIdentifier(2, ElementSource::ThreeD));
     EXPECT_EQ(areas[1].first, ElementIdentifier(1, ElementSource::ThreeD));
@@ -111,13 +111,13 @@ TEST(DrawingClickAreasTest, AreasArePlacedOnThePageLargestObjectsFirstAndUnknown
     EXPECT_NEAR(line.Angle(), -90.0F, 1e-3F);
     EXPECT_NEAR(line.LineLength(), 5 * k, 1e-3F);
 
-    const ClickAreaMap plain = DrawingClickAreas::HandleXMLFile(xml, {400, 200}, {200, 100}, false, Model());
+    const ClickAreaMap plain = DrawingController::HandleXMLFile(xml, {400, 200}, {200, 100}, false, Model());
     EXPECT_NEAR(plain[0].second.front().RelativeBoundRect.x, 10.0F / 200, 1e-6F) << "without pdf no offset";
     EXPECT_NEAR(plain[1].second[2].RelativeLineEnd.y, -5.0F / 100, 1e-6F);
 
     // A page without a size has no areas rather than infinite ones.
     EXPECT_TRUE(
-        DrawingClickAreas::HandleXMLFile("<D><Object Id='" + kA + "'/></D>", {1, 1}, {1, 1}, true, Model())
+        DrawingController::HandleXMLFile("<D><Object Id='" + kA + "'/></D>", {1, 1}, {1, 1}, true, Model())
             .empty());
 }
 

@@ -1,4 +1,4 @@
-#include "pid/repositories/DrawingClickAreas.h"
+#include "pid/repositories/DrawingController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,9 +73,9 @@ struct Walker {
     }
 
     void Start(const shared::XmlNode& node) {
-        if (++elements > DrawingClickAreas::MaxElements) {
+        if (++elements > DrawingController::MaxElements) {
             throw base::FormatError("The drawing's companion has more than " +
-                                    std::to_string(DrawingClickAreas::MaxElements) + " elements");
+                                    std::to_string(DrawingController::MaxElements) + " elements");
         }
         const char* name = node.name();
         lastElement = name;
@@ -162,7 +162,7 @@ float DrawingClickArea::Angle() const {
     return static_cast<float>(std::atan2(d.y, d.x) * 180.0 / std::numbers::pi);
 }
 
-core::Routine DrawingClickAreas::LoadXmlFile(platform::RequestPath path,
+core::Routine DrawingController::LoadXmlFile(platform::RequestPath path,
                                              platform::IFileDownloaderFactory& downloaders,
                                              std::function<void(const std::string&)> callback) {
     const std::shared_ptr<platform::IFileDownloader> downloader = downloaders.Create();
@@ -177,7 +177,7 @@ core::Routine DrawingClickAreas::LoadXmlFile(platform::RequestPath path,
     }
 }
 
-CompanionPage DrawingClickAreas::ParseXML(std::string_view xml) {
+CompanionPage DrawingController::ParseXML(std::string_view xml) {
     if (xml.size() > MaxBytes) {
         throw base::FormatError("The drawing's companion is larger than " + std::to_string(MaxBytes) +
                                 " bytes");
@@ -194,7 +194,7 @@ CompanionPage DrawingClickAreas::ParseXML(std::string_view xml) {
     return page;
 }
 
-ClickAreaMap DrawingClickAreas::HandleXMLFile(std::string_view xml, const Vector2& imageSize,
+ClickAreaMap DrawingController::HandleXMLFile(std::string_view xml, const Vector2& imageSize,
                                               const Vector2& originalSize, bool pdf,
                                               const ElementResolver& resolve) {
     const CompanionPage page = ParseXML(xml);

@@ -2,7 +2,9 @@
 
 // The XML companion of a PDF drawing: where the 3D objects appear on the page, per object a bounding
 // rectangle and, for line-like objects, a line. Read into clickable areas in the coordinates of the shown
-// page, grouped by the 3D element they select.
+// page, grouped by the 3D element they select. The controller holds no state: its routines are called by
+// the PDF views, and the drawing background colour's default ("#ffffff" when the setting is cleared) is
+// kept with the other view settings by interaction::views::GuiInteractionController.
 
 #include <functional>
 #include <optional>
@@ -66,7 +68,7 @@ using ClickAreaMap =
 // The 3D element of a GUID, or none when the model has none.
 using ElementResolver = std::function<std::optional<model::elements::ElementIdentifier>(const core::Guid&)>;
 
-class DrawingClickAreas {
+class DrawingController {
 public:
     // The largest companion read: the sheet reader's caps.
     static constexpr std::size_t MaxBytes = 256u * 1024u * 1024u;

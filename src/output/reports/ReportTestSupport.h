@@ -1,0 +1,76 @@
+#pragma once
+
+// A report attribute configuration over a fixed list of objects, for tests of reports and their views.
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "output/reports/IReportAttributeConfig.h"
+#include "output/reports/ReportDefinition.h"
+
+namespace qzr::output::test {
+
+class FixedReportAttributeConfig final : public IReportAttributeConfig {
+public:
+    explicit FixedReportAttributeConfig(std::vector<std::string> activeKeys = {},
+                                        std::vector<model::elements::ElementIdentifier> objects = {})
+        : Objects(std::move(objects)), _activeKeys(std::move(activeKeys)) {}
+
+    const std::vector<std::string>& ActiveKeys() const override { return _activeKeys; }
+    void SetActiveKeys(const std::vector<std::string>& keys) override {
+        _activeKeys.assign(keys.begin(), keys.end());
+    }
+    const std::vector<std::string>& HiddenSourceKeys() const override { return _hiddenKeys; }
+    void SetHiddenSourceKeys(std::vector<std::string> keys) override { _hiddenKeys = std::move(keys); }
+    bool ConsiderHiddenKeys() const override { return _considerHiddenKeys; }
+    void SetConsiderHiddenKeys(bool value) override { _considerHiddenKeys = value; }
+    std::vector<std::string> AllKeysToSelect() const override {
+        std::vector<std::string> keys = _activeKeys;
+        if (_considerHiddenKeys) {
+            for (const auto& key : _hiddenKeys) {
+                if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+                    keys.push_back(key);
+                }
+            }
+        }
+        return keys;
+    }
+    std::vector<std::string> AvailableKeys() const override { return Available; }
+    std::vector<model::elements::ElementIdentifier> IncludedObjects() const override { return Objects; }
+    model::AttributeSource AttributeSource() const override { return model::AttributeSource::Default; }
+    std::string GetHexColor(const model::elements::ElementIdentifier& element) const override {
+        const auto found = Colors.find(element);
+        return found == Colors.end() ? "<does not exist>" : found->second;
+    }
+    const std::shared_ptr<ReportDefinition>& Definition() const override { return _definition; }
+    void SetDefinition(std::shared_ptr<ReportDefinition> definition) override {
+        _definition = std::move(definition);
+    }
+    ReportTarget::Type Scope() const override { return _scope; }
+    void SetScope(ReportTarget::Type scope) override { _scope = scope; }
+    bool IncludeSketchElements() const override { return _definition && _definition->IncludeSketchElements; }
+    void InitialiseScope() override {
+        if (_scope == ReportTarget::Type::Unknown) {
+            _scope = _definition && _definition->InitialScope != ReportTarget::Type::Unknown
+                         ? _definition->InitialScope
+                         : ReportTarget::Type::Visible;
+        }
+    }
+
+    std::vector<std::string> Available;
+    std::vector<model::elements::ElementIdentifier> Objects;
+    std::map<model::elements::ElementIdentifier, std::string> Colors;
+
+private:
+    std::vector<std::string> _activeKeys;
+    std::vector<std::string> _hiddenKeys;
+    bool _considerHiddenKeys = false;
+    std::shared_ptr<ReportDefinition> _definition;
+    ReportTarget::Type _scope = ReportTarget::Type::Unknown;
+};
+
+}  // namespace qzr::output::test
