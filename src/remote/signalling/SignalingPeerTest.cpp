@@ -336,8 +336,6 @@ TEST_F(SignalingPeerTest, TheRestClientSendsEachOperationWithItsMethodAddressAnd
         {"GET", "/signaling/candidate", "fromtime=5", "Session-Id", "s1"},
         {"GET", "/signaling/answer", "fromtime=6", "Session-Id", "s1"},
         {"DELETE", "/signaling", "", "session-id", "s1"},
-        {"DELETE", "/signaling", "", "re-init", "true"},
-        {"DELETE", "/signaling", "", "re-init", "<none>", 1},
         {"GET", "/IceServers", "", "Session-Id", "rest-session-0001"},
     };
     for (const auto& c : cases) {
@@ -346,6 +344,11 @@ TEST_F(SignalingPeerTest, TheRestClientSendsEachOperationWithItsMethodAddressAnd
         EXPECT_EQ(record["query"], c.query) << c.path;
         EXPECT_EQ(Header(record, c.header), c.value) << c.method << " " << c.path << " " << c.header;
     }
+    // The two deletions went out at once, in either order: one asks for a re-initialisation.
+    std::vector<std::string> reInit{Header(find("DELETE", "/signaling", 0), "re-init"),
+                                    Header(find("DELETE", "/signaling", 1), "re-init")};
+    std::sort(reInit.begin(), reInit.end());
+    EXPECT_EQ(reInit, (std::vector<std::string>{"<none>", "true"}));
     EXPECT_EQ(find("POST", "/signaling/updatePeerStatus")["body"], "");
     EXPECT_EQ(Json::parse(find("POST", "/signaling/answer")["body"].get<std::string>()),
               Json::parse(R"({"connectionId":"c1","sdp":"v=0 answer"})"));
