@@ -9,6 +9,8 @@ OutputServices InstallOutput(interaction::IMainCameraInterface* camera,
     OutputServices services;
     services.Printing = std::make_shared<PrintingUtilities>(camera, std::move(labelingActive));
     core::InstanceLocator::RegisterInstance<model::render::IScreenshotService>(services.Printing, true);
+    services.Pictures = std::make_shared<PictureViewer>();
+    core::InstanceLocator::RegisterInstance<trees::IPictureViewer>(services.Pictures, true);
     return services;
 }
 
@@ -16,6 +18,10 @@ void OutputServices::Uninstall() {
     if (Printing) {
         core::InstanceLocator::UnregisterInstance<model::render::IScreenshotService>(Printing.get());
         Printing.reset();
+    }
+    if (Pictures) {
+        core::InstanceLocator::UnregisterInstance<trees::IPictureViewer>(Pictures.get());
+        Pictures.reset();
     }
 }
 

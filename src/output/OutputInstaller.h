@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "output/screenshots/PictureViewer.h"
 #include "output/screenshots/PrintingUtilities.h"
 
 namespace qzr::interaction {
@@ -14,6 +15,8 @@ namespace qzr::output {
 struct OutputServices {
     /// The pictures of the 3D view, registered as `model::render::IScreenshotService`.
     std::shared_ptr<PrintingUtilities> Printing;
+    /// The screenshots and photos of the object tree in PDF tabs, registered as `trees::IPictureViewer`.
+    std::shared_ptr<PictureViewer> Pictures;
 
     void Uninstall();
 };
