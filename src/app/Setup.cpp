@@ -336,6 +336,10 @@ core::Routine Setup::PreInitialization() {
             // The avatars of the avatar list and the walk mode's steering of the focused one.
             tools::AddWalkingComponents(_tools, *management, camera, _interaction.Raycasts.get(),
                                         &_selection);
+            // The OBJ export of chosen objects and the import of OBJ objects (also as avatars).
+            output::AddObjectImporterAndExporter(
+                _output, {_model.Elements, _model.MeshController, _model.GeometryTranslation,
+                          _model.MeshStorage, _model.Downloaders, _model.Paths});
             model::AddColorComponents(*management);
             // The model shows and answers picks without its attributes; without them a selection lists none.
             LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());

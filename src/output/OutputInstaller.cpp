@@ -1,8 +1,57 @@
 #include "OutputInstaller.h"
 
+#include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/resources/ResourceLocator.h"
+#include "engine/scene/Ref.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "model/meshes/MeshRepository.h"
+#include "model/render/MeshController.h"
+#include "platform/access/IMessageBoxService.h"
+#include "shell/ILoadingScreen.h"
 
 namespace qzr::output {
+
+namespace {
+
+using model::elements::ElementIdentifier;
+
+// The loaded model's services, found when an export starts: they come and go with the model.
+exporting::DgnExportModel LoadedModel() {
+    exporting::DgnExportModel model;
+    model.Elements = [] { return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>(); };
+    model.Meshes = []() -> std::shared_ptr<model::meshes::MeshRepository> {
+        auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>();
+        return meshes != nullptr ? meshes->MeshRepository() : nullptr;
+    };
+    model.Attributes =
+        [](std::vector<ElementIdentifier> elements,
+           std::shared_ptr<std::unordered_map<ElementIdentifier, exporting::DgnAttributes>> into)
+        -> core::Routine {
+        auto* jobs = core::ExecutionController::Instance();
+        if (jobs == nullptr) {
+            co_return;
+        }
+        auto result = std::make_shared<attributes::LookupResult>();
+        auto loader = std::make_shared<attributes::AttributeLookupGroupLoader>(
+            [result](attributes::LookupResult values) { *result = std::move(values); }, std::move(elements),
+            model::AttributeSource::Default, false, true);
+        jobs->EnqueueJob(loader);
+        // A plain pointer: g++ 12 destroys the temporaries of a co_yield operand twice.
+        co_yield core::WaitUntil{[job = loader.get()] { return job->IsFinished(); }};
+        for (const auto& [element, table] : *result) {
+            exporting::DgnAttributes& values = (*into)[element];
+            for (const auto& [name, value] : table) {
+                values.emplace_back(name, value.value_or(""));
+            }
+        }
+    };
+    return model;
+}
+
+}  // namespace
 
 OutputServices InstallOutput(interaction::IMainCameraInterface* camera,
                              PrintingUtilities::LabelingActive labelingActive) {
@@ -11,10 +60,56 @@ OutputServices InstallOutput(interaction::IMainCameraInterface* camera,
     core::InstanceLocator::RegisterInstance<model::render::IScreenshotService>(services.Printing, true);
     services.Pictures = std::make_shared<PictureViewer>();
     core::InstanceLocator::RegisterInstance<trees::IPictureViewer>(services.Pictures, true);
+    services.DgnExporter = std::make_shared<exporting::DGNExporter>(LoadedModel());
+    core::InstanceLocator::RegisterInstance<exporting::IDgnExporter>(services.DgnExporter, true);
     return services;
 }
 
+void AddObjectImporterAndExporter(OutputServices& services, const ObjectFilesModel& model) {
+    exporting::ObjectFileServices files;
+    files.Elements = model.Elements;
+    files.GeometryTranslation = model.GeometryTranslation;
+    files.MeshStorage = model.MeshStorage;
+    files.Downloaders = model.Downloaders;
+    const engine::Ref<model::render::MeshController> meshes = model.MeshController;
+    files.LoadedMesh = [meshes](const model::streaming::MeshIdentifier& id) {
+        model::render::MeshController* controller = meshes.Get();
+        return controller != nullptr ? controller->GetMeshData(id) : std::nullopt;
+    };
+    files.RequestMeshes =
+        [meshes](
+            std::shared_ptr<model::streaming::MeshIdentifierSet> wanted,
+            std::shared_ptr<core::CancellationToken> token) -> exporting::ObjectFileServices::MeshStream {
+        model::render::MeshController* controller = meshes.Get();
+        const std::shared_ptr<model::meshes::MeshRepository> repository =
+            controller != nullptr ? controller->MeshRepository() : nullptr;
+        if (!repository) {
+            // Without the view's repository there is nothing to stream.
+            return [](std::shared_ptr<model::meshes::MeshRepository>)
+                       -> exporting::ObjectFileServices::MeshStream { co_return; }(nullptr);
+        }
+        return repository->RequestMeshes(std::move(wanted), std::move(token));
+    };
+    if (model.Paths) {
+        files.ObjectFilePath = [paths = model.Paths](const std::string& file) {
+            return paths->GetObjectFilePath(file);
+        };
+    }
+    files.Boxes = [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); };
+    files.LoadingScreen = [] { return core::InstanceLocator::Resolve<shell::ILoadingScreen>(); };
+    files.ImportParent = [] { return engine::ResourceLocator::Instance().Common.ManagementObject(); };
+    services.Objects = std::make_shared<exporting::ObjectImporterAndExporter>(std::move(files));
+    core::InstanceLocator::RegisterInstance<exporting::ObjectImporterAndExporter>(services.Objects.get(),
+                                                                                  true);
+    core::InstanceLocator::RegisterInstance<shell::IObjectImporter>(services.Objects.get(), true);
+}
+
 void OutputServices::Uninstall() {
+    if (Objects) {
+        core::InstanceLocator::UnregisterInstance<shell::IObjectImporter>(Objects.get());
+        core::InstanceLocator::UnregisterInstance<exporting::ObjectImporterAndExporter>(Objects.get());
+        Objects.reset();
+    }
     if (Printing) {
         core::InstanceLocator::UnregisterInstance<model::render::IScreenshotService>(Printing.get());
         Printing.reset();
@@ -22,6 +117,10 @@ void OutputServices::Uninstall() {
     if (Pictures) {
         core::InstanceLocator::UnregisterInstance<trees::IPictureViewer>(Pictures.get());
         Pictures.reset();
+    }
+    if (DgnExporter) {
+        core::InstanceLocator::UnregisterInstance<exporting::IDgnExporter>(DgnExporter.get());
+        DgnExporter.reset();
     }
 }
 

@@ -74,6 +74,8 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
+#include "output/ui/ReportTabController.h"
+#include "output/ui/WorkcardInstaller.h"
 #include "packages/ui/PackagesPanel.h"
 #include "pid/ui/DocumentViewerTabs.h"
 #include "pid/ui/OpenPairedPid.h"
@@ -376,6 +378,10 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     pid::InstallTextMarkerListeners(*this, *_view);
     // Text, JSON and picture documents in tabs of their own, over the view.
     _documentTabs = pid::InstallDocumentViewerTabs(*_view);
+    // Generated reports, each in a tab of its own, over the view.
+    _reportTabs = output::InstallReportTab(*_view, &selection, scene.Fitting);
+    // The package's work cards in a dock beside the view, offered by the menu once they are read.
+    _workcards = output::InstallWorkcardPanel(*this);
     trees::InstallProjectCommands(this);
     shell::InstallViewOverlays(*this, *_view);
     trees::InstallSaveViewCommand(this);
@@ -470,6 +476,7 @@ MainWindow::~MainWindow() {
     _sheetSelectionCount.reset();
     _pdfCommands.reset();
     _pdfLoadingIndicator.reset();
+    _workcards.reset();
     pid::UninstallSheetLabelAttributes();
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(_pictureToken);
     WindowFrames().OnOwnPicture = nullptr;

@@ -56,6 +56,10 @@ bool XmlAttribute::set_value(const char* value) {
     return Attribute(_attribute).set_value(value);
 }
 
+bool XmlAttribute::set_name(const char* name) {
+    return Attribute(_attribute).set_name(name);
+}
+
 XmlNodeType XmlNode::type() const {
     switch (Node(_node).type()) {
         case pugi::node_document:

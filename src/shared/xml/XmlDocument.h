@@ -47,6 +47,7 @@ public:
     const char* as_string() const { return value(); }
     XmlAttribute next_attribute() const;
     bool set_value(const char* value);
+    bool set_name(const char* name);
     XmlAttribute& operator=(const char* value) {
         set_value(value);
         return *this;

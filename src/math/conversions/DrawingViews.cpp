@@ -1,16 +1,16 @@
-#include "tools/textures/DrawingViews.h"
+#include "math/conversions/DrawingViews.h"
 
 #include <numbers>
 #include <utility>
 
 #include "math/algebra/Helper.h"
 
-namespace qzr::tools::textures {
+namespace qzr::math {
 
 namespace {
 
 struct DirectionRow {
-    math::Vector3D SceneEuler;
+    Vector3D SceneEuler;
     double Tilt;
     double Yaw;
 };
@@ -57,12 +57,12 @@ CameraInfo::CameraInfo(ViewDirection viewDirection) {
     // The angles are kept as multiples of pi and divided by 180.
     const double tilt = row.Tilt * std::numbers::pi / 180.0;
     const double yaw = row.Yaw * std::numbers::pi / 180.0;
-    Matrix = math::Helper::GetTransformationMatrix({0, tilt, 0}, {}) *
-             math::Helper::GetTransformationMatrix({0, 0, yaw}, {});
+    Matrix =
+        Helper::GetTransformationMatrix({0, tilt, 0}, {}) * Helper::GetTransformationMatrix({0, 0, yaw}, {});
     SceneEuler = row.SceneEuler;
 }
 
-VhlLineBlock::VhlLineBlock(math::Vector2D startPoint, math::Vector2D segment, std::vector<bool> hiddenLines,
+VhlLineBlock::VhlLineBlock(Vector2D startPoint, Vector2D segment, std::vector<bool> hiddenLines,
                            std::int32_t lineThickness, std::string name)
     : StartPoint(startPoint),
       LineThickness(lineThickness),
@@ -77,8 +77,8 @@ std::vector<VhlLine> VhlLineBlock::Lines() {
     }
     auto point = [&](std::size_t i) { return StartPoint + _vector * static_cast<double>(i); };
     auto close = [&](std::size_t begin, std::size_t end) {
-        const math::Vector2D from = point(begin);
-        const math::Vector2D to = point(end);
+        const Vector2D from = point(begin);
+        const Vector2D to = point(end);
         if ((to - from).Magnitude() > MinimumLineLength) {
             lines.push_back({from, to, LineThickness});
         }
@@ -103,4 +103,4 @@ std::vector<VhlLine> VhlLineBlock::Lines() {
     return lines;
 }
 
-}  // namespace qzr::tools::textures
+}  // namespace qzr::math

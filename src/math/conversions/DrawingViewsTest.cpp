@@ -1,4 +1,4 @@
-#include "tools/textures/DrawingViews.h"
+#include "math/conversions/DrawingViews.h"
 
 #include <gtest/gtest.h>
 
@@ -6,16 +6,16 @@
 #include <numbers>
 #include <vector>
 
-namespace qzr::tools::textures {
+namespace qzr::math {
 namespace {
 
 // The tilt about Y after the yaw about Z, written out.
-math::Matrix4D Expected(double tiltDegrees, double yawDegrees) {
+Matrix4D Expected(double tiltDegrees, double yawDegrees) {
     const double t = tiltDegrees * std::numbers::pi / 180.0;
     const double y = yawDegrees * std::numbers::pi / 180.0;
     const double ry[3][3] = {{std::cos(t), 0, std::sin(t)}, {0, 1, 0}, {-std::sin(t), 0, std::cos(t)}};
     const double rz[3][3] = {{std::cos(y), -std::sin(y), 0}, {std::sin(y), std::cos(y), 0}, {0, 0, 1}};
-    math::Matrix4D m = math::Matrix4D::Identity;
+    Matrix4D m = Matrix4D::Identity;
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) {
             m(r, c) = ry[r][0] * rz[0][c] + ry[r][1] * rz[1][c] + ry[r][2] * rz[2][c];
@@ -27,7 +27,7 @@ math::Matrix4D Expected(double tiltDegrees, double yawDegrees) {
 TEST(CameraInfoTest, EachViewDirectionTurnsByItsTiltAndYawAndGivesItsSceneAngles) {
     struct Case {
         ViewDirection direction;
-        math::Vector3D sceneEuler;
+        Vector3D sceneEuler;
         double tilt;
         double yaw;
     };
@@ -57,7 +57,7 @@ TEST(CameraInfoTest, EachViewDirectionTurnsByItsTiltAndYawAndGivesItsSceneAngles
         EXPECT_EQ(info.SceneEuler.Y, c.sceneEuler.Y);
         EXPECT_EQ(info.SceneEuler.Z, c.sceneEuler.Z);
         EXPECT_FALSE(info.UseMatrix);
-        const math::Matrix4D expected = Expected(c.tilt, c.yaw);
+        const Matrix4D expected = Expected(c.tilt, c.yaw);
         for (int r = 0; r < 4; ++r) {
             for (int col = 0; col < 4; ++col) {
                 EXPECT_NEAR(info.Matrix(r, col), expected(r, col), 1e-12) << r << "," << col;
@@ -69,7 +69,7 @@ TEST(CameraInfoTest, EachViewDirectionTurnsByItsTiltAndYawAndGivesItsSceneAngles
 TEST(VhlLineBlockTest, VisibleRunsBecomeLinesAndABlockWithoutAnyHidesItself) {
     struct Case {
         const char* name;
-        math::Vector2D segment;
+        Vector2D segment;
         std::vector<bool> hidden;
         std::vector<std::pair<double, double>> lines;  // start and end X; Y stays 0
     };
@@ -99,4 +99,4 @@ TEST(VhlLineBlockTest, VisibleRunsBecomeLinesAndABlockWithoutAnyHidesItself) {
 }
 
 }  // namespace
-}  // namespace qzr::tools::textures
+}  // namespace qzr::math

@@ -12,7 +12,7 @@
 #include "math/algebra/Vector2D.h"
 #include "math/algebra/Vector3D.h"
 
-namespace qzr::tools::textures {
+namespace qzr::math {
 
 enum class ViewDirection : std::int32_t {
     FromNorth = 0,
@@ -41,17 +41,17 @@ public:
 
     explicit CameraInfo(ViewDirection viewDirection);
 
-    math::Matrix4D Matrix;
+    Matrix4D Matrix;
     // Set by the user of the record.
     bool UseMatrix = false;
-    math::Vector3D Depth;
-    math::Vector3D SceneEuler;
+    Vector3D Depth;
+    Vector3D SceneEuler;
 };
 
 // One piece of a drawing line, in drawing coordinates.
 struct VhlLine {
-    math::Vector2D StartPoint;
-    math::Vector2D EndPoint;
+    Vector2D StartPoint;
+    Vector2D EndPoint;
     std::int32_t LineThickness = 0;
 };
 
@@ -63,21 +63,21 @@ public:
 
     // Segment i runs from startPoint + i · segment to startPoint + (i + 1) · segment; hiddenLines[i]
     // tells whether it is hidden.
-    VhlLineBlock(math::Vector2D startPoint, math::Vector2D segment, std::vector<bool> hiddenLines,
+    VhlLineBlock(Vector2D startPoint, Vector2D segment, std::vector<bool> hiddenLines,
                  std::int32_t lineThickness, std::string name = {});
 
     // The visible runs in walking order; a block that yields none becomes hidden, and a hidden block
     // yields none.
     std::vector<VhlLine> Lines();
 
-    const math::Vector2D StartPoint;
+    const Vector2D StartPoint;
     const std::int32_t LineThickness;
     std::string Name;
     bool Hidden = false;
 
 private:
-    math::Vector2D _vector;
+    Vector2D _vector;
     std::vector<bool> _hiddenLines;
 };
 
-}  // namespace qzr::tools::textures
+}  // namespace qzr::math

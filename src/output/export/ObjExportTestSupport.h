@@ -1,0 +1,160 @@
+#pragma once
+
+// A small plant for the OBJ export's tests: two elements whose parts have meshes at level 0 (and one part
+// without levels), served as if the view held them, and a job executor that steps the export.
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/ids/Guid.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/services/InstanceLocator.h"
+#include "model/elements/ElementStorage.h"
+#include "model/streaming/MeshStorage.h"
+#include "output/export/ObjectImporterAndExporter.h"
+
+namespace qzr::output::exporting::test {
+
+using math::types::Color32;
+using math::types::Vector3;
+using model::streaming::MeshIdentifier;
+using model::streaming::PartIdentifier;
+
+inline const core::Guid kFirstUid = core::Guid::Parse("1a2b3c4d-0000-0000-0000-000000000001");
+inline const core::Guid kSecondUid = core::Guid::Parse("99887766-0000-0000-0000-000000000002");
+
+struct ExportPlant {
+    std::shared_ptr<model::streaming::MeshStorage> storage =
+        std::make_shared<model::streaming::MeshStorage>();
+    std::shared_ptr<model::elements::ElementStorage> elements;
+    std::unordered_map<MeshIdentifier, std::shared_ptr<model::streaming::MeshStorage::Mesh>> meshes;
+    // Levels the view does not hold: the repository's stream delivers them after `streamFrames` empty items.
+    std::unordered_set<MeshIdentifier> streamed;
+    int streamFrames = 3;
+    core::ExecutionController executor;
+    std::unique_ptr<ObjectImporterAndExporter> exporter;
+
+    static model::elements::ElementIdentifier Element(std::int32_t index) {
+        return model::elements::ElementIdentifier(index, model::elements::ElementSource::ThreeD);
+    }
+
+    // A triangle of the scene at `at`, flat in the scene's x-z plane.
+    std::shared_ptr<model::streaming::MeshStorage::Mesh> Triangle(const Vector3& at) {
+        auto mesh = model::streaming::MeshStorage::Mesh::Create(*storage);
+        const std::vector<Vector3> vertices{at, at + Vector3(1, 0, 0), at + Vector3(0, 0, 1)};
+        const std::vector<std::int32_t> indices{0, 1, 2};
+        const std::vector<model::streaming::NumberCompressor::CompressedNormal> normals(
+            3, model::streaming::NumberCompressor::CompressedNormal::Create(Vector3(0, 1, 0)));
+        mesh->SetVertices(vertices);
+        mesh->SetIndices(indices);
+        mesh->SetNormals(normals);
+        return mesh;
+    }
+
+    // Element 0: parts 0 (red, at the origin) and 1 (no levels); element 1: part 0 (red, at x = 10) and
+    // part 1 (blue, at z = 4).
+    ExportPlant() {
+        core::InstanceLocator::RegisterInstance<model::streaming::MeshStorage>(storage, false);
+        const Color32 red(255, 0, 0, 255);
+        const Color32 blue(0, 0, 255, 255);
+        auto parts = std::make_shared<std::vector<model::streaming::PartInfoData>>();
+        const auto part = [&](std::int32_t element, std::int32_t id, const Vector3& at, Color32 color,
+                              bool withLevels) {
+            model::streaming::PartInfoData row;
+            row.PartIdentifier = PartIdentifier(Element(element), id);
+            row.Bounds = math::types::Bounds(at + Vector3(0.5F, 0, 0.5F), Vector3(1, 0, 1));
+            row.DefaultColor = color;
+            row.MaxLod = withLevels ? 0 : -1;
+            row.NodeType = model::streaming::NodeType::Mesh;
+            parts->push_back(row);
+            if (withLevels) {
+                meshes[MeshIdentifier(row.PartIdentifier, 0)] = Triangle(at);
+            }
+        };
+        part(0, 0, Vector3(0, 0, 0), red, true);
+        part(0, 1, Vector3(50, 50, 50), red, false);
+        part(1, 0, Vector3(10, 0, 0), red, true);
+        part(1, 1, Vector3(0, 0, 4), blue, true);
+        std::vector<model::elements::ElementData> rows(2);
+        rows[0].Uid = kFirstUid;
+        rows[0].PartsStartIndex = 0;
+        rows[0].PartsCount = 2;
+        rows[1].Uid = kSecondUid;
+        rows[1].PartsStartIndex = 2;
+        rows[1].PartsCount = 2;
+        auto lods = std::make_shared<std::vector<model::streaming::PartLodInfo>>(4);
+        elements = std::make_shared<model::elements::ElementStorage>(std::move(rows), parts, lods,
+                                                                     std::nullopt, std::nullopt);
+        ObjectFileServices services;
+        services.Elements = elements;
+        services.LoadedMesh =
+            [this](const MeshIdentifier& id) -> std::optional<model::streaming::MeshRequestResult> {
+            const auto found = meshes.find(id);
+            if (found == meshes.end() || streamed.contains(id)) {
+                return std::nullopt;
+            }
+            return model::streaming::MeshRequestResult(id, found->second);
+        };
+        services.RequestMeshes = [this](std::shared_ptr<model::streaming::MeshIdentifierSet> wanted,
+                                        std::shared_ptr<core::CancellationToken>) {
+            return Stream(std::move(wanted));
+        };
+        exporter = std::make_unique<ObjectImporterAndExporter>(std::move(services));
+    }
+    ObjectFileServices::MeshStream Stream(std::shared_ptr<model::streaming::MeshIdentifierSet> wanted) {
+        for (int frame = 0; frame < streamFrames; ++frame) {
+            co_yield std::nullopt;
+        }
+        for (const auto& id : *wanted) {
+            if (const auto found = meshes.find(id); found != meshes.end()) {
+                co_yield model::streaming::MeshRequestResult(id, found->second);
+            }
+        }
+    }
+
+    ~ExportPlant() {
+        exporter.reset();
+        core::InstanceLocator::UnregisterInstance<model::streaming::MeshStorage>(storage.get());
+    }
+
+    // Runs the export to its end (or a generous number of frames).
+    bool Export(const std::filesystem::path& path, const ObjExportSetting& setting) {
+        bool ended = false;
+        bool result = false;
+        exporter->OnExportEnded = [&](const std::string&, bool succeeded) {
+            ended = true;
+            result = succeeded;
+        };
+        if (!exporter->ExportObjects(path.string(), setting)) {
+            return false;
+        }
+        for (int frame = 0; frame < 10000 && !ended; ++frame) {
+            executor.Step();
+            executor.EndOfFrame();
+        }
+        exporter->OnExportEnded = {};
+        return ended && result;
+    }
+};
+
+inline ObjExportSetting Setting(ElementSet elements, bool swapYZ = false, bool includeModelOffset = false) {
+    ObjExportSetting setting;
+    setting.SetSelectedElements(std::move(elements));
+    setting.SwapYZ = swapYZ;
+    setting.SetIncludeModelOffset(includeModelOffset);
+    return setting;
+}
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+}  // namespace qzr::output::exporting::test

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "output/export/ObjExportTestSupport.h"
+#include "testing/core/TempFolder.h"
+
+namespace qzr::output::exporting::test {
+namespace {
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(ObjectExport, TheSuggestedNameCountsTheFurtherObjects) {
+    ExportPlant plant;
+    EXPECT_EQ(plant.exporter->SuggestedFileName({ExportPlant::Element(0)}), "Export_1a2b3c4d");
+    EXPECT_EQ(plant.exporter->SuggestedFileName({ExportPlant::Element(1), ExportPlant::Element(0)}),
+              "Export_1a2b3c4d+1");
+}
+
+TEST(ObjectExport, EachPartWithALevelBecomesAGroupOfItsElementWithSharedMaterials) {
+    ExportPlant plant;
+    qzr::testing::TempFolder folder("qzr-obj-export");
+    const auto path = folder.Path() / "Plant.obj";
+    ASSERT_TRUE(plant.Export(path, Setting({ExportPlant::Element(0), ExportPlant::Element(1)})));
+    const std::string obj = ReadFile(path);
+    const std::string mtl = ReadFile(folder.Path() / "Plant.mtl");
+    EXPECT_EQ(obj.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(obj.substr(3, 33), "\nmtllib ./Plant.mtl\no Plant\n\ng 1a");
+    // The part without levels is left out; the two red parts share one material.
+    EXPECT_EQ(Count(obj, "\ng " + kFirstUid.ToString() + "\n"), 1U);
+    EXPECT_EQ(Count(obj, "\ng " + kSecondUid.ToString() + "\n"), 2U);
+    EXPECT_EQ(Count(mtl, "newmtl "), 2U);
+    EXPECT_EQ(Count(obj, "usemtl material0\n"), 2U);
+    EXPECT_EQ(Count(obj, "usemtl material1\n"), 1U);
+    // Indices run on across the groups.
+    EXPECT_NE(obj.find("f 7//7 8//8 9//9"), std::string::npos);
+}
+
+TEST(ObjectExport, PositionsAreCentredInEngineeringAxesOrFullPlantCoordinates) {
+    ExportPlant plant;
+    qzr::testing::TempFolder folder("qzr-obj-centre");
+    const auto path = folder.Path() / "One.obj";
+    // Element 0's one part spans (0..1, 0, 0..1) in the scene: centred it is (-0.5..0.5, -0.5..0.5, 0)
+    // in engineering axes.
+    ASSERT_TRUE(plant.Export(path, Setting({ExportPlant::Element(0)})));
+    EXPECT_NE(ReadFile(path).find("\nv -0.5 -0.5 0 1 0 0\nv 0.5 -0.5 0 1 0 0\nv -0.5 0.5 0 1 0 0\n"),
+              std::string::npos);
+    ASSERT_TRUE(plant.Export(path, Setting({ExportPlant::Element(0)}, true)));
+    EXPECT_NE(ReadFile(path).find("\nv -0.5 0 0.5 1 0 0\n"), std::string::npos);
+    // Without a translation the full coordinates are the engineering ones, not centred.
+    ASSERT_TRUE(plant.Export(path, Setting({ExportPlant::Element(0)}, false, true)));
+    EXPECT_NE(ReadFile(path).find("\nv 0 0 0 1 0 0\nv 1 0 0 1 0 0\nv 0 1 0 1 0 0\n"), std::string::npos);
+}
+
+TEST(ObjectExport, ObjectsWithoutLevelsGiveAHeaderAndAnEmptyMaterialList) {
+    ExportPlant plant;
+    qzr::testing::TempFolder folder("qzr-obj-empty");
+    const auto path = folder.Path() / "Empty.obj";
+    plant.meshes.clear();
+    ASSERT_TRUE(plant.Export(path, Setting({ExportPlant::Element(0)})));
+    EXPECT_EQ(ReadFile(path), "\xEF\xBB\xBF\nmtllib ./Empty.mtl\no Empty\n");
+    EXPECT_EQ(ReadFile(folder.Path() / "Empty.mtl"), "\xEF\xBB\xBF\n");
+}
+
+TEST(ObjectExport, ASecondExportWhileOneRunsIsDropped) {
+    ExportPlant plant;
+    qzr::testing::TempFolder folder("qzr-obj-busy");
+    plant.streamed.insert(MeshIdentifier(PartIdentifier(ExportPlant::Element(0), 0), 0));
+    ASSERT_TRUE(plant.exporter->ExportObjects((folder.Path() / "a.obj").string(),
+                                              Setting({ExportPlant::Element(0)})));
+    EXPECT_TRUE(plant.exporter->IsBusy());
+    EXPECT_FALSE(plant.exporter->ExportObjects((folder.Path() / "b.obj").string(),
+                                               Setting({ExportPlant::Element(0)})));
+    for (int frame = 0; frame < 1000 && plant.exporter->IsBusy(); ++frame) {
+        plant.executor.Step();
+    }
+    EXPECT_FALSE(plant.exporter->IsBusy());
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "a.obj"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "b.obj"));
+}
+
+TEST(ObjectExport, AFailedExportLeavesNeitherFileBehind) {
+    ExportPlant plant;
+    qzr::testing::TempFolder folder("qzr-obj-fail");
+    const auto path = folder.Path() / "Broken.obj";
+    // A mesh whose triangle names a vertex it lacks fails the export halfway.
+    auto broken = model::streaming::MeshStorage::Mesh::Create(*plant.storage);
+    const std::vector<Vector3> vertices{{0, 0, 0}};
+    const std::vector<std::int32_t> indices{0, 0};
+    broken->SetVertices(vertices);
+    broken->SetIndices(indices);
+    plant.meshes[MeshIdentifier(PartIdentifier(ExportPlant::Element(1), 1), 0)] = broken;
+    EXPECT_FALSE(plant.Export(path, Setting({ExportPlant::Element(0), ExportPlant::Element(1)})));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Broken.mtl"));
+    EXPECT_FALSE(plant.exporter->IsBusy());
+
+    // A folder that does not exist: nothing is written and the exporter is free again.
+    EXPECT_FALSE(plant.Export(folder.Path() / "missing" / "x.obj", Setting({ExportPlant::Element(0)})));
+    EXPECT_FALSE(plant.exporter->IsBusy());
+}
+
+}  // namespace
+}  // namespace qzr::output::exporting::test

@@ -1,0 +1,644 @@
+#include "output/export/ObjectImporterAndExporter.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <system_error>
+#include <unordered_map>
+
+#include "base/Errors.h"
+#include "core/jobs/CancellationToken.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/text/Extensions.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ShaderLibrary.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "math/conversions/IGeometryTranslationProvider.h"
+#include "model/elements/ElementStorage.h"
+#include "model/render/RenderController.h"
+#include "output/obj/ObjImporter.h"
+#include "platform/access/HttpRequestOptions.h"
+#include "platform/access/IFileDownloader.h"
+#include "platform/access/IMessageBoxService.h"
+#include "shared/uri/Uri.h"
+#include "shell/ILoadingScreen.h"
+#include "shell/Texts.h"
+
+namespace qzr::output::exporting {
+
+using math::types::Color32;
+using math::types::Vector3;
+using model::streaming::MeshRequestResult;
+
+namespace {
+
+constexpr const char* kTerms = "ControllerScripts/ObjectImporterAndExporter/";
+
+std::string Term(const char* name) {
+    return shell::Localize(std::string(kTerms) + name);
+}
+
+// A scene vector in engineering axes: y and z exchanged.
+Vector3 ToEngineering(const Vector3& scene) {
+    return {scene.x, scene.z, scene.y};
+}
+
+// Runs `action` when the routine's frame goes, however it ends.
+template <typename Action>
+class AtEnd {
+public:
+    explicit AtEnd(Action action) : _action(std::move(action)) {}
+    AtEnd(const AtEnd&) = delete;
+    AtEnd& operator=(const AtEnd&) = delete;
+    ~AtEnd() { _action(); }
+
+private:
+    Action _action;
+};
+
+}  // namespace
+
+ObjectImporterAndExporter::ObjectImporterAndExporter(ObjectFileServices services)
+    : _services(std::move(services)) {}
+
+ObjectImporterAndExporter::~ObjectImporterAndExporter() {
+    if (_currentAction) {
+        core::ExecutionController::StopRoutine(_currentAction);
+    }
+}
+
+bool ObjectImporterAndExporter::IsBusy() const {
+    return _action != 0;
+}
+
+std::uint64_t ObjectImporterAndExporter::Begin() {
+    _action = ++_lastAction;
+    return _action;
+}
+
+void ObjectImporterAndExporter::Finish(std::uint64_t action) {
+    if (_action == action) {
+        _action = 0;
+        _currentAction = {};
+    }
+}
+
+platform::IMessageBoxService* ObjectImporterAndExporter::Boxes() const {
+    return _services.Boxes ? _services.Boxes() : nullptr;
+}
+
+std::string ObjectImporterAndExporter::SuggestedFileName(const ElementSet& elements) const {
+    std::string name = "Export_";
+    if (!elements.empty() && _services.Elements) {
+        name += _services.Elements->GetElementProperties(*elements.begin()).Uid().ToString().substr(0, 8);
+    }
+    if (elements.size() >= 2) {
+        name += "+" + std::to_string(elements.size() - 1);
+    }
+    return name;
+}
+
+bool ObjectImporterAndExporter::ExportObjects(const std::string& path, const ObjExportSetting& setting) {
+    if (IsBusy()) {
+        return false;
+    }
+    const std::uint64_t action = Begin();
+    try {
+        const core::RoutineHandle handle =
+            core::ExecutionController::StartRoutine(ExportRoutine(path, setting, action));
+        if (_action == action) {
+            _currentAction = handle;
+        }
+    } catch (const std::exception& error) {
+        Finish(action);
+        if (platform::IMessageBoxService* boxes = Boxes()) {
+            boxes->ShowError(Term("TXT_CantSaveFile") + ": " + error.what());
+        }
+        throw;
+    }
+    return true;
+}
+
+core::Routine ObjectImporterAndExporter::ExportRoutine(std::string path, ObjExportSetting setting,
+                                                       std::uint64_t action) {
+    const std::filesystem::path objPath(path);
+    std::filesystem::path mtlPath = objPath;
+    mtlPath.replace_extension("mtl");
+    const std::string objectName = objPath.stem().string();
+    auto succeeded = std::make_shared<bool>(false);
+    bool filesOpened = false;
+    std::string failure;
+    const AtEnd cleanUp([&, this] {
+        if (!*succeeded && filesOpened) {
+            // A partial pair is not left behind.
+            for (const auto& file : {objPath, mtlPath}) {
+                std::error_code error;
+                std::filesystem::remove(file, error);
+                if (error) {
+                    core::Logger().LogError("The partial export " + file.string() +
+                                            " cannot be deleted: " + error.message());
+                }
+            }
+        }
+        Finish(action);
+        if (OnExportEnded) {
+            OnExportEnded(path, *succeeded);
+        }
+    });
+    std::ofstream obj;
+    std::ofstream mtl;
+    try {
+        obj.exceptions(std::ios::badbit | std::ios::failbit);
+        mtl.exceptions(std::ios::badbit | std::ios::failbit);
+        filesOpened = true;
+        obj.open(objPath, std::ios::binary | std::ios::trunc);
+        mtl.open(mtlPath, std::ios::binary | std::ios::trunc);
+        // UTF-8 with its byte order mark.
+        obj << "\xEF\xBB\xBF";
+        mtl << "\xEF\xBB\xBF";
+    } catch (const std::exception& error) {
+        failure = "The file " + (obj.is_open() ? mtlPath.string() : objPath.string()) +
+                  " cannot be written: " + std::strerror(errno);
+        (void)error;
+    }
+    if (failure.empty()) {
+        try {
+            co_yield CreateObjForElement(setting.SelectedElements(), objectName, obj, mtl, true, succeeded,
+                                         setting.SwapYZ, setting.IncludeModelOffset());
+            mtl.close();
+            obj.close();
+        } catch (const std::ios::failure&) {
+            *succeeded = false;
+            failure = "The export to " + objPath.string() + " failed: the file cannot be written (" +
+                      std::strerror(errno) + ")";
+        } catch (const std::exception& error) {
+            *succeeded = false;
+            failure = "The export to " + objPath.string() + " failed: " + error.what();
+        }
+    }
+    if (!failure.empty()) {
+        core::Logger().LogError(failure);
+        if (platform::IMessageBoxService* boxes = Boxes()) {
+            boxes->ShowError(Term("TXT_CantSaveFile") + ": " + failure);
+        }
+    }
+    if (!*succeeded && filesOpened) {
+        // Closed before the end so that the clean-up can remove them.
+        if (obj.is_open()) {
+            obj.exceptions(std::ios::goodbit);
+            obj.close();
+        }
+        if (mtl.is_open()) {
+            mtl.exceptions(std::ios::goodbit);
+            mtl.close();
+        }
+    }
+    Finish(action);
+    ServeQueue(false, false);
+}
+
+core::Routine ObjectImporterAndExporter::CreateObjForElement(ElementSet elements, std::string objectName,
+                                                             std::ostream& objStream, std::ostream& mtlStream,
+                                                             bool withMessages,
+                                                             std::shared_ptr<bool> succeeded, bool swapYZ,
+                                                             bool includeModelOffset) {
+    *succeeded = false;
+    shell::ILoadingScreen* screen = _services.LoadingScreen ? _services.LoadingScreen() : nullptr;
+    const AtEnd hide([screen] {
+        if (screen != nullptr) {
+            screen->SetEnabled(false);
+        }
+    });
+    if (screen != nullptr) {
+        screen->SetText(Term(withMessages ? "TXT_SelectedObjectsAreBeingExported"
+                                          : "TXT_SelectedObjectsAreBeingConverted"));
+        screen->SetEnabled(true);
+        screen->InitialiseSteps(100, 0);
+    }
+    std::vector<Vector3> vertices;
+    std::vector<std::int32_t> indices;
+    std::vector<Vector3> normals;
+    std::vector<math::types::Vector2> uvs;
+    std::vector<Color32> colors;
+    obj::ObjExporter::MaterialTable materials;
+    std::int64_t vertexCount = 0;
+    std::int64_t uvsCount = 0;
+    Vector3 offset;
+    std::size_t expected = 0;
+    obj::ObjExporter::Options options;
+    options.SwapYZ = swapYZ;
+    if (includeModelOffset) {
+        // Full plant coordinates: the scene position minus the model's translation, not centred.
+        const auto translation = _services.GeometryTranslation
+                                     ? _services.GeometryTranslation->GeometryTranslation()
+                                     : std::nullopt;
+        const math::Vector3D scene = translation.value_or(math::Vector3D(0.0, 0.0, 0.0));
+        options.ModelOffset = math::Vector3D(scene.X, scene.Z, scene.Y);
+    }
+    auto meshData = RequestMeshDataForElement(
+        std::move(elements),
+        [&](const math::types::Bounds& bounds) {
+            if (!includeModelOffset) {
+                offset = -ToEngineering(bounds.center);
+            }
+        },
+        [&](std::size_t count) { expected = count; });
+    obj::ObjExporter::WriteObjHeader(objectName, objStream);
+    std::size_t written = 0;
+    for (auto it = meshData.begin(); it != meshData.end(); ++it) {
+        if (!*it) {
+            co_yield nullptr;
+            continue;
+        }
+        const MeshObjectWithColor& item = **it;
+        const auto& mesh = *item.MeshObject;
+        vertices.clear();
+        indices.clear();
+        normals.clear();
+        uvs.clear();
+        colors.clear();
+        {
+            const auto sourceIndices = mesh.Indices()->Synchronized();
+            indices.assign(sourceIndices.begin(), sourceIndices.end());
+        }
+        {
+            const auto sourceVertices = mesh.Vertices()->Synchronized();
+            vertices.reserve(static_cast<std::size_t>(sourceVertices.Count()));
+            for (const Vector3& vertex : sourceVertices) {
+                vertices.push_back(ToEngineering(vertex) + offset);
+            }
+        }
+        {
+            const auto sourceNormals = mesh.Normals()->Synchronized();
+            normals.reserve(vertices.size());
+            for (const auto& normal : sourceNormals) {
+                normals.push_back(ToEngineering(normal.ToVector()));
+            }
+            // A mesh stored without normals still gets one line per vertex.
+            normals.resize(vertices.size(), Vector3(0.0F, 0.0F, 0.0F));
+        }
+        {
+            const auto sourceUvs = mesh.Uvs()->Synchronized();
+            uvs.assign(sourceUvs.begin(), sourceUvs.end());
+        }
+        colors.assign(vertices.size(), item.Color);
+        const std::string& material = materials.NameOf({item.Color, std::nullopt});
+        const obj::ObjExporter::Group group{item.ObjectName, material, vertices, indices,
+                                            normals,         colors,   uvs};
+        obj::ObjExporter::MeshToString(group, vertexCount, uvsCount, objStream, options);
+        vertexCount += static_cast<std::int64_t>(vertices.size());
+        uvsCount += static_cast<std::int64_t>(uvs.size());
+        ++written;
+        if (screen != nullptr && expected > 0) {
+            screen->SetProgress(static_cast<float>(written) / static_cast<float>(expected));
+        }
+    }
+    obj::ObjExporter::MaterialListToString(materials, mtlStream);
+    objStream.flush();
+    mtlStream.flush();
+    if (withMessages) {
+        if (platform::IMessageBoxService* boxes = Boxes()) {
+            const bool large = vertexCount > LargeExportVertices;
+            boxes->ShowMessage(Term(large ? "TXT_ObjectsAreBiggerThanAllowedInputSize"
+                                          : "TXT_ObjectWasSuccessfullyExported"),
+                               "", {});
+        }
+    }
+    *succeeded = true;
+}
+
+base::Generator<std::optional<MeshObjectWithColor>> ObjectImporterAndExporter::RequestMeshDataForElement(
+    ElementSet identifiers, std::function<void(const math::types::Bounds&)> boundsCallback,
+    std::function<void(std::size_t)> meshCount) {
+    auto requests = std::make_shared<model::streaming::MeshIdentifierSet>();
+    std::vector<model::streaming::MeshIdentifier> order;
+    std::unordered_map<model::streaming::PartIdentifier, Color32> partColors;
+    std::map<model::elements::ElementIdentifier, std::string> names;
+    std::optional<math::types::Bounds> bounds;
+    if (_services.Elements) {
+        for (const auto& identifier : identifiers) {
+            const auto properties = _services.Elements->GetElementProperties(identifier);
+            const std::int32_t parts = properties.PartsCount();
+            for (std::int32_t part = 0; part < parts; ++part) {
+                const auto info = properties.GetPartInfo(part);
+                if (!info.HasLod(0)) {
+                    continue;
+                }
+                const model::streaming::MeshIdentifier mesh(info.PartIdentifier(), 0);
+                if (requests->Add(mesh)) {
+                    order.push_back(mesh);
+                }
+                partColors[info.PartIdentifier()] = properties.GetCurrentPartColor(part);
+                if (bounds) {
+                    bounds->Encapsulate(info.Bounds());
+                } else {
+                    bounds = info.Bounds();
+                }
+            }
+            names[identifier] = properties.Uid().ToString();
+        }
+    }
+    if (boundsCallback) {
+        boundsCallback(bounds.value_or(math::types::Bounds()));
+    }
+    if (meshCount) {
+        meshCount(requests->Count());
+    }
+    const auto toItem = [&](const MeshRequestResult& result) -> std::optional<MeshObjectWithColor> {
+        if (!result.MeshGroup) {
+            return std::nullopt;
+        }
+        std::optional<std::vector<model::streaming::ShapeWithTransform>> shapes;
+        if (result.ShapeDefinitions) {
+            shapes = *result.ShapeDefinitions;
+        }
+        MeshObjectWithColor item;
+        item.MeshIdentifier = result.MeshIdentifier;
+        item.ObjectName = names[result.MeshIdentifier.PartIdentifier.ElementIdentifier];
+        item.MeshObject = result.MeshGroup->CreateCombinedMesh(shapes);
+        item.Color = partColors[result.MeshIdentifier.PartIdentifier];
+        return item;
+    };
+    // Levels the view holds already need no request.
+    if (_services.LoadedMesh) {
+        for (const auto& mesh : order) {
+            if (auto loaded = _services.LoadedMesh(mesh); loaded && loaded->MeshGroup) {
+                requests->Remove(mesh);
+                if (auto item = toItem(*loaded)) {
+                    co_yield std::move(item);
+                }
+            }
+        }
+    }
+    if (requests->Empty() || !_services.RequestMeshes) {
+        co_return;
+    }
+    auto answers = _services.RequestMeshes(requests, std::make_shared<core::CancellationToken>());
+    for (auto it = answers.begin(); it != answers.end(); ++it) {
+        if (!*it) {
+            co_yield std::nullopt;
+            continue;
+        }
+        if (auto item = toItem(**it)) {
+            co_yield std::move(item);
+        }
+    }
+}
+
+// --- Import ------------------------------------------------------------------------------------
+
+void ObjectImporterAndExporter::ImportFile(const std::string& path, bool askSwap,
+                                           ResultCallback resultCallback, bool suppressLoadscreen) {
+    ImportData request{std::nullopt, path, std::move(resultCallback), askSwap, suppressLoadscreen};
+    if (IsBusy()) {
+        _importQueue.push_back(std::move(request));
+        core::Logger().Log("Queued!");
+        return;
+    }
+    try {
+        Start(std::move(request));
+    } catch (const std::exception& error) {
+        if (platform::IMessageBoxService* boxes = Boxes()) {
+            boxes->ShowError(Term("TXT_CantLoadFile") + ": " + error.what());
+        }
+        throw;
+    }
+}
+
+void ObjectImporterAndExporter::ImportByName(const std::string& name, bool askSwap,
+                                             ResultCallback resultCallback) {
+    ImportData request{name, std::nullopt, std::move(resultCallback), askSwap, true};
+    if (IsBusy()) {
+        _importQueue.push_back(std::move(request));
+        core::Logger().Log("Queued!");
+        return;
+    }
+    Start(std::move(request));
+}
+
+void ObjectImporterAndExporter::Start(ImportData request) {
+    const std::uint64_t action = Begin();
+    try {
+        const core::RoutineHandle handle =
+            core::ExecutionController::StartRoutine(ImportRoutine(std::move(request), action));
+        if (_action == action) {
+            _currentAction = handle;
+        }
+    } catch (...) {
+        Finish(action);
+        throw;
+    }
+}
+
+void ObjectImporterAndExporter::ServeQueue(bool askSwap, bool suppressLoadscreen) {
+    while (!IsBusy() && !_importQueue.empty()) {
+        ImportData next = std::move(_importQueue.front());
+        _importQueue.pop_front();
+        core::Logger().Log("Next Element in Queue: " + next.CustomPath.value_or(std::string()));
+        if (next.CustomPath) {
+            next.AskSwap = askSwap;
+            next.SuppressLoadscreen = suppressLoadscreen;
+        } else if (next.CustomName && !next.CustomName->empty()) {
+            next.AskSwap = askSwap;
+            next.SuppressLoadscreen = true;
+        } else {
+            continue;
+        }
+        try {
+            Start(std::move(next));
+        } catch (const std::exception& error) {
+            core::Logger().LogError(std::string("A queued import cannot start: ") + error.what());
+        }
+    }
+}
+
+core::Routine ObjectImporterAndExporter::AskSwap(bool& swap) {
+    platform::IMessageBoxService* boxes = Boxes();
+    if (boxes == nullptr) {
+        co_return;
+    }
+    auto answer = std::make_shared<std::optional<bool>>();
+    platform::MessageBoxRequest request;
+    request.text = Term("TXT_SwapHeightAxisQuestion");
+    request.title = Term("TXT_SwapHeightAxisTitle");
+    request.buttons = platform::MessageBoxRequest::Buttons::YesNo;
+    request.preselected = platform::MessageBoxResult::Yes;
+    request.cancelButton = platform::MessageBoxResult::No;
+    request.onClosed = [answer](platform::MessageBoxResult result) {
+        *answer = result == platform::MessageBoxResult::Yes;
+    };
+    boxes->Show(std::move(request));
+    while (!answer->has_value()) {
+        co_yield nullptr;
+    }
+    swap = **answer;
+}
+
+core::Routine ObjectImporterAndExporter::ReadSource(const ImportData& request,
+                                                    std::optional<std::string>& text) {
+    platform::RequestPath path =
+        request.CustomPath
+            ? platform::RequestPath(*request.CustomPath)
+            : (_services.ObjectFilePath ? _services.ObjectFilePath(*request.CustomName + ".obj")
+                                        : platform::RequestPath(*request.CustomName + ".obj"));
+    const std::string& url = path.Url;
+    if (!path.IsHttpScheme()) {
+        const std::string local = path.HttpRequestOptions && path.HttpRequestOptions->Uri
+                                      ? path.HttpRequestOptions->Uri->LocalPath()
+                                      : (url.rfind("file://", 0) == 0 ? url.substr(7) : url);
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(local, error);
+        if (error) {
+            core::Logger().LogWarning("The object file " + local + " cannot be read: " + error.message());
+            co_return;
+        }
+        if (size > MaxImportBytes) {
+            const std::string message = Term("TXT_CantLoadFile") + ": " + local + " is " +
+                                        std::to_string(size >> 20U) + " MB, more than the " +
+                                        std::to_string(MaxImportBytes >> 20U) +
+                                        " MB an imported object may have";
+            core::Logger().LogError(message);
+            if (platform::IMessageBoxService* boxes = Boxes()) {
+                boxes->ShowError(message);
+            }
+            co_return;
+        }
+        std::ifstream file(local, std::ios::binary);
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+            core::Logger().LogWarning("The object file " + local +
+                                      " cannot be read: " + std::strerror(errno));
+            co_return;
+        }
+        text = std::move(bytes);
+        co_return;
+    }
+    if (!_services.Downloaders) {
+        core::Logger().LogWarning("No downloads for the object " + url);
+        co_return;
+    }
+    const std::shared_ptr<platform::IFileDownloader> downloader = _services.Downloaders->Create();
+    downloader->Init(std::make_shared<platform::RequestPath>(path));
+    platform::IFileDownloader* pending = downloader.get();
+    co_yield core::WaitUntil{[pending] { return pending->IsDone(); }};
+    if (downloader->ErrorMessage() || downloader->ResponseCode() >= 400) {
+        core::Logger().LogWarning(
+            "The object " + url + " cannot be downloaded: " +
+            downloader->ErrorMessage().value_or("response " + std::to_string(downloader->ResponseCode())));
+        co_return;
+    }
+    std::string bytes = downloader->Text();
+    if (bytes.size() > MaxImportBytes) {
+        core::Logger().LogError("The object " + url + " is larger than an imported object may be");
+        co_return;
+    }
+    text = std::move(bytes);
+}
+
+core::Routine ObjectImporterAndExporter::ImportRoutine(ImportData request, std::uint64_t action) {
+    shell::ILoadingScreen* screen = request.SuppressLoadscreen
+                                        ? nullptr
+                                        : (_services.LoadingScreen ? _services.LoadingScreen() : nullptr);
+    const AtEnd cleanUp([this, screen, action] {
+        if (screen != nullptr) {
+            screen->SetEnabled(false);
+        }
+        Finish(action);
+    });
+    std::optional<std::string> text;
+    std::string failure;
+    try {
+        co_yield ReadSource(request, text);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    engine::SceneObject* created = nullptr;
+    if (text) {
+        std::vector<std::string> lines;
+        for (std::string& line : core::Extensions::GetTextLines(std::move(*text))) {
+            lines.push_back(std::move(line));
+        }
+        text.reset();
+        bool swap = false;
+        if (request.AskSwap) {
+            co_yield AskSwap(swap);
+        }
+        if (screen != nullptr) {
+            screen->SetText(Term("TXT_ObjectIsBeingImported"));
+            screen->SetEnabled(true);
+            screen->InitialiseSteps(100, 0);
+        }
+        auto storage =
+            _services.MeshStorage ? _services.MeshStorage : std::make_shared<model::streaming::MeshStorage>();
+        obj::ObjImporter reader(storage, Boxes());
+        std::shared_ptr<engine::Mesh> mesh;
+        for (const float progress : reader.ImportFile(
+                 lines, [&mesh](std::shared_ptr<engine::Mesh> made) { mesh = std::move(made); }, swap)) {
+            if (screen != nullptr) {
+                if (progress < 0.0F) {
+                    screen->SetEnabled(false);
+                } else {
+                    screen->SetProgress(progress);
+                }
+            }
+            co_yield nullptr;
+        }
+        if (mesh) {
+            try {
+                engine::SceneObject* parent = _services.ImportParent ? _services.ImportParent() : nullptr;
+                created =
+                    CreateObj(std::move(mesh),
+                              request.CustomName ? std::optional<std::string>(*request.CustomName + ".obj")
+                                                 : std::nullopt,
+                              parent);
+            } catch (const std::exception& error) {
+                failure = error.what();
+            }
+        }
+    }
+    if (!failure.empty()) {
+        const std::string message = Term("TXT_CantLoadFile") + ": " +
+                                    request.CustomPath.value_or(request.CustomName.value_or("")) + ": " +
+                                    failure;
+        core::Logger().LogError(message);
+        if (platform::IMessageBoxService* boxes = Boxes()) {
+            boxes->ShowError(message);
+        }
+    }
+    if (screen != nullptr) {
+        screen->SetEnabled(false);
+    }
+    Finish(action);
+    if (created != nullptr && request.Callback) {
+        request.Callback(created);
+    }
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
+    ServeQueue(request.AskSwap, request.SuppressLoadscreen);
+}
+
+engine::SceneObject* ObjectImporterAndExporter::CreateObj(std::shared_ptr<engine::Mesh> mesh,
+                                                          const std::optional<std::string>& name,
+                                                          engine::SceneObject* parent) {
+    if (!_opaqueMaterial) {
+        _opaqueMaterial = std::make_shared<engine::Material>("Custom/SpecularWithoutCulling");
+        _opaqueMaterial->SetInt("VolumeClipping", 0);
+        _opaqueMaterial->SetInt("InvertedVolumeClipping", 0);
+        _opaqueMaterial->setName("OpaqueMaterial");
+    }
+    engine::SceneObject* root = engine::SceneObject::Create(name.value_or("Avatar"));
+    if (parent != nullptr) {
+        root->SetParent(parent, true);
+    }
+    engine::SceneObject* model = engine::SceneObject::Create("Obj Model", root);
+    model->transform().setLocalPosition(Vector3(0.0F, 0.0F, 0.0F));
+    model->AddComponent<engine::MeshFilter>()->setSharedMesh(std::move(mesh));
+    model->AddComponent<engine::MeshRenderer>()->setSharedMaterial(_opaqueMaterial);
+    return root;
+}
+
+}  // namespace qzr::output::exporting
