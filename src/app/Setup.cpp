@@ -332,6 +332,8 @@ core::Routine Setup::PreInitialization() {
                 &_selection, _fitting);
             tools::AddProjectionSpheres(_tools, *management, camera, &_selection,
                                         _interaction.Raycasts.get());
+            // The package's site cameras become spheres beside the others.
+            tools::AddSiteCameras(_tools, *management, _model.Paths, _model.Downloaders);
             tools::AddTexturedPlanes();
             // The avatars of the avatar list and the walk mode's steering of the focused one.
             tools::AddWalkingComponents(_tools, *management, camera, _interaction.Raycasts.get(),

@@ -122,6 +122,7 @@
 #include "tools/ui/MeasureLayer.h"
 #include "tools/ui/PrintingController.h"
 #include "tools/ui/ProjectionSpherePanel.h"
+#include "tools/ui/ZuviverOruzizUiHandler.h"
 #include "tools/ui/SprayingPanel.h"
 #include "tools/ui/TwoDToThreeDMappingPanel.h"
 #include "tools/ui/VrWindow.h"
@@ -350,6 +351,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     tools::InstallAnimationPlayer(*this);
     // The panel of the entered projection sphere, shown while one is entered.
     tools::projectionsphere::InstallProjectionSpherePanel(*this);
+    tools::zuviveroruziz::InstallZuviverOruzizPanel(*this);
     // The animation editor, opened by the menu's "Create animation".
     tools::InstallAnimationEditor(*this, camera);
     // The tree's animations open the player and the editor.
