@@ -23,6 +23,7 @@
 #include "interaction/camera/MainCameraController.h"
 #include "math/types/Quaternion.h"
 #include "shell/ui/AuthenticationViewer.h"
+#include "shell/ui/ShellUiTestSupport.h"
 #include "testing/platform/SiteCameraService.h"
 #include "tools/projection/ProjectionSphereController.h"
 #include "tools/sitecameras/Controller.h"
@@ -35,6 +36,7 @@ namespace {
 using namespace std::chrono;
 using math::types::Quaternion;
 using math::types::Vector3;
+using shell::testing::OpenLoginDialog;
 using tools::zuviveroruziz::DateTime;
 
 DateTime At(int y, unsigned m, unsigned d, int hour = 0, int minute = 0) {
@@ -49,16 +51,6 @@ std::string SolidPng(const QColor& colour) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes.toStdString();
-}
-
-shell::AuthenticationViewer* OpenLoginDialog() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* viewer = qobject_cast<shell::AuthenticationViewer*>(widget);
-            viewer && viewer->isVisible()) {
-            return viewer;
-        }
-    }
-    return nullptr;
 }
 
 TEST(SiteCamerasUiTest, ACameraPickedInTheViewShowsItsPhotographOfTheDateAfterTheLogin) {
