@@ -166,6 +166,8 @@ void Setup::Start() {
 
 void Setup::OnDestroy() {
     // The locator owns what was registered by shared pointer; the components and the executor go with us.
+    // The signalling session goes first: its routine and connection use the services below.
+    _remote.Uninstall();
     _core.Uninstall();
     _platform.Uninstall();
     _model.Uninstall();
@@ -370,6 +372,10 @@ core::Routine Setup::PreInitialization() {
             // The configurations come into force before the loading screen follows the streaming.
             while (!shell::settings::SettingsLoadOrderController::DefaultConfigLoaded()) {
                 co_yield nullptr;
+            }
+            // A configuration that names a signalling service makes this a render-streaming instance.
+            if (_settings.Targets) {
+                remote::StartRenderStreaming(_remote, _settings.Targets->RenderStreaming);
             }
             LoadingStep(kStreamingStep, core::Format(Texts::TXT_StreamingModel(), name));
             while (!model::streaming::ModelStats::InitialLoadingDone) {

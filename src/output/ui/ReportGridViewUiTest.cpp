@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "attributes/custom/CodeList.h"
 #include "attributes/custom/CustomAttributeStore.h"
 #include "output/reports/ReportTestSupport.h"
 #include "shell/ui/ShellUiTestSupport.h"
@@ -24,6 +26,16 @@ namespace {
 class NoteAttribute final : public attributes::ICustomAttribute {
 public:
     NoteAttribute() { _definition.Name = "Note"; }
+    explicit NoteAttribute(std::vector<std::string> codes) : NoteAttribute() {
+        auto list = std::make_shared<attributes::CodeList>("States");
+        for (const auto& code : codes) {
+            auto entry = std::make_shared<attributes::CodeListEntry>();
+            entry->Value = code;
+            list->Entries.push_back(entry);
+        }
+        _definition.Mode = attributes::CustomAttributeDataType::CodeList;
+        _definition.CodeList = list;
+    }
     const attributes::CustomAttributeDefinition& Definition() const override { return _definition; }
     std::optional<std::string> GetCustomValue(const std::optional<std::string>&,
                                               const attributes::ElementIdentifier&) const override {
@@ -57,10 +69,12 @@ public:
 
 class ReportGridViewUiTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Make(std::make_shared<NoteAttribute>()); }
+    void Make(std::shared_ptr<attributes::ICustomAttribute> note) {
+        delete grid;
         result = std::make_shared<ReportGeneratorResult>(
             std::make_shared<test::FixedReportAttributeConfig>(std::vector<std::string>{"Tag", "Note"}));
-        result->SetCustomAttributeDefinitions({{"Note", std::make_shared<NoteAttribute>()}});
+        result->SetCustomAttributeDefinitions({{"Note", std::move(note)}});
         ReportRows rows;
         for (const auto& [tag, note] : std::vector<std::pair<std::string, std::string>>{
                  {"A", "old"}, {"B", "old"}, {"C", "-n.a.-"}, {"D", "old"}, {"E", "old"}}) {
@@ -160,6 +174,22 @@ TEST_F(ReportGridViewUiTest, AFilterThatLetsNoRowThroughCountsZeroAndClearingItC
     tag->ResetFilter();
     EXPECT_EQ(result->QuickFilteredCount(), -1);
     EXPECT_EQ(grid->Table()->model()->rowCount(), 5);
+}
+
+TEST_F(ReportGridViewUiTest, ACodeListCellOffersTheValuesOfItsList) {
+    Make(std::make_shared<NoteAttribute>(std::vector<std::string>{"old", "checked", "broken"}));
+    Click(4, 1);
+    QTest::keyClick(grid->Table(), Qt::Key_F2);
+    host.Frame();
+    auto* choice = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(choice, nullptr);
+    ASSERT_EQ(choice->count(), 3);
+    EXPECT_EQ(choice->currentText().toStdString(), "old");
+    QTest::keyClick(choice, Qt::Key_Down);
+    QTest::keyClick(choice, Qt::Key_Return);
+    host.Frame();
+    EXPECT_EQ(controller.Edited, (std::vector<std::string>{"E"}));
+    EXPECT_EQ((*result->Rows())[4]->Get(1), "checked");
 }
 
 }  // namespace
