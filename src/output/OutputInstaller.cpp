@@ -3,8 +3,14 @@
 #include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/resources/ResourceLocator.h"
+#include "engine/scene/Ref.h"
 #include "model/elements/MasterElementStorage.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "model/meshes/MeshRepository.h"
 #include "model/render/MeshController.h"
+#include "platform/access/IMessageBoxService.h"
+#include "shell/ILoadingScreen.h"
 
 namespace qzr::output {
 
@@ -52,15 +58,65 @@ OutputServices InstallOutput(interaction::IMainCameraInterface* camera,
     OutputServices services;
     services.Printing = std::make_shared<PrintingUtilities>(camera, std::move(labelingActive));
     core::InstanceLocator::RegisterInstance<model::render::IScreenshotService>(services.Printing, true);
+    services.Pictures = std::make_shared<PictureViewer>();
+    core::InstanceLocator::RegisterInstance<trees::IPictureViewer>(services.Pictures, true);
     services.DgnExporter = std::make_shared<exporting::DGNExporter>(LoadedModel());
     core::InstanceLocator::RegisterInstance<exporting::IDgnExporter>(services.DgnExporter, true);
     return services;
 }
 
+void AddObjectImporterAndExporter(OutputServices& services, const ObjectFilesModel& model) {
+    exporting::ObjectFileServices files;
+    files.Elements = model.Elements;
+    files.GeometryTranslation = model.GeometryTranslation;
+    files.MeshStorage = model.MeshStorage;
+    files.Downloaders = model.Downloaders;
+    const engine::Ref<model::render::MeshController> meshes = model.MeshController;
+    files.LoadedMesh = [meshes](const model::streaming::MeshIdentifier& id) {
+        model::render::MeshController* controller = meshes.Get();
+        return controller != nullptr ? controller->GetMeshData(id) : std::nullopt;
+    };
+    files.RequestMeshes =
+        [meshes](
+            std::shared_ptr<model::streaming::MeshIdentifierSet> wanted,
+            std::shared_ptr<core::CancellationToken> token) -> exporting::ObjectFileServices::MeshStream {
+        model::render::MeshController* controller = meshes.Get();
+        const std::shared_ptr<model::meshes::MeshRepository> repository =
+            controller != nullptr ? controller->MeshRepository() : nullptr;
+        if (!repository) {
+            // Without the view's repository there is nothing to stream.
+            return [](std::shared_ptr<model::meshes::MeshRepository>)
+                       -> exporting::ObjectFileServices::MeshStream { co_return; }(nullptr);
+        }
+        return repository->RequestMeshes(std::move(wanted), std::move(token));
+    };
+    if (model.Paths) {
+        files.ObjectFilePath = [paths = model.Paths](const std::string& file) {
+            return paths->GetObjectFilePath(file);
+        };
+    }
+    files.Boxes = [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); };
+    files.LoadingScreen = [] { return core::InstanceLocator::Resolve<shell::ILoadingScreen>(); };
+    files.ImportParent = [] { return engine::ResourceLocator::Instance().Common.ManagementObject(); };
+    services.Objects = std::make_shared<exporting::ObjectImporterAndExporter>(std::move(files));
+    core::InstanceLocator::RegisterInstance<exporting::ObjectImporterAndExporter>(services.Objects.get(),
+                                                                                  true);
+    core::InstanceLocator::RegisterInstance<shell::IObjectImporter>(services.Objects.get(), true);
+}
+
 void OutputServices::Uninstall() {
+    if (Objects) {
+        core::InstanceLocator::UnregisterInstance<shell::IObjectImporter>(Objects.get());
+        core::InstanceLocator::UnregisterInstance<exporting::ObjectImporterAndExporter>(Objects.get());
+        Objects.reset();
+    }
     if (Printing) {
         core::InstanceLocator::UnregisterInstance<model::render::IScreenshotService>(Printing.get());
         Printing.reset();
+    }
+    if (Pictures) {
+        core::InstanceLocator::UnregisterInstance<trees::IPictureViewer>(Pictures.get());
+        Pictures.reset();
     }
     if (DgnExporter) {
         core::InstanceLocator::UnregisterInstance<exporting::IDgnExporter>(DgnExporter.get());

@@ -3,10 +3,18 @@
 #include <memory>
 
 #include "output/export/DgnExport.h"
+#include "output/export/ObjectImporterAndExporter.h"
+#include "output/screenshots/PictureViewer.h"
 #include "output/screenshots/PrintingUtilities.h"
 
 namespace qzr::interaction {
 class IMainCameraInterface;
+}
+namespace qzr::model {
+class ModelFilePathProvider;
+}
+namespace qzr::model::render {
+class MeshController;
 }
 
 namespace qzr::output {
@@ -15,8 +23,12 @@ namespace qzr::output {
 struct OutputServices {
     /// The pictures of the 3D view, registered as `model::render::IScreenshotService`.
     std::shared_ptr<PrintingUtilities> Printing;
+    /// The screenshots and photos of the object tree in PDF tabs, registered as `trees::IPictureViewer`.
+    std::shared_ptr<PictureViewer> Pictures;
     /// The DGN export of model objects, registered as `exporting::IDgnExporter`.
     std::shared_ptr<exporting::IDgnExporter> DgnExporter;
+    /// The OBJ export and import of the loaded model, registered as itself and as `shell::IObjectImporter`.
+    std::shared_ptr<exporting::ObjectImporterAndExporter> Objects;
 
     void Uninstall();
 };
@@ -26,5 +38,21 @@ struct OutputServices {
 /// automatic labels are still being placed (empty: never).
 OutputServices InstallOutput(interaction::IMainCameraInterface* camera,
                              PrintingUtilities::LabelingActive labelingActive);
+
+/// What the OBJ export and import work on: the loaded model's elements, the view's meshes (its mesh
+/// controller, which may go before the services), the model's translation, its mesh store and downloads,
+/// and where its package objects lie.
+struct ObjectFilesModel {
+    std::shared_ptr<model::elements::ElementStorage> Elements;
+    model::render::MeshController* MeshController = nullptr;
+    std::shared_ptr<const math::IGeometryTranslationProvider> GeometryTranslation;
+    std::shared_ptr<model::streaming::MeshStorage> MeshStorage;
+    std::shared_ptr<platform::IFileDownloaderFactory> Downloaders;
+    std::shared_ptr<const model::ModelFilePathProvider> Paths;
+};
+
+/// Creates the object importer and exporter for the loaded model; imported objects go under the
+/// management object.
+void AddObjectImporterAndExporter(OutputServices& services, const ObjectFilesModel& model);
 
 }  // namespace qzr::output

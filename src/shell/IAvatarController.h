@@ -11,6 +11,10 @@
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
 
+namespace qzr::engine {
+class SceneObject;
+}
+
 namespace qzr::shell {
 
 // The figures and vehicles the list offers, and the kind of an avatar imported from the package.
@@ -47,6 +51,11 @@ public:
     virtual void SetCollisionModeActive(bool active) = 0;
     // Imports the package's object of that name and lets the user place it.
     virtual void ImportAndPickUp(const std::string& name) = 0;
+    // An imported object (from the file at `path`) made a custom avatar that the user places next.
+    virtual void PickUpImported(engine::SceneObject* object, const std::string& path) {
+        (void)object;
+        (void)path;
+    }
     // A drag from a built-in entry of the list: the entry's figure is picked up, then follows the pointer
     // (positions in pixels of the 3D view from its bottom left, as its camera counts them) until it is put
     // down.

@@ -90,7 +90,7 @@ struct ExportPlant {
         auto lods = std::make_shared<std::vector<model::streaming::PartLodInfo>>(4);
         elements = std::make_shared<model::elements::ElementStorage>(std::move(rows), parts, lods,
                                                                      std::nullopt, std::nullopt);
-        ObjectExportServices services;
+        ObjectFileServices services;
         services.Elements = elements;
         services.LoadedMesh =
             [this](const MeshIdentifier& id) -> std::optional<model::streaming::MeshRequestResult> {
@@ -106,7 +106,7 @@ struct ExportPlant {
         };
         exporter = std::make_unique<ObjectImporterAndExporter>(std::move(services));
     }
-    ObjectExportServices::MeshStream Stream(std::shared_ptr<model::streaming::MeshIdentifierSet> wanted) {
+    ObjectFileServices::MeshStream Stream(std::shared_ptr<model::streaming::MeshIdentifierSet> wanted) {
         for (int frame = 0; frame < streamFrames; ++frame) {
             co_yield std::nullopt;
         }

@@ -26,10 +26,17 @@
 #include "model/streaming/MeshStorage.h"
 #include "output/export/ExportSettings.h"
 #include "output/obj/ObjExporter.h"
+#include "platform/access/RequestPath.h"
+#include "shell/IObjectImporter.h"
 
 namespace qzr::core {
 class CancellationToken;
 }
+namespace qzr::engine {
+class Material;
+class Mesh;
+class SceneObject;
+}  // namespace qzr::engine
 namespace qzr::math {
 class IGeometryTranslationProvider;
 }
@@ -37,8 +44,9 @@ namespace qzr::model::elements {
 class ElementStorage;
 }
 namespace qzr::platform {
+class IFileDownloaderFactory;
 class IMessageBoxService;
-}
+}  // namespace qzr::platform
 namespace qzr::shell {
 class ILoadingScreen;
 }
@@ -54,8 +62,9 @@ struct MeshObjectWithColor {
     model::streaming::MeshIdentifier MeshIdentifier;
 };
 
-// Where the exporter finds the model's objects and their meshes, and whom it tells.
-struct ObjectExportServices {
+// Where the importer and exporter find the model's objects and their meshes, where imports are read
+// from and placed, and whom they tell.
+struct ObjectFileServices {
     using MeshStream = base::Generator<std::optional<model::streaming::MeshRequestResult>>;
 
     std::shared_ptr<model::elements::ElementStorage> Elements;
@@ -70,15 +79,23 @@ struct ObjectExportServices {
     // Each may be none: then messages are only logged and no progress is shown.
     std::function<platform::IMessageBoxService*()> Boxes;
     std::function<shell::ILoadingScreen*()> LoadingScreen;
+    // The store of imported meshes, the web downloads, the location of a package object's file, and
+    // the parent of imported objects (none: the scene's top).
+    std::shared_ptr<model::streaming::MeshStorage> MeshStorage;
+    std::shared_ptr<platform::IFileDownloaderFactory> Downloaders;
+    std::function<platform::RequestPath(const std::string& fileName)> ObjectFilePath;
+    std::function<engine::SceneObject*()> ImportParent;
 };
 
-class ObjectImporterAndExporter {
+class ObjectImporterAndExporter final : public shell::IObjectImporter {
 public:
     // More vertices in one export than this draws a warning instead of the success message.
     static constexpr std::int64_t LargeExportVertices = 65000;
+    // A larger OBJ file is refused before it is read: an imported object is held in memory whole.
+    static constexpr std::uint64_t MaxImportBytes = std::uint64_t{256} << 20U;
 
-    explicit ObjectImporterAndExporter(ObjectExportServices services);
-    ~ObjectImporterAndExporter();
+    explicit ObjectImporterAndExporter(ObjectFileServices services);
+    ~ObjectImporterAndExporter() override;
     ObjectImporterAndExporter(const ObjectImporterAndExporter&) = delete;
     ObjectImporterAndExporter& operator=(const ObjectImporterAndExporter&) = delete;
 
@@ -106,13 +123,45 @@ public:
         ElementSet identifiers, std::function<void(const math::types::Bounds&)> boundsCallback,
         std::function<void(std::size_t)> meshCount);
 
-private:
-    core::Routine ExportRoutine(std::string path, ObjExportSetting setting);
-    void Finish();
+    // Imports start at once when nothing runs, else they wait in the queue.
+    void ImportFile(const std::string& path, bool askSwap, ResultCallback resultCallback,
+                    bool suppressLoadscreen) override;
+    void ImportByName(const std::string& name, bool askSwap, ResultCallback resultCallback) override;
+    std::size_t QueuedImports() const { return _importQueue.size(); }
 
-    ObjectExportServices _services;
+    // A root named `name` ("Avatar" when none) under `parent`, with the child "Obj Model" that shows the
+    // mesh with the opaque material.
+    engine::SceneObject* CreateObj(std::shared_ptr<engine::Mesh> mesh, const std::optional<std::string>& name,
+                                   engine::SceneObject* parent);
+
+private:
+    struct ImportData {
+        std::optional<std::string> CustomName;
+        std::optional<std::string> CustomPath;
+        ResultCallback Callback;
+        bool AskSwap = false;
+        bool SuppressLoadscreen = false;
+    };
+
+    core::Routine ExportRoutine(std::string path, ObjExportSetting setting, std::uint64_t action);
+    core::Routine ImportRoutine(ImportData request, std::uint64_t action);
+    // Reads the file or downloads the address; none (after logging why) when there is nothing to import.
+    core::Routine ReadSource(const ImportData& request, std::optional<std::string>& text);
+    core::Routine AskSwap(bool& swap);
+    std::uint64_t Begin();
+    // Frees the slot when `action` still holds it.
+    void Finish(std::uint64_t action);
+    // Starts the next queued import, with the swap and loading-screen choices of the one that ended.
+    void ServeQueue(bool askSwap, bool suppressLoadscreen);
+    void Start(ImportData request);
+    platform::IMessageBoxService* Boxes() const;
+
+    ObjectFileServices _services;
     core::RoutineHandle _currentAction;
-    bool _busy = false;
+    std::uint64_t _action = 0;
+    std::uint64_t _lastAction = 0;
+    std::deque<ImportData> _importQueue;
+    std::shared_ptr<engine::Material> _opaqueMaterial;
 };
 
 }  // namespace qzr::output::exporting

@@ -16,10 +16,12 @@
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/ModeType.h"
+#include "engine/scene/Scene.h"
 #include "interaction/camera/MainCameraController.h"
 #include "model/files/ObjectRepository.h"
 #include "shell/IAvatarController.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/InputInterceptor.h"
 #include "shell/ui/TermBinding.h"
 #include "shell/ui/TwoLineButton.h"
 #include "shell/ui/UiControls.h"
@@ -225,10 +227,34 @@ AvatarCustomListItem::AvatarCustomListItem(QWidget* parent, const std::string& n
     QObject::connect(TextElement, &QPushButton::clicked, TextElement, [this] { OnClick(); });
 }
 
+void FollowPointerWithPickup() {
+    InputInterceptor* interceptor = InputInterceptor::Create();
+    // Found at each event: the controller goes with the model, perhaps while the blocker is up.
+    const auto avatars = [] { return core::InstanceLocator::Resolve<IAvatarController>(); };
+    interceptor->OnPointerDownHandler = [avatars](const InterceptedPointerEvent& event) {
+        if (IAvatarController* target = avatars()) {
+            target->OnPointerDown(event.position);
+        }
+    };
+    interceptor->OnDragHandler = [avatars](const InterceptedPointerEvent& event) {
+        if (IAvatarController* target = avatars()) {
+            target->OnDrag(event.position);
+        }
+    };
+    interceptor->OnPointerUpHandler = [avatars, interceptor](const InterceptedPointerEvent& event) {
+        interceptor->sceneObject().ownerScene().Destroy(&interceptor->sceneObject());
+        if (IAvatarController* target = avatars()) {
+            target->OnPointerUp(event.position);
+        }
+    };
+}
+
 void AvatarCustomListItem::OnClick() {
     // Without the avatar controller (and its importer) a click does nothing.
     if (auto* avatars = core::InstanceLocator::Resolve<IAvatarController>()) {
         avatars->ImportAndPickUp(Name);
+        // The imported object follows the pointer from the next press in the view until it is let go.
+        FollowPointerWithPickup();
     }
 }
 

@@ -37,6 +37,11 @@ class UiToggle;
 
 // One built-in entry: a figure or vehicle that the user drags into the 3D view, where the avatar controller
 // places it.
+// Lays a blocker over the screen whose press, drags and release go to the avatar controller, so that the
+// avatar being picked up (an imported object, say) follows the pointer until the user lets go; the
+// blocker goes with the release.
+void FollowPointerWithPickup();
+
 class AvatarListItem : public QObject {
 public:
     AvatarListItem(QWidget* parent, AvatarCharacterType id, const std::string& caption);

@@ -179,5 +179,35 @@ TEST(AvatarListUiTest, ABuiltInEntryIsDraggedIntoTheViewAndTheSelectedAvatarsCon
     core::InstanceLocator::UnregisterInstance<IAvatarController>(avatars.get());
 }
 
+TEST(AvatarListUiTest, AnImportedObjectFollowsThePointerOverTheBlockerUntilItIsLetGo) {
+    ShellHost host(600, 600);
+    core::InstanceLocator::ClearAll();
+    auto avatars = std::make_shared<FakeAvatars>();
+    core::InstanceLocator::RegisterInstance<IAvatarController>(avatars, true);
+    FollowPointerWithPickup();
+    host.Frame();
+    QWidget* blocker = nullptr;
+    for (QWidget* child : host.canvas->findChildren<QWidget*>()) {
+        blocker = child->geometry() == host.canvas->rect() && child->isVisible() ? child : blocker;
+    }
+    ASSERT_NE(blocker, nullptr);
+    const int height = blocker->height();
+    const double ratio = blocker->devicePixelRatioF();
+    const auto at = [&](int x, int y) {
+        return std::to_string(static_cast<int>(x * ratio)) + "," +
+               std::to_string(static_cast<int>((height - y) * ratio));
+    };
+    QTest::mousePress(blocker, Qt::LeftButton, {}, QPoint(100, 200));
+    QMouseEvent move(QEvent::MouseMove, QPointF(150, 220), QPointF(blocker->mapToGlobal(QPoint(150, 220))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(blocker, &move);
+    QTest::mouseRelease(blocker, Qt::LeftButton, {}, QPoint(150, 220));
+    EXPECT_EQ(avatars->pointer, (std::vector<std::string>{"down " + at(100, 200), "drag " + at(150, 220),
+                                                          "up " + at(150, 220)}));
+    host.Frames(2);
+    EXPECT_FALSE(blocker->isVisible()) << "the blocker goes with the release";
+    core::InstanceLocator::UnregisterInstance<IAvatarController>(avatars.get());
+}
+
 }  // namespace
 }  // namespace qzr::shell

@@ -75,7 +75,8 @@ std::string CharacterTypeName(CharacterType type) {
 Avatar::Avatar(engine::SceneObject* avatarObject, CharacterType characterType)
     : _avatarObject(avatarObject), _objectIdentity(avatarObject), _characterType(characterType) {}
 
-Avatar::Avatar(engine::SceneObject* avatarObject, std::string customName, std::string customPath)
+Avatar::Avatar(engine::SceneObject* avatarObject, std::optional<std::string> customName,
+               std::optional<std::string> customPath)
     : _avatarObject(avatarObject),
       _objectIdentity(avatarObject),
       _characterType(CharacterType::Custom),

@@ -32,7 +32,8 @@ class Avatar {
 public:
     Avatar(engine::SceneObject* avatarObject, CharacterType characterType);
     // An imported object: its kind is Custom.
-    Avatar(engine::SceneObject* avatarObject, std::string customName, std::string customPath);
+    Avatar(engine::SceneObject* avatarObject, std::optional<std::string> customName,
+           std::optional<std::string> customPath);
 
     engine::SceneObject* AvatarObject() const { return _avatarObject.Get(); }
     CharacterType Type() const { return _characterType; }

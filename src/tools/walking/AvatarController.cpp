@@ -11,6 +11,8 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/resources/ResourceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Templates.h"
@@ -23,6 +25,7 @@
 #include "interaction/selection/Selection.h"
 #include "interaction/views/FloorController.h"
 #include "model/render/RenderController.h"
+#include "shell/IObjectImporter.h"
 #include "tools/walking/AvatarFigures.h"
 #include "tools/walking/AvatarInputController.h"
 #include "tools/walking/AvatarSelection.h"
@@ -71,6 +74,39 @@ engine::SceneObject* AvatarController::CreateAvatar(CharacterType type) {
     engine::SceneObject* figure = engine::Templates::Instantiate(*prefab, parent);
     figure->transform().setLocalPosition(Vector3::zero);
     return figure;
+}
+
+Avatar AvatarController::CreateCustomAvatar(engine::SceneObject* parent, std::optional<std::string> name,
+                                            std::optional<std::string> path) {
+    if (parent == nullptr) {
+        throw base::ArgumentNullError("parent");
+    }
+    engine::SceneObject* model = nullptr;
+    math::types::Bounds bounds;
+    for (std::size_t i = 0; i < parent->transform().childCount(); ++i) {
+        engine::SceneObject& child = parent->transform().GetChild(i)->sceneObject();
+        if (auto* filter = child.GetComponent<engine::MeshFilter>();
+            filter != nullptr && filter->sharedMesh()) {
+            model = &child;
+            bounds = filter->sharedMesh()->bounds();
+            break;
+        }
+    }
+    auto* selection = parent->AddComponent<AvatarSelection>();
+    selection->SetInitialDistanceToCamera(1.0F);
+    auto* collider = parent->AddComponent<engine::BoxCollider>();
+    const float half = bounds.extents.y;
+    if (model != nullptr) {
+        model->transform().setLocalPosition(Vector3(0.0F, half, 0.0F));
+    }
+    collider->size = bounds.extents * 2.0F;
+    collider->center = Vector3(0.0F, half, 0.0F);
+    engine::SceneObject* anchor = engine::SceneObject::Create("MovementAnchor", parent);
+    anchor->transform().setLocalPosition(Vector3(0.0F, 2.0F * half, 0.0F));
+    selection->MovementAnchorObject = anchor;
+    Avatar avatar(parent, std::move(name), std::move(path));
+    selection->AvatarDefinition = avatar;
+    return avatar;
 }
 
 void AvatarController::UpdateMovementAnchor(AvatarSelection* element) {
@@ -370,8 +406,7 @@ void AvatarController::LoadAvatarsFromConfig() {
         const std::string name = record.CharacterType.value_or(std::string());
         const CharacterType type = ParseCharacterType(name).value_or(CharacterType::Worker);
         if (type == CharacterType::Custom) {
-            // Imported objects come back through the object importer, which this program does not have.
-            core::Logger().LogError("The ObjectImporter is null!");
+            RestoreImportedAvatar(record);
             continue;
         }
         engine::SceneObject* figure = CreateAvatar(type);
@@ -398,8 +433,64 @@ void AvatarController::SetCollisionModeActive(bool active) {
     }
 }
 
-void AvatarController::ImportAndPickUp(const std::string&) {
-    core::Logger().LogError("The ObjectImporter is null!");
+void AvatarController::RestoreImportedAvatar(const model::AvatarDataModel& record) {
+    const bool hasPath = record.CustomPath && !record.CustomPath->Url.empty();
+    const bool hasName = record.CustomName && !record.CustomName->empty();
+    if (!hasPath && !hasName) {
+        core::Logger().LogWarning("No CustomPath and CustomName defined for Avatar. Skipping");
+        return;
+    }
+    auto* importer = core::InstanceLocator::Resolve<shell::IObjectImporter>();
+    if (importer == nullptr) {
+        core::Logger().LogError("The ObjectImporter is null!");
+        return;
+    }
+    const std::optional<std::string> path =
+        hasPath ? std::optional<std::string>(record.CustomPath->Url) : std::nullopt;
+    const std::optional<std::string> name = hasName ? record.CustomName : std::nullopt;
+    const Vector3 position = record.Position;
+    const math::types::Quaternion rotation = record.Rotation;
+    const engine::Ref<AvatarController> self = this;
+    auto restore = [self, name, path, position, rotation](engine::SceneObject* object) {
+        AvatarController* controller = self.Get();
+        if (controller == nullptr || object == nullptr) {
+            return;
+        }
+        const Avatar avatar = CreateCustomAvatar(object, name, path);
+        object->transform().setPosition(position);
+        object->transform().setLocalRotation(rotation);
+        if (auto* selection = object->GetComponent<AvatarSelection>()) {
+            selection->SetColliderState(true);
+        }
+        controller->_placedAvatars.push_back(avatar);
+        RequestResponsiveUpdate();
+    };
+    if (path) {
+        importer->ImportFile(*path, false, std::move(restore), true);
+    } else {
+        importer->ImportByName(*name, false, std::move(restore));
+    }
+}
+
+void AvatarController::ImportAndPickUp(const std::string& name) {
+    auto* importer = core::InstanceLocator::Resolve<shell::IObjectImporter>();
+    if (importer == nullptr) {
+        core::Logger().LogError("The ObjectImporter is null!");
+        return;
+    }
+    const engine::Ref<AvatarController> self = this;
+    importer->ImportByName(name, false, [self, name](engine::SceneObject* object) {
+        if (AvatarController* controller = self.Get(); controller != nullptr && object != nullptr) {
+            controller->ActivatePickup(CreateCustomAvatar(object, name, std::nullopt));
+        }
+    });
+}
+
+void AvatarController::PickUpImported(engine::SceneObject* object, const std::string& path) {
+    if (object == nullptr) {
+        return;
+    }
+    ActivatePickup(CreateCustomAvatar(object, std::nullopt, path));
 }
 
 std::optional<Vector3> AvatarController::SelectedAvatarPosition() const {

@@ -40,6 +40,11 @@ public:
 
     // Made on first use under the management object (the scene's root without one).
     static engine::SceneObject* CreateAvatar(CharacterType type);
+    // Makes an imported object (a root whose first child shows the mesh) a custom avatar: the mesh child
+    // stands on the root's origin, a box collider of the mesh's size around it and the movement anchor
+    // at its full height.
+    static Avatar CreateCustomAvatar(engine::SceneObject* parent, std::optional<std::string> name,
+                                     std::optional<std::string> path);
     // Gives the figure a movement anchor when its template has none: at the foot of its box collider.
     static void UpdateMovementAnchor(AvatarSelection* element);
     // The built-in figures' templates under their resource keys (kept once registered).
@@ -88,6 +93,7 @@ public:
     void MoveFocusedAvatarToGround() override { MoveAvatarToGround(); }
     void SetCollisionModeActive(bool active) override;
     void ImportAndPickUp(const std::string& name) override;
+    void PickUpImported(engine::SceneObject* object, const std::string& path) override;
     std::optional<math::types::Vector3> SelectedAvatarPosition() const override;
 
 protected:
@@ -100,6 +106,8 @@ private:
     std::optional<math::types::Vector3> PointerWorldPosition(
         const math::types::Vector2& screenPosition) const;
     void AbortPlacement();
+    // Imports the saved avatar's object again and puts it where it stood.
+    void RestoreImportedAvatar(const model::AvatarDataModel& record);
 
     interaction::IMainCameraInterface* _camera;
     interaction::RaycastManager* _raycasts;

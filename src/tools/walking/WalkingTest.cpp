@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/scene/Templates.h"
 #include "engine/scene/Transform.h"
 #include "interaction/InteractionTestSupport.h"
@@ -14,6 +17,8 @@
 #include "interaction/picking/RaycastManager.h"
 #include "interaction/selection/Selection.h"
 #include "model/streaming/MeshStorage.h"
+#include "shell/IObjectImporter.h"
+#include "testing/core/CapturingLogger.h"
 #include "tools/walking/AvatarController.h"
 #include "tools/walking/AvatarInputController.h"
 #include "tools/walking/AvatarSelection.h"
@@ -378,6 +383,94 @@ TEST_F(WalkingTest, SettingOnTheGroundLandsOnTheFirstSurfaceBelowOrOnTheMinimumF
     avatars->MoveAvatarToGround();
     EXPECT_NEAR(figure.transform().position().y, -3.0F, 1e-4F);
     EXPECT_NEAR(figure.transform().position().z, 40.0F, 1e-4F);
+}
+
+}  // namespace
+}  // namespace qzr::tools
+
+namespace qzr::tools {
+namespace {
+
+// Makes every import a crate 2 wide, 3 high and 1 deep under a root named as the importer names it.
+class CrateImporter final : public shell::IObjectImporter {
+public:
+    std::vector<std::string> requests;
+
+    void ImportFile(const std::string& path, bool, ResultCallback callback, bool) override {
+        requests.push_back("path " + path);
+        callback(Crate("Avatar"));
+    }
+    void ImportByName(const std::string& name, bool, ResultCallback callback) override {
+        requests.push_back("name " + name);
+        callback(Crate(name + ".obj"));
+    }
+    static engine::SceneObject* Crate(const std::string& name) {
+        engine::SceneObject* root = engine::SceneObject::Create(name);
+        engine::SceneObject* model = engine::SceneObject::Create("Obj Model", root);
+        auto mesh = std::make_shared<engine::Mesh>();
+        mesh->SetVertices({{-1, 0, 0}, {1, 3, 1}, {1, 0, 0}});
+        model->AddComponent<engine::MeshFilter>()->setSharedMesh(mesh);
+        return root;
+    }
+};
+
+class ImportedAvatarsTest : public WalkingTest {
+protected:
+    void SetUp() override {
+        WalkingTest::SetUp();
+        core::InstanceLocator::RegisterInstance<shell::IObjectImporter>(&importer, false);
+    }
+    void TearDown() override {
+        core::InstanceLocator::UnregisterInstance<shell::IObjectImporter>(&importer);
+        WalkingTest::TearDown();
+    }
+    CrateImporter importer;
+};
+
+TEST_F(ImportedAvatarsTest, APackageObjectBecomesACustomAvatarStandingOnItsOriginThatTheUserPlaces) {
+    avatars->ImportAndPickUp("Crate");
+    EXPECT_EQ(importer.requests, std::vector<std::string>{"name Crate"});
+    engine::SceneObject* crate = avatars->TemporaryAvatarObject();
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->name(), "Crate.obj");
+    auto* selection = crate->GetComponent<AvatarSelection>();
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->InitialDistanceToCamera(), 1.0F);
+    ExpectAt(selection->MovementAnchorObject->transform().localPosition(), {0, 3, 0}, "anchor");
+    ExpectAt(crate->transform().GetChild(0)->localPosition(), {0, 1.5F, 0}, "mesh");
+    auto* box = crate->GetComponent<engine::BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    ExpectAt(box->center, {0, 1.5F, 0}, "collider centre");
+    ExpectAt(box->size, {2, 3, 1}, "collider size");
+
+    avatars->OnPointerDown({400, 300});
+    avatars->OnPointerUp({400, 300});
+    ASSERT_EQ(avatars->PlacedAvatars().size(), 1U);
+    const Avatar& placed = avatars->PlacedAvatars()[0];
+    EXPECT_EQ(placed.Type(), CharacterType::Custom);
+    EXPECT_EQ(placed.CustomName(), "Crate");
+    EXPECT_EQ(placed.CustomPath(), std::nullopt);
+}
+
+TEST_F(ImportedAvatarsTest, SavedCustomAvatarsAreImportedAgainWhereTheyStood) {
+    model::AvatarDataModel byPath;
+    byPath.CharacterType = "Custom";
+    byPath.CustomPath = std::make_shared<platform::RequestPath>("/objects/crate.obj");
+    byPath.Position = Vector3(4, 0, 2);
+    model::AvatarDataModel byName;
+    byName.CharacterType = "Custom";
+    byName.CustomName = "Pump";
+    model::AvatarDataModel neither;
+    neither.CharacterType = "Custom";
+    avatars->Config = {byPath, byName, neither};
+    qzr::testing::ScopedLogCapture log;
+    avatars->LoadAvatarsFromConfig();
+    EXPECT_EQ(importer.requests, (std::vector<std::string>{"path file:///objects/crate.obj", "name Pump"}));
+    ASSERT_EQ(avatars->PlacedAvatars().size(), 2U);
+    ExpectAt(avatars->PlacedAvatars()[0].AvatarObject()->transform().position(), {4, 0, 2}, "restored");
+    EXPECT_EQ(avatars->PlacedAvatars()[0].CustomPath(), "file:///objects/crate.obj");
+    EXPECT_EQ(avatars->PlacedAvatars()[1].CustomName(), "Pump");
+    EXPECT_TRUE(log->Contains("No CustomPath and CustomName defined for Avatar. Skipping"));
 }
 
 }  // namespace
