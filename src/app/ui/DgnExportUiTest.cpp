@@ -100,7 +100,8 @@ TEST(DgnExportUiTest, TheToolsMenuExportsThePlantToADesignFileThatGdalReads) {
     ASSERT_EQ(status, 0) << all.substr(0, 2000);
     std::map<std::string, int> listed;
     const std::regex typeLine("\n  Type \\(Integer\\) = (\\d+)\n");
-    for (auto it = std::sregex_iterator(all.begin(), all.end(), typeLine); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(all.begin(), all.end(), typeLine); it != std::sregex_iterator();
+         ++it) {
         ++listed[(*it)[1]];
     }
     EXPECT_EQ(listed, features);
@@ -113,12 +114,14 @@ TEST(DgnExportUiTest, TheToolsMenuExportsThePlantToADesignFileThatGdalReads) {
     auto* storage = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
     ASSERT_NE(storage, nullptr);
     ElementIdentifier first;
-    ASSERT_TRUE(storage->GetThreeDElementStorage().TryGetElementStorageIdentifier(plant.Objects.front().Uid, first));
+    ASSERT_TRUE(
+        storage->GetThreeDElementStorage().TryGetElementStorageIdentifier(plant.Objects.front().Uid, first));
     setting.SetSelectedElements({first});
     const fs::path withAttributes = out / "one.dgn";
     std::optional<exporting::DgnExportResult> result;
-    core::ExecutionController::StartRoutine(exporter->Export(
-        setting, withAttributes.string(), {}, [&result](const exporting::DgnExportResult& r) { result = r; }));
+    core::ExecutionController::StartRoutine(
+        exporter->Export(setting, withAttributes.string(), {},
+                         [&result](const exporting::DgnExportResult& r) { result = r; }));
     ASSERT_TRUE(run.RunUntil([&] { return result.has_value(); }));
     ASSERT_FALSE(result->Error) << *result->Error;
     EXPECT_EQ(result->Files, (std::vector<std::string>{withAttributes.string(), (out / "one.drv").string(),

@@ -72,7 +72,8 @@ void DGNExporter::ExportDgn(DgnExportSetting setting, DgnExportUserInterface ui)
     const std::weak_ptr<const bool> alive = _alive;
     ui.ChooseSaveFile(extension, [this, alive, setting, ui, extension](std::optional<std::string> path) {
         if (alive.expired() || !path || _running ||
-            !base::Ascii::EqualsIgnoreCase(std::filesystem::path(*path).extension().string(), "." + extension)) {
+            !base::Ascii::EqualsIgnoreCase(std::filesystem::path(*path).extension().string(),
+                                           "." + extension)) {
             return;
         }
         _running = true;
@@ -90,10 +91,10 @@ void DGNExporter::ExportDgn(DgnExportSetting setting, DgnExportUserInterface ui)
             }
             if (result.Error && ui.ShowMessage) {
                 using Terms = shell::ScriptLocalization::ControllerScripts_Sketches_DGNExporter;
-                const std::string text = result.IOFailure
-                                             ? Terms::TXT_UnableToSaveFile() + "\r\n" + Terms::TXT_TargetFileMightBeInUse() +
-                                                   "\r\n" + *result.Error
-                                             : Terms::TXT_UnableToSaveFile() + "\r\n" + *result.Error;
+                const std::string text =
+                    result.IOFailure ? Terms::TXT_UnableToSaveFile() + "\r\n" +
+                                           Terms::TXT_TargetFileMightBeInUse() + "\r\n" + *result.Error
+                                     : Terms::TXT_UnableToSaveFile() + "\r\n" + *result.Error;
                 ui.ShowMessage(text, Terms::TXT_ErrorWhileSaving());
             }
             if (!alive.expired()) {

@@ -35,14 +35,16 @@ exporting::ElementSet ElementsToExport() {
 
 exporting::DgnExportUserInterface ProgramInterface() {
     exporting::DgnExportUserInterface ui;
-    ui.ChooseSaveFile = [](const std::string& extension, std::function<void(std::optional<std::string>)> chosen) {
+    ui.ChooseSaveFile = [](const std::string& extension,
+                           std::function<void(std::optional<std::string>)> chosen) {
         auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
         if (chooser == nullptr) {
             return;
         }
         try {
             chooser->Show(shell::OpenSaveEnum::Save, extension,
-                          shell::FileChooserManager::StringCallback([chosen](const std::string& path) { chosen(path); }),
+                          shell::FileChooserManager::StringCallback(
+                              [chosen](const std::string& path) { chosen(path); }),
                           [chosen] { chosen(std::nullopt); });
         } catch (const std::exception& error) {
             // Another file dialog is open.
