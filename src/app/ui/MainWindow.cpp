@@ -115,6 +115,7 @@
 #include "sketches/ui/SketchViewsController.h"
 #include "tools/plans/IsolationPlanManager.h"
 #include "tools/poi/PointsOfInterest.h"
+#include "output/ui/DgnExportCommand.h"
 #include "tools/ui/AnimationEditorPanel.h"
 #include "tools/ui/AnimationPlayerPanel.h"
 #include "tools/ui/AnimationTreeViews.h"
@@ -375,6 +376,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     _sheetSelectionCount = pid::InstallSheetSelectionCount();
     // The PDF menu's commands and the help documents in the program's own PDF viewer.
     _pdfCommands = pid::InstallPdfViewerCommands();
+    _dgnExport = output::InstallDgnExportCommand();
     // The PDF views' turning indicator over the 3D view while a page is drawn.
     _pdfLoadingIndicator = pid::InstallPdfLoadingIndicator(*_view);
     // The text marker buttons show the current sheet's draw mode and highlighting.
@@ -480,6 +482,7 @@ MainWindow::~MainWindow() {
     _attributeListEditors.reset();
     _sheetSelectionCount.reset();
     _pdfCommands.reset();
+    _dgnExport.reset();
     _pdfLoadingIndicator.reset();
     _workcards.reset();
     pid::UninstallSheetLabelAttributes();

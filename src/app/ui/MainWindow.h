@@ -33,6 +33,9 @@ class EngineView;
 namespace qzr::interaction {
 class Selection;
 }
+namespace qzr::output {
+class DgnExportCommandInstallation;
+}
 namespace qzr::pid {
 class SheetSearchBar;
 class SheetAttributesInstallation;
@@ -136,6 +139,7 @@ private:
     std::unique_ptr<trees::AttributeListEditorsInstallation> _attributeListEditors;
     std::unique_ptr<pid::SheetSelectionCountInstallation> _sheetSelectionCount;
     std::unique_ptr<pid::PdfViewerCommandsInstallation> _pdfCommands;
+    std::unique_ptr<output::DgnExportCommandInstallation> _dgnExport;
     std::unique_ptr<pid::PdfLoadingIndicatorInstallation> _pdfLoadingIndicator;
     std::unique_ptr<pid::DocumentViewerTabController> _documentTabs;
     // The window that makes new drawings and the view of drawings, registered while it lives.
