@@ -2,9 +2,11 @@
 
 #include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "attributes/custom/CustomAttributeStore.h"
+#include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/CameraFittingController.h"
@@ -16,12 +18,16 @@
 #include "interaction/selection/SelectionController.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "model/elements/MasterElementStorage.h"
+#include "model/files/ModelFilePathProvider.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "model/files/QzrcExport.h"
 #include "model/meshes/MeshRepository.h"
 #include "model/render/MeshController.h"
+#include "platform/access/FileDownload.h"
 #include "platform/access/IMessageBoxService.h"
+#include "platform/access/RequestPath.h"
+#include "platform/auth/AuthenticationManager.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/overlays/LineOverlays.h"
 #include "shell/settings/SettingsController.h"
@@ -42,6 +48,8 @@
 #include "tools/poi/PointOfInterestObject.h"
 #include "tools/poi/PointsOfInterest.h"
 #include "tools/projection/ProjectionSphereController.h"
+#include "tools/sitecameras/Controller.h"
+#include "tools/sitecameras/ZuviverOruzizProjectionSphere.h"
 #include "tools/spraying/SprayingController.h"
 #include "tools/spraying/SprayingObject.h"
 #include "tools/textures/TexturedPlanes.h"
@@ -111,6 +119,7 @@ void ToolsInstallation::Uninstall() {
     ProjectionSpheres = nullptr;
     Avatars = nullptr;
     AvatarInput = nullptr;
+    SiteCameras = nullptr;
 }
 
 ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
@@ -338,6 +347,59 @@ void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& 
         management.AddComponent<TwoDToThreeDProjectionSphereController>(*installation.Mapping,
                                                                         *installation.ProjectionSpheres);
     }
+}
+
+namespace {
+
+// The package's site-camera file, fetched as a queued job; none when the package has none.
+core::Routine ReadSiteCameraFile(std::shared_ptr<const model::ModelFilePathProvider> paths,
+                                 std::optional<std::string>& text) {
+    auto* executor = core::ExecutionController::Instance();
+    if (!paths || executor == nullptr) {
+        co_return;
+    }
+    auto download = std::make_shared<platform::FileDownload>(
+        std::make_shared<platform::RequestPath>(paths->GetZuviverOruzizConfigurationFile()),
+        platform::FileDownload::BytesCallback(nullptr));
+    executor->EnqueueJob(download);
+    while (!download->IsFinished()) {
+        co_yield nullptr;
+    }
+    if (const shared::ChunkedData& data = download->Result()) {
+        const std::vector<std::uint8_t> bytes = data->ToArray();
+        text = std::string(bytes.begin(), bytes.end());
+    }
+}
+
+}  // namespace
+
+void AddSiteCameras(ToolsInstallation& installation, engine::SceneObject& management,
+                    std::shared_ptr<const model::ModelFilePathProvider> paths,
+                    std::shared_ptr<platform::IFileDownloaderFactory> downloaders) {
+    zuviveroruziz::Controller::Services services;
+    services.Downloaders = std::move(downloaders);
+    services.Login = [](std::string authUrl, std::string userName, std::string password) {
+        return platform::AuthenticationManager::Instance()->TryZuviverOruzizLoginResourceOwnerGrant(
+            std::move(authUrl), std::move(userName), std::move(password));
+    };
+    // The login dialog with empty fields and no remember option.
+    services.Dialogs = [] {
+        return platform::AuthenticationManager::Instance()->ShowBasicAuthenticationUi(nullptr);
+    };
+    if (ProjectionSphereController* spheres = installation.ProjectionSpheres) {
+        services.AddSphere = [spheres = engine::Ref<ProjectionSphereController>(spheres)](
+                                 const CameraDefinition& camera, zuviveroruziz::Controller& controller) {
+            ProjectionSphereController* current = spheres.Get();
+            if (current == nullptr) {
+                throw base::InvalidOperationError("the projection spheres are gone");
+            }
+            zuviveroruziz::AddZuviverOruzizSphere(*current, camera, controller);
+        };
+    }
+    services.ReadConfiguration = [paths = std::move(paths)](std::optional<std::string>& text) {
+        return ReadSiteCameraFile(paths, text);
+    };
+    installation.SiteCameras = management.AddComponent<zuviveroruziz::Controller>(std::move(services));
 }
 
 void AddWalkingComponents(ToolsInstallation& installation, engine::SceneObject& management,

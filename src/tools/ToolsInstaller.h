@@ -15,6 +15,7 @@ namespace qzr::engine {
 class SceneObject;
 }
 namespace qzr::model {
+class ModelFilePathProvider;
 class OctreeRepository;
 class ProjectInfoRepository;
 }  // namespace qzr::model
@@ -25,8 +26,9 @@ namespace qzr::model::render {
 class MeshController;
 }
 namespace qzr::platform {
+class IFileDownloaderFactory;
 class IVrDisplay;
-}
+}  // namespace qzr::platform
 namespace qzr::interaction {
 class CameraFittingController;
 class HotkeyController;
@@ -57,6 +59,9 @@ class SprayingController;
 namespace vr {
 class VrController;
 }
+namespace zuviveroruziz {
+class Controller;
+}
 
 struct ToolsInstallation {
     std::shared_ptr<MeasureController> Measuring;
@@ -73,6 +78,8 @@ struct ToolsInstallation {
     // The walk mode's avatars and the input that moves the focused one (components of the management object).
     AvatarController* Avatars = nullptr;
     AvatarInputController* AvatarInput = nullptr;
+    // The site cameras of the package and their service's client (a component of the management object).
+    zuviveroruziz::Controller* SiteCameras = nullptr;
     std::shared_ptr<TwoDToThreeDController> Mapping;
     std::shared_ptr<TwoDThreeDMappingMeasureController> MappingPoints;
     // Computes and shows the mappings' projections.
@@ -131,6 +138,12 @@ vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
 void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& management,
                           interaction::IMainCameraInterface* camera, interaction::Selection* selection,
                           interaction::RaycastManager* raycasts);
+// Once the model is loaded and its projection spheres are there, on `management`: the site-camera client,
+// which reads the package's site-camera file through `paths`, makes a sphere for each camera and asks the
+// service through `downloaders`; its login dialog is the authentication manager's.
+void AddSiteCameras(ToolsInstallation& installation, engine::SceneObject& management,
+                    std::shared_ptr<const model::ModelFilePathProvider> paths,
+                    std::shared_ptr<platform::IFileDownloaderFactory> downloaders);
 // Once the model is loaded: the PDF drawings its package lays as textured planes, tiles under an object
 // of their own.
 void AddTexturedPlanes();

@@ -75,6 +75,8 @@
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
 #include "output/ui/ObjectFileCommands.h"
+#include "output/ui/ReportTabController.h"
+#include "output/ui/WorkcardInstaller.h"
 #include "packages/ui/PackagesPanel.h"
 #include "pid/ui/DocumentViewerTabs.h"
 #include "pid/ui/OpenPairedPid.h"
@@ -121,6 +123,7 @@
 #include "tools/ui/MeasureLayer.h"
 #include "tools/ui/PrintingController.h"
 #include "tools/ui/ProjectionSpherePanel.h"
+#include "tools/ui/ZuviverOruzizUiHandler.h"
 #include "tools/ui/SprayingPanel.h"
 #include "tools/ui/TwoDToThreeDMappingPanel.h"
 #include "tools/ui/VrWindow.h"
@@ -349,6 +352,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     tools::InstallAnimationPlayer(*this);
     // The panel of the entered projection sphere, shown while one is entered.
     tools::projectionsphere::InstallProjectionSpherePanel(*this);
+    tools::zuviveroruziz::InstallZuviverOruzizPanel(*this);
     // The animation editor, opened by the menu's "Create animation".
     tools::InstallAnimationEditor(*this, camera);
     // The tree's animations open the player and the editor.
@@ -379,6 +383,10 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     pid::InstallTextMarkerListeners(*this, *_view);
     // Text, JSON and picture documents in tabs of their own, over the view.
     _documentTabs = pid::InstallDocumentViewerTabs(*_view);
+    // Generated reports, each in a tab of its own, over the view.
+    _reportTabs = output::InstallReportTab(*_view, &selection, scene.Fitting);
+    // The package's work cards in a dock beside the view, offered by the menu once they are read.
+    _workcards = output::InstallWorkcardPanel(*this);
     trees::InstallProjectCommands(this);
     shell::InstallViewOverlays(*this, *_view);
     trees::InstallSaveViewCommand(this);
@@ -474,6 +482,7 @@ MainWindow::~MainWindow() {
     _sheetSelectionCount.reset();
     _pdfCommands.reset();
     _pdfLoadingIndicator.reset();
+    _workcards.reset();
     pid::UninstallSheetLabelAttributes();
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(_pictureToken);
     WindowFrames().OnOwnPicture = nullptr;

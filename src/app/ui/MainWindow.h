@@ -48,6 +48,10 @@ class SorviPidOpenPairedPID;
 namespace qzr::annotations {
 class SheetSketchPanel;
 }
+namespace qzr::output {
+class ReportTabController;
+class WorkcardPanelInstallation;
+}  // namespace qzr::output
 namespace qzr::attributes {
 class AttributesPanel;
 class AttributesPanelsInstallation;
@@ -138,6 +142,8 @@ private:
     std::unique_ptr<pid::PdfViewerCommandsInstallation> _pdfCommands;
     std::unique_ptr<pid::PdfLoadingIndicatorInstallation> _pdfLoadingIndicator;
     std::unique_ptr<pid::DocumentViewerTabController> _documentTabs;
+    std::unique_ptr<output::ReportTabController> _reportTabs;
+    std::unique_ptr<output::WorkcardPanelInstallation> _workcards;
     pid::SheetSearchBar* _sheetSearch = nullptr;
     pid::SketchItemPropertiesView* _sketchProperties = nullptr;
     engine::Ref<pid::SorviPidOpenPairedPID> _pairs;

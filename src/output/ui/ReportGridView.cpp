@@ -10,6 +10,7 @@
 #include "base/Errors.h"
 #include "output/reports/WholeNumberText.h"
 #include "output/ui/ReportGridCellFilterDialog.h"
+#include "output/ui/ReportGridInputCell.h"
 #include "shell/ui/TextOrder.h"
 
 namespace qzr::output {
@@ -65,6 +66,7 @@ ReportGridView::ReportGridView(QWidget* parent) : QWidget(parent) {
     Header = new ReportGridHeader(_table);
     _table->setHorizontalHeader(Header);
     _table->setModel(_model);
+    _table->setItemDelegate(new ReportGridInputCell(Header, _table));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_table);

@@ -6,6 +6,10 @@
 
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
+#include "interaction/camera/CameraFittingController.h"
+#include "interaction/selection/Selection.h"
+#include "model/render/ColorControllers.h"
+#include "platform/access/IMessageBoxService.h"
 #include "shell/ui/TabButtonController.h"
 
 namespace qzr::output {
@@ -99,6 +103,7 @@ ReportTabController::ReportTabController(QWidget* view, ReportViewServices servi
 
 ReportTabController::~ReportTabController() {
     core::InstanceLocator::UnregisterInstance<ReportTabController>(this);
+    core::InstanceLocator::UnregisterInstance<IReportTabController>(this);
     if (_initialized && shell::TabButtonController::Instance() == _tabs) {
         _tabs->OnTabChanged.Unsubscribe(_changed);
         _tabs->OnTabClosed.Unsubscribe(_closed);
@@ -173,7 +178,38 @@ std::unique_ptr<ReportTabController> InstallReportTab(QWidget& view, ReportViewS
     auto tabs = std::make_unique<ReportTabController>(&view, std::move(services));
     core::InstanceLocator::RegisterInstance<ReportTabController>(tabs.get(), true);
     core::InstanceLocator::MarkLongLived<ReportTabController>();
+    core::InstanceLocator::RegisterInstance<IReportTabController>(tabs.get(), true);
+    core::InstanceLocator::MarkLongLived<IReportTabController>();
     return tabs;
+}
+
+std::unique_ptr<ReportTabController> InstallReportTab(QWidget& view, interaction::Selection* selection,
+                                                      interaction::CameraFittingController* fitting) {
+    using core::InstanceLocator;
+    ReportViewServices services;
+    services.HighlightObjects = [](const ReportViewServices::Uids& uids) {
+        if (auto* background = InstanceLocator::Resolve<model::render::BackgroundColorController>()) {
+            background->SetHighlight(uids);
+        }
+    };
+    services.ShowInModel = [selection, fitting](const ReportViewServices::Uids& uids) {
+        if (auto* tabs = shell::TabButtonController::Instance()) {
+            tabs->SwitchTo3DTab();
+        }
+        if (selection != nullptr) {
+            selection->SetSelection(std::span<const model::elements::ElementIdentifier>(uids),
+                                    interaction::SelectOperation::Exclusive);
+        }
+        if (fitting != nullptr) {
+            fitting->FitObjects(uids, false);
+        }
+    };
+    services.ShowInformation = [](const std::string& text) {
+        if (auto* boxes = InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            boxes->ShowMessage(text, "", {});
+        }
+    };
+    return InstallReportTab(view, std::move(services));
 }
 
 }  // namespace qzr::output

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "output/reports/IReportTabController.h"
 #include "output/reports/ReportGeneratorResult.h"
 #include "output/ui/ReportView.h"
 #include "shell/TabInfo.h"
@@ -17,6 +18,11 @@
 namespace qzr::shell {
 class TabButtonController;
 }
+
+namespace qzr::interaction {
+class CameraFittingController;
+class Selection;
+}  // namespace qzr::interaction
 
 namespace qzr::output {
 
@@ -44,15 +50,15 @@ private:
     QPointer<ReportView> _current;
 };
 
-class ReportTabController {
+class ReportTabController final : public IReportTabController {
 public:
     ReportTabController(QWidget* view, ReportViewServices services);
-    ~ReportTabController();
+    ~ReportTabController() override;
 
     // Opens a tab for the result and shows it there.
-    void CreateNewTab(std::shared_ptr<ReportGeneratorResult> result);
+    void CreateNewTab(std::shared_ptr<ReportGeneratorResult> result) override;
     // Shows the open report tab of that identity; false when there is none.
-    bool SwitchTo(const shell::TabInfo& tabInfo);
+    bool SwitchTo(const shell::TabInfo& tabInfo) override;
     void SetActive(bool active);
     ReportView* Current() const { return _views ? _views->Current() : nullptr; }
 
@@ -74,5 +80,9 @@ private:
 
 // Makes the report tabs over the view and registers them.
 std::unique_ptr<ReportTabController> InstallReportTab(QWidget& view, ReportViewServices services);
+// The same, with the report views joined to the program: the 3D view's selection and camera fitting, its
+// highlight, the message boxes and the report creator of the open model.
+std::unique_ptr<ReportTabController> InstallReportTab(QWidget& view, interaction::Selection* selection,
+                                                      interaction::CameraFittingController* fitting);
 
 }  // namespace qzr::output

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -16,13 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/SceneObject.h"
 #include "output/reports/ReportGeneratorResult.h"
 #include "output/reports/ReportTestSupport.h"
 #include "output/ui/AddInput.h"
 #include "output/ui/ReportGridCellFilterDialog.h"
 #include "output/ui/ReportTabController.h"
 #include "output/ui/SpecialPhrasesDialogController.h"
-#include "pid/ui/TabStripTestSupport.h"
 #include "platform/Clipboard.h"
 #include "shell/ui/ShellUiTestSupport.h"
 #include "shell/ui/TabButtonController.h"
@@ -68,8 +69,13 @@ const Table kValves = {
 class ReportViewUiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const pid::testsupport::TabStrip made = pid::testsupport::MakeTabStrip(host);
-        tabs = made.Tabs;
+        // The shell's tab strip across the top of the window.
+        auto* strip = new QWidget(host.window.get());
+        new QHBoxLayout(strip);
+        strip->setGeometry(0, 0, host.window->width(), 36);
+        tabs = engine::SceneObject::Create("TabBar")->AddComponent<shell::TabButtonController>(
+            strip, shell::testing::MessageBoxes());
+        host.Frame();
         view = new QWidget(host.window.get());
         view->setGeometry(0, 40, 640, 440);
         view->show();

@@ -683,6 +683,9 @@ void AddGeneralGroup(const Place& threeD) {
                          "Show or hide the object tree"});
     AddCommand(general, {UIID::ShowPackagesPanel, "Packages", "LeftMenu/Packages/TT_OpenPackagesPanel",
                          "Open packages"});
+    // Offered while the package brings work cards.
+    AddCommand(general,
+               {UIID::OpenWorkCardView, "Work card", "LeftMenu/Workcard/TT_OpenWorkcard", "Open work card"});
     AddCommand(general, {UIID::LoadPDF, "Open PDF", "LeftMenu/FileManagement/TT_LoadPDFFromFileSystem",
                          "Open a PDF file"});
     AddPanelsChoice(general);

@@ -209,6 +209,44 @@ void ProjectionSphere::Deactivate() {
     UpdateTexture();
 }
 
+void ProjectionSphere::StopLoad() {
+    if (_activeLoadJob) {
+        core::ExecutionController::StopRoutine(*_activeLoadJob);
+        _activeLoadJob.reset();
+    }
+}
+
+void ProjectionSphere::StartLoad(core::Routine routine) {
+    StopLoad();
+    // A picture that is at hand ends the routine within its first step, before the handle is returned.
+    _loadEnded = false;
+    auto job = core::ExecutionController::StartStepRoutine(std::move(routine));
+    if (!_loadEnded) {
+        _activeLoadJob = job;
+    }
+}
+
+void ProjectionSphere::EndLoad() {
+    _activeLoadJob.reset();
+    _loadEnded = true;
+}
+
+void ProjectionSphere::ReplaceOwnTexture(std::unique_ptr<model::render::TextureIdentifier> newTexture) {
+    const bool hadOld = TextureIdentifier() != nullptr;
+    const std::int32_t oldId = hadOld ? TextureIdentifier()->TextureId() : -1;
+    const bool sameTexture = hadOld && newTexture && newTexture->TextureId() == oldId;
+    SetTextureIdentifier(std::move(newTexture));
+    if (hadOld && !sameTexture) {
+        if (auto* textures = Textures()) {
+            try {
+                textures->RemoveTexture(oldId);
+            } catch (const std::exception&) {
+                // A texture the registry no longer knows is gone already.
+            }
+        }
+    }
+}
+
 void ProjectionSphere::Zoom(bool zoomIn) {
     auto* camera = _projectionSphereController != nullptr ? _projectionSphereController->Camera() : nullptr;
     if (camera == nullptr) {
@@ -393,45 +431,11 @@ void PictureProjectionSphere::Activate(bool addToList) {
 
 void PictureProjectionSphere::Deactivate() {
     SetVisualizationState(false);
-    StopJob();
-    ReplaceCurrentTexture(nullptr);
+    StopLoad();
+    ReplaceOwnTexture(nullptr);
     ProjectionSphere::Deactivate();
     if (Collider != nullptr) {
         Collider->setEnabled(false);
-    }
-}
-
-void PictureProjectionSphere::StopJob() {
-    if (_activeLoadJob) {
-        core::ExecutionController::StopRoutine(*_activeLoadJob);
-        _activeLoadJob.reset();
-    }
-}
-
-void PictureProjectionSphere::RestartJob() {
-    StopJob();
-    // A picture that is at hand ends the routine within its first step, before the handle is returned.
-    _loadEnded = false;
-    auto job = core::ExecutionController::StartStepRoutine(LoadTexture());
-    if (!_loadEnded) {
-        _activeLoadJob = job;
-    }
-}
-
-void PictureProjectionSphere::ReplaceCurrentTexture(
-    std::unique_ptr<model::render::TextureIdentifier> newTexture) {
-    const bool hadOld = TextureIdentifier() != nullptr;
-    const std::int32_t oldId = hadOld ? TextureIdentifier()->TextureId() : -1;
-    const bool sameTexture = hadOld && newTexture && newTexture->TextureId() == oldId;
-    SetTextureIdentifier(std::move(newTexture));
-    if (hadOld && !sameTexture) {
-        if (auto* textures = Textures()) {
-            try {
-                textures->RemoveTexture(oldId);
-            } catch (const std::exception&) {
-                // A texture the registry no longer knows is gone already.
-            }
-        }
     }
 }
 
@@ -476,9 +480,8 @@ core::Routine PictureProjectionSphere::LoadTexture() {
     } catch (const std::exception&) {
         ShowMessage("Couldn't load the image", true);
     }
-    _activeLoadJob.reset();
-    _loadEnded = true;
-    ReplaceCurrentTexture(std::move(identifier));
+    EndLoad();
+    ReplaceOwnTexture(std::move(identifier));
     sceneObject().SetActive(true);
 }
 
@@ -488,9 +491,9 @@ void PictureProjectionSphere::ShowMessage(const std::string& text, bool isError)
 }
 
 void PictureProjectionSphere::OnDestroy() {
-    StopJob();
+    StopLoad();
     if (TextureIdentifier() != nullptr) {
-        ReplaceCurrentTexture(nullptr);
+        ReplaceOwnTexture(nullptr);
     }
     ProjectionSphere::OnDestroy();
 }

@@ -106,9 +106,20 @@ public:
     std::optional<engine::RaycastHit> Raycast(const math::types::Ray& ray, float maxDistance) const;
     math::types::Vector3 WorldPosition() const;
 
+    // True while the routine that loads the sphere's own picture runs.
+    bool Loading() const { return _activeLoadJob.has_value(); }
+
 protected:
     ProjectionSphere() = default;
     void SetTextureIdentifier(std::unique_ptr<model::render::TextureIdentifier> identifier);
+    // The one routine that loads the sphere's own picture: starting one stops the one running. The routine
+    // calls EndLoad as it ends.
+    void StartLoad(core::Routine routine);
+    void StopLoad();
+    void EndLoad();
+    // The sphere's own picture replaced: the old texture leaves the registry unless the new identifier is of
+    // the same texture.
+    void ReplaceOwnTexture(std::unique_ptr<model::render::TextureIdentifier> newTexture);
     void UpdateTextureState();
     void OnDestroy() override;
 
@@ -124,6 +135,8 @@ private:
     float _zoom = DefaultZoom;
     float _alpha = DefaultAlpha;
     std::shared_ptr<shell::StatusMessage> _statusMessage;
+    std::optional<core::RoutineHandle> _activeLoadJob;
+    bool _loadEnded = false;
 };
 
 // A 360-degree panorama of the model package, at the panorama's position.
@@ -167,7 +180,6 @@ public:
     std::string CreateStatusbarMessage() const override { return "Locked on " + Name(); }
 
     const CameraDefinition& Camera() const { return _camera; }
-    bool Loading() const { return _activeLoadJob.has_value(); }
     // The rotation that looks along `rotation`'s forward direction with world up as up.
     static math::types::Quaternion RemoveRollRotation(const math::types::Quaternion& rotation);
 
@@ -177,15 +189,11 @@ protected:
 private:
     void SetCamera(const CameraDefinition& definition);
     void SetVisualizationState(bool active);
-    void RestartJob();
-    void StopJob();
-    void ReplaceCurrentTexture(std::unique_ptr<model::render::TextureIdentifier> newTexture);
+    void RestartJob() { StartLoad(LoadTexture()); }
     core::Routine LoadTexture();
     static void ShowMessage(const std::string& text, bool isError);
 
     CameraDefinition _camera;
-    std::optional<core::RoutineHandle> _activeLoadJob;
-    bool _loadEnded = false;
     ITwoDToThreeDProjectionSphereController* _controller = nullptr;
     const ProjectionMappingConfigurationEntry* _config = nullptr;
 };

@@ -275,18 +275,28 @@ ProjectionSphere* ProjectionSphereController::AddPictureProjectionSphere(
     const CameraDefinition& definition, ITwoDToThreeDProjectionSphereController* mappingController,
     const ProjectionMappingConfigurationEntry* config) {
     engine::SceneObject* object = CreateSphereObject("PictureProjectionSphere");
-    // The camera marker: a small sphere looking along the camera, shown while the sphere is not entered.
-    engine::SceneObject* marker = engine::SceneObject::Create("CameraVisualizer", object);
-    static const auto mesh = interaction::views::SphereMesh(12, 8, math::types::Color32{255, 64, 0, 255});
-    marker->AddComponent<engine::MeshFilter>()->setSharedMesh(mesh);
-    marker->AddComponent<engine::MeshRenderer>()->setSharedMaterial(SphereMaterial());
-    marker->transform().setLocalScale({0.3F, 0.3F, 0.6F});
+    engine::SceneObject* marker = AddCameraMarker(*object);
     auto* sphere = object->AddComponent<PictureProjectionSphere>();
     sphere->CameraVisualizer = marker;
     _spheres.push_back(sphere);
     sphere->Initialise(*this, definition, mappingController, config);
     AddSphereToRecentList(sphere);
     return sphere;
+}
+
+engine::SceneObject* ProjectionSphereController::AddCameraMarker(engine::SceneObject& sphere) {
+    // A small sphere looking along the camera, shown while the sphere is not entered.
+    engine::SceneObject* marker = engine::SceneObject::Create("CameraVisualizer", &sphere);
+    static const auto mesh = interaction::views::SphereMesh(12, 8, math::types::Color32{255, 64, 0, 255});
+    marker->AddComponent<engine::MeshFilter>()->setSharedMesh(mesh);
+    marker->AddComponent<engine::MeshRenderer>()->setSharedMaterial(SphereMaterial());
+    marker->transform().setLocalScale({0.3F, 0.3F, 0.6F});
+    return marker;
+}
+
+void ProjectionSphereController::Register(ProjectionSphere& sphere) {
+    _spheres.push_back(&sphere);
+    AddSphereToRecentList(&sphere);
 }
 
 void ProjectionSphereController::Forget(ProjectionSphere& sphere) {

@@ -96,6 +96,12 @@ public:
     ProjectionSphere* AddPictureProjectionSphere(const CameraDefinition& definition,
                                                  ITwoDToThreeDProjectionSphereController* mappingController,
                                                  const ProjectionMappingConfigurationEntry* config);
+    // For a sphere of a kind defined elsewhere (the site cameras'): a sphere object under the management
+    // object, the red camera marker "CameraVisualizer" as a child of it, and `Register`, which lists the
+    // sphere made on it and adds it to the history.
+    engine::SceneObject* CreateSphereObject(const char* name) const;
+    static engine::SceneObject* AddCameraMarker(engine::SceneObject& sphere);
+    void Register(ProjectionSphere& sphere);
     void RemoveProjectionSphere(ProjectionSphere* sphere);
     void RemoveSphereFromRecentList(ProjectionSphere* sphere);
 
@@ -137,7 +143,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    engine::SceneObject* CreateSphereObject(const char* name) const;
     void AddSphereToRecentList(ProjectionSphere* sphere);
     core::Routine Move(math::types::Vector3 startPosition, ProjectionSphere* sphere, float duration,
                        bool addToList, bool lookLastClick);

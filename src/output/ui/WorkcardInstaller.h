@@ -1,0 +1,23 @@
+#pragma once
+
+// The work card panel in a dock of the main window, and the menu's work card command, offered once the
+// open package's work card workbook was read.
+
+#include <memory>
+
+class QMainWindow;
+class QDockWidget;
+
+namespace qzr::output {
+
+class WorkcardPanelInstallation {
+public:
+    virtual ~WorkcardPanelInstallation() = default;
+    virtual QDockWidget& Dock() = 0;
+    // Builds the panel anew on the open package's cards and shows it.
+    virtual void Open() = 0;
+};
+
+std::unique_ptr<WorkcardPanelInstallation> InstallWorkcardPanel(QMainWindow& window);
+
+}  // namespace qzr::output
