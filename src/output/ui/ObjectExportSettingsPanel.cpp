@@ -85,50 +85,51 @@ void ExportObj(const exporting::ObjExportSetting& setting) {
         {}, exporter->SuggestedFileName(setting.SelectedElements()), false);
 }
 
+// The program's dialogs, loading screen and boxes for the DGN export.
+exporting::DgnExportUserInterface DgnInterface() {
+    exporting::DgnExportUserInterface ui;
+    ui.ChooseSaveFile = [](const std::string& extension,
+                           std::function<void(std::optional<std::string>)> chosen) {
+        auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+        if (chooser == nullptr) {
+            chosen(std::nullopt);
+            return;
+        }
+        try {
+            chooser->Show(
+                shell::OpenSaveEnum::Save, extension,
+                shell::FileChooserManager::StringCallback(
+                    [chosen](const std::string& path) { chosen(path); }),
+                [chosen] { chosen(std::nullopt); }, std::string("Export"));
+        } catch (const std::exception& error) {
+            // Another file dialog is open.
+            core::Logger().LogWarning(error.what());
+        }
+    };
+    ui.Progress = [](bool shown, float progress) {
+        if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
+            screen->SetEnabled(shown);
+            if (shown) {
+                screen->SetProgress(progress);
+            }
+        }
+    };
+    ui.ShowMessage = [](const std::string& text, const std::string& title) {
+        core::Logger().Log(text);
+        if (platform::IMessageBoxService* boxes = Boxes()) {
+            boxes->ShowMessage(text, title, {});
+        }
+    };
+    return ui;
+}
+
 void ExportDgn(const exporting::DgnExportSetting& setting) {
-    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
-    if (core::InstanceLocator::Resolve<exporting::IDgnExporter>() == nullptr || files == nullptr) {
+    auto* dgn = core::InstanceLocator::Resolve<exporting::IDgnExporter>();
+    if (dgn == nullptr) {
         ShowError("The DGN export is not available");
         return;
     }
-    const exporting::DgnExportSetting copy = setting;
-    files->Show(
-        shell::OpenSaveEnum::Save, "dgn",
-        shell::FileChooserManager::PathCallback([copy](platform::RequestPath path) {
-            auto* dgn = core::InstanceLocator::Resolve<exporting::IDgnExporter>();
-            if (dgn == nullptr) {
-                return;
-            }
-            auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>();
-            if (screen != nullptr) {
-                screen->SetText(shell::Localize(
-                    "ControllerScripts/ObjectImporterAndExporter/TXT_SelectedObjectsAreBeingExported"));
-                screen->SetEnabled(true);
-                screen->InitialiseSteps(100, 0);
-            }
-            core::ExecutionController::StartRoutine(dgn->Export(
-                copy, LocalPath(path),
-                [](double progress) {
-                    if (auto* loading = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
-                        loading->SetProgress(static_cast<float>(progress));
-                    }
-                },
-                [](const exporting::DgnExportResult& result) {
-                    if (auto* loading = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
-                        loading->SetEnabled(false);
-                    }
-                    if (result.Error) {
-                        ShowError(
-                            shell::Localize("ControllerScripts/ObjectImporterAndExporter/TXT_CantSaveFile") +
-                            ": " + *result.Error);
-                    } else if (platform::IMessageBoxService* boxes = Boxes()) {
-                        boxes->ShowMessage(shell::Localize("ControllerScripts/ObjectImporterAndExporter/"
-                                                           "TXT_ObjectWasSuccessfullyExported"),
-                                           "", {});
-                    }
-                }));
-        }),
-        {}, std::string("Export"), false);
+    dgn->ExportDgn(setting, DgnInterface());
 }
 
 }  // namespace
