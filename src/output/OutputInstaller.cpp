@@ -6,6 +6,8 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "core/services/MemoryController.h"
+#include "engine/render/SystemInfo.h"
 #include "engine/resources/ResourceLocator.h"
 #include "engine/scene/Ref.h"
 #include "model/elements/MasterElementStorage.h"
@@ -120,6 +122,8 @@ OutputServices InstallOutput(interaction::IMainCameraInterface* camera,
     InstallWorkcards(services);
     services.Printing = std::make_shared<PrintingUtilities>(camera, std::move(labelingActive));
     core::InstanceLocator::RegisterInstance<model::render::IScreenshotService>(services.Printing, true);
+    services.Pictures = std::make_shared<PictureViewer>();
+    core::InstanceLocator::RegisterInstance<trees::IPictureViewer>(services.Pictures, true);
     services.DgnExporter = std::make_shared<exporting::DGNExporter>(LoadedModel());
     core::InstanceLocator::RegisterInstance<exporting::IDgnExporter>(services.DgnExporter, true);
     return services;
@@ -164,6 +168,23 @@ void AddObjectImporterAndExporter(OutputServices& services, const ObjectFilesMod
     core::InstanceLocator::RegisterInstance<shell::IObjectImporter>(services.Objects.get(), true);
 }
 
+void AddDrawingExport(OutputServices& services, const ObjectFilesModel& model,
+                      interaction::Selection* selection) {
+    DrawingExportServices drawings;
+    drawings.Downloaders = model.Downloaders;
+    drawings.Paths = model.Paths;
+    drawings.Elements = model.Elements;
+    drawings.Meshes = services.Objects.get();
+    drawings.Selection = selection;
+    drawings.MemoryFits = [](std::int64_t triangles, std::int64_t imageBytes) {
+        auto* memory = core::InstanceLocator::Resolve<core::MemoryController>();
+        return memory == nullptr || memory->CheckAvailableMemoryForDrawing(triangles, imageBytes, true);
+    };
+    drawings.MaxTextureSize = std::max(engine::SystemInfo::maxTextureSize(), 1024);
+    services.Drawings = std::make_shared<DrawingExport>(std::move(drawings));
+    core::InstanceLocator::RegisterInstance<DrawingExport>(services.Drawings.get(), true);
+}
+
 void OutputServices::Uninstall() {
     if (WorkcardLoading) {
         core::ExecutionController::StopRoutine(WorkcardLoading);
@@ -185,6 +206,10 @@ void OutputServices::Uninstall() {
         core::InstanceLocator::UnregisterInstance(ReportAttributes.get());
         ReportAttributes.reset();
     }
+    if (Drawings) {
+        core::InstanceLocator::UnregisterInstance<DrawingExport>(Drawings.get());
+        Drawings.reset();
+    }
     if (Objects) {
         core::InstanceLocator::UnregisterInstance<shell::IObjectImporter>(Objects.get());
         core::InstanceLocator::UnregisterInstance<exporting::ObjectImporterAndExporter>(Objects.get());
@@ -193,6 +218,10 @@ void OutputServices::Uninstall() {
     if (Printing) {
         core::InstanceLocator::UnregisterInstance<model::render::IScreenshotService>(Printing.get());
         Printing.reset();
+    }
+    if (Pictures) {
+        core::InstanceLocator::UnregisterInstance<trees::IPictureViewer>(Pictures.get());
+        Pictures.reset();
     }
     if (DgnExporter) {
         core::InstanceLocator::UnregisterInstance<exporting::IDgnExporter>(DgnExporter.get());

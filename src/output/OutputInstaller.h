@@ -3,8 +3,10 @@
 #include <memory>
 
 #include "core/jobs/ExecutionController.h"
+#include "output/DrawingExport.h"
 #include "output/export/DgnExport.h"
 #include "output/export/ObjectImporterAndExporter.h"
+#include "output/screenshots/PictureViewer.h"
 #include "output/screenshots/PrintingUtilities.h"
 
 namespace qzr::interaction {
@@ -28,6 +30,8 @@ class WorkcardRepository;
 struct OutputServices {
     /// The pictures of the 3D view, registered as `model::render::IScreenshotService`.
     std::shared_ptr<PrintingUtilities> Printing;
+    /// The screenshots and photos of the object tree in PDF tabs, registered as `trees::IPictureViewer`.
+    std::shared_ptr<PictureViewer> Pictures;
     /// The DGN export of model objects, registered as `exporting::IDgnExporter`.
     std::shared_ptr<exporting::IDgnExporter> DgnExporter;
     /// The OBJ export and import of the loaded model, registered as itself and as `shell::IObjectImporter`.
@@ -39,6 +43,8 @@ struct OutputServices {
     /// The package's work cards, registered as themselves; `WorkcardLoading` reads their workbook.
     std::shared_ptr<WorkcardRepository> Workcards;
     core::RoutineHandle WorkcardLoading;
+    /// The drawings of the loaded model's objects on the package's templates, registered as itself.
+    std::shared_ptr<DrawingExport> Drawings;
 
     void Uninstall();
 };
@@ -66,5 +72,10 @@ struct ObjectFilesModel {
 /// Creates the object importer and exporter for the loaded model; imported objects go under the
 /// management object.
 void AddObjectImporterAndExporter(OutputServices& services, const ObjectFilesModel& model);
+
+/// Creates the drawings of the loaded model, after the object exporter (whose meshes they draw); the
+/// selection outlives the services.
+void AddDrawingExport(OutputServices& services, const ObjectFilesModel& model,
+                      interaction::Selection* selection);
 
 }  // namespace qzr::output

@@ -23,6 +23,9 @@
 #include "pid/repositories/PDFRepository.h"
 #include "pid/view/SorviPidView.h"
 #include "shell/Statusbar.h"
+#include "trees/DrawingObject.h"
+#include "trees/PictureObject.h"
+#include "trees/TreeManager.h"
 
 namespace qzr::annotations {
 
@@ -211,6 +214,29 @@ MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
             if (auto entry = drawings != nullptr ? drawings->GetDrawingByPath(path) : nullptr) {
                 pdfs->OpenDrawing(entry, std::nullopt, opened);
             }
+        } else if (type == TargetType::Screenshot || type == TargetType::Photo) {
+            const auto identifier = core::Guid::TryParse(path);
+            if (auto picture = identifier
+                                   ? trees::PictureObject::FindShown(
+                                         type == TargetType::Screenshot ? interaction::TabViewType::Screenshot
+                                                                        : interaction::TabViewType::Photo,
+                                         *identifier)
+                                   : nullptr) {
+                picture->ViewPicture(opened);
+            }
+        } else if (type == TargetType::DrawingSvg) {
+            // A drawing's tab opens from its object; an open tab is brought to the front at once.
+            const auto identifier = core::Guid::TryParse(path);
+            auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+            if (const auto drawing =
+                    identifier && tree != nullptr
+                        ? tree->FindObject<trees::DrawingObject>([&](const trees::DrawingObject& o) {
+                              return o.Drawing.Identifier == *identifier;
+                          })
+                        : nullptr) {
+                drawing->View();
+                opened(pdfs->GetPdfViewer() != nullptr);
+            }
         }
     };
 
@@ -219,6 +245,16 @@ MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
         if (auto* pages = core::InstanceLocator::Resolve<pid::IPdfTabBar>()) {
             if (const auto page = pages->ActivePdfTab()) {
                 MarkupTargetHandler::ActiveTab active;
+                if (page->ViewType() == interaction::TabViewType::Screenshot ||
+                    page->ViewType() == interaction::TabViewType::Photo ||
+                    page->ViewType() == interaction::TabViewType::DrawingSvg) {
+                    active.PageType =
+                        page->ViewType() == interaction::TabViewType::Screenshot ? TargetType::Screenshot
+                        : page->ViewType() == interaction::TabViewType::Photo    ? TargetType::Photo
+                                                                                 : TargetType::DrawingSvg;
+                    active.PageIdentifier = page->Identifier;
+                    return active;
+                }
                 active.PageType = page->IsDocument ? TargetType::DocumentPdf : TargetType::DrawingPdf;
                 active.PagePath = page->Drawing ? page->Drawing->Path() : std::string();
                 return active;
