@@ -75,6 +75,7 @@
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
 #include "output/ui/ReportTabController.h"
+#include "output/ui/TwoSidedISOManager.h"
 #include "output/ui/WorkcardInstaller.h"
 #include "packages/ui/PackagesPanel.h"
 #include "pid/ui/DocumentViewerTabs.h"
@@ -122,10 +123,10 @@
 #include "tools/ui/MeasureLayer.h"
 #include "tools/ui/PrintingController.h"
 #include "tools/ui/ProjectionSpherePanel.h"
-#include "tools/ui/ZuviverOruzizUiHandler.h"
 #include "tools/ui/SprayingPanel.h"
 #include "tools/ui/TwoDToThreeDMappingPanel.h"
 #include "tools/ui/VrWindow.h"
+#include "tools/ui/ZuviverOruzizUiHandler.h"
 #include "trees/TreeManager.h"
 #include "trees/ui/AttributeListEditors.h"
 #include "trees/ui/ProjectCommands.h"
@@ -382,6 +383,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     _documentTabs = pid::InstallDocumentViewerTabs(*_view);
     // Generated reports, each in a tab of its own, over the view.
     _reportTabs = output::InstallReportTab(*_view, &selection, scene.Fitting);
+    // The two-sided isometric sheets of the tools menu.
+    _twoSidedIso = output::InstallTwoSidedISO(camera, &selection, scene.Fitting);
     // The package's work cards in a dock beside the view, offered by the menu once they are read.
     _workcards = output::InstallWorkcardPanel(*this);
     trees::InstallProjectCommands(this);

@@ -50,6 +50,7 @@ class SheetSketchPanel;
 }
 namespace qzr::output {
 class ReportTabController;
+class TwoSidedISOManager;
 class WorkcardPanelInstallation;
 }  // namespace qzr::output
 namespace qzr::attributes {
@@ -140,6 +141,7 @@ private:
     std::unique_ptr<pid::DocumentViewerTabController> _documentTabs;
     std::unique_ptr<output::ReportTabController> _reportTabs;
     std::unique_ptr<output::WorkcardPanelInstallation> _workcards;
+    std::unique_ptr<output::TwoSidedISOManager> _twoSidedIso;
     pid::SheetSearchBar* _sheetSearch = nullptr;
     pid::SketchItemPropertiesView* _sketchProperties = nullptr;
     engine::Ref<pid::SorviPidOpenPairedPID> _pairs;
