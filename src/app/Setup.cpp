@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "annotations/comments/AutomaticLabelingController.h"
+#include "api/commands/ApiResult.h"
+#include "api/controller/ApiController.h"
 #include "app/SettingsWiring.h"
 #include "app/StartCamera.h"
 #include "core/logging/IDebugLogger.h"
@@ -344,6 +346,11 @@ core::Routine Setup::PreInitialization() {
             output::AddObjectImporterAndExporter(
                 _output, {_model.Elements, _model.MeshController, _model.GeometryTranslation,
                           _model.MeshStorage, _model.Downloaders, _model.Paths});
+            // Drawings of the model's objects on the package's templates.
+            output::AddDrawingExport(_output,
+                                     {_model.Elements, _model.MeshController, _model.GeometryTranslation,
+                                      _model.MeshStorage, _model.Downloaders, _model.Paths},
+                                     &_selection);
             model::AddColorComponents(*management);
             // The model shows and answers picks without its attributes; without them a selection lists none.
             LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());
@@ -375,7 +382,13 @@ core::Routine Setup::PreInitialization() {
             }
             // A configuration that names a signalling service makes this a render-streaming instance.
             if (_settings.Targets) {
-                remote::StartRenderStreaming(_remote, _settings.Targets->RenderStreaming);
+                remote::StartRenderStreaming(
+                    _remote, _settings.Targets->RenderStreaming, [](const std::string& command) {
+                        if (auto* api = core::InstanceLocator::Resolve<api::ApiController>()) {
+                            api->ExecuteCommandFromWebClient(command,
+                                                             std::make_shared<api::DummyCallbackHandler>());
+                        }
+                    });
             }
             LoadingStep(kStreamingStep, core::Format(Texts::TXT_StreamingModel(), name));
             while (!model::streaming::ModelStats::InitialLoadingDone) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "output/DrawingExport.h"
 #include "output/export/DgnExport.h"
 #include "output/export/ObjectImporterAndExporter.h"
 #include "output/screenshots/PictureViewer.h"
@@ -9,7 +10,8 @@
 
 namespace qzr::interaction {
 class IMainCameraInterface;
-}
+class Selection;
+}  // namespace qzr::interaction
 namespace qzr::model {
 class ModelFilePathProvider;
 }
@@ -29,6 +31,8 @@ struct OutputServices {
     std::shared_ptr<exporting::IDgnExporter> DgnExporter;
     /// The OBJ export and import of the loaded model, registered as itself and as `shell::IObjectImporter`.
     std::shared_ptr<exporting::ObjectImporterAndExporter> Objects;
+    /// The drawings of the loaded model's objects on the package's templates, registered as itself.
+    std::shared_ptr<DrawingExport> Drawings;
 
     void Uninstall();
 };
@@ -54,5 +58,10 @@ struct ObjectFilesModel {
 /// Creates the object importer and exporter for the loaded model; imported objects go under the
 /// management object.
 void AddObjectImporterAndExporter(OutputServices& services, const ObjectFilesModel& model);
+
+/// Creates the drawings of the loaded model, after the object exporter (whose meshes they draw); the
+/// selection outlives the services.
+void AddDrawingExport(OutputServices& services, const ObjectFilesModel& model,
+                      interaction::Selection* selection);
 
 }  // namespace qzr::output

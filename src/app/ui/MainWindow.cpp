@@ -74,6 +74,8 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
+#include "output/ui/DrawingExportWindow.h"
+#include "output/ui/ObjectFileCommands.h"
 #include "output/ui/ReportTabController.h"
 #include "output/ui/TwoSidedISOManager.h"
 #include "output/ui/WorkcardInstaller.h"
@@ -368,6 +370,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     tools::InstallSprayingPanel(*this);
     // The editors of the tree levels, the priority attributes and the sheets' label attributes.
     _attributeListEditors = trees::InstallAttributeListEditors(*this);
+    // The menu's export of objects (OBJ, DGN) and import of OBJ objects.
+    _objectFileCommands = output::ui::InstallObjectFileCommands(*this, scene.Selection);
     pid::InstallSheetLabelAttributes();
     pid::PdfExportConfigurationDialog::Install(this);
     InstallPidTabBar();
@@ -381,6 +385,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     pid::InstallTextMarkerListeners(*this, *_view);
     // Text, JSON and picture documents in tabs of their own, over the view.
     _documentTabs = pid::InstallDocumentViewerTabs(*_view);
+    // The tree's new drawings open their export window; drawings show in tabs on which markups open.
+    _drawingExport = output::InstallDrawingExport(*this);
     // Generated reports, each in a tab of its own, over the view.
     _reportTabs = output::InstallReportTab(*_view, &selection, scene.Fitting);
     // The two-sided isometric sheets of the tools menu.
@@ -478,6 +484,7 @@ MainWindow::~MainWindow() {
     _attributes.reset();
     _sheetCustomAttributes.reset();
     _attributeListEditors.reset();
+    _objectFileCommands.reset();
     _sheetSelectionCount.reset();
     _pdfCommands.reset();
     _pdfLoadingIndicator.reset();

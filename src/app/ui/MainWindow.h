@@ -61,6 +61,9 @@ class CustomAttributesPanel;
 namespace qzr::trees {
 class AttributeListEditorsInstallation;
 }
+namespace qzr::output::ui {
+class ObjectFileCommands;
+}
 namespace qzr::interaction {
 class MainCameraController;
 }
@@ -135,10 +138,13 @@ private:
     std::unique_ptr<attributes::SearchPanelInstallation> _search;
     std::unique_ptr<attributes::AttributesPanelsInstallation> _attributes;
     std::unique_ptr<trees::AttributeListEditorsInstallation> _attributeListEditors;
+    std::unique_ptr<output::ui::ObjectFileCommands> _objectFileCommands;
     std::unique_ptr<pid::SheetSelectionCountInstallation> _sheetSelectionCount;
     std::unique_ptr<pid::PdfViewerCommandsInstallation> _pdfCommands;
     std::unique_ptr<pid::PdfLoadingIndicatorInstallation> _pdfLoadingIndicator;
     std::unique_ptr<pid::DocumentViewerTabController> _documentTabs;
+    // The window that makes new drawings and the view of drawings, registered while it lives.
+    std::shared_ptr<void> _drawingExport;
     std::unique_ptr<output::ReportTabController> _reportTabs;
     std::unique_ptr<output::WorkcardPanelInstallation> _workcards;
     std::unique_ptr<output::TwoSidedISOManager> _twoSidedIso;
