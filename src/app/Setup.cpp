@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "annotations/comments/AutomaticLabelingController.h"
+#include "api/commands/ApiResult.h"
+#include "api/controller/ApiController.h"
 #include "app/SettingsWiring.h"
 #include "app/StartCamera.h"
 #include "core/logging/IDebugLogger.h"
@@ -169,6 +171,8 @@ void Setup::Start() {
 
 void Setup::OnDestroy() {
     // The locator owns what was registered by shared pointer; the components and the executor go with us.
+    // The signalling session goes first: its routine and connection use the services below.
+    _remote.Uninstall();
     _core.Uninstall();
     _platform.Uninstall();
     _model.Uninstall();
@@ -373,6 +377,16 @@ core::Routine Setup::PreInitialization() {
             // The configurations come into force before the loading screen follows the streaming.
             while (!shell::settings::SettingsLoadOrderController::DefaultConfigLoaded()) {
                 co_yield nullptr;
+            }
+            // A configuration that names a signalling service makes this a render-streaming instance.
+            if (_settings.Targets) {
+                remote::StartRenderStreaming(
+                    _remote, _settings.Targets->RenderStreaming, [](const std::string& command) {
+                        if (auto* api = core::InstanceLocator::Resolve<api::ApiController>()) {
+                            api->ExecuteCommandFromWebClient(command,
+                                                             std::make_shared<api::DummyCallbackHandler>());
+                        }
+                    });
             }
             LoadingStep(kStreamingStep, core::Format(Texts::TXT_StreamingModel(), name));
             while (!model::streaming::ModelStats::InitialLoadingDone) {

@@ -88,6 +88,8 @@ OutputServices InstallOutput(interaction::IMainCameraInterface* camera,
     InstallReports(services, selection);
     services.Printing = std::make_shared<PrintingUtilities>(camera, std::move(labelingActive));
     core::InstanceLocator::RegisterInstance<model::render::IScreenshotService>(services.Printing, true);
+    services.Pictures = std::make_shared<PictureViewer>();
+    core::InstanceLocator::RegisterInstance<trees::IPictureViewer>(services.Pictures, true);
     services.DgnExporter = std::make_shared<exporting::DGNExporter>(LoadedModel());
     core::InstanceLocator::RegisterInstance<exporting::IDgnExporter>(services.DgnExporter, true);
     return services;
@@ -149,6 +151,10 @@ void OutputServices::Uninstall() {
     if (Printing) {
         core::InstanceLocator::UnregisterInstance<model::render::IScreenshotService>(Printing.get());
         Printing.reset();
+    }
+    if (Pictures) {
+        core::InstanceLocator::UnregisterInstance<trees::IPictureViewer>(Pictures.get());
+        Pictures.reset();
     }
     if (DgnExporter) {
         core::InstanceLocator::UnregisterInstance<exporting::IDgnExporter>(DgnExporter.get());

@@ -4,6 +4,7 @@
 
 #include "output/export/DgnExport.h"
 #include "output/export/ObjectImporterAndExporter.h"
+#include "output/screenshots/PictureViewer.h"
 #include "output/screenshots/PrintingUtilities.h"
 
 namespace qzr::interaction {
@@ -26,6 +27,8 @@ class ReportCreator;
 struct OutputServices {
     /// The pictures of the 3D view, registered as `model::render::IScreenshotService`.
     std::shared_ptr<PrintingUtilities> Printing;
+    /// The screenshots and photos of the object tree in PDF tabs, registered as `trees::IPictureViewer`.
+    std::shared_ptr<PictureViewer> Pictures;
     /// The DGN export of model objects, registered as `exporting::IDgnExporter`.
     std::shared_ptr<exporting::IDgnExporter> DgnExporter;
     /// The OBJ export and import of the loaded model, registered as itself and as `shell::IObjectImporter`.

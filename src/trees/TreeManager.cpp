@@ -16,6 +16,7 @@
 #include "trees/IsolationPlanObject.h"
 #include "trees/ModelObject.h"
 #include "trees/ObjectTypeRegistry.h"
+#include "trees/PictureObject.h"
 #include "trees/ViewObject.h"
 
 namespace qzr::trees {
@@ -73,6 +74,16 @@ void RegisterBaseObjectTypes() {
     registry.RegisterReader(shared::FeatureTypes::Drawing,
                             [](const shared::SerializationContainer& c, const ObjectPtr&) {
                                 return DrawingObject::FromContainer(c);
+                            });
+    registry.RegisterFactory(ObjectTypes::Screenshot, [] { return Make<ScreenshotObject>(); });
+    registry.RegisterReader(shared::FeatureTypes::Screenshot,
+                            [](const shared::SerializationContainer& c, const ObjectPtr&) {
+                                return ScreenshotObject::FromContainer(c);
+                            });
+    registry.RegisterFactory(ObjectTypes::Photo, [] { return Make<PhotoObject>(); });
+    registry.RegisterReader(shared::FeatureTypes::Photo,
+                            [](const shared::SerializationContainer& c, const ObjectPtr&) {
+                                return PhotoObject::FromContainer(c);
                             });
     registry.RegisterFactory(ObjectTypes::View, [] { return Make<ViewObject>(); });
     registry.RegisterReader(shared::FeatureTypes::View,

@@ -433,7 +433,8 @@ TargetPtr MarkupTargetHandler::CreateActiveTarget() const {
     }
     if (tab->PageType) {
         // A page tab needs its entry and its shown view; without them it has no target.
-        return Targets::PdfBase::Create(_targetEnvironment, *tab->PageType, tab->PagePath);
+        return Targets::PdfBase::Create(_targetEnvironment, *tab->PageType, tab->PagePath,
+                                        tab->PageIdentifier);
     }
     return Targets::ThreeD::Create(_targetEnvironment);
 }

@@ -163,9 +163,11 @@ public:
     struct ActiveTab {
         bool IsSorviPid = false;
         std::string SorviPidPath;
-        // A PDF drawing or document tab: its kind and its entry's path.
+        // A PDF drawing or document tab: its kind and its entry's path; a screenshot or photo tab: its kind
+        // and its picture's identifier.
         std::optional<TargetType> PageType;
         std::string PagePath;
+        std::optional<core::Guid> PageIdentifier;
     };
     void SetActiveTabProvider(std::function<std::optional<ActiveTab>()> provider);
     // Called by the tab bar whenever a tab changes or closes.

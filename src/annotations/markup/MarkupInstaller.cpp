@@ -23,6 +23,7 @@
 #include "pid/repositories/PDFRepository.h"
 #include "pid/view/SorviPidView.h"
 #include "shell/Statusbar.h"
+#include "trees/PictureObject.h"
 
 namespace qzr::annotations {
 
@@ -211,6 +212,16 @@ MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
             if (auto entry = drawings != nullptr ? drawings->GetDrawingByPath(path) : nullptr) {
                 pdfs->OpenDrawing(entry, std::nullopt, opened);
             }
+        } else if (type == TargetType::Screenshot || type == TargetType::Photo) {
+            const auto identifier = core::Guid::TryParse(path);
+            if (auto picture = identifier
+                                   ? trees::PictureObject::FindShown(
+                                         type == TargetType::Screenshot ? interaction::TabViewType::Screenshot
+                                                                        : interaction::TabViewType::Photo,
+                                         *identifier)
+                                   : nullptr) {
+                picture->ViewPicture(opened);
+            }
         }
     };
 
@@ -219,6 +230,14 @@ MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
         if (auto* pages = core::InstanceLocator::Resolve<pid::IPdfTabBar>()) {
             if (const auto page = pages->ActivePdfTab()) {
                 MarkupTargetHandler::ActiveTab active;
+                if (page->ViewType() == interaction::TabViewType::Screenshot ||
+                    page->ViewType() == interaction::TabViewType::Photo) {
+                    active.PageType = page->ViewType() == interaction::TabViewType::Screenshot
+                                          ? TargetType::Screenshot
+                                          : TargetType::Photo;
+                    active.PageIdentifier = page->Identifier;
+                    return active;
+                }
                 active.PageType = page->IsDocument ? TargetType::DocumentPdf : TargetType::DrawingPdf;
                 active.PagePath = page->Drawing ? page->Drawing->Path() : std::string();
                 return active;

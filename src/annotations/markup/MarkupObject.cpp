@@ -284,8 +284,7 @@ bool MarkupObject::IsMarkupCompatible(const trees::IBaseQZRObject& target, const
     requiresConversion = false;
     const TargetType type = markupTarget.Type();
     const ObjectTypes node = target.Type();
-    // The nodes of drawings, photos and screenshots hold their own markups; which one is theirs their
-    // objects know, and they are not part of this program yet.
+    // The nodes of drawings, photos and screenshots hold their own markups.
     if ((type == TargetType::SorviPid && node == ObjectTypes::PIDSketch) ||
         (type == TargetType::DrawingSvg && node == ObjectTypes::Drawing) ||
         (type == TargetType::Photo && node == ObjectTypes::Photo) ||

@@ -497,17 +497,23 @@ bool IsPdfPage(TargetType type) {
     return type == TargetType::DocumentPdf || type == TargetType::DrawingPdf;
 }
 
+bool IsPicture(TargetType type) {
+    return type == TargetType::Screenshot || type == TargetType::Photo;
+}
+
 }  // namespace
 
 std::shared_ptr<PdfBase> PdfBase::Create(TargetEnvironmentPtr environment, TargetType type,
-                                         const std::string& path) {
+                                         const std::string& path, std::optional<core::Guid> identifier) {
     const pid::PdfDrawingView* viewer = environment != nullptr ? Viewer(*environment) : nullptr;
-    if (viewer == nullptr || !IsPdfPage(type) || path.empty()) {
+    const bool named = IsPdfPage(type) ? !path.empty() : IsPicture(type) && identifier.has_value();
+    if (viewer == nullptr || !named) {
         return nullptr;
     }
     const std::int32_t page = viewer->CurrentPage();
     return std::make_shared<PdfBase>(type, viewer->GetPagePosition(page, {0.5F, 0.5F}), viewer->CurrentZoom(),
-                                     page, path, std::nullopt, std::move(environment));
+                                     page, IsPdfPage(type) ? path : std::string(),
+                                     IsPdfPage(type) ? std::nullopt : identifier, std::move(environment));
 }
 
 Vector3 PdfBase::ConvertScreenToTargetCoordinate(const Vector2& screen) const {
@@ -572,8 +578,13 @@ void PdfBase::HandleMarkupApplying(bool anyChanges) {
 }
 
 void PdfBase::ChangeTarget(std::function<void()> success) {
-    if (IsPdfPage(_type) && Env().OpenPage) {
+    if (!Env().OpenPage) {
+        return;
+    }
+    if (IsPdfPage(_type)) {
         Env().OpenPage(_type, Path, std::move(success));
+    } else if (IsPicture(_type) && Identifier) {
+        Env().OpenPage(_type, Identifier->ToString(), std::move(success));
     }
 }
 

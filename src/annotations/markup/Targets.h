@@ -51,8 +51,9 @@ struct TargetEnvironment {
     std::function<void(const std::string& text)> ShowStatus;
     // The view of the selected PDF drawing or document tab, or null.
     std::function<pid::PdfDrawingView*()> PdfViewer;
-    // Opens the drawing (DrawingPdf) or document (DocumentPdf) of that path in its tab and calls back once
-    // it is shown; never when the package has no such entry.
+    // Opens the drawing (DrawingPdf) or document (DocumentPdf) of that path, or the screenshot or photo of
+    // the object tree whose identifier the path is, in its tab and calls back once it is shown; never when
+    // there is no such entry or object.
     std::function<void(TargetType type, const std::string& path, std::function<void()> shown)> OpenPage;
 };
 
@@ -213,9 +214,10 @@ private:
 
 // A page of the document viewer (a PDF document or drawing, an SVG drawing, a photo, a screenshot): its
 // points are positions on page `PdfPage` in fractions of the page's width and height from its top-left
-// corner, and the drawing lies on the pages, so it follows their zoom and drag. PDF drawings and documents
-// open in this program's PDF views; SVG drawings, photos and screenshots have no view here yet, so such a
-// markup keeps its saved view and drawing unchanged and cannot be opened.
+// corner, and the drawing lies on the pages, so it follows their zoom and drag. PDF drawings and documents,
+// screenshots and photos (one-page PDFs of their pictures, named by the picture's identifier) open in this
+// program's PDF views; SVG drawings have no view here yet, so such a markup keeps its saved view and
+// drawing unchanged and cannot be opened.
 class PdfBase final : public EnvironmentTarget {
 public:
     PdfBase(TargetType type, math::types::Vector2 viewPosition, float zoomLevel, std::int32_t page,
@@ -229,9 +231,11 @@ public:
           Identifier(identifier),
           _type(type) {}
     // From the shown PDF view's page at the screen centre and its zoom, as `environment` gives the view;
-    // null without a shown view.
+    // null without a shown view, or without the path of a drawing or document or the identifier of a
+    // screenshot or photo.
     static std::shared_ptr<PdfBase> Create(TargetEnvironmentPtr environment, TargetType type,
-                                           const std::string& path);
+                                           const std::string& path,
+                                           std::optional<core::Guid> identifier = std::nullopt);
 
     math::types::Vector2 ViewPosition;
     float ZoomLevel = 0.0F;

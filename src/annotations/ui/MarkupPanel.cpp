@@ -28,11 +28,13 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/ui/EngineView.h"
 #include "interaction/input/UiIds.h"
+#include "pid/controller/SorviPidSeams.h"
 #include "shared/colors/ColorHelper.h"
 #include "shell/MenuCommands.h"
 #include "shell/Texts.h"
 #include "shell/ui/BoundedPicture.h"
 #include "shell/ui/ColorPickerManager.h"
+#include "trees/PictureObject.h"
 #include "trees/TreeManager.h"
 
 namespace qzr::annotations {
@@ -543,7 +545,16 @@ void StartNewMarkup() {
     if (tree == nullptr) {
         return;
     }
-    const trees::ObjectPtr object = tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::Markup);
+    // A markup on a screenshot or photo belongs to the picture's node.
+    trees::ObjectPtr parent = tree->DocumentRoot();
+    if (auto* pages = core::InstanceLocator::Resolve<pid::IPdfTabBar>()) {
+        if (const auto page = pages->ActivePdfTab(); page && page->Identifier) {
+            if (auto picture = trees::PictureObject::FindShown(page->ViewType(), *page->Identifier)) {
+                parent = picture;
+            }
+        }
+    }
+    const trees::ObjectPtr object = tree->AddNewObject(parent, trees::ObjectTypes::Markup);
     if (object) {
         tree->EditObject(object);
     }

@@ -115,6 +115,7 @@
 #include "sketches/ui/SketchViewsController.h"
 #include "tools/plans/IsolationPlanManager.h"
 #include "tools/poi/PointsOfInterest.h"
+#include "output/ui/DgnExportCommand.h"
 #include "tools/ui/AnimationEditorPanel.h"
 #include "tools/ui/AnimationPlayerPanel.h"
 #include "tools/ui/AnimationTreeViews.h"
@@ -377,6 +378,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     _pdfCommands = pid::InstallPdfViewerCommands();
     // The side menu's "Create report": the report definition selection and the report attribute editor.
     _reportCommands = output::InstallReportCommands(this);
+    _dgnExport = output::InstallDgnExportCommand();
     // The PDF views' turning indicator over the 3D view while a page is drawn.
     _pdfLoadingIndicator = pid::InstallPdfLoadingIndicator(*_view);
     // The text marker buttons show the current sheet's draw mode and highlighting.
@@ -481,6 +483,7 @@ MainWindow::~MainWindow() {
     _sheetSelectionCount.reset();
     _pdfCommands.reset();
     _reportCommands.reset();
+    _dgnExport.reset();
     _pdfLoadingIndicator.reset();
     _workcards.reset();
     pid::UninstallSheetLabelAttributes();

@@ -33,6 +33,9 @@ class EngineView;
 namespace qzr::interaction {
 class Selection;
 }
+namespace qzr::output {
+class DgnExportCommandInstallation;
+}
 namespace qzr::pid {
 class SheetSearchBar;
 class SheetAttributesInstallation;
@@ -45,13 +48,11 @@ class UIPdfGoToHandler;
 class SketchItemPropertiesView;
 class SorviPidOpenPairedPID;
 }  // namespace qzr::pid
-namespace qzr::output {
-class ReportCommandsInstallation;
-}
 namespace qzr::annotations {
 class SheetSketchPanel;
 }
 namespace qzr::output {
+class ReportCommandsInstallation;
 class ReportTabController;
 class WorkcardPanelInstallation;
 }  // namespace qzr::output
@@ -140,6 +141,7 @@ private:
     std::unique_ptr<pid::SheetSelectionCountInstallation> _sheetSelectionCount;
     std::unique_ptr<pid::PdfViewerCommandsInstallation> _pdfCommands;
     std::unique_ptr<output::ReportCommandsInstallation> _reportCommands;
+    std::unique_ptr<output::DgnExportCommandInstallation> _dgnExport;
     std::unique_ptr<pid::PdfLoadingIndicatorInstallation> _pdfLoadingIndicator;
     std::unique_ptr<pid::DocumentViewerTabController> _documentTabs;
     std::unique_ptr<output::ReportTabController> _reportTabs;

@@ -21,22 +21,31 @@
 #include <set>
 
 #include "annotations/markup/Markup.h"
+#include "annotations/markup/MarkupController.h"
+#include "annotations/markup/MarkupObject.h"
 #include "annotations/markup/Targets.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
 #include "packages/PackageModel.h"
 #include "packages/PackageObject.h"
 #include "packages/PackageWorkbook.h"
+#include "pid/controller/PDFController.h"
+#include "pid/controller/PdfDrawingView.h"
+#include "pid/controller/SorviPidSeams.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "platform/share/ShareFile.h"
+#include "shell/MenuCommands.h"
 #include "shell/Statusbar.h"
 #include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/DialogFrame.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
+#include "shell/ui/TabButtonController.h"
+#include "testing/base/RunCommand.h"
 #include "trees/BaseQZRObject.h"
 #include "trees/DrawingObject.h"
 #include "trees/IsolationPlans.h"
+#include "trees/PictureObject.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TestObjects.h"
 #include "trees/TreeManager.h"
@@ -699,6 +708,81 @@ TEST_F(ObjectTreeUiTest, PackageFilesAndMarkupCollectionsOpenFromTheOpenDialog) 
     run.Frames(2);
     ExpectRowsShowTree();
     EXPECT_FALSE(files->IsOpen());
+}
+
+// A screenshot comes from the add menu with the 3D view's picture, opens in a tab of its own, holds the
+// markup made there, and the markup opens that tab again from the 3D view.
+TEST_F(ObjectTreeUiTest, AScreenshotOpensInItsOwnTabWhereItsMarkupBelongsAndOpensAgain) {
+    const ObjectPtr root = manager->DocumentRoot();
+    Click(RowOf(root));
+    const auto shot =
+        std::dynamic_pointer_cast<trees::ScreenshotObject>(Add(trees::ObjectTypes::Screenshot, "Pumps"));
+    ASSERT_NE(shot, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return !shot->Content.empty(); }))
+        << "the picture arrives after the object";
+    const QImage picture =
+        QImage::fromData(shot->Content.data(), static_cast<int>(shot->Content.size()), "JPG");
+    EXPECT_EQ(picture.size(), QSize(1500, 1061));
+
+    // Its default action shows it in a screenshot tab of its identity.
+    auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
+    ASSERT_NE(pdfs, nullptr);
+    auto* tabs = core::InstanceLocator::Resolve<pid::IPdfTabBar>();
+    const auto inFront = [&] {
+        const auto tab = tabs != nullptr ? tabs->ActivePdfTab() : std::nullopt;
+        return tab && tab->ViewType() == interaction::TabViewType::Screenshot &&
+               tab->Identifier == shot->Identifier && pdfs->GetPdfViewer() != nullptr;
+    };
+    const QModelIndex row = RowOf(shot);
+    ASSERT_TRUE(row.isValid());
+    // A double click: the press and release of its first click, then the double click.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+    ASSERT_TRUE(run.RunUntil([&] { return tabs->ActivePdfTab().has_value(); })) << "a tab opens";
+    ASSERT_TRUE(run.RunUntil(inFront));
+    const math::types::Vector2 page = pdfs->GetPdfViewer()->Document().PageSize(0);
+    EXPECT_EQ(page, math::types::Vector2(1500, 1061)) << "one page of the picture's size";
+
+    // A markup drawn there belongs to the screenshot.
+    shell::MenuCommands::Execute(interaction::UIID::ShowMarkupPanel);
+    run.Frames(3);
+    auto* handler = core::InstanceLocator::Resolve<annotations::MarkupTargetHandler>();
+    ASSERT_NE(handler, nullptr);
+    ASSERT_NE(handler->ActiveMarkupController(), nullptr);
+    const auto* target = dynamic_cast<const annotations::Targets::PdfBase*>(
+        handler->ActiveMarkupController()->ActiveMarkup()->Target().get());
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->Type(), annotations::TargetType::Screenshot);
+    EXPECT_EQ(target->Identifier, shot->Identifier);
+    shell::MenuCommands::Execute(interaction::UIID::ShowMarkupPanel);
+    run.Frames(3);
+    ASSERT_EQ(shot->Children().size(), 1U) << Tree(*root);
+    const auto markup = std::dynamic_pointer_cast<annotations::MarkupObject>(shot->Children().front());
+    ASSERT_NE(markup, nullptr);
+
+    // From the 3D tab, the markup opens the screenshot's tab again.
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == nullptr; }));
+    markup->Show(true, false);
+    ASSERT_TRUE(run.RunUntil([&] { return inFront() && handler->ActiveMarkupController() != nullptr; }));
+
+    // Saved under an ending in capitals, it is a one-page PDF of the picture's size.
+    const std::filesystem::path pdf = run.Root / "pumps.PDF";
+    ASSERT_TRUE(shot->SaveTo(pdf.string()));
+    int status = 0;
+    const std::string info = testing::RunCommand("pdfinfo '" + pdf.string() + "'", status);
+    ASSERT_EQ(status, 0) << info;
+    EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+    EXPECT_NE(info.find("1500 x 1061 pts"), std::string::npos) << info;
+    EXPECT_FALSE(shot->SaveTo((run.Root / "pumps.png").string())) << "another ending writes nothing";
+    EXPECT_FALSE(std::filesystem::exists(run.Root / "pumps.png"));
+
+    // A copy keeps the identity and the picture.
+    const auto copy = std::dynamic_pointer_cast<trees::ScreenshotObject>(shot->CreateCopy());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Identifier, shot->Identifier);
+    EXPECT_EQ(copy->Version, shot->Version);
+    EXPECT_EQ(copy->Content, shot->Content);
 }
 
 }  // namespace

@@ -462,6 +462,42 @@ core::Routine OidcClient::Login(LoginRequest request, std::shared_ptr<LoginResul
     result->Claims = std::move(claims);
 }
 
+core::Routine OidcClient::RequestClientCredentialsToken(std::shared_ptr<ClientCredentialsResult> result) {
+    *result = ClientCredentialsResult{};
+    auto error = std::make_shared<std::string>();
+    {
+        core::Routine load = LoadProviderInformation(error);
+        co_yield std::move(load);
+    }
+    if (!error->empty()) {
+        result->Error = *error;
+        co_return;
+    }
+    result->AuthorizationEndpoint = Endpoint("authorization_endpoint");
+    Fields form{{"grant_type", "client_credentials"},
+                {"client_id", _options.Settings.ClientId.value_or(std::string())}};
+    if (_options.Settings.ClientSecret && !_options.Settings.ClientSecret->empty()) {
+        form.emplace_back("client_secret", *_options.Settings.ClientSecret);
+    }
+    if (_options.Settings.Scope && !_options.Settings.Scope->empty()) {
+        form.emplace_back("scope", *_options.Settings.Scope);
+    }
+    auto response = std::make_shared<BackchannelResponse>();
+    {
+        core::Routine post = PostForm(Endpoint("token_endpoint"), std::move(form), response);
+        co_yield std::move(post);
+    }
+    const Json tokens = Json::parse(response->Content, nullptr, false);
+    if (response->StatusCode != 200 || !tokens.is_object() || Text(tokens, "access_token").empty()) {
+        result->Error = ErrorOf(*response, tokens, "The token request");
+        co_return;
+    }
+    result->IsError = false;
+    result->AccessToken = Text(tokens, "access_token");
+    result->RefreshToken = Text(tokens, "refresh_token");
+    result->ExpiresIn = ReadTokenLifetime(tokens);
+}
+
 core::Routine OidcClient::Refresh(std::string refreshToken, std::shared_ptr<RefreshTokenResult> result) {
     *result = RefreshTokenResult{};
     auto error = std::make_shared<std::string>();

@@ -126,6 +126,18 @@ struct RefreshTokenResult {
     std::optional<int> ExpiresIn;
 };
 
+// A token of the client-credentials grant: the client signs in as itself (no user, no identity token).
+struct ClientCredentialsResult {
+    bool IsError = true;
+    std::string Error;
+    std::string AccessToken;
+    std::string RefreshToken;
+    // The access token's lifetime in seconds; none when the provider did not say.
+    std::optional<int> ExpiresIn;
+    // The provider's authorisation endpoint, as its discovery document names it.
+    std::string AuthorizationEndpoint;
+};
+
 struct LogoutRequest {
     bool HiddenBrowser = true;
     std::string IdTokenHint;
@@ -141,6 +153,8 @@ public:
     // Ends with `result` filled; protocol failures are reported in it, never raised.
     core::Routine Login(LoginRequest request, std::shared_ptr<LoginResult> result);
     core::Routine Refresh(std::string refreshToken, std::shared_ptr<RefreshTokenResult> result);
+    // The client-credentials grant with the settings' client id, secret and scope; discovery first.
+    core::Routine RequestClientCredentialsToken(std::shared_ptr<ClientCredentialsResult> result);
     // Raises base::InvalidOperationError when the provider offers no end of session.
     core::Routine Logout(LogoutRequest request);
 

@@ -380,6 +380,8 @@ ToolsDropdown* AddTools(const Place& place) {
          "Take a screenshot"},
         {UIID::ExportCOG, "Export centre of gravity", "LeftMenu/Tools/TT_ExportCOG",
          "Export the centre of gravity"},
+        {UIID::ExportObjects, "Export objects", "LeftMenu/FileManagement/TT_SaveObjectsToDisk",
+         "Export the selected objects, or the whole plant"},
         {UIID::QRDecodeView, "Scan QR code", "LeftMenu/Tools/TT_OpenQRDecoder", "Scan QR code"},
         {UIID::TreeConfiguration, "Tree configuration", "LeftMenu/SketchMode/TXT_TreeConfiguration",
          "Tree configuration"},

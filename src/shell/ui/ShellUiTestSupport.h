@@ -20,6 +20,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/ScreenCanvas.h"
 #include "interaction/selection/Selection.h"
+#include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/MessageBoxManager.h"
 #include "testing/core/TestClock.h"
 
@@ -90,6 +91,17 @@ public:
     std::unique_ptr<QWidget> window;
     engine::ScreenCanvas* canvas = nullptr;
 };
+
+// The login dialog open on the screen, if any.
+inline AuthenticationViewer* OpenLoginDialog() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* viewer = qobject_cast<AuthenticationViewer*>(widget);
+            viewer != nullptr && viewer->isVisible()) {
+            return viewer;
+        }
+    }
+    return nullptr;
+}
 
 // The visible labels and buttons below `root` whose text contains `text`.
 inline bool ShowsText(QWidget* root, const QString& text) {

@@ -38,6 +38,7 @@ namespace {
 
 using namespace std::chrono;
 using shell::testing::FramesUntil;
+using shell::testing::OpenLoginDialog;
 using shell::testing::ShellHost;
 
 DateTime At(int y, unsigned m, unsigned d, int hour = 0, int minute = 0) {
@@ -47,16 +48,6 @@ DateTime At(int y, unsigned m, unsigned d, int hour = 0, int minute = 0) {
 std::string Png(int width, int height) {
     const auto bytes = spheretest::SolidPng(width, height, {90, 120, 200, 255});
     return {bytes.begin(), bytes.end()};
-}
-
-shell::AuthenticationViewer* OpenLoginDialog() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* viewer = qobject_cast<shell::AuthenticationViewer*>(widget);
-            viewer && viewer->isVisible()) {
-            return viewer;
-        }
-    }
-    return nullptr;
 }
 
 bool StatusShows(const std::string& text) {

@@ -1,0 +1,151 @@
+"""The viewer started as a render-streaming instance, as the program that starts instances starts it: with
+the sample plant, an instance id, and a launcher configuration that names the signalling service. The
+service, its hub and the identity server are the loopback stand-in beside the signalling code.
+
+Run with QZRVIEWER naming the program and QZR_MAKE_SAMPLE the sample package writer, on an X display.
+"""
+
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+VIEWER = os.environ.get("QZRVIEWER", "qzrviewer")
+HERE = os.path.dirname(os.path.abspath(__file__))
+STAND_IN = os.path.join(HERE, "signalling", "SignalingStandIn.py")
+sys.path.insert(0, os.path.join(HERE, "..", "api"))
+from ApiProgramTest import Client  # noqa: E402 - the command API's own independent client
+
+SECRET = "instance-secret-7f3a"
+INSTANCE = "instance-5c1e9d27-0001"
+# The command the hub pushes once the session is made.
+COMMAND = {"Command": "SetCameraView", "RequestId": 5,
+           "CommandParameters": ["12.5", "-3", "40", "0", "-20", "45"]}
+
+
+def wait_for(condition, seconds, what):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.2)
+    raise AssertionError("waited %d s for %s" % (seconds, what))
+
+
+class StreamingInstance(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="qzrviewer-streaming-")
+        runtime = os.path.join(cls.folder, "runtime")
+        os.mkdir(runtime, 0o700)
+        cls.record = os.path.join(cls.folder, "signalling.jsonl")
+        cls.stand_in = subprocess.Popen(["/usr/bin/python3", STAND_IN, cls.record, "--secret", SECRET,
+                                         "--command", json.dumps(COMMAND)],
+                                        stdout=subprocess.PIPE, text=True)
+        ready = cls.stand_in.stdout.readline().split()
+        assert ready and ready[0] == "ready", ready
+        cls.hub_port = int(ready[2])
+        cls.plant = os.path.join(cls.folder, "plant")
+        subprocess.run([os.environ["QZR_MAKE_SAMPLE"], cls.plant], check=True, capture_output=True, timeout=300)
+        launcher = os.path.join(cls.folder, "launcher")
+        os.mkdir(launcher)
+        # The address carries a user's name and password: neither may show in the log.
+        streaming = {"AutoConnect": True, "UrlSignaling": "http://operator:pa55word@127.0.0.1:%d/signaling" % cls.hub_port,
+                     "SignalingApiCredential": SECRET, "AllowRemoteApiCommands": True}
+        with open(os.path.join(launcher, "defaultConfig.qzr"), "w") as config:
+            json.dump({"ConfigVersion": 4, "CommonSettings": [{"RenderStreaming": streaming}]}, config)
+        cls.log = os.path.join(cls.folder, "viewer.err")
+        cls.errors = open(cls.log, "w")
+        environment = dict(os.environ, QT_QPA_PLATFORM="xcb", HOME=cls.folder, XDG_RUNTIME_DIR=runtime,
+                           XDG_CONFIG_HOME=os.path.join(cls.folder, "config"),
+                           XDG_DATA_HOME=os.path.join(cls.folder, "data"))
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            cls.api_port = probe.getsockname()[1]
+        cls.process = subprocess.Popen([VIEWER, "--model", cls.plant, "--instanceId", INSTANCE,
+                                        "--baseDirectory", launcher, "--apitcpport", str(cls.api_port)],
+                                       env=environment, stdout=subprocess.DEVNULL, stderr=cls.errors)
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.process.poll() is not None:
+            sys.stderr.write("the viewer ended with %s; its log ends:\n%s\n" %
+                             (cls.process.returncode, cls.read_log(cls)[-4000:]))
+        cls.process.kill()
+        cls.process.wait()
+        cls.stand_in.terminate()
+        cls.stand_in.wait()
+        cls.stand_in.stdout.close()
+        cls.errors.close()
+        shutil.rmtree(cls.folder, True)
+
+    def read_log(self):
+        with open(self.log) as log:
+            return log.read()
+
+    def records(self, kind):
+        found = []
+        try:
+            with open(self.record) as lines:
+                for line in lines:
+                    entry = json.loads(line)
+                    if entry["kind"] == kind:
+                        found.append(entry)
+        except (OSError, ValueError):
+            pass
+        return found
+
+    def hub_calls(self, target):
+        return [r["message"] for r in self.records("hub") if r["message"].get("target") == target]
+
+    def test_the_instance_signs_in_connects_to_the_hub_and_creates_its_session(self):
+        creates = wait_for(lambda: self.hub_calls("CreateSession"), 240,
+                           "the session request; log:\n" + self.read_log()[-3000:])
+        request = creates[0]["arguments"][0]
+        self.assertEqual(request["streamingConnectionId"], INSTANCE)
+        self.assertEqual(request["streamingConnectionType"], "server")
+        self.assertTrue(request["streamingConnectionModel"].endswith("Data/"), request)
+        # It signed in with its own credential and showed the token to the hub.
+        tokens = [r for r in self.records("http") if r["path"] == "/identity/token"]
+        self.assertEqual(len(tokens), 1)
+        self.assertIn("grant_type=client_credentials", tokens[0]["body"])
+        socket = self.records("hub-socket")[0]
+        self.assertIn("&access_token=", socket["query"])
+        token = socket["query"].split("access_token=", 1)[1].split("&")[0]
+        wait_for(lambda: "Signalling session instance created" in self.read_log(), 120, "the session in the log")
+        wait_for(lambda: self.hub_calls("IceServers"), 60, "the ICE servers")
+        log = self.read_log()
+        self.assertIn("Render streaming instance: signalling at http://127.0.0.1:%d/signaling" % self.hub_port, log)
+        for secret in (token, SECRET, "pa55word"):
+            self.assertNotIn(secret, log)
+        self.assertIsNone(self.process.poll())
+
+    def test_a_command_the_hub_pushes_runs_in_the_viewer(self):
+        wait_for(lambda: "Remote API command of the signalling hub" in self.read_log(), 240,
+                 "the hub's command; log:\n" + self.read_log()[-3000:])
+
+        def connected():
+            try:
+                return Client(self.api_port)
+            except OSError:
+                return None
+
+        client = wait_for(connected, 120, "the command port")
+        self.addCleanup(client.close)
+
+        def moved():
+            client.command("GetCameraView", 1)
+            position = client.result_of(1)["ResultData"]["CameraView"]["Position"]
+            return all(abs(position[axis] - value) < 0.01 for axis, value in zip("XYZ", (12.5, -3, 40)))
+
+        wait_for(moved, 120, "the camera to stand where the hub's command put it")
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]] + sys.argv[1:], verbosity=2)

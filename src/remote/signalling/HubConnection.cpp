@@ -1,0 +1,637 @@
+#include "remote/signalling/HubConnection.h"
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+namespace qzr::remote::signalling {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+const char* ToString(HubConnectionState state) {
+    switch (state) {
+        case HubConnectionState::Initial:
+            return "Initial";
+        case HubConnectionState::Connecting:
+            return "Connecting";
+        case HubConnectionState::Connected:
+            return "Connected";
+        case HubConnectionState::Closing:
+            return "Closing";
+        case HubConnectionState::Closed:
+            return "Closed";
+    }
+    return "Unknown";
+}
+
+namespace {
+
+constexpr char kSeparator = '\x1e';
+// The longest message believed from the hub.
+constexpr std::size_t kMaxMessageBytes = 4 << 20;
+constexpr std::chrono::seconds kConnectLimit{10};
+constexpr std::chrono::seconds kPingInterval{5};
+std::atomic<int> gNextNumber{1};
+
+struct Address {
+    std::string Host;
+    std::string Port;
+    std::string Target;  // path and query
+    bool Secure = false;
+};
+
+std::optional<Address> ParseAddress(const std::string& url) {
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string::npos) {
+        return std::nullopt;
+    }
+    std::string name = url.substr(0, scheme);
+    for (char& c : name) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    Address address;
+    if (name == "https" || name == "wss") {
+        address.Secure = true;
+    } else if (name != "http" && name != "ws") {
+        return std::nullopt;
+    }
+    std::string rest = url.substr(scheme + 3);
+    const std::size_t slash = rest.find_first_of("/?");
+    std::string authority = rest.substr(0, slash);
+    address.Target = slash == std::string::npos ? "/" : rest.substr(slash);
+    if (address.Target.front() == '?') {
+        address.Target.insert(address.Target.begin(), '/');
+    }
+    if (const std::size_t at = authority.rfind('@'); at != std::string::npos) {
+        authority.erase(0, at + 1);
+    }
+    const std::size_t colon = authority.rfind(':');
+    if (colon != std::string::npos && authority.find(']') == std::string::npos) {
+        address.Host = authority.substr(0, colon);
+        address.Port = authority.substr(colon + 1);
+    } else {
+        address.Host = authority;
+        address.Port = address.Secure ? "443" : "80";
+    }
+    if (address.Host.size() > 2 && address.Host.front() == '[') {
+        address.Host = address.Host.substr(1, address.Host.size() - 2);
+    }
+    if (address.Host.empty()) {
+        return std::nullopt;
+    }
+    return address;
+}
+
+std::string Text(const Json& json, const char* key) {
+    const auto it = json.find(key);
+    return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+std::string HubInvocationMessage(const std::string& target, const Json& arguments,
+                                 const std::optional<std::string>& invocationId) {
+    Json message = Json::object();
+    message["type"] = 1;
+    if (invocationId) {
+        message["invocationId"] = *invocationId;
+    }
+    message["target"] = target;
+    message["arguments"] = arguments.is_array() ? arguments : Json::array({arguments});
+    return message.dump() + kSeparator;
+}
+
+struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
+    struct Call {
+        OutcomeHandler Done;
+        std::unique_ptr<asio::steady_timer> Timer;
+        bool OneWay = false;
+    };
+
+    Impl(std::string url, HubAuthenticationProvider authentication)
+        : Url(std::move(url)),
+          Authentication(std::move(authentication)),
+          Number(gNextNumber++),
+          Strand(asio::make_strand(Io)),
+          Resolver(Strand),
+          HttpStream(Strand),
+          PingTimer(Strand),
+          Work(asio::make_work_guard(Io)) {}
+    // The thread may hold the last reference when its owner stopped it from one of its own handlers.
+    ~Impl() {
+        if (Thread.joinable()) {
+            Thread.detach();
+        }
+    }
+
+    // Connection set-up -------------------------------------------------------------------------------
+    void Begin() {
+        const auto address = ParseAddress(Url);
+        if (!address) {
+            return Fail("The hub address " + Url + " is no http or ws address");
+        }
+        if (address->Secure) {
+            return Fail("The hub at " + Url + " needs TLS, which the hub client does not speak");
+        }
+        Where = *address;
+        SetState(HubConnectionState::Connecting);
+        Resolver.async_resolve(
+            Where.Host, Where.Port,
+            [self = shared_from_this()](beast::error_code error, tcp::resolver::results_type results) {
+                if (error) {
+                    return self->Fail("Cannot resolve " + self->Where.Host + ": " + error.message());
+                }
+                self->Endpoints = results;
+                self->Negotiate();
+            });
+    }
+
+    void Negotiate() {
+        HttpStream.expires_after(kConnectLimit);
+        HttpStream.async_connect(Endpoints, [self = shared_from_this()](beast::error_code error,
+                                                                        const tcp::endpoint&) {
+            if (error) {
+                return self->Fail("Cannot connect to " + self->Url + ": " + error.message());
+            }
+            std::string path = self->Where.Target;
+            const std::size_t query = path.find('?');
+            std::string tail;
+            if (query != std::string::npos) {
+                tail = "&" + path.substr(query + 1);
+                path.erase(query);
+            }
+            while (path.size() > 1 && path.back() == '/') {
+                path.pop_back();
+            }
+            self->Request = {http::verb::post, path + "/negotiate?negotiateVersion=1" + tail, 11};
+            self->Request.set(http::field::host, self->Where.Host + ":" + self->Where.Port);
+            self->Request.set(http::field::content_type, "text/plain;charset=UTF-8");
+            std::vector<std::pair<std::string, std::string>> headers;
+            self->Authentication.PrepareRequest(headers);
+            for (const auto& [name, value] : headers) {
+                self->Request.set(name, value);
+            }
+            self->Request.prepare_payload();
+            http::async_write(self->HttpStream, self->Request, [self](beast::error_code error, std::size_t) {
+                if (error) {
+                    return self->Fail("Cannot negotiate with " + self->Url + ": " + error.message());
+                }
+                self->Parser.emplace();
+                self->Parser->body_limit(kMaxMessageBytes);
+                http::async_read(self->HttpStream, self->Buffer, *self->Parser,
+                                 [self](beast::error_code error, std::size_t) { self->Negotiated(error); });
+            });
+        });
+    }
+
+    void Negotiated(beast::error_code error) {
+        if (error) {
+            return Fail("Cannot negotiate with " + Url + ": " + error.message());
+        }
+        const auto& response = Parser->get();
+        beast::error_code ignored;
+        HttpStream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        if (response.result_int() != 200) {
+            return Fail("The hub refused the negotiation: HTTP " + std::to_string(response.result_int()));
+        }
+        const Json body = Json::parse(response.body(), nullptr, false);
+        if (!body.is_object()) {
+            return Fail("The hub's negotiation answer is no JSON object");
+        }
+        if (!Text(body, "error").empty()) {
+            return Fail("The hub refused the negotiation: " + Text(body, "error"));
+        }
+        std::string id = Text(body, "connectionToken");
+        if (id.empty()) {
+            id = Text(body, "connectionId");
+        }
+        std::string target = Where.Target;
+        target += (target.find('?') == std::string::npos ? "?" : "&");
+        target += "id=" + id;
+        // The token travels in the query of the socket's address.
+        const std::string prepared =
+            Authentication.PrepareUri("ws://" + Where.Host + ":" + Where.Port + target);
+        if (const auto address = ParseAddress(prepared)) {
+            target = address->Target;
+        }
+        Buffer.clear();
+        Socket.emplace(Strand);
+        beast::get_lowest_layer(*Socket).expires_after(kConnectLimit);
+        beast::get_lowest_layer(*Socket).async_connect(
+            Endpoints, [self = shared_from_this(), target](beast::error_code error, const tcp::endpoint&) {
+                if (error) {
+                    return self->Fail("Cannot connect to " + self->Url + ": " + error.message());
+                }
+                beast::get_lowest_layer(*self->Socket).expires_never();
+                self->Socket->set_option(
+                    websocket::stream_base::timeout::suggested(beast::role_type::client));
+                self->Socket->read_message_max(kMaxMessageBytes);
+                self->Socket->text(true);
+                self->Socket->async_handshake(
+                    self->Where.Host + ":" + self->Where.Port, target, [self](beast::error_code error) {
+                        if (error) {
+                            return self->Fail("The hub's web socket refused: " + error.message());
+                        }
+                        self->Handshake();
+                    });
+            });
+    }
+
+    void Handshake() {
+        Outbox.push_back(std::string(R"({"protocol":"json","version":1})") + kSeparator);
+        Write();
+        Read();
+    }
+
+    // Messages ----------------------------------------------------------------------------------------
+    void Read() {
+        Socket->async_read(Buffer, [self = shared_from_this()](beast::error_code error, std::size_t) {
+            if (error) {
+                return self->Lost(error == websocket::error::closed
+                                      ? std::string()
+                                      : "The hub connection broke: " + error.message());
+            }
+            self->Incoming += beast::buffers_to_string(self->Buffer.data());
+            self->Buffer.consume(self->Buffer.size());
+            if (self->Incoming.size() > kMaxMessageBytes) {
+                return self->Lost("The hub sent a message longer than " + std::to_string(kMaxMessageBytes) +
+                                  " bytes");
+            }
+            std::size_t end;
+            while ((end = self->Incoming.find(kSeparator)) != std::string::npos) {
+                const std::string message = self->Incoming.substr(0, end);
+                self->Incoming.erase(0, end + 1);
+                self->Take(message);
+            }
+            if (self->CurrentState == HubConnectionState::Connected) {
+                self->Read();
+            }
+        });
+    }
+
+    void Take(const std::string& text) {
+        const Json message = Json::parse(text, nullptr, false);
+        if (!message.is_object()) {
+            return Lost("The hub sent a message that is no JSON object");
+        }
+        if (!HandshakeDone) {
+            HandshakeDone = true;
+            if (!Text(message, "error").empty()) {
+                return Fail("The hub refused the protocol: " + Text(message, "error"));
+            }
+            SetState(HubConnectionState::Connected);
+            SchedulePing();
+            if (auto handler = Take(Connected)) {
+                handler(true, {});
+            }
+            return;
+        }
+        const int type = message.value("type", 0);
+        if (type == 1) {
+            const std::string target = Text(message, "target");
+            std::function<void(const Json&)> handler;
+            {
+                std::lock_guard lock(Mutex);
+                for (const auto& [name, registered] : Handlers) {
+                    if (name.size() == target.size() &&
+                        std::equal(name.begin(), name.end(), target.begin(), [](char a, char b) {
+                            return std::tolower(static_cast<unsigned char>(a)) ==
+                                   std::tolower(static_cast<unsigned char>(b));
+                        })) {
+                        handler = registered;
+                    }
+                }
+            }
+            if (handler) {
+                const auto arguments = message.find("arguments");
+                handler(arguments != message.end() && arguments->is_array() ? *arguments : Json::array());
+            }
+        } else if (type == 3) {
+            const std::string id = Text(message, "invocationId");
+            auto call = Calls.find(id);
+            if (call == Calls.end()) {
+                return;
+            }
+            Outcome outcome;
+            if (!Text(message, "error").empty()) {
+                outcome.Error = Text(message, "error");
+            } else {
+                const auto result = message.find("result");
+                outcome.Result = result != message.end() ? *result : Json(nullptr);
+            }
+            Finish(call, std::move(outcome));
+        } else if (type == 7) {
+            Lost(Text(message, "error").empty() ? std::string()
+                                                : "The hub closed the connection: " + Text(message, "error"));
+        }
+    }
+
+    void SchedulePing() {
+        PingTimer.expires_after(kPingInterval);
+        PingTimer.async_wait([self = shared_from_this()](beast::error_code error) {
+            if (error || self->CurrentState != HubConnectionState::Connected) {
+                return;
+            }
+            self->Outbox.push_back(std::string(R"({"type":6})") + kSeparator);
+            self->Write();
+            self->SchedulePing();
+        });
+    }
+
+    void Write() {
+        if (Writing || Outbox.empty() || !Socket) {
+            return;
+        }
+        Writing = true;
+        Socket->async_write(asio::buffer(Outbox.front()), [self = shared_from_this()](beast::error_code error,
+                                                                                      std::size_t) {
+            self->Writing = false;
+            self->Outbox.pop_front();
+            std::optional<std::string> sent;
+            if (!self->SentIds.empty()) {
+                sent = self->SentIds.front();
+                self->SentIds.pop_front();
+            }
+            if (sent && !sent->empty()) {
+                if (auto call = self->Calls.find(*sent); call != self->Calls.end() && call->second.OneWay) {
+                    Outcome outcome;
+                    if (error) {
+                        outcome.Error = error.message();
+                    } else {
+                        outcome.Result = Json(nullptr);
+                    }
+                    self->Finish(call, std::move(outcome));
+                }
+            }
+            if (error) {
+                return self->Lost("Cannot write to the hub: " + error.message());
+            }
+            self->Write();
+        });
+    }
+
+    void Queue(const std::string& target, Json arguments, std::chrono::milliseconds limit,
+               OutcomeHandler done, bool oneWay) {
+        asio::post(Strand, [self = shared_from_this(), target, arguments = std::move(arguments), limit,
+                            done = std::move(done), oneWay]() mutable {
+            if (self->CurrentState != HubConnectionState::Connected) {
+                Outcome outcome;
+                outcome.Error = std::string("The hub connection is ") + ToString(self->CurrentState);
+                if (done) {
+                    done(std::move(outcome));
+                }
+                return;
+            }
+            const std::string id = std::to_string(self->NextInvocation++);
+            Call call;
+            call.Done = std::move(done);
+            call.OneWay = oneWay;
+            call.Timer = std::make_unique<asio::steady_timer>(self->Strand);
+            call.Timer->expires_after(limit);
+            call.Timer->async_wait([weak = std::weak_ptr<Impl>(self), id](beast::error_code error) {
+                auto owner = weak.lock();
+                if (error || !owner) {
+                    return;
+                }
+                if (auto pending = owner->Calls.find(id); pending != owner->Calls.end()) {
+                    Outcome outcome;
+                    outcome.TimedOut = true;
+                    owner->Finish(pending, std::move(outcome));
+                }
+            });
+            self->Calls.emplace(id, std::move(call));
+            self->Outbox.push_back(
+                HubInvocationMessage(target, arguments, oneWay ? std::nullopt : std::optional(id)));
+            // Writes complete in order; each remembers which one-way call it carries.
+            while (self->SentIds.size() + 1 < self->Outbox.size()) {
+                self->SentIds.push_back({});
+            }
+            self->SentIds.push_back(oneWay ? id : std::string());
+            self->Write();
+        });
+    }
+
+    void Finish(std::map<std::string, Call>::iterator call, Outcome outcome) {
+        OutcomeHandler done = std::move(call->second.Done);
+        if (call->second.Timer) {
+            call->second.Timer->cancel();
+        }
+        Calls.erase(call);
+        if (done && !Detached) {
+            done(std::move(outcome));
+        }
+    }
+
+    // Ends ---------------------------------------------------------------------------------------------
+    template <class Handler>
+    Handler Take(Handler& handler) {
+        std::lock_guard lock(Mutex);
+        if (Detached) {
+            return {};
+        }
+        Handler taken = std::move(handler);
+        handler = nullptr;
+        return taken;
+    }
+
+    void Fail(const std::string& error) {
+        SetState(HubConnectionState::Closed);
+        CloseEverything();
+        if (auto handler = Take(Connected)) {
+            handler(false, error);
+        }
+    }
+
+    void Lost(const std::string& error) {
+        if (CurrentState == HubConnectionState::Closed || CurrentState == HubConnectionState::Closing) {
+            return;
+        }
+        if (!HandshakeDone || CurrentState != HubConnectionState::Connected) {
+            return Fail(error.empty() ? "The hub closed the connection" : error);
+        }
+        SetState(HubConnectionState::Closed);
+        CloseEverything();
+        std::function<void(std::string)> onError;
+        std::function<void()> onClosed;
+        {
+            std::lock_guard lock(Mutex);
+            if (!Detached) {
+                onError = ErrorHandler;
+                onClosed = ClosedHandler;
+            }
+        }
+        if (!error.empty() && onError) {
+            onError(error);
+        }
+        if (onClosed) {
+            onClosed();
+        }
+    }
+
+    void CloseEverything() {
+        PingTimer.cancel();
+        Resolver.cancel();
+        beast::error_code ignored;
+        HttpStream.socket().close(ignored);
+        if (Socket) {
+            beast::get_lowest_layer(*Socket).socket().close(ignored);
+        }
+        auto calls = std::move(Calls);
+        Calls.clear();
+        for (auto& [id, call] : calls) {
+            if (call.Timer) {
+                call.Timer->cancel();
+            }
+            Outcome outcome;
+            outcome.Error = "The hub connection closed";
+            if (call.Done && !Detached) {
+                call.Done(std::move(outcome));
+            }
+        }
+    }
+
+    void SetState(HubConnectionState state) {
+        CurrentState = state;
+        PublicState = state;
+    }
+
+    std::string Url;
+    HubAuthenticationProvider Authentication;
+    int Number;
+    asio::io_context Io;
+    asio::strand<asio::io_context::executor_type> Strand;
+    tcp::resolver Resolver;
+    beast::tcp_stream HttpStream;
+    asio::steady_timer PingTimer;
+    asio::executor_work_guard<asio::io_context::executor_type> Work;
+    std::optional<websocket::stream<beast::tcp_stream>> Socket;
+    tcp::resolver::results_type Endpoints;
+    Address Where;
+    http::request<http::string_body> Request;
+    std::optional<http::response_parser<http::string_body>> Parser;
+    beast::flat_buffer Buffer;
+    std::string Incoming;
+    std::deque<std::string> Outbox;
+    std::deque<std::string> SentIds;
+    bool Writing = false;
+    bool HandshakeDone = false;
+    std::map<std::string, Call> Calls;
+    long NextInvocation = 1;
+    HubConnectionState CurrentState = HubConnectionState::Initial;
+    std::atomic<HubConnectionState> PublicState{HubConnectionState::Initial};
+
+    std::mutex Mutex;
+    bool Detached = false;
+    std::map<std::string, std::function<void(const Json&)>> Handlers;
+    std::function<void(bool, std::string)> Connected;
+    std::function<void(std::string)> ErrorHandler;
+    std::function<void()> ClosedHandler;
+    std::thread Thread;
+};
+
+HubConnection::HubConnection(std::string url, HubAuthenticationProvider authentication)
+    : _url(std::move(url)), _impl(std::make_shared<Impl>(_url, std::move(authentication))) {}
+
+HubConnection::~HubConnection() {
+    Stop();
+}
+
+void HubConnection::On(const std::string& target, std::function<void(const Json&)> handler) {
+    std::lock_guard lock(_impl->Mutex);
+    _impl->Handlers[target] = std::move(handler);
+}
+
+void HubConnection::SetConnectedHandler(std::function<void(bool, std::string)> handler) {
+    std::lock_guard lock(_impl->Mutex);
+    _impl->Connected = std::move(handler);
+}
+
+void HubConnection::SetErrorHandler(std::function<void(std::string)> handler) {
+    std::lock_guard lock(_impl->Mutex);
+    _impl->ErrorHandler = std::move(handler);
+}
+
+void HubConnection::SetClosedHandler(std::function<void()> handler) {
+    std::lock_guard lock(_impl->Mutex);
+    _impl->ClosedHandler = std::move(handler);
+}
+
+void HubConnection::DetachHandlers() {
+    std::lock_guard lock(_impl->Mutex);
+    _impl->Detached = true;
+    _impl->Handlers.clear();
+    _impl->Connected = nullptr;
+    _impl->ErrorHandler = nullptr;
+    _impl->ClosedHandler = nullptr;
+}
+
+void HubConnection::Start() {
+    if (_impl->Thread.joinable()) {
+        return;
+    }
+    asio::post(_impl->Strand, [impl = _impl] { impl->Begin(); });
+    _impl->Thread = std::thread([impl = _impl] { impl->Io.run(); });
+}
+
+void HubConnection::Invoke(const std::string& target, Json arguments, std::chrono::milliseconds limit,
+                           OutcomeHandler done) {
+    _impl->Queue(target, std::move(arguments), limit, std::move(done), false);
+}
+
+void HubConnection::Send(const std::string& target, Json arguments, std::chrono::milliseconds limit,
+                         OutcomeHandler done) {
+    _impl->Queue(target, std::move(arguments), limit, std::move(done), true);
+}
+
+void HubConnection::Stop() {
+    if (!_impl) {
+        return;
+    }
+    asio::post(_impl->Strand, [impl = _impl] {
+        const bool open = impl->Socket && impl->CurrentState == HubConnectionState::Connected;
+        impl->SetState(HubConnectionState::Closing);
+        impl->Work.reset();
+        if (!open) {
+            impl->SetState(HubConnectionState::Closed);
+            impl->CloseEverything();
+            return;
+        }
+        // A close frame first, as the hub expects; a hub that does not answer within the socket's own
+        // time-out is cut off all the same.
+        impl->PingTimer.cancel();
+        impl->Socket->async_close(websocket::close_code::normal, [impl](beast::error_code) {
+            impl->SetState(HubConnectionState::Closed);
+            impl->CloseEverything();
+        });
+    });
+    if (_impl->Thread.joinable()) {
+        if (_impl->Thread.get_id() == std::this_thread::get_id()) {
+            _impl->Thread.detach();
+        } else {
+            _impl->Thread.join();
+        }
+    }
+}
+
+HubConnectionState HubConnection::State() const {
+    return _impl->PublicState.load();
+}
+
+int HubConnection::Number() const {
+    return _impl->Number;
+}
+
+}  // namespace qzr::remote::signalling

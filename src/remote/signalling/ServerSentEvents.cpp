@@ -1,0 +1,284 @@
+#include "remote/signalling/ServerSentEvents.h"
+
+#include <cstdint>
+
+#include "base/Errors.h"
+#include "core/text/Utf8.h"
+#include "remote/signalling/SignalingLog.h"
+#include "remote/signalling/SignalingUtils.h"
+
+namespace qzr::remote::signalling {
+
+std::string RawServerSentEvent::ToString() const {
+    return "Event: " + Name + ", ID: " + Id + ", Data: " + Data;
+}
+
+std::string ServerSentEvent::ToString() const {
+    return Name + ", ID: " + EventId;
+}
+
+std::string StartInstanceEvent::ToString() const {
+    return "StartInstanceEvent #" + EventId + " WatchdogId: " + Cut8(Data.WatchdogId) +
+           "; ModelPath: " + Data.ModelPath + " Client: " + Cut8(Data.ClientId) + " (" +
+           std::to_string(Data.Width) + "; " + std::to_string(Data.Height) + ")";
+}
+
+std::string ClientStartConnectionEvent::ToString() const {
+    return "ClientStartConnectionEvent #" + EventId + " " + (Data.IsCancelled ? "(Cancelled)" : "") +
+           " Client: " + Cut8(Data.ClientId) + " => " + Cut8(Data.QzrInstanceId);
+}
+
+std::string HealthCheckEvent::ToString() const {
+    return "HealthCheckEvent #" + EventId + " " + Data.HealthCheckId;
+}
+
+namespace {
+
+void AppendUtf8(std::string& out, std::uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+std::uint32_t Hex4(std::string_view text, std::size_t at) {
+    if (at + 4 > text.size()) {
+        throw base::FormatError("An event's data ends inside a \\u escape");
+    }
+    std::uint32_t value = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+        const char c = text[i];
+        value <<= 4;
+        if (c >= '0' && c <= '9') {
+            value |= static_cast<std::uint32_t>(c - '0');
+        } else if (c >= 'a' && c <= 'f') {
+            value |= static_cast<std::uint32_t>(c - 'a' + 10);
+        } else if (c >= 'A' && c <= 'F') {
+            value |= static_cast<std::uint32_t>(c - 'A' + 10);
+        } else {
+            throw base::FormatError("An event's data holds a \\u escape without four hexadecimal digits");
+        }
+    }
+    return value;
+}
+
+// One level of JSON string escapes resolved, then the enclosing quotes removed.
+std::string PayloadText(std::string_view data) {
+    std::string out;
+    out.reserve(data.size());
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const char c = data[i];
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i == data.size()) {
+            throw base::FormatError("An event's data ends with a backslash");
+        }
+        switch (data[i]) {
+            case '"':
+            case '\\':
+            case '/':
+                out += data[i];
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'u': {
+                std::uint32_t code = Hex4(data, i + 1);
+                i += 4;
+                if (code >= 0xD800 && code < 0xDC00 && i + 6 < data.size() + 0 && data[i + 1] == '\\' &&
+                    data[i + 2] == 'u') {
+                    const std::uint32_t low = Hex4(data, i + 3);
+                    if (low >= 0xDC00 && low < 0xE000) {
+                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                        i += 6;
+                    }
+                }
+                AppendUtf8(out, code);
+                break;
+            }
+            default:
+                throw base::FormatError(std::string("An event's data holds the escape \\") + data[i] +
+                                        ", which names no character");
+        }
+    }
+    std::size_t first = 0;
+    while (first < out.size() && out[first] == '"') {
+        ++first;
+    }
+    std::size_t last = out.size();
+    while (last > first && out[last - 1] == '"') {
+        --last;
+    }
+    return out.substr(first, last - first);
+}
+
+template <class Event>
+std::unique_ptr<Event> ParseTyped(const RawServerSentEvent& raw, const SignalingLog& log,
+                                  const char* typeName) {
+    const std::string payload = PayloadText(raw.Data);
+    auto event = std::make_unique<Event>();
+    event->EventId = raw.Id;
+    event->Name = raw.Name;
+    try {
+        event->Data = FromJsonText<std::remove_reference_t<decltype(event->Data)>>(payload);
+    } catch (const std::exception& error) {
+        log.Warning(std::string("Cannot read ") + typeName + " data from json: " + payload + "\n" +
+                    error.what());
+        return nullptr;
+    }
+    return event;
+}
+
+}  // namespace
+
+std::unique_ptr<StartInstanceEvent> StartInstanceEvent::Parse(const RawServerSentEvent& raw,
+                                                              const SignalingLog& log) {
+    return ParseTyped<StartInstanceEvent>(raw, log, "StartInstanceEvent");
+}
+std::unique_ptr<QuitInstanceEvent> QuitInstanceEvent::Parse(const RawServerSentEvent& raw,
+                                                            const SignalingLog& log) {
+    return ParseTyped<QuitInstanceEvent>(raw, log, "QuitInstanceEvent");
+}
+std::unique_ptr<ClientStartConnectionEvent> ClientStartConnectionEvent::Parse(const RawServerSentEvent& raw,
+                                                                              const SignalingLog& log) {
+    return ParseTyped<ClientStartConnectionEvent>(raw, log, "ClientStartConnectionEvent");
+}
+std::unique_ptr<HealthCheckEvent> HealthCheckEvent::Parse(const RawServerSentEvent& raw,
+                                                          const SignalingLog& log) {
+    auto event = ParseTyped<HealthCheckEvent>(raw, log, "HealthCheckEvent");
+    if (event) {
+        event->Name = ServerSentEventNames::HealthCheck;
+    }
+    return event;
+}
+
+std::unique_ptr<ServerSentEvent> CreateServerSentEvent(const RawServerSentEvent& raw,
+                                                       const SignalingLog& log) {
+    if (Json::parse(raw.Data, nullptr, false).is_discarded()) {
+        throw base::FormatError("The data of the event '" + raw.Name + "' is no JSON: " + raw.Data);
+    }
+    if (raw.Name == ServerSentEventNames::StartInstance) {
+        return StartInstanceEvent::Parse(raw, log);
+    }
+    if (raw.Name == ServerSentEventNames::QuitInstance) {
+        return QuitInstanceEvent::Parse(raw, log);
+    }
+    if (raw.Name == ServerSentEventNames::ClientStartConnection) {
+        return ClientStartConnectionEvent::Parse(raw, log);
+    }
+    if (raw.Name == ServerSentEventNames::HealthCheck) {
+        return HealthCheckEvent::Parse(raw, log);
+    }
+    log.Warning("Cannot parse event [" + raw.Name + "]! " + raw.ToString());
+    return nullptr;
+}
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool Starts(std::string_view line, std::string_view marker, std::string_view& rest) {
+    if (line.substr(0, marker.size()) != marker) {
+        return false;
+    }
+    rest = Trimmed(line.substr(marker.size()));
+    return true;
+}
+
+}  // namespace
+
+void ServerSentEventStream::TakeLine(std::string_view line, Result& result) {
+    line = Trimmed(line);
+    std::string_view rest;
+    if (line.empty()) {
+        return;
+    }
+    if (Starts(line, "event:", rest)) {
+        _open = RawServerSentEvent{{}, std::string(rest), {}};
+    } else if (Starts(line, "id:", rest)) {
+        _currentId = std::string(rest);
+    } else if (Starts(line, "data:", rest)) {
+        if (!_open) {
+            return;
+        }
+        RawServerSentEvent raw = std::move(*_open);
+        _open.reset();
+        raw.Id = _currentId;
+        raw.Data = std::string(rest);
+        try {
+            if (auto event = CreateServerSentEvent(raw, _log)) {
+                result.Events.push_back(std::move(event));
+            }
+        } catch (const std::exception& error) {
+            _log.Error(error.what());
+            if (!result.Error) {
+                result.Error = error.what();
+            }
+        }
+    }
+}
+
+ServerSentEventStream::Result ServerSentEventStream::Feed(std::string_view chunk) {
+    Result result;
+    _pending.append(chunk);
+    std::size_t start = 0;
+    for (std::size_t end; (end = _pending.find('\n', start)) != std::string::npos; start = end + 1) {
+        TakeLine(std::string_view(_pending).substr(start, end - start), result);
+    }
+    _pending.erase(0, start);
+    // A stream that ends its event without a line break: a data line whose JSON is already whole counts.
+    if (!_pending.empty()) {
+        std::string_view rest;
+        const std::string_view line = Trimmed(_pending);
+        if (Starts(line, "data:", rest) && !Json::parse(rest, nullptr, false).is_discarded()) {
+            const std::string last = std::move(_pending);
+            _pending.clear();
+            TakeLine(last, result);
+        } else if (_pending.size() > MaxPendingBytes) {
+            _pending.clear();
+            _open.reset();
+            const std::string error = "An event of the signalling stream is longer than " +
+                                      std::to_string(MaxPendingBytes) + " bytes; it is dropped";
+            _log.Error(error);
+            if (!result.Error) {
+                result.Error = error;
+            }
+        }
+    }
+    return result;
+}
+
+}  // namespace qzr::remote::signalling

@@ -1,0 +1,265 @@
+"""A loopback stand-in for the signalling service, its hub and the identity server a streaming instance
+talks to, written from the service's records alone. Run with /usr/bin/python3 (python3-websockets).
+
+    SignalingStandIn.py RECORD_FILE [--auth oidc|anonymous|refuse] [--secret S] [--token-seconds N]
+
+It binds two ports on 127.0.0.1 and prints "ready <http port> <hub port>" once both listen:
+- the http port: the REST signalling service (PUT/DELETE /signaling, offers, answers, candidates, the
+  peer status, /IceServers, /AuthenticationSettings) and the identity server under /identity (discovery
+  and the client-credentials grant for the client "signaling-api");
+- the hub port: the same service, with the hub's negotiation (POST /sighub/qzr/negotiate) and its web
+  socket (/sighub/qzr?id=...), the JSON protocol with record separators; a request that asks for a web
+  socket goes to the hub, every other to the REST service.
+Every request and hub message is appended to RECORD_FILE as one JSON line.
+"""
+
+import argparse
+import asyncio
+import http.server
+from http import HTTPStatus
+import json
+import secrets
+import socket
+import sys
+import threading
+import urllib.parse
+import uuid
+
+import websockets
+
+SEPARATOR = "\x1e"
+CLIENT_ID = "signaling-api"
+SCOPE = "tav_api"
+
+
+class State:
+    def __init__(self, args):
+        self.args = args
+        self.lock = threading.Lock()
+        self.tokens = set()
+        self.connections = set()
+        self.http_port = 0
+        self.hub_port = 0
+        self.record_file = open(args.record, "a", encoding="utf-8")
+
+    def record(self, **entry):
+        with self.lock:
+            self.record_file.write(json.dumps(entry) + "\n")
+            self.record_file.flush()
+
+    def authority(self):
+        if self.args.auth == "anonymous":
+            return ""
+        return "http://127.0.0.1:%d/identity" % self.http_port
+
+    def token_valid(self, token):
+        if self.args.auth == "anonymous":
+            return True
+        with self.lock:
+            return token in self.tokens
+
+
+def ice_config():
+    return {"config": {"sdpSemantics": "unified-plan",
+                       "iceServers": [{"urls": ["stun:127.0.0.1:3478"], "username": "",
+                                       "credential": "", "credentialType": "Password"}]},
+            "errorMessage": None}
+
+
+class Http(http.server.BaseHTTPRequestHandler):
+    state = None
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, status, body=None, content_type="application/json"):
+        data = b"" if body is None else (body if isinstance(body, bytes) else json.dumps(body).encode())
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def handle_any(self):
+        state = self.state
+        length = int(self.headers.get("Content-Length", "0") or 0)
+        body = self.rfile.read(length).decode("utf-8") if length else ""
+        url = urllib.parse.urlsplit(self.path)
+        headers = [[name, value] for name, value in self.headers.items()]
+        state.record(kind="http", method=self.command, path=url.path, query=url.query, headers=headers, body=body)
+        issuer = state.authority()
+        if url.path == "/identity/.well-known/openid-configuration":
+            return self.answer(200, {"issuer": issuer, "authorization_endpoint": issuer + "/auth",
+                                     "token_endpoint": issuer + "/token", "jwks_uri": issuer + "/jwks"})
+        if url.path == "/identity/token" and self.command == "POST":
+            form = dict(urllib.parse.parse_qsl(body))
+            if (state.args.auth == "refuse" or form.get("grant_type") != "client_credentials"
+                    or form.get("client_id") != CLIENT_ID or form.get("client_secret") != state.args.secret
+                    or form.get("scope") != SCOPE):
+                return self.answer(400, {"error": "invalid_client"})
+            token = secrets.token_urlsafe(24)
+            with state.lock:
+                state.tokens.add(token)
+            return self.answer(200, {"access_token": token, "token_type": "Bearer",
+                                     "expires_in": state.args.token_seconds})
+        if url.path.endswith("/AuthenticationSettings"):
+            return self.answer(200, {"authority": issuer})
+        if url.path == "/sighub/qzr/negotiate" and self.command == "POST":
+            bearer = self.headers.get("Authorization", "")
+            if not state.token_valid(bearer[7:] if bearer.startswith("Bearer ") else ""):
+                return self.answer(401, {"error": "unauthorized"})
+            token = uuid.uuid4().hex
+            with state.lock:
+                state.connections.add(token)
+            return self.answer(200, {"negotiateVersion": 1, "connectionId": uuid.uuid4().hex,
+                                     "connectionToken": token,
+                                     "availableTransports": [{"transport": "WebSockets",
+                                                              "transferFormats": ["Text"]}]})
+        # The REST service needs the token like the hub does.
+        bearer = self.headers.get("Authorization", "")
+        if not state.token_valid(bearer[7:] if bearer.startswith("Bearer ") else ""):
+            return self.answer(401, {"errorMessage": "unauthorized"})
+        if url.path == "/signaling" and self.command == "PUT":
+            session = self.headers.get("streamingConnectionId") or uuid.uuid4().hex
+            return self.answer(200, {"sessionId": session, "maxIdleTime": 60, "errorMessage": None})
+        if url.path == "/signaling" and self.command == "DELETE":
+            return self.answer(200)
+        if url.path == "/IceServers":
+            return self.answer(200, ice_config())
+        if url.path == "/signaling/offer" and self.command == "GET":
+            return self.answer(200, {"offers": [{"connectionId": "c0ffee00-1", "sdp": "v=0"}]})
+        if url.path == "/signaling/candidate" and self.command == "GET":
+            return self.answer(200, {"candidates": []})
+        if url.path == "/signaling/answer" and self.command == "GET":
+            return self.answer(200, {"connectionId": "", "sdp": ""})
+        if url.path.startswith("/signaling/") and self.command == "POST":
+            return self.answer(200)
+        return self.answer(404, {"errorMessage": "no such resource"})
+
+    do_GET = do_PUT = do_POST = do_DELETE = handle_any
+
+
+def hub_server(state):
+
+    async def process_request(path, request_headers):
+        url = urllib.parse.urlsplit(path)
+        headers = [[name, value] for name, value in request_headers.raw_items()]
+        query = dict(urllib.parse.parse_qsl(url.query))
+        state.record(kind="hub-socket", path=url.path, query=url.query, headers=headers)
+        with state.lock:
+            known = query.get("id") in state.connections
+        if url.path != "/sighub/qzr" or not known or not state.token_valid(query.get("access_token", "")):
+            return HTTPStatus(401), [("Content-Type", "text/plain")], b"unauthorized"
+        return None
+
+    async def send(socket, message):
+        await socket.send(json.dumps(message) + SEPARATOR)
+
+    async def handler(socket, path):
+        try:
+            await converse(socket)
+        except websockets.exceptions.ConnectionClosed:
+            state.record(kind="hub-closed", clean=False)
+
+    async def converse(socket):
+        buffer = ""
+        handshaken = False
+        async for frame in socket:
+            buffer += frame
+            while SEPARATOR in buffer:
+                text, buffer = buffer.split(SEPARATOR, 1)
+                message = json.loads(text)
+                state.record(kind="hub", message=message)
+                if not handshaken:
+                    handshaken = True
+                    await socket.send("{}" + SEPARATOR)
+                    continue
+                if message.get("type") != 1:
+                    continue
+                target = message.get("target")
+                arguments = message.get("arguments", [])
+                invocation = message.get("invocationId")
+                result = None
+                if target == "CreateSession":
+                    request = arguments[0] if arguments else {}
+                    session = request.get("streamingConnectionId") or uuid.uuid4().hex
+                    result = {"sessionId": session, "maxIdleTime": 60, "errorMessage": None}
+                elif target == "IceServers":
+                    result = ice_config()
+                if invocation is not None:
+                    if target in ("CreateSession", "IceServers"):
+                        await send(socket, {"type": 3, "invocationId": invocation, "result": result})
+                    else:
+                        await send(socket, {"type": 3, "invocationId": invocation,
+                                            "error": "Unknown method " + str(target)})
+                if target == "CreateSession":
+                    await send(socket, {"type": 1, "target": "GetRemoteLogMessage",
+                                        "arguments": [{"message": "welcome", "Code": "200", "LogLevel": 2}]})
+                    await send(socket, {"type": 1, "target": "GetOffer",
+                                        "arguments": [{"connectionId": "c0ffee00-1", "sdp": "v=0"}]})
+                    if state.args.command:
+                        await send(socket, {"type": 1, "target": "GetQzrApiCommand",
+                                            "arguments": [state.args.command]})
+
+    return websockets.serve(handler, "127.0.0.1", 0, process_request=process_request)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("record")
+    parser.add_argument("--auth", default="oidc", choices=["oidc", "anonymous", "refuse"])
+    parser.add_argument("--secret", default="stand-in-secret")
+    parser.add_argument("--token-seconds", type=int, default=3600)
+    parser.add_argument("--command", help="an API command message the hub pushes after the session is made")
+    args = parser.parse_args()
+    state = State(args)
+
+    Http.state = state
+    web = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Http)
+    state.http_port = web.server_address[1]
+    threading.Thread(target=web.serve_forever, daemon=True).start()
+
+    async def run():
+        hub = await hub_server(state)
+        hub_inner = hub.sockets[0].getsockname()[1]
+
+        async def pipe(reader, writer):
+            try:
+                while True:
+                    data = await reader.read(65536)
+                    if not data:
+                        break
+                    writer.write(data)
+                    await writer.drain()
+            except (ConnectionError, asyncio.CancelledError):
+                pass
+            finally:
+                writer.close()
+
+        async def relay(reader, writer):
+            head = b""
+            while b"\r\n\r\n" not in head:
+                data = await reader.read(4096)
+                if not data:
+                    writer.close()
+                    return
+                head += data
+            upgrade = b"upgrade: websocket" in head.split(b"\r\n\r\n", 1)[0].lower()
+            inner_reader, inner_writer = await asyncio.open_connection(
+                "127.0.0.1", hub_inner if upgrade else state.http_port)
+            inner_writer.write(head)
+            await asyncio.gather(pipe(reader, inner_writer), pipe(inner_reader, writer))
+
+        server = await asyncio.start_server(relay, "127.0.0.1", 0)
+        state.hub_port = server.sockets[0].getsockname()[1]
+        print("ready %d %d" % (state.http_port, state.hub_port), flush=True)
+        await asyncio.Future()
+
+    try:
+        asyncio.run(run())
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
