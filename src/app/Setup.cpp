@@ -349,6 +349,11 @@ core::Routine Setup::PreInitialization() {
             output::AddObjectImporterAndExporter(
                 _output, {_model.Elements, _model.MeshController, _model.GeometryTranslation,
                           _model.MeshStorage, _model.Downloaders, _model.Paths});
+            // Drawings of the model's objects on the package's templates.
+            output::AddDrawingExport(_output,
+                                     {_model.Elements, _model.MeshController, _model.GeometryTranslation,
+                                      _model.MeshStorage, _model.Downloaders, _model.Paths},
+                                     &_selection);
             model::AddColorComponents(*management);
             // The model shows and answers picks without its attributes; without them a selection lists none.
             LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());

@@ -5,6 +5,8 @@
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
+#include "core/services/MemoryController.h"
+#include "engine/render/SystemInfo.h"
 #include "engine/resources/ResourceLocator.h"
 #include "engine/scene/Ref.h"
 #include "model/elements/MasterElementStorage.h"
@@ -134,6 +136,23 @@ void AddObjectImporterAndExporter(OutputServices& services, const ObjectFilesMod
     core::InstanceLocator::RegisterInstance<shell::IObjectImporter>(services.Objects.get(), true);
 }
 
+void AddDrawingExport(OutputServices& services, const ObjectFilesModel& model,
+                      interaction::Selection* selection) {
+    DrawingExportServices drawings;
+    drawings.Downloaders = model.Downloaders;
+    drawings.Paths = model.Paths;
+    drawings.Elements = model.Elements;
+    drawings.Meshes = services.Objects.get();
+    drawings.Selection = selection;
+    drawings.MemoryFits = [](std::int64_t triangles, std::int64_t imageBytes) {
+        auto* memory = core::InstanceLocator::Resolve<core::MemoryController>();
+        return memory == nullptr || memory->CheckAvailableMemoryForDrawing(triangles, imageBytes, true);
+    };
+    drawings.MaxTextureSize = std::max(engine::SystemInfo::maxTextureSize(), 1024);
+    services.Drawings = std::make_shared<DrawingExport>(std::move(drawings));
+    core::InstanceLocator::RegisterInstance<DrawingExport>(services.Drawings.get(), true);
+}
+
 void OutputServices::Uninstall() {
     if (Reports) {
         core::InstanceLocator::UnregisterInstance(Reports.get());
@@ -142,6 +161,10 @@ void OutputServices::Uninstall() {
     if (ReportAttributes) {
         core::InstanceLocator::UnregisterInstance(ReportAttributes.get());
         ReportAttributes.reset();
+    }
+    if (Drawings) {
+        core::InstanceLocator::UnregisterInstance<DrawingExport>(Drawings.get());
+        Drawings.reset();
     }
     if (Objects) {
         core::InstanceLocator::UnregisterInstance<shell::IObjectImporter>(Objects.get());

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "output/DrawingExport.h"
 #include "output/export/DgnExport.h"
 #include "output/export/ObjectImporterAndExporter.h"
 #include "output/screenshots/PictureViewer.h"
@@ -37,6 +38,8 @@ struct OutputServices {
     std::shared_ptr<ReportCreator> Reports;
     /// One report attribute configuration per attribute source while the program runs; registered as itself.
     std::shared_ptr<ReportAttributesPersistenceManager> ReportAttributes;
+    /// The drawings of the loaded model's objects on the package's templates, registered as itself.
+    std::shared_ptr<DrawingExport> Drawings;
 
     void Uninstall();
 };
@@ -64,5 +67,10 @@ struct ObjectFilesModel {
 /// Creates the object importer and exporter for the loaded model; imported objects go under the
 /// management object.
 void AddObjectImporterAndExporter(OutputServices& services, const ObjectFilesModel& model);
+
+/// Creates the drawings of the loaded model, after the object exporter (whose meshes they draw); the
+/// selection outlives the services.
+void AddDrawingExport(OutputServices& services, const ObjectFilesModel& model,
+                      interaction::Selection* selection);
 
 }  // namespace qzr::output

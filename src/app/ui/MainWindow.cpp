@@ -74,6 +74,7 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
+#include "output/ui/DrawingExportWindow.h"
 #include "output/ui/ObjectFileCommands.h"
 #include "output/ui/ReportTabController.h"
 #include "output/ui/WorkcardInstaller.h"
@@ -386,6 +387,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     pid::InstallTextMarkerListeners(*this, *_view);
     // Text, JSON and picture documents in tabs of their own, over the view.
     _documentTabs = pid::InstallDocumentViewerTabs(*_view);
+    // The tree's new drawings open their export window; drawings show in tabs on which markups open.
+    _drawingExport = output::InstallDrawingExport(*this);
     // Generated reports, each in a tab of its own, over the view.
     _reportTabs = output::InstallReportTab(*_view, &selection, scene.Fitting);
     // The package's work cards in a dock beside the view, offered by the menu once they are read.

@@ -144,6 +144,8 @@ private:
     std::unique_ptr<output::ReportCommandsInstallation> _reportCommands;
     std::unique_ptr<pid::PdfLoadingIndicatorInstallation> _pdfLoadingIndicator;
     std::unique_ptr<pid::DocumentViewerTabController> _documentTabs;
+    // The window that makes new drawings and the view of drawings, registered while it lives.
+    std::shared_ptr<void> _drawingExport;
     std::unique_ptr<output::ReportTabController> _reportTabs;
     std::unique_ptr<output::WorkcardPanelInstallation> _workcards;
     pid::SheetSearchBar* _sheetSearch = nullptr;
