@@ -1,10 +1,14 @@
-// The DGN export as a user meets it: the tools menu's "Export objects" asks for a file and writes the
-// plant (nothing selected) or the selection into it; GDAL's DGN driver reads what was written.
+// The DGN export as a user meets it: the tools menu's "Export objects" opens the export panel, whose DGN
+// type with "the whole plant" asks for a file and writes the plant into it; GDAL's DGN driver reads what
+// was written.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <filesystem>
@@ -19,6 +23,7 @@
 #include "output/dgn/DGNFile.h"
 #include "output/dgn/DGNReader.h"
 #include "output/export/DgnExport.h"
+#include "output/ui/ObjectExportSettingsPanel.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
@@ -43,18 +48,29 @@ QAbstractButton* ToolsItem(app::test::SampleWindowRun& run, const QString& text)
     return nullptr;
 }
 
-// Picks "Export objects" from the tools menu and saves as `name` in the file browser.
+// Picks "Export objects" from the tools menu, chooses DGN and the whole plant in the export panel, saves,
+// and saves as `name` in the file browser.
 void ExportAs(app::test::SampleWindowRun& run, const std::string& name) {
     QTest::mouseClick(run.Window().findChild<QAbstractButton*>("TopToolsButton"), Qt::LeftButton);
     run.Frames(2);
     QAbstractButton* item = ToolsItem(run, "Export objects");
     ASSERT_NE(item, nullptr);
     QTest::mouseClick(item, Qt::LeftButton);
-    run.Frames(2);
+    auto* panel = run.WaitForVisible<ui::ObjectExportSettingsPanel>("ObjectExportSettings");
+    ASSERT_NE(panel, nullptr);
+    panel->Dropdown->setFocus();
+    QTest::keyClick(panel->Dropdown, Qt::Key_End);
+    ASSERT_EQ(panel->Dropdown->currentText().toStdString(), "Dgn");
+    ASSERT_TRUE(panel->DgnExportSettingsContent->isVisible());
+    QTest::mouseClick(panel->WholePlantToggle, Qt::LeftButton);
+    QTest::mouseClick(panel->SaveButton, Qt::LeftButton);
     auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
     ASSERT_NE(files, nullptr);
-    shell::FileBrowser* browser = files->CurrentFileBrowser();
-    ASSERT_NE(browser, nullptr);
+    shell::FileBrowser* browser = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        browser = files->CurrentFileBrowser();
+        return browser != nullptr && browser->FilenameInput->isVisible();
+    }));
     browser->FilenameInput->clear();
     QTest::keyClicks(browser->FilenameInput, QString::fromStdString(name));
     QTest::keyClick(browser->FilenameInput, Qt::Key_Return);

@@ -74,6 +74,7 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
+#include "output/ui/ObjectFileCommands.h"
 #include "output/ui/ReportTabController.h"
 #include "output/ui/WorkcardInstaller.h"
 #include "packages/ui/PackagesPanel.h"
@@ -114,7 +115,6 @@
 #include "sketches/ui/SketchViewsController.h"
 #include "tools/plans/IsolationPlanManager.h"
 #include "tools/poi/PointsOfInterest.h"
-#include "output/ui/DgnExportCommand.h"
 #include "tools/ui/AnimationEditorPanel.h"
 #include "tools/ui/AnimationPlayerPanel.h"
 #include "tools/ui/AnimationTreeViews.h"
@@ -123,10 +123,10 @@
 #include "tools/ui/MeasureLayer.h"
 #include "tools/ui/PrintingController.h"
 #include "tools/ui/ProjectionSpherePanel.h"
-#include "tools/ui/ZuviverOruzizUiHandler.h"
 #include "tools/ui/SprayingPanel.h"
 #include "tools/ui/TwoDToThreeDMappingPanel.h"
 #include "tools/ui/VrWindow.h"
+#include "tools/ui/ZuviverOruzizUiHandler.h"
 #include "trees/TreeManager.h"
 #include "trees/ui/AttributeListEditors.h"
 #include "trees/ui/ProjectCommands.h"
@@ -368,6 +368,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     tools::InstallSprayingPanel(*this);
     // The editors of the tree levels, the priority attributes and the sheets' label attributes.
     _attributeListEditors = trees::InstallAttributeListEditors(*this);
+    // The menu's export of objects (OBJ, DGN) and import of OBJ objects.
+    _objectFileCommands = output::ui::InstallObjectFileCommands(*this, scene.Selection);
     pid::InstallSheetLabelAttributes();
     pid::PdfExportConfigurationDialog::Install(this);
     InstallPidTabBar();
@@ -375,7 +377,6 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     _sheetSelectionCount = pid::InstallSheetSelectionCount();
     // The PDF menu's commands and the help documents in the program's own PDF viewer.
     _pdfCommands = pid::InstallPdfViewerCommands();
-    _dgnExport = output::InstallDgnExportCommand();
     // The PDF views' turning indicator over the 3D view while a page is drawn.
     _pdfLoadingIndicator = pid::InstallPdfLoadingIndicator(*_view);
     // The text marker buttons show the current sheet's draw mode and highlighting.
@@ -477,9 +478,9 @@ MainWindow::~MainWindow() {
     _attributes.reset();
     _sheetCustomAttributes.reset();
     _attributeListEditors.reset();
+    _objectFileCommands.reset();
     _sheetSelectionCount.reset();
     _pdfCommands.reset();
-    _dgnExport.reset();
     _pdfLoadingIndicator.reset();
     _workcards.reset();
     pid::UninstallSheetLabelAttributes();

@@ -33,9 +33,6 @@ class EngineView;
 namespace qzr::interaction {
 class Selection;
 }
-namespace qzr::output {
-class DgnExportCommandInstallation;
-}
 namespace qzr::pid {
 class SheetSearchBar;
 class SheetAttributesInstallation;
@@ -62,6 +59,9 @@ class CustomAttributesPanel;
 }  // namespace qzr::attributes
 namespace qzr::trees {
 class AttributeListEditorsInstallation;
+}
+namespace qzr::output::ui {
+class ObjectFileCommands;
 }
 namespace qzr::interaction {
 class MainCameraController;
@@ -137,9 +137,9 @@ private:
     std::unique_ptr<attributes::SearchPanelInstallation> _search;
     std::unique_ptr<attributes::AttributesPanelsInstallation> _attributes;
     std::unique_ptr<trees::AttributeListEditorsInstallation> _attributeListEditors;
+    std::unique_ptr<output::ui::ObjectFileCommands> _objectFileCommands;
     std::unique_ptr<pid::SheetSelectionCountInstallation> _sheetSelectionCount;
     std::unique_ptr<pid::PdfViewerCommandsInstallation> _pdfCommands;
-    std::unique_ptr<output::DgnExportCommandInstallation> _dgnExport;
     std::unique_ptr<pid::PdfLoadingIndicatorInstallation> _pdfLoadingIndicator;
     std::unique_ptr<pid::DocumentViewerTabController> _documentTabs;
     std::unique_ptr<output::ReportTabController> _reportTabs;
