@@ -74,6 +74,7 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
+#include "output/ui/ObjectFileCommands.h"
 #include "output/ui/ReportTabController.h"
 #include "output/ui/WorkcardInstaller.h"
 #include "packages/ui/PackagesPanel.h"
@@ -122,10 +123,10 @@
 #include "tools/ui/MeasureLayer.h"
 #include "tools/ui/PrintingController.h"
 #include "tools/ui/ProjectionSpherePanel.h"
-#include "tools/ui/ZuviverOruzizUiHandler.h"
 #include "tools/ui/SprayingPanel.h"
 #include "tools/ui/TwoDToThreeDMappingPanel.h"
 #include "tools/ui/VrWindow.h"
+#include "tools/ui/ZuviverOruzizUiHandler.h"
 #include "trees/TreeManager.h"
 #include "trees/ui/AttributeListEditors.h"
 #include "trees/ui/ProjectCommands.h"
@@ -367,6 +368,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     tools::InstallSprayingPanel(*this);
     // The editors of the tree levels, the priority attributes and the sheets' label attributes.
     _attributeListEditors = trees::InstallAttributeListEditors(*this);
+    // The menu's export of objects (OBJ, DGN) and import of OBJ objects.
+    _objectFileCommands = output::ui::InstallObjectFileCommands(*this, scene.Selection);
     pid::InstallSheetLabelAttributes();
     pid::PdfExportConfigurationDialog::Install(this);
     InstallPidTabBar();
@@ -475,6 +478,7 @@ MainWindow::~MainWindow() {
     _attributes.reset();
     _sheetCustomAttributes.reset();
     _attributeListEditors.reset();
+    _objectFileCommands.reset();
     _sheetSelectionCount.reset();
     _pdfCommands.reset();
     _pdfLoadingIndicator.reset();
