@@ -114,6 +114,7 @@
 #include "sketches/ui/SketchViewsController.h"
 #include "tools/plans/IsolationPlanManager.h"
 #include "tools/poi/PointsOfInterest.h"
+#include "tools/sitecameras/Controller.h"
 #include "tools/ui/AnimationEditorPanel.h"
 #include "tools/ui/AnimationPlayerPanel.h"
 #include "tools/ui/AnimationTreeViews.h"
@@ -122,10 +123,10 @@
 #include "tools/ui/MeasureLayer.h"
 #include "tools/ui/PrintingController.h"
 #include "tools/ui/ProjectionSpherePanel.h"
-#include "tools/ui/ZuviverOruzizUiHandler.h"
 #include "tools/ui/SprayingPanel.h"
 #include "tools/ui/TwoDToThreeDMappingPanel.h"
 #include "tools/ui/VrWindow.h"
+#include "tools/ui/ZuviverOruzizUiHandler.h"
 #include "trees/TreeManager.h"
 #include "trees/ui/AttributeListEditors.h"
 #include "trees/ui/ProjectCommands.h"
@@ -861,6 +862,12 @@ int RunWindow(int argc, char** argv, int width, int height) {
     // Without the question: the features still finish their work first.
     commandApiServices.Quit = [] {
         QTimer::singleShot(250, qApp, [] { shell::CloseMessageManager::ForceCloseApplication(); });
+    };
+    // The package's site cameras, whose views a command changes.
+    commandApiServices.SiteCameraView = [](const api::IViewerCommands::SiteCameraView& view) {
+        tools::zuviveroruziz::SetCameraView(
+            core::InstanceLocator::Resolve<tools::zuviveroruziz::Controller>(), view.CameraId,
+            view.FieldOfView, view.X, view.Y, view.Z, view.RotationX, view.RotationY, view.RotationZ);
     };
     // The isolation-plan server's client and the 3D comments, for the commands that reach them.
     const auto plans = [] {
