@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "annotations/comments/AutomaticLabelingController.h"
+#include "api/commands/ApiResult.h"
+#include "api/controller/ApiController.h"
 #include "app/SettingsWiring.h"
 #include "app/StartCamera.h"
 #include "core/logging/IDebugLogger.h"
@@ -375,7 +377,13 @@ core::Routine Setup::PreInitialization() {
             }
             // A configuration that names a signalling service makes this a render-streaming instance.
             if (_settings.Targets) {
-                remote::StartRenderStreaming(_remote, _settings.Targets->RenderStreaming);
+                remote::StartRenderStreaming(
+                    _remote, _settings.Targets->RenderStreaming, [](const std::string& command) {
+                        if (auto* api = core::InstanceLocator::Resolve<api::ApiController>()) {
+                            api->ExecuteCommandFromWebClient(command,
+                                                             std::make_shared<api::DummyCallbackHandler>());
+                        }
+                    });
             }
             LoadingStep(kStreamingStep, core::Format(Texts::TXT_StreamingModel(), name));
             while (!model::streaming::ModelStats::InitialLoadingDone) {

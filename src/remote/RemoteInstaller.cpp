@@ -31,6 +31,31 @@ void RemoteServices::Uninstall() {
 
 namespace {
 
+// Runs a call on the main thread, queued from any thread.
+class MainThreadCall final : public core::IExecutable {
+public:
+    explicit MainThreadCall(std::function<void()> call) : _call(std::move(call)) {}
+    bool IsRunning() const override { return _isRunning; }
+    void SetIsRunning(bool value) override { _isRunning = value; }
+    bool IsFinished() const override { return _isFinished; }
+    void SetIsFinished(bool value) override { _isFinished = value; }
+    bool Abort() const override { return _abort; }
+    void SetAbort(bool value) override { _abort = value; }
+    core::Routine Execute() override {
+        _isRunning = true;
+        _call();
+        _isRunning = false;
+        _isFinished = true;
+        co_return;
+    }
+
+private:
+    std::function<void()> _call;
+    bool _isRunning = false;
+    bool _isFinished = false;
+    bool _abort = false;
+};
+
 std::string HostName() {
     char name[256] = {};
     if (::gethostname(name, sizeof name - 1) != 0) {
@@ -47,7 +72,8 @@ core::Routine RunSession(std::shared_ptr<signalling::SignalingSession> session, 
 
 }  // namespace
 
-void StartRenderStreaming(RemoteServices& services, const std::optional<core::OrderedJson>& setting) {
+void StartRenderStreaming(RemoteServices& services, const std::optional<core::OrderedJson>& setting,
+                          std::function<void(const std::string& command)> runApiCommand) {
     if (!setting || !services.SignalingLog) {
         return;
     }
@@ -68,6 +94,21 @@ void StartRenderStreaming(RemoteServices& services, const std::optional<core::Or
     const signalling::SignalingLog* log = services.SignalingLog.get();
     services.Session->OnOffer = [log](const signalling::OfferDto& offer) {
         log->Debug("Signalling offer for connection " + signalling::Cut8(offer.connectionId));
+    };
+    // The hub's commands come from the service this instance signed in to; they run only when the
+    // configuration allows remote commands, and on the main thread like every other command.
+    core::ExecutionController* executor = core::ExecutionController::Instance();
+    services.Session->OnApiCommand = [log, executor, allow = config->AllowRemoteApiCommands,
+                                      run = std::move(runApiCommand)](const std::string& command) {
+        if (!allow || !run || executor == nullptr) {
+            log->Warning(
+                "A remote API command of the signalling hub is refused: remote API commands are not "
+                "allowed (AllowRemoteApiCommands)");
+            return;
+        }
+        log->Debug("Remote API command of the signalling hub, " + std::to_string(command.size()) +
+                   " characters");
+        executor->EnqueueJob(std::make_shared<MainThreadCall>([run, command] { run(command); }));
     };
     signalling::InstanceDescription instance;
     instance.HostName = HostName();

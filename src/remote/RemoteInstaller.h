@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/jobs/ExecutionController.h"
 #include "core/json/OrderedJsonFwd.h"
@@ -38,6 +40,11 @@ RemoteServices InstallRemote();
 /// names a signalling service ("UrlSignaling"): it signs in, connects and creates its session (under the
 /// instance id of the command line, when given). A setting that cannot be read is logged and changes
 /// nothing. Main thread, with the job executor running.
-void StartRenderStreaming(RemoteServices& services, const std::optional<core::OrderedJson>& setting);
+///
+/// `runApiCommand` is the command entry of the external API (a JSON command message), called on the main
+/// thread for each command the signalling hub pushes, and only when the setting's
+/// "AllowRemoteApiCommands" is on; otherwise such commands are refused and logged.
+void StartRenderStreaming(RemoteServices& services, const std::optional<core::OrderedJson>& setting,
+                          std::function<void(const std::string& command)> runApiCommand = {});
 
 }  // namespace qzr::remote

@@ -8,6 +8,7 @@ Run with QZRVIEWER naming the program and QZR_MAKE_SAMPLE the sample package wri
 import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -15,9 +16,16 @@ import time
 import unittest
 
 VIEWER = os.environ.get("QZRVIEWER", "qzrviewer")
-STAND_IN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "signalling", "SignalingStandIn.py")
+HERE = os.path.dirname(os.path.abspath(__file__))
+STAND_IN = os.path.join(HERE, "signalling", "SignalingStandIn.py")
+sys.path.insert(0, os.path.join(HERE, "..", "api"))
+from ApiProgramTest import Client  # noqa: E402 - the command API's own independent client
+
 SECRET = "instance-secret-7f3a"
 INSTANCE = "instance-5c1e9d27-0001"
+# The command the hub pushes once the session is made.
+COMMAND = {"Command": "SetCameraView", "RequestId": 5,
+           "CommandParameters": ["12.5", "-3", "40", "0", "-20", "45"]}
 
 
 def wait_for(condition, seconds, what):
@@ -37,7 +45,8 @@ class StreamingInstance(unittest.TestCase):
         runtime = os.path.join(cls.folder, "runtime")
         os.mkdir(runtime, 0o700)
         cls.record = os.path.join(cls.folder, "signalling.jsonl")
-        cls.stand_in = subprocess.Popen(["/usr/bin/python3", STAND_IN, cls.record, "--secret", SECRET],
+        cls.stand_in = subprocess.Popen(["/usr/bin/python3", STAND_IN, cls.record, "--secret", SECRET,
+                                         "--command", json.dumps(COMMAND)],
                                         stdout=subprocess.PIPE, text=True)
         ready = cls.stand_in.stdout.readline().split()
         assert ready and ready[0] == "ready", ready
@@ -48,7 +57,7 @@ class StreamingInstance(unittest.TestCase):
         os.mkdir(launcher)
         # The address carries a user's name and password: neither may show in the log.
         streaming = {"AutoConnect": True, "UrlSignaling": "http://operator:pa55word@127.0.0.1:%d/signaling" % cls.hub_port,
-                     "SignalingApiCredential": SECRET}
+                     "SignalingApiCredential": SECRET, "AllowRemoteApiCommands": True}
         with open(os.path.join(launcher, "defaultConfig.qzr"), "w") as config:
             json.dump({"ConfigVersion": 4, "CommonSettings": [{"RenderStreaming": streaming}]}, config)
         cls.log = os.path.join(cls.folder, "viewer.err")
@@ -56,8 +65,11 @@ class StreamingInstance(unittest.TestCase):
         environment = dict(os.environ, QT_QPA_PLATFORM="xcb", HOME=cls.folder, XDG_RUNTIME_DIR=runtime,
                            XDG_CONFIG_HOME=os.path.join(cls.folder, "config"),
                            XDG_DATA_HOME=os.path.join(cls.folder, "data"))
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            cls.api_port = probe.getsockname()[1]
         cls.process = subprocess.Popen([VIEWER, "--model", cls.plant, "--instanceId", INSTANCE,
-                                        "--baseDirectory", launcher],
+                                        "--baseDirectory", launcher, "--apitcpport", str(cls.api_port)],
                                        env=environment, stdout=subprocess.DEVNULL, stderr=cls.errors)
 
     @classmethod
@@ -113,6 +125,26 @@ class StreamingInstance(unittest.TestCase):
         for secret in (token, SECRET, "pa55word"):
             self.assertNotIn(secret, log)
         self.assertIsNone(self.process.poll())
+
+    def test_a_command_the_hub_pushes_runs_in_the_viewer(self):
+        wait_for(lambda: "Remote API command of the signalling hub" in self.read_log(), 240,
+                 "the hub's command; log:\n" + self.read_log()[-3000:])
+
+        def connected():
+            try:
+                return Client(self.api_port)
+            except OSError:
+                return None
+
+        client = wait_for(connected, 120, "the command port")
+        self.addCleanup(client.close)
+
+        def moved():
+            client.command("GetCameraView", 1)
+            position = client.result_of(1)["ResultData"]["CameraView"]["Position"]
+            return all(abs(position[axis] - value) < 0.01 for axis, value in zip("XYZ", (12.5, -3, 40)))
+
+        wait_for(moved, 120, "the camera to stand where the hub's command put it")
 
 
 if __name__ == "__main__":

@@ -74,6 +74,7 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
+#include "output/ui/ObjectFileCommands.h"
 #include "output/ui/ReportTabController.h"
 #include "output/ui/WorkcardInstaller.h"
 #include "packages/ui/PackagesPanel.h"
@@ -368,6 +369,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     tools::InstallSprayingPanel(*this);
     // The editors of the tree levels, the priority attributes and the sheets' label attributes.
     _attributeListEditors = trees::InstallAttributeListEditors(*this);
+    // The menu's export of objects (OBJ, DGN) and import of OBJ objects.
+    _objectFileCommands = output::ui::InstallObjectFileCommands(*this, scene.Selection);
     pid::InstallSheetLabelAttributes();
     pid::PdfExportConfigurationDialog::Install(this);
     InstallPidTabBar();
@@ -476,6 +479,7 @@ MainWindow::~MainWindow() {
     _attributes.reset();
     _sheetCustomAttributes.reset();
     _attributeListEditors.reset();
+    _objectFileCommands.reset();
     _sheetSelectionCount.reset();
     _pdfCommands.reset();
     _pdfLoadingIndicator.reset();

@@ -60,6 +60,9 @@ class CustomAttributesPanel;
 namespace qzr::trees {
 class AttributeListEditorsInstallation;
 }
+namespace qzr::output::ui {
+class ObjectFileCommands;
+}
 namespace qzr::interaction {
 class MainCameraController;
 }
@@ -134,6 +137,7 @@ private:
     std::unique_ptr<attributes::SearchPanelInstallation> _search;
     std::unique_ptr<attributes::AttributesPanelsInstallation> _attributes;
     std::unique_ptr<trees::AttributeListEditorsInstallation> _attributeListEditors;
+    std::unique_ptr<output::ui::ObjectFileCommands> _objectFileCommands;
     std::unique_ptr<pid::SheetSelectionCountInstallation> _sheetSelectionCount;
     std::unique_ptr<pid::PdfViewerCommandsInstallation> _pdfCommands;
     std::unique_ptr<pid::PdfLoadingIndicatorInstallation> _pdfLoadingIndicator;

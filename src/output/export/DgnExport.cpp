@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "base/Ascii.h"
 #include "core/jobs/AsyncJob.h"
 #include "core/jobs/CancellationToken.h"
 #include "core/text/Format.h"
@@ -11,6 +12,7 @@
 #include "math/shapes/PlyShapeDefinition.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/meshes/MeshRepository.h"
+#include "shell/localization/ScriptLocalization.h"
 
 namespace qzr::output::exporting {
 
@@ -56,7 +58,52 @@ std::string ChangedExtension(const std::string& path, const char* extension) {
 DGNExporter::DGNExporter(DgnExportModel model) : _model(std::move(model)) {}
 
 DGNExporter::~DGNExporter() {
+    if (_routine) {
+        core::ExecutionController::StopRoutine(*_routine);
+    }
     _jobs.StopAndWait();
+}
+
+void DGNExporter::ExportDgn(DgnExportSetting setting, DgnExportUserInterface ui) {
+    if (_running || !ui.ChooseSaveFile) {
+        return;
+    }
+    const std::string extension = ExportUtilities::Extension(ExportFileType::Dgn);
+    const std::weak_ptr<const bool> alive = _alive;
+    ui.ChooseSaveFile(extension, [this, alive, setting, ui, extension](std::optional<std::string> path) {
+        if (alive.expired() || !path || _running ||
+            !base::Ascii::EqualsIgnoreCase(std::filesystem::path(*path).extension().string(),
+                                           "." + extension)) {
+            return;
+        }
+        _running = true;
+        if (ui.Progress) {
+            ui.Progress(true, 0.0F);
+        }
+        const auto progress = [ui](double share) {
+            if (ui.Progress) {
+                ui.Progress(true, static_cast<float>(share));
+            }
+        };
+        const auto done = [this, alive, ui](const DgnExportResult& result) {
+            if (ui.Progress) {
+                ui.Progress(false, 1.0F);
+            }
+            if (result.Error && ui.ShowMessage) {
+                using Terms = shell::ScriptLocalization::ControllerScripts_Sketches_DGNExporter;
+                const std::string text =
+                    result.IOFailure ? Terms::TXT_UnableToSaveFile() + "\r\n" +
+                                           Terms::TXT_TargetFileMightBeInUse() + "\r\n" + *result.Error
+                                     : Terms::TXT_UnableToSaveFile() + "\r\n" + *result.Error;
+                ui.ShowMessage(text, Terms::TXT_ErrorWhileSaving());
+            }
+            if (!alive.expired()) {
+                _running = false;
+                _routine.reset();
+            }
+        };
+        _routine = core::ExecutionController::StartRoutine(Export(setting, *path, progress, done));
+    });
 }
 
 std::shared_ptr<model::streaming::MeshIdentifierSet> DGNExporter::GetMeshIdentifiers(
@@ -244,6 +291,7 @@ core::Routine DGNExporter::Export(DgnExportSetting setting, std::string filePath
         std::atomic<double> Share{0.0};
         std::vector<std::string> Files;
         std::optional<std::string> Error;
+        bool IOFailure = false;
     };
     auto work = std::make_shared<Work>();
     work->Objects = std::move(*objects);
@@ -255,6 +303,9 @@ core::Routine DGNExporter::Export(DgnExportSetting setting, std::string filePath
         try {
             work->Files = WriteFiles(work->Objects, std::move(work->Mappings), work->Path,
                                      [&share = work->Share](double value) { share = value; });
+        } catch (const base::IOError& error) {
+            work->Error = error.what();
+            work->IOFailure = true;
         } catch (const std::exception& error) {
             work->Error = error.what();
         }
@@ -264,6 +315,7 @@ core::Routine DGNExporter::Export(DgnExportSetting setting, std::string filePath
         co_yield nullptr;
     }
     result.Files = work->Files;
+    result.IOFailure = work->IOFailure;
     if (work->Error) {
         result.Error = core::Format("The DGN file {0} was not written: {1}", filePath, *work->Error);
     } else if (!work->Files.empty()) {

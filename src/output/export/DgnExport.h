@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/Generator.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/jobs/JobScope.h"
 #include "core/jobs/Routine.h"
 #include "model/ids/ElementIdentifier.h"
@@ -37,6 +38,18 @@ struct DgnExportResult {
     std::vector<std::string> Files;
     // Set when the export failed: what failed, naming the file.
     std::optional<std::string> Error;
+    // The failure was one of writing a file.
+    bool IOFailure = false;
+};
+
+// How an export started by the user asks for its file and tells how it goes.
+struct DgnExportUserInterface {
+    // Shows a save dialog for files of `extension`; `chosen` gets the path, or none when cancelled.
+    std::function<void(const std::string& extension, std::function<void(std::optional<std::string>)> chosen)>
+        ChooseSaveFile;
+    // The loading screen: shown or hidden, with the share done.
+    std::function<void(bool shown, float progress)> Progress;
+    std::function<void(const std::string& text, const std::string& title)> ShowMessage;
 };
 
 // Attribute names and values of one element, in their order.
@@ -52,6 +65,12 @@ public:
     virtual core::Routine Export(DgnExportSetting setting, std::string filePath,
                                  std::function<void(double)> progress,
                                  std::function<void(const DgnExportResult&)> done) = 0;
+    // Asks for a ".dgn" file and exports the setting's elements into it on the job executor, with the
+    // loading screen up meanwhile and an error box when it fails. A file of another extension starts
+    // nothing.
+    virtual void ExportDgn(DgnExportSetting setting, DgnExportUserInterface ui) = 0;
+    // An export that ExportDgn started has not ended yet.
+    virtual bool Running() const = 0;
 };
 
 // The model the export reads; the loaded model's services, found when an export starts.
@@ -72,6 +91,9 @@ public:
 
     explicit DGNExporter(DgnExportModel model);
     ~DGNExporter() override;
+
+    void ExportDgn(DgnExportSetting setting, DgnExportUserInterface ui) override;
+    bool Running() const override { return _running; }
 
     core::Routine Export(DgnExportSetting setting, std::string filePath, std::function<void(double)> progress,
                          std::function<void(const DgnExportResult&)> done) override;
@@ -118,6 +140,9 @@ public:
 
 private:
     DgnExportModel _model;
+    bool _running = false;
+    std::optional<core::RoutineHandle> _routine;
+    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
     core::JobScope _jobs;
 };
 

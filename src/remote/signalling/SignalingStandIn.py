@@ -197,6 +197,9 @@ def hub_server(state):
                                         "arguments": [{"message": "welcome", "Code": "200", "LogLevel": 2}]})
                     await send(socket, {"type": 1, "target": "GetOffer",
                                         "arguments": [{"connectionId": "c0ffee00-1", "sdp": "v=0"}]})
+                    if state.args.command:
+                        await send(socket, {"type": 1, "target": "GetQzrApiCommand",
+                                            "arguments": [state.args.command]})
 
     return websockets.serve(handler, "127.0.0.1", 0, process_request=process_request)
 
@@ -207,6 +210,7 @@ def main():
     parser.add_argument("--auth", default="oidc", choices=["oidc", "anonymous", "refuse"])
     parser.add_argument("--secret", default="stand-in-secret")
     parser.add_argument("--token-seconds", type=int, default=3600)
+    parser.add_argument("--command", help="an API command message the hub pushes after the session is made")
     args = parser.parse_args()
     state = State(args)
 

@@ -1,0 +1,210 @@
+// The export of model objects as a user meets it in the running window: the menu's "Export objects"
+// opens the panel with the OBJ options, the drop-down switches the options shown, Save without a usable
+// selection says so and keeps the panel, and Save with the selected object (or the whole plant) asks the
+// shell's file chooser for the file. The written OBJ file is read back by assimp.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/scene/SceneObject.h"
+#include "model/elements/MasterElementStorage.h"
+#include "output/export/ObjectImporterAndExporter.h"
+#include "output/ui/ObjectExportSettingsPanel.h"
+#include "platform/settings/MiscDataRepository.h"
+#include "shell/IAvatarController.h"
+#include "shell/MenuCommands.h"
+#include "shell/ui/FileBrowser.h"
+#include "shell/ui/FileChooserManager.h"
+#include "shell/ui/InputInterceptor.h"
+#include "testing/base/RunCommand.h"
+#include "tools/walking/AvatarController.h"
+
+namespace qzr::output::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ObjectExportUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+        _out = run.Root.parent_path() / ("qzr-obj-out-" + std::to_string(::getpid()));
+        fs::remove_all(_out);
+        fs::create_directories(_out);
+        platform::MiscDataRepository::SetLastFileBrowserPath(_out.string());
+    }
+    void TearDown() override { fs::remove_all(_out); }
+
+    ObjectExportSettingsPanel* OpenPanel() {
+        EXPECT_TRUE(shell::MenuCommands::Has(interaction::UIID::ExportObjects));
+        shell::MenuCommands::Execute(interaction::UIID::ExportObjects);
+        return run.WaitForVisible<ObjectExportSettingsPanel>("ObjectExportSettings");
+    }
+
+    void SaveAs(ObjectExportSettingsPanel* panel, const char* name) {
+        QTest::mouseClick(panel->SaveButton, Qt::LeftButton);
+        shell::FileBrowser* browser = nullptr;
+        ASSERT_TRUE(run.RunUntil([&] {
+            auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+            browser = files != nullptr ? files->CurrentFileBrowser() : nullptr;
+            return browser != nullptr && browser->FilenameInput->isVisible();
+        }));
+        browser->FilenameInput->clear();
+        QTest::keyClicks(browser->FilenameInput, name);
+        QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+    }
+
+    std::string ReadFile(const fs::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    // Waits for the export to end and for its message; the message's text.
+    std::string Finished() {
+        auto* exporter = core::InstanceLocator::Resolve<exporting::ObjectImporterAndExporter>();
+        EXPECT_NE(exporter, nullptr);
+        EXPECT_TRUE(run.RunUntil([&] { return exporter != nullptr && !exporter->IsBusy(); }));
+        QLabel* message = run.WaitForVisible<QLabel>("Message");
+        return message != nullptr ? message->text().toStdString() : std::string();
+    }
+
+    app::test::SampleWindowRun run{"qzr-obj-export-ui"};
+    fs::path _out;
+};
+
+TEST_F(ObjectExportUiTest, TheDropDownShowsTheOptionsOfTheChosenTypeAndSaveNeedsAnObject) {
+    run.ViewSelection().ClearSelection();
+    ObjectExportSettingsPanel* panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->Dropdown->count(), 3);
+    EXPECT_EQ(panel->Dropdown->itemText(0).toStdString(), "Obj");
+    EXPECT_EQ(panel->Dropdown->itemText(2).toStdString(), "Dgn");
+    EXPECT_TRUE(panel->ObjExportSettingsContent->isVisible());
+    EXPECT_FALSE(panel->DgnExportSettingsContent->isVisible());
+    panel->Dropdown->setFocus();
+    QTest::keyClick(panel->Dropdown, Qt::Key_Down);
+    QTest::keyClick(panel->Dropdown, Qt::Key_Down);
+    EXPECT_EQ(panel->Dropdown->currentText().toStdString(), "Dgn");
+    EXPECT_TRUE(panel->DgnExportSettingsContent->isVisible());
+    EXPECT_FALSE(panel->ObjExportSettingsContent->isVisible());
+    EXPECT_EQ(panel->CurrentSetting().FileType(), exporting::ExportFileType::Dgn);
+    QTest::keyClick(panel->Dropdown, Qt::Key_Up);
+    EXPECT_TRUE(panel->FbxExportSettingsContent->isVisible());
+    QTest::keyClick(panel->Dropdown, Qt::Key_Up);
+    EXPECT_TRUE(panel->ObjExportSettingsContent->isVisible());
+
+    // Nothing selected: the panel stays open with the error.
+    QTest::mouseClick(panel->SaveButton, Qt::LeftButton);
+    QLabel* message = run.WaitForVisible<QLabel>("Message");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text().toStdString(), "Select at least one object.");
+    EXPECT_TRUE(panel->isVisible());
+    QTest::mouseClick(panel->CancelButton, Qt::LeftButton);
+    EXPECT_TRUE(
+        run.RunUntil([&] { return run.Window().findChild<ObjectExportSettingsPanel*>() == nullptr; }));
+}
+
+TEST_F(ObjectExportUiTest, TheSelectedObjectIsWrittenAsAnObjFileThatAssimpReads) {
+    const auto element = run.SelectBiggestElement();
+    const std::string uid =
+        core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()->GetUid(element).ToString();
+    ObjectExportSettingsPanel* panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    QTest::mouseClick(panel->ObjSwapYzToggle, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(SaveAs(panel, "biggest"));
+    EXPECT_EQ(Finished(), "The object was exported.");
+    const fs::path obj = _out / "biggest.obj";
+    ASSERT_TRUE(fs::exists(obj));
+    ASSERT_TRUE(fs::exists(_out / "biggest.mtl"));
+    const std::string text = ReadFile(obj);
+    EXPECT_NE(text.find("\nmtllib ./biggest.mtl\no biggest\n"), std::string::npos);
+    EXPECT_NE(text.find("\ng " + uid + "\n"), std::string::npos);
+    int status = 0;
+    const std::string report = testing::RunCommand("assimp info '" + obj.string() + "' 2>&1", status);
+    EXPECT_EQ(status, 0) << report;
+    EXPECT_NE(report.find("Importing file ...                   OK"), std::string::npos) << report;
+    EXPECT_EQ(report.find("\nFaces:              0\n"), std::string::npos) << report;
+}
+
+TEST_F(ObjectExportUiTest, TheWholePlantIsExportedWithoutASelection) {
+    run.ViewSelection().ClearSelection();
+    ObjectExportSettingsPanel* panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    QTest::mouseClick(panel->WholePlantToggle, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(SaveAs(panel, "plant"));
+    const std::string message = Finished();
+    EXPECT_TRUE(message == "The object was exported." ||
+                message == "The objects are larger than the allowed size.")
+        << message;
+    const std::string text = ReadFile(_out / "plant.obj");
+    std::size_t groups = 0;
+    for (auto at = text.find("\ng "); at != std::string::npos; at = text.find("\ng ", at + 1)) {
+        ++groups;
+    }
+    EXPECT_GT(groups, 10U) << "every object of the plant with a mesh";
+}
+
+// The menu's "Import object": the chosen OBJ file becomes a custom avatar that follows the pointer over
+// the view until the user lets go.
+TEST_F(ObjectExportUiTest, AnImportedObjFileIsPlacedAsACustomAvatar) {
+    {
+        std::ofstream file(_out / "crate.obj", std::ios::binary);
+        file << "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 0 1 0\nv 0 0 3\nf 1 2 3 4\nf 1 2 5\n";
+    }
+    ASSERT_TRUE(shell::MenuCommands::Has(interaction::UIID::ImportObject));
+    shell::MenuCommands::Execute(interaction::UIID::ImportObject);
+    // The file is picked in the open dialog's list and confirmed.
+    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    ASSERT_NE(files, nullptr);
+    shell::FileBrowser* browser = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        browser = files->CurrentFileBrowser();
+        return browser != nullptr && browser->FilenameInput->isVisible() &&
+               !browser->fileContent->findItems("crate.obj", Qt::MatchExactly).empty();
+    }));
+    const auto items = browser->fileContent->findItems("crate.obj", Qt::MatchExactly);
+    QTest::mouseClick(browser->fileContent->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      browser->fileContent->visualItemRect(items[0]).center());
+    QTest::mouseClick(browser->SelectButton, Qt::LeftButton);
+    auto* avatars = core::InstanceLocator::Resolve<tools::AvatarController>();
+    ASSERT_NE(avatars, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return avatars->PlacementInProgress(); }));
+    engine::SceneObject* crate = avatars->TemporaryAvatarObject();
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->name(), "Avatar");
+
+    // The blocker over the screen hands the press and the release to the placement.
+    QWidget* blocker = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        engine::SceneObject* object = engine::SceneObject::Find("Blocker");
+        auto* interceptor = object != nullptr ? object->GetComponent<shell::InputInterceptor>() : nullptr;
+        blocker = interceptor != nullptr ? interceptor->Image.data() : nullptr;
+        return blocker != nullptr && blocker->isVisible();
+    }));
+    const QPoint centre = blocker->rect().center();
+    QTest::mousePress(blocker, Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(blocker, Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(run.RunUntil([&] { return !avatars->PlacementInProgress(); }));
+    ASSERT_EQ(avatars->PlacedAvatars().size(), 1U);
+    EXPECT_EQ(avatars->PlacedAvatars()[0].Type(), tools::CharacterType::Custom);
+    EXPECT_EQ(avatars->PlacedAvatars()[0].CustomPath(), (_out / "crate.obj").string());
+}
+
+}  // namespace
+}  // namespace qzr::output::ui

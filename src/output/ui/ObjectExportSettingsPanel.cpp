@@ -1,0 +1,321 @@
+#include "output/ui/ObjectExportSettingsPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "interaction/clipping/ClippingController.h"
+#include "interaction/selection/Selection.h"
+#include "model/elements/MasterElementStorage.h"
+#include "output/export/DgnExport.h"
+#include "output/export/ObjectImporterAndExporter.h"
+#include "platform/access/HttpRequestOptions.h"
+#include "platform/access/IMessageBoxService.h"
+#include "shared/uri/Uri.h"
+#include "shell/ILoadingScreen.h"
+#include "shell/Texts.h"
+#include "shell/ui/FileChooserManager.h"
+
+namespace qzr::output::ui {
+
+using exporting::ExportFileType;
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QCheckBox* Toggle(QWidget* group, const char* name, const char* text) {
+    auto* toggle = new QCheckBox(QString::fromUtf8(text), group);
+    toggle->setObjectName(name);
+    group->layout()->addWidget(toggle);
+    return toggle;
+}
+
+QWidget* Group(QWidget* parent, const char* name) {
+    auto* group = new QWidget(parent);
+    group->setObjectName(name);
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return group;
+}
+
+platform::IMessageBoxService* Boxes() {
+    return core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+}
+
+void ShowError(const std::string& text) {
+    core::Logger().LogError(text);
+    if (platform::IMessageBoxService* boxes = Boxes()) {
+        boxes->ShowError(text);
+    }
+}
+
+// The chosen file as a local path.
+std::string LocalPath(const platform::RequestPath& path) {
+    if (path.HttpRequestOptions && path.HttpRequestOptions->Uri) {
+        return path.HttpRequestOptions->Uri->LocalPath();
+    }
+    return path.Url;
+}
+
+void ExportObj(const exporting::ObjExportSetting& setting) {
+    auto* exporter = core::InstanceLocator::Resolve<exporting::ObjectImporterAndExporter>();
+    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    if (exporter == nullptr || files == nullptr) {
+        ShowError("The OBJ export is not available: no model is loaded");
+        return;
+    }
+    const exporting::ObjExportSetting copy = setting;
+    files->Show(
+        shell::OpenSaveEnum::Save, "obj",
+        shell::FileChooserManager::PathCallback([copy](platform::RequestPath path) {
+            // The exporter may have gone with its model while the dialog was open.
+            if (auto* current = core::InstanceLocator::Resolve<exporting::ObjectImporterAndExporter>()) {
+                current->ExportObjects(LocalPath(path), copy);
+            }
+        }),
+        {}, exporter->SuggestedFileName(setting.SelectedElements()), false);
+}
+
+// The program's dialogs, loading screen and boxes for the DGN export.
+exporting::DgnExportUserInterface DgnInterface() {
+    exporting::DgnExportUserInterface ui;
+    ui.ChooseSaveFile = [](const std::string& extension,
+                           std::function<void(std::optional<std::string>)> chosen) {
+        auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+        if (chooser == nullptr) {
+            chosen(std::nullopt);
+            return;
+        }
+        try {
+            chooser->Show(
+                shell::OpenSaveEnum::Save, extension,
+                shell::FileChooserManager::StringCallback(
+                    [chosen](const std::string& path) { chosen(path); }),
+                [chosen] { chosen(std::nullopt); }, std::string("Export"));
+        } catch (const std::exception& error) {
+            // Another file dialog is open.
+            core::Logger().LogWarning(error.what());
+        }
+    };
+    ui.Progress = [](bool shown, float progress) {
+        if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
+            screen->SetEnabled(shown);
+            if (shown) {
+                screen->SetProgress(progress);
+            }
+        }
+    };
+    ui.ShowMessage = [](const std::string& text, const std::string& title) {
+        core::Logger().Log(text);
+        if (platform::IMessageBoxService* boxes = Boxes()) {
+            boxes->ShowMessage(text, title, {});
+        }
+    };
+    return ui;
+}
+
+void ExportDgn(const exporting::DgnExportSetting& setting) {
+    auto* dgn = core::InstanceLocator::Resolve<exporting::IDgnExporter>();
+    if (dgn == nullptr) {
+        ShowError("The DGN export is not available");
+        return;
+    }
+    dgn->ExportDgn(setting, DgnInterface());
+}
+
+}  // namespace
+
+void StartExport(exporting::IExportSetting& setting) {
+    switch (setting.FileType()) {
+        case ExportFileType::Obj:
+            ExportObj(static_cast<const exporting::ObjExportSetting&>(setting));
+            break;
+        case ExportFileType::Fbx:
+            if (platform::IMessageBoxService* boxes = Boxes()) {
+                platform::MessageBoxRequest request;
+                request.text =
+                    "Fbx export is no supported on this platform. Export process will not be continued.";
+                request.title = "Info";
+                request.preselected = platform::MessageBoxResult::Yes;
+                request.cancelButton = platform::MessageBoxResult::Ok;
+                boxes->Show(std::move(request));
+            }
+            break;
+        case ExportFileType::Dgn:
+            ExportDgn(static_cast<const exporting::DgnExportSetting&>(setting));
+            break;
+    }
+}
+
+const std::vector<ExportFileType>& ObjectExportSettingsPanel::ExportFileTypes() {
+    static const std::vector<ExportFileType> types{ExportFileType::Obj, ExportFileType::Fbx,
+                                                   ExportFileType::Dgn};
+    return types;
+}
+
+ObjectExportSettingsPanel::ObjectExportSettingsPanel(QWidget* parent,
+                                                     exporting::ExportSettingsMapping& settings,
+                                                     interaction::Selection* selection)
+    : QDialog(parent),
+      _settings(settings),
+      _selection(selection),
+      _ownSetting(std::make_shared<exporting::ObjExportSetting>()),
+      _currentSetting(_ownSetting.get()) {
+    setObjectName("ObjectExportSettings");
+    setWindowTitle(tr("Export objects"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    auto* typeRow = new QHBoxLayout();
+    auto* typeLabel = new QLabel(tr("File type"), this);
+    Dropdown = new QComboBox(this);
+    Dropdown->setObjectName("Dropdown");
+    typeLabel->setBuddy(Dropdown);
+    for (const ExportFileType type : ExportFileTypes()) {
+        Dropdown->addItem(Q(exporting::ExportUtilities::Name(type)));
+    }
+    typeRow->addWidget(typeLabel);
+    typeRow->addWidget(Dropdown, 1);
+    layout->addLayout(typeRow);
+
+    ObjExportSettingsContent = Group(this, "ObjExportSettingsContent");
+    ObjSwapYzToggle = Toggle(ObjExportSettingsContent, "ObjSwapYzToggle", "Swap the height axis (Y and Z)");
+    ObjIncludeModelOffsetToggle =
+        Toggle(ObjExportSettingsContent, "ObjIncludeModelOffsetToggle", "Plant coordinates (model offset)");
+    FbxExportSettingsContent = Group(this, "FbxExportSettingsContent");
+    FbxSwapYzToggle = Toggle(FbxExportSettingsContent, "FbxSwapYzToggle", "Swap the height axis (Y and Z)");
+    FbxIncludeAttributesToggle = Toggle(FbxExportSettingsContent, "FbxIncludeAttributesToggle", "Attributes");
+    FbxIncludeModelOffsetToggle =
+        Toggle(FbxExportSettingsContent, "FbxIncludeModelOffsetToggle", "Plant coordinates (model offset)");
+    DgnExportSettingsContent = Group(this, "DgnExportSettingsContent");
+    DgnIncludeAttributesToggle =
+        Toggle(DgnExportSettingsContent, "DgnIncludeAttributesToggle", "Attribute files (.drv, .dri)");
+    DgnIncludeModelOffsetToggle =
+        Toggle(DgnExportSettingsContent, "DgnIncludeModelOffsetToggle", "Plant coordinates (model offset)");
+    for (QWidget* group : {ObjExportSettingsContent, FbxExportSettingsContent, DgnExportSettingsContent}) {
+        layout->addWidget(group);
+    }
+    FbxExportSettingsContent->hide();
+    DgnExportSettingsContent->hide();
+    WholePlantToggle = new QCheckBox(tr("The whole plant, not only the selected objects"), this);
+    WholePlantToggle->setObjectName("WholePlantToggle");
+    layout->addWidget(WholePlantToggle);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    SaveButton = new QPushButton(tr("Save"), this);
+    SaveButton->setObjectName("SaveButton");
+    SaveButton->setDefault(true);
+    CancelButton = new QPushButton(tr("Cancel"), this);
+    CancelButton->setObjectName("CancelButton");
+    buttons->addWidget(SaveButton);
+    buttons->addWidget(CancelButton);
+    layout->addLayout(buttons);
+
+    connect(Dropdown, &QComboBox::currentIndexChanged, this, [this](int index) { OnValueChanged(index); });
+    connect(SaveButton, &QPushButton::clicked, this, [this] { OnSave(); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { OnCancelClicked(); });
+}
+
+ObjectExportSettingsPanel* ObjectExportSettingsPanel::Show(QWidget* parent,
+                                                           exporting::ExportSettingsMapping& settings,
+                                                           interaction::Selection* selection) {
+    auto* panel = new ObjectExportSettingsPanel(parent, settings, selection);
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+    return panel;
+}
+
+void ObjectExportSettingsPanel::OnValueChanged(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= ExportFileTypes().size()) {
+        return;
+    }
+    _currentSetting = &_settings[ExportFileTypes()[static_cast<std::size_t>(index)]];
+    UpdateUI(_currentSetting);
+}
+
+void ObjectExportSettingsPanel::UpdateUI(const exporting::IExportSetting* setting) {
+    if (setting == nullptr) {
+        return;
+    }
+    ObjExportSettingsContent->setVisible(setting->FileType() == ExportFileType::Obj);
+    FbxExportSettingsContent->setVisible(setting->FileType() == ExportFileType::Fbx);
+    DgnExportSettingsContent->setVisible(setting->FileType() == ExportFileType::Dgn);
+}
+
+exporting::ElementSet ObjectExportSettingsPanel::GetSelectedElements() const {
+    exporting::ElementSet elements;
+    auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    const auto clipped = interaction::clipping::ClippingController::Instance().GetClippedObjectIdsCopy();
+    const auto usable = [&](const model::elements::ElementIdentifier& id) {
+        return (registry == nullptr || registry->GetEnabled(id)) && !clipped.contains(id);
+    };
+    if (WholePlantToggle->isChecked()) {
+        if (registry != nullptr) {
+            for (const auto& element : registry->GetThreeDElementStorage().AllElementProperties()) {
+                if (usable(element.Id())) {
+                    elements.insert(element.Id());
+                }
+            }
+        }
+        return elements;
+    }
+    if (_selection != nullptr) {
+        for (const auto& id : _selection->SelectedObjects()) {
+            if (id.Source == model::elements::ElementSource::ThreeD && usable(id)) {
+                elements.insert(id);
+            }
+        }
+    }
+    return elements;
+}
+
+void ObjectExportSettingsPanel::OnSave() {
+    exporting::ElementSet elements = GetSelectedElements();
+    if (elements.empty()) {
+        ShowError(shell::Localize("ControllerScripts/ObjectImporterAndExporter/TXT_SelectAtleastOneObject"));
+        return;
+    }
+    _currentSetting->SetSelectedElements(std::move(elements));
+    switch (_currentSetting->FileType()) {
+        case ExportFileType::Obj: {
+            auto& obj = static_cast<exporting::ObjExportSetting&>(*_currentSetting);
+            obj.SwapYZ = ObjSwapYzToggle->isChecked();
+            obj.SetIncludeModelOffset(ObjIncludeModelOffsetToggle->isChecked());
+            break;
+        }
+        case ExportFileType::Fbx: {
+            auto& fbx = static_cast<exporting::FbxExportSetting&>(*_currentSetting);
+            fbx.SwapYZ = FbxSwapYzToggle->isChecked();
+            fbx.IncludeAttributes = FbxIncludeAttributesToggle->isChecked();
+            fbx.SetIncludeModelOffset(FbxIncludeModelOffsetToggle->isChecked());
+            break;
+        }
+        case ExportFileType::Dgn: {
+            auto& dgn = static_cast<exporting::DgnExportSetting&>(*_currentSetting);
+            dgn.IncludeAttributes = DgnIncludeAttributesToggle->isChecked();
+            dgn.SetIncludeModelOffset(DgnIncludeModelOffsetToggle->isChecked());
+            break;
+        }
+    }
+    // The exporters open their own dialogs once the panel is gone (it is deleted later, so the setting
+    // it owns lives through this call; the exporters copy it).
+    exporting::IExportSetting& setting = *_currentSetting;
+    close();
+    StartExport(setting);
+}
+
+void ObjectExportSettingsPanel::OnCancelClicked() {
+    close();
+}
+
+}  // namespace qzr::output::ui
