@@ -155,10 +155,13 @@ void Setup::Awake() {
     _annotations = annotations::InstallAnnotations(camera, &_selection);
     _tools = tools::InstallTools(camera, &_selection, _fitting);
     _sketches = sketches::InstallSketches(core::Logger(), _model.MeshCache);
-    _output = output::InstallOutput(camera, [] {
-        const auto* labels = annotations::AutomaticLabelingController::Instance();
-        return labels != nullptr && labels->Active();
-    });
+    _output = output::InstallOutput(
+        camera,
+        [] {
+            const auto* labels = annotations::AutomaticLabelingController::Instance();
+            return labels != nullptr && labels->Active();
+        },
+        &_selection);
     _remote = remote::InstallRemote();
 }
 
@@ -346,6 +349,11 @@ core::Routine Setup::PreInitialization() {
             output::AddObjectImporterAndExporter(
                 _output, {_model.Elements, _model.MeshController, _model.GeometryTranslation,
                           _model.MeshStorage, _model.Downloaders, _model.Paths});
+            // Drawings of the model's objects on the package's templates.
+            output::AddDrawingExport(_output,
+                                     {_model.Elements, _model.MeshController, _model.GeometryTranslation,
+                                      _model.MeshStorage, _model.Downloaders, _model.Paths},
+                                     &_selection);
             model::AddColorComponents(*management);
             // The model shows and answers picks without its attributes; without them a selection lists none.
             LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());

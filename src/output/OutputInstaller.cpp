@@ -1,14 +1,21 @@
 #include "OutputInstaller.h"
 
 #include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
+#include "attributes/panel/LinkHandler.h"
+#include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
+#include "core/services/MemoryController.h"
+#include "engine/render/SystemInfo.h"
 #include "engine/resources/ResourceLocator.h"
 #include "engine/scene/Ref.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/meshes/MeshRepository.h"
 #include "model/render/MeshController.h"
+#include "output/reports/DefaultReportAttributeConfig.h"
+#include "output/reports/ReportCreator.h"
+#include "output/reports/ReportValueSource.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/ILoadingScreen.h"
 
@@ -51,17 +58,44 @@ exporting::DgnExportModel LoadedModel() {
     return model;
 }
 
+// The report creator and the stored report configurations.
+void InstallReports(OutputServices& services, interaction::Selection* selection) {
+    using core::InstanceLocator;
+    ReportCreator::Services reportServices;
+    reportServices.Values = std::make_shared<AttributeReportValueSource>();
+    // The user interface registers these after the libraries are installed.
+    reportServices.LoadingScreen = [] { return InstanceLocator::Resolve<shell::ILoadingScreen>(); };
+    reportServices.MessageBoxes = [] { return InstanceLocator::Resolve<platform::IMessageBoxService>(); };
+    reportServices.FileChooser = [] { return InstanceLocator::Resolve<IReportFileChooser>(); };
+    reportServices.UrlOpener = [] { return InstanceLocator::Resolve<attributes::IUrlOpener>(); };
+    services.Reports = std::make_shared<ReportCreator>(std::move(reportServices));
+    services.ReportAttributes = std::make_shared<ReportAttributesPersistenceManager>(
+        [selection](model::AttributeSource source) -> std::shared_ptr<IReportAttributeConfig> {
+            if (source == model::AttributeSource::Default) {
+                return std::make_shared<DefaultReportAttributeConfig>(selection);
+            }
+            throw base::NotImplementedError("Reports of the attribute source " +
+                                            std::to_string(static_cast<int>(source)) + " are not made yet");
+        });
+    InstanceLocator::RegisterInstance(services.Reports, true);
+    InstanceLocator::RegisterInstance(services.ReportAttributes, true);
+}
+
 }  // namespace
 
 OutputServices InstallOutput(interaction::IMainCameraInterface* camera,
-                             PrintingUtilities::LabelingActive labelingActive) {
+                             PrintingUtilities::LabelingActive labelingActive,
+                             interaction::Selection* selection) {
     OutputServices services;
+    InstallReports(services, selection);
     services.Printing = std::make_shared<PrintingUtilities>(camera, std::move(labelingActive));
     core::InstanceLocator::RegisterInstance<model::render::IScreenshotService>(services.Printing, true);
     services.Pictures = std::make_shared<PictureViewer>();
     core::InstanceLocator::RegisterInstance<trees::IPictureViewer>(services.Pictures, true);
     services.DgnExporter = std::make_shared<exporting::DGNExporter>(LoadedModel());
     core::InstanceLocator::RegisterInstance<exporting::IDgnExporter>(services.DgnExporter, true);
+    services.DgnShapes = std::make_shared<exporting::DgnShapeWriter>();
+    core::InstanceLocator::RegisterInstance<shell::IDgnShapeWriter>(services.DgnShapes, true);
     return services;
 }
 
@@ -104,7 +138,36 @@ void AddObjectImporterAndExporter(OutputServices& services, const ObjectFilesMod
     core::InstanceLocator::RegisterInstance<shell::IObjectImporter>(services.Objects.get(), true);
 }
 
+void AddDrawingExport(OutputServices& services, const ObjectFilesModel& model,
+                      interaction::Selection* selection) {
+    DrawingExportServices drawings;
+    drawings.Downloaders = model.Downloaders;
+    drawings.Paths = model.Paths;
+    drawings.Elements = model.Elements;
+    drawings.Meshes = services.Objects.get();
+    drawings.Selection = selection;
+    drawings.MemoryFits = [](std::int64_t triangles, std::int64_t imageBytes) {
+        auto* memory = core::InstanceLocator::Resolve<core::MemoryController>();
+        return memory == nullptr || memory->CheckAvailableMemoryForDrawing(triangles, imageBytes, true);
+    };
+    drawings.MaxTextureSize = std::max(engine::SystemInfo::maxTextureSize(), 1024);
+    services.Drawings = std::make_shared<DrawingExport>(std::move(drawings));
+    core::InstanceLocator::RegisterInstance<DrawingExport>(services.Drawings.get(), true);
+}
+
 void OutputServices::Uninstall() {
+    if (Reports) {
+        core::InstanceLocator::UnregisterInstance(Reports.get());
+        Reports.reset();
+    }
+    if (ReportAttributes) {
+        core::InstanceLocator::UnregisterInstance(ReportAttributes.get());
+        ReportAttributes.reset();
+    }
+    if (Drawings) {
+        core::InstanceLocator::UnregisterInstance<DrawingExport>(Drawings.get());
+        Drawings.reset();
+    }
     if (Objects) {
         core::InstanceLocator::UnregisterInstance<shell::IObjectImporter>(Objects.get());
         core::InstanceLocator::UnregisterInstance<exporting::ObjectImporterAndExporter>(Objects.get());
@@ -121,6 +184,10 @@ void OutputServices::Uninstall() {
     if (DgnExporter) {
         core::InstanceLocator::UnregisterInstance<exporting::IDgnExporter>(DgnExporter.get());
         DgnExporter.reset();
+    }
+    if (DgnShapes) {
+        core::InstanceLocator::UnregisterInstance<shell::IDgnShapeWriter>(DgnShapes.get());
+        DgnShapes.reset();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "output/DrawingExport.h"
 #include "output/export/DgnExport.h"
 #include "output/export/ObjectImporterAndExporter.h"
 #include "output/screenshots/PictureViewer.h"
@@ -9,7 +10,8 @@
 
 namespace qzr::interaction {
 class IMainCameraInterface;
-}
+class Selection;
+}  // namespace qzr::interaction
 namespace qzr::model {
 class ModelFilePathProvider;
 }
@@ -19,6 +21,9 @@ class MeshController;
 
 namespace qzr::output {
 
+class ReportAttributesPersistenceManager;
+class ReportCreator;
+
 /// The services of the output library, created with their collaborators by `InstallOutput`.
 struct OutputServices {
     /// The pictures of the 3D view, registered as `model::render::IScreenshotService`.
@@ -27,17 +32,27 @@ struct OutputServices {
     std::shared_ptr<PictureViewer> Pictures;
     /// The DGN export of model objects, registered as `exporting::IDgnExporter`.
     std::shared_ptr<exporting::IDgnExporter> DgnExporter;
+    /// The DGN files of the sketches, registered as `shell::IDgnShapeWriter`.
+    std::shared_ptr<shell::IDgnShapeWriter> DgnShapes;
     /// The OBJ export and import of the loaded model, registered as itself and as `shell::IObjectImporter`.
     std::shared_ptr<exporting::ObjectImporterAndExporter> Objects;
+    /// Makes reports from report attribute configurations, for display or into files; registered as itself.
+    std::shared_ptr<ReportCreator> Reports;
+    /// One report attribute configuration per attribute source while the program runs; registered as itself.
+    std::shared_ptr<ReportAttributesPersistenceManager> ReportAttributes;
+    /// The drawings of the loaded model's objects on the package's templates, registered as itself.
+    std::shared_ptr<DrawingExport> Drawings;
 
     void Uninstall();
 };
 
 /// Creates the output library's services; the start-up calls it once per model and keeps what it returns.
 /// `camera` is the main camera (it outlives the services, or is null); `labelingActive` tells whether the
-/// automatic labels are still being placed (empty: never).
+/// automatic labels are still being placed (empty: never); `selection` is what 3D reports of the selection
+/// cover (null: nothing is selected).
 OutputServices InstallOutput(interaction::IMainCameraInterface* camera,
-                             PrintingUtilities::LabelingActive labelingActive);
+                             PrintingUtilities::LabelingActive labelingActive,
+                             interaction::Selection* selection = nullptr);
 
 /// What the OBJ export and import work on: the loaded model's elements, the view's meshes (its mesh
 /// controller, which may go before the services), the model's translation, its mesh store and downloads,
@@ -54,5 +69,10 @@ struct ObjectFilesModel {
 /// Creates the object importer and exporter for the loaded model; imported objects go under the
 /// management object.
 void AddObjectImporterAndExporter(OutputServices& services, const ObjectFilesModel& model);
+
+/// Creates the drawings of the loaded model, after the object exporter (whose meshes they draw); the
+/// selection outlives the services.
+void AddDrawingExport(OutputServices& services, const ObjectFilesModel& model,
+                      interaction::Selection* selection);
 
 }  // namespace qzr::output

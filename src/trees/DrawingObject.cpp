@@ -85,10 +85,21 @@ ContainerPtr Drawing::ToContainer(std::optional<core::DateTime>& createdDate, co
             container->FileDependencies.insert_or_assign(file, bytes);
         }
     }
+    core::OrderedJson objects = core::OrderedJson::array();
+    for (const core::Guid& object : Objects) {
+        objects.push_back(object.ToString());
+    }
     const core::OrderedJson content = {{"Name", Name},
                                        {"Identifier", Identifier.ToString()},
                                        {"PageWidth", PageWidth},
                                        {"PageHeight", PageHeight},
+                                       {"TemplateName", TemplateName},
+                                       {"UseWholeModel", UseWholeModel},
+                                       {"UseSingleObjects", UseSingleObjects},
+                                       {"UseColors", UseColors},
+                                       {"Bearing", Bearing},
+                                       {"LastUpdate", LastUpdate},
+                                       {"Objects", objects},
                                        {"Parts", parts}};
     container->Content = content.dump();
     return container;
@@ -118,6 +129,32 @@ Drawing Drawing::Load(const shared::SerializationContainer& container) {
         if (value != content.end() && value->is_number()) {
             (std::string_view(side) == "PageWidth" ? drawing.PageWidth : drawing.PageHeight) =
                 value->get<double>();
+        }
+    }
+    const auto text = [&content](const char* key, std::string& into) {
+        if (const auto value = content.find(key); value != content.end() && value->is_string()) {
+            into = value->get<std::string>();
+        }
+    };
+    const auto flag = [&content](const char* key, bool& into) {
+        if (const auto value = content.find(key); value != content.end() && value->is_boolean()) {
+            into = value->get<bool>();
+        }
+    };
+    text("TemplateName", drawing.TemplateName);
+    text("LastUpdate", drawing.LastUpdate);
+    flag("UseWholeModel", drawing.UseWholeModel);
+    flag("UseSingleObjects", drawing.UseSingleObjects);
+    flag("UseColors", drawing.UseColors);
+    if (const auto bearing = content.find("Bearing"); bearing != content.end() && bearing->is_number()) {
+        drawing.Bearing = bearing->get<double>();
+    }
+    if (const auto objects = content.find("Objects"); objects != content.end() && objects->is_array()) {
+        for (const auto& object : *objects) {
+            if (const auto guid =
+                    object.is_string() ? core::Guid::TryParse(object.get<std::string>()) : std::nullopt) {
+                drawing.Objects.push_back(*guid);
+            }
         }
     }
     const auto parts = content.find("Parts");
@@ -164,6 +201,9 @@ void DrawingObject::CreateNewInstance(const ObjectPtr&) {
     Drawing = trees::Drawing(DefaultName());
     SetShowQuickActionPanel(false);
     SetCreatedSuccessfully(true);
+    if (auto* window = core::InstanceLocator::Resolve<IDrawingExportWindow>()) {
+        SetCreatedSuccessfully(window->Show(std::static_pointer_cast<DrawingObject>(shared_from_this())));
+    }
 }
 
 core::Routine DrawingObject::ToContainer(ContainerCallback callback) {

@@ -30,6 +30,15 @@ struct Drawing {
     std::map<DrawingSaveType, Parts> Content;
     double PageWidth = 0.0;
     double PageHeight = 0.0;
+    // How it was made: the template, the options, the bearing (radians), when (UTC, ISO 8601) and of
+    // which objects (their GUIDs).
+    std::string TemplateName;
+    bool UseWholeModel = false;
+    bool UseSingleObjects = false;
+    bool UseColors = false;
+    double Bearing = 0.0;
+    std::string LastUpdate;
+    std::vector<core::Guid> Objects;
 
     explicit Drawing(std::string name = {});
     // A container of feature type Drawing: the record in its content, each part as a file.
@@ -45,6 +54,18 @@ public:
     // Shows the SVG of the drawing in a tab named `name`, identified by `identifier`.
     virtual void ShowDrawing(const std::string& name, const core::Guid& identifier,
                              const std::vector<std::uint8_t>& svg) = 0;
+};
+
+class DrawingObject;
+
+// Where the objects of a new drawing are chosen and the drawing is made; the user interface registers
+// one. It fills the object's drawing once the drawing is made and takes the object out of the tree when
+// the user cancels or the drawing cannot be made.
+class IDrawingExportWindow {
+public:
+    virtual ~IDrawingExportWindow() = default;
+    // False when no drawing can be made now (no model is loaded): the object is then not added.
+    virtual bool Show(const std::shared_ptr<DrawingObject>& drawing) = 0;
 };
 
 class DrawingObject final : public BaseQZRObject, public ISaveable, public IViewable, public IRenameable {

@@ -455,15 +455,16 @@ TEST_F(SaveLoadManagerTest, AFileIsReadByTheReaderOfItsEndingIntoFoldersOrBelowT
     EXPECT_TRUE(outcome);
     EXPECT_EQ(read, std::vector<std::string>{Path("packages.json") + ":{}"});
     EXPECT_TRUE(boxes->errors.empty());
-    EXPECT_EQ(
-        Describe(*manager->DocumentRoot()),
-        "Model[N[a=one,report.pdf(pdf:PDF)],n[b=two,p4={}],c=three,Plant/Area 1[p1={},p3={}],p2={},Other[p5={}]]");
+    EXPECT_EQ(Describe(*manager->DocumentRoot()),
+              "Model[N[a=one,report.pdf(pdf:PDF)],n[b=two,p4={}],c=three,Plant/Area "
+              "1[p1={},p3={}],p2={},Other[p5={}]]");
     EXPECT_EQ(manager->DocumentRoot()->Children()[3]->Type(), ObjectTypes::Folder);
     // The moves into the folders are steps of the history.
     ASSERT_EQ(manager->UndoCount(), 3U);
     manager->Undo();
     EXPECT_EQ(Describe(*manager->DocumentRoot()),
-              "Model[N[a=one,report.pdf(pdf:PDF)],n[b=two,p4={}],c=three,Plant/Area 1[p1={},p3={}],p2={},p5={},Other]");
+              "Model[N[a=one,report.pdf(pdf:PDF)],n[b=two,p4={}],c=three,Plant/Area "
+              "1[p1={},p3={}],p2={},p5={},Other]");
 
     // Another kind keeps its container reader: the project file beside it still opens.
     registry.UnregisterFileReader("json");
@@ -594,6 +595,11 @@ std::shared_ptr<DrawingObject> AddDrawing(TreeManager& manager, const std::strin
     if (drawing) {
         drawing->Drawing.PageWidth = 420;
         drawing->Drawing.PageHeight = 297;
+        drawing->Drawing.TemplateName = "A3 two views";
+        drawing->Drawing.UseColors = true;
+        drawing->Drawing.Bearing = 0.25;
+        drawing->Drawing.LastUpdate = "2027-01-02T09:30:00Z";
+        drawing->Drawing.Objects = {core::Guid::NewGuid(), core::Guid::NewGuid()};
         drawing->Drawing.Content[DrawingSaveType::Svg].insert_or_assign(Drawing::WholePart, Bytes("<svg/>"));
         drawing->Drawing.Content[DrawingSaveType::Png].insert_or_assign("_top", Bytes("top"));
         drawing->Drawing.Content[DrawingSaveType::Png].insert_or_assign("_side", Bytes("side"));
@@ -626,6 +632,12 @@ TEST_F(SaveLoadManagerTest, ADrawingTravelsInAProjectWithItsPartsAndWritesTheSam
     EXPECT_EQ(read->Drawing.Identifier, drawing->Drawing.Identifier);
     EXPECT_EQ(read->Drawing.PageWidth, 420);
     EXPECT_EQ(read->Drawing.PageHeight, 297);
+    EXPECT_EQ(read->Drawing.TemplateName, "A3 two views");
+    EXPECT_TRUE(read->Drawing.UseColors);
+    EXPECT_FALSE(read->Drawing.UseWholeModel);
+    EXPECT_EQ(read->Drawing.Bearing, 0.25);
+    EXPECT_EQ(read->Drawing.LastUpdate, "2027-01-02T09:30:00Z");
+    EXPECT_EQ(read->Drawing.Objects, drawing->Drawing.Objects);
     EXPECT_EQ(Parts(read->Drawing), Parts(drawing->Drawing));
     EXPECT_EQ(Parts(read->Drawing).size(), 3U);
 }

@@ -23,7 +23,9 @@
 #include "pid/repositories/PDFRepository.h"
 #include "pid/view/SorviPidView.h"
 #include "shell/Statusbar.h"
+#include "trees/DrawingObject.h"
 #include "trees/PictureObject.h"
+#include "trees/TreeManager.h"
 
 namespace qzr::annotations {
 
@@ -222,6 +224,19 @@ MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
                                    : nullptr) {
                 picture->ViewPicture(opened);
             }
+        } else if (type == TargetType::DrawingSvg) {
+            // A drawing's tab opens from its object; an open tab is brought to the front at once.
+            const auto identifier = core::Guid::TryParse(path);
+            auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+            if (const auto drawing =
+                    identifier && tree != nullptr
+                        ? tree->FindObject<trees::DrawingObject>([&](const trees::DrawingObject& o) {
+                              return o.Drawing.Identifier == *identifier;
+                          })
+                        : nullptr) {
+                drawing->View();
+                opened(pdfs->GetPdfViewer() != nullptr);
+            }
         }
     };
 
@@ -231,10 +246,12 @@ MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
             if (const auto page = pages->ActivePdfTab()) {
                 MarkupTargetHandler::ActiveTab active;
                 if (page->ViewType() == interaction::TabViewType::Screenshot ||
-                    page->ViewType() == interaction::TabViewType::Photo) {
-                    active.PageType = page->ViewType() == interaction::TabViewType::Screenshot
-                                          ? TargetType::Screenshot
-                                          : TargetType::Photo;
+                    page->ViewType() == interaction::TabViewType::Photo ||
+                    page->ViewType() == interaction::TabViewType::DrawingSvg) {
+                    active.PageType =
+                        page->ViewType() == interaction::TabViewType::Screenshot ? TargetType::Screenshot
+                        : page->ViewType() == interaction::TabViewType::Photo    ? TargetType::Photo
+                                                                                 : TargetType::DrawingSvg;
                     active.PageIdentifier = page->Identifier;
                     return active;
                 }

@@ -497,8 +497,9 @@ bool IsPdfPage(TargetType type) {
     return type == TargetType::DocumentPdf || type == TargetType::DrawingPdf;
 }
 
+// The pages named by their object's identifier: pictures and generated drawings.
 bool IsPicture(TargetType type) {
-    return type == TargetType::Screenshot || type == TargetType::Photo;
+    return type == TargetType::Screenshot || type == TargetType::Photo || type == TargetType::DrawingSvg;
 }
 
 }  // namespace

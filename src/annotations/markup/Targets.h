@@ -215,9 +215,9 @@ private:
 // A page of the document viewer (a PDF document or drawing, an SVG drawing, a photo, a screenshot): its
 // points are positions on page `PdfPage` in fractions of the page's width and height from its top-left
 // corner, and the drawing lies on the pages, so it follows their zoom and drag. PDF drawings and documents,
-// screenshots and photos (one-page PDFs of their pictures, named by the picture's identifier) open in this
-// program's PDF views; SVG drawings have no view here yet, so such a markup keeps its saved view and
-// drawing unchanged and cannot be opened.
+// screenshots and photos (one-page PDFs of their pictures, named by the picture's identifier) and generated
+// SVG drawings (one-page PDFs of their pages, named by the drawing's identifier) open in this program's PDF
+// views.
 class PdfBase final : public EnvironmentTarget {
 public:
     PdfBase(TargetType type, math::types::Vector2 viewPosition, float zoomLevel, std::int32_t page,

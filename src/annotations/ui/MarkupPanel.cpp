@@ -34,6 +34,7 @@
 #include "shell/Texts.h"
 #include "shell/ui/BoundedPicture.h"
 #include "shell/ui/ColorPickerManager.h"
+#include "trees/DrawingObject.h"
 #include "trees/PictureObject.h"
 #include "trees/TreeManager.h"
 
@@ -545,12 +546,18 @@ void StartNewMarkup() {
     if (tree == nullptr) {
         return;
     }
-    // A markup on a screenshot or photo belongs to the picture's node.
+    // A markup on a screenshot, photo or generated drawing belongs to its node.
     trees::ObjectPtr parent = tree->DocumentRoot();
     if (auto* pages = core::InstanceLocator::Resolve<pid::IPdfTabBar>()) {
         if (const auto page = pages->ActivePdfTab(); page && page->Identifier) {
             if (auto picture = trees::PictureObject::FindShown(page->ViewType(), *page->Identifier)) {
                 parent = picture;
+            } else if (page->ViewType() == interaction::TabViewType::DrawingSvg) {
+                const core::Guid identifier = *page->Identifier;
+                if (auto drawing = tree->FindObject<trees::DrawingObject>(
+                        [&](const trees::DrawingObject& o) { return o.Drawing.Identifier == identifier; })) {
+                    parent = drawing;
+                }
             }
         }
     }

@@ -74,14 +74,17 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
+#include "output/ui/DrawingExportWindow.h"
 #include "output/ui/ObjectFileCommands.h"
 #include "output/ui/ReportTabController.h"
+#include "output/ui/TwoSidedISOManager.h"
 #include "output/ui/WorkcardInstaller.h"
 #include "packages/ui/PackagesPanel.h"
 #include "pid/ui/DocumentViewerTabs.h"
 #include "pid/ui/OpenPairedPid.h"
 #include "pid/ui/PdfExportDialog.h"
 #include "pid/ui/PdfLoadingIndicator.h"
+#include "output/ui/ReportDefinitionSelection.h"
 #include "pid/ui/PdfViewerCommands.h"
 #include "pid/ui/SheetAttributesDock.h"
 #include "pid/ui/SheetCustomAttributesDock.h"
@@ -378,14 +381,20 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     _sheetSelectionCount = pid::InstallSheetSelectionCount();
     // The PDF menu's commands and the help documents in the program's own PDF viewer.
     _pdfCommands = pid::InstallPdfViewerCommands();
+    // The side menu's "Create report": the report definition selection and the report attribute editor.
+    _reportCommands = output::InstallReportCommands(this);
     // The PDF views' turning indicator over the 3D view while a page is drawn.
     _pdfLoadingIndicator = pid::InstallPdfLoadingIndicator(*_view);
     // The text marker buttons show the current sheet's draw mode and highlighting.
     pid::InstallTextMarkerListeners(*this, *_view);
     // Text, JSON and picture documents in tabs of their own, over the view.
     _documentTabs = pid::InstallDocumentViewerTabs(*_view);
+    // The tree's new drawings open their export window; drawings show in tabs on which markups open.
+    _drawingExport = output::InstallDrawingExport(*this);
     // Generated reports, each in a tab of its own, over the view.
     _reportTabs = output::InstallReportTab(*_view, &selection, scene.Fitting);
+    // The two-sided isometric sheets of the tools menu.
+    _twoSidedIso = output::InstallTwoSidedISO(camera, &selection, scene.Fitting);
     // The package's work cards in a dock beside the view, offered by the menu once they are read.
     _workcards = output::InstallWorkcardPanel(*this);
     trees::InstallProjectCommands(this);
@@ -482,6 +491,7 @@ MainWindow::~MainWindow() {
     _objectFileCommands.reset();
     _sheetSelectionCount.reset();
     _pdfCommands.reset();
+    _reportCommands.reset();
     _pdfLoadingIndicator.reset();
     _workcards.reset();
     pid::UninstallSheetLabelAttributes();

@@ -49,7 +49,9 @@ namespace qzr::annotations {
 class SheetSketchPanel;
 }
 namespace qzr::output {
+class ReportCommandsInstallation;
 class ReportTabController;
+class TwoSidedISOManager;
 class WorkcardPanelInstallation;
 }  // namespace qzr::output
 namespace qzr::attributes {
@@ -140,10 +142,14 @@ private:
     std::unique_ptr<output::ui::ObjectFileCommands> _objectFileCommands;
     std::unique_ptr<pid::SheetSelectionCountInstallation> _sheetSelectionCount;
     std::unique_ptr<pid::PdfViewerCommandsInstallation> _pdfCommands;
+    std::unique_ptr<output::ReportCommandsInstallation> _reportCommands;
     std::unique_ptr<pid::PdfLoadingIndicatorInstallation> _pdfLoadingIndicator;
     std::unique_ptr<pid::DocumentViewerTabController> _documentTabs;
+    // The window that makes new drawings and the view of drawings, registered while it lives.
+    std::shared_ptr<void> _drawingExport;
     std::unique_ptr<output::ReportTabController> _reportTabs;
     std::unique_ptr<output::WorkcardPanelInstallation> _workcards;
+    std::unique_ptr<output::TwoSidedISOManager> _twoSidedIso;
     pid::SheetSearchBar* _sheetSearch = nullptr;
     pid::SketchItemPropertiesView* _sketchProperties = nullptr;
     engine::Ref<pid::SorviPidOpenPairedPID> _pairs;

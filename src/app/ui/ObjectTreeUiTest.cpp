@@ -4,6 +4,7 @@
 // shows the panel beside the model.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDockWidget>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include "annotations/markup/Targets.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
+#include "model/elements/MasterElementStorage.h"
 #include "packages/PackageModel.h"
 #include "packages/PackageObject.h"
 #include "packages/PackageWorkbook.h"
@@ -783,6 +785,123 @@ TEST_F(ObjectTreeUiTest, AScreenshotOpensInItsOwnTabWhereItsMarkupBelongsAndOpen
     EXPECT_EQ(copy->Identifier, shot->Identifier);
     EXPECT_EQ(copy->Version, shot->Version);
     EXPECT_EQ(copy->Content, shot->Content);
+}
+
+// Two templates beside the package's data: a front view and a plan, each on a page with the placeholders.
+void WriteDrawingTemplates(const std::filesystem::path& root) {
+    const std::filesystem::path folder = root / "Data" / "drawingtemplates";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "drawingtemplates.json") << R"([
+        {"Name": "A3 front view", "BorderFile": "a3.svg",
+         "DrawingAreas": [{"Left": 20, "Top": 20, "Width": 300, "Height": 200, "ViewDirection": 2}]},
+        {"Name": "A4 plan", "BorderFile": "a4.svg",
+         "DrawingAreas": [{"Left": 10, "Top": 10, "Width": 190, "Height": 150, "ViewDirection": 4}]}])";
+    for (const char* page : {"a3.svg", "a4.svg"}) {
+        std::ofstream(folder / page)
+            << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"420mm\" height=\"297mm\" "
+               "viewBox=\"0 0 1488.19 1052.36\"><g id=\"layer1\"><rect x=\"10\" y=\"10\" width=\"1468\" "
+               "height=\"1032\" style=\"fill:none;stroke:#000000\"/><text x=\"1100\" y=\"1020\" "
+               "style=\"font-size:20px\">###DRAWINGNAME### ###SCALE###</text></g><g id=\"layer3\" /></svg>";
+    }
+}
+
+TEST_F(ObjectTreeUiTest, ADrawingOfTheSelectionIsMadeFromATemplateShownInItsTabAndHoldsItsMarkup) {
+    WriteDrawingTemplates(run.Root);
+    const auto element = run.SelectBiggestElement();
+    const core::Guid uid =
+        core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()->GetUid(element);
+    const ObjectPtr root = manager->DocumentRoot();
+    Click(RowOf(root));
+    const auto drawing =
+        std::dynamic_pointer_cast<trees::DrawingObject>(Add(trees::ObjectTypes::Drawing, "Tank"));
+    ASSERT_NE(drawing, nullptr);
+
+    // The window lists the package's templates in the file's order, the first chosen.
+    QWidget* window = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        window = run.Window().findChild<QWidget*>("DrawingExportWindow");
+        return window != nullptr && window->isVisible() && window->isEnabled();
+    }));
+    auto* list = window->findChild<QListWidget*>("DrawingTemplates");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text().toStdString(), "A3 front view");
+    EXPECT_EQ(list->item(1)->text().toStdString(), "A4 plan");
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_TRUE(window->findChild<QAbstractButton*>("UseSelectObjectsOnly")->isChecked());
+    EXPECT_FALSE(window->findChild<QAbstractButton*>("UseSingleObjects")->isVisible());
+    QTest::mouseClick(window->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+
+    // The drawing of the selected object arrives in the object.
+    ASSERT_TRUE(run.RunUntil([&] { return drawing->Drawing.Content.contains(trees::DrawingSaveType::Svg); }));
+    const trees::Drawing& record = drawing->Drawing;
+    EXPECT_EQ(record.Name, "Tank");
+    EXPECT_EQ(record.TemplateName, "A3 front view");
+    EXPECT_EQ(record.Objects, std::vector<core::Guid>{uid});
+    EXPECT_NEAR(record.PageWidth, 420 * 2.83465, 1e-6);
+    ASSERT_TRUE(record.Content.contains(trees::DrawingSaveType::Png));
+    const auto& png = record.Content.at(trees::DrawingSaveType::Png);
+    ASSERT_EQ(png.size(), 1U);
+    const QImage area =
+        QImage::fromData(png.begin()->second.data(), static_cast<int>(png.begin()->second.size()), "PNG");
+    EXPECT_EQ(area.height(), std::min(4000, area.height()))
+        << "20 pixels a millimetre, within the texture size";
+    EXPECT_GT(test::SampleWindowRun::CountPixels(area, [](const QColor& c) { return c.alpha() == 255; }), 100)
+        << "the object's edges";
+    const auto& svgBytes = record.Content.at(trees::DrawingSaveType::Svg).begin()->second;
+    const std::string svg(svgBytes.begin(), svgBytes.end());
+    EXPECT_NE(svg.find("<g id=\"Group"), std::string::npos);
+    EXPECT_NE(svg.find(">Tank 1:"), std::string::npos);
+
+    // It shows in a drawing tab of its identity, where a markup drawn belongs to it.
+    auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
+    auto* tabs = core::InstanceLocator::Resolve<pid::IPdfTabBar>();
+    ASSERT_NE(tabs, nullptr);
+    const auto inFront = [&] {
+        const auto tab = tabs->ActivePdfTab();
+        return tab && tab->ViewType() == interaction::TabViewType::DrawingSvg &&
+               tab->Identifier == record.Identifier && pdfs->GetPdfViewer() != nullptr;
+    };
+    ASSERT_TRUE(run.RunUntil(inFront));
+    const math::types::Vector2 page = pdfs->GetPdfViewer()->Document().PageSize(0);
+    EXPECT_NEAR(page.x, 420 * 2.83465, 0.5);
+    shell::MenuCommands::Execute(interaction::UIID::ShowMarkupPanel);
+    run.Frames(3);
+    auto* handler = core::InstanceLocator::Resolve<annotations::MarkupTargetHandler>();
+    ASSERT_NE(handler, nullptr);
+    ASSERT_NE(handler->ActiveMarkupController(), nullptr);
+    const auto* target = dynamic_cast<const annotations::Targets::PdfBase*>(
+        handler->ActiveMarkupController()->ActiveMarkup()->Target().get());
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->Type(), annotations::TargetType::DrawingSvg);
+    EXPECT_EQ(target->Identifier, record.Identifier);
+    shell::MenuCommands::Execute(interaction::UIID::ShowMarkupPanel);
+    run.Frames(3);
+    ASSERT_EQ(drawing->Children().size(), 1U) << Tree(*root);
+    const auto markup = std::dynamic_pointer_cast<annotations::MarkupObject>(drawing->Children().front());
+    ASSERT_NE(markup, nullptr);
+    // From the 3D tab, the markup opens the drawing's tab again.
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == nullptr; }));
+    markup->Show(true, false);
+    ASSERT_TRUE(run.RunUntil([&] { return inFront() && handler->ActiveMarkupController() != nullptr; }));
+    shell::MenuCommands::Execute(interaction::UIID::ShowMarkupPanel);
+    run.Frames(3);
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == nullptr; }));
+
+    // Cancel takes a new drawing out of the tree again.
+    Click(RowOf(root));
+    const auto gone = Add(trees::ObjectTypes::Drawing, "Gone");
+    ASSERT_NE(gone, nullptr);
+    QWidget* second = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        second = run.Window().findChild<QWidget*>("DrawingExportWindow");
+        return second != nullptr && second->isVisible() && second->isEnabled();
+    }));
+    QTest::mouseClick(second->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return gone->Parent() == nullptr; }));
+    EXPECT_EQ(ChildNamed(root, "Gone"), nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "base/Errors.h"
 #include "math/tracer/Tracer.h"
 #include "output/drawings/DrawingArea.h"
+#include "output/drawings/DrawingTemplate.h"
 #include "output/drawings/DrawingsTestSupport.h"
 #include "output/drawings/EdgeDetector.h"
 #include "output/drawings/MidLineDetector.h"
@@ -419,6 +420,39 @@ TEST(SvgDrawingTest, ThePageTakesNameScaleAndOutlinesAsTextAndMarkup) {
     EXPECT_EQ(bare.find("id=\"X\""), std::string::npos);
     EXPECT_THROW(SvgDrawing::WritePage(Bytes("<svg"), "N", "", ""), base::FormatError);
     EXPECT_THROW(SvgDrawing::WritePage(Bytes("<html/>"), "N", "", ""), base::FormatError);
+}
+
+}  // namespace
+}  // namespace qzr::output::drawings
+
+namespace qzr::output::drawings {
+namespace {
+
+TEST(DrawingTemplateTest, ReadsTemplatesInFileOrderWithDefaultsAndRefusesPagesOutsideTheirFolder) {
+    const std::string file = R"([
+        {"Name": "A3 two views", "BorderFile": "a3.svg", "DrawingAreas": [
+            {"Left": 10, "Top": 20, "Width": 200, "Height": 120, "ViewDirection": 4, "UseCommonScale": true},
+            {"Width": 100, "Height": 80, "PrintScale": 50, "Fit": true, "ViewDirection": 99}]},
+        {"Name": "A4", "BorderFile": "a4.svg"}])";
+    const auto templates = ReadDrawingTemplates(Bytes(file));
+    ASSERT_EQ(templates.size(), 2u);
+    EXPECT_EQ(templates[0].Name, "A3 two views");
+    EXPECT_EQ(templates[1].Name, "A4");
+    EXPECT_TRUE(templates[1].DrawingAreas.empty());
+    ASSERT_EQ(templates[0].DrawingAreas.size(), 2u);
+    const DrawingArea& first = templates[0].DrawingAreas[0];
+    EXPECT_EQ(first.Left, 10);
+    EXPECT_EQ(first.Height, 120);
+    EXPECT_EQ(first.ViewDirection, ViewDirection::FromTop);
+    EXPECT_TRUE(first.UseCommonScale);
+    EXPECT_EQ(first.PrintScale, 0);
+    EXPECT_EQ(templates[0].DrawingAreas[1].PrintScale, 50);
+    EXPECT_EQ(templates[0].DrawingAreas[1].ViewDirection, ViewDirection::FromNorth);
+    for (const char* bad :
+         {R"({"Name": "x"})", R"([{"Name": "x", "BorderFile": "../../etc/passwd"}])",
+          R"([{"Name": "x", "BorderFile": "/abs.svg"}])", R"([{"Name": "x"}])", "[1]", "not json"}) {
+        EXPECT_THROW(ReadDrawingTemplates(Bytes(bad)), base::FormatError) << bad;
+    }
 }
 
 }  // namespace

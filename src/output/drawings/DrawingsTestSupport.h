@@ -1,8 +1,15 @@
 #pragma once
 
-// The maps of a rendered scene, drawn by hand for the tests of the edge test and what follows it.
+// The maps of a rendered scene, drawn by hand for the tests of the edge test and what follows it, and
+// meshes to render.
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/render/Mesh.h"
 
 #include "math/types/Vector3.h"
 #include "output/drawings/EdgeDetector.h"
@@ -45,5 +52,35 @@ struct DrawingScene {
         return EdgeDetector(ids, depths, normals, kFar, metresPerPixel).Detect();
     }
 };
+
+// A box from -half to +half with a normal per face.
+inline std::shared_ptr<engine::Mesh> Box(const Vector3& half) {
+    std::vector<Vector3> vertices;
+    std::vector<Vector3> normals;
+    std::vector<std::int32_t> triangles;
+    const auto face = [&](const Vector3& normal, const Vector3& u, const Vector3& v) {
+        const auto base = static_cast<std::int32_t>(vertices.size());
+        const Vector3 centre(normal.x * half.x, normal.y * half.y, normal.z * half.z);
+        const Vector3 du(u.x * half.x, u.y * half.y, u.z * half.z);
+        const Vector3 dv(v.x * half.x, v.y * half.y, v.z * half.z);
+        for (const auto& [a, b] :
+             std::array<std::pair<float, float>, 4>{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}}) {
+            vertices.push_back(centre + du * a + dv * b);
+            normals.push_back(normal);
+        }
+        triangles.insert(triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    };
+    face({1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    face({-1, 0, 0}, {0, 0, 1}, {0, 1, 0});
+    face({0, 1, 0}, {0, 0, 1}, {1, 0, 0});
+    face({0, -1, 0}, {1, 0, 0}, {0, 0, 1});
+    face({0, 0, 1}, {1, 0, 0}, {0, 1, 0});
+    face({0, 0, -1}, {0, 1, 0}, {1, 0, 0});
+    auto mesh = std::make_shared<engine::Mesh>("Box");
+    mesh->SetVertices(std::move(vertices));
+    mesh->SetNormals(std::move(normals));
+    mesh->SetTriangles(triangles);
+    return mesh;
+}
 
 }  // namespace qzr::output::drawings::testing

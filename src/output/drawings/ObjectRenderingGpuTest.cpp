@@ -10,6 +10,7 @@
 #include "engine/render/GpuTestSupport.h"
 #include "engine/render/Mesh.h"
 #include "engine/scene/Scene.h"
+#include "output/drawings/DrawingsTestSupport.h"
 #include "output/drawings/EdgeDetector.h"
 
 namespace qzr::output::drawings {
@@ -19,35 +20,7 @@ using math::types::Matrix4x4;
 using math::types::Quaternion;
 using math::types::Vector3;
 
-// A box from -half to +half with a normal per face.
-std::shared_ptr<engine::Mesh> Box(const Vector3& half) {
-    std::vector<Vector3> vertices;
-    std::vector<Vector3> normals;
-    std::vector<std::int32_t> triangles;
-    const auto face = [&](const Vector3& normal, const Vector3& u, const Vector3& v) {
-        const auto base = static_cast<std::int32_t>(vertices.size());
-        const Vector3 centre(normal.x * half.x, normal.y * half.y, normal.z * half.z);
-        const Vector3 du(u.x * half.x, u.y * half.y, u.z * half.z);
-        const Vector3 dv(v.x * half.x, v.y * half.y, v.z * half.z);
-        for (const auto& [a, b] :
-             std::array<std::pair<float, float>, 4>{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}}) {
-            vertices.push_back(centre + du * a + dv * b);
-            normals.push_back(normal);
-        }
-        triangles.insert(triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    };
-    face({1, 0, 0}, {0, 1, 0}, {0, 0, 1});
-    face({-1, 0, 0}, {0, 0, 1}, {0, 1, 0});
-    face({0, 1, 0}, {0, 0, 1}, {1, 0, 0});
-    face({0, -1, 0}, {1, 0, 0}, {0, 0, 1});
-    face({0, 0, 1}, {1, 0, 0}, {0, 1, 0});
-    face({0, 0, -1}, {0, 1, 0}, {1, 0, 0});
-    auto mesh = std::make_shared<engine::Mesh>("Box");
-    mesh->SetVertices(std::move(vertices));
-    mesh->SetNormals(std::move(normals));
-    mesh->SetTriangles(triangles);
-    return mesh;
-}
+using testing::Box;
 
 // A camera at `position` looking along +z, clip planes at 0.5 m and 30 m.
 DrawingCamera Looking(const Vector3& position, float height, int width, int pixelsHigh) {

@@ -378,6 +378,15 @@ ToolsDropdown* AddTools(const Place& place) {
         {UIID::HideAllAspects, "Hide all aspects", "LeftMenu/Tools/TT_OpenTools", "Hide every aspect"},
         {UIID::GenerateScreenshot, "Take screenshot", "LeftMenu/Tools/TT_TakeScreenshot",
          "Take a screenshot"},
+        {UIID::ShowTwoSidedISO, "Show two-sided isometric", "LeftMenu/PDFMode/TT_ShowTwoSidedISO",
+         "Show the isometric view of the sheet"},
+        {UIID::GenerateTwoSidedISOPDF, "Two-sided isometric PDF", "LeftMenu/PDFMode/TT_ShowTwoSidedISO",
+         "A two-sided isometric PDF of the sheet"},
+        {UIID::ConfigureTwoSidedISOPerspective, "Two-sided isometric view",
+         "SettingsPanel/TXT_TwoSidedISOPerspective", "Choose the isometric perspective"},
+        {UIID::LoadTwoSidedISOBatchFile, "Two-sided isometrics from a batch file",
+         "LeftMenu/FileManagement/TT_GenerateTwoSidedISOBatchFile",
+         "Create two-sided isometrics from a batch file"},
         {UIID::ExportCOG, "Export centre of gravity", "LeftMenu/Tools/TT_ExportCOG",
          "Export the centre of gravity"},
         {UIID::ExportObjects, "Export objects", "LeftMenu/Tools/TT_ExportObjects",
@@ -688,6 +697,8 @@ void AddGeneralGroup(const Place& threeD) {
                {UIID::OpenWorkCardView, "Work card", "LeftMenu/Workcard/TT_OpenWorkcard", "Open work card"});
     AddCommand(general, {UIID::LoadPDF, "Open PDF", "LeftMenu/FileManagement/TT_LoadPDFFromFileSystem",
                          "Open a PDF file"});
+    AddCommand(general, {UIID::CreateReport, "Create report", "LeftMenu/FileManagement/TT_CreateReport",
+                         "Create a report"});
     AddPanelsChoice(general);
     AddCommand(general, {UIID::OpenAnotherModel, "Open another model", "Shell/MainMenu/TT_OpenAnotherModel",
                          "Close this model and choose another on the start screen (Ctrl+Shift+O)"});

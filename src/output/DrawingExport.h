@@ -1,0 +1,87 @@
+#pragma once
+
+// Drawings of the loaded model: the package's drawing templates, and a drawing of the chosen objects
+// on one of them (their meshes at full detail, drawn in their current colours).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ids/Guid.h"
+#include "core/jobs/Routine.h"
+#include "output/drawings/DrawingCreation.h"
+#include "output/drawings/DrawingTemplate.h"
+
+namespace qzr::interaction {
+class Selection;
+}
+namespace qzr::model {
+class ModelFilePathProvider;
+}
+namespace qzr::model::elements {
+class ElementStorage;
+}
+namespace qzr::platform {
+class IFileDownloaderFactory;
+}
+
+namespace qzr::output {
+
+namespace exporting {
+class ObjectImporterAndExporter;
+}
+
+struct DrawingExportServices {
+    std::shared_ptr<platform::IFileDownloaderFactory> Downloaders;
+    std::shared_ptr<const model::ModelFilePathProvider> Paths;
+    std::shared_ptr<model::elements::ElementStorage> Elements;
+    // Streams the objects' meshes; outlives the export (or is null).
+    exporting::ObjectImporterAndExporter* Meshes = nullptr;
+    // The view's selection; outlives the export (or is null).
+    interaction::Selection* Selection = nullptr;
+    // Whether a drawing of that many triangles and picture bytes fits into memory (none: it does).
+    std::function<bool(std::int64_t triangles, std::int64_t imageBytes)> MemoryFits;
+    int MaxTextureSize = 8192;
+};
+
+struct DrawingRequest {
+    std::string Name;
+    drawings::DrawingTemplate Template;
+    // Only the selected objects, else every object the view shows.
+    bool SelectedObjectsOnly = true;
+    bool UseColors = true;
+};
+
+struct DrawingOutcome {
+    drawings::DrawingResult Result;
+    std::vector<core::Guid> Objects;
+};
+
+class DrawingExport {
+public:
+    // A package file larger than this is no template page.
+    static constexpr std::size_t MaxTemplateBytes = 64u << 20U;
+
+    explicit DrawingExport(DrawingExportServices services);
+
+    // Downloads and reads the template file: the templates, or none and the message that says why.
+    core::Routine LoadTemplates(
+        std::function<void(std::optional<std::vector<drawings::DrawingTemplate>>, std::string message)> done);
+    // Downloads the template's page, collects the objects and their meshes and creates the drawing;
+    // `done` is called once, with none when cancelled, when memory does not suffice or when the page
+    // cannot be had (then with the message that says why).
+    core::Routine CreateDrawing(DrawingRequest request, drawings::DrawingProgress progress,
+                                std::function<void(std::optional<DrawingOutcome>, std::string message)> done);
+
+private:
+    core::Routine Download(
+        std::string url,
+        std::function<void(std::optional<std::vector<std::uint8_t>>, std::string message)> done);
+
+    DrawingExportServices _services;
+};
+
+}  // namespace qzr::output

@@ -1,0 +1,218 @@
+#include "output/drawings/DrawingCreation.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "core/logging/IDebugLogger.h"
+#include "engine/render/Mesh.h"
+#include "math/conversions/CoordinateConversions.h"
+#include "output/drawings/DrawingText.h"
+#include "output/drawings/SvgDrawing.h"
+
+namespace qzr::output::drawings {
+
+namespace {
+
+using math::Vector3D;
+using math::types::Quaternion;
+using math::types::Vector3;
+
+// The objects drawn on more than this many are many: the progress text says it takes time.
+constexpr std::size_t kManyObjects = 10000;
+constexpr std::int64_t kBigImageBytes = 300000000;
+
+Vector3D Engineering(const Vector3& scene) {
+    return math::Extensions::ToEngineeringCoordinates(scene);
+}
+
+// Widens every area by the corners of every mesh's placed bounds (a quick first view box for sizing).
+void WidenByBounds(std::vector<DrawingArea>& areas, const std::vector<DrawingObjectData>& objects,
+                   std::int64_t& triangles) {
+    for (const DrawingObjectData& object : objects) {
+        for (const ObjectMesh& mesh : object.Meshes) {
+            if (mesh.Mesh == nullptr) {
+                continue;
+            }
+            for (std::int32_t sub = 0; sub < mesh.Mesh->subMeshCount(); ++sub) {
+                triangles += mesh.Mesh->GetSubMesh(sub).indexCount / 3;
+            }
+            const auto& b = mesh.Mesh->bounds();
+            const Vector3 min = b.min();
+            const Vector3 max = b.max();
+            for (int corner = 0; corner < 8; ++corner) {
+                const Vector3 local((corner & 1) ? max.x : min.x, (corner & 2) ? max.y : min.y,
+                                    (corner & 4) ? max.z : min.z);
+                const Vector3D point = Engineering(mesh.Matrix.MultiplyPoint3x4(local));
+                for (DrawingArea& area : areas) {
+                    area.AddPoint(point);
+                }
+            }
+        }
+    }
+}
+
+// Widens every area by the placed vertices of every mesh (the exact view box).
+void WidenByVertices(std::vector<DrawingArea>& areas, const std::vector<DrawingObjectData>& objects) {
+    for (const DrawingObjectData& object : objects) {
+        for (const ObjectMesh& mesh : object.Meshes) {
+            if (mesh.Mesh == nullptr) {
+                continue;
+            }
+            for (const Vector3& vertex : mesh.Mesh->vertices()) {
+                const Vector3D point = Engineering(mesh.Matrix.MultiplyPoint3x4(vertex));
+                for (DrawingArea& area : areas) {
+                    area.AddPoint(point);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+DrawingCamera AreaCamera(const DrawingArea& area, double bearing) {
+    const math::CameraInfo& info = area.Camera();
+    const Vector3D size = area.ViewBox().Size();
+    const Quaternion rotation =
+        Quaternion::AngleAxis(static_cast<float>(bearing * 180.0 / std::numbers::pi), Vector3(0, 1, 0)) *
+        Quaternion::Euler(static_cast<float>(info.SceneEuler.X), static_cast<float>(info.SceneEuler.Y),
+                          static_cast<float>(info.SceneEuler.Z));
+    const Vector3 centre = math::Extensions::ToSceneCoordinates(area.ViewBox().Center);
+    // Far enough back that the whole depth of the box lies between the clip planes.
+    const float back = static_cast<float>(size.X) + 1.0F;
+    DrawingCamera camera;
+    camera.Rotation = rotation;
+    camera.Position = centre - rotation * Vector3(0, 0, 1) * back;
+    camera.OrthographicHeight = area.OrthographicCameraHeight();
+    camera.NearClipPlane = 0.05F;
+    camera.FarClipPlane = back * 2.0F + 1.0F;
+    camera.Width = area.PictureWidth();
+    camera.Height = area.PictureHeight();
+    camera.DistancePerPixel = area.MetersPerPixel();
+    return camera;
+}
+
+core::Routine CreateDrawing(DrawingInput input, DrawingProgress progress,
+                            std::function<void(std::optional<DrawingResult>)> done) {
+    std::vector<DrawingArea>& areas = input.Areas;
+    const std::size_t areaCount = areas.size();
+    if (!progress("Calculating bounds ...", 0.0F)) {
+        done(std::nullopt);
+        co_return;
+    }
+    // A first view box from the meshes' bounds sizes the pictures for the memory check.
+    std::int64_t triangles = 0;
+    WidenByBounds(areas, input.Objects, triangles);
+    std::int64_t imageBytes = 0;
+    for (DrawingArea& area : areas) {
+        const double scale = area.PrintScale;
+        area.CalculatePrintScale(input.MidLine, false, input.MaxTextureSize);
+        // The maps, the pictures and their copies take about 40 bytes a pixel.
+        imageBytes += area.GetApproximateImageSize() * 2;
+        area.PrintScale = scale;
+    }
+    if (input.MemoryFits && !input.MemoryFits(triangles, imageBytes)) {
+        done(std::nullopt);
+        co_return;
+    }
+    if (!progress({}, 0.1F)) {
+        done(std::nullopt);
+        co_return;
+    }
+    co_yield nullptr;
+
+    WidenByVertices(areas, input.Objects);
+    if (!progress({}, 0.1F)) {
+        done(std::nullopt);
+        co_return;
+    }
+    co_yield nullptr;
+    double commonScale = 0.0;
+    for (std::size_t i = 0; i < areaCount; ++i) {
+        core::Logger().Log("Calculating: Bounds of area " + std::to_string(i));
+        // CalculatePrintScale resets the content box: the other areas keep theirs until their turn.
+        areas[i].CalculatePrintScale(input.MidLine, false, input.MaxTextureSize);
+        if (areas[i].UseCommonScale) {
+            commonScale = std::max(commonScale, areas[i].PrintScale);
+        }
+    }
+    if (!progress({}, 0.1F)) {
+        done(std::nullopt);
+        co_return;
+    }
+    co_yield nullptr;
+
+    DrawingResult result;
+    std::string outlines;
+    const float imageStep = areaCount > 0 ? 0.2F / static_cast<float>(areaCount) : 0.0F;
+    const std::string extra = input.Objects.size() > kManyObjects || imageBytes >= kBigImageBytes
+                                  ? ". This will take some time ..."
+                                  : "";
+    if (!input.Objects.empty()) {
+        std::vector<std::vector<ObjectMesh>> meshes;
+        meshes.reserve(input.Objects.size());
+        for (const DrawingObjectData& object : input.Objects) {
+            meshes.push_back(object.Meshes);
+        }
+        const ObjectRendering rendering(std::move(meshes));
+        for (std::size_t i = 0; i < areaCount; ++i) {
+            DrawingArea& area = areas[i];
+            core::Logger().Log("Calculating: VHL of area " + std::to_string(i));
+            if (area.UseCommonScale) {
+                area.PrintScale = commonScale;
+            }
+            if (!progress(Format("Creating renderings of area: {0}{1}", {std::to_string(i + 1), extra}),
+                          0.0F)) {
+                done(std::nullopt);
+                co_return;
+            }
+            co_yield nullptr;
+            std::optional<Grid<std::uint32_t>> edges;
+            co_yield rendering.Render([&edges](Grid<std::uint32_t> image) { edges = std::move(image); },
+                                      AreaCamera(area, input.Bearing), nullptr);
+            if (!edges ||
+                !progress(Format("Finalizing images of area: {0}", {std::to_string(i + 1)}), imageStep)) {
+                done(std::nullopt);
+                co_return;
+            }
+            area.SetEdgeImage(std::move(*edges),
+                              [&input](std::uint32_t index) -> std::optional<std::uint32_t> {
+                                  if (index >= input.Objects.size()) {
+                                      return std::nullopt;
+                                  }
+                                  // Opaque, so that outlines spread over the empty pixels when they are
+                                  // thickened.
+                                  return input.Objects[index].Color | 0xFF000000u;
+                              });
+            co_yield nullptr;
+            result.Png.emplace_back(std::to_string(i), area.GetImage());
+            if (!progress("Creating outline...", imageStep)) {
+                done(std::nullopt);
+                co_return;
+            }
+            co_yield nullptr;
+            if (!area.CreateOutlineVhl(input.UseColors, imageStep, progress)) {
+                done(std::nullopt);
+                co_return;
+            }
+            outlines += area.D;
+            co_yield nullptr;
+        }
+    }
+    if (!progress("Creating SVG document ...", 0.0F)) {
+        done(std::nullopt);
+        co_return;
+    }
+    co_yield nullptr;
+    core::Logger().Log("Started: SVG creation");
+    result.Svg =
+        SvgDrawing::WritePage(input.TemplatePage, input.Name, SvgDrawing::GetScaleString(areas), outlines);
+    core::Logger().Log("Finished: SVG creation");
+    const SvgDrawing::PageSize page = SvgDrawing::ReadPageSize(input.TemplatePage);
+    result.PageWidth = page.Width;
+    result.PageHeight = page.Height;
+    progress({}, 0.0F);
+    done(std::move(result));
+}
+
+}  // namespace qzr::output::drawings

@@ -1,0 +1,61 @@
+#pragma once
+
+// Creates a drawing of a set of objects on a template page: every area's view box from the objects'
+// meshes, a memory check, the print scales, every area rendered into a coloured edge picture (PNG) and
+// traced into SVG outlines, and the page filled with the outlines, the drawing's name and the scale
+// text. Runs across frames; the caller shows the progress and may cancel.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/jobs/Routine.h"
+#include "output/drawings/DrawingArea.h"
+#include "output/drawings/ObjectRendering.h"
+
+namespace qzr::output::drawings {
+
+// One object of a drawing: its meshes in the scene and the colour it is drawn in (ARGB).
+struct DrawingObjectData {
+    std::vector<ObjectMesh> Meshes;
+    std::uint32_t Color = 0xFF000000u;
+};
+
+struct DrawingInput {
+    std::string Name;
+    // The template's SVG page.
+    std::vector<std::uint8_t> TemplatePage;
+    std::vector<DrawingArea> Areas;
+    std::vector<DrawingObjectData> Objects;
+    bool UseColors = true;
+    // Turns the areas' views about the vertical axis (radians).
+    double Bearing = 0.0;
+    // Centre-line density instead of outline density.
+    bool MidLine = false;
+    int MaxTextureSize = 8192;
+    // Whether this many triangles and picture bytes fit into memory (none: they do).
+    std::function<bool(std::int64_t triangles, std::int64_t imageBytes)> MemoryFits;
+};
+
+struct DrawingResult {
+    // Picture of each area by its index ("0", "1", ...), as PNG.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Png;
+    // The page as UTF-8 SVG.
+    std::string Svg;
+    double PageWidth = 0.0;
+    double PageHeight = 0.0;
+};
+
+// Runs the creation; `progress` gets the texts and the share of the bar to add and returns false to
+// cancel. `done` is called once: with the result, or with none when cancelled or when memory does not
+// suffice. Errors (an unreadable template page, say) end the routine and reach its driver.
+core::Routine CreateDrawing(DrawingInput input, DrawingProgress progress,
+                            std::function<void(std::optional<DrawingResult>)> done);
+
+// The camera that shows the area's view box (scene coordinates), turned by the bearing.
+DrawingCamera AreaCamera(const DrawingArea& area, double bearing);
+
+}  // namespace qzr::output::drawings

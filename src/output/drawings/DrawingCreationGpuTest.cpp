@@ -1,0 +1,159 @@
+#include "output/drawings/DrawingCreation.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/render/GpuTestSupport.h"
+#include "engine/scene/Scene.h"
+#include "output/drawings/DrawingsTestSupport.h"
+#include "shared/images/ImageCodec.h"
+#include "testing/base/RunCommand.h"
+
+namespace qzr::output::drawings {
+namespace {
+
+using math::types::Matrix4x4;
+using math::types::Vector3;
+using qzr::testing::CommandOutput;
+
+const std::string kTemplate =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"297mm\" height=\"210mm\" viewBox=\"0 0 1052.36 "
+    "744.09\">"
+    "<g id=\"layer1\"><rect x=\"10\" y=\"10\" width=\"1032\" height=\"724\" style=\"fill:none;stroke:#000\"/>"
+    "<text x=\"800\" y=\"720\">###DRAWINGNAME### ###SCALE###</text></g><g id=\"layer3\" /></svg>";
+
+// One area of 200 × 120 mm looking north at the objects.
+DrawingInput Input(std::vector<DrawingObjectData> objects) {
+    DrawingInput input;
+    input.Name = "Tanks & pumps";
+    input.TemplatePage.assign(kTemplate.begin(), kTemplate.end());
+    DrawingArea area;
+    area.Left = 20;
+    area.Top = 20;
+    area.Width = 200;
+    area.Height = 120;
+    area.ViewDirection = math::ViewDirection::FromSouth;
+    input.Areas.push_back(area);
+    input.Objects = std::move(objects);
+    input.MaxTextureSize = 1024;
+    return input;
+}
+
+struct Creation {
+    std::optional<DrawingResult> result;
+    bool done = false;
+    std::vector<std::string> texts;
+};
+
+Creation Create(DrawingInput input, int cancelAtText = -1) {
+    Creation run;
+    core::Routine routine = CreateDrawing(
+        std::move(input),
+        [&run, cancelAtText](const std::string& text, float) {
+            if (!text.empty()) {
+                run.texts.push_back(text);
+            }
+            return cancelAtText < 0 || static_cast<int>(run.texts.size()) < cancelAtText;
+        },
+        [&run](std::optional<DrawingResult> result) {
+            run.done = true;
+            run.result = std::move(result);
+        });
+    while (routine.Step()) {
+    }
+    return run;
+}
+
+TEST(DrawingCreationGpuTest, DrawsTheObjectsOfAnAreaAsPictureAndOutlinesOnThePage) {
+    QZR_REQUIRE_GPU();
+    engine::Scene scene;
+    // Two boxes side by side on the ground (scene y up), seen from the south (looking along +z).
+    const Creation run =
+        Create(Input({{{{testing::Box({1, 1.5F, 1}), Matrix4x4::Translate({-2, 1.5F, 0})}}, 0xFFC00000u},
+                      {{{testing::Box({1.5F, 1, 1}), Matrix4x4::Translate({2, 1, 0})}}, 0xFF0000C0u}}));
+    ASSERT_TRUE(run.done);
+    ASSERT_TRUE(run.result.has_value());
+    const DrawingResult& result = *run.result;
+    ASSERT_EQ(result.Png.size(), 1u);
+    EXPECT_EQ(result.Png[0].first, "0");
+    const shared::Image picture = shared::ImageCodec::Decode(result.Png[0].second);
+    // Content 6.5 m wide and 3 m high: 20 pixels a millimetre of the area's height would make it 5200
+    // pixels wide, so the width is capped at 1024 and the height follows (1024 × 3 / 6.5).
+    EXPECT_EQ(picture.width, 1024);
+    EXPECT_EQ(picture.height, 473);
+    EXPECT_NE(result.Svg.find("<g id=\"Group" + std::to_string(0xFFC00000u) + "\">"), std::string::npos);
+    EXPECT_NE(result.Svg.find("<g id=\"Group" + std::to_string(0xFF0000C0u) + "\">"), std::string::npos);
+    EXPECT_NE(result.Svg.find("Tanks &amp; pumps 1:50"), std::string::npos) << result.Svg.substr(0, 2000);
+    EXPECT_NEAR(result.PageWidth, 297 * 2.83465, 1e-6);
+    EXPECT_NEAR(result.PageHeight, 210 * 2.83465, 1e-6);
+    EXPECT_NE(std::find(run.texts.begin(), run.texts.end(), "Creating renderings of area: 1"),
+              run.texts.end());
+
+    // The page is well-formed, and a renderer draws both objects' outlines inside the area.
+    const auto directory =
+        std::filesystem::temp_directory_path() / ("qzr-drawing-" + std::to_string(getpid()));
+    std::filesystem::create_directories(directory);
+    const auto svg = directory / "drawing.svg";
+    std::ofstream(svg) << result.Svg;
+    int status = -1;
+    const std::string lint = CommandOutput("xmllint --noout --nonet '" + svg.string() + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << lint;
+    const auto png = directory / "drawing.png";
+    CommandOutput("rsvg-convert -w 1052 -h 744 -o '" + png.string() + "' '" + svg.string() + "'", &status);
+    ASSERT_EQ(status, 0);
+    std::ifstream in(png, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    const shared::Image page = shared::ImageCodec::Decode(bytes);
+    int red = 0;
+    int blue = 0;
+    for (int y = 0; y < page.height; ++y) {
+        for (int x = 0; x < page.width; ++x) {
+            const std::uint8_t* p = &page.rgba[(static_cast<std::size_t>(y) * page.width + x) * 4];
+            const bool inArea =
+                x >= 20 * 3.5433 && x <= 220 * 3.5433 && y >= 20 * 3.5433 && y <= 140 * 3.5433;
+            if (p[0] == 0xC0 && p[1] == 0 && p[2] == 0) {
+                red += 1;
+                EXPECT_TRUE(inArea) << x << "," << y;
+            } else if (p[0] == 0 && p[1] == 0 && p[2] == 0xC0) {
+                blue += 1;
+                EXPECT_TRUE(inArea) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(red, 100);
+    EXPECT_GT(blue, 100);
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+}
+
+TEST(DrawingCreationGpuTest, WithoutObjectsThePageHasNoPicturesAndCancellingGivesNoResult) {
+    QZR_REQUIRE_GPU();
+    engine::Scene scene;
+    const Creation empty = Create(Input({}));
+    ASSERT_TRUE(empty.result.has_value());
+    EXPECT_TRUE(empty.result->Png.empty());
+    EXPECT_NE(empty.result->Svg.find("Tanks &amp; pumps"), std::string::npos);
+    EXPECT_EQ(empty.result->Svg.find("<g id=\"Group"), std::string::npos);
+
+    const Creation cancelled =
+        Create(Input({{{{testing::Box({1, 1, 1}), Matrix4x4::identity}}, 0xFF00FF00u}}), 2);
+    EXPECT_TRUE(cancelled.done);
+    EXPECT_FALSE(cancelled.result.has_value());
+
+    DrawingInput tooBig = Input({{{{testing::Box({1, 1, 1}), Matrix4x4::identity}}, 0xFF00FF00u}});
+    tooBig.MemoryFits = [](std::int64_t triangles, std::int64_t bytes) {
+        return triangles < 12 && bytes < 1000;
+    };
+    const Creation refused = Create(std::move(tooBig));
+    EXPECT_TRUE(refused.done);
+    EXPECT_FALSE(refused.result.has_value());
+}
+
+}  // namespace
+}  // namespace qzr::output::drawings

@@ -1,0 +1,295 @@
+#include "output/ui/DrawingExportWindow.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/time/DateTime.h"
+#include "output/DrawingExport.h"
+#include "pid/controller/PDFController.h"
+#include "pid/export/SvgPdfWriter.h"
+#include "platform/access/IMessageBoxService.h"
+#include "trees/TreeManager.h"
+
+namespace qzr::output {
+
+namespace {
+
+void RemoveFromTree(const std::shared_ptr<trees::DrawingObject>& drawing) {
+    if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+        tree != nullptr && drawing->Parent()) {
+        tree->RemoveObject(drawing);
+    }
+}
+
+platform::IMessageBoxService* Boxes() {
+    return core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+}
+
+// The progress dialog of a running creation: the texts and the bar, and whether the user cancelled.
+class CreationProgress {
+public:
+    explicit CreationProgress(QWidget* parent) : _dialog(new QProgressDialog(parent)) {
+        _dialog->setObjectName("DrawingProgress");
+        _dialog->setWindowTitle("Creating drawing");
+        _dialog->setLabelText("Creating drawing ...");
+        _dialog->setRange(0, 1000);
+        _dialog->setMinimumDuration(0);
+        _dialog->setAutoClose(false);
+        _dialog->setAutoReset(false);
+        _dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(_dialog, &QProgressDialog::canceled, _dialog, [dialog = _dialog] {
+            dialog->setLabelText("Canceling ...");
+            core::Logger().Log("Drawing creation cancelled.");
+        });
+        _dialog->show();
+    }
+    ~CreationProgress() {
+        if (_dialog) {
+            _dialog->close();
+        }
+    }
+    CreationProgress(const CreationProgress&) = delete;
+    CreationProgress& operator=(const CreationProgress&) = delete;
+
+    bool Step(const std::string& text, float advance) {
+        if (!_dialog || _dialog->wasCanceled()) {
+            return false;
+        }
+        if (!text.empty()) {
+            _dialog->setLabelText(QString::fromStdString(text));
+        }
+        _done = std::min(1.0F, _done + advance);
+        _dialog->setValue(static_cast<int>(std::lround(_done * 1000.0F)));
+        return true;
+    }
+
+private:
+    QPointer<QProgressDialog> _dialog;
+    float _done = 0.0F;
+};
+
+class ExportWindowService final : public trees::IDrawingExportWindow, public trees::IDrawingViewer {
+public:
+    explicit ExportWindowService(QWidget& parent) : _parent(&parent) {}
+
+    bool Show(const std::shared_ptr<trees::DrawingObject>& drawing) override {
+        auto* exporter = core::InstanceLocator::Resolve<DrawingExport>();
+        if (exporter == nullptr || !_parent) {
+            core::Logger().LogWarning("No drawings can be made before a model is loaded");
+            return false;
+        }
+        new DrawingExportWindow(_parent, drawing, exporter);
+        return true;
+    }
+
+    void ShowDrawing(const std::string& name, const core::Guid& identifier,
+                     const std::vector<std::uint8_t>& svg) override {
+        auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
+        if (pdfs == nullptr) {
+            core::Logger().LogWarning("No view shows the drawing " + name);
+            return;
+        }
+        auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+        double width = 0.0;
+        double height = 0.0;
+        if (tree != nullptr) {
+            if (const auto object = tree->FindObject<trees::DrawingObject>(
+                    [&](const trees::DrawingObject& o) { return o.Drawing.Identifier == identifier; })) {
+                width = object->Drawing.PageWidth;
+                height = object->Drawing.PageHeight;
+            }
+        }
+        try {
+            core::Logger().Log("Started: PDF creation");
+            std::vector<std::uint8_t> pdf = pid::WriteSvgAsPdf(svg, width, height);
+            core::Logger().Log("Finished: PDF creation");
+            pdfs->OpenPDF(std::move(pdf), name, interaction::TabViewType::DrawingSvg, nullptr, identifier,
+                          std::nullopt, nullptr);
+        } catch (const std::exception& error) {
+            if (auto* boxes = Boxes()) {
+                boxes->ShowError("The drawing " + name + " cannot be shown: " + error.what());
+            }
+        }
+    }
+
+private:
+    QPointer<QWidget> _parent;
+};
+
+}  // namespace
+
+DrawingExportWindow::DrawingExportWindow(QWidget* parent, std::shared_ptr<trees::DrawingObject> drawing,
+                                         DrawingExport* exporter)
+    : QWidget(parent, Qt::Dialog), _drawing(std::move(drawing)), _exporter(exporter) {
+    setObjectName("DrawingExportWindow");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle("Create drawing");
+    auto* layout = new QVBoxLayout(this);
+    // No clipping volume bounds a drawing here: the note says what it shows.
+    auto* note = new QLabel("The drawing shows the chosen objects whole.", this);
+    note->setObjectName("VolumeText2");
+    layout->addWidget(note);
+    auto* title = new QLabel("Template:", this);
+    layout->addWidget(title);
+    _list = new QListWidget(this);
+    _list->setObjectName("DrawingTemplates");
+    title->setBuddy(_list);
+    layout->addWidget(_list);
+    _selectedOnly = new QCheckBox("&Selected objects only", this);
+    _selectedOnly->setObjectName("UseSelectObjectsOnly");
+    _selectedOnly->setChecked(true);
+    layout->addWidget(_selectedOnly);
+    _singleObjects = new QCheckBox("Single objects", this);
+    _singleObjects->setObjectName("UseSingleObjects");
+    _singleObjects->setChecked(false);
+    _singleObjects->hide();
+    layout->addWidget(_singleObjects);
+    _colors = new QCheckBox("&Colours", this);
+    _colors->setObjectName("UseColors");
+    _colors->setChecked(true);
+    layout->addWidget(_colors);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    _ok = new QPushButton("OK", this);
+    _ok->setObjectName("OkButton");
+    _ok->setDefault(true);
+    auto* cancel = new QPushButton("Cancel", this);
+    cancel->setObjectName("CancelButton");
+    buttons->addWidget(_ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
+    connect(_ok, &QPushButton::clicked, this, [this] { OkButtonClick(); });
+    connect(_list, &QListWidget::itemDoubleClicked, this, [this] { OkButtonClick(); });
+    // Disabled until the template file has been read.
+    setEnabled(false);
+    resize(360, 320);
+    show();
+
+    QPointer<DrawingExportWindow> self(this);
+    auto drawingObject = _drawing;
+    core::ExecutionController::StartRoutine(_exporter->LoadTemplates(
+        [self, drawingObject](std::optional<std::vector<drawings::DrawingTemplate>> templates,
+                              std::string message) {
+            if (!self) {
+                return;
+            }
+            if (templates) {
+                self->SetTemplates(std::move(*templates));
+                return;
+            }
+            const auto closed = [self, drawingObject] {
+                RemoveFromTree(drawingObject);
+                if (self) {
+                    self->close();
+                }
+            };
+            if (auto* boxes = Boxes()) {
+                boxes->ShowMessage("Missing drawing template file: <i>" + message + "</i>.", "Warning",
+                                   closed);
+            } else {
+                closed();
+            }
+        }));
+}
+
+void DrawingExportWindow::SetTemplates(std::vector<drawings::DrawingTemplate> templates) {
+    _templates = std::move(templates);
+    _list->clear();
+    for (const drawings::DrawingTemplate& entry : _templates) {
+        _list->addItem(QString::fromStdString(entry.Name));
+    }
+    if (!_templates.empty()) {
+        _list->setCurrentRow(0);
+    }
+    _ok->setEnabled(!_templates.empty());
+    setEnabled(true);
+}
+
+void DrawingExportWindow::OkButtonClick() {
+    const int row = _list->currentRow();
+    if (row < 0 || row >= static_cast<int>(_templates.size())) {
+        return;
+    }
+    DrawingRequest request;
+    request.Name = _drawing->Name();
+    request.Template = _templates[static_cast<std::size_t>(row)];
+    request.SelectedObjectsOnly = _selectedOnly->isChecked();
+    request.UseColors = _colors->isChecked();
+    const bool singleObjects = _singleObjects->isChecked();
+    auto progress = std::make_shared<CreationProgress>(parentWidget());
+    std::weak_ptr<trees::DrawingObject> weak = _drawing;
+    const std::string templateName = request.Template.Name;
+    const bool selectedOnly = request.SelectedObjectsOnly;
+    const bool colors = request.UseColors;
+    core::ExecutionController::StartRoutine(_exporter->CreateDrawing(
+        std::move(request),
+        [progress](const std::string& text, float advance) { return progress->Step(text, advance); },
+        [progress, weak, templateName, selectedOnly, singleObjects, colors](
+            std::optional<DrawingOutcome> outcome, std::string message) mutable {
+            progress.reset();
+            const auto drawing = weak.lock();
+            if (!drawing) {
+                return;
+            }
+            if (!outcome) {
+                if (!message.empty()) {
+                    // The page could not be had: the drawing stays, without content.
+                    if (auto* boxes = Boxes()) {
+                        boxes->ShowError("The drawing " + drawing->Name() + " cannot be made: " + message);
+                    }
+                } else {
+                    RemoveFromTree(drawing);
+                }
+                return;
+            }
+            trees::Drawing& record = drawing->Drawing;
+            record.Content.clear();
+            for (auto& [key, png] : outcome->Result.Png) {
+                record.Content[trees::DrawingSaveType::Png].insert_or_assign(key, std::move(png));
+            }
+            const std::string& svg = outcome->Result.Svg;
+            record.Content[trees::DrawingSaveType::Svg].insert_or_assign(
+                trees::Drawing::WholePart, std::vector<std::uint8_t>(svg.begin(), svg.end()));
+            record.TemplateName = templateName;
+            record.UseWholeModel = selectedOnly;
+            record.UseSingleObjects = singleObjects;
+            record.UseColors = colors;
+            record.PageWidth = outcome->Result.PageWidth;
+            record.PageHeight = outcome->Result.PageHeight;
+            record.Bearing = 0.0;
+            record.LastUpdate = core::DateTime::UtcNow().ToString("o");
+            record.Objects = std::move(outcome->Objects);
+            drawing->SetPendingChanges(true);
+            drawing->SetShowQuickActionPanel(true);
+            drawing->DefaultAction();
+        }));
+    close();
+}
+
+void DrawingExportWindow::CancelButtonClick() {
+    RemoveFromTree(_drawing);
+    close();
+}
+
+std::shared_ptr<void> InstallDrawingExport(QWidget& parent) {
+    auto service = std::make_shared<ExportWindowService>(parent);
+    core::InstanceLocator::RegisterInstance<trees::IDrawingExportWindow>(service.get(), true);
+    core::InstanceLocator::RegisterInstance<trees::IDrawingViewer>(service.get(), true);
+    return std::shared_ptr<void>(service.get(), [service](void*) {
+        core::InstanceLocator::UnregisterInstance<trees::IDrawingExportWindow>(service.get());
+        core::InstanceLocator::UnregisterInstance<trees::IDrawingViewer>(service.get());
+    });
+}
+
+}  // namespace qzr::output

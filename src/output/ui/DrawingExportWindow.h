@@ -1,0 +1,52 @@
+#pragma once
+
+// The window in which a new drawing is made: it lists the package's drawing templates (in the order of
+// the template file), offers "Selected objects only" and "Colours", and on OK creates the drawing of the
+// chosen objects with a progress dialog that can cancel it. The drawing goes into the new drawing object,
+// which then shows it; Cancel, a cancelled or impossible creation and a missing template file take the
+// object out of the tree again.
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "output/drawings/DrawingTemplate.h"
+#include "trees/DrawingObject.h"
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace qzr::output {
+
+class DrawingExport;
+
+class DrawingExportWindow final : public QWidget {
+public:
+    // Shows the window for the new drawing object (its templates once they are read).
+    DrawingExportWindow(QWidget* parent, std::shared_ptr<trees::DrawingObject> drawing,
+                        DrawingExport* exporter);
+
+    void SetTemplates(std::vector<drawings::DrawingTemplate> templates);
+    void OkButtonClick();
+    void CancelButtonClick();
+
+private:
+    std::shared_ptr<trees::DrawingObject> _drawing;
+    DrawingExport* _exporter;
+    std::vector<drawings::DrawingTemplate> _templates;
+    QListWidget* _list;
+    QCheckBox* _selectedOnly;
+    QCheckBox* _singleObjects;
+    QCheckBox* _colors;
+    QPushButton* _ok;
+};
+
+// Registers the window as the tree's `trees::IDrawingExportWindow` (windows under `parent`) and the view of
+// drawings as `trees::IDrawingViewer`; what it returns keeps them registered.
+std::shared_ptr<void> InstallDrawingExport(QWidget& parent);
+
+}  // namespace qzr::output
