@@ -74,6 +74,7 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
+#include "output/ui/ReportDefinitionSelection.h"
 #include "output/ui/DrawingExportWindow.h"
 #include "output/ui/ObjectFileCommands.h"
 #include "output/ui/ReportTabController.h"
@@ -84,7 +85,6 @@
 #include "pid/ui/OpenPairedPid.h"
 #include "pid/ui/PdfExportDialog.h"
 #include "pid/ui/PdfLoadingIndicator.h"
-#include "output/ui/ReportDefinitionSelection.h"
 #include "pid/ui/PdfViewerCommands.h"
 #include "pid/ui/SheetAttributesDock.h"
 #include "pid/ui/SheetCustomAttributesDock.h"
@@ -396,7 +396,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // The two-sided isometric sheets of the tools menu.
     _twoSidedIso = output::InstallTwoSidedISO(camera, &selection, scene.Fitting);
     // The package's work cards in a dock beside the view, offered by the menu once they are read.
-    _workcards = output::InstallWorkcardPanel(*this);
+    _workcards = output::InstallWorkcardPanel(*this, scene.Fitting);
     trees::InstallProjectCommands(this);
     shell::InstallViewOverlays(*this, *_view);
     trees::InstallSaveViewCommand(this);
