@@ -118,6 +118,7 @@
 #include "sketches/ui/SketchViewsController.h"
 #include "tools/plans/IsolationPlanManager.h"
 #include "tools/poi/PointsOfInterest.h"
+#include "tools/sitecameras/Controller.h"
 #include "tools/ui/AnimationEditorPanel.h"
 #include "tools/ui/AnimationPlayerPanel.h"
 #include "tools/ui/AnimationTreeViews.h"
@@ -875,6 +876,12 @@ int RunWindow(int argc, char** argv, int width, int height) {
     // Without the question: the features still finish their work first.
     commandApiServices.Quit = [] {
         QTimer::singleShot(250, qApp, [] { shell::CloseMessageManager::ForceCloseApplication(); });
+    };
+    // The package's site cameras, whose views a command changes.
+    commandApiServices.SiteCameraView = [](const api::IViewerCommands::SiteCameraView& view) {
+        tools::zuviveroruziz::SetCameraView(
+            core::InstanceLocator::Resolve<tools::zuviveroruziz::Controller>(), view.CameraId,
+            view.FieldOfView, view.X, view.Y, view.Z, view.RotationX, view.RotationY, view.RotationZ);
     };
     // The isolation-plan server's client and the 3D comments, for the commands that reach them.
     const auto plans = [] {
