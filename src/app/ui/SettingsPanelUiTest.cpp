@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
@@ -259,6 +260,49 @@ protected:
     static inline fs::path home;
 };
 
+// In a narrow window with the attributes panel open, the settings page puts its labels above their fields
+// and its buttons on further lines: nothing of it lies beyond the page's right edge.
+TEST_F(SettingsPanelUiTest, InANarrowWindowWithTheAttributesOpenTheSettingsPageFitsWithoutScrollingSideways) {
+    const QSize size = run->Window().size();
+    if (Shown("SettingsPanel")) {
+        Click("SettingsButton");
+    }
+    auto* attributes = Find<QDockWidget>("AttributesDock");
+    const bool attributesShown = attributes->isVisible();
+    run->Window().SetAttributesPanelVisible(true);
+    run->Window().resize(640, 500);
+    ASSERT_TRUE(run->RunUntil([&] { return attributes->isVisible() && run->Window().width() <= 660; }))
+        << "window " << run->Window().width() << ", least " << run->Window().minimumSizeHint().width();
+    run->Frames(2);
+    OpenPanel();
+    auto* scroll = Find<QWidget>("SettingsPanel")->findChild<QScrollArea*>("SettingsScrollRect");
+    ASSERT_NE(scroll, nullptr);
+    const auto fits = [&] {
+        return !scroll->horizontalScrollBar()->isVisible() &&
+               scroll->widget()->minimumSizeHint().width() <= scroll->viewport()->width() &&
+               scroll->widget()->width() <= scroll->viewport()->width();
+    };
+    EXPECT_TRUE(run->RunUntil(fits)) << "page " << scroll->viewport()->width() << ", rows "
+                                     << scroll->widget()->width() << ", least "
+                                     << scroll->widget()->minimumSizeHint().width() << ", window "
+                                     << run->Window().width() << ", panel " << attributes->width();
+    EXPECT_TRUE(attributes->isVisible()) << "the panel stays open beside the page";
+    // Every field and button of the page lies inside it sideways.
+    const QWidget* viewport = scroll->viewport();
+    for (const QWidget* field : scroll->widget()->findChildren<QWidget*>()) {
+        if (!field->isVisibleTo(scroll->widget()) || field->objectName().isEmpty() ||
+            field->objectName().startsWith("qt_")) {
+            continue;
+        }
+        const QPoint left = field->mapTo(viewport, QPoint(0, 0));
+        EXPECT_GE(left.x(), 0) << field->objectName().toStdString();
+        EXPECT_LE(left.x() + field->width(), viewport->width()) << field->objectName().toStdString();
+    }
+    Click("SettingsButton");
+    run->Window().SetAttributesPanelVisible(attributesShown);
+    run->Window().resize(size);
+    run->Frames(2);
+}
 TEST_F(SettingsPanelUiTest, ThePackagesConfigurationAndThenTheUsersComeIntoForceAtStartUp) {
     // The user's value wins over the package's; what only the package sets is in force too.
     EXPECT_DOUBLE_EQ(LoadOrderFactor(), 0.75);

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -9,13 +10,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +49,7 @@
 #include "shell/ui/SetLanguageDropdown.h"
 #include "shell/ui/TabButtonController.h"
 #include "shell/ui/TermBinding.h"
+#include "shell/ui/WrappingRowLayout.h"
 
 namespace qzr::shell {
 
@@ -239,7 +244,7 @@ void AddViewRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) 
     BoolRow(viewForm, view, &Panel::TXT_HideMovementIndicators, ConfigKey::HideMovementIndicators, owner,
             "HideMovementIndicators");
     auto* range = new QWidget(view);
-    auto* rangeLayout = new QHBoxLayout(range);
+    auto* rangeLayout = new WrappingRowLayout(range);
     rangeLayout->setContentsMargins(0, 0, 0, 0);
     rangeLayout->addWidget(
         FloatSpin(range, ConfigKey::NearClipPlane, owner, "NearClipPlane", 0.001, 1000.0, 3));
@@ -376,7 +381,8 @@ void LanguageRow(QFormLayout* uiForm, QWidget* ui) {
 // The interface scale: 0 follows the device class; the slider forces a factor.
 void ScaleRow(QFormLayout* uiForm, QWidget* ui, core::OwnerToken owner) {
     auto* scale = new QWidget(ui);
-    auto* scaleLayout = new QHBoxLayout(scale);
+    // The reset button goes below the slider when the page is narrow.
+    auto* scaleLayout = new WrappingRowLayout(scale);
     scaleLayout->setContentsMargins(0, 0, 0, 0);
     auto* slider = new QSlider(Qt::Horizontal, scale);
     slider->setObjectName("UIScale");
@@ -386,7 +392,7 @@ void ScaleRow(QFormLayout* uiForm, QWidget* ui, core::OwnerToken owner) {
     auto* resetScale = new QPushButton(scale);
     resetScale->setObjectName("ResetUIScale");
     BindText(resetScale, &Panel::TXT_ResetUIScale);
-    scaleLayout->addWidget(slider, 1);
+    scaleLayout->addWidget(slider);
     scaleLayout->addWidget(scaleInfo);
     scaleLayout->addWidget(resetScale);
     uiForm->addRow(Label(ui, &Panel::TXT_UIScale), scale);
@@ -527,7 +533,47 @@ void SettingsPanelController::OnTabChanged(const TabChangedEventArgs& args) {
         _panel->setVisible(_isActive);
         if (_isActive) {
             _panel->raise();
+            MakeRoomForThePage();
         }
+    }
+}
+
+void SettingsPanelController::MakeRoomForThePage() {
+    auto* window = _canvas ? qobject_cast<QMainWindow*>(_canvas->window()) : nullptr;
+    if (window == nullptr || !_scroll || _scroll->widget() == nullptr) {
+        return;
+    }
+    // The page's least width with the scroll area's frame, the margins around it and a vertical scroll bar.
+    const int frame = _panel->width() - _scroll->viewport()->width();
+    const int need =
+        _scroll->widget()->minimumSizeHint().width() + std::max(frame, 0) +
+        (_scroll->verticalScrollBar()->isVisible() ? 0 : _scroll->verticalScrollBar()->sizeHint().width());
+    int shortfall = need - _canvas->width();
+    if (shortfall <= 0) {
+        return;
+    }
+    QList<QDockWidget*> docks;
+    QList<int> widths;
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>()) {
+        if (shortfall <= 0) {
+            break;
+        }
+        const Qt::DockWidgetArea area = window->dockWidgetArea(dock);
+        if (!dock->isVisible() || dock->isFloating() ||
+            (area != Qt::LeftDockWidgetArea && area != Qt::RightDockWidgetArea)) {
+            continue;
+        }
+        const int least = std::max(dock->minimumSizeHint().width(), dock->minimumWidth());
+        const int give = std::min(shortfall, dock->width() - least);
+        if (give <= 0) {
+            continue;
+        }
+        docks.append(dock);
+        widths.append(dock->width() - give);
+        shortfall -= give;
+    }
+    if (!docks.isEmpty()) {
+        window->resizeDocks(docks, widths, Qt::Horizontal);
     }
 }
 
@@ -595,7 +641,9 @@ void SettingsPanelController::Build() {
     new FillParent(_canvas, _panel);
     auto* outer = new QVBoxLayout(_panel);
     auto* scroll = new QScrollArea(_panel);
-    scroll->setObjectName("SettingsScrollRect");
+    _scroll = scroll;
+    // Each settings page names its own scroll area (the 3D one "SettingsScrollRect").
+    scroll->setObjectName(QString::fromStdString(SettingsKey + "ScrollRect"));
     scroll->setWidgetResizable(true);
     outer->addWidget(scroll);
     auto* content = new QWidget;
@@ -622,6 +670,13 @@ void SettingsPanelController::Build() {
     }
     layout->addWidget(about);
     layout->addStretch(1);
+    // A narrow page puts each label above its field and breaks long labels, instead of scrolling sideways.
+    for (QFormLayout* form : content->findChildren<QFormLayout*>()) {
+        form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    }
+    for (QLabel* label : content->findChildren<QLabel*>()) {
+        label->setWordWrap(true);
+    }
     _panel->hide();
 }
 
@@ -636,7 +691,8 @@ void SettingsPanelController::AddRows(QWidget* content, QVBoxLayout* layout, cor
 void SettingsPanelController::AddFileRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) {
     auto* files = new QGroupBox(content);
     BindTerms(files, [files] { files->setTitle(QString::fromStdString(Own::TXT_ConfigurationFiles())); });
-    auto* filesLayout = new QHBoxLayout(files);
+    // The buttons go to a second line when the page is narrow.
+    auto* filesLayout = new WrappingRowLayout(files);
     auto* exportButton = new QPushButton(files);
     exportButton->setObjectName("ExportConfiguration");
     BindText(exportButton, &Own::TXT_ExportConfiguration);
@@ -651,7 +707,7 @@ void SettingsPanelController::AddFileRows(QWidget* content, QVBoxLayout* layout,
     filesLayout->addWidget(exportButton);
     filesLayout->addWidget(importButton);
     filesLayout->addWidget(saveView);
-    filesLayout->addWidget(views, 1);
+    filesLayout->addWidget(views);
     QObject::connect(exportButton, &QPushButton::clicked, exportButton, [this] { ExportConfiguration(); });
     QObject::connect(importButton, &QPushButton::clicked, importButton, [this] { ImportConfiguration(); });
     const auto refreshViews = [views] {

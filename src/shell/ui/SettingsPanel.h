@@ -7,6 +7,7 @@
 // the same kind with the sheets' settings.
 
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <functional>
@@ -62,10 +63,14 @@ private:
     void AddFileRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner);
     void FillAbout();
     void OnTabChanged(const TabChangedEventArgs& args);
+    // When the page's rows need more room than the view has, the docks beside the view give up width,
+    // down to their least widths.
+    void MakeRoomForThePage();
     void ShowError(const std::string& text);
 
     QPointer<QWidget> _canvas;
     QPointer<QWidget> _panel;
+    QPointer<QScrollArea> _scroll;
     QPointer<QLabel> _viewerVersion;
     QPointer<QLabel> _modelVersion;
     QPointer<QLabel> _converterVersion;
