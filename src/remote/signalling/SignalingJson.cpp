@@ -1,5 +1,7 @@
 #include "remote/signalling/SignalingJson.h"
 
+#include <charconv>
+
 #include "base/Errors.h"
 #include "core/text/Utf8.h"
 #include "remote/signalling/SignalingDtos.h"
@@ -23,6 +25,15 @@ const Json* FindMember(const Json& object, std::string_view key) {
 
 void ThrowWrongKind(std::string_view key, std::string_view expected) {
     throw base::FormatError("The JSON member '" + std::string(key) + "' is not " + std::string(expected));
+}
+
+std::int64_t ParseMapKey(std::string_view key) {
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
+    if (error != std::errc() || end != key.data() + key.size() || key.empty()) {
+        ThrowWrongKind(key, "a whole-number key");
+    }
+    return number;
 }
 
 Json ParseJsonText(std::string_view text) {
