@@ -155,10 +155,13 @@ void Setup::Awake() {
     _annotations = annotations::InstallAnnotations(camera, &_selection);
     _tools = tools::InstallTools(camera, &_selection, _fitting);
     _sketches = sketches::InstallSketches(core::Logger(), _model.MeshCache);
-    _output = output::InstallOutput(camera, [] {
-        const auto* labels = annotations::AutomaticLabelingController::Instance();
-        return labels != nullptr && labels->Active();
-    });
+    _output = output::InstallOutput(
+        camera,
+        [] {
+            const auto* labels = annotations::AutomaticLabelingController::Instance();
+            return labels != nullptr && labels->Active();
+        },
+        &_selection);
     _remote = remote::InstallRemote();
 }
 

@@ -1,6 +1,8 @@
 #include "OutputInstaller.h"
 
 #include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
+#include "attributes/panel/LinkHandler.h"
+#include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "core/services/MemoryController.h"
@@ -11,6 +13,9 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/meshes/MeshRepository.h"
 #include "model/render/MeshController.h"
+#include "output/reports/DefaultReportAttributeConfig.h"
+#include "output/reports/ReportCreator.h"
+#include "output/reports/ReportValueSource.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/ILoadingScreen.h"
 
@@ -53,11 +58,36 @@ exporting::DgnExportModel LoadedModel() {
     return model;
 }
 
+// The report creator and the stored report configurations.
+void InstallReports(OutputServices& services, interaction::Selection* selection) {
+    using core::InstanceLocator;
+    ReportCreator::Services reportServices;
+    reportServices.Values = std::make_shared<AttributeReportValueSource>();
+    // The user interface registers these after the libraries are installed.
+    reportServices.LoadingScreen = [] { return InstanceLocator::Resolve<shell::ILoadingScreen>(); };
+    reportServices.MessageBoxes = [] { return InstanceLocator::Resolve<platform::IMessageBoxService>(); };
+    reportServices.FileChooser = [] { return InstanceLocator::Resolve<IReportFileChooser>(); };
+    reportServices.UrlOpener = [] { return InstanceLocator::Resolve<attributes::IUrlOpener>(); };
+    services.Reports = std::make_shared<ReportCreator>(std::move(reportServices));
+    services.ReportAttributes = std::make_shared<ReportAttributesPersistenceManager>(
+        [selection](model::AttributeSource source) -> std::shared_ptr<IReportAttributeConfig> {
+            if (source == model::AttributeSource::Default) {
+                return std::make_shared<DefaultReportAttributeConfig>(selection);
+            }
+            throw base::NotImplementedError("Reports of the attribute source " +
+                                            std::to_string(static_cast<int>(source)) + " are not made yet");
+        });
+    InstanceLocator::RegisterInstance(services.Reports, true);
+    InstanceLocator::RegisterInstance(services.ReportAttributes, true);
+}
+
 }  // namespace
 
 OutputServices InstallOutput(interaction::IMainCameraInterface* camera,
-                             PrintingUtilities::LabelingActive labelingActive) {
+                             PrintingUtilities::LabelingActive labelingActive,
+                             interaction::Selection* selection) {
     OutputServices services;
+    InstallReports(services, selection);
     services.Printing = std::make_shared<PrintingUtilities>(camera, std::move(labelingActive));
     core::InstanceLocator::RegisterInstance<model::render::IScreenshotService>(services.Printing, true);
     services.Pictures = std::make_shared<PictureViewer>();
@@ -124,6 +154,14 @@ void AddDrawingExport(OutputServices& services, const ObjectFilesModel& model,
 }
 
 void OutputServices::Uninstall() {
+    if (Reports) {
+        core::InstanceLocator::UnregisterInstance(Reports.get());
+        Reports.reset();
+    }
+    if (ReportAttributes) {
+        core::InstanceLocator::UnregisterInstance(ReportAttributes.get());
+        ReportAttributes.reset();
+    }
     if (Drawings) {
         core::InstanceLocator::UnregisterInstance<DrawingExport>(Drawings.get());
         Drawings.reset();

@@ -21,6 +21,9 @@ class MeshController;
 
 namespace qzr::output {
 
+class ReportAttributesPersistenceManager;
+class ReportCreator;
+
 /// The services of the output library, created with their collaborators by `InstallOutput`.
 struct OutputServices {
     /// The pictures of the 3D view, registered as `model::render::IScreenshotService`.
@@ -31,6 +34,10 @@ struct OutputServices {
     std::shared_ptr<exporting::IDgnExporter> DgnExporter;
     /// The OBJ export and import of the loaded model, registered as itself and as `shell::IObjectImporter`.
     std::shared_ptr<exporting::ObjectImporterAndExporter> Objects;
+    /// Makes reports from report attribute configurations, for display or into files; registered as itself.
+    std::shared_ptr<ReportCreator> Reports;
+    /// One report attribute configuration per attribute source while the program runs; registered as itself.
+    std::shared_ptr<ReportAttributesPersistenceManager> ReportAttributes;
     /// The drawings of the loaded model's objects on the package's templates, registered as itself.
     std::shared_ptr<DrawingExport> Drawings;
 
@@ -39,9 +46,11 @@ struct OutputServices {
 
 /// Creates the output library's services; the start-up calls it once per model and keeps what it returns.
 /// `camera` is the main camera (it outlives the services, or is null); `labelingActive` tells whether the
-/// automatic labels are still being placed (empty: never).
+/// automatic labels are still being placed (empty: never); `selection` is what 3D reports of the selection
+/// cover (null: nothing is selected).
 OutputServices InstallOutput(interaction::IMainCameraInterface* camera,
-                             PrintingUtilities::LabelingActive labelingActive);
+                             PrintingUtilities::LabelingActive labelingActive,
+                             interaction::Selection* selection = nullptr);
 
 /// What the OBJ export and import work on: the loaded model's elements, the view's meshes (its mesh
 /// controller, which may go before the services), the model's translation, its mesh store and downloads,

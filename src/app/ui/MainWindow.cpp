@@ -83,6 +83,7 @@
 #include "pid/ui/OpenPairedPid.h"
 #include "pid/ui/PdfExportDialog.h"
 #include "pid/ui/PdfLoadingIndicator.h"
+#include "output/ui/ReportDefinitionSelection.h"
 #include "pid/ui/PdfViewerCommands.h"
 #include "pid/ui/SheetAttributesDock.h"
 #include "pid/ui/SheetCustomAttributesDock.h"
@@ -378,6 +379,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     _sheetSelectionCount = pid::InstallSheetSelectionCount();
     // The PDF menu's commands and the help documents in the program's own PDF viewer.
     _pdfCommands = pid::InstallPdfViewerCommands();
+    // The side menu's "Create report": the report definition selection and the report attribute editor.
+    _reportCommands = output::InstallReportCommands(this);
     // The PDF views' turning indicator over the 3D view while a page is drawn.
     _pdfLoadingIndicator = pid::InstallPdfLoadingIndicator(*_view);
     // The text marker buttons show the current sheet's draw mode and highlighting.
@@ -484,6 +487,7 @@ MainWindow::~MainWindow() {
     _objectFileCommands.reset();
     _sheetSelectionCount.reset();
     _pdfCommands.reset();
+    _reportCommands.reset();
     _pdfLoadingIndicator.reset();
     _workcards.reset();
     pid::UninstallSheetLabelAttributes();

@@ -49,6 +49,7 @@ namespace qzr::annotations {
 class SheetSketchPanel;
 }
 namespace qzr::output {
+class ReportCommandsInstallation;
 class ReportTabController;
 class WorkcardPanelInstallation;
 }  // namespace qzr::output
@@ -140,6 +141,7 @@ private:
     std::unique_ptr<output::ui::ObjectFileCommands> _objectFileCommands;
     std::unique_ptr<pid::SheetSelectionCountInstallation> _sheetSelectionCount;
     std::unique_ptr<pid::PdfViewerCommandsInstallation> _pdfCommands;
+    std::unique_ptr<output::ReportCommandsInstallation> _reportCommands;
     std::unique_ptr<pid::PdfLoadingIndicatorInstallation> _pdfLoadingIndicator;
     std::unique_ptr<pid::DocumentViewerTabController> _documentTabs;
     // The window that makes new drawings and the view of drawings, registered while it lives.

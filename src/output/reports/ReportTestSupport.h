@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/Errors.h"
 #include "output/reports/IReportAttributeConfig.h"
 #include "output/reports/ReportDefinition.h"
+#include "output/reports/ReportValueSource.h"
 
 namespace qzr::output::test {
 
@@ -40,7 +42,12 @@ public:
         return keys;
     }
     std::vector<std::string> AvailableKeys() const override { return Available; }
-    std::vector<model::elements::ElementIdentifier> IncludedObjects() const override { return Objects; }
+    std::vector<model::elements::ElementIdentifier> IncludedObjects() const override {
+        if (ScopeFails) {
+            throw base::ArgumentOutOfRangeError("Scope");
+        }
+        return Objects;
+    }
     model::AttributeSource AttributeSource() const override { return model::AttributeSource::Default; }
     std::string GetHexColor(const model::elements::ElementIdentifier& element) const override {
         const auto found = Colors.find(element);
@@ -64,6 +71,7 @@ public:
     std::vector<std::string> Available;
     std::vector<model::elements::ElementIdentifier> Objects;
     std::map<model::elements::ElementIdentifier, std::string> Colors;
+    bool ScopeFails = false;
 
 private:
     std::vector<std::string> _activeKeys;
@@ -72,5 +80,53 @@ private:
     std::shared_ptr<ReportDefinition> _definition;
     ReportTarget::Type _scope = ReportTarget::Type::Unknown;
 };
+
+// Values and search hits held in memory: a query finds the elements listed for it; an unlisted query is
+// invalid.
+class MemoryReportValueSource final : public IReportValueSource {
+public:
+    bool IsQueryValid(const std::string& query, model::AttributeSource) override {
+        return Hits.contains(query);
+    }
+    core::Routine Search(std::string query, model::AttributeSource,
+                         std::shared_ptr<std::vector<model::elements::ElementIdentifier>> found) override {
+        const auto& hits = Hits.at(query);
+        found->insert(found->end(), hits.begin(), hits.end());
+        co_return;
+    }
+    core::Routine Load(std::vector<std::string> keys, model::AttributeSource, bool,
+                       std::shared_ptr<std::optional<attributes::FilteredAttributes>> values) override {
+        LoadedKeys = keys;
+        if (Fails) {
+            co_return;
+        }
+        co_yield nullptr;
+        attributes::FilteredAttributes result;
+        for (const auto& [element, attributes] : Values) {
+            for (const auto& key : keys) {
+                if (const auto found = attributes.find(key); found != attributes.end()) {
+                    result[element][key] = found->second;
+                }
+            }
+        }
+        *values = std::move(result);
+    }
+    std::vector<std::shared_ptr<attributes::ICustomAttribute>> CustomAttributes(
+        model::AttributeSource) override {
+        return Custom;
+    }
+
+    attributes::FilteredAttributes Values;
+    std::map<std::string, std::vector<model::elements::ElementIdentifier>> Hits;
+    std::vector<std::shared_ptr<attributes::ICustomAttribute>> Custom;
+    std::vector<std::string> LoadedKeys;
+    bool Fails = false;
+};
+
+// Runs a routine to its end, one step after the other.
+inline void RunToEnd(core::Routine routine) {
+    while (routine.Step()) {
+    }
+}
 
 }  // namespace qzr::output::test

@@ -688,6 +688,8 @@ void AddGeneralGroup(const Place& threeD) {
                {UIID::OpenWorkCardView, "Work card", "LeftMenu/Workcard/TT_OpenWorkcard", "Open work card"});
     AddCommand(general, {UIID::LoadPDF, "Open PDF", "LeftMenu/FileManagement/TT_LoadPDFFromFileSystem",
                          "Open a PDF file"});
+    AddCommand(general, {UIID::CreateReport, "Create report", "LeftMenu/FileManagement/TT_CreateReport",
+                         "Create a report"});
     AddPanelsChoice(general);
     AddCommand(general, {UIID::OpenAnotherModel, "Open another model", "Shell/MainMenu/TT_OpenAnotherModel",
                          "Close this model and choose another on the start screen (Ctrl+Shift+O)"});

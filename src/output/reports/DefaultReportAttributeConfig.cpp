@@ -1,0 +1,140 @@
+#include "output/reports/DefaultReportAttributeConfig.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "attributes/keys_and_sets/AttributeServices.h"
+#include "base/Errors.h"
+#include "interaction/selection/Selection.h"
+#include "output/reports/ReportDefinition.h"
+#include "output/reports/ReportGenerator.h"
+#include "shared/colors/ColorHelper.h"
+
+namespace qzr::output {
+
+using model::elements::ElementIdentifier;
+
+std::vector<std::string> DistinctKeys(const std::vector<std::string>& active,
+                                      const std::vector<std::string>& hidden) {
+    std::vector<std::string> keys;
+    std::unordered_set<std::string> seen;
+    for (const auto* list : {&active, &hidden}) {
+        for (const auto& key : *list) {
+            if (seen.insert(key).second) {
+                keys.push_back(key);
+            }
+        }
+    }
+    return keys;
+}
+
+DefaultReportAttributeConfig::DefaultReportAttributeConfig(interaction::Selection* selection)
+    : _selection(selection) {}
+
+std::vector<std::string> DefaultReportAttributeConfig::AllKeysToSelect() const {
+    return _considerHiddenKeys ? DistinctKeys(_activeKeys, _hiddenSourceKeys) : _activeKeys;
+}
+
+bool DefaultReportAttributeConfig::IncludeSketchElements() const {
+    return _definition && _definition->IncludeSketchElements;
+}
+
+std::vector<std::string> DefaultReportAttributeConfig::AvailableKeys() const {
+    auto& repository = attributes::AttributeServices::Keys()[model::AttributeSource::Default];
+    std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> seen;
+    std::vector<std::string> keys;
+    const auto add = [&](const std::string& key) {
+        if (seen.insert(key).second) {
+            keys.push_back(key);
+        }
+    };
+    if (const auto all = repository.AllAttributeKeysList()) {
+        for (const auto& key : *all) {
+            add(key);
+        }
+    }
+    if (IncludeSketchElements()) {
+        for (const auto& key : repository.ChangeableAttributeKeyList()) {
+            add(key);
+        }
+    }
+    add(ReportGenerator::ColorKey);
+    add(ReportGenerator::CountKey);
+    attributes::AttributeKeyRepository::SortKeys(keys);
+    return keys;
+}
+
+std::vector<ElementIdentifier> DefaultReportAttributeConfig::IncludedObjects() const {
+    switch (_scope) {
+        case ReportTarget::Type::Selected: {
+            std::vector<ElementIdentifier> selected;
+            if (_selection) {
+                const auto& ids = _selection->SelectedObjectIds();
+                selected.assign(ids.begin(), ids.end());
+                std::sort(selected.begin(), selected.end());
+            }
+            return selected;
+        }
+        case ReportTarget::Type::Visible:
+        case ReportTarget::Type::All: {
+            std::vector<ElementIdentifier> elements;
+            const model::elements::MasterElementStorage* storage = attributes::AttributeServices::Elements();
+            if (!storage) {
+                throw base::InvalidOperationError("The model's elements are not loaded yet");
+            }
+            const bool visibleOnly = _scope == ReportTarget::Type::Visible;
+            for (const ElementIdentifier& element : storage->AllThreeDElements()) {
+                if (!visibleOnly || storage->GetEnabled(element)) {
+                    elements.push_back(element);
+                }
+            }
+            return elements;
+        }
+        default:
+            throw base::ArgumentOutOfRangeError("The 3D report has no scope " + ReportTarget::Name(_scope));
+    }
+}
+
+std::string DefaultReportAttributeConfig::GetHexColor(const ElementIdentifier& element) const {
+    const model::elements::MasterElementStorage* storage = attributes::AttributeServices::Elements();
+    if (!storage) {
+        return ReportGenerator::UnavailableValueFullText;
+    }
+    auto color = storage->GetFilledColor(element);
+    if (!color) {
+        color = storage->CalculateCurrentPrimaryColor(element);
+    }
+    return color ? shared::ColorHelper::GetHexFromColor(*color, false)
+                 : ReportGenerator::UnavailableValueFullText;
+}
+
+void DefaultReportAttributeConfig::InitialiseScope() {
+    if (_scope != ReportTarget::Type::Unknown) {
+        return;
+    }
+    if (_definition && _definition->InitialScope != ReportTarget::Type::Unknown) {
+        _scope = _definition->InitialScope;
+    } else if (_selection && !_selection->SelectedObjectIds().empty()) {
+        _scope = ReportTarget::Type::Selected;
+    } else {
+        _scope = ReportTarget::Type::Visible;
+    }
+}
+
+std::shared_ptr<IReportAttributeConfig> ReportAttributesPersistenceManager::operator[](
+    model::AttributeSource source) {
+    if (const auto found = _configs.find(source); found != _configs.end()) {
+        return found->second;
+    }
+    return CreateNew(source);
+}
+
+std::shared_ptr<IReportAttributeConfig> ReportAttributesPersistenceManager::CreateNew(
+    model::AttributeSource source) {
+    auto config = _create(source);
+    _configs[source] = config;
+    return config;
+}
+
+}  // namespace qzr::output

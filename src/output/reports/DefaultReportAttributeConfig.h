@@ -1,0 +1,83 @@
+#pragma once
+
+// The report attribute configuration of the 3D model, and the store that keeps one configuration per
+// attribute source while the program runs.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "output/reports/IReportAttributeConfig.h"
+
+namespace qzr::interaction {
+class Selection;
+}
+
+namespace qzr::output {
+
+class DefaultReportAttributeConfig final : public IReportAttributeConfig {
+public:
+    // The selection may be null (nothing is selected then).
+    explicit DefaultReportAttributeConfig(interaction::Selection* selection);
+
+    const std::vector<std::string>& ActiveKeys() const override { return _activeKeys; }
+    void SetActiveKeys(const std::vector<std::string>& keys) override {
+        _activeKeys.assign(keys.begin(), keys.end());
+    }
+    const std::vector<std::string>& HiddenSourceKeys() const override { return _hiddenSourceKeys; }
+    void SetHiddenSourceKeys(std::vector<std::string> keys) override { _hiddenSourceKeys = std::move(keys); }
+    bool ConsiderHiddenKeys() const override { return _considerHiddenKeys; }
+    void SetConsiderHiddenKeys(bool value) override { _considerHiddenKeys = value; }
+    std::vector<std::string> AllKeysToSelect() const override;
+    // The source's attribute keys (with the changeable ones when sketch elements are included), "Color"
+    // and "Count", sorted.
+    std::vector<std::string> AvailableKeys() const override;
+    // Selected: the selected objects; Visible: the shown elements; All: every element of the model.
+    std::vector<model::elements::ElementIdentifier> IncludedObjects() const override;
+    model::AttributeSource AttributeSource() const override { return model::AttributeSource::Default; }
+    // The fill colour, else the current primary colour.
+    std::string GetHexColor(const model::elements::ElementIdentifier& element) const override;
+    const std::shared_ptr<ReportDefinition>& Definition() const override { return _definition; }
+    void SetDefinition(std::shared_ptr<ReportDefinition> definition) override {
+        _definition = std::move(definition);
+    }
+    ReportTarget::Type Scope() const override { return _scope; }
+    void SetScope(ReportTarget::Type scope) override { _scope = scope; }
+    bool IncludeSketchElements() const override;
+    void InitialiseScope() override;
+
+private:
+    interaction::Selection* _selection;
+    std::vector<std::string> _activeKeys;
+    std::vector<std::string> _hiddenSourceKeys;
+    bool _considerHiddenKeys = false;
+    std::shared_ptr<ReportDefinition> _definition;
+    ReportTarget::Type _scope = ReportTarget::Type::Unknown;
+};
+
+// The distinct keys of `active` followed by those of `hidden` (exact comparison, first kept).
+std::vector<std::string> DistinctKeys(const std::vector<std::string>& active,
+                                      const std::vector<std::string>& hidden);
+
+// One stored configuration per attribute source, kept until the program ends.
+class ReportAttributesPersistenceManager final {
+public:
+    using Factory = std::function<std::shared_ptr<IReportAttributeConfig>(model::AttributeSource)>;
+
+    // `create` makes a new, empty configuration of a source; it raises base::NotImplementedError for a
+    // source it does not know.
+    explicit ReportAttributesPersistenceManager(Factory create) : _create(std::move(create)) {}
+
+    // The stored configuration of the source, made when there is none.
+    std::shared_ptr<IReportAttributeConfig> operator[](model::AttributeSource source);
+    // Stores a new, empty configuration for the source, replacing any stored one.
+    std::shared_ptr<IReportAttributeConfig> CreateNew(model::AttributeSource source);
+
+private:
+    Factory _create;
+    std::unordered_map<model::AttributeSource, std::shared_ptr<IReportAttributeConfig>> _configs;
+};
+
+}  // namespace qzr::output
