@@ -94,6 +94,8 @@ OutputServices InstallOutput(interaction::IMainCameraInterface* camera,
     core::InstanceLocator::RegisterInstance<trees::IPictureViewer>(services.Pictures, true);
     services.DgnExporter = std::make_shared<exporting::DGNExporter>(LoadedModel());
     core::InstanceLocator::RegisterInstance<exporting::IDgnExporter>(services.DgnExporter, true);
+    services.DgnShapes = std::make_shared<exporting::DgnShapeWriter>();
+    core::InstanceLocator::RegisterInstance<shell::IDgnShapeWriter>(services.DgnShapes, true);
     return services;
 }
 
@@ -182,6 +184,10 @@ void OutputServices::Uninstall() {
     if (DgnExporter) {
         core::InstanceLocator::UnregisterInstance<exporting::IDgnExporter>(DgnExporter.get());
         DgnExporter.reset();
+    }
+    if (DgnShapes) {
+        core::InstanceLocator::UnregisterInstance<shell::IDgnShapeWriter>(DgnShapes.get());
+        DgnShapes.reset();
     }
 }
 

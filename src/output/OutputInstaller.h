@@ -32,6 +32,8 @@ struct OutputServices {
     std::shared_ptr<PictureViewer> Pictures;
     /// The DGN export of model objects, registered as `exporting::IDgnExporter`.
     std::shared_ptr<exporting::IDgnExporter> DgnExporter;
+    /// The DGN files of the sketches, registered as `shell::IDgnShapeWriter`.
+    std::shared_ptr<shell::IDgnShapeWriter> DgnShapes;
     /// The OBJ export and import of the loaded model, registered as itself and as `shell::IObjectImporter`.
     std::shared_ptr<exporting::ObjectImporterAndExporter> Objects;
     /// Makes reports from report attribute configurations, for display or into files; registered as itself.

@@ -77,6 +77,7 @@
 #include "output/ui/DrawingExportWindow.h"
 #include "output/ui/ObjectFileCommands.h"
 #include "output/ui/ReportTabController.h"
+#include "output/ui/TwoSidedISOManager.h"
 #include "output/ui/WorkcardInstaller.h"
 #include "packages/ui/PackagesPanel.h"
 #include "pid/ui/DocumentViewerTabs.h"
@@ -391,6 +392,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     _drawingExport = output::InstallDrawingExport(*this);
     // Generated reports, each in a tab of its own, over the view.
     _reportTabs = output::InstallReportTab(*_view, &selection, scene.Fitting);
+    // The two-sided isometric sheets of the tools menu.
+    _twoSidedIso = output::InstallTwoSidedISO(camera, &selection, scene.Fitting);
     // The package's work cards in a dock beside the view, offered by the menu once they are read.
     _workcards = output::InstallWorkcardPanel(*this);
     trees::InstallProjectCommands(this);

@@ -324,4 +324,19 @@ core::Routine DGNExporter::Export(DgnExportSetting setting, std::string filePath
     }
 }
 
+std::vector<std::string> DgnShapeWriter::WriteDgn(const std::string& path,
+                                                  const std::vector<Object>& objects) {
+    std::vector<DgnObject> dgnObjects;
+    dgnObjects.reserve(objects.size());
+    for (const Object& object : objects) {
+        DgnObject& shapes = dgnObjects.emplace_back();
+        for (const auto& shape : object) {
+            shapes.push_back({shape, {}});
+        }
+    }
+    DGNExtended writer("", "");
+    writer.AddShapes(dgnObjects);
+    return writer.SaveDgn(path);
+}
+
 }  // namespace qzr::output::exporting

@@ -23,6 +23,7 @@
 #include "output/dgn/DgnTypes.h"
 #include "output/export/DGNExtended.h"
 #include "output/export/ExportSettings.h"
+#include "shell/IDgnShapeWriter.h"
 
 namespace qzr::model::elements {
 class MasterElementStorage;
@@ -144,6 +145,12 @@ private:
     std::optional<core::RoutineHandle> _routine;
     std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
     core::JobScope _jobs;
+};
+
+// The DGN file of objects of shapes (a sketch's items): all elements are kept until the file is written.
+class DgnShapeWriter final : public shell::IDgnShapeWriter {
+public:
+    std::vector<std::string> WriteDgn(const std::string& path, const std::vector<Object>& objects) override;
 };
 
 }  // namespace qzr::output::exporting

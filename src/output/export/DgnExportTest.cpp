@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include "math/shapes/BoxShapeDefinition.h"
+#include "math/shapes/ColorShapeDefinition.h"
 #include "math/shapes/PlyShapeDefinition.h"
 #include "model/streaming/MeshStorage.h"
+#include "output/dgn/DGNReader.h"
 #include "output/export/DgnExport.h"
 
 namespace qzr::output::exporting {
@@ -115,6 +117,29 @@ TEST_F(DgnExportTest, AttributeFilesAreWrittenBesideTheDesignFile) {
     const std::string text((std::istreambuf_iterator<char>(dri)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "DesignReview_Control {\ndgn{ name {plant.dgn} label{plant.drv} }\n}\n");
     EXPECT_THAT(DGNExporter::WriteFiles(objects, std::nullopt, path, {}), ElementsAre(path));
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(DgnExportTest, TheShapeWriterWritesObjectsOfShapesWithTheirColours) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("qzr_dgn_shapes_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "sketch.dgn").string();
+    const std::vector<shell::IDgnShapeWriter::Object> objects = {
+        {std::make_shared<math::ColorShapeDefinition>(1, math::types::Color(1, 0, 0, 1)),
+         std::make_shared<math::BoxShapeDefinition>(1, 1, 1, 1, math::Vector3D(), math::Vector3D())},
+        {}};
+    EXPECT_EQ(DgnShapeWriter().WriteDgn(path, objects), std::vector<std::string>{path});
+    std::ifstream file(path, std::ios::binary);
+    std::vector<int> colours;
+    for (auto& element : dgn::DGNReader::ReadDGN(file)) {
+        // The box's faces; the solid header itself is read back as raw bytes.
+        if (const auto* face = dynamic_cast<const dgn::ElementMultiPoint*>(element.get())) {
+            colours.push_back(face->DispHeader.ColorIndex);
+        }
+    }
+    // Red is colour index 3 of our palette.
+    EXPECT_EQ(colours, (std::vector<int>{3, 3}));
     std::filesystem::remove_all(dir);
 }
 

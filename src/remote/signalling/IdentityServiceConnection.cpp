@@ -3,6 +3,7 @@
 #include "platform/auth/OidcClient.h"
 #include "remote/signalling/SignalingDtos.h"
 #include "remote/signalling/SignalingLog.h"
+#include "shared/uri/Loopback.h"
 
 namespace qzr::remote::signalling {
 
@@ -38,6 +39,35 @@ void IdentityServiceConnection::CheckHttpErrorCode(long status) {
 void IdentityServiceConnection::SetError(const std::string& message) {
     _lastError = message;
     _log.Error(message);
+}
+
+bool IsSafeForTokens(std::string_view url) {
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) {
+        return false;
+    }
+    std::string name(url.substr(0, scheme));
+    for (char& c : name) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (name == "https" || name == "wss") {
+        return true;
+    }
+    if (name != "http" && name != "ws") {
+        return false;
+    }
+    std::string_view authority = url.substr(scheme + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+        authority.remove_prefix(at + 1);
+    }
+    std::string_view host = authority;
+    if (!host.empty() && host.front() == '[') {
+        host = host.substr(1, host.find(']') - 1);
+    } else if (const std::size_t colon = host.rfind(':'); colon != std::string_view::npos) {
+        host = host.substr(0, colon);
+    }
+    return shared::IsLoopbackHost(host);
 }
 
 core::Routine IdentityServiceConnection::FetchIdentityServerUrlAsync(std::shared_ptr<bool> result) {
@@ -103,6 +133,13 @@ core::Routine IdentityServiceConnection::Fetch(std::shared_ptr<std::optional<Tok
         co_yield std::move(learn);
     }
     if (!*known || _allowAnonymous) {
+        co_return;
+    }
+    // The token goes to the signalling service with every request: only TLS protects it, except on this
+    // machine.
+    if (!IsSafeForTokens(_serviceAddress)) {
+        SetError("The signalling service " + _serviceAddress +
+                 " is no https address; a token is only fetched for and sent to https services");
         co_return;
     }
     platform::OidcClientOptions options;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,9 @@ private:
     bool _fetching = false;
     std::optional<TokenResponse> _token;
 };
+
+// Whether a bearer token may travel to this address: https (or wss), or plain http on this machine.
+bool IsSafeForTokens(std::string_view url);
 
 // What the hub client needs of the token, copied when a connection starts, so that the client's own
 // thread reads no state of the main thread's.

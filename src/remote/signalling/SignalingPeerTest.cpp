@@ -26,7 +26,8 @@ namespace {
 // listens, and every request it got is in its record file.
 class StandIn {
 public:
-    explicit StandIn(const std::string& auth, const std::string& secret = "stand-in-secret") {
+    explicit StandIn(const std::string& auth, const std::string& secret = "stand-in-secret",
+                     std::vector<std::string> extra = {}) {
         _record = (_folder.Path() / "record.jsonl").string();
         int pipeEnds[2];
         if (::pipe(pipeEnds) != 0) {
@@ -39,6 +40,7 @@ public:
         const std::string script = std::string(QZR_SOURCE_DIR) + "/src/remote/signalling/SignalingStandIn.py";
         std::vector<std::string> arguments{"/usr/bin/python3", script, _record, "--auth", auth,
                                            "--secret",         secret};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& argument : arguments) {
             argv.push_back(argument.data());
@@ -396,6 +398,30 @@ TEST_F(SignalingPeerTest, OneWayMessagesEndOnceSentAndANewSetUpDropsTheOldConnec
     EXPECT_TRUE(connector.IsConnected());
     EXPECT_EQ(closed, 0);
     EXPECT_EQ(standIn.Records("hub-socket").size(), 2U);
+}
+
+TEST_F(SignalingPeerTest, ACallTheHubNeverAnswersGivesNothingAfterTheTimeLimitAndNotBefore) {
+    StandIn standIn("anonymous", "stand-in-secret", {"--mute", "CreateSession"});
+    ASSERT_TRUE(standIn.Running());
+    HubConnector connector(Config(standIn.HubSignalingUrl(), true), backchannel, log);
+    bool initDone = false;
+    core::ExecutionController::StartRoutine([](HubConnector& hub, bool& done) -> core::Routine {
+        core::Routine init = hub.Init();
+        co_yield std::move(init);
+        done = true;
+    }(connector, initDone));
+    ASSERT_TRUE(env.RunUntil([&] { return initDone; }));
+    ASSERT_TRUE(connector.IsConnected()) << connector.LastError();
+    const auto start = std::chrono::steady_clock::now();
+    auto created = connector.Create("", false, {});
+    ASSERT_EQ(created.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1990));
+    EXPECT_FALSE(created.get());
+    EXPECT_EQ(HubCalls(standIn, "CreateSession").size(), 1U);
+    // The connection serves on: the next call is answered.
+    auto ice = connector.GetIceServers("");
+    ASSERT_EQ(ice.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_TRUE(ice.get());
 }
 
 }  // namespace

@@ -186,6 +186,8 @@ def hub_server(state):
                     result = {"sessionId": session, "maxIdleTime": 60, "errorMessage": None}
                 elif target == "IceServers":
                     result = ice_config()
+                if invocation is not None and target in state.args.mute:
+                    continue
                 if invocation is not None:
                     if target in ("CreateSession", "IceServers"):
                         await send(socket, {"type": 3, "invocationId": invocation, "result": result})
@@ -210,6 +212,7 @@ def main():
     parser.add_argument("--auth", default="oidc", choices=["oidc", "anonymous", "refuse"])
     parser.add_argument("--secret", default="stand-in-secret")
     parser.add_argument("--token-seconds", type=int, default=3600)
+    parser.add_argument("--mute", action="append", default=[], help="a hub method the hub never answers")
     parser.add_argument("--command", help="an API command message the hub pushes after the session is made")
     args = parser.parse_args()
     state = State(args)

@@ -1,5 +1,6 @@
 #include "sketches/files/SketchExport.h"
 
+#include "engine/render/Renderer.h"
 #include "engine/scene/SceneObject.h"
 #include "math/shapes/ColorShapeDefinition.h"
 #include "math/shapes/ShapeType.h"
@@ -34,6 +35,40 @@ std::vector<QzrcObject> CollectSketchObjects(
             if (const auto shape = information->GetEngineeringShapeDefinition()) {
                 for (const auto& line : shape->CommandString()) {
                     object.ShapeLines.push_back(line);
+                }
+            }
+        }
+        objects.push_back(std::move(object));
+    }
+    return objects;
+}
+
+bool IsEligibleSketchItem(const items::SketchItem& item) {
+    const engine::SceneObject& object = item.sceneObject();
+    const auto* renderer = object.GetComponentInChildren<engine::Renderer>(true);
+    return object.activeInHierarchy() && renderer != nullptr && renderer->enabled();
+}
+
+std::vector<shell::IDgnShapeWriter::Object> CollectSketchDgnObjects(
+    const std::vector<items::SketchItem*>& sketchItems) {
+    std::vector<shell::IDgnShapeWriter::Object> objects;
+    math::types::Color tracked(0, 1, 1, 1);
+    for (auto* item : sketchItems) {
+        if (item == nullptr || item->Deactivated() ||
+            dynamic_cast<items::SketchItemContainer*>(item) != nullptr) {
+            continue;
+        }
+        shell::IDgnShapeWriter::Object object;
+        const math::types::Color color = item->GetColor();
+        if (!(color == tracked)) {
+            tracked = color;
+            object.push_back(std::make_shared<math::ColorShapeDefinition>(1, color));
+        }
+        if (IsEligibleSketchItem(*item)) {
+            for (auto* information :
+                 item->sceneObject().GetComponentsInChildren<items::RenderInformation>()) {
+                if (auto shape = information->GetEngineeringShapeDefinition()) {
+                    object.push_back(std::shared_ptr<const math::ShapeDefinition>(std::move(shape)));
                 }
             }
         }

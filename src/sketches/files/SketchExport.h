@@ -9,6 +9,7 @@
 #include "core/ids/Guid.h"
 #include "model/files/QzrcExport.h"
 #include "model/ids/ElementIdentifier.h"
+#include "shell/IDgnShapeWriter.h"
 
 namespace qzr::sketches::items {
 class SketchItem;
@@ -33,5 +34,15 @@ using model::files::QzrcOutputFile;
 std::vector<QzrcObject> CollectSketchObjects(
     const std::vector<items::SketchItem*>& sketchItems,
     const std::function<core::Guid(const model::elements::ElementIdentifier&)>& uidOf);
+
+// The DGN objects of a sketch's items, in the given order: every item but missing, deactivated ones and
+// containers gives one object (also an empty one). A colour shape starts the object of an item whose
+// colour differs from the one before (the first compared with cyan); then come the engineering shapes of
+// the item's and its active children's render information, when the item is shown (its scene object
+// active and its first renderer, inactive children searched too, enabled).
+std::vector<shell::IDgnShapeWriter::Object> CollectSketchDgnObjects(
+    const std::vector<items::SketchItem*>& sketchItems);
+// Whether an item's shapes go into its DGN object.
+bool IsEligibleSketchItem(const items::SketchItem& item);
 
 }  // namespace qzr::sketches::files

@@ -130,5 +130,40 @@ TEST_F(SketchExportTest, WithoutAHostFrameworkTheExportSaysSo) {
     }
 }
 
+TEST_F(SketchExportTest, DgnObjectsTakeAColourEntryWhereTheColourChangesAndTheShapesOfShownItems) {
+    auto* cyan = kit.CreateBox(view, items::SketchItemType::Cube, {1, 1, 1}, {}, Color(0, 1, 1, 1));
+    auto* red = kit.CreateBox(view, items::SketchItemType::Cube, {1, 2, 3}, {{4, 0, 0}, {0, 0, 0}}, Color(1, 0, 0, 1));
+    auto* hidden = kit.CreateBox(view, items::SketchItemType::Cube, {1, 1, 1}, {}, Color(1, 0, 0, 1));
+    auto* group = kit.CreateContainer(view, "Group");
+    auto* blue = kit.CreateSphere(view, 2, {{0, 5, 0}, {0, 0, 0}}, Color(0, 0, 1, 1));
+    auto* deactivated = kit.CreateSphere(view, 2, {}, Color(0, 1, 0, 1));
+    group->Add(*blue);
+    hidden->sceneObject().SetActive(false);
+    deactivated->SetState(false);
+    const auto objects = CollectSketchDgnObjects({cyan, red, hidden, group, nullptr, blue, deactivated});
+    const auto types = [](const shell::IDgnShapeWriter::Object& object) {
+        std::vector<math::ShapeType> kinds;
+        for (const auto& shape : object) {
+            kinds.push_back(shape->ShapeType());
+        }
+        return kinds;
+    };
+    ASSERT_EQ(objects.size(), 4U);
+    // The first item has the colour the export starts with: no colour entry.
+    EXPECT_FALSE(types(objects[0]).empty());
+    EXPECT_NE(types(objects[0]).front(), math::ShapeType::Color);
+    EXPECT_EQ(types(objects[1]).front(), math::ShapeType::Color);
+    EXPECT_GT(types(objects[1]).size(), 1U);
+    // A hidden item keeps its object, which holds at most the colour entry of the colour it reports.
+    EXPECT_LE(objects[2].size(), 1U);
+    for (const auto kind : types(objects[2])) {
+        EXPECT_EQ(kind, math::ShapeType::Color);
+    }
+    EXPECT_EQ(types(objects[3]), (std::vector<math::ShapeType>{math::ShapeType::Color, math::ShapeType::Sphere}));
+    EXPECT_FALSE(IsEligibleSketchItem(*hidden));
+    EXPECT_FALSE(IsEligibleSketchItem(*deactivated));
+    EXPECT_TRUE(IsEligibleSketchItem(*red));
+}
+
 }  // namespace
 }  // namespace qzr::sketches::files

@@ -7,10 +7,12 @@
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shared/containers/PersistenceUtils.h"
+#include "shared/uri/PathHelper.h"
 #include "sketches/descriptors/DeprecatedSketchItems.h"
 #include "sketches/descriptors/SketchJson.h"
 #include "sketches/files/SketchExport.h"
@@ -179,7 +181,19 @@ bool SketchPersistenceManager::SaveSketch(
             return true;
         }
         if (path && extension == "." + std::string(kDgnExtension)) {
-            throw base::NotSupportedError("Not supported");
+            if (path->find("://") != std::string::npos && path->rfind("file://", 0) != 0) {
+                throw base::NotSupportedError("Not supported");
+            }
+            auto* writer = core::InstanceLocator::Resolve<shell::IDgnShapeWriter>();
+            if (writer == nullptr) {
+                throw base::NotSupportedError("Not supported");
+            }
+            const std::string file =
+                shared::PathHelper::ConvertPathToUserFriendlyPath(*path, shared::PathType::File);
+            writer->WriteDgn(
+                file, CollectSketchDgnObjects(registry != nullptr ? ItemsInOrder(*registry)
+                                                                  : std::vector<items::SketchItem*>{}));
+            return true;
         }
         const auto preview = sketch.Screenshot();
         // Imported items that are copies, or came from a file the user chose, travel in the sketch file.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "math/mesh/PseudoMesh.h"
@@ -254,6 +255,35 @@ TEST_F(PersistenceFixture, SavesThatCannotBeDoneSayWhyAndLeaveTheSketchUnsaved) 
         EXPECT_TRUE(sketch.dirty) << "only a written sketch file counts as saved: " << c.path;
     }
     EXPECT_EQ(host->messages.size(), 1U) << "the exchange file went to the host";
+}
+
+// Stands for the output library's DGN writer.
+class RecordingDgnWriter final : public shell::IDgnShapeWriter {
+public:
+    std::vector<std::string> WriteDgn(const std::string& path, const std::vector<Object>& objects) override {
+        paths.push_back(path);
+        written = objects;
+        return {path};
+    }
+    std::vector<std::string> paths;
+    std::vector<Object> written;
+};
+
+TEST_F(PersistenceFixture, ADgnPathHandsTheSketchsObjectsToTheDgnWriter) {
+    auto& sketch = static_cast<FakeSketch&>(CreateNewSketch("Plant", core::Guid::NewGuid()));
+    auto kit = Kit(sketch);
+    sketch.Register(kit.CreateBox(sketch.root, items::SketchItemType::Cube, {1, 1, 1}, {}, Color(1, 0, 0, 1)),
+                    {});
+    auto writer = std::make_shared<RecordingDgnWriter>();
+    core::InstanceLocator::RegisterInstance<shell::IDgnShapeWriter>(writer, false);
+    const std::string path = (folder / "plant.DGN").string();
+    EXPECT_TRUE(manager.SaveSketch(sketch, path));
+    EXPECT_TRUE(manager.SaveSketch(sketch, "file://" + path));
+    core::InstanceLocator::UnregisterInstance<shell::IDgnShapeWriter>(writer.get());
+    EXPECT_EQ(writer->paths, (std::vector<std::string>{path, path}));
+    ASSERT_EQ(writer->written.size(), 1U);
+    EXPECT_EQ(writer->written[0].front()->ShapeType(), math::ShapeType::Color);
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(PersistenceFixture, RefusedVersionsAndBadRecordsCostOnlyWhatTheyMust) {
