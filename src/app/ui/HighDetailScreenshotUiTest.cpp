@@ -31,20 +31,6 @@ QImage Decoded(const std::vector<std::uint8_t>& bytes) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// The mean difference of the two pictures' channels, 0 to 255.
-double MeanDifference(const QImage& a, const QImage& b) {
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y);
-            const QColor q = b.pixelColor(x, y);
-            sum +=
-                std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
-        }
-    }
-    return sum / (3.0 * a.width() * a.height());
-}
-
 // The share of pixels that differ from the top left one (the background).
 double Covered(const QImage& picture) {
     const QColor background = picture.pixelColor(0, 0);
@@ -143,7 +129,7 @@ TEST(HighDetailScreenshotUiTest, TheFullDetailPictureIsDrawnBatchByBatchAndShows
     ASSERT_EQ(a.size(), b.size());
     EXPECT_GT(Covered(b), 0.05) << "the plant is in the picture";
     EXPECT_NEAR(Covered(b), Covered(a), 0.05) << "the batches add up to the plant the view shows";
-    EXPECT_LT(MeanDifference(a, b), 12.0);
+    EXPECT_LT(app::test::MeanDifference(a, b), 12.0);
 }
 
 }  // namespace

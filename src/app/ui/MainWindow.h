@@ -51,6 +51,7 @@ class SheetSketchPanel;
 namespace qzr::output {
 class ReportCommandsInstallation;
 class ReportTabController;
+class TwoSidedISOManager;
 class WorkcardPanelInstallation;
 }  // namespace qzr::output
 namespace qzr::attributes {
@@ -148,6 +149,7 @@ private:
     std::shared_ptr<void> _drawingExport;
     std::unique_ptr<output::ReportTabController> _reportTabs;
     std::unique_ptr<output::WorkcardPanelInstallation> _workcards;
+    std::unique_ptr<output::TwoSidedISOManager> _twoSidedIso;
     pid::SheetSearchBar* _sheetSearch = nullptr;
     pid::SketchItemPropertiesView* _sketchProperties = nullptr;
     engine::Ref<pid::SorviPidOpenPairedPID> _pairs;

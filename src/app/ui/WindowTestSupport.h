@@ -9,12 +9,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -357,6 +359,20 @@ inline void Choose(SampleWindowRun& run, attributes::CustomAttributeColorModePic
 // Picks an entry of a code-list editor with the pointer.
 inline void Choose(SampleWindowRun& run, attributes::CodeListInputItem& item, const QString& text) {
     ChooseInDropdown(run, &item, item.Dropdown(), text);
+}
+
+// The mean difference of two pictures of one size, over their channels, 0 to 255.
+inline double MeanDifference(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            sum +=
+                std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
 }
 
 }  // namespace qzr::app::test

@@ -1,0 +1,77 @@
+#pragma once
+
+// Two-sided isometric sheets: for each drawing sheet the view is prepared around the sheet's objects
+// (clipped to them with an offset, highlighted, seen from the chosen isometric perspective on a white
+// background), pictured, and the sheet's own pages and the picture are added to one PDF; afterwards the
+// view commands are undone as far as they record undo actions.
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "core/jobs/CommandList.h"
+#include "core/jobs/Routine.h"
+#include "model/ids/ElementIdentifier.h"
+#include "output/screenshots/GenerateTwoSidedISO.h"
+#include "pid/repositories/ExtendedDrawingElement.h"
+
+namespace qzr::interaction {
+class CameraFittingController;
+class IMainCameraInterface;
+class Selection;
+}  // namespace qzr::interaction
+
+namespace qzr::output {
+
+// What the view commands of a sheet move: the main camera, the program's selection and the camera fitting
+// (each outlives the builder, or is null).
+struct TwoSidedISOServices {
+    interaction::IMainCameraInterface* Camera = nullptr;
+    interaction::Selection* Selection = nullptr;
+    interaction::CameraFittingController* Fitting = nullptr;
+};
+
+namespace TwoSidedISOUtils {
+
+inline constexpr float SorviClippingOffset = 3.0F;
+
+// The view commands of one sheet, built but not run; `generatePdf` false builds those of the simulation.
+std::shared_ptr<core::CommandList> PrepareSingleSheetCommands(const TwoSidedISOServices& services,
+                                                              const pid::DrawingSheetData& sheet,
+                                                              bool generatePdf);
+// Clipping to the region around the elements, with the offset above.
+void HandleSorviClipping(std::span<const model::elements::ElementIdentifier> elements);
+// Puts the camera on the isometric direction of the chosen perspective (GUI state
+// PrintCameraISOPerspective), keeping its target and its distance to it.
+void CameraIsoMode(interaction::IMainCameraInterface& camera);
+
+}  // namespace TwoSidedISOUtils
+
+class TwoSidedISOBuilder {
+public:
+    explicit TwoSidedISOBuilder(TwoSidedISOServices services) : _services(services) {}
+
+    // Shows the sheet's view in the 3D tab, without a PDF; the view stays as prepared.
+    void SimulatePdf(const pid::DrawingSheetData& sheet);
+    // A new document for `path`, into which the sheets go.
+    void StartPdf(const std::string& path);
+    // Adds one sheet (its pages and its picture), runs `finish` (may be empty) and undoes the sheet's view
+    // commands.
+    core::Routine AddSheet(pid::DrawingSheetData sheet, std::function<void()> finish);
+    // Prepares the view, takes the picture and adds the sheet's pages; on a failure the view commands are
+    // undone and the error passed on.
+    core::Routine AddDoublePage(pid::DrawingSheetData sheet);
+    // Saves the document to its path, then calls `saved` with the path. File errors are base::IOError.
+    void FinishPDF(const std::function<void(const std::string&)>& saved);
+
+    GenerateTwoSidedISO* Document() { return gen.get(); }
+    const std::shared_ptr<core::CommandList>& Commands() const { return _commands; }
+
+private:
+    TwoSidedISOServices _services;
+    std::shared_ptr<core::CommandList> _commands;
+    std::unique_ptr<GenerateTwoSidedISO> gen;
+};
+
+}  // namespace qzr::output

@@ -1,0 +1,366 @@
+#include "output/ui/TwoSidedISOManager.h"
+
+#include <QCursor>
+#include <QMenu>
+
+#include <algorithm>
+#include <filesystem>
+#include <unordered_set>
+
+#include "attributes/panel/LinkHandler.h"
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "pid/controller/PDFController.h"
+#include "pid/controller/SorviPidSeams.h"
+#include "platform/access/CustomIO.h"
+#include "platform/access/IMessageBoxService.h"
+#include "shell/ILoadingScreen.h"
+#include "shell/MenuCommands.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/FileChooserManager.h"
+
+namespace qzr::output {
+
+namespace {
+
+using interaction::UIID;
+using ManagerTerms = shell::ScriptLocalization::ControllerScripts_Drawings_TwoSidedISOs_TwoSidedISOManager;
+using BuilderTerms = shell::ScriptLocalization::ControllerScripts_Drawings_TwoSidedISOs_TwoSidedISOBuilder;
+
+constexpr UIID kCommands[] = {UIID::ShowTwoSidedISO, UIID::GenerateTwoSidedISOPDF,
+                              UIID::ConfigureTwoSidedISOPerspective, UIID::LoadTwoSidedISOBatchFile};
+constexpr std::size_t kMaxMessage = 200;
+
+std::string Joined(const std::vector<std::string>& items, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size() && i < count; ++i) {
+        text += (i == 0 ? "" : ", ") + items[i];
+    }
+    return text;
+}
+
+std::string Trimmed(const std::string& text) {
+    const auto begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) {
+        return {};
+    }
+    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+void ShowMessage(const std::string& text, const std::string& title, std::function<void()> closed) {
+    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        boxes->ShowMessage(text, title, std::move(closed));
+    } else if (closed) {
+        closed();
+    }
+}
+
+}  // namespace
+
+const std::vector<TwoSidedISOManager::Perspective>& TwoSidedISOManager::Perspectives() {
+    static const std::vector<Perspective> perspectives = {{"NorthUp", "Plant North"},
+                                                          {"NorthDown", "Plant South"},
+                                                          {"NorthRight", "Plant East"},
+                                                          {"NorthLeft", "Plant West"}};
+    return perspectives;
+}
+
+TwoSidedISOManager::TwoSidedISOManager(TwoSidedISOServices services)
+    : _services(services), _builder(services) {
+    shell::MenuCommands::Set(UIID::ShowTwoSidedISO, [this] { SimulateTwoSidedISO(); });
+    shell::MenuCommands::Set(UIID::GenerateTwoSidedISOPDF, [this] { CreateTwoSidedISO_PDF(); });
+    shell::MenuCommands::Set(UIID::ConfigureTwoSidedISOPerspective, [this] { SelectISOPerspective(); });
+    shell::MenuCommands::Set(UIID::LoadTwoSidedISOBatchFile, [this] { TwoSidedISOBatchGeneration(); });
+}
+
+TwoSidedISOManager::~TwoSidedISOManager() {
+    for (const UIID id : kCommands) {
+        shell::MenuCommands::Remove(id);
+    }
+    core::ExecutionController::StopRoutine(_routine);
+}
+
+bool TwoSidedISOManager::Busy() const {
+    auto* executor = core::ExecutionController::Instance();
+    return executor != nullptr && executor->IsRunning(_routine);
+}
+
+std::string TwoSidedISOManager::ISOPerspective() {
+    const auto* gui = core::GuiStateHandler::Instance();
+    return gui != nullptr ? gui->GetValue<std::string>(core::ConfigKey::PrintCameraISOPerspective)
+                          : std::string();
+}
+
+void TwoSidedISOManager::SetISOPerspective(const std::string& perspective) {
+    if (auto* gui = core::GuiStateHandler::Instance()) {
+        gui->Set(core::ConfigKey::PrintCameraISOPerspective, perspective);
+    }
+}
+
+void TwoSidedISOManager::SelectISOPerspective() {
+    auto* menu = new QMenu();
+    menu->setObjectName("TwoSidedISOPerspectives");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const std::string current = ISOPerspective();
+    for (const Perspective& perspective : Perspectives()) {
+        QAction* action = menu->addAction(QString::fromUtf8(perspective.Name));
+        action->setObjectName(QString::fromUtf8(perspective.Identifier));
+        action->setCheckable(true);
+        action->setChecked(current == perspective.Identifier);
+        QObject::connect(action, &QAction::triggered, [identifier = std::string(perspective.Identifier)] {
+            SetISOPerspective(identifier);
+        });
+    }
+    menu->popup(QCursor::pos());
+}
+
+pid::DrawingSheetData TwoSidedISOManager::SheetData(const std::shared_ptr<pid::DrawingElement>& sheet,
+                                                    const pid::DrawingRepository& drawings) {
+    pid::DrawingSheetData data(sheet, sheet->OriginalOrCurrentFileName());
+    data.SelectionIds = drawings.GetObjectIds(*sheet);
+    if (const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
+        paths && sheet->FileName) {
+        std::string url = paths->GetDrawingPdfFilePath(*sheet->FileName).Url;
+        for (std::size_t at = url.find(FilePrefix); at != std::string::npos; at = url.find(FilePrefix)) {
+            url.erase(at, std::string(FilePrefix).size());
+        }
+        // What stays of a local address is its path from the root.
+        data.PdfFilePath =
+            !url.empty() && url.front() != '/' && url.find("://") == std::string::npos ? "/" + url : url;
+    }
+    return data;
+}
+
+std::optional<pid::DrawingSheetData> TwoSidedISOManager::CurrentSheet() const {
+    auto* tabs = core::InstanceLocator::Resolve<pid::IPdfTabBar>();
+    auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
+    const auto tab = tabs != nullptr ? tabs->ActivePdfTab() : std::nullopt;
+    if (!tab || !tab->Drawing || tab->IsDocument || drawings == nullptr) {
+        return std::nullopt;
+    }
+    return SheetData(tab->Drawing, *drawings);
+}
+
+void TwoSidedISOManager::SimulateTwoSidedISO() {
+    if (const auto sheet = CurrentSheet()) {
+        _builder.SimulatePdf(*sheet);
+        if (auto* tabs = core::InstanceLocator::Resolve<pid::ISorviPidTabBar>()) {
+            tabs->SwitchTo3DTab();
+        }
+    }
+}
+
+void TwoSidedISOManager::AskForPdf(std::function<void(const std::string&)> chosen) {
+    auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    if (chooser == nullptr) {
+        return;
+    }
+    try {
+        chooser->Show(shell::OpenSaveEnum::Save, "pdf",
+                      shell::FileChooserManager::StringCallback(std::move(chosen)), {}, std::string());
+    } catch (const base::InvalidOperationError& error) {
+        core::Logger().LogWarning(error.what());
+    }
+}
+
+void TwoSidedISOManager::CreateTwoSidedISO_PDF() {
+    const auto sheet = CurrentSheet();
+    if (!sheet || Busy()) {
+        return;
+    }
+    AskForPdf([this, element = sheet->Element](const std::string& path) { ProcessSheets({element}, path); });
+}
+
+std::vector<std::string> TwoSidedISOManager::BatchLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char c : text) {
+        if (c == '\r' || c == '\n') {
+            if (!line.empty()) {
+                lines.push_back(line);
+            }
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TwoSidedISOManager::ParsedBatch TwoSidedISOManager::ParseLines(const std::vector<std::string>& entries,
+                                                               const pid::DrawingRepository& drawings) {
+    std::vector<std::string> distinct;
+    std::vector<std::string> duplicated;
+    std::unordered_set<std::string> seen;
+    std::unordered_set<std::string> counted;
+    for (const std::string& entry : entries) {
+        if (seen.insert(entry).second) {
+            distinct.push_back(entry);
+        } else if (counted.insert(entry).second) {
+            duplicated.push_back(entry);
+        }
+    }
+    std::string duplicates;
+    if (!duplicated.empty()) {
+        // In the order of their first occurrence.
+        std::stable_sort(duplicated.begin(), duplicated.end(),
+                         [&](const std::string& a, const std::string& b) {
+                             return std::find(distinct.begin(), distinct.end(), a) <
+                                    std::find(distinct.begin(), distinct.end(), b);
+                         });
+        duplicates = "Duplicates found (" + Joined(duplicated, 3) + ")" +
+                     (entries.size() - distinct.size() > 3 ? "..." : "");
+    }
+    ParsedBatch batch;
+    std::vector<std::string> missing;
+    for (const std::string& entry : distinct) {
+        auto sheets = drawings.GetSheetsForDrawing(Trimmed(entry));
+        if (sheets.empty()) {
+            missing.push_back(entry);
+            continue;
+        }
+        std::sort(sheets.begin(), sheets.end(), [](const auto& a, const auto& b) {
+            return a->OriginalOrCurrentFileName() < b->OriginalOrCurrentFileName();
+        });
+        batch.Sheets.insert(batch.Sheets.end(), sheets.begin(), sheets.end());
+    }
+    if (!missing.empty()) {
+        batch.Message = ManagerTerms::TXT_NoSheetsFoundFor() + ": " + Joined(missing, 3) +
+                        (missing.size() > 3 ? " ..." : "") + "\n" + duplicates;
+    } else {
+        batch.Message = duplicates;
+    }
+    return batch;
+}
+
+void TwoSidedISOManager::TwoSidedISOBatchGeneration() {
+    auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    if (chooser == nullptr || Busy()) {
+        return;
+    }
+    try {
+        chooser->Show(shell::OpenSaveEnum::Open, "txt",
+                      shell::FileChooserManager::StringCallback(
+                          [this](const std::string& path) { LoadBatchFile(path); }),
+                      {}, std::string());
+    } catch (const base::InvalidOperationError& error) {
+        core::Logger().LogWarning(error.what());
+    }
+}
+
+void TwoSidedISOManager::LoadBatchFile(const std::string& path) {
+    auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
+    std::string text;
+    try {
+        const std::vector<std::uint8_t> bytes = platform::CustomIO::FileReadAllBytes(path);
+        text.assign(bytes.begin(), bytes.end());
+    } catch (const std::exception& error) {
+        core::Logger().LogWarning("The batch file " + path + " cannot be read: " + error.what());
+        return;
+    }
+    if (drawings == nullptr) {
+        return;
+    }
+    if (Trimmed(text).empty()) {
+        std::string message = ManagerTerms::TXT_FileIsEmpty();
+        if (const auto at = message.find("{FILE}"); at != std::string::npos) {
+            message.replace(at, 6, path);
+        }
+        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            boxes->ShowError(message);
+        }
+        return;
+    }
+    ParsedBatch batch = ParseLines(BatchLines(text), *drawings);
+    auto ask = [this, sheets = batch.Sheets] {
+        AskForPdf([this, sheets](const std::string& pdf) { ProcessSheets(sheets, pdf); });
+    };
+    if (batch.Message.empty()) {
+        ask();
+        return;
+    }
+    std::string message = batch.Message;
+    if (message.size() > kMaxMessage) {
+        message = message.substr(0, kMaxMessage) + " ...";
+    }
+    core::Logger().LogWarning(message);
+    ShowMessage(message, ManagerTerms::TXT_Information(), ask);
+}
+
+void TwoSidedISOManager::ProcessSheets(pid::DrawingRepository::DrawingList sheets, const std::string& path,
+                                       bool open) {
+    if (Busy()) {
+        return;
+    }
+    _builder.StartPdf(path);
+    _routine = core::ExecutionController::StartRoutine(ProcessSheetsRoutine(std::move(sheets), open));
+}
+
+core::Routine TwoSidedISOManager::ProcessSheetsRoutine(pid::DrawingRepository::DrawingList sheets,
+                                                       bool open) {
+    auto* loading = core::InstanceLocator::Resolve<shell::ILoadingScreen>();
+    struct Hide {
+        shell::ILoadingScreen* screen;
+        ~Hide() {
+            if (screen != nullptr) {
+                screen->SetEnabled(false);
+            }
+        }
+    } hide{loading};
+    if (loading != nullptr) {
+        loading->SetEnabled(true);
+        loading->InitialiseSteps(static_cast<int>(sheets.size()), 10);
+    }
+    const std::size_t count = sheets.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
+        if (drawings == nullptr) {
+            co_return;
+        }
+        pid::DrawingSheetData sheet = SheetData(sheets[i], *drawings);
+        if (loading != nullptr) {
+            loading->NextSubStep();
+            loading->SetText("Processing " + sheets[i]->OriginalOrCurrentFileName() + " (" +
+                             std::to_string(i + 1) + " / " + std::to_string(count) + ")");
+        }
+        core::Routine add = _builder.AddSheet(std::move(sheet), {});
+        while (add.Step()) {
+            if (loading != nullptr) {
+                loading->NextSubStep();
+            }
+            co_yield nullptr;
+        }
+        if (loading != nullptr) {
+            loading->NextStep();
+        }
+    }
+    try {
+        _builder.FinishPDF([open](const std::string& written) {
+            core::Logger().Log("Two-sided isometric PDF written to " + written);
+            if (open) {
+                // With the desktop's handler of PDF files.
+                if (auto* opener = core::InstanceLocator::Resolve<attributes::IUrlOpener>()) {
+                    opener->OpenUrl("file://" + written);
+                }
+            }
+        });
+    } catch (const base::IOError& error) {
+        core::Logger().LogWarning(
+            std::string("PDF creation error (PDF probably opened in another program): ") + error.what());
+        ShowMessage(BuilderTerms::TXT_CantCreatePDF(), BuilderTerms::TXT_PDFError(), {});
+    }
+}
+
+std::unique_ptr<TwoSidedISOManager> InstallTwoSidedISO(interaction::IMainCameraInterface* camera,
+                                                       interaction::Selection* selection,
+                                                       interaction::CameraFittingController* fitting) {
+    return std::make_unique<TwoSidedISOManager>(TwoSidedISOServices{camera, selection, fitting});
+}
+
+}  // namespace qzr::output

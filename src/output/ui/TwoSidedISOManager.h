@@ -1,0 +1,76 @@
+#pragma once
+
+// The menu commands of the two-sided isometric PDFs: the isometric view of the sheet in the current PDF tab
+// (shown, or as a PDF of that sheet), the choice of the isometric perspective, and one PDF of all sheets
+// of the drawings that a batch file names.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/jobs/ExecutionController.h"
+#include "output/screenshots/TwoSidedISOBuilder.h"
+#include "pid/repositories/DrawingRepository.h"
+
+namespace qzr::output {
+
+class TwoSidedISOManager {
+public:
+    static constexpr const char* FilePrefix = "file:///";
+    struct Perspective {
+        const char* Identifier;
+        const char* Name;
+    };
+    static const std::vector<Perspective>& Perspectives();
+
+    // What a batch file's entries came to: the sheets in order and the message that names the entries
+    // without sheets and the duplicates (empty when there is nothing to say).
+    struct ParsedBatch {
+        pid::DrawingRepository::DrawingList Sheets;
+        std::string Message;
+    };
+
+    // Registers the menu commands; they go with the manager.
+    explicit TwoSidedISOManager(TwoSidedISOServices services);
+    ~TwoSidedISOManager();
+    TwoSidedISOManager(const TwoSidedISOManager&) = delete;
+    TwoSidedISOManager& operator=(const TwoSidedISOManager&) = delete;
+
+    void SimulateTwoSidedISO();
+    void CreateTwoSidedISO_PDF();
+    // Opens the drop-down of the perspectives at the pointer.
+    void SelectISOPerspective();
+    static std::string ISOPerspective();
+    static void SetISOPerspective(const std::string& perspective);
+    // Asks for a batch file (".txt"), then reads it.
+    void TwoSidedISOBatchGeneration();
+    // Reads the batch file, reports what it lacks and asks for the PDF's path.
+    void LoadBatchFile(const std::string& path);
+    // The lines of a text batch file, empty lines dropped.
+    static std::vector<std::string> BatchLines(const std::string& text);
+    static ParsedBatch ParseLines(const std::vector<std::string>& entries,
+                                  const pid::DrawingRepository& drawings);
+    // All sheets into one PDF at `path`, with the loading screen's progress; opened when finished unless
+    // `open` is false.
+    void ProcessSheets(pid::DrawingRepository::DrawingList sheets, const std::string& path, bool open = true);
+    bool Busy() const;
+
+    static pid::DrawingSheetData SheetData(const std::shared_ptr<pid::DrawingElement>& sheet,
+                                           const pid::DrawingRepository& drawings);
+
+private:
+    core::Routine ProcessSheetsRoutine(pid::DrawingRepository::DrawingList sheets, bool open);
+    void AskForPdf(std::function<void(const std::string&)> chosen);
+    std::optional<pid::DrawingSheetData> CurrentSheet() const;
+
+    TwoSidedISOServices _services;
+    TwoSidedISOBuilder _builder;
+    core::RoutineHandle _routine{};
+};
+
+// Creates the manager for the window's run; `camera`, `selection` and `fitting` outlive it.
+std::unique_ptr<TwoSidedISOManager> InstallTwoSidedISO(interaction::IMainCameraInterface* camera,
+                                                       interaction::Selection* selection,
+                                                       interaction::CameraFittingController* fitting);
+
+}  // namespace qzr::output
