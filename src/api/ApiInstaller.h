@@ -65,6 +65,8 @@ struct ApiCollaborators {
     ViewerServices::ModelCacher CacheModel;
     // The isolation-plan client and the comments (ZidIradu… and Orvandel… commands).
     ViewerServices::PlansAndComments PlansAndComments;
+    // Changes a site camera's view (SetZuviverOruzizCameraView).
+    std::function<void(const IViewerCommands::SiteCameraView&)> SiteCameraView;
     // Whether the model selection shows (the start screen, no model open or opening); the life-cycle events
     // of the clients follow it.
     std::function<bool()> ModelSelectionShown;

@@ -1261,6 +1261,9 @@ for name in sys.argv[3:]:
              None),
             ("ZidIraduOpenIsolationPlan", ["P 1"], None, 1, "Not an isolation plan identifier: P 1", None),
             ("ZidIraduCreateIsolationPlan", ["P-1", "Plan one"], None, 0, "OK", {}),
+            # The sample package names no site cameras.
+            ("SetZuviverOruzizCameraView", ["3", "40", "1", "2", "3", "0", "0", "90"], None, 1,
+             "ZuviverOruziz is not available", None),
         ])
         with open(self.log) as log:
             text = log.read()

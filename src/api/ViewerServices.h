@@ -110,6 +110,7 @@ public:
     core::Routine SetAuthConfig(std::string domain, std::string address) override;
     std::vector<std::string> ClearAuthConfig(const std::string& domain) override;
     core::Routine CacheModel(std::string model, bool forceOverride) override;
+    void SetSiteCameraView(const SiteCameraView& view) override;
     void SetIsolationPlanAuth(const std::string& baseAddress, const std::string& token,
                               const std::string& apiKey) override;
     void CreateIsolationPlan(const std::string& id, const std::string& name) override;
@@ -142,6 +143,10 @@ public:
     }
     // Ends the program; none: the quit command fails.
     void SetQuit(std::function<void()> quit) { _quit = std::move(quit); }
+    // The site cameras live in a library above this one; the program hands their view change in.
+    void SetSiteCameraViews(std::function<void(const SiteCameraView&)> set) {
+        _siteCameraView = std::move(set);
+    }
 
     void SearchFallback(const std::string& text, bool search) override;
     ProjectInformation ProjectInfo() const override;
@@ -173,6 +178,7 @@ private:
     FileLoaders _loaders;
     ModelCacher _cacheModel;
     PlansAndComments _plansAndComments;
+    std::function<void(const SiteCameraView&)> _siteCameraView;
     std::function<bool()> _modelSelectionShown;
     std::vector<std::filesystem::path> _writableFolders;
     std::function<void()> _quit;

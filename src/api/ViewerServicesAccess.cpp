@@ -75,6 +75,13 @@ core::Routine ViewerServices::CacheModel(std::string model, bool forceOverride) 
     co_yield std::move(*caching);
 }
 
+void ViewerServices::SetSiteCameraView(const SiteCameraView& view) {
+    if (!_siteCameraView) {
+        IViewerCommands::SetSiteCameraView(view);
+    }
+    _siteCameraView(view);
+}
+
 void ViewerServices::SetIsolationPlanAuth(const std::string& baseAddress, const std::string& token,
                                           const std::string& apiKey) {
     if (!_plansAndComments.SetIsolationPlanAuth) {

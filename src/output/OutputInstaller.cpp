@@ -5,6 +5,7 @@
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "core/services/MemoryController.h"
 #include "engine/render/SystemInfo.h"
 #include "engine/resources/ResourceLocator.h"
@@ -14,8 +15,11 @@
 #include "model/meshes/MeshRepository.h"
 #include "model/render/MeshController.h"
 #include "output/reports/DefaultReportAttributeConfig.h"
+#include "output/reports/IReportTabController.h"
 #include "output/reports/ReportCreator.h"
 #include "output/reports/ReportValueSource.h"
+#include "output/reports/WorkcardRepository.h"
+#include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/ILoadingScreen.h"
 
@@ -69,6 +73,12 @@ void InstallReports(OutputServices& services, interaction::Selection* selection)
     reportServices.FileChooser = [] { return InstanceLocator::Resolve<IReportFileChooser>(); };
     reportServices.UrlOpener = [] { return InstanceLocator::Resolve<attributes::IUrlOpener>(); };
     services.Reports = std::make_shared<ReportCreator>(std::move(reportServices));
+    // Reports for display open in the window's report tabs, which register once the window is made.
+    services.Reports->SetOpenReportTab([](std::shared_ptr<ReportGeneratorResult> result) {
+        if (auto* tabs = InstanceLocator::Resolve<IReportTabController>()) {
+            tabs->CreateNewTab(std::move(result));
+        }
+    });
     services.ReportAttributes = std::make_shared<ReportAttributesPersistenceManager>(
         [selection](model::AttributeSource source) -> std::shared_ptr<IReportAttributeConfig> {
             if (source == model::AttributeSource::Default) {
@@ -81,6 +91,27 @@ void InstallReports(OutputServices& services, interaction::Selection* selection)
     InstanceLocator::RegisterInstance(services.ReportAttributes, true);
 }
 
+// Reads the package's work card workbook once the package's files can be asked for.
+core::Routine LoadWorkcards(std::shared_ptr<WorkcardRepository> repository) {
+    using core::InstanceLocator;
+    co_yield core::WaitUntil{[] {
+        return InstanceLocator::Resolve<platform::IFileDownloaderFactory>() != nullptr &&
+               InstanceLocator::Resolve<model::ModelFilePathProvider>() != nullptr;
+    }};
+    auto* downloaders = InstanceLocator::Resolve<platform::IFileDownloaderFactory>();
+    const auto* paths = InstanceLocator::Resolve<model::ModelFilePathProvider>();
+    if (downloaders == nullptr || paths == nullptr) {
+        co_return;
+    }
+    co_yield repository->Init(*downloaders, paths->GetWorkcardFileXlsx(), core::GuiStateHandler::Instance());
+}
+
+void InstallWorkcards(OutputServices& services) {
+    services.Workcards = std::make_shared<WorkcardRepository>();
+    core::InstanceLocator::RegisterInstance(services.Workcards, true);
+    services.WorkcardLoading = core::ExecutionController::StartRoutine(LoadWorkcards(services.Workcards));
+}
+
 }  // namespace
 
 OutputServices InstallOutput(interaction::IMainCameraInterface* camera,
@@ -88,6 +119,7 @@ OutputServices InstallOutput(interaction::IMainCameraInterface* camera,
                              interaction::Selection* selection) {
     OutputServices services;
     InstallReports(services, selection);
+    InstallWorkcards(services);
     services.Printing = std::make_shared<PrintingUtilities>(camera, std::move(labelingActive));
     core::InstanceLocator::RegisterInstance<model::render::IScreenshotService>(services.Printing, true);
     services.Pictures = std::make_shared<PictureViewer>();
@@ -156,6 +188,18 @@ void AddDrawingExport(OutputServices& services, const ObjectFilesModel& model,
 }
 
 void OutputServices::Uninstall() {
+    if (WorkcardLoading) {
+        core::ExecutionController::StopRoutine(WorkcardLoading);
+        WorkcardLoading = {};
+    }
+    if (Workcards) {
+        core::InstanceLocator::UnregisterInstance(Workcards.get());
+        Workcards.reset();
+        // The next package offers work cards only when it brings them.
+        if (auto* state = core::GuiStateHandler::Instance()) {
+            state->Set(core::ConfigKey::ShowWorkCardButton, false);
+        }
+    }
     if (Reports) {
         core::InstanceLocator::UnregisterInstance(Reports.get());
         Reports.reset();

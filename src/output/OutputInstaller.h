@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/jobs/ExecutionController.h"
 #include "output/DrawingExport.h"
 #include "output/export/DgnExport.h"
 #include "output/export/ObjectImporterAndExporter.h"
@@ -23,6 +24,7 @@ namespace qzr::output {
 
 class ReportAttributesPersistenceManager;
 class ReportCreator;
+class WorkcardRepository;
 
 /// The services of the output library, created with their collaborators by `InstallOutput`.
 struct OutputServices {
@@ -40,6 +42,9 @@ struct OutputServices {
     std::shared_ptr<ReportCreator> Reports;
     /// One report attribute configuration per attribute source while the program runs; registered as itself.
     std::shared_ptr<ReportAttributesPersistenceManager> ReportAttributes;
+    /// The package's work cards, registered as themselves; `WorkcardLoading` reads their workbook.
+    std::shared_ptr<WorkcardRepository> Workcards;
+    core::RoutineHandle WorkcardLoading;
     /// The drawings of the loaded model's objects on the package's templates, registered as itself.
     std::shared_ptr<DrawingExport> Drawings;
 

@@ -13,6 +13,7 @@
 #include "api/controller/ModelCommands.h"
 #include "api/controller/ObjectQueryCommands.h"
 #include "api/controller/PlanAndCommentCommands.h"
+#include "api/controller/SiteCameraCommands.h"
 #include "api/controller/TreeCommands.h"
 #include "base/Ascii.h"
 #include "core/json/OrderedJson.h"
@@ -593,6 +594,10 @@ core::Routine CommandExecutor::ExecuteApiCommand(
             }
             if (DrawingCommands::Handles(command->Command)) {
                 DrawingCommands::Run(_viewer, *command);
+                break;
+            }
+            if (SiteCameraCommands::Handles(command->Command)) {
+                SiteCameraCommands::Run(_viewer, *command);
                 break;
             }
             if (PlanAndCommentCommands::Handles(command->Command)) {

@@ -202,6 +202,10 @@ void IViewerCommands::Quit() {
     Unavailable("quit");
 }
 
+void IViewerCommands::SetSiteCameraView(const SiteCameraView&) {
+    Unavailable("change site-camera views");
+}
+
 void IViewerCommands::SetIsolationPlanAuth(const std::string&, const std::string&, const std::string&) {
     Unavailable("reach the isolation-plan server");
 }

@@ -171,6 +171,20 @@ public:
     // where that is not possible now, the user is told so and the routine ends.
     virtual core::Routine CacheModel(std::string model, bool forceOverride);
 
+    // A configured site camera's lens and pose (engineering position; the rotation's x, y and z are roll,
+    // pitch and yaw in degrees); it keeps its number and image size.
+    struct SiteCameraView {
+        std::int32_t CameraId = 0;
+        float FieldOfView = 0.0F;
+        double X = 0.0;
+        double Y = 0.0;
+        double Z = 0.0;
+        float RotationX = 0.0F;
+        float RotationY = 0.0F;
+        float RotationZ = 0.0F;
+    };
+    virtual void SetSiteCameraView(const SiteCameraView& view);
+
     // The isolation-plan server: where it is and the token and key its requests carry (kept in memory, sent
     // to that origin only); an address that would send them in clear text is refused with an error.
     virtual void SetIsolationPlanAuth(const std::string& baseAddress, const std::string& token,

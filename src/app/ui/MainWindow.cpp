@@ -74,6 +74,7 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
+#include "output/ui/ReportDefinitionSelection.h"
 #include "output/ui/DrawingExportWindow.h"
 #include "output/ui/ObjectFileCommands.h"
 #include "output/ui/ReportTabController.h"
@@ -84,7 +85,6 @@
 #include "pid/ui/OpenPairedPid.h"
 #include "pid/ui/PdfExportDialog.h"
 #include "pid/ui/PdfLoadingIndicator.h"
-#include "output/ui/ReportDefinitionSelection.h"
 #include "pid/ui/PdfViewerCommands.h"
 #include "pid/ui/SheetAttributesDock.h"
 #include "pid/ui/SheetCustomAttributesDock.h"
@@ -118,6 +118,7 @@
 #include "sketches/ui/SketchViewsController.h"
 #include "tools/plans/IsolationPlanManager.h"
 #include "tools/poi/PointsOfInterest.h"
+#include "tools/sitecameras/Controller.h"
 #include "tools/ui/AnimationEditorPanel.h"
 #include "tools/ui/AnimationPlayerPanel.h"
 #include "tools/ui/AnimationTreeViews.h"
@@ -395,7 +396,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // The two-sided isometric sheets of the tools menu.
     _twoSidedIso = output::InstallTwoSidedISO(camera, &selection, scene.Fitting);
     // The package's work cards in a dock beside the view, offered by the menu once they are read.
-    _workcards = output::InstallWorkcardPanel(*this);
+    _workcards = output::InstallWorkcardPanel(*this, scene.Fitting);
     trees::InstallProjectCommands(this);
     shell::InstallViewOverlays(*this, *_view);
     trees::InstallSaveViewCommand(this);
@@ -875,6 +876,12 @@ int RunWindow(int argc, char** argv, int width, int height) {
     // Without the question: the features still finish their work first.
     commandApiServices.Quit = [] {
         QTimer::singleShot(250, qApp, [] { shell::CloseMessageManager::ForceCloseApplication(); });
+    };
+    // The package's site cameras, whose views a command changes.
+    commandApiServices.SiteCameraView = [](const api::IViewerCommands::SiteCameraView& view) {
+        tools::zuviveroruziz::SetCameraView(
+            core::InstanceLocator::Resolve<tools::zuviveroruziz::Controller>(), view.CameraId,
+            view.FieldOfView, view.X, view.Y, view.Z, view.RotationX, view.RotationY, view.RotationZ);
     };
     // The isolation-plan server's client and the 3D comments, for the commands that reach them.
     const auto plans = [] {

@@ -171,6 +171,19 @@ std::string LinkHandler::PercentEncode(std::string_view value) {
     return out;
 }
 
+std::string LinkHandler::EscapeMailRecipients(std::string_view recipients) {
+    std::string out;
+    out.reserve(recipients.size());
+    for (const char ch : recipients) {
+        if (ch == '@' || ch == ',' || ch == '+' || ch == ';') {
+            out += ch;
+        } else {
+            out += PercentEncode(std::string_view(&ch, 1));
+        }
+    }
+    return out;
+}
+
 std::string LinkHandler::ReplaceWildcards(std::string_view text, const std::vector<std::string>& names,
                                           const std::vector<std::optional<std::string>>& values,
                                           const std::optional<CameraPlaceholders>& camera) {

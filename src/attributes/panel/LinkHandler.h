@@ -83,6 +83,10 @@ struct LinkHandler {
         return ReplaceWildcards(text, names, values, std::nullopt);
     }
     static std::string PercentEncode(std::string_view value);
+    // The recipients of a mail address: addresses and their separators stay, anything that would end the
+    // address part ("?", "&", "#", white space) or start an encoded one is escaped, so that a package's
+    // recipient text cannot add headers or a body of its own.
+    static std::string EscapeMailRecipients(std::string_view recipients);
 
     // Decides where `link` leads for a package at `packageRoot` (a folder or an http(s) address): web
     // addresses open as they are; a relative path, or "PDF:" and a relative path, is a document of the

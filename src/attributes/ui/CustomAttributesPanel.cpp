@@ -1283,7 +1283,7 @@ void CustomAttributesPanel::SendTextChangesetMail() {
             Term("RightMenu/CustomAttributes/TXT_CustomAttributes", "Custom attributes"),
             Term("UIScripts/Workcard/WorkcardViewConrtoller/TXT_PasteBodyFromClipboard",
                  "Paste text from clipboard"));
-    const std::string url = "mailto:" + meta("WorkcardMail_To") +
+    const std::string url = "mailto:" + LinkHandler::EscapeMailRecipients(meta("WorkcardMail_To")) +
                             "?Subject=" + LinkHandler::PercentEncode(meta("WorkcardMail_Subject")) +
                             "&Body=" + LinkHandler::PercentEncode("--- Please paste body from clipboard ---");
     if (!_opener->OpenUrl(url)) {
@@ -1320,7 +1320,8 @@ void CustomAttributesPanel::SendMail(const std::string& json) {
         }
     }
     const std::string url =
-        "mailto:" + to + "?Subject=" + LinkHandler::PercentEncode(subject) + "&Body=" + mailBody;
+        "mailto:" + LinkHandler::EscapeMailRecipients(to) + "?Subject=" + LinkHandler::PercentEncode(subject) +
+        "&Body=" + mailBody;
     if (!_opener->OpenUrl(url)) {
         ShowBox(
             this, QMessageBox::Warning, Term("Attributes/CustomAttributesPanel/TXT_Error", "Error"),

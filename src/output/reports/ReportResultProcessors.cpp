@@ -67,10 +67,15 @@ private:
 }  // namespace
 
 int CompareReportCells(std::string_view a, std::string_view b) {
+    // ASCII letters fold; other bytes compare as they are, as the C locale's tolower leaves them.
+    const auto fold = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : static_cast<unsigned>(u);
+    };
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const int x = std::tolower(static_cast<unsigned char>(a[i]));
-        const int y = std::tolower(static_cast<unsigned char>(b[i]));
+        const unsigned x = fold(a[i]);
+        const unsigned y = fold(b[i]);
         if (x != y) {
             return x < y ? -1 : 1;
         }
@@ -148,19 +153,26 @@ ReportRows ExcelReportResultProcessor::ApplyPostProcessorModifications(ReportGen
         rows = all;
     }
     if (config.SortColumn >= 0) {
-        const std::int32_t column = config.SortColumn;
+        const auto column = static_cast<std::size_t>(config.SortColumn);
         const bool ascending = config.SortAscending;
-        std::stable_sort(rows.begin(), rows.end(), [column, ascending](const auto& x, const auto& y) {
-            const auto& a = x->Attributes();
-            const auto& b = y->Attributes();
-            const bool hasA = static_cast<std::size_t>(column) < a.size();
-            const bool hasB = static_cast<std::size_t>(column) < b.size();
-            // A missing cell comes first in ascending order.
-            const int order = !hasA || !hasB ? (hasA == hasB ? 0 : (hasA ? 1 : -1))
-                                             : CompareReportCells(a[static_cast<std::size_t>(column)],
-                                                                  b[static_cast<std::size_t>(column)]);
+        // The rows' cells by reference, sorted stably; a missing cell (null) comes first in ascending order.
+        std::vector<std::pair<const std::string*, std::size_t>> keys;
+        keys.reserve(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto& cells = rows[i]->Attributes();
+            keys.emplace_back(column < cells.size() ? &cells[column] : nullptr, i);
+        }
+        std::stable_sort(keys.begin(), keys.end(), [ascending](const auto& x, const auto& y) {
+            const int order = !x.first || !y.first ? (x.first == y.first ? 0 : (x.first ? 1 : -1))
+                                                   : CompareReportCells(*x.first, *y.first);
             return ascending ? order < 0 : order > 0;
         });
+        ReportRows sorted;
+        sorted.reserve(rows.size());
+        for (const auto& key : keys) {
+            sorted.push_back(std::move(rows[key.second]));
+        }
+        rows = std::move(sorted);
     }
     return rows;
 }

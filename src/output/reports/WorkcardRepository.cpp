@@ -1,8 +1,8 @@
 #include "output/reports/WorkcardRepository.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "attributes/panel/LinkHandler.h"
 #include "base/Ascii.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/UserInfoRepository.h"
@@ -34,37 +34,6 @@ void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
         text.replace(at, what.size(), with);
     }
-}
-
-// Percent-encoding of a URI data component: everything but the unreserved characters.
-std::string EscapeDataString(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string escaped;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) != 0 || c == '-' || c == '_' || c == '.' || c == '~') {
-            escaped.push_back(c);
-        } else {
-            escaped.push_back('%');
-            escaped.push_back(kHex[byte >> 4]);
-            escaped.push_back(kHex[byte & 0x0F]);
-        }
-    }
-    return escaped;
-}
-
-// Recipients keep the characters of addresses and of lists of them; anything that could end the address
-// part ("?", "&", "#", white space) or start an encoded one is escaped.
-std::string EscapeRecipients(std::string_view text) {
-    std::string escaped;
-    for (const char c : text) {
-        if (c == '@' || c == ',' || c == '+' || c == ';') {
-            escaped.push_back(c);
-        } else {
-            escaped += EscapeDataString(std::string_view(&c, 1));
-        }
-    }
-    return escaped;
 }
 
 }  // namespace
@@ -191,8 +160,9 @@ std::string WorkcardRepository::ReplaceSpecialTerms(std::string baseTerm,
 }
 
 std::string WorkcardRepository::MailToUrl(const std::string& to, const std::string& subject) {
-    return "mailto:" + EscapeRecipients(to) + "?Subject=" + EscapeDataString(subject) +
-           "&Body=" + EscapeDataString("--- Please paste body from clipboard ---");
+    return "mailto:" + attributes::LinkHandler::EscapeMailRecipients(to) +
+           "?Subject=" + attributes::LinkHandler::PercentEncode(subject) +
+           "&Body=" + attributes::LinkHandler::PercentEncode("--- Please paste body from clipboard ---");
 }
 
 }  // namespace qzr::output

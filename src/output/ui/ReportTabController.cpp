@@ -9,12 +9,23 @@
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/selection/Selection.h"
 #include "model/render/ColorControllers.h"
+#include "output/reports/ReportCreator.h"
+#include "output/reports/ReportResultProcessors.h"
+#include "output/ui/ReportDefinitionSelection.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/ui/TabButtonController.h"
 
 namespace qzr::output {
 
 namespace {
+
+// Shows a regenerated report in its view, then yields once. The action is the routine's own copy: the
+// routine may outlive the processor that made it.
+core::Routine ShowRegenerated(ReportViewServices::ResultAction done,
+                              std::shared_ptr<ReportGeneratorResult> result) {
+    done(std::move(result));
+    co_yield nullptr;
+}
 
 // Keeps the report canvas over the whole view as the view is resized.
 class CanvasFitter final : public QObject {
@@ -208,6 +219,29 @@ std::unique_ptr<ReportTabController> InstallReportTab(QWidget& view, interaction
         if (auto* boxes = InstanceLocator::Resolve<platform::IMessageBoxService>()) {
             boxes->ShowMessage(text, "", {});
         }
+    };
+    // The report creator of the open model.
+    services.SaveReport = [](std::shared_ptr<ReportGeneratorResult> result) {
+        if (auto* creator = InstanceLocator::Resolve<ReportCreator>()) {
+            creator->SaveExistingReport(std::move(result));
+        }
+    };
+    services.Regenerate = [](std::shared_ptr<IReportAttributeConfig> config,
+                             ReportViewServices::ResultAction done) {
+        auto* creator = InstanceLocator::Resolve<ReportCreator>();
+        if (creator == nullptr) {
+            return;
+        }
+        creator->CreateReport(std::move(config),
+                              std::make_shared<DefaultReportResultProcessor>(
+                                  [done = std::move(done)](std::shared_ptr<ReportGeneratorResult> result) {
+                                      return ShowRegenerated(done, std::move(result));
+                                  }));
+    };
+    services.Customise = [window = QPointer<QWidget>(view.window())](
+                             std::shared_ptr<IReportAttributeConfig> config,
+                             std::function<void(std::shared_ptr<IReportAttributeConfig>)> onOk) {
+        ReportAttributesHandler::Show(std::move(config), std::move(onOk), window);
     };
     return InstallReportTab(view, std::move(services));
 }

@@ -4,18 +4,30 @@
 #include <QMainWindow>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/customattributes/CustomAttributeColorController.h"
 #include "attributes/customattributes/CustomAttributePersistence.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/panel/LinkHandler.h"
+#include "base/Ascii.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/messages/Lifetime.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "interaction/camera/CameraFittingController.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "model/render/ColorControllers.h"
+#include "model/render/MeshController.h"
+#include "output/reports/DefaultReportAttributeConfig.h"
+#include "output/reports/ReportCreator.h"
+#include "output/reports/ReportDefinitionWorkbook.h"
 #include "output/ui/WorkcardViewController.h"
+#include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/MenuCommands.h"
+#include "shell/ui/TabButtonController.h"
 
 namespace qzr::output {
 
@@ -91,9 +103,105 @@ WorkcardViewController::Services PanelServices(model::AttributeSource source) {
     return services;
 }
 
+// The package's report definitions, read when the panel opens; empty until then.
+using Definitions = std::shared_ptr<ReportDefinitions>;
+
+std::shared_ptr<ReportDefinition> FindDefinition(const Definitions& definitions, const std::string& name) {
+    for (const auto& definition : *definitions) {
+        if (definition && base::Ascii::EqualsIgnoreCase(definition->Name(), name)) {
+            return definition;
+        }
+    }
+    return nullptr;
+}
+
+// A new configuration of the source for the definition: its attributes that the model offers, in its order.
+std::shared_ptr<IReportAttributeConfig> ConfigurationFor(const std::shared_ptr<ReportDefinition>& definition,
+                                                         model::AttributeSource source) {
+    auto* configurations = InstanceLocator::Resolve<ReportAttributesPersistenceManager>();
+    if (configurations == nullptr) {
+        return nullptr;
+    }
+    std::shared_ptr<IReportAttributeConfig> config = configurations->CreateNew(source);
+    const std::vector<std::string> offered = DistinctKeys(config->ActiveKeys(), config->AvailableKeys());
+    std::vector<std::string> keys;
+    for (const std::string& key : definition->Attributes) {
+        if (std::find(offered.begin(), offered.end(), key) != offered.end()) {
+            keys.push_back(key);
+        }
+    }
+    config->SetActiveKeys(keys);
+    config->SetDefinition(definition);
+    config->InitialiseScope();
+    return config;
+}
+
+// Highlights every object of the report, brings the view up to date and fits the camera to them.
+core::Routine SelectAllResultRows(std::shared_ptr<ReportGeneratorResult> result, QPointer<QObject> alive,
+                                  interaction::CameraFittingController* fitting) {
+    co_yield nullptr;
+    std::vector<model::elements::ElementIdentifier> uids;
+    if (result && result->Rows()) {
+        std::unordered_set<model::elements::ElementIdentifier> seen;
+        for (const auto& row : *result->Rows()) {
+            for (const auto& uid : row->Uids()) {
+                if (seen.insert(uid).second) {
+                    uids.push_back(uid);
+                }
+            }
+        }
+    }
+    if (auto* background = InstanceLocator::Resolve<model::render::BackgroundColorController>()) {
+        background->SetHighlight(uids);
+    }
+    model::render::MeshController::ForceUpdate();
+    if (alive != nullptr && fitting != nullptr) {
+        fitting->FitObjects(uids, true);
+    }
+}
+
+void AddReportServices(WorkcardViewController::Services& services, const Definitions& definitions,
+                       model::AttributeSource source, QPointer<QObject> alive,
+                       interaction::CameraFittingController* fitting) {
+    services.GoToReport = [definitions, source](const std::string& name) {
+        const auto definition = FindDefinition(definitions, name);
+        if (!definition) {
+            return false;
+        }
+        // An open report of that name is shown, not generated again.
+        const shell::TabInfo tab(shell::TabViewType::Report, definition->Name());
+        if (auto* tabs = shell::TabButtonController::Instance(); tabs != nullptr && tabs->IsTabOpen(tab)) {
+            tabs->SwitchTo(tab);
+            return true;
+        }
+        auto* creator = InstanceLocator::Resolve<ReportCreator>();
+        if (const auto config = ConfigurationFor(definition, source); creator != nullptr && config) {
+            creator->CreateDefaultReport(config);
+        }
+        return true;
+    };
+    services.ShowReportInModel = [definitions, source, alive, fitting](const std::string& name) {
+        const auto definition = FindDefinition(definitions, name);
+        auto* creator = InstanceLocator::Resolve<ReportCreator>();
+        const auto config = definition ? ConfigurationFor(definition, source) : nullptr;
+        if (creator == nullptr || !config) {
+            return false;
+        }
+        creator->CreateDefaultReport(config, [alive, fitting](std::shared_ptr<ReportGeneratorResult> result) {
+            return SelectAllResultRows(std::move(result), alive, fitting);
+        });
+        if (auto* tabs = shell::TabButtonController::Instance()) {
+            tabs->SwitchTo3DTab();
+        }
+        return true;
+    };
+    services.OpenReportSelection = [] { shell::MenuCommands::Execute(interaction::UIID::CreateReport); };
+}
+
 class Installation final : public WorkcardPanelInstallation {
 public:
-    explicit Installation(QMainWindow& window) : _dock(new QDockWidget(&window)) {
+    Installation(QMainWindow& window, interaction::CameraFittingController* fitting)
+        : _dock(new QDockWidget(&window)), _fitting(fitting) {
         _dock->setObjectName("WorkcardDock");
         _dock->setWindowTitle(QObject::tr("Work card"));
         _dock->hide();
@@ -109,7 +217,10 @@ public:
             _lifetime.Token());
         Offer(core::GuiStateHandler::Is(core::ConfigKey::ShowWorkCardButton));
     }
-    ~Installation() override { shell::MenuCommands::Remove(interaction::UIID::OpenWorkCardView); }
+    ~Installation() override {
+        core::ExecutionController::StopRoutine(_loading);
+        shell::MenuCommands::Remove(interaction::UIID::OpenWorkCardView);
+    }
 
     QDockWidget& Dock() override { return *_dock; }
 
@@ -119,29 +230,51 @@ public:
             return;
         }
         delete _dock->widget();
-        _dock->setWidget(new WorkcardViewController(repository->ExcelLines(),
-                                                    PanelServices(model::AttributeSource::Default), _dock));
+        const auto source = model::AttributeSource::Default;
+        auto definitions = std::make_shared<ReportDefinitions>();
+        WorkcardViewController::Services services = PanelServices(source);
+        AddReportServices(services, definitions, source, _dock.data(), _fitting);
+        _dock->setWidget(new WorkcardViewController(repository->ExcelLines(), std::move(services), _dock));
+        LoadDefinitions(definitions, source);
         _dock->show();
         _dock->raise();
     }
 
 private:
+    // Reads the package's report definitions into `definitions`, which the panel's commands search.
+    void LoadDefinitions(const Definitions& definitions, model::AttributeSource source) {
+        core::ExecutionController::StopRoutine(_loading);
+        auto* downloaders = InstanceLocator::Resolve<platform::IFileDownloaderFactory>();
+        const auto* paths = InstanceLocator::Resolve<model::ModelFilePathProvider>();
+        if (downloaders == nullptr || paths == nullptr) {
+            return;
+        }
+        _loading = core::ExecutionController::StartRoutine(ReportDefinitionWorkbook::LoadDefinitions(
+            *downloaders, ReportDefinitionWorkbook::Files(source, *paths),
+            [definitions](ReportDefinitions loaded) { *definitions = std::move(loaded); }));
+    }
+
     void Offer(bool offered) {
         if (offered) {
             shell::MenuCommands::Set(interaction::UIID::OpenWorkCardView, [this] { Open(); });
         } else {
+            // The package goes: its downloads with it.
+            core::ExecutionController::StopRoutine(_loading);
             shell::MenuCommands::Remove(interaction::UIID::OpenWorkCardView);
         }
     }
 
     QPointer<QDockWidget> _dock;
+    interaction::CameraFittingController* _fitting;
+    core::RoutineHandle _loading;
     core::Lifetime _lifetime;
 };
 
 }  // namespace
 
-std::unique_ptr<WorkcardPanelInstallation> InstallWorkcardPanel(QMainWindow& window) {
-    return std::make_unique<Installation>(window);
+std::unique_ptr<WorkcardPanelInstallation> InstallWorkcardPanel(
+    QMainWindow& window, interaction::CameraFittingController* fitting) {
+    return std::make_unique<Installation>(window, fitting);
 }
 
 }  // namespace qzr::output

@@ -8,6 +8,10 @@
 class QMainWindow;
 class QDockWidget;
 
+namespace qzr::interaction {
+class CameraFittingController;
+}
+
 namespace qzr::output {
 
 class WorkcardPanelInstallation {
@@ -18,6 +22,8 @@ public:
     virtual void Open() = 0;
 };
 
-std::unique_ptr<WorkcardPanelInstallation> InstallWorkcardPanel(QMainWindow& window);
+// `fitting` fits the camera to a card's report objects (null: the camera stays).
+std::unique_ptr<WorkcardPanelInstallation> InstallWorkcardPanel(
+    QMainWindow& window, interaction::CameraFittingController* fitting);
 
 }  // namespace qzr::output

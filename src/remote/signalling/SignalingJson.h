@@ -17,6 +17,7 @@
 
 #include "core/ids/Guid.h"
 #include "core/json/OrderedJson.h"
+#include "core/time/DateTime.h"
 
 namespace qzr::remote::signalling {
 
@@ -45,6 +46,13 @@ template <class K, class V, class C, class A>
 struct IsMap<std::map<K, V, C, A>> : std::true_type {};
 
 std::int64_t ParseMapKey(std::string_view key);
+
+// Date-times as ISO 8601 text: yyyy-MM-ddTHH:mm:ss, a point and one to seven fraction digits only when
+// the fraction is not zero, then Z for UTC, the offset (+hh:mm) for local time and nothing for a time of
+// unspecified kind. Reading gives UTC for Z, local time for an offset (converted to this machine's time
+// zone) and unspecified without either; other text gives nothing.
+std::string FormatIsoDateTime(const core::DateTime& value);
+std::optional<core::DateTime> ParseIsoDateTime(std::string_view text);
 
 template <class T, class = void>
 struct HasSchema : std::false_type {};
@@ -91,6 +99,8 @@ Json WriteValue(const T& value) {
         return object;
     } else if constexpr (std::is_same_v<T, core::Guid>) {
         return value.ToString();
+    } else if constexpr (std::is_same_v<T, core::DateTime>) {
+        return FormatIsoDateTime(value);
     } else if constexpr (std::is_enum_v<T>) {
         return static_cast<std::int64_t>(value);
     } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, bool> ||
@@ -151,6 +161,12 @@ void ReadValue(const Json& json, std::string_view key, T& value) {
                 value.insert_or_assign(typename T::key_type(it.key()), std::move(item));
             }
         }
+    } else if constexpr (std::is_same_v<T, core::DateTime>) {
+        const auto parsed = json.is_string() ? ParseIsoDateTime(json.get<std::string>()) : std::nullopt;
+        if (!parsed) {
+            ThrowWrongKind(key, "a date and time");
+        }
+        value = *parsed;
     } else if constexpr (std::is_same_v<T, core::Guid>) {
         if (!json.is_string()) {
             ThrowWrongKind(key, "a GUID text");

@@ -211,13 +211,13 @@ struct PropertyDto {
     std::int32_t PropertyId = 0;
     std::int32_t TicketId = 0;
     std::string Name;
-    PropertyValue Value;
+    LooseValue Value;
 };
 
 struct PropertyFilterDto {
     enum class Operators : std::int32_t { Equal = 0, Smaller = 1, Bigger = 2 };
     TemplateProperty Property;
-    PropertyValue Value;
+    LooseValue Value;
     Operators Operator = Operators::Equal;
 };
 

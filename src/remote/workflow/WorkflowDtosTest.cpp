@@ -32,15 +32,15 @@ TEST(WorkflowDtosTest, RecordsWriteEveryMemberInOrderWithNullsAndReadBackInAnyCa
     ticket.TicketId = 7;
     ticket.ParentFolderId = 3;
     ticket.Name = "Leak";
-    ticket.CreatedDate = DateTime::FromParts(2026, 12, 31, 23, 59, 58, 1'230'000, DateTime::Kinds::Utc);
-    ticket.LastChangeDate = DateTime::FromParts(2027, 1, 2, 8, 0, 0, 0, DateTime::Kinds::Local, 60);
+    ticket.CreatedDate = DateTime(2026, 12, 31, 23, 59, 58, 123, core::DateTimeKind::Utc);
+    ticket.LastChangeDate = DateTime(2027, 1, 2, 8, 0, 0);
     ticket.TemplateId = 2;
     ticket.AccountStakeholders = std::vector<AccountDto>{{5, "Ann", 7}};
     ticket.ModelUrl = std::vector<std::string>{"qzr://plant"};
     ticket.Properties["Status"] = std::int64_t{2};
     ticket.Properties["Weight"] = 5.0;
     ExpectRoundTrip(ticket, R"({"TicketId":7,"ParentFolderId":3,"FolderId":0,"Name":"Leak","OwnerAccountId":0,
-        "CreatedDate":"2026-12-31T23:59:58.123Z","LastChangeDate":"2027-01-02T08:00:00+01:00","Confidential":false,
+        "CreatedDate":"2026-12-31T23:59:58.123Z","LastChangeDate":"2027-01-02T08:00:00","Confidential":false,
         "TemplateId":2,"LastChangeAccountId":null,"CreatedAccountId":null,"LastPreviewId":null,
         "AccountStakeholders":[{"AccountId":5,"DisplayName":"Ann"}],"OrganizationStakeholders":null,
         "ModelUrl":["qzr://plant"],"Properties":{"Status":2,"Weight":5.0}})");
@@ -70,7 +70,7 @@ TEST(WorkflowDtosTest, RecordsWriteEveryMemberInOrderWithNullsAndReadBackInAnyCa
     PermissionDto permission;
     permission.RightLevel = 200;
     permission.Organization = OrganizationDto{};
-    permission.CreatedDate = DateTime::FromParts(2027, 1, 1);
+    permission.CreatedDate = DateTime(2027, 1, 1);
     organization.Permission = std::vector<PermissionDto>{permission};
     ExpectRoundTrip(organization, R"({"OrganizationId":4,"Guid":"00112233-4455-6677-8899-aabbccddeeff",
         "DisplayName":"","ParentOrganizationId":null,"Permission":[{"PermissionId":0,"RightLevel":200,
@@ -108,38 +108,49 @@ TEST(WorkflowDtosTest, RecordsWriteEveryMemberInOrderWithNullsAndReadBackInAnyCa
 }
 
 TEST(WorkflowDtosTest, DateTimesKeepTheirKindAndDropZeroFractionDigits) {
+    using signalling::FormatIsoDateTime;
+    using signalling::ParseIsoDateTime;
     const struct {
         const char* Text;
-        DateTime::Kinds Kind;
-        const char* Written;  // null: as read
+        core::DateTimeKind Kind;
     } cases[] = {
-        {"2027-01-02T03:04:05", DateTime::Kinds::Unspecified, nullptr},
-        {"2027-01-02T03:04:05Z", DateTime::Kinds::Utc, nullptr},
-        {"2027-01-02T03:04:05.1234567Z", DateTime::Kinds::Utc, nullptr},
-        {"2027-01-02T03:04:05.5000-05:30", DateTime::Kinds::Local, "2027-01-02T03:04:05.5-05:30"},
-        {"2024-02-29T00:00:00.0+00:00", DateTime::Kinds::Local, "2024-02-29T00:00:00+00:00"},
-        {"0001-01-01T00:00:00", DateTime::Kinds::Unspecified, nullptr},
-        {"9999-12-31T23:59:59.9999999Z", DateTime::Kinds::Utc, nullptr},
+        {"2027-01-02T03:04:05", core::DateTimeKind::Unspecified},
+        {"2027-01-02T03:04:05Z", core::DateTimeKind::Utc},
+        {"2027-01-02T03:04:05.1234567Z", core::DateTimeKind::Utc},
+        {"2024-02-29T00:00:00.5", core::DateTimeKind::Unspecified},
+        {"0001-01-01T00:00:00", core::DateTimeKind::Unspecified},
+        {"9999-12-31T23:59:59.9999999Z", core::DateTimeKind::Utc},
     };
     for (const auto& c : cases) {
-        const auto value = DateTime::Parse(c.Text);
+        const auto value = ParseIsoDateTime(c.Text);
         ASSERT_TRUE(value) << c.Text;
-        EXPECT_EQ(value->Kind, c.Kind) << c.Text;
-        EXPECT_EQ(value->ToString(), c.Written ? c.Written : c.Text);
+        EXPECT_EQ(value->Kind(), c.Kind) << c.Text;
+        EXPECT_EQ(FormatIsoDateTime(*value), c.Text);
     }
-    for (const char* bad :
-         {"2027-02-29T00:00:00", "2027-01-02 03:04:05", "2027-01-02T03:04:05.", "2027-01-02T24:00:00",
-          "2027-01-02T03:04:05.12345678Z", "2027-01-02T03:04:05+0100", "2027-01-02", "42"}) {
-        EXPECT_FALSE(DateTime::Parse(bad)) << bad;
+    EXPECT_EQ(FormatIsoDateTime(*ParseIsoDateTime("2027-01-02T03:04:05.5000Z")), "2027-01-02T03:04:05.5Z");
+
+    // An offset gives local time of the same instant; written back it carries this machine's offset.
+    const auto local = ParseIsoDateTime("2027-01-02T03:04:05.5-05:30");
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->Kind(), core::DateTimeKind::Local);
+    EXPECT_EQ(FormatIsoDateTime(local->ToUniversalTime()), "2027-01-02T08:34:05.5Z");
+    const auto again = ParseIsoDateTime(FormatIsoDateTime(*local));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->ToUniversalTime(), local->ToUniversalTime());
+
+    for (const char* bad : {"2027-02-29T00:00:00", "2027-01-02 03:04:05", "2027-01-02T03:04:05.",
+                            "2027-01-02T24:00:00", "2027-01-02T03:04:05.12345678Z",
+                            "2027-01-02T03:04:05+0100", "2027-01-02", "42", "0001-01-01T00:00:00+01:00"}) {
+        EXPECT_FALSE(ParseIsoDateTime(bad)) << bad;
     }
 }
 
 TEST(WorkflowDtosTest, PropertiesAreOneKeyWhateverTheCaseAndReadByTheirRunTimeKind) {
     const auto ticket = FromJsonText<TicketDto>(R"({"properties":{"Status":"2027-01-02T03:04:05Z","Count":42,
         "Weight":4.5,"Code":"42","Done":true,"Nothing":null,"Tree":{"a":[1]},"Big":18446744073709551615}})");
-    const PropertyValue& status = ticket.Properties.at("status");
+    const LooseValue& status = ticket.Properties.at("status");
     ASSERT_TRUE(status.Get<DateTime>());
-    EXPECT_EQ(status.Get<DateTime>()->Kind, DateTime::Kinds::Utc);
+    EXPECT_EQ(status.Get<DateTime>()->Kind(), core::DateTimeKind::Utc);
     EXPECT_EQ(*ticket.Properties.at("COUNT").Get<std::int64_t>(), 42);
     EXPECT_EQ(*ticket.Properties.at("weight").Get<double>(), 4.5);
     EXPECT_EQ(*ticket.Properties.at("code").Get<std::string>(), "42");

@@ -1,8 +1,7 @@
 #pragma once
 
-// The value forms of the workflow server's records beyond those of the shared JSON field tables:
-// date-times with their kind, byte arrays as Base64, loosely typed property values and the property maps
-// whose keys compare without regard to case.
+// The value forms of the workflow server's records beyond those of the shared JSON field tables: byte arrays
+// as Base64, loosely typed property values and the property maps whose keys compare without regard to case.
 
 #include <cstdint>
 #include <map>
@@ -14,34 +13,14 @@
 #include <variant>
 #include <vector>
 
+#include "core/time/DateTime.h"
 #include "remote/signalling/SignalingJson.h"
 
 namespace qzr::remote::workflow {
 
 using Json = signalling::Json;
 
-// A date and time of day to 100 ns. `Ticks` counts from 0001-01-01T00:00:00 of the clock reading itself
-// (wall time for a local value); a local value also carries its offset from UTC.
-struct DateTime {
-    enum class Kinds : std::uint8_t { Unspecified = 0, Utc = 1, Local = 2 };
-    static constexpr std::int64_t TicksPerSecond = 10'000'000;
-
-    std::int64_t Ticks = 0;
-    Kinds Kind = Kinds::Unspecified;
-    std::int32_t OffsetMinutes = 0;
-
-    // Year 1..9999; an impossible date is an ArgumentError.
-    static DateTime FromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                              std::int64_t fractionTicks = 0, Kinds kind = Kinds::Unspecified,
-                              std::int32_t offsetMinutes = 0);
-    // yyyy-MM-ddTHH:mm:ss, an optional point with 1 to 7 fraction digits, then Z, a signed offset
-    // (+hh:mm) or nothing; anything else gives no value.
-    static std::optional<DateTime> Parse(std::string_view text);
-    // The same form; the fraction only when it is not zero, without trailing zeros.
-    std::string ToString() const;
-
-    bool operator==(const DateTime&) const = default;
-};
+using DateTime = core::DateTime;
 
 // Bytes that travel as Base64 text.
 struct Bytes {
@@ -51,24 +30,24 @@ struct Bytes {
 
 // A loosely typed value, kept by its run-time kind. Text in the date-time form is read as a date-time,
 // integral numbers as 64-bit integers, other numbers as doubles; objects and arrays stay JSON trees.
-struct PropertyValue {
+struct LooseValue {
     using Variant = std::variant<std::monostate, std::string, std::int64_t, double, bool, DateTime, Json>;
     Variant Data;
 
-    PropertyValue() = default;
+    LooseValue() = default;
     template <class T>
-    requires(!std::is_same_v<std::decay_t<T>, PropertyValue> && std::is_constructible_v<Variant, T>)
-        PropertyValue(T value)
+    requires(!std::is_same_v<std::decay_t<T>, LooseValue> && std::is_constructible_v<Variant, T>)
+        LooseValue(T value)
         : Data(std::move(value)) {}
-    PropertyValue(const char* text) : Data(std::string(text)) {}
-    PropertyValue(std::int32_t number) : Data(static_cast<std::int64_t>(number)) {}
+    LooseValue(const char* text) : Data(std::string(text)) {}
+    LooseValue(std::int32_t number) : Data(static_cast<std::int64_t>(number)) {}
 
     bool IsNull() const { return std::holds_alternative<std::monostate>(Data); }
     template <class T>
     const T* Get() const {
         return std::get_if<T>(&Data);
     }
-    bool operator==(const PropertyValue&) const = default;
+    bool operator==(const LooseValue&) const = default;
 };
 
 // A record or null that may refer to a record not yet complete (an organisation's permissions name their
@@ -120,13 +99,11 @@ struct CaseInsensitiveLess {
     bool operator()(std::string_view a, std::string_view b) const;
 };
 
-using PropertyMap = std::map<std::string, PropertyValue, CaseInsensitiveLess>;
+using PropertyMap = std::map<std::string, LooseValue, CaseInsensitiveLess>;
 
-Json WriteValue(const DateTime& value, DateTime*);
-void ReadValue(const Json& json, std::string_view key, DateTime& value, DateTime*);
 Json WriteValue(const Bytes& value, Bytes*);
 void ReadValue(const Json& json, std::string_view key, Bytes& value, Bytes*);
-Json WriteValue(const PropertyValue& value, PropertyValue*);
-void ReadValue(const Json& json, std::string_view key, PropertyValue& value, PropertyValue*);
+Json WriteValue(const LooseValue& value, LooseValue*);
+void ReadValue(const Json& json, std::string_view key, LooseValue& value, LooseValue*);
 
 }  // namespace qzr::remote::workflow

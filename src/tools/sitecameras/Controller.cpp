@@ -370,4 +370,22 @@ core::Routine Controller::GetCameraImage(std::int32_t cameraId, std::string imag
     });
 }
 
+void SetCameraView(Controller* controller, std::int32_t cameraId, float fieldOfView, double x, double y,
+                   double z, float rotationX, float rotationY, float rotationZ) {
+    if (controller == nullptr) {
+        throw base::InvalidOperationError("ZuviverOruziz is not available");
+    }
+    const std::optional<CameraDefinition> current = controller->GetCameraDefinition(cameraId);
+    if (!current) {
+        throw base::ArgumentError("Cannot find camera with id " + std::to_string(cameraId));
+    }
+    CameraDefinition changed;
+    changed.Id = current->Id;
+    changed.Dimensions = current->Dimensions;
+    changed.Camera.FieldOfView = fieldOfView;
+    changed.Position = {x, y, z};
+    changed.Rotation = {rotationY, rotationZ, rotationX};
+    controller->UpdateCameraDefinition(changed);
+}
+
 }  // namespace qzr::tools::zuviveroruziz

@@ -120,4 +120,11 @@ private:
     core::Lifetime _lifetime;
 };
 
+// A new lens and pose for a configured camera, as the command API gives them: engineering position, and the
+// rotation's x, y and z taken as roll, pitch and yaw. The camera keeps its number and image size. Without
+// a controller the error is "ZuviverOruziz is not available"; an unknown camera "Cannot find camera with id
+// N".
+void SetCameraView(Controller* controller, std::int32_t cameraId, float fieldOfView, double x, double y,
+                   double z, float rotationX, float rotationY, float rotationZ);
+
 }  // namespace qzr::tools::zuviveroruziz

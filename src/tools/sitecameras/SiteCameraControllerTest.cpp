@@ -209,6 +209,34 @@ TEST_F(SiteCameraControllerTest, ACameraDefinitionIsReplacedInItsPlaceAndTheActi
     }
     EXPECT_FALSE(controller.GetCameraDefinition(9));
 
+    // The command API's view change: the rotation's x, y and z are roll, pitch and yaw; number and image
+    // size stay.
+    changed.clear();
+    SetCameraView(&controller, 3, 35.0F, 5.0, 6.0, 7.0, 1.0F, 2.0F, 3.0F);
+    EXPECT_EQ(changed, std::vector<std::int32_t>{3});
+    const CameraDefinition viewed = *controller.GetCameraDefinition(3);
+    EXPECT_FLOAT_EQ(viewed.Camera.FieldOfView, 35.0F);
+    EXPECT_EQ(viewed.Dimensions.Width, 4);
+    EXPECT_EQ(viewed.Dimensions.Height, 3);
+    EXPECT_DOUBLE_EQ(viewed.Position.Z, 7.0);
+    EXPECT_FLOAT_EQ(viewed.Rotation.Roll, 1.0F);
+    EXPECT_FLOAT_EQ(viewed.Rotation.Pitch, 2.0F);
+    EXPECT_FLOAT_EQ(viewed.Rotation.Yaw, 3.0F);
+    struct Refusal {
+        Controller* controller;
+        std::int32_t camera;
+        const char* message;
+    };
+    for (const Refusal& r : {Refusal{nullptr, 3, "ZuviverOruziz is not available"},
+                             Refusal{&controller, 7, "Cannot find camera with id 7"}}) {
+        try {
+            SetCameraView(r.controller, r.camera, 35.0F, 0, 0, 0, 0, 0, 0);
+            ADD_FAILURE() << r.message;
+        } catch (const base::Error& error) {
+            EXPECT_STREQ(error.what(), r.message);
+        }
+    }
+
     std::vector<DateTime> dates;
     controller.OnActiveDateChanged.Subscribe([&](DateTime d) { dates.push_back(d); });
     controller.SetActiveDate(At(2021, 5, 3, 12));

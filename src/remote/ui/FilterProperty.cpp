@@ -1,0 +1,112 @@
+#include "remote/ui/FilterProperty.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace qzr::remote::ui {
+
+FilterValue ParseFilterText(int type, const QString& text, const QLocale& locale, const QTimeZone& zone) {
+    bool ok = false;
+    switch (static_cast<PropertyKind>(type)) {
+        case PropertyKind::Integer: {
+            const int value = locale.toInt(text.trimmed(), &ok);
+            return ok ? FilterValue{static_cast<std::int32_t>(value)} : FilterValue{};
+        }
+        case PropertyKind::Decimal: {
+            const double value = locale.toDouble(text.trimmed(), &ok);
+            return ok ? FilterValue{value} : FilterValue{};
+        }
+        case PropertyKind::Date: {
+            // Exactly this form, whatever the user's culture.
+            QDateTime local = QLocale::c().toDateTime(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (!local.isValid()) {
+                return {};
+            }
+            local.setTimeZone(zone);
+            return local.toUTC();
+        }
+        default:
+            return text.toStdString();
+    }
+}
+
+FilterProperty::FilterProperty(FilterPropertyDefinition property, const std::vector<CodeListChoice>& choices,
+                               QWidget* parent)
+    : QWidget(parent), _property(std::move(property)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    NameField = new QLabel(QString::fromStdString(_property.Name), this);
+    row->addWidget(NameField);
+    ModeField = new QComboBox(this);
+    ModeField->addItem(QStringLiteral("="), static_cast<int>(FilterOperator::Equal));
+    ModeField->addItem(QStringLiteral("<"), static_cast<int>(FilterOperator::Smaller));
+    ModeField->addItem(QStringLiteral(">"), static_cast<int>(FilterOperator::Bigger));
+    row->addWidget(ModeField);
+    connect(ModeField, &QComboBox::currentIndexChanged, this,
+            [this](int index) { SetFilterMode(ModeField->itemData(index).toInt()); });
+    if (static_cast<PropertyKind>(_property.Type) == PropertyKind::CodeList) {
+        Dropdown = new QComboBox(this);
+        Dropdown->setEditable(true);
+        Dropdown->setInsertPolicy(QComboBox::NoInsert);
+        for (const auto& choice : choices) {
+            Dropdown->addItem(QString::fromStdString(choice.Value), choice.Id);
+        }
+        Dropdown->setCurrentIndex(-1);
+        // Typing searches the entries anywhere in their text.
+        Dropdown->completer()->setFilterMode(Qt::MatchContains);
+        Dropdown->completer()->setCompletionMode(QCompleter::PopupCompletion);
+        row->addWidget(Dropdown, 1);
+    } else {
+        Text = new QLineEdit(this);
+        if (static_cast<PropertyKind>(_property.Type) == PropertyKind::Date) {
+            Text->setPlaceholderText(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        }
+        row->addWidget(Text, 1);
+    }
+    RemoveButton = new QToolButton(this);
+    RemoveButton->setText(QStringLiteral("\u00d7"));
+    RemoveButton->setToolTip(tr("Remove filter"));
+    row->addWidget(RemoveButton);
+    connect(RemoveButton, &QToolButton::clicked, this, [this] { RemoveFilter(); });
+}
+
+QString FilterProperty::Name() const {
+    return NameField->text();
+}
+
+void FilterProperty::SetName(const QString& name) {
+    NameField->setText(name);
+}
+
+FilterValue FilterProperty::GetValue() const {
+    if (Dropdown) {
+        const int index = Dropdown->currentIndex();
+        // The edit text must still name the picked entry: a half-typed search picks nothing.
+        if (index < 0 || Dropdown->currentText() != Dropdown->itemText(index)) {
+            return {};
+        }
+        return static_cast<std::int32_t>(Dropdown->itemData(index).toInt());
+    }
+    return ParseFilterText(_property.Type, Text->text(), Locale, Zone);
+}
+
+void FilterProperty::RemoveFilter() {
+    OnRemoveFilter(*this);
+}
+
+void FilterProperty::SetFilterMode(int mode) {
+    if (mode < static_cast<int>(FilterOperator::Equal) || mode > static_cast<int>(FilterOperator::Bigger)) {
+        return;
+    }
+    Mode = static_cast<FilterOperator>(mode);
+    const int index = ModeField->findData(mode);
+    if (index != ModeField->currentIndex()) {
+        ModeField->setCurrentIndex(index);
+    }
+}
+
+}  // namespace qzr::remote::ui
