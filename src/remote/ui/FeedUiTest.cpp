@@ -10,17 +10,12 @@
 
 #include "core/json/OrderedJson.h"
 #include "remote/ui/FeedController.h"
+#include "remote/ui/RemoteUiTestSupport.h"
 
 namespace qzr::remote::ui {
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "qzr_remote_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static auto* application = new QApplication(argc, argv);
-    return *application;
-}
+using testing::App;
 
 class OneCodeList final : public workflow::IFeedLookup {
 public:
