@@ -257,25 +257,38 @@ bool DrawingArea::CreateOutlineVhl(bool useColors, float drawingCreationStep,
     const int width = fat.Width();
     const int height = fat.Height();
 
-    // Traces the pixels that `selected` takes, inside their bounding box only.
-    const auto trace = [&](const auto& selected) {
-        int minX = width, minY = height, maxX = -1, maxY = -1;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                if (selected(fat(x, y))) {
-                    minX = std::min(minX, x);
-                    maxX = std::max(maxX, x);
-                    minY = std::min(minY, y);
-                    maxY = std::max(maxY, y);
-                }
+    // Each colour's bounding box, found in one pass: a colour is traced inside its box only.
+    struct Box {
+        int MinX, MinY, MaxX, MaxY;
+    };
+    std::unordered_map<std::uint32_t, Box> boxes;
+    Box any{width, height, -1, -1};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t v = fat(x, y);
+            if (v == BackgroundColor) {
+                continue;
             }
+            auto [at, added] = boxes.try_emplace(v, Box{x, y, x, y});
+            if (!added) {
+                Box& b = at->second;
+                b.MinX = std::min(b.MinX, x);
+                b.MaxX = std::max(b.MaxX, x);
+                b.MaxY = y;
+            }
+            any = {std::min(any.MinX, x), std::min(any.MinY, y), std::max(any.MaxX, x), y};
         }
+    }
+    // Traces the pixels that `selected` takes inside the box.
+    const auto trace = [&](const Box& box, const auto& selected) {
         std::vector<std::vector<math::Segment>> curves;
-        if (maxX < 0) {
+        if (box.MaxX < 0) {
             return curves;
         }
-        const int w = maxX - minX + 1;
-        const int h = maxY - minY + 1;
+        const int minX = box.MinX;
+        const int minY = box.MinY;
+        const int w = box.MaxX - minX + 1;
+        const int h = box.MaxY - minY + 1;
         std::vector<std::uint32_t> bitmap(static_cast<std::size_t>(w) * h, 0xFFFFFFFFu);
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
@@ -304,7 +317,7 @@ bool DrawingArea::CreateOutlineVhl(bool useColors, float drawingCreationStep,
         if (!progress("Creating outline", 0.0F)) {
             return false;
         }
-        const auto curves = trace([](std::uint32_t v) { return v != BackgroundColor; });
+        const auto curves = trace(any, [](std::uint32_t v) { return v != BackgroundColor; });
         D += SvgDrawing::GetPath(curves, placement, SvgDrawing::OutlineStyle(0, 0, 0), "GroupOutline");
         return progress({}, drawingCreationStep);
     }
@@ -323,7 +336,10 @@ bool DrawingArea::CreateOutlineVhl(bool useColors, float drawingCreationStep,
                 0.0F)) {
             return false;
         }
-        const auto curves = trace([color](std::uint32_t v) { return v == color; });
+        const auto found = boxes.find(color);
+        const auto curves = found != boxes.end()
+                                ? trace(found->second, [color](std::uint32_t v) { return v == color; })
+                                : std::vector<std::vector<math::Segment>>{};
         const Color32 c = ToColor32(color);
         D += SvgDrawing::GetPath(curves, placement, SvgDrawing::OutlineStyle(c.r, c.g, c.b),
                                  "Group" + std::to_string(color));

@@ -16,17 +16,12 @@
 
 #include "remote/ui/DynamicGridLayout.h"
 #include "remote/ui/FilterProperty.h"
+#include "remote/ui/RemoteUiTestSupport.h"
 
 namespace qzr::remote::ui {
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "qzr_remote_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static auto* application = new QApplication(argc, argv);
-    return *application;
-}
+using testing::App;
 
 constexpr int kText = static_cast<int>(PropertyKind::Text);
 constexpr int kInteger = static_cast<int>(PropertyKind::Integer);

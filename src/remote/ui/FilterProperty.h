@@ -48,6 +48,8 @@ using FilterValue = std::variant<std::monostate, std::string, std::int32_t, doub
 FilterValue ParseFilterText(int type, const QString& text, const QLocale& locale, const QTimeZone& zone);
 
 class FilterProperty : public QWidget {
+    Q_OBJECT
+
 public:
     // `choices` fill the list of a code list property (ignored for the other kinds).
     FilterProperty(FilterPropertyDefinition property, const std::vector<CodeListChoice>& choices,

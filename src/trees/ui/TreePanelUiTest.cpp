@@ -283,16 +283,18 @@ TEST_F(TreePanelTest, NamesThatLookLikeMarkupAreShownAsText) {
 }
 
 TEST_F(TreePanelTest, TheAddMenuOffersTheKindsTheSelectionMayHoldInTheFrontTab) {
-    // A folder holds views, notes and drawings but no folders; the model root holds all four, folders first.
+    // A folder holds views, notes, screenshots and drawings but no folders; the model root holds all five,
+    // folders first.
     const ObjectPtr folder = AddFolder("Area");
     view->Select(view->FindNode(folder.get()));
     QApplication::processEvents();
     EXPECT_EQ(panel->AddButton->Offered(),
-              (std::vector<ObjectTypes>{ObjectTypes::View, ObjectTypes::Comment, ObjectTypes::Drawing}));
+              (std::vector<ObjectTypes>{ObjectTypes::View, ObjectTypes::Comment, ObjectTypes::Screenshot,
+                                        ObjectTypes::Drawing}));
     view->Select(view->RootModelNode());
     EXPECT_EQ(panel->AddButton->Offered(),
               (std::vector<ObjectTypes>{ObjectTypes::Folder, ObjectTypes::View, ObjectTypes::Comment,
-                                        ObjectTypes::Drawing}));
+                                        ObjectTypes::Screenshot, ObjectTypes::Drawing}));
     EXPECT_EQ(panel->AddButton->CurrentType(), ObjectTypes::Folder);
     // Without a selection nothing can be added.
     view->selectionModel()->clearSelection();

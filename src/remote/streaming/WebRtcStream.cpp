@@ -1,0 +1,197 @@
+#include "remote/streaming/WebRtcStream.h"
+
+#include <gst/app/gstappsrc.h>
+#include <gst/gst.h>
+#include <gst/sdp/sdp.h>
+#define GST_USE_UNSTABLE_API
+#include <gst/webrtc/webrtc.h>
+
+#include <cstring>
+#include <utility>
+
+#include "engine/render/ScreenCapture.h"
+#include "engine/render/Texture2D.h"
+
+namespace qzr::remote::streaming {
+
+VideoFrame CaptureScreenFrame() {
+    VideoFrame frame;
+    const auto texture = engine::ScreenCapture::CaptureScreenshotAsTexture();
+    if (!texture)
+        return frame;
+    frame.Width = texture->width();
+    frame.Height = texture->height();
+    const auto& pixels = texture->GetPixels32();
+    const auto rowBytes = static_cast<std::size_t>(frame.Width) * 4;
+    frame.Rgba.resize(rowBytes * static_cast<std::size_t>(frame.Height));
+    // The texture holds the bottom row first; video wants the top row first.
+    for (std::int32_t y = 0; y < frame.Height; ++y) {
+        const auto* source = pixels.data() + static_cast<std::size_t>(frame.Height - 1 - y) * frame.Width;
+        std::memcpy(frame.Rgba.data() + static_cast<std::size_t>(y) * rowBytes, source, rowBytes);
+    }
+    return frame;
+}
+
+struct WebRtcStream::Pipeline {
+    WebRtcStream* Owner = nullptr;
+    GstElement* Bin = nullptr;
+    GstElement* Source = nullptr;
+    GstElement* WebRtc = nullptr;
+    std::int32_t FrameWidth = 0;
+    std::int32_t FrameHeight = 0;
+
+    ~Pipeline() {
+        if (Bin) {
+            gst_element_set_state(Bin, GST_STATE_NULL);
+            if (WebRtc) {
+                g_signal_handlers_disconnect_by_data(WebRtc, this);
+                gst_object_unref(WebRtc);
+            }
+            if (Source)
+                gst_object_unref(Source);
+            gst_object_unref(Bin);
+        }
+    }
+
+    void Fail(const std::string& error) const {
+        if (Owner->OnError)
+            Owner->OnError(error);
+    }
+
+    static void OnIceCandidate(GstElement*, guint mLineIndex, gchar* candidate, gpointer data) {
+        auto* self = static_cast<Pipeline*>(data);
+        if (self->Owner->OnLocalCandidate)
+            self->Owner->OnLocalCandidate(candidate, mLineIndex);
+    }
+
+    static void OnAnswerCreated(GstPromise* promise, gpointer data) {
+        auto* self = static_cast<Pipeline*>(data);
+        GstWebRTCSessionDescription* answer = nullptr;
+        if (gst_promise_wait(promise) == GST_PROMISE_RESULT_REPLIED) {
+            gst_structure_get(gst_promise_get_reply(promise), "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION,
+                              &answer, nullptr);
+        }
+        gst_promise_unref(promise);
+        if (!answer) {
+            self->Fail("The video stream could not answer the peer's offer.");
+            return;
+        }
+        g_signal_emit_by_name(self->WebRtc, "set-local-description", answer, nullptr);
+        gchar* text = gst_sdp_message_as_text(answer->sdp);
+        const std::string sdp = text;
+        g_free(text);
+        gst_webrtc_session_description_free(answer);
+        if (self->Owner->OnAnswer)
+            self->Owner->OnAnswer(sdp);
+    }
+
+    static void OnRemoteDescriptionSet(GstPromise* promise, gpointer data) {
+        auto* self = static_cast<Pipeline*>(data);
+        gst_promise_unref(promise);
+        g_signal_emit_by_name(self->WebRtc, "create-answer", nullptr,
+                              gst_promise_new_with_change_func(&Pipeline::OnAnswerCreated, self, nullptr));
+    }
+};
+
+WebRtcStream::WebRtcStream(Options options) : _options(std::move(options)) {}
+
+WebRtcStream::~WebRtcStream() {
+    Stop();
+}
+
+bool WebRtcStream::Start(std::string& error) {
+    Stop();
+    GError* initError = nullptr;
+    if (!gst_init_check(nullptr, nullptr, &initError)) {
+        error = std::string("The video streaming library could not start: ") +
+                (initError ? initError->message : "unknown cause");
+        if (initError)
+            g_error_free(initError);
+        return false;
+    }
+    const std::string description =
+        "appsrc name=source is-live=true format=time do-timestamp=true block=false max-bytes=" +
+        std::to_string(static_cast<std::int64_t>(_options.Width) * _options.Height * 4 * 2) +
+        " ! videoconvert ! videoscale ! video/x-raw,format=I420,width=" + std::to_string(_options.Width) +
+        ",height=" + std::to_string(_options.Height) +
+        " ! vp8enc deadline=1 cpu-used=8 error-resilient=partitions keyframe-max-dist=" +
+        std::to_string(_options.FramesPerSecond * 2) +
+        " target-bitrate=" + std::to_string(static_cast<std::int64_t>(_options.BitrateKbps) * 1000) +
+        " ! rtpvp8pay pt=96 ! application/x-rtp,media=video,encoding-name=VP8,payload=96"
+        " ! webrtcbin name=webrtc bundle-policy=max-bundle";
+    GError* parseError = nullptr;
+    GstElement* bin = gst_parse_launch(description.c_str(), &parseError);
+    if (parseError) {
+        error = std::string("The video stream could not be built: ") + parseError->message;
+        g_error_free(parseError);
+        if (bin)
+            gst_object_unref(bin);
+        return false;
+    }
+    auto pipeline = std::make_unique<Pipeline>();
+    pipeline->Owner = this;
+    pipeline->Bin = bin;
+    pipeline->Source = gst_bin_get_by_name(GST_BIN(bin), "source");
+    pipeline->WebRtc = gst_bin_get_by_name(GST_BIN(bin), "webrtc");
+    if (!_options.StunServer.empty())
+        g_object_set(pipeline->WebRtc, "stun-server", _options.StunServer.c_str(), nullptr);
+    g_signal_connect(pipeline->WebRtc, "on-ice-candidate", G_CALLBACK(&Pipeline::OnIceCandidate),
+                     pipeline.get());
+    if (gst_element_set_state(bin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        error = "The video stream could not start playing.";
+        return false;
+    }
+    _pipeline = std::move(pipeline);
+    return true;
+}
+
+void WebRtcStream::Stop() {
+    _pipeline.reset();
+}
+
+void WebRtcStream::SetRemoteOffer(const std::string& sdp) {
+    if (!_pipeline)
+        return;
+    GstSDPMessage* message = nullptr;
+    // The parser is lenient: a text without a single media section is no offer either.
+    if (gst_sdp_message_new_from_text(sdp.c_str(), &message) != GST_SDP_OK ||
+        gst_sdp_message_medias_len(message) == 0) {
+        if (message)
+            gst_sdp_message_free(message);
+        _pipeline->Fail("The peer's offer is not a session description.");
+        return;
+    }
+    GstWebRTCSessionDescription* offer =
+        gst_webrtc_session_description_new(GST_WEBRTC_SDP_TYPE_OFFER, message);
+    g_signal_emit_by_name(
+        _pipeline->WebRtc, "set-remote-description", offer,
+        gst_promise_new_with_change_func(&Pipeline::OnRemoteDescriptionSet, _pipeline.get(), nullptr));
+    gst_webrtc_session_description_free(offer);
+}
+
+void WebRtcStream::AddRemoteCandidate(const std::string& candidate, std::uint32_t mLineIndex) {
+    if (!_pipeline || candidate.empty())
+        return;
+    g_signal_emit_by_name(_pipeline->WebRtc, "add-ice-candidate", mLineIndex, candidate.c_str());
+}
+
+bool WebRtcStream::PushFrame(const VideoFrame& frame) {
+    if (!_pipeline || frame.Width <= 0 || frame.Height <= 0 ||
+        frame.Rgba.size() != static_cast<std::size_t>(frame.Width) * frame.Height * 4) {
+        return false;
+    }
+    if (frame.Width != _pipeline->FrameWidth || frame.Height != _pipeline->FrameHeight) {
+        GstCaps* caps = gst_caps_new_simple(
+            "video/x-raw", "format", G_TYPE_STRING, "RGBA", "width", G_TYPE_INT, frame.Width, "height",
+            G_TYPE_INT, frame.Height, "framerate", GST_TYPE_FRACTION, _options.FramesPerSecond, 1, nullptr);
+        gst_app_src_set_caps(GST_APP_SRC(_pipeline->Source), caps);
+        gst_caps_unref(caps);
+        _pipeline->FrameWidth = frame.Width;
+        _pipeline->FrameHeight = frame.Height;
+    }
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, frame.Rgba.size(), nullptr);
+    gst_buffer_fill(buffer, 0, frame.Rgba.data(), frame.Rgba.size());
+    return gst_app_src_push_buffer(GST_APP_SRC(_pipeline->Source), buffer) == GST_FLOW_OK;
+}
+
+}  // namespace qzr::remote::streaming

@@ -1,0 +1,58 @@
+#pragma once
+// The instance's WebRTC side: the rendered picture as a VP8 video track, answering a browser's offer.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qzr::remote::streaming {
+
+// One picture: width × height RGBA bytes, top row first.
+struct VideoFrame {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::vector<std::uint8_t> Rgba;
+};
+
+// The screen's current picture (the offscreen target when headless), top row first.
+VideoFrame CaptureScreenFrame();
+
+class WebRtcStream {
+public:
+    struct Options {
+        std::int32_t Width = 1280;
+        std::int32_t Height = 720;
+        std::int32_t FramesPerSecond = 30;
+        std::int32_t BitrateKbps = 4000;
+        // "stun://host:port"; empty for host candidates only.
+        std::string StunServer;
+    };
+    // Called on a streaming thread: post to the main thread before touching the program.
+    std::function<void(const std::string& sdp)> OnAnswer;
+    std::function<void(const std::string& candidate, std::uint32_t mLineIndex)> OnLocalCandidate;
+    std::function<void(const std::string& error)> OnError;
+
+    explicit WebRtcStream(Options options);
+    ~WebRtcStream();
+    WebRtcStream(const WebRtcStream&) = delete;
+    WebRtcStream& operator=(const WebRtcStream&) = delete;
+
+    // Builds and starts the pipeline; false with the cause in error when an element is missing.
+    bool Start(std::string& error);
+    void Stop();
+    // The peer's offer; the answer comes back through OnAnswer.
+    void SetRemoteOffer(const std::string& sdp);
+    void AddRemoteCandidate(const std::string& candidate, std::uint32_t mLineIndex);
+    // Queues one picture; a frame of another size than the options' is scaled by the pipeline.
+    bool PushFrame(const VideoFrame& frame);
+    const Options& GetOptions() const { return _options; }
+
+private:
+    struct Pipeline;
+    Options _options;
+    std::unique_ptr<Pipeline> _pipeline;
+};
+
+}  // namespace qzr::remote::streaming

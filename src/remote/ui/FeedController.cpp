@@ -1,0 +1,88 @@
+#include "remote/ui/FeedController.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace qzr::remote::ui {
+
+PropertyChangesEntry::PropertyChangesEntry(QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    Key = new QLabel(this);
+    Value = new QLabel(this);
+    // Server texts are shown as they are, never read as markup.
+    Key->setTextFormat(Qt::PlainText);
+    Value->setTextFormat(Qt::PlainText);
+    Value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(Key);
+    row->addWidget(Value, 1);
+}
+
+void PropertyChangesEntry::Initialise(const std::string& key, const std::optional<std::string>& value) {
+    Key->setText(QString::fromStdString(key));
+    Value->setText(QString::fromStdString(value.value_or(std::string())));
+}
+
+FeedEntry::FeedEntry(QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    Metadata = new QLabel(this);
+    Metadata->setTextFormat(Qt::PlainText);
+    Comment = new QLabel(this);
+    Comment->setWordWrap(true);
+    Comment->setTextFormat(Qt::PlainText);
+    PropertyHeader = new QLabel(tr("Changes"), this);
+    PropertyContainer = new QWidget(this);
+    auto* rows = new QVBoxLayout(PropertyContainer);
+    rows->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(Metadata);
+    column->addWidget(Comment);
+    column->addWidget(PropertyHeader);
+    column->addWidget(PropertyContainer);
+    PropertyHeader->hide();
+}
+
+void FeedEntry::Init(const FeedRevision& revision, const workflow::IFeedLookup& lookup) {
+    Metadata->setText(
+        QString::fromStdString(workflow::FeedMetadataText(revision.Author, revision.CreatedDate)));
+    Comment->setText(QString::fromStdString(revision.Description));
+    for (auto* row : _properties) {
+        delete row;
+    }
+    _properties.clear();
+    const auto changes = workflow::BuildFeedChanges(revision.Changes, lookup);
+    PropertyHeader->setVisible(!changes.empty());
+    for (const auto& [label, value] : changes) {
+        auto* row = new PropertyChangesEntry(PropertyContainer);
+        row->Initialise(label, value);
+        PropertyContainer->layout()->addWidget(row);
+        row->show();
+        _properties.push_back(row);
+    }
+}
+
+FeedController::FeedController(QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    FeedContainer = new QWidget(this);
+    auto* entries = new QVBoxLayout(FeedContainer);
+    entries->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(FeedContainer);
+    column->addStretch(1);
+}
+
+void FeedController::Populate(const std::vector<FeedRevision>& feed, const workflow::IFeedLookup& lookup) {
+    for (auto* entry : _elements) {
+        delete entry;
+    }
+    _elements.clear();
+    for (const auto& revision : feed) {
+        auto* entry = new FeedEntry(FeedContainer);
+        _elements.push_back(entry);
+        entry->Init(revision, lookup);
+        FeedContainer->layout()->addWidget(entry);
+        entry->show();
+    }
+}
+
+}  // namespace qzr::remote::ui

@@ -1,0 +1,74 @@
+#pragma once
+
+// The history of a ticket in the workflow panel: one entry per revision, in the order the server lists
+// them, each naming its author and time, its comment and what it changed.
+
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/time/DateTime.h"
+#include "remote/workflow/FeedChanges.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace qzr::remote::ui {
+
+// One revision as the feed shows it.
+struct FeedRevision {
+    std::string Author;  // display name
+    core::DateTime CreatedDate;
+    std::string Description;
+    workflow::RevisionChanges Changes;
+};
+
+// A change row: a label and a value.
+class PropertyChangesEntry : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PropertyChangesEntry(QWidget* parent = nullptr);
+    void Initialise(const std::string& key, const std::optional<std::string>& value);
+
+    QLabel* Key = nullptr;
+    QLabel* Value = nullptr;
+};
+
+// One revision of the feed.
+class FeedEntry : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FeedEntry(QWidget* parent = nullptr);
+    // Renders `revision`; called again, it replaces the rows of the earlier one.
+    void Init(const FeedRevision& revision, const workflow::IFeedLookup& lookup);
+
+    QLabel* Metadata = nullptr;
+    QLabel* Comment = nullptr;
+    QLabel* PropertyHeader = nullptr;
+    QWidget* PropertyContainer = nullptr;
+    const std::vector<PropertyChangesEntry*>& Properties() const { return _properties; }
+
+private:
+    std::vector<PropertyChangesEntry*> _properties;
+};
+
+class FeedController : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FeedController(QWidget* parent = nullptr);
+    // Replaces the entries by one per revision of `feed`, in its order.
+    void Populate(const std::vector<FeedRevision>& feed, const workflow::IFeedLookup& lookup);
+
+    QWidget* FeedContainer = nullptr;
+    const std::vector<FeedEntry*>& Elements() const { return _elements; }
+
+private:
+    std::vector<FeedEntry*> _elements;
+};
+
+}  // namespace qzr::remote::ui

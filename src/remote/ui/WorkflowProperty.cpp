@@ -1,0 +1,164 @@
+#include "remote/ui/WorkflowProperty.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "base/Errors.h"
+
+namespace qzr::remote::ui {
+namespace {
+
+constexpr int kCodeList = 5;
+
+const char* KindName(int type) {
+    static const char* const names[] = {"Unknown", "Text", "Integer", "Decimal", "Date", "CodeList"};
+    return type >= 0 && type <= kCodeList ? names[type] : nullptr;
+}
+
+}  // namespace
+
+WorkflowProperty::WorkflowProperty(QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    Name = new QLabel(this);
+    Name->setTextFormat(Qt::PlainText);
+    ValidationIndicator = new QLabel(this);
+    ValidationIndicator->setFixedSize(6, 20);
+    ValidationIndicator->setAutoFillBackground(true);
+    row->addWidget(ValidationIndicator);
+    row->addWidget(Name);
+    SetValidationIndicator(true);
+}
+
+void WorkflowProperty::AddField(QWidget* field) {
+    static_cast<QHBoxLayout*>(layout())->addWidget(field, 1);
+}
+
+void WorkflowProperty::SetValidationIndicator(bool valid) {
+    _shownValid = valid;
+    auto palette = ValidationIndicator->palette();
+    palette.setColor(QPalette::Window, valid ? ValidColor : InvalidColor);
+    ValidationIndicator->setPalette(palette);
+    ValidationIndicator->setToolTip(valid ? QString() : tr("Invalid value"));
+}
+
+WorkflowInput::WorkflowInput(QWidget* parent) : WorkflowProperty(parent) {
+    Input = new QLineEdit(this);
+    AddField(Input);
+    // Checked when the user finishes the text: checked at each key, a number typed on to an invalid
+    // one would keep the value of the valid part before it ("1" of "1,000").
+    connect(Input, &QLineEdit::editingFinished, this, [this] { CheckIfValid(); });
+}
+
+QString WorkflowInput::Value() const {
+    return Input->text();
+}
+
+void WorkflowInput::SetValue(const QString& value) {
+    Input->setText(value);
+}
+
+bool WorkflowInput::Validate() {
+    const auto text = Input->text().toStdString();
+    bool valid = true;
+    if (text.empty()) {
+        valid = !Required;
+    } else if (auto value = workflow::ConvertPropertyText(Type, text)) {
+        _validatedValue = std::move(value);
+    } else {
+        valid = false;
+    }
+    SetValidationIndicator(valid);
+    return valid;
+}
+
+void WorkflowInput::ResetInput() {
+    Input->clear();
+    SetValidationIndicator(true);
+}
+
+WorkflowDropdown::WorkflowDropdown(QWidget* parent) : WorkflowProperty(parent) {
+    Type = kCodeList;
+    Dropdown = new QComboBox(this);
+    Dropdown->setEditable(true);
+    Dropdown->setInsertPolicy(QComboBox::NoInsert);
+    Dropdown->completer()->setFilterMode(Qt::MatchContains);
+    Dropdown->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    AddField(Dropdown);
+    SetOptions({});
+    connect(Dropdown, &QComboBox::activated, this, [this] { CheckIfValid(); });
+}
+
+void WorkflowDropdown::SetOptions(const std::vector<WorkflowDropdownItem>& items) {
+    const auto selected = SelectedId();
+    Dropdown->clear();
+    Dropdown->addItem(tr("No selection"));
+    for (const auto& item : items) {
+        Dropdown->addItem(QString::fromStdString(item.Label), item.Id);
+    }
+    SetSelection(selected);
+}
+
+std::optional<std::int32_t> WorkflowDropdown::SelectedId() const {
+    const int index = Dropdown->currentIndex();
+    // The empty option and a half-typed search select nothing.
+    if (index <= 0 || Dropdown->currentText() != Dropdown->itemText(index)) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(Dropdown->itemData(index).toInt());
+}
+
+void WorkflowDropdown::SetSelection(std::optional<std::int32_t> id) {
+    const int index = id ? Dropdown->findData(*id) : 0;
+    Dropdown->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+std::optional<workflow::PropertyValue> WorkflowDropdown::GetValue() const {
+    const auto id = SelectedId();
+    return id ? std::optional<workflow::PropertyValue>(*id) : std::nullopt;
+}
+
+bool WorkflowDropdown::Validate() {
+    const bool valid = !Required || SelectedId().has_value();
+    SetValidationIndicator(valid);
+    return valid;
+}
+
+void WorkflowDropdown::ResetInput() {
+    SetSelection(std::nullopt);
+    SetValidationIndicator(true);
+}
+
+WorkflowGroup::WorkflowGroup(QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    Title = new QLabel(this);
+    Title->setTextFormat(Qt::PlainText);
+    auto font = Title->font();
+    font.setBold(true);
+    Title->setFont(font);
+    row->addWidget(Title);
+}
+
+std::unique_ptr<WorkflowProperty> WorkflowPropertyFactory::Create(int type) {
+    const char* name = KindName(type);
+    if (!name) {
+        throw base::NotImplementedError("No prefab specified: " + std::to_string(type));
+    }
+    std::unique_ptr<WorkflowProperty> editor;
+    if (type == kCodeList) {
+        editor = std::make_unique<WorkflowDropdown>();
+    } else {
+        editor = std::make_unique<WorkflowInput>();
+    }
+    editor->Type = type;
+    return editor;
+}
+
+std::unique_ptr<WorkflowGroup> WorkflowPropertyFactory::CreateGroup() {
+    return std::make_unique<WorkflowGroup>();
+}
+
+}  // namespace qzr::remote::ui

@@ -1,0 +1,115 @@
+#pragma once
+
+// The editors of a ticket's properties: a text field converted by the property's kind, or a list of
+// code list entries; each shows whether its last check passed.
+
+#include <QColor>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "remote/workflow/PropertyValidation.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace qzr::remote::ui {
+
+class WorkflowProperty : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit WorkflowProperty(QWidget* parent = nullptr);
+
+    // The value for the ticket's property map, or none.
+    virtual std::optional<workflow::PropertyValue> GetValue() const = 0;
+    // Checks the current input, colours the indicator and says whether it is valid.
+    virtual bool Validate() = 0;
+    // Empties the editor and shows it as valid.
+    virtual void ResetInput() = 0;
+
+    void SetValidationIndicator(bool valid);
+    void CheckIfValid() { Validate(); }
+    bool ShownValid() const { return _shownValid; }
+
+    QLabel* Name = nullptr;
+    QLabel* ValidationIndicator = nullptr;
+    std::string PropertyName;
+    int Type = 0;
+    bool Required = false;
+    QColor ValidColor = QColor::fromRgbF(1, 1, 1, 1);
+    QColor InvalidColor = QColor::fromRgbF(1, 0, 0, 1);
+
+protected:
+    // Where the derived editor puts its field.
+    void AddField(QWidget* field);
+
+private:
+    bool _shownValid = true;
+};
+
+// A text field; its value is the one of its last successful check.
+class WorkflowInput : public WorkflowProperty {
+    Q_OBJECT
+
+public:
+    explicit WorkflowInput(QWidget* parent = nullptr);
+
+    std::optional<workflow::PropertyValue> GetValue() const override { return _validatedValue; }
+    bool Validate() override;
+    void ResetInput() override;
+
+    QString Value() const;
+    void SetValue(const QString& value);
+
+    QLineEdit* Input = nullptr;
+
+private:
+    std::optional<workflow::PropertyValue> _validatedValue;
+};
+
+struct WorkflowDropdownItem {
+    std::int32_t Id = 0;
+    std::string Label;
+};
+
+// A searchable list whose entries carry an id; its first entry is "No selection".
+class WorkflowDropdown : public WorkflowProperty {
+    Q_OBJECT
+
+public:
+    explicit WorkflowDropdown(QWidget* parent = nullptr);
+
+    std::optional<workflow::PropertyValue> GetValue() const override;
+    bool Validate() override;
+    void ResetInput() override;
+
+    void SetOptions(const std::vector<WorkflowDropdownItem>& items);
+    std::optional<std::int32_t> SelectedId() const;
+    void SetSelection(std::optional<std::int32_t> id);
+
+    QComboBox* Dropdown = nullptr;
+};
+
+// A titled header of a group of editors.
+class WorkflowGroup : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit WorkflowGroup(QWidget* parent = nullptr);
+    QLabel* Title = nullptr;
+};
+
+class WorkflowPropertyFactory {
+public:
+    // The editor of a property of kind `type` (a NotImplementedError for a kind without one).
+    static std::unique_ptr<WorkflowProperty> Create(int type);
+    static std::unique_ptr<WorkflowGroup> CreateGroup();
+};
+
+}  // namespace qzr::remote::ui
