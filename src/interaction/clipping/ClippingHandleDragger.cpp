@@ -173,6 +173,8 @@ void ClippingHandleDragger::PointerUp() {
         VolumePointBehaviour* point = _point;
         _point = nullptr;
         point->EndDrag(_shift);
+        // The pointer leaves the handle with the release: the box drops its hover look.
+        point->SetHovered(false);
     }
     if (_gridPlane != nullptr) {
         AxisPlaneBehaviour* plane = _gridPlane;

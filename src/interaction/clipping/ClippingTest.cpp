@@ -13,6 +13,8 @@
 #include "core/state/GuiStateHandler.h"
 #include "core/units/UnitSystemConverter.h"
 #include "engine/Application.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Shader.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -28,6 +30,7 @@
 #include "model/render/DemoPlantTestSupport.h"
 #include "model/render/GraphicsClipping.h"
 #include "platform/access/IMessageBoxService.h"
+#include "testing/core/CapturingLogger.h"
 
 namespace qzr::interaction::clipping {
 namespace {
@@ -368,6 +371,64 @@ TEST_F(ClippingTest, DraggingTheBoxHandlesResizesOrMovesItAndTheEndRecomputes) {
     top.Drag({3, 4, 5});
     top.EndDrag();
     EXPECT_EQ(Volume().VolumeClippingBounds().center, Vector3(0, 4, 0));
+}
+
+TEST_F(ClippingTest, TheFaceUnderThePointerTakesTheHoverLookAndTheOtherFacesTheSideLook) {
+    Controller().SetVolumeClipping(Bounds({0, 0, 0}, {2, 2, 2}), false);
+    VolumeBehaviour& box = *Volume().Box();
+    std::vector<engine::Renderer*> renderers;
+    for (VolumePointBehaviour* face : box.Planes()) {
+        renderers.push_back(face->sceneObject().AddComponent<engine::MeshRenderer>());
+    }
+    VolumePointBehaviour& any = *box.Planes()[0];
+    ASSERT_NE(any.DefaultMaterial(), nullptr);
+    EXPECT_EQ(any.DefaultMaterial()->name(), "Materials/VolumeClippingBoxMaterial");
+    EXPECT_EQ(any.MouseOverMaterial()->name(), "Materials/VolumeClippingBoxHoverMaterial");
+    EXPECT_EQ(any.MouseOverSideMaterial()->name(), "Materials/VolumeClippingBoxHoverSideMaterial");
+    EXPECT_EQ(box.Planes()[3]->DefaultMaterial(), any.DefaultMaterial()) << "one material for every handle";
+
+    VolumePointBehaviour& left = *box.GetChild(BaseVolumeBehaviour::_quadLeftName);
+    VolumePointBehaviour& corner = *box.Points()[0];
+    struct Case {
+        VolumePointBehaviour* hovered;  // null: the pointer left
+        const char* what;
+    };
+    for (const Case& c : {Case{&left, "a face"}, Case{nullptr, "none"}, Case{&corner, "a corner"}}) {
+        if (c.hovered != nullptr) {
+            c.hovered->SetHovered(true);
+        } else {
+            left.SetHovered(false);
+        }
+        for (std::size_t i = 0; i < renderers.size(); ++i) {
+            VolumePointBehaviour* face = box.Planes()[i];
+            const auto expected = c.hovered == nullptr ? any.DefaultMaterial()
+                                  : face == c.hovered  ? any.MouseOverMaterial()
+                                                       : any.MouseOverSideMaterial();
+            EXPECT_EQ(renderers[i]->sharedMaterial(), expected) << c.what << ", face " << i;
+        }
+    }
+    // A drag shows the dragged face as hovered from its start.
+    left.BeginDrag();
+    EXPECT_EQ(renderers[0]->sharedMaterial(), any.MouseOverMaterial());
+    EXPECT_EQ(renderers[1]->sharedMaterial(), any.MouseOverSideMaterial());
+    left.EndDrag();
+    left.SetHovered(false);
+
+    // A handle without a renderer takes no material and does not fail.
+    corner.SetMaterial(any.MouseOverMaterial());
+    EXPECT_EQ(corner.sceneObject().GetComponent<engine::Renderer>(), nullptr);
+
+    // A handle that belongs to no box only says so.
+    testing::ScopedLogCapture log;
+    auto* loose = VolumePointBehaviour::CreatePoint<VolumePointBehaviour>(
+        *engine::SceneObject::Create("Loose"), Vector3{0, 0, 0});
+    loose->SetHovered(true);
+    loose->BeginDrag();
+    loose->Drag({1, 0, 0});
+    loose->EndDrag();
+    EXPECT_FALSE(loose->Hovered());
+    EXPECT_FALSE(loose->IsDragging());
+    EXPECT_EQ(log->Count(core::LogLevel::Error, "Volume is not set correctly!"), 3);
 }
 
 TEST_F(ClippingTest, TheGridLabelNamesTheDirectionsAndTheTextureScaleStepsByTen) {

@@ -6,6 +6,8 @@
 
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "interaction/camera/MainCameraController.h"
 #include "model/render/IViewCamera.h"
@@ -50,6 +52,16 @@ constexpr std::array<Face, 6> kFaces = {{{BaseVolumeBehaviour::_quadLeftName, {1
 constexpr std::array<Vector3, 6> kFaceCentres = {
     {{-0.5F, 0, 0}, {0.5F, 0, 0}, {0, 0, -0.5F}, {0, 0, 0.5F}, {0, 0.5F, 0}, {0, -0.5F, 0}}};
 
+// A translucent handle material of the box's line colour; `name` is its resource path. Kept for the whole
+// run on purpose: its shader's programs must not be released after the drawing context is gone.
+const std::shared_ptr<engine::Material>& HandleMaterial(const char* name, float opacity) {
+    auto* material =
+        new std::shared_ptr<engine::Material>(std::make_shared<engine::Material>("Lines/Color Blended"));
+    (*material)->setName(name);
+    (*material)->SetColor("_Color", math::types::Color{0.0F, 0.9F, 0.9F, opacity});
+    return *material;
+}
+
 }  // namespace
 
 // --- VolumePointBehaviour ---------------------------------------------------------------------------
@@ -67,7 +79,40 @@ void VolumePointBehaviour::SetPosition(const Vector3& position) {
     sceneObject().transform().setPosition(position);
 }
 
+void VolumePointBehaviour::SetMaterial(const std::shared_ptr<engine::Material>& material) {
+    if (auto* renderer = sceneObject().GetComponent<engine::Renderer>()) {
+        renderer->setSharedMaterial(material);
+    }
+}
+
+std::shared_ptr<engine::Material> VolumePointBehaviour::DefaultMaterial() const {
+    static const std::shared_ptr<engine::Material>& material = HandleMaterial(_defaultMaterialPath, 0.25F);
+    return material;
+}
+
+std::shared_ptr<engine::Material> VolumePointBehaviour::MouseOverMaterial() const {
+    static const std::shared_ptr<engine::Material>& material = HandleMaterial(_mouseOverMaterialPath, 0.6F);
+    return material;
+}
+
+std::shared_ptr<engine::Material> VolumePointBehaviour::MouseOverSideMaterial() const {
+    static const std::shared_ptr<engine::Material>& material =
+        HandleMaterial(_mouseOverSideMaterialPath, 0.1F);
+    return material;
+}
+
+bool VolumePointBehaviour::HasVolume() const {
+    if (_volume == nullptr) {
+        core::Logger().LogError("Volume is not set correctly!");
+    }
+    return _volume != nullptr;
+}
+
 void VolumePointBehaviour::BeginDrag(bool shift) {
+    if (!HasVolume()) {
+        return;
+    }
+    _volume->SetTransparency(true, this);
     _dragging = true;
     if (auto* listener = dynamic_cast<IVolumeListener*>(_volume)) {
         listener->BeginResize(*this, IsMovingOnDrag(shift));
@@ -75,12 +120,19 @@ void VolumePointBehaviour::BeginDrag(bool shift) {
 }
 
 void VolumePointBehaviour::Drag(const Vector3& offset, bool shift) {
+    if (!HasVolume()) {
+        return;
+    }
+    _volume->SetTransparency(true, this);
     if (auto* listener = dynamic_cast<IVolumeListener*>(_volume)) {
         listener->Resize(*this, offset, IsMovingOnDrag(shift));
     }
 }
 
 void VolumePointBehaviour::EndDrag(bool shift) {
+    if (_volume == nullptr) {
+        return;
+    }
     _dragging = false;
     if (auto* listener = dynamic_cast<IVolumeListener*>(_volume)) {
         listener->FinishResize(*this, IsMovingOnDrag(shift));
@@ -88,10 +140,11 @@ void VolumePointBehaviour::EndDrag(bool shift) {
 }
 
 void VolumePointBehaviour::SetHovered(bool value) {
-    _hovered = value;
-    if (_volume != nullptr) {
-        _volume->SetTransparency(value, this);
+    if (!HasVolume()) {
+        return;
     }
+    _hovered = value;
+    _volume->SetTransparency(value, this);
 }
 
 // --- BaseVolumeBehaviour ----------------------------------------------------------------------------
@@ -127,7 +180,17 @@ engine::SceneObject& BaseVolumeBehaviour::Parent() {
     return *_parent;
 }
 
-void BaseVolumeBehaviour::SetTransparency(bool, VolumePointBehaviour*) {
+void BaseVolumeBehaviour::SetTransparency(bool isTransparent, VolumePointBehaviour* sender) {
+    // The faces show which one the pointer is on; the corner handles keep their look.
+    for (VolumePointBehaviour* face : _planes) {
+        if (!isTransparent) {
+            face->SetMaterial(face->DefaultMaterial());
+        } else if (face == sender) {
+            face->SetMaterial(face->MouseOverMaterial());
+        } else {
+            face->SetMaterial(face->MouseOverSideMaterial());
+        }
+    }
     RequestRedraw();
 }
 

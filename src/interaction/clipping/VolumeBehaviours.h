@@ -5,6 +5,7 @@
 // that creates the box, shows and hides it and hears about every drag. Volume clipping derives from these.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,8 +16,9 @@
 #include "math/types/Vector3.h"
 
 namespace qzr::engine {
+class Material;
 class SceneObject;
-}
+}  // namespace qzr::engine
 namespace qzr::interaction {
 class IMainCameraInterface;
 }
@@ -76,6 +78,18 @@ public:
 
     math::types::Vector3 Position() const;
     void SetPosition(const math::types::Vector3& position);
+    // Gives the handle object's renderer `material` as its shared material; a handle without a renderer
+    // keeps none.
+    void SetMaterial(const std::shared_ptr<engine::Material>& material);
+
+    // The handle's look when idle, under the pointer, and beside the handle under the pointer; made on
+    // first use and shared by every handle.
+    static constexpr const char* _defaultMaterialPath = "Materials/VolumeClippingBoxMaterial";
+    static constexpr const char* _mouseOverMaterialPath = "Materials/VolumeClippingBoxHoverMaterial";
+    static constexpr const char* _mouseOverSideMaterialPath = "Materials/VolumeClippingBoxHoverSideMaterial";
+    virtual std::shared_ptr<engine::Material> DefaultMaterial() const;
+    virtual std::shared_ptr<engine::Material> MouseOverMaterial() const;
+    virtual std::shared_ptr<engine::Material> MouseOverSideMaterial() const;
 
     // The drag of this handle; `shift` (Left Shift held) moves the whole box like MoveOnDrag.
     void BeginDrag(bool shift = false);
@@ -87,6 +101,9 @@ protected:
     virtual void BuildPointObject() {}
 
 private:
+    // Whether the handle belongs to a box; logs the error when it does not.
+    bool HasVolume() const;
+
     IVolumePointParent* _volume = nullptr;
     math::types::Vector3 _direction{1, 1, 1};
     bool _moveOnDrag = false;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/ids/Guid.h"
 #include "core/json/OrderedJson.h"
+#include "core/time/DateTime.h"
 
 namespace qzr::remote::signalling {
 
@@ -34,6 +37,22 @@ constexpr Field<Record, Member> MakeField(std::string_view key, Member Record::*
 // Specialise with `static constexpr auto Fields = std::make_tuple(MakeField(...), ...);`.
 template <class Record>
 struct Schema;
+
+// Maps are JSON objects whose member names are the keys (whole-number keys in decimal); reading fills
+// the map in place, so that it keeps its key comparison.
+template <class T>
+struct IsMap : std::false_type {};
+template <class K, class V, class C, class A>
+struct IsMap<std::map<K, V, C, A>> : std::true_type {};
+
+std::int64_t ParseMapKey(std::string_view key);
+
+// Date-times as ISO 8601 text: yyyy-MM-ddTHH:mm:ss, a point and one to seven fraction digits only when
+// the fraction is not zero, then Z for UTC, the offset (+hh:mm) for local time and nothing for a time of
+// unspecified kind. Reading gives UTC for Z, local time for an offset (converted to this machine's time
+// zone) and unspecified without either; other text gives nothing.
+std::string FormatIsoDateTime(const core::DateTime& value);
+std::optional<core::DateTime> ParseIsoDateTime(std::string_view text);
 
 template <class T, class = void>
 struct HasSchema : std::false_type {};
@@ -68,6 +87,20 @@ Json WriteValue(const T& value) {
             },
             Schema<T>::Fields);
         return object;
+    } else if constexpr (IsMap<T>::value) {
+        Json object = Json::object();
+        for (const auto& [key, item] : value) {
+            if constexpr (std::is_integral_v<std::decay_t<decltype(key)>>) {
+                object[std::to_string(key)] = WriteValue(item);
+            } else {
+                object[std::string(key)] = WriteValue(item);
+            }
+        }
+        return object;
+    } else if constexpr (std::is_same_v<T, core::Guid>) {
+        return value.ToString();
+    } else if constexpr (std::is_same_v<T, core::DateTime>) {
+        return FormatIsoDateTime(value);
     } else if constexpr (std::is_enum_v<T>) {
         return static_cast<std::int64_t>(value);
     } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, bool> ||
@@ -107,6 +140,42 @@ void ReadValue(const Json& json, std::string_view key, T& value) {
                     ...);
             },
             Schema<T>::Fields);
+    } else if constexpr (IsMap<T>::value) {
+        if (!json.is_object()) {
+            ThrowWrongKind(key, "an object");
+        }
+        value.clear();
+        for (auto it = json.begin(); it != json.end(); ++it) {
+            typename T::mapped_type item{};
+            if (!it.value().is_null()) {
+                ReadValue(it.value(), it.key(), item);
+            }
+            if constexpr (std::is_integral_v<typename T::key_type>) {
+                const std::int64_t number = ParseMapKey(it.key());
+                if (number < static_cast<std::int64_t>(std::numeric_limits<typename T::key_type>::min()) ||
+                    number > static_cast<std::int64_t>(std::numeric_limits<typename T::key_type>::max())) {
+                    ThrowWrongKind(it.key(), "a key in range");
+                }
+                value.insert_or_assign(static_cast<typename T::key_type>(number), std::move(item));
+            } else {
+                value.insert_or_assign(typename T::key_type(it.key()), std::move(item));
+            }
+        }
+    } else if constexpr (std::is_same_v<T, core::DateTime>) {
+        const auto parsed = json.is_string() ? ParseIsoDateTime(json.get<std::string>()) : std::nullopt;
+        if (!parsed) {
+            ThrowWrongKind(key, "a date and time");
+        }
+        value = *parsed;
+    } else if constexpr (std::is_same_v<T, core::Guid>) {
+        if (!json.is_string()) {
+            ThrowWrongKind(key, "a GUID text");
+        }
+        const auto guid = core::Guid::TryParse(json.get<std::string>());
+        if (!guid) {
+            ThrowWrongKind(key, "a GUID text");
+        }
+        value = *guid;
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!json.is_string()) {
             ThrowWrongKind(key, "a text");

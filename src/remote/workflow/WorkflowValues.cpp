@@ -1,0 +1,64 @@
+#include "remote/workflow/WorkflowValues.h"
+
+#include "base/Errors.h"
+#include "core/text/Utf8.h"
+#include "shared/crypto/Base64.h"
+
+namespace qzr::remote::workflow {
+
+bool CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const {
+    return core::Utf8::CompareIgnoreCase(a, b) < 0;
+}
+
+Json WriteValue(const Bytes& value, Bytes*) {
+    return shared::Base64::Encode(value.Data);
+}
+
+void ReadValue(const Json& json, std::string_view key, Bytes& value, Bytes*) {
+    auto decoded = json.is_string() ? shared::Base64::Decode(json.get<std::string>()) : std::nullopt;
+    if (!decoded) {
+        signalling::ThrowWrongKind(key, "Base64 text");
+    }
+    value.Data = std::move(*decoded);
+}
+
+Json WriteValue(const LooseValue& value, LooseValue*) {
+    return std::visit(
+        [](const auto& item) -> Json {
+            using T = std::decay_t<decltype(item)>;
+            if constexpr (std::is_same_v<T, std::monostate>) {
+                return nullptr;
+            } else if constexpr (std::is_same_v<T, DateTime>) {
+                return signalling::FormatIsoDateTime(item);
+            } else {
+                return item;
+            }
+        },
+        value.Data);
+}
+
+void ReadValue(const Json& json, std::string_view, LooseValue& value, LooseValue*) {
+    if (json.is_null()) {
+        value.Data = std::monostate{};
+    } else if (json.is_string()) {
+        const auto& text = json.get_ref<const std::string&>();
+        if (auto date = signalling::ParseIsoDateTime(text)) {
+            value.Data = *date;
+        } else {
+            value.Data = text;
+        }
+    } else if (json.is_boolean()) {
+        value.Data = json.get<bool>();
+    } else if (json.is_number_integer() && !json.is_number_unsigned()) {
+        value.Data = json.get<std::int64_t>();
+    } else if (json.is_number_unsigned() &&
+               json.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX)) {
+        value.Data = json.get<std::int64_t>();
+    } else if (json.is_number()) {
+        value.Data = json.get<double>();
+    } else {
+        value.Data = json;
+    }
+}
+
+}  // namespace qzr::remote::workflow

@@ -1,0 +1,109 @@
+#pragma once
+
+// The value forms of the workflow server's records beyond those of the shared JSON field tables: byte arrays
+// as Base64, loosely typed property values and the property maps whose keys compare without regard to case.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "core/time/DateTime.h"
+#include "remote/signalling/SignalingJson.h"
+
+namespace qzr::remote::workflow {
+
+using Json = signalling::Json;
+
+using DateTime = core::DateTime;
+
+// Bytes that travel as Base64 text.
+struct Bytes {
+    std::vector<std::uint8_t> Data;
+    bool operator==(const Bytes&) const = default;
+};
+
+// A loosely typed value, kept by its run-time kind. Text in the date-time form is read as a date-time,
+// integral numbers as 64-bit integers, other numbers as doubles; objects and arrays stay JSON trees.
+struct LooseValue {
+    using Variant = std::variant<std::monostate, std::string, std::int64_t, double, bool, DateTime, Json>;
+    Variant Data;
+
+    LooseValue() = default;
+    template <class T>
+    requires(!std::is_same_v<std::decay_t<T>, LooseValue> && std::is_constructible_v<Variant, T>)
+        LooseValue(T value)
+        : Data(std::move(value)) {}
+    LooseValue(const char* text) : Data(std::string(text)) {}
+    LooseValue(std::int32_t number) : Data(static_cast<std::int64_t>(number)) {}
+
+    bool IsNull() const { return std::holds_alternative<std::monostate>(Data); }
+    template <class T>
+    const T* Get() const {
+        return std::get_if<T>(&Data);
+    }
+    bool operator==(const LooseValue&) const = default;
+};
+
+// A record or null that may refer to a record not yet complete (an organisation's permissions name their
+// organisation). Copies copy the record.
+template <class T>
+class Nullable {
+public:
+    Nullable() = default;
+    Nullable(T value) : _value(std::make_unique<T>(std::move(value))) {}
+    Nullable(const Nullable& other) : _value(other._value ? std::make_unique<T>(*other._value) : nullptr) {}
+    Nullable(Nullable&&) noexcept = default;
+    Nullable& operator=(const Nullable& other) {
+        if (this != &other) {
+            _value = other._value ? std::make_unique<T>(*other._value) : nullptr;
+        }
+        return *this;
+    }
+    Nullable& operator=(Nullable&&) noexcept = default;
+    ~Nullable() = default;
+
+    explicit operator bool() const { return _value != nullptr; }
+    const T& operator*() const { return *_value; }
+    const T* operator->() const { return _value.get(); }
+    T* get() { return _value.get(); }
+    void reset() { _value.reset(); }
+
+private:
+    std::unique_ptr<T> _value;
+};
+
+template <class T>
+Json WriteValue(const Nullable<T>& value, Nullable<T>*) {
+    return value ? signalling::WriteValue(*value) : Json(nullptr);
+}
+template <class T>
+void ReadValue(const Json& json, std::string_view key, Nullable<T>& value, Nullable<T>*) {
+    if (json.is_null()) {
+        value.reset();
+        return;
+    }
+    T inner{};
+    signalling::ReadValue(json, key, inner);
+    value = Nullable<T>(std::move(inner));
+}
+
+// Ordinal comparison without regard to case: Status and status are one key.
+struct CaseInsensitiveLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+};
+
+using PropertyMap = std::map<std::string, LooseValue, CaseInsensitiveLess>;
+
+Json WriteValue(const Bytes& value, Bytes*);
+void ReadValue(const Json& json, std::string_view key, Bytes& value, Bytes*);
+Json WriteValue(const LooseValue& value, LooseValue*);
+void ReadValue(const Json& json, std::string_view key, LooseValue& value, LooseValue*);
+
+}  // namespace qzr::remote::workflow
