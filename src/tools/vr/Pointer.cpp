@@ -53,9 +53,11 @@ void Pointer::Start() {
     VrPanel& tools = canvas->Add("ToolsUi");
     tools.Scale = 0.8F;
     VrPanel& views = canvas->Add("ViewList");
+    VrPanel& attributes = canvas->Add("AttributePanel");
     _toolsUiPanel = &tools;
     _viewListPanel = &views;
-    _toolsUi = std::make_unique<VrContextMenu>(tools, views, _camera);
+    _attributePanel = &attributes;
+    _toolsUi = std::make_unique<VrContextMenu>(tools, views, attributes, _camera);
     _toolsUi->Teleport.Pointer = this;
     _teleportToken = _toolsUi->Teleport.OnTeleport.Subscribe([this] {
         _toolsUi->OnTeleport();
@@ -137,6 +139,7 @@ void Pointer::OnDestroy() {
     if (VrCanvas* canvas = Canvas()) {
         canvas->Remove(_toolsUiPanel);
         canvas->Remove(_viewListPanel);
+        canvas->Remove(_attributePanel);
         canvas->Remove(_menuUi);
     }
     _toolsUi.reset();

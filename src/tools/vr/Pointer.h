@@ -70,6 +70,7 @@ private:
     interaction::IMainCameraInterface* _camera;
     VrPanel* _toolsUiPanel = nullptr;
     VrPanel* _viewListPanel = nullptr;
+    VrPanel* _attributePanel = nullptr;
     VrPanel* _menuUi = nullptr;
     std::unique_ptr<VrContextMenu> _toolsUi;
     std::unique_ptr<ExitButton> _exit;

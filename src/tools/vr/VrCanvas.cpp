@@ -67,9 +67,12 @@ void VrCanvas::Remove(const VrPanel* panel) {
     std::erase_if(_panels, [panel](const auto& p) { return p.get() == panel; });
 }
 
-std::optional<VrPanel::Hit> VrCanvas::Raycast(const math::types::Ray& ray) {
+std::optional<VrPanel::Hit> VrCanvas::Raycast(const math::types::Ray& ray, std::int32_t layerMask) {
     std::optional<VrPanel::Hit> nearest;
     for (const auto& panel : _panels) {
+        if (!VrPanel::InMask(layerMask, panel->Layer)) {
+            continue;
+        }
         if (auto hit = panel->Raycast(ray); hit && (!nearest || hit->Distance < nearest->Distance)) {
             nearest = hit;
         }

@@ -5,6 +5,7 @@
 // own plane, centred on its position and facing along its rotation's forward; its buttons are areas of it
 // in panel units (x right, y up, from the centre). The window draws the panels into each eye's picture.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +44,13 @@ public:
     // Width and height in panel units, and the size of a unit in model units.
     math::types::Vector2 Size{1.0F, 1.0F};
     float Scale = 1.0F;
+    // The layer the pointer's layer mask selects it by (0 to 31).
+    std::int32_t Layer = UiLayer;
+    static constexpr std::int32_t UiLayer = 5;
+    // Whether a layer mask (bit i: layer i) takes in `layer`.
+    static bool InMask(std::int32_t mask, std::int32_t layer) {
+        return layer >= 0 && layer < 32 && ((static_cast<std::uint32_t>(mask) >> layer) & 1U) != 0;
+    }
     // The panel's text, shown above its buttons.
     std::string Text;
     std::vector<std::unique_ptr<VrButton>> Buttons;
@@ -69,8 +77,8 @@ public:
     VrPanel& Add(std::string name);
     void Remove(const VrPanel* panel);
     const std::vector<std::unique_ptr<VrPanel>>& Panels() const { return _panels; }
-    // The nearest hit over the active panels.
-    std::optional<VrPanel::Hit> Raycast(const math::types::Ray& ray);
+    // The nearest hit over the active panels on the layers of `layerMask` (bit i: layer i).
+    std::optional<VrPanel::Hit> Raycast(const math::types::Ray& ray, std::int32_t layerMask = -1);
 
 private:
     std::vector<std::unique_ptr<VrPanel>> _panels;

@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
+#include "attributes/panel/AttributeInfoViewer.h"
 #include "core/jobs/CancellationToken.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "core/time/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Transform.h"
@@ -38,6 +43,66 @@ std::vector<interaction::views::ViewPtr> Views(const shell::settings::SettingsCo
 }
 
 }  // namespace
+
+// One load: the loader delivers into it, and the attribute panel forgets it when the load stops, so a late
+// result lands nowhere.
+struct AttributeUi::Pending {
+    std::vector<std::string> PriorityKeys;
+    std::shared_ptr<attributes::AttributeLookupGroupLoader> Loader;
+    attributes::AttributeValues Values;
+};
+
+AttributeUi::~AttributeUi() {
+    Stop();
+}
+
+void AttributeUi::LoadAttributes(const interaction::ObjectInfo& info) {
+    Stop();
+    _panel.Text.clear();
+    _pending = std::make_shared<Pending>();
+    if (auto* keys = core::InstanceLocator::Resolve<attributes::AttributeKeyManager>()) {
+        _pending->PriorityKeys = (*keys)[attributes::AttributeSource::Default].PriorityAttributeKeys();
+    }
+    const bool modelObject = info.ObjectType == interaction::ObjectType::Element ||
+                             info.ObjectType == interaction::ObjectType::MeshPart;
+    auto* jobs = core::ExecutionController::Instance();
+    if (!modelObject || _pending->PriorityKeys.empty() || jobs == nullptr) {
+        return;
+    }
+    std::weak_ptr<Pending> target = _pending;
+    _pending->Loader = std::make_shared<attributes::AttributeLookupGroupLoader>(
+        [target](const model::elements::ElementIdentifier&, attributes::AttributeValues values) {
+            if (auto pending = target.lock()) {
+                pending->Values = std::move(values);
+            }
+        },
+        info.ElementId, attributes::AttributeSource::Default, true);
+    jobs->EnqueueJob(_pending->Loader);
+}
+
+std::optional<bool> AttributeUi::Step() {
+    if (!_pending) {
+        return false;
+    }
+    if (_pending->Loader && !_pending->Loader->IsFinished()) {
+        return std::nullopt;
+    }
+    const auto* gui = core::GuiStateHandler::Instance();
+    const std::int32_t limit =
+        gui != nullptr ? gui->GetValue<std::int32_t>(core::ConfigKey::PreviewAttributesLimit) : 0;
+    _panel.Text =
+        attributes::AttributeInfoViewer::BuildInfoText(_pending->Values, _pending->PriorityKeys, limit);
+    _pending.reset();
+    interaction::RequestResponsiveScreenUpdate();
+    return !_panel.Text.empty();
+}
+
+void AttributeUi::Stop() {
+    if (_pending && _pending->Loader) {
+        _pending->Loader->SetAbort(true);
+    }
+    _pending.reset();
+}
 
 TeleportButton::TeleportButton(VrButton& button, interaction::IMainCameraInterface* camera)
     : _button(button), _camera(camera) {
@@ -127,15 +192,20 @@ void TeleportButton::OnClick() {
     OnTeleport.Invoke();
 }
 
-VrContextMenu::VrContextMenu(VrPanel& panel, VrPanel& viewList, interaction::IMainCameraInterface* camera)
+VrContextMenu::VrContextMenu(VrPanel& panel, VrPanel& viewList, VrPanel& attributes,
+                             interaction::IMainCameraInterface* camera)
     : OpenMenuButton(&panel.AddButton("OpenMenuButton", "Menu", {-0.3F, -0.15F, 0.6F, 0.3F})),
-      Teleport(panel.AddButton("TeleportButton", "Teleport", {-0.75F, -0.15F, 0.45F, 0.3F}), camera),
+      Teleport(panel.AddButton("TeleportButton", "Teleport", {-0.78F, -0.15F, 0.37F, 0.3F}), camera),
       _panel(panel),
       _viewList(viewList),
+      _attributePanel(attributes),
+      _attributeUi(attributes),
       _camera(camera) {
-    VrButton& views = panel.AddButton("ViewsButton", "Views", {-0.225F, -0.15F, 0.45F, 0.3F});
-    VrButton& close = panel.AddButton("CloseButton", "Close", {0.3F, -0.15F, 0.45F, 0.3F});
-    RadialMenuMain = {panel.FindButton("TeleportButton"), &views, &close};
+    VrButton& views = panel.AddButton("ViewsButton", "Views", {-0.39F, -0.15F, 0.37F, 0.3F});
+    VrButton& info = panel.AddButton("AttributesButton", "Info", {0.0F, -0.15F, 0.37F, 0.3F});
+    VrButton& close = panel.AddButton("CloseButton", "Close", {0.39F, -0.15F, 0.37F, 0.3F});
+    RadialMenuMain = {panel.FindButton("TeleportButton"), &views, &info, &close};
+    info.OnClick = [this] { ToggleAttributes(); };
     VrButton& previous = panel.AddButton("PreviousView", "\u25C0", {-0.78F, -0.15F, 0.37F, 0.3F});
     VrButton& next = panel.AddButton("NextView", "\u25B6", {-0.39F, -0.15F, 0.37F, 0.3F});
     VrButton& save = panel.AddButton("SaveView", "Save", {0.0F, -0.15F, 0.37F, 0.3F});
@@ -153,7 +223,38 @@ VrContextMenu::VrContextMenu(VrPanel& panel, VrPanel& viewList, interaction::IMa
     back.OnClick = [this] { SetViewMenuVisibility(false); };
     _panel.Size = {1.7F, 0.8F};
     _viewList.Size = {1.0F, 1.2F};
+    _attributePanel.Size = {1.6F, 1.2F};
     ResetState();
+}
+
+VrContextMenu::~VrContextMenu() {
+    StopRunningAttributeUiLoader();
+}
+
+void VrContextMenu::SetCurrentObjectHit(const std::optional<interaction::ObjectInfo>& info) {
+    _currentObject = info;
+    RefreshAttributes();
+}
+
+void VrContextMenu::ToggleAttributes() {
+    _showAttributes = !_showAttributes;
+    RefreshAttributes();
+}
+
+void VrContextMenu::RefreshAttributes() {
+    // The attribute panel belongs to the menu: it shows only with it.
+    _attributePanel.Active = _showAttributes && _panel.Active;
+    StopRunningAttributeUiLoader();
+    if (_showAttributes && _currentObject) {
+        _attributeUi.LoadAttributes(*_currentObject);
+        _attributeUiLoader = true;
+    }
+    interaction::RequestResponsiveScreenUpdate();
+}
+
+void VrContextMenu::StopRunningAttributeUiLoader() {
+    _attributeUi.Stop();
+    _attributeUiLoader = false;
 }
 
 void VrContextMenu::ShowGroup(const std::vector<VrButton*>& group, bool shown) {
@@ -184,6 +285,9 @@ void VrContextMenu::Update(double now) {
                         eye->rotation());
         }
     }
+    if (_attributeUiLoader && _attributeUi.Step().has_value()) {
+        _attributeUiLoader = false;
+    }
     Teleport.Update(now);
 }
 
@@ -194,12 +298,19 @@ void VrContextMenu::SetPosition(const Vector3& position, const Quaternion& rotat
     _viewList.Rotation = rotation;
     _viewList.Scale = _panel.Scale;
     _viewList.Position = _panel.WorldPoint({(_panel.Size.x + _viewList.Size.x) / 2.0F + 0.1F, 0.0F});
+    // The attributes to its left.
+    _attributePanel.Rotation = rotation;
+    _attributePanel.Scale = _panel.Scale;
+    _attributePanel.Position =
+        _panel.WorldPoint({-(_panel.Size.x + _attributePanel.Size.x) / 2.0F - 0.1F, 0.0F});
     Teleport.OnPositionChanged();
 }
 
 void VrContextMenu::Clear() {
+    StopRunningAttributeUiLoader();
     _panel.Active = false;
     _viewList.Active = false;
+    _attributePanel.Active = false;
     _placeInFrames = -1;
     Teleport.HideAvatar();
 }

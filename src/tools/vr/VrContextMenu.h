@@ -73,14 +73,42 @@ private:
     std::shared_ptr<core::CancellationToken> _lastCancellationToken;
 };
 
+// The attribute panel beside the context menu: the priority attributes of the object the menu was opened
+// on, one "key: value" line each, at most as many as the GUI state key PreviewAttributesLimit allows.
+class AttributeUi {
+public:
+    explicit AttributeUi(VrPanel& panel) : _panel(panel) {}
+    ~AttributeUi();
+    AttributeUi(const AttributeUi&) = delete;
+    AttributeUi& operator=(const AttributeUi&) = delete;
+
+    const std::string& Text() const { return _panel.Text; }
+    // Starts loading the attributes of `info`; Step then runs it.
+    void LoadAttributes(const interaction::ObjectInfo& info);
+    // None while loading; then, once, whether any attribute line was written.
+    std::optional<bool> Step();
+    // Stops a running load; its late result is dropped.
+    void Stop();
+
+private:
+    struct Pending;
+    VrPanel& _panel;
+    std::shared_ptr<Pending> _pending;
+};
+
 class VrContextMenu {
 public:
     static constexpr float _toolsUiDistance = 4.02F;
     // Frames between Show and the menu taking its place.
     static constexpr int PlaceAfterFrames = 3;
 
-    // `panel` carries the buttons and the menu's label, `viewList` the list of views beside it.
-    VrContextMenu(VrPanel& panel, VrPanel& viewList, interaction::IMainCameraInterface* camera);
+    // `panel` carries the buttons and the menu's label, `viewList` the list of views beside it and
+    // `attributes` the attribute panel on its other side.
+    VrContextMenu(VrPanel& panel, VrPanel& viewList, VrPanel& attributes,
+                  interaction::IMainCameraInterface* camera);
+    ~VrContextMenu();
+    VrContextMenu(const VrContextMenu&) = delete;
+    VrContextMenu& operator=(const VrContextMenu&) = delete;
 
     VrButton* OpenMenuButton = nullptr;
     TeleportButton Teleport;
@@ -91,7 +119,12 @@ public:
     void SetPosition(const math::types::Vector3& position, const math::types::Quaternion& rotation);
     void ResetState();
     void Clear();
-    void SetCurrentObjectHit(const std::optional<interaction::ObjectInfo>& info) { _currentObject = info; }
+    void SetCurrentObjectHit(const std::optional<interaction::ObjectInfo>& info);
+    void ToggleAttributes();
+    void RefreshAttributes();
+    void StopRunningAttributeUiLoader();
+    bool AttributesShown() const { return _attributePanel.Active; }
+    const vr::AttributeUi& Attributes() const { return _attributeUi; }
     void LoadView(int offset);
     void SaveView();
     void SetViewMenuVisibility(bool visibility);
@@ -117,6 +150,10 @@ private:
 
     VrPanel& _panel;
     VrPanel& _viewList;
+    VrPanel& _attributePanel;
+    vr::AttributeUi _attributeUi;
+    bool _attributeUiLoader = false;
+    bool _showAttributes = true;
     interaction::IMainCameraInterface* _camera;
     interaction::views::ViewPtr _currentView;
     std::optional<interaction::ObjectInfo> _currentObject;

@@ -87,12 +87,19 @@ void VrInputModule::Update() {
             break;
         }
     }
-    ProcessFrame(core::Time::RealtimeSinceStartup(), direction, _canvas.Raycast(ray), model);
+    ProcessFrame(core::Time::RealtimeSinceStartup(), direction, _canvas.Raycast(ray, RaycastLayer), model);
 }
 
 void VrInputModule::ProcessFrame(double now, const Vector3& direction, std::optional<VrPanel::Hit> ui,
                                  std::optional<ModelHit> model, std::optional<ControllerButton> controller) {
     _useControllerButtons = controller.has_value();
+    // Hits on layers outside the mask do not count; the model stands on the default layer.
+    if (ui && ui->Panel != nullptr && !VrPanel::InMask(RaycastLayer, ui->Panel->Layer)) {
+        ui.reset();
+    }
+    if (model && !VrPanel::InMask(RaycastLayer, ModelLayer)) {
+        model.reset();
+    }
     if (ui && model && model->Distance < ui->Distance) {
         ui.reset();
     }

@@ -67,8 +67,10 @@ public:
     VrInputModule(VrCanvas& canvas, interaction::IMainCameraInterface* camera,
                   interaction::IVrController* vr);
 
-    // Casts into every layer unless narrowed (bit i: layer i).
+    // Casts into every layer unless narrowed (bit i: layer i); panels stand on their own layer, the model
+    // on ModelLayer.
     std::int32_t RaycastLayer = -1;
+    static constexpr std::int32_t ModelLayer = 0;
 
     const std::optional<HitInfo>& CurrentHit() const { return _currentHit; }
     // The pointer's direction: the camera's forward on this device, which tracks no hand controllers.

@@ -146,6 +146,41 @@ TEST_F(GazeTest, WithAHandControllerTheButtonAloneClicks) {
     EXPECT_TRUE(module->UsesControllerButtons());
 }
 
+TEST_F(GazeTest, OnlyHitsOnTheLayersOfTheRaycastMaskCount) {
+    // A panel on its own layer stands behind the menu, and the model behind both.
+    VrPanel& back = canvas.Add("Back");
+    back.Active = true;
+    back.Position = {0, 0, 6};
+    back.Size = {4, 2};
+    back.Layer = 8;
+    const VrInputModule::ModelHit model{9.0F, {0, 0, 9}, Vector3::back, {}};
+    struct Case {
+        std::int32_t mask;
+        VrInputModule::HitType type;
+        float distance;
+    };
+    const Case cases[] = {
+        {-1, VrInputModule::HitType::Ui, 4.0F},
+        {1 << 8, VrInputModule::HitType::Ui, 6.0F},
+        {1 << VrInputModule::ModelLayer, VrInputModule::HitType::ThreeD, 9.0F},
+        {0, VrInputModule::HitType::None, 0.0F},
+    };
+    double t = 10.0;
+    for (const Case& c : cases) {
+        module->RaycastLayer = c.mask;
+        const Ray ray({0, 0, 0}, Vector3::forward);
+        module->ProcessFrame(t += 0.1, ray.direction(), canvas.Raycast(ray, c.mask), model);
+        const auto& hit = module->CurrentHit();
+        if (c.type == VrInputModule::HitType::None) {
+            EXPECT_TRUE(!hit || hit->HitType == VrInputModule::HitType::None) << c.mask;
+            continue;
+        }
+        ASSERT_TRUE(hit) << c.mask;
+        EXPECT_EQ(hit->HitType, c.type) << c.mask;
+        EXPECT_NEAR(hit->Distance, c.distance, 1e-4F) << c.mask;
+    }
+}
+
 TEST(VrPointerTest, TheCrosshairColourFollowsTheDwell) {
     struct Case {
         std::optional<float> progress;
@@ -323,6 +358,40 @@ TEST_F(VrSceneTest, ACompletedDwellOnTheModelOpensTheContextMenuOncePerDwell) {
     EXPECT_FALSE(pointer.CurrentWorldTarget);
     teleport->OnClick();
     EXPECT_TRUE(log->Contains("Missing target location"));
+}
+
+TEST_F(VrSceneTest, TheAttributePanelShowsWithTheContextMenuUntilToggledOff) {
+    Pointer& pointer = *vr->CurrentPointer();
+    VrContextMenu& menu = pointer.ContextMenu();
+    VrPanel* tools = nullptr;
+    for (const auto& panel : vr->Canvas().Panels()) {
+        if (panel->Name == "ToolsUi") {
+            tools = panel.get();
+        }
+    }
+    ASSERT_NE(tools, nullptr);
+    // A model element with no attribute keys known: the panel shows with the menu, empty.
+    menu.Show(Vector3::forward);
+    menu.SetCurrentObjectHit(interaction::ObjectInfo(
+        model::elements::ElementIdentifier(7, model::elements::ElementSource::ThreeD)));
+    EXPECT_TRUE(menu.AttributesShown());
+    Frame();
+    EXPECT_EQ(menu.Attributes().Text(), "");
+    VrButton* info = tools->FindButton("AttributesButton");
+    ASSERT_NE(info, nullptr);
+    tools->FindButton("OpenMenuButton")->OnClick();
+    ASSERT_TRUE(info->Active) << "the main radial menu offers the attributes";
+    info->OnClick();
+    EXPECT_FALSE(menu.AttributesShown());
+    // Off stays off when the menu opens again, until toggled back on.
+    menu.Clear();
+    menu.Show(Vector3::forward);
+    menu.SetCurrentObjectHit(std::nullopt);
+    EXPECT_FALSE(menu.AttributesShown());
+    menu.ToggleAttributes();
+    EXPECT_TRUE(menu.AttributesShown());
+    menu.Clear();
+    EXPECT_FALSE(menu.AttributesShown()) << "the panel goes with the menu";
 }
 
 }  // namespace
