@@ -8,12 +8,20 @@
 #include <QDockWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "app/ui/WindowTestSupport.h"
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "core/state/GuiStateHandler.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Transform.h"
 #include "interaction/camera/IVrController.h"
 #include "interaction/camera/MainCameraController.h"
+#include "interaction/picking/RaycastManager.h"
+#include "tools/vr/Pointer.h"
+#include "tools/vr/VrController.h"
 
 namespace qzr::app {
 namespace {
@@ -114,6 +122,91 @@ TEST(VrUiTest, TheCameraGroupEntersVrAndEscapeOrTheGazedExitButtonBringsTheTwoDI
     EXPECT_TRUE(attributes->isVisible()) << "the panel open before VR is open again";
     // A single picture over the whole view again.
     EXPECT_FALSE(vr->DisplayActive());
+}
+
+// Resting the gaze on the plant opens the context menu there with the object's attributes beside it; gazing
+// at the menu's "Menu" and then its "Info" button takes the attributes away.
+TEST(VrUiTest, TheGazedObjectsAttributesShowBesideTheContextMenuUntilTheInfoButtonTakesThemAway) {
+    test::SampleWindowRun run("qzr-vr-attributes-ui");
+    run.WaitUntilLoaded();
+    (*core::InstanceLocator::Resolve<attributes::AttributeKeyManager>())[attributes::AttributeSource::Default]
+        .SetPriorityAttributes({"Tag", "Name"});
+    auto* vr =
+        dynamic_cast<tools::vr::VrController*>(core::InstanceLocator::Resolve<interaction::IVrController>());
+    ASSERT_NE(vr, nullptr);
+    const int x = run.View().width() / 2;
+    QTest::mouseMove(&run.View(), QPoint(x, 100));
+    run.Frames(2);
+    const int before = run.View().height();
+    Click(run, "HeaderCamera");
+    Click(run, "FlightMode_vr");
+    ASSERT_TRUE(run.RunUntil([&] { return vr->Enabled() && vr->CurrentPointer() != nullptr; }));
+    tools::vr::VrContextMenu& menu = vr->CurrentPointer()->ContextMenu();
+    // The head turns until it looks at the plant, and rests there. The pointer is measured from the view's
+    // bottom, which moved when the menus went.
+    QPoint at(x, 100 + run.View().height() - before);
+    QTest::mouseMove(&run.View(), at);
+    run.Frames(2);
+    auto* raycasts = core::InstanceLocator::Resolve<interaction::RaycastManager>();
+    ASSERT_NE(raycasts, nullptr);
+    auto onPlant = [&] {
+        const auto& eye = run.MainCamera().CameraComponent()->transform();
+        for (const auto& hit : raycasts->Raycast(math::types::Ray(eye.position(), eye.forward()))) {
+            return hit.ObjectInfo.ObjectType == interaction::ObjectType::Element ||
+                   hit.ObjectInfo.ObjectType == interaction::ObjectType::MeshPart;
+        }
+        return false;
+    };
+    std::vector<QPoint> turns;
+    for (int dy = -150; dy <= 150; dy += 10) {
+        for (int dx = -200; dx <= 200; dx += 10) {
+            turns.emplace_back(dx, dy);
+        }
+    }
+    std::stable_sort(turns.begin(), turns.end(), [](const QPoint& a, const QPoint& b) {
+        return a.manhattanLength() < b.manhattanLength();
+    });
+    const QPoint start = at;
+    // The head settles over a few frames: the plant must stay in sight.
+    auto steadyOnPlant = [&] {
+        for (int i = 0; i < 4; ++i) {
+            run.Frames(1);
+            if (!onPlant()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    bool found = false;
+    for (const QPoint& turn : turns) {
+        at = start + turn;
+        QTest::mouseMove(&run.View(), at);
+        if (onPlant() || (run.Frames(1), onPlant())) {
+            if ((found = steadyOnPlant())) {
+                break;
+            }
+        }
+    }
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(run.RunUntil([&] { return menu.Shown(); })) << "a dwell on the plant opens the context menu";
+    ASSERT_TRUE(run.RunUntil([&] { return !menu.Attributes().Text().empty(); }));
+    EXPECT_NE(menu.Attributes().Text().find(": "), std::string::npos) << menu.Attributes().Text();
+    EXPECT_TRUE(menu.AttributesShown());
+
+    // The menu stands 4.02 ahead and 0.3 below the line of sight: 4.3 degrees down, at 0.2 degrees a pixel.
+    QTest::mouseMove(&run.View(), at + QPoint(0, 21));
+    tools::vr::VrButton* info = nullptr;
+    for (const auto& panel : vr->Canvas().Panels()) {
+        if (panel->Name == "ToolsUi") {
+            info = panel->FindButton("AttributesButton");
+        }
+    }
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return info->Active; })) << "the gazed \"Menu\" opens the radial menu";
+    // "Info" stands 0.15 to the right: 2.1 degrees.
+    QTest::mouseMove(&run.View(), at + QPoint(10, 21));
+    ASSERT_TRUE(run.RunUntil([&] { return !menu.AttributesShown(); })) << "the gazed \"Info\" hides them";
+    EXPECT_TRUE(menu.Shown());
 }
 
 }  // namespace

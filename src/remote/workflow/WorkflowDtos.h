@@ -226,11 +226,20 @@ struct Group {
     std::vector<TemplateProperty> Properties;
 };
 
+struct ValidationResult;
+
 struct TemplateDto {
     static constexpr const char* Message_Required = "The field is required";
+    static constexpr const char* Message_InvalidType = "The values data type does not match";
     std::int32_t TemplateId = 0;
     std::string Name;
     std::optional<std::vector<Group>> Groups;
+
+    // The ticket checked against the template before it is sent: the base fields, then each property in
+    // group order, at most one entry each. Changes neither.
+    ValidationResult Validate(const TicketDto& ticket) const;
+    // The first property of that name in group order, letter case aside; null when none.
+    const TemplateProperty* GetProperty(std::string_view propertyName) const;
 };
 
 struct CodeListPermissionConstraintDto {
@@ -295,12 +304,17 @@ struct PropertyValidationResult {
     TemplateProperty Property;
     workflow::ErrorType ErrorType = workflow::ErrorType::Required;
     std::string Message;
+
+    // "group/name: message".
+    std::string ToString() const;
 };
 
 // `IsValid` is written but never read: it always follows from the entries.
 struct ValidationResult {
     std::vector<PropertyValidationResult> Properties;
     bool IsValid() const;
+    // "OK" when valid, else each entry's text after a line break.
+    std::string ToString() const;
 };
 Json WriteValue(const ValidationResult& value, ValidationResult*);
 void ReadValue(const Json& json, std::string_view key, ValidationResult& value, ValidationResult*);

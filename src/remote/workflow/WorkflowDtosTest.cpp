@@ -39,11 +39,12 @@ TEST(WorkflowDtosTest, RecordsWriteEveryMemberInOrderWithNullsAndReadBackInAnyCa
     ticket.ModelUrl = std::vector<std::string>{"qzr://plant"};
     ticket.Properties["Status"] = std::int64_t{2};
     ticket.Properties["Weight"] = 5.0;
+    ticket.Properties["Price"] = Decimal{2};
     ExpectRoundTrip(ticket, R"({"TicketId":7,"ParentFolderId":3,"FolderId":0,"Name":"Leak","OwnerAccountId":0,
         "CreatedDate":"2026-12-31T23:59:58.123Z","LastChangeDate":"2027-01-02T08:00:00","Confidential":false,
         "TemplateId":2,"LastChangeAccountId":null,"CreatedAccountId":null,"LastPreviewId":null,
         "AccountStakeholders":[{"AccountId":5,"DisplayName":"Ann"}],"OrganizationStakeholders":null,
-        "ModelUrl":["qzr://plant"],"Properties":{"Status":2,"Weight":5.0}})");
+        "ModelUrl":["qzr://plant"],"Properties":{"Price":2.0,"Status":2,"Weight":5.0}})");
 
     UpdateTicketDto update;
     update.Ticket.TicketId = 1;

@@ -30,6 +30,8 @@ Json WriteValue(const LooseValue& value, LooseValue*) {
                 return nullptr;
             } else if constexpr (std::is_same_v<T, DateTime>) {
                 return signalling::FormatIsoDateTime(item);
+            } else if constexpr (std::is_same_v<T, Decimal>) {
+                return item.Value;
             } else {
                 return item;
             }

@@ -28,10 +28,18 @@ struct Bytes {
     bool operator==(const Bytes&) const = default;
 };
 
+// A decimal number as the panel's number editor produces it (JSON readers give doubles instead); written as a
+// number with a decimal point.
+struct Decimal {
+    double Value = 0;
+    bool operator==(const Decimal&) const = default;
+};
+
 // A loosely typed value, kept by its run-time kind. Text in the date-time form is read as a date-time,
 // integral numbers as 64-bit integers, other numbers as doubles; objects and arrays stay JSON trees.
 struct LooseValue {
-    using Variant = std::variant<std::monostate, std::string, std::int64_t, double, bool, DateTime, Json>;
+    using Variant =
+        std::variant<std::monostate, std::string, std::int64_t, double, bool, DateTime, Json, Decimal>;
     Variant Data;
 
     LooseValue() = default;

@@ -32,7 +32,12 @@ public:
     core::Guid SketchIdentifier() const override { return sketch; }
     std::string SketchDisplayName() const override { return "Plant sketch"; }
     std::vector<IAnimatableItem*> Selection() const override { return selection; }
-    void Select(const std::vector<IAnimatableItem*>& items) override { selection = items; }
+    void Select(const std::vector<IAnimatableItem*>& items) override {
+        selection = items;
+        if (selected) {
+            selected(items);
+        }
+    }
     IAnimatableItem* FindItem(const core::Guid& uid) const override {
         for (const auto& item : items) {
             if (item->Uid() == uid) {
@@ -63,6 +68,8 @@ public:
     core::Guid sketch = core::Guid::NewGuid();
     std::vector<std::unique_ptr<AnimatableItem>> items;
     std::vector<IAnimatableItem*> selection;
+    // Told of a selection as the program's selection event tells the editor.
+    std::function<void(const std::vector<IAnimatableItem*>&)> selected;
     std::array<double, 6> place{1, 2, 3, 0, 10, 90};
     int deleted = 0;
 };
@@ -167,6 +174,52 @@ TEST(AnimationEditorRows, AttributesAreOfferedByTheirValues) {
     EXPECT_EQ(length.KeyTimes, "0;1");
     EXPECT_EQ(length.Dur(), "0s");
     EXPECT_EQ(length.TargetElement, item.Uid().ToString());
+}
+
+TEST(AnimationEditorRows, ARowSelectedInTheTreeSelectsItsItemsInTheScene) {
+    Editor e;
+    auto& pump = e.scene.Add("Pump", {{"Height", "5"}});
+    auto& tank = e.scene.Add("Tank", {{"Height", "7"}});
+    e.editor.AddSketchItem(&pump);
+    e.editor.AddSketchItem(&tank);
+    // The scene reports every selection back, as the program's selection event does.
+    int echoes = 0;
+    e.scene.selected = [&e, &echoes](const std::vector<IAnimatableItem*>& items) {
+        ++echoes;
+        e.editor.SceneSelectionChanged(items);
+    };
+    auto row = [&e](const std::string& name) {
+        for (ItemTree* item : e.editor.Data()) {
+            if (item->Name == name) {
+                return item->Parameter;
+            }
+        }
+        throw std::runtime_error("no row " + name);
+    };
+    const std::vector<IAnimatableItem*> tankOnly{&tank};
+    const std::vector<IAnimatableItem*> both{&pump, &tank};
+    struct Case {
+        std::string row;
+        const std::vector<IAnimatableItem*>& selection;
+    } cases[] = {
+        {"Tank", tankOnly},
+        {"Plant sketch", both},
+        // An attribute row selects nothing in the scene: the scene keeps what it had.
+        {"Height", both},
+    };
+    for (const auto& c : cases) {
+        AnimationParameter* clicked = row(c.row);
+        e.editor.ItemSelected(clicked);
+        EXPECT_EQ(e.scene.selection, c.selection) << c.row;
+        // The scene's report of the editor's own selection leaves the clicked row selected.
+        EXPECT_EQ(e.editor.SelectedParameter(), clicked) << c.row;
+    }
+    EXPECT_EQ(echoes, 2);
+
+    // A selection made in the scene selects the item's row and is not sent back.
+    e.editor.SceneSelectionChanged({&pump});
+    EXPECT_EQ(e.editor.SelectedParameter(), row("Pump"));
+    EXPECT_EQ(echoes, 2);
 }
 
 TEST(AnimationEditorRows, RemovingAnItemRowRemovesItsRowsDependencyAndAnimations) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "attributes/changeable/ElementAttributeStore.h"
 #include "base/Ascii.h"
@@ -616,15 +617,29 @@ void AnimationEditorController::SelectParameter(const ValueInput& field) {
 }
 
 void AnimationEditorController::SceneSelectionChanged(const std::vector<IAnimatableItem*>& items) {
-    if (items.empty() || _root.empty()) {
+    if (_selectionFromEditor || items.empty() || _root.empty()) {
         return;
     }
     for (const auto& row : _root.front()->Branches) {
         if (row->SketchItem == items.front() && row->Parameter != nullptr) {
+            const bool wasFromScene = std::exchange(_selectionFromScene, true);
             SelectParameter(row->Parameter);
+            _selectionFromScene = wasFromScene;
             return;
         }
     }
+}
+
+void AnimationEditorController::ItemSelected(AnimationParameter* parameter) {
+    if (_selectionFromScene) {
+        return;
+    }
+    const bool wasFromEditor = std::exchange(_selectionFromEditor, true);
+    SelectParameter(parameter);
+    if (parameter != nullptr && !parameter->SketchItems.empty()) {
+        _scene.Select(parameter->SketchItems);
+    }
+    _selectionFromEditor = wasFromEditor;
 }
 
 core::TimeSpan AnimationEditorController::CurrentTime() const {

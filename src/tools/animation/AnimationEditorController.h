@@ -99,6 +99,9 @@ public:
     void SelectParameter(const ValueInput& field);
     // The scene selected these items: the first one's row is selected.
     void SceneSelectionChanged(const std::vector<IAnimatableItem*>& items);
+    // The user selected this row in the tree: the row is selected, and the items an item or sketch row
+    // stands for become the scene's selection.
+    void ItemSelected(AnimationParameter* parameter);
 
     // Time.
     core::TimeSpan CurrentTime() const;
@@ -220,6 +223,10 @@ private:
     std::vector<Keyframe*> _highlightedKeyframes;
     AnimationParameter* _selected = nullptr;
     bool _valueChangedBackwards = false;
+    // Set while the editor's selection goes to the scene, and while the scene's comes to the editor, so
+    // that neither echoes the other.
+    bool _selectionFromEditor = false;
+    bool _selectionFromScene = false;
     bool _valueChangedForwards = false;
     bool _applying = false;
     float _previousPosition = -1.0F;

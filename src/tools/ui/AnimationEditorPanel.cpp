@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <span>
 
 #include "attributes/panel/AttributesViewController.h"
 #include "base/Errors.h"
@@ -115,7 +116,23 @@ public:
         }
         return items;
     }
-    void Select(const std::vector<animation::IAnimatableItem*>&) override {}
+    // The points of interest among the items become the selection; the camera is not selectable.
+    void Select(const std::vector<animation::IAnimatableItem*>& items) override {
+        auto* points = core::InstanceLocator::Resolve<PointOfInterestController>();
+        if (points == nullptr || points->Selection() == nullptr) {
+            return;
+        }
+        std::vector<interaction::ISelectable*> selectables;
+        for (auto* item : items) {
+            if (auto* point = dynamic_cast<PointItem*>(item)) {
+                selectables.push_back(point->Point());
+            }
+        }
+        if (!selectables.empty()) {
+            points->Selection()->SetSelection(std::span<interaction::ISelectable* const>(selectables),
+                                              interaction::SelectOperation::Exclusive);
+        }
+    }
     animation::IAnimatableItem* FindItem(const core::Guid& uid) const override {
         for (const auto& camera : _cameras) {
             if (camera->Uid() == uid) {
@@ -644,7 +661,7 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
         }
         for (const auto& [tree, widget] : _items) {
             if (widget == current) {
-                _controller->SelectParameter(tree->Parameter);
+                _controller->ItemSelected(tree->Parameter);
                 if (_controller->Mode() == animation::EditorModes::Curves) {
                     _curves->Configure();
                 }
