@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
+#include <string>
 
 #include "core/text/Format.h"
 #include "output/dgn/DGNReader.h"
@@ -70,7 +72,14 @@ std::int32_t DGNFile::Scale() const {
     if (_tcb == nullptr) {
         throw base::FormatError("The seed file has no design file header to give its units.");
     }
-    return _tcb->SubUnits() * _tcb->MastreUnit();
+    // A seed's units are outside data: their product is checked before it is believed.
+    const std::int64_t scale = static_cast<std::int64_t>(_tcb->SubUnits()) * _tcb->MastreUnit();
+    if (scale <= 0 || scale > std::numeric_limits<std::int32_t>::max()) {
+        throw base::FormatError("The seed file's units (" + std::to_string(_tcb->SubUnits()) +
+                                " sub units, " + std::to_string(_tcb->MastreUnit()) +
+                                " master units) give no usable scale.");
+    }
+    return static_cast<std::int32_t>(scale);
 }
 
 math::Vector3D DGNFile::GlobalOrigin() const {

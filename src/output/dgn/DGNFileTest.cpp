@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -117,6 +118,17 @@ TEST_F(DGNFileTest, TheDefaultSeedGivesUnitsOriginAndPalette) {
     EXPECT_EQ(file.GlobalOrigin(), math::Vector3D(0, 0, 0));
     ASSERT_EQ(file.ColorTable.size(), 256U);
     EXPECT_EQ(file.ColorTable[1], math::types::Color32(255, 255, 255, 0));
+}
+
+// A seed's units are outside data: units whose product no 32-bit scale holds are refused, not multiplied
+// over.
+TEST_F(DGNFileTest, ASeedWhoseUnitsGiveNoUsableScaleIsRefused) {
+    Bytes bytes = ToBytes(Resources::DefaultSeed());
+    ASSERT_GE(bytes.size(), 1120U);
+    std::fill(bytes.begin() + 1112, bytes.begin() + 1120, std::uint8_t{0x40});
+    std::istringstream seed(Stream({bytes}, false));
+    const DGNFile file(seed);
+    EXPECT_THROW((void)file.Scale(), base::FormatError);
 }
 
 TEST_F(DGNFileTest, ASeedWithoutColourTableGainsTheDefaultOne) {

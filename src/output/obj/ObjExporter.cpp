@@ -65,13 +65,13 @@ void Flush(std::string& text, std::ostream& stream) {
 }  // namespace
 
 std::int32_t ObjExporter::MaterialKey::GetHashCode() const {
-    std::int32_t hash = Color.r;
-    hash = (hash * 397) ^ Color.g;
-    hash = (hash * 397) ^ Color.b;
-    hash = (hash * 397) ^ Color.a;
-    const auto path =
-        TexturePath ? static_cast<std::int32_t>(std::hash<std::string>{}(*TexturePath)) : std::int32_t{0};
-    return (hash * 397) ^ path;
+    // The products wrap round, as a hash may: unsigned arithmetic wraps where signed would overflow.
+    std::uint32_t hash = Color.r;
+    hash = (hash * 397U) ^ Color.g;
+    hash = (hash * 397U) ^ Color.b;
+    hash = (hash * 397U) ^ Color.a;
+    const auto path = TexturePath ? static_cast<std::uint32_t>(std::hash<std::string>{}(*TexturePath)) : 0U;
+    return static_cast<std::int32_t>((hash * 397U) ^ path);
 }
 
 const std::string& ObjExporter::MaterialTable::NameOf(const MaterialKey& key) {
