@@ -12,23 +12,11 @@
 #include "shared/spreadsheet/ExcelHelper.h"
 #include "shared/spreadsheet/ExcelWrapper.h"
 #include "shared/spreadsheet/IExcelElement.h"
+#include "shared/text/Utils.h"
 
 namespace qzr::output {
 
 namespace {
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) {
-            return parts;
-        }
-        start = end + 1;
-    }
-}
 
 void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
@@ -62,7 +50,7 @@ WorkCardExcelLine WorkCardExcelLine::From(const std::map<std::string, std::optio
     line.ColorMode = cell(WorkCardExcelColumnHeaders::ColorMode);
     if (const auto attributes = cell(WorkCardExcelColumnHeaders::Attributes);
         attributes && !attributes->empty()) {
-        line.Attributes = Split(*attributes, ';');
+        line.Attributes = shared::Utils::Split(*attributes, ';');
     }
     line.LineNumber = lineNumber;
     return line;
@@ -95,7 +83,7 @@ std::vector<WorkCardExcelLine> WorkcardRepository::ParseConfigurationFile(
         WorkCardExcelLine line = WorkCardExcelLine::From(cells, row + 1);
         bool forThisDevice = !deviceName || !line.Name || line.Name->empty();
         if (!forThisDevice) {
-            for (const std::string& name : Split(*line.Name, ';')) {
+            for (const std::string& name : shared::Utils::Split(*line.Name, ';')) {
                 forThisDevice = forThisDevice || base::Ascii::EqualsIgnoreCase(name, *deviceName);
             }
         }
