@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "remote/ui/ChatHub.h"
 #include "remote/ui/FeedController.h"
 #include "remote/ui/WorkflowProperty.h"
 
@@ -88,6 +89,11 @@ WorkflowPanel::WorkflowPanel(QWidget* parent) : QWidget(parent) {
     propertiesScroll->setWidget(fields);
     PropertiesPanel = propertiesScroll;
     column->addWidget(PropertiesPanel, 1);
+
+    // The live chat of the workflow server, below both views; it connects once logged in.
+    Chat = new ChatHub(this);
+    Chat->setMaximumHeight(220);
+    column->addWidget(Chat);
 
     ToggleFeed->setChecked(true);
     ShowFeed();
