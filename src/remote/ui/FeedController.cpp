@@ -42,15 +42,16 @@ FeedEntry::FeedEntry(QWidget* parent) : QWidget(parent) {
     PropertyHeader->hide();
 }
 
-void FeedEntry::Init(const FeedRevision& revision, const workflow::IFeedLookup& lookup) {
-    Metadata->setText(
-        QString::fromStdString(workflow::FeedMetadataText(revision.Author, revision.CreatedDate)));
-    Comment->setText(QString::fromStdString(revision.Description));
+void FeedEntry::Init(const workflow::RevisionDto& revision, const workflow::TemplateDto* ticketTemplate,
+                     const workflow::IFeedLookup& lookup) {
+    Metadata->setText(QString::fromStdString(
+        workflow::FeedMetadataText(workflow::FeedAuthor(revision), revision.CreatedDate)));
+    Comment->setText(QString::fromStdString(revision.Description.value_or(std::string())));
     for (auto* row : _properties) {
         delete row;
     }
     _properties.clear();
-    const auto changes = workflow::BuildFeedChanges(revision.Changes, lookup);
+    const auto changes = workflow::BuildFeedChanges(revision, ticketTemplate, lookup);
     PropertyHeader->setVisible(!changes.empty());
     for (const auto& [label, value] : changes) {
         auto* row = new PropertyChangesEntry(PropertyContainer);
@@ -71,7 +72,8 @@ FeedController::FeedController(QWidget* parent) : QWidget(parent) {
     column->addStretch(1);
 }
 
-void FeedController::Populate(const std::vector<FeedRevision>& feed, const workflow::IFeedLookup& lookup) {
+void FeedController::Populate(const std::vector<workflow::RevisionDto>& feed,
+                              const workflow::TemplateDto* ticketTemplate, const workflow::IFeedLookup& lookup) {
     for (auto* entry : _elements) {
         delete entry;
     }
@@ -79,7 +81,7 @@ void FeedController::Populate(const std::vector<FeedRevision>& feed, const workf
     for (const auto& revision : feed) {
         auto* entry = new FeedEntry(FeedContainer);
         _elements.push_back(entry);
-        entry->Init(revision, lookup);
+        entry->Init(revision, ticketTemplate, lookup);
         FeedContainer->layout()->addWidget(entry);
         entry->show();
     }

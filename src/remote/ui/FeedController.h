@@ -9,21 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "core/time/DateTime.h"
 #include "remote/workflow/FeedChanges.h"
 
 class QLabel;
 class QVBoxLayout;
 
 namespace qzr::remote::ui {
-
-// One revision as the feed shows it.
-struct FeedRevision {
-    std::string Author;  // display name
-    core::DateTime CreatedDate;
-    std::string Description;
-    workflow::RevisionChanges Changes;
-};
 
 // A change row: a label and a value.
 class PropertyChangesEntry : public QWidget {
@@ -43,8 +34,10 @@ class FeedEntry : public QWidget {
 
 public:
     explicit FeedEntry(QWidget* parent = nullptr);
-    // Renders `revision`; called again, it replaces the rows of the earlier one.
-    void Init(const FeedRevision& revision, const workflow::IFeedLookup& lookup);
+    // Renders `revision`, its values by the kinds of `ticketTemplate` (may be null); called again, it
+    // replaces the rows of the earlier one.
+    void Init(const workflow::RevisionDto& revision, const workflow::TemplateDto* ticketTemplate,
+              const workflow::IFeedLookup& lookup);
 
     QLabel* Metadata = nullptr;
     QLabel* Comment = nullptr;
@@ -62,7 +55,8 @@ class FeedController : public QWidget {
 public:
     explicit FeedController(QWidget* parent = nullptr);
     // Replaces the entries by one per revision of `feed`, in its order.
-    void Populate(const std::vector<FeedRevision>& feed, const workflow::IFeedLookup& lookup);
+    void Populate(const std::vector<workflow::RevisionDto>& feed, const workflow::TemplateDto* ticketTemplate,
+                  const workflow::IFeedLookup& lookup);
 
     QWidget* FeedContainer = nullptr;
     const std::vector<FeedEntry*>& Elements() const { return _elements; }
