@@ -30,6 +30,8 @@ class HubConnection;
 namespace qzr::remote::ui {
 
 class ChatHub : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr std::chrono::milliseconds FirstReconnectWait{5000};
     static constexpr std::chrono::milliseconds LongestReconnectWait{60000};
