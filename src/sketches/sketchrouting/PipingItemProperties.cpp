@@ -263,10 +263,11 @@ void PipingNodeSketchProperties::Refresh() {
     const piping::INodeProperties* properties = system.GetNodeProperties(node->Data());
     _type->SetValue(properties != nullptr ? NodeTypeName(static_cast<int>(properties->Type()))
                                           : "Error: Unknown");
-    RefreshAngle();
     if (properties != nullptr && _diameter != nullptr) {
         _diameter->SetValueSilently(SizeName(system, properties->Diameter()));
     }
+    // Last: asking for a node's properties again may make them anew.
+    RefreshAngle();
 }
 
 void PipingNodeSketchProperties::RefreshAngle() {
@@ -276,16 +277,18 @@ void PipingNodeSketchProperties::RefreshAngle() {
     SketchPipingNode* node = Node();
     SketchPipingSystem& system = *node->System();
     const piping::INodeProperties* properties = system.GetNodeProperties(node->Data());
-    const bool bend = properties != nullptr && (properties->Type() == PipingNodeType::Elbow ||
-                                                properties->Type() == PipingNodeType::TNode);
+    // A preview's stand-in shows no properties; its pipes are the preview's.
+    const bool bend = properties != nullptr && !node->IsPreviewItem() &&
+                      (properties->Type() == PipingNodeType::Elbow || properties->Type() == PipingNodeType::TNode);
     _angle->SetHidden(!bend);
     if (!bend) {
         return;
     }
     const auto sections = system.Container().GetLinked(node->Data());
     _currentAngle = sections.size() >= 2 ? CalculateAngle(*node->Data(), *sections[0], *sections[1]) : 0.0F;
+    const bool tee = properties->Type() == PipingNodeType::TNode;
     const RotatableSection turning = FindRotatableSection(system, *node->Data());
-    if (properties->Type() == PipingNodeType::TNode && turning.Section != nullptr) {
+    if (tee && turning.Section != nullptr) {
         SetReadOnly(*_angle, std::fabs(_currentAngle - 90.0F) < 0.01F);
     } else {
         SetReadOnly(*_angle, turning.Section == nullptr);
