@@ -37,6 +37,12 @@ FeedEntry::FeedEntry(QWidget* parent) : QWidget(parent) {
     rows->setContentsMargins(0, 0, 0, 0);
     column->addWidget(Metadata);
     column->addWidget(Comment);
+    ThumbnailContainer = new QWidget(this);
+    auto* thumbnails = new QHBoxLayout(ThumbnailContainer);
+    thumbnails->setContentsMargins(0, 0, 0, 0);
+    thumbnails->addStretch(1);
+    column->addWidget(ThumbnailContainer);
+    ThumbnailContainer->hide();
     column->addWidget(PropertyHeader);
     column->addWidget(PropertyContainer);
     PropertyHeader->hide();
@@ -44,6 +50,25 @@ FeedEntry::FeedEntry(QWidget* parent) : QWidget(parent) {
 
 void FeedEntry::Init(const workflow::RevisionDto& revision, const workflow::TemplateDto* ticketTemplate,
                      const workflow::IFeedLookup& lookup) {
+    Init(revision, ticketTemplate, lookup, {}, {});
+}
+
+void FeedEntry::Init(const workflow::RevisionDto& revision, const workflow::TemplateDto* ticketTemplate,
+                     const workflow::IFeedLookup& lookup, const Thumbnail::Fetch& fetch,
+                     const Thumbnail::OpenDocument& open) {
+    for (auto* thumbnail : _thumbnails) {
+        delete thumbnail;
+    }
+    _thumbnails.clear();
+    auto* thumbnails = static_cast<QHBoxLayout*>(ThumbnailContainer->layout());
+    for (const auto& link : revision.DocumentLinks.value_or(std::vector<workflow::DocumentLinkDto>{})) {
+        auto* thumbnail = new Thumbnail(fetch, open, ThumbnailContainer);
+        _thumbnails.push_back(thumbnail);
+        thumbnail->Init(link);
+        thumbnails->insertWidget(thumbnails->count() - 1, thumbnail);
+        thumbnail->show();
+    }
+    ThumbnailContainer->setVisible(!_thumbnails.empty());
     Metadata->setText(QString::fromStdString(
         workflow::FeedMetadataText(workflow::FeedAuthor(revision), revision.CreatedDate)));
     Comment->setText(QString::fromStdString(revision.Description.value_or(std::string())));
@@ -81,7 +106,7 @@ void FeedController::Populate(const std::vector<workflow::RevisionDto>& feed,
     for (const auto& revision : feed) {
         auto* entry = new FeedEntry(FeedContainer);
         _elements.push_back(entry);
-        entry->Init(revision, ticketTemplate, lookup);
+        entry->Init(revision, ticketTemplate, lookup, ThumbnailFetch, ThumbnailOpen);
         FeedContainer->layout()->addWidget(entry);
         entry->show();
     }
