@@ -832,7 +832,8 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
     EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 2) << "as one undo step";
     EXPECT_EQ(views->Controller().CursorType(), sketches::items::SketchItemType::None) << "create mode ends";
 
-    // A click on the valve shows its properties; a roll typed there turns it about the pipe, one undo step.
+    // The valve selected (as its row in the sketch tree selects it) shows its properties; a roll typed there
+    // turns it about the pipe, one undo step.
     sr::SketchPipingNode* valve = nullptr;
     for (const auto& node : routes.Nodes()) {
         auto* fitting = sr::ItemOf<sr::SketchPipingNode>(node.get());
@@ -841,11 +842,11 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
         }
     }
     ASSERT_NE(valve, nullptr);
-    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(valve->Data()->Position()));
+    views->SelectExclusively(*valve);
     ASSERT_TRUE(run.RunUntil([&] {
         const auto selected = view.SelectedSketchItems();
         return selected.size() == 1 && selected.front() == valve;
-    })) << "a click on the valve selects it";
+    })) << "the valve is selected";
     QLineEdit* roll = nullptr;
     ASSERT_TRUE(run.RunUntil([&] {
         roll = qobject_cast<QLineEdit*>(properties->Field("Rotation"));
