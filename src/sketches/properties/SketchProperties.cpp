@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "attributes/custom/CodeList.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/Globals.h"
 #include "core/units/UnitSystemConverter.h"
@@ -838,11 +839,13 @@ void SketchPlatformProperties::Initialise() {
         Subscribe(attribute, [this, columns](const std::string& text) {
             const auto value = Parse(text);
             const int wanted = value && std::floor(*value) == *value ? static_cast<int>(*value) : 0;
-            items::SketchPlatform* platform = Platform();
-            if (platform == nullptr) {
-                return;
-            }
-            ChangeCount(columns, wanted - (columns ? platform->Columns() : platform->Rows()));
+            DelayAction([this, columns, wanted] {
+                items::SketchPlatform* platform = Platform();
+                if (platform == nullptr) {
+                    return;
+                }
+                ChangeCount(columns, wanted - (columns ? platform->Columns() : platform->Rows()));
+            });
         });
         return &attribute;
     };
@@ -875,6 +878,26 @@ void SketchPlatformProperties::Initialise() {
         PropertyList.Add(entry);
     }
     Refresh();
+}
+
+namespace {
+
+core::Routine AfterTwoFrames(core::OwnerToken alive, std::function<void()> action) {
+    co_yield nullptr;
+    co_yield nullptr;
+    if (!alive.expired()) {
+        action();
+    }
+}
+
+}  // namespace
+
+void SketchPlatformProperties::DelayAction(std::function<void()> action) {
+    if (core::ExecutionController::Instance() == nullptr) {
+        action();
+        return;
+    }
+    core::ExecutionController::StartRoutine(AfterTwoFrames(lifetimeToken(), std::move(action)));
 }
 
 void SketchPlatformProperties::SetScaleValue(const std::string& text, int axis) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/jobs/ExecutionController.h"
 #include "core/units/UnitSystemConverter.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -314,6 +316,41 @@ TEST_F(SketchPropertiesTest, KindsEditTheirOwnAttributesAndEntries) {
     EXPECT_EQ(context->Steps, heightSteps + 1);
     At(platformProperties, "Scale Z").SetValue(std::string("0.00001"));
     EXPECT_NEAR(box().size().y, before3.size().y + 2.0F, 1e-2F) << "a size below 0.0001 changes nothing";
+}
+
+// While frames run, a typed "Columns" or "Rows" waits for the next frames; an edit of another field in
+// between is applied at once, and a count whose platform went in the meantime is dropped.
+TEST_F(SketchPropertiesTest, APlatformsTypedCountWaitsForTheNextFramesAndOtherEditsDoNot) {
+    core::ExecutionController frames;
+    // Frames until the condition holds, within a deadline.
+    const auto framesUntil = [&](const std::function<bool()>& done) {
+        for (int frame = 0; frame < 100 && !done(); ++frame) {
+            frames.Step();
+            frames.EndOfFrame();
+        }
+        return done();
+    };
+    auto* platform = static_cast<items::SketchPlatform*>(Make(SketchItemType::Platform));
+    SketchProperties& properties = Properties(*platform);
+    const int before = context->Steps;
+    At(properties, "Columns").SetValue(std::string("5"));
+    At(properties, "Name").SetValue(std::string("Deck"));
+    EXPECT_EQ(platform->Name(), "Deck") << "another field is applied at once";
+    EXPECT_EQ(platform->Columns(), 2) << "the count waits";
+    EXPECT_EQ(context->Steps, before + 1);
+    ASSERT_TRUE(framesUntil([&] { return platform->Columns() == 5; }));
+    EXPECT_EQ(platform->ContainedColumns().size(), 5U * 2U);
+    EXPECT_EQ(context->Steps, before + 2) << "the count is one step";
+    EXPECT_EQ(At(properties, "Columns").Value().value_or(""), "5");
+
+    At(properties, "Rows").SetValue(std::string("many"));
+    At(properties, "Rows").SetValue(std::string("4"));
+    ASSERT_TRUE(framesUntil([&] { return frames.RoutineCount() == 0; }));
+    EXPECT_EQ(platform->Rows(), 4) << "the last typed count wins";
+
+    At(properties, "Rows").SetValue(std::string("7"));
+    scene.DestroyImmediate(&platform->sceneObject());
+    EXPECT_TRUE(framesUntil([&] { return frames.RoutineCount() == 0; })) << "dropped without harm";
 }
 
 // The attributes a sketch file stored come back, and those saved with the item go into its record.
