@@ -921,6 +921,10 @@ void SketchPlatformProperties::SetScaleValue(const std::string& text, int axis) 
     } else {
         platform->setGridLengths(platform->ColLength(), platform->RowLength() + delta);
     }
+    // The grid grew about its middle; as a handle pulled along the axis would, the near side stays where
+    // it was: the platform moves by half the change along its own (turned) axis.
+    const Vector3 along = axis == 0 ? Vector3{delta / 2.0F, 0, 0} : Vector3{0, 0, delta / 2.0F};
+    transform().setLocalPosition(transform().localPosition() + kept * along);
     RecordChange();
     RequestResponsiveUpdate();
     Refresh();

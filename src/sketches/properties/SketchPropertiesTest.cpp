@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -289,10 +291,32 @@ TEST_F(SketchPropertiesTest, KindsEditTheirOwnAttributesAndEntries) {
     EXPECT_EQ(platform->Columns(), 2) << "no whole number counts as 0, raised to the smallest grid";
     const auto wide = [&] { return edit::CalculateTotalBounds(platform->sceneObject()).size().x; };
     const float width = wide();
+    const float nearSide = edit::CalculateTotalBounds(platform->sceneObject()).min().x;
     const int stepsBefore = context->Steps;
     At(platformProperties, "Scale X").SetValue(SketchPropertyUtils::Format(width + 2.0F));
     EXPECT_NEAR(wide(), width + 2.0F, 1e-2F) << "the grid is 2 m wider";
+    EXPECT_NEAR(edit::CalculateTotalBounds(platform->sceneObject()).min().x, nearSide, 1e-2F)
+        << "towards +x: the near side stays";
     EXPECT_EQ(context->Steps, stepsBefore + 1);
+    // "Scale Y" of a platform turned a quarter about the vertical: it grows along its own axis, which
+    // runs along the scene's x now, and its near side along that axis stays.
+    const Quaternion unturned = platform->transform().localRotation();
+    platform->transform().setLocalRotation(Quaternion::AngleAxis(90, Vector3::up));
+    const auto turned = edit::CalculateTotalBounds(platform->sceneObject());
+    const float depth = [&] {
+        platform->transform().setLocalRotation(unturned);
+        const float z = edit::CalculateTotalBounds(platform->sceneObject()).size().z;
+        platform->transform().setLocalRotation(Quaternion::AngleAxis(90, Vector3::up));
+        return z;
+    }();
+    At(platformProperties, "Scale Y").SetValue(SketchPropertyUtils::Format(depth + 1.0F));
+    const auto grown = edit::CalculateTotalBounds(platform->sceneObject());
+    EXPECT_NEAR(grown.size().x, turned.size().x + 1.0F, 1e-2F) << "its depth lies along the scene's x";
+    EXPECT_NEAR(grown.size().z, turned.size().z, 1e-2F);
+    EXPECT_NEAR(std::min(std::abs(grown.min().x - turned.min().x), std::abs(grown.max().x - turned.max().x)),
+                0.0F, 1e-2F)
+        << "one side stays";
+    platform->transform().setLocalRotation(unturned);
     At(platformProperties, "Profile").SetValue(std::string("HEB600"));
     EXPECT_EQ(platform->SteelProfile(), items::SteelProfiles::HEB600);
 
