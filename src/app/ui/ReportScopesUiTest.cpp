@@ -15,6 +15,10 @@
 #include <vector>
 
 #include "app/ui/WindowTestSupport.h"
+#include "attributes/changeable/ChangeableAttributeRepository.h"
+#include "attributes/changeable/ElementAttributeStore.h"
+#include "attributes/custom/CustomAttributeStore.h"
+#include "attributes/ui/DragConfigManager.h"
 #include "core/services/InstanceLocator.h"
 #include "model/meshes/AspectController.h"
 #include "output/reports/ReportGeneratorResult.h"
@@ -48,13 +52,11 @@ class ReportScopesUiTest : public ::testing::Test {
 protected:
     ReportScopesUiTest() : run("qzr-report-scopes-ui", [](const std::filesystem::path& root) { WriteDefinitions(root); }) {}
 
-    // The counts per type of the report the dialog's entry makes.
-    std::map<std::string, std::string> Report(int entry, const std::string& name) {
-        std::map<std::string, std::string> counts;
+    output::ReportDefinitionSelectionHandler* OpenDialog() {
         auto* button = run.Window().findChild<QToolButton*>("CreateReport");
         EXPECT_NE(button, nullptr);
         if (button == nullptr) {
-            return counts;
+            return nullptr;
         }
         QTest::mouseClick(button, Qt::LeftButton);
         output::ReportDefinitionSelectionHandler* dialog = nullptr;
@@ -62,18 +64,29 @@ protected:
             dialog = run.Window().findChild<output::ReportDefinitionSelectionHandler*>("ReportDefinitionSelection");
             return dialog != nullptr && dialog->isVisible() && dialog->FileItemsContainer()->count() == 2;
         }));
+        return dialog;
+    }
+    // The counts per type of the report the dialog's entry makes.
+    std::map<std::string, std::string> Report(int entry, const std::string& name) {
+        auto* dialog = OpenDialog();
         if (dialog == nullptr) {
-            return counts;
+            return {};
         }
         QListWidget* list = dialog->FileItemsContainer();
         list->setFocus();
         list->setCurrentRow(entry);
         QTest::keyClick(list, Qt::Key_Return);
+        return Shown(name);
+    }
+    // The counts per type of the report tab of that name, once it shows.
+    std::map<std::string, std::string> Shown(const std::string& name, const output::ReportGeneratorResult* old = nullptr) {
+        std::map<std::string, std::string> counts;
         auto* tabs = core::InstanceLocator::Resolve<output::ReportTabController>();
         output::ReportView* view = nullptr;
         EXPECT_TRUE(run.RunUntil([&] {
             view = tabs != nullptr ? tabs->Current() : nullptr;
-            return view != nullptr && view->Result() && view->Result()->Name() == name && view->Grid() != nullptr;
+            return view != nullptr && view->Result() && view->Result().get() != old &&
+                   view->Result()->Name() == name && view->Grid() != nullptr;
         }));
         if (view == nullptr) {
             return counts;
@@ -132,6 +145,42 @@ TEST_F(ReportScopesUiTest, TheVisibleObjectsLeaveOutThoseOfAnAspectSwitchedOffIn
     ASSERT_NE(withoutPiping, Expected(true));
     EXPECT_EQ(Report(0, "Visible types"), withoutPiping);
     EXPECT_EQ(Report(1, "All types"), Expected(true)) << "all objects, whatever their aspects";
+}
+
+TEST_F(ReportScopesUiTest, AllObjectsTakeTheSketchElementsUnlessTheEditorSwitchesThemOff) {
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    // A sketch item with its own, changeable type.
+    auto& changeable = (*core::InstanceLocator::Resolve<attributes::ChangeableAttributeMasterRepositoryManager>())
+        [attributes::AttributeSource::Default];
+    const auto customs =
+        (*core::InstanceLocator::Resolve<attributes::CustomAttributeRepositoryManager>())[attributes::AttributeSource::Default];
+    auto repository = std::make_shared<attributes::ChangeableAttributeRepository>(customs);
+    changeable.Register(repository);
+    const model::elements::ElementIdentifier sketch(0, model::elements::ElementSource::Sketch);
+    attributes::ElementAttributeStore store(*repository, sketch);
+    store.CreateAttribute("Type").SetValue("Sketch note");
+    store.RegisterToRepository();
+
+    auto withSketch = Expected(true);
+    withSketch["Sketch note"] = "1";
+    EXPECT_EQ(Report(1, "All types"), withSketch);
+
+    // The editor's check box leaves the sketch elements out of the regenerated report.
+    auto* tabs = core::InstanceLocator::Resolve<output::ReportTabController>();
+    output::ReportView* view = tabs->Current();
+    ASSERT_NE(view, nullptr);
+    const output::ReportGeneratorResult* before = view->Result().get();
+    QTest::mouseClick(view->CustomiseButton, Qt::LeftButton);
+    output::ReportAttributesHandler* editor = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        editor = run.Window().findChild<output::ReportAttributesHandler*>();
+        return editor != nullptr && editor->Editor()->isVisible();
+    }));
+    ASSERT_TRUE(editor->IncludeSketchData()->isChecked());
+    QTest::mouseClick(editor->IncludeSketchData(), Qt::LeftButton, {}, QPoint(8, editor->IncludeSketchData()->height() / 2));
+    ASSERT_FALSE(editor->IncludeSketchData()->isChecked());
+    QTest::mouseClick(editor->Editor()->OkButton(), Qt::LeftButton);
+    EXPECT_EQ(Shown("All types", before), Expected(true));
 }
 
 }  // namespace

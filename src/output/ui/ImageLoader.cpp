@@ -74,14 +74,25 @@ core::Routine ImageLoader::TrySetHeaderIcon() {
         co_yield nullptr;
     }
     const std::string name = ImagePaths().at(_imageIdentifier);
-    // Borrowed: the package's downloads outlive this routine, which its loader stops when it goes.
-    const std::shared_ptr<platform::IFileDownloaderFactory> borrowed(std::shared_ptr<void>(), downloaders);
+    const std::vector<std::string> candidates = paths->GetAllPossibleFilePaths(&name);
     // Shared: a download stopped with this routine still reports into it.
     const auto found = std::make_shared<std::optional<QImage>>();
-    for (const std::string& candidate : paths->GetAllPossibleFilePaths(&name)) {
-        co_yield shell::ProjectMessageOverlay::DownloadSprite(
-            paths->AsOptionalConfig(candidate), borrowed,
-            [found](std::optional<QImage> picture) { *found = std::move(picture); });
+    for (const std::string& candidate : candidates) {
+        // The package may have changed while the last candidate was fetched: its own services are asked.
+        paths = _services.Paths();
+        downloaders = _services.Downloaders();
+        if (paths == nullptr || downloaders == nullptr) {
+            co_return;
+        }
+        // Borrowed: the package's downloads outlive this routine, which its loader stops when it goes.
+        std::shared_ptr<platform::IFileDownloaderFactory> borrowed(std::shared_ptr<void>(), downloaders);
+        std::function<void(std::optional<QImage>)> keep = [found](std::optional<QImage> picture) {
+            *found = std::move(picture);
+        };
+        // Named first: the operand of a co_yield must hold no temporaries (g++ 12 destroys them twice).
+        core::Routine download = shell::ProjectMessageOverlay::DownloadSprite(
+            paths->AsOptionalConfig(candidate), std::move(borrowed), std::move(keep));
+        co_yield std::move(download);
         if (*found) {
             SetPicture(**found);
             co_return;
