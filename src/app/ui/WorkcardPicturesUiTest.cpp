@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "app/ui/WindowTestSupport.h"
-#include "output/ui/WorkcardViewController.h"
 #include "shared/spreadsheet/ExcelSheet.h"
 #include "shared/spreadsheet/XlsxWriter.h"
 
@@ -60,12 +59,13 @@ TEST(WorkcardPicturesUiTest, TheMenuButtonAndThePanelShowThePackagesPictures) {
     EXPECT_TRUE(Near(icon.pixelColor(8, 8), 0, 0, 255)) << icon.pixelColor(8, 8).name().toStdString();
 
     QTest::mouseClick(button, Qt::LeftButton);
-    output::WorkcardViewController* panel = nullptr;
+    QLabel* image = nullptr;
     ASSERT_TRUE(run.RunUntil([&] {
-        panel = run.Window().findChild<output::WorkcardViewController*>("WorkcardView");
-        return panel != nullptr && panel->isVisible() && !panel->HeaderImage()->pixmap().isNull();
+        QWidget* panel = run.Window().findChild<QWidget*>("WorkcardView");
+        image = panel != nullptr ? panel->findChild<QLabel*>("HeaderImage") : nullptr;
+        return image != nullptr && image->isVisible() && !image->pixmap().isNull();
     }));
-    const QImage header = panel->HeaderImage()->pixmap().toImage();
+    const QImage header = image->pixmap().toImage();
     EXPECT_EQ(header.size(), QSize(12, 6)) << "the .png comes before the .jpg";
     EXPECT_TRUE(Near(header.pixelColor(6, 3), 255, 0, 0)) << header.pixelColor(6, 3).name().toStdString();
 }
