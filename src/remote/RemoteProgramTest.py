@@ -50,6 +50,7 @@ class StreamingInstance(unittest.TestCase):
                                         stdout=subprocess.PIPE, text=True)
         ready = cls.stand_in.stdout.readline().split()
         assert ready and ready[0] == "ready", ready
+        cls.http_port = int(ready[1])
         cls.hub_port = int(ready[2])
         cls.plant = os.path.join(cls.folder, "plant")
         subprocess.run([os.environ["QZR_MAKE_SAMPLE"], cls.plant], check=True, capture_output=True, timeout=300)
@@ -57,7 +58,8 @@ class StreamingInstance(unittest.TestCase):
         os.mkdir(launcher)
         # The address carries a user's name and password: neither may show in the log.
         streaming = {"AutoConnect": True, "UrlSignaling": "http://operator:pa55word@127.0.0.1:%d/signaling" % cls.hub_port,
-                     "SignalingApiCredential": SECRET, "AllowRemoteApiCommands": True}
+                     "SignalingApiCredential": SECRET, "AllowRemoteApiCommands": True,
+                     "QuitAfterDisconnect": False}
         with open(os.path.join(launcher, "defaultConfig.qzr"), "w") as config:
             json.dump({"ConfigVersion": 4, "CommonSettings": [{"RenderStreaming": streaming}]}, config)
         cls.log = os.path.join(cls.folder, "viewer.err")
@@ -125,6 +127,62 @@ class StreamingInstance(unittest.TestCase):
         for secret in (token, SECRET, "pa55word"):
             self.assertNotIn(secret, log)
         self.assertIsNone(self.process.poll())
+
+    def api_client(self):
+        def connected():
+            try:
+                return Client(self.api_port)
+            except OSError:
+                return None
+
+        client = wait_for(connected, 120, "the command port")
+        self.addCleanup(client.close)
+        return client
+
+    def test_a_browser_receives_the_rendered_plant_as_video(self):
+        wait_for(lambda: self.hub_calls("IceServers"), 240, "the session; log:\n" + self.read_log()[-3000:])
+        profile = tempfile.mkdtemp(prefix="browser-", dir=self.folder)
+        browser = subprocess.Popen(
+            ["/usr/bin/chromium", "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
+             "--user-data-dir=" + profile, "--autoplay-policy=no-user-gesture-required",
+             "--disable-features=WebRtcHideLocalIpsWithMdns", "http://127.0.0.1:%d/browser/" % self.http_port],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def stop_browser():
+            browser.kill()
+            browser.wait()
+        self.addCleanup(stop_browser)
+
+        def reports():
+            return [r["report"] for r in self.records("browser-report")]
+
+        def decoding():
+            good = [r for r in reports() if r.get("decoded", 0) >= 30 and r.get("painted", 0) >= 10
+                    and r.get("colours", 0) >= 8]
+            return good[-1] if good else None
+
+        report = wait_for(decoding, 240, "decoded frames of the plant; the browser's last reports: %s; log:\n%s"
+                          % (reports()[-3:], self.read_log()[-3000:]))
+        self.assertEqual((report["width"], report["height"]), (1280, 720), report)
+        self.assertIn(report["state"], ("connected", "completed"), report)
+        # Frames go on arriving, not a single burst.
+        decoded = report["decoded"]
+        wait_for(lambda: any(r.get("decoded", 0) >= decoded + 30 for r in reports()), 60, "more frames")
+
+        # The instance counts the browser as its client, and the starting program can lock it for one.
+        client = self.api_client()
+        client.command("GetRenderStreamingInfo", 80)
+        info = client.result_of(80)["ResultData"]
+        self.assertEqual(info["InstanceId"], INSTANCE)
+        self.assertTrue(info["IsInUse"], info)
+        self.assertTrue(info["HasSignalingConnection"], info)
+        client.command("BlockForStreamingClient", 81, ["client-7a1f00d2-77"])
+        self.assertEqual(client.result_of(81)["ResultData"]["Accepted"], "true")
+        client.command("GetRenderStreamingInfo", 82)
+        self.assertEqual(client.result_of(82)["ResultData"]["ClientId"], "client-7a1f00d2-77")
+        self.assertIn("IsBlocked <- True / client-7", self.read_log())
+        # The hub's first offer was no session description: it made no connection.
+        self.assertIn("is no session description", self.read_log())
 
     def test_a_command_the_hub_pushes_runs_in_the_viewer(self):
         wait_for(lambda: "Remote API command of the signalling hub" in self.read_log(), 240,

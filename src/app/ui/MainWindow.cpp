@@ -42,6 +42,8 @@
 #include "api/ui/QrScannerDialog.h"
 #include "app/ResetController.h"
 #include "app/Setup.h"
+#include "core/services/InitializationObserver.h"
+#include "remote/streaming/RenderStreamingManager.h"
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ObjectTreeDock.h"
@@ -877,6 +879,28 @@ int RunWindow(int argc, char** argv, int width, int height) {
     commandApiServices.Quit = [] {
         QTimer::singleShot(250, qApp, [] { shell::CloseMessageManager::ForceCloseApplication(); });
     };
+    // The render-streaming instance's information and its lock for one client.
+    commandApiServices.RenderStreaming.Info = [] {
+        auto* manager = core::InstanceLocator::Resolve<remote::streaming::RenderStreamingManager>();
+        if (manager == nullptr) {
+            throw std::runtime_error("Render streaming is not available before a model is loaded");
+        }
+        return manager->Info().ToDictionary();
+    };
+    commandApiServices.RenderStreaming.LockForClient = [](const std::string& clientId) {
+        auto* manager = core::InstanceLocator::Resolve<remote::streaming::RenderStreamingManager>();
+        if (manager == nullptr) {
+            throw std::runtime_error("Render streaming is not available before a model is loaded");
+        }
+        manager->SetLockForClient(clientId);
+    };
+    // A streaming instance ends without asking once its last client has gone.
+    core::InitializationObserver::Observe<remote::streaming::RenderStreamingManager>(
+        [](remote::streaming::RenderStreamingManager* manager) {
+            manager->SetCloseApplication([] {
+                QTimer::singleShot(0, qApp, [] { shell::CloseMessageManager::ForceCloseApplication(); });
+            });
+        });
     // The package's site cameras, whose views a command changes.
     commandApiServices.SiteCameraView = [](const api::IViewerCommands::SiteCameraView& view) {
         tools::zuviveroruziz::SetCameraView(

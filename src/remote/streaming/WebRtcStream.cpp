@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/render/RenderTexture.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture2D.h"
 #include "remote/streaming/DataChannels.h"
@@ -18,9 +19,10 @@
 
 namespace qzr::remote::streaming {
 
-VideoFrame CaptureScreenFrame() {
+namespace {
+
+VideoFrame ToVideoFrame(const engine::Texture2D* texture) {
     VideoFrame frame;
-    const auto texture = engine::ScreenCapture::CaptureScreenshotAsTexture();
     if (!texture)
         return frame;
     frame.Width = texture->width();
@@ -34,6 +36,16 @@ VideoFrame CaptureScreenFrame() {
         std::memcpy(frame.Rgba.data() + static_cast<std::size_t>(y) * rowBytes, source, rowBytes);
     }
     return frame;
+}
+
+}  // namespace
+
+VideoFrame CaptureScreenFrame() {
+    return ToVideoFrame(engine::ScreenCapture::CaptureScreenshotAsTexture().get());
+}
+
+VideoFrame CaptureTextureFrame(engine::RenderTexture& texture) {
+    return ToVideoFrame(engine::ScreenCapture::Capture(texture).get());
 }
 
 struct WebRtcStream::Pipeline {
@@ -104,6 +116,24 @@ struct WebRtcStream::Pipeline {
             gst_object_unref(channel);
         }
         return true;
+    }
+
+    static void OnIceConnectionState(GstElement* webrtc, GParamSpec*, gpointer data) {
+        auto* self = static_cast<Pipeline*>(data);
+        GstWebRTCICEConnectionState state = GST_WEBRTC_ICE_CONNECTION_STATE_NEW;
+        g_object_get(webrtc, "ice-connection-state", &state, nullptr);
+        const char* name = nullptr;
+        switch (state) {
+            case GST_WEBRTC_ICE_CONNECTION_STATE_CHECKING: name = "checking"; break;
+            case GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED: name = "connected"; break;
+            case GST_WEBRTC_ICE_CONNECTION_STATE_COMPLETED: name = "completed"; break;
+            case GST_WEBRTC_ICE_CONNECTION_STATE_DISCONNECTED: name = "disconnected"; break;
+            case GST_WEBRTC_ICE_CONNECTION_STATE_FAILED: name = "failed"; break;
+            case GST_WEBRTC_ICE_CONNECTION_STATE_CLOSED: name = "closed"; break;
+            default: break;
+        }
+        if (name != nullptr && self->Owner->OnConnectionState)
+            self->Owner->OnConnectionState(name);
     }
 
     static void OnAnswerCreated(GstPromise* promise, gpointer data) {
@@ -181,6 +211,8 @@ bool WebRtcStream::Start(std::string& error) {
                      pipeline.get());
     g_signal_connect(pipeline->WebRtc, "on-data-channel", G_CALLBACK(&Pipeline::OnPeerDataChannel),
                      pipeline.get());
+    g_signal_connect(pipeline->WebRtc, "notify::ice-connection-state",
+                     G_CALLBACK(&Pipeline::OnIceConnectionState), pipeline.get());
     if (gst_element_set_state(bin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         error = "The video stream could not start playing.";
         return false;
@@ -195,6 +227,16 @@ bool WebRtcStream::Start(std::string& error) {
 
 void WebRtcStream::Stop() {
     _pipeline.reset();
+}
+
+bool WebRtcStream::IsSessionDescription(const std::string& sdp) {
+    GstSDPMessage* message = nullptr;
+    // The parser is lenient: a text without a single media section is no offer either.
+    const bool valid = gst_sdp_message_new_from_text(sdp.c_str(), &message) == GST_SDP_OK &&
+                       gst_sdp_message_medias_len(message) > 0;
+    if (message)
+        gst_sdp_message_free(message);
+    return valid;
 }
 
 void WebRtcStream::SetRemoteOffer(const std::string& sdp) {
