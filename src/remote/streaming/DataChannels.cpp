@@ -317,6 +317,7 @@ void ConnectionDataChannels::Opened(const std::shared_ptr<IDataChannelTransport>
         _input = std::make_shared<RemoteInputChannel>(channel, _log);
         InputChannelOpened.Invoke(_input);
     }
+    ChannelOpened.Invoke(label);
 }
 
 void ConnectionDataChannels::Received(const std::string& label, const std::vector<std::uint8_t>& frame) {

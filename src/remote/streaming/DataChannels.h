@@ -220,7 +220,8 @@ public:
     std::shared_ptr<RemoteCommandChannel> Commands() const { return _commands; }
     std::shared_ptr<RemoteInputChannel> Input() const { return _input; }
 
-    // The input channel has opened (main thread).
+    // A channel has opened, by its label; the input channel also with its endpoint (main thread).
+    core::Event<std::string> ChannelOpened;
     core::Event<std::shared_ptr<RemoteInputChannel>> InputChannelOpened;
 
 private:
