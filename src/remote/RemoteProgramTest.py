@@ -38,7 +38,13 @@ def wait_for(condition, seconds, what):
     raise AssertionError("waited %d s for %s" % (seconds, what))
 
 
-class StreamingInstance(unittest.TestCase):
+class InstanceFixture(unittest.TestCase):
+    """One viewer started as a streaming instance for the tests of a class."""
+    # Headless (--offscreen) rather than in a window.
+    OFFSCREEN = False
+    # What the class's configuration adds to the streaming setting.
+    STREAMING = {}
+
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="qzrviewer-streaming-")
@@ -58,8 +64,8 @@ class StreamingInstance(unittest.TestCase):
         os.mkdir(launcher)
         # The address carries a user's name and password: neither may show in the log.
         streaming = {"AutoConnect": True, "UrlSignaling": "http://operator:pa55word@127.0.0.1:%d/signaling" % cls.hub_port,
-                     "SignalingApiCredential": SECRET, "AllowRemoteApiCommands": True,
-                     "QuitAfterDisconnect": False}
+                     "SignalingApiCredential": SECRET, "AllowRemoteApiCommands": True}
+        streaming.update(cls.STREAMING)
         with open(os.path.join(launcher, "defaultConfig.qzr"), "w") as config:
             json.dump({"ConfigVersion": 4, "CommonSettings": [{"RenderStreaming": streaming}]}, config)
         cls.log = os.path.join(cls.folder, "viewer.err")
@@ -71,7 +77,8 @@ class StreamingInstance(unittest.TestCase):
             probe.bind(("127.0.0.1", 0))
             cls.api_port = probe.getsockname()[1]
         cls.process = subprocess.Popen([VIEWER, "--model", cls.plant, "--instanceId", INSTANCE,
-                                        "--baseDirectory", launcher, "--apitcpport", str(cls.api_port)],
+                                        "--baseDirectory", launcher, "--apitcpport", str(cls.api_port)]
+                                       + (["--offscreen"] if cls.OFFSCREEN else []),
                                        env=environment, stdout=subprocess.DEVNULL, stderr=cls.errors)
 
     @classmethod
@@ -106,6 +113,51 @@ class StreamingInstance(unittest.TestCase):
     def hub_calls(self, target):
         return [r["message"] for r in self.records("hub") if r["message"].get("target") == target]
 
+    def api_client(self):
+        def connected():
+            try:
+                return Client(self.api_port)
+            except OSError:
+                return None
+
+        client = wait_for(connected, 120, "the command port")
+        self.addCleanup(client.close)
+        return client
+
+    def open_browser(self, query=""):
+        """Starts headless Chromium on the stand-in's page (with `query` in its address); it is stopped when
+        the test ends."""
+        profile = tempfile.mkdtemp(prefix="browser-", dir=self.folder)
+        browser = subprocess.Popen(
+            ["/usr/bin/chromium", "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
+             "--user-data-dir=" + profile, "--autoplay-policy=no-user-gesture-required",
+             "--disable-features=WebRtcHideLocalIpsWithMdns",
+             "http://127.0.0.1:%d/browser/%s" % (self.http_port, query)],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def stop_browser():
+            browser.kill()
+            browser.wait()
+        self.addCleanup(stop_browser)
+        return browser
+
+    def reports(self):
+        return [r["report"] for r in self.records("browser-report")]
+
+    def wait_for_the_plant_in_the_browser(self):
+        """The browser's report once it has decoded and shown frames of a picture that is not blank."""
+        def decoding():
+            good = [r for r in self.reports() if r.get("decoded", 0) >= 30 and r.get("painted", 0) >= 10
+                    and r.get("colours", 0) >= 8]
+            return good[-1] if good else None
+
+        return wait_for(decoding, 240, "decoded frames of the plant; the browser's last reports: %s; log:\n%s"
+                        % (self.reports()[-3:], self.read_log()[-3000:]))
+
+
+class StreamingInstance(InstanceFixture):
+    STREAMING = {"QuitAfterDisconnect": False}
+
     def test_the_instance_signs_in_connects_to_the_hub_and_creates_its_session(self):
         creates = wait_for(lambda: self.hub_calls("CreateSession"), 240,
                            "the session request; log:\n" + self.read_log()[-3000:])
@@ -128,51 +180,15 @@ class StreamingInstance(unittest.TestCase):
             self.assertNotIn(secret, log)
         self.assertIsNone(self.process.poll())
 
-    def api_client(self):
-        def connected():
-            try:
-                return Client(self.api_port)
-            except OSError:
-                return None
-
-        client = wait_for(connected, 120, "the command port")
-        self.addCleanup(client.close)
-        return client
-
-    def open_browser(self, query=""):
-        """Headless Chromium on the stand-in's client page; it ends with the test."""
-        profile = tempfile.mkdtemp(prefix="browser-", dir=self.folder)
-        browser = subprocess.Popen(
-            ["/usr/bin/chromium", "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
-             "--user-data-dir=" + profile, "--autoplay-policy=no-user-gesture-required",
-             "--disable-features=WebRtcHideLocalIpsWithMdns",
-             "http://127.0.0.1:%d/browser/%s" % (self.http_port, query)],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-        def stop_browser():
-            browser.kill()
-            browser.wait()
-        self.addCleanup(stop_browser)
-
     def test_a_browser_receives_the_rendered_plant_as_video(self):
         wait_for(lambda: self.hub_calls("IceServers"), 240, "the session; log:\n" + self.read_log()[-3000:])
         self.open_browser()
-
-        def reports():
-            return [r["report"] for r in self.records("browser-report")]
-
-        def decoding():
-            good = [r for r in reports() if r.get("decoded", 0) >= 30 and r.get("painted", 0) >= 10
-                    and r.get("colours", 0) >= 8]
-            return good[-1] if good else None
-
-        report = wait_for(decoding, 240, "decoded frames of the plant; the browser's last reports: %s; log:\n%s"
-                          % (reports()[-3:], self.read_log()[-3000:]))
+        report = self.wait_for_the_plant_in_the_browser()
         self.assertEqual((report["width"], report["height"]), (1280, 720), report)
         self.assertIn(report["state"], ("connected", "completed"), report)
         # Frames go on arriving, not a single burst.
         decoded = report["decoded"]
-        wait_for(lambda: any(r.get("decoded", 0) >= decoded + 30 for r in reports()), 60, "more frames")
+        wait_for(lambda: any(r.get("decoded", 0) >= decoded + 30 for r in self.reports()), 60, "more frames")
 
         # The instance counts the browser as its client, and the starting program can lock it for one.
         client = self.api_client()
@@ -192,15 +208,7 @@ class StreamingInstance(unittest.TestCase):
     def test_a_command_the_hub_pushes_runs_in_the_viewer(self):
         wait_for(lambda: "Remote API command of the signalling hub" in self.read_log(), 240,
                  "the hub's command; log:\n" + self.read_log()[-3000:])
-
-        def connected():
-            try:
-                return Client(self.api_port)
-            except OSError:
-                return None
-
-        client = wait_for(connected, 120, "the command port")
-        self.addCleanup(client.close)
+        client = self.api_client()
 
         def moved():
             client.command("GetCameraView", 1)
@@ -247,6 +255,25 @@ class StreamingInstance(unittest.TestCase):
                        for part in ("Position", "Rotation") for axis in now[part])
 
         wait_for(turned, 120, "the camera to turn with the drag; log:\n" + self.read_log()[-3000:])
+
+
+class HeadlessStreamingInstance(InstanceFixture):
+    """Without a window, as the program that starts instances starts them, ending after its last client."""
+    OFFSCREEN = True
+    STREAMING = {"QuitAfterDisconnect": True, "QuitAfterDisconnectDelay": 1000}
+
+    def test_a_headless_instance_streams_the_plant_and_ends_after_its_last_client_has_gone(self):
+        wait_for(lambda: self.hub_calls("IceServers"), 240, "the session; log:\n" + self.read_log()[-3000:])
+        browser = self.open_browser()
+        report = self.wait_for_the_plant_in_the_browser()
+        self.assertEqual((report["width"], report["height"]), (1280, 720), report)
+        self.assertIsNone(self.process.poll())
+        browser.kill()
+        browser.wait()
+        wait_for(lambda: self.process.poll() is not None, 240,
+                 "the instance to end after its client; log:\n" + self.read_log()[-3000:])
+        self.assertEqual(self.process.returncode, 0, self.read_log()[-3000:])
+        self.assertIn("Initiating shut down in 1000 milliseconds", self.read_log())
 
 
 if __name__ == "__main__":

@@ -84,6 +84,7 @@
 #include "output/ui/WorkcardInstaller.h"
 #include "packages/ui/PackagesPanel.h"
 #include "pid/ui/DocumentViewerTabs.h"
+#include "remote/ui/DocumentLinkHandler.h"
 #include "pid/ui/OpenPairedPid.h"
 #include "pid/ui/PdfExportDialog.h"
 #include "pid/ui/PdfLoadingIndicator.h"
@@ -391,6 +392,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     pid::InstallTextMarkerListeners(*this, *_view);
     // Text, JSON and picture documents in tabs of their own, over the view.
     _documentTabs = pid::InstallDocumentViewerTabs(*_view);
+    // Documents linked to tickets: PDFs, texts, pictures and sketch containers open in the viewer.
+    _documentLinks = remote::ui::InstallDocumentLinkHandler(*this);
     // The tree's new drawings open their export window; drawings show in tabs on which markups open.
     _drawingExport = output::InstallDrawingExport(*this);
     // Generated reports, each in a tab of its own, over the view.

@@ -53,6 +53,7 @@ struct WebRtcStream::Pipeline {
     GstElement* Bin = nullptr;
     GstElement* Source = nullptr;
     GstElement* WebRtc = nullptr;
+    GstElement* RtpBin = nullptr;
     std::int32_t FrameWidth = 0;
     std::int32_t FrameHeight = 0;
     std::mutex ChannelsLock;
@@ -61,8 +62,14 @@ struct WebRtcStream::Pipeline {
     ~Pipeline() {
         if (Bin) {
             gst_element_set_state(Bin, GST_STATE_NULL);
-            std::lock_guard lock(ChannelsLock);
-            Channels.clear();
+            {
+                std::lock_guard lock(ChannelsLock);
+                Channels.clear();
+            }
+            if (RtpBin) {
+                g_signal_handlers_disconnect_by_data(RtpBin, this);
+                gst_object_unref(RtpBin);
+            }
             if (WebRtc) {
                 g_signal_handlers_disconnect_by_data(WebRtc, this);
                 gst_object_unref(WebRtc);
@@ -134,6 +141,31 @@ struct WebRtcStream::Pipeline {
         }
         if (name != nullptr && self->Owner->OnConnectionState)
             self->Owner->OnConnectionState(name);
+    }
+
+    // The peer said goodbye, or has sent no report for several report intervals (it went away without a
+    // word): the connection is over. ICE alone does not notice a peer that vanished.
+    static void OnPeerGone(GstElement*, guint, guint, gpointer data) {
+        auto* self = static_cast<Pipeline*>(data);
+        if (self->Owner->OnConnectionState)
+            self->Owner->OnConnectionState("closed");
+    }
+
+    void WatchPeerReports() {
+        GstIterator* children = gst_bin_iterate_recurse(GST_BIN(WebRtc));
+        GValue item = G_VALUE_INIT;
+        while (gst_iterator_next(children, &item) == GST_ITERATOR_OK) {
+            auto* element = GST_ELEMENT(g_value_get_object(&item));
+            GstElementFactory* factory = gst_element_get_factory(element);
+            if (factory != nullptr && std::strcmp(GST_OBJECT_NAME(factory), "rtpbin") == 0) {
+                g_signal_connect(element, "on-bye-ssrc", G_CALLBACK(&Pipeline::OnPeerGone), this);
+                g_signal_connect(element, "on-timeout", G_CALLBACK(&Pipeline::OnPeerGone), this);
+                RtpBin = GST_ELEMENT(gst_object_ref(element));
+            }
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(children);
     }
 
     static void OnAnswerCreated(GstPromise* promise, gpointer data) {
@@ -213,6 +245,7 @@ bool WebRtcStream::Start(std::string& error) {
                      pipeline.get());
     g_signal_connect(pipeline->WebRtc, "notify::ice-connection-state",
                      G_CALLBACK(&Pipeline::OnIceConnectionState), pipeline.get());
+    pipeline->WatchPeerReports();
     if (gst_element_set_state(bin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         error = "The video stream could not start playing.";
         return false;

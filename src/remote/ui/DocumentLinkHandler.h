@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,8 +94,15 @@ private:
 // for a path that holds control characters or would lead to another origin.
 std::optional<std::string> DocumentAddress(const std::string& serverAddress, const std::string& downloadUrl);
 
-// The downloader of the workflow server at `serverAddress`: a job of the job executor per document,
-// through the platform's downloads (which add the server's authorization).
-DocumentLinkHandler::Downloader ServerDocumentDownloader(std::string serverAddress);
+// The downloads of the workflow server client registered now (the last login's), checked by
+// DocumentAddress first; without a client, a download fails with "not logged in".
+DocumentLinkHandler::Downloader ClientDocumentDownloader();
+// The same for a document link's file of a return type (0 the file, 1 its thumbnail, 2 its preview).
+std::function<void(const workflow::DocumentLinkDto&, int, std::function<void(DownloadedDocument)>)>
+ClientLinkDownloader();
+
+// The program's linked-document handler over `window` (its viewer windows open there), downloading
+// through the registered workflow client; registered while it lives.
+std::unique_ptr<DocumentLinkHandler> InstallDocumentLinkHandler(QWidget& window);
 
 }  // namespace qzr::remote::ui

@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/services/InstanceLocator.h"
+#include "remote/ui/DocumentLinkHandler.h"
+
 namespace qzr::remote::ui {
 
 PropertyChangesEntry::PropertyChangesEntry(QWidget* parent) : QWidget(parent) {
@@ -87,7 +90,15 @@ void FeedEntry::Init(const workflow::RevisionDto& revision, const workflow::Temp
     }
 }
 
-FeedController::FeedController(QWidget* parent) : QWidget(parent) {
+FeedController::FeedController(QWidget* parent)
+    : QWidget(parent),
+      // The last login's client fetches the pictures; the program's linked-document handler opens them.
+      ThumbnailFetch(ClientLinkDownloader()),
+      ThumbnailOpen([](const workflow::DocumentLinkDto& link) {
+          if (auto* handler = core::InstanceLocator::Resolve<DocumentLinkHandler>()) {
+              handler->Open(link);
+          }
+      }) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     FeedContainer = new QWidget(this);
