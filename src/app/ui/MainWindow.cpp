@@ -413,7 +413,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
             const Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
             return setup != nullptr ? setup->SketchItemRendering() : sketches::items::SketchRenderServices{};
         },
-        selection);
+        selection, scene.Fitting);
     // The sketch panel beside the view while a sketch tab is in front: create toggles, edit modes and the
     // package's catalogue of items and symbols.
     sketches::InstallSketchPanel(*this, *_view, [] {
