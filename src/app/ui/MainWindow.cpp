@@ -42,6 +42,8 @@
 #include "api/ui/QrScannerDialog.h"
 #include "app/ResetController.h"
 #include "app/Setup.h"
+#include "core/services/InitializationObserver.h"
+#include "remote/streaming/RenderStreamingManager.h"
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ObjectTreeDock.h"
@@ -83,6 +85,7 @@
 #include "remote/ui/PanelController.h"
 #include "packages/ui/PackagesPanel.h"
 #include "pid/ui/DocumentViewerTabs.h"
+#include "remote/ui/DocumentLinkHandler.h"
 #include "pid/ui/OpenPairedPid.h"
 #include "pid/ui/PdfExportDialog.h"
 #include "pid/ui/PdfLoadingIndicator.h"
@@ -100,7 +103,9 @@
 #include "platform/auth/RedirectChannel.h"
 #include "platform/settings/StoredSettings.h"
 #include "qzr/Version.h"
+#include "shared/containers/SerializationContainer.h"
 #include "shell/MenuCommands.h"
+#include "shell/Statusbar.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/CloseMessageManager.h"
@@ -390,6 +395,29 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     pid::InstallTextMarkerListeners(*this, *_view);
     // Text, JSON and picture documents in tabs of their own, over the view.
     _documentTabs = pid::InstallDocumentViewerTabs(*_view);
+    // Documents linked to tickets: PDFs, texts, pictures and sketch containers open in the viewer.
+    _documentLinks = remote::ui::InstallDocumentLinkHandler(*this);
+    // A linked 3D sketch container opens as a new sketch of the model (read within the container limits).
+    _documentLinks->LoadSketch = [](const std::string& name, std::vector<std::uint8_t> bytes) {
+        auto* sketches = core::InstanceLocator::Resolve<sketches::SketchViewsController>();
+        std::string failure;
+        if (sketches == nullptr || sketches->Persistence() == nullptr) {
+            failure = "The sketch " + name + " cannot be opened before a model is";
+        } else {
+            try {
+                if (sketches->Persistence()->LoadSketch(shared::SerializationContainer::Parse(bytes), nullptr) ==
+                    nullptr) {
+                    failure = "Load sketch failed: " + name;
+                }
+            } catch (const std::exception& error) {
+                failure = "The sketch " + name + " cannot be read: " + error.what();
+            }
+        }
+        if (!failure.empty()) {
+            core::Logger().LogError(failure);
+            shell::Statusbar::Register(failure, std::nullopt, 5.0, true);
+        }
+    };
     // The tree's new drawings open their export window; drawings show in tabs on which markups open.
     _drawingExport = output::InstallDrawingExport(*this);
     // Generated reports, each in a tab of its own, over the view.
@@ -411,7 +439,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
             const Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
             return setup != nullptr ? setup->SketchItemRendering() : sketches::items::SketchRenderServices{};
         },
-        selection);
+        selection, scene.Fitting);
     // The sketch panel beside the view while a sketch tab is in front: create toggles, edit modes and the
     // package's catalogue of items and symbols.
     sketches::InstallSketchPanel(*this, *_view, [] {
@@ -880,6 +908,28 @@ int RunWindow(int argc, char** argv, int width, int height) {
     commandApiServices.Quit = [] {
         QTimer::singleShot(250, qApp, [] { shell::CloseMessageManager::ForceCloseApplication(); });
     };
+    // The render-streaming instance's information and its lock for one client.
+    commandApiServices.RenderStreaming.Info = [] {
+        auto* manager = core::InstanceLocator::Resolve<remote::streaming::RenderStreamingManager>();
+        if (manager == nullptr) {
+            throw std::runtime_error("Render streaming is not available before a model is loaded");
+        }
+        return manager->Info().ToDictionary();
+    };
+    commandApiServices.RenderStreaming.LockForClient = [](const std::string& clientId) {
+        auto* manager = core::InstanceLocator::Resolve<remote::streaming::RenderStreamingManager>();
+        if (manager == nullptr) {
+            throw std::runtime_error("Render streaming is not available before a model is loaded");
+        }
+        manager->SetLockForClient(clientId);
+    };
+    // A streaming instance ends without asking once its last client has gone.
+    core::InitializationObserver::Observe<remote::streaming::RenderStreamingManager>(
+        [](remote::streaming::RenderStreamingManager* manager) {
+            manager->SetCloseApplication([] {
+                QTimer::singleShot(0, qApp, [] { shell::CloseMessageManager::ForceCloseApplication(); });
+            });
+        });
     // The package's site cameras, whose views a command changes.
     commandApiServices.SiteCameraView = [](const api::IViewerCommands::SiteCameraView& view) {
         tools::zuviveroruziz::SetCameraView(

@@ -23,6 +23,8 @@
 #include <string>
 
 #include "app/ui/WindowTestSupport.h"
+#include "attributes/search/SearchCategory.h"
+#include "attributes/search/SearchManagers.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/state/ModeType.h"
@@ -39,12 +41,14 @@
 #include "shell/ui/TabButtonController.h"
 #include "sketches/descriptors/SketchDescriptors.h"
 #include "sketches/items/RenderInformation.h"
+#include "sketches/items/SketchCustomObj.h"
 #include "sketches/items/SketchItemKit.h"
 #include "sketches/modifiers/SketchHandleDrawer.h"
 #include "sketches/modifiers/SketchItemModifier.h"
 #include "sketches/piping/PipingNodeProperties.h"
 #include "sketches/piping/PipingSystem.h"
 #include "sketches/routing/RoutingContainer.h"
+#include "sketches/sketchrouting/PipingItemProperties.h"
 #include "sketches/sketchrouting/SketchDuctSystems.h"
 #include "sketches/sketchrouting/SketchRoutingItems.h"
 #include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
@@ -439,6 +443,63 @@ TEST_F(SketchViewsUiTest, ACreateCommandPlacesAnItemThatIsUndoneAndRedone) {
     ASSERT_TRUE(run.RunUntil([&] { return !create->isVisible(); }));
 }
 
+// A search's hit in a sketch: clicking its result row in the 3D tab brings that sketch's tab to the front
+// with the item selected alone and the camera on it; hits spread over two sketches open neither, and a
+// sketch asked to select them takes only its own.
+TEST_F(SketchViewsUiTest, ASearchHitInASketchOpensThatSketchWithTheItemSelected) {
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    auto& camera = run.MainCamera();
+    const math::types::Vector3 ahead = camera.Position() + camera.Forward() * 12.0F;
+    sketches::SketchView& first = *views->Current();
+    sketches::items::SketchItem* firstCube =
+        first.CreateItemFromMenu(sketches::items::SketchItemType::Cube, ahead);
+    ASSERT_NE(firstCube, nullptr);
+    Click("SketchMenuOpenSketchMode");
+    ASSERT_TRUE(run.RunUntil([&] { return FrontSketch() == "Sketch (2)"; }));
+    sketches::SketchView& second = *views->Current();
+    sketches::items::SketchItem* secondCube = second.CreateItemFromMenu(
+        sketches::items::SketchItemType::Cube, ahead + math::types::Vector3(40.0F, 0.0F, 0.0F));
+    ASSERT_NE(secondCube, nullptr);
+    const ElementIdentifier firstId = firstCube->ElementId;
+    const ElementIdentifier secondId = secondCube->ElementId;
+    ASSERT_EQ(firstId.Source, ElementSource::Sketch);
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    ASSERT_TRUE(run.RunUntil([&] { return FrontSketch().empty() && views->Current() == nullptr; }));
+
+    // A result row of one value whose hit is the first sketch's cube, with zoom on.
+    const auto row = [](std::vector<ElementIdentifier> hits) {
+        attributes::SearchValueCollection collection(attributes::SearchMode::Standard);
+        for (const ElementIdentifier& hit : hits) {
+            collection["Cube"].Add(hit);
+        }
+        return attributes::SearchResultItem{std::make_shared<attributes::SearchCategory>(
+            "Name", std::move(collection), attributes::SearchTypes::Default, false)};
+    };
+    attributes::DefaultSearchManager search(run.ViewSelection(), run.Fitting());
+    search.SetAutoZoomActive(true);
+    const math::types::Vector3 eye = camera.Position();
+    search.FitSelection(row({firstId}));
+    ASSERT_TRUE(run.RunUntil([&] { return FrontSketch() == "Sketch (1)" && views->Current() == &first; }));
+    ASSERT_TRUE(run.RunUntil([&] { return first.SelectedSketchItems().size() == 1; }));
+    EXPECT_EQ(first.SelectedSketchItems().front()->ElementId, firstId);
+    EXPECT_GT((camera.Position() - eye).magnitude(), 1e-3F) << "the camera is fitted to the cube";
+    const QPoint centre = OnView(first.SelectedSketchItems().front()->ItemBounds().center);
+    EXPECT_LE(std::abs(centre.x() - run.View().width() / 2), run.View().width() / 10) << "in the middle";
+    EXPECT_LE(std::abs(centre.y() - run.View().height() / 2), run.View().height() / 10);
+
+    // Hits in both sketches: neither opens, the 3D tab comes to the front.
+    search.FitSelection(row({firstId, secondId}));
+    ASSERT_TRUE(run.RunUntil([&] { return FrontSketch().empty(); }));
+
+    // The second sketch asked to select both takes only its own cube.
+    second.OpenAndSelect({firstId, secondId}, false);
+    ASSERT_TRUE(run.RunUntil([&] { return FrontSketch() == "Sketch (2)"; }));
+    ASSERT_TRUE(run.RunUntil([&] { return second.SelectedSketchItems().size() == 1; }));
+    EXPECT_EQ(second.SelectedSketchItems().front()->ElementId, secondId);
+    EXPECT_TRUE(first.SelectedSketchItems().empty());
+}
+
 // A model object hidden by the sketch is off while the sketch is in front and back in the 3D tab; the hiding
 // is one undo step.
 TEST_F(SketchViewsUiTest, ModelObjectsTheSketchHidesAreOffInItsTabAndTheHidingIsUndone) {
@@ -447,7 +508,7 @@ TEST_F(SketchViewsUiTest, ModelObjectsTheSketchHidesAreOffInItsTabAndTheHidingIs
     sketches::SketchView& view = *views->Current();
     auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
     ASSERT_NE(master, nullptr);
-    ASSERT_GT(master->GetThreeDElementStorage().ElementsCount(), 0);
+    ASSERT_GT(master->GetThreeDElementStorage().ElementsCount(), 1);
     const ElementIdentifier object(0, ElementSource::ThreeD);
     auto enabled = [&] {
         return master->GetThreeDElementStorage().GetElementProperties(object).GetEnabled();
@@ -472,6 +533,31 @@ TEST_F(SketchViewsUiTest, ModelObjectsTheSketchHidesAreOffInItsTabAndTheHidingIs
     ASSERT_TRUE(run.RunUntil([&] { return enabled(); }));
     shell::TabButtonController::Instance()->SwitchTo(view.GetTabInfo());
     ASSERT_TRUE(run.RunUntil([&] { return !enabled(); }));
+
+    // A custom item that stands in for another model object keeps that one off while the sketch is in
+    // front, unless it shows its source.
+    const ElementIdentifier replaced(1, ElementSource::ThreeD);
+    auto replacedOn = [&] {
+        return master->GetThreeDElementStorage().GetElementProperties(replaced).GetEnabled();
+    };
+    sketches::items::SketchItemKit kit(views->Rendering(), view.ItemsController());
+    sketches::items::SketchCustomOBJ* custom = kit.CreateCustomObj(
+        view.SceneObject(), std::make_shared<math::BoxShapeDefinition>(0, 1.0, 1.0, 1.0, math::Vector3D(), math::Vector3D()),
+        "replacement.obj", {}, math::types::Color(0.5F, 0.5F, 0.5F, 1.0F));
+    ASSERT_NE(custom, nullptr);
+    custom->SelectedElements = {replaced};
+    EXPECT_EQ(view.ConvertedItemUids(), std::vector<ElementIdentifier>{replaced});
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    ASSERT_TRUE(run.RunUntil([&] { return enabled() && replacedOn(); }));
+    shell::TabButtonController::Instance()->SwitchTo(view.GetTabInfo());
+    ASSERT_TRUE(run.RunUntil([&] { return !enabled() && !replacedOn(); })) << "both off in the sketch";
+    custom->ShowSourceObject = true;
+    EXPECT_TRUE(view.ConvertedItemUids().empty());
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    ASSERT_TRUE(run.RunUntil([&] { return replacedOn(); }));
+    shell::TabButtonController::Instance()->SwitchTo(view.GetTabInfo());
+    ASSERT_TRUE(run.RunUntil([&] { return !enabled(); }));
+    EXPECT_TRUE(replacedOn()) << "a custom item that shows its source leaves it on";
 }
 
 // The sketch's file commands on its tool bar: an empty sketch has nothing to save; a placed cube is saved to
@@ -831,22 +917,67 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
     EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 2) << "as one undo step";
     EXPECT_EQ(views->Controller().CursorType(), sketches::items::SketchItemType::None) << "create mode ends";
 
-    // Saved: the file holds the piping system's record with its six nodes; opened, the pipe is back.
+    // The valve selected (as its row in the sketch tree selects it) shows its properties; a roll typed there
+    // turns it about the pipe, one undo step.
+    sr::SketchPipingNode* valve = nullptr;
+    for (const auto& node : routes.Nodes()) {
+        auto* fitting = sr::ItemOf<sr::SketchPipingNode>(node.get());
+        if (fitting != nullptr && fitting->Type == sketches::items::SketchItemType::Valve) {
+            valve = fitting;
+        }
+    }
+    ASSERT_NE(valve, nullptr);
+    views->SelectExclusively(*valve);
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto selected = view.SelectedSketchItems();
+        return selected.size() == 1 && selected.front() == valve;
+    })) << "the valve is selected";
+    QLineEdit* roll = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        roll = qobject_cast<QLineEdit*>(properties->Field("Rotation"));
+        return roll != nullptr && roll->isVisible() && roll->isEnabled() && !roll->isReadOnly();
+    })) << "the valve's roll shows, editable";
+    const math::types::Vector3 along = valve->transform().rotation() * math::types::Vector3(1, 0, 0);
+    roll->setFocus();
+    roll->selectAll();
+    QTest::keyClicks(roll, "90");
+    QTest::keyClick(roll, Qt::Key_Return);
+    ASSERT_TRUE(run.RunUntil([&] { return std::fabs(sr::RollAngle(valve->transform().rotation()) - 90.0F) < 0.01F; }))
+        << "the valve turned";
+    EXPECT_LT(math::types::Vector3::Angle(valve->transform().rotation() * math::types::Vector3(1, 0, 0), along), 0.05F) << "about the pipe";
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 3) << "as one undo step";
+    const math::types::Quaternion turned = valve->Data()->Orientation();
+
+    // Saved: the file holds the piping system's record with its six nodes and the valve's turn; opened, the
+    // pipe is back.
     const auto file = run.Root / "pipe.qzrsk";
     ASSERT_TRUE(views->Persistence()->SaveCurrentSketch(file.string()));
     EXPECT_EQ(testing::CommandOutput("unzip -p '" + file.string() +
                                      "' content.json | jq -c '[.SketchItems[] | select(.Type == 410) | "
                                      "[(.RoutingData.Nodes | length), (.RoutingData.Sections | length)]]'"),
               "[[6,5]]\n");
+    const auto milli = [](float value) { return std::to_string(static_cast<int>(std::lround(value * 1000.0F))); };
+    EXPECT_EQ(testing::CommandOutput("unzip -p '" + file.string() +
+                                     "' content.json | jq -c '[.SketchItems[] | select(.Type == 410) | "
+                                     ".RoutingData.Nodes[] | select(.Type == 5) | .Orientation | "
+                                     "[.x, .y, .z, .w] | map(. * 1000 | round)]'"),
+              "[[" + milli(turned.x) + "," + milli(turned.y) + "," + milli(turned.z) + "," + milli(turned.w) +
+                  "]]\n");
     ASSERT_TRUE(views->Persistence()->LoadSketch(file));
     ASSERT_TRUE(run.RunUntil([&] { return views->OpenViews().size() == 2 && views->Current() != &view; }));
     auto& loaded = views->Current()->Routing()->Piping();
     ASSERT_FALSE(loaded.IsEmpty());
     EXPECT_EQ(loaded.Container().Nodes().size(), 6U);
     EXPECT_EQ(loaded.Container().Sections().size(), 5U);
+    int turnedValves = 0;
     for (const auto& node : loaded.Container().Nodes()) {
-        EXPECT_NE(sr::ItemOf<sr::SketchPipingNode>(node.get()), nullptr) << "every node is drawn";
+        auto* item = sr::ItemOf<sr::SketchPipingNode>(node.get());
+        EXPECT_NE(item, nullptr) << "every node is drawn";
+        if (item != nullptr && item->Type == sketches::items::SketchItemType::Valve) {
+            turnedValves += std::fabs(sr::RollAngle(item->transform().rotation()) - 90.0F) < 0.01F ? 1 : 0;
+        }
     }
+    EXPECT_EQ(turnedValves, 1) << "the valve keeps its roll";
 }
 
 // An HVAC duct routed by clicks: the tool bar's HVAC duct starts a duct on the model under the centre of the

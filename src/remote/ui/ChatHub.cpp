@@ -13,6 +13,9 @@
 
 #include "core/logging/IDebugLogger.h"
 #include "remote/signalling/HubConnection.h"
+#include "platform/auth/AuthenticationDomain.h"
+#include "platform/auth/IAuthenticationManager.h"
+#include "remote/workflow/WorkflowDataAccess.h"
 #include "shell/Statusbar.h"
 
 namespace qzr::remote::ui {
@@ -139,10 +142,25 @@ void ChatHub::CloseConnection() {
     ++_generation;
 }
 
+ChatHub::TokenSource ChatHub::DomainToken(platform::IAuthenticationManager& manager, std::string serverAddress) {
+    return [&manager, serverAddress = std::move(serverAddress)]() -> std::string {
+        const auto domain = manager.GetDomainEntry(serverAddress);
+        if (!domain || !domain->OidcClient()) {
+            return {};
+        }
+        return domain->OidcClient()->AccessToken().value_or(std::string());
+    };
+}
+
 void ChatHub::Reconnect() {
     AppendMessage("reconnecting...");
     CloseConnection();
     const std::string token = _token ? _token() : std::string();
+    if (auto refusal = workflow::WorkflowDataAccess::RefuseAddress(_serverAddress); refusal && !token.empty()) {
+        core::Logger().LogError("error: " + *refusal);
+        _running = false;
+        return;
+    }
     _hub = std::make_unique<HubConnection>(HubAddress(_serverAddress),
                                            signalling::HubAuthenticationProvider(token.empty(), token));
     const int generation = _generation;

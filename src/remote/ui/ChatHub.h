@@ -23,6 +23,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace qzr::platform {
+class IAuthenticationManager;
+}
 namespace qzr::remote::signalling {
 class HubConnection;
 }
@@ -45,7 +48,9 @@ public:
     ChatHub& operator=(const ChatHub&) = delete;
 
     // Draws the chat name ("user" and a number from 0 to 999) and connects to the hub of the workflow
-    // server at `serverAddress` (no trailing "/"). Again: the old connection is closed first.
+    // server at `serverAddress` (no trailing "/"). Again: the old connection is closed first. A token is
+    // only sent where the workflow client sends it (https, or http to this machine); elsewhere the chat
+    // does not connect and logs why.
     void Start(std::string serverAddress, TokenSource token = {});
     // Closes the connection and ends the reconnect loop.
     void Stop();
@@ -54,6 +59,8 @@ public:
     // error, beside equal ones).
     static void AppendMessage(const std::string& text);
     static std::string HubAddress(const std::string& serverAddress);
+    // The access token the sign-in holds for the server's domain (none before it).
+    static TokenSource DomainToken(platform::IAuthenticationManager& manager, std::string serverAddress);
     // The wait before the next attempt after `failedAttempts` failed ones in a row.
     static std::chrono::milliseconds ReconnectDelay(int failedAttempts,
                                                     std::chrono::milliseconds first = FirstReconnectWait);

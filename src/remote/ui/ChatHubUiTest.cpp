@@ -1,7 +1,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -19,6 +18,7 @@
 #include "shell/Statusbar.h"
 #include "shell/ui/ShellUiTestSupport.h"
 #include "testing/core/CapturingLogger.h"
+#include "testing/core/ReadyProcess.h"
 #include "testing/core/TempFolder.h"
 
 namespace qzr::remote::ui {
@@ -32,22 +32,15 @@ using shell::testing::WaitFor;
 // and hub message it got is in its record file.
 class ChatStandIn {
 public:
-    explicit ChatStandIn(QStringList options = {}) {
-        _record = (_folder.Path() / "record.jsonl").string();
-        const QString script = QStringLiteral(QT_TESTCASE_SOURCEDIR "/workflow/WorkflowChatStandIn.py");
-        _process.start("/usr/bin/python3", QStringList{script, QString::fromStdString(_record)} + options);
-        WaitFor([&] { return _process.canReadLine() || _process.state() == QProcess::NotRunning; });
-        const QStringList words = QString::fromUtf8(_process.readLine()).split(' ');
-        if (words.size() == 2 && words[0] == "ready") {
-            _port = words[1].trimmed().toInt();
-        }
-    }
-    ~ChatStandIn() {
-        _process.terminate();
-        _process.waitForFinished(10000);
-    }
-    bool Running() const { return _port > 0; }
-    std::string Address() const { return "http://127.0.0.1:" + std::to_string(_port); }
+    explicit ChatStandIn(std::vector<std::string> options = {})
+        : _record((_folder.Path() / "record.jsonl").string()), _process([&] {
+              std::vector<std::string> arguments{"/usr/bin/python3",
+                                                 QT_TESTCASE_SOURCEDIR "/workflow/WorkflowChatStandIn.py", _record};
+              arguments.insert(arguments.end(), options.begin(), options.end());
+              return arguments;
+          }()) {}
+    bool Running() const { return Port() > 0; }
+    std::string Address() const { return "http://127.0.0.1:" + std::to_string(Port()); }
     std::vector<core::OrderedJson> Records(const std::string& kind) const {
         std::vector<core::OrderedJson> records;
         std::ifstream file(_record);
@@ -61,10 +54,14 @@ public:
     }
 
 private:
+    int Port() const {
+        const auto ports = _process.Ports();
+        return ports.empty() ? 0 : ports[0];
+    }
+
     qzr::testing::TempFolder _folder{"qzr-chat-"};
     std::string _record;
-    QProcess _process;
-    int _port = 0;
+    qzr::testing::ReadyProcess _process;
 };
 
 bool Shows(const ChatHub& chat, const std::string& line) {
@@ -152,6 +149,16 @@ TEST(ChatHubUiTest, AHubThatRefusesEveryConnectionIsTriedAgainByOneLoopThatWaits
     EXPECT_EQ(static_cast<int>(hub.Records("http").size()), attempts());
     EXPECT_TRUE(hub.Records("hub-socket").empty());
     EXPECT_EQ(chat.State->text(), "");
+}
+
+TEST(ChatHubUiTest, TheSignInIsNotSentToAHubOnAPlainAddressElsewhere) {
+    App();
+    qzr::testing::ScopedLogCapture log;
+    ChatHub chat;
+    chat.Start("http://work.example", [] { return std::string("secret-token"); });
+    EXPECT_EQ(log->Count(core::LogLevel::Error, "is no https address"), 1);
+    EXPECT_EQ(chat.State->text(), "");
+    EXPECT_FALSE(log->Contains("secret-token"));
 }
 
 TEST(ChatHubUiTest, TheWaitBeforeTheNextAttemptDoublesUpToAMinute) {

@@ -15,10 +15,11 @@
 #include "pid/controller/PDFController.h"
 #include "pid/controller/PersistenceManager.h"
 #include "pid/ui/DocumentViewerTabs.h"
-#include "platform/access/FileDownload.h"
+#include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/RequestPath.h"
 #include "remote/ui/WorkflowPopups.h"
+#include "remote/workflow/WorkflowDataAccess.h"
 #include "shared/containers/ContainerFileTypes.h"
 #include "shared/uri/Uri.h"
 #include "shell/Statusbar.h"
@@ -59,12 +60,14 @@ void DocumentLinkHandler::Start() {
     Handlers.emplace_back(".jpg", [this](const DocumentLinkDto& link) { OpenDocumentViewer(link, DocumentTypes::Image); });
     Handlers.emplace_back(".png", [this](const DocumentLinkDto& link) { OpenDocumentViewer(link, DocumentTypes::Image); });
     SketchHandler = [this](const DocumentLinkDto& link) {
-        if (LoadSketch) {
-            LoadSketch(link.DownloadUrl);
-        } else {
-            shell::Statusbar::Register("3D sketches cannot be opened from the workflow here: " + link.Name,
-                                       std::nullopt, 5.0, true);
-        }
+        Fetch(link, [this, name = link.Name](std::vector<std::uint8_t> bytes) {
+            if (LoadSketch) {
+                LoadSketch(name, std::move(bytes));
+            } else {
+                shell::Statusbar::Register("3D sketches cannot be opened from the workflow here: " + name,
+                                           std::nullopt, 5.0, true);
+            }
+        });
     };
     Handlers.emplace_back("." + shared::ContainerFileTypes::Shared()[shared::FeatureTypes::Sketch], SketchHandler);
     SorviPIDSketchHandler = [this](const DocumentLinkDto& link) {
@@ -211,29 +214,58 @@ std::optional<std::string> DocumentAddress(const std::string& serverAddress, con
     return address;
 }
 
-DocumentLinkHandler::Downloader ServerDocumentDownloader(std::string serverAddress) {
-    return [serverAddress](const std::string& downloadUrl, std::function<void(DownloadedDocument)> done) {
-        const auto address = DocumentAddress(serverAddress, downloadUrl);
-        if (!address) {
-            done({{}, "the link " + downloadUrl + " does not lead to the workflow server"});
-            return;
-        }
-        auto job = std::make_shared<platform::FileDownload>(
-            std::make_shared<platform::RequestPath>(*address),
-            platform::FileDownload::DownloaderCallback(
-                [done = std::move(done)](std::shared_ptr<platform::IFileDownloader> downloader) {
-                    DownloadedDocument document;
-                    if (auto error = downloader->ErrorMessage()) {
-                        document.Error = *error;
-                    } else if (auto data = downloader->Buffer()) {
-                        document.Bytes = data->ToArray();
-                    }
-                    done(std::move(document));
-                }));
-        if (auto* executor = core::ExecutionController::Instance()) {
-            executor->EnqueueJob(job);
+namespace {
+
+DownloadedDocument Delivered(const platform::IFileDownloader& download) {
+    DownloadedDocument document;
+    if (auto error = download.ErrorMessage()) {
+        document.Error = *error;
+    } else if (auto data = download.Buffer()) {
+        document.Bytes = data->ToArray();
+    }
+    return document;
+}
+
+// The registered client, and the address the link leads to; else the reason it is not fetched.
+workflow::WorkflowDataAccess* ClientFor(const std::string& url, std::function<void(DownloadedDocument)>& done) {
+    auto* client = core::InstanceLocator::Resolve<workflow::WorkflowDataAccess>();
+    if (client == nullptr) {
+        done({{}, "not logged in to the workflow server"});
+        return nullptr;
+    }
+    if (!DocumentAddress(workflow::WorkflowDataAccess::TavConnection(), url)) {
+        done({{}, "the link " + url + " does not lead to the workflow server"});
+        return nullptr;
+    }
+    return client;
+}
+
+}  // namespace
+
+DocumentLinkHandler::Downloader ClientDocumentDownloader() {
+    return [](const std::string& url, std::function<void(DownloadedDocument)> done) {
+        if (auto* client = ClientFor(url, done)) {
+            client->DownloadDocument(url, [done](const platform::IFileDownloader& download) { done(Delivered(download)); });
         }
     };
+}
+
+std::function<void(const workflow::DocumentLinkDto&, int, std::function<void(DownloadedDocument)>)>
+ClientLinkDownloader() {
+    return [](const workflow::DocumentLinkDto& link, int returnType, std::function<void(DownloadedDocument)> done) {
+        if (auto* client = ClientFor(link.DownloadUrl, done)) {
+            client->GetDocument(link, returnType,
+                                [done](const platform::IFileDownloader& download) { done(Delivered(download)); });
+        }
+    };
+}
+
+std::unique_ptr<DocumentLinkHandler> InstallDocumentLinkHandler(QWidget& window) {
+    auto handler = std::make_unique<DocumentLinkHandler>(&window, ClientDocumentDownloader());
+    // It outlives the models opened and closed in the window.
+    core::InstanceLocator::MarkLongLived<DocumentLinkHandler>();
+    handler->Start();
+    return handler;
 }
 
 }  // namespace qzr::remote::ui

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,9 +76,9 @@ public:
     // The JSON text indented by two blanks a level; not one valid value is a base::FormatError.
     static std::string FormatJson(std::string_view rawJson);
 
-    // Hands a 3D sketch container's address on the workflow server to the sketch loader; set by the
-    // start-up, which owns that loader.
-    std::function<void(const std::string& downloadUrl)> LoadSketch;
+    // Loads a downloaded 3D sketch container (its link's name, its bytes) as a new sketch; set by the
+    // start-up, which owns the sketch loader.
+    std::function<void(const std::string& name, std::vector<std::uint8_t> bytes)> LoadSketch;
 
 private:
     // Downloads, then hands the bytes on; a failure is shown and opens nothing.
@@ -93,8 +94,15 @@ private:
 // for a path that holds control characters or would lead to another origin.
 std::optional<std::string> DocumentAddress(const std::string& serverAddress, const std::string& downloadUrl);
 
-// The downloader of the workflow server at `serverAddress`: a job of the job executor per document,
-// through the platform's downloads (which add the server's authorization).
-DocumentLinkHandler::Downloader ServerDocumentDownloader(std::string serverAddress);
+// The downloads of the workflow server client registered now (the last login's), checked by
+// DocumentAddress first; without a client, a download fails with "not logged in".
+DocumentLinkHandler::Downloader ClientDocumentDownloader();
+// The same for a document link's file of a return type (0 the file, 1 its thumbnail, 2 its preview).
+std::function<void(const workflow::DocumentLinkDto&, int, std::function<void(DownloadedDocument)>)>
+ClientLinkDownloader();
+
+// The program's linked-document handler over `window` (its viewer windows open there), downloading
+// through the registered workflow client; registered while it lives.
+std::unique_ptr<DocumentLinkHandler> InstallDocumentLinkHandler(QWidget& window);
 
 }  // namespace qzr::remote::ui

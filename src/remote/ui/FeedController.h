@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "remote/ui/WorkflowViews.h"
 #include "remote/workflow/FeedChanges.h"
 
 class QLabel;
@@ -38,15 +39,23 @@ public:
     // replaces the rows of the earlier one.
     void Init(const workflow::RevisionDto& revision, const workflow::TemplateDto* ticketTemplate,
               const workflow::IFeedLookup& lookup);
+    // As above, with a thumbnail per document the revision attached, in its order, fetching their
+    // pictures and opening their documents through these.
+    void Init(const workflow::RevisionDto& revision, const workflow::TemplateDto* ticketTemplate,
+              const workflow::IFeedLookup& lookup, const Thumbnail::Fetch& fetch,
+              const Thumbnail::OpenDocument& open);
 
     QLabel* Metadata = nullptr;
     QLabel* Comment = nullptr;
     QLabel* PropertyHeader = nullptr;
     QWidget* PropertyContainer = nullptr;
+    QWidget* ThumbnailContainer = nullptr;
     const std::vector<PropertyChangesEntry*>& Properties() const { return _properties; }
+    const std::vector<Thumbnail*>& Thumbnails() const { return _thumbnails; }
 
 private:
     std::vector<PropertyChangesEntry*> _properties;
+    std::vector<Thumbnail*> _thumbnails;
 };
 
 class FeedController : public QWidget {
@@ -59,6 +68,9 @@ public:
                   const workflow::IFeedLookup& lookup);
 
     QWidget* FeedContainer = nullptr;
+    // How the entries' thumbnails fetch their pictures and open their documents (none: no requests).
+    Thumbnail::Fetch ThumbnailFetch;
+    Thumbnail::OpenDocument ThumbnailOpen;
     const std::vector<FeedEntry*>& Elements() const { return _elements; }
 
 private:

@@ -21,8 +21,10 @@
 
 #include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
+#include "remote/ui/FeedController.h"
 #include "remote/ui/WorkflowPopups.h"
 #include "remote/ui/WorkflowViews.h"
+#include "shared/containers/FeatureTypes.h"
 #include "shell/ui/MediaPlayerDialog.h"
 #include "shell/ui/ShellUiTestSupport.h"
 
@@ -151,6 +153,51 @@ TEST(WorkflowViewsUiTest, AThumbnailShowsItsDocumentAndItsMenuPreviewsOnceAtATim
 
     thumbnail->OpenFile();
     EXPECT_EQ(opened, std::vector<std::int32_t>{77});
+}
+
+class NoLookup final : public workflow::IFeedLookup {
+public:
+    std::string ResolveAccount(std::int32_t) const override { return "Unknown account"; }
+    std::string GetCodeListValue(std::int32_t, std::int32_t) const override { return ""; }
+};
+
+TEST(WorkflowViewsUiTest, TheFeedShowsTheDocumentsOfARevisionAsThumbnailsThatOpenThem) {
+    shell::testing::ShellHost host;
+    std::vector<std::string> requested;
+    std::vector<std::int32_t> opened;
+    FeedController feed(host.window.get());
+    feed.ThumbnailFetch = [&](const DocumentLinkDto& link, int returnType, std::function<void(DownloadedDocument)> done) {
+        requested.push_back(link.Name + "#" + std::to_string(returnType));
+        done({Png(8, 8), std::nullopt});
+    };
+    feed.ThumbnailOpen = [&](const DocumentLinkDto& link) { opened.push_back(link.DocumentVersionId); };
+    feed.resize(500, 400);
+    feed.show();
+    workflow::RevisionDto revision;
+    DocumentLinkDto photo;
+    photo.Name = "flange.jpg";
+    photo.Version = 1;
+    photo.DocumentVersionId = 5;
+    photo.Type = static_cast<std::int32_t>(shared::FeatureTypes::Photo);
+    DocumentLinkDto report = photo;
+    report.Name = "report.pdf";
+    report.Version = std::nullopt;
+    report.DocumentVersionId = 6;
+    report.Type = std::nullopt;
+    revision.DocumentLinks = std::vector<DocumentLinkDto>{photo, report};
+    const NoLookup lookup;
+    feed.Populate({revision, workflow::RevisionDto{}}, nullptr, lookup);
+    ASSERT_EQ(feed.Elements().size(), 2u);
+    const auto& thumbnails = feed.Elements()[0]->Thumbnails();
+    ASSERT_EQ(thumbnails.size(), 2u);
+    EXPECT_EQ(thumbnails[0]->Label->text(), "flange.jpg (version 1)");
+    EXPECT_EQ(thumbnails[0]->Type->text(), "Photo");
+    EXPECT_EQ(thumbnails[1]->Label->text(), "report.pdf (version )");
+    EXPECT_EQ(requested, (std::vector<std::string>{"flange.jpg#1", "report.pdf#1"}));
+    EXPECT_TRUE(thumbnails[1]->isVisible());
+    EXPECT_FALSE(feed.Elements()[1]->ThumbnailContainer->isVisible());
+    thumbnails[1]->OpenFile();
+    EXPECT_EQ(opened, std::vector<std::int32_t>{6});
 }
 
 TEST(WorkflowViewsUiTest, TheErrorPopupClosesItselfAfterItsTimeOrAtOnceWhenTold) {

@@ -9,9 +9,14 @@
 
 #include "engine/scene/Transform.h"
 #include "sketches/items/RenderInformation.h"
+#include "sketches/modifiers/IModifierEnvironment.h"
+#include "sketches/modifiers/SketchHandleDrawer.h"
+#include "sketches/modifiers/SketchItemModifier.h"
+#include "sketches/modifiers/SketchModifierTarget.h"
 #include "sketches/piping/PipingElements.h"
 #include "sketches/routing/RoutingPreviewContainer.h"
 #include "sketches/routing/RoutingValidator.h"
+#include "sketches/sketchrouting/PipingItemProperties.h"
 #include "sketches/sketchrouting/SketchRoutingTestSupport.h"
 
 namespace qzr::sketches::sketchrouting {
@@ -183,6 +188,35 @@ TEST(SketchRoutingSystemTest, RoutesBecomeItemsThatFollowEveryEdit) {
         EXPECT_TRUE(view.Piping().PipingValidator().CheckIntegrity(true).IsValid());
         ExpectItemsFollowTheRoute(view);
     }
+}
+
+// A pipe dropped onto another run joins that run in the routing model and its item follows into the run's
+// container; what is no pipe or fitting of the run's system is passed over.
+TEST(SketchRoutingSystemTest, APipeAddedToAnotherRunJoinsItAndItsItemFollows) {
+    RoutingView view;
+    Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+    Apply(view, {Step::NewPipe, {10, 0, 0}, kUp});
+    auto& routes = view.Routes();
+    ASSERT_EQ(routes.Groups().size(), 2U);
+    const std::shared_ptr<routing::RoutingGroup> kept = routes.Groups().front();
+    auto* run = ItemOf<SketchPipingGroup>(kept.get());
+    ASSERT_NE(run, nullptr);
+    SketchPipingSection* moved = nullptr;
+    for (auto* pipe : view.ItemsOf<SketchPipingSection>()) {
+        if (pipe->Data()->Group() != kept.get()) {
+            moved = pipe;
+        }
+    }
+    ASSERT_NE(moved, nullptr);
+    EXPECT_FALSE(run->AddItems({run})) << "a run is no pipe";
+    EXPECT_FALSE(run->AddItems({})) << "nothing to move";
+    ASSERT_TRUE(run->AddItems({moved}));
+    EXPECT_EQ(moved->Data()->Group(), kept.get());
+    EXPECT_EQ(moved->Container(), run) << "the item follows its pipe";
+    for (const auto& section : routes.Sections()) {
+        EXPECT_EQ(section->Group(), kept.get());
+    }
+    ExpectItemsFollowTheRoute(view);
 }
 
 TEST(SketchRoutingSystemTest, ANewPipeLeavesTheSurfaceAlongItsDominantAxis) {
@@ -365,6 +399,102 @@ TEST(SketchRoutingSystemTest, NodeHandlesGoWhereTheValidatorLetsTheNodeGo) {
     view.Piping().PreviewMoveNode(view.Piping().Validator().EvaluateMoveNode(end->Data(), {0, 0, 1}));
     EXPECT_EQ(extrudeDirections(*end), 0);
     view.Piping().ResetPreview();
+}
+
+// A screen that shows a metre as 200 pixels; the pointer looks straight down on the point (x, z) it names.
+class StillScreen final : public modifiers::IModifierEnvironment {
+public:
+    modifiers::ModifierOperations Queue;
+    int Recorded = 0;
+    std::optional<math::types::Ray> PointerRay(const math::types::Vector2& p) const override {
+        return math::types::Ray({p.x, 10.0F, p.y}, Vector3::down);
+    }
+    Vector3 WorldToScreenPoint(const Vector3& p) const override { return Vector3{p.x, p.y, 0.0F} * 200.0F; }
+    float IgnoreSnappingDistancePixels() const override { return 0.5F; }
+    bool CursorVisible() const override { return false; }
+    Vector3 SnapPosition() const override { return {}; }
+    void SetCurrentPositioner(modifiers::SketchItemModifier*) override {}
+    modifiers::ModifierOperations& Operations() override { return Queue; }
+    bool EscapeHeld() const override { return false; }
+    bool HasRenderInformation(const items::SketchItem&) const override { return true; }
+    void SetHandlesVisible(bool) override {}
+    void RepositionHandles(items::SketchItem&) override {}
+    void HideMinimap() override {}
+    void RestoreMinimap() override {}
+    void RecordChange(items::SketchItem&) override { ++Recorded; }
+    void RequestResponsiveUpdate() override {}
+};
+
+// An elbow's fitting lies to one side of its node: its handles still leave from the node, along their
+// direction, and stand clear of the fitting.
+TEST(SketchRoutingSystemTest, AnElbowsHandlesLeaveFromItsNodeAndClearItsFitting) {
+    RoutingView view;
+    Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+    Apply(view, {Step::Extrude, {0, 1, 0}, {1, 0, 0}});
+    auto* elbow = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
+    ASSERT_NE(elbow, nullptr);
+    const math::types::Bounds bounds = elbow->ItemBounds();
+    const Vector3 node{0, 1, 0};
+    ASSERT_GT((bounds.center - node).magnitude(), 0.01F) << "the bend is drawn beside the node";
+    StillScreen screen;
+    modifiers::SketchHandleDrawer drawer(*view.view, view.RenderServices(), screen);
+    drawer.DrawHandles(*elbow, items::SketchEditMode::Scale,
+                      std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(elbow->Target));
+    ASSERT_EQ(drawer.Handles().size(), 2U);
+    for (auto* handle : drawer.Handles()) {
+        const Vector3 d = handle->Direction().normalized();
+        const Vector3 at = handle->transform().position();
+        const Vector3 away = at - node;
+        EXPECT_LT((away - d * Vector3::Dot(away, d)).magnitude(), 1e-4F) << "on the line through the node";
+        // The handle's near face lies on or beyond the fitting's face that way.
+        const float face = std::max(Vector3::Dot(bounds.min(), d), Vector3::Dot(bounds.max(), d));
+        EXPECT_GE(Vector3::Dot(at, d) - drawer.MaxExtent(*handle), face - 1e-4F);
+        EXPECT_LT(Vector3::Dot(at, d) - drawer.MaxExtent(*handle), face + 1e-3F) << "and no further";
+    }
+}
+
+// A valve in a standing pipe gets one rotate handle; dragging it a quarter round the pipe rolls the valve a
+// quarter turn about the pipe as one undo step, and Escape puts a second drag back.
+TEST(SketchRoutingSystemTest, AValvesRotateHandleRollsItAboutItsPipe) {
+    RoutingView view;
+    Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+    auto* pipe = ItemOf<SketchPipingSection>(view.Routes().Sections().front().get());
+    auto* valve = dynamic_cast<SketchPipingNode*>(
+        view.NodeFactory().CreateNodeOnSection(items::SketchItemType::Valve, {0, 0.5F, 0}, *pipe));
+    ASSERT_NE(valve, nullptr);
+    auto* end = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
+    EXPECT_TRUE(valve->HandleBehaviour()->Rotatable());
+    EXPECT_FALSE(end->HandleBehaviour()->Rotatable()) << "an end node has no roll";
+    StillScreen screen;
+    modifiers::SketchHandleDrawer drawer(*view.view, view.RenderServices(), screen);
+    drawer.DrawHandles(*valve, items::SketchEditMode::Rotate,
+                       std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(valve->Target));
+    ASSERT_EQ(drawer.Handles().size(), 1U);
+    modifiers::SketchItemModifier& handle = *drawer.Handles().front();
+    ASSERT_NE(dynamic_cast<modifiers::SketchItemRotator*>(&handle), nullptr);
+    const Vector3 axis = valve->transform().rotation() * Vector3::right;
+    ASSERT_LT(Vector3::Angle(axis, kUp), 0.01F);
+    const float start = RollAngle(valve->transform().rotation());
+    using modifiers::PointerButton;
+    handle.OnBeginDrag({{2, 0}, PointerButton::Left});
+    handle.OnDrag({{1.4F, 1.4F}, PointerButton::Left});
+    handle.OnDrag({{0, 2}, PointerButton::Left});
+    handle.OnEndDrag({{0, 2}, PointerButton::Left});
+    const float turned = std::fmod(RollAngle(valve->transform().rotation()) - start + 360.0F, 360.0F);
+    EXPECT_NEAR(std::min(turned, 360.0F - turned), 90.0F, 0.1F) << turned;
+    EXPECT_LT(Vector3::Angle(valve->transform().rotation() * Vector3::right, axis), 0.01F) << "still on the pipe";
+    EXPECT_LT(math::types::Quaternion::Angle(valve->Data()->Orientation(), valve->transform().rotation()), 0.01F)
+        << "the route keeps the roll";
+    EXPECT_EQ(screen.Recorded, 1);
+
+    drawer.DrawHandles(*valve, items::SketchEditMode::Rotate,
+                       std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(valve->Target));
+    const math::types::Quaternion kept = valve->transform().rotation();
+    modifiers::SketchItemModifier& again = *drawer.Handles().front();
+    again.OnBeginDrag({{2, 0}, PointerButton::Left});
+    again.OnDrag({{0, 2}, PointerButton::Left});
+    again.CancelDragging();  // as Escape during the drag
+    EXPECT_LT(math::types::Quaternion::Angle(valve->transform().rotation(), kept), 0.01F) << "Escape puts it back";
 }
 
 TEST(SketchRoutingSystemTest, ADragIsPreviewedThenAppliedAndAFaultyDropGoesBack) {
