@@ -59,6 +59,7 @@ ApiInstallation InstallApi(ApiCollaborators collaborators) {
     viewer->SetModelSelectionShown(std::move(collaborators.ModelSelectionShown));
     viewer->SetWritableFolders(std::move(collaborators.WritableFolders));
     viewer->SetQuit(std::move(collaborators.Quit));
+    viewer->SetRenderStreaming(std::move(collaborators.RenderStreaming));
     viewer->SetSiteCameraViews(std::move(collaborators.SiteCameraView));
     viewer->SetPointsOfInterest(std::move(collaborators.PointsOfInterest));
     viewer->SetObjReader(std::move(collaborators.ObjReader));

@@ -74,6 +74,9 @@ struct ApiCollaborators {
     std::vector<std::filesystem::path> WritableFolders;
     // Ends the program without asking (the quit command); none: it fails.
     std::function<void()> Quit;
+    // The render-streaming instance's information and its lock for one client (GetRenderStreamingInfo,
+    // BlockForStreamingClient); none: they fail.
+    ViewerServices::RenderStreamingAccess RenderStreaming;
     // Makes and removes the points of interest of the clients' 3D drawings; none: PlacePoi fails.
     PointOfInterestPlacer PointsOfInterest;
     // Reads the OBJ models the clients place in their 3D drawings; none: PlaceObj fails.

@@ -136,4 +136,18 @@ void ViewerServices::Quit() {
     _quit();
 }
 
+core::OrderedJson ViewerServices::RenderStreamingInfo() {
+    if (!_renderStreaming.Info) {
+        throw std::runtime_error("This viewer has no render streaming");
+    }
+    return _renderStreaming.Info();
+}
+
+void ViewerServices::LockForStreamingClient(const std::string& clientId) {
+    if (!_renderStreaming.LockForClient) {
+        throw std::runtime_error("This viewer has no render streaming");
+    }
+    _renderStreaming.LockForClient(clientId);
+}
+
 }  // namespace qzr::api

@@ -50,6 +50,12 @@ public:
 
     // Starts copying a model to the offline cache with everything it uses; none when the model selection
     // is not there to do it.
+    // The render-streaming instance's manager, in a library beside this one; the program hands it in.
+    struct RenderStreamingAccess {
+        std::function<core::OrderedJson()> Info;
+        std::function<void(const std::string& clientId)> LockForClient;
+    };
+
     using ModelCacher =
         std::function<std::optional<core::Routine>(const std::string& model, bool forceOverride)>;
 
@@ -143,6 +149,10 @@ public:
     }
     // Ends the program; none: the quit command fails.
     void SetQuit(std::function<void()> quit) { _quit = std::move(quit); }
+    core::OrderedJson RenderStreamingInfo() override;
+    void LockForStreamingClient(const std::string& clientId) override;
+    // None: the render-streaming commands fail.
+    void SetRenderStreaming(RenderStreamingAccess access) { _renderStreaming = std::move(access); }
     // The site cameras live in a library above this one; the program hands their view change in.
     void SetSiteCameraViews(std::function<void(const SiteCameraView&)> set) {
         _siteCameraView = std::move(set);
@@ -182,6 +192,7 @@ private:
     std::function<bool()> _modelSelectionShown;
     std::vector<std::filesystem::path> _writableFolders;
     std::function<void()> _quit;
+    RenderStreamingAccess _renderStreaming;
     std::unique_ptr<ThreeDimensionalDrawingManager> _drawings;
     // The custom attribute persistence listened to for finished loads (each model has its own). Its
     // handler alone holds the watch: once the persistence has gone, the watch has expired.

@@ -20,6 +20,7 @@
 #include "engine/render/Texture2D.h"
 #include "model/render/RenderController.h"
 #include "platform/access/CustomIO.h"
+#include "remote/streaming/RenderStreamingManager.h"
 
 namespace qzr::app {
 
@@ -33,6 +34,8 @@ constexpr std::chrono::milliseconds kDrawWhileLoadingEvery{100};
 // job ends: loading goes through many steps, each of which the main thread takes up in a frame once the
 // job before it is done.
 constexpr std::chrono::milliseconds kLoadingFrameWait{1};
+// The longest wait between two frames of a streaming instance without a window.
+constexpr std::chrono::milliseconds kStreamingFrameWait{15};
 // At most this many frames for the last picture to be complete.
 constexpr int kPictureFrames = 200;
 
@@ -121,6 +124,20 @@ int RunOffscreen(const OffscreenOptions& options) {
         } catch (const std::exception& error) {
             result = fail(error.what());
         }
+    }
+    // A render-streaming instance goes on drawing for its clients until it is told to end.
+    if (auto* streaming = core::InstanceLocator::Resolve<remote::streaming::RenderStreamingManager>();
+        streaming != nullptr && streaming->Config() != nullptr) {
+        bool closing = false;
+        streaming->SetCloseApplication([&closing] { closing = true; });
+        core::Logger().Log("Streaming without a window until the last client has gone");
+        core::CustomThreadPool& pool = core::CustomThreadPool::Shared();
+        while (!closing) {
+            const std::uint64_t ended = pool.EndedItems();
+            engine::Application::Frame();
+            pool.WaitForItemsEndedBeyond(ended, kStreamingFrameWait);
+        }
+        streaming->SetCloseApplication({});
     }
     engine::Application::setRenderer(nullptr);
     engine::Screen::setOffscreenTarget(nullptr);

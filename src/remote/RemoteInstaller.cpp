@@ -10,8 +10,9 @@
 #include "platform/auth/BackchannelHandler.h"
 #include "remote/signalling/RenderStreamingConfig.h"
 #include "remote/signalling/SignalingLog.h"
-#include "remote/signalling/SignalingSession.h"
-#include "remote/signalling/SignalingUtils.h"
+#include "remote/streaming/RenderStreamingFactory.h"
+#include "remote/streaming/RenderStreamingManager.h"
+#include "shell/Statusbar.h"
 
 namespace qzr::remote {
 
@@ -20,41 +21,31 @@ RemoteServices InstallRemote() {
     services.SignalingLog = std::make_shared<signalling::SignalingLog>();
     services.SignalingLog->AddInstance(std::make_shared<signalling::ApplicationSignalingLogger>());
     services.Backchannel = std::make_shared<platform::BackchannelHandler>(false);
+    streaming::RenderStreamingManager::Collaborators collaborators;
+    collaborators.ShowStatus = [](const std::string& message, bool isError, double seconds) {
+        shell::Statusbar::Register(message, std::nullopt, seconds, isError, true);
+    };
+    services.Manager =
+        std::make_shared<streaming::RenderStreamingManager>(*services.SignalingLog, std::move(collaborators));
+    if (core::InstanceLocator::Resolve<streaming::RenderStreamingManager>() == nullptr) {
+        core::InstanceLocator::MarkLongLived<streaming::RenderStreamingManager>();
+        core::InstanceLocator::RegisterInstance<streaming::RenderStreamingManager>(services.Manager, true);
+    }
     return services;
 }
 
 void RemoteServices::Uninstall() {
-    core::ExecutionController::StopRoutine(SessionRoutine);
-    SessionRoutine = {};
-    Session.reset();
+    Factory.reset();
+    if (Manager) {
+        Manager->Stop();
+        if (core::InstanceLocator::Resolve<streaming::RenderStreamingManager>() == Manager.get()) {
+            core::InstanceLocator::UnregisterInstance<streaming::RenderStreamingManager>(Manager.get());
+        }
+        Manager.reset();
+    }
 }
 
 namespace {
-
-// Runs a call on the main thread, queued from any thread.
-class MainThreadCall final : public core::IExecutable {
-public:
-    explicit MainThreadCall(std::function<void()> call) : _call(std::move(call)) {}
-    bool IsRunning() const override { return _isRunning; }
-    void SetIsRunning(bool value) override { _isRunning = value; }
-    bool IsFinished() const override { return _isFinished; }
-    void SetIsFinished(bool value) override { _isFinished = value; }
-    bool Abort() const override { return _abort; }
-    void SetAbort(bool value) override { _abort = value; }
-    core::Routine Execute() override {
-        _isRunning = true;
-        _call();
-        _isRunning = false;
-        _isFinished = true;
-        co_return;
-    }
-
-private:
-    std::function<void()> _call;
-    bool _isRunning = false;
-    bool _isFinished = false;
-    bool _abort = false;
-};
 
 std::string HostName() {
     char name[256] = {};
@@ -64,17 +55,11 @@ std::string HostName() {
     return name;
 }
 
-core::Routine RunSession(std::shared_ptr<signalling::SignalingSession> session, std::string sessionId,
-                         signalling::InstanceDescription instance) {
-    core::Routine run = session->Run(std::move(sessionId), std::move(instance));
-    co_yield std::move(run);
-}
-
 }  // namespace
 
 void StartRenderStreaming(RemoteServices& services, const std::optional<core::OrderedJson>& setting,
                           std::function<void(const std::string& command)> runApiCommand) {
-    if (!setting || !services.SignalingLog) {
+    if (!setting || !services.SignalingLog || !services.Manager) {
         return;
     }
     std::optional<signalling::RenderStreamingConfig> config;
@@ -87,36 +72,22 @@ void StartRenderStreaming(RemoteServices& services, const std::optional<core::Or
     if (!config || !config->UrlSignaling || config->UrlSignaling->empty()) {
         return;
     }
-    services.Uninstall();
     core::Logger().Log("Render streaming instance: signalling at " + config->GetUriWithoutUserInfo());
-    services.Session =
-        std::make_shared<signalling::SignalingSession>(*config, services.Backchannel, *services.SignalingLog);
-    const signalling::SignalingLog* log = services.SignalingLog.get();
-    services.Session->OnOffer = [log](const signalling::OfferDto& offer) {
-        log->Debug("Signalling offer for connection " + signalling::Cut8(offer.connectionId));
-    };
-    // The hub's commands come from the service this instance signed in to; they run only when the
-    // configuration allows remote commands, and on the main thread like every other command.
-    core::ExecutionController* executor = core::ExecutionController::Instance();
-    services.Session->OnApiCommand = [log, executor, allow = config->AllowRemoteApiCommands,
-                                      run = std::move(runApiCommand)](const std::string& command) {
-        if (!allow || !run || executor == nullptr) {
-            log->Warning(
-                "A remote API command of the signalling hub is refused: remote API commands are not "
-                "allowed (AllowRemoteApiCommands)");
-            return;
-        }
-        log->Debug("Remote API command of the signalling hub, " + std::to_string(command.size()) +
-                   " characters");
-        executor->EnqueueJob(std::make_shared<MainThreadCall>([run, command] { run(command); }));
-    };
+    if (!services.Factory) {
+        streaming::StreamingCollaborators collaborators;
+        collaborators.Manager = services.Manager.get();
+        collaborators.Backchannel = services.Backchannel;
+        collaborators.Log = services.SignalingLog.get();
+        collaborators.RunApiCommand = std::move(runApiCommand);
+        services.Factory = std::make_shared<streaming::RenderStreamingFactory>(std::move(collaborators));
+    }
     signalling::InstanceDescription instance;
     instance.HostName = HostName();
     if (const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>()) {
         instance.ModelPath = paths->GetDataPath();
     }
-    services.SessionRoutine = core::ExecutionController::StartRoutine(
-        RunSession(services.Session, core::Globals::QzrInstanceId.value_or(""), std::move(instance)));
+    services.Factory->SetInstance(core::Globals::QzrInstanceId.value_or(""), std::move(instance));
+    services.Manager->SetConfig(std::make_shared<const signalling::RenderStreamingConfig>(std::move(*config)));
 }
 
 }  // namespace qzr::remote

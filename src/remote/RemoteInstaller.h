@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "core/jobs/ExecutionController.h"
 #include "core/json/OrderedJsonFwd.h"
 
 namespace qzr::platform {
@@ -16,8 +15,12 @@ namespace qzr::remote {
 
 namespace signalling {
 class SignalingLog;
-class SignalingSession;
 }  // namespace signalling
+
+namespace streaming {
+class RenderStreamingFactory;
+class RenderStreamingManager;
+}  // namespace streaming
 
 /// The services of the remote library, created with their collaborators by `InstallRemote`.
 struct RemoteServices {
@@ -25,11 +28,14 @@ struct RemoteServices {
     std::shared_ptr<signalling::SignalingLog> SignalingLog;
     /// Carries the signalling and identity requests (the program's own downloads).
     std::shared_ptr<platform::IBackchannel> Backchannel;
-    /// The streaming instance's signalling session, once the configuration asked for one.
-    std::shared_ptr<signalling::SignalingSession> Session;
-    core::RoutineHandle SessionRoutine;
+    /// The streaming instance's connections, configuration and instance information; registered in the
+    /// service locator for the whole run.
+    std::shared_ptr<streaming::RenderStreamingManager> Manager;
+    /// Makes the streaming (signalling session, video streams, frame capture) once a configuration names a
+    /// signalling service.
+    std::shared_ptr<streaming::RenderStreamingFactory> Factory;
 
-    /// Stops the session's routine and drops the session's connection.
+    /// Ends the streaming and the manager's routines.
     void Uninstall();
 };
 
@@ -37,9 +43,10 @@ struct RemoteServices {
 RemoteServices InstallRemote();
 
 /// Makes this program a render-streaming instance when the configuration's "RenderStreaming" setting
-/// names a signalling service ("UrlSignaling"): it signs in, connects and creates its session (under the
-/// instance id of the command line, when given). A setting that cannot be read is logged and changes
-/// nothing. Main thread, with the job executor running.
+/// names a signalling service ("UrlSignaling"): the manager takes the configuration, and the streaming
+/// set-up signs in, connects and creates its session (under the instance id of the command line, when
+/// given), answers the browsers' offers with the rendered picture as video. A setting that cannot be read
+/// is logged and changes nothing. Main thread, with the job executor running.
 ///
 /// `runApiCommand` is the command entry of the external API (a JSON command message), called on the main
 /// thread for each command the signalling hub pushes, and only when the setting's

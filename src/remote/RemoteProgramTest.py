@@ -38,7 +38,13 @@ def wait_for(condition, seconds, what):
     raise AssertionError("waited %d s for %s" % (seconds, what))
 
 
-class StreamingInstance(unittest.TestCase):
+class InstanceFixture(unittest.TestCase):
+    """One viewer started as a streaming instance for the tests of a class."""
+    # Headless (--offscreen) rather than in a window.
+    OFFSCREEN = False
+    # What the class's configuration adds to the streaming setting.
+    STREAMING = {}
+
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="qzrviewer-streaming-")
@@ -50,6 +56,7 @@ class StreamingInstance(unittest.TestCase):
                                         stdout=subprocess.PIPE, text=True)
         ready = cls.stand_in.stdout.readline().split()
         assert ready and ready[0] == "ready", ready
+        cls.http_port = int(ready[1])
         cls.hub_port = int(ready[2])
         cls.plant = os.path.join(cls.folder, "plant")
         subprocess.run([os.environ["QZR_MAKE_SAMPLE"], cls.plant], check=True, capture_output=True, timeout=300)
@@ -58,6 +65,7 @@ class StreamingInstance(unittest.TestCase):
         # The address carries a user's name and password: neither may show in the log.
         streaming = {"AutoConnect": True, "UrlSignaling": "http://operator:pa55word@127.0.0.1:%d/signaling" % cls.hub_port,
                      "SignalingApiCredential": SECRET, "AllowRemoteApiCommands": True}
+        streaming.update(cls.STREAMING)
         with open(os.path.join(launcher, "defaultConfig.qzr"), "w") as config:
             json.dump({"ConfigVersion": 4, "CommonSettings": [{"RenderStreaming": streaming}]}, config)
         cls.log = os.path.join(cls.folder, "viewer.err")
@@ -69,7 +77,8 @@ class StreamingInstance(unittest.TestCase):
             probe.bind(("127.0.0.1", 0))
             cls.api_port = probe.getsockname()[1]
         cls.process = subprocess.Popen([VIEWER, "--model", cls.plant, "--instanceId", INSTANCE,
-                                        "--baseDirectory", launcher, "--apitcpport", str(cls.api_port)],
+                                        "--baseDirectory", launcher, "--apitcpport", str(cls.api_port)]
+                                       + (["--offscreen"] if cls.OFFSCREEN else []),
                                        env=environment, stdout=subprocess.DEVNULL, stderr=cls.errors)
 
     @classmethod
@@ -104,6 +113,49 @@ class StreamingInstance(unittest.TestCase):
     def hub_calls(self, target):
         return [r["message"] for r in self.records("hub") if r["message"].get("target") == target]
 
+    def api_client(self):
+        def connected():
+            try:
+                return Client(self.api_port)
+            except OSError:
+                return None
+
+        client = wait_for(connected, 120, "the command port")
+        self.addCleanup(client.close)
+        return client
+
+    def open_browser(self):
+        """Starts headless Chromium on the stand-in's page; it is stopped when the test ends."""
+        profile = tempfile.mkdtemp(prefix="browser-", dir=self.folder)
+        browser = subprocess.Popen(
+            ["/usr/bin/chromium", "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
+             "--user-data-dir=" + profile, "--autoplay-policy=no-user-gesture-required",
+             "--disable-features=WebRtcHideLocalIpsWithMdns", "http://127.0.0.1:%d/browser/" % self.http_port],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def stop_browser():
+            browser.kill()
+            browser.wait()
+        self.addCleanup(stop_browser)
+        return browser
+
+    def reports(self):
+        return [r["report"] for r in self.records("browser-report")]
+
+    def wait_for_the_plant_in_the_browser(self):
+        """The browser's report once it has decoded and shown frames of a picture that is not blank."""
+        def decoding():
+            good = [r for r in self.reports() if r.get("decoded", 0) >= 30 and r.get("painted", 0) >= 10
+                    and r.get("colours", 0) >= 8]
+            return good[-1] if good else None
+
+        return wait_for(decoding, 240, "decoded frames of the plant; the browser's last reports: %s; log:\n%s"
+                        % (self.reports()[-3:], self.read_log()[-3000:]))
+
+
+class StreamingInstance(InstanceFixture):
+    STREAMING = {"QuitAfterDisconnect": False}
+
     def test_the_instance_signs_in_connects_to_the_hub_and_creates_its_session(self):
         creates = wait_for(lambda: self.hub_calls("CreateSession"), 240,
                            "the session request; log:\n" + self.read_log()[-3000:])
@@ -126,18 +178,35 @@ class StreamingInstance(unittest.TestCase):
             self.assertNotIn(secret, log)
         self.assertIsNone(self.process.poll())
 
+    def test_a_browser_receives_the_rendered_plant_as_video(self):
+        wait_for(lambda: self.hub_calls("IceServers"), 240, "the session; log:\n" + self.read_log()[-3000:])
+        self.open_browser()
+        report = self.wait_for_the_plant_in_the_browser()
+        self.assertEqual((report["width"], report["height"]), (1280, 720), report)
+        self.assertIn(report["state"], ("connected", "completed"), report)
+        # Frames go on arriving, not a single burst.
+        decoded = report["decoded"]
+        wait_for(lambda: any(r.get("decoded", 0) >= decoded + 30 for r in self.reports()), 60, "more frames")
+
+        # The instance counts the browser as its client, and the starting program can lock it for one.
+        client = self.api_client()
+        client.command("GetRenderStreamingInfo", 80)
+        info = client.result_of(80)["ResultData"]
+        self.assertEqual(info["InstanceId"], INSTANCE)
+        self.assertTrue(info["IsInUse"], info)
+        self.assertTrue(info["HasSignalingConnection"], info)
+        client.command("BlockForStreamingClient", 81, ["client-7a1f00d2-77"])
+        self.assertEqual(client.result_of(81)["ResultData"]["Accepted"], "true")
+        client.command("GetRenderStreamingInfo", 82)
+        self.assertEqual(client.result_of(82)["ResultData"]["ClientId"], "client-7a1f00d2-77")
+        self.assertIn("IsBlocked <- True / client-7", self.read_log())
+        # The hub's first offer was no session description: it made no connection.
+        self.assertIn("is no session description", self.read_log())
+
     def test_a_command_the_hub_pushes_runs_in_the_viewer(self):
         wait_for(lambda: "Remote API command of the signalling hub" in self.read_log(), 240,
                  "the hub's command; log:\n" + self.read_log()[-3000:])
-
-        def connected():
-            try:
-                return Client(self.api_port)
-            except OSError:
-                return None
-
-        client = wait_for(connected, 120, "the command port")
-        self.addCleanup(client.close)
+        client = self.api_client()
 
         def moved():
             client.command("GetCameraView", 1)
@@ -145,6 +214,25 @@ class StreamingInstance(unittest.TestCase):
             return all(abs(position[axis] - value) < 0.01 for axis, value in zip("XYZ", (12.5, -3, 40)))
 
         wait_for(moved, 120, "the camera to stand where the hub's command put it")
+
+
+class HeadlessStreamingInstance(InstanceFixture):
+    """Without a window, as the program that starts instances starts them, ending after its last client."""
+    OFFSCREEN = True
+    STREAMING = {"QuitAfterDisconnect": True, "QuitAfterDisconnectDelay": 1000}
+
+    def test_a_headless_instance_streams_the_plant_and_ends_after_its_last_client_has_gone(self):
+        wait_for(lambda: self.hub_calls("IceServers"), 240, "the session; log:\n" + self.read_log()[-3000:])
+        browser = self.open_browser()
+        report = self.wait_for_the_plant_in_the_browser()
+        self.assertEqual((report["width"], report["height"]), (1280, 720), report)
+        self.assertIsNone(self.process.poll())
+        browser.kill()
+        browser.wait()
+        wait_for(lambda: self.process.poll() is not None, 240,
+                 "the instance to end after its client; log:\n" + self.read_log()[-3000:])
+        self.assertEqual(self.process.returncode, 0, self.read_log()[-3000:])
+        self.assertIn("Initiating shut down in 1000 milliseconds", self.read_log())
 
 
 if __name__ == "__main__":

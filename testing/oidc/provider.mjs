@@ -75,6 +75,15 @@ const provider = new Provider(issuer, {
       response_types: ['code'],
     },
     {
+      // The workflow client, which comes back to a page of the provider itself.
+      client_id: 'qzr',
+      application_type: 'native',
+      token_endpoint_auth_method: 'none',
+      redirect_uris: [`${issuer}/loginRedirect.html`],
+      grant_types: ['authorization_code', 'refresh_token'],
+      response_types: ['code'],
+    },
+    {
       // The package host checks bearer tokens through introspection under this client.
       client_id: 'package-host',
       client_secret: 'package-host-secret',

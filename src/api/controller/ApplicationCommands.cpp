@@ -67,6 +67,8 @@ bool ApplicationCommands::Handles(CommandType command) {
         case CommandType::GetMessageCallback:
         case CommandType::GetProjectInfo:
         case CommandType::ExportPackageFile:
+        case CommandType::GetRenderStreamingInfo:
+        case CommandType::BlockForStreamingClient:
             return true;
         default:
             return false;
@@ -171,6 +173,21 @@ core::Routine ApplicationCommands::Run(IViewerCommands& viewer, std::shared_ptr<
             data["Accepted"] = "true";
             viewer.Quit();
             co_return;
+        case CommandType::GetRenderStreamingInfo: {
+            const core::OrderedJson info = viewer.RenderStreamingInfo();
+            for (const auto& [key, value] : info.items()) {
+                data[key] = value;
+            }
+            co_return;
+        }
+        case CommandType::BlockForStreamingClient: {
+            const auto* clientId = command->Parameters.empty()
+                                       ? nullptr
+                                       : std::get_if<std::string>(&command->Parameters.front());
+            viewer.LockForStreamingClient(clientId != nullptr ? *clientId : std::string());
+            data["Accepted"] = "true";
+            co_return;
+        }
         case CommandType::TakeScreenshot: {
             model::render::ScreenshotParameters parameters;
             try {

@@ -202,6 +202,14 @@ void IViewerCommands::Quit() {
     Unavailable("quit");
 }
 
+core::OrderedJson IViewerCommands::RenderStreamingInfo() {
+    Unavailable("report on render streaming");
+}
+
+void IViewerCommands::LockForStreamingClient(const std::string&) {
+    Unavailable("lock render streaming for a client");
+}
+
 void IViewerCommands::SetSiteCameraView(const SiteCameraView&) {
     Unavailable("change site-camera views");
 }

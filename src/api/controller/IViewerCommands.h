@@ -14,6 +14,7 @@
 
 #include "core/ids/Guid.h"
 #include "core/jobs/Routine.h"
+#include "core/json/OrderedJson.h"
 #include "math/algebra/Vector3D.h"
 #include "math/types/Bounds.h"
 #include "math/types/Color32.h"
@@ -245,6 +246,12 @@ public:
     virtual std::vector<std::filesystem::path> WritableFolders() const;
     // Ends the program without asking; the answer of the command goes out first.
     virtual void Quit();
+
+    // The render-streaming instance's information as a dictionary (instance id, model, graphics device,
+    // signalling, use, lock, idle time).
+    virtual core::OrderedJson RenderStreamingInfo();
+    // Locks the streaming instance for one client; an empty id unlocks.
+    virtual void LockForStreamingClient(const std::string& clientId);
 
     // The search panel's fallback for a query: its results cleared and `text` put in its field; with
     // `search` the search starts and the 3D view's highlight colouring is cleared.

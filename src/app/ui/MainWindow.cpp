@@ -43,6 +43,8 @@
 #include "api/ui/QrScannerDialog.h"
 #include "app/ResetController.h"
 #include "app/Setup.h"
+#include "core/services/InitializationObserver.h"
+#include "remote/streaming/RenderStreamingManager.h"
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ObjectTreeDock.h"
@@ -83,6 +85,7 @@
 #include "output/ui/WorkcardInstaller.h"
 #include "packages/ui/PackagesPanel.h"
 #include "pid/ui/DocumentViewerTabs.h"
+#include "remote/ui/DocumentLinkHandler.h"
 #include "pid/ui/OpenPairedPid.h"
 #include "pid/ui/PdfExportDialog.h"
 #include "pid/ui/PdfLoadingIndicator.h"
@@ -390,6 +393,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     pid::InstallTextMarkerListeners(*this, *_view);
     // Text, JSON and picture documents in tabs of their own, over the view.
     _documentTabs = pid::InstallDocumentViewerTabs(*_view);
+    // Documents linked to tickets: PDFs, texts, pictures and sketch containers open in the viewer.
+    _documentLinks = remote::ui::InstallDocumentLinkHandler(*this);
     // The tree's new drawings open their export window; drawings show in tabs on which markups open.
     _drawingExport = output::InstallDrawingExport(*this);
     // Generated reports, each in a tab of its own, over the view.
@@ -889,6 +894,28 @@ int RunWindow(int argc, char** argv, int width, int height) {
     commandApiServices.Quit = [] {
         QTimer::singleShot(250, qApp, [] { shell::CloseMessageManager::ForceCloseApplication(); });
     };
+    // The render-streaming instance's information and its lock for one client.
+    commandApiServices.RenderStreaming.Info = [] {
+        auto* manager = core::InstanceLocator::Resolve<remote::streaming::RenderStreamingManager>();
+        if (manager == nullptr) {
+            throw std::runtime_error("Render streaming is not available before a model is loaded");
+        }
+        return manager->Info().ToDictionary();
+    };
+    commandApiServices.RenderStreaming.LockForClient = [](const std::string& clientId) {
+        auto* manager = core::InstanceLocator::Resolve<remote::streaming::RenderStreamingManager>();
+        if (manager == nullptr) {
+            throw std::runtime_error("Render streaming is not available before a model is loaded");
+        }
+        manager->SetLockForClient(clientId);
+    };
+    // A streaming instance ends without asking once its last client has gone.
+    core::InitializationObserver::Observe<remote::streaming::RenderStreamingManager>(
+        [](remote::streaming::RenderStreamingManager* manager) {
+            manager->SetCloseApplication([] {
+                QTimer::singleShot(0, qApp, [] { shell::CloseMessageManager::ForceCloseApplication(); });
+            });
+        });
     // The package's site cameras, whose views a command changes.
     commandApiServices.SiteCameraView = [](const api::IViewerCommands::SiteCameraView& view) {
         tools::zuviveroruziz::SetCameraView(

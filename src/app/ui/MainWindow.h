@@ -45,6 +45,9 @@ class UIPdfGoToHandler;
 class SketchItemPropertiesView;
 class SorviPidOpenPairedPID;
 }  // namespace qzr::pid
+namespace qzr::remote::ui {
+class DocumentLinkHandler;
+}
 namespace qzr::annotations {
 class SheetSketchPanel;
 }
@@ -145,6 +148,8 @@ private:
     std::unique_ptr<output::ReportCommandsInstallation> _reportCommands;
     std::unique_ptr<pid::PdfLoadingIndicatorInstallation> _pdfLoadingIndicator;
     std::unique_ptr<pid::DocumentViewerTabController> _documentTabs;
+    // The documents linked to tickets open in the viewer, registered while it lives.
+    std::unique_ptr<remote::ui::DocumentLinkHandler> _documentLinks;
     // The window that makes new drawings and the view of drawings, registered while it lives.
     std::shared_ptr<void> _drawingExport;
     std::unique_ptr<output::ReportTabController> _reportTabs;

@@ -45,6 +45,7 @@
 #include "sketches/piping/PipingNodeProperties.h"
 #include "sketches/piping/PipingSystem.h"
 #include "sketches/routing/RoutingContainer.h"
+#include "sketches/sketchrouting/PipingItemProperties.h"
 #include "sketches/sketchrouting/SketchDuctSystems.h"
 #include "sketches/sketchrouting/SketchRoutingItems.h"
 #include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
@@ -831,22 +832,67 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
     EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 2) << "as one undo step";
     EXPECT_EQ(views->Controller().CursorType(), sketches::items::SketchItemType::None) << "create mode ends";
 
-    // Saved: the file holds the piping system's record with its six nodes; opened, the pipe is back.
+    // The valve selected (as its row in the sketch tree selects it) shows its properties; a roll typed there
+    // turns it about the pipe, one undo step.
+    sr::SketchPipingNode* valve = nullptr;
+    for (const auto& node : routes.Nodes()) {
+        auto* fitting = sr::ItemOf<sr::SketchPipingNode>(node.get());
+        if (fitting != nullptr && fitting->Type == sketches::items::SketchItemType::Valve) {
+            valve = fitting;
+        }
+    }
+    ASSERT_NE(valve, nullptr);
+    views->SelectExclusively(*valve);
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto selected = view.SelectedSketchItems();
+        return selected.size() == 1 && selected.front() == valve;
+    })) << "the valve is selected";
+    QLineEdit* roll = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        roll = qobject_cast<QLineEdit*>(properties->Field("Rotation"));
+        return roll != nullptr && roll->isVisible() && roll->isEnabled() && !roll->isReadOnly();
+    })) << "the valve's roll shows, editable";
+    const math::types::Vector3 along = valve->transform().rotation() * math::types::Vector3(1, 0, 0);
+    roll->setFocus();
+    roll->selectAll();
+    QTest::keyClicks(roll, "90");
+    QTest::keyClick(roll, Qt::Key_Return);
+    ASSERT_TRUE(run.RunUntil([&] { return std::fabs(sr::RollAngle(valve->transform().rotation()) - 90.0F) < 0.01F; }))
+        << "the valve turned";
+    EXPECT_LT(math::types::Vector3::Angle(valve->transform().rotation() * math::types::Vector3(1, 0, 0), along), 0.05F) << "about the pipe";
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 3) << "as one undo step";
+    const math::types::Quaternion turned = valve->Data()->Orientation();
+
+    // Saved: the file holds the piping system's record with its six nodes and the valve's turn; opened, the
+    // pipe is back.
     const auto file = run.Root / "pipe.qzrsk";
     ASSERT_TRUE(views->Persistence()->SaveCurrentSketch(file.string()));
     EXPECT_EQ(testing::CommandOutput("unzip -p '" + file.string() +
                                      "' content.json | jq -c '[.SketchItems[] | select(.Type == 410) | "
                                      "[(.RoutingData.Nodes | length), (.RoutingData.Sections | length)]]'"),
               "[[6,5]]\n");
+    const auto milli = [](float value) { return std::to_string(static_cast<int>(std::lround(value * 1000.0F))); };
+    EXPECT_EQ(testing::CommandOutput("unzip -p '" + file.string() +
+                                     "' content.json | jq -c '[.SketchItems[] | select(.Type == 410) | "
+                                     ".RoutingData.Nodes[] | select(.Type == 5) | .Orientation | "
+                                     "[.x, .y, .z, .w] | map(. * 1000 | round)]'"),
+              "[[" + milli(turned.x) + "," + milli(turned.y) + "," + milli(turned.z) + "," + milli(turned.w) +
+                  "]]\n");
     ASSERT_TRUE(views->Persistence()->LoadSketch(file));
     ASSERT_TRUE(run.RunUntil([&] { return views->OpenViews().size() == 2 && views->Current() != &view; }));
     auto& loaded = views->Current()->Routing()->Piping();
     ASSERT_FALSE(loaded.IsEmpty());
     EXPECT_EQ(loaded.Container().Nodes().size(), 6U);
     EXPECT_EQ(loaded.Container().Sections().size(), 5U);
+    int turnedValves = 0;
     for (const auto& node : loaded.Container().Nodes()) {
-        EXPECT_NE(sr::ItemOf<sr::SketchPipingNode>(node.get()), nullptr) << "every node is drawn";
+        auto* item = sr::ItemOf<sr::SketchPipingNode>(node.get());
+        EXPECT_NE(item, nullptr) << "every node is drawn";
+        if (item != nullptr && item->Type == sketches::items::SketchItemType::Valve) {
+            turnedValves += std::fabs(sr::RollAngle(item->transform().rotation()) - 90.0F) < 0.01F ? 1 : 0;
+        }
     }
+    EXPECT_EQ(turnedValves, 1) << "the valve keeps its roll";
 }
 
 // An HVAC duct routed by clicks: the tool bar's HVAC duct starts a duct on the model under the centre of the

@@ -1,23 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
-#include <sstream>
+#include <memory>
 
 #include "platform/auth/BackchannelHandler.h"
 #include "remote/signalling/HubConnector.h"
 #include "remote/signalling/Signaling.h"
 #include "remote/signalling/SignalingSession.h"
+#include "testing/core/ReadyProcess.h"
 #include "testing/core/TempFolder.h"
 #include "testing/platform/RequestTestEnvironment.h"
 
-extern char** environ;
 
 namespace qzr::remote::signalling {
 namespace {
@@ -29,48 +23,15 @@ public:
     explicit StandIn(const std::string& auth, const std::string& secret = "stand-in-secret",
                      std::vector<std::string> extra = {}) {
         _record = (_folder.Path() / "record.jsonl").string();
-        int pipeEnds[2];
-        if (::pipe(pipeEnds) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
         const std::string script = std::string(QZR_SOURCE_DIR) + "/src/remote/signalling/SignalingStandIn.py";
         std::vector<std::string> arguments{"/usr/bin/python3", script, _record, "--auth", auth,
                                            "--secret",         secret};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (auto& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            _pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeEnds[1]);
-        std::string line;
-        pollfd wait{pipeEnds[0], POLLIN, 0};
-        while (_pid > 0 && line.find('\n') == std::string::npos && ::poll(&wait, 1, 60000) > 0) {
-            char buffer[256];
-            const ssize_t read = ::read(pipeEnds[0], buffer, sizeof buffer);
-            if (read <= 0) {
-                break;
-            }
-            line.append(buffer, static_cast<std::size_t>(read));
-        }
-        ::close(pipeEnds[0]);
-        std::istringstream words(line);
-        std::string ready;
-        words >> ready >> _httpPort >> _hubPort;
-    }
-    ~StandIn() {
-        if (_pid > 0) {
-            ::kill(_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(_pid, &status, 0);
+        _process = std::make_unique<testing::ReadyProcess>(std::move(arguments));
+        const auto ports = _process->Ports();
+        if (ports.size() >= 2) {
+            _httpPort = ports[0];
+            _hubPort = ports[1];
         }
     }
     bool Running() const { return _httpPort > 0 && _hubPort > 0; }
@@ -115,7 +76,7 @@ private:
     static inline int _count = 0;
     testing::TempFolder _folder{"qzr-signalling-" + std::to_string(++_count) + "-"};
     std::string _record;
-    pid_t _pid = -1;
+    std::unique_ptr<testing::ReadyProcess> _process;
     int _httpPort = 0;
     int _hubPort = 0;
 };

@@ -11,6 +11,10 @@ It binds two ports on 127.0.0.1 and prints "ready <http port> <hub port>" once b
   socket (/sighub/qzr?id=...), the JSON protocol with record separators; a request that asks for a web
   socket goes to the hub, every other to the REST service.
 Every request and hub message is appended to RECORD_FILE as one JSON line.
+
+For a browser on the http port, under /browser/: the page (/browser/) that asks for the instance's video
+and reports what it receives, the offer it posts (pushed to the instances on the hub), the instance's
+answer and candidates it polls, and its reports (recorded as "browser-report").
 """
 
 import argparse
@@ -18,6 +22,7 @@ import asyncio
 import http.server
 from http import HTTPStatus
 import json
+import os
 import secrets
 import socket
 import sys
@@ -41,6 +46,18 @@ class State:
         self.http_port = 0
         self.hub_port = 0
         self.record_file = open(args.record, "a", encoding="utf-8")
+        # The hub's sockets and their loop, for the offers a browser posts.
+        self.loop = None
+        self.hub_sockets = set()
+        self.answers = {}
+        self.candidates = {}
+
+    def push(self, message):
+        """Sends a hub message to every instance on the hub; from any thread."""
+        with self.lock:
+            sockets = list(self.hub_sockets)
+        for socket in sockets:
+            asyncio.run_coroutine_threadsafe(socket.send(json.dumps(message) + SEPARATOR), self.loop)
 
     def record(self, **entry):
         with self.lock:
@@ -88,6 +105,8 @@ class Http(http.server.BaseHTTPRequestHandler):
         headers = [[name, value] for name, value in self.headers.items()]
         state.record(kind="http", method=self.command, path=url.path, query=url.query, headers=headers, body=body)
         issuer = state.authority()
+        if url.path.startswith("/browser/"):
+            return self.browser(url, body)
         if url.path == "/identity/.well-known/openid-configuration":
             return self.answer(200, {"issuer": issuer, "authorization_endpoint": issuer + "/auth",
                                      "token_endpoint": issuer + "/token", "jwks_uri": issuer + "/jwks"})
@@ -136,6 +155,36 @@ class Http(http.server.BaseHTTPRequestHandler):
             return self.answer(200)
         return self.answer(404, {"errorMessage": "no such resource"})
 
+    def browser(self, url, body):
+        state = self.state
+        query = dict(urllib.parse.parse_qsl(url.query))
+        if url.path == "/browser/" and self.command == "GET":
+            with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "StreamingTestPage.html"),
+                      "rb") as page:
+                return self.answer(200, page.read(), "text/html; charset=utf-8")
+        if url.path == "/browser/offer" and self.command == "POST":
+            offer = json.loads(body)
+            state.push({"type": 1, "target": "GetOffer",
+                        "arguments": [{"connectionId": offer["connectionId"], "sdp": offer["sdp"]}]})
+            return self.answer(200, {})
+        if url.path == "/browser/candidate" and self.command == "POST":
+            candidate = json.loads(body)
+            state.push({"type": 1, "target": "GetCandidate",
+                        "arguments": [{"connectionId": candidate["connectionId"],
+                                       "candidates": [{"candidate": candidate["candidate"], "sdpMid": "",
+                                                       "sdpMLineIndex": candidate["sdpMLineIndex"]}]}]})
+            return self.answer(200, {})
+        if url.path == "/browser/answer" and self.command == "GET":
+            with state.lock:
+                return self.answer(200, {"sdp": state.answers.get(query.get("id"))})
+        if url.path == "/browser/candidates" and self.command == "GET":
+            with state.lock:
+                return self.answer(200, list(state.candidates.get(query.get("id"), [])))
+        if url.path == "/browser/report" and self.command == "POST":
+            state.record(kind="browser-report", report=json.loads(body))
+            return self.answer(200, {})
+        return self.answer(404, {"errorMessage": "no such resource"})
+
     do_GET = do_PUT = do_POST = do_DELETE = handle_any
 
 
@@ -156,10 +205,15 @@ def hub_server(state):
         await socket.send(json.dumps(message) + SEPARATOR)
 
     async def handler(socket, path):
+        with state.lock:
+            state.hub_sockets.add(socket)
         try:
             await converse(socket)
         except websockets.exceptions.ConnectionClosed:
             state.record(kind="hub-closed", clean=False)
+        finally:
+            with state.lock:
+                state.hub_sockets.discard(socket)
 
     async def converse(socket):
         buffer = ""
@@ -186,10 +240,21 @@ def hub_server(state):
                     result = {"sessionId": session, "maxIdleTime": 60, "errorMessage": None}
                 elif target == "IceServers":
                     result = ice_config()
+                elif target == "PostAnswer" and len(arguments) == 2:
+                    with state.lock:
+                        state.answers[arguments[1]["connectionId"]] = arguments[1]["sdp"]
+                elif target == "PostCandidate" and len(arguments) == 2:
+                    with state.lock:
+                        state.candidates.setdefault(arguments[1]["connectionId"], []).append(
+                            {"candidate": arguments[1]["candidate"],
+                             "sdpMLineIndex": arguments[1]["sdpMLineIndex"]})
                 if invocation is not None and target in state.args.mute:
                     continue
                 if invocation is not None:
-                    if target in ("CreateSession", "IceServers"):
+                    if target in ("PostAnswer", "PostCandidate", "UpdatePeerStatus", "RemoteLogMessage",
+                                  "DeleteSession"):
+                        await send(socket, {"type": 3, "invocationId": invocation})
+                    elif target in ("CreateSession", "IceServers"):
                         await send(socket, {"type": 3, "invocationId": invocation, "result": result})
                     else:
                         await send(socket, {"type": 3, "invocationId": invocation,
@@ -223,6 +288,7 @@ def main():
     threading.Thread(target=web.serve_forever, daemon=True).start()
 
     async def run():
+        state.loop = asyncio.get_running_loop()
         hub = await hub_server(state)
         hub_inner = hub.sockets[0].getsockname()[1]
 

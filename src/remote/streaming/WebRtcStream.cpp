@@ -9,14 +9,16 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/render/RenderTexture.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture2D.h"
 
 namespace qzr::remote::streaming {
 
-VideoFrame CaptureScreenFrame() {
+namespace {
+
+VideoFrame ToVideoFrame(const engine::Texture2D* texture) {
     VideoFrame frame;
-    const auto texture = engine::ScreenCapture::CaptureScreenshotAsTexture();
     if (!texture)
         return frame;
     frame.Width = texture->width();
@@ -32,17 +34,32 @@ VideoFrame CaptureScreenFrame() {
     return frame;
 }
 
+}  // namespace
+
+VideoFrame CaptureScreenFrame() {
+    return ToVideoFrame(engine::ScreenCapture::CaptureScreenshotAsTexture().get());
+}
+
+VideoFrame CaptureTextureFrame(engine::RenderTexture& texture) {
+    return ToVideoFrame(engine::ScreenCapture::Capture(texture).get());
+}
+
 struct WebRtcStream::Pipeline {
     WebRtcStream* Owner = nullptr;
     GstElement* Bin = nullptr;
     GstElement* Source = nullptr;
     GstElement* WebRtc = nullptr;
+    GstElement* RtpBin = nullptr;
     std::int32_t FrameWidth = 0;
     std::int32_t FrameHeight = 0;
 
     ~Pipeline() {
         if (Bin) {
             gst_element_set_state(Bin, GST_STATE_NULL);
+            if (RtpBin) {
+                g_signal_handlers_disconnect_by_data(RtpBin, this);
+                gst_object_unref(RtpBin);
+            }
             if (WebRtc) {
                 g_signal_handlers_disconnect_by_data(WebRtc, this);
                 gst_object_unref(WebRtc);
@@ -62,6 +79,49 @@ struct WebRtcStream::Pipeline {
         auto* self = static_cast<Pipeline*>(data);
         if (self->Owner->OnLocalCandidate)
             self->Owner->OnLocalCandidate(candidate, mLineIndex);
+    }
+
+    static void OnIceConnectionState(GstElement* webrtc, GParamSpec*, gpointer data) {
+        auto* self = static_cast<Pipeline*>(data);
+        GstWebRTCICEConnectionState state = GST_WEBRTC_ICE_CONNECTION_STATE_NEW;
+        g_object_get(webrtc, "ice-connection-state", &state, nullptr);
+        const char* name = nullptr;
+        switch (state) {
+            case GST_WEBRTC_ICE_CONNECTION_STATE_CHECKING: name = "checking"; break;
+            case GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED: name = "connected"; break;
+            case GST_WEBRTC_ICE_CONNECTION_STATE_COMPLETED: name = "completed"; break;
+            case GST_WEBRTC_ICE_CONNECTION_STATE_DISCONNECTED: name = "disconnected"; break;
+            case GST_WEBRTC_ICE_CONNECTION_STATE_FAILED: name = "failed"; break;
+            case GST_WEBRTC_ICE_CONNECTION_STATE_CLOSED: name = "closed"; break;
+            default: break;
+        }
+        if (name != nullptr && self->Owner->OnConnectionState)
+            self->Owner->OnConnectionState(name);
+    }
+
+    // The peer said goodbye, or has sent no report for several report intervals (it went away without a
+    // word): the connection is over. ICE alone does not notice a peer that vanished.
+    static void OnPeerGone(GstElement*, guint, guint, gpointer data) {
+        auto* self = static_cast<Pipeline*>(data);
+        if (self->Owner->OnConnectionState)
+            self->Owner->OnConnectionState("closed");
+    }
+
+    void WatchPeerReports() {
+        GstIterator* children = gst_bin_iterate_recurse(GST_BIN(WebRtc));
+        GValue item = G_VALUE_INIT;
+        while (gst_iterator_next(children, &item) == GST_ITERATOR_OK) {
+            auto* element = GST_ELEMENT(g_value_get_object(&item));
+            GstElementFactory* factory = gst_element_get_factory(element);
+            if (factory != nullptr && std::strcmp(GST_OBJECT_NAME(factory), "rtpbin") == 0) {
+                g_signal_connect(element, "on-bye-ssrc", G_CALLBACK(&Pipeline::OnPeerGone), this);
+                g_signal_connect(element, "on-timeout", G_CALLBACK(&Pipeline::OnPeerGone), this);
+                RtpBin = GST_ELEMENT(gst_object_ref(element));
+            }
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(children);
     }
 
     static void OnAnswerCreated(GstPromise* promise, gpointer data) {
@@ -137,6 +197,9 @@ bool WebRtcStream::Start(std::string& error) {
         g_object_set(pipeline->WebRtc, "stun-server", _options.StunServer.c_str(), nullptr);
     g_signal_connect(pipeline->WebRtc, "on-ice-candidate", G_CALLBACK(&Pipeline::OnIceCandidate),
                      pipeline.get());
+    g_signal_connect(pipeline->WebRtc, "notify::ice-connection-state",
+                     G_CALLBACK(&Pipeline::OnIceConnectionState), pipeline.get());
+    pipeline->WatchPeerReports();
     if (gst_element_set_state(bin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         error = "The video stream could not start playing.";
         return false;
@@ -147,6 +210,16 @@ bool WebRtcStream::Start(std::string& error) {
 
 void WebRtcStream::Stop() {
     _pipeline.reset();
+}
+
+bool WebRtcStream::IsSessionDescription(const std::string& sdp) {
+    GstSDPMessage* message = nullptr;
+    // The parser is lenient: a text without a single media section is no offer either.
+    const bool valid = gst_sdp_message_new_from_text(sdp.c_str(), &message) == GST_SDP_OK &&
+                       gst_sdp_message_medias_len(message) > 0;
+    if (message)
+        gst_sdp_message_free(message);
+    return valid;
 }
 
 void WebRtcStream::SetRemoteOffer(const std::string& sdp) {

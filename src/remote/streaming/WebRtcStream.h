@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace qzr::engine {
+class RenderTexture;
+}
+
 namespace qzr::remote::streaming {
 
 // One picture: width × height RGBA bytes, top row first.
@@ -18,6 +22,8 @@ struct VideoFrame {
 
 // The screen's current picture (the offscreen target when headless), top row first.
 VideoFrame CaptureScreenFrame();
+// A texture's picture, top row first.
+VideoFrame CaptureTextureFrame(engine::RenderTexture& texture);
 
 class WebRtcStream {
 public:
@@ -33,6 +39,12 @@ public:
     std::function<void(const std::string& sdp)> OnAnswer;
     std::function<void(const std::string& candidate, std::uint32_t mLineIndex)> OnLocalCandidate;
     std::function<void(const std::string& error)> OnError;
+    // The peer connection's state as the ICE agent sees it: "checking", "connected", "completed",
+    // "disconnected", "failed" or "closed".
+    std::function<void(const std::string& state)> OnConnectionState;
+
+    // Whether a text is a session description with at least one media section.
+    static bool IsSessionDescription(const std::string& sdp);
 
     explicit WebRtcStream(Options options);
     ~WebRtcStream();

@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/services/InstanceLocator.h"
+#include "remote/ui/DocumentLinkHandler.h"
+
 namespace qzr::remote::ui {
 
 PropertyChangesEntry::PropertyChangesEntry(QWidget* parent) : QWidget(parent) {
@@ -37,20 +40,46 @@ FeedEntry::FeedEntry(QWidget* parent) : QWidget(parent) {
     rows->setContentsMargins(0, 0, 0, 0);
     column->addWidget(Metadata);
     column->addWidget(Comment);
+    ThumbnailContainer = new QWidget(this);
+    auto* thumbnails = new QHBoxLayout(ThumbnailContainer);
+    thumbnails->setContentsMargins(0, 0, 0, 0);
+    thumbnails->addStretch(1);
+    column->addWidget(ThumbnailContainer);
+    ThumbnailContainer->hide();
     column->addWidget(PropertyHeader);
     column->addWidget(PropertyContainer);
     PropertyHeader->hide();
 }
 
-void FeedEntry::Init(const FeedRevision& revision, const workflow::IFeedLookup& lookup) {
-    Metadata->setText(
-        QString::fromStdString(workflow::FeedMetadataText(revision.Author, revision.CreatedDate)));
-    Comment->setText(QString::fromStdString(revision.Description));
+void FeedEntry::Init(const workflow::RevisionDto& revision, const workflow::TemplateDto* ticketTemplate,
+                     const workflow::IFeedLookup& lookup) {
+    Init(revision, ticketTemplate, lookup, {}, {});
+}
+
+void FeedEntry::Init(const workflow::RevisionDto& revision, const workflow::TemplateDto* ticketTemplate,
+                     const workflow::IFeedLookup& lookup, const Thumbnail::Fetch& fetch,
+                     const Thumbnail::OpenDocument& open) {
+    for (auto* thumbnail : _thumbnails) {
+        delete thumbnail;
+    }
+    _thumbnails.clear();
+    auto* thumbnails = static_cast<QHBoxLayout*>(ThumbnailContainer->layout());
+    for (const auto& link : revision.DocumentLinks.value_or(std::vector<workflow::DocumentLinkDto>{})) {
+        auto* thumbnail = new Thumbnail(fetch, open, ThumbnailContainer);
+        _thumbnails.push_back(thumbnail);
+        thumbnail->Init(link);
+        thumbnails->insertWidget(thumbnails->count() - 1, thumbnail);
+        thumbnail->show();
+    }
+    ThumbnailContainer->setVisible(!_thumbnails.empty());
+    Metadata->setText(QString::fromStdString(
+        workflow::FeedMetadataText(workflow::FeedAuthor(revision), revision.CreatedDate)));
+    Comment->setText(QString::fromStdString(revision.Description.value_or(std::string())));
     for (auto* row : _properties) {
         delete row;
     }
     _properties.clear();
-    const auto changes = workflow::BuildFeedChanges(revision.Changes, lookup);
+    const auto changes = workflow::BuildFeedChanges(revision, ticketTemplate, lookup);
     PropertyHeader->setVisible(!changes.empty());
     for (const auto& [label, value] : changes) {
         auto* row = new PropertyChangesEntry(PropertyContainer);
@@ -61,7 +90,15 @@ void FeedEntry::Init(const FeedRevision& revision, const workflow::IFeedLookup& 
     }
 }
 
-FeedController::FeedController(QWidget* parent) : QWidget(parent) {
+FeedController::FeedController(QWidget* parent)
+    : QWidget(parent),
+      // The last login's client fetches the pictures; the program's linked-document handler opens them.
+      ThumbnailFetch(ClientLinkDownloader()),
+      ThumbnailOpen([](const workflow::DocumentLinkDto& link) {
+          if (auto* handler = core::InstanceLocator::Resolve<DocumentLinkHandler>()) {
+              handler->Open(link);
+          }
+      }) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     FeedContainer = new QWidget(this);
@@ -71,7 +108,8 @@ FeedController::FeedController(QWidget* parent) : QWidget(parent) {
     column->addStretch(1);
 }
 
-void FeedController::Populate(const std::vector<FeedRevision>& feed, const workflow::IFeedLookup& lookup) {
+void FeedController::Populate(const std::vector<workflow::RevisionDto>& feed,
+                              const workflow::TemplateDto* ticketTemplate, const workflow::IFeedLookup& lookup) {
     for (auto* entry : _elements) {
         delete entry;
     }
@@ -79,7 +117,7 @@ void FeedController::Populate(const std::vector<FeedRevision>& feed, const workf
     for (const auto& revision : feed) {
         auto* entry = new FeedEntry(FeedContainer);
         _elements.push_back(entry);
-        entry->Init(revision, lookup);
+        entry->Init(revision, ticketTemplate, lookup, ThumbnailFetch, ThumbnailOpen);
         FeedContainer->layout()->addWidget(entry);
         entry->show();
     }

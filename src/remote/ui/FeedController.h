@@ -9,21 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "core/time/DateTime.h"
+#include "remote/ui/WorkflowViews.h"
 #include "remote/workflow/FeedChanges.h"
 
 class QLabel;
 class QVBoxLayout;
 
 namespace qzr::remote::ui {
-
-// One revision as the feed shows it.
-struct FeedRevision {
-    std::string Author;  // display name
-    core::DateTime CreatedDate;
-    std::string Description;
-    workflow::RevisionChanges Changes;
-};
 
 // A change row: a label and a value.
 class PropertyChangesEntry : public QWidget {
@@ -43,17 +35,27 @@ class FeedEntry : public QWidget {
 
 public:
     explicit FeedEntry(QWidget* parent = nullptr);
-    // Renders `revision`; called again, it replaces the rows of the earlier one.
-    void Init(const FeedRevision& revision, const workflow::IFeedLookup& lookup);
+    // Renders `revision`, its values by the kinds of `ticketTemplate` (may be null); called again, it
+    // replaces the rows of the earlier one.
+    void Init(const workflow::RevisionDto& revision, const workflow::TemplateDto* ticketTemplate,
+              const workflow::IFeedLookup& lookup);
+    // As above, with a thumbnail per document the revision attached, in its order, fetching their
+    // pictures and opening their documents through these.
+    void Init(const workflow::RevisionDto& revision, const workflow::TemplateDto* ticketTemplate,
+              const workflow::IFeedLookup& lookup, const Thumbnail::Fetch& fetch,
+              const Thumbnail::OpenDocument& open);
 
     QLabel* Metadata = nullptr;
     QLabel* Comment = nullptr;
     QLabel* PropertyHeader = nullptr;
     QWidget* PropertyContainer = nullptr;
+    QWidget* ThumbnailContainer = nullptr;
     const std::vector<PropertyChangesEntry*>& Properties() const { return _properties; }
+    const std::vector<Thumbnail*>& Thumbnails() const { return _thumbnails; }
 
 private:
     std::vector<PropertyChangesEntry*> _properties;
+    std::vector<Thumbnail*> _thumbnails;
 };
 
 class FeedController : public QWidget {
@@ -62,9 +64,13 @@ class FeedController : public QWidget {
 public:
     explicit FeedController(QWidget* parent = nullptr);
     // Replaces the entries by one per revision of `feed`, in its order.
-    void Populate(const std::vector<FeedRevision>& feed, const workflow::IFeedLookup& lookup);
+    void Populate(const std::vector<workflow::RevisionDto>& feed, const workflow::TemplateDto* ticketTemplate,
+                  const workflow::IFeedLookup& lookup);
 
     QWidget* FeedContainer = nullptr;
+    // How the entries' thumbnails fetch their pictures and open their documents (none: no requests).
+    Thumbnail::Fetch ThumbnailFetch;
+    Thumbnail::OpenDocument ThumbnailOpen;
     const std::vector<FeedEntry*>& Elements() const { return _elements; }
 
 private:

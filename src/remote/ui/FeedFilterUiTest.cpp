@@ -23,21 +23,28 @@ namespace {
 
 using testing::App;
 
-constexpr int kText = static_cast<int>(PropertyKind::Text);
-constexpr int kInteger = static_cast<int>(PropertyKind::Integer);
-constexpr int kDecimal = static_cast<int>(PropertyKind::Decimal);
-constexpr int kDate = static_cast<int>(PropertyKind::Date);
+constexpr auto kText = PropertyType::Text;
+constexpr auto kInteger = PropertyType::Integer;
+constexpr auto kDecimal = PropertyType::Decimal;
+constexpr auto kDate = PropertyType::Date;
+
+workflow::TemplateProperty Property(const char* name, PropertyType type) {
+    workflow::TemplateProperty property;
+    property.Name = name;
+    property.Type = type;
+    return property;
+}
 
 struct ParseCase {
-    int Type;
+    PropertyType Type;
     const char* Locale;
     const char* Text;
-    FilterValue Expected;
+    LooseValue Expected;
 };
 
 TEST(FilterPropertyUiTest, TheTextOfARowBecomesAValueOfItsPropertysKind) {
     const QTimeZone plusOne(3600);
-    const QDateTime utc(QDate(2021, 3, 4), QTime(11, 0), Qt::UTC);
+    const core::DateTime utc(2021, 3, 4, 11, 0, 0, core::DateTimeKind::Utc);
     const std::vector<ParseCase> cases = {
         {kDate, "de_DE", "2021-03-04 12:00:00", utc},  // local time at UTC+01:00, the form of every culture
         {kDate, "en_US", "2021-03-04", {}},            // the time is part of the form
@@ -46,16 +53,16 @@ TEST(FilterPropertyUiTest, TheTextOfARowBecomesAValueOfItsPropertysKind) {
         {kInteger, "en_US", "-7", std::int32_t{-7}},
         {kInteger, "en_US", "3000000000", {}},  // beyond 32 bits
         {kInteger, "en_US", "seven", {}},
-        {kDecimal, "de_DE", "2,5", 2.5},
-        {kDecimal, "en_US", "2.5", 2.5},
+        {kDecimal, "de_DE", "2,5", workflow::Decimal{2.5}},
+        {kDecimal, "en_US", "2.5", workflow::Decimal{2.5}},
         {kText, "en_US", "  Pump 7 ", std::string("  Pump 7 ")},
-        {0, "en_US", "any", std::string("any")},
-        {42, "en_US", "12", std::string("12")},  // a kind this program does not know
+        {PropertyType::Unknown, "en_US", "any", std::string("any")},
+        {static_cast<PropertyType>(42), "en_US", "12", std::string("12")},  // a kind this program does not know
     };
     for (const auto& c : cases) {
         const auto value = ParseFilterText(c.Type, QString::fromLatin1(c.Text),
                                            QLocale(QString::fromLatin1(c.Locale)), plusOne);
-        EXPECT_EQ(value, c.Expected) << c.Type << " " << c.Locale << " " << c.Text;
+        EXPECT_EQ(value, c.Expected) << static_cast<int>(c.Type) << " " << c.Locale << " " << c.Text;
     }
 }
 
@@ -63,9 +70,9 @@ TEST(FilterPropertyUiTest, ARowReadsWhatTheUserTypedAndPicked) {
     App();
     QWidget window;
     auto* column = new QVBoxLayout(&window);
-    auto* date = new FilterProperty({"due", "Due date", kDate}, {}, &window);
+    auto* date = new FilterProperty(Property("Due date", kDate), {}, &window);
     date->Zone = QTimeZone(3600);
-    auto* codes = new FilterProperty({"state", "State", static_cast<int>(PropertyKind::CodeList)},
+    auto* codes = new FilterProperty(Property("State", PropertyType::CodeList),
                                      {{3, "Open"}, {7, "Waiting for parts"}, {9, "Closed"}}, &window);
     column->addWidget(date);
     column->addWidget(codes);
@@ -75,14 +82,14 @@ TEST(FilterPropertyUiTest, ARowReadsWhatTheUserTypedAndPicked) {
     EXPECT_EQ(date->Name(), "Due date");
     EXPECT_EQ(date->Dropdown, nullptr);
     QTest::keyClicks(date->Text, "2021-03-04 12:00:00");
-    EXPECT_EQ(date->GetValue(), FilterValue(QDateTime(QDate(2021, 3, 4), QTime(11, 0), Qt::UTC)));
+    EXPECT_EQ(date->GetValue(), LooseValue(core::DateTime(2021, 3, 4, 11, 0, 0, core::DateTimeKind::Utc)));
 
     ASSERT_NE(codes->Dropdown, nullptr);
     EXPECT_EQ(codes->Text, nullptr);
-    EXPECT_EQ(codes->GetValue(), FilterValue{});  // nothing picked yet
+    EXPECT_EQ(codes->GetValue(), LooseValue{});  // nothing picked yet
     codes->Dropdown->setFocus();
     QTest::keyClicks(codes->Dropdown, "Wait");
-    EXPECT_EQ(codes->GetValue(), FilterValue{});  // a search is not a pick
+    EXPECT_EQ(codes->GetValue(), LooseValue{});  // a search is not a pick
     // The search lists the entries holding the typed text; the user takes the first.
     auto* found = codes->Dropdown->completer()->popup();
     ASSERT_TRUE(QTest::qWaitFor([&] { return found->isVisible(); }, 5000));
@@ -90,7 +97,7 @@ TEST(FilterPropertyUiTest, ARowReadsWhatTheUserTypedAndPicked) {
     QTest::keyClick(found, Qt::Key_Down);
     QTest::keyClick(found, Qt::Key_Return);
     EXPECT_EQ(codes->Dropdown->currentText(), "Waiting for parts");
-    EXPECT_EQ(codes->GetValue(), FilterValue(std::int32_t{7}));
+    EXPECT_EQ(codes->GetValue(), LooseValue(std::int32_t{7}));
 
     // The comparison picked in the row, and one set from outside, show in both places.
     codes->ModeField->setCurrentIndex(codes->ModeField->findText(">"));
@@ -103,7 +110,7 @@ TEST(FilterPropertyUiTest, ARowReadsWhatTheUserTypedAndPicked) {
 
 TEST(FilterPropertyUiTest, TheRemoveButtonRaisesTheRowsEvent) {
     App();
-    FilterProperty row({"note", "Note", kText}, {});
+    FilterProperty row(Property("Note", kText), {});
     std::vector<FilterProperty*> removed;
     auto token = row.OnRemoveFilter.Subscribe([&](FilterProperty& r) { removed.push_back(&r); });
     row.show();

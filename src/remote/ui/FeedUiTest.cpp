@@ -23,9 +23,6 @@ public:
     std::string GetCodeListValue(std::int32_t list, std::int32_t entry) const override {
         return list == 11 && entry == 7 ? "Waiting for parts" : "";
     }
-    std::optional<PropertyDefinition> GetProperty(const std::string& key) const override {
-        return key == "state" ? std::optional(PropertyDefinition{5, 11}) : std::nullopt;
-    }
 };
 
 std::vector<std::string> Rows(const FeedEntry& entry) {
@@ -39,20 +36,25 @@ std::vector<std::string> Rows(const FeedEntry& entry) {
 TEST(FeedUiTest, TheFeedShowsEachRevisionWithWhatItChanged) {
     App();
     const OneCodeList lookup;
-    const auto properties = core::OrderedJson::parse(R"({"state": 7})");
-    FeedRevision commented{"Field team",
-                           core::DateTime(2021, 3, 4, 10, 15, 0, core::DateTimeKind::Local),
-                           "<b>Checked</b> on site",
-                           {}};
-    FeedRevision changed{"Office", core::DateTime(2021, 3, 5, 8, 0, 0, core::DateTimeKind::Local), "", {}};
-    changed.Changes.ChangedName = "Pump";
-    changed.Changes.Properties = &properties;
+    workflow::TemplateDto ticketTemplate;
+    signalling::ReadValue(
+        core::OrderedJson::parse(R"({"Groups":[{"Properties":[{"Name":"State","Type":5,"CodeListId":11}]}]})"),
+        "template", ticketTemplate);
+    workflow::RevisionDto commented;
+    commented.Account = workflow::AccountDto{1, "Field team"};
+    commented.CreatedDate = core::DateTime(2021, 3, 4, 10, 15, 0, core::DateTimeKind::Local);
+    commented.Description = "<b>Checked</b> on site";
+    workflow::RevisionDto changed;
+    changed.Account = workflow::AccountDto{2, "Office"};
+    changed.CreatedDate = core::DateTime(2021, 3, 5, 8, 0, 0, core::DateTimeKind::Local);
+    changed.ChangedName = "Pump";
+    changed.Properties.Set("state", std::int64_t{7});
 
     FeedController feed;
     feed.resize(400, 400);
     feed.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&feed));
-    feed.Populate({commented, changed}, lookup);
+    feed.Populate({commented, changed}, &ticketTemplate, lookup);
     ASSERT_EQ(feed.Elements().size(), 2U);
     const auto entries = feed.FeedContainer->findChildren<FeedEntry*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(entries.size(), 2);
@@ -66,11 +68,11 @@ TEST(FeedUiTest, TheFeedShowsEachRevisionWithWhatItChanged) {
     EXPECT_EQ(Rows(*feed.Elements()[1]), (std::vector<std::string>{"Name=Pump", "state=Waiting for parts"}));
 
     // An entry rendered again shows only the new revision's rows.
-    feed.Elements()[1]->Init(commented, lookup);
+    feed.Elements()[1]->Init(commented, &ticketTemplate, lookup);
     EXPECT_TRUE(Rows(*feed.Elements()[1]).empty());
     EXPECT_FALSE(feed.Elements()[1]->PropertyHeader->isVisible());
 
-    feed.Populate({}, lookup);
+    feed.Populate({}, &ticketTemplate, lookup);
     EXPECT_TRUE(feed.Elements().empty());
     EXPECT_TRUE(feed.FeedContainer->findChildren<FeedEntry*>().isEmpty());
 }

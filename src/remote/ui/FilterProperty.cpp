@@ -9,32 +9,33 @@
 
 namespace qzr::remote::ui {
 
-FilterValue ParseFilterText(int type, const QString& text, const QLocale& locale, const QTimeZone& zone) {
+LooseValue ParseFilterText(PropertyType type, const QString& text, const QLocale& locale, const QTimeZone& zone) {
     bool ok = false;
-    switch (static_cast<PropertyKind>(type)) {
-        case PropertyKind::Integer: {
+    switch (type) {
+        case PropertyType::Integer: {
             const int value = locale.toInt(text.trimmed(), &ok);
-            return ok ? FilterValue{static_cast<std::int32_t>(value)} : FilterValue{};
+            return ok ? LooseValue(static_cast<std::int32_t>(value)) : LooseValue();
         }
-        case PropertyKind::Decimal: {
+        case PropertyType::Decimal: {
             const double value = locale.toDouble(text.trimmed(), &ok);
-            return ok ? FilterValue{value} : FilterValue{};
+            return ok ? LooseValue(workflow::Decimal{value}) : LooseValue();
         }
-        case PropertyKind::Date: {
+        case PropertyType::Date: {
             // Exactly this form, whatever the user's culture.
             QDateTime local = QLocale::c().toDateTime(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             if (!local.isValid()) {
                 return {};
             }
             local.setTimeZone(zone);
-            return local.toUTC();
+            return core::DateTime::SpecifyKind(
+                core::DateTime::FromUnixTimeMilliseconds(local.toMSecsSinceEpoch()), core::DateTimeKind::Utc);
         }
         default:
             return text.toStdString();
     }
 }
 
-FilterProperty::FilterProperty(FilterPropertyDefinition property, const std::vector<CodeListChoice>& choices,
+FilterProperty::FilterProperty(workflow::TemplateProperty property, const std::vector<CodeListChoice>& choices,
                                QWidget* parent)
     : QWidget(parent), _property(std::move(property)) {
     auto* row = new QHBoxLayout(this);
@@ -48,7 +49,7 @@ FilterProperty::FilterProperty(FilterPropertyDefinition property, const std::vec
     row->addWidget(ModeField);
     connect(ModeField, &QComboBox::currentIndexChanged, this,
             [this](int index) { SetFilterMode(ModeField->itemData(index).toInt()); });
-    if (static_cast<PropertyKind>(_property.Type) == PropertyKind::CodeList) {
+    if (_property.Type == PropertyType::CodeList) {
         Dropdown = new QComboBox(this);
         Dropdown->setEditable(true);
         Dropdown->setInsertPolicy(QComboBox::NoInsert);
@@ -62,7 +63,7 @@ FilterProperty::FilterProperty(FilterPropertyDefinition property, const std::vec
         row->addWidget(Dropdown, 1);
     } else {
         Text = new QLineEdit(this);
-        if (static_cast<PropertyKind>(_property.Type) == PropertyKind::Date) {
+        if (_property.Type == PropertyType::Date) {
             Text->setPlaceholderText(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         }
         row->addWidget(Text, 1);
@@ -82,14 +83,14 @@ void FilterProperty::SetName(const QString& name) {
     NameField->setText(name);
 }
 
-FilterValue FilterProperty::GetValue() const {
+LooseValue FilterProperty::GetValue() const {
     if (Dropdown) {
         const int index = Dropdown->currentIndex();
         // The edit text must still name the picked entry: a half-typed search picks nothing.
         if (index < 0 || Dropdown->currentText() != Dropdown->itemText(index)) {
             return {};
         }
-        return static_cast<std::int32_t>(Dropdown->itemData(index).toInt());
+        return LooseValue(static_cast<std::int32_t>(Dropdown->itemData(index).toInt()));
     }
     return ParseFilterText(_property.Type, Text->text(), Locale, Zone);
 }

@@ -10,10 +10,10 @@
 
 #include <cstdint>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "core/messages/Event.h"
+#include "remote/workflow/WorkflowDtos.h"
 
 class QComboBox;
 class QLabel;
@@ -22,45 +22,35 @@ class QToolButton;
 
 namespace qzr::remote::ui {
 
-// The property kinds of a ticket template, by their numbers on the wire.
-enum class PropertyKind : int { Unknown = 0, Text = 1, Integer = 2, Decimal = 3, Date = 4, CodeList = 5 };
-
-// The comparisons of a property filter, by their numbers on the wire.
-enum class FilterOperator : int { Equal = 0, Smaller = 1, Bigger = 2 };
-
-// What a filter row needs of a template property.
-struct FilterPropertyDefinition {
-    std::string Key;
-    std::string Name;
-    int Type = 0;  // a PropertyKind number; numbers the program does not know filter as text
-};
+using workflow::LooseValue;
+using workflow::PropertyType;
+using FilterOperator = workflow::PropertyFilterDto::Operators;
 
 struct CodeListChoice {
     std::int32_t Id = 0;
     std::string Value;
 };
 
-// A row's value: nothing when the text does not parse as the property's kind or no entry is picked.
-using FilterValue = std::variant<std::monostate, std::string, std::int32_t, double, QDateTime>;
-
-// The value of `text` for a property of kind `type`: numbers read in `locale`, dates written
-// "yyyy-MM-dd HH:mm:ss" in `zone` and returned in UTC, any other kind the text itself.
-FilterValue ParseFilterText(int type, const QString& text, const QLocale& locale, const QTimeZone& zone);
+// The value of `text` for a property of kind `type`: whole numbers (32 bits) and decimals read in `locale`,
+// dates written "yyyy-MM-dd HH:mm:ss" in `zone` and returned in UTC, any other kind the text itself. Null
+// when the text does not parse as the property's kind.
+LooseValue ParseFilterText(PropertyType type, const QString& text, const QLocale& locale, const QTimeZone& zone);
 
 class FilterProperty : public QWidget {
     Q_OBJECT
 
 public:
     // `choices` fill the list of a code list property (ignored for the other kinds).
-    FilterProperty(FilterPropertyDefinition property, const std::vector<CodeListChoice>& choices,
+    FilterProperty(workflow::TemplateProperty property, const std::vector<CodeListChoice>& choices,
                    QWidget* parent = nullptr);
 
-    const FilterPropertyDefinition& Property() const { return _property; }
+    const workflow::TemplateProperty& Property() const { return _property; }
     FilterOperator Mode = FilterOperator::Equal;
 
     QString Name() const;
     void SetName(const QString& name);
-    FilterValue GetValue() const;
+    // Null when the text does not parse as the property's kind or no entry is picked.
+    LooseValue GetValue() const;
     void RemoveFilter();
     void SetFilterMode(int mode);
 
@@ -78,7 +68,7 @@ public:
     QToolButton* RemoveButton = nullptr;
 
 private:
-    FilterPropertyDefinition _property;
+    workflow::TemplateProperty _property;
 };
 
 }  // namespace qzr::remote::ui

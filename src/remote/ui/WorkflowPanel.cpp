@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "remote/ui/ChatHub.h"
 #include "remote/ui/FeedController.h"
 #include "remote/ui/WorkflowProperty.h"
 
@@ -14,7 +15,8 @@ namespace qzr::remote::ui {
 namespace {
 
 template <class Editor>
-Editor* Field(QVBoxLayout* column, const QString& name, bool required, int type = 1) {
+Editor* Field(QVBoxLayout* column, const QString& name, bool required,
+             workflow::PropertyType type = workflow::PropertyType::Text) {
     auto* editor = new Editor();
     editor->Type = type;
     editor->Required = required;
@@ -76,10 +78,10 @@ WorkflowPanel::WorkflowPanel(QWidget* parent) : QWidget(parent) {
     auto* fields = new QWidget();
     auto* fieldColumn = new QVBoxLayout(fields);
     Title = Field<WorkflowInput>(fieldColumn, tr("Title"), true);
-    UserName = Field<WorkflowDropdown>(fieldColumn, tr("Assigned"), false, 5);
-    Template = Field<WorkflowDropdown>(fieldColumn, tr("Template"), false, 5);
-    Location = Field<WorkflowDropdown>(fieldColumn, tr("Location"), false, 5);
-    Stakeholders = Field<WorkflowDropdown>(fieldColumn, tr("Stakeholders"), false, 5);
+    UserName = Field<WorkflowDropdown>(fieldColumn, tr("Assigned"), false, workflow::PropertyType::CodeList);
+    Template = Field<WorkflowDropdown>(fieldColumn, tr("Template"), false, workflow::PropertyType::CodeList);
+    Location = Field<WorkflowDropdown>(fieldColumn, tr("Location"), false, workflow::PropertyType::CodeList);
+    Stakeholders = Field<WorkflowDropdown>(fieldColumn, tr("Stakeholders"), false, workflow::PropertyType::CodeList);
     PropertyPanel = new QWidget(fields);
     fieldColumn->addWidget(PropertyPanel);
     Comment = Field<WorkflowInput>(fieldColumn, tr("Comment"), false);
@@ -87,6 +89,11 @@ WorkflowPanel::WorkflowPanel(QWidget* parent) : QWidget(parent) {
     propertiesScroll->setWidget(fields);
     PropertiesPanel = propertiesScroll;
     column->addWidget(PropertiesPanel, 1);
+
+    // The live chat of the workflow server, below both views; it connects once logged in.
+    Chat = new ChatHub(this);
+    Chat->setMaximumHeight(220);
+    column->addWidget(Chat);
 
     ToggleFeed->setChecked(true);
     ShowFeed();

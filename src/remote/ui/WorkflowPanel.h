@@ -14,6 +14,7 @@ class QToolButton;
 
 namespace qzr::remote::ui {
 
+class ChatHub;
 class FeedController;
 class WorkflowDropdown;
 class WorkflowInput;
@@ -46,6 +47,7 @@ public:
     WorkflowDropdown* Stakeholders = nullptr;
     // Where the property groups of the ticket's template go, after the fixed fields.
     QWidget* PropertyPanel = nullptr;
+    ChatHub* Chat = nullptr;
 };
 
 }  // namespace qzr::remote::ui

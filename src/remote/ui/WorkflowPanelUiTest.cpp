@@ -46,7 +46,7 @@ TEST(WorkflowPanelUiTest, TheTogglesSwitchBetweenTheFeedAndTheProperties) {
 TEST(WorkflowPanelUiTest, ValidationChecksEveryFieldAndShowsEachOnesState) {
     App();
     WorkflowPanel panel;
-    auto count = WorkflowPropertyFactory::Create(2);
+    auto count = WorkflowPropertyFactory::Create(workflow::PropertyType::Integer);
     count->setParent(panel.PropertyPanel);
     auto* countEditor = dynamic_cast<WorkflowInput*>(count.release());
     panel.PropertyPanel->setLayout(new QVBoxLayout());
@@ -67,7 +67,7 @@ TEST(WorkflowPanelUiTest, ValidationChecksEveryFieldAndShowsEachOnesState) {
     QTest::keyClicks(countEditor->Input, "12");
     EXPECT_TRUE(panel.Validate());
     EXPECT_TRUE(panel.Title->ShownValid());
-    EXPECT_EQ(panel.Title->GetValue(), std::optional<workflow::PropertyValue>(std::string("Leaking flange")));
+    EXPECT_EQ(panel.Title->GetValue(), std::optional<workflow::LooseValue>(std::string("Leaking flange")));
 }
 
 TEST(WorkflowPanelUiTest, TheHeaderAndAddressNameTheOpenTicket) {

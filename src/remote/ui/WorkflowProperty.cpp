@@ -11,11 +11,11 @@
 namespace qzr::remote::ui {
 namespace {
 
-constexpr int kCodeList = 5;
+using workflow::PropertyType;
 
-const char* KindName(int type) {
-    static const char* const names[] = {"Unknown", "Text", "Integer", "Decimal", "Date", "CodeList"};
-    return type >= 0 && type <= kCodeList ? names[type] : nullptr;
+bool HasEditor(PropertyType type) {
+    const int number = static_cast<int>(type);
+    return number >= static_cast<int>(PropertyType::Unknown) && number <= static_cast<int>(PropertyType::CodeList);
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ void WorkflowInput::ResetInput() {
 }
 
 WorkflowDropdown::WorkflowDropdown(QWidget* parent) : WorkflowProperty(parent) {
-    Type = kCodeList;
+    Type = PropertyType::CodeList;
     Dropdown = new QComboBox(this);
     Dropdown->setEditable(true);
     Dropdown->setInsertPolicy(QComboBox::NoInsert);
@@ -116,9 +116,9 @@ void WorkflowDropdown::SetSelection(std::optional<std::int32_t> id) {
     Dropdown->setCurrentIndex(index < 0 ? 0 : index);
 }
 
-std::optional<workflow::PropertyValue> WorkflowDropdown::GetValue() const {
+std::optional<workflow::LooseValue> WorkflowDropdown::GetValue() const {
     const auto id = SelectedId();
-    return id ? std::optional<workflow::PropertyValue>(*id) : std::nullopt;
+    return id ? std::optional<workflow::LooseValue>(*id) : std::nullopt;
 }
 
 bool WorkflowDropdown::Validate() {
@@ -142,13 +142,12 @@ WorkflowGroup::WorkflowGroup(QWidget* parent) : QWidget(parent) {
     row->addWidget(Title);
 }
 
-std::unique_ptr<WorkflowProperty> WorkflowPropertyFactory::Create(int type) {
-    const char* name = KindName(type);
-    if (!name) {
-        throw base::NotImplementedError("No prefab specified: " + std::to_string(type));
+std::unique_ptr<WorkflowProperty> WorkflowPropertyFactory::Create(PropertyType type) {
+    if (!HasEditor(type)) {
+        throw base::NotImplementedError("No prefab specified: " + std::to_string(static_cast<int>(type)));
     }
     std::unique_ptr<WorkflowProperty> editor;
-    if (type == kCodeList) {
+    if (type == PropertyType::CodeList) {
         editor = std::make_unique<WorkflowDropdown>();
     } else {
         editor = std::make_unique<WorkflowInput>();

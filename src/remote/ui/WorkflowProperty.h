@@ -27,7 +27,7 @@ public:
     explicit WorkflowProperty(QWidget* parent = nullptr);
 
     // The value for the ticket's property map, or none.
-    virtual std::optional<workflow::PropertyValue> GetValue() const = 0;
+    virtual std::optional<workflow::LooseValue> GetValue() const = 0;
     // Checks the current input, colours the indicator and says whether it is valid.
     virtual bool Validate() = 0;
     // Empties the editor and shows it as valid.
@@ -40,7 +40,9 @@ public:
     QLabel* Name = nullptr;
     QLabel* ValidationIndicator = nullptr;
     std::string PropertyName;
-    int Type = 0;
+    workflow::PropertyType Type = workflow::PropertyType::Unknown;
+    // The template property the editor stands for (empty for the ticket's fixed fields).
+    workflow::TemplateProperty Definition;
     bool Required = false;
     QColor ValidColor = QColor::fromRgbF(1, 1, 1, 1);
     QColor InvalidColor = QColor::fromRgbF(1, 0, 0, 1);
@@ -60,7 +62,7 @@ class WorkflowInput : public WorkflowProperty {
 public:
     explicit WorkflowInput(QWidget* parent = nullptr);
 
-    std::optional<workflow::PropertyValue> GetValue() const override { return _validatedValue; }
+    std::optional<workflow::LooseValue> GetValue() const override { return _validatedValue; }
     bool Validate() override;
     void ResetInput() override;
 
@@ -70,7 +72,7 @@ public:
     QLineEdit* Input = nullptr;
 
 private:
-    std::optional<workflow::PropertyValue> _validatedValue;
+    std::optional<workflow::LooseValue> _validatedValue;
 };
 
 struct WorkflowDropdownItem {
@@ -85,7 +87,7 @@ class WorkflowDropdown : public WorkflowProperty {
 public:
     explicit WorkflowDropdown(QWidget* parent = nullptr);
 
-    std::optional<workflow::PropertyValue> GetValue() const override;
+    std::optional<workflow::LooseValue> GetValue() const override;
     bool Validate() override;
     void ResetInput() override;
 
@@ -108,7 +110,7 @@ public:
 class WorkflowPropertyFactory {
 public:
     // The editor of a property of kind `type` (a NotImplementedError for a kind without one).
-    static std::unique_ptr<WorkflowProperty> Create(int type);
+    static std::unique_ptr<WorkflowProperty> Create(workflow::PropertyType type);
     static std::unique_ptr<WorkflowGroup> CreateGroup();
 };
 

@@ -21,7 +21,8 @@ namespace qzr::remote::ui {
 namespace {
 
 using testing::App;
-using workflow::PropertyValue;
+using PropertyValue = workflow::LooseValue;
+using workflow::PropertyType;
 
 QColor Indicator(const WorkflowProperty& editor) {
     return editor.ValidationIndicator->palette().color(QPalette::Window);
@@ -38,9 +39,9 @@ TEST(WorkflowPropertyUiTest, AnInputKeepsTheValueOfItsLastValidText) {
     App();
     QWidget window;
     auto* column = new QVBoxLayout(&window);
-    auto integer = WorkflowPropertyFactory::Create(2);
-    auto decimal = WorkflowPropertyFactory::Create(3);
-    auto date = WorkflowPropertyFactory::Create(4);
+    auto integer = WorkflowPropertyFactory::Create(static_cast<PropertyType>(2));
+    auto decimal = WorkflowPropertyFactory::Create(static_cast<PropertyType>(3));
+    auto date = WorkflowPropertyFactory::Create(static_cast<PropertyType>(4));
     column->addWidget(integer.get());
     column->addWidget(decimal.get());
     column->addWidget(date.get());
@@ -67,7 +68,7 @@ TEST(WorkflowPropertyUiTest, AnInputKeepsTheValueOfItsLastValidText) {
     auto& number = dynamic_cast<WorkflowInput&>(*decimal);
     Retype(number, "1,000");
     EXPECT_TRUE(number.ShownValid());
-    EXPECT_EQ(number.GetValue(), std::optional<PropertyValue>(1000.0));
+    EXPECT_EQ(number.GetValue(), std::optional<PropertyValue>(workflow::Decimal{1000.0}));
     auto& day = dynamic_cast<WorkflowInput&>(*date);
     Retype(day, "2024-02-30");
     EXPECT_FALSE(day.ShownValid());
@@ -76,7 +77,7 @@ TEST(WorkflowPropertyUiTest, AnInputKeepsTheValueOfItsLastValidText) {
 
 TEST(WorkflowPropertyUiTest, ARequiredListIsValidOnlyWithAnEntryPicked) {
     App();
-    auto editor = WorkflowPropertyFactory::Create(5);
+    auto editor = WorkflowPropertyFactory::Create(static_cast<PropertyType>(5));
     auto& list = dynamic_cast<WorkflowDropdown&>(*editor);
     list.Required = true;
     list.SetOptions({{3, "Open"}, {7, "Waiting for parts"}});
@@ -105,13 +106,14 @@ TEST(WorkflowPropertyUiTest, ARequiredListIsValidOnlyWithAnEntryPicked) {
 TEST(WorkflowPropertyUiTest, TheFactoryMakesAnEditorPerKindAndRefusesOthers) {
     App();
     for (const int type : {0, 1, 2, 3, 4}) {
-        const auto editor = WorkflowPropertyFactory::Create(type);
+        const auto editor = WorkflowPropertyFactory::Create(static_cast<PropertyType>(type));
         EXPECT_NE(dynamic_cast<WorkflowInput*>(editor.get()), nullptr) << type;
-        EXPECT_EQ(editor->Type, type);
+        EXPECT_EQ(editor->Type, static_cast<PropertyType>(type));
     }
-    EXPECT_NE(dynamic_cast<WorkflowDropdown*>(WorkflowPropertyFactory::Create(5).get()), nullptr);
+    EXPECT_NE(dynamic_cast<WorkflowDropdown*>(WorkflowPropertyFactory::Create(PropertyType::CodeList).get()),
+              nullptr);
     try {
-        WorkflowPropertyFactory::Create(6);
+        WorkflowPropertyFactory::Create(static_cast<PropertyType>(6));
         ADD_FAILURE() << "no error";
     } catch (const base::NotImplementedError& error) {
         EXPECT_STREQ(error.what(), "No prefab specified: 6");

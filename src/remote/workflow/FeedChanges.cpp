@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "core/json/OrderedJson.h"
@@ -9,12 +10,6 @@
 
 namespace qzr::remote::workflow {
 namespace {
-
-// The property kinds by their numbers on the wire.
-constexpr int kUnknown = 0;
-constexpr int kDecimal = 3;
-constexpr int kDate = 4;
-constexpr int kCodeList = 5;
 
 bool IsBlank(const std::string& text) {
     for (const unsigned char c : text) {
@@ -25,54 +20,59 @@ bool IsBlank(const std::string& text) {
     return true;
 }
 
-// A received date-time: the ISO 8601 text the server writes, its zone kept as given.
-std::optional<core::DateTime> AsDateTime(const core::OrderedJson& value) {
-    if (!value.is_string()) {
-        return std::nullopt;
-    }
-    const auto& text = value.get_ref<const std::string&>();
-    if (text.size() < 10 || text[4] != '-' || text[7] != '-') {
-        return std::nullopt;
-    }
-    return core::DateTime::TryParse(text, core::DateTimeStyles::RoundtripKind);
-}
-
-std::optional<std::int32_t> AsInt32(const core::OrderedJson& value) {
-    if (value.is_number_integer()) {
-        const auto number = value.get<std::int64_t>();
-        if (number < std::numeric_limits<std::int32_t>::min() ||
-            number > std::numeric_limits<std::int32_t>::max()) {
-            return std::nullopt;
-        }
-        return static_cast<std::int32_t>(number);
-    }
-    if (value.is_string()) {
-        const auto& text = value.get_ref<const std::string&>();
+std::optional<std::int32_t> AsInt32(const LooseValue& value) {
+    std::optional<std::int64_t> number;
+    if (const auto* whole = value.Get<std::int64_t>()) {
+        number = *whole;
+    } else if (const auto* text = value.Get<std::string>()) {
         std::size_t start = 0;
-        while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) {
+        while (start < text->size() && std::isspace(static_cast<unsigned char>((*text)[start]))) {
             ++start;
         }
-        std::size_t end = text.size();
-        while (end > start && std::isspace(static_cast<unsigned char>(text[end - 1]))) {
+        std::size_t end = text->size();
+        while (end > start && std::isspace(static_cast<unsigned char>((*text)[end - 1]))) {
             --end;
         }
-        std::int32_t number = 0;
-        const auto [at, error] = std::from_chars(text.data() + start, text.data() + end, number);
-        if (error == std::errc{} && at == text.data() + end) {
-            return number;
+        std::int64_t parsed = 0;
+        const auto [at, error] = std::from_chars(text->data() + start, text->data() + end, parsed);
+        if (error == std::errc{} && at == text->data() + end) {
+            number = parsed;
         }
     }
-    return std::nullopt;
+    if (!number || *number < std::numeric_limits<std::int32_t>::min() ||
+        *number > std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(*number);
 }
 
-std::string PlainText(const core::OrderedJson& value) {
-    if (value.is_string()) {
-        return value.get<std::string>();
-    }
-    if (value.is_boolean()) {
-        return value.get<bool>() ? "True" : "False";
-    }
-    return value.dump();
+std::string NumberText(double number) {
+    return Json(number).dump();
+}
+
+std::string PlainText(const LooseValue& value) {
+    return std::visit(
+        [](const auto& item) -> std::string {
+            using T = std::decay_t<decltype(item)>;
+            if constexpr (std::is_same_v<T, std::monostate>) {
+                return {};
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                return item;
+            } else if constexpr (std::is_same_v<T, bool>) {
+                return item ? "True" : "False";
+            } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                return std::to_string(item);
+            } else if constexpr (std::is_same_v<T, double>) {
+                return NumberText(item);
+            } else if constexpr (std::is_same_v<T, Decimal>) {
+                return NumberText(item.Value);
+            } else if constexpr (std::is_same_v<T, DateTime>) {
+                return core::Extensions::AsUserDisplay(item);
+            } else {
+                return item.dump();
+            }
+        },
+        value.Data);
 }
 
 }  // namespace
@@ -81,30 +81,39 @@ std::string FeedMetadataText(const std::string& author, const core::DateTime& cr
     return author + " - " + core::Extensions::AsUserDisplay(created) + ":";
 }
 
-std::optional<std::string> FeedValueText(int type, std::int32_t codeListId, const core::OrderedJson& value,
+std::string FeedAuthor(const RevisionDto& revision) {
+    return revision.Account ? revision.Account->DisplayName : std::string("Unknown account");
+}
+
+std::optional<std::string> FeedValueText(PropertyType type, std::int32_t codeListId, const LooseValue& value,
                                          const IFeedLookup& lookup) {
-    if (type >= kUnknown && type <= kDecimal) {
-        if (value.is_null()) {
-            return std::nullopt;
+    switch (type) {
+        case PropertyType::Unknown:
+        case PropertyType::Text:
+        case PropertyType::Integer:
+        case PropertyType::Decimal:
+            if (value.IsNull()) {
+                return std::nullopt;
+            }
+            return PlainText(value);
+        case PropertyType::Date: {
+            const auto* date = value.Get<DateTime>();
+            return date ? core::Extensions::AsUserDisplayDay(*date) : std::string();
         }
-        return PlainText(value);
-    }
-    if (type == kDate) {
-        const auto date = AsDateTime(value);
-        return date ? core::Extensions::AsUserDisplayDay(*date) : std::string();
-    }
-    if (type == kCodeList) {
-        if (value.is_null() || IsBlank(PlainText(value))) {
-            return std::string();
+        case PropertyType::CodeList: {
+            if (value.IsNull() || IsBlank(PlainText(value))) {
+                return std::string();
+            }
+            // A value that is no entry number shows as nothing rather than a wrong entry.
+            const auto entry = AsInt32(value);
+            return entry ? lookup.GetCodeListValue(codeListId, *entry) : std::string();
         }
-        // A value that is no entry number shows as nothing rather than a wrong entry.
-        const auto entry = AsInt32(value);
-        return entry ? lookup.GetCodeListValue(codeListId, *entry) : std::string();
     }
     return std::string();
 }
 
-std::vector<FeedChange> BuildFeedChanges(const RevisionChanges& revision, const IFeedLookup& lookup) {
+std::vector<FeedChange> BuildFeedChanges(const RevisionDto& revision, const TemplateDto* ticketTemplate,
+                                         const IFeedLookup& lookup) {
     std::vector<FeedChange> changes;
     if (revision.ChangedName) {
         changes.emplace_back("Name", *revision.ChangedName);
@@ -113,23 +122,29 @@ std::vector<FeedChange> BuildFeedChanges(const RevisionChanges& revision, const 
         changes.emplace_back("Assigned", lookup.ResolveAccount(*revision.ChangedOwnerAccountId));
     }
     std::string stakeholders;
-    for (const auto* names : {&revision.OrganizationStakeholders, &revision.AccountStakeholders}) {
-        for (const auto& name : *names) {
-            stakeholders += stakeholders.empty() ? name : "; " + name;
+    bool any = false;
+    if (revision.RevisionOrganizationStakeholder) {
+        for (const auto& organization : *revision.RevisionOrganizationStakeholder) {
+            stakeholders += any ? "; " + organization.DisplayName : organization.DisplayName;
+            any = true;
         }
     }
-    if (!revision.OrganizationStakeholders.empty() || !revision.AccountStakeholders.empty()) {
+    if (revision.RevisionAccountStakeholder) {
+        for (const auto& account : *revision.RevisionAccountStakeholder) {
+            stakeholders += any ? "; " + account.DisplayName : account.DisplayName;
+            any = true;
+        }
+    }
+    if (any) {
         changes.emplace_back("Stakeholders", stakeholders);
     }
-    if (revision.Properties && revision.Properties->is_object()) {
-        for (const auto& [key, value] : revision.Properties->items()) {
-            // A key the template does not define is written as received text.
-            const auto definition = lookup.GetProperty(key);
-            const auto text = definition
-                                  ? FeedValueText(definition->Type, definition->CodeListId, value, lookup)
-                                  : FeedValueText(kUnknown, 0, value, lookup);
-            changes.emplace_back(key, text);
-        }
+    for (const auto& [key, value] : revision.Properties) {
+        // A key the template does not define is written as received text.
+        const TemplateProperty* definition = ticketTemplate ? ticketTemplate->GetProperty(key) : nullptr;
+        const auto text = definition ? FeedValueText(definition->Type, definition->CodeListId.value_or(0), value,
+                                                     lookup)
+                                     : FeedValueText(PropertyType::Unknown, 0, value, lookup);
+        changes.emplace_back(key, text);
     }
     return changes;
 }

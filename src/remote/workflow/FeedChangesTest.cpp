@@ -1,23 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/json/OrderedJson.h"
+#include "remote/workflow/WorkflowDtos.h"
 #include "remote/workflow/FeedChanges.h"
 
 namespace qzr::remote::workflow {
 namespace {
-
-std::string Lower(std::string text) {
-    std::ranges::transform(text, text.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 class FakeLookup final : public IFeedLookup {
 public:
@@ -29,15 +22,22 @@ public:
         const auto found = codes.find({codeListId, entryId});
         return found == codes.end() ? std::string() : found->second;
     }
-    std::optional<PropertyDefinition> GetProperty(const std::string& key) const override {
-        const auto found = properties.find(Lower(key));
-        return found == properties.end() ? std::nullopt : std::optional(found->second);
-    }
     std::map<std::int32_t, std::string> accounts{{1, "Field team"}};
     std::map<std::pair<std::int32_t, std::int32_t>, std::string> codes{{{11, 7}, "Waiting for parts"}};
-    std::map<std::string, PropertyDefinition> properties{
-        {"due", {4, 0}}, {"state", {5, 11}}, {"count", {2, 0}}, {"note", {1, 0}}, {"odd", {9, 0}}};
 };
+
+template <class T>
+T Read(const char* json) {
+    T value{};
+    signalling::ReadValue(Json::parse(json), "value", value);
+    return value;
+}
+
+TemplateDto Template() {
+    return Read<TemplateDto>(R"({"TemplateId":3,"Groups":[{"Id":null,"Properties":[
+        {"Name":"due","Type":4},{"Name":"state","Type":5,"CodeListId":11},{"Name":"count","Type":2},
+        {"Name":"note","Type":1},{"Name":"odd","Type":9}]}]})");
+}
 
 TEST(FeedChangesTest, TheHeadingNamesTheAuthorAndTheTime) {
     EXPECT_EQ(
@@ -47,7 +47,7 @@ TEST(FeedChangesTest, TheHeadingNamesTheAuthorAndTheTime) {
 
 struct ValueCase {
     int Type;
-    const char* Json;
+    const char* Value;
     std::optional<std::string> Expected;
 };
 
@@ -75,21 +75,20 @@ TEST(FeedChangesTest, AValueIsWrittenByTheKindOfItsProperty) {
         {6, R"("Pump")", ""},     // a kind this program does not know
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FeedValueText(c.Type, 11, core::OrderedJson::parse(c.Json), lookup), c.Expected)
-            << c.Type << " " << c.Json;
+        EXPECT_EQ(FeedValueText(static_cast<PropertyType>(c.Type), 11, Read<LooseValue>(c.Value), lookup),
+                  c.Expected)
+            << c.Type << " " << c.Value;
     }
 }
 
 TEST(FeedChangesTest, TheChangesComeInTheOrderTheFeedShowsThem) {
-    FakeLookup lookup;
-    const auto properties =
-        core::OrderedJson::parse(R"({"State": 7, "note": null, "Due": "2021-03-04T23:30:00Z", "extra": 3})");
-    RevisionChanges revision;
-    revision.ChangedName = "Pump";
-    revision.ChangedOwnerAccountId = 99;
-    revision.OrganizationStakeholders = {"A", "B"};
-    revision.AccountStakeholders = {"C"};
-    revision.Properties = &properties;
+    const FakeLookup lookup;
+    const auto ticketTemplate = Template();
+    // Keys in an order that is not sorted, so that a sorted map would show.
+    const auto revision = Read<RevisionDto>(R"({"ChangedName":"Pump","ChangedOwnerAccountId":99,
+        "RevisionAccountStakeholder":[{"DisplayName":"C"}],
+        "RevisionOrganizationStakeholder":[{"DisplayName":"A"},{"DisplayName":"B"}],
+        "Properties":{"State": 7, "note": null, "Due": "2021-03-04T23:30:00Z", "extra": 3}})");
     const std::vector<FeedChange> expected = {
         {"Name", "Pump"},
         {"Assigned", "Unknown account"},
@@ -99,18 +98,25 @@ TEST(FeedChangesTest, TheChangesComeInTheOrderTheFeedShowsThem) {
         {"Due", "2021-03-04"},
         {"extra", "3"},  // a key the template does not define
     };
-    EXPECT_EQ(BuildFeedChanges(revision, lookup), expected);
+    EXPECT_EQ(BuildFeedChanges(revision, &ticketTemplate, lookup), expected);
+    // Without a template every value is written as its text.
+    EXPECT_EQ(BuildFeedChanges(revision, nullptr, lookup)[3], (FeedChange{"State", "7"}));
+    // A revision written again keeps that order.
+    EXPECT_EQ(signalling::WriteValue(revision)["Properties"].dump(),
+              R"({"State":7,"note":null,"Due":"2021-03-04T23:30:00Z","extra":3})");
 }
 
 TEST(FeedChangesTest, ARevisionThatChangedNothingHasNoRows) {
     const FakeLookup lookup;
-    const auto empty = core::OrderedJson::object();
-    RevisionChanges revision;
-    EXPECT_TRUE(BuildFeedChanges(revision, lookup).empty());
-    revision.Properties = &empty;
-    EXPECT_TRUE(BuildFeedChanges(revision, lookup).empty());
-    revision.AccountStakeholders = {"C"};
-    EXPECT_EQ(BuildFeedChanges(revision, lookup), (std::vector<FeedChange>{{"Stakeholders", "C"}}));
+    const auto ticketTemplate = Template();
+    RevisionDto revision;
+    EXPECT_TRUE(BuildFeedChanges(revision, &ticketTemplate, lookup).empty());
+    revision.Properties = Read<OrderedPropertyMap>("{}");
+    EXPECT_TRUE(BuildFeedChanges(revision, &ticketTemplate, lookup).empty());
+    revision.RevisionAccountStakeholder = std::vector<AccountDto>{{1, "C"}};
+    EXPECT_EQ(BuildFeedChanges(revision, &ticketTemplate, lookup),
+              (std::vector<FeedChange>{{"Stakeholders", "C"}}));
+    EXPECT_EQ(FeedAuthor(revision), "Unknown account");
 }
 
 }  // namespace

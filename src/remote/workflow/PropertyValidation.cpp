@@ -7,10 +7,6 @@
 namespace qzr::remote::workflow {
 namespace {
 
-constexpr int kInteger = 2;
-constexpr int kDecimal = 3;
-constexpr int kDate = 4;
-
 bool IsSpace(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
@@ -28,7 +24,7 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-std::optional<PropertyValue> ToInteger(std::string_view text) {
+std::optional<LooseValue> ToInteger(std::string_view text) {
     text = Trim(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -51,7 +47,7 @@ std::optional<PropertyValue> ToInteger(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-std::optional<PropertyValue> ToDecimal(std::string_view text) {
+std::optional<LooseValue> ToDecimal(std::string_view text) {
     text = Trim(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -87,10 +83,10 @@ std::optional<PropertyValue> ToDecimal(std::string_view text) {
     if (error != std::errc{} || at != plain.data() + plain.size()) {
         return std::nullopt;
     }
-    return negative ? -value : value;
+    return Decimal{negative ? -value : value};
 }
 
-std::optional<PropertyValue> ToDate(std::string_view text) {
+std::optional<LooseValue> ToDate(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
         return std::nullopt;
     }
@@ -108,13 +104,13 @@ std::optional<PropertyValue> ToDate(std::string_view text) {
 
 }  // namespace
 
-std::optional<PropertyValue> ConvertPropertyText(int type, std::string_view text) {
+std::optional<LooseValue> ConvertPropertyText(PropertyType type, std::string_view text) {
     switch (type) {
-        case kInteger:
+        case PropertyType::Integer:
             return ToInteger(text);
-        case kDecimal:
+        case PropertyType::Decimal:
             return ToDecimal(text);
-        case kDate:
+        case PropertyType::Date:
             return ToDate(text);
         default:
             return std::string(text);

@@ -12,7 +12,7 @@ namespace {
 struct ConvertCase {
     int Type;
     const char* Text;
-    std::optional<PropertyValue> Expected;
+    std::optional<LooseValue> Expected;
 };
 
 TEST(PropertyValidationTest, AnEditorsTextConvertsByItsPropertysKind) {
@@ -27,10 +27,10 @@ TEST(PropertyValidationTest, AnEditorsTextConvertsByItsPropertysKind) {
         {2, "+-1", std::nullopt},
         {2, "1.0", std::nullopt},
         {2, "", std::nullopt},
-        {3, "1,000", 1000.0},
-        {3, "12-", -12.0},
-        {3, " 1,234.5 ", 1234.5},
-        {3, "-.5", -0.5},
+        {3, "1,000", Decimal{1000.0}},
+        {3, "12-", Decimal{-12.0}},
+        {3, " 1,234.5 ", Decimal{1234.5}},
+        {3, "-.5", Decimal{-0.5}},
         {3, "-12-", std::nullopt},
         {3, ",5", std::nullopt},
         {3, "1.2.3", std::nullopt},
@@ -46,10 +46,10 @@ TEST(PropertyValidationTest, AnEditorsTextConvertsByItsPropertysKind) {
         {5, "7", std::string("7")},
     };
     for (const auto& c : cases) {
-        const auto value = ConvertPropertyText(c.Type, c.Text);
+        const auto value = ConvertPropertyText(static_cast<PropertyType>(c.Type), c.Text);
         EXPECT_EQ(value, c.Expected) << c.Type << " '" << c.Text << "'";
         if (value && c.Type == 4) {
-            EXPECT_EQ(std::get<core::DateTime>(*value).Kind(), core::DateTimeKind::Local);
+            EXPECT_EQ(value->Get<core::DateTime>()->Kind(), core::DateTimeKind::Local);
         }
     }
 }

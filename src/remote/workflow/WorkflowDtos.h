@@ -162,7 +162,7 @@ struct RevisionDto {
     std::optional<AccountDto> Account;
     std::optional<std::vector<AccountDto>> RevisionAccountStakeholder;
     std::optional<std::vector<OrganizationDto>> RevisionOrganizationStakeholder;
-    PropertyMap Properties;
+    OrderedPropertyMap Properties;  // in the order received
     std::optional<std::vector<DocumentLinkDto>> DocumentLinks;
     std::optional<std::vector<ReferenceLinkDto>> ReferenceLinks;
     std::optional<std::vector<ChangeSetLinkDto>> ChangeSetLinks;

@@ -63,4 +63,49 @@ void ReadValue(const Json& json, std::string_view, LooseValue& value, LooseValue
     }
 }
 
+OrderedPropertyMap::OrderedPropertyMap(std::initializer_list<Entry> entries) {
+    for (const auto& [key, value] : entries) {
+        Set(key, value);
+    }
+}
+
+const LooseValue* OrderedPropertyMap::Find(std::string_view key) const {
+    for (const auto& entry : _entries) {
+        if (core::Utf8::CompareIgnoreCase(entry.first, key) == 0) {
+            return &entry.second;
+        }
+    }
+    return nullptr;
+}
+
+void OrderedPropertyMap::Set(std::string key, LooseValue value) {
+    for (auto& entry : _entries) {
+        if (core::Utf8::CompareIgnoreCase(entry.first, key) == 0) {
+            entry.second = std::move(value);
+            return;
+        }
+    }
+    _entries.emplace_back(std::move(key), std::move(value));
+}
+
+Json WriteValue(const OrderedPropertyMap& value, OrderedPropertyMap*) {
+    Json object = Json::object();
+    for (const auto& [key, item] : value) {
+        object[key] = WriteValue(item, static_cast<LooseValue*>(nullptr));
+    }
+    return object;
+}
+
+void ReadValue(const Json& json, std::string_view key, OrderedPropertyMap& value, OrderedPropertyMap*) {
+    if (!json.is_object()) {
+        signalling::ThrowWrongKind(key, "an object");
+    }
+    value.Clear();
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        LooseValue item;
+        ReadValue(it.value(), it.key(), item, static_cast<LooseValue*>(nullptr));
+        value.Set(it.key(), std::move(item));
+    }
+}
+
 }  // namespace qzr::remote::workflow

@@ -4,12 +4,14 @@
 // as Base64, loosely typed property values and the property maps whose keys compare without regard to case.
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -109,9 +111,36 @@ struct CaseInsensitiveLess {
 
 using PropertyMap = std::map<std::string, LooseValue, CaseInsensitiveLess>;
 
+// A property map that keeps its keys in the order they arrived (a revision lists its changes so); keys still
+// compare without regard to case, and setting a key again replaces its value where it stands.
+class OrderedPropertyMap {
+public:
+    using Entry = std::pair<std::string, LooseValue>;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    OrderedPropertyMap() = default;
+    OrderedPropertyMap(std::initializer_list<Entry> entries);
+
+    // The value under `key`, letter case aside; null when none.
+    const LooseValue* Find(std::string_view key) const;
+    void Set(std::string key, LooseValue value);
+    void Clear() { _entries.clear(); }
+
+    std::size_t size() const { return _entries.size(); }
+    bool empty() const { return _entries.empty(); }
+    const_iterator begin() const { return _entries.begin(); }
+    const_iterator end() const { return _entries.end(); }
+    bool operator==(const OrderedPropertyMap&) const = default;
+
+private:
+    std::vector<Entry> _entries;
+};
+
 Json WriteValue(const Bytes& value, Bytes*);
 void ReadValue(const Json& json, std::string_view key, Bytes& value, Bytes*);
 Json WriteValue(const LooseValue& value, LooseValue*);
 void ReadValue(const Json& json, std::string_view key, LooseValue& value, LooseValue*);
+Json WriteValue(const OrderedPropertyMap& value, OrderedPropertyMap*);
+void ReadValue(const Json& json, std::string_view key, OrderedPropertyMap& value, OrderedPropertyMap*);
 
 }  // namespace qzr::remote::workflow

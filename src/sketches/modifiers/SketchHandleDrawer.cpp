@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <utility>
 
 #include "core/services/DeviceSpecificSettingsController.h"
@@ -47,6 +49,64 @@ std::shared_ptr<math::BoxShapeDefinition> BoxOfEdge(float edge) {
 }
 
 }  // namespace
+
+namespace {
+
+// The distance along the ray from the origin to where it enters the box; none when it misses.
+std::optional<float> RayBox(const math::types::Bounds& box, const Vector3& origin, const Vector3& direction) {
+    float near = -std::numeric_limits<float>::infinity();
+    float far = std::numeric_limits<float>::infinity();
+    const Vector3 min = box.min();
+    const Vector3 max = box.max();
+    for (int axis = 0; axis < 3; ++axis) {
+        const float o = origin[axis];
+        const float d = direction[axis];
+        if (std::fabs(d) < 1e-12F) {
+            if (o < min[axis] || o > max[axis]) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        float t1 = (min[axis] - o) / d;
+        float t2 = (max[axis] - o) / d;
+        if (t1 > t2) {
+            std::swap(t1, t2);
+        }
+        near = std::max(near, t1);
+        far = std::min(far, t2);
+    }
+    if (near > far || far < 0.0F) {
+        return std::nullopt;
+    }
+    // From inside the box the ray meets the face ahead.
+    return near < 0.0F ? far : near;
+}
+
+}  // namespace
+
+float CalculateHandleOffset(const math::types::Bounds& box, bool reverse, const Vector3& localHandleOffset,
+                            const Vector3& localDirection) {
+    const Vector3 origin = box.center + localHandleOffset;
+    const Vector3 direction = localDirection.normalized();
+    if (box.Contains(origin)) {
+        // Towards the face ahead: the box seen from the origin against the direction exits there.
+        const auto distance = RayBox(box, origin, direction);
+        return distance ? std::fabs(*distance) : 0.0F;
+    }
+    if (const auto ahead = RayBox(box, origin, direction)) {
+        const float d = std::fabs(*ahead);
+        if (reverse) {
+            return d;
+        }
+        const Vector3 inside = origin + direction * (d + 0.001F);
+        const auto through = RayBox(box, inside, direction);
+        return d + 0.001F + (through ? std::fabs(*through) : 0.0F);
+    }
+    if (const auto behind = RayBox(box, origin, -direction)) {
+        return -std::fabs(*behind);
+    }
+    return 0.0F;
+}
 
 void SketchHandleDrawer::DrawHandles(items::SketchItem& item, items::SketchEditMode mode,
                                      std::shared_ptr<SketchModifierTarget> target) {
@@ -151,6 +211,16 @@ void SketchHandleDrawer::FitToScreen(SketchItemModifier& handle) {
 
 void SketchHandleDrawer::Place(SketchItemModifier& handle, items::SketchItem& item) {
     math::types::Bounds bounds = item.ItemBounds();
+    if (item.RoutingElement()) {
+        // From the node, or the pipe's middle, out along the direction until the handle clears the item.
+        const Vector3 start = item.transform().position();
+        const Vector3 direction = handle.Direction().normalized();
+        const float offset = CalculateHandleOffset(bounds, false, start - bounds.center, direction);
+        handle.transform().setPosition(start + direction * (MaxExtent(handle) + offset));
+        handle.HandleSpecialPositioning(bounds, handle.Direction(),
+                                        AxisAngle::Of(start, item.transform().rotation()));
+        return;
+    }
     const Vector3 axis = FirstAxis(handle.Direction());
     const float extent =
         Vector3::Dot(bounds.extents, Vector3{axis.x * axis.x, axis.y * axis.y, axis.z * axis.z});

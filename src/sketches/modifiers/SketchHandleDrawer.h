@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "math/types/Bounds.h"
 #include "math/types/Vector3.h"
 #include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchItemType.h"
@@ -27,6 +28,14 @@ namespace qzr::sketches::modifiers {
 class IModifierEnvironment;
 class SketchItemModifier;
 class SketchModifierTarget;
+
+// Where a routing item's handle goes: the distance along the handle's direction from its start point to
+// where it clears the item's box (the box in the item's own axes, the offset and direction turned into
+// them). Inside the box, the face ahead; outside with the box ahead, the far face (the near one with
+// `reverse`); with the box behind, minus the distance to it; 0 when the line misses the box.
+float CalculateHandleOffset(const math::types::Bounds& box, bool reverse,
+                            const math::types::Vector3& localHandleOffset,
+                            const math::types::Vector3& localDirection);
 
 class SketchHandleDrawer {
 public:

@@ -1,11 +1,15 @@
 #include "sketches/sketchrouting/PipingItemProperties.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/jobs/ExecutionController.h"
+#include "core/jobs/Routine.h"
 #include "engine/scene/Transform.h"
+#include "sketches/items/ISketchItemHost.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "sketches/edit/SketchUtils.h"
 #include "sketches/piping/PipingElements.h"
@@ -152,6 +156,58 @@ float EstimatedRunLength(SketchPipingSystem& system, const routing::RoutingGroup
     return static_cast<float>(length);
 }
 
+float RollAngle(const math::types::Quaternion& rotation) {
+    const Vector3 axis = rotation * Vector3(1, 0, 0);
+    const math::types::Quaternion onto = math::types::Quaternion::FromToRotation(Vector3(1, 0, 0), axis);
+    float angle = Vector3::SignedAngle(onto * Vector3(0, 1, 0), rotation * Vector3(0, 1, 0), axis);
+    if (angle < 0.0F) {
+        angle += 360.0F;
+    }
+    return angle;
+}
+
+RotatableSection FindRotatableSection(SketchPipingSystem& system, routing::RoutingNode& node) {
+    RotatableSection found;
+    const piping::INodeProperties* here = system.GetNodeProperties(&node);
+    const auto sections = system.Container().GetLinked(&node);
+    std::vector<routing::RoutingSection*> turning;
+    for (routing::RoutingSection* section : sections) {
+        routing::RoutingNode* other = section->GetComplementaryNode(&node);
+        const piping::INodeProperties* there =
+            dynamic_cast<piping::PipingNode*>(other) != nullptr ? system.GetNodeProperties(other) : nullptr;
+        if (system.PipingValidator().CanRotate(here, there, section)) {
+            turning.push_back(section);
+        }
+    }
+    if (turning.size() != 1) {
+        return found;
+    }
+    found.Section = turning.front();
+    const Vector3 turned = found.Section->GetDirectionRelativeToNode(&node);
+    float smallest = 0.0F;
+    for (routing::RoutingSection* section : sections) {
+        if (section == found.Section) {
+            continue;
+        }
+        const float angle = Vector3::Angle(section->GetDirectionRelativeToNode(&node), turned);
+        if (found.Reference == nullptr || angle < smallest) {
+            found.Reference = section;
+            smallest = angle;
+        }
+    }
+    if (found.Reference == nullptr) {
+        found.Section = nullptr;
+        return found;
+    }
+    found.Axis = Vector3::Cross(-found.Reference->GetDirectionRelativeToNode(&node), turned);
+    if (found.Axis.magnitude() < kTolerance) {
+        // A straight pipe bends in no plane of its own yet.
+        found.Section = nullptr;
+        found.Reference = nullptr;
+    }
+    return found;
+}
+
 // --- Nodes ---------------------------------------------------------------------------------------------
 
 SketchPipingNode* PipingNodeSketchProperties::Node() const {
@@ -159,6 +215,10 @@ SketchPipingNode* PipingNodeSketchProperties::Node() const {
 }
 
 void PipingNodeSketchProperties::Initialise() {
+    InitialiseNode(true);
+}
+
+void PipingNodeSketchProperties::InitialiseNode(bool withDiameterAndAngle) {
     InitiateTask();
     InitiatePosition(true);
     InitiateClippingAttributes();
@@ -168,6 +228,9 @@ void PipingNodeSketchProperties::Initialise() {
     }
     SketchPipingSystem& system = *node->System();
     _type = &MakeAttributeIn(*_store, PK::NodeType, {}, true);
+    if (!withDiameterAndAngle) {
+        return;
+    }
     _diameter = &MakeAttributeIn(*_store, K::Diameter,
                                  properties::SketchPropertyUtils::Choice(SizeNames(system)), false);
     _diameter->SetValue(SizeName(system, node->GetDiameter()));
@@ -175,6 +238,12 @@ void PipingNodeSketchProperties::Initialise() {
     _angle =
         &MakeAttributeIn(*_store, PK::Angle, properties::SketchPropertyUtils::InputUnsignedFloat(), true);
     _angle->SetValue("0");
+    Subscribe(*_angle, [this](const std::string& text) { OnAngleChanged(text); });
+}
+
+void PipingNodeSketchProperties::OnDestroy() {
+    core::ExecutionController::StopRoutine(_reselect);
+    properties::SketchDefaultProperties::OnDestroy();
 }
 
 Vector3 PipingNodeSketchProperties::BottomPosition() const {
@@ -194,18 +263,37 @@ void PipingNodeSketchProperties::Refresh() {
     const piping::INodeProperties* properties = system.GetNodeProperties(node->Data());
     _type->SetValue(properties != nullptr ? NodeTypeName(static_cast<int>(properties->Type()))
                                           : "Error: Unknown");
-    if (properties != nullptr) {
+    if (properties != nullptr && _diameter != nullptr) {
         _diameter->SetValueSilently(SizeName(system, properties->Diameter()));
     }
-    const bool bend = properties != nullptr && (properties->Type() == PipingNodeType::Elbow ||
-                                                properties->Type() == PipingNodeType::TNode);
-    _angle->SetHidden(!bend);
-    if (bend) {
-        const auto sections = system.Container().GetLinked(node->Data());
-        const float angle =
-            sections.size() >= 2 ? CalculateAngle(*node->Data(), *sections[0], *sections[1]) : 0.0F;
-        _angle->SetValueSilently(OneDecimal(angle));
+    // Last: asking for a node's properties again may make them anew.
+    RefreshAngle();
+}
+
+void PipingNodeSketchProperties::RefreshAngle() {
+    if (_angle == nullptr) {
+        return;
     }
+    SketchPipingNode* node = Node();
+    SketchPipingSystem& system = *node->System();
+    const piping::INodeProperties* properties = system.GetNodeProperties(node->Data());
+    // A preview's stand-in shows no properties; its pipes are the preview's.
+    const bool bend = properties != nullptr && !node->IsPreviewItem() &&
+                      (properties->Type() == PipingNodeType::Elbow || properties->Type() == PipingNodeType::TNode);
+    _angle->SetHidden(!bend);
+    if (!bend) {
+        return;
+    }
+    const auto sections = system.Container().GetLinked(node->Data());
+    _currentAngle = sections.size() >= 2 ? CalculateAngle(*node->Data(), *sections[0], *sections[1]) : 0.0F;
+    const bool tee = properties->Type() == PipingNodeType::TNode;
+    const RotatableSection turning = FindRotatableSection(system, *node->Data());
+    if (tee && turning.Section != nullptr) {
+        SetReadOnly(*_angle, std::fabs(_currentAngle - 90.0F) < 0.01F);
+    } else {
+        SetReadOnly(*_angle, turning.Section == nullptr);
+    }
+    _angle->SetValueSilently(OneDecimal(_currentAngle));
 }
 
 void PipingNodeSketchProperties::OnDiameterChanged(const std::string& text) {
@@ -222,6 +310,288 @@ void PipingNodeSketchProperties::OnDiameterChanged(const std::string& text) {
     system.ChangeDiameter(node->Data(), *diameter, nullptr);
     Refresh();
     SetIsDirty(true);
+    RecordChange();
+    RequestResponsiveUpdate();
+    Reselect();
+}
+
+void PipingNodeSketchProperties::OnAngleChanged(const std::string& text) {
+    SketchPipingNode* node = Node();
+    const auto value = edit::TryParseWithUiCulture(text);
+    if (node == nullptr || node->System() == nullptr || node->Data() == nullptr || !value) {
+        Refresh();
+        return;
+    }
+    SketchPipingSystem& system = *node->System();
+    routing::RoutingNode& pivot = *node->Data();
+    const RotatableSection turning = FindRotatableSection(system, pivot);
+    if (turning.Section == nullptr) {
+        Refresh();
+        return;
+    }
+    // The pipe turns with its free end about the node.
+    const math::types::Quaternion rotation = math::types::Quaternion::AngleAxis(
+        static_cast<float>(*value) - _currentAngle, turning.Axis.normalized());
+    routing::RoutingNode* free = turning.Section->GetComplementaryNode(&pivot);
+    routing::RoutingContainer& routes = system.Container();
+    system.BeginEdit();
+    free->SetPosition(pivot.Position() + rotation * (free->Position() - pivot.Position()));
+    routing::RoutingContainerChanges changes;
+    changes.AddChanged(routes.Shared(free));
+    changes.AddChanged(routes.Shared(turning.Section));
+    const auto info = system.ApplyChanges(changes);
+    if (system.CheckSystem(info.get())) {
+        SetIsDirty(true);
+        if (auto* pipe = ItemOf<SketchPipingSection>(turning.Section)) {
+            pipe->Refresh();
+        }
+        RecordChange();
+    }
+    Refresh();
+    Reselect();
+}
+
+namespace {
+
+core::Routine SelectAgain(items::SketchItem* item) {
+    co_yield nullptr;
+    if (items::ISketchItemHost* host = item->Host()) {
+        host->ClearSelection();
+        host->SelectExclusively(*item);
+    }
+}
+
+}  // namespace
+
+void PipingNodeSketchProperties::Reselect() {
+    SketchPipingNode* node = Node();
+    if (node == nullptr || node->Host() == nullptr || core::ExecutionController::Instance() == nullptr) {
+        return;
+    }
+    core::ExecutionController::StopRoutine(_reselect);
+    _reselect = core::ExecutionController::StartRoutine(SelectAgain(node));
+}
+
+// --- Valves and symbols --------------------------------------------------------------------------------
+
+void RotatablePipingNodeProperties::Initialise() {
+    RotationZ = &CreateNumber(PK::Rotation, properties::SketchPropertyUtils::InputFloat(), "0", false);
+    Subscribe(*RotationZ, [this](const std::string& text) { OnRotationChanged(text); });
+    PipingNodeSketchProperties::Initialise();
+}
+
+void RotatablePipingNodeProperties::Refresh() {
+    PipingNodeSketchProperties::Refresh();
+    if (RotationZ != nullptr && Node() != nullptr && Node()->Data() != nullptr) {
+        const double roll = std::round(static_cast<double>(RollAngle(Node()->transform().rotation())) * 100.0) / 100.0;
+        RotationZ->SetValueSilently(properties::SketchPropertyUtils::Format(roll >= 360.0 ? 0.0 : roll));
+    }
+}
+
+void RotatablePipingNodeProperties::OnRotationChanged(const std::string& text) {
+    SketchPipingNode* node = Node();
+    const auto value = edit::TryParseWithUiCulture(text);
+    if (node == nullptr || node->Data() == nullptr || node->System() == nullptr || !value) {
+        Refresh();
+        return;
+    }
+    const math::types::Quaternion current = node->transform().rotation();
+    const Vector3 axis = current * Vector3(1, 0, 0);
+    const math::types::Quaternion turn =
+        math::types::Quaternion::AngleAxis(static_cast<float>(*value) - RollAngle(current), axis);
+    node->Data()->SetOrientation(turn * node->Data()->Orientation());
+    node->Refresh();
+    SetIsDirty(true);
+    Refresh();
+    RecordChange();
+}
+
+// --- Parametric symbols --------------------------------------------------------------------------------
+
+void PipingParametricSymbolNodeProprties::Initialise() {
+    _endPreporation = &MakeAttributeIn(
+        *_store, PK::EndPreparation, properties::SketchPropertyUtils::Choice({"Male", "Female", "Bolted"}), false);
+    _endPreporation->SetValue(std::string("Bolted"));
+    Subscribe(*_endPreporation, [this](const std::string& text) { OnEndPreparationChanged(text); });
+    RotatablePipingNodeProperties::Initialise();
+}
+
+namespace {
+
+const char* EndPreparationName(piping::EndPreparationType type) {
+    switch (type) {
+        case piping::EndPreparationType::Male:
+            return "Male";
+        case piping::EndPreparationType::Female:
+            return "Female";
+        case piping::EndPreparationType::Bolted:
+            break;
+    }
+    return "Bolted";
+}
+
+}  // namespace
+
+void PipingParametricSymbolNodeProprties::Refresh() {
+    RotatablePipingNodeProperties::Refresh();
+    SketchPipingNode* node = Node();
+    if (_endPreporation == nullptr || node == nullptr || node->System() == nullptr || node->Data() == nullptr) {
+        return;
+    }
+    auto* symbol =
+        dynamic_cast<piping::ParametricSymbolNodeProperties*>(node->System()->GetNodeProperties(node->Data()));
+    if (symbol == nullptr) {
+        return;
+    }
+    const piping::PipingDiameter* row = node->System()->Specification().GetInfoByDiameter(symbol->Diameter());
+    if (const auto& list = _endPreporation->Definition().CodeList) {
+        for (const auto& entry : list->Entries) {
+            if (entry->Value == "Female") {
+                entry->Color = row == nullptr || row->FemaleParams == nullptr
+                                   ? std::optional<math::types::Color>(math::types::Color(1, 0, 0, 1))
+                                   : std::nullopt;
+            }
+        }
+    }
+    _endPreporation->SetValueSilently(std::string(EndPreparationName(symbol->EndType())));
+}
+
+void PipingParametricSymbolNodeProprties::OnEndPreparationChanged(const std::string& text) {
+    SketchPipingNode* node = Node();
+    const auto& list = _endPreporation->Definition().CodeList;
+    const attributes::CodeListEntry* entry = list != nullptr ? list->Find(text) : nullptr;
+    if (node == nullptr || node->System() == nullptr || node->Data() == nullptr || entry == nullptr ||
+        entry->Color.has_value()) {
+        // An end the size table has no measures for is refused.
+        Refresh();
+        return;
+    }
+    auto* symbol =
+        dynamic_cast<piping::ParametricSymbolNodeProperties*>(node->System()->GetNodeProperties(node->Data()));
+    if (symbol == nullptr) {
+        Refresh();
+        return;
+    }
+    const piping::EndPreparationType type = text == "Male"     ? piping::EndPreparationType::Male
+                                            : text == "Female" ? piping::EndPreparationType::Female
+                                                               : piping::EndPreparationType::Bolted;
+    symbol->ChangeEndPreparation(type);
+    node->System()->Refresh();
+    node->Refresh();
+    for (routing::RoutingSection* section : node->System()->Container().GetLinked(node->Data())) {
+        if (auto* pipe = ItemOf<SketchPipingSection>(section)) {
+            pipe->Refresh();
+        }
+    }
+    SetIsDirty(true);
+    Refresh();
+    RecordChange();
+    RequestResponsiveUpdate();
+}
+
+// --- Reducers ------------------------------------------------------------------------------------------
+
+void PipeReducerSketchProperties::Initialise() {
+    InitialiseNode(false);
+    SketchPipingNode* node = Node();
+    if (node == nullptr || node->System() == nullptr) {
+        return;
+    }
+    const auto sizes = SizeNames(*node->System());
+    _diameter = &MakeAttributeIn(*_store, PK::Diameter1, properties::SketchPropertyUtils::Choice(sizes), false);
+    _diameter->SetValue(std::string("0"));
+    Subscribe(*_diameter, [this](const std::string& text) { OnReducerDiameterChanged(text, 1); });
+    _diameter2 = &MakeAttributeIn(*_store, PK::Diameter2, properties::SketchPropertyUtils::Choice(sizes), false);
+    _diameter2->SetValue(std::string("0"));
+    Subscribe(*_diameter2, [this](const std::string& text) { OnReducerDiameterChanged(text, 2); });
+}
+
+void PipeReducerSketchProperties::Refresh() {
+    PipingNodeSketchProperties::Refresh();
+    SketchPipingNode* node = Node();
+    if (_diameter2 == nullptr || node == nullptr || node->System() == nullptr || node->Data() == nullptr) {
+        return;
+    }
+    SketchPipingSystem& system = *node->System();
+    if (auto* reducer = dynamic_cast<piping::ReducerNodeProperties*>(system.GetNodeProperties(node->Data()))) {
+        _diameter->SetValueSilently(SizeName(system, reducer->Diameter()));
+        _diameter2->SetValueSilently(SizeName(system, reducer->Diameter2()));
+    }
+}
+
+void PipeReducerSketchProperties::OnReducerDiameterChanged(const std::string& text, int side) {
+    SketchPipingNode* node = Node();
+    if (_changeInProgress || node == nullptr || node->System() == nullptr || node->Data() == nullptr) {
+        return;
+    }
+    _changeInProgress = true;
+    SketchPipingSystem& system = *node->System();
+    auto* reducer = dynamic_cast<piping::ReducerNodeProperties*>(system.GetNodeProperties(node->Data()));
+    const auto diameter = SizeDiameter(system, text);
+    if (reducer != nullptr && diameter) {
+        const float current = side == 1 ? reducer->Diameter() : reducer->Diameter2();
+        const auto near = [](float a, float b) {
+            return std::fabs(a - b) <= 1e-6F * std::max(std::fabs(a), std::fabs(b));
+        };
+        if (!near(*diameter, 0.0F) && std::fabs(*diameter) > 1e-6F && !near(*diameter, current)) {
+            if (routing::RoutingSection* section = side == 1 ? reducer->Section1() : reducer->Section2()) {
+                system.ChangeDiameter(section, *diameter);
+            } else {
+                if (side == 1) {
+                    reducer->SetDiameter(*diameter);
+                } else {
+                    reducer->SetDiameter2(*diameter);
+                }
+                system.Refresh();
+            }
+            RecordChange();
+        }
+    }
+    SetIsDirty(true);
+    Refresh();
+    _changeInProgress = false;
+    RequestResponsiveUpdate();
+}
+
+// --- Filters -------------------------------------------------------------------------------------------
+
+void PipeFilterSketchProperties::OnAwake() {
+    PipingNodeSketchProperties::OnAwake();
+    _filterDirectionButton = std::make_unique<properties::SketchItemButtonProperty>(
+        PK::Direction, PK::Direction, "", properties::SketchItemPropertyType::IconButton);
+    _filterDirectionButton->OnClick = [this](const std::string&) { FlipDirection(); };
+}
+
+void PipeFilterSketchProperties::Initialise() {
+    PipingNodeSketchProperties::Initialise();
+    PropertyList.Add(_filterDirectionButton.get());
+}
+
+void PipeFilterSketchProperties::Refresh() {
+    PipingNodeSketchProperties::Refresh();
+    SketchPipingNode* node = Node();
+    if (node == nullptr || node->System() == nullptr || node->Data() == nullptr || node->IsPreviewItem()) {
+        return;
+    }
+    if (auto* filter = dynamic_cast<piping::FilterNodeProperties*>(node->System()->GetNodeProperties(node->Data()))) {
+        _filterDirectionButton->SetValue(filter->PositiveDirection ? "True" : "False");
+        _filterDirectionButton->UpdateLabel();
+    }
+}
+
+void PipeFilterSketchProperties::FlipDirection() {
+    SketchPipingNode* node = Node();
+    if (node == nullptr || node->System() == nullptr || node->Data() == nullptr) {
+        return;
+    }
+    auto* filter = dynamic_cast<piping::FilterNodeProperties*>(node->System()->GetNodeProperties(node->Data()));
+    if (filter == nullptr) {
+        return;
+    }
+    filter->PositiveDirection = !filter->PositiveDirection;
+    node->Refresh();
+    SetIsDirty(true);
+    Refresh();
     RecordChange();
     RequestResponsiveUpdate();
 }

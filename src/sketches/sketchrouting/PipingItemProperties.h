@@ -1,13 +1,18 @@
 #pragma once
 
 // The properties of piping items, as the properties view shows them: a node's type, its nominal diameter
-// (a choice of the pipe size table's sizes) and its bend angle; a pipe's diameter and the length of
+// (a choice of the pipe size table's sizes) and its bend angle, which turns the one pipe that may turn
+// about the node; a valve's and a symbol's roll about the pipe, a symbol's end preparation, a reducer's
+// two sizes and a filter's flow direction; a pipe's diameter and the length of
 // the pipe between its fittings, editable when one end is free; a run's name, its counts and its estimated
 // length; the piping system's name and counts. A diameter edit runs along the pipe up to the reducers; a
 // length edit moves the free end; each accepted edit is one undo step of the view.
 
+#include <memory>
 #include <string>
 
+#include "core/jobs/ExecutionController.h"
+#include "math/types/Quaternion.h"
 #include "sketches/properties/SketchProperties.h"
 
 namespace qzr::sketches::routing {
@@ -27,6 +32,11 @@ class SketchPipingSystem;
 namespace PipingPropertyKeys {
 inline constexpr const char* NodeType = "Node type";
 inline constexpr const char* Angle = "Angle";
+inline constexpr const char* Rotation = "Rotation";
+inline constexpr const char* EndPreparation = "End Preparation";
+inline constexpr const char* Diameter1 = "Diameter 1";
+inline constexpr const char* Diameter2 = "Diameter 2";
+inline constexpr const char* Direction = "Direction";
 inline constexpr const char* Nodes = "Nodes";
 // With the trailing blank the key has always had.
 inline constexpr const char* Sections = "Sections ";
@@ -52,8 +62,21 @@ float CalculateAngle(const routing::RoutingNode& node, const routing::RoutingSec
 // The visible length of the run's pipes, with each elbow's arc and each other fitting's length.
 float EstimatedRunLength(SketchPipingSystem& system, const routing::RoutingGroup& group);
 
+// The roll of a fitting about its pipe, in degrees in [0, 360): the turn about the fitting's axis (its
+// scene x axis) from the shortest rotation onto that axis to the fitting's own rotation.
+float RollAngle(const math::types::Quaternion& rotation);
+
+// The one pipe at the node that may turn about it (its other end free), the pipe it bends from and the
+// axis a growing bend turns it about; none when no pipe or more than one may turn.
+struct RotatableSection {
+    routing::RoutingSection* Section = nullptr;
+    routing::RoutingSection* Reference = nullptr;
+    math::types::Vector3 Axis;
+};
+RotatableSection FindRotatableSection(SketchPipingSystem& system, routing::RoutingNode& node);
+
 // Every piping node item: read-only position, "Node type", "Diameter" and "Angle".
-class PipingNodeSketchProperties final : public properties::SketchDefaultProperties {
+class PipingNodeSketchProperties : public properties::SketchDefaultProperties {
 public:
     void Initialise() override;
     // The node's own place, not a bottom.
@@ -62,12 +85,75 @@ public:
     // The chosen nominal size's name; a name not in the size table, or the size the node has, changes
     // nothing.
     void OnDiameterChanged(const std::string& text);
+    // The bend at an elbow or a tee: the pipe that may turn turns about the node by the difference; a text
+    // that is no number, or a node without such a pipe, changes nothing.
+    void OnAngleChanged(const std::string& text);
 
-private:
+protected:
+    void OnDestroy() override;
     SketchPipingNode* Node() const;
+    // The node's attributes without "Angle" (a reducer shows two sizes instead of one, and no bend).
+    void InitialiseNode(bool withDiameterAndAngle);
+    // In the next frame the node item is selected anew, so that the properties view shows it again.
+    void Reselect();
+
     properties::IAttributeValueProvider* _type = nullptr;
     properties::IAttributeValueProvider* _diameter = nullptr;
     properties::IAttributeValueProvider* _angle = nullptr;
+    float _currentAngle = 0.0F;
+
+private:
+    void RefreshAngle();
+    core::RoutineHandle _reselect{};
+};
+
+// A valve or a symbol: "Rotation", its roll about the pipe, before the node's list.
+class RotatablePipingNodeProperties : public PipingNodeSketchProperties {
+public:
+    void Initialise() override;
+    void Refresh() override;
+    // Turns the fitting about its axis to the typed roll, one undo step.
+    void OnRotationChanged(const std::string& text);
+};
+
+class ValveSketchProperties final : public RotatablePipingNodeProperties {};
+
+// A parametric symbol fitting: "End Preparation" ("Male", "Female", "Bolted") before the rotatable list;
+// "Female" is shown red, and refused, when the size table has no female ends for the node's size.
+class PipingParametricSymbolNodeProprties final : public RotatablePipingNodeProperties {
+public:
+    void Initialise() override;
+    void Refresh() override;
+    void OnEndPreparationChanged(const std::string& text);
+
+private:
+    properties::IAttributeValueProvider* _endPreporation = nullptr;
+};
+
+// A reducer: "Diameter 1" and "Diameter 2", the sizes of its two sides, and no bend.
+class PipeReducerSketchProperties final : public PipingNodeSketchProperties {
+public:
+    void Initialise() override;
+    void Refresh() override;
+    // `side` 1 or 2; the pipe on that side takes the size up to its next reducer.
+    void OnReducerDiameterChanged(const std::string& text, int side);
+
+private:
+    properties::IAttributeValueProvider* _diameter2 = nullptr;
+    bool _changeInProgress = false;
+};
+
+// A filter: the node's list and the "Direction" button, which turns the filter's flow about.
+class PipeFilterSketchProperties final : public PipingNodeSketchProperties {
+public:
+    void OnAwake() override;
+    void Initialise() override;
+    void Refresh() override;
+    void FlipDirection();
+    properties::SketchItemButtonProperty& DirectionButton() { return *_filterDirectionButton; }
+
+private:
+    std::unique_ptr<properties::SketchItemButtonProperty> _filterDirectionButton;
 };
 
 // A pipe: "Diameter" and "Length" (the visible pipe; editable when one end is free).

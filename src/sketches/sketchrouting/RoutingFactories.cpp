@@ -397,7 +397,25 @@ void PipingNodeFactory::InitializeModificationBehaviour(SketchItem& item) {
 void PipingNodeFactory::InitialiseSketchItemProperties(SketchItem& item,
                                                        const descriptors::DynamicPropertyMap& attributes) {
     GenericSketchItemFactory::InitialiseSketchItemProperties(item, attributes);
-    item.sceneObject().AddComponent<PipingNodeSketchProperties>();
+    // Each fitting kind has its own property set.
+    switch (item.Type) {
+        case T::Valve:
+        case T::BallValve:
+            item.sceneObject().AddComponent<ValveSketchProperties>();
+            break;
+        case T::PipingParametricSymbol:
+            item.sceneObject().AddComponent<PipingParametricSymbolNodeProprties>();
+            break;
+        case T::PipeReducer:
+            item.sceneObject().AddComponent<PipeReducerSketchProperties>();
+            break;
+        case T::Filter:
+            item.sceneObject().AddComponent<PipeFilterSketchProperties>();
+            break;
+        default:
+            item.sceneObject().AddComponent<PipingNodeSketchProperties>();
+            break;
+    }
 }
 
 void PipingNodeFactory::InitialiseHandleBehaviour(SketchItem& item) {

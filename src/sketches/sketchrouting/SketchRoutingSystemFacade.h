@@ -13,6 +13,7 @@
 
 #include "sketches/descriptors/SketchDescriptors.h"
 #include "sketches/items/SketchItemType.h"
+#include "sketches/modifiers/SketchHandleDrawer.h"
 #include "sketches/sketchrouting/SketchDuctSystems.h"
 #include "sketches/sketchrouting/SketchRoutingSystem.h"
 
@@ -66,12 +67,7 @@ private:
     core::OwnerToken _pipingContainerLifetime;
 };
 
-// Where a routing item's handle goes: the distance along the handle's direction from its start point to
-// where it clears the item's box (the box in the item's own axes, the offset and direction turned into
-// them). Inside the box, the face ahead; outside with the box ahead, the far face (the near one with
-// `reverse`); with the box behind, minus the distance to it; 0 when the line misses the box.
-float CalculateHandleOffset(const math::types::Bounds& box, bool reverse,
-                            const math::types::Vector3& localHandleOffset,
-                            const math::types::Vector3& localDirection);
+// Where a routing item's handle goes (the handle drawer places them so).
+using modifiers::CalculateHandleOffset;
 
 }  // namespace qzr::sketches::sketchrouting

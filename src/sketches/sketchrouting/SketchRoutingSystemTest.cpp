@@ -9,6 +9,10 @@
 
 #include "engine/scene/Transform.h"
 #include "sketches/items/RenderInformation.h"
+#include "sketches/modifiers/IModifierEnvironment.h"
+#include "sketches/modifiers/SketchHandleDrawer.h"
+#include "sketches/modifiers/SketchItemModifier.h"
+#include "sketches/modifiers/SketchModifierTarget.h"
 #include "sketches/piping/PipingElements.h"
 #include "sketches/routing/RoutingPreviewContainer.h"
 #include "sketches/routing/RoutingValidator.h"
@@ -365,6 +369,55 @@ TEST(SketchRoutingSystemTest, NodeHandlesGoWhereTheValidatorLetsTheNodeGo) {
     view.Piping().PreviewMoveNode(view.Piping().Validator().EvaluateMoveNode(end->Data(), {0, 0, 1}));
     EXPECT_EQ(extrudeDirections(*end), 0);
     view.Piping().ResetPreview();
+}
+
+// A screen that shows a metre as 200 pixels and takes no part in the drag.
+class StillScreen final : public modifiers::IModifierEnvironment {
+public:
+    modifiers::ModifierOperations Queue;
+    std::optional<math::types::Ray> PointerRay(const math::types::Vector2&) const override { return std::nullopt; }
+    Vector3 WorldToScreenPoint(const Vector3& p) const override { return Vector3{p.x, p.y, 0.0F} * 200.0F; }
+    float IgnoreSnappingDistancePixels() const override { return 0.5F; }
+    bool CursorVisible() const override { return false; }
+    Vector3 SnapPosition() const override { return {}; }
+    void SetCurrentPositioner(modifiers::SketchItemModifier*) override {}
+    modifiers::ModifierOperations& Operations() override { return Queue; }
+    bool EscapeHeld() const override { return false; }
+    bool HasRenderInformation(const items::SketchItem&) const override { return true; }
+    void SetHandlesVisible(bool) override {}
+    void RepositionHandles(items::SketchItem&) override {}
+    void HideMinimap() override {}
+    void RestoreMinimap() override {}
+    void RecordChange(items::SketchItem&) override {}
+    void RequestResponsiveUpdate() override {}
+};
+
+// An elbow's fitting lies to one side of its node: its handles still leave from the node, along their
+// direction, and stand clear of the fitting.
+TEST(SketchRoutingSystemTest, AnElbowsHandlesLeaveFromItsNodeAndClearItsFitting) {
+    RoutingView view;
+    Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+    Apply(view, {Step::Extrude, {0, 1, 0}, {1, 0, 0}});
+    auto* elbow = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
+    ASSERT_NE(elbow, nullptr);
+    const math::types::Bounds bounds = elbow->ItemBounds();
+    const Vector3 node{0, 1, 0};
+    ASSERT_GT((bounds.center - node).magnitude(), 0.01F) << "the bend is drawn beside the node";
+    StillScreen screen;
+    modifiers::SketchHandleDrawer drawer(*view.view, view.RenderServices(), screen);
+    drawer.DrawHandles(*elbow, items::SketchEditMode::Scale,
+                      std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(elbow->Target));
+    ASSERT_EQ(drawer.Handles().size(), 2U);
+    for (auto* handle : drawer.Handles()) {
+        const Vector3 d = handle->Direction().normalized();
+        const Vector3 at = handle->transform().position();
+        const Vector3 away = at - node;
+        EXPECT_LT((away - d * Vector3::Dot(away, d)).magnitude(), 1e-4F) << "on the line through the node";
+        // The handle's near face lies on or beyond the fitting's face that way.
+        const float face = std::max(Vector3::Dot(bounds.min(), d), Vector3::Dot(bounds.max(), d));
+        EXPECT_GE(Vector3::Dot(at, d) - drawer.MaxExtent(*handle), face - 1e-4F);
+        EXPECT_LT(Vector3::Dot(at, d) - drawer.MaxExtent(*handle), face + 1e-3F) << "and no further";
+    }
 }
 
 TEST(SketchRoutingSystemTest, ADragIsPreviewedThenAppliedAndAFaultyDropGoesBack) {

@@ -1,0 +1,243 @@
+#include "remote/streaming/RenderStreamingManager.h"
+
+#include <algorithm>
+
+#include "core/text/Format.h"
+#include "core/time/Time.h"
+#include "remote/signalling/SignalingLog.h"
+
+namespace qzr::remote::streaming {
+
+RenderStreamingConnectionInfo::RenderStreamingConnectionInfo(std::string id, bool connected,
+                                                             bool remoteControlDefault,
+                                                             RenderStreamingManager* manager)
+    : Id(std::move(id)), Connected(connected), _manager(manager), _remoteControlDefault(remoteControlDefault) {}
+
+void RenderStreamingConnectionInfo::SetRemoteInput(bool attached) {
+    if (attached == _hasRemoteInput) {
+        return;
+    }
+    _hasRemoteInput = attached;
+    if (attached) {
+        _allowRemoteControl = false;
+        SetAllowRemoteControl(_remoteControlDefault);
+    } else {
+        _allowRemoteControl = false;
+    }
+}
+
+void RenderStreamingConnectionInfo::SetAllowRemoteControl(bool allow) {
+    if (!_hasRemoteInput || allow == _allowRemoteControl) {
+        return;
+    }
+    _allowRemoteControl = allow;
+    if (_manager != nullptr) {
+        _manager->NotifyRemoteControlChange(Id, allow);
+    }
+}
+
+std::string RenderStreamingConnectionInfo::ToString() const {
+    return core::Format("Connection {0} = {1}; RemoteControl = {2}", Id, Connected, AllowRemoteControl());
+}
+
+RenderStreamingManager::RenderStreamingManager(const signalling::SignalingLog& log, Collaborators collaborators)
+    : _log(log), _collaborators(std::move(collaborators)), _info(log) {}
+
+RenderStreamingManager::~RenderStreamingManager() {
+    Stop();
+}
+
+void RenderStreamingManager::Stop() {
+    for (const core::RoutineHandle handle : _routines) {
+        core::ExecutionController::StopRoutine(handle);
+    }
+    _routines.clear();
+}
+
+bool RenderStreamingManager::HasRemoteControl() const {
+    return std::any_of(_connections.begin(), _connections.end(),
+                       [](const auto& connection) { return connection->AllowRemoteControl(); });
+}
+
+void RenderStreamingManager::SetConfig(ConfigPtr config) {
+    if (config == _config) {
+        return;
+    }
+    if (_info.IsInUse()) {
+        _log.Warning("Rejecting config update for render streaming because there active connections were found");
+        return;
+    }
+    ConfigPtr previous = std::move(_config);
+    _config = std::move(config);
+    if (_config) {
+        _info.UpdateFromConfig(*_config);
+    }
+    ConfigChanged.Invoke(_config, previous);
+}
+
+RenderStreamingConnectionInfo* RenderStreamingManager::Find(const std::string& id) const {
+    for (const auto& connection : _connections) {
+        if (connection->Id == id) {
+            return connection.get();
+        }
+    }
+    return nullptr;
+}
+
+bool RenderStreamingManager::HasConnection(const std::string& id) const {
+    return Find(id) != nullptr;
+}
+
+RenderStreamingConnectionInfo& RenderStreamingManager::GetConnection(const std::string& id) {
+    if (RenderStreamingConnectionInfo* found = Find(id)) {
+        return *found;
+    }
+    const bool first = _connections.empty();
+    _connections.push_back(std::make_shared<RenderStreamingConnectionInfo>(id, true, first, this));
+    RenderStreamingConnectionInfo& added = *_connections.back();
+    if (first) {
+        SetStreamingActive(true, added.AllowRemoteControl());
+    }
+    return added;
+}
+
+void RenderStreamingManager::RemoveConnection(const std::string& id) {
+    const auto at = std::find_if(_connections.begin(), _connections.end(),
+                                 [&id](const auto& connection) { return connection->Id == id; });
+    if (at == _connections.end()) {
+        return;
+    }
+    std::shared_ptr<RenderStreamingConnectionInfo> removed = *at;
+    removed->Connected = false;
+    const bool before = HasRemoteControl();
+    _connections.erase(at);
+    const bool after = HasRemoteControl();
+    if (_connections.empty()) {
+        SetStreamingActive(false, false);
+        if (_config && _config->QuitAfterDisconnect) {
+            _routines.push_back(core::ExecutionController::StartRoutine(Terminate()));
+        }
+    } else if (before != after) {
+        if (_config && _config->AllowScreenSharing) {
+            HandOverRemoteControl(_connections.front()->Id);
+        } else {
+            SetStreamingActive(true, after);
+        }
+    }
+    StreamingConnectionChanged.Invoke(*removed);
+}
+
+void RenderStreamingManager::ClearAll() {
+    if (_connections.empty()) {
+        return;
+    }
+    const auto connections = _connections;
+    for (const auto& connection : connections) {
+        connection->Connected = false;
+        StreamingConnectionChanged.Invoke(*connection);
+    }
+    _connections.clear();
+    SetStreamingActive(false, false);
+}
+
+void RenderStreamingManager::SetSignalingStatus(bool connected) {
+    if (!connected) {
+        _info.HasSignalingConnection = false;
+        SignalingStopped.Invoke();
+        return;
+    }
+    if (!_info.HasSignalingConnection && _streamingClientId && !_streamingClientId->empty()) {
+        _info.SetBlocked(_streamingClientId, true);
+        _streamingClientId.reset();
+    }
+    _info.HasSignalingConnection = true;
+    SignalingStarted.Invoke();
+}
+
+void RenderStreamingManager::NotifyRemoteControlChange(const std::string& id, bool allowRemoteControl) {
+    RenderStreamingConnectionInfo* connection = Find(id);
+    if (connection == nullptr) {
+        _log.Warning("No connection info found for ID " + id);
+        return;
+    }
+    _log.Debug(core::Format("{0} remote control: {1}", id, allowRemoteControl));
+    SetStreamingActive(true, HasRemoteControl());
+    StreamingConnectionChanged.Invoke(*connection);
+}
+
+void RenderStreamingManager::HandOverRemoteControl(const std::string& id) {
+    const auto connections = _connections;
+    for (const auto& connection : connections) {
+        if (connection->Id != id && connection->AllowRemoteControl()) {
+            connection->SetAllowRemoteControl(false);
+        }
+    }
+    if (RenderStreamingConnectionInfo* target = Find(id); target != nullptr && target->HasRemoteInput()) {
+        target->SetAllowRemoteControl(true);
+    }
+}
+
+void RenderStreamingManager::RequestRemoteControl(const std::string& connectionId) {
+    if (HasConnection(connectionId)) {
+        HandOverRemoteControl(connectionId);
+    }
+}
+
+void RenderStreamingManager::ForceLocalInput() {
+    const auto connections = _connections;
+    for (const auto& connection : connections) {
+        if (connection->AllowRemoteControl()) {
+            connection->SetAllowRemoteControl(false);
+        }
+    }
+    SetStreamingActive(true, false);
+}
+
+void RenderStreamingManager::SetLockForClient(const std::optional<std::string>& streamingClientId) {
+    const bool blocked = streamingClientId && !streamingClientId->empty();
+    _info.SetBlocked(streamingClientId, blocked);
+    if (!_info.HasSignalingConnection) {
+        _streamingClientId = streamingClientId;
+    }
+    _routines.push_back(core::ExecutionController::StartRoutine(WatchBlockedStatus()));
+}
+
+void RenderStreamingManager::SetStreamingActive(bool active, bool remoteControl) {
+    _info.SetIsInUse(active);
+    _info.IsAbandoned = _config ? _config->QuitAfterDisconnect : signalling::RenderStreamingConfig{}.QuitAfterDisconnect;
+    StreamingActive.Invoke(active, remoteControl);
+}
+
+core::Routine RenderStreamingManager::Terminate() {
+    const double start = core::Time::RealtimeSinceStartup();
+    const int delay = _config ? _config->QuitAfterDisconnectDelay : 0;
+    const std::string starting = core::Format("Initiating shut down in {0} milliseconds", delay);
+    _log.Warning(starting);
+    if (_collaborators.ShowStatus) {
+        _collaborators.ShowStatus(starting, true, 10.0);
+    }
+    while ((core::Time::RealtimeSinceStartup() - start) * 1000.0 < delay) {
+        co_yield nullptr;
+    }
+    if (!_connections.empty()) {
+        const std::string aborted =
+            core::Format("Shutdown aborted due to {0} active connections.", static_cast<int>(_connections.size()));
+        if (_collaborators.ShowStatus) {
+            _collaborators.ShowStatus(aborted, false, 10.0);
+        }
+        _log.Debug(aborted);
+        co_return;
+    }
+    if (_collaborators.CloseApplication) {
+        _collaborators.CloseApplication();
+    }
+}
+
+core::Routine RenderStreamingManager::WatchBlockedStatus() {
+    while (_info.ClientId && !_info.ClientId->empty()) {
+        co_yield core::WaitForSeconds{40.5};
+        _info.CheckBlockedStatus();
+    }
+}
+
+}  // namespace qzr::remote::streaming

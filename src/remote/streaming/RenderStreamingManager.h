@@ -1,0 +1,124 @@
+#pragma once
+// The streaming instance's central object: the browser clients' connections in order of arrival, which of
+// them holds remote control, the streaming configuration and the instance information, the lock for one
+// client, and the end of the program after the last client has gone. The media layer reports connections
+// (GetConnection, RemoveConnection, ClearAll, SetSignalingStatus); everything else hears the events.
+// Main thread only; its routines advance once per frame.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/jobs/ExecutionController.h"
+#include "core/messages/Event.h"
+#include "remote/signalling/RenderStreamingConfig.h"
+
+namespace qzr::remote::signalling {
+class SignalingLog;
+}
+
+namespace qzr::remote::streaming {
+
+class RenderStreamingManager;
+
+// One client connection. The remote input is attached once the client's input channel is open; the
+// first connection of a session takes remote control as soon as it has one.
+class RenderStreamingConnectionInfo {
+public:
+    RenderStreamingConnectionInfo(std::string id, bool connected, bool remoteControlDefault,
+                                  RenderStreamingManager* manager);
+
+    const std::string Id;
+    bool Connected = false;
+
+    bool HasRemoteInput() const { return _hasRemoteInput; }
+    // Attaching takes remote control by default for the session's first connection; detaching clears it.
+    void SetRemoteInput(bool attached);
+    bool HasBackLink = false;
+    bool HasCommandChannel = false;
+    // The remote input, the back link and the command channel are all there.
+    bool IsConnected() const { return _hasRemoteInput && HasBackLink && HasCommandChannel; }
+    // False without a remote input; writing without one is ignored. A change tells the manager.
+    bool AllowRemoteControl() const { return _hasRemoteInput && _allowRemoteControl; }
+    void SetAllowRemoteControl(bool allow);
+    std::string ToString() const;
+
+private:
+    RenderStreamingManager* _manager;
+    bool _hasRemoteInput = false;
+    bool _allowRemoteControl = false;
+    bool _remoteControlDefault = false;
+};
+
+class RenderStreamingManager {
+public:
+    using ConfigPtr = std::shared_ptr<const signalling::RenderStreamingConfig>;
+    struct Collaborators {
+        // Ends the program at once, without asking.
+        std::function<void()> CloseApplication;
+        // A message in the status bar: text, marked as an error, seconds until it fades.
+        std::function<void(const std::string&, bool, double)> ShowStatus;
+    };
+
+    RenderStreamingManager(const signalling::SignalingLog& log, Collaborators collaborators);
+    ~RenderStreamingManager();
+    RenderStreamingManager(const RenderStreamingManager&) = delete;
+    RenderStreamingManager& operator=(const RenderStreamingManager&) = delete;
+
+    core::Event<> SignalingStarted;
+    core::Event<> SignalingStopped;
+    core::Event<const RenderStreamingConnectionInfo&> StreamingConnectionChanged;
+    // (active, remoteControl): some client is connected; some client holds remote control.
+    core::Event<bool, bool> StreamingActive;
+    // (current, previous); previous is null for the first configuration.
+    core::Event<const ConfigPtr&, const ConfigPtr&> ConfigChanged;
+
+    const std::vector<std::shared_ptr<RenderStreamingConnectionInfo>>& ConnectionIds() const {
+        return _connections;
+    }
+    bool UseBrowserClientIO() const { return _info.IsInUse(); }
+    bool IsStreamingOnly() const { return _config && _config->AutoConnect; }
+    bool HasRemoteControl() const;
+    const ConfigPtr& Config() const { return _config; }
+    // Refused (with a warning) while a client is connected; the same configuration again does nothing.
+    void SetConfig(ConfigPtr config);
+    signalling::RenderStreamingInfo& Info() { return _info; }
+    const signalling::RenderStreamingInfo& Info() const { return _info; }
+
+    bool HasConnection(const std::string& id) const;
+    RenderStreamingConnectionInfo& GetConnection(const std::string& id);
+    void RemoveConnection(const std::string& id);
+    void ClearAll();
+    void SetSignalingStatus(bool connected);
+
+    void NotifyRemoteControlChange(const std::string& id, bool allowRemoteControl);
+    void HandOverRemoteControl(const std::string& id);
+    void RequestRemoteControl(const std::string& connectionId);
+    // The local user takes control back.
+    void ForceLocalInput();
+    // An empty or missing id unlocks; a lock lasts 40 s unless renewed.
+    void SetLockForClient(const std::optional<std::string>& streamingClientId);
+
+    // How the program ends after the last client has gone; the window hands it in.
+    void SetCloseApplication(std::function<void()> close) { _collaborators.CloseApplication = std::move(close); }
+
+    // Stops the routines this manager started.
+    void Stop();
+
+private:
+    void SetStreamingActive(bool active, bool remoteControl);
+    RenderStreamingConnectionInfo* Find(const std::string& id) const;
+    core::Routine Terminate();
+    core::Routine WatchBlockedStatus();
+
+    const signalling::SignalingLog& _log;
+    Collaborators _collaborators;
+    std::vector<std::shared_ptr<RenderStreamingConnectionInfo>> _connections;
+    ConfigPtr _config;
+    std::optional<std::string> _streamingClientId;
+    signalling::RenderStreamingInfo _info;
+    std::vector<core::RoutineHandle> _routines;
+};
+
+}  // namespace qzr::remote::streaming

@@ -1,0 +1,203 @@
+#include "remote/streaming/RenderStreamingManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/jobs/ExecutionController.h"
+#include "remote/signalling/SignalingLog.h"
+#include "testing/core/FrameDriver.h"
+
+namespace qzr::remote::streaming {
+namespace {
+
+using signalling::RenderStreamingConfig;
+
+class RecordingLogger final : public signalling::ISignalingLogger {
+public:
+    std::vector<std::string> Lines;
+    void Debug(const std::string& message) override { Lines.push_back(message); }
+    void Warning(const std::string& message) override { Lines.push_back("warning: " + message); }
+    void Error(const std::string& message) override { Lines.push_back("error: " + message); }
+};
+
+class RenderStreamingManagerTest : public ::testing::Test {
+protected:
+    RenderStreamingManagerTest() {
+        log.AddInstance(logger);
+        RenderStreamingManager::Collaborators collaborators;
+        collaborators.CloseApplication = [this] { ++closed; };
+        collaborators.ShowStatus = [this](const std::string& text, bool isError, double) {
+            status.push_back((isError ? "error: " : "") + text);
+        };
+        manager = std::make_unique<RenderStreamingManager>(log, std::move(collaborators));
+        manager->StreamingActive.Subscribe(
+            [this](bool active, bool remote) { activity.emplace_back(active, remote); });
+    }
+
+    void Configure(bool allowScreenSharing, bool quitAfterDisconnect) {
+        auto config = std::make_shared<RenderStreamingConfig>();
+        config->AllowScreenSharing = allowScreenSharing;
+        config->QuitAfterDisconnect = quitAfterDisconnect;
+        manager->SetConfig(config);
+    }
+
+    // A connection whose input channel has opened.
+    RenderStreamingConnectionInfo& Connect(const std::string& id) {
+        RenderStreamingConnectionInfo& connection = manager->GetConnection(id);
+        connection.SetRemoteInput(true);
+        return connection;
+    }
+
+    std::vector<std::string> Controlling() const {
+        std::vector<std::string> ids;
+        for (const auto& connection : manager->ConnectionIds()) {
+            if (connection->AllowRemoteControl()) {
+                ids.push_back(connection->Id);
+            }
+        }
+        return ids;
+    }
+
+    core::ExecutionController executor;
+    testing::FrameDriver frames{executor, 0.1};
+    std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
+    signalling::SignalingLog log;
+    int closed = 0;
+    std::vector<std::string> status;
+    std::vector<std::pair<bool, bool>> activity;
+    std::unique_ptr<RenderStreamingManager> manager;
+};
+
+TEST_F(RenderStreamingManagerTest, TheFirstConnectionTakesControlAndControlPassesOnByTheRemovalRule) {
+    struct Case {
+        bool screenSharing;
+        std::vector<std::string> controllingAfterRemoval;
+        std::pair<bool, bool> lastActivity;
+    };
+    for (const Case& c : {Case{true, {"b"}, {true, true}}, Case{false, {}, {true, false}}}) {
+        SCOPED_TRACE(c.screenSharing ? "screen sharing" : "no screen sharing");
+        manager = nullptr;
+        activity.clear();
+        RenderStreamingManager::Collaborators none;
+        manager = std::make_unique<RenderStreamingManager>(log, none);
+        manager->StreamingActive.Subscribe(
+            [this](bool active, bool remote) { activity.emplace_back(active, remote); });
+        Configure(c.screenSharing, false);
+
+        RenderStreamingConnectionInfo& first = manager->GetConnection("a");
+        // In use from the first connection on, but nobody controls before the input channel is there.
+        EXPECT_EQ(activity.back(), std::make_pair(true, false));
+        EXPECT_TRUE(manager->UseBrowserClientIO());
+        EXPECT_FALSE(first.AllowRemoteControl());
+        first.SetRemoteInput(true);
+        Connect("b");
+        Connect("c");
+        EXPECT_EQ(Controlling(), std::vector<std::string>{"a"});
+        EXPECT_EQ(first.ToString(), "Connection a = True; RemoteControl = True");
+
+        manager->RemoveConnection("a");
+        EXPECT_FALSE(first.Connected);
+        EXPECT_EQ(Controlling(), c.controllingAfterRemoval);
+        EXPECT_EQ(activity.back(), c.lastActivity);
+        EXPECT_EQ(manager->ConnectionIds().size(), 2U);
+    }
+}
+
+TEST_F(RenderStreamingManagerTest, ControlIsRequestedHandedOverAndTakenBackLocally) {
+    Configure(false, false);
+    Connect("a");
+    Connect("b");
+    std::vector<std::string> changed;
+    manager->StreamingConnectionChanged.Subscribe(
+        [&changed](const RenderStreamingConnectionInfo& connection) { changed.push_back(connection.ToString()); });
+
+    manager->RequestRemoteControl("b");
+    EXPECT_EQ(Controlling(), std::vector<std::string>{"b"});
+    EXPECT_EQ(changed, (std::vector<std::string>{"Connection a = True; RemoteControl = False",
+                                                 "Connection b = True; RemoteControl = True"}));
+    manager->RequestRemoteControl("nobody");
+    EXPECT_EQ(Controlling(), std::vector<std::string>{"b"});
+    EXPECT_TRUE(manager->HasRemoteControl());
+
+    manager->ForceLocalInput();
+    EXPECT_TRUE(Controlling().empty());
+    EXPECT_EQ(activity.back(), std::make_pair(true, false));
+
+    // Unknown ids change nothing and say so.
+    manager->NotifyRemoteControlChange("ghost", true);
+    EXPECT_EQ(logger->Lines.back(), "warning: No connection info found for ID ghost");
+    manager->RemoveConnection("ghost");
+    EXPECT_EQ(manager->ConnectionIds().size(), 2U);
+
+    manager->ClearAll();
+    EXPECT_TRUE(manager->ConnectionIds().empty());
+    EXPECT_EQ(activity.back(), std::make_pair(false, false));
+    EXPECT_EQ(closed, 0);
+}
+
+TEST_F(RenderStreamingManagerTest, TheLastClientGoingEndsTheProgramAfterTheDelayUnlessAnotherArrives) {
+    Configure(false, true);
+    Connect("a");
+    manager->RemoveConnection("a");
+    ASSERT_TRUE(frames.RunUntil([this] { return !status.empty(); }, 3));
+    EXPECT_EQ(status, std::vector<std::string>{"error: Initiating shut down in 2000 milliseconds"});
+    // About two seconds of frames later, not before.
+    frames.RunFrames(15);
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(frames.RunUntil([this] { return closed == 1; }, 20));
+
+    Connect("b");
+    manager->RemoveConnection("b");
+    frames.RunFrames(5);
+    Connect("c");
+    ASSERT_TRUE(frames.RunUntil([this] { return status.size() == 3; }, 40));
+    EXPECT_EQ(status.back(), "Shutdown aborted due to 1 active connections.");
+    frames.RunFrames(40);
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(RenderStreamingManagerTest, AConfigurationIsRefusedWhileAClientIsConnected) {
+    std::vector<std::pair<bool, bool>> changes;  // (current set, previous set)
+    manager->ConfigChanged.Subscribe(
+        [&changes](const RenderStreamingManager::ConfigPtr& current, const RenderStreamingManager::ConfigPtr& previous) {
+            changes.emplace_back(current != nullptr, previous != nullptr);
+        });
+    auto first = std::make_shared<RenderStreamingConfig>();
+    first->AutoConnect = true;
+    first->UrlSignaling = "http://127.0.0.1:9/signaling";
+    manager->SetConfig(first);
+    manager->SetConfig(first);
+    EXPECT_TRUE(manager->IsStreamingOnly());
+    EXPECT_EQ(manager->Info().UrlSignaling, "http://127.0.0.1:9/signaling");
+    manager->GetConnection("a");
+    manager->SetConfig(std::make_shared<RenderStreamingConfig>());
+    EXPECT_EQ(manager->Config(), first);
+    EXPECT_EQ(logger->Lines.back(),
+              "warning: Rejecting config update for render streaming because there active connections were found");
+    EXPECT_EQ(changes, (std::vector<std::pair<bool, bool>>{{true, false}}));
+}
+
+TEST_F(RenderStreamingManagerTest, AnEmptyIdUnlocksAndALockAskedForWithoutSignallingIsAppliedWhenItComesUp) {
+    manager->SetLockForClient(std::string("client-0123456789"));
+    EXPECT_EQ(manager->Info().ClientId, "client-0123456789");
+    manager->SetLockForClient(std::string());
+    EXPECT_FALSE(manager->Info().IsBlocked());
+
+    // Asked for while signalling is down: applied again once it is up.
+    manager->SetLockForClient(std::string("client-abcdefghij"));
+    manager->Info().SetBlocked(std::nullopt, false);
+    int started = 0;
+    manager->SignalingStarted.Subscribe([&started] { ++started; });
+    manager->SetSignalingStatus(true);
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(manager->Info().HasSignalingConnection);
+    EXPECT_EQ(manager->Info().ClientId, "client-abcdefghij");
+    manager->SetSignalingStatus(false);
+    EXPECT_FALSE(manager->Info().HasSignalingConnection);
+}
+
+}  // namespace
+}  // namespace qzr::remote::streaming

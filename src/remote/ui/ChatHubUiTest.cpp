@@ -1,0 +1,180 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/json/OrderedJson.h"
+#include "remote/ui/ChatHub.h"
+#include "remote/ui/RemoteUiTestSupport.h"
+#include "shell/Statusbar.h"
+#include "shell/ui/ShellUiTestSupport.h"
+#include "testing/core/CapturingLogger.h"
+#include "testing/core/ReadyProcess.h"
+#include "testing/core/TempFolder.h"
+
+namespace qzr::remote::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::App;
+using shell::testing::WaitFor;
+
+// The workflow server's chat hub stand-in (WorkflowChatStandIn.py), on a port of its own; every request
+// and hub message it got is in its record file.
+class ChatStandIn {
+public:
+    explicit ChatStandIn(std::vector<std::string> options = {})
+        : _record((_folder.Path() / "record.jsonl").string()), _process([&] {
+              std::vector<std::string> arguments{"/usr/bin/python3",
+                                                 QT_TESTCASE_SOURCEDIR "/workflow/WorkflowChatStandIn.py", _record};
+              arguments.insert(arguments.end(), options.begin(), options.end());
+              return arguments;
+          }()) {}
+    bool Running() const { return Port() > 0; }
+    std::string Address() const { return "http://127.0.0.1:" + std::to_string(Port()); }
+    std::vector<core::OrderedJson> Records(const std::string& kind) const {
+        std::vector<core::OrderedJson> records;
+        std::ifstream file(_record);
+        for (std::string line; std::getline(file, line);) {
+            auto record = core::OrderedJson::parse(line, nullptr, false);
+            if (record.is_object() && record["kind"] == kind) {
+                records.push_back(std::move(record));
+            }
+        }
+        return records;
+    }
+
+private:
+    int Port() const {
+        const auto ports = _process.Ports();
+        return ports.empty() ? 0 : ports[0];
+    }
+
+    qzr::testing::TempFolder _folder{"qzr-chat-"};
+    std::string _record;
+    qzr::testing::ReadyProcess _process;
+};
+
+bool Shows(const ChatHub& chat, const std::string& line) {
+    return chat.Messages->toPlainText().split('\n').contains(QString::fromStdString(line));
+}
+
+bool InStatusBar(const std::string& text) {
+    for (const auto& message : shell::Statusbar::GetMessages(false)) {
+        if (message == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(ChatHubUiTest, TwoUsersSeeEachOthersMessagesAndOnlyReturnOrTheButtonSends) {
+    App();
+    shell::Statusbar::Clear();
+    qzr::testing::ScopedLogCapture log;
+    ChatStandIn hub({"--token", "chat-token"});
+    ASSERT_TRUE(hub.Running());
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* first = new ChatHub(&window);
+    auto* second = new ChatHub(&window);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    window.resize(400, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+
+    first->Start(hub.Address(), [] { return std::string("chat-token"); });
+    second->Start(hub.Address(), [] { return std::string("chat-token"); });
+    ASSERT_TRUE(WaitFor([&] { return first->State->text() == "Connected" && second->State->text() == "Connected"; }));
+    EXPECT_TRUE(first->UserName().starts_with("user"));
+    // Each greets the hub on connecting; the other sees it.
+    ASSERT_TRUE(WaitFor([&] { return Shows(*first, second->UserName() + ": I connected"); }));
+    ASSERT_TRUE(WaitFor([&] { return Shows(*second, first->UserName() + ": I connected"); }));
+    for (const auto& negotiation : hub.Records("http")) {
+        EXPECT_EQ(negotiation["path"], "/chatHub/negotiate");
+        EXPECT_EQ(negotiation["authorization"], "Bearer chat-token");
+    }
+
+    QTest::keyClicks(first->InputField, "Valve V-101 leaks again");
+    QTest::keyClick(first->InputField, Qt::Key_Return);
+    const std::string sent = first->UserName() + ": Valve V-101 leaks again";
+    ASSERT_TRUE(WaitFor([&] { return Shows(*second, sent); }));
+    EXPECT_TRUE(InStatusBar(sent));
+    EXPECT_TRUE(log->Contains("[chatHub]: " + sent));
+    // The text stays for another go, and the field keeps the keyboard.
+    EXPECT_EQ(first->InputField->text(), "Valve V-101 leaks again");
+    EXPECT_TRUE(first->InputField->hasFocus());
+
+    // Leaving the field sends nothing; the button sends what it holds then.
+    QTest::keyClicks(second->InputField, "draft");
+    first->InputField->setFocus();
+    second->InputField->clear();
+    QTest::keyClicks(second->InputField, "<b>on my way</b>");
+    QTest::mouseClick(second->SubmitInput, Qt::LeftButton);
+    const std::string answer = second->UserName() + ": <b>on my way</b>";
+    ASSERT_TRUE(WaitFor([&] { return Shows(*first, answer); }));
+    EXPECT_FALSE(first->Messages->toPlainText().contains("draft"));
+    // One message per send: nothing was wired twice.
+    EXPECT_EQ(first->Messages->toPlainText().count("on my way"), 1);
+}
+
+TEST(ChatHubUiTest, AHubThatRefusesEveryConnectionIsTriedAgainByOneLoopThatWaitsLongerEachTime) {
+    App();
+    qzr::testing::ScopedLogCapture log;
+    ChatStandIn hub({"--refuse"});
+    ASSERT_TRUE(hub.Running());
+    ChatHub chat;
+    chat.SetFirstReconnectWait(50ms);
+    chat.show();
+    chat.Start(hub.Address());
+    const auto attempts = [&] { return log->Count(core::LogLevel::Info, "[chatHub]: reconnecting..."); };
+    const auto failures = [&] {
+        return log->Count(core::LogLevel::Error, "error: The hub refused the negotiation: HTTP 503");
+    };
+    // Between a failure and the next attempt each attempt has failed once.
+    ASSERT_TRUE(WaitFor([&] { return failures() >= 4 && attempts() == failures(); }));
+    chat.Stop();
+    // Each attempt negotiated once: no second loop joined in.
+    EXPECT_EQ(static_cast<int>(hub.Records("http").size()), attempts());
+    EXPECT_TRUE(hub.Records("hub-socket").empty());
+    EXPECT_EQ(chat.State->text(), "");
+}
+
+TEST(ChatHubUiTest, TheSignInIsNotSentToAHubOnAPlainAddressElsewhere) {
+    App();
+    qzr::testing::ScopedLogCapture log;
+    ChatHub chat;
+    chat.Start("http://work.example", [] { return std::string("secret-token"); });
+    EXPECT_EQ(log->Count(core::LogLevel::Error, "is no https address"), 1);
+    EXPECT_EQ(chat.State->text(), "");
+    EXPECT_FALSE(log->Contains("secret-token"));
+}
+
+TEST(ChatHubUiTest, TheWaitBeforeTheNextAttemptDoublesUpToAMinute) {
+    struct Case {
+        int failed;
+        std::chrono::milliseconds wait;
+    };
+    for (const auto& [failed, wait] : std::vector<Case>{{0, 5s}, {1, 10s}, {2, 20s}, {3, 40s}, {4, 60s}, {40, 60s}}) {
+        SCOPED_TRACE(failed);
+        EXPECT_EQ(ChatHub::ReconnectDelay(failed), wait);
+    }
+    EXPECT_EQ(ChatHub::ReconnectDelay(1, 50ms), 100ms);
+    EXPECT_EQ(ChatHub::HubAddress("https://work.example"), "https://work.example/chatHub");
+    EXPECT_STREQ(ChatHub::StateName(2), "Connected");
+    EXPECT_STREQ(ChatHub::StateName(3), "CloseInitiated");
+}
+
+}  // namespace
+}  // namespace qzr::remote::ui

@@ -1,0 +1,269 @@
+#include "remote/ui/DocumentLinkHandler.h"
+
+#include <QByteArray>
+#include <QWidget>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "interaction/views/ViewTarget.h"
+#include "pid/controller/PDFController.h"
+#include "pid/controller/PersistenceManager.h"
+#include "pid/ui/DocumentViewerTabs.h"
+#include "platform/access/IFileDownloader.h"
+#include "platform/access/IMessageBoxService.h"
+#include "platform/access/RequestPath.h"
+#include "remote/ui/WorkflowPopups.h"
+#include "remote/workflow/WorkflowDataAccess.h"
+#include "shared/containers/ContainerFileTypes.h"
+#include "shared/uri/Uri.h"
+#include "shell/Statusbar.h"
+
+namespace qzr::remote::ui {
+
+using workflow::DocumentLinkDto;
+
+namespace {
+
+void ShowMessage(const std::string& text, const std::string& title) {
+    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        boxes->ShowMessage(text, title, {});
+    } else {
+        core::Logger().Log(text);
+    }
+}
+
+}  // namespace
+
+DocumentLinkHandler::DocumentLinkHandler(QWidget* popupParent, Downloader download)
+    : _popupParent(popupParent), _download(std::move(download)) {
+    core::InstanceLocator::RegisterInstance<DocumentLinkHandler>(this, true);
+}
+
+DocumentLinkHandler::~DocumentLinkHandler() {
+    *_alive = false;
+    core::InstanceLocator::UnregisterInstance<DocumentLinkHandler>(this);
+}
+
+void DocumentLinkHandler::Start() {
+    using pid::DocumentTypes;
+    Handlers.clear();
+    Handlers.emplace_back(".txt", [this](const DocumentLinkDto& link) { OpenDocumentViewer(link, DocumentTypes::Text); });
+    Handlers.emplace_back(".xml", [this](const DocumentLinkDto& link) { OpenDocumentViewer(link, DocumentTypes::Text); });
+    Handlers.emplace_back(".json", [this](const DocumentLinkDto& link) { OpenDocumentViewer(link, DocumentTypes::Json); });
+    Handlers.emplace_back(".pdf", [this](const DocumentLinkDto& link) { OpenPdf(link); });
+    Handlers.emplace_back(".jpg", [this](const DocumentLinkDto& link) { OpenDocumentViewer(link, DocumentTypes::Image); });
+    Handlers.emplace_back(".png", [this](const DocumentLinkDto& link) { OpenDocumentViewer(link, DocumentTypes::Image); });
+    SketchHandler = [this](const DocumentLinkDto& link) {
+        if (LoadSketch) {
+            LoadSketch(link.DownloadUrl);
+        } else {
+            shell::Statusbar::Register("3D sketches cannot be opened from the workflow here: " + link.Name,
+                                       std::nullopt, 5.0, true);
+        }
+    };
+    Handlers.emplace_back("." + shared::ContainerFileTypes::Shared()[shared::FeatureTypes::Sketch], SketchHandler);
+    SorviPIDSketchHandler = [this](const DocumentLinkDto& link) {
+        Fetch(link, [this, name = link.Name](std::vector<std::uint8_t> bytes) {
+            core::ExecutionController::StartRoutine(OpenSorvipidSketch(name, std::move(bytes)));
+        });
+    };
+}
+
+const DocumentLinkHandler::Action* DocumentLinkHandler::Find(std::string_view key) const {
+    for (const auto& [name, action] : Handlers) {
+        if (name == key) {
+            return &action;
+        }
+    }
+    return nullptr;
+}
+
+std::string DocumentLinkHandler::KeyOf(const std::string& name) {
+    const std::size_t point = name.find_last_of('.');
+    if (point == std::string::npos || name.find_first_of("/\\", point) != std::string::npos) {
+        return {};
+    }
+    std::string key = name.substr(point);
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return key;
+}
+
+bool DocumentLinkHandler::Open(const DocumentLinkDto& link) {
+    if (link.Type && *link.Type == static_cast<std::int32_t>(shared::FeatureTypes::SorvipidSketch) &&
+        SorviPIDSketchHandler) {
+        SorviPIDSketchHandler(link);
+        return true;
+    }
+    if (const Action* action = Find(KeyOf(link.Name)); action != nullptr && *action) {
+        (*action)(link);
+        return true;
+    }
+    // Anything else would have to be handed to another program: downloaded files are not run.
+    ShowMessage("The document " + link.Name + " is of a kind the viewer cannot show.", "Linked document");
+    return false;
+}
+
+void DocumentLinkHandler::Fetch(const DocumentLinkDto& link, std::function<void(std::vector<std::uint8_t>)> open) {
+    if (!_download) {
+        shell::Statusbar::Register("The document " + link.Name + " cannot be downloaded: not logged in to the workflow server.",
+                                   std::nullopt, 5.0, true);
+        return;
+    }
+    _download(link.DownloadUrl, [alive = _alive, name = link.Name, open = std::move(open)](DownloadedDocument document) {
+        if (!*alive) {
+            return;
+        }
+        if (document.Error) {
+            const std::string text = "The document " + name + " could not be downloaded: " + *document.Error;
+            core::Logger().LogError(text);
+            shell::Statusbar::Register(text, std::nullopt, 5.0, true);
+            return;
+        }
+        open(std::move(document.Bytes));
+    });
+}
+
+void DocumentLinkHandler::OpenDocumentViewer(const DocumentLinkDto& link, pid::DocumentTypes type) {
+    Fetch(link, [name = link.Name, type](std::vector<std::uint8_t> bytes) {
+        auto* tabs = core::InstanceLocator::Resolve<pid::DocumentViewerTabController>();
+        if (tabs == nullptr) {
+            core::Logger().LogError("The document " + name + " cannot be opened: the window has no document tabs.");
+            return;
+        }
+        try {
+            tabs->OpenDocument(bytes, name, type);
+        } catch (const base::Error& error) {
+            core::Logger().LogError(error.what());
+            shell::Statusbar::Register(error.what(), std::nullopt, 5.0, true);
+        }
+    });
+}
+
+void DocumentLinkHandler::OpenPdf(const DocumentLinkDto& link) {
+    Fetch(link, [name = link.Name](std::vector<std::uint8_t> bytes) {
+        auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
+        if (pdfs == nullptr) {
+            core::Logger().LogError("The document " + name + " cannot be opened: the PDF viewer is not running.");
+            return;
+        }
+        pdfs->OpenPDF(std::move(bytes), name, interaction::TabViewType::DocumentPdf, nullptr, std::nullopt,
+                      std::nullopt, {});
+    });
+}
+
+void DocumentLinkHandler::OpenImage(const DocumentLinkDto& link) {
+    QPointer<ImageViewerPopup> popup = WorkflowPopupFactory::ShowImageViewerPopup(_popupParent);
+    Fetch(link, [popup](std::vector<std::uint8_t> bytes) {
+        if (popup) {
+            popup->ShowPicture(QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                          static_cast<qsizetype>(bytes.size())));
+        }
+    });
+}
+
+void DocumentLinkHandler::OpenText(const DocumentLinkDto& link, bool formatJson) {
+    QPointer<TextViewerPopup> popup = WorkflowPopupFactory::ShowTextViewerPopup(_popupParent);
+    Fetch(link, [popup, formatJson](std::vector<std::uint8_t> bytes) {
+        if (!popup) {
+            return;
+        }
+        std::string text(bytes.begin(), bytes.end());
+        if (formatJson) {
+            try {
+                text = FormatJson(text);
+            } catch (const base::Error& error) {
+                // The raw text, as it came.
+                core::Logger().LogError(error.what());
+            }
+        }
+        popup->SetText(text);
+    });
+}
+
+core::Routine DocumentLinkHandler::OpenSorvipidSketch(std::string documentLinkName, std::vector<std::uint8_t> stream) {
+    co_yield pid::PersistenceManager::LoadConfiguration(std::optional(std::move(stream)), [documentLinkName] {
+        ShowMessage("SorviPID sketch " + documentLinkName + " loaded", "Information");
+    });
+}
+
+std::string DocumentLinkHandler::FormatJson(std::string_view rawJson) {
+    return pid::DocumentViewerViewsController::FormatJson(rawJson);
+}
+
+std::optional<std::string> DocumentAddress(const std::string& serverAddress, const std::string& downloadUrl) {
+    if (std::any_of(downloadUrl.begin(), downloadUrl.end(),
+                    [](unsigned char c) { return c < 0x20 || c == 0x7f; })) {
+        return std::nullopt;
+    }
+    const std::string address = serverAddress + "/" + downloadUrl;
+    const auto server = shared::Uri::TryParse(serverAddress);
+    const auto document = shared::Uri::TryParse(address);
+    if (!server || !document || server->IsFile() || document->Scheme() != server->Scheme() ||
+        document->Host() != server->Host() || document->Port() != server->Port()) {
+        return std::nullopt;
+    }
+    return address;
+}
+
+namespace {
+
+DownloadedDocument Delivered(const platform::IFileDownloader& download) {
+    DownloadedDocument document;
+    if (auto error = download.ErrorMessage()) {
+        document.Error = *error;
+    } else if (auto data = download.Buffer()) {
+        document.Bytes = data->ToArray();
+    }
+    return document;
+}
+
+// The registered client, and the address the link leads to; else the reason it is not fetched.
+workflow::WorkflowDataAccess* ClientFor(const std::string& url, std::function<void(DownloadedDocument)>& done) {
+    auto* client = core::InstanceLocator::Resolve<workflow::WorkflowDataAccess>();
+    if (client == nullptr) {
+        done({{}, "not logged in to the workflow server"});
+        return nullptr;
+    }
+    if (!DocumentAddress(workflow::WorkflowDataAccess::TavConnection(), url)) {
+        done({{}, "the link " + url + " does not lead to the workflow server"});
+        return nullptr;
+    }
+    return client;
+}
+
+}  // namespace
+
+DocumentLinkHandler::Downloader ClientDocumentDownloader() {
+    return [](const std::string& url, std::function<void(DownloadedDocument)> done) {
+        if (auto* client = ClientFor(url, done)) {
+            client->DownloadDocument(url, [done](const platform::IFileDownloader& download) { done(Delivered(download)); });
+        }
+    };
+}
+
+std::function<void(const workflow::DocumentLinkDto&, int, std::function<void(DownloadedDocument)>)>
+ClientLinkDownloader() {
+    return [](const workflow::DocumentLinkDto& link, int returnType, std::function<void(DownloadedDocument)> done) {
+        if (auto* client = ClientFor(link.DownloadUrl, done)) {
+            client->GetDocument(link, returnType,
+                                [done](const platform::IFileDownloader& download) { done(Delivered(download)); });
+        }
+    };
+}
+
+std::unique_ptr<DocumentLinkHandler> InstallDocumentLinkHandler(QWidget& window) {
+    auto handler = std::make_unique<DocumentLinkHandler>(&window, ClientDocumentDownloader());
+    // It outlives the models opened and closed in the window.
+    core::InstanceLocator::MarkLongLived<DocumentLinkHandler>();
+    handler->Start();
+    return handler;
+}
+
+}  // namespace qzr::remote::ui

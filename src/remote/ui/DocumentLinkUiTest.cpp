@@ -1,0 +1,205 @@
+// Documents linked to a ticket as a user opens them: texts and JSON in the document viewer's tabs, a
+// picture and a text in the workflow's viewer windows, a kind the viewer cannot show refused with a
+// message (never handed to another program), a failed download shown in the status bar with nothing
+// opened; and the addresses the downloads may go to.
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/services/InstanceLocator.h"
+#include "pid/ui/DocumentViewerTabs.h"
+#include "pid/ui/TabStripTestSupport.h"
+#include "remote/ui/DocumentLinkHandler.h"
+#include "remote/ui/WorkflowPopups.h"
+#include "shell/Statusbar.h"
+#include "shell/ui/ShellUiTestSupport.h"
+#include "shell/ui/TabButtonController.h"
+
+namespace qzr::remote::ui {
+namespace {
+
+using workflow::DocumentLinkDto;
+
+std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::vector<std::uint8_t> Png(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return {data.begin(), data.end()};
+}
+
+DocumentLinkDto Link(const std::string& name, const std::string& url) {
+    DocumentLinkDto link;
+    link.Name = name;
+    link.DownloadUrl = url;
+    return link;
+}
+
+// The workflow server's documents by download path; a path it does not hold fails like a 404.
+struct FakeServer {
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    std::vector<std::string> requested;
+    DocumentLinkHandler::Downloader Downloader() {
+        return [this](const std::string& url, std::function<void(DownloadedDocument)> done) {
+            requested.push_back(url);
+            DownloadedDocument document;
+            if (auto found = files.find(url); found != files.end()) {
+                document.Bytes = found->second;
+            } else {
+                document.Error = "HTTP 404 Not Found";
+            }
+            done(std::move(document));
+        };
+    }
+};
+
+class DocumentLinkUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shell::Statusbar::Clear();
+        strip = pid::testsupport::MakeTabStrip(host);
+        view = new QWidget(host.window.get());
+        view->setGeometry(0, 40, 640, 440);
+        view->show();
+        documents = pid::InstallDocumentViewerTabs(*view);
+        handler = std::make_unique<DocumentLinkHandler>(host.window.get(), server.Downloader());
+        handler->Start();
+    }
+    void TearDown() override {
+        handler.reset();
+        documents.reset();
+    }
+    QPlainTextEdit* ShownText() const {
+        for (auto* child : view->findChildren<QPlainTextEdit*>()) {
+            if (child->isVisible()) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
+
+    shell::testing::ShellHost host;
+    pid::testsupport::TabStrip strip;
+    QWidget* view = nullptr;
+    std::unique_ptr<pid::DocumentViewerTabController> documents;
+    FakeServer server;
+    std::unique_ptr<DocumentLinkHandler> handler;
+};
+
+TEST_F(DocumentLinkUiTest, TheTableHoldsTheSevenKindsInOrderWithTheirCase) {
+    std::vector<std::string> keys;
+    for (const auto& [key, action] : handler->Handlers) {
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{".txt", ".xml", ".json", ".pdf", ".jpg", ".png", ".qzrsk"}));
+    EXPECT_NE(handler->Find(".pdf"), nullptr);
+    EXPECT_EQ(handler->Find(".PDF"), nullptr);
+    EXPECT_EQ(handler->MarkupHandler, nullptr);
+    EXPECT_EQ(DocumentLinkHandler::KeyOf("Inspection Report.PDF"), ".pdf");
+    EXPECT_EQ(DocumentLinkHandler::KeyOf("README"), "");
+    EXPECT_EQ(core::InstanceLocator::Resolve<DocumentLinkHandler>(), handler.get());
+}
+
+TEST_F(DocumentLinkUiTest, TextsAndJsonOpenInTabsNamedByTheLink) {
+    server.files["api/documents/7/file"] = Bytes("pump P-201 serviced");
+    server.files["api/documents/8/file"] = Bytes(R"({"a":[1,2]})");
+    ASSERT_TRUE(handler->Open(Link("service.TXT", "api/documents/7/file")));
+    host.Frame();
+    ASSERT_NE(ShownText(), nullptr);
+    EXPECT_EQ(ShownText()->toPlainText(), "pump P-201 serviced");
+    EXPECT_TRUE(shell::testing::ShowsText(strip.Strip, "service.TXT"));
+
+    ASSERT_TRUE(handler->Open(Link("settings.json", "api/documents/8/file")));
+    host.Frame();
+    EXPECT_EQ(ShownText()->toPlainText(), "{\n  \"a\": [\n    1,\n    2\n  ]\n}");
+    EXPECT_EQ(strip.Tabs->OpenTabs().size(), 2u);
+    EXPECT_EQ(server.requested, (std::vector<std::string>{"api/documents/7/file", "api/documents/8/file"}));
+}
+
+TEST_F(DocumentLinkUiTest, AKindTheViewerCannotShowIsRefusedAndAFailedDownloadOpensNothing) {
+    server.files["api/documents/9/file"] = Bytes("MZ");
+    EXPECT_FALSE(handler->Open(Link("setup.exe", "api/documents/9/file")));
+    EXPECT_TRUE(server.requested.empty()) << "nothing downloaded for a kind that is not opened";
+
+    EXPECT_TRUE(handler->Open(Link("missing.txt", "api/documents/10/file")));
+    host.Frame();
+    EXPECT_EQ(ShownText(), nullptr);
+    EXPECT_TRUE(strip.Tabs->OpenTabs().empty());
+    const auto messages = shell::Statusbar::GetMessages(false);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "The document missing.txt could not be downloaded: HTTP 404 Not Found");
+}
+
+TEST_F(DocumentLinkUiTest, ThePictureViewerFitsThePictureToItsWidthAndTheTextViewerIndentsJson) {
+    server.files["pic"] = Png(200, 100);
+    server.files["json"] = Bytes(R"({"a":[1,2]})");
+    server.files["bad"] = Bytes(R"({"a":)");
+    handler->OpenImage(Link("photo.png", "pic"));
+    auto* image = host.window->findChild<ImageViewerPopup*>();
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(image));
+    handler->OpenImage(Link("photo.png", "pic"));  // again, now that the window has its size
+    image = host.window->findChildren<ImageViewerPopup*>().back();
+    const int width = image->Scroll->width() - 2 * image->Scroll->frameWidth() -
+                      image->Scroll->verticalScrollBar()->sizeHint().width();
+    EXPECT_EQ(image->Image->size(), QSize(width, width / 2));
+    EXPECT_EQ(image->Scroll->verticalScrollBar()->value(), 0);
+
+    handler->OpenText(Link("data.json", "json"), true);
+    auto texts = host.window->findChildren<TextViewerPopup*>();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0]->Text->toPlainText().split('\n').size(), 6);
+    // JSON that cannot be read is shown as it came.
+    handler->OpenText(Link("bad.json", "bad"), true);
+    texts = host.window->findChildren<TextViewerPopup*>();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[1]->Text->toPlainText(), R"({"a":)");
+}
+
+TEST(DocumentLinkTest, ThePictureSizeFollowsTheViewerWidth) {
+    EXPECT_EQ(ImageViewerPopup::ImageSize(410, 10, QSize(200, 100)), QSize(400, 200));
+    EXPECT_EQ(ImageViewerPopup::ImageSize(110, 10, QSize(50, 200)), QSize(100, 400));
+}
+
+TEST(DocumentLinkTest, DownloadsGoOnlyToTheWorkflowServersOrigin) {
+    struct Case {
+        const char* url;
+        const char* address;  // null: refused
+    };
+    for (const auto& [url, address] : std::vector<Case>{
+             {"api/documents/7/file?v=2", "https://work.example:8443/api/documents/7/file?v=2"},
+             {"/api/documents/7", "https://work.example:8443//api/documents/7"},
+             {"@evil.example/steal", "https://work.example:8443/@evil.example/steal"},
+             {"api/doc\r\nHost: evil.example", nullptr},
+             {"api/doc\tx", nullptr},
+         }) {
+        SCOPED_TRACE(url);
+        const auto made = DocumentAddress("https://work.example:8443", url);
+        if (address == nullptr) {
+            EXPECT_FALSE(made.has_value());
+        } else {
+            ASSERT_TRUE(made.has_value());
+            EXPECT_EQ(*made, address);
+        }
+    }
+    EXPECT_FALSE(DocumentAddress("file:///srv/work", "x").has_value());
+}
+
+}  // namespace
+}  // namespace qzr::remote::ui

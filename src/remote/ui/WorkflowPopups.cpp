@@ -1,0 +1,303 @@
+#include "remote/ui/WorkflowPopups.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScreen>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "base/Errors.h"
+#include "core/services/DeviceSpecificSettingsController.h"
+#include "engine/ui/ScreenCanvas.h"
+#include "platform/access/RequestPath.h"
+
+namespace qzr::remote::ui {
+
+namespace {
+
+QLabel* PlainLabel(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// Touch input (no mouse, or forced): the on-screen keyboard would cover the popup.
+bool TouchInput() { return core::DeviceSpecificSettingsController::TouchInputMode(); }
+
+}  // namespace
+
+// Error popup ------------------------------------------------------------------------------------------
+
+WorkflowErrorPopup::WorkflowErrorPopup(QWidget* parent) : QFrame(parent) {
+    setObjectName("WorkflowErrorPopup");
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
+    Text = PlainLabel(this, "WorkflowErrorText");
+    Text->setWordWrap(true);
+    column->addWidget(Text);
+    _opacity = new QGraphicsOpacityEffect(this);
+    _opacity->setOpacity(0);
+    setGraphicsEffect(_opacity);
+    _animation = new QPropertyAnimation(_opacity, "opacity", this);
+    _animation->setDuration(static_cast<int>(FadeTime.count()));
+    connect(_animation, &QPropertyAnimation::finished, this, [this] {
+        if (_fadingOut) {
+            PopupHidden();
+        } else {
+            PopupShown();
+        }
+    });
+    _check.setInterval(CheckInterval);
+    connect(&_check, &QTimer::timeout, this, [this] { Check(); });
+    _check.start();
+    Fade(1);
+}
+
+void WorkflowErrorPopup::Fade(double to) {
+    _animation->stop();
+    _animation->setStartValue(_opacity->opacity());
+    _animation->setEndValue(to);
+    _animation->start();
+}
+
+void WorkflowErrorPopup::PopupShown() { _timeShown = std::chrono::steady_clock::now(); }
+
+void WorkflowErrorPopup::PopupHidden() {
+    _check.stop();
+    hide();
+    deleteLater();
+}
+
+void WorkflowErrorPopup::Check() {
+    if (_fadingOut) {
+        return;
+    }
+    const auto shownFor = std::chrono::duration<double>(ShownDuration);
+    if (_override || (_timeShown && *_timeShown + shownFor < std::chrono::steady_clock::now())) {
+        _fadingOut = true;
+        _timeShown.reset();
+        _override = false;
+        Fade(0);
+    }
+}
+
+// Attachment popup and rows ----------------------------------------------------------------------------
+
+WorkflowAttachmentPopup::WorkflowAttachmentPopup(QWidget* parent) : QFrame(parent) {
+    setObjectName("WorkflowAttachmentPopup");
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
+    auto* fileRow = new QHBoxLayout();
+    Filename = PlainLabel(this, "AttachmentFilename");
+    OpenButton = new QPushButton(tr("Choose file"), this);
+    fileRow->addWidget(Filename, 1);
+    fileRow->addWidget(OpenButton);
+    Description = new QLineEdit(this);
+    Description->setObjectName("AttachmentDescription");
+    Description->setPlaceholderText(tr("Description"));
+    auto* buttons = new QHBoxLayout();
+    UploadButton = new QPushButton(tr("Upload"), this);
+    CancelButton = new QPushButton(tr("Cancel"), this);
+    buttons->addStretch(1);
+    buttons->addWidget(UploadButton);
+    buttons->addWidget(CancelButton);
+    column->addLayout(fileRow);
+    column->addWidget(Description);
+    column->addLayout(buttons);
+    connect(OpenButton, &QPushButton::clicked, this, [this] { OpenFile(); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { Cancel(); });
+    connect(Description, &QLineEdit::textChanged, this, [this] { Validate(); });
+    connect(UploadButton, &QPushButton::clicked, this, [this] {
+        try {
+            Upload();
+        } catch (const base::Error& error) {
+            WorkflowPopupFactory::ShowErrorPopup(error.what());
+        }
+    });
+    Validate();
+}
+
+void WorkflowAttachmentPopup::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    FocusDescription();
+}
+
+void WorkflowAttachmentPopup::FocusDescription() {
+    if (!TouchInput()) {
+        Description->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void WorkflowAttachmentPopup::OpenFile() {
+    std::optional<std::string> chosen;
+    if (_chooser) {
+        chosen = _chooser(this);
+    } else {
+        const QString path = QFileDialog::getOpenFileName(this, tr("Attachment"));
+        if (!path.isEmpty()) {
+            chosen = path.toStdString();
+        }
+    }
+    if (chosen) {
+        FileOpened(*chosen);
+    }
+}
+
+void WorkflowAttachmentPopup::FileOpened(const std::string& path) {
+    RequestPath = std::make_shared<platform::RequestPath>(path);
+    Filename->setText(QFileInfo(QString::fromStdString(path)).fileName());
+    FocusDescription();
+}
+
+void WorkflowAttachmentPopup::Cancel() {
+    hide();
+    deleteLater();
+}
+
+void WorkflowAttachmentPopup::Validate() {
+    UploadButton->setEnabled(!Description->text().trimmed().isEmpty());
+}
+
+void WorkflowAttachmentPopup::Upload() {
+    throw base::NotSupportedError("Uploading attachments is not supported yet.");
+}
+
+WorkflowAttachment::WorkflowAttachment(QWidget* parent) : QWidget(parent) {
+    setObjectName("WorkflowAttachment");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    Text = PlainLabel(this, "AttachmentText");
+    RemoveButton = new QToolButton(this);
+    RemoveButton->setText(QStringLiteral("\u2715"));
+    RemoveButton->setToolTip(tr("Remove"));
+    row->addWidget(Text, 1);
+    row->addWidget(RemoveButton);
+    connect(RemoveButton, &QToolButton::clicked, this, [this] { RemoveAttachment(); });
+}
+
+void WorkflowAttachment::RemoveAttachment() { OnRemoveAttachment.Invoke(Path); }
+
+// Document viewers -------------------------------------------------------------------------------------
+
+TextViewerPopup::TextViewerPopup(QWidget* parent) : QDialog(parent) {
+    setObjectName("TextViewerPopup");
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* column = new QVBoxLayout(this);
+    Text = new QPlainTextEdit(this);
+    Text->setReadOnly(true);
+    Text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto* close = new QPushButton(tr("Close"), this);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    column->addWidget(Text, 1);
+    column->addWidget(close, 0, Qt::AlignRight);
+}
+
+void TextViewerPopup::SetText(const std::string& text) { Text->setPlainText(QString::fromStdString(text)); }
+
+ImageViewerPopup::ImageViewerPopup(QWidget* parent) : QDialog(parent) {
+    setObjectName("ImageViewerPopup");
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(640, 480);
+    auto* column = new QVBoxLayout(this);
+    Scroll = new QScrollArea(this);
+    Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Image = new QLabel();
+    Image->setTextFormat(Qt::PlainText);
+    Image->setAlignment(Qt::AlignCenter);
+    Scroll->setWidget(Image);
+    auto* close = new QPushButton(tr("Close"), this);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    column->addWidget(Scroll, 1);
+    column->addWidget(close, 0, Qt::AlignRight);
+}
+
+QSize ImageViewerPopup::ImageSize(int viewportWidth, int scrollBarWidth, QSize picture) {
+    const int width = std::max(1, viewportWidth - scrollBarWidth);
+    if (picture.width() <= 0 || picture.height() <= 0) {
+        return {width, 0};
+    }
+    return {width, static_cast<int>(static_cast<double>(width) / picture.width() * picture.height())};
+}
+
+bool ImageViewerPopup::ShowPicture(const QByteArray& bytes) {
+    if (!_picture.loadFromData(bytes)) {
+        Image->setText(tr("The document is no picture that can be shown."));
+        Image->adjustSize();
+        return false;
+    }
+    // The scroll area's whole width less its vertical bar (the frame aside).
+    const int frame = Scroll->frameWidth() * 2;
+    const QSize size =
+        ImageSize(Scroll->width() - frame, Scroll->verticalScrollBar()->sizeHint().width(), _picture.size());
+    Image->setPixmap(QPixmap::fromImage(
+        _picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    Image->resize(size);
+    Scroll->verticalScrollBar()->setValue(0);
+    return true;
+}
+
+// Factory ----------------------------------------------------------------------------------------------
+
+QWidget* WorkflowPopupFactory::ScreenCanvas() {
+    if (auto* canvas = engine::ScreenCanvas::Instance()) {
+        return canvas;
+    }
+    return QApplication::activeWindow();
+}
+
+WorkflowAttachment* WorkflowPopupFactory::Create(QWidget* parent) { return new WorkflowAttachment(parent); }
+
+WorkflowAttachmentPopup* WorkflowPopupFactory::ShowAttachmentPopup(QWidget*) {
+    auto* popup = new WorkflowAttachmentPopup(ScreenCanvas());
+    popup->adjustSize();
+    if (auto* canvas = popup->parentWidget()) {
+        popup->move((canvas->width() - popup->width()) / 2, (canvas->height() - popup->height()) / 2);
+    }
+    popup->show();
+    popup->raise();
+    return popup;
+}
+
+WorkflowErrorPopup* WorkflowPopupFactory::ShowErrorPopup(const std::string& message) {
+    auto* popup = new WorkflowErrorPopup(ScreenCanvas());
+    popup->Text->setText(QString::fromStdString(message));
+    popup->adjustSize();
+    if (auto* canvas = popup->parentWidget()) {
+        popup->move((canvas->width() - popup->width()) / 2, canvas->height() - popup->height() - 48);
+    }
+    popup->show();
+    popup->raise();
+    return popup;
+}
+
+TextViewerPopup* WorkflowPopupFactory::ShowTextViewerPopup(QWidget* parent) {
+    auto* popup = new TextViewerPopup(parent);
+    // Fills the screen it opens on.
+    if (const auto* screen = parent ? parent->screen() : QApplication::primaryScreen()) {
+        popup->setGeometry(screen->availableGeometry());
+    }
+    popup->show();
+    return popup;
+}
+
+ImageViewerPopup* WorkflowPopupFactory::ShowImageViewerPopup(QWidget* parent) {
+    auto* popup = new ImageViewerPopup(parent);
+    popup->show();
+    return popup;
+}
+
+}  // namespace qzr::remote::ui

@@ -1,0 +1,183 @@
+#pragma once
+
+// The small windows of the workflow (the feed's change rows are FeedController.h's): the self-closing
+// error popup, the attachment popup with its rows, the text and picture viewers of linked documents, the
+// two events of the workflow widgets, and the factory that opens the popups (over the screen canvas, or
+// the parent given). Every text from the server is shown as plain text.
+
+#include <QDialog>
+#include <QFrame>
+#include <QImage>
+#include <QPointer>
+#include <QSize>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QGraphicsOpacityEffect;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPropertyAnimation;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+
+namespace qzr::platform {
+class RequestPath;
+}
+
+namespace qzr::remote::ui {
+
+class FilterProperty;
+
+// An event of the workflow widgets: listeners in the order they were added.
+template <class Argument>
+class WorkflowEvent {
+public:
+    void AddListener(std::function<void(Argument)> listener) { _listeners.push_back(std::move(listener)); }
+    void Invoke(Argument argument) const {
+        for (const auto& listener : _listeners) {
+            listener(argument);
+        }
+    }
+
+private:
+    std::vector<std::function<void(Argument)>> _listeners;
+};
+// An attachment's path.
+using RemoveAttachmentEvent = WorkflowEvent<const std::string&>;
+// A filter row of the ticket list.
+using RemovePropertyEvent = WorkflowEvent<FilterProperty*>;
+
+// An error that shows for ShownDuration seconds after it has faded in, then fades out and goes.
+class WorkflowErrorPopup : public QFrame {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds FadeTime{200};
+    static constexpr std::chrono::milliseconds CheckInterval{50};
+
+    explicit WorkflowErrorPopup(QWidget* parent = nullptr);
+
+    double ShownDuration = 3;
+    // Fades out at the next check, even before the fade-in ended.
+    void OverrideTimeout() { _override = true; }
+    // The end of the fade-in, and of the fade-out (the popup goes).
+    void PopupShown();
+    void PopupHidden();
+    bool FadingOut() const { return _fadingOut; }
+
+    QLabel* Text = nullptr;
+
+private:
+    void Check();
+    void Fade(double to);
+
+    QGraphicsOpacityEffect* _opacity = nullptr;
+    QPropertyAnimation* _animation = nullptr;
+    std::optional<std::chrono::steady_clock::time_point> _timeShown;
+    bool _override = false;
+    bool _fadingOut = false;
+    QTimer _check;
+};
+
+// Picks a file and a description for an attachment. Uploading attachments is not offered yet.
+class WorkflowAttachmentPopup : public QFrame {
+    Q_OBJECT
+
+public:
+    // Answers the chosen file's address, or nothing when the user cancelled.
+    using FileChooser = std::function<std::optional<std::string>(QWidget* parent)>;
+
+    explicit WorkflowAttachmentPopup(QWidget* parent = nullptr);
+
+    // The file chooser without an extension filter (the desktop's, unless one is set).
+    void OpenFile();
+    void FileOpened(const std::string& path);
+    void Cancel();
+    // The upload button is enabled exactly when the description holds more than white space.
+    void Validate();
+    // Not supported: raises base::NotSupportedError and sends nothing.
+    void Upload();
+    void SetFileChooser(FileChooser chooser) { _chooser = std::move(chooser); }
+
+    QLabel* Filename = nullptr;
+    QLineEdit* Description = nullptr;
+    std::shared_ptr<platform::RequestPath> RequestPath;
+    QPushButton* OpenButton = nullptr;
+    QPushButton* UploadButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FocusDescription();
+    FileChooser _chooser;
+};
+
+// One attachment of a ticket in a list, with its remove button.
+class WorkflowAttachment : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit WorkflowAttachment(QWidget* parent = nullptr);
+    void RemoveAttachment();
+
+    QLabel* Text = nullptr;
+    QToolButton* RemoveButton = nullptr;
+    std::string Path;
+    std::string Description;
+    RemoveAttachmentEvent OnRemoveAttachment;
+};
+
+// A linked document's text, in a window that fills its parent.
+class TextViewerPopup : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TextViewerPopup(QWidget* parent = nullptr);
+    void SetText(const std::string& text);
+    QPlainTextEdit* Text = nullptr;
+};
+
+// A linked document's picture, as wide as the viewer's scroll area without its vertical bar.
+class ImageViewerPopup : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit ImageViewerPopup(QWidget* parent = nullptr);
+    // Shows the picture at the viewer's width and scrolls to the top; false for bytes that are no
+    // picture (the viewer says so instead).
+    bool ShowPicture(const QByteArray& bytes);
+    // Width `viewport - scrollBar`, height in the picture's proportion.
+    static QSize ImageSize(int viewportWidth, int scrollBarWidth, QSize picture);
+
+    QScrollArea* Scroll = nullptr;
+    QLabel* Image = nullptr;
+
+private:
+    QImage _picture;
+};
+
+class WorkflowPopupFactory {
+public:
+    static WorkflowAttachment* Create(QWidget* parent = nullptr);
+    // Over the screen canvas (the parent is not used).
+    static WorkflowAttachmentPopup* ShowAttachmentPopup(QWidget* parent = nullptr);
+    static WorkflowErrorPopup* ShowErrorPopup(const std::string& message);
+    static TextViewerPopup* ShowTextViewerPopup(QWidget* parent);
+    static ImageViewerPopup* ShowImageViewerPopup(QWidget* parent);
+    // The screen canvas of the program, else the active window (tests without a canvas).
+    static QWidget* ScreenCanvas();
+};
+
+}  // namespace qzr::remote::ui

@@ -1,0 +1,179 @@
+"""A loopback stand-in for the workflow server's chat hub, written from the hub's records alone. Run
+with /usr/bin/python3 (python3-websockets).
+
+    WorkflowChatStandIn.py RECORD_FILE [--token T] [--refuse]
+
+It binds one port on 127.0.0.1 and prints "ready <port>" once it listens. The hub lives at /chatHub: the
+negotiation (POST /chatHub/negotiate) and the web socket (/chatHub?id=...) with the JSON protocol and
+record separators. Every "SendMessage" (user, message) is pushed to every connected client as
+"ReceiveMessage" (user, message). With --token, the negotiation needs "Authorization: Bearer T" and the
+socket "access_token=T"; with --refuse every negotiation is answered 503. Every request and hub message is
+appended to RECORD_FILE as one JSON line.
+"""
+
+import argparse
+import asyncio
+from http import HTTPStatus
+import json
+import threading
+import urllib.parse
+import uuid
+
+import websockets
+
+SEPARATOR = "\x1e"
+
+
+class Hub:
+    def __init__(self, args):
+        self.args = args
+        self.lock = threading.Lock()
+        self.connections = set()
+        self.sockets = set()
+        self.record_file = open(args.record, "a", encoding="utf-8")
+
+    def record(self, **entry):
+        with self.lock:
+            self.record_file.write(json.dumps(entry) + "\n")
+            self.record_file.flush()
+
+    def negotiate(self, method, target, headers):
+        url = urllib.parse.urlsplit(target)
+        self.record(kind="http", method=method, path=url.path, query=url.query,
+                    authorization=headers.get("authorization", ""))
+        if method != "POST" or url.path != "/chatHub/negotiate":
+            return 404, {"error": "no such resource"}
+        if self.args.refuse:
+            return 503, {"error": "the hub is not available"}
+        if self.args.token and headers.get("authorization", "") != "Bearer " + self.args.token:
+            return 401, {"error": "unauthorized"}
+        token = uuid.uuid4().hex
+        self.connections.add(token)
+        return 200, {"negotiateVersion": 1, "connectionId": uuid.uuid4().hex, "connectionToken": token,
+                     "availableTransports": [{"transport": "WebSockets", "transferFormats": ["Text"]}]}
+
+    async def process_request(self, path, request_headers):
+        url = urllib.parse.urlsplit(path)
+        query = dict(urllib.parse.parse_qsl(url.query))
+        self.record(kind="hub-socket", path=url.path, query=url.query)
+        token_ok = not self.args.token or query.get("access_token") == self.args.token
+        if url.path != "/chatHub" or query.get("id") not in self.connections or not token_ok:
+            return HTTPStatus(401), [("Content-Type", "text/plain")], b"unauthorized"
+        return None
+
+    async def handler(self, socket, path=None):
+        self.sockets.add(socket)
+        try:
+            await self.converse(socket)
+        except websockets.exceptions.ConnectionClosed:
+            pass
+        finally:
+            self.sockets.discard(socket)
+            self.record(kind="hub-closed")
+
+    async def converse(self, socket):
+        buffer = ""
+        handshaken = False
+        async for frame in socket:
+            buffer += frame
+            while SEPARATOR in buffer:
+                text, buffer = buffer.split(SEPARATOR, 1)
+                message = json.loads(text)
+                self.record(kind="hub", message=message)
+                if not handshaken:
+                    handshaken = True
+                    await socket.send("{}" + SEPARATOR)
+                    continue
+                if message.get("type") == 6:
+                    await socket.send(json.dumps({"type": 6}) + SEPARATOR)
+                    continue
+                if message.get("type") != 1:
+                    continue
+                invocation = message.get("invocationId")
+                if message.get("target") == "SendMessage":
+                    push = json.dumps({"type": 1, "target": "ReceiveMessage",
+                                       "arguments": message.get("arguments", [])[:2]}) + SEPARATOR
+                    for other in list(self.sockets):
+                        try:
+                            await other.send(push)
+                        except websockets.exceptions.ConnectionClosed:
+                            pass
+                    if invocation is not None:
+                        await socket.send(json.dumps({"type": 3, "invocationId": invocation,
+                                                      "result": None}) + SEPARATOR)
+                elif invocation is not None:
+                    await socket.send(json.dumps({"type": 3, "invocationId": invocation,
+                                                  "error": "Unknown method"}) + SEPARATOR)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("record")
+    parser.add_argument("--token", default="")
+    parser.add_argument("--refuse", action="store_true")
+    args = parser.parse_args()
+    hub = Hub(args)
+
+    async def run():
+        inner = await websockets.serve(hub.handler, "127.0.0.1", 0, process_request=hub.process_request)
+        inner_port = inner.sockets[0].getsockname()[1]
+
+        async def pipe(reader, writer):
+            try:
+                while True:
+                    data = await reader.read(65536)
+                    if not data:
+                        break
+                    writer.write(data)
+                    await writer.drain()
+            except (ConnectionError, asyncio.CancelledError):
+                pass
+            finally:
+                writer.close()
+
+        async def serve(reader, writer):
+            head = b""
+            while b"\r\n\r\n" not in head:
+                data = await reader.read(4096)
+                if not data:
+                    writer.close()
+                    return
+                head += data
+            lines = head.split(b"\r\n\r\n", 1)[0].decode("latin-1").split("\r\n")
+            method, target = lines[0].split(" ")[:2]
+            headers = {}
+            for line in lines[1:]:
+                name, _, value = line.partition(":")
+                headers[name.strip().lower()] = value.strip()
+            if headers.get("upgrade", "").lower() == "websocket":
+                inner_reader, inner_writer = await asyncio.open_connection("127.0.0.1", inner_port)
+                inner_writer.write(head)
+                await asyncio.gather(pipe(reader, inner_writer), pipe(inner_reader, writer))
+                return
+            length = int(headers.get("content-length", "0") or 0)
+            body = head.split(b"\r\n\r\n", 1)[1]
+            while len(body) < length:
+                data = await reader.read(length - len(body))
+                if not data:
+                    break
+                body += data
+            status, answer = hub.negotiate(method, target, headers)
+            data = json.dumps(answer).encode()
+            writer.write(("HTTP/1.1 %d %s\r\nContent-Type: application/json\r\nContent-Length: %d\r\n"
+                          "Connection: close\r\n\r\n" % (status, HTTPStatus(status).phrase, len(data))).encode()
+                         + data)
+            await writer.drain()
+            writer.close()
+
+        server = await asyncio.start_server(serve, "127.0.0.1", 0)
+        print("ready %d" % server.sockets[0].getsockname()[1], flush=True)
+        await asyncio.Future()
+
+    try:
+        asyncio.run(run())
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
