@@ -12,13 +12,17 @@
 #include "engine/scene/Ref.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "model/meshes/AspectController.h"
 #include "model/meshes/MeshRepository.h"
 #include "model/render/MeshController.h"
 #include "output/reports/DefaultReportAttributeConfig.h"
 #include "output/reports/IReportTabController.h"
 #include "output/reports/ReportCreator.h"
 #include "output/reports/ReportValueSource.h"
+#include "output/reports/SorviPidReportAttributeConfig.h"
 #include "output/reports/WorkcardRepository.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/repositories/SorviPidRepository.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/ILoadingScreen.h"
@@ -82,7 +86,18 @@ void InstallReports(OutputServices& services, interaction::Selection* selection)
     services.ReportAttributes = std::make_shared<ReportAttributesPersistenceManager>(
         [selection](model::AttributeSource source) -> std::shared_ptr<IReportAttributeConfig> {
             if (source == model::AttributeSource::Default) {
-                return std::make_shared<DefaultReportAttributeConfig>(selection);
+                // The aspect switches come with the model, after the libraries are installed.
+                return std::make_shared<DefaultReportAttributeConfig>(selection, [] {
+                    return InstanceLocator::Resolve<model::meshes::AspectController>();
+                });
+            }
+            if (source == model::AttributeSource::SorviPid) {
+                // The P&ID viewer joins once the package's sheets are read.
+                SorviPidReportServices pid;
+                pid.Elements = [] { return InstanceLocator::Resolve<model::elements::MasterElementStorage>(); };
+                pid.Repository = [] { return InstanceLocator::Resolve<pid::SorviPidRepository>(); };
+                pid.Controller = [] { return InstanceLocator::Resolve<pid::SorviPidController>(); };
+                return std::make_shared<SorviPidReportAttributeConfig>(std::move(pid));
             }
             throw base::NotImplementedError("Reports of the attribute source " +
                                             std::to_string(static_cast<int>(source)) + " are not made yet");

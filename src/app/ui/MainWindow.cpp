@@ -103,7 +103,9 @@
 #include "platform/auth/RedirectChannel.h"
 #include "platform/settings/StoredSettings.h"
 #include "qzr/Version.h"
+#include "shared/containers/SerializationContainer.h"
 #include "shell/MenuCommands.h"
+#include "shell/Statusbar.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/CloseMessageManager.h"
@@ -395,6 +397,27 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     _documentTabs = pid::InstallDocumentViewerTabs(*_view);
     // Documents linked to tickets: PDFs, texts, pictures and sketch containers open in the viewer.
     _documentLinks = remote::ui::InstallDocumentLinkHandler(*this);
+    // A linked 3D sketch container opens as a new sketch of the model (read within the container limits).
+    _documentLinks->LoadSketch = [](const std::string& name, std::vector<std::uint8_t> bytes) {
+        auto* sketches = core::InstanceLocator::Resolve<sketches::SketchViewsController>();
+        std::string failure;
+        if (sketches == nullptr || sketches->Persistence() == nullptr) {
+            failure = "The sketch " + name + " cannot be opened before a model is";
+        } else {
+            try {
+                if (sketches->Persistence()->LoadSketch(shared::SerializationContainer::Parse(bytes), nullptr) ==
+                    nullptr) {
+                    failure = "Load sketch failed: " + name;
+                }
+            } catch (const std::exception& error) {
+                failure = "The sketch " + name + " cannot be read: " + error.what();
+            }
+        }
+        if (!failure.empty()) {
+            core::Logger().LogError(failure);
+            shell::Statusbar::Register(failure, std::nullopt, 5.0, true);
+        }
+    };
     // The tree's new drawings open their export window; drawings show in tabs on which markups open.
     _drawingExport = output::InstallDrawingExport(*this);
     // Generated reports, each in a tab of its own, over the view.
@@ -425,7 +448,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
             const Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
             return setup != nullptr ? setup->SketchItemRendering() : sketches::items::SketchRenderServices{};
         },
-        selection);
+        selection, scene.Fitting);
     // The sketch panel beside the view while a sketch tab is in front: create toggles, edit modes and the
     // package's catalogue of items and symbols.
     sketches::InstallSketchPanel(*this, *_view, [] {

@@ -33,6 +33,7 @@
 #include "sketches/edit/SketchUtils.h"
 #include "sketches/items/SketchItemContainer.h"
 #include "sketches/items/SketchItemsController.h"
+#include "sketches/items/SketchPlatform.h"
 #include "sketches/ui/SketchItemPropertyView.h"
 #include "sketches/ui/SketchTreeView.h"
 #include "sketches/ui/SketchViewsController.h"
@@ -251,6 +252,50 @@ TEST_F(SketchTreeUiTest, APlatformsHeightTypedIntoScaleZRaisesItsTopAsOneUndoSte
     const auto after = sketches::edit::CalculateTotalBounds(platform->sceneObject());
     EXPECT_NEAR(after.size().y, before.size().y + 2.0F, 1e-2F);
     EXPECT_NEAR(after.min().y, before.min().y, 1e-2F) << "the bottom stays";
+
+    // "Columns" typed: the platform has as many once the next frames are drawn, as one undo step.
+    auto* platformItem = dynamic_cast<sketches::items::SketchPlatform*>(platform);
+    ASSERT_NE(platformItem, nullptr);
+    auto* columns = qobject_cast<QLineEdit*>(properties->Field("Columns"));
+    ASSERT_NE(columns, nullptr);
+    EXPECT_EQ(columns->text(), "2");
+    columns->setFocus();
+    columns->selectAll();
+    QTest::keyClicks(columns, "4");
+    QTest::keyClick(columns, Qt::Key_Return);
+    ASSERT_TRUE(run.RunUntil([&] { return platformItem->Columns() == 4; }));
+    EXPECT_EQ(platformItem->ContainedColumns().size(), 4U * 2U);
+    ASSERT_TRUE(run.RunUntil([&] { return view->ViewSnapshotManager.ChangeSetCount() == steps + 2; }));
+    ASSERT_TRUE(run.RunUntil([&] {
+        auto* shown = qobject_cast<QLineEdit*>(properties->Field("Columns"));
+        return shown != nullptr && shown->text() == "4";
+    })) << "the field follows";
+}
+
+// In a sketch tab a selected sketch item shows its property view and puts the attributes panel away; a
+// selected model object brings the attributes panel back and puts the property view away.
+TEST_F(SketchTreeUiTest, TheSelectionChoosesBetweenThePropertyViewAndTheAttributesPanel) {
+    sketches::SketchView* view = OpenSketch();
+    ASSERT_NE(view, nullptr);
+    auto* attributes = run.Window().findChild<QWidget*>("AttributesDock");
+    auto* properties = run.Window().findChild<sketches::SketchItemPropertyView*>("SketchItemPropertyView");
+    ASSERT_NE(attributes, nullptr);
+    ASSERT_NE(properties, nullptr);
+    SketchItem* cube = Place(*view, 12.0F);
+    ASSERT_NE(cube, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return RowOf(*cube).isValid(); }));
+    ClickRow(*cube);
+    ASSERT_TRUE(run.RunUntil([&] { return properties->isVisible() && !attributes->isVisible(); }))
+        << "a sketch item: its properties";
+    const model::elements::ElementIdentifier object(0, model::elements::ElementSource::ThreeD);
+    run.ViewSelection().SetSelection(object, interaction::SelectOperation::Exclusive);
+    ASSERT_TRUE(run.RunUntil([&] { return attributes->isVisible() && !properties->isVisible(); }))
+        << "a model object: its attributes";
+    ClickRow(*cube);
+    ASSERT_TRUE(run.RunUntil([&] { return properties->isVisible() && !attributes->isVisible(); }));
+    views->ClearSelection();
+    run.Frames(2);
+    EXPECT_TRUE(properties->isVisible()) << "nothing selected: as it was";
 }
 
 // Model objects hidden with the panel's button stand under "Hidden objects", named by their GUIDs; selected
@@ -424,6 +469,19 @@ TEST_F(SketchTreeUiTest, ACreateToggleDraggedIntoTheViewShowsItsPreviewAndPlaces
     });
     EXPECT_EQ(cubes(), 1) << "a cancelled drag places nothing";
     EXPECT_EQ(views->Cursor()->CreateType(), SketchItemType::None) << "and ends create mode";
+    EXPECT_FALSE(toggle->isChecked());
+
+    // A right press while the drag runs cancels it as leaving the view does.
+    dragToggle([&](QDrag& drag) {
+        EXPECT_TRUE(send(drag, QEvent::DragEnter));
+        EXPECT_NE(views->DragPreview(), nullptr);
+        QTest::mousePress(target, Qt::RightButton, {}, onto);
+        EXPECT_EQ(views->DragPreview(), nullptr) << "the preview goes";
+        EXPECT_EQ(views->Cursor()->CreateType(), SketchItemType::None) << "create mode ends";
+        QTest::mouseRelease(target, Qt::RightButton, {}, onto);
+    });
+    EXPECT_EQ(cubes(), 1) << "a right press places nothing";
+    EXPECT_EQ(view->ViewSnapshotManager.ChangeSetCount(), steps + 1);
     EXPECT_FALSE(toggle->isChecked());
 }
 

@@ -23,6 +23,8 @@
 #include <string>
 
 #include "app/ui/WindowTestSupport.h"
+#include "attributes/search/SearchCategory.h"
+#include "attributes/search/SearchManagers.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/state/ModeType.h"
@@ -39,6 +41,7 @@
 #include "shell/ui/TabButtonController.h"
 #include "sketches/descriptors/SketchDescriptors.h"
 #include "sketches/items/RenderInformation.h"
+#include "sketches/items/SketchCustomObj.h"
 #include "sketches/items/SketchItemKit.h"
 #include "sketches/modifiers/SketchHandleDrawer.h"
 #include "sketches/modifiers/SketchItemModifier.h"
@@ -440,6 +443,63 @@ TEST_F(SketchViewsUiTest, ACreateCommandPlacesAnItemThatIsUndoneAndRedone) {
     ASSERT_TRUE(run.RunUntil([&] { return !create->isVisible(); }));
 }
 
+// A search's hit in a sketch: clicking its result row in the 3D tab brings that sketch's tab to the front
+// with the item selected alone and the camera on it; hits spread over two sketches open neither, and a
+// sketch asked to select them takes only its own.
+TEST_F(SketchViewsUiTest, ASearchHitInASketchOpensThatSketchWithTheItemSelected) {
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    auto& camera = run.MainCamera();
+    const math::types::Vector3 ahead = camera.Position() + camera.Forward() * 12.0F;
+    sketches::SketchView& first = *views->Current();
+    sketches::items::SketchItem* firstCube =
+        first.CreateItemFromMenu(sketches::items::SketchItemType::Cube, ahead);
+    ASSERT_NE(firstCube, nullptr);
+    Click("SketchMenuOpenSketchMode");
+    ASSERT_TRUE(run.RunUntil([&] { return FrontSketch() == "Sketch (2)"; }));
+    sketches::SketchView& second = *views->Current();
+    sketches::items::SketchItem* secondCube = second.CreateItemFromMenu(
+        sketches::items::SketchItemType::Cube, ahead + math::types::Vector3(40.0F, 0.0F, 0.0F));
+    ASSERT_NE(secondCube, nullptr);
+    const ElementIdentifier firstId = firstCube->ElementId;
+    const ElementIdentifier secondId = secondCube->ElementId;
+    ASSERT_EQ(firstId.Source, ElementSource::Sketch);
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    ASSERT_TRUE(run.RunUntil([&] { return FrontSketch().empty() && views->Current() == nullptr; }));
+
+    // A result row of one value whose hit is the first sketch's cube, with zoom on.
+    const auto row = [](std::vector<ElementIdentifier> hits) {
+        attributes::SearchValueCollection collection(attributes::SearchMode::Standard);
+        for (const ElementIdentifier& hit : hits) {
+            collection["Cube"].Add(hit);
+        }
+        return attributes::SearchResultItem{std::make_shared<attributes::SearchCategory>(
+            "Name", std::move(collection), attributes::SearchTypes::Default, false)};
+    };
+    attributes::DefaultSearchManager search(run.ViewSelection(), run.Fitting());
+    search.SetAutoZoomActive(true);
+    const math::types::Vector3 eye = camera.Position();
+    search.FitSelection(row({firstId}));
+    ASSERT_TRUE(run.RunUntil([&] { return FrontSketch() == "Sketch (1)" && views->Current() == &first; }));
+    ASSERT_TRUE(run.RunUntil([&] { return first.SelectedSketchItems().size() == 1; }));
+    EXPECT_EQ(first.SelectedSketchItems().front()->ElementId, firstId);
+    EXPECT_GT((camera.Position() - eye).magnitude(), 1e-3F) << "the camera is fitted to the cube";
+    const QPoint centre = OnView(first.SelectedSketchItems().front()->ItemBounds().center);
+    EXPECT_LE(std::abs(centre.x() - run.View().width() / 2), run.View().width() / 10) << "in the middle";
+    EXPECT_LE(std::abs(centre.y() - run.View().height() / 2), run.View().height() / 10);
+
+    // Hits in both sketches: neither opens, the 3D tab comes to the front.
+    search.FitSelection(row({firstId, secondId}));
+    ASSERT_TRUE(run.RunUntil([&] { return FrontSketch().empty(); }));
+
+    // The second sketch asked to select both takes only its own cube.
+    second.OpenAndSelect({firstId, secondId}, false);
+    ASSERT_TRUE(run.RunUntil([&] { return FrontSketch() == "Sketch (2)"; }));
+    ASSERT_TRUE(run.RunUntil([&] { return second.SelectedSketchItems().size() == 1; }));
+    EXPECT_EQ(second.SelectedSketchItems().front()->ElementId, secondId);
+    EXPECT_TRUE(first.SelectedSketchItems().empty());
+}
+
 // A model object hidden by the sketch is off while the sketch is in front and back in the 3D tab; the hiding
 // is one undo step.
 TEST_F(SketchViewsUiTest, ModelObjectsTheSketchHidesAreOffInItsTabAndTheHidingIsUndone) {
@@ -448,7 +508,7 @@ TEST_F(SketchViewsUiTest, ModelObjectsTheSketchHidesAreOffInItsTabAndTheHidingIs
     sketches::SketchView& view = *views->Current();
     auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
     ASSERT_NE(master, nullptr);
-    ASSERT_GT(master->GetThreeDElementStorage().ElementsCount(), 0);
+    ASSERT_GT(master->GetThreeDElementStorage().ElementsCount(), 1);
     const ElementIdentifier object(0, ElementSource::ThreeD);
     auto enabled = [&] {
         return master->GetThreeDElementStorage().GetElementProperties(object).GetEnabled();
@@ -473,6 +533,31 @@ TEST_F(SketchViewsUiTest, ModelObjectsTheSketchHidesAreOffInItsTabAndTheHidingIs
     ASSERT_TRUE(run.RunUntil([&] { return enabled(); }));
     shell::TabButtonController::Instance()->SwitchTo(view.GetTabInfo());
     ASSERT_TRUE(run.RunUntil([&] { return !enabled(); }));
+
+    // A custom item that stands in for another model object keeps that one off while the sketch is in
+    // front, unless it shows its source.
+    const ElementIdentifier replaced(1, ElementSource::ThreeD);
+    auto replacedOn = [&] {
+        return master->GetThreeDElementStorage().GetElementProperties(replaced).GetEnabled();
+    };
+    sketches::items::SketchItemKit kit(views->Rendering(), view.ItemsController());
+    sketches::items::SketchCustomOBJ* custom = kit.CreateCustomObj(
+        view.SceneObject(), std::make_shared<math::BoxShapeDefinition>(0, 1.0, 1.0, 1.0, math::Vector3D(), math::Vector3D()),
+        "replacement.obj", {}, math::types::Color(0.5F, 0.5F, 0.5F, 1.0F));
+    ASSERT_NE(custom, nullptr);
+    custom->SelectedElements = {replaced};
+    EXPECT_EQ(view.ConvertedItemUids(), std::vector<ElementIdentifier>{replaced});
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    ASSERT_TRUE(run.RunUntil([&] { return enabled() && replacedOn(); }));
+    shell::TabButtonController::Instance()->SwitchTo(view.GetTabInfo());
+    ASSERT_TRUE(run.RunUntil([&] { return !enabled() && !replacedOn(); })) << "both off in the sketch";
+    custom->ShowSourceObject = true;
+    EXPECT_TRUE(view.ConvertedItemUids().empty());
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    ASSERT_TRUE(run.RunUntil([&] { return replacedOn(); }));
+    shell::TabButtonController::Instance()->SwitchTo(view.GetTabInfo());
+    ASSERT_TRUE(run.RunUntil([&] { return !enabled(); }));
+    EXPECT_TRUE(replacedOn()) << "a custom item that shows its source leaves it on";
 }
 
 // The sketch's file commands on its tool bar: an empty sketch has nothing to save; a placed cube is saved to

@@ -5,6 +5,8 @@
 #include "engine/scene/Scene.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/selection/Selection.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/elements/SceneElementStorages.h"
 #include "model/render/ColorControllers.h"
 
 namespace qzr::attributes {
@@ -187,9 +189,42 @@ void DefaultSearchManager::SelectActiveCategory() {
     SwitchTo3DTab();
 }
 
+namespace {
+
+// The one sketch view that holds every sketch hit; none when the hits lie in several or in none.
+model::elements::ISketchViewElement* OnlySketchViewOf(const std::vector<ElementIdentifier>& hits,
+                                                       model::elements::MasterElementStorage* registry) {
+    auto* sketches = registry != nullptr ? dynamic_cast<model::elements::SketchElementStorage*>(
+                                               registry->GetSketchElementStorage())
+                                         : nullptr;
+    if (sketches == nullptr) {
+        return nullptr;
+    }
+    model::elements::ISketchViewElement* only = nullptr;
+    for (const ElementIdentifier& hit : hits) {
+        if (hit.Source != ElementSource::Sketch) {
+            continue;
+        }
+        model::elements::ISketchViewElement* view = sketches->GetSketchView(hit.Id());
+        if (view == nullptr || (only != nullptr && view != only)) {
+            return nullptr;
+        }
+        only = view;
+    }
+    return only;
+}
+
+}  // namespace
+
 void DefaultSearchManager::SelectAndFit(const ElementIdentifier& id) {
-    // Sprayings and sketch items have no controller or view of their own to open here yet; every hit is
-    // selected in the 3D view.
+    // A sketch item is selected in its own sketch, which comes to the front.
+    if (id.Source == ElementSource::Sketch) {
+        if (auto* view = OnlySketchViewOf({id}, Registry())) {
+            view->OpenAndSelect({id}, AutoZoomActive());
+        }
+        return;
+    }
+    // Sprayings have no controller of their own to open here yet; they are selected in the 3D view.
     _selection.SetSelection(id, interaction::SelectOperation::Exclusive);
     if (AutoZoomActive()) {
         FitCamera();
@@ -202,6 +237,13 @@ void DefaultSearchManager::FitSelection(const SearchResultItem& selection) {
         return;
     }
     const auto hits = selection.Category->ActiveElementHits();
+    // One value whose hits are the items of one sketch: that sketch opens with them selected.
+    if (selection.Category->AttributeValue || selection.Category->SearchValueCollections.Count() == 1) {
+        if (auto* view = OnlySketchViewOf(hits, Registry())) {
+            view->OpenAndSelect(hits, AutoZoomActive());
+            return;
+        }
+    }
     const bool anySpraying = std::any_of(hits.begin(), hits.end(),
                                          [](const auto& e) { return e.Source == ElementSource::Spraying; });
     if (anySpraying) {

@@ -52,6 +52,9 @@ public:
     virtual core::OwnerToken LifetimeToken() const = 0;
     // The name the user gave the view; search results list their hits by it.
     virtual std::string DisplayName() const { return {}; }
+    // Brings the view's tab to the front and selects those of the hits that are its items, fitting the
+    // camera to them when asked; a view that cannot be opened does nothing.
+    virtual void OpenAndSelect(const std::vector<ElementIdentifier>& /*hits*/, bool /*fit*/) {}
 };
 
 class ISprayedElement : public ISceneElement {

@@ -7,6 +7,8 @@
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "base/Errors.h"
 #include "interaction/selection/Selection.h"
+#include "model/meshes/AspectController.h"
+#include "model/ids/PartInfo.h"
 #include "output/reports/ReportDefinition.h"
 #include "output/reports/ReportGenerator.h"
 #include "shared/colors/ColorHelper.h"
@@ -14,6 +16,25 @@
 namespace qzr::output {
 
 using model::elements::ElementIdentifier;
+
+namespace {
+
+// Whether any part of the element belongs to a switched-on aspect (every aspect is, without switches).
+bool HasPartOfActiveAspect(const model::elements::ElementStorage& model, const ElementIdentifier& element,
+                           const model::meshes::AspectController* aspects) {
+    const std::int32_t parts = model.GetPartsCount(element.Id());
+    if (!aspects) {
+        return parts > 0;
+    }
+    for (std::int32_t part = 0; part < parts; ++part) {
+        if (aspects->IsAspectEnabled(model.GetPart(element.Id(), part).Aspect())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 std::vector<std::string> DistinctKeys(const std::vector<std::string>& active,
                                       const std::vector<std::string>& hidden) {
@@ -29,8 +50,9 @@ std::vector<std::string> DistinctKeys(const std::vector<std::string>& active,
     return keys;
 }
 
-DefaultReportAttributeConfig::DefaultReportAttributeConfig(interaction::Selection* selection)
-    : _selection(selection) {}
+DefaultReportAttributeConfig::DefaultReportAttributeConfig(interaction::Selection* selection,
+                                                           Aspects aspects)
+    : _selection(selection), _aspects(std::move(aspects)) {}
 
 std::vector<std::string> DefaultReportAttributeConfig::AllKeysToSelect() const {
     return _considerHiddenKeys ? DistinctKeys(_activeKeys, _hiddenSourceKeys) : _activeKeys;
@@ -83,10 +105,30 @@ std::vector<ElementIdentifier> DefaultReportAttributeConfig::IncludedObjects() c
             if (!storage) {
                 throw base::InvalidOperationError("The model's elements are not loaded yet");
             }
-            const bool visibleOnly = _scope == ReportTarget::Type::Visible;
-            for (const ElementIdentifier& element : storage->AllThreeDElements()) {
-                if (!visibleOnly || storage->GetEnabled(element)) {
-                    elements.push_back(element);
+            const model::elements::ElementStorage& model = storage->GetThreeDElementStorage();
+            std::vector<ElementIdentifier> all;
+            for (const ElementIdentifier& element : model.Ids()) {
+                all.push_back(element);
+            }
+            if (_scope == ReportTarget::Type::Visible) {
+                const model::meshes::AspectController* aspects = _aspects ? _aspects() : nullptr;
+                for (const ElementIdentifier& element : all) {
+                    if (model.GetEnabled(element.Id()) && HasPartOfActiveAspect(model, element, aspects)) {
+                        elements.push_back(element);
+                    }
+                }
+                return elements;
+            }
+            elements = std::move(all);
+            if (IncludeSketchElements()) {
+                std::unordered_set<ElementIdentifier> seen(elements.begin(), elements.end());
+                auto& changeable = attributes::AttributeServices::ChangeableAttributes()[model::AttributeSource::Default];
+                for (const auto& repository : changeable.Repositories()) {
+                    for (const auto& [element, values] : repository->GetAttributeLookupGroup()) {
+                        if (seen.insert(element).second) {
+                            elements.push_back(element);
+                        }
+                    }
                 }
             }
             return elements;

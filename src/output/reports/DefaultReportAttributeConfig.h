@@ -14,13 +14,19 @@
 namespace qzr::interaction {
 class Selection;
 }
+namespace qzr::model::meshes {
+class AspectController;
+}
 
 namespace qzr::output {
 
 class DefaultReportAttributeConfig final : public IReportAttributeConfig {
 public:
-    // The selection may be null (nothing is selected then).
-    explicit DefaultReportAttributeConfig(interaction::Selection* selection);
+    using Aspects = std::function<const model::meshes::AspectController*()>;
+
+    // The selection may be null (nothing is selected then); without aspect switches (none given, or none
+    // answered) every aspect counts as switched on.
+    explicit DefaultReportAttributeConfig(interaction::Selection* selection, Aspects aspects = {});
 
     const std::vector<std::string>& ActiveKeys() const override { return _activeKeys; }
     void SetActiveKeys(const std::vector<std::string>& keys) override {
@@ -34,7 +40,9 @@ public:
     // The source's attribute keys (with the changeable ones when sketch elements are included), "Color"
     // and "Count", sorted.
     std::vector<std::string> AvailableKeys() const override;
-    // Selected: the selected objects; Visible: the shown elements; All: every element of the model.
+    // Selected: the selected objects; Visible: the shown model elements with a part of a switched-on
+    // aspect; All: every element of the model, then, when sketch elements are included, the elements
+    // with changeable attributes.
     std::vector<model::elements::ElementIdentifier> IncludedObjects() const override;
     model::AttributeSource AttributeSource() const override { return model::AttributeSource::Default; }
     // The fill colour, else the current primary colour.
@@ -50,6 +58,7 @@ public:
 
 private:
     interaction::Selection* _selection;
+    Aspects _aspects;
     std::vector<std::string> _activeKeys;
     std::vector<std::string> _hiddenSourceKeys;
     bool _considerHiddenKeys = false;

@@ -19,6 +19,7 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "output/reports/DefaultReportAttributeConfig.h"
 #include "output/reports/ReportCreator.h"
+#include "output/reports/SorviPidReportAttributeConfig.h"
 #include "platform/access/IFileDownloader.h"
 #include "shell/MenuCommands.h"
 #include "shell/TabInfo.h"
@@ -36,18 +37,14 @@ QString Term(const std::string& key) {
 
 }  // namespace
 
-// The report attribute editor.
+// The report attribute editors.
 
-ReportAttributesHandler* ReportAttributesHandler::Show(
+ReportAttributesHandlerBase::ReportAttributesHandlerBase(
     std::shared_ptr<IReportAttributeConfig> config,
-    std::function<void(std::shared_ptr<IReportAttributeConfig>)> onOk, QWidget* parent) {
-    return new ReportAttributesHandler(std::move(config), std::move(onOk), parent);
-}
-
-ReportAttributesHandler::ReportAttributesHandler(
-    std::shared_ptr<IReportAttributeConfig> config,
-    std::function<void(std::shared_ptr<IReportAttributeConfig>)> onOk, QWidget* parent)
-    : QObject(parent), _config(std::move(config)), _onOk(std::move(onOk)) {
+    std::function<void(std::shared_ptr<IReportAttributeConfig>)> onOk, QWidget* parent,
+    const char* termPrefix, const std::vector<Toggle>& toggles, bool keepAllKeys, bool infoBeforeScope)
+    : QObject(parent), _config(std::move(config)), _onOk(std::move(onOk)), _keepAllKeys(keepAllKeys) {
+    const std::string prefix = termPrefix;
     attributes::DragHandlerBase handler;
     handler.Fill = [this](attributes::AttributeListEditor& editor) {
         editor.AvailableKeys()->Initialise(_config->AvailableKeys());
@@ -59,24 +56,20 @@ ReportAttributesHandler::ReportAttributesHandler(
         editor.AvailableKeys()->Initialise(_config->AvailableKeys());
         editor.SelectedKeys()->Initialise(_config->ActiveKeys());
     };
-    _editor =
-        new attributes::AttributeListEditor(TermPrefix, "TXT_ReportAttributes", std::move(handler), parent);
+    _editor = new attributes::AttributeListEditor(termPrefix, "TXT_ReportAttributes", std::move(handler), parent);
     _editor->setObjectName("ReportAttributesEditor");
     // The handler lives as long as its editor.
     setParent(_editor);
 
-    auto* scope = new QGroupBox(Term(std::string(TermPrefix) + "TXT_ChooseExportElements"), _editor);
+    auto* scope = new QGroupBox(Term(prefix + "TXT_ChooseExportElements"), _editor);
     auto* scopeLayout = new QHBoxLayout(scope);
-    _all = new QRadioButton(Term(std::string(TermPrefix) + "TXT_All"), scope);
-    _selection = new QRadioButton(Term(std::string(TermPrefix) + "TXT_Selected"), scope);
-    _visible = new QRadioButton(Term(std::string(TermPrefix) + "TXT_Visible"), scope);
-    _all->setObjectName("TargetModeAll");
-    _selection->setObjectName("TargetModeSelection");
-    _visible->setObjectName("TargetModeVisible");
     auto* group = new QButtonGroup(scope);
-    for (auto* toggle : {_selection, _visible, _all}) {
-        group->addButton(toggle);
-        scopeLayout->addWidget(toggle);
+    for (const Toggle& toggle : toggles) {
+        auto* button = new QRadioButton(Term(prefix + toggle.Term), scope);
+        button->setObjectName(toggle.Name);
+        group->addButton(button);
+        scopeLayout->addWidget(button);
+        _toggles.emplace_back(toggle.Scope, button);
     }
     _includeSketchData = new QCheckBox(Term("Prefabs/Report/TXT_IncludeSketchData"), _editor);
     _includeSketchData->setObjectName("IncludeSketchData");
@@ -90,32 +83,27 @@ ReportAttributesHandler::ReportAttributesHandler(
     }
 
     const auto& definition = _config->Definition();
-    if (definition) {
-        const std::string description = definition->Description.value_or("");
-        _reportInfo->setText(
-            QString::fromStdString(definition->Name() + (description.empty() ? "" : ": " + description)));
-        _includeSketchData->setChecked(definition->IncludeSketchElements);
+    const auto showDefinition = [&] {
+        if (definition) {
+            const std::string description = definition->Description.value_or("");
+            _reportInfo->setText(
+                QString::fromStdString(definition->Name() + (description.empty() ? "" : ": " + description)));
+            _includeSketchData->setChecked(definition->IncludeSketchElements);
+        }
+    };
+    // The P&ID editor reads the definition before it settles the scope.
+    if (infoBeforeScope) {
+        showDefinition();
     }
     _config->InitialiseScope();
-    QRadioButton* on = nullptr;
-    switch (_config->Scope()) {
-        case ReportTarget::Type::Selected:
-            on = _selection;
-            break;
-        case ReportTarget::Type::Visible:
-            on = _visible;
-            break;
-        case ReportTarget::Type::All:
-            on = _all;
-            break;
-        default:
-            break;
+    if (!infoBeforeScope) {
+        showDefinition();
     }
-    connect(_all, &QRadioButton::toggled, this, &ReportAttributesHandler::OnTargetModeSetTargetAll);
-    connect(_selection, &QRadioButton::toggled, this,
-            &ReportAttributesHandler::OnTargetModeSetTargetSelected);
-    connect(_visible, &QRadioButton::toggled, this, &ReportAttributesHandler::OnTargetModeSetTargetVisible);
-    if (on) {
+    for (const auto& [value, button] : _toggles) {
+        connect(button, &QRadioButton::toggled, this,
+                [this, value = value](bool on) { SetScopeWhenOn(value, on); });
+    }
+    if (QRadioButton* on = ToggleOf(_config->Scope())) {
         if (definition && definition->InitialScope != ReportTarget::Type::Unknown) {
             on->setText(on->text() + "*");
         }
@@ -124,48 +112,88 @@ ReportAttributesHandler::ReportAttributesHandler(
     _editor->show();
 }
 
-void ReportAttributesHandler::OnTargetModeSetTargetAll(bool on) {
+QRadioButton* ReportAttributesHandlerBase::ToggleOf(ReportTarget::Type scope) const {
+    for (const auto& [value, button] : _toggles) {
+        if (value == scope) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+void ReportAttributesHandlerBase::SetScopeWhenOn(ReportTarget::Type scope, bool on) {
     if (on) {
-        _config->SetScope(ReportTarget::Type::All);
+        _config->SetScope(scope);
     }
 }
 
-void ReportAttributesHandler::OnTargetModeSetTargetSelected(bool on) {
-    if (on) {
-        _config->SetScope(ReportTarget::Type::Selected);
-    }
-}
-
-void ReportAttributesHandler::OnTargetModeSetTargetVisible(bool on) {
-    if (on) {
-        _config->SetScope(ReportTarget::Type::Visible);
-    }
-}
-
-void ReportAttributesHandler::Ok(const std::vector<std::string>& keys) {
+void ReportAttributesHandlerBase::Ok(const std::vector<std::string>& keys) {
     if (const auto& definition = _config->Definition()) {
         definition->IncludeSketchElements = _includeSketchData->isChecked();
     }
-    // Changeable attribute keys fall away when sketch elements were switched off.
-    const auto available = _config->AvailableKeys();
-    const std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> known(
-        available.begin(), available.end());
-    std::vector<std::string> active;
-    for (const auto& key : keys) {
-        if (known.contains(key)) {
-            active.push_back(key);
+    if (_keepAllKeys) {
+        _config->SetActiveKeys(keys);
+    } else {
+        // Changeable attribute keys fall away when sketch elements were switched off.
+        const auto available = _config->AvailableKeys();
+        const std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> known(
+            available.begin(), available.end());
+        std::vector<std::string> active;
+        for (const auto& key : keys) {
+            if (known.contains(key)) {
+                active.push_back(key);
+            }
         }
+        _config->SetActiveKeys(active);
     }
-    _config->SetActiveKeys(active);
     if (_onOk) {
         _onOk(_config);
     }
 }
 
+ReportAttributesHandler* ReportAttributesHandler::Show(
+    std::shared_ptr<IReportAttributeConfig> config,
+    std::function<void(std::shared_ptr<IReportAttributeConfig>)> onOk, QWidget* parent) {
+    static const std::vector<Toggle> toggles{
+        {"TargetModeSelection", "TXT_Selected", ReportTarget::Type::Selected},
+        {"TargetModeVisible", "TXT_Visible", ReportTarget::Type::Visible},
+        {"TargetModeAll", "TXT_All", ReportTarget::Type::All}};
+    return new ReportAttributesHandler(std::move(config), std::move(onOk), parent, TermPrefix, toggles, false,
+                                       false);
+}
+
+SorviPidReportAttributesHandler* SorviPidReportAttributesHandler::Show(
+    std::shared_ptr<IReportAttributeConfig> config,
+    std::function<void(std::shared_ptr<IReportAttributeConfig>)> onOk, QWidget* parent) {
+    static const std::vector<Toggle> toggles{
+        {"TargetModeSelection", "TXT_SelectionInCurrentPid", ReportTarget::Type::Selected},
+        {"TargetModeCurrentPid", "TXT_AllElementsInCurrentPid", ReportTarget::Type::CurrentDrawing},
+        {"TargetModeAllOpen", "TXT_AllElementsFromAllOpenPids", ReportTarget::Type::AllOpen},
+        {"TargetModeAll", "TXT_AllElements", ReportTarget::Type::All}};
+    return new SorviPidReportAttributesHandler(std::move(config), std::move(onOk), parent, TermPrefix, toggles,
+                                               true, true);
+}
+
+ReportAttributesHandlerBase* ShowReportAttributes(
+    std::shared_ptr<IReportAttributeConfig> config,
+    std::function<void(std::shared_ptr<IReportAttributeConfig>)> onOk, QWidget* parent) {
+    if (!config) {
+        return nullptr;
+    }
+    switch (config->AttributeSource()) {
+        case model::AttributeSource::Default:
+            return ReportAttributesHandler::Show(std::move(config), std::move(onOk), parent);
+        case model::AttributeSource::SorviPid:
+            return SorviPidReportAttributesHandler::Show(std::move(config), std::move(onOk), parent);
+        default:
+            return nullptr;
+    }
+}
+
 // The report definition selection.
 
-QPointer<ReportAttributesHandler>& ReportDefinitionSelectionHandler::LastEditor() {
-    static QPointer<ReportAttributesHandler> editor;
+QPointer<ReportAttributesHandlerBase>& ReportDefinitionSelectionHandler::LastEditor() {
+    static QPointer<ReportAttributesHandlerBase> editor;
     return editor;
 }
 
@@ -304,9 +332,16 @@ void ReportDefinitionSelectionHandler::SetDefinitions(ReportDefinitions definiti
     }
 }
 
+void ReportDefinitionSelectionHandler::SetExecutionContext(IReportAttributeConfig* config) const {
+    if (config && _services.SetExecutionContext) {
+        _services.SetExecutionContext(*config);
+    }
+}
+
 void ReportDefinitionSelectionHandler::OnDefinitionSelected(std::shared_ptr<ReportDefinition> definition) {
     SetSelectedDefinition(definition);
     auto config = ReportAttributeConfig();
+    SetExecutionContext(config.get());
     close();
     if (_services.SwitchToReportTab && _services.SwitchToReportTab(definition->Name())) {
         return;
@@ -318,6 +353,7 @@ void ReportDefinitionSelectionHandler::OnDefinitionSelected(std::shared_ptr<Repo
 
 void ReportDefinitionSelectionHandler::OnCustomiseClicked(std::shared_ptr<ReportDefinition> definition) {
     SetSelectedDefinition(definition);
+    SetExecutionContext(ReportAttributeConfig().get());
     if (_services.SwitchToReportTab && _services.SwitchToReportTab(definition->Name())) {
         close();
         return;
@@ -328,6 +364,7 @@ void ReportDefinitionSelectionHandler::OnCustomiseClicked(std::shared_ptr<Report
 void ReportDefinitionSelectionHandler::OnSaveClicked(std::shared_ptr<ReportDefinition> definition) {
     SetSelectedDefinition(definition);
     auto config = ReportAttributeConfig();
+    SetExecutionContext(config.get());
     close();
     if (_services.Creator && config) {
         _services.Creator->CreateExcelReport(config);
@@ -353,11 +390,13 @@ void ReportDefinitionSelectionHandler::ShowReportAttributesEditor(
     if (!config) {
         return;
     }
-    if (_attributeSource != model::AttributeSource::Default) {
+    if (_attributeSource != model::AttributeSource::Default &&
+        _attributeSource != model::AttributeSource::SorviPid) {
         throw base::ArgumentOutOfRangeError("AttributeSource");
     }
+    SetExecutionContext(config.get());
     ReportCreator* creator = _services.Creator;
-    LastEditor() = ReportAttributesHandler::Show(
+    LastEditor() = output::ShowReportAttributes(
         std::move(config),
         [creator](std::shared_ptr<IReportAttributeConfig> edited) {
             if (creator) {
@@ -390,10 +429,16 @@ ReportCommandsInstallation::ReportCommandsInstallation(QWidget* window, ReportDi
     shell::MenuCommands::Set(interaction::UIID::CreateReport, [window = QPointer<QWidget>(window), services] {
         ReportDefinitionSelectionHandler::Show(model::AttributeSource::Default, services, window);
     });
+    shell::MenuCommands::Set(interaction::UIID::ConfigureSorviPidReportAttributes,
+                             [window = QPointer<QWidget>(window), services] {
+                                 ReportDefinitionSelectionHandler::Show(model::AttributeSource::SorviPid,
+                                                                        services, window);
+                             });
 }
 
 ReportCommandsInstallation::~ReportCommandsInstallation() {
     shell::MenuCommands::Remove(interaction::UIID::CreateReport);
+    shell::MenuCommands::Remove(interaction::UIID::ConfigureSorviPidReportAttributes);
     core::InstanceLocator::UnregisterInstance<IReportFileChooser>(_chooser.get());
 }
 
@@ -415,6 +460,7 @@ std::unique_ptr<ReportCommandsInstallation> InstallReportCommands(QWidget* windo
         tabs->SwitchTo(tab);
         return true;
     };
+    services.SetExecutionContext = [](IReportAttributeConfig& config) { SetReportExecutionContext(config); };
     return std::make_unique<ReportCommandsInstallation>(window, std::move(services));
 }
 

@@ -12,11 +12,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/jobs/ExecutionController.h"
 #include "model/files/AttributeSource.h"
 #include "output/reports/ReportDefinitionWorkbook.h"
 #include "output/reports/ReportResultProcessors.h"
+#include "output/reports/ReportTarget.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -44,11 +47,50 @@ struct ReportDialogServices {
     std::function<const model::ModelFilePathProvider*()> Paths;
     // Switches to the open report tab of that name; false when there is none.
     std::function<bool(const std::string& name)> SwitchToReportTab;
+    // Tells a configuration what the viewer shows before a report is made of it (the open P&ID sheets,
+    // the one in front and its selection); none leaves it as it is.
+    std::function<void(IReportAttributeConfig&)> SetExecutionContext;
 };
 
-// The report attribute editor: the available and the chosen keys as two lists, the scope, whether sketch
-// elements count, and the definition it edits. OK gives the edited configuration to `onOk`.
-class ReportAttributesHandler final : public QObject {
+// What both report attribute editors share: the available and the chosen keys as two lists, the scope
+// toggles of their class, whether sketch elements count, and the definition it edits. OK gives the
+// edited configuration to `onOk`; Cancel closes without it.
+class ReportAttributesHandlerBase : public QObject {
+    Q_OBJECT
+public:
+    attributes::AttributeListEditor* Editor() const { return _editor; }
+    QCheckBox* IncludeSketchData() const { return _includeSketchData; }
+    QLabel* ReportInfo() const { return _reportInfo; }
+
+protected:
+    struct Toggle {
+        const char* Name;
+        const char* Term;
+        ReportTarget::Type Scope;
+    };
+    // `keepAllKeys`: OK keeps every chosen key, also those no longer offered.
+    ReportAttributesHandlerBase(std::shared_ptr<IReportAttributeConfig> config,
+                                std::function<void(std::shared_ptr<IReportAttributeConfig>)> onOk,
+                                QWidget* parent, const char* termPrefix, const std::vector<Toggle>& toggles,
+                                bool keepAllKeys, bool infoBeforeScope);
+    QRadioButton* ToggleOf(ReportTarget::Type scope) const;
+    void SetScopeWhenOn(ReportTarget::Type scope, bool on);
+
+private:
+    void Ok(const std::vector<std::string>& keys);
+
+    std::shared_ptr<IReportAttributeConfig> _config;
+    std::function<void(std::shared_ptr<IReportAttributeConfig>)> _onOk;
+    bool _keepAllKeys;
+    attributes::AttributeListEditor* _editor = nullptr;
+    std::vector<std::pair<ReportTarget::Type, QRadioButton*>> _toggles;
+    QCheckBox* _includeSketchData = nullptr;
+    QLabel* _reportInfo = nullptr;
+};
+
+// The report attribute editor of the 3D model: the scopes All, Selected and Visible; OK drops the chosen
+// keys that are no longer offered (the changeable ones when sketch elements were switched off).
+class ReportAttributesHandler final : public ReportAttributesHandlerBase {
     Q_OBJECT
 public:
     static constexpr const char* TermPrefix = "Resources/Prefabs/UI/ReportAttributes/";
@@ -57,32 +99,48 @@ public:
                                          std::function<void(std::shared_ptr<IReportAttributeConfig>)> onOk,
                                          QWidget* parent);
 
-    attributes::AttributeListEditor* Editor() const { return _editor; }
-    QRadioButton* TargetModeAll() const { return _all; }
-    QRadioButton* TargetModeSelection() const { return _selection; }
-    QRadioButton* TargetModeVisible() const { return _visible; }
-    QCheckBox* IncludeSketchData() const { return _includeSketchData; }
-    QLabel* ReportInfo() const { return _reportInfo; }
+    QRadioButton* TargetModeAll() const { return ToggleOf(ReportTarget::Type::All); }
+    QRadioButton* TargetModeSelection() const { return ToggleOf(ReportTarget::Type::Selected); }
+    QRadioButton* TargetModeVisible() const { return ToggleOf(ReportTarget::Type::Visible); }
 
-    void OnTargetModeSetTargetAll(bool on);
-    void OnTargetModeSetTargetSelected(bool on);
-    void OnTargetModeSetTargetVisible(bool on);
+    void OnTargetModeSetTargetAll(bool on) { SetScopeWhenOn(ReportTarget::Type::All, on); }
+    void OnTargetModeSetTargetSelected(bool on) { SetScopeWhenOn(ReportTarget::Type::Selected, on); }
+    void OnTargetModeSetTargetVisible(bool on) { SetScopeWhenOn(ReportTarget::Type::Visible, on); }
 
 private:
-    ReportAttributesHandler(std::shared_ptr<IReportAttributeConfig> config,
-                            std::function<void(std::shared_ptr<IReportAttributeConfig>)> onOk,
-                            QWidget* parent);
-    void Ok(const std::vector<std::string>& keys);
-
-    std::shared_ptr<IReportAttributeConfig> _config;
-    std::function<void(std::shared_ptr<IReportAttributeConfig>)> _onOk;
-    attributes::AttributeListEditor* _editor = nullptr;
-    QRadioButton* _all = nullptr;
-    QRadioButton* _selection = nullptr;
-    QRadioButton* _visible = nullptr;
-    QCheckBox* _includeSketchData = nullptr;
-    QLabel* _reportInfo = nullptr;
+    using ReportAttributesHandlerBase::ReportAttributesHandlerBase;
 };
+
+// The report attribute editor of the P&ID sheets: the scopes All, AllOpen, Selected and CurrentDrawing;
+// OK keeps every chosen key.
+class SorviPidReportAttributesHandler final : public ReportAttributesHandlerBase {
+    Q_OBJECT
+public:
+    static constexpr const char* TermPrefix = "Resources/Prefabs/UI/SorviPIDReportAttributes/";
+
+    static SorviPidReportAttributesHandler* Show(
+        std::shared_ptr<IReportAttributeConfig> config,
+        std::function<void(std::shared_ptr<IReportAttributeConfig>)> onOk, QWidget* parent);
+
+    QRadioButton* TargetModeAll() const { return ToggleOf(ReportTarget::Type::All); }
+    QRadioButton* TargetModeAllOpen() const { return ToggleOf(ReportTarget::Type::AllOpen); }
+    QRadioButton* TargetModeSelection() const { return ToggleOf(ReportTarget::Type::Selected); }
+    QRadioButton* TargetModeCurrentPid() const { return ToggleOf(ReportTarget::Type::CurrentDrawing); }
+
+    void OnTargetModeSetTargetAll(bool on) { SetScopeWhenOn(ReportTarget::Type::All, on); }
+    void OnTargetModeSetTargetSelection(bool on) { SetScopeWhenOn(ReportTarget::Type::Selected, on); }
+    void OnTargetModeSetTargetCurrent(bool on) { SetScopeWhenOn(ReportTarget::Type::CurrentDrawing, on); }
+    void OnTargetModeSetTargetAllOpen(bool on) { SetScopeWhenOn(ReportTarget::Type::AllOpen, on); }
+
+private:
+    using ReportAttributesHandlerBase::ReportAttributesHandlerBase;
+};
+
+// Opens the editor of the configuration's class (3D or P&ID); `onOk` receives the confirmed
+// configuration. The editor, or null for a configuration of another source.
+ReportAttributesHandlerBase* ShowReportAttributes(
+    std::shared_ptr<IReportAttributeConfig> config,
+    std::function<void(std::shared_ptr<IReportAttributeConfig>)> onOk, QWidget* parent);
 
 class ReportDefinitionSelectionHandler final : public QDialog {
     Q_OBJECT
@@ -113,12 +171,13 @@ public:
     void OnCancelClicked();
 
     // The report attribute editor last opened from the dialog.
-    static QPointer<ReportAttributesHandler>& LastEditor();
+    static QPointer<ReportAttributesHandlerBase>& LastEditor();
 
 private:
     ReportDefinitionSelectionHandler(model::AttributeSource attributeSource, ReportDialogServices services,
                                      QWidget* parent);
     void ShowReportAttributesEditor(std::shared_ptr<IReportAttributeConfig> config);
+    void SetExecutionContext(IReportAttributeConfig* config) const;
 
     model::AttributeSource _attributeSource;
     ReportDialogServices _services;
@@ -136,8 +195,8 @@ public:
                           std::function<void(platform::RequestPath)> onChosen) override;
 };
 
-// What InstallReportCommands made: the side menu's "Create report" command and the report file chooser,
-// withdrawn when it goes.
+// What InstallReportCommands made: the side menu's "Create report" commands (of the model and of the P&ID
+// sheets) and the report file chooser, withdrawn when it goes.
 class ReportCommandsInstallation {
 public:
     ReportCommandsInstallation(QWidget* window, ReportDialogServices services);

@@ -12,6 +12,8 @@
 #include "output/reports/ReportCreator.h"
 #include "output/reports/ReportResultProcessors.h"
 #include "output/ui/ReportDefinitionSelection.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/controller/ViewLoadManager.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/ui/TabButtonController.h"
 
@@ -215,6 +217,18 @@ std::unique_ptr<ReportTabController> InstallReportTab(QWidget& view, interaction
             fitting->FitObjects(uids, false);
         }
     };
+    // The P&ID viewer of the open package.
+    services.SelectPidObjects = [](const ReportViewServices::Uids& uids) {
+        if (auto* sheets = InstanceLocator::Resolve<pid::SorviPidController>()) {
+            sheets->SelectObjects(uids);
+        }
+    };
+    services.ShowPidObjects = [](const ReportViewServices::Uids& uids) {
+        auto* sheets = InstanceLocator::Resolve<pid::SorviPidController>();
+        if (sheets != nullptr && sheets->ViewLoadManager() != nullptr) {
+            sheets->ViewLoadManager()->SelectObjectsAndOpenPid(uids, true);
+        }
+    };
     services.ShowInformation = [](const std::string& text) {
         if (auto* boxes = InstanceLocator::Resolve<platform::IMessageBoxService>()) {
             boxes->ShowMessage(text, "", {});
@@ -241,7 +255,7 @@ std::unique_ptr<ReportTabController> InstallReportTab(QWidget& view, interaction
     services.Customise = [window = QPointer<QWidget>(view.window())](
                              std::shared_ptr<IReportAttributeConfig> config,
                              std::function<void(std::shared_ptr<IReportAttributeConfig>)> onOk) {
-        ReportAttributesHandler::Show(std::move(config), std::move(onOk), window);
+        ShowReportAttributes(std::move(config), std::move(onOk), window);
     };
     return InstallReportTab(view, std::move(services));
 }

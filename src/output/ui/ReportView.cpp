@@ -241,7 +241,18 @@ ReportViewServices::Uids ReportView::SelectedUids() const {
     return uids;
 }
 
+bool ReportView::IsPidReport() const {
+    return _result && _result->Config() &&
+           _result->Config()->AttributeSource() == model::AttributeSource::SorviPid;
+}
+
 void ReportView::OnButtonClickHighlightObjects() {
+    if (IsPidReport()) {
+        if (_grid && !_grid->SelectedRows().empty() && _services.SelectPidObjects) {
+            _services.SelectPidObjects(SelectedUids());
+        }
+        return;
+    }
     if (SelectModelObjects() && _services.HighlightObjects) {
         _services.HighlightObjects(SelectedUids());
     }
@@ -255,8 +266,9 @@ bool ReportView::SelectModelObjects() {
     if (!_grid || _grid->SelectedRows().empty()) {
         return false;
     }
-    if (_services.ShowInModel) {
-        _services.ShowInModel(SelectedUids());
+    const auto& show = IsPidReport() ? _services.ShowPidObjects : _services.ShowInModel;
+    if (show) {
+        show(SelectedUids());
     }
     return true;
 }

@@ -44,6 +44,10 @@ struct ReportViewServices {
     std::function<void(const Uids&)> HighlightObjects;
     // Switches to the 3D view, selects the objects and fits the camera to them.
     std::function<void(const Uids&)> ShowInModel;
+    // Selects the elements in the P&ID viewer (a report of the sheets' elements).
+    std::function<void(const Uids&)> SelectPidObjects;
+    // Selects the elements on their sheets and opens the sheets, zoomed to the selection.
+    std::function<void(const Uids&)> ShowPidObjects;
     // Asks for a file and writes the result with its post-processing configuration.
     std::function<void(std::shared_ptr<ReportGeneratorResult>)> SaveReport;
     // Generates the report of a configuration again; the action receives the new result.
@@ -106,6 +110,8 @@ public:
 
 private:
     bool SelectModelObjects();
+    // The report is one of the P&ID sheets' elements.
+    bool IsPidReport() const;
     ReportViewServices::Uids SelectedUids() const;
     void SetStatistics();
     void SubscribeCustomAttributes();

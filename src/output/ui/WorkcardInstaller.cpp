@@ -1,5 +1,6 @@
 #include "output/ui/WorkcardInstaller.h"
 
+#include <QAbstractButton>
 #include <QDockWidget>
 #include <QMainWindow>
 
@@ -23,6 +24,7 @@
 #include "output/reports/DefaultReportAttributeConfig.h"
 #include "output/reports/ReportCreator.h"
 #include "output/reports/ReportDefinitionWorkbook.h"
+#include "output/ui/ImageLoader.h"
 #include "output/ui/WorkcardViewController.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
@@ -201,7 +203,7 @@ void AddReportServices(WorkcardViewController::Services& services, const Definit
 class Installation final : public WorkcardPanelInstallation {
 public:
     Installation(QMainWindow& window, interaction::CameraFittingController* fitting)
-        : _dock(new QDockWidget(&window)), _fitting(fitting) {
+        : _window(&window), _dock(new QDockWidget(&window)), _fitting(fitting) {
         _dock->setObjectName("WorkcardDock");
         _dock->setWindowTitle(QObject::tr("Work card"));
         _dock->hide();
@@ -257,6 +259,11 @@ private:
     void Offer(bool offered) {
         if (offered) {
             shell::MenuCommands::Set(interaction::UIID::OpenWorkCardView, [this] { Open(); });
+            // The menu's button takes the package's icon, when it brings one.
+            auto* button = _window != nullptr ? _window->findChild<QAbstractButton*>("OpenWorkCardView") : nullptr;
+            if (button != nullptr && button->findChild<QObject*>("ImageLoader", Qt::FindDirectChildrenOnly) == nullptr) {
+                new ImageLoader(button, ImageLoader::ImageIdentifier::WorkcardMenuIcon);
+            }
         } else {
             // The package goes: its downloads with it.
             core::ExecutionController::StopRoutine(_loading);
@@ -264,6 +271,7 @@ private:
         }
     }
 
+    QPointer<QMainWindow> _window;
     QPointer<QDockWidget> _dock;
     interaction::CameraFittingController* _fitting;
     core::RoutineHandle _loading;

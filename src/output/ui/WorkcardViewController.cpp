@@ -1,5 +1,7 @@
 #include "output/ui/WorkcardViewController.h"
 
+#include "output/ui/ImageLoader.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +26,12 @@ WorkcardViewController::WorkcardViewController(std::vector<WorkCardExcelLine> li
     : QWidget(parent), _lines(std::move(lines)), _services(std::move(services)) {
     setObjectName("WorkcardView");
     auto* layout = new QVBoxLayout(this);
+    // The package's header picture, when it brings one.
+    _headerImage = new QLabel(this);
+    _headerImage->setObjectName("HeaderImage");
+    _headerImage->setAlignment(Qt::AlignCenter);
+    new ImageLoader(_headerImage, ImageLoader::ImageIdentifier::WorkcardTabHeader);
+    layout->addWidget(_headerImage);
     _header = new QLabel(this);
     _header->setObjectName("Header");
     _header->setTextFormat(Qt::PlainText);

@@ -68,6 +68,8 @@ public:
     QComboBox* Picker() const { return _workPicker; }
     QLabel* Description() const { return _workDescription; }
     QLabel* Header() const { return _header; }
+    // Shows the package's header picture ("Data/workcardTabHeader" .png, .jpg or .jpeg).
+    QLabel* HeaderImage() const { return _headerImage; }
     QPushButton* ReportButton() const { return _reportButton; }
     QPushButton* GoToModelButton() const { return _goToModel; }
     QPushButton* MailButton() const { return _mailButton; }
@@ -79,6 +81,7 @@ private:
     QComboBox* _workPicker = nullptr;
     QLabel* _workDescription = nullptr;
     QLabel* _header = nullptr;
+    QLabel* _headerImage = nullptr;
     QPushButton* _reportButton = nullptr;
     QPushButton* _goToModel = nullptr;
     QPushButton* _mailButton = nullptr;

@@ -34,6 +34,9 @@ RenderStreaming::~RenderStreaming() {
     core::ExecutionController::StopRoutine(_run);
     core::ExecutionController::StopRoutine(_end);
     // The streams first: their threads call back into the session's connection.
+    while (!_peerChannels.empty()) {
+        DropChannels(_peerChannels.begin()->first);
+    }
     _peers.clear();
     if (_session && _session->Hub() != nullptr) {
         _session->Hub()->ResetHubConnection();
@@ -79,7 +82,7 @@ void RenderStreaming::Start(const std::string& sessionId, signalling::InstanceDe
             return;
         }
         log.Debug("Remote API command of the signalling hub, " + std::to_string(command.size()) + " characters");
-        Post(self, [command](RenderStreaming& streaming) { streaming._collaborators.RunApiCommand(command); });
+        Post(self, [command](RenderStreaming& streaming) { streaming._collaborators.RunApiCommand(command, nullptr); });
     };
     _run = core::ExecutionController::StartRoutine(Run(sessionId, std::move(instance)));
 }
@@ -183,6 +186,8 @@ void RenderStreaming::AcceptOffer(const signalling::OfferDto& offer) {
     stream->OnError = [self, id](const std::string& error) {
         Post(self, [id, error](RenderStreaming& streaming) { streaming.DropPeer(id, error); });
     };
+    const auto channels = MakeChannels(id);
+    stream->OnDataChannel = [channels](std::shared_ptr<IDataChannelTransport> channel) { channels->Attach(channel); };
     stream->OnConnectionState = [self, id](const std::string& state) {
         Post(self, [id, state](RenderStreaming& streaming) {
             streaming._collaborators.Log->Debug("Connection " + Cut8(id) + ": " + state);
@@ -193,6 +198,7 @@ void RenderStreaming::AcceptOffer(const signalling::OfferDto& offer) {
     };
     std::string error;
     if (!stream->Start(error)) {
+        DropChannels(id);
         log.Error("The video stream for connection " + Cut8(id) + " cannot start: " + error);
         _collaborators.Manager->Info().ErrorMessage = error;
         return;
@@ -201,6 +207,81 @@ void RenderStreaming::AcceptOffer(const signalling::OfferDto& offer) {
     _peers[id] = std::move(stream);
     log.Debug("Answering the offer of connection " + Cut8(id));
     _collaborators.Manager->GetConnection(id);
+}
+
+std::shared_ptr<ConnectionDataChannels> RenderStreaming::MakeChannels(const std::string& connectionId) {
+    DropChannels(connectionId);
+    const std::weak_ptr<RenderStreaming> self = weak_from_this();
+    RenderStreamingManager* manager = _collaborators.Manager;
+    ConnectionDataChannels::Options options;
+    options.AllowRemoteApiCommands = _config.AllowRemoteApiCommands;
+    options.RunCommand = _collaborators.RunApiCommand;
+    // Commands only from the client that holds remote control.
+    options.MayCommand = [manager, connectionId] {
+        return manager != nullptr && manager->HasConnection(connectionId) &&
+               manager->GetConnection(connectionId).AllowRemoteControl();
+    };
+    auto channels = ConnectionDataChannels::Create(
+        [self](std::function<void()> call) { Post(self, [call = std::move(call)](RenderStreaming&) { call(); }); },
+        *_collaborators.Log, std::move(options));
+    channels->ChannelOpened.Subscribe([self, connectionId](const std::string& label) {
+        const auto streaming = self.lock();
+        if (streaming) {
+            streaming->ChannelOpened(connectionId, label);
+        }
+    });
+    _peerChannels[connectionId].Channels = channels;
+    return channels;
+}
+
+void RenderStreaming::ChannelOpened(const std::string& connectionId, const std::string& label) {
+    RenderStreamingManager* manager = _collaborators.Manager;
+    const auto found = _peerChannels.find(connectionId);
+    if (found == _peerChannels.end() || manager == nullptr || !manager->HasConnection(connectionId)) {
+        return;
+    }
+    PeerChannels& peer = found->second;
+    RenderStreamingConnectionInfo& connection = manager->GetConnection(connectionId);
+    if (label == BackLinkChannel.Label) {
+        connection.HasBackLink = true;
+    } else if (label == CommandChannel.Label) {
+        connection.HasCommandChannel = true;
+    } else if (label == InputChannel.Label && !peer.Input) {
+        RemoteInputHooks hooks;
+        hooks.RequestRemoteControl = [manager](const std::string& id) { manager->RequestRemoteControl(id); };
+        peer.Input = std::make_unique<RemoteInput>(connectionId, peer.Channels->Input(), *_collaborators.Log,
+                                                   std::move(hooks));
+        // The connection record decides who holds remote control; the input follows it.
+        RemoteInput* input = peer.Input.get();
+        peer.ControlSubscription = manager->StreamingConnectionChanged.Subscribe(
+            [input, connectionId](const RenderStreamingConnectionInfo& changed) {
+                if (changed.Id == connectionId) {
+                    input->SetAllowRemoteControl(changed.AllowRemoteControl());
+                }
+            });
+        connection.SetRemoteInput(true);
+        input->SetAllowRemoteControl(connection.AllowRemoteControl());
+    }
+    manager->StreamingConnectionChanged.Invoke(connection);
+}
+
+void RenderStreaming::DropChannels(const std::string& connectionId) {
+    const auto found = _peerChannels.find(connectionId);
+    if (found == _peerChannels.end()) {
+        return;
+    }
+    PeerChannels peer = std::move(found->second);
+    _peerChannels.erase(found);
+    RenderStreamingManager* manager = _collaborators.Manager;
+    if (peer.Input) {
+        peer.Input->Reset();
+        if (manager != nullptr) {
+            manager->StreamingConnectionChanged.Unsubscribe(peer.ControlSubscription);
+        }
+    }
+    if (manager != nullptr && manager->HasConnection(connectionId)) {
+        manager->GetConnection(connectionId).SetRemoteInput(false);
+    }
 }
 
 void RenderStreaming::AddCandidates(const signalling::CandidateContainerDto& candidates) {
@@ -247,6 +328,7 @@ void RenderStreaming::DropPeer(const std::string& connectionId, const std::strin
     _collaborators.Log->Warning("Connection " + Cut8(connectionId) + " ends: " + reason);
     std::unique_ptr<WebRtcStream> stream = std::move(peer->second);
     _peers.erase(peer);
+    DropChannels(connectionId);
     stream.reset();
     _collaborators.Manager->RemoveConnection(connectionId);
 }
@@ -254,6 +336,9 @@ void RenderStreaming::DropPeer(const std::string& connectionId, const std::strin
 void RenderStreaming::DropAllPeers() {
     if (_peers.empty()) {
         return;
+    }
+    while (!_peerChannels.empty()) {
+        DropChannels(_peerChannels.begin()->first);
     }
     _peers.clear();
     _collaborators.Manager->ClearAll();

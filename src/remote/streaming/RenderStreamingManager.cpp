@@ -41,7 +41,7 @@ std::string RenderStreamingConnectionInfo::ToString() const {
 }
 
 RenderStreamingManager::RenderStreamingManager(const signalling::SignalingLog& log, Collaborators collaborators)
-    : _log(log), _collaborators(std::move(collaborators)), _info(log) {}
+    : _log(log), _collaborators(std::move(collaborators)), _info(log, _collaborators.InfoClock) {}
 
 RenderStreamingManager::~RenderStreamingManager() {
     Stop();

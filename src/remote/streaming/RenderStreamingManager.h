@@ -59,6 +59,8 @@ public:
         std::function<void()> CloseApplication;
         // A message in the status bar: text, marked as an error, seconds until it fades.
         std::function<void(const std::string&, bool, double)> ShowStatus;
+        // The instance information's clock (lock times, idle time); none: the system clock.
+        signalling::RenderStreamingInfo::Clock InfoClock;
     };
 
     RenderStreamingManager(const signalling::SignalingLog& log, Collaborators collaborators);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +33,11 @@ protected:
         collaborators.CloseApplication = [this] { ++closed; };
         collaborators.ShowStatus = [this](const std::string& text, bool isError, double) {
             status.push_back((isError ? "error: " : "") + text);
+        };
+        // The lock's clock goes with the frames'.
+        collaborators.InfoClock = [this] {
+            return std::chrono::system_clock::time_point{} +
+                   std::chrono::milliseconds(static_cast<std::int64_t>(frames.Clock().Now() * 1000.0));
         };
         manager = std::make_unique<RenderStreamingManager>(log, std::move(collaborators));
         manager->StreamingActive.Subscribe(
@@ -178,6 +185,17 @@ TEST_F(RenderStreamingManagerTest, AConfigurationIsRefusedWhileAClientIsConnecte
     EXPECT_EQ(logger->Lines.back(),
               "warning: Rejecting config update for render streaming because there active connections were found");
     EXPECT_EQ(changes, (std::vector<std::pair<bool, bool>>{{true, false}}));
+}
+
+TEST_F(RenderStreamingManagerTest, ALockEndsAtTheFirstCheckMoreThanFortySecondsAfterTheLatestLock) {
+    manager->SetLockForClient(std::string("client-0123456789"));
+    frames.RunFrames(200);  // 20 s
+    manager->SetLockForClient(std::string("client-0123456789"));
+    // The first routine's check at 40.5 s finds the renewed lock only 20.5 s old.
+    frames.RunFrames(395);  // 59.5 s
+    EXPECT_EQ(manager->Info().ClientId, "client-0123456789");
+    // The second routine's check at 60.5 s finds it 40.5 s old.
+    EXPECT_TRUE(frames.RunUntil([this] { return !manager->Info().IsBlocked(); }, 20));
 }
 
 TEST_F(RenderStreamingManagerTest, AnEmptyIdUnlocksAndALockAskedForWithoutSignallingIsAppliedWhenItComesUp) {

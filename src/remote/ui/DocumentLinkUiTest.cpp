@@ -19,6 +19,14 @@
 #include <vector>
 
 #include "core/services/InstanceLocator.h"
+#include "platform/access/RequestPath.h"
+#include "platform/auth/AuthenticationDomain.h"
+#include "platform/auth/AuthenticationManager.h"
+#include "platform/auth/HeaderTable.h"
+#include "platform/download/FileDownloader.h"
+#include "remote/workflow/WorkflowDataAccess.h"
+#include "testing/core/ReadyProcess.h"
+#include "testing/core/TempFolder.h"
 #include "pid/ui/DocumentViewerTabs.h"
 #include "pid/ui/TabStripTestSupport.h"
 #include "remote/ui/DocumentLinkHandler.h"
@@ -116,6 +124,22 @@ TEST_F(DocumentLinkUiTest, TheTableHoldsTheSevenKindsInOrderWithTheirCase) {
     EXPECT_EQ(core::InstanceLocator::Resolve<DocumentLinkHandler>(), handler.get());
 }
 
+TEST_F(DocumentLinkUiTest, ASketchContainerIsDownloadedAndHandedToTheSketchLoader) {
+    server.files["sk"] = Bytes("PK sketch");
+    ASSERT_TRUE(handler->Open(Link("Routing.QZRSK", "sk")));
+    // Without a loader (no model open) it says so.
+    ASSERT_EQ(shell::Statusbar::GetMessages(false).size(), 1u);
+    EXPECT_EQ(shell::Statusbar::GetMessages(false)[0], "3D sketches cannot be opened from the workflow here: Routing.QZRSK");
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> loaded;
+    handler->LoadSketch = [&](const std::string& name, std::vector<std::uint8_t> bytes) {
+        loaded.emplace_back(name, std::move(bytes));
+    };
+    ASSERT_TRUE(handler->Open(Link("Routing.qzrsk", "sk")));
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].first, "Routing.qzrsk");
+    EXPECT_EQ(loaded[0].second, Bytes("PK sketch"));
+}
+
 TEST_F(DocumentLinkUiTest, TextsAndJsonOpenInTabsNamedByTheLink) {
     server.files["api/documents/7/file"] = Bytes("pump P-201 serviced");
     server.files["api/documents/8/file"] = Bytes(R"({"a":[1,2]})");
@@ -144,6 +168,62 @@ TEST_F(DocumentLinkUiTest, AKindTheViewerCannotShowIsRefusedAndAFailedDownloadOp
     const auto messages = shell::Statusbar::GetMessages(false);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "The document missing.txt could not be downloaded: HTTP 404 Not Found");
+}
+
+// A ticket whose folder takes the upload and that keeps what the server answered.
+class UploadTarget final : public workflow::IWorkflowUploadTarget {
+public:
+    std::int32_t UploadFolderId() const override { return 4; }
+    void OnUploadFinished(const platform::RequestPath&, const std::vector<workflow::UploadResultDto>& answer) override {
+        results = answer;
+        done = true;
+    }
+    std::vector<workflow::UploadResultDto> results;
+    bool done = false;
+};
+
+TEST_F(DocumentLinkUiTest, ADocumentOfTheWorkflowServerOpensInItsTabThroughTheSignedInClient) {
+    qzr::testing::TempFolder folder("qzr-linked-");
+    qzr::testing::ReadyProcess server({"/usr/bin/python3", QT_TESTCASE_SOURCEDIR "/workflow/WorkflowStandIn.py",
+                                       (folder.Path() / "record.jsonl").string()});
+    ASSERT_FALSE(server.Ports().empty());
+    const std::string address = "http://127.0.0.1:" + std::to_string(server.Ports()[0]);
+    workflow::WorkflowDataAccess::SetTavConnection(address);
+    // The server's domain carries the sign-in's token, as after a login.
+    platform::AuthenticationManager manager{nullptr};
+    const auto domain = manager.InitEntry(address);
+    platform::SetHeader(domain->Headers(), "Authorization", "Bearer signed-in");
+    domain->SetAuthIsPending(false);
+    platform::FileDownloaderFactory downloaders{nullptr, nullptr, &manager};
+    workflow::WorkflowDataAccess client(&downloaders);
+    core::InstanceLocator::RegisterInstance<workflow::WorkflowDataAccess>(&client, false);
+    // The program's handler, downloading through the registered client.
+    handler.reset();
+    handler = InstallDocumentLinkHandler(*host.window);
+
+    auto target = std::make_shared<UploadTarget>();
+    client.UploadDocument(target, "inspection notes.txt", Bytes("flange F-12 tightened"));
+    ASSERT_TRUE(shell::testing::FramesUntil(host, [&] { return target->done; }));
+    ASSERT_EQ(target->results.size(), 1u);
+    std::optional<DocumentLinkDto> link;
+    client.GetDocument(target->results[0].DocumentVersion.DocumentVersionId,
+                       [&](const platform::IFileDownloader&, const DocumentLinkDto& found) { link = found; });
+    ASSERT_TRUE(shell::testing::FramesUntil(host, [&] { return link.has_value(); }));
+
+    ASSERT_TRUE(handler->Open(*link));
+    ASSERT_TRUE(shell::testing::FramesUntil(host, [&] { return ShownText() != nullptr; }));
+    EXPECT_EQ(ShownText()->toPlainText(), "flange F-12 tightened");
+    EXPECT_TRUE(shell::testing::ShowsText(strip.Strip, "inspection notes.txt"));
+
+    // A link that would leave the server is not fetched.
+    DocumentLinkDto elsewhere = *link;
+    elsewhere.Name = "other.txt";
+    elsewhere.DownloadUrl = "files/1\r\nHost: evil.example";
+    handler->Open(elsewhere);
+    ASSERT_TRUE(shell::testing::FramesUntil(host, [&] { return !shell::Statusbar::GetMessages(false).empty(); }));
+    EXPECT_NE(shell::Statusbar::GetMessages(false).back().find("does not lead to the workflow server"),
+              std::string::npos);
+    core::InstanceLocator::UnregisterInstance<workflow::WorkflowDataAccess>(&client);
 }
 
 TEST_F(DocumentLinkUiTest, ThePictureViewerFitsThePictureToItsWidthAndTheTextViewerIndentsJson) {

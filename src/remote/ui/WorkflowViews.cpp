@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -16,7 +15,9 @@
 #include "core/services/InstanceLocator.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shared/containers/FeatureTypes.h"
+#include "remote/ui/WorkflowPopups.h"
 #include "shell/RichText.h"
+#include "shell/ui/ColorFileSelectionHandler.h"
 #include "shell/ui/MediaPlayerDialog.h"
 
 namespace qzr::remote::ui {
@@ -80,12 +81,7 @@ ViewSelectionHandler::ViewSelectionHandler(QWidget* parent, SetDefault setDefaul
     column->addWidget(scroll, 1);
     column->addWidget(cancel, 0, Qt::AlignRight);
     outer->addWidget(Panel);
-    // As large as a file dialog on this screen: half its width and two thirds of its height, at least
-    // 320 by 240.
-    if (const QScreen* screen = parent ? parent->screen() : QApplication::primaryScreen()) {
-        const QSize area = screen->availableSize();
-        resize(std::max(320, area.width() / 2), std::max(240, area.height() * 2 / 3));
-    }
+    resize(420, 560);
 }
 
 ViewSelectionHandler* ViewSelectionHandler::Show(QWidget* parent, const std::vector<TicketViewDto>* views,
@@ -97,6 +93,8 @@ ViewSelectionHandler* ViewSelectionHandler::Show(QWidget* parent, const std::vec
         return nullptr;
     }
     auto* dialog = new ViewSelectionHandler(parent, std::move(setDefault));
+    // Never larger than the screen canvas, as the colour-file dialog.
+    shell::ColorFileSelectionHandler::FitToResolution(dialog->Panel, WorkflowPopupFactory::ScreenCanvas());
     dialog->List(*views);
     dialog->show();
     return dialog;

@@ -116,8 +116,9 @@ class Server:
 
     @web.middleware
     async def gate(self, request, handler):
-        body = await request.read()
         content_type = request.headers.get("Content-Type", "")
+        # A multipart body is left to its handler's reader, which cannot read it again once read here.
+        body = b"" if content_type.startswith("multipart/") else await request.read()
         raw_query = request.raw_path.split("?", 1)[1] if "?" in request.raw_path else ""
         entry = {"method": request.method, "path": request.path,
                  "query": urllib.parse.parse_qsl(raw_query, keep_blank_values=True),
@@ -126,7 +127,7 @@ class Server:
         if not content_type.startswith("multipart/"):
             entry["body"] = body.decode("utf-8", "replace")
         else:
-            entry["body_size"] = len(body)
+            entry["body_size"] = request.content_length or 0
         self.record(**entry)
         if not await self.token_active(request):
             return web.Response(status=401, headers={"WWW-Authenticate": "Bearer"}, text="")

@@ -889,6 +889,8 @@ Place AddSheetViewerGroup(const Place& sheets) {
                      "SettingsPanel/TXT_ConfigureAutoLabelingAttributes", "Attributes of automatic labels"});
     AddCommand(pid, {UIID::SorviPidExportToPDF, "Export PDF", "LeftMenu/SorviPIDMode/TT_ExportPDF",
                      "Export the sheets as PDF"});
+    AddCommand(pid, {UIID::ConfigureSorviPidReportAttributes, "Create report",
+                     "LeftMenu/FileManagement/TT_CreateReport", "Create a report of the sheets' elements"});
     AddCommand(pid, {UIID::SorviPidHelp, "P&ID manual", "Shell/MainMenu/TT_SorviPidHelp",
                      "Open the manual of the P&ID sheets"});
     // Usable once the package's sheets have custom attributes.

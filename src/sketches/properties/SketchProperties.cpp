@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "attributes/custom/CodeList.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/Globals.h"
 #include "core/units/UnitSystemConverter.h"
@@ -838,11 +839,13 @@ void SketchPlatformProperties::Initialise() {
         Subscribe(attribute, [this, columns](const std::string& text) {
             const auto value = Parse(text);
             const int wanted = value && std::floor(*value) == *value ? static_cast<int>(*value) : 0;
-            items::SketchPlatform* platform = Platform();
-            if (platform == nullptr) {
-                return;
-            }
-            ChangeCount(columns, wanted - (columns ? platform->Columns() : platform->Rows()));
+            DelayAction([this, columns, wanted] {
+                items::SketchPlatform* platform = Platform();
+                if (platform == nullptr) {
+                    return;
+                }
+                ChangeCount(columns, wanted - (columns ? platform->Columns() : platform->Rows()));
+            });
         });
         return &attribute;
     };
@@ -877,6 +880,26 @@ void SketchPlatformProperties::Initialise() {
     Refresh();
 }
 
+namespace {
+
+core::Routine AfterTwoFrames(core::OwnerToken alive, std::function<void()> action) {
+    co_yield nullptr;
+    co_yield nullptr;
+    if (!alive.expired()) {
+        action();
+    }
+}
+
+}  // namespace
+
+void SketchPlatformProperties::DelayAction(std::function<void()> action) {
+    if (core::ExecutionController::Instance() == nullptr) {
+        action();
+        return;
+    }
+    core::ExecutionController::StartRoutine(AfterTwoFrames(lifetimeToken(), std::move(action)));
+}
+
 void SketchPlatformProperties::SetScaleValue(const std::string& text, int axis) {
     items::SketchPlatform* platform = Platform();
     const auto value = ParseSize(text);
@@ -898,6 +921,10 @@ void SketchPlatformProperties::SetScaleValue(const std::string& text, int axis) 
     } else {
         platform->setGridLengths(platform->ColLength(), platform->RowLength() + delta);
     }
+    // The grid grew about its middle; as a handle pulled along the axis would, the near side stays where
+    // it was: the platform moves by half the change along its own (turned) axis.
+    const Vector3 along = axis == 0 ? Vector3{delta / 2.0F, 0, 0} : Vector3{0, 0, delta / 2.0F};
+    transform().setLocalPosition(transform().localPosition() + kept * along);
     RecordChange();
     RequestResponsiveUpdate();
     Refresh();

@@ -236,6 +236,10 @@ public:
     // one undo step each.
     void SetScaleValue(const std::string& text, int axis) override;
     void ChangeCount(bool columns, int by);
+    // Runs the action once the next two frames have been drawn (at once when no frames run); nothing when
+    // the property set is gone by then. A typed "Columns" or "Rows" waits so, while the field still
+    // holds the keyboard.
+    void DelayAction(std::function<void()> action);
 
 private:
     void SetPlatformHeight(float height);

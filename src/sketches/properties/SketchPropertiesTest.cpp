@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/jobs/ExecutionController.h"
 #include "core/units/UnitSystemConverter.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -287,10 +291,32 @@ TEST_F(SketchPropertiesTest, KindsEditTheirOwnAttributesAndEntries) {
     EXPECT_EQ(platform->Columns(), 2) << "no whole number counts as 0, raised to the smallest grid";
     const auto wide = [&] { return edit::CalculateTotalBounds(platform->sceneObject()).size().x; };
     const float width = wide();
+    const float nearSide = edit::CalculateTotalBounds(platform->sceneObject()).min().x;
     const int stepsBefore = context->Steps;
     At(platformProperties, "Scale X").SetValue(SketchPropertyUtils::Format(width + 2.0F));
     EXPECT_NEAR(wide(), width + 2.0F, 1e-2F) << "the grid is 2 m wider";
+    EXPECT_NEAR(edit::CalculateTotalBounds(platform->sceneObject()).min().x, nearSide, 1e-2F)
+        << "towards +x: the near side stays";
     EXPECT_EQ(context->Steps, stepsBefore + 1);
+    // "Scale Y" of a platform turned a quarter about the vertical: it grows along its own axis, which
+    // runs along the scene's x now, and its near side along that axis stays.
+    const Quaternion unturned = platform->transform().localRotation();
+    platform->transform().setLocalRotation(Quaternion::AngleAxis(90, Vector3::up));
+    const auto turned = edit::CalculateTotalBounds(platform->sceneObject());
+    const float depth = [&] {
+        platform->transform().setLocalRotation(unturned);
+        const float z = edit::CalculateTotalBounds(platform->sceneObject()).size().z;
+        platform->transform().setLocalRotation(Quaternion::AngleAxis(90, Vector3::up));
+        return z;
+    }();
+    At(platformProperties, "Scale Y").SetValue(SketchPropertyUtils::Format(depth + 1.0F));
+    const auto grown = edit::CalculateTotalBounds(platform->sceneObject());
+    EXPECT_NEAR(grown.size().x, turned.size().x + 1.0F, 1e-2F) << "its depth lies along the scene's x";
+    EXPECT_NEAR(grown.size().z, turned.size().z, 1e-2F);
+    EXPECT_NEAR(std::min(std::abs(grown.min().x - turned.min().x), std::abs(grown.max().x - turned.max().x)),
+                0.0F, 1e-2F)
+        << "one side stays";
+    platform->transform().setLocalRotation(unturned);
     At(platformProperties, "Profile").SetValue(std::string("HEB600"));
     EXPECT_EQ(platform->SteelProfile(), items::SteelProfiles::HEB600);
 
@@ -314,6 +340,41 @@ TEST_F(SketchPropertiesTest, KindsEditTheirOwnAttributesAndEntries) {
     EXPECT_EQ(context->Steps, heightSteps + 1);
     At(platformProperties, "Scale Z").SetValue(std::string("0.00001"));
     EXPECT_NEAR(box().size().y, before3.size().y + 2.0F, 1e-2F) << "a size below 0.0001 changes nothing";
+}
+
+// While frames run, a typed "Columns" or "Rows" waits for the next frames; an edit of another field in
+// between is applied at once, and a count whose platform went in the meantime is dropped.
+TEST_F(SketchPropertiesTest, APlatformsTypedCountWaitsForTheNextFramesAndOtherEditsDoNot) {
+    core::ExecutionController frames;
+    // Frames until the condition holds, within a deadline.
+    const auto framesUntil = [&](const std::function<bool()>& done) {
+        for (int frame = 0; frame < 100 && !done(); ++frame) {
+            frames.Step();
+            frames.EndOfFrame();
+        }
+        return done();
+    };
+    auto* platform = static_cast<items::SketchPlatform*>(Make(SketchItemType::Platform));
+    SketchProperties& properties = Properties(*platform);
+    const int before = context->Steps;
+    At(properties, "Columns").SetValue(std::string("5"));
+    At(properties, "Name").SetValue(std::string("Deck"));
+    EXPECT_EQ(platform->Name(), "Deck") << "another field is applied at once";
+    EXPECT_EQ(platform->Columns(), 2) << "the count waits";
+    EXPECT_EQ(context->Steps, before + 1);
+    ASSERT_TRUE(framesUntil([&] { return platform->Columns() == 5; }));
+    EXPECT_EQ(platform->ContainedColumns().size(), 5U * 2U);
+    EXPECT_EQ(context->Steps, before + 2) << "the count is one step";
+    EXPECT_EQ(At(properties, "Columns").Value().value_or(""), "5");
+
+    At(properties, "Rows").SetValue(std::string("many"));
+    At(properties, "Rows").SetValue(std::string("4"));
+    ASSERT_TRUE(framesUntil([&] { return frames.RoutineCount() == 0; }));
+    EXPECT_EQ(platform->Rows(), 4) << "the last typed count wins";
+
+    At(properties, "Rows").SetValue(std::string("7"));
+    scene.DestroyImmediate(&platform->sceneObject());
+    EXPECT_TRUE(framesUntil([&] { return frames.RoutineCount() == 0; })) << "dropped without harm";
 }
 
 // The attributes a sketch file stored come back, and those saved with the item go into its record.

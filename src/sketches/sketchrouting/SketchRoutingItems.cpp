@@ -10,6 +10,7 @@
 #include "sketches/piping/PipingElements.h"
 #include "sketches/piping/PipingNodeProperties.h"
 #include "sketches/piping/PipingSystem.h"
+#include "sketches/routing/RoutingContainer.h"
 #include "sketches/routing/RoutingPreviewContainer.h"
 #include "sketches/sketchrouting/PipingNodeRendering.h"
 #include "sketches/sketchrouting/SketchRoutingSystem.h"
@@ -304,6 +305,28 @@ void SketchPipingGroup::Refresh() {
     if (_data) {
         setName(_data->Name());
     }
+}
+
+bool SketchPipingGroup::AddItems(const std::vector<items::SketchItem*>& moved) {
+    if (_system == nullptr || !_data) {
+        return false;
+    }
+    std::vector<std::shared_ptr<routing::IRoutingElement>> elements;
+    for (items::SketchItem* item : moved) {
+        const auto* routed = dynamic_cast<const SketchRoutingElementBase*>(item);
+        // Only the elements of this run's own system can join it.
+        if (routed == nullptr || routed->DataElement() == nullptr || routed->System() != _system ||
+            routed->IsPreviewItem()) {
+            continue;
+        }
+        elements.push_back(routed->DataElement()->shared_from_this());
+    }
+    if (elements.empty()) {
+        return false;
+    }
+    const routing::RoutingContainerChanges changes = _system->Container().MoveToGroup(elements, _data);
+    _system->ApplyChanges(changes, false);
+    return true;
 }
 
 void SketchPipingGroup::OnDestroy() {

@@ -155,6 +155,10 @@ public:
     void setSystem(SketchPipingSystem* system) { _system = system; }
     // Deleting a run deletes its pipes.
     deleters::ISketchItemDeleter* MakeDeleter() const override;
+    // Pipes and fittings (nodes and sections of the same system) join this run in the routing model; their
+    // items follow into this container as the system applies the move. Other items are passed over. No
+    // undo step is recorded here. False when nothing could be moved.
+    bool AddItems(const std::vector<items::SketchItem*>& moved);
 
 protected:
     void OnDestroy() override;

@@ -189,6 +189,35 @@ TEST(SketchRoutingSystemTest, RoutesBecomeItemsThatFollowEveryEdit) {
     }
 }
 
+// A pipe dropped onto another run joins that run in the routing model and its item follows into the run's
+// container; what is no pipe or fitting of the run's system is passed over.
+TEST(SketchRoutingSystemTest, APipeAddedToAnotherRunJoinsItAndItsItemFollows) {
+    RoutingView view;
+    Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+    Apply(view, {Step::NewPipe, {10, 0, 0}, kUp});
+    auto& routes = view.Routes();
+    ASSERT_EQ(routes.Groups().size(), 2U);
+    const std::shared_ptr<routing::RoutingGroup> kept = routes.Groups().front();
+    auto* run = ItemOf<SketchPipingGroup>(kept.get());
+    ASSERT_NE(run, nullptr);
+    SketchPipingSection* moved = nullptr;
+    for (auto* pipe : view.ItemsOf<SketchPipingSection>()) {
+        if (pipe->Data()->Group() != kept.get()) {
+            moved = pipe;
+        }
+    }
+    ASSERT_NE(moved, nullptr);
+    EXPECT_FALSE(run->AddItems({run})) << "a run is no pipe";
+    EXPECT_FALSE(run->AddItems({})) << "nothing to move";
+    ASSERT_TRUE(run->AddItems({moved}));
+    EXPECT_EQ(moved->Data()->Group(), kept.get());
+    EXPECT_EQ(moved->Container(), run) << "the item follows its pipe";
+    for (const auto& section : routes.Sections()) {
+        EXPECT_EQ(section->Group(), kept.get());
+    }
+    ExpectItemsFollowTheRoute(view);
+}
+
 TEST(SketchRoutingSystemTest, ANewPipeLeavesTheSurfaceAlongItsDominantAxis) {
     struct Case {
         Vector3 Normal;

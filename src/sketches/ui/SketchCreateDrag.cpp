@@ -6,6 +6,8 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 
 #include "core/services/InstanceLocator.h"
 #include "math/types/Vector2.h"
@@ -32,6 +34,23 @@ std::optional<SketchItemType> DraggedKind(const QMimeData* data) {
     }
     return static_cast<SketchItemType>(value);
 }
+
+// While a create kind is dragged, a press of the right mouse button anywhere cancels the drag: nothing is
+// placed and create mode ends, as with Escape.
+class RightPressCancels final : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<const QMouseEvent*>(event)->button() == Qt::RightButton) {
+            if (auto* views = core::InstanceLocator::Resolve<SketchViewsController>()) {
+                views->CancelDragPreview();
+            }
+            QDrag::cancel();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // A press moved past the drag distance drags the kind under the press; a click still acts as one.
 class CreateKindDrag final : public QObject {
@@ -71,7 +90,15 @@ protected:
             data->setData(kCreateKindMime, QByteArray::number(static_cast<int>(*kind)));
             auto* drag = new QDrag(source);
             drag->setMimeData(data);
+            // Installed once the drag runs, so that it hears presses before the drag's own handling.
+            QPointer<RightPressCancels> cancels = new RightPressCancels;
+            QTimer::singleShot(0, cancels, [cancels] {
+                if (cancels) {
+                    qApp->installEventFilter(cancels);
+                }
+            });
             drag->exec(Qt::CopyAction);
+            delete cancels;
             if (button != nullptr) {
                 button->setDown(false);
             }

@@ -154,7 +154,7 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
     for (auto [button, show] : {std::pair{_showHidden, true}, std::pair{_hideHidden, false}}) {
         connect(button, &QToolButton::clicked, this, [this, show = show] {
             if (SketchViewsController* views = _views(); views != nullptr && views->Current() != nullptr) {
-                views->Current()->HiddenObjects().ChangeHiddenItemVisibility(show, false);
+                views->Current()->ChangeHiddenItemVisibility(show, false);
             }
         });
     }

@@ -196,5 +196,33 @@ TEST_F(SketchTreeModelTest, AContainerIsMadeOfSiblingsOfOneUnlockedParent) {
     }
 }
 
+// The changes of one user action, over several items and the model objects the sketch hides, are one undo
+// step; the record's lists exist once something was put into them, and an action with nothing to keep
+// records no step.
+TEST_F(SketchTreeModelTest, TheChangesOfOneActionAreOneUndoStep) {
+    SketchItem* a = Box("a");
+    SketchItem* b = Box("b");
+    const int before = view.ViewSnapshotManager.ChangeSetCount();
+    ViewChanges empty;
+    EXPECT_FALSE(empty.ChangedItems || empty.DeletedItems || empty.ChangedRouting || empty.HiddenObjects);
+    view.SaveChanges(empty);
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), before) << "nothing to keep";
+
+    ViewChanges changes(std::vector<SketchItem*>{a, b});
+    changes.AddViewChanges(view);
+    ASSERT_TRUE(changes.HiddenObjects.has_value());
+    view.SaveChanges(changes);
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), before + 1) << "one step";
+    EXPECT_NE(view.ViewSnapshotManager.CurrentState(a->ElementId), nullptr);
+    EXPECT_NE(view.ViewSnapshotManager.CurrentState(b->ElementId), nullptr);
+    EXPECT_NE(view.ViewSnapshotManager.CurrentState(ElementIdentifier()), nullptr) << "the hidden set";
+
+    changes.RemoveChangedItems([&](const SketchItem* item) { return item == a; });
+    EXPECT_EQ(*changes.ChangedItems, std::vector<SketchItem*>{b});
+    changes.AddDeletedItems({a->ElementId});
+    changes.AddDeletedItems({b->ElementId});
+    EXPECT_EQ(changes.DeletedItems->size(), 2U);
+}
+
 }  // namespace
 }  // namespace qzr::sketches

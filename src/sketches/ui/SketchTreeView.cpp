@@ -1,12 +1,14 @@
 #include "sketches/ui/SketchTreeView.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -24,6 +26,7 @@
 #include "sketches/items/SketchItemContainer.h"
 #include "sketches/items/SketchItemPicking.h"
 #include "sketches/items/SketchItemsController.h"
+#include "sketches/sketchrouting/SketchRoutingItems.h"
 #include "sketches/ui/SketchItemPropertyView.h"
 #include "sketches/ui/SketchViewsController.h"
 
@@ -467,7 +470,7 @@ void SketchTreeController::HideSelectedModelObjects() {
 
 void SketchTreeController::ShowHiddenModelObjects(bool show) {
     if (SketchView* view = CurrentView()) {
-        view->HiddenObjects().ChangeHiddenItemVisibility(show, false);
+        view->ChangeHiddenItemVisibility(show, false);
         _views.RequestResponsiveUpdate();
     }
 }
@@ -623,11 +626,12 @@ void SketchTreeController::Reparent(ISketchTreeNode& newParent, const std::vecto
     auto* folder = dynamic_cast<SketchContainerTreeFolder*>(&newParent);
     if (items::SketchItemContainer* container = folder != nullptr ? folder->SketchContainer() : nullptr) {
         if (container->Type == items::SketchItemType::PipingGroup) {
-            // A run takes pipes and fittings only through its routing model, which has no such move yet:
-            // moving the items alone would part them from their route.
-            core::Logger().LogWarning("Moving pipes into another run is not possible yet; \"" +
-                                      container->Name() + "\" is left as it is");
-            return;
+            // A run takes pipes and fittings through its routing model; the step holds the run's system.
+            auto* run = dynamic_cast<sketchrouting::SketchPipingGroup*>(container);
+            if (run != nullptr && run->AddItems(dragged)) {
+                changed.push_back(run);
+            }
+            dragged.clear();
         }
         for (items::SketchItem* item : dragged) {
             container->Add(*item);
@@ -652,6 +656,49 @@ void SketchTreeController::Reparent(ISketchTreeNode& newParent, const std::vecto
 }
 
 // --- The panel --------------------------------------------------------------------------------------
+
+PropertyAttributeToggle::PropertyAttributeToggle(QWidget& owner, interaction::Selection* selection,
+                                                 QWidget* properties, std::function<QWidget*()> attributes)
+    : QObject(&owner), Properties(properties), Attributes(std::move(attributes)), _owner(owner),
+      _selection(selection) {
+    if (selection == nullptr) {
+        return;
+    }
+    _elements = selection->SubscribeElementSelectionChanged(
+        [this](const interaction::ElementSelectionChangedEventArgs&) { SelectionChanged(); });
+    _objects = selection->SubscribeSelectionChanged(
+        [this](const interaction::SelectionChangedEventArgs&) { SelectionChanged(); });
+}
+
+void PropertyAttributeToggle::SelectionChanged() {
+    interaction::Selection* selection = _selection.Get();
+    if (selection == nullptr || !_owner.isVisible()) {
+        return;
+    }
+    bool sketchItem = false;
+    for (interaction::ISelectable* selected : selection->SelectedElements()) {
+        const items::SketchItem* item = selection->IsAlive(selected) ? items::PickedItem(selected) : nullptr;
+        // Every kind but the selection group has properties of its own.
+        if (item != nullptr && !item->Deleted() &&
+            dynamic_cast<const items::SketchSelectionContainer*>(item) == nullptr) {
+            sketchItem = true;
+        }
+    }
+    const bool modelObjects = !selection->SelectedObjectIds().empty();
+    if (!sketchItem && !modelObjects) {
+        return;
+    }
+    const bool showProperties = sketchItem && !modelObjects;
+    if (Properties) {
+        Properties->setVisible(showProperties);
+    }
+    if (QWidget* attributes = Attributes ? Attributes() : nullptr) {
+        attributes->setVisible(!showProperties);
+        if (!showProperties) {
+            attributes->raise();
+        }
+    }
+}
 
 SketchPanel::SketchPanel(SketchViewsController& views, QWidget* parent) : QWidget(parent) {
     setObjectName("SketchPanel");
@@ -700,6 +747,15 @@ SketchPanel::SketchPanel(SketchViewsController& views, QWidget* parent) : QWidge
         const std::vector<items::SketchItem*> selected = _controller->SelectedItems();
         _properties->Show(selected.size() == 1 ? selected.front() : nullptr);
     };
+    // The program's attributes panel is a dock of the main window.
+    _toggle = std::make_unique<PropertyAttributeToggle>(*this, views.Selection(), _properties, [this] {
+        for (QWidget* at = parentWidget(); at != nullptr; at = at->parentWidget()) {
+            if (auto* window = qobject_cast<QMainWindow*>(at)) {
+                return static_cast<QWidget*>(window->findChild<QDockWidget*>("AttributesDock"));
+            }
+        }
+        return static_cast<QWidget*>(nullptr);
+    });
 }
 
 SketchPanel::~SketchPanel() = default;

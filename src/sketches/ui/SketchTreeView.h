@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -101,6 +102,25 @@ private:
     SketchView* _shown = nullptr;
 };
 
+// Which of two panels the sketch panel shows for the selection: the item's property view when a sketch
+// item is selected (with properties of its own), the program's attributes panel when model objects are;
+// an empty selection leaves both as they are. It acts only while `owner` shows, that is in sketch tabs.
+class PropertyAttributeToggle final : public QObject {
+public:
+    PropertyAttributeToggle(QWidget& owner, interaction::Selection* selection, QWidget* properties,
+                            std::function<QWidget*()> attributes);
+    QPointer<QWidget> Properties;
+    // Found when needed: the attributes panel may come after the sketch panel.
+    std::function<QWidget*()> Attributes;
+    void SelectionChanged();
+
+private:
+    QWidget& _owner;
+    interaction::SelectionHandle _selection;
+    interaction::SelectionSubscription _elements;
+    interaction::SelectionSubscription _objects;
+};
+
 // The sketch panel: the tree, its buttons and the property view of the selected item.
 class SketchPanel final : public QWidget {
     Q_OBJECT
@@ -115,6 +135,7 @@ private:
     std::unique_ptr<SketchTreeController> _controller;
     core::OwnerToken _viewsAlive;
     SketchItemPropertyView* _properties = nullptr;
+    std::unique_ptr<PropertyAttributeToggle> _toggle;
 };
 
 }  // namespace qzr::sketches

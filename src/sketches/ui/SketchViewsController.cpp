@@ -27,6 +27,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/EngineView.h"
+#include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/camera/ViewRaycast.h"
 #include "interaction/picking/RaycastManager.h"
@@ -51,6 +52,7 @@
 #include "sketches/edit/SketchUtils.h"
 #include "sketches/factories/CustomObjFactory.h"
 #include "sketches/files/SketchExport.h"
+#include "sketches/items/SketchCustomObj.h"
 #include "sketches/items/SketchItemContainer.h"
 #include "sketches/items/SketchItemKit.h"
 #include "sketches/items/SketchItemPicking.h"
@@ -265,12 +267,15 @@ private:
 // The view as the sketch element storage knows it: the sketch its items belong to.
 class SketchViewElement final : public model::elements::ISketchViewElement {
 public:
-    explicit SketchViewElement(const SketchView& view) : _view(view) {}
+    explicit SketchViewElement(SketchView& view) : _view(view) {}
     core::OwnerToken LifetimeToken() const override { return _lifetime.Token(); }
     std::string DisplayName() const override { return _view.DisplayName; }
+    void OpenAndSelect(const std::vector<model::elements::ElementIdentifier>& hits, bool fit) override {
+        _view.OpenAndSelect(hits, fit);
+    }
 
 private:
-    const SketchView& _view;
+    SketchView& _view;
     core::Lifetime _lifetime;
 };
 
@@ -319,6 +324,73 @@ private:
         return id.Id() >= 0 && id.Id() < storage.ElementsCount() ? &storage : nullptr;
     }
 };
+
+// --- ViewChanges -----------------------------------------------------------------------------------
+
+ViewChanges::ViewChanges(items::SketchItem& item) {
+    // A selection group stands for its items, less those that are gone.
+    if (const auto* group = dynamic_cast<const items::SketchSelectionContainer*>(&item)) {
+        std::vector<items::SketchItem*> members;
+        for (items::SketchItem* member : group->GetContainedItems()) {
+            if (member != nullptr && !member->Deleted()) {
+                members.push_back(member);
+            }
+        }
+        AddItems(members);
+    } else {
+        AddItems({&item});
+    }
+}
+
+ViewChanges::ViewChanges(const SketchView* view, const std::vector<items::SketchItem*>* items,
+                         const std::vector<undo::ElementIdentifier>* deleted,
+                         sketchrouting::SketchRoutingSystem* routing) {
+    if (items != nullptr) {
+        AddItems(*items);
+    }
+    if (deleted != nullptr) {
+        AddDeletedItems(*deleted);
+    }
+    if (routing != nullptr) {
+        AddRouting(*routing);
+    }
+    if (view != nullptr) {
+        AddViewChanges(*view);
+    }
+}
+
+void ViewChanges::AddItems(const std::vector<items::SketchItem*>& items) {
+    if (!ChangedItems) {
+        ChangedItems.emplace();
+    }
+    ChangedItems->insert(ChangedItems->end(), items.begin(), items.end());
+}
+
+void ViewChanges::AddDeletedItems(const std::vector<undo::ElementIdentifier>& deleted) {
+    if (!DeletedItems) {
+        DeletedItems.emplace();
+    }
+    DeletedItems->insert(DeletedItems->end(), deleted.begin(), deleted.end());
+}
+
+void ViewChanges::AddRouting(sketchrouting::SketchRoutingSystem& system) {
+    if (!ChangedRouting) {
+        ChangedRouting.emplace();
+    }
+    if (std::find(ChangedRouting->begin(), ChangedRouting->end(), &system) == ChangedRouting->end()) {
+        ChangedRouting->push_back(&system);
+    }
+}
+
+void ViewChanges::AddViewChanges(const SketchView& view) {
+    HiddenObjects = const_cast<SketchView&>(view).HiddenObjects().HiddenList();
+}
+
+void ViewChanges::RemoveChangedItems(const std::function<bool(const items::SketchItem*)>& predicate) {
+    if (ChangedItems) {
+        std::erase_if(*ChangedItems, predicate);
+    }
+}
 
 // --- SketchView ------------------------------------------------------------------------------------
 
@@ -399,10 +471,9 @@ void SketchView::HideSelectedItems() {
     if (_items != nullptr) {
         _items->RaiseChangedEvent();
     }
-    UnReDoManager.SaveChanges(
-        {Entry{std::nullopt, std::make_shared<const SketchViewDescriptor>(_hiddenObjects.HiddenList()),
-               undo::ElementIdentifier()}},
-        {}, false);
+    ViewChanges changes;
+    changes.AddViewChanges(*this);
+    SaveChanges(changes);
     Redraw();
 }
 
@@ -471,9 +542,102 @@ std::size_t SketchView::ConvertSelectionToPipes() {
     return converted.size();
 }
 
+void SketchView::OpenAndSelect(const std::vector<model::elements::ElementIdentifier>& hits, bool fit) {
+    if (_owner == nullptr || _items == nullptr) {
+        return;
+    }
+    auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    auto* sketches = registry != nullptr ? dynamic_cast<model::elements::SketchElementStorage*>(
+                                               registry->GetSketchElementStorage())
+                                         : nullptr;
+    // The hits grouped by the sketch that holds each; this sketch's group is selected.
+    std::unordered_set<const model::elements::ISketchViewElement*> groups;
+    std::unordered_set<std::int32_t> own;
+    for (const model::elements::ElementIdentifier& hit : hits) {
+        if (hit.Source != model::elements::ElementSource::Sketch || sketches == nullptr) {
+            continue;
+        }
+        const model::elements::ISketchViewElement* holder = sketches->GetSketchView(hit.Id());
+        if (holder == nullptr) {
+            continue;
+        }
+        groups.insert(holder);
+        if (holder == _viewElement.get()) {
+            own.insert(hit.Id());
+        }
+    }
+    if (groups.size() > 1) {
+        core::Logger().LogWarning("trying to select element in multiple sketches -> not possible");
+    }
+    auto select = [weak = std::weak_ptr<SketchView>(_owner->Get(Identifier)), own = std::move(own),
+                   fit](bool shown) {
+        const std::shared_ptr<SketchView> view = weak.lock();
+        if (!shown || !view || own.empty() || view->_items == nullptr) {
+            return;
+        }
+        std::vector<items::SketchItem*> chosen;
+        for (items::SketchItem* item : view->_items->Items()) {
+            if (item != nullptr && !item->Deleted() && item->ElementId.Source == model::elements::ElementSource::Sketch &&
+                own.contains(item->ElementId.Id())) {
+                chosen.push_back(item);
+            }
+        }
+        interaction::Selection* selection = view->_owner->Selection();
+        if (chosen.empty() || selection == nullptr) {
+            return;
+        }
+        std::vector<interaction::ISelectable*> pickables;
+        pickables.reserve(chosen.size());
+        for (items::SketchItem* item : chosen) {
+            pickables.push_back(&items::MakePickable(*item));
+        }
+        selection->SetSelection(std::span<interaction::ISelectable* const>(pickables),
+                                interaction::SelectOperation::Exclusive);
+        if (interaction::CameraFittingController* fitting = fit ? view->_owner->Fitting() : nullptr) {
+            fitting->FitObjects(std::vector<math::types::Bounds>{edit::CalculateTotalBounds(chosen)}, false);
+        }
+    };
+    if (auto* tabs = shell::TabButtonController::Instance()) {
+        tabs->SwitchTo(GetTabInfo(), std::move(select));
+    } else {
+        select(_owner->Current() == this);
+    }
+}
+
+std::vector<model::elements::ElementIdentifier> SketchView::ConvertedItemUids() const {
+    std::vector<model::elements::ElementIdentifier> converted;
+    if (_items == nullptr) {
+        return converted;
+    }
+    for (const items::SketchItem* item : _items->Items()) {
+        const auto* custom = dynamic_cast<const items::SketchCustomOBJ*>(item);
+        if (custom != nullptr && !custom->Deleted() && !custom->ShowSourceObject) {
+            converted.insert(converted.end(), custom->SelectedElements.begin(), custom->SelectedElements.end());
+        }
+    }
+    return converted;
+}
+
+void SketchView::ChangeHiddenItemVisibility(bool visible, bool reset) {
+    _hiddenObjects.ChangeHiddenItemVisibility(visible, reset);
+    std::vector<model::elements::ElementIdentifier> converted = ConvertedItemUids();
+    if (reset) {
+        // Those switched before come back too, also when their item went or shows its source now.
+        for (const model::elements::ElementIdentifier& id : _convertedSwitched) {
+            if (std::find(converted.begin(), converted.end(), id) == converted.end()) {
+                converted.push_back(id);
+            }
+        }
+        _convertedSwitched.clear();
+    } else {
+        _convertedSwitched = converted;
+    }
+    _hiddenObjects.ChangeItemState(visible, converted, reset);
+}
+
 void SketchView::Activate() {
     SelectionHandler.SubscribeSelection();
-    _hiddenObjects.ChangeHiddenItemVisibility(false, false);
+    ChangeHiddenItemVisibility(false, false);
     if (auto* store = core::GuiStateHandler::Instance()) {
         store->Set(core::ConfigKey::FlightMode, std::string("orbit"));
     }
@@ -495,7 +659,7 @@ void SketchView::CleanView() {
         _owner->Cursor()->ShowMark(false, {}, {});
     }
     DestroyHandles();
-    _hiddenObjects.ChangeHiddenItemVisibility(true, true);
+    ChangeHiddenItemVisibility(true, true);
     for (items::SketchItem* item : SelectedSketchItems()) {
         SetSelected(*item, false);
     }
@@ -572,53 +736,69 @@ void SketchView::ClearCurrentPositioner() {
 
 void SketchView::RecordChange(items::SketchItem& item) {
     // A selection group stands for its items: each is recorded, the group itself never.
-    if (const auto* group = dynamic_cast<const items::SketchSelectionContainer*>(&item)) {
-        RecordChanges(group->GetContainedItems());
-    } else {
-        RecordChanges({&item});
-    }
+    SaveChanges(ViewChanges(item));
 }
 
 void SketchView::RecordChanges(const std::vector<items::SketchItem*>& changed) {
-    if (!ItemState) {
-        return;
-    }
+    SaveChanges(ViewChanges(changed));
+}
+
+void SketchView::SaveChanges(const ViewChanges& changes) {
     std::vector<Entry> entries;
-    sketchrouting::SketchRoutingSystem* routingSystem = nullptr;
-    for (items::SketchItem* member : changed) {
-        if (member == nullptr || member->Deleted()) {
-            continue;
+    std::vector<sketchrouting::SketchRoutingSystem*> systems;
+    const auto addSystem = [&](sketchrouting::SketchRoutingSystem* system) {
+        if (system != nullptr && std::find(systems.begin(), systems.end(), system) == systems.end()) {
+            systems.push_back(system);
         }
-        // A routing item stands for its system: the system's snapshot is recorded, once.
-        if (auto* system = _routing ? _routing->SystemOf(*member) : nullptr) {
-            routingSystem = system;
-            continue;
+    };
+    if (changes.ChangedRouting) {
+        for (sketchrouting::SketchRoutingSystem* system : *changes.ChangedRouting) {
+            addSystem(system);
         }
-        if (member->RoutingElement()) {
-            continue;
-        }
-        std::shared_ptr<const SketchState> state = ItemState(*member);
-        if (!state) {
-            continue;
-        }
-        std::optional<undo::ElementIdentifier> container;
-        if (member->Container() != nullptr &&
-            dynamic_cast<items::SketchSelectionContainer*>(member->Container()) == nullptr) {
-            container = member->Container()->ElementId;
-        }
-        entries.push_back(Entry{container, std::move(state), member->ElementId});
     }
-    if (routingSystem != nullptr && entries.empty()) {
-        RecordRouting(*routingSystem);
+    if (changes.ChangedItems && ItemState) {
+        for (items::SketchItem* member : *changes.ChangedItems) {
+            if (member == nullptr || member->Deleted()) {
+                continue;
+            }
+            // A routing item stands for its system: the system's snapshot is recorded, once.
+            if (auto* system = _routing ? _routing->SystemOf(*member) : nullptr) {
+                addSystem(system);
+                continue;
+            }
+            if (member->RoutingElement()) {
+                continue;
+            }
+            std::shared_ptr<const SketchState> state = ItemState(*member);
+            if (!state) {
+                continue;
+            }
+            std::optional<undo::ElementIdentifier> container;
+            if (member->Container() != nullptr &&
+                dynamic_cast<items::SketchSelectionContainer*>(member->Container()) == nullptr) {
+                container = member->Container()->ElementId;
+            }
+            entries.push_back(Entry{container, std::move(state), member->ElementId});
+        }
+    }
+    if (changes.HiddenObjects) {
+        entries.push_back(Entry{std::nullopt, std::make_shared<const SketchViewDescriptor>(*changes.HiddenObjects),
+                                undo::ElementIdentifier()});
+    }
+    const std::vector<undo::ElementIdentifier> deleted =
+        changes.DeletedItems ? *changes.DeletedItems : std::vector<undo::ElementIdentifier>();
+    // A step of one routing system alone is kept only when the system changed since the last one.
+    if (entries.empty() && deleted.empty() && systems.size() == 1) {
+        RecordRouting(*systems.front());
         return;
     }
-    if (routingSystem != nullptr) {
-        if (auto snapshot = routingSystem->GetSnapshot()) {
-            entries.push_back(Entry{std::nullopt, std::move(snapshot), routingSystem->Id()});
+    for (sketchrouting::SketchRoutingSystem* system : systems) {
+        if (auto snapshot = system->GetSnapshot()) {
+            entries.push_back(Entry{std::nullopt, std::move(snapshot), system->Id()});
         }
     }
-    if (!entries.empty()) {
-        UnReDoManager.SaveChanges(std::move(entries), {}, false);
+    if (!entries.empty() || !deleted.empty()) {
+        UnReDoManager.SaveChanges(std::move(entries), deleted, false);
     }
 }
 
@@ -848,7 +1028,7 @@ void SketchView::DeleteItem(items::SketchItem& item) {
 }
 
 void SketchView::RecordDeletion(const deleters::RemovedSet& removed) {
-    UnReDoManager.SaveChanges({}, removed, false);
+    SaveChanges(ViewChanges(removed));
 }
 
 void SketchView::ShowHiddenItems(const std::vector<model::elements::ElementIdentifier>& modelObjects) {
@@ -897,6 +1077,10 @@ SketchViewsController::SketchViewsController(interaction::RaycastManager* raycas
     : _raycasts(raycasts), _camera(camera), _rendering(std::move(rendering)), _selection(selection) {}
 
 SketchViewsController::~SketchViewsController() = default;
+
+void SketchViewsController::SetFitting(interaction::CameraFittingController* fitting) {
+    _fitting = fitting;
+}
 
 std::shared_ptr<SketchView> SketchViewsController::Get(const core::Guid& identifier) const {
     for (const auto& view : _views) {
@@ -1670,22 +1854,24 @@ QToolBar* AddFileCommands(engine::EngineView& view) {
 
 void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterface* camera,
                         std::function<items::SketchRenderServices()> rendering,
-                        interaction::Selection& selection) {
+                        interaction::Selection& selection, interaction::CameraFittingController* fitting) {
     auto created = std::make_shared<bool>(false);
+    engine::Ref<interaction::CameraFittingController> fitter(fitting);
     QPointer<QToolBar> bar =
         AddCreateCommands(view, "Sketch items", "SketchItemsToolBar", kItemCommands, false);
     QPointer<QToolBar> fileBar = AddFileCommands(view);
     QPointer<QToolBar> routeBar = AddRouteCommands(view);
     QObject::connect(
         &view, &engine::EngineView::frameFinished, &view,
-        [created, camera, bar, fileBar, routeBar, rendering = std::move(rendering),
+        [created, camera, bar, fileBar, routeBar, fitter, rendering = std::move(rendering),
          selection = interaction::SelectionHandle(&selection)] {
             if (!*created && core::InstanceLocator::Resolve<interaction::HotkeyController>() != nullptr) {
                 *created = true;
                 engine::SceneObject::Create("SketchViewsController")
                     ->AddComponent<SketchViewsController>(
                         core::InstanceLocator::Resolve<interaction::RaycastManager>(), camera, rendering,
-                        selection.Get());
+                        selection.Get())
+                    ->SetFitting(fitter.Get());
             }
             const auto* views = core::InstanceLocator::Resolve<SketchViewsController>();
             const bool inFront = views != nullptr && views->Current() != nullptr;

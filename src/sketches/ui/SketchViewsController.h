@@ -6,7 +6,9 @@
 // sketch undo and redo buttons stand for that sketch's history.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "core/json/OrderedJsonFwd.h"
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "interaction/input/HotkeyController.h"
 #include "interaction/selection/Selection.h"
 #include "math/types/Vector2.h"
@@ -36,6 +39,7 @@ class EngineView;
 class SceneObject;
 }  // namespace qzr::engine
 namespace qzr::interaction {
+class CameraFittingController;
 class IMainCameraInterface;
 class RaycastManager;
 }  // namespace qzr::interaction
@@ -80,6 +84,35 @@ public:
     items::SketchItem* CreateSketchItem(descriptors::ISketchItemCreator& /*creator*/) const override {
         return nullptr;
     }
+};
+
+class SketchView;
+
+// The changes of one user action, recorded as one undo step of its sketch: the items made or changed, the
+// items deleted, the routing systems whose state changed (each once) and the model objects the sketch
+// hides after it. Each list is there only once something was put into it.
+struct ViewChanges {
+    ViewChanges() = default;
+    // One item; a selection group stands for the items it holds.
+    explicit ViewChanges(items::SketchItem& item);
+    explicit ViewChanges(const std::vector<items::SketchItem*>& items) { AddItems(items); }
+    explicit ViewChanges(const std::vector<undo::ElementIdentifier>& deleted) { AddDeletedItems(deleted); }
+    explicit ViewChanges(sketchrouting::SketchRoutingSystem& routing) { AddRouting(routing); }
+    // Each part when given; with a view, the view's hidden model objects.
+    ViewChanges(const SketchView* view, const std::vector<items::SketchItem*>* items,
+                const std::vector<undo::ElementIdentifier>* deleted, sketchrouting::SketchRoutingSystem* routing);
+
+    std::optional<std::vector<items::SketchItem*>> ChangedItems;
+    std::optional<std::vector<undo::ElementIdentifier>> DeletedItems;
+    std::optional<std::vector<sketchrouting::SketchRoutingSystem*>> ChangedRouting;
+    std::optional<std::vector<undo::ElementIdentifier>> HiddenObjects;
+
+    void AddItems(const std::vector<items::SketchItem*>& items);
+    void AddDeletedItems(const std::vector<undo::ElementIdentifier>& deleted);
+    void AddRouting(sketchrouting::SketchRoutingSystem& system);
+    // The view's hidden model objects as they are now.
+    void AddViewChanges(const SketchView& view);
+    void RemoveChangedItems(const std::function<bool(const items::SketchItem*)>& predicate);
 };
 
 // One open sketch: its tab, its scene object with the registry of its items, its selection handler and
@@ -147,6 +180,15 @@ public:
     edit::SketchHiddenObjects& HiddenObjects() { return _hiddenObjects; }
     // The selected model objects join the hidden set, as one undo step.
     void HideSelectedItems();
+    // The model objects that custom items of the sketch stand in for (unless an item shows its source).
+    std::vector<model::elements::ElementIdentifier> ConvertedItemUids() const;
+    // The hidden model objects and those the custom items stand in for: shown half transparent or off
+    // (`visible`), or with `reset` back as they were.
+    void ChangeHiddenItemVisibility(bool visible, bool reset);
+    // A search's hits: the sketch's tab comes to the front and those hits that are its items are selected
+    // alone, the camera fitted to them when `fit`. Hits in several sketches are logged; only this one's
+    // are selected.
+    void OpenAndSelect(const std::vector<model::elements::ElementIdentifier>& hits, bool fit);
     // The selected model pipes and fittings become a route of the sketch's piping system and are hidden,
     // as one undo step; objects that are neither stay as they are. The number of converted objects.
     std::size_t ConvertSelectionToPipes();
@@ -160,6 +202,8 @@ public:
     void RecordChange(items::SketchItem& item);
     // One undo step for the items together.
     void RecordChanges(const std::vector<items::SketchItem*>& changed);
+    // One undo step for all of a user action's changes; nothing when they hold nothing to keep.
+    void SaveChanges(const ViewChanges& changes);
     // Makes an item of this sketch from a record without recording it (pastes): the view's item factories.
     std::function<items::SketchItem*(const descriptors::BaseDescriptor&)> CreateFromRecord;
     // The state of an item as the history keeps it: its record, unless replaced.
@@ -238,6 +282,8 @@ private:
     SketchViewsController* _owner;
     std::unique_ptr<edit::IModelObjects> _modelObjects;
     edit::SketchHiddenObjects _hiddenObjects;
+    // The model objects custom items stood in for when the sketch last switched them.
+    std::vector<model::elements::ElementIdentifier> _convertedSwitched;
     engine::SceneObject* _object = nullptr;
     items::SketchItemsController* _items = nullptr;
     std::unique_ptr<edit::SketchViewEnvironment> _environment;
@@ -283,6 +329,9 @@ public:
     }
     // The selection the sketches select in, while it is there.
     interaction::Selection* Selection() const { return _selection.Get(); }
+    // What fits the camera to a sketch's items (a search's hits), while it is there.
+    interaction::CameraFittingController* Fitting() const { return _fitting.Get(); }
+    void SetFitting(interaction::CameraFittingController* fitting);
 
     // Opens a new sketch "Sketch (n)" in a tab of its own and brings it to the front.
     SketchView& CreateView();
@@ -369,6 +418,7 @@ private:
     interaction::IMainCameraInterface* _camera;
     std::function<items::SketchRenderServices()> _rendering;
     interaction::SelectionHandle _selection;
+    engine::Ref<interaction::CameraFittingController> _fitting;
     edit::SketchController _controller{*this};
     std::unique_ptr<files::SketchPersistenceManager> _persistence;
     edit::CopyPasteBuffer _copyPasteBuffer;
@@ -394,8 +444,10 @@ private:
 // Makes the sketch workspace once the view's services are there. `camera` outlives the view; `rendering`
 // gives the mesh cache and materials of the open package's sketch items; the items are selected in
 // `selection`, the 3D view's.
+// `fitting` (may be null) fits the camera to the items a search picks in a sketch.
 void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterface* camera,
                         std::function<items::SketchRenderServices()> rendering,
-                        interaction::Selection& selection);
+                        interaction::Selection& selection,
+                        interaction::CameraFittingController* fitting = nullptr);
 
 }  // namespace qzr::sketches

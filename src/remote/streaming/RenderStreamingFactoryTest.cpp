@@ -1,0 +1,88 @@
+#include "remote/streaming/RenderStreamingFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/jobs/ExecutionController.h"
+#include "model/render/RenderController.h"
+#include "remote/signalling/SignalingLog.h"
+#include "remote/signalling/SignalingSession.h"
+#include "testing/core/FrameDriver.h"
+
+namespace qzr::remote::streaming {
+namespace {
+
+using signalling::RenderStreamingConfig;
+
+// The set-up without a signalling address: each streaming component it makes fails at once, which is
+// enough to see when components are made and ended.
+class RenderStreamingFactoryTest : public ::testing::Test {
+protected:
+    RenderStreamingFactoryTest() {
+        StreamingCollaborators collaborators;
+        collaborators.Manager = &manager;
+        collaborators.Log = &log;
+        collaborators.Video.Width = 64;
+        collaborators.Video.Height = 36;
+        factory = std::make_unique<RenderStreamingFactory>(std::move(collaborators));
+    }
+
+    void Configure(bool autoConnect) {
+        auto config = std::make_shared<RenderStreamingConfig>();
+        config->AutoConnect = autoConnect;
+        manager.SetConfig(config);
+    }
+
+    core::ExecutionController executor;
+    testing::FrameDriver frames{executor, 0.25};
+    signalling::SignalingLog log;
+    RenderStreamingManager manager{log, {}};
+    std::unique_ptr<RenderStreamingFactory> factory;
+};
+
+TEST_F(RenderStreamingFactoryTest, AStreamingOnlyConfigurationIsReplacedAfterAShutdownAndOthersStartAtOnce) {
+    const int before = RenderStreamingFactory::Count();
+    Configure(false);
+    ASSERT_TRUE(frames.RunUntil([&] { return RenderStreamingFactory::Count() == before + 1; }, 3));
+    std::weak_ptr<RenderStreaming> first = factory->Current();
+    ASSERT_TRUE(frames.RunUntil([&] {
+        return factory->Current()->Session()->State() == signalling::SignalingSessionState::Failed;
+    }, 3));
+    EXPECT_EQ(manager.Info().ErrorMessage, "no signalling address (UrlSignaling) is configured");
+
+    // The previous configuration was not streaming-only: a new component at once, the old one ended.
+    Configure(true);
+    ASSERT_TRUE(frames.RunUntil([&] { return RenderStreamingFactory::Count() == before + 2; }, 3));
+    EXPECT_TRUE(first.expired());
+
+    // Streaming-only before: the component shuts down first and the next comes two seconds later.
+    std::weak_ptr<RenderStreaming> second = factory->Current();
+    Configure(false);
+    ASSERT_TRUE(frames.RunUntil([&] { return second.expired(); }, 3));
+    EXPECT_EQ(RenderStreamingFactory::Count(), before + 2);
+    frames.RunFrames(6);
+    EXPECT_EQ(RenderStreamingFactory::Count(), before + 2);
+    ASSERT_TRUE(frames.RunUntil([&] { return RenderStreamingFactory::Count() == before + 3; }, 4));
+}
+
+TEST_F(RenderStreamingFactoryTest, TheBlitterIsTheRenderTargetWhileAClientIsConnected) {
+    Configure(false);
+    EXPECT_EQ(model::render::RenderController::RenderTarget(), nullptr);
+    manager.GetConnection("browser-1");
+    EXPECT_EQ(model::render::RenderController::RenderTarget(), &factory->Blitter());
+    manager.GetConnection("browser-2");
+    manager.RemoveConnection("browser-1");
+    EXPECT_EQ(model::render::RenderController::RenderTarget(), &factory->Blitter());
+    manager.RemoveConnection("browser-2");
+    EXPECT_EQ(model::render::RenderController::RenderTarget(), nullptr);
+
+    // A factory that goes while clients are connected leaves no render target behind.
+    manager.GetConnection("browser-3");
+    factory.reset();
+    EXPECT_EQ(model::render::RenderController::RenderTarget(), nullptr);
+}
+
+}  // namespace
+}  // namespace qzr::remote::streaming
