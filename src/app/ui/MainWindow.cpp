@@ -86,6 +86,7 @@
 #include "packages/ui/PackagesPanel.h"
 #include "pid/ui/DocumentViewerTabs.h"
 #include "remote/ui/DocumentLinkHandler.h"
+#include "remote/ui/RemoteTextInput.h"
 #include "pid/ui/OpenPairedPid.h"
 #include "pid/ui/PdfExportDialog.h"
 #include "pid/ui/PdfLoadingIndicator.h"
@@ -938,6 +939,8 @@ int RunWindow(int argc, char** argv, int width, int height) {
             manager->SetCloseApplication([] {
                 QTimer::singleShot(0, qApp, [] { shell::CloseMessageManager::ForceCloseApplication(); });
             });
+            // The client in control types into the window's focused text field.
+            manager->TypeIntoFocusedField = &remote::ui::TypeIntoFocusedField;
         });
     // The package's site cameras, whose views a command changes.
     commandApiServices.SiteCameraView = [](const api::IViewerCommands::SiteCameraView& view) {
