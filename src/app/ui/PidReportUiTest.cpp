@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,7 +30,12 @@
 #include "output/ui/ReportView.h"
 #include "shared/spreadsheet/ExcelSheet.h"
 #include "shared/spreadsheet/XlsxWriter.h"
+#include "platform/settings/MiscDataRepository.h"
+#include "output/reports/ReportCreator.h"
 #include "shell/TabInfo.h"
+#include "shell/ui/FileBrowser.h"
+#include "shell/ui/FileChooserManager.h"
+#include "testing/base/RunCommand.h"
 #include "shell/ui/TabButtonController.h"
 #include "testing/sample/SampleSheets.h"
 
@@ -182,6 +189,36 @@ TEST_F(PidReportUiTest, AChosenDefinitionReportsTheSheetInFrontAndARowSelectsIts
         std::sort(selected.begin(), selected.end());
         return selected == uids;
     }));
+
+    // Saved as CSV where the user says, the report reads back with Python's csv module.
+    const std::filesystem::path out = run.Root / "out";
+    std::filesystem::create_directories(out);
+    platform::MiscDataRepository::SetLastFileBrowserPath(out.string());
+    shell::TabButtonController::Instance()->SwitchTo(shell::TabInfo(shell::TabViewType::Report, "Sheet types"));
+    ASSERT_TRUE(run.RunUntil([&] { return report->SaveButton->isVisible(); }));
+    QTest::mouseClick(report->SaveButton, Qt::LeftButton);
+    run.Frames(2);
+    shell::FileBrowser* browser = core::InstanceLocator::Resolve<shell::FileChooserManager>()->CurrentFileBrowser();
+    ASSERT_NE(browser, nullptr);
+    QComboBox* types = browser->TypeSelector().FileTypeDropDown;
+    types->setCurrentIndex(types->findText("*.csv"));
+    browser->FilenameInput->clear();
+    QTest::keyClicks(browser->FilenameInput, "types");
+    QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+    const std::filesystem::path file = out / "types.csv";
+    auto* creator = core::InstanceLocator::Resolve<output::ReportCreator>();
+    ASSERT_TRUE(run.RunUntil([&] { return std::filesystem::exists(file) && !creator->IsBusy(); })) << file;
+    int status = 0;
+    const std::string records = testing::RunCommand(
+        "/usr/bin/python3 -c \"import sys, csv; rows = list(csv.reader(open(sys.argv[1], newline=''), "
+        "delimiter=';')); print(rows[0]); print(sorted(tuple(r) for r in rows[1:]))\" '" + file.string() + "'",
+        status);
+    ASSERT_EQ(status, 0) << records;
+    std::string sorted = "[";
+    for (const auto& [type, count] : expected) {
+        sorted += std::string(sorted.size() > 1 ? ", " : "") + "('" + type + "', '" + count + "')";
+    }
+    EXPECT_EQ(records, "['Type', 'Count']\n" + sorted + "]\n");
 }
 
 TEST_F(PidReportUiTest, TheAttributeEditorOfTheSheetsReportsEveryOpenSheet) {

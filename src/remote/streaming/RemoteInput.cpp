@@ -300,6 +300,8 @@ void RemoteInput::OnKey(const RemoteKeyEventArgs& key) {
                 keys.insert(kLeftShiftKey);
             ReportKeys(keys);
         }
+        if (key.IsValidTextInput() && _hooks.TypeIntoFocusedField)
+            _hooks.TypeIntoFocusedField(key);
     } else if (key.PressType == static_cast<std::uint8_t>(RemoteKeyboardEventType::KeyUp)) {
         _pressedKeys.erase(key.Key);
         ReportKeys(_pressedKeys);

@@ -75,6 +75,9 @@ struct RemoteInputHooks {
     std::function<void(const ReInitButtonClickEventArgs&)> ForceResizeApp;
     std::function<void(const std::string& connectionId)> RequestRemoteControl;
     std::function<void(const std::string& connectionId, bool remoteControl)> NotifyRemoteControlChange;
+    // A key stroke for the focused text field of the user interface (a text key, or one of the special
+    // keys: enter, the arrows, backspace, delete, home, end, page up/down, escape, tab, control A/X/C/V/Z).
+    std::function<void(const RemoteKeyEventArgs& key)> TypeIntoFocusedField;
 };
 
 // A named virtual input device; the three are shared by every connection.

@@ -249,6 +249,11 @@ void RenderStreaming::ChannelOpened(const std::string& connectionId, const std::
     } else if (label == InputChannel.Label && !peer.Input) {
         RemoteInputHooks hooks;
         hooks.RequestRemoteControl = [manager](const std::string& id) { manager->RequestRemoteControl(id); };
+        hooks.TypeIntoFocusedField = [manager](const RemoteKeyEventArgs& key) {
+            if (manager->TypeIntoFocusedField) {
+                manager->TypeIntoFocusedField(key);
+            }
+        };
         peer.Input = std::make_unique<RemoteInput>(connectionId, peer.Channels->Input(), *_collaborators.Log,
                                                    std::move(hooks));
         // The connection record decides who holds remote control; the input follows it.
