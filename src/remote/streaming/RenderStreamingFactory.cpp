@@ -256,6 +256,9 @@ void RenderStreaming::ChannelOpened(const std::string& connectionId, const std::
         };
         peer.Input = std::make_unique<RemoteInput>(connectionId, peer.Channels->Input(), *_collaborators.Log,
                                                    std::move(hooks));
+        // The client points at the video's picture, which is the view scaled.
+        peer.Input->SetPictureSize(math::types::Vector2(static_cast<float>(_collaborators.Video.Width),
+                                                        static_cast<float>(_collaborators.Video.Height)));
         // The connection record decides who holds remote control; the input follows it.
         RemoteInput* input = peer.Input.get();
         peer.ControlSubscription = manager->StreamingConnectionChanged.Subscribe(
