@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
@@ -272,7 +273,11 @@ core::Routine PanelController::Open(std::int32_t ticketId) {
             LoadIntoTree(found);
             *arrived = true;
         });
-        co_yield core::WaitUntil{[flag = arrived.get()] { return *flag; }};
+        // A ticket the server does not answer for (unknown, or no answer) is given up after the time-out.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(OpenTimeoutSeconds);
+        co_yield core::WaitUntil{[flag = arrived.get(), deadline] {
+            return *flag || std::chrono::steady_clock::now() >= deadline;
+        }};
         ticket = SearchTicket(ticketId);
     }
     if (!ticket) {
