@@ -24,6 +24,7 @@
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
 #include "platform/auth/AuthenticationManager.h"
+#include "remote/ui/ChatHub.h"
 #include "remote/ui/FeedController.h"
 #include "remote/ui/WorkflowPanel.h"
 #include "remote/ui/WorkflowProperty.h"
@@ -184,6 +185,8 @@ core::Routine PanelController::Login() {
     _view->Template->SetOptions(Items(DataAccess->GetTemplates()));
     _view->Location->SetOptions(Items(DataAccess->GetLocations()));
     ShowStatus("Logged in to " + connection, 5, false);
+    // The live chat of the server the user is now signed in to, with the sign-in of its domain.
+    _view->Chat->Start(connection, ChatHub::DomainToken(*manager, connection));
     _loggingIn = false;
     FetchList();
 }
