@@ -32,7 +32,9 @@ ImageLoader::ImageLoader(QWidget* image, ImageIdentifier imageIdentifier, Servic
         };
     }
     if (!_services.Downloaders) {
-        _services.Downloaders = [] { return core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>(); };
+        _services.Downloaders = [] {
+            return core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>();
+        };
     }
     // What the widget shows without a package picture, kept for a package that brings none.
     if (auto* label = qobject_cast<QLabel*>(image)) {
