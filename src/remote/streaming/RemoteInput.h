@@ -75,6 +75,9 @@ struct RemoteInputHooks {
     std::function<void(const ReInitButtonClickEventArgs&)> ForceResizeApp;
     std::function<void(const std::string& connectionId)> RequestRemoteControl;
     std::function<void(const std::string& connectionId, bool remoteControl)> NotifyRemoteControlChange;
+    // A key stroke for the focused text field of the user interface (a text key, or one of the special
+    // keys: enter, the arrows, backspace, delete, home, end, page up/down, escape, tab, control A/X/C/V/Z).
+    std::function<void(const RemoteKeyEventArgs& key)> TypeIntoFocusedField;
 };
 
 // A named virtual input device; the three are shared by every connection.
@@ -99,6 +102,10 @@ public:
     RemoteInput& operator=(const RemoteInput&) = delete;
 
     core::Event<std::string> DisconnectButtonClick;
+
+    // The size of the picture the client sees (the video's); its positions are scaled from it to the view.
+    // Without one, positions are the view's own pixels.
+    void SetPictureSize(math::types::Vector2 size) { _pictureSize = size; }
 
     bool AllowRemoteControl() const { return _allowRemoteControl; }
     void SetAllowRemoteControl(bool value);
@@ -135,6 +142,7 @@ private:
     RemoteInputHooks _hooks;
     engine::BufferedInputProvider* _target;
     std::function<math::types::Vector2()> _viewSize;
+    math::types::Vector2 _pictureSize{0, 0};
     core::Event<std::span<const std::uint8_t>>::Token _messageToken = 0;
 };
 

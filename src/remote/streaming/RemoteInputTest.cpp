@@ -103,7 +103,12 @@ protected:
         .RequestRemoteControl = [this](const std::string& id) { calls.push_back("request " + id); },
         .NotifyRemoteControlChange =
             [this](const std::string& id, bool on) { calls.push_back("control " + id + (on ? " on" : " off")); },
+        .TypeIntoFocusedField =
+            [this](const RemoteKeyEventArgs& key) {
+                typed.push_back(std::to_string(key.KeyCode()) + "/" + std::to_string(key.Character()));
+            },
     };
+    std::vector<std::string> typed;
     std::unique_ptr<RemoteInput> input;
 };
 
@@ -150,6 +155,9 @@ TEST_F(RemoteInputTest, KeyStatesCarryTheModifiersAndEndWhenTheKeysAreReleased) 
     EXPECT_EQ(Held(), (std::vector<KeyCode>{KeyCode::A, KeyCode::LeftControl}));
     Send(Key(0, 15));
     EXPECT_EQ(Held(), std::vector<KeyCode>{});
+    // Control A goes to the focused field as key code 97 without text, once per stroke, repeats too.
+    EXPECT_EQ(typed, (std::vector<std::string>{"97/0", "97/0"}));
+    typed.clear();
 
     Send(Key(1, 51, 1));  // shift alone: the shift bit reports it, the key itself is no held key
     EXPECT_EQ(Held(), std::vector<KeyCode>{KeyCode::LeftShift});
@@ -158,6 +166,9 @@ TEST_F(RemoteInputTest, KeyStatesCarryTheModifiersAndEndWhenTheKeysAreReleased) 
     Send(Key(0, 22));
     Send(Key(0, 51));
     EXPECT_EQ(Held(), std::vector<KeyCode>{});
+    Send(Key(1, 2));  // enter: a line feed
+    Send(Key(0, 2));
+    EXPECT_EQ(typed, (std::vector<std::string>{"32/72", "13/10"}));  // shift alone typed nothing
     Send(Key(1, 63));
     EXPECT_TRUE(provider.GetKey(KeyCode::UpArrow));
     input->Reset();
@@ -182,6 +193,15 @@ TEST_F(RemoteInputTest, APointerDragMovesInThePicturesPixelsFromTheBottomLeftAnd
     EXPECT_EQ(provider.mouseScrollDelta().y, -1);
     EXPECT_FALSE(provider.GetMouseButton(0));
     EXPECT_FALSE(provider.GetMouseButton(2));
+
+    // A client that sees a 1280 × 720 video of the 640 × 480 view points in the video's pixels.
+    input->SetPictureSize(Vector2(1280, 720));
+    Send(Mouse(640, 360, 0));
+    EXPECT_EQ(provider.mousePosition().x, 320);
+    EXPECT_EQ(provider.mousePosition().y, 479 - 240);
+    Send(Mouse(1279, 719, 0));
+    EXPECT_EQ(provider.mousePosition().x, 639);
+    EXPECT_EQ(provider.mousePosition().y, 0);
 }
 
 TEST_F(RemoteInputTest, TouchesTakeTheirIdsPlus128AndTouchesNoLongerReportedEnd) {

@@ -249,8 +249,16 @@ void RenderStreaming::ChannelOpened(const std::string& connectionId, const std::
     } else if (label == InputChannel.Label && !peer.Input) {
         RemoteInputHooks hooks;
         hooks.RequestRemoteControl = [manager](const std::string& id) { manager->RequestRemoteControl(id); };
+        hooks.TypeIntoFocusedField = [manager](const RemoteKeyEventArgs& key) {
+            if (manager->TypeIntoFocusedField) {
+                manager->TypeIntoFocusedField(key);
+            }
+        };
         peer.Input = std::make_unique<RemoteInput>(connectionId, peer.Channels->Input(), *_collaborators.Log,
                                                    std::move(hooks));
+        // The client points at the video's picture, which is the view scaled.
+        peer.Input->SetPictureSize(math::types::Vector2(static_cast<float>(_collaborators.Video.Width),
+                                                        static_cast<float>(_collaborators.Video.Height)));
         // The connection record decides who holds remote control; the input follows it.
         RemoteInput* input = peer.Input.get();
         peer.ControlSubscription = manager->StreamingConnectionChanged.Subscribe(

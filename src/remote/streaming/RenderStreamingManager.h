@@ -21,6 +21,7 @@ class SignalingLog;
 namespace qzr::remote::streaming {
 
 class RenderStreamingManager;
+struct RemoteKeyEventArgs;
 
 // One client connection. The remote input is attached once the client's input channel is open; the
 // first connection of a session takes remote control as soon as it has one.
@@ -104,6 +105,8 @@ public:
 
     // How the program ends after the last client has gone; the window hands it in.
     void SetCloseApplication(std::function<void()> close) { _collaborators.CloseApplication = std::move(close); }
+    // Where the clients' text keys go: the focused text field of the window; the window hands it in.
+    std::function<void(const RemoteKeyEventArgs&)> TypeIntoFocusedField;
 
     // Stops the routines this manager started.
     void Stop();

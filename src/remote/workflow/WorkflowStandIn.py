@@ -17,6 +17,7 @@ import asyncio
 import base64
 import datetime
 import json
+import os
 import sys
 import urllib.parse
 
@@ -55,7 +56,7 @@ class Server:
             {"Id": "Inspection", "Properties": [
                 {"Type": 4, "Required": False, "Hidden": False, "DefaultValue": None, "Name": "Due",
                  "GroupId": "Inspection", "CodeListId": None, "Parameters": None}]}]}]
-        self.views = [{"TicketViewId": 1, "Name": "Open tickets", "Expression": "state=open",
+        self.views = [{"TicketViewId": 1, "Name": "Waiting for parts", "Expression": "State=7",
                        "AssignedAccounts": None, "AssignedOrganizations": None, "IsDefault": False}]
         self.folders = [{"FolderId": 1, "Name": "Plant"}, {"FolderId": 7, "Name": "Unit 7"},
                         {"FolderId": 9, "Name": "Unit 9"}]
@@ -152,8 +153,14 @@ class Server:
         return web.json_response(None)
 
     async def list_tickets(self, request):
-        allowed = [int(v) for k, v in urllib.parse.parse_qsl(request.query_string) if k == "allowedFolder"]
-        tickets = [t for t in self.tickets.values() if not allowed or t["ParentFolderId"] in allowed]
+        pairs = urllib.parse.parse_qsl(request.query_string)
+        allowed = [int(v) for k, v in pairs if k == "allowedFolder"]
+        # Any other parameter is a condition of the view's expression on a property of the tickets.
+        conditions = [(k, v) for k, v in pairs if k not in ("details", "allowedFolder")]
+        # Folder 1 is the plant's top folder: it allows every ticket.
+        tickets = [t for t in self.tickets.values()
+                   if not allowed or 1 in allowed or t["ParentFolderId"] in allowed]
+        tickets = [t for t in tickets if all(str(t["Properties"].get(k)) == v for k, v in conditions)]
         return web.json_response(tickets)
 
     async def get_ticket(self, request):
@@ -277,8 +284,10 @@ def main():
         await site.start()
         port = site._server.sockets[0].getsockname()[1]
         print("ready %d" % port, flush=True)
-        while True:
-            await asyncio.sleep(3600)
+        # The test that started it may end without stopping it (a crash): then it goes too.
+        parent = os.getppid()
+        while os.getppid() == parent:
+            await asyncio.sleep(1)
 
     try:
         asyncio.run(run())
