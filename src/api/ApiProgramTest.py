@@ -442,24 +442,6 @@ class Commands(RunningViewer):
         with open(self.log) as log:
             self.assertNotIn("its address leaves the package", log.read())
 
-    def test_a_sketch_file_opens_from_inside_the_models_folder_only(self):
-        client = self.client()
-        sketch = {"FileVersionMajor": 5, "SketchItems": [
-            {"Type": 100, "Name": "Box", "LengthX": 1, "LengthY": 1, "LengthZ": 1}]}
-        for path in (os.path.join(self.folder, "outside-sketch.json"), os.path.join(self.plant, "boxes.json")):
-            with open(path, "w") as out:
-                json.dump(sketch, out)
-        refused = "The address '%s' cannot be loaded: "
-        self.run_table(client, [
-            ("LoadSketch", [], None, 3, "Not enough parameters for command LoadSketch. Expected 1 got 0.", None),
-            ("LoadSketch", ["../outside-sketch.json"], None, 1,
-             refused % "../outside-sketch.json" + "it leaves the model's folder", None),
-            ("LoadSketch", ["no-such-sketch.qzrsk"], None, 1,
-             refused % "no-such-sketch.qzrsk" + "the file cannot be found", None),
-            # An older plain sketch file opens in a view of the given name.
-            ("LoadSketch", ["boxes.json", "From the API"], None, 0, "OK", {}),
-        ])
-
     def test_a_query_that_finds_nothing_falls_back_to_the_search(self):
         client = self.client()
         config = os.path.join(self.folder, "config")
@@ -949,6 +931,31 @@ class Commands(RunningViewer):
         client.command("GetObjectsAttributes", 99, [], Condition=condition)
         (values,) = client.result_of(99)["ResultData"]["ObjectsAttributes"].values()
         return values.get(name)
+
+
+class Sketches(RunningViewer):
+    """A sketch opened by a command comes in front in a sketch view of its own, in sketch mode; the viewer of
+    this group is its own, so that no other group's screen checks run over that view."""
+
+    run_table = Commands.run_table
+
+    def test_a_sketch_file_opens_from_inside_the_models_folder_only(self):
+        client = self.client()
+        sketch = {"FileVersionMajor": 5, "SketchItems": [
+            {"Type": 100, "Name": "Box", "LengthX": 1, "LengthY": 1, "LengthZ": 1}]}
+        for path in (os.path.join(self.folder, "outside-sketch.json"), os.path.join(self.plant, "boxes.json")):
+            with open(path, "w") as out:
+                json.dump(sketch, out)
+        refused = "The address '%s' cannot be loaded: "
+        self.run_table(client, [
+            ("LoadSketch", [], None, 3, "Not enough parameters for command LoadSketch. Expected 1 got 0.", None),
+            ("LoadSketch", ["../outside-sketch.json"], None, 1,
+             refused % "../outside-sketch.json" + "it leaves the model's folder", None),
+            ("LoadSketch", ["no-such-sketch.qzrsk"], None, 1,
+             refused % "no-such-sketch.qzrsk" + "the file cannot be found", None),
+            # An older plain sketch file opens in a view of the given name.
+            ("LoadSketch", ["boxes.json", "From the API"], None, 0, "OK", {}),
+        ])
 
 
 class Links(RunningViewer):

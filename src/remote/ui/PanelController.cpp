@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
@@ -23,6 +24,7 @@
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
 #include "platform/auth/AuthenticationManager.h"
+#include "remote/ui/ChatHub.h"
 #include "remote/ui/FeedController.h"
 #include "remote/ui/WorkflowPanel.h"
 #include "remote/ui/WorkflowProperty.h"
@@ -183,6 +185,8 @@ core::Routine PanelController::Login() {
     _view->Template->SetOptions(Items(DataAccess->GetTemplates()));
     _view->Location->SetOptions(Items(DataAccess->GetLocations()));
     ShowStatus("Logged in to " + connection, 5, false);
+    // The live chat of the server the user is now signed in to, with the sign-in of its domain.
+    _view->Chat->Start(connection, ChatHub::DomainToken(*manager, connection));
     _loggingIn = false;
     FetchList();
 }
@@ -272,7 +276,11 @@ core::Routine PanelController::Open(std::int32_t ticketId) {
             LoadIntoTree(found);
             *arrived = true;
         });
-        co_yield core::WaitUntil{[flag = arrived.get()] { return *flag; }};
+        // A ticket the server does not answer for (unknown, or no answer) is given up after the time-out.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(OpenTimeoutSeconds);
+        co_yield core::WaitUntil{[flag = arrived.get(), deadline] {
+            return *flag || std::chrono::steady_clock::now() >= deadline;
+        }};
         ticket = SearchTicket(ticketId);
     }
     if (!ticket) {

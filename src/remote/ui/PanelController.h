@@ -59,8 +59,9 @@ public:
     // The panel's own line of messages ("Workflow updated", the last save's error ...).
     QLabel* Status = nullptr;
 
-    // The sign-in of the tests' OpenID provider instead of the server's own client.
     workflow::WorkflowLoginSettings LoginSettings;
+    // How long `Open` waits for a ticket the tree does not hold before it says that there is none.
+    double OpenTimeoutSeconds = 30;
 
     std::shared_ptr<workflow::WorkflowDataAccess> DataAccess;
     std::shared_ptr<workflow::TavTicketObject> TavTicketObject;
@@ -83,6 +84,7 @@ public:
     void RefreshTree() override;
     void ShowStatus(const std::string& text, double seconds, bool error) override;
     std::shared_ptr<workflow::TavTicketObject> SearchTicket(std::int32_t ticketId) const;
+    // Opens the ticket in the tree, else the one the server sends; "Ticket [id] not found" when neither has it.
     core::Routine Open(std::int32_t ticketId);
 
     void SaveWorkflow();

@@ -215,7 +215,7 @@ TEST_F(WorkflowSessionUiTest, AUserLogsInFiltersTheListOpensATicketEditsAPropert
     EXPECT_EQ(Editor("Pressure")->Value(), "30");
 }
 
-TEST_F(WorkflowSessionUiTest, ASaveTheTemplateRefusesShowsWhyAndSendsNothing) {
+TEST_F(WorkflowSessionUiTest, ASaveTheTemplateRefusesShowsWhyAndSendsNothingAndUnknownTicketsAreReported) {
     QTest::mouseClick(panel->LoginButton, Qt::LeftButton);
     ASSERT_TRUE(RunUntil([&] { return !opened.empty(); }));
     const auto redirect = browser.Login(opened.back(), provider->Issuer() + "/loginRedirect.html", "bo", "any");
@@ -241,6 +241,15 @@ TEST_F(WorkflowSessionUiTest, ASaveTheTemplateRefusesShowsWhyAndSendsNothing) {
     // The state is required: the editor shows it, and nothing goes to the server.
     EXPECT_NE(panel->Status->text().indexOf("not valid"), -1) << panel->Status->text().toStdString();
     EXPECT_TRUE(server->Last("PUT", "/api/tickets").is_null());
+
+    // A ticket neither the tree nor the server knows is reported, not waited for without end.
+    panel->OpenTimeoutSeconds = 1;
+    env.Executor.StartRoutine(panel->Open(999));
+    ASSERT_TRUE(RunUntil([&] { return !env.MessageBoxes.Messages.empty(); }));
+    EXPECT_EQ(env.MessageBoxes.Messages.back().Text, "Ticket [999] not found");
+    // One the tree holds opens at once.
+    env.Executor.StartRoutine(panel->Open(100));
+    ASSERT_TRUE(RunUntil([&] { return panel->View()->Header->text() == "WORKFLOW - #100"; }));
 }
 
 }  // namespace

@@ -5,7 +5,8 @@ alone. Run with /usr/bin/python3 (python3-aiohttp).
 
 It binds one port on 127.0.0.1 and prints "ready <port>" once it listens. Everything lives under /api/:
 the reference data (ticketviews, organizations, accounts, templates, codelists, folders), the tickets with
-their feeds, ticket updates (PUT tickets, PUT tickets/<id>), document uploads and links. With --issuer every
+their feeds, ticket updates (PUT tickets, PUT tickets/<id>), document uploads and links; the chat hub at
+/chatHub (negotiation and web socket; the socket's token in its query). With --issuer every
 request needs a bearer token that the OpenID provider at that address says is active (it asks the
 provider's introspection as the client "package-host"); without one it is answered 401 with a bearer
 challenge. Every request is appended to RECORD_FILE as one JSON line: method, path, query (as a list of
@@ -20,9 +21,11 @@ import json
 import os
 import sys
 import urllib.parse
+import uuid
 
-from aiohttp import ClientSession, web
+from aiohttp import ClientSession, WSMsgType, web
 
+SEPARATOR = "\x1e"
 INTROSPECTION_CLIENT = "package-host"
 INTROSPECTION_SECRET = "package-host-secret"
 
@@ -67,6 +70,8 @@ class Server:
         self.next_revision = 1
         self.documents = {}
         self.next_document = 1
+        self.chat_tokens = set()
+        self.chat_sockets = set()
         self.add_ticket("Leaking flange", 7, {"State": 3, "Pressure": 12})
         self.add_ticket("Valve stuck", 9, {"State": 7})
         for i in range(args.tickets):
@@ -102,6 +107,9 @@ class Server:
 
     async def token_active(self, request):
         header = request.headers.get("Authorization", "")
+        # The chat's web socket carries its token in the query.
+        if request.path == "/chatHub" and "access_token" in request.query:
+            header = "Bearer " + request.query["access_token"]
         if not header.startswith("Bearer ") or len(header) <= 7:
             return False
         if not self.args.issuer:
@@ -246,6 +254,46 @@ class Server:
         return web.Response(body=self.documents[version][1], content_type="application/octet-stream")
 
 
+    # The chat hub: negotiation, then the web socket with the JSON protocol and record separators; every
+    # "SendMessage" (user, message) goes to every connected client as "ReceiveMessage".
+    async def chat_negotiate(self, request):
+        token = uuid.uuid4().hex
+        self.chat_tokens.add(token)
+        return web.json_response({"negotiateVersion": 1, "connectionId": uuid.uuid4().hex,
+                                  "connectionToken": token,
+                                  "availableTransports": [{"transport": "WebSockets", "transferFormats": ["Text"]}]})
+
+    async def chat_socket(self, request):
+        if request.query.get("id") not in self.chat_tokens:
+            raise web.HTTPUnauthorized(text="unknown connection")
+        socket = web.WebSocketResponse()
+        await socket.prepare(request)
+        self.chat_sockets.add(socket)
+        buffer, handshaken = "", False
+        try:
+            async for frame in socket:
+                if frame.type != WSMsgType.TEXT:
+                    break
+                buffer += frame.data
+                while SEPARATOR in buffer:
+                    text, buffer = buffer.split(SEPARATOR, 1)
+                    message = json.loads(text)
+                    if not handshaken:
+                        handshaken = True
+                        await socket.send_str("{}" + SEPARATOR)
+                    elif message.get("type") == 6:
+                        await socket.send_str(json.dumps({"type": 6}) + SEPARATOR)
+                    elif message.get("type") == 1 and message.get("target") == "SendMessage":
+                        push = json.dumps({"type": 1, "target": "ReceiveMessage",
+                                           "arguments": message.get("arguments", [])[:2]}) + SEPARATOR
+                        for other in list(self.chat_sockets):
+                            if not other.closed:
+                                await other.send_str(push)
+        finally:
+            self.chat_sockets.discard(socket)
+        return socket
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("record")
@@ -274,6 +322,8 @@ def main():
         web.post("/api/documents/{folder:\\d+}", server.upload),
         web.get("/api/documents/link/{id:\\d+}", server.document_link),
         web.get("/files/{id:\\d+}", server.document_file),
+        web.post("/chatHub/negotiate", server.chat_negotiate),
+        web.get("/chatHub", server.chat_socket),
     ]
     app.add_routes(api)
 
