@@ -41,6 +41,21 @@ namespace qzr::app {
 
 namespace {
 
+// The results of a command a streaming client sent over its command channel, answered on that channel.
+class ClientChannelAnswer final : public api::ICallbackHandler {
+public:
+    explicit ClientChannelAnswer(std::shared_ptr<remote::streaming::RemoteCommandCallbackHandler> answer)
+        : _answer(std::move(answer)) {}
+    bool ResultCallback(api::ErrorType errorType, const std::optional<std::string>& errorMessage,
+                        std::int64_t requestId, const core::OrderedJson* resultData, bool) override {
+        return _answer->ResultCallback(
+            api::ApiCommandDataHelper::BuildJsonResult(errorType, errorMessage, requestId, resultData), errorMessage);
+    }
+
+private:
+    std::shared_ptr<remote::streaming::RemoteCommandCallbackHandler> _answer;
+};
+
 // A large plant's readers free much of what they decoded once the first streaming pass is over; the
 // allocator keeps such memory for later use unless asked to give it back, and the first full picture,
 // which comes next, needs memory of its own.
@@ -386,10 +401,13 @@ core::Routine Setup::PreInitialization() {
             // A configuration that names a signalling service makes this a render-streaming instance.
             if (_settings.Targets) {
                 remote::StartRenderStreaming(
-                    _remote, _settings.Targets->RenderStreaming, [](const std::string& command) {
+                    _remote, _settings.Targets->RenderStreaming,
+                    [](const std::string& command,
+                       std::shared_ptr<remote::streaming::RemoteCommandCallbackHandler> answer) {
                         if (auto* api = core::InstanceLocator::Resolve<api::ApiController>()) {
-                            api->ExecuteCommandFromWebClient(command,
-                                                             std::make_shared<api::DummyCallbackHandler>());
+                            api->ExecuteCommandFromWebClient(
+                                command, answer ? std::make_shared<ClientChannelAnswer>(std::move(answer))
+                                                : api::DummyCallbackHandler::Instance());
                         }
                     });
             }

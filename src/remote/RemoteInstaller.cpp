@@ -58,7 +58,7 @@ std::string HostName() {
 }  // namespace
 
 void StartRenderStreaming(RemoteServices& services, const std::optional<core::OrderedJson>& setting,
-                          std::function<void(const std::string& command)> runApiCommand) {
+                          streaming::RemoteApiCommandEntry runApiCommand) {
     if (!setting || !services.SignalingLog || !services.Manager) {
         return;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/json/OrderedJsonFwd.h"
+#include "remote/streaming/DataChannels.h"
 
 namespace qzr::platform {
 class IBackchannel;
@@ -52,6 +53,6 @@ RemoteServices InstallRemote();
 /// thread for each command the signalling hub pushes, and only when the setting's
 /// "AllowRemoteApiCommands" is on; otherwise such commands are refused and logged.
 void StartRenderStreaming(RemoteServices& services, const std::optional<core::OrderedJson>& setting,
-                          std::function<void(const std::string& command)> runApiCommand = {});
+                          streaming::RemoteApiCommandEntry runApiCommand = {});
 
 }  // namespace qzr::remote

@@ -124,13 +124,15 @@ class InstanceFixture(unittest.TestCase):
         self.addCleanup(client.close)
         return client
 
-    def open_browser(self):
-        """Starts headless Chromium on the stand-in's page; it is stopped when the test ends."""
+    def open_browser(self, query=""):
+        """Starts headless Chromium on the stand-in's page (with `query` in its address); it is stopped when
+        the test ends."""
         profile = tempfile.mkdtemp(prefix="browser-", dir=self.folder)
         browser = subprocess.Popen(
             ["/usr/bin/chromium", "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
              "--user-data-dir=" + profile, "--autoplay-policy=no-user-gesture-required",
-             "--disable-features=WebRtcHideLocalIpsWithMdns", "http://127.0.0.1:%d/browser/" % self.http_port],
+             "--disable-features=WebRtcHideLocalIpsWithMdns",
+             "http://127.0.0.1:%d/browser/%s" % (self.http_port, query)],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
         def stop_browser():
@@ -214,6 +216,45 @@ class StreamingInstance(InstanceFixture):
             return all(abs(position[axis] - value) < 0.01 for axis, value in zip("XYZ", (12.5, -3, 40)))
 
         wait_for(moved, 120, "the camera to stand where the hub's command put it")
+
+    def test_the_browsers_pointer_drag_turns_the_camera_and_its_command_is_answered_on_its_channel(self):
+        wait_for(lambda: "Remote API command of the signalling hub" in self.read_log(), 240,
+                 "the hub's command; log:\n" + self.read_log()[-3000:])
+        client = self.api_client()
+
+        def camera():
+            client.command("GetCameraView", 2)
+            return client.result_of(2)["ResultData"]["CameraView"]
+
+        # The hub's command has put the camera in place; the drag starts from there.
+        wait_for(lambda: abs(camera()["Position"]["X"] - 12.5) < 0.01, 120, "the hub's camera")
+        before = camera()
+        self.open_browser("?drive")
+
+        def answered():
+            for record in self.records("browser-report"):
+                report = record["report"]
+                if report.get("driven") and report.get("answers"):
+                    return report
+            return None
+
+        report = wait_for(answered, 240, "the answer on the command channel; the browser's last reports: %s; "
+                          "log:\n%s" % ([r["report"] for r in self.records("browser-report")][-3:],
+                                         self.read_log()[-3000:]))
+        self.assertEqual(report["opened"], 3, report)
+        answer = report["answers"][0]
+        self.assertEqual(answer["ReferrerId"], "browser-command-1")
+        result = json.loads(answer["Json"])
+        self.assertEqual(result["ErrorCode"], 0, result)
+        self.assertEqual(result["RequestId"], 9)
+        self.assertIn("CameraView", result["ResultData"])
+
+        def turned():
+            now = camera()
+            return any(abs(now[part][axis] - before[part][axis]) > 0.01
+                       for part in ("Position", "Rotation") for axis in now[part])
+
+        wait_for(turned, 120, "the camera to turn with the drag; log:\n" + self.read_log()[-3000:])
 
 
 class HeadlessStreamingInstance(InstanceFixture):

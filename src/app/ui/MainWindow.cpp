@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "annotations/comments/AutomaticLabelingController.h"
 #include "annotations/comments/CommentManager.h"
 #include "annotations/comments/CommentObject.h"
 #include "annotations/ui/AttributeCommentDrop.h"
@@ -82,9 +83,11 @@
 #include "output/ui/ReportTabController.h"
 #include "output/ui/TwoSidedISOManager.h"
 #include "output/ui/WorkcardInstaller.h"
+#include "remote/ui/PanelController.h"
 #include "packages/ui/PackagesPanel.h"
 #include "pid/ui/DocumentViewerTabs.h"
 #include "remote/ui/DocumentLinkHandler.h"
+#include "remote/ui/RemoteTextInput.h"
 #include "pid/ui/OpenPairedPid.h"
 #include "pid/ui/PdfExportDialog.h"
 #include "pid/ui/PdfLoadingIndicator.h"
@@ -102,7 +105,9 @@
 #include "platform/auth/RedirectChannel.h"
 #include "platform/settings/StoredSettings.h"
 #include "qzr/Version.h"
+#include "shared/containers/SerializationContainer.h"
 #include "shell/MenuCommands.h"
+#include "shell/Statusbar.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/CloseMessageManager.h"
@@ -394,14 +399,48 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     _documentTabs = pid::InstallDocumentViewerTabs(*_view);
     // Documents linked to tickets: PDFs, texts, pictures and sketch containers open in the viewer.
     _documentLinks = remote::ui::InstallDocumentLinkHandler(*this);
+    // A linked 3D sketch container opens as a new sketch of the model (read within the container limits).
+    _documentLinks->LoadSketch = [](const std::string& name, std::vector<std::uint8_t> bytes) {
+        auto* sketches = core::InstanceLocator::Resolve<sketches::SketchViewsController>();
+        std::string failure;
+        if (sketches == nullptr || sketches->Persistence() == nullptr) {
+            failure = "The sketch " + name + " cannot be opened before a model is";
+        } else {
+            try {
+                if (sketches->Persistence()->LoadSketch(shared::SerializationContainer::Parse(bytes), nullptr) ==
+                    nullptr) {
+                    failure = "Load sketch failed: " + name;
+                }
+            } catch (const std::exception& error) {
+                failure = "The sketch " + name + " cannot be read: " + error.what();
+            }
+        }
+        if (!failure.empty()) {
+            core::Logger().LogError(failure);
+            shell::Statusbar::Register(failure, std::nullopt, 5.0, true);
+        }
+    };
     // The tree's new drawings open their export window; drawings show in tabs on which markups open.
     _drawingExport = output::InstallDrawingExport(*this);
     // Generated reports, each in a tab of its own, over the view.
     _reportTabs = output::InstallReportTab(*_view, &selection, scene.Fitting);
     // The two-sided isometric sheets of the tools menu.
-    _twoSidedIso = output::InstallTwoSidedISO(camera, &selection, scene.Fitting);
+    _twoSidedIso = output::InstallTwoSidedISO(
+        camera, &selection, scene.Fitting,
+        {[] {
+             if (auto* labels = annotations::AutomaticLabelingController::Instance()) {
+                 labels->ClearCreatedLabels();
+             }
+         },
+         [](const std::optional<std::vector<model::elements::ElementIdentifier>>& objects) {
+             if (auto* labels = annotations::AutomaticLabelingController::Instance()) {
+                 labels->SetSceneObjectFilterList(objects);
+             }
+         }});
     // The package's work cards in a dock beside the view, offered by the menu once they are read.
     _workcards = output::InstallWorkcardPanel(*this, scene.Fitting);
+    // The workflow panel in a dock, switched by the menu's "Workflow" command.
+    _workflow = remote::ui::InstallWorkflowPanel(*this);
     trees::InstallProjectCommands(this);
     shell::InstallViewOverlays(*this, *_view);
     trees::InstallSaveViewCommand(this);
@@ -903,6 +942,8 @@ int RunWindow(int argc, char** argv, int width, int height) {
             manager->SetCloseApplication([] {
                 QTimer::singleShot(0, qApp, [] { shell::CloseMessageManager::ForceCloseApplication(); });
             });
+            // The client in control types into the window's focused text field.
+            manager->TypeIntoFocusedField = &remote::ui::TypeIntoFocusedField;
         });
     // The package's site cameras, whose views a command changes.
     commandApiServices.SiteCameraView = [](const api::IViewerCommands::SiteCameraView& view) {

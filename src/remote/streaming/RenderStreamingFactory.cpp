@@ -1,5 +1,6 @@
 #include "remote/streaming/RenderStreamingFactory.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -34,6 +35,9 @@ RenderStreaming::~RenderStreaming() {
     core::ExecutionController::StopRoutine(_run);
     core::ExecutionController::StopRoutine(_end);
     // The streams first: their threads call back into the session's connection.
+    while (!_peerChannels.empty()) {
+        DropChannels(_peerChannels.begin()->first);
+    }
     _peers.clear();
     if (_session && _session->Hub() != nullptr) {
         _session->Hub()->ResetHubConnection();
@@ -79,7 +83,7 @@ void RenderStreaming::Start(const std::string& sessionId, signalling::InstanceDe
             return;
         }
         log.Debug("Remote API command of the signalling hub, " + std::to_string(command.size()) + " characters");
-        Post(self, [command](RenderStreaming& streaming) { streaming._collaborators.RunApiCommand(command); });
+        Post(self, [command](RenderStreaming& streaming) { streaming._collaborators.RunApiCommand(command, nullptr); });
     };
     _run = core::ExecutionController::StartRoutine(Run(sessionId, std::move(instance)));
 }
@@ -183,6 +187,8 @@ void RenderStreaming::AcceptOffer(const signalling::OfferDto& offer) {
     stream->OnError = [self, id](const std::string& error) {
         Post(self, [id, error](RenderStreaming& streaming) { streaming.DropPeer(id, error); });
     };
+    const auto channels = MakeChannels(id);
+    stream->OnDataChannel = [channels](std::shared_ptr<IDataChannelTransport> channel) { channels->Attach(channel); };
     stream->OnConnectionState = [self, id](const std::string& state) {
         Post(self, [id, state](RenderStreaming& streaming) {
             streaming._collaborators.Log->Debug("Connection " + Cut8(id) + ": " + state);
@@ -193,6 +199,7 @@ void RenderStreaming::AcceptOffer(const signalling::OfferDto& offer) {
     };
     std::string error;
     if (!stream->Start(error)) {
+        DropChannels(id);
         log.Error("The video stream for connection " + Cut8(id) + " cannot start: " + error);
         _collaborators.Manager->Info().ErrorMessage = error;
         return;
@@ -201,6 +208,90 @@ void RenderStreaming::AcceptOffer(const signalling::OfferDto& offer) {
     _peers[id] = std::move(stream);
     log.Debug("Answering the offer of connection " + Cut8(id));
     _collaborators.Manager->GetConnection(id);
+}
+
+std::shared_ptr<ConnectionDataChannels> RenderStreaming::MakeChannels(const std::string& connectionId) {
+    DropChannels(connectionId);
+    const std::weak_ptr<RenderStreaming> self = weak_from_this();
+    RenderStreamingManager* manager = _collaborators.Manager;
+    ConnectionDataChannels::Options options;
+    options.AllowRemoteApiCommands = _config.AllowRemoteApiCommands;
+    options.RunCommand = _collaborators.RunApiCommand;
+    // Commands only from the client that holds remote control.
+    options.MayCommand = [manager, connectionId] {
+        return manager != nullptr && manager->HasConnection(connectionId) &&
+               manager->GetConnection(connectionId).AllowRemoteControl();
+    };
+    auto channels = ConnectionDataChannels::Create(
+        [self](std::function<void()> call) { Post(self, [call = std::move(call)](RenderStreaming&) { call(); }); },
+        *_collaborators.Log, std::move(options));
+    channels->ChannelOpened.Subscribe([self, connectionId](const std::string& label) {
+        const auto streaming = self.lock();
+        if (streaming) {
+            streaming->ChannelOpened(connectionId, label);
+        }
+    });
+    _peerChannels[connectionId].Channels = channels;
+    return channels;
+}
+
+void RenderStreaming::ChannelOpened(const std::string& connectionId, const std::string& label) {
+    RenderStreamingManager* manager = _collaborators.Manager;
+    const auto found = _peerChannels.find(connectionId);
+    if (found == _peerChannels.end() || manager == nullptr || !manager->HasConnection(connectionId)) {
+        return;
+    }
+    PeerChannels& peer = found->second;
+    RenderStreamingConnectionInfo& connection = manager->GetConnection(connectionId);
+    if (label == BackLinkChannel.Label) {
+        connection.HasBackLink = true;
+    } else if (label == CommandChannel.Label) {
+        connection.HasCommandChannel = true;
+    } else if (label == InputChannel.Label && !peer.Input) {
+        RemoteInputHooks hooks;
+        hooks.RequestRemoteControl = [manager](const std::string& id) { manager->RequestRemoteControl(id); };
+        hooks.ForceResizeApp = [manager](const ReInitButtonClickEventArgs& args) { manager->ForceResizeApp(args); };
+        hooks.TypeIntoFocusedField = [manager](const RemoteKeyEventArgs& key) {
+            if (manager->TypeIntoFocusedField) {
+                manager->TypeIntoFocusedField(key);
+            }
+        };
+        peer.Input = std::make_unique<RemoteInput>(connectionId, peer.Channels->Input(), *_collaborators.Log,
+                                                   std::move(hooks));
+        // The client points at the video's picture, which is the view scaled.
+        peer.Input->SetPictureSize(math::types::Vector2(static_cast<float>(_collaborators.Video.Width),
+                                                        static_cast<float>(_collaborators.Video.Height)));
+        // The connection record decides who holds remote control; the input follows it.
+        RemoteInput* input = peer.Input.get();
+        peer.ControlSubscription = manager->StreamingConnectionChanged.Subscribe(
+            [input, connectionId](const RenderStreamingConnectionInfo& changed) {
+                if (changed.Id == connectionId) {
+                    input->SetAllowRemoteControl(changed.AllowRemoteControl());
+                }
+            });
+        connection.SetRemoteInput(true);
+        input->SetAllowRemoteControl(connection.AllowRemoteControl());
+    }
+    manager->StreamingConnectionChanged.Invoke(connection);
+}
+
+void RenderStreaming::DropChannels(const std::string& connectionId) {
+    const auto found = _peerChannels.find(connectionId);
+    if (found == _peerChannels.end()) {
+        return;
+    }
+    PeerChannels peer = std::move(found->second);
+    _peerChannels.erase(found);
+    RenderStreamingManager* manager = _collaborators.Manager;
+    if (peer.Input) {
+        peer.Input->Reset();
+        if (manager != nullptr) {
+            manager->StreamingConnectionChanged.Unsubscribe(peer.ControlSubscription);
+        }
+    }
+    if (manager != nullptr && manager->HasConnection(connectionId)) {
+        manager->GetConnection(connectionId).SetRemoteInput(false);
+    }
 }
 
 void RenderStreaming::AddCandidates(const signalling::CandidateContainerDto& candidates) {
@@ -247,6 +338,7 @@ void RenderStreaming::DropPeer(const std::string& connectionId, const std::strin
     _collaborators.Log->Warning("Connection " + Cut8(connectionId) + " ends: " + reason);
     std::unique_ptr<WebRtcStream> stream = std::move(peer->second);
     _peers.erase(peer);
+    DropChannels(connectionId);
     stream.reset();
     _collaborators.Manager->RemoveConnection(connectionId);
 }
@@ -254,6 +346,9 @@ void RenderStreaming::DropPeer(const std::string& connectionId, const std::strin
 void RenderStreaming::DropAllPeers() {
     if (_peers.empty()) {
         return;
+    }
+    while (!_peerChannels.empty()) {
+        DropChannels(_peerChannels.begin()->first);
     }
     _peers.clear();
     _collaborators.Manager->ClearAll();
@@ -347,6 +442,14 @@ RenderStreamingFactory::RenderStreamingFactory(StreamingCollaborators collaborat
         [this](const RenderStreamingManager::ConfigPtr& current, const RenderStreamingManager::ConfigPtr& previous) {
             OnConfigChanged(current, previous);
         });
+    _resizeSubscription =
+        manager.ResizeApp.Subscribe([this](const ReInitButtonClickEventArgs& eventArgs) { OnResizeApp(eventArgs); });
+    MakeBlitter();
+}
+
+void RenderStreamingFactory::MakeBlitter() {
+    RenderStreamingManager& manager = *_collaborators.Manager;
+    _blitter.reset();
     _blitter = std::make_unique<LegacyPipelineRenderTextureBlitter>(
         manager, _collaborators.Video.Width, _collaborators.Video.Height, _collaborators.Video.FramesPerSecond);
     _blitter->OnFrame = [this](const VideoFrame& frame) {
@@ -354,10 +457,32 @@ RenderStreamingFactory::RenderStreamingFactory(StreamingCollaborators collaborat
             _renderStreaming->PushFrame(frame);
         }
     };
+    if (!manager.ConnectionIds().empty()) {
+        _blitter->OnStreamingActive(true, manager.HasRemoteControl());
+    }
+}
+
+void RenderStreamingFactory::OnResizeApp(const ReInitButtonClickEventArgs& eventArgs) {
+    const double ratio = eventArgs.DevicePixelRatio > 0 ? eventArgs.DevicePixelRatio : 1.0;
+    // Even sizes: the encoder's colour planes are half the picture's size.
+    const auto even = [](double value, std::int32_t largest) {
+        return std::max<std::int32_t>(2, std::min(static_cast<std::int32_t>(value), largest) & ~1);
+    };
+    const std::int32_t width = even(ratio * eventArgs.Width, MaxVideoWidth);
+    const std::int32_t height = even(ratio * eventArgs.Height, MaxVideoHeight);
+    _collaborators.Log->Debug("Re-initializing with new resolution: width = " + std::to_string(width) +
+                              " / height = " + std::to_string(height));
+    if (width != _collaborators.Video.Width || height != _collaborators.Video.Height) {
+        _collaborators.Video.Width = width;
+        _collaborators.Video.Height = height;
+        MakeBlitter();
+    }
+    Reinitialize();
 }
 
 RenderStreamingFactory::~RenderStreamingFactory() {
     _collaborators.Manager->ConfigChanged.Unsubscribe(_configSubscription);
+    _collaborators.Manager->ResizeApp.Unsubscribe(_resizeSubscription);
     core::ExecutionController::StopRoutine(_initialization);
     _renderStreaming.reset();
     _blitter.reset();

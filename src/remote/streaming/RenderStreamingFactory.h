@@ -16,6 +16,8 @@
 #include "remote/signalling/RenderStreamingConfig.h"
 #include "remote/signalling/Signaling.h"
 #include "remote/signalling/SignalingDtos.h"
+#include "remote/streaming/DataChannels.h"
+#include "remote/streaming/RemoteInput.h"
 #include "remote/streaming/RenderStreamingManager.h"
 #include "remote/streaming/WebRtcStream.h"
 
@@ -34,8 +36,9 @@ struct StreamingCollaborators {
     RenderStreamingManager* Manager = nullptr;
     std::shared_ptr<platform::IBackchannel> Backchannel;
     const signalling::SignalingLog* Log = nullptr;
-    // The external API's command entry (a JSON command message), for the commands the hub pushes.
-    std::function<void(const std::string&)> RunApiCommand;
+    // The external API's command entry (a JSON command message), for the commands the hub pushes (their
+    // results go nowhere) and those of the clients' command channels (answered there).
+    RemoteApiCommandEntry RunApiCommand;
     // The video of every connection.
     WebRtcStream::Options Video;
 };
@@ -75,6 +78,16 @@ private:
     signalling::RenderStreamingConfig _config;
     std::shared_ptr<signalling::SignalingSession> _session;
     std::map<std::string, std::unique_ptr<WebRtcStream>> _peers;
+    // Each connection's data channel endpoints and remote input.
+    struct PeerChannels {
+        std::shared_ptr<ConnectionDataChannels> Channels;
+        std::unique_ptr<RemoteInput> Input;
+        core::Event<const RenderStreamingConnectionInfo&>::Token ControlSubscription = 0;
+    };
+    std::shared_ptr<ConnectionDataChannels> MakeChannels(const std::string& connectionId);
+    void DropChannels(const std::string& connectionId);
+    void ChannelOpened(const std::string& connectionId, const std::string& label);
+    std::map<std::string, PeerChannels> _peerChannels;
     core::RoutineHandle _run;
     core::RoutineHandle _end;
     bool _signalling = false;
@@ -121,16 +134,24 @@ public:
     void OnConfigChanged(const RenderStreamingManager::ConfigPtr& current,
                          const RenderStreamingManager::ConfigPtr& previous);
     void Reinitialize();
+    // A client's new resolution: the video (and the picture it is taken from) takes the client's size times
+    // its pixel ratio, at most the largest video (MaxVideoWidth × MaxVideoHeight), and streaming starts anew.
+    void OnResizeApp(const ReInitButtonClickEventArgs& eventArgs);
+    static constexpr std::int32_t MaxVideoWidth = 1920;
+    static constexpr std::int32_t MaxVideoHeight = 1080;
+    const WebRtcStream::Options& Video() const { return _collaborators.Video; }
     const std::shared_ptr<RenderStreaming>& Current() const { return _renderStreaming; }
     LegacyPipelineRenderTextureBlitter& Blitter() { return *_blitter; }
 
 private:
     core::Routine Initialize(double seconds);
+    void MakeBlitter();
     void StartInitialization(double seconds);
 
     StreamingCollaborators _collaborators;
     core::Event<const RenderStreamingManager::ConfigPtr&, const RenderStreamingManager::ConfigPtr&>::Token
         _configSubscription = 0;
+    core::Event<const ReInitButtonClickEventArgs&>::Token _resizeSubscription = 0;
     std::shared_ptr<RenderStreaming> _renderStreaming;
     std::unique_ptr<LegacyPipelineRenderTextureBlitter> _blitter;
     core::RoutineHandle _initialization;

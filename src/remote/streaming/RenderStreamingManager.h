@@ -21,6 +21,8 @@ class SignalingLog;
 namespace qzr::remote::streaming {
 
 class RenderStreamingManager;
+struct RemoteKeyEventArgs;
+struct ReInitButtonClickEventArgs;
 
 // One client connection. The remote input is attached once the client's input channel is open; the
 // first connection of a session takes remote control as soon as it has one.
@@ -75,6 +77,8 @@ public:
     core::Event<bool, bool> StreamingActive;
     // (current, previous); previous is null for the first configuration.
     core::Event<const ConfigPtr&, const ConfigPtr&> ConfigChanged;
+    // A client asks for a new resolution.
+    core::Event<const ReInitButtonClickEventArgs&> ResizeApp;
 
     const std::vector<std::shared_ptr<RenderStreamingConnectionInfo>>& ConnectionIds() const {
         return _connections;
@@ -97,6 +101,7 @@ public:
     void NotifyRemoteControlChange(const std::string& id, bool allowRemoteControl);
     void HandOverRemoteControl(const std::string& id);
     void RequestRemoteControl(const std::string& connectionId);
+    void ForceResizeApp(const ReInitButtonClickEventArgs& eventArgs) { ResizeApp.Invoke(eventArgs); }
     // The local user takes control back.
     void ForceLocalInput();
     // An empty or missing id unlocks; a lock lasts 40 s unless renewed.
@@ -104,6 +109,8 @@ public:
 
     // How the program ends after the last client has gone; the window hands it in.
     void SetCloseApplication(std::function<void()> close) { _collaborators.CloseApplication = std::move(close); }
+    // Where the clients' text keys go: the focused text field of the window; the window hands it in.
+    std::function<void(const RemoteKeyEventArgs&)> TypeIntoFocusedField;
 
     // Stops the routines this manager started.
     void Stop();

@@ -9,7 +9,12 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
+#include <vector>
+
+#include "remote/streaming/DataChannels.h"
 
 namespace qzr::remote::streaming {
 
@@ -35,6 +40,10 @@ public:
     }
     ~ReceivingPeer() {
         gst_element_set_state(_bin, GST_STATE_NULL);
+        for (auto& [label, channel] : _channels) {
+            g_signal_handlers_disconnect_by_data(channel, this);
+            gst_object_unref(channel);
+        }
         g_signal_handlers_disconnect_by_data(_webrtc, this);
         gst_object_unref(_bin);
     }
@@ -66,7 +75,40 @@ public:
         g_signal_emit_by_name(_webrtc, "add-ice-candidate", mLineIndex, candidate.c_str());
     }
 
+    // The connection's channels as the client makes them, before its offer.
+    void CreateChannels() {
+        for (const DataChannelSpec& spec : ConnectionChannels) {
+            GstStructure* options = gst_structure_new("options", "ordered", G_TYPE_BOOLEAN, TRUE, "negotiated",
+                                                      G_TYPE_BOOLEAN, TRUE, "id", G_TYPE_INT,
+                                                      static_cast<gint>(spec.StreamId), nullptr);
+            GstWebRTCDataChannel* channel = nullptr;
+            const std::string label(spec.Label);
+            g_signal_emit_by_name(_webrtc, "create-data-channel", label.c_str(), options, &channel);
+            gst_structure_free(options);
+            if (!channel)
+                continue;
+            g_signal_connect(channel, "on-open", G_CALLBACK(&ReceivingPeer::OnChannelOpen), this);
+            g_signal_connect(channel, "on-message-string", G_CALLBACK(&ReceivingPeer::OnChannelText), this);
+            _channels[label] = channel;
+        }
+    }
+    void SendText(const std::string& label, const std::string& text) {
+        gst_webrtc_data_channel_send_string(_channels.at(label), text.c_str());
+    }
+    void SendBytes(const std::string& label, const std::vector<std::uint8_t>& bytes) {
+        GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+        gst_webrtc_data_channel_send_data(_channels.at(label), data);
+        g_bytes_unref(data);
+    }
+    std::vector<std::string> Received() {
+        std::lock_guard lock(_receivedLock);
+        return _received;
+    }
+
     std::function<void(const std::string&, std::uint32_t)> OnCandidate;
+    // A channel opened or a message came (streaming thread).
+    std::function<void()> OnChannelEvent;
+    std::atomic<int> OpenChannels{0};
     // Called on the decoder's thread for every decoded frame.
     std::function<void()> OnFrame;
     std::atomic<int> Frames{0};
@@ -122,8 +164,27 @@ private:
         return GST_FLOW_OK;
     }
 
+    static void OnChannelOpen(GstWebRTCDataChannel*, gpointer data) {
+        auto* self = static_cast<ReceivingPeer*>(data);
+        ++self->OpenChannels;
+        if (self->OnChannelEvent)
+            self->OnChannelEvent();
+    }
+    static void OnChannelText(GstWebRTCDataChannel*, gchar* text, gpointer data) {
+        auto* self = static_cast<ReceivingPeer*>(data);
+        {
+            std::lock_guard lock(self->_receivedLock);
+            self->_received.emplace_back(text ? text : "");
+        }
+        if (self->OnChannelEvent)
+            self->OnChannelEvent();
+    }
+
     GstElement* _bin = nullptr;
     GstElement* _webrtc = nullptr;
+    std::map<std::string, GstWebRTCDataChannel*> _channels;
+    std::mutex _receivedLock;
+    std::vector<std::string> _received;
 };
 
 }  // namespace qzr::remote::streaming

@@ -7,11 +7,15 @@
 #include <gst/webrtc/webrtc.h>
 
 #include <cstring>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "engine/render/RenderTexture.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture2D.h"
+#include "remote/streaming/DataChannels.h"
+#include "remote/streaming/WebRtcDataChannel.h"
 
 namespace qzr::remote::streaming {
 
@@ -52,10 +56,16 @@ struct WebRtcStream::Pipeline {
     GstElement* RtpBin = nullptr;
     std::int32_t FrameWidth = 0;
     std::int32_t FrameHeight = 0;
+    std::mutex ChannelsLock;
+    std::vector<std::shared_ptr<IDataChannelTransport>> Channels;
 
     ~Pipeline() {
         if (Bin) {
             gst_element_set_state(Bin, GST_STATE_NULL);
+            {
+                std::lock_guard lock(ChannelsLock);
+                Channels.clear();
+            }
             if (RtpBin) {
                 g_signal_handlers_disconnect_by_data(RtpBin, this);
                 gst_object_unref(RtpBin);
@@ -79,6 +89,40 @@ struct WebRtcStream::Pipeline {
         auto* self = static_cast<Pipeline*>(data);
         if (self->Owner->OnLocalCandidate)
             self->Owner->OnLocalCandidate(candidate, mLineIndex);
+    }
+
+    void AddChannel(GstWebRTCDataChannel* channel) {
+        auto transport = WrapDataChannel(channel);
+        {
+            std::lock_guard lock(ChannelsLock);
+            Channels.push_back(transport);
+        }
+        if (Owner->OnDataChannel)
+            Owner->OnDataChannel(std::move(transport));
+    }
+
+    static void OnPeerDataChannel(GstElement*, GstWebRTCDataChannel* channel, gpointer data) {
+        static_cast<Pipeline*>(data)->AddChannel(channel);
+    }
+
+    // Ordered and reliable, negotiated with the fixed ids both sides know.
+    bool CreateDataChannels(std::string& error) {
+        for (const DataChannelSpec& spec : ConnectionChannels) {
+            GstStructure* options = gst_structure_new("options", "ordered", G_TYPE_BOOLEAN, TRUE, "negotiated",
+                                                      G_TYPE_BOOLEAN, TRUE, "id", G_TYPE_INT,
+                                                      static_cast<gint>(spec.StreamId), nullptr);
+            GstWebRTCDataChannel* channel = nullptr;
+            const std::string label(spec.Label);
+            g_signal_emit_by_name(WebRtc, "create-data-channel", label.c_str(), options, &channel);
+            gst_structure_free(options);
+            if (!channel) {
+                error = "The data channel '" + label + "' could not be made (is the SCTP plugin there?)";
+                return false;
+            }
+            AddChannel(channel);
+            gst_object_unref(channel);
+        }
+        return true;
     }
 
     static void OnIceConnectionState(GstElement* webrtc, GParamSpec*, gpointer data) {
@@ -197,11 +241,17 @@ bool WebRtcStream::Start(std::string& error) {
         g_object_set(pipeline->WebRtc, "stun-server", _options.StunServer.c_str(), nullptr);
     g_signal_connect(pipeline->WebRtc, "on-ice-candidate", G_CALLBACK(&Pipeline::OnIceCandidate),
                      pipeline.get());
+    g_signal_connect(pipeline->WebRtc, "on-data-channel", G_CALLBACK(&Pipeline::OnPeerDataChannel),
+                     pipeline.get());
     g_signal_connect(pipeline->WebRtc, "notify::ice-connection-state",
                      G_CALLBACK(&Pipeline::OnIceConnectionState), pipeline.get());
     pipeline->WatchPeerReports();
     if (gst_element_set_state(bin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         error = "The video stream could not start playing.";
+        return false;
+    }
+    // webrtcbin makes data channels only once it plays, and before the offer is answered.
+    if (!pipeline->CreateDataChannels(error)) {
         return false;
     }
     _pipeline = std::move(pipeline);

@@ -13,6 +13,8 @@ class RenderTexture;
 
 namespace qzr::remote::streaming {
 
+class IDataChannelTransport;
+
 // One picture: width × height RGBA bytes, top row first.
 struct VideoFrame {
     std::int32_t Width = 0;
@@ -39,6 +41,9 @@ public:
     std::function<void(const std::string& sdp)> OnAnswer;
     std::function<void(const std::string& candidate, std::uint32_t mLineIndex)> OnLocalCandidate;
     std::function<void(const std::string& error)> OnError;
+    // Each of the connection's data channels, before it opens: the three this side creates at Start (set
+    // this before) and any the peer announces. Called on the calling or a streaming thread.
+    std::function<void(std::shared_ptr<IDataChannelTransport> channel)> OnDataChannel;
     // The peer connection's state as the ICE agent sees it: "checking", "connected", "completed",
     // "disconnected", "failed" or "closed".
     std::function<void(const std::string& state)> OnConnectionState;

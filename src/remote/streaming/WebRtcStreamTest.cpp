@@ -7,10 +7,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "core/json/OrderedJson.h"
+#include "engine/input/BufferedInputProvider.h"
+#include "remote/signalling/SignalingLog.h"
+#include "remote/streaming/DataChannels.h"
+#include "remote/streaming/RemoteInput.h"
 #include "remote/streaming/StreamingTestSupport.h"
 #include "remote/streaming/WebRtcStream.h"
 
@@ -18,6 +26,49 @@ namespace qzr::remote::streaming {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The main thread's queue: calls from the streaming threads, run by the test while it waits.
+class MainThreadQueue {
+public:
+    void Post(std::function<void()> call) {
+        {
+            std::lock_guard lock(_lock);
+            _calls.push_back(std::move(call));
+        }
+        _wake.notify_one();
+    }
+    // Runs the queued calls until `done` holds; false when the deadline passes first.
+    bool RunUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            std::unique_lock lock(_lock);
+            if (_calls.empty() && !_wake.wait_until(lock, deadline, [&] { return !_calls.empty(); }))
+                return done();
+            auto call = std::move(_calls.front());
+            _calls.pop_front();
+            lock.unlock();
+            call();
+        }
+        return true;
+    }
+
+private:
+    std::mutex _lock;
+    std::condition_variable _wake;
+    std::deque<std::function<void()>> _calls;
+};
+
+void Connect(WebRtcStream& stream, ReceivingPeer& peer) {
+    stream.OnAnswer = [&](const std::string& sdp) { peer.SetAnswer(sdp); };
+    stream.OnLocalCandidate = [&](const std::string& candidate, std::uint32_t line) {
+        peer.AddCandidate(candidate, line);
+    };
+    peer.OnCandidate = [&](const std::string& candidate, std::uint32_t line) {
+        stream.AddRemoteCandidate(candidate, line);
+    };
+    stream.SetRemoteOffer(peer.CreateOffer());
+}
+
 
 TEST(WebRtcStreamTest, APeerThatOffersToReceiveVideoGetsTheFramesPushed) {
     WebRtcStream stream(
@@ -58,6 +109,86 @@ TEST(WebRtcStreamTest, APeerThatOffersToReceiveVideoGetsTheFramesPushed) {
     EXPECT_NEAR(static_cast<int>(pixel >> 16), 240, 24);
     EXPECT_NEAR(static_cast<int>((pixel >> 8) & 0xFF), 120, 24);
     EXPECT_NEAR(static_cast<int>(pixel & 0xFF), 16, 24);
+}
+
+TEST(WebRtcStreamTest, TheClientsPointerDragDrivesTheViewsInputAndItsCommandIsAnsweredOverTheChannel) {
+    signalling::SignalingLog log;
+    MainThreadQueue mainThread;
+    std::vector<std::string> commands;
+    auto connection = ConnectionDataChannels::Create(
+        [&](std::function<void()> call) { mainThread.Post(std::move(call)); }, log,
+        {.AllowRemoteApiCommands = true,
+         .RunCommand =
+             [&](const std::string& command, std::shared_ptr<RemoteCommandCallbackHandler> answer) {
+                 commands.push_back(command);
+                 answer->ResultCallback(R"({"ErrorCode":0,"ErrorMessage":null,"RequestId":12,"ResultData":"ok"})",
+                                        std::nullopt);
+             },
+         .MayCommand = nullptr});
+    engine::BufferedInputProvider view;
+    std::unique_ptr<RemoteInput> input;
+    connection->InputChannelOpened.Subscribe([&](std::shared_ptr<RemoteInputChannel> channel) {
+        input = std::make_unique<RemoteInput>("connection", channel, log, RemoteInputHooks{}, &view,
+                                              [] { return math::types::Vector2(320, 240); });
+        input->SetAllowRemoteControl(true);
+    });
+
+    WebRtcStream stream({.Width = 320, .Height = 240, .FramesPerSecond = 30, .BitrateKbps = 500, .StunServer = {}});
+    stream.OnDataChannel = [&](std::shared_ptr<IDataChannelTransport> channel) { connection->Attach(channel); };
+    std::string error;
+    ASSERT_TRUE(stream.Start(error)) << error;
+    ReceivingPeer peer;
+    peer.OnChannelEvent = [&] { mainThread.Post([] {}); };
+    peer.CreateChannels();
+    Connect(stream, peer);
+    ASSERT_TRUE(mainThread.RunUntil([&] {
+        return peer.OpenChannels == 3 && input && connection->Commands() && connection->BackLink();
+    }));
+
+    // A drag with the left button from (40, 200) to (90, 150), top-left pixels of the picture.
+    const auto mouse = [](std::int16_t x, std::int16_t y, std::uint8_t buttons) {
+        std::vector<std::uint8_t> frame(6);
+        frame[0] = 1;
+        std::memcpy(&frame[1], &x, 2);  // little-endian here as on the wire
+        std::memcpy(&frame[3], &y, 2);
+        frame[5] = buttons;
+        return frame;
+    };
+    peer.SendBytes("input", mouse(40, 200, 1));
+    ASSERT_TRUE(mainThread.RunUntil([&] {
+        view.BeginFrame();
+        return view.GetMouseButton(0);
+    }));
+    EXPECT_EQ(view.mousePosition().x, 40);
+    EXPECT_EQ(view.mousePosition().y, 239 - 200);
+    peer.SendBytes("input", mouse(90, 150, 1));
+    ASSERT_TRUE(mainThread.RunUntil([&] {
+        view.BeginFrame();
+        return view.mousePosition().x == 90;
+    }));
+    EXPECT_EQ(view.mousePosition().y, 239 - 150);
+    EXPECT_TRUE(view.GetMouseButton(0));
+    peer.SendBytes("input", mouse(90, 150, 0));
+    ASSERT_TRUE(mainThread.RunUntil([&] {
+        view.BeginFrame();
+        return !view.GetMouseButton(0);
+    }));
+
+    RemoteApiCommandMessage command;
+    command.Id = "from-the-browser";
+    command.Command = R"({"Commands":[{"CommandType":"GetCameraPosition"}]})";
+    SerializeMessage(command, [&](std::string envelope) { peer.SendText("command", envelope); });
+    ASSERT_TRUE(mainThread.RunUntil([&] { return !peer.Received().empty(); }));
+    EXPECT_EQ(commands, std::vector<std::string>{*command.Command});
+    const std::string answer = peer.Received()[0];
+    const auto container = DeserializeMessageContainer(
+        {reinterpret_cast<const std::uint8_t*>(answer.data()), answer.size()}, log);
+    ASSERT_TRUE(container);
+    const auto response = DeserializeMessage<RemoteApiResponseMessage>(*container, log);
+    EXPECT_EQ(response.ReferrerId, "from-the-browser");
+    EXPECT_EQ(core::OrderedJson::parse(*response.Json)["ResultData"], "ok");
+    input.reset();
+    RemoteInput::Destroy();
 }
 
 TEST(WebRtcStreamTest, BadInputIsRefused) {

@@ -60,12 +60,14 @@ void DocumentLinkHandler::Start() {
     Handlers.emplace_back(".jpg", [this](const DocumentLinkDto& link) { OpenDocumentViewer(link, DocumentTypes::Image); });
     Handlers.emplace_back(".png", [this](const DocumentLinkDto& link) { OpenDocumentViewer(link, DocumentTypes::Image); });
     SketchHandler = [this](const DocumentLinkDto& link) {
-        if (LoadSketch) {
-            LoadSketch(link.DownloadUrl);
-        } else {
-            shell::Statusbar::Register("3D sketches cannot be opened from the workflow here: " + link.Name,
-                                       std::nullopt, 5.0, true);
-        }
+        Fetch(link, [this, name = link.Name](std::vector<std::uint8_t> bytes) {
+            if (LoadSketch) {
+                LoadSketch(name, std::move(bytes));
+            } else {
+                shell::Statusbar::Register("3D sketches cannot be opened from the workflow here: " + name,
+                                           std::nullopt, 5.0, true);
+            }
+        });
     };
     Handlers.emplace_back("." + shared::ContainerFileTypes::Shared()[shared::FeatureTypes::Sketch], SketchHandler);
     SorviPIDSketchHandler = [this](const DocumentLinkDto& link) {

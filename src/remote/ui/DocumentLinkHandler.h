@@ -76,9 +76,9 @@ public:
     // The JSON text indented by two blanks a level; not one valid value is a base::FormatError.
     static std::string FormatJson(std::string_view rawJson);
 
-    // Hands a 3D sketch container's address on the workflow server to the sketch loader; set by the
-    // start-up, which owns that loader.
-    std::function<void(const std::string& downloadUrl)> LoadSketch;
+    // Loads a downloaded 3D sketch container (its link's name, its bytes) as a new sketch; set by the
+    // start-up, which owns the sketch loader.
+    std::function<void(const std::string& name, std::vector<std::uint8_t> bytes)> LoadSketch;
 
 private:
     // Downloads, then hands the bytes on; a failure is shown and opens nothing.

@@ -124,6 +124,22 @@ TEST_F(DocumentLinkUiTest, TheTableHoldsTheSevenKindsInOrderWithTheirCase) {
     EXPECT_EQ(core::InstanceLocator::Resolve<DocumentLinkHandler>(), handler.get());
 }
 
+TEST_F(DocumentLinkUiTest, ASketchContainerIsDownloadedAndHandedToTheSketchLoader) {
+    server.files["sk"] = Bytes("PK sketch");
+    ASSERT_TRUE(handler->Open(Link("Routing.QZRSK", "sk")));
+    // Without a loader (no model open) it says so.
+    ASSERT_EQ(shell::Statusbar::GetMessages(false).size(), 1u);
+    EXPECT_EQ(shell::Statusbar::GetMessages(false)[0], "3D sketches cannot be opened from the workflow here: Routing.QZRSK");
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> loaded;
+    handler->LoadSketch = [&](const std::string& name, std::vector<std::uint8_t> bytes) {
+        loaded.emplace_back(name, std::move(bytes));
+    };
+    ASSERT_TRUE(handler->Open(Link("Routing.qzrsk", "sk")));
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].first, "Routing.qzrsk");
+    EXPECT_EQ(loaded[0].second, Bytes("PK sketch"));
+}
+
 TEST_F(DocumentLinkUiTest, TextsAndJsonOpenInTabsNamedByTheLink) {
     server.files["api/documents/7/file"] = Bytes("pump P-201 serviced");
     server.files["api/documents/8/file"] = Bytes(R"({"a":[1,2]})");

@@ -7,6 +7,7 @@
 #include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchItem.h"
 #include "sketches/items/SketchItemContainer.h"
+#include "sketches/properties/SketchProperties.h"
 
 namespace qzr::sketches::files {
 
@@ -35,6 +36,14 @@ std::vector<QzrcObject> CollectSketchObjects(
             if (const auto shape = information->GetEngineeringShapeDefinition()) {
                 for (const auto& line : shape->CommandString()) {
                     object.ShapeLines.push_back(line);
+                }
+            }
+        }
+        // The item's attributes as its property set holds them, hidden ones left out.
+        if (auto* set = item->GetComponent<properties::SketchProperties>()) {
+            for (const auto& [key, attribute] : set->Attributes().Attributes()) {
+                if (attribute != nullptr && !attribute->Hidden()) {
+                    object.Properties.emplace_back(key, attribute->Value().value_or(""));
                 }
             }
         }

@@ -30,7 +30,8 @@ using model::files::QzrcOutputFile;
 // The objects of a sketch's items, in the given order: every item but the containers (their children
 // are items of the sketch and come themselves); the colour line of the item's colour (aspect 1), then
 // each command line of every active shape of the item and its children in engineering conventions, vessel
-// ends left out. `uidOf` gives the GUID registered for an item's identifier.
+// ends left out; and its attribute lines: key and value of each attribute of its property set that is not
+// hidden, in the set's order. `uidOf` gives the GUID registered for an item's identifier.
 std::vector<QzrcObject> CollectSketchObjects(
     const std::vector<items::SketchItem*>& sketchItems,
     const std::function<core::Guid(const model::elements::ElementIdentifier&)>& uidOf);

@@ -17,6 +17,7 @@
 #include "sketches/items/SketchItemContainer.h"
 #include "sketches/items/SketchItemKit.h"
 #include "sketches/items/SketchItemsController.h"
+#include "sketches/properties/SketchProperties.h"
 #include "testing/base/RunCommand.h"
 #include "testing/core/TempFolder.h"
 #include "testing/model/ShapeExportRecording.h"
@@ -52,6 +53,12 @@ TEST_F(SketchExportTest, TheHostGetsEveryItemButContainersAndProtocReadsTheMessa
     group->Add(*sphere);
     cube->ElementId = model::elements::ElementIdentifier(1, model::elements::ElementSource::Sketch);
     sphere->ElementId = model::elements::ElementIdentifier(2, model::elements::ElementSource::Sketch);
+    // The cube's attributes go with it, the hidden one left out.
+    auto* set = cube->sceneObject().AddComponent<properties::SketchDefaultProperties>();
+    set->Attributes().CreateAttribute("Tag").SetValue(std::string("P-101"));
+    set->Attributes().CreateAttribute("Internal").SetValue(std::string("x"));
+    set->Attributes().Find("Internal")->SetHidden(true);
+    set->Attributes().CreateAttribute("Service").SetValue(std::string("Cooling water"));
     const core::Guid cubeUid = core::Guid::Parse("aaaaaaaa-0000-4000-8000-000000000001");
     const core::Guid sphereUid = core::Guid::Parse("bbbbbbbb-0000-4000-8000-000000000002");
     const auto objects =
@@ -79,7 +86,8 @@ TEST_F(SketchExportTest, TheHostGetsEveryItemButContainersAndProtocReadsTheMessa
                            "1\"\n  1: \"1 PlaceSphere 2"),
               std::string::npos)
         << decoded;
-    EXPECT_NE(decoded.find("  2: \"{aaaaaaaa-0000-4000-8000-000000000001}\"\n  2: \"{bbbbbbbb"),
+    EXPECT_NE(decoded.find("  2: \"{aaaaaaaa-0000-4000-8000-000000000001}\"\n  2: \"Tag\\tP-101\"\n"
+                           "  2: \"Service\\tCooling water\"\n  2: \"{bbbbbbbb"),
               std::string::npos)
         << decoded;
     EXPECT_NE(decoded.find("  3: \"/tmp/out/plant.qzrc\"\n  4: \"Sketch\"\n}"), std::string::npos) << decoded;

@@ -91,6 +91,26 @@ bool SketchRoutingNodeHandleBehaviour::AllowsMove(const Vector3& direction) cons
     return _system.Validator().EvaluateMoveNodeDirection(node, direction).CanMove;
 }
 
+namespace {
+
+// Valves and symbol fittings have a roll of their own about their pipe.
+bool RollsAboutItsPipe(const SketchRoutingElementBase& item) {
+    const auto* node = dynamic_cast<const piping::PipingNode*>(item.DataElement());
+    return node != nullptr && !item.IsPreviewItem() &&
+           (node->NodeType() == piping::PipingNodeType::Valve ||
+            node->NodeType() == piping::PipingNodeType::ParametricSymbol);
+}
+
+}  // namespace
+
+bool SketchRoutingNodeHandleBehaviour::Rotatable() const {
+    return RollsAboutItsPipe(_node) && !_system.Preview().IsActive();
+}
+
+bool SketchRoutingNodeHandleBehaviour::AllowsRotate(const Vector3& direction) const {
+    return Rotatable() && direction == Vector3::right;
+}
+
 bool SketchRoutingNodeHandleBehaviour::AllowsScale(const Vector3& direction) const {
     auto* node = dynamic_cast<routing::RoutingNode*>(_node.DataElement());
     if (node == nullptr || _node.IsPreviewItem() || _system.Preview().IsActive()) {
@@ -206,6 +226,44 @@ void RoutingModificationBehaviour::Abandon() {
 RoutingNodeModificationBehaviour::RoutingNodeModificationBehaviour(
     SketchRoutingElementBase& item, SketchRoutingSystem& system, modifiers::IModifierEnvironment* environment)
     : RoutingModificationBehaviour(item, system, environment), _node(item) {}
+
+void RoutingNodeModificationBehaviour::StartTransformation() {
+    RoutingModificationBehaviour::StartTransformation();
+    _rolled = false;
+    if (auto* node = dynamic_cast<routing::RoutingNode*>(_node.DataElement())) {
+        _startOrientation = node->Orientation();
+    }
+}
+
+void RoutingNodeModificationBehaviour::Rotate(modifiers::RotationInformation& info) {
+    auto* node = dynamic_cast<routing::RoutingNode*>(_node.DataElement());
+    if (node == nullptr || !RollsAboutItsPipe(_node)) {
+        return;
+    }
+    // Only the turn about the fitting's own axis counts: the handle's axis is its x axis.
+    const math::types::Quaternion turn = math::types::Quaternion::Euler(info.FullDelta);
+    const float angle = Vector3::SignedAngle(Vector3::up, turn * Vector3::up, Vector3::right);
+    node->SetOrientation(_startOrientation * math::types::Quaternion::AngleAxis(angle, Vector3::right));
+    _node.Refresh();
+    _rolled = true;
+    RequestScreenUpdate();
+}
+
+void RoutingNodeModificationBehaviour::FinishRotate(modifiers::GeneralModifierInformation& /*info*/) {
+    SuccessTransformation = _rolled;
+    _rolled = false;
+}
+
+void RoutingNodeModificationBehaviour::CancelDragging(modifiers::GeneralModifierInformation& info) {
+    if (_rolled) {
+        if (auto* node = dynamic_cast<routing::RoutingNode*>(_node.DataElement())) {
+            node->SetOrientation(_startOrientation);
+            _node.Refresh();
+        }
+        _rolled = false;
+    }
+    RoutingModificationBehaviour::CancelDragging(info);
+}
 
 void RoutingNodeModificationBehaviour::Preview(const modifiers::MovementInformation& info,
                                                const Vector3& delta) {

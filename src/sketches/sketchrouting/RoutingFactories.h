@@ -45,10 +45,11 @@ math::types::Vector3 CorrectNormalToAxe(const math::types::Vector3& normal);
 class SketchRoutingNodeHandleBehaviour final : public items::SketchItemHandleBehaviour {
 public:
     SketchRoutingNodeHandleBehaviour(SketchRoutingElementBase& item, SketchRoutingSystem& system);
-    bool Rotatable() const override { return false; }
+    // A valve or a symbol fitting turns about its pipe: one rotate handle on its own x axis.
+    bool Rotatable() const override;
     bool AllowsMove(const math::types::Vector3& direction) const override;
     bool AllowsScale(const math::types::Vector3& direction) const override;
-    bool AllowsRotate(const math::types::Vector3& /*direction*/) const override { return false; }
+    bool AllowsRotate(const math::types::Vector3& direction) const override;
 
 private:
     SketchRoutingElementBase& _node;
@@ -113,6 +114,12 @@ public:
     RoutingNodeModificationBehaviour(SketchRoutingElementBase& item, SketchRoutingSystem& system,
                                      modifiers::IModifierEnvironment* environment);
 
+    void StartTransformation() override;
+    // A rotatable fitting rolls about its pipe by the drag's whole turn about its own x axis.
+    void Rotate(modifiers::RotationInformation& info) override;
+    void FinishRotate(modifiers::GeneralModifierInformation& info) override;
+    void CancelDragging(modifiers::GeneralModifierInformation& info) override;
+
 protected:
     void Preview(const modifiers::MovementInformation& info, const modifiers::Vector3& delta) override;
     routing::RoutingContainerChanges Apply(const modifiers::MovementInformation& info,
@@ -120,6 +127,8 @@ protected:
 
 private:
     SketchRoutingElementBase& _node;
+    math::types::Quaternion _startOrientation = math::types::Quaternion::identity;
+    bool _rolled = false;
 };
 
 // A section's drag moves it across itself, with what it drags along.

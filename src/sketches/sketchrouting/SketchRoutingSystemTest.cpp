@@ -16,6 +16,7 @@
 #include "sketches/piping/PipingElements.h"
 #include "sketches/routing/RoutingPreviewContainer.h"
 #include "sketches/routing/RoutingValidator.h"
+#include "sketches/sketchrouting/PipingItemProperties.h"
 #include "sketches/sketchrouting/SketchRoutingTestSupport.h"
 
 namespace qzr::sketches::sketchrouting {
@@ -400,11 +401,14 @@ TEST(SketchRoutingSystemTest, NodeHandlesGoWhereTheValidatorLetsTheNodeGo) {
     view.Piping().ResetPreview();
 }
 
-// A screen that shows a metre as 200 pixels and takes no part in the drag.
+// A screen that shows a metre as 200 pixels; the pointer looks straight down on the point (x, z) it names.
 class StillScreen final : public modifiers::IModifierEnvironment {
 public:
     modifiers::ModifierOperations Queue;
-    std::optional<math::types::Ray> PointerRay(const math::types::Vector2&) const override { return std::nullopt; }
+    int Recorded = 0;
+    std::optional<math::types::Ray> PointerRay(const math::types::Vector2& p) const override {
+        return math::types::Ray({p.x, 10.0F, p.y}, Vector3::down);
+    }
     Vector3 WorldToScreenPoint(const Vector3& p) const override { return Vector3{p.x, p.y, 0.0F} * 200.0F; }
     float IgnoreSnappingDistancePixels() const override { return 0.5F; }
     bool CursorVisible() const override { return false; }
@@ -417,7 +421,7 @@ public:
     void RepositionHandles(items::SketchItem&) override {}
     void HideMinimap() override {}
     void RestoreMinimap() override {}
-    void RecordChange(items::SketchItem&) override {}
+    void RecordChange(items::SketchItem&) override { ++Recorded; }
     void RequestResponsiveUpdate() override {}
 };
 
@@ -447,6 +451,50 @@ TEST(SketchRoutingSystemTest, AnElbowsHandlesLeaveFromItsNodeAndClearItsFitting)
         EXPECT_GE(Vector3::Dot(at, d) - drawer.MaxExtent(*handle), face - 1e-4F);
         EXPECT_LT(Vector3::Dot(at, d) - drawer.MaxExtent(*handle), face + 1e-3F) << "and no further";
     }
+}
+
+// A valve in a standing pipe gets one rotate handle; dragging it a quarter round the pipe rolls the valve a
+// quarter turn about the pipe as one undo step, and Escape puts a second drag back.
+TEST(SketchRoutingSystemTest, AValvesRotateHandleRollsItAboutItsPipe) {
+    RoutingView view;
+    Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+    auto* pipe = ItemOf<SketchPipingSection>(view.Routes().Sections().front().get());
+    auto* valve = dynamic_cast<SketchPipingNode*>(
+        view.NodeFactory().CreateNodeOnSection(items::SketchItemType::Valve, {0, 0.5F, 0}, *pipe));
+    ASSERT_NE(valve, nullptr);
+    auto* end = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
+    EXPECT_TRUE(valve->HandleBehaviour()->Rotatable());
+    EXPECT_FALSE(end->HandleBehaviour()->Rotatable()) << "an end node has no roll";
+    StillScreen screen;
+    modifiers::SketchHandleDrawer drawer(*view.view, view.RenderServices(), screen);
+    drawer.DrawHandles(*valve, items::SketchEditMode::Rotate,
+                       std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(valve->Target));
+    ASSERT_EQ(drawer.Handles().size(), 1U);
+    modifiers::SketchItemModifier& handle = *drawer.Handles().front();
+    ASSERT_NE(dynamic_cast<modifiers::SketchItemRotator*>(&handle), nullptr);
+    const Vector3 axis = valve->transform().rotation() * Vector3::right;
+    ASSERT_LT(Vector3::Angle(axis, kUp), 0.01F);
+    const float start = RollAngle(valve->transform().rotation());
+    using modifiers::PointerButton;
+    handle.OnBeginDrag({{2, 0}, PointerButton::Left});
+    handle.OnDrag({{1.4F, 1.4F}, PointerButton::Left});
+    handle.OnDrag({{0, 2}, PointerButton::Left});
+    handle.OnEndDrag({{0, 2}, PointerButton::Left});
+    const float turned = std::fmod(RollAngle(valve->transform().rotation()) - start + 360.0F, 360.0F);
+    EXPECT_NEAR(std::min(turned, 360.0F - turned), 90.0F, 0.1F) << turned;
+    EXPECT_LT(Vector3::Angle(valve->transform().rotation() * Vector3::right, axis), 0.01F) << "still on the pipe";
+    EXPECT_LT(math::types::Quaternion::Angle(valve->Data()->Orientation(), valve->transform().rotation()), 0.01F)
+        << "the route keeps the roll";
+    EXPECT_EQ(screen.Recorded, 1);
+
+    drawer.DrawHandles(*valve, items::SketchEditMode::Rotate,
+                       std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(valve->Target));
+    const math::types::Quaternion kept = valve->transform().rotation();
+    modifiers::SketchItemModifier& again = *drawer.Handles().front();
+    again.OnBeginDrag({{2, 0}, PointerButton::Left});
+    again.OnDrag({{0, 2}, PointerButton::Left});
+    again.CancelDragging();  // as Escape during the drag
+    EXPECT_LT(math::types::Quaternion::Angle(valve->transform().rotation(), kept), 0.01F) << "Escape puts it back";
 }
 
 TEST(SketchRoutingSystemTest, ADragIsPreviewedThenAppliedAndAFaultyDropGoesBack) {
