@@ -83,6 +83,7 @@
 #include "output/ui/ReportTabController.h"
 #include "output/ui/TwoSidedISOManager.h"
 #include "output/ui/WorkcardInstaller.h"
+#include "remote/ui/PanelController.h"
 #include "packages/ui/PackagesPanel.h"
 #include "pid/ui/DocumentViewerTabs.h"
 #include "remote/ui/DocumentLinkHandler.h"
@@ -438,6 +439,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
          }});
     // The package's work cards in a dock beside the view, offered by the menu once they are read.
     _workcards = output::InstallWorkcardPanel(*this, scene.Fitting);
+    // The workflow panel in a dock, switched by the menu's "Workflow" command.
+    _workflow = remote::ui::InstallWorkflowPanel(*this);
     trees::InstallProjectCommands(this);
     shell::InstallViewOverlays(*this, *_view);
     trees::InstallSaveViewCommand(this);
