@@ -26,6 +26,7 @@
 #include "shell/ui/FileChooserManager.h"
 #include "tools/cog/COGExporter.h"
 #include "tools/cog/CenterOfGravityController.h"
+#include "trees/hierarchy/AttributeTree.h"
 
 namespace qzr::tools {
 
@@ -103,6 +104,29 @@ CenterOfGravityEnvironment ProgramEnvironment(interaction::CameraFittingControll
         if (auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>()) {
             meshes->UpdateColors();
         }
+    };
+    // The tree that the mode opened its transaction on; another owner's open transaction is left alone.
+    auto opened = std::make_shared<trees::AttributeTree*>(nullptr);
+    env.BackupTreeStates = [opened] {
+        auto* tree = core::InstanceLocator::Resolve<trees::AttributeTree>();
+        auto* registry = core::InstanceLocator::Resolve<MasterElementStorage>();
+        if (tree == nullptr || registry == nullptr || tree->IsInTransaction()) {
+            return;
+        }
+        tree->BeginTransaction();
+        std::vector<ElementIdentifier> all;
+        for (const auto& element : registry->GetThreeDElementStorage().AllElementProperties()) {
+            all.push_back(element.Id());
+        }
+        tree->BackupStates(all);
+        *opened = tree;
+    };
+    env.RestoreTreeStates = [opened] {
+        auto* tree = core::InstanceLocator::Resolve<trees::AttributeTree>();
+        if (tree != nullptr && tree == *opened) {
+            tree->RollbackTransaction();
+        }
+        *opened = nullptr;
     };
     return env;
 }
