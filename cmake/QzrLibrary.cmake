@@ -208,6 +208,7 @@ function(qzr_ui_library folder)
   add_executable(${test_target} ${tests})
   qzr_test_link_options(${test_target})
   target_link_libraries(${test_target} PRIVATE ${target} ${ARG_TEST_DEPENDS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${test_target} PRIVATE QZR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   qzr_record_library(${test_target} src/${folder}/ui ${target} ${ARG_TEST_DEPENDS})
   if(ARG_XVFB)
     # XVFB_APART names gtest filters whose tests run in a program run of their own (window tests that

@@ -288,6 +288,17 @@ def count_pixels(test):
     return sum(1 for i in range(0, len(data) - 2, 3 * 7) if test(data[i], data[i + 1], data[i + 2]))
 
 
+def white(r, g, b):
+    return r == g == b == 255
+
+
+def count_pixels_where(test, left, top, right, bottom):
+    """The pixels of a colour inside a rectangle of the display."""
+    width, _, data = screen_pixels()
+    return sum(1 for y in range(top, bottom, 3) for x in range(left, right, 3)
+               if test(*data[(y * width + x) * 3:(y * width + x) * 3 + 3]))
+
+
 def magenta(r, g, b):
     return r > 120 and b > 120 and g < 60 and abs(r - b) < 40
 
@@ -441,24 +452,6 @@ class Commands(RunningViewer):
         ])
         with open(self.log) as log:
             self.assertNotIn("its address leaves the package", log.read())
-
-    def test_a_sketch_file_opens_from_inside_the_models_folder_only(self):
-        client = self.client()
-        sketch = {"FileVersionMajor": 5, "SketchItems": [
-            {"Type": 100, "Name": "Box", "LengthX": 1, "LengthY": 1, "LengthZ": 1}]}
-        for path in (os.path.join(self.folder, "outside-sketch.json"), os.path.join(self.plant, "boxes.json")):
-            with open(path, "w") as out:
-                json.dump(sketch, out)
-        refused = "The address '%s' cannot be loaded: "
-        self.run_table(client, [
-            ("LoadSketch", [], None, 3, "Not enough parameters for command LoadSketch. Expected 1 got 0.", None),
-            ("LoadSketch", ["../outside-sketch.json"], None, 1,
-             refused % "../outside-sketch.json" + "it leaves the model's folder", None),
-            ("LoadSketch", ["no-such-sketch.qzrsk"], None, 1,
-             refused % "no-such-sketch.qzrsk" + "the file cannot be found", None),
-            # An older plain sketch file opens in a view of the given name.
-            ("LoadSketch", ["boxes.json", "From the API"], None, 0, "OK", {}),
-        ])
 
     def test_a_query_that_finds_nothing_falls_back_to_the_search(self):
         client = self.client()
@@ -951,6 +944,31 @@ class Commands(RunningViewer):
         return values.get(name)
 
 
+class Sketches(RunningViewer):
+    """A sketch opened by a command comes in front in a sketch view of its own, in sketch mode; the viewer of
+    this group is its own, so that no other group's screen checks run over that view."""
+
+    run_table = Commands.run_table
+
+    def test_a_sketch_file_opens_from_inside_the_models_folder_only(self):
+        client = self.client()
+        sketch = {"FileVersionMajor": 5, "SketchItems": [
+            {"Type": 100, "Name": "Box", "LengthX": 1, "LengthY": 1, "LengthZ": 1}]}
+        for path in (os.path.join(self.folder, "outside-sketch.json"), os.path.join(self.plant, "boxes.json")):
+            with open(path, "w") as out:
+                json.dump(sketch, out)
+        refused = "The address '%s' cannot be loaded: "
+        self.run_table(client, [
+            ("LoadSketch", [], None, 3, "Not enough parameters for command LoadSketch. Expected 1 got 0.", None),
+            ("LoadSketch", ["../outside-sketch.json"], None, 1,
+             refused % "../outside-sketch.json" + "it leaves the model's folder", None),
+            ("LoadSketch", ["no-such-sketch.qzrsk"], None, 1,
+             refused % "no-such-sketch.qzrsk" + "the file cannot be found", None),
+            # An older plain sketch file opens in a view of the given name.
+            ("LoadSketch", ["boxes.json", "From the API"], None, 0, "OK", {}),
+        ])
+
+
 class Links(RunningViewer):
     """Deep links through the desktop's scheme handler, and the command file."""
 
@@ -1262,6 +1280,8 @@ for name in sys.argv[3:]:
                                                       "Position": {"x": 0, "y": 1, "z": 0},
                                                       "Markup": {"Commands": []}}]}, out)
         other = "00000000-0000-4000-8000-000000000001"
+        # The object tree panel, where a plan appears, opens at the window's left over a white tree.
+        self.assertLess(count_pixels_where(white, 0, 100, 240, 800), 100)
         self.run_table(client, [
             ("OrvandelGetComments", [], None, 0, "OK", {"OrvandelComments": []}),
             ("LoadConfigFile", ["comments.json", "Merge"], None, 0, "OK", {}),
@@ -1283,6 +1303,8 @@ for name in sys.argv[3:]:
             ("SetZuviverOruzizCameraView", ["3", "40", "1", "2", "3", "0", "0", "90"], None, 1,
              "ZuviverOruziz is not available", None),
         ])
+        Commands.wait_for(self, lambda: count_pixels_where(white, 0, 100, 240, 800) > 1000,
+                          "the object tree panel stays shut")
         with open(self.log) as log:
             text = log.read()
         self.assertNotIn("secret-token", text)

@@ -8,6 +8,7 @@
 #include "model/elements/ElementStorage.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "output/export/ObjectImporterAndExporter.h"
+#include "pid/export/SvgPdfWriter.h"
 #include "platform/access/IFileDownloader.h"
 
 namespace qzr::output {
@@ -53,6 +54,18 @@ std::uint32_t Argb(const math::types::Color32& c) {
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> DrawingFileWriter::PdfFromSvg(std::span<const std::uint8_t> svg, double pageWidth,
+                                                        double pageHeight) const {
+    return pid::WriteSvgAsPdf(svg, pageWidth, pageHeight);
+}
+
+std::string DrawingFileWriter::DxfFromPng(std::span<const std::uint8_t> png) const {
+    DrawingArea area;
+    area.SetTexture(png);
+    area.CreateMidLineVhl();
+    return std::move(area.D);
+}
 
 DrawingExport::DrawingExport(DrawingExportServices services) : _services(std::move(services)) {}
 

@@ -14,6 +14,7 @@
 #include "core/jobs/Routine.h"
 #include "output/drawings/DrawingCreation.h"
 #include "output/drawings/DrawingTemplate.h"
+#include "trees/DrawingObject.h"
 
 namespace qzr::interaction {
 class Selection;
@@ -58,6 +59,16 @@ struct DrawingRequest {
 struct DrawingOutcome {
     drawings::DrawingResult Result;
     std::vector<core::Guid> Objects;
+};
+
+// The drawing object's PDF and DXF forms: the page as PDF through the sheet reader, an area's picture
+// traced into its centre lines.
+class DrawingFileWriter final : public trees::IDrawingFileWriter {
+public:
+    std::vector<std::uint8_t> PdfFromSvg(std::span<const std::uint8_t> svg, double pageWidth,
+                                         double pageHeight) const override;
+    // A picture that is no readable PNG is a base::FormatError.
+    std::string DxfFromPng(std::span<const std::uint8_t> png) const override;
 };
 
 class DrawingExport {

@@ -29,17 +29,36 @@ bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
            base::Ascii::EqualsIgnoreCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
-// Every occurrence of `what` (in any letter case) replaced by `with`.
-std::string ReplaceAllIgnoreCase(const std::string& text, const std::string& what, const std::string& with) {
-    std::string result;
-    const std::string lower = base::Ascii::Lower(text);
-    const std::string needle = base::Ascii::Lower(what);
+// The path of one area's file: the path's ending (which the caller has checked) becomes the key and the
+// ending in small letters; a folder whose name holds the ending stays the folder chosen.
+std::string PartPath(const std::string& path, std::string_view ending, const std::string& key) {
+    return path.substr(0, path.size() - ending.size()) + key + std::string(ending);
+}
+
+// Filled areas as outlines: every fill colour item of the page's styles ("fill:#…;") becomes
+// "fill:none;"; an item without its closing ";" on the same line stays.
+std::vector<std::uint8_t> WithoutFills(const std::vector<std::uint8_t>& svg) {
+    static constexpr std::string_view kFill = "fill:#";
+    static constexpr std::string_view kNone = "fill:none;";
+    const std::string_view text(reinterpret_cast<const char*>(svg.data()), svg.size());
+    std::vector<std::uint8_t> result;
+    result.reserve(svg.size());
     std::size_t from = 0;
-    for (std::size_t at = lower.find(needle); at != std::string::npos; at = lower.find(needle, from)) {
-        result += text.substr(from, at - from) + with;
-        from = at + needle.size();
+    for (std::size_t at = text.find(kFill); at != std::string_view::npos; at = text.find(kFill, from)) {
+        const std::size_t end = text.find_first_of(";\n\r", at + kFill.size());
+        if (end == std::string_view::npos || text[end] != ';') {
+            result.insert(result.end(), svg.begin() + static_cast<std::ptrdiff_t>(from),
+                          svg.begin() + static_cast<std::ptrdiff_t>(at + kFill.size()));
+            from = at + kFill.size();
+            continue;
+        }
+        result.insert(result.end(), svg.begin() + static_cast<std::ptrdiff_t>(from),
+                      svg.begin() + static_cast<std::ptrdiff_t>(at));
+        result.insert(result.end(), kNone.begin(), kNone.end());
+        from = end + 1;
     }
-    return result + text.substr(from);
+    result.insert(result.end(), svg.begin() + static_cast<std::ptrdiff_t>(from), svg.end());
+    return result;
 }
 
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -247,25 +266,60 @@ std::vector<std::string> DrawingObject::SaveTo(const std::string& path) const {
         const auto found = Drawing.Content.find(type);
         return found != Drawing.Content.end() ? &found->second : nullptr;
     };
-    if (EndsWithIgnoreCase(path, ".svg")) {
+    const auto wholeSvg = [&]() -> const std::vector<std::uint8_t>& {
         const auto* svg = partsOf(DrawingSaveType::Svg);
         const auto* whole = svg != nullptr ? Find(*svg, trees::Drawing::WholePart) : nullptr;
         if (whole == nullptr) {
             throw base::InvalidOperationError("The drawing " + Name() + " has no SVG content yet");
         }
-        WriteFile(path, *whole);
+        return *whole;
+    };
+    const auto writer = [&](const char* form) -> const IDrawingFileWriter& {
+        const auto* found = core::InstanceLocator::Resolve<IDrawingFileWriter>();
+        if (found == nullptr) {
+            throw base::NotSupportedError("The drawing " + Name() + " cannot be written as " + form +
+                                          " by this program: " + path);
+        }
+        return *found;
+    };
+    if (EndsWithIgnoreCase(path, ".svg")) {
+        WriteFile(path, wholeSvg());
         written.push_back(path);
     } else if (EndsWithIgnoreCase(path, ".png")) {
         if (const auto* png = partsOf(DrawingSaveType::Png)) {
             for (const auto& [key, bytes] : *png) {
-                const std::string target = ReplaceAllIgnoreCase(path, ".png", key + ".png");
+                const std::string target = PartPath(path, ".png", key);
                 WriteFile(target, bytes);
                 written.push_back(target);
             }
         }
     } else if (EndsWithIgnoreCase(path, ".pdf")) {
-        throw base::NotSupportedError("The drawing " + Name() +
-                                      " cannot be written as PDF by this program: " + path);
+        const std::vector<std::uint8_t>& svg = wholeSvg();
+        const IDrawingFileWriter& pdfs = writer("PDF");
+        core::Logger().Log("Started: PDF creation");
+        const std::vector<std::uint8_t> pdf =
+            EndsWithIgnoreCase(path, ".acad.pdf")
+                ? pdfs.PdfFromSvg(WithoutFills(svg), Drawing.PageWidth, Drawing.PageHeight)
+                : pdfs.PdfFromSvg(svg, Drawing.PageWidth, Drawing.PageHeight);
+        core::Logger().Log("Finished: PDF creation");
+        WriteFile(path, pdf);
+        written.push_back(path);
+    } else if (EndsWithIgnoreCase(path, ".dxf")) {
+        if (const auto* png = partsOf(DrawingSaveType::Png)) {
+            const IDrawingFileWriter& dxfs = writer("DXF");
+            // Every area is traced before anything is written: a picture that cannot be read leaves no
+            // half of the files behind.
+            std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+            for (const auto& [key, bytes] : *png) {
+                const std::string dxf = dxfs.DxfFromPng(bytes);
+                files.emplace_back(PartPath(path, ".dxf", key),
+                                   std::vector<std::uint8_t>(dxf.begin(), dxf.end()));
+            }
+            for (const auto& [target, bytes] : files) {
+                WriteFile(target, bytes);
+                written.push_back(target);
+            }
+        }
     }
     return written;
 }

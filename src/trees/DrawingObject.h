@@ -2,12 +2,13 @@
 
 // A drawing made from the 3D view, kept in the user object tree: its generated content (the whole drawing
 // as SVG, and PNG, DXF and PDF parts) travels in project files as a drawing container; the user views it
-// and writes it out as SVG or PNG files.
+// and writes it out as SVG, PDF, PNG or DXF files.
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,17 @@ public:
                              const std::vector<std::uint8_t>& svg) = 0;
 };
 
+// The drawing's file forms made by the drawing and sheet libraries; the user interface registers one.
+class IDrawingFileWriter {
+public:
+    virtual ~IDrawingFileWriter() = default;
+    // The SVG page as a one-page PDF of `pageWidth` × `pageHeight` points.
+    virtual std::vector<std::uint8_t> PdfFromSvg(std::span<const std::uint8_t> svg, double pageWidth,
+                                                 double pageHeight) const = 0;
+    // The centre lines of one drawing area's PNG picture as DXF text.
+    virtual std::string DxfFromPng(std::span<const std::uint8_t> png) const = 0;
+};
+
 class DrawingObject;
 
 // Where the objects of a new drawing are chosen and the drawing is made; the user interface registers
@@ -70,7 +82,7 @@ public:
 
 class DrawingObject final : public BaseQZRObject, public ISaveable, public IViewable, public IRenameable {
 public:
-    static constexpr const char* SaveExtensions = "svg|pdf|acad.pdf|png";
+    static constexpr const char* SaveExtensions = "svg|pdf|acad.pdf|png|dxf";
 
     DrawingObject();
 
@@ -87,8 +99,11 @@ public:
     void DefaultAction() override { View(); }
     // Asks where to write the drawing; the path's ending chooses what is written.
     void Save() override;
-    // Writes the drawing for the path's ending (".svg", ".png"); returns the files written. A missing
-    // whole SVG, or an ending this program cannot write, is an error naming the cause.
+    // Writes the drawing for the path's ending: ".svg" the whole page; ".pdf" the page as PDF (".acad.pdf"
+    // with its filled areas as outlines); ".png" and ".dxf" one file per area picture, the area's key
+    // put before the ending (".dxf" its centre lines). Returns the files written. A missing whole SVG,
+    // or a form no registered writer makes, is an error naming the cause; any other ending writes
+    // nothing.
     std::vector<std::string> SaveTo(const std::string& path) const;
     void Rename(const std::string& newName) override { Drawing.Name = newName; }
 

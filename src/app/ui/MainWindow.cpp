@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "annotations/comments/AutomaticLabelingController.h"
 #include "annotations/comments/CommentManager.h"
 #include "annotations/comments/CommentObject.h"
 #include "annotations/ui/AttributeCommentDrop.h"
@@ -82,6 +83,7 @@
 #include "output/ui/ReportTabController.h"
 #include "output/ui/TwoSidedISOManager.h"
 #include "output/ui/WorkcardInstaller.h"
+#include "remote/ui/PanelController.h"
 #include "packages/ui/PackagesPanel.h"
 #include "pid/ui/DocumentViewerTabs.h"
 #include "remote/ui/DocumentLinkHandler.h"
@@ -423,9 +425,22 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // Generated reports, each in a tab of its own, over the view.
     _reportTabs = output::InstallReportTab(*_view, &selection, scene.Fitting);
     // The two-sided isometric sheets of the tools menu.
-    _twoSidedIso = output::InstallTwoSidedISO(camera, &selection, scene.Fitting);
+    _twoSidedIso = output::InstallTwoSidedISO(
+        camera, &selection, scene.Fitting,
+        {[] {
+             if (auto* labels = annotations::AutomaticLabelingController::Instance()) {
+                 labels->ClearCreatedLabels();
+             }
+         },
+         [](const std::optional<std::vector<model::elements::ElementIdentifier>>& objects) {
+             if (auto* labels = annotations::AutomaticLabelingController::Instance()) {
+                 labels->SetSceneObjectFilterList(objects);
+             }
+         }});
     // The package's work cards in a dock beside the view, offered by the menu once they are read.
     _workcards = output::InstallWorkcardPanel(*this, scene.Fitting);
+    // The workflow panel in a dock, switched by the menu's "Workflow" command.
+    _workflow = remote::ui::InstallWorkflowPanel(*this);
     trees::InstallProjectCommands(this);
     shell::InstallViewOverlays(*this, *_view);
     trees::InstallSaveViewCommand(this);

@@ -57,6 +57,9 @@ class ReportTabController;
 class TwoSidedISOManager;
 class WorkcardPanelInstallation;
 }  // namespace qzr::output
+namespace qzr::remote::ui {
+class WorkflowPanelInstallation;
+}  // namespace qzr::remote::ui
 namespace qzr::attributes {
 class AttributesPanel;
 class AttributesPanelsInstallation;
@@ -154,6 +157,7 @@ private:
     std::shared_ptr<void> _drawingExport;
     std::unique_ptr<output::ReportTabController> _reportTabs;
     std::unique_ptr<output::WorkcardPanelInstallation> _workcards;
+    std::unique_ptr<remote::ui::WorkflowPanelInstallation> _workflow;
     std::unique_ptr<output::TwoSidedISOManager> _twoSidedIso;
     pid::SheetSearchBar* _sheetSearch = nullptr;
     pid::SketchItemPropertiesView* _sketchProperties = nullptr;

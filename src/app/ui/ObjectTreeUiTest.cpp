@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDockWidget>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -38,6 +39,7 @@
 #include "platform/share/ShareFile.h"
 #include "shell/MenuCommands.h"
 #include "shell/Statusbar.h"
+#include "shell/localization/TranslationManager.h"
 #include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/DialogFrame.h"
 #include "shell/ui/FileBrowser.h"
@@ -890,7 +892,60 @@ TEST_F(ObjectTreeUiTest, ADrawingOfTheSelectionIsMadeFromATemplateShownInItsTabA
     shell::TabButtonController::Instance()->SwitchTo3DTab();
     ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == nullptr; }));
 
-    // Cancel takes a new drawing out of the tree again.
+    // Saved through the file dialog as PDF and as DXF.
+    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    ASSERT_NE(files, nullptr);
+    platform::MiscDataRepository::SetLastFileBrowserPath(run.Root.string());
+    const auto saveAs = [&](const char* name) {
+        drawing->Save();
+        shell::FileBrowser* browser = nullptr;
+        ASSERT_TRUE(run.RunUntil([&] {
+            browser = files->CurrentFileBrowser();
+            return browser != nullptr && browser->FilenameInput->isVisible();
+        }));
+        QTest::keyClicks(browser->FilenameInput, name);
+        QTest::mouseClick(browser->SelectButton, Qt::LeftButton);
+    };
+    saveAs("tank.pdf");
+    const std::filesystem::path pdf = run.Root / "tank.pdf";
+    ASSERT_TRUE(run.RunUntil([&] { return std::filesystem::exists(pdf); }));
+    int status = 0;
+    const std::string info = testing::RunCommand("pdfinfo '" + pdf.string() + "'", status);
+    ASSERT_EQ(status, 0) << info;
+    EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+    EXPECT_NE(info.find("1190.55 x 841.89"), std::string::npos) << info;
+    // The template's frame runs down the page 10 of its 1488 units from the left edge, outside the area.
+    const std::filesystem::path picture = run.Root / "tank-page";
+    testing::RunCommand("pdftoppm -r 36 -gray -png -singlefile '" + pdf.string() + "' '" + picture.string() + "'",
+                        status);
+    ASSERT_EQ(status, 0);
+    const QImage printed(QString::fromStdString(picture.string() + ".png"));
+    ASSERT_NEAR(printed.width(), 595, 1);
+    const auto darkInColumn = [&](int x) {
+        int dark = 0;
+        for (int y = 100; y < 300; ++y) {
+            dark += qGray(printed.pixel(x, y)) < 240 ? 1 : 0;
+        }
+        return dark;
+    };
+    EXPECT_EQ(darkInColumn(2), 0);
+    EXPECT_GT(darkInColumn(3) + darkInColumn(4) + darkInColumn(5), 190) << "the frame";
+
+    saveAs("tank.dxf");
+    const std::filesystem::path dxf = run.Root / "tank0.dxf";
+    ASSERT_TRUE(run.RunUntil([&] { return std::filesystem::exists(dxf); }));
+    const std::filesystem::path script = run.Root / "read.py";
+    std::ofstream(script) << "import sys, ezdxf\n"
+                             "doc = ezdxf.readfile(sys.argv[1])\n"
+                             "lines = [e for e in doc.modelspace() if e.dxftype() == 'LINE']\n"
+                             "print(len(lines) > 0, sorted({e.dxf.layer for e in lines}), doc.dxfversion)\n"
+                             "lo, hi = doc.header['$EXTMIN'], doc.header['$EXTMAX']\n"
+                             "print(hi[0] > lo[0] and hi[1] > lo[1])\n";
+    EXPECT_EQ(testing::RunCommand("/usr/bin/python3 '" + script.string() + "' '" + dxf.string() + "' 2>&1", status),
+              "True ['Ebene 1'] AC1009\nTrue\n");
+
+    // In German, the window speaks German; Cancel takes a new drawing out of the tree again.
+    shell::TranslationManager::SetLanguage("de");
     Click(RowOf(root));
     const auto gone = Add(trees::ObjectTypes::Drawing, "Gone");
     ASSERT_NE(gone, nullptr);
@@ -899,6 +954,11 @@ TEST_F(ObjectTreeUiTest, ADrawingOfTheSelectionIsMadeFromATemplateShownInItsTabA
         second = run.Window().findChild<QWidget*>("DrawingExportWindow");
         return second != nullptr && second->isVisible() && second->isEnabled();
     }));
+    shell::TranslationManager::SetLanguage("en");
+    EXPECT_EQ(second->windowTitle().toStdString(), "Zeichnung erstellen");
+    EXPECT_EQ(second->findChild<QAbstractButton*>("UseSelectObjectsOnly")->text().toStdString(),
+              "Nur &ausgewählte Objekte");
+    EXPECT_EQ(second->findChild<QAbstractButton*>("CancelButton")->text().toStdString(), "Abbrechen");
     QTest::mouseClick(second->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
     ASSERT_TRUE(run.RunUntil([&] { return gone->Parent() == nullptr; }));
     EXPECT_EQ(ChildNamed(root, "Gone"), nullptr);

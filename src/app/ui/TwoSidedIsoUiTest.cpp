@@ -1,7 +1,7 @@
-// Two-sided isometric sheets as a user makes them: the tools menu's batch command reads a text file of
-// drawing names, asks for the PDF, and writes for each sheet its own pages, titled, and the picture of its
-// objects. The file is read back by pdfinfo, pdftotext and pdfimages, and each picture is compared with a
-// rendering of the same objects in the same prepared view.
+// Two-sided isometric sheets as a user makes them: the tools menu's batch command reads a text file or a
+// workbook of drawing names, asks for the PDF, and writes for each sheet its own pages, titled, and the
+// picture of its objects. The file is read back by pdfinfo, pdftotext and pdfimages, and each picture is
+// compared with a rendering of the same objects in the same prepared view.
 
 #include <gtest/gtest.h>
 
@@ -11,21 +11,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/ui/WindowTestSupport.h"
 #include "core/jobs/ExecutionController.h"
+#include "core/state/GuiStateHandler.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "model/render/IScreenshotService.h"
 #include "output/screenshots/TwoSidedISOBuilder.h"
 #include "output/ui/TwoSidedISOManager.h"
 #include "pid/repositories/DrawingRepository.h"
 #include "platform/settings/MiscDataRepository.h"
+#include "shared/spreadsheet/ExcelWrapper.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/MenuCommands.h"
 #include "shell/ui/FileBrowser.h"
@@ -88,29 +92,82 @@ TEST(TwoSidedIsoUiTest, ABatchFileGivesOnePdfOfEachSheetsPagesAndThePictureOfIts
     EXPECT_NE(parsed.Message.find("Duplicates found (A)"), std::string::npos) << parsed.Message;
     EXPECT_EQ(parsed.Message.find("..."), std::string::npos) << "a surplus of 2";
 
-    // The tools menu offers the command.
+    // A workbook batch: the first column of the first sheet, from the first row on, empty cells dropped.
+    const fs::path workbook = out / "batch.xlsx";
+    {
+        const auto sheet = shared::ExcelWrapper::CreateNew();
+        sheet->SetValue(0, 0, core::Value(sheets[1]->OriginalOrCurrentFileName()));
+        sheet->SetValue(2, 0, core::Value(std::string("NO-SUCH-SHEET")));
+        sheet->SetValue(3, 1, core::Value(std::string("second column")));
+        sheet->SetValue(4, 0, core::Value(12.5));
+        std::ofstream file(workbook, std::ios::binary);
+        sheet->Save(file);
+    }
+    {
+        std::ifstream file(workbook, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+        EXPECT_EQ(TwoSidedISOManager::WorkbookEntries(bytes, true),
+                  (std::vector<std::string>{sheets[1]->OriginalOrCurrentFileName(), "NO-SUCH-SHEET", "12.5"}));
+        EXPECT_THROW(TwoSidedISOManager::WorkbookEntries(bytes, false), std::exception) << "no XLS";
+    }
+
+    // The tools menu offers the command; its dialog offers text files and workbooks.
     ASSERT_TRUE(shell::MenuCommands::Has(interaction::UIID::LoadTwoSidedISOBatchFile));
     platform::MiscDataRepository::SetLastFileBrowserPath(out.string());
     auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
-    shell::MenuCommands::Execute(interaction::UIID::LoadTwoSidedISOBatchFile);
-    run.Frames(2);
     shell::FileBrowser* browser = nullptr;
-    ASSERT_TRUE(run.RunUntil([&] {
-        browser = files->CurrentFileBrowser();
-        return browser != nullptr && browser->FilenameInput->isVisible();
-    }));
-    EXPECT_FALSE(browser->saveFile);
-    const auto items = browser->fileContent->findItems("batch.txt", Qt::MatchExactly);
-    ASSERT_EQ(items.size(), 1);
-    QTest::mouseClick(browser->fileContent->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      browser->fileContent->visualItemRect(items[0]).center());
-    QTest::mouseClick(browser->SelectButton, Qt::LeftButton);
-    // The name without sheets is reported; the PDF is asked for when the box closes.
+    const auto choose = [&](const char* name) {
+        shell::MenuCommands::Execute(interaction::UIID::LoadTwoSidedISOBatchFile);
+        ASSERT_TRUE(run.RunUntil([&] {
+            browser = files->CurrentFileBrowser();
+            return browser != nullptr && browser->FilenameInput->isVisible();
+        }));
+        EXPECT_FALSE(browser->saveFile);
+        // The file clicked in the list, once the list shows it where it stands.
+        ASSERT_TRUE(run.RunUntil([&] {
+            const auto items = browser->fileContent->findItems(name, Qt::MatchExactly);
+            if (items.size() != 1) {
+                return false;
+            }
+            QTest::mouseClick(browser->fileContent->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              browser->fileContent->visualItemRect(items[0]).center());
+            return browser->FilenameInput->text() == name;
+        })) << name;
+        QTest::mouseClick(browser->SelectButton, Qt::LeftButton);
+    };
+    choose("batch.xlsx");
     QPushButton* ok = run.WaitForVisibleButton("OkButton");
     ASSERT_NE(ok, nullptr);
-    const QLabel* message = ok->window()->findChild<QLabel*>("Message");
-    ASSERT_NE(message, nullptr);
-    EXPECT_TRUE(message->text().contains("NO-SUCH-DRAWING")) << message->text().toStdString();
+    {
+        const QLabel* message = ok->window()->findChild<QLabel*>("Message");
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->text().contains("NO-SUCH-SHEET, 12.5")) << message->text().toStdString();
+        EXPECT_FALSE(message->text().contains("second column")) << message->text().toStdString();
+    }
+    const QPointer<QPushButton> firstBox(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] {
+        return (!firstBox || !firstBox->isVisible()) && files->CurrentFileBrowser() != nullptr &&
+               files->CurrentFileBrowser()->saveFile;
+    }));
+    QTest::mouseClick(files->CurrentFileBrowser()->cancelButton, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return !files->IsOpen(); }));
+
+    choose("batch.txt");
+    // The name without sheets is reported; the PDF is asked for when the box closes.
+    ok = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (QLabel* message : run.Window().findChildren<QLabel*>("Message")) {
+            if (!message->isVisible() || !message->text().contains("NO-SUCH-DRAWING")) {
+                continue;
+            }
+            for (QWidget* box = message->parentWidget(); box != nullptr && ok == nullptr;
+                 box = box->parentWidget()) {
+                ok = box->findChild<QPushButton*>("OkButton");
+            }
+        }
+        return ok != nullptr && ok->isVisible();
+    }));
     QTest::mouseClick(ok, Qt::LeftButton);
     ASSERT_TRUE(run.RunUntil(
         [&] { return files->CurrentFileBrowser() != nullptr && files->CurrentFileBrowser()->saveFile; }));
@@ -147,7 +204,7 @@ TEST(TwoSidedIsoUiTest, ABatchFileGivesOnePdfOfEachSheetsPagesAndThePictureOfIts
                                .convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(picture.size(), QSize(1500, 1061));
 
-    TwoSidedISOServices services{&run.MainCamera(), &run.ViewSelection(), run.Fitting()};
+    TwoSidedISOServices services{&run.MainCamera(), &run.ViewSelection(), run.Fitting(), {}};
     const pid::DrawingSheetData first = TwoSidedISOManager::SheetData(sheets[0], *drawings);
     auto commands = TwoSidedISOUtils::PrepareSingleSheetCommands(services, first, true);
     commands->Redo();
@@ -166,6 +223,47 @@ TEST(TwoSidedIsoUiTest, ABatchFileGivesOnePdfOfEachSheetsPagesAndThePictureOfIts
     EXPECT_GT(Covered(picture), 0.01) << "the sheet's objects are in the picture";
     EXPECT_NEAR(Covered(picture), Covered(rendering), 0.03);
     EXPECT_LT(app::test::MeanDifference(picture, rendering), 8.0);
+
+    // The labels made before go; with automatic labels on, the PDF's view restricts them to the sheet's
+    // objects and, undone, to the selection of before (all objects when it was empty); with them off, or
+    // in the simulation, the restriction stays as it is.
+    auto* gui = core::GuiStateHandler::Instance();
+    ASSERT_NE(gui, nullptr);
+    const bool labelling = gui->GetValue<bool>(core::ConfigKey::AutomaticLabeling);
+    std::vector<std::string> calls;
+    TwoSidedISOServices recording = services;
+    recording.Labels.Clear = [&] { calls.push_back("clear"); };
+    recording.Labels.Restrict = [&](const std::optional<std::vector<model::elements::ElementIdentifier>>& to) {
+        calls.push_back(!to ? "all" : *to == first.SelectionIds ? "sheet" : std::to_string(to->size()));
+    };
+    const model::elements::ElementIdentifier other = drawings->GetObjectIds(*sheets[1]).front();
+    struct Case {
+        bool on;
+        bool pdf;
+        bool selected;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {true, true, false, {"clear", "sheet", "all"}},
+        {true, true, true, {"clear", "sheet", "1"}},
+        {false, true, false, {"clear"}},
+        {true, false, false, {"clear"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.on) + std::to_string(c.pdf) + std::to_string(c.selected));
+        gui->Set(core::ConfigKey::AutomaticLabeling, core::Value(c.on));
+        run.ViewSelection().ClearSelection();
+        if (c.selected) {
+            run.ViewSelection().SetSelection(other, interaction::SelectOperation::Exclusive);
+        }
+        calls.clear();
+        auto list = TwoSidedISOUtils::PrepareSingleSheetCommands(recording, first, c.pdf);
+        list->Redo();
+        list->Undo();
+        EXPECT_EQ(calls, c.calls);
+    }
+    run.ViewSelection().ClearSelection();
+    gui->Set(core::ConfigKey::AutomaticLabeling, core::Value(labelling));
 }
 
 }  // namespace

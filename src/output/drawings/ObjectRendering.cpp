@@ -1,6 +1,12 @@
 #include "output/drawings/ObjectRendering.h"
 
+#include <atomic>
+#include <stdexcept>
+#include <string>
+
 #include "base/Errors.h"
+#include "core/jobs/AsyncJob.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/device/GraphicsDevice.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
@@ -9,9 +15,19 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "engine/render/ShaderLibrary.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/LayerMask.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/camera/IMainCameraInterface.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/meshes/AspectController.h"
+#include "model/meshes/ClippedPartSet.h"
+#include "model/render/MeshController.h"
+#include "model/render/RenderBuffer.h"
 #include "output/drawings/EdgeDetector.h"
+#include "output/screenshots/PrintingLoadOrderCalculator.h"
+#include "output/screenshots/PrintingUtilities.h"
 
 namespace qzr::output::drawings {
 
@@ -180,26 +196,169 @@ core::Routine ObjectRendering::Render(std::function<void(Grid<std::uint32_t>)> r
                                       std::shared_ptr<core::CancellationToken> cancellationToken) const {
     const Shaders& shaders = DrawingShaders();
     const auto cancelled = [&] { return cancellationToken != nullptr && cancellationToken->Cancel.load(); };
+    // The pictures and what the worker makes of them, shared with the job: a routine that is abandoned
+    // while the job runs leaves it its own data.
+    struct EdgeWork {
+        Grid<math::types::Color32> Ids;
+        Grid<math::types::Color32> Depths;
+        Grid<math::types::Color32> Normals;
+        Grid<std::uint32_t> Edges;
+        std::string Failure;
+        bool Finished = false;
+    };
+    auto work = std::make_shared<EdgeWork>();
     if (cancelled()) {
         co_return;
     }
-    const Grid<std::uint32_t> ids = CreateIdMap(RenderPass(shaders.ObjectId, camera));
+    work->Ids = RenderPass(shaders.ObjectId, camera);
     co_yield nullptr;
     if (cancelled()) {
         co_return;
     }
-    const Grid<float> depths =
-        CreateDepthMap(RenderPass(shaders.Depth, camera), camera.NearClipPlane, camera.FarClipPlane, false);
+    work->Depths = RenderPass(shaders.Depth, camera);
     co_yield nullptr;
     if (cancelled()) {
         co_return;
     }
-    const Grid<math::types::Vector3> normals = CreateNormalMap(RenderPass(shaders.Normal, camera));
+    work->Normals = RenderPass(shaders.Normal, camera);
     co_yield nullptr;
     if (cancelled()) {
         co_return;
     }
-    resultAction(EdgeDetector(ids, depths, normals, camera.FarClipPlane, camera.DistancePerPixel).Detect());
+    // The maps are decoded and the edges found on a worker; the frames go on meanwhile.
+    const float nearPlane = camera.NearClipPlane;
+    const float farPlane = camera.FarClipPlane;
+    const float distancePerPixel = camera.DistancePerPixel;
+    auto job = std::make_shared<core::VoidAsyncJob>([work, nearPlane, farPlane, distancePerPixel] {
+        try {
+            const Grid<std::uint32_t> ids = CreateIdMap(work->Ids);
+            const Grid<float> depths = CreateDepthMap(work->Depths, nearPlane, farPlane, false);
+            const Grid<math::types::Vector3> normals = CreateNormalMap(work->Normals);
+            work->Edges = EdgeDetector(ids, depths, normals, farPlane, distancePerPixel).Detect();
+            work->Finished = true;
+        } catch (const std::exception& error) {
+            work->Failure = error.what();
+        }
+    });
+    job->Start();
+    while (!job->IsDone()) {
+        co_yield job;
+    }
+    if (!work->Finished) {
+        throw std::runtime_error("The edges of the drawing cannot be found: " +
+                                 (work->Failure.empty() ? std::string("the worker stopped") : work->Failure));
+    }
+    if (cancelled()) {
+        co_return;
+    }
+    resultAction(std::move(work->Edges));
+}
+
+void ObjectRendering::RenderBuffer(const std::shared_ptr<engine::Shader>& shader,
+                                   model::render::RenderBuffer& buffer, RenderOptions options,
+                                   const ScreenShotServices& services) {
+    options.ReplacementShader = shader;
+    for (const auto& target : buffer.GetTargetTextures()) {
+        options.TargetTexture = target;
+        model::render::RenderController::Render(options);
+        if (services.OnRender) {
+            services.OnRender(options);
+        }
+    }
+}
+
+ObjectRendering::Steps<Grid<Color32>> ObjectRendering::ConvertBuffer(model::render::RenderBuffer& buffer) {
+    const std::shared_ptr<engine::Texture2D> texture = buffer.CreateTexture();
+    const int width = texture->width();
+    const int height = texture->height();
+    const std::vector<Color32>& pixels = texture->GetPixels32();
+    Grid<Color32> picture(width, height);
+    // The texture's rows run bottom up.
+    for (int y = 0; y < height && pixels.size() >= static_cast<std::size_t>(width) * height; ++y) {
+        const Color32* row = pixels.data() + static_cast<std::size_t>(height - 1 - y) * width;
+        std::copy(row, row + width, picture.Values().begin() + static_cast<std::ptrdiff_t>(y) * width);
+    }
+    co_yield std::optional<Grid<Color32>>(std::move(picture));
+}
+
+ObjectRendering::Steps<Grid<Color32>> ObjectRendering::ModelPicture(std::shared_ptr<engine::Shader> shader,
+                                                                    model::render::RenderBuffer& buffer,
+                                                                    float orthographicSize,
+                                                                    ScreenShotServices services) {
+    using model::render::MeshController;
+    RenderOptions options;
+    options.RenderMode = model::render::RenderController::RenderMode::ThreeD;
+    options.LayerMask = 0;
+    options.HideUi = true;
+    options.DontClear = false;
+    options.DisablePostprocessing = true;
+    options.RenderOrthographic = true;
+    options.BackgroundColor = Color32(0, 0, 0, 255);
+
+    // What the pass changes goes back once, however it ends.
+    struct Restore {
+        interaction::IMainCameraInterface* camera = nullptr;
+        std::optional<float> size;
+        bool calculatorReplaced = false;
+        std::shared_ptr<model::streaming::IMeshLoadOrderCalculator> calculator;
+        ~Restore() {
+            if (calculatorReplaced) {
+                MeshController::SetActiveMeshLoadOrderCalculator(calculator);
+            }
+            if (camera != nullptr && size) {
+                camera->SetOrthographicSize(*size);
+            }
+        }
+    } restore;
+    restore.camera = services.Camera;
+    restore.calculator = MeshController::ActiveMeshLoadOrderCalculator();
+    if (services.Camera != nullptr) {
+        restore.size = services.Camera->OrthographicSize();
+        services.Camera->SetOrthographicSize(orthographicSize);
+    }
+    // The empty layer mask draws nothing: every target is black.
+    RenderBuffer(shader, buffer, options, services);
+    options.DontClear = true;
+    options.LayerMask = engine::LayerMask::GetMask({"ModelGeometry"});
+
+    PrintingLoadOrderCalculator::Sources sources;
+    if (auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+        sources.Elements = master->SharedThreeDElementStorage();
+    }
+    sources.ClippedParts = model::meshes::ClippedPartRegistry::Copy();
+    sources.Aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>();
+    auto calculator = std::make_shared<PrintingLoadOrderCalculator>(false, std::move(sources));
+    MeshController::SetActiveMeshLoadOrderCalculator(calculator);
+    restore.calculatorReplaced = true;
+    do {
+        // The update may end after the pass was dropped: its callback owns what it sets.
+        auto finished = std::make_shared<std::atomic<bool>>(services.Meshes == nullptr);
+        if (services.Meshes != nullptr) {
+            services.Meshes->ManualUpdateLoadedMeshes(std::make_shared<core::CancellationToken>(),
+                                                      [finished] { finished->store(true); });
+        }
+        while (!finished->load()) {
+            co_yield std::nullopt;
+        }
+        if (services.Printing != nullptr) {
+            core::Routine settling = services.Printing->WaitForModelLoading({});
+            while (settling.Step()) {
+                co_yield std::nullopt;
+            }
+        }
+        RenderBuffer(shader, buffer, options, services);
+        calculator->RemoveLastRequestedMeshes();
+    } while (calculator->PendingPartsCount() > 0);
+
+    std::optional<Grid<Color32>> pixels;
+    for (auto& step : ConvertBuffer(buffer)) {
+        if (step) {
+            pixels = std::move(step);
+        } else {
+            co_yield std::nullopt;
+        }
+    }
+    co_yield std::move(pixels);
 }
 
 }  // namespace qzr::output::drawings

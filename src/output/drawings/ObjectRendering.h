@@ -3,14 +3,22 @@
 // Renders the objects of a drawing off-screen, three times (object identity, depth, surface normal), with
 // an orthographic camera of its own, decodes the pictures into maps and finds the edges: the edge image
 // of a drawing area. The objects are drawn from meshes handed in, so nothing of the 3D view changes.
+// GetScreenShot draws the whole loaded model of the 3D view instead, batch by batch, with a replacement
+// shader.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "base/Errors.h"
+#include "base/Generator.h"
+#include "core/jobs/AsyncJob.h"
 #include "core/jobs/CancellationToken.h"
 #include "core/jobs/Routine.h"
+#include "model/render/RenderController.h"
 #include "math/types/Color32.h"
 #include "math/types/Matrix4x4.h"
 #include "math/types/Quaternion.h"
@@ -21,6 +29,17 @@ namespace qzr::engine {
 class Mesh;
 class Shader;
 }  // namespace qzr::engine
+
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
+namespace qzr::model::render {
+class MeshController;
+class RenderBuffer;
+}  // namespace qzr::model::render
+namespace qzr::output {
+class PrintingUtilities;
+}
 
 namespace qzr::output::drawings {
 
@@ -44,8 +63,23 @@ struct DrawingCamera {
     float DistancePerPixel = 0.001F;
 };
 
+// What a pass over the whole loaded model uses; each outlives the pass, or is null (no camera size to
+// set, no meshes to load batch by batch, no settling to wait for).
+struct ScreenShotServices {
+    interaction::IMainCameraInterface* Camera = nullptr;
+    model::render::MeshController* Meshes = nullptr;
+    PrintingUtilities* Printing = nullptr;
+    // Told of every render of the buffer; may be empty.
+    std::function<void(const model::render::RenderController::RenderOptions&)> OnRender;
+};
+
 class ObjectRendering {
 public:
+    using RenderOptions = model::render::RenderController::RenderOptions;
+    // One step of a pass: none while it waits for the next frame, the result once, as the last step.
+    template <typename T>
+    using Steps = base::Generator<std::optional<T>>;
+
     // The programs that draw the three pictures: each object unlit in its index colour; the eye distance
     // between the clip planes packed into four channels; the view-space normal in stereographic packing.
     struct Shaders {
@@ -63,8 +97,9 @@ public:
     // The edge image (object indices, BackgroundColor elsewhere), rendered and computed within the
     // calling frame. Needs a current graphics device.
     Grid<std::uint32_t> RenderEdges(const DrawingCamera& camera) const;
-    // The same across frames: one pass a frame, then the edge test; `resultAction` is called once at the
-    // end, never when the token is cancelled first.
+    // The same across frames: one pass a frame, then the maps' decoding and the edge test as a worker
+    // job that the routine polls once a frame; `resultAction` is called once at the end, never when the
+    // token is cancelled first.
     core::Routine Render(std::function<void(Grid<std::uint32_t>)> resultAction, DrawingCamera camera,
                          std::shared_ptr<core::CancellationToken> cancellationToken) const;
 
@@ -72,7 +107,69 @@ public:
     Grid<math::types::Color32> RenderPass(const std::shared_ptr<engine::Shader>& shader,
                                           const DrawingCamera& camera) const;
 
+    // Every target of `buffer` rendered with the replacement shader and the options.
+    static void RenderBuffer(const std::shared_ptr<engine::Shader>& shader, model::render::RenderBuffer& buffer,
+                             RenderOptions options, const ScreenShotServices& services);
+    // The buffer's pixels (row 0 at the top), as the only and last step.
+    static Steps<Grid<math::types::Color32>> ConvertBuffer(model::render::RenderBuffer& buffer);
+
+    // The whole loaded model drawn into `buffer` with the replacement shader and the main camera made
+    // orthographic of `orthographicSize`: the buffer cleared to black, then the model's parts loaded
+    // batch by batch in the printing load order (no frustum culling), each batch drawn over the last once
+    // the model has settled. The pixels are read back and converted on a worker job; the converted value
+    // is the last step. The camera's size and the mesh controller's load order come back as they were
+    // once the pass ends, whether it finished, failed or was dropped early. Main thread; the caller
+    // advances the steps once a frame. A conversion that fails ends the pass with its error.
+    template <typename T>
+    static Steps<T> GetScreenShot(std::shared_ptr<engine::Shader> shader, model::render::RenderBuffer& buffer,
+                                  float orthographicSize,
+                                  std::function<T(Grid<math::types::Color32>)> conversion,
+                                  ScreenShotServices services) {
+        Steps<Grid<math::types::Color32>> pass = ModelPicture(std::move(shader), buffer, orthographicSize,
+                                                              std::move(services));
+        std::optional<Grid<math::types::Color32>> pixels;
+        for (auto& step : pass) {
+            if (step) {
+                pixels = std::move(*step);
+                break;
+            }
+            co_yield std::nullopt;
+        }
+        if (!pixels) {
+            co_return;
+        }
+        // Shared with the job: a pass dropped while it converts leaves the job its own data.
+        struct Work {
+            Grid<math::types::Color32> Pixels;
+            std::optional<T> Result;
+            std::string Failure;
+        };
+        auto work = std::make_shared<Work>();
+        work->Pixels = std::move(*pixels);
+        auto job = std::make_shared<core::VoidAsyncJob>([work, conversion = std::move(conversion)] {
+            try {
+                work->Result = conversion(std::move(work->Pixels));
+            } catch (const std::exception& error) {
+                work->Failure = error.what();
+            }
+        });
+        job->Start();
+        while (!job->IsDone()) {
+            co_yield std::nullopt;
+        }
+        if (!work->Result) {
+            throw base::InvalidOperationError("The picture of the model cannot be converted: " +
+                                              (work->Failure.empty() ? std::string("no value") : work->Failure));
+        }
+        co_yield std::move(work->Result);
+    }
+
 private:
+    // Steps 1 to 8 of GetScreenShot: the pixels as the last step, the restoration when the steps go.
+    static Steps<Grid<math::types::Color32>> ModelPicture(std::shared_ptr<engine::Shader> shader,
+                                                          model::render::RenderBuffer& buffer,
+                                                          float orthographicSize, ScreenShotServices services);
+
     std::vector<std::vector<ObjectMesh>> _objects;
     std::vector<math::types::Color32> _colors;
 };

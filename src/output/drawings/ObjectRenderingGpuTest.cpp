@@ -92,10 +92,17 @@ TEST(ObjectRenderingGpuTest, NeedsObjectsAndHandsTheResultOnlyWhenNotCancelled) 
     engine::Scene scene;
     ObjectRendering rendering({{{Box({1, 1, 1}), Matrix4x4::identity}}});
     const DrawingCamera camera = Looking({0, 0, -5}, 4, 40, 40);
+    const Grid<std::uint32_t> inOneFrame = rendering.RenderEdges(camera);
     for (const bool cancel : {false, true}) {
         auto token = std::make_shared<core::CancellationToken>();
         bool called = false;
-        core::Routine routine = rendering.Render([&](Grid<std::uint32_t>) { called = true; }, camera, token);
+        Grid<std::uint32_t> edges;
+        core::Routine routine = rendering.Render(
+            [&](Grid<std::uint32_t> image) {
+                called = true;
+                edges = std::move(image);
+            },
+            camera, token);
         int steps = 0;
         while (routine.Step()) {
             if (cancel && ++steps == 2) {
@@ -103,6 +110,16 @@ TEST(ObjectRenderingGpuTest, NeedsObjectsAndHandsTheResultOnlyWhenNotCancelled) 
             }
         }
         EXPECT_EQ(called, !cancel);
+        if (!cancel) {
+            // Found by the worker, the edges are those found within one frame.
+            ASSERT_EQ(edges.Width(), inOneFrame.Width());
+            ASSERT_EQ(edges.Height(), inOneFrame.Height());
+            for (int y = 0; y < edges.Height(); ++y) {
+                for (int x = 0; x < edges.Width(); ++x) {
+                    ASSERT_EQ(edges(x, y), inOneFrame(x, y)) << x << "," << y;
+                }
+            }
+        }
     }
 }
 

@@ -80,6 +80,9 @@ void TwoSidedISOUtils::CameraIsoMode(interaction::IMainCameraInterface& camera) 
 
 std::shared_ptr<core::CommandList> TwoSidedISOUtils::PrepareSingleSheetCommands(
     const TwoSidedISOServices& services, const pid::DrawingSheetData& sheet, bool generatePdf) {
+    if (services.Labels.Clear) {
+        services.Labels.Clear();
+    }
     const bool highlighting = GuiFlag(core::ConfigKey::Highlight);
     std::vector<ElementIdentifier> highlighted;
     if (auto* highlights = Highlights(); highlighting && highlights != nullptr) {
@@ -157,6 +160,13 @@ std::shared_ptr<core::CommandList> TwoSidedISOUtils::PrepareSingleSheetCommands(
             }
         },
         [] {}));
+    if (generatePdf && GuiFlag(core::ConfigKey::AutomaticLabeling) && services.Labels.Restrict) {
+        const auto restrict = services.Labels.Restrict;
+        list->Add(Action([restrict, selection] { restrict(selection); },
+                         [restrict, before] {
+                             restrict(before.empty() ? std::nullopt : std::optional(before));
+                         }));
+    }
     if (!generatePdf) {
         list->Add(std::make_shared<core::GuiStateConfigCommand>(core::ConfigKey::AutomaticLabeling,
                                                                 core::Value(false)));

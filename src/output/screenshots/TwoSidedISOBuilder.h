@@ -7,8 +7,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/jobs/CommandList.h"
 #include "core/jobs/Routine.h"
@@ -24,12 +26,20 @@ class Selection;
 
 namespace qzr::output {
 
+// The automatic labels of the 3D view: clearing the labels made, and restricting them to objects (none
+// lifts the restriction). Either is empty where the program places no labels.
+struct TwoSidedISOLabels {
+    std::function<void()> Clear;
+    std::function<void(const std::optional<std::vector<model::elements::ElementIdentifier>>&)> Restrict;
+};
+
 // What the view commands of a sheet move: the main camera, the program's selection and the camera fitting
-// (each outlives the builder, or is null).
+// (each outlives the builder, or is null), and the automatic labels.
 struct TwoSidedISOServices {
     interaction::IMainCameraInterface* Camera = nullptr;
     interaction::Selection* Selection = nullptr;
     interaction::CameraFittingController* Fitting = nullptr;
+    TwoSidedISOLabels Labels;
 };
 
 namespace TwoSidedISOUtils {

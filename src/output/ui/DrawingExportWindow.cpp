@@ -13,16 +13,24 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
+#include "core/text/Format.h"
 #include "core/time/DateTime.h"
 #include "output/DrawingExport.h"
 #include "pid/controller/PDFController.h"
 #include "pid/export/SvgPdfWriter.h"
 #include "platform/access/IMessageBoxService.h"
+#include "shell/localization/ScriptLocalization.h"
 #include "trees/TreeManager.h"
 
 namespace qzr::output {
 
 namespace {
+
+using Terms = shell::ScriptLocalization::App_DrawingExport;
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 void RemoveFromTree(const std::shared_ptr<trees::DrawingObject>& drawing) {
     if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
@@ -40,15 +48,16 @@ class CreationProgress {
 public:
     explicit CreationProgress(QWidget* parent) : _dialog(new QProgressDialog(parent)) {
         _dialog->setObjectName("DrawingProgress");
-        _dialog->setWindowTitle("Creating drawing");
-        _dialog->setLabelText("Creating drawing ...");
+        _dialog->setWindowTitle(Text(Terms::TXT_Progress()));
+        _dialog->setLabelText(Text(Terms::TXT_ProgressText()));
+        _dialog->setCancelButtonText(Text(Terms::TXT_Cancel()));
         _dialog->setRange(0, 1000);
         _dialog->setMinimumDuration(0);
         _dialog->setAutoClose(false);
         _dialog->setAutoReset(false);
         _dialog->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(_dialog, &QProgressDialog::canceled, _dialog, [dialog = _dialog] {
-            dialog->setLabelText("Canceling ...");
+            dialog->setLabelText(Text(Terms::TXT_Canceling()));
             core::Logger().Log("Drawing creation cancelled.");
         });
         _dialog->show();
@@ -117,7 +126,7 @@ public:
                           std::nullopt, nullptr);
         } catch (const std::exception& error) {
             if (auto* boxes = Boxes()) {
-                boxes->ShowError("The drawing " + name + " cannot be shown: " + error.what());
+                boxes->ShowError(core::Format(Terms::TXT_CannotBeShown(), name, std::string(error.what())));
             }
         }
     }
@@ -133,37 +142,37 @@ DrawingExportWindow::DrawingExportWindow(QWidget* parent, std::shared_ptr<trees:
     : QWidget(parent, Qt::Dialog), _drawing(std::move(drawing)), _exporter(exporter) {
     setObjectName("DrawingExportWindow");
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle("Create drawing");
+    setWindowTitle(Text(Terms::TXT_Title()));
     auto* layout = new QVBoxLayout(this);
     // No clipping volume bounds a drawing here: the note says what it shows.
-    auto* note = new QLabel("The drawing shows the chosen objects whole.", this);
+    auto* note = new QLabel(Text(Terms::TXT_WholeObjects()), this);
     note->setObjectName("VolumeText2");
     layout->addWidget(note);
-    auto* title = new QLabel("Template:", this);
+    auto* title = new QLabel(Text(Terms::TXT_Template()), this);
     layout->addWidget(title);
     _list = new QListWidget(this);
     _list->setObjectName("DrawingTemplates");
     title->setBuddy(_list);
     layout->addWidget(_list);
-    _selectedOnly = new QCheckBox("&Selected objects only", this);
+    _selectedOnly = new QCheckBox(Text(Terms::TXT_SelectedObjectsOnly()), this);
     _selectedOnly->setObjectName("UseSelectObjectsOnly");
     _selectedOnly->setChecked(true);
     layout->addWidget(_selectedOnly);
-    _singleObjects = new QCheckBox("Single objects", this);
+    _singleObjects = new QCheckBox(Text(Terms::TXT_SingleObjects()), this);
     _singleObjects->setObjectName("UseSingleObjects");
     _singleObjects->setChecked(false);
     _singleObjects->hide();
     layout->addWidget(_singleObjects);
-    _colors = new QCheckBox("&Colours", this);
+    _colors = new QCheckBox(Text(Terms::TXT_Colors()), this);
     _colors->setObjectName("UseColors");
     _colors->setChecked(true);
     layout->addWidget(_colors);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
-    _ok = new QPushButton("OK", this);
+    _ok = new QPushButton(Text(Terms::TXT_Ok()), this);
     _ok->setObjectName("OkButton");
     _ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancel", this);
+    auto* cancel = new QPushButton(Text(Terms::TXT_Cancel()), this);
     cancel->setObjectName("CancelButton");
     buttons->addWidget(_ok);
     buttons->addWidget(cancel);
@@ -195,8 +204,11 @@ DrawingExportWindow::DrawingExportWindow(QWidget* parent, std::shared_ptr<trees:
                 }
             };
             if (auto* boxes = Boxes()) {
-                boxes->ShowMessage("Missing drawing template file: <i>" + message + "</i>.", "Warning",
-                                   closed);
+                std::string text = Terms::TXT_MissingTemplateFile();
+                if (const auto at = text.find("{FILE}"); at != std::string::npos) {
+                    text.replace(at, 6, message);
+                }
+                boxes->ShowMessage(text, Terms::TXT_Warning(), closed);
             } else {
                 closed();
             }
@@ -246,7 +258,7 @@ void DrawingExportWindow::OkButtonClick() {
                 if (!message.empty()) {
                     // The page could not be had: the drawing stays, without content.
                     if (auto* boxes = Boxes()) {
-                        boxes->ShowError("The drawing " + drawing->Name() + " cannot be made: " + message);
+                        boxes->ShowError(core::Format(Terms::TXT_CannotBeMade(), drawing->Name(), message));
                     }
                 } else {
                     RemoveFromTree(drawing);
@@ -284,11 +296,14 @@ void DrawingExportWindow::CancelButtonClick() {
 
 std::shared_ptr<void> InstallDrawingExport(QWidget& parent) {
     auto service = std::make_shared<ExportWindowService>(parent);
+    auto files = std::make_shared<DrawingFileWriter>();
     core::InstanceLocator::RegisterInstance<trees::IDrawingExportWindow>(service.get(), true);
     core::InstanceLocator::RegisterInstance<trees::IDrawingViewer>(service.get(), true);
-    return std::shared_ptr<void>(service.get(), [service](void*) {
+    core::InstanceLocator::RegisterInstance<trees::IDrawingFileWriter>(files.get(), true);
+    return std::shared_ptr<void>(service.get(), [service, files](void*) {
         core::InstanceLocator::UnregisterInstance<trees::IDrawingExportWindow>(service.get());
         core::InstanceLocator::UnregisterInstance<trees::IDrawingViewer>(service.get());
+        core::InstanceLocator::UnregisterInstance<trees::IDrawingFileWriter>(files.get());
     });
 }
 

@@ -45,8 +45,9 @@ private:
     QPushButton* _ok;
 };
 
-// Registers the window as the tree's `trees::IDrawingExportWindow` (windows under `parent`) and the view of
-// drawings as `trees::IDrawingViewer`; what it returns keeps them registered.
+// Registers the window as the tree's `trees::IDrawingExportWindow` (windows under `parent`), the view of
+// drawings as `trees::IDrawingViewer` and their PDF and DXF forms as `trees::IDrawingFileWriter`; what it
+// returns keeps them registered.
 std::shared_ptr<void> InstallDrawingExport(QWidget& parent);
 
 }  // namespace qzr::output

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "attributes/panel/LinkHandler.h"
+#include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
@@ -21,6 +22,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileChooserManager.h"
+#include "shared/spreadsheet/ExcelWrapper.h"
 
 namespace qzr::output {
 
@@ -245,7 +247,7 @@ void TwoSidedISOManager::TwoSidedISOBatchGeneration() {
         return;
     }
     try {
-        chooser->Show(shell::OpenSaveEnum::Open, "txt",
+        chooser->Show(shell::OpenSaveEnum::Open, "txt|xls|xlsx",
                       shell::FileChooserManager::StringCallback(
                           [this](const std::string& path) { LoadBatchFile(path); }),
                       {}, std::string());
@@ -254,12 +256,29 @@ void TwoSidedISOManager::TwoSidedISOBatchGeneration() {
     }
 }
 
+std::vector<std::string> TwoSidedISOManager::WorkbookEntries(std::span<const std::uint8_t> bytes, bool xlsx) {
+    const std::shared_ptr<shared::ExcelElement> workbook =
+        xlsx ? shared::ExcelWrapper::OpenXlsx(bytes) : shared::ExcelWrapper::OpenXls(bytes);
+    std::vector<std::string> entries;
+    if (workbook->Worksheets().empty()) {
+        return entries;
+    }
+    workbook->SetActive(workbook->Worksheets().front().Name());
+    const std::int32_t rows = workbook->CellRangeRows();
+    for (std::int32_t row = workbook->NextRowWithValue(0); row < rows;
+         row = workbook->NextRowWithValue(row + 1)) {
+        if (auto value = workbook->GetValue(row, 0); value && !value->empty()) {
+            entries.push_back(std::move(*value));
+        }
+    }
+    return entries;
+}
+
 void TwoSidedISOManager::LoadBatchFile(const std::string& path) {
     auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
-    std::string text;
+    std::vector<std::uint8_t> bytes;
     try {
-        const std::vector<std::uint8_t> bytes = platform::CustomIO::FileReadAllBytes(path);
-        text.assign(bytes.begin(), bytes.end());
+        bytes = platform::CustomIO::FileReadAllBytes(path);
     } catch (const std::exception& error) {
         core::Logger().LogWarning("The batch file " + path + " cannot be read: " + error.what());
         return;
@@ -267,17 +286,32 @@ void TwoSidedISOManager::LoadBatchFile(const std::string& path) {
     if (drawings == nullptr) {
         return;
     }
-    if (Trimmed(text).empty()) {
-        std::string message = ManagerTerms::TXT_FileIsEmpty();
-        if (const auto at = message.find("{FILE}"); at != std::string::npos) {
-            message.replace(at, 6, path);
+    const std::string extension = base::Ascii::Lower(std::filesystem::path(path).extension().string());
+    std::vector<std::string> entries;
+    if (extension == ".txt") {
+        const std::string text(bytes.begin(), bytes.end());
+        if (Trimmed(text).empty()) {
+            std::string message = ManagerTerms::TXT_FileIsEmpty();
+            if (const auto at = message.find("{FILE}"); at != std::string::npos) {
+                message.replace(at, 6, path);
+            }
+            if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+                boxes->ShowError(message);
+            }
+            return;
         }
-        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
-            boxes->ShowError(message);
+        entries = BatchLines(text);
+    } else if ((extension == ".xlsx" || extension == ".xls") && !bytes.empty()) {
+        try {
+            entries = WorkbookEntries(bytes, extension == ".xlsx");
+        } catch (const std::exception& error) {
+            core::Logger().LogWarning("The batch file " + path + " cannot be read: " + error.what());
+            return;
         }
+    } else {
         return;
     }
-    ParsedBatch batch = ParseLines(BatchLines(text), *drawings);
+    ParsedBatch batch = ParseLines(entries, *drawings);
     auto ask = [this, sheets = batch.Sheets] {
         AskForPdf([this, sheets](const std::string& pdf) { ProcessSheets(sheets, pdf); });
     };
@@ -359,8 +393,10 @@ core::Routine TwoSidedISOManager::ProcessSheetsRoutine(pid::DrawingRepository::D
 
 std::unique_ptr<TwoSidedISOManager> InstallTwoSidedISO(interaction::IMainCameraInterface* camera,
                                                        interaction::Selection* selection,
-                                                       interaction::CameraFittingController* fitting) {
-    return std::make_unique<TwoSidedISOManager>(TwoSidedISOServices{camera, selection, fitting});
+                                                       interaction::CameraFittingController* fitting,
+                                                       TwoSidedISOLabels labels) {
+    return std::make_unique<TwoSidedISOManager>(
+        TwoSidedISOServices{camera, selection, fitting, std::move(labels)});
 }
 
 }  // namespace qzr::output

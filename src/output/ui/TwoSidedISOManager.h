@@ -4,7 +4,9 @@
 // (shown, or as a PDF of that sheet), the choice of the isometric perspective, and one PDF of all sheets
 // of the drawings that a batch file names.
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,12 +44,16 @@ public:
     void SelectISOPerspective();
     static std::string ISOPerspective();
     static void SetISOPerspective(const std::string& perspective);
-    // Asks for a batch file (".txt"), then reads it.
+    // Asks for a batch file (".txt", ".xls" or ".xlsx"), then reads it.
     void TwoSidedISOBatchGeneration();
-    // Reads the batch file, reports what it lacks and asks for the PDF's path.
+    // Reads the batch file, reports what it lacks and asks for the PDF's path. A workbook that cannot be
+    // read is logged with its path and the cause; any other ending does nothing.
     void LoadBatchFile(const std::string& path);
     // The lines of a text batch file, empty lines dropped.
     static std::vector<std::string> BatchLines(const std::string& text);
+    // The first column of the first sheet of a batch workbook (XLSX, else XLS), from the first row on,
+    // empty cells dropped. A workbook that cannot be opened raises the workbook reader's error.
+    static std::vector<std::string> WorkbookEntries(std::span<const std::uint8_t> bytes, bool xlsx);
     static ParsedBatch ParseLines(const std::vector<std::string>& entries,
                                   const pid::DrawingRepository& drawings);
     // All sheets into one PDF at `path`, with the loading screen's progress; opened when finished unless
@@ -68,9 +74,11 @@ private:
     core::RoutineHandle _routine{};
 };
 
-// Creates the manager for the window's run; `camera`, `selection` and `fitting` outlive it.
+// Creates the manager for the window's run; `camera`, `selection` and `fitting` outlive it, and `labels`
+// reach the automatic labels of the 3D view.
 std::unique_ptr<TwoSidedISOManager> InstallTwoSidedISO(interaction::IMainCameraInterface* camera,
                                                        interaction::Selection* selection,
-                                                       interaction::CameraFittingController* fitting);
+                                                       interaction::CameraFittingController* fitting,
+                                                       TwoSidedISOLabels labels = {});
 
 }  // namespace qzr::output

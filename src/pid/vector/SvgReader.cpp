@@ -301,6 +301,25 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
                                       " line segments; its further dashed lines are drawn solid");
         }
         element = std::move(path);
+    } else if (name == "rect") {
+        // A rectangle is drawn as the closed path round it; rounded corners are drawn square.
+        const double width = ReadNumber(Get(attributes, "width"));
+        const double height = ReadNumber(Get(attributes, "height"));
+        if (!(width > 0.0) || !(height > 0.0)) {
+            return;
+        }
+        const double x = ReadNumber(Get(attributes, Key::X));
+        const double y = ReadNumber(Get(attributes, Key::Y));
+        auto path = NewElement<Path>();
+        path->SetPen(std::move(pen));
+        path->SetBrush(std::move(brush));
+        HandleIds(node, attributes, *path);
+        idsRead = true;
+        path->Operations = {MoveTo{Point{x, y}}, LineTo{Point{x + width, y}},
+                            LineTo{Point{x + width, y + height}}, LineTo{Point{x, y + height}}, ClosePath{}};
+        TakeSegments(path->Operations);
+        ApplyPathStyle(*path, attributes, styleEntry);
+        element = std::move(path);
     } else if (name == "g") {
         auto group = NewElement<Group>();
         const std::string_view opacity = Get(attributes, Key::Opacity);
@@ -329,7 +348,7 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         image->SetPen(std::move(pen));
         image->SetBrush(std::move(brush));
         element = std::move(image);
-    } else if (name == "metadata" || name == "defs") {
+    } else if (name == "metadata" || name == "defs" || name == "title" || name == "desc") {
         return;
     } else {
         core::Logger().LogError("SVG element \"" + std::string(name) + "\" is not supported");

@@ -318,6 +318,31 @@ TEST(SvgReaderTest, WarningsForUnsupportedElementsAndFills) {
     EXPECT_TRUE(log->Contains("Fill url(#gr"));
 }
 
+TEST(SvgReaderTest, RectanglesAreClosedPathsAndTitlesAreSkippedQuietly) {
+    testing::ScopedLogCapture log;
+    const auto g = ReadSvg(
+        R"svg(<title>Frame</title><desc>A3 page</desc><rect id="frame" x="10" y="20" width="30" height="5mm" )svg"
+        R"svg(style="fill:none;stroke:#ff0000;stroke-width:2" transform="translate(1,2)"/>)svg"
+        R"svg(<rect x="1" y="1" width="0" height="4"/><rect x="1" y="1" width="4"/><rect width="2" height="3"/>)svg");
+    ASSERT_EQ(g->Children.size(), 2U) << "rectangles without area draw nothing";
+    const auto frame = First<Path>(g);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->Id, "frame");
+    const double bottom = 20 + 5 / 25.4 * kPpi;
+    const std::vector<PathOp> expected{MoveTo{{10, 20}}, LineTo{{40, 20}}, LineTo{{40, bottom}},
+                                       LineTo{{10, bottom}}, ClosePath{}};
+    EXPECT_EQ(frame->Operations, expected);
+    ASSERT_NE(frame->Pen(), nullptr);
+    EXPECT_EQ(frame->Pen()->Color, Colors::Red);
+    EXPECT_EQ(frame->Brush(), nullptr) << "fill:none";
+    EXPECT_EQ(Apply(frame->Transform, Point{0, 0}), (Point{1, 2}));
+    const auto plain = First<Path>(g, 1);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->Brush(), Brushes::Black()) << "filled black as a path without style";
+    EXPECT_EQ(plain->Operations.front(), PathOp(MoveTo{{0, 0}}));
+    EXPECT_FALSE(log->Contains("not supported"));
+}
+
 // The pen and brush of a path with a style, as text for comparing: none, or colour and width.
 std::string DrawingOf(const Path& path) {
     std::string text = "pen ";

@@ -351,8 +351,14 @@ Vector2 RemoteInput::ToView(std::int16_t x, std::int16_t y) const {
                                                      static_cast<float>(engine::Screen::height()));
     size.x = std::max(size.x, 1.0F);
     size.y = std::max(size.y, 1.0F);
-    const float column = std::clamp(static_cast<float>(x), 0.0F, size.x - 1);
-    const float row = std::clamp(static_cast<float>(y), 0.0F, size.y - 1);
+    float column = static_cast<float>(x);
+    float row = static_cast<float>(y);
+    if (_pictureSize.x >= 1 && _pictureSize.y >= 1) {
+        column = std::floor(column * size.x / _pictureSize.x);
+        row = std::floor(row * size.y / _pictureSize.y);
+    }
+    column = std::clamp(column, 0.0F, size.x - 1);
+    row = std::clamp(row, 0.0F, size.y - 1);
     return {column, size.y - 1 - row};
 }
 

@@ -103,6 +103,10 @@ public:
 
     core::Event<std::string> DisconnectButtonClick;
 
+    // The size of the picture the client sees (the video's); its positions are scaled from it to the view.
+    // Without one, positions are the view's own pixels.
+    void SetPictureSize(math::types::Vector2 size) { _pictureSize = size; }
+
     bool AllowRemoteControl() const { return _allowRemoteControl; }
     void SetAllowRemoteControl(bool value);
 
@@ -138,6 +142,7 @@ private:
     RemoteInputHooks _hooks;
     engine::BufferedInputProvider* _target;
     std::function<math::types::Vector2()> _viewSize;
+    math::types::Vector2 _pictureSize{0, 0};
     core::Event<std::span<const std::uint8_t>>::Token _messageToken = 0;
 };
 

@@ -193,6 +193,15 @@ TEST_F(RemoteInputTest, APointerDragMovesInThePicturesPixelsFromTheBottomLeftAnd
     EXPECT_EQ(provider.mouseScrollDelta().y, -1);
     EXPECT_FALSE(provider.GetMouseButton(0));
     EXPECT_FALSE(provider.GetMouseButton(2));
+
+    // A client that sees a 1280 × 720 video of the 640 × 480 view points in the video's pixels.
+    input->SetPictureSize(Vector2(1280, 720));
+    Send(Mouse(640, 360, 0));
+    EXPECT_EQ(provider.mousePosition().x, 320);
+    EXPECT_EQ(provider.mousePosition().y, 479 - 240);
+    Send(Mouse(1279, 719, 0));
+    EXPECT_EQ(provider.mousePosition().x, 639);
+    EXPECT_EQ(provider.mousePosition().y, 0);
 }
 
 TEST_F(RemoteInputTest, TouchesTakeTheirIdsPlus128AndTouchesNoLongerReportedEnd) {

@@ -1,5 +1,6 @@
 #include "remote/streaming/RenderStreamingFactory.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -249,6 +250,7 @@ void RenderStreaming::ChannelOpened(const std::string& connectionId, const std::
     } else if (label == InputChannel.Label && !peer.Input) {
         RemoteInputHooks hooks;
         hooks.RequestRemoteControl = [manager](const std::string& id) { manager->RequestRemoteControl(id); };
+        hooks.ForceResizeApp = [manager](const ReInitButtonClickEventArgs& args) { manager->ForceResizeApp(args); };
         hooks.TypeIntoFocusedField = [manager](const RemoteKeyEventArgs& key) {
             if (manager->TypeIntoFocusedField) {
                 manager->TypeIntoFocusedField(key);
@@ -256,6 +258,9 @@ void RenderStreaming::ChannelOpened(const std::string& connectionId, const std::
         };
         peer.Input = std::make_unique<RemoteInput>(connectionId, peer.Channels->Input(), *_collaborators.Log,
                                                    std::move(hooks));
+        // The client points at the video's picture, which is the view scaled.
+        peer.Input->SetPictureSize(math::types::Vector2(static_cast<float>(_collaborators.Video.Width),
+                                                        static_cast<float>(_collaborators.Video.Height)));
         // The connection record decides who holds remote control; the input follows it.
         RemoteInput* input = peer.Input.get();
         peer.ControlSubscription = manager->StreamingConnectionChanged.Subscribe(
@@ -437,6 +442,14 @@ RenderStreamingFactory::RenderStreamingFactory(StreamingCollaborators collaborat
         [this](const RenderStreamingManager::ConfigPtr& current, const RenderStreamingManager::ConfigPtr& previous) {
             OnConfigChanged(current, previous);
         });
+    _resizeSubscription =
+        manager.ResizeApp.Subscribe([this](const ReInitButtonClickEventArgs& eventArgs) { OnResizeApp(eventArgs); });
+    MakeBlitter();
+}
+
+void RenderStreamingFactory::MakeBlitter() {
+    RenderStreamingManager& manager = *_collaborators.Manager;
+    _blitter.reset();
     _blitter = std::make_unique<LegacyPipelineRenderTextureBlitter>(
         manager, _collaborators.Video.Width, _collaborators.Video.Height, _collaborators.Video.FramesPerSecond);
     _blitter->OnFrame = [this](const VideoFrame& frame) {
@@ -444,10 +457,32 @@ RenderStreamingFactory::RenderStreamingFactory(StreamingCollaborators collaborat
             _renderStreaming->PushFrame(frame);
         }
     };
+    if (!manager.ConnectionIds().empty()) {
+        _blitter->OnStreamingActive(true, manager.HasRemoteControl());
+    }
+}
+
+void RenderStreamingFactory::OnResizeApp(const ReInitButtonClickEventArgs& eventArgs) {
+    const double ratio = eventArgs.DevicePixelRatio > 0 ? eventArgs.DevicePixelRatio : 1.0;
+    // Even sizes: the encoder's colour planes are half the picture's size.
+    const auto even = [](double value, std::int32_t largest) {
+        return std::max<std::int32_t>(2, std::min(static_cast<std::int32_t>(value), largest) & ~1);
+    };
+    const std::int32_t width = even(ratio * eventArgs.Width, MaxVideoWidth);
+    const std::int32_t height = even(ratio * eventArgs.Height, MaxVideoHeight);
+    _collaborators.Log->Debug("Re-initializing with new resolution: width = " + std::to_string(width) +
+                              " / height = " + std::to_string(height));
+    if (width != _collaborators.Video.Width || height != _collaborators.Video.Height) {
+        _collaborators.Video.Width = width;
+        _collaborators.Video.Height = height;
+        MakeBlitter();
+    }
+    Reinitialize();
 }
 
 RenderStreamingFactory::~RenderStreamingFactory() {
     _collaborators.Manager->ConfigChanged.Unsubscribe(_configSubscription);
+    _collaborators.Manager->ResizeApp.Unsubscribe(_resizeSubscription);
     core::ExecutionController::StopRoutine(_initialization);
     _renderStreaming.reset();
     _blitter.reset();

@@ -134,16 +134,24 @@ public:
     void OnConfigChanged(const RenderStreamingManager::ConfigPtr& current,
                          const RenderStreamingManager::ConfigPtr& previous);
     void Reinitialize();
+    // A client's new resolution: the video (and the picture it is taken from) takes the client's size times
+    // its pixel ratio, at most the largest video (MaxVideoWidth × MaxVideoHeight), and streaming starts anew.
+    void OnResizeApp(const ReInitButtonClickEventArgs& eventArgs);
+    static constexpr std::int32_t MaxVideoWidth = 1920;
+    static constexpr std::int32_t MaxVideoHeight = 1080;
+    const WebRtcStream::Options& Video() const { return _collaborators.Video; }
     const std::shared_ptr<RenderStreaming>& Current() const { return _renderStreaming; }
     LegacyPipelineRenderTextureBlitter& Blitter() { return *_blitter; }
 
 private:
     core::Routine Initialize(double seconds);
+    void MakeBlitter();
     void StartInitialization(double seconds);
 
     StreamingCollaborators _collaborators;
     core::Event<const RenderStreamingManager::ConfigPtr&, const RenderStreamingManager::ConfigPtr&>::Token
         _configSubscription = 0;
+    core::Event<const ReInitButtonClickEventArgs&>::Token _resizeSubscription = 0;
     std::shared_ptr<RenderStreaming> _renderStreaming;
     std::unique_ptr<LegacyPipelineRenderTextureBlitter> _blitter;
     core::RoutineHandle _initialization;

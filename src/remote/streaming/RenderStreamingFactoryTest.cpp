@@ -6,9 +6,11 @@
 #include <string>
 
 #include "core/jobs/ExecutionController.h"
+#include "engine/render/RenderTexture.h"
 #include "model/render/RenderController.h"
 #include "remote/signalling/SignalingLog.h"
 #include "remote/signalling/SignalingSession.h"
+#include "remote/streaming/RemoteInput.h"
 #include "testing/core/FrameDriver.h"
 
 namespace qzr::remote::streaming {
@@ -82,6 +84,32 @@ TEST_F(RenderStreamingFactoryTest, TheBlitterIsTheRenderTargetWhileAClientIsConn
     manager.GetConnection("browser-3");
     factory.reset();
     EXPECT_EQ(model::render::RenderController::RenderTarget(), nullptr);
+}
+
+TEST_F(RenderStreamingFactoryTest, AClientsNewResolutionTakesItsPixelRatioWithinTheLargestVideo) {
+    struct Case {
+        std::string json;
+        std::int32_t width;
+        std::int32_t height;
+    };
+    const Case cases[] = {
+        {R"({"id":4,"Width":1280,"Height":720,"DevicePixelRatio":1.5})", 1920, 1080},
+        {R"({"id":4,"Width":1280,"Height":720})", 1280, 720},  // no ratio given
+        {R"({"id":4,"Width":801,"Height":601,"DevicePixelRatio":1})", 800, 600},  // even sizes for the encoder
+        {R"({"id":4,"Width":0,"Height":-3,"DevicePixelRatio":-2})", 64, 64},  // the smallest sane size
+        {R"({"id":4,"Width":9000,"Height":9000,"DevicePixelRatio":2})", 1920, 1080},
+    };
+    const int before = RenderStreamingFactory::Count();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        manager.ForceResizeApp(*ReInitButtonClickEventArgs::Read(c.json));
+        EXPECT_EQ(factory->Video().Width, c.width);
+        EXPECT_EQ(factory->Video().Height, c.height);
+        EXPECT_EQ(factory->Blitter().TargetTexture()->width(), c.width);
+    }
+    // Without a streaming component nothing is started.
+    EXPECT_EQ(RenderStreamingFactory::Count(), before);
+    EXPECT_EQ(factory->Current(), nullptr);
 }
 
 }  // namespace

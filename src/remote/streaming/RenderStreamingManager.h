@@ -22,6 +22,7 @@ namespace qzr::remote::streaming {
 
 class RenderStreamingManager;
 struct RemoteKeyEventArgs;
+struct ReInitButtonClickEventArgs;
 
 // One client connection. The remote input is attached once the client's input channel is open; the
 // first connection of a session takes remote control as soon as it has one.
@@ -76,6 +77,8 @@ public:
     core::Event<bool, bool> StreamingActive;
     // (current, previous); previous is null for the first configuration.
     core::Event<const ConfigPtr&, const ConfigPtr&> ConfigChanged;
+    // A client asks for a new resolution.
+    core::Event<const ReInitButtonClickEventArgs&> ResizeApp;
 
     const std::vector<std::shared_ptr<RenderStreamingConnectionInfo>>& ConnectionIds() const {
         return _connections;
@@ -98,6 +101,7 @@ public:
     void NotifyRemoteControlChange(const std::string& id, bool allowRemoteControl);
     void HandOverRemoteControl(const std::string& id);
     void RequestRemoteControl(const std::string& connectionId);
+    void ForceResizeApp(const ReInitButtonClickEventArgs& eventArgs) { ResizeApp.Invoke(eventArgs); }
     // The local user takes control back.
     void ForceLocalInput();
     // An empty or missing id unlocks; a lock lasts 40 s unless renewed.

@@ -151,6 +151,29 @@ TEST(ChatHubUiTest, AHubThatRefusesEveryConnectionIsTriedAgainByOneLoopThatWaits
     EXPECT_EQ(chat.State->text(), "");
 }
 
+TEST(ChatHubUiTest, TheWorkflowServersOwnHubCarriesTheChatOfSignedInUsers) {
+    App();
+    qzr::testing::TempFolder folder("qzr-chat-server-");
+    qzr::testing::ReadyProcess server({"/usr/bin/python3", QT_TESTCASE_SOURCEDIR "/workflow/WorkflowStandIn.py",
+                                       (folder.Path() / "record.jsonl").string()});
+    ASSERT_FALSE(server.Ports().empty());
+    const std::string address = "http://127.0.0.1:" + std::to_string(server.Ports()[0]);
+    ChatHub first;
+    ChatHub second;
+    first.Start(address, [] { return std::string("signed-in"); });
+    second.Start(address, [] { return std::string("signed-in"); });
+    ASSERT_TRUE(WaitFor([&] { return first.State->text() == "Connected" && second.State->text() == "Connected"; }));
+    first.InputField->setText("pump P-3 restarted");
+    first.Submit();
+    EXPECT_TRUE(WaitFor([&] { return Shows(second, first.UserName() + ": pump P-3 restarted"); }));
+    // Without the sign-in the server lets nobody in.
+    qzr::testing::ScopedLogCapture log;
+    ChatHub stranger;
+    stranger.Start(address);
+    EXPECT_TRUE(WaitFor([&] { return log->Count(core::LogLevel::Error, "HTTP 401") >= 1; }));
+    EXPECT_NE(stranger.State->text(), "Connected");
+}
+
 TEST(ChatHubUiTest, TheSignInIsNotSentToAHubOnAPlainAddressElsewhere) {
     App();
     qzr::testing::ScopedLogCapture log;

@@ -77,6 +77,10 @@ std::string PlainText(const LooseValue& value) {
 
 }  // namespace
 
+std::string LooseValueText(const LooseValue& value) {
+    return PlainText(value);
+}
+
 std::string FeedMetadataText(const std::string& author, const core::DateTime& created) {
     return author + " - " + core::Extensions::AsUserDisplay(created) + ":";
 }

@@ -32,6 +32,10 @@ std::string FeedMetadataText(const std::string& author, const core::DateTime& cr
 // The author of a revision as its heading names it ("Unknown account" for a revision without one).
 std::string FeedAuthor(const RevisionDto& revision);
 
+// A value as text: numbers as written in JSON, booleans "True"/"False", dates "yyyy-MM-dd HH:mm:ss" in
+// local time, null as empty text.
+std::string LooseValueText(const LooseValue& value);
+
 // The text of a property value of kind `type` (code list entries looked up in `codeListId`).
 std::optional<std::string> FeedValueText(PropertyType type, std::int32_t codeListId, const LooseValue& value,
                                          const IFeedLookup& lookup);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,8 +9,7 @@
 #include "platform/auth/NativeBrowser.h"
 #include "platform/download/FileDownloader.h"
 #include "remote/workflow/WorkflowDataAccess.h"
-#include "testing/core/ReadyProcess.h"
-#include "testing/core/TempFolder.h"
+#include "remote/workflow/WorkflowStandInTestSupport.h"
 #include "testing/platform/LoopbackHttpServer.h"
 #include "testing/platform/OpenIdProvider.h"
 #include "testing/platform/RequestTestEnvironment.h"
@@ -19,49 +17,9 @@
 namespace qzr::remote::workflow {
 namespace {
 
-using testing::OpenIdProvider;
+using testing::WorkflowServer;
 
-// The workflow server's stand-in (WorkflowStandIn.py beside this file); every request it got is in its
-// record file, one JSON line each.
-class WorkflowServer {
-public:
-    explicit WorkflowServer(std::vector<std::string> extra = {}) {
-        _record = (_folder.Path() / "record.jsonl").string();
-        std::vector<std::string> arguments{"/usr/bin/python3",
-                                           std::string(QZR_SOURCE_DIR) + "/src/remote/workflow/WorkflowStandIn.py",
-                                           _record};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        _process = std::make_unique<testing::ReadyProcess>(arguments);
-        const auto ports = _process->Ports();
-        _port = ports.empty() ? 0 : ports[0];
-    }
-    bool Running() const { return _port > 0; }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(_port); }
-    std::vector<core::OrderedJson> Requests() const {
-        std::vector<core::OrderedJson> lines;
-        std::ifstream in(_record);
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(core::OrderedJson::parse(line));
-        }
-        return lines;
-    }
-    // The last request to `path` with `method`; null when there was none.
-    core::OrderedJson Last(const std::string& method, const std::string& path) const {
-        core::OrderedJson found;
-        for (auto& request : Requests()) {
-            if (request["method"] == method && request["path"] == path) {
-                found = request;
-            }
-        }
-        return found;
-    }
-
-private:
-    testing::TempFolder _folder{"qzr-workflow-"};
-    std::string _record;
-    std::unique_ptr<testing::ReadyProcess> _process;
-    int _port = 0;
-};
+using qzr::testing::OpenIdProvider;
 
 class WorkflowDataAccessPeerTest : public ::testing::Test {
 protected:
@@ -95,12 +53,12 @@ protected:
         return result;
     }
 
-    testing::RequestTestEnvironment env;
+    qzr::testing::RequestTestEnvironment env;
     std::unique_ptr<OpenIdProvider> provider;
     platform::AuthenticationManager manager{nullptr};
     platform::FileDownloaderFactory downloaders{nullptr, nullptr, &manager};
     std::vector<std::string> opened;
-    testing::TestBrowser browser;
+    qzr::testing::TestBrowser browser;
 };
 
 TEST_F(WorkflowDataAccessPeerTest, ALoggedInClientPullsTheReferenceDataAndSendsTicketsAsTheServerReadsThem) {
@@ -137,8 +95,9 @@ TEST_F(WorkflowDataAccessPeerTest, ALoggedInClientPullsTheReferenceDataAndSendsT
     std::vector<TicketDto> tickets;
     client.GetTickets([&](std::vector<TicketDto> list) { tickets = std::move(list); });
     ASSERT_TRUE(env.RunUntil([&] { return !tickets.empty(); }));
-    EXPECT_EQ(server.Last("GET", "/api/tickets")["raw_query"], "details=false&allowedFolder=7&allowedFolder=9&state=open");
-    EXPECT_EQ(tickets[0].Name, "Leaking flange");
+    EXPECT_EQ(server.Last("GET", "/api/tickets")["raw_query"], "details=false&allowedFolder=7&allowedFolder=9&State=7");
+    EXPECT_EQ(tickets.size(), 1u);
+    EXPECT_EQ(tickets[0].Name, "Valve stuck");
 
     std::vector<RevisionDto> feed;
     client.GetFeed(tickets[0].TicketId, [&](std::vector<RevisionDto> revisions) { feed = std::move(revisions); });
@@ -147,9 +106,9 @@ TEST_F(WorkflowDataAccessPeerTest, ALoggedInClientPullsTheReferenceDataAndSendsT
 
     // An update of a stored ticket goes to its address, a new one to the list; the body is the record.
     UpdateTicketDto update;
-    update.Description = "Gasket replaced";
+    update.Description = "Spindle oiled";
     update.Ticket = tickets[0];
-    update.Ticket.Name = "Leaking flange (fixed)";
+    update.Ticket.Name = "Valve freed";
     int answered = 0;
     std::int64_t code = 0;
     client.PutTicket(update, [&](const platform::IFileDownloader& d) {

@@ -5,7 +5,8 @@ alone. Run with /usr/bin/python3 (python3-aiohttp).
 
 It binds one port on 127.0.0.1 and prints "ready <port>" once it listens. Everything lives under /api/:
 the reference data (ticketviews, organizations, accounts, templates, codelists, folders), the tickets with
-their feeds, ticket updates (PUT tickets, PUT tickets/<id>), document uploads and links. With --issuer every
+their feeds, ticket updates (PUT tickets, PUT tickets/<id>), document uploads and links; the chat hub at
+/chatHub (negotiation and web socket; the socket's token in its query). With --issuer every
 request needs a bearer token that the OpenID provider at that address says is active (it asks the
 provider's introspection as the client "package-host"); without one it is answered 401 with a bearer
 challenge. Every request is appended to RECORD_FILE as one JSON line: method, path, query (as a list of
@@ -17,11 +18,14 @@ import asyncio
 import base64
 import datetime
 import json
+import os
 import sys
 import urllib.parse
+import uuid
 
-from aiohttp import ClientSession, web
+from aiohttp import ClientSession, WSMsgType, web
 
+SEPARATOR = "\x1e"
 INTROSPECTION_CLIENT = "package-host"
 INTROSPECTION_SECRET = "package-host-secret"
 
@@ -55,7 +59,7 @@ class Server:
             {"Id": "Inspection", "Properties": [
                 {"Type": 4, "Required": False, "Hidden": False, "DefaultValue": None, "Name": "Due",
                  "GroupId": "Inspection", "CodeListId": None, "Parameters": None}]}]}]
-        self.views = [{"TicketViewId": 1, "Name": "Open tickets", "Expression": "state=open",
+        self.views = [{"TicketViewId": 1, "Name": "Waiting for parts", "Expression": "State=7",
                        "AssignedAccounts": None, "AssignedOrganizations": None, "IsDefault": False}]
         self.folders = [{"FolderId": 1, "Name": "Plant"}, {"FolderId": 7, "Name": "Unit 7"},
                         {"FolderId": 9, "Name": "Unit 9"}]
@@ -66,6 +70,8 @@ class Server:
         self.next_revision = 1
         self.documents = {}
         self.next_document = 1
+        self.chat_tokens = set()
+        self.chat_sockets = set()
         self.add_ticket("Leaking flange", 7, {"State": 3, "Pressure": 12})
         self.add_ticket("Valve stuck", 9, {"State": 7})
         for i in range(args.tickets):
@@ -101,6 +107,9 @@ class Server:
 
     async def token_active(self, request):
         header = request.headers.get("Authorization", "")
+        # The chat's web socket carries its token in the query.
+        if request.path == "/chatHub" and "access_token" in request.query:
+            header = "Bearer " + request.query["access_token"]
         if not header.startswith("Bearer ") or len(header) <= 7:
             return False
         if not self.args.issuer:
@@ -152,8 +161,14 @@ class Server:
         return web.json_response(None)
 
     async def list_tickets(self, request):
-        allowed = [int(v) for k, v in urllib.parse.parse_qsl(request.query_string) if k == "allowedFolder"]
-        tickets = [t for t in self.tickets.values() if not allowed or t["ParentFolderId"] in allowed]
+        pairs = urllib.parse.parse_qsl(request.query_string)
+        allowed = [int(v) for k, v in pairs if k == "allowedFolder"]
+        # Any other parameter is a condition of the view's expression on a property of the tickets.
+        conditions = [(k, v) for k, v in pairs if k not in ("details", "allowedFolder")]
+        # Folder 1 is the plant's top folder: it allows every ticket.
+        tickets = [t for t in self.tickets.values()
+                   if not allowed or 1 in allowed or t["ParentFolderId"] in allowed]
+        tickets = [t for t in tickets if all(str(t["Properties"].get(k)) == v for k, v in conditions)]
         return web.json_response(tickets)
 
     async def get_ticket(self, request):
@@ -239,6 +254,46 @@ class Server:
         return web.Response(body=self.documents[version][1], content_type="application/octet-stream")
 
 
+    # The chat hub: negotiation, then the web socket with the JSON protocol and record separators; every
+    # "SendMessage" (user, message) goes to every connected client as "ReceiveMessage".
+    async def chat_negotiate(self, request):
+        token = uuid.uuid4().hex
+        self.chat_tokens.add(token)
+        return web.json_response({"negotiateVersion": 1, "connectionId": uuid.uuid4().hex,
+                                  "connectionToken": token,
+                                  "availableTransports": [{"transport": "WebSockets", "transferFormats": ["Text"]}]})
+
+    async def chat_socket(self, request):
+        if request.query.get("id") not in self.chat_tokens:
+            raise web.HTTPUnauthorized(text="unknown connection")
+        socket = web.WebSocketResponse()
+        await socket.prepare(request)
+        self.chat_sockets.add(socket)
+        buffer, handshaken = "", False
+        try:
+            async for frame in socket:
+                if frame.type != WSMsgType.TEXT:
+                    break
+                buffer += frame.data
+                while SEPARATOR in buffer:
+                    text, buffer = buffer.split(SEPARATOR, 1)
+                    message = json.loads(text)
+                    if not handshaken:
+                        handshaken = True
+                        await socket.send_str("{}" + SEPARATOR)
+                    elif message.get("type") == 6:
+                        await socket.send_str(json.dumps({"type": 6}) + SEPARATOR)
+                    elif message.get("type") == 1 and message.get("target") == "SendMessage":
+                        push = json.dumps({"type": 1, "target": "ReceiveMessage",
+                                           "arguments": message.get("arguments", [])[:2]}) + SEPARATOR
+                        for other in list(self.chat_sockets):
+                            if not other.closed:
+                                await other.send_str(push)
+        finally:
+            self.chat_sockets.discard(socket)
+        return socket
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("record")
@@ -267,6 +322,8 @@ def main():
         web.post("/api/documents/{folder:\\d+}", server.upload),
         web.get("/api/documents/link/{id:\\d+}", server.document_link),
         web.get("/files/{id:\\d+}", server.document_file),
+        web.post("/chatHub/negotiate", server.chat_negotiate),
+        web.get("/chatHub", server.chat_socket),
     ]
     app.add_routes(api)
 
@@ -277,8 +334,10 @@ def main():
         await site.start()
         port = site._server.sockets[0].getsockname()[1]
         print("ready %d" % port, flush=True)
-        while True:
-            await asyncio.sleep(3600)
+        # The test that started it may end without stopping it (a crash): then it goes too.
+        parent = os.getppid()
+        while os.getppid() == parent:
+            await asyncio.sleep(1)
 
     try:
         asyncio.run(run())

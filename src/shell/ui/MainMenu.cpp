@@ -695,6 +695,9 @@ void AddGeneralGroup(const Place& threeD) {
     // Offered while the package brings work cards.
     AddCommand(general,
                {UIID::OpenWorkCardView, "Work card", "LeftMenu/Workcard/TT_OpenWorkcard", "Open work card"});
+    // The workflow panel: tickets of the workflow server.
+    AddKeyToggle(general, UIID::ShowWorkflowPanel, "Workflow", "Shell/MainMenu/TT_ShowWorkflowPanel",
+                 "Show the workflow panel");
     AddCommand(general, {UIID::LoadPDF, "Open PDF", "LeftMenu/FileManagement/TT_LoadPDFFromFileSystem",
                          "Open a PDF file"});
     AddCommand(general, {UIID::CreateReport, "Create report", "LeftMenu/FileManagement/TT_CreateReport",

@@ -22,6 +22,7 @@
 #include "engine/ui/EngineView.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/camera/MainCameraController.h"
+#include "model/render/IScreenshotService.h"
 #include "model/render/RenderBuffer.h"
 #include "model/render/RenderController.h"
 #include "platform/access/IMessageBoxService.h"
@@ -141,10 +142,30 @@ void ScreenshotBuilder::CreateScreenshot() {
     }
 }
 
+core::Routine ScreenshotBuilder::TakePicture(std::function<void(QImage)> taken, bool png) {
+    auto* service = core::InstanceLocator::Resolve<model::render::IScreenshotService>();
+    if (service == nullptr) {
+        // Drawn within a frame, where the device is current.
+        co_yield nullptr;
+        taken(Capture());
+        co_return;
+    }
+    model::render::ScreenshotParameters parameters;
+    parameters.Format = png ? model::render::ScreenshotParameters::ImageFormat::Png
+                            : model::render::ScreenshotParameters::ImageFormat::Jpg;
+    std::vector<std::uint8_t> bytes;
+    co_yield service->WaitForModelAndTakeScreenshot(
+        [&bytes](std::vector<std::uint8_t> encoded) { bytes = std::move(encoded); }, std::move(parameters));
+    QImage picture;
+    if (!picture.loadFromData(bytes.data(), static_cast<int>(bytes.size()))) {
+        throw base::IOError("The screenshot service gave no readable picture");
+    }
+    taken(picture.convertToFormat(QImage::Format_RGB32));
+}
+
 core::Routine ScreenshotBuilder::CreateScreenshot(BytesAction resultAction) {
-    // Drawn within a frame, where the device is current.
-    co_yield nullptr;
-    const QImage picture = Capture();
+    QImage picture;
+    co_yield TakePicture([&picture](QImage taken) { picture = std::move(taken); }, false);
     QByteArray bytes;
     QBuffer out(&bytes);
     out.open(QIODevice::WriteOnly);
@@ -157,10 +178,21 @@ core::Routine ScreenshotBuilder::CreateScreenshot(BytesAction resultAction) {
 }
 
 core::Routine ScreenshotBuilder::CreateScreenshotFromPath(std::string path) {
-    co_yield nullptr;
-    const bool pdf = Lower(std::filesystem::path(path).extension().string()) == ".pdf";
+    const std::string extension = Lower(std::filesystem::path(path).extension().string());
+    const bool pdf = extension == ".pdf";
+    QImage picture;
+    std::string failure;
     try {
-        Write(Capture(), path);
+        co_yield TakePicture([&picture](QImage taken) { picture = std::move(taken); }, extension == ".png");
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    if (!failure.empty()) {
+        Report(path, failure, pdf);
+        co_return;
+    }
+    try {
+        Write(picture, path);
         core::Logger().Log("Screenshot written to " + path);
     } catch (const std::exception& error) {
         Report(path, error.what(), pdf);

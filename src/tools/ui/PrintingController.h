@@ -47,6 +47,10 @@ public:
     void CreateScreenshot();
     // Hands the picture, as JPEG bytes, to `resultAction`.
     core::Routine CreateScreenshot(BytesAction resultAction);
+    // The picture of the view, in the screenshot service's default size, through the registered
+    // `model::render::IScreenshotService` once the camera rests and the model has loaded (PNG bytes when
+    // `png`, else JPEG); where none is registered (a view without the output library), Capture's.
+    static core::Routine TakePicture(std::function<void(QImage)> taken, bool png);
     // Writes the picture to `path`: ".pdf" prints it on one landscape page, ".png" and ".jpg"/".jpeg"
     // encode it. A failure is logged and shown, naming the file.
     core::Routine CreateScreenshotFromPath(std::string path);

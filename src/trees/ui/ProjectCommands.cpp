@@ -18,6 +18,7 @@
 #include "platform/access/IMessageBoxService.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileChooserManager.h"
+#include "trees/FolderObject.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 #include "trees/ui/ObjectsTreeView.h"
@@ -41,6 +42,23 @@ bool FindTree(trees::TreeManager*& tree, trees::SaveLoadManager*& projects) {
     return tree != nullptr && projects != nullptr;
 }
 
+// Where the objects of the tree ask for the path they save to: the shell's file dialog, registered as
+// the tree's `IFileSaveChooser` while the window it belongs to lives.
+class FileSaveChooser final : public QObject, public IFileSaveChooser {
+public:
+    explicit FileSaveChooser(QObject* parent) : QObject(parent) {
+        core::InstanceLocator::RegisterInstance<IFileSaveChooser>(this, false);
+    }
+    ~FileSaveChooser() override { core::InstanceLocator::UnregisterInstance<IFileSaveChooser>(this); }
+    FileSaveChooser(const FileSaveChooser&) = delete;
+    FileSaveChooser& operator=(const FileSaveChooser&) = delete;
+
+    void ChooseSavePath(const std::string& extension,
+                        std::function<void(const std::string&)> onChosen) override {
+        AskWithSuggestedName(true, extension, {}, std::move(onChosen));
+    }
+};
+
 }  // namespace
 
 void AskWithSuggestedName(bool save, const std::string& extensions, const std::string& suggested,
@@ -62,6 +80,9 @@ void AskWithSuggestedName(bool save, const std::string& extensions, const std::s
 void InstallProjectCommands(QWidget* window, ProjectFileChooser chooser) {
     if (!chooser) {
         chooser = AskWithSuggestedName;
+    }
+    if (window != nullptr) {
+        new FileSaveChooser(window);
     }
     // The project file the user works on: the one last opened or saved (its name is offered on saving).
     auto current = std::make_shared<std::string>();

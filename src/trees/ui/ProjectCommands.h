@@ -24,7 +24,8 @@ void AskWithSuggestedName(bool save, const std::string& extensions, const std::s
                           std::function<void(const std::string& path)> chosen);
 
 // Adds the two commands to `window` as actions with their keys; without a chooser the shell's file
-// chooser asks.
+// chooser asks. While `window` lives, the shell's file chooser is also where the tree's objects ask for
+// the path they save to (the tree's `IFileSaveChooser`).
 void InstallProjectCommands(QWidget* window, ProjectFileChooser chooser = {});
 
 // Adds the command that saves the current view as a view object of the user object tree (Ctrl+Shift+V;

@@ -16,6 +16,7 @@
 #include "trees/DependencyTable.h"
 #include "trees/ObjectAvailabilityMapping.h"
 #include "trees/ObjectTypeRegistry.h"
+#include "trees/IWorkflowRootActions.h"
 #include "trees/TreeManager.h"
 #include "trees/ui/ObjectsTreeView.h"
 #include "trees/ui/TreePanelController.h"
@@ -283,14 +284,29 @@ void QuickActionsPanel::Assign(const ObjectsTreeNode& row) {
                 break;
             }
             case ActionTypes::TavRootSpecificLogin:
-                // The workflow server's client is not part of this program yet: only the login would show,
-                // and it has nothing to log in to.
-                TavRootSpecificLogin->setEnabled(false);
-                break;
             case ActionTypes::TavRootSpecificSetView:
-            case ActionTypes::TavRootSpecificSaveAll:
-                control->hide();
+            case ActionTypes::TavRootSpecificSaveAll: {
+                // The workflow panel carries these out; without it they are not offered.
+                auto* workflow = core::InstanceLocator::Resolve<IWorkflowRootActions>();
+                control->setEnabled(workflow != nullptr);
+                if (workflow == nullptr) {
+                    break;
+                }
+                connect(static_cast<QToolButton*>(control), &QToolButton::clicked, this, [action] {
+                    auto* actions = core::InstanceLocator::Resolve<IWorkflowRootActions>();
+                    if (actions == nullptr) {
+                        return;
+                    }
+                    if (action == ActionTypes::TavRootSpecificLogin) {
+                        actions->InitTree();
+                    } else if (action == ActionTypes::TavRootSpecificSetView) {
+                        actions->SetView();
+                    } else {
+                        actions->SaveAll();
+                    }
+                });
                 break;
+            }
             default:
                 control->hide();
                 break;

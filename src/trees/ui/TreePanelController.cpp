@@ -22,6 +22,8 @@
 #include "shell/Statusbar.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/settings/SettingsController.h"
+#include "shell/settings/SettingsTargets.h"
 #include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/TabButtonController.h"
@@ -220,6 +222,9 @@ void TreePanelController::Bind(TreeManager& manager) {
     SetSaveMode(false);
     AddRecursive(nullptr, manager.DocumentRoot());
     SynchronizeTavNode();
+    // A configuration that names a workflow server brings the workflow root's row, one without takes it.
+    _settingsToken = shell::settings::SettingsController::OnSettingsChanged().Subscribe([this] { SynchronizeTavNode(); });
+    _settingsSubscribed = true;
     UpdateSelectionState();
     BindTreeViewToManager();
     _quitToken = shell::CloseMessageManager::SubscribeOnApplicationWantsToQuit(
@@ -239,6 +244,10 @@ void TreePanelController::Unbind() {
     if (_quitToken >= 0) {
         shell::CloseMessageManager::UnsubscribeOnApplicationWantsToQuit(_quitToken);
         _quitToken = -1;
+    }
+    if (_settingsSubscribed) {
+        shell::settings::SettingsController::OnSettingsChanged().Unsubscribe(_settingsToken);
+        _settingsSubscribed = false;
     }
     UnbindTreeViewToManager();
     _treeManager = nullptr;
@@ -542,9 +551,16 @@ void TreePanelController::OnEditNode(const ObjectPtr& obj) {
 }
 
 void TreePanelController::SynchronizeTavNode() {
-    if (TreeManager* manager = Manager()) {
-        // No workflow server connection can be configured yet, so the workflow root has no row.
-        TreeView->RemoveObject(manager->TavRoot());
+    TreeManager* manager = Manager();
+    if (manager == nullptr) {
+        return;
+    }
+    const auto& root = manager->TavRoot();
+    TreeView->RemoveObject(root);
+    const auto* targets = core::InstanceLocator::Resolve<shell::settings::SettingsTargets>();
+    if (targets != nullptr && targets->TavConnection && !targets->TavConnection->empty()) {
+        root->SetName("TAV - " + *targets->TavConnection);
+        AddRecursive(nullptr, root);
     }
 }
 

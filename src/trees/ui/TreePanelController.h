@@ -107,8 +107,8 @@ public:
     void UpdateSelectionState();
     void UpdateAddButton();
     void OnEditNode(const ObjectPtr& obj);
-    // The workflow root's row is shown exactly while a workflow server connection is configured (none
-    // can be configured in this program yet: the row stays away).
+    // The workflow root's row ("TAV - " and the server) is shown exactly while the configuration names a
+    // workflow server connection.
     void SynchronizeTavNode();
     // The exit guard: asks to save, close without saving or stay when something is unsaved.
     core::Routine ApplicationWantsToQuit(shell::ApplicationWantsToQuitEventArgs& args);
@@ -129,6 +129,8 @@ private:
     std::vector<std::uint64_t> _managerTokens;
     std::vector<std::uint64_t> _panelTokens;
     int _quitToken = -1;
+    std::uint64_t _settingsToken = 0;
+    bool _settingsSubscribed = false;
     std::uint64_t _tabToken = 0;
     FileChooser _chooser;
     // `share`, for a save, is the dialog's share action: it gets the path the user chose to share.

@@ -1,0 +1,167 @@
+// The picture pass over the whole loaded model in the running program: the buffer cleared once, then
+// each batch of the printing load order drawn over the last with a replacement shader and the main
+// camera made orthographic, the pixels converted on a worker; the camera's size and the load order come
+// back as they were, also when the pass is dropped half way.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "app/ui/WindowTestSupport.h"
+#include "core/state/GuiStateHandler.h"
+#include "engine/scene/LayerMask.h"
+#include "model/files/OctreeRepository.h"
+#include "model/render/IScreenshotService.h"
+#include "model/render/MeshController.h"
+#include "model/render/RenderBuffer.h"
+#include "output/drawings/ObjectRendering.h"
+#include "output/screenshots/PrintingUtilities.h"
+
+namespace qzr::output::drawings {
+namespace {
+
+using math::types::Color32;
+
+// Half the picture's height, in metres.
+constexpr float kSize = 40.0F;
+
+// What one pass did: its renders, its steps, and the value it ended with.
+struct Pass {
+    std::vector<model::render::RenderController::RenderOptions> Renders;
+    int EmptySteps = 0;
+    int ValueSteps = 0;
+    bool ValueWasLast = false;
+    std::optional<std::int64_t> Covered;
+};
+
+class ModelScreenShotUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        run.WaitUntilLoaded();
+        _services.Camera = &run.MainCamera();
+        _services.Meshes = core::InstanceLocator::Resolve<model::render::MeshController>();
+        _services.Printing = dynamic_cast<PrintingUtilities*>(
+            core::InstanceLocator::Resolve<model::render::IScreenshotService>());
+        ASSERT_NE(_services.Meshes, nullptr);
+        ASSERT_NE(_services.Printing, nullptr);
+    }
+
+    // Runs a pass to its end, one step a frame; the value is the number of pixels that are not black.
+    Pass RunPass(float orthographicSize) {
+        Pass pass;
+        ScreenShotServices services = _services;
+        services.OnRender = [&pass](const model::render::RenderController::RenderOptions& options) {
+            pass.Renders.push_back(options);
+        };
+        model::render::RenderBuffer buffer(300, 200, false, false);
+        auto steps = ObjectRendering::GetScreenShot<std::int64_t>(
+            ObjectRendering::DrawingShaders().Normal, buffer, orthographicSize,
+            [](Grid<Color32> pixels) {
+                std::int64_t covered = 0;
+                for (const Color32& c : pixels.Values()) {
+                    covered += c.r + c.g + c.b > 0 ? 1 : 0;
+                }
+                return covered;
+            },
+            services);
+        auto step = steps.begin();
+        EXPECT_TRUE(run.RunUntil([&] {
+            if (step == std::default_sentinel) {
+                return true;
+            }
+            pass.ValueWasLast = false;
+            if (*step) {
+                ++pass.ValueSteps;
+                pass.Covered = **step;
+                pass.ValueWasLast = true;
+            } else {
+                ++pass.EmptySteps;
+            }
+            ++step;
+            return false;
+        }));
+        buffer.Dispose();
+        return pass;
+    }
+
+    app::test::SampleWindowRun run{"qzr-model-screenshot"};
+    ScreenShotServices _services;
+};
+
+TEST_F(ModelScreenShotUiTest, BatchesAreDrawnOverTheClearedBufferAndAddUpToTheWholeModel) {
+    auto* gui = core::GuiStateHandler::Instance();
+    const auto* octree = core::InstanceLocator::Resolve<model::OctreeRepository>();
+    ASSERT_NE(octree, nullptr);
+    const std::int64_t budget = gui->GetValue<std::int64_t>(core::ConfigKey::LodTrianglesLimit);
+    const float size = run.MainCamera().OrthographicSize();
+    const auto calculator = model::render::MeshController::ActiveMeshLoadOrderCalculator();
+    const std::int32_t modelLayer = engine::LayerMask::GetMask({"ModelGeometry"});
+
+    // The whole plant's full detail fits: the clearing render and one batch. A quarter: several batches.
+    gui->Set(core::ConfigKey::LodTrianglesLimit, core::Value(octree->Lod0TriangleCount() * 2));
+    const Pass whole = RunPass(kSize);
+    gui->Set(core::ConfigKey::LodTrianglesLimit,
+             core::Value(std::max<std::int64_t>(1, octree->Lod0TriangleCount() / 4)));
+    const Pass batched = RunPass(kSize);
+    gui->Set(core::ConfigKey::LodTrianglesLimit, core::Value(budget));
+
+    EXPECT_EQ(whole.Renders.size(), 2U);
+    EXPECT_GE(batched.Renders.size(), 3U);
+    for (const Pass* pass : {&whole, &batched}) {
+        ASSERT_FALSE(pass->Renders.empty());
+        const auto& clearing = pass->Renders.front();
+        EXPECT_EQ(clearing.LayerMask, 0);
+        EXPECT_FALSE(clearing.DontClear);
+        for (std::size_t i = 0; i < pass->Renders.size(); ++i) {
+            const auto& render = pass->Renders[i];
+            EXPECT_EQ(render.ReplacementShader, ObjectRendering::DrawingShaders().Normal);
+            EXPECT_TRUE(render.HideUi);
+            EXPECT_TRUE(render.DisablePostprocessing);
+            EXPECT_EQ(render.RenderOrthographic, true);
+            EXPECT_EQ(render.BackgroundColor, Color32(0, 0, 0, 255));
+            if (i > 0) {
+                EXPECT_EQ(render.LayerMask, modelLayer) << i;
+                EXPECT_TRUE(render.DontClear) << i;
+            }
+        }
+        // Nothing on the waiting steps; the value once, as the last step.
+        EXPECT_EQ(pass->ValueSteps, 1);
+        EXPECT_TRUE(pass->ValueWasLast);
+        EXPECT_GT(pass->EmptySteps, 0);
+    }
+    ASSERT_TRUE(whole.Covered && batched.Covered);
+    EXPECT_GT(*whole.Covered, 100) << "the plant is in the picture";
+    EXPECT_NEAR(static_cast<double>(*batched.Covered), static_cast<double>(*whole.Covered),
+                0.1 * static_cast<double>(*whole.Covered))
+        << "the batches add up to the plant";
+    EXPECT_EQ(run.MainCamera().OrthographicSize(), size);
+    EXPECT_EQ(model::render::MeshController::ActiveMeshLoadOrderCalculator(), calculator);
+}
+
+TEST_F(ModelScreenShotUiTest, APassDroppedInItsBatchLoopGivesTheCameraAndTheLoadOrderBack) {
+    const float size = run.MainCamera().OrthographicSize();
+    const auto calculator = model::render::MeshController::ActiveMeshLoadOrderCalculator();
+    {
+        model::render::RenderBuffer buffer(64, 64, false, false);
+        auto steps = ObjectRendering::GetScreenShot<int>(
+            ObjectRendering::DrawingShaders().Normal, buffer, size + 25.0F, [](Grid<Color32>) { return 1; },
+            _services);
+        auto step = steps.begin();
+        // In the batch loop: the printing load order is in place and the camera has the pass's size.
+        ASSERT_TRUE(run.RunUntil([&] {
+            EXPECT_FALSE(step == std::default_sentinel);
+            EXPECT_FALSE(*step) << "no value before the batches are drawn";
+            ++step;
+            return model::render::MeshController::ActiveMeshLoadOrderCalculator() != calculator;
+        }));
+        EXPECT_EQ(run.MainCamera().OrthographicSize(), size + 25.0F);
+        buffer.Dispose();
+    }
+    EXPECT_EQ(run.MainCamera().OrthographicSize(), size);
+    EXPECT_EQ(model::render::MeshController::ActiveMeshLoadOrderCalculator(), calculator);
+}
+
+}  // namespace
+}  // namespace qzr::output::drawings

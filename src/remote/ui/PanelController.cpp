@@ -1,0 +1,707 @@
+#include "remote/ui/PanelController.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/messages/Lifetime.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "core/time/TimeExtensions.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "platform/access/IMessageBoxService.h"
+#include "platform/access/IStatusBar.h"
+#include "platform/auth/AuthenticationManager.h"
+#include "remote/ui/ChatHub.h"
+#include "remote/ui/FeedController.h"
+#include "remote/ui/WorkflowPanel.h"
+#include "remote/ui/WorkflowProperty.h"
+#include "remote/ui/WorkflowViews.h"
+#include "shell/settings/SettingsTargets.h"
+#include "trees/TreeManager.h"
+#include "trees/ui/ObjectsTreeView.h"
+#include "trees/ui/TreePanelController.h"
+
+namespace qzr::remote::ui {
+namespace {
+
+using workflow::LooseValue;
+using workflow::PropertyType;
+using workflow::WorkflowDataAccess;
+
+std::vector<WorkflowDropdownItem> Items(const std::vector<workflow::DropdownItem>& items) {
+    std::vector<WorkflowDropdownItem> result;
+    for (const auto& item : items) {
+        result.push_back({item.Id, item.Label});
+    }
+    return result;
+}
+
+trees::TreeManager* Tree() {
+    return core::InstanceLocator::Resolve<trees::TreeManager>();
+}
+
+trees::ObjectsTreeView* TreeView() {
+    auto* panel = core::InstanceLocator::Resolve<trees::TreePanelController>();
+    return panel != nullptr ? panel->TreeView : nullptr;
+}
+
+// The connection settings follow the configuration each time a login starts.
+void ApplyConfiguredConnection() {
+    if (const auto* targets = core::InstanceLocator::Resolve<shell::settings::SettingsTargets>()) {
+        if (targets->TavConnection) {
+            WorkflowDataAccess::SetTavConnection(*targets->TavConnection);
+        }
+        if (targets->TavAuthority) {
+            WorkflowDataAccess::SetTavAuthority(*targets->TavAuthority);
+        }
+    }
+}
+
+QPushButton* Button(QHBoxLayout* row, QWidget* parent, const QString& text, const char* name) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    row->addWidget(button);
+    return button;
+}
+
+}  // namespace
+
+PanelController::PanelController(QWidget* parent, platform::AuthenticationManager* authentication)
+    : _view(new WorkflowPanel(parent)), _authentication(authentication) {
+    auto* column = static_cast<QVBoxLayout*>(_view->layout());
+    auto* buttons = new QHBoxLayout();
+    LoginButton = Button(buttons, _view, tr("Log in"), "WorkflowLogin");
+    NewButton = Button(buttons, _view, tr("New ticket"), "WorkflowNew");
+    SaveButton = Button(buttons, _view, tr("Save"), "WorkflowSave");
+    ResetButton = Button(buttons, _view, tr("Reset"), "WorkflowReset");
+    BrowserButton = Button(buttons, _view, tr("Open in browser"), "WorkflowBrowser");
+    CloseButton = Button(buttons, _view, tr("Close"), "WorkflowClose");
+    column->insertLayout(1, buttons);
+    ContentLoading = new QLabel(tr("Loading..."), _view);
+    ContentLoading->hide();
+    column->insertWidget(2, ContentLoading);
+    Status = new QLabel(_view);
+    Status->setTextFormat(Qt::PlainText);
+    Status->setWordWrap(true);
+    column->insertWidget(3, Status);
+
+    connect(LoginButton, &QPushButton::clicked, this, [this] { InitTree(); });
+    connect(NewButton, &QPushButton::clicked, this, [this] { NewTicket(); });
+    connect(SaveButton, &QPushButton::clicked, this, [this] { SaveWorkflow(); });
+    connect(ResetButton, &QPushButton::clicked, this, [this] { ResetWorkflow(); });
+    connect(BrowserButton, &QPushButton::clicked, this, [this] { OpenInBrowser(); });
+    connect(CloseButton, &QPushButton::clicked, this, [this] { CloseWorkflow(); });
+    connect(_view->Template->Dropdown, &QComboBox::activated, this, [this] { OnTemplateChanged(); });
+
+    core::InstanceLocator::RegisterInstance<workflow::IWorkflowPanel>(static_cast<workflow::IWorkflowPanel*>(this),
+                                                                      true);
+    core::InstanceLocator::RegisterInstance<trees::IWorkflowRootActions>(
+        static_cast<trees::IWorkflowRootActions*>(this), true);
+    _view->ShowFeed();
+    UpdateUi();
+}
+
+PanelController::~PanelController() {
+    core::ExecutionController::StopRoutine(_login);
+    core::ExecutionController::StopRoutine(_save);
+    core::InstanceLocator::UnregisterInstance<workflow::IWorkflowPanel>(this);
+    core::InstanceLocator::UnregisterInstance<trees::IWorkflowRootActions>(this);
+    if (DataAccess) {
+        core::InstanceLocator::UnregisterInstance<WorkflowDataAccess>(DataAccess.get());
+    }
+}
+
+workflow::TicketDto* PanelController::Workflow() const {
+    return TavTicketObject && TavTicketObject->UpdateTicket ? &TavTicketObject->UpdateTicket->Ticket : nullptr;
+}
+
+void PanelController::InitTree() {
+    if (_loggingIn) {
+        return;
+    }
+    core::ExecutionController::StopRoutine(_login);
+    _login = core::ExecutionController::StartRoutine(Login());
+}
+
+core::Routine PanelController::Login() {
+    _loggingIn = true;
+    ShowLoadAnimation(true);
+    ApplyConfiguredConnection();
+    const std::string connection = WorkflowDataAccess::TavConnection();
+    auto result = std::make_shared<workflow::WorkflowLoginResult>();
+    auto* manager = _authentication != nullptr ? _authentication : platform::AuthenticationManager::Instance();
+    co_yield workflow::WorkflowLogin(WorkflowDataAccess::TavAuthority(), connection, LoginSettings, *manager, result);
+    _connectionValid = result->ConnectionValid;
+    if (!_connectionValid) {
+        core::Logger().LogError("Login failed - Response of probing message: (" + std::to_string(result->ResponseCode) +
+                                ") - " + result->ErrorMessage);
+        const std::string text = workflow::WorkflowLoginErrorText(*result, connection);
+        ShowStatus("Login failed: " + text, 30, true);
+        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            boxes->ShowMessage(text, "Login failed", [] {});
+        }
+        ShowLoadAnimation(false);
+        _loggingIn = false;
+        co_return;
+    }
+    if (DataAccess) {
+        core::InstanceLocator::UnregisterInstance<WorkflowDataAccess>(DataAccess.get());
+    }
+    DataAccess = std::make_shared<WorkflowDataAccess>();
+    core::InstanceLocator::RegisterInstance<WorkflowDataAccess>(DataAccess, true);
+    std::string modelPath;
+    if (const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>()) {
+        modelPath = paths->GetDataPath();
+    }
+    DataAccess->PullData(modelPath);
+    co_yield core::WaitUntil{[client = DataAccess.get()] { return client->Initialized; }};
+    if (DataAccess->LoadError) {
+        // One of the reference lists did not come: the panel cannot show tickets without them.
+        ShowStatus(*DataAccess->LoadError, 30, true);
+        ShowLoadAnimation(false);
+        _loggingIn = false;
+        co_return;
+    }
+    _view->UserName->SetOptions(Items([&] {
+        std::vector<workflow::DropdownItem> accounts;
+        for (const auto& item : WorkflowDataAccess::GetAccountNames(DataAccess->Accounts)) {
+            accounts.push_back(item);
+        }
+        return accounts;
+    }()));
+    _view->Template->SetOptions(Items(DataAccess->GetTemplates()));
+    _view->Location->SetOptions(Items(DataAccess->GetLocations()));
+    ShowStatus("Logged in to " + connection, 5, false);
+    // The live chat of the server the user is now signed in to, with the sign-in of its domain.
+    _view->Chat->Start(connection, ChatHub::DomainToken(*manager, connection));
+    _loggingIn = false;
+    FetchList();
+}
+
+void PanelController::FetchList() {
+    if (!DataAccess) {
+        return;
+    }
+    ShowLoadAnimation(true);
+    if (auto* manager = Tree()) {
+        const auto root = manager->TavRoot();
+        const auto children = root->Children();
+        for (const auto& child : children) {
+            if (auto* view = TreeView()) {
+                view->RemoveObject(child);
+            }
+            child->SetParent(nullptr);
+        }
+    }
+    DataAccess->GetTickets([this, alive = std::weak_ptr<bool>(_alive)](std::vector<workflow::TicketDto> tickets) {
+        if (alive.expired()) {
+            return;
+        }
+        for (const auto& ticket : tickets) {
+            LoadIntoTree(ticket);
+        }
+        ShowLoadAnimation(false);
+    });
+}
+
+void PanelController::LoadIntoTree(const workflow::TicketDto& ticket) {
+    auto* manager = Tree();
+    if (manager == nullptr) {
+        return;
+    }
+    auto object = trees::Make<workflow::TavTicketObject>(ticket.TicketId, ticket.FolderId, DataAccess);
+    object->SetName(workflow::TavTicketObject::GetName(ticket));
+    object->SetParent(manager->TavRoot());
+    if (auto* view = TreeView()) {
+        view->AddObject(manager->TavRoot(), object);
+    }
+}
+
+void PanelController::NewTicket() {
+    if (!DataAccess) {
+        ShowStatus("Please login first", 5, true);
+        return;
+    }
+    auto* manager = Tree();
+    if (manager == nullptr) {
+        return;
+    }
+    workflow::TicketDto ticket;
+    ticket.Name = "New ticket";
+    LoadIntoTree(ticket);
+    const auto& children = manager->TavRoot()->Children();
+    if (!children.empty()) {
+        if (auto created = std::dynamic_pointer_cast<workflow::TavTicketObject>(children.back())) {
+            created->SetHasChanges(true);
+            created->Edit();
+        }
+    }
+}
+
+std::shared_ptr<workflow::TavTicketObject> PanelController::SearchTicket(std::int32_t ticketId) const {
+    auto* manager = Tree();
+    if (manager == nullptr) {
+        return nullptr;
+    }
+    for (const auto& child : manager->TavRoot()->Children()) {
+        auto ticket = std::dynamic_pointer_cast<workflow::TavTicketObject>(child);
+        if (ticket && ticket->TicketId == ticketId) {
+            return ticket;
+        }
+    }
+    return nullptr;
+}
+
+core::Routine PanelController::Open(std::int32_t ticketId) {
+    co_yield nullptr;
+    co_yield core::WaitUntil{[this] { return DataAccess && DataAccess->Initialized && !ContentLoading->isVisible(); }};
+    auto ticket = SearchTicket(ticketId);
+    if (!ticket) {
+        core::Logger().Log("Ticket [" + std::to_string(ticketId) + "] not found locally -> Request from server");
+        auto arrived = std::make_shared<bool>(false);
+        DataAccess->GetTicket(ticketId, [this, arrived](workflow::TicketDto found) {
+            LoadIntoTree(found);
+            *arrived = true;
+        });
+        // A ticket the server does not answer for (unknown, or no answer) is given up after the time-out.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(OpenTimeoutSeconds);
+        co_yield core::WaitUntil{[flag = arrived.get(), deadline] {
+            return *flag || std::chrono::steady_clock::now() >= deadline;
+        }};
+        ticket = SearchTicket(ticketId);
+    }
+    if (!ticket) {
+        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            boxes->ShowMessage("Ticket [" + std::to_string(ticketId) + "] not found", "", [] {});
+        }
+        co_return;
+    }
+    ticket->DefaultAction();
+}
+
+void PanelController::OpenTicket(const std::shared_ptr<workflow::TavTicketObject>& ticket) {
+    if (Workflow()) {
+        TransferValues();
+    }
+    TavTicketObject = ticket;
+}
+
+void PanelController::ShowLoadAnimation(bool show) {
+    if (auto* manager = Tree()) {
+        manager->TavRoot()->SetLoading(show);
+    }
+    RefreshTree();
+    ContentLoading->setVisible(show);
+}
+
+void PanelController::RefreshTree() {
+    if (auto* view = TreeView()) {
+        view->RefreshTree();
+    }
+}
+
+void PanelController::ShowStatus(const std::string& text, double seconds, bool error) {
+    Status->setText(QString::fromStdString(text));
+    if (error) {
+        if (auto* bar = core::InstanceLocator::Resolve<platform::IStatusBar>()) {
+            bar->ShowError(text, seconds);
+        }
+    }
+}
+
+void PanelController::UpdateUi() {
+    _view->SetHeader(false, 0);
+    _view->Header->setToolTip({});
+    auto* ticket = Workflow();
+    if (ticket == nullptr || !DataAccess) {
+        return;
+    }
+    _view->SetHeader(true, ticket->TicketId);
+    const auto account = [this](std::optional<std::int32_t> id) -> const workflow::AccountDto* {
+        if (!id) {
+            return nullptr;
+        }
+        const auto found = std::ranges::find_if(DataAccess->Accounts,
+                                                [&](const workflow::AccountDto& a) { return a.AccountId == *id; });
+        return found == DataAccess->Accounts.end() ? nullptr : &*found;
+    };
+    QStringList tooltip;
+    if (const auto* creator = account(ticket->CreatedAccountId)) {
+        tooltip << QString::fromStdString("Created by " + creator->DisplayName + " at " +
+                                          core::Extensions::AsUserDisplay(ticket->CreatedDate));
+    }
+    if (const auto* changer = account(ticket->LastChangeAccountId);
+        changer && ticket->LastChangeAccountId != ticket->CreatedAccountId &&
+        !(ticket->LastChangeDate == ticket->CreatedDate)) {
+        tooltip << QString::fromStdString("Last changed by " + changer->DisplayName + " at " +
+                                          core::Extensions::AsUserDisplay(ticket->LastChangeDate));
+    }
+    _view->Header->setToolTip(tooltip.join('\n'));
+    ContentLoading->setVisible(TavTicketObject->Loading());
+    _view->UserName->SetSelection(account(ticket->OwnerAccountId) ? std::optional(ticket->OwnerAccountId)
+                                                                  : std::nullopt);
+    _view->Title->SetValue(QString::fromStdString(ticket->Name.value_or("")));
+    _view->Template->SetSelection(ticket->TemplateId);
+    _view->Location->SetSelection(ticket->ParentFolderId != 0 ? std::optional(ticket->ParentFolderId) : std::nullopt);
+    RepopulateStakeholdersList();
+    try {
+        RefreshProperties();
+    } catch (const std::exception& error) {
+        core::Logger().LogError(std::string("The ticket's properties cannot be laid out: ") + error.what());
+        ShowStatus(error.what(), 30, true);
+        return;
+    }
+    _view->Comment->SetValue(QString::fromStdString(TavTicketObject->UpdateTicket->Description.value_or("")));
+}
+
+void PanelController::RepopulateStakeholdersList() {
+    _stakeholders = DataAccess->GetStakeholders();
+    std::vector<WorkflowDropdownItem> options;
+    for (const auto& item : _stakeholders.Organizations) {
+        options.push_back({static_cast<std::int32_t>(options.size() + 1), item.Label});
+    }
+    for (const auto& item : _stakeholders.Accounts) {
+        options.push_back({static_cast<std::int32_t>(options.size() + 1), item.Label});
+    }
+    _view->Stakeholders->SetOptions(options);
+    // One stakeholder is chosen in this list: the first organisation of the ticket, else its first account.
+    const auto* ticket = Workflow();
+    std::optional<std::int32_t> selected;
+    for (std::size_t i = 0; i < _stakeholders.Organizations.size() && !selected && ticket->OrganizationStakeholders; ++i) {
+        for (const auto& o : *ticket->OrganizationStakeholders) {
+            if (o.OrganizationId == _stakeholders.Organizations[i].Organization.OrganizationId) {
+                selected = static_cast<std::int32_t>(i + 1);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < _stakeholders.Accounts.size() && !selected && ticket->AccountStakeholders; ++i) {
+        for (const auto& a : *ticket->AccountStakeholders) {
+            if (a.AccountId == _stakeholders.Accounts[i].Account.AccountId) {
+                selected = static_cast<std::int32_t>(_stakeholders.Organizations.size() + i + 1);
+            }
+        }
+    }
+    _view->Stakeholders->SetSelection(selected);
+}
+
+void PanelController::ClearProperties() {
+    for (auto* editor : _properties) {
+        delete editor;
+    }
+    for (auto* group : _groups) {
+        delete group;
+    }
+    _properties.clear();
+    _groups.clear();
+}
+
+void PanelController::RefreshProperties() {
+    auto* ticket = Workflow();
+    if (ticket == nullptr) {
+        return;
+    }
+    const auto templateId = ticket->TemplateId;
+    if (!_templateLaidOut || templateId != _previousTemplateId) {
+        ClearProperties();
+        _templateLaidOut = true;
+        _previousTemplateId = templateId;
+        if (templateId && *templateId != 0) {
+            const workflow::TemplateDto* ticketTemplate = DataAccess->FindTemplate(templateId);
+            if (ticketTemplate == nullptr) {
+                throw base::ArgumentError("The ticket's template " + std::to_string(*templateId) + " is not known");
+            }
+            QWidget* holder = _view->PropertyPanel->parentWidget();
+            auto* layout = static_cast<QVBoxLayout*>(holder->layout());
+            const auto groups = ticketTemplate->Groups.value_or(std::vector<workflow::Group>{});
+            // Groups without an id first, under "Properties"; each new header goes directly after the
+            // property panel, so the one made last stands first.
+            for (const bool withId : {false, true}) {
+                for (const auto& group : groups) {
+                    if (group.Id.empty() == withId) {
+                        continue;
+                    }
+                    auto header = WorkflowPropertyFactory::CreateGroup();
+                    header->Title->setText(withId ? QString::fromStdString(group.Id) : tr("Properties"));
+                    auto* raw = header.release();
+                    raw->setParent(holder);
+                    layout->insertWidget(layout->indexOf(_view->PropertyPanel) + 1, raw);
+                    _groups.push_back(raw);
+                    PopulateGroup(group, raw);
+                }
+            }
+        }
+    }
+    FillPropertyFields();
+}
+
+void PanelController::PopulateGroup(const workflow::Group& group, WorkflowGroup* header) {
+    auto* rows = header->layout();
+    if (auto* row = qobject_cast<QHBoxLayout*>(rows)) {
+        row->setDirection(QBoxLayout::TopToBottom);
+    }
+    for (const auto& property : group.Properties) {
+        auto editor = WorkflowPropertyFactory::Create(property.Type);
+        editor->Name->setText(QString::fromStdString(property.Name + (property.Required ? " *" : "")));
+        editor->PropertyName = property.Name;
+        editor->Definition = property;
+        editor->Required = property.Required;
+        if (property.Type == PropertyType::CodeList) {
+            if (!property.CodeListId) {
+                throw base::ArgumentError("CodeListId has no value");
+            }
+            static_cast<WorkflowDropdown&>(*editor).SetOptions(Items(DataAccess->GetCodeList(*property.CodeListId)));
+        }
+        auto* raw = editor.release();
+        raw->setParent(header);
+        header->layout()->addWidget(raw);
+        raw->setVisible(!property.Hidden);
+        _properties.push_back(raw);
+    }
+}
+
+void PanelController::SetValue(WorkflowProperty& editor, const LooseValue& value) {
+    switch (editor.Type) {
+        case PropertyType::Unknown:
+        case PropertyType::Text:
+        case PropertyType::Integer:
+        case PropertyType::Decimal:
+            if (auto* input = dynamic_cast<WorkflowInput*>(&editor)) {
+                input->SetValue(QString::fromStdString(workflow::LooseValueText(value)));
+                input->Validate();
+            }
+            break;
+        case PropertyType::Date:
+            if (const auto* date = value.Get<core::DateTime>()) {
+                if (auto* input = dynamic_cast<WorkflowInput*>(&editor)) {
+                    input->SetValue(QString::fromStdString(core::Extensions::AsUserDisplayDay(*date)));
+                    input->Validate();
+                }
+            }
+            break;
+        case PropertyType::CodeList:
+            if (auto* list = dynamic_cast<WorkflowDropdown*>(&editor)) {
+                std::int64_t id = 0;
+                if (const auto* whole = value.Get<std::int64_t>()) {
+                    id = *whole;
+                } else if (const auto* text = value.Get<std::string>()) {
+                    id = std::atoll(text->c_str());
+                }
+                list->SetSelection(id != 0 ? std::optional(static_cast<std::int32_t>(id)) : std::nullopt);
+            }
+            break;
+    }
+}
+
+void PanelController::FillPropertyFields() {
+    auto* ticket = Workflow();
+    if (ticket == nullptr) {
+        return;
+    }
+    for (auto* editor : _properties) {
+        if (editor->Definition.DefaultValue) {
+            SetValue(*editor, LooseValue(*editor->Definition.DefaultValue));
+        }
+        if (const auto found = ticket->Properties.find(editor->PropertyName); found != ticket->Properties.end()) {
+            SetValue(*editor, found->second);
+        }
+    }
+}
+
+void PanelController::TransferValues() {
+    auto* ticket = Workflow();
+    if (ticket == nullptr) {
+        return;
+    }
+    ticket->Name = _view->Title->Value().toStdString();
+    ticket->TemplateId = _view->Template->SelectedId();
+    ticket->OwnerAccountId = _view->UserName->SelectedId().value_or(0);
+    ticket->ParentFolderId = _view->Location->SelectedId().value_or(0);
+    workflow::StakeholderItems selected;
+    if (const auto id = _view->Stakeholders->SelectedId()) {
+        const auto index = static_cast<std::size_t>(*id - 1);
+        if (index < _stakeholders.Organizations.size()) {
+            selected.Organizations.push_back(_stakeholders.Organizations[index]);
+        } else if (index - _stakeholders.Organizations.size() < _stakeholders.Accounts.size()) {
+            selected.Accounts.push_back(_stakeholders.Accounts[index - _stakeholders.Organizations.size()]);
+        }
+    }
+    WorkflowDataAccess::UpdateStakeholders(*ticket, selected);
+    TavTicketObject->UpdateTicket->Description = _view->Comment->Value().toStdString();
+    ticket->Properties.clear();
+    for (auto* editor : _properties) {
+        ticket->Properties[editor->PropertyName] = editor->GetValue().value_or(LooseValue{});
+    }
+}
+
+void PanelController::OnTemplateChanged() {
+    auto* ticket = Workflow();
+    if (ticket == nullptr) {
+        return;
+    }
+    ticket->TemplateId = _view->Template->SelectedId();
+    try {
+        RefreshProperties();
+    } catch (const std::exception& error) {
+        ShowStatus(error.what(), 30, true);
+    }
+}
+
+bool PanelController::Validate() {
+    bool valid = true;
+    for (WorkflowProperty* field : std::initializer_list<WorkflowProperty*>{
+             _view->Title, _view->Comment, _view->UserName, _view->Stakeholders}) {
+        valid = field->Validate() && valid;
+    }
+    for (auto* editor : _properties) {
+        valid = editor->Validate() && valid;
+    }
+    return valid;
+}
+
+void PanelController::SaveWorkflow() {
+    if (!Workflow()) {
+        return;
+    }
+    if (!Validate()) {
+        ShowStatus("Validation error: a field of the ticket is not valid", 30, true);
+        return;
+    }
+    TransferValues();
+    TavTicketObject->SetHasChanges(true);
+    core::ExecutionController::StopRoutine(_save);
+    _save = core::ExecutionController::StartRoutine(TavTicketObject->SaveChanges());
+}
+
+void PanelController::SaveAll() {
+    if (Workflow()) {
+        TransferValues();
+    }
+    auto* manager = Tree();
+    if (manager == nullptr) {
+        return;
+    }
+    for (const auto& child : manager->TavRoot()->Children()) {
+        auto ticket = std::dynamic_pointer_cast<workflow::TavTicketObject>(child);
+        if (ticket && ticket->HasChanges()) {
+            core::Logger().Log("start save: " + ticket->Name());
+            core::ExecutionController::StartRoutine(ticket->SaveChanges());
+        }
+    }
+}
+
+void PanelController::SetView() {
+    ViewSelectionHandler::Show(_view, DataAccess ? &DataAccess->TicketViews : nullptr,
+                               [this](const workflow::TicketViewDto& view) {
+                                   if (DataAccess) {
+                                       DataAccess->SetDefault(view, [this] { FetchList(); });
+                                   }
+                               });
+}
+
+void PanelController::CloseWorkflow() {
+    TransferValues();
+    if (auto* state = core::GuiStateHandler::Instance()) {
+        state->Set(core::ConfigKey::ShowTavPanel, false);
+    }
+}
+
+void PanelController::ResetWorkflow() {
+    if (!TavTicketObject) {
+        return;
+    }
+    std::weak_ptr<workflow::TavTicketObject> weak = TavTicketObject;
+    TavTicketObject->RefreshFromServer([weak] {
+        if (auto ticket = weak.lock()) {
+            ticket->OpenTicket();
+        }
+    });
+}
+
+void PanelController::OpenInBrowser() {
+    const auto* ticket = Workflow();
+    if (ticket == nullptr || ticket->TicketId == 0) {
+        return;
+    }
+    const std::string address = TicketAddress(WorkflowDataAccess::TavConnection(), ticket->TicketId);
+    core::Logger().Log("Open url: " + address);
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+}
+
+void PanelController::UpdateFeed(const std::vector<workflow::RevisionDto>& feed,
+                                 const workflow::TemplateDto* ticketTemplate) {
+    if (DataAccess) {
+        _view->Feed->Populate(feed, ticketTemplate, *DataAccess);
+    }
+}
+
+namespace {
+
+class Installation final : public WorkflowPanelInstallation {
+public:
+    explicit Installation(QMainWindow& window) : _dock(new QDockWidget(&window)) {
+        _dock->setObjectName("WorkflowDock");
+        _dock->setWindowTitle(QObject::tr("Workflow"));
+        auto* holder = new QWidget(_dock);
+        auto* column = new QVBoxLayout(holder);
+        column->setContentsMargins(0, 0, 0, 0);
+        _panel = std::make_unique<PanelController>(holder);
+        column->addWidget(_panel->View());
+        _dock->setWidget(holder);
+        _dock->hide();
+        window.addDockWidget(Qt::RightDockWidgetArea, _dock);
+        // The menu's command switches the GUI state; the dock follows it, and closing the dock switches it off.
+        core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+            [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& args) {
+                if (args.Key == core::ConfigKey::ShowTavPanel) {
+                    Follow(args.GetNewValue<bool>());
+                }
+            },
+            _lifetime.Token());
+        QObject::connect(_dock->toggleViewAction(), &QAction::toggled, _dock, [](bool shown) {
+            if (!shown && core::GuiStateHandler::Is(core::ConfigKey::ShowTavPanel)) {
+                if (auto* state = core::GuiStateHandler::Instance()) {
+                    state->Set(core::ConfigKey::ShowTavPanel, false);
+                }
+            }
+        });
+    }
+
+    QDockWidget& Dock() override { return *_dock; }
+    PanelController& Panel() override { return *_panel; }
+
+private:
+    void Follow(bool shown) {
+        if (_dock == nullptr) {
+            return;
+        }
+        _dock->setVisible(shown);
+        if (shown) {
+            _dock->raise();
+        }
+    }
+
+    QPointer<QDockWidget> _dock;
+    std::unique_ptr<PanelController> _panel;
+    core::Lifetime _lifetime;
+};
+
+}  // namespace
+
+std::unique_ptr<WorkflowPanelInstallation> InstallWorkflowPanel(QMainWindow& window) {
+    return std::make_unique<Installation>(window);
+}
+
+}  // namespace qzr::remote::ui

@@ -1,0 +1,135 @@
+#pragma once
+
+// The workflow panel's logic: it logs in to the workflow server, lists the user's tickets as objects
+// below the workflow root of the object tree, shows and edits one ticket at a time with the property
+// editors of its template, and saves it through its tree object. The widgets are those of `WorkflowPanel`
+// (the Qt widget that draws the panel), which this controller owns; the buttons of the panel (log in, new
+// ticket, save, reset, close, open in browser) are added here.
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/jobs/ExecutionController.h"
+#include "core/jobs/Routine.h"
+#include "remote/ui/WorkflowPanel.h"
+#include "remote/workflow/TavTicketObject.h"
+#include "remote/workflow/WorkflowDataAccess.h"
+#include "trees/IWorkflowRootActions.h"
+
+class QDockWidget;
+class QLabel;
+class QMainWindow;
+class QPushButton;
+
+namespace qzr::platform {
+class AuthenticationManager;
+}
+
+namespace qzr::remote::ui {
+
+class WorkflowGroup;
+
+class WorkflowProperty;
+
+class PanelController final : public QObject,
+                              public workflow::IWorkflowPanel,
+                              public trees::IWorkflowRootActions {
+    Q_OBJECT
+
+public:
+    // `parent` holds the panel's widget (the controller itself is owned by its creator); the authentication
+    // registry is the program's unless given.
+    explicit PanelController(QWidget* parent, platform::AuthenticationManager* authentication = nullptr);
+    ~PanelController() override;
+
+    WorkflowPanel* View() const { return _view; }
+    QPushButton* LoginButton = nullptr;
+    QPushButton* NewButton = nullptr;
+    QPushButton* SaveButton = nullptr;
+    QPushButton* ResetButton = nullptr;
+    QPushButton* CloseButton = nullptr;
+    QPushButton* BrowserButton = nullptr;
+    QLabel* ContentLoading = nullptr;
+    // The panel's own line of messages ("Workflow updated", the last save's error ...).
+    QLabel* Status = nullptr;
+
+    workflow::WorkflowLoginSettings LoginSettings;
+    // How long `Open` waits for a ticket the tree does not hold before it says that there is none.
+    double OpenTimeoutSeconds = 30;
+
+    std::shared_ptr<workflow::WorkflowDataAccess> DataAccess;
+    std::shared_ptr<workflow::TavTicketObject> TavTicketObject;
+    // The open ticket's record, or null.
+    workflow::TicketDto* Workflow() const;
+    bool ConnectionValid() const { return _connectionValid; }
+
+    // The workflow root's quick actions.
+    void InitTree() override;
+    void SetView() override;
+    void SaveAll() override;
+
+    core::Routine Login();
+    void FetchList();
+    void LoadIntoTree(const workflow::TicketDto& ticket);
+    void NewTicket();
+    void OpenTicket(const std::shared_ptr<workflow::TavTicketObject>& ticket) override;
+    void UpdateUi() override;
+    void UpdateFeed(const std::vector<workflow::RevisionDto>& feed, const workflow::TemplateDto* ticketTemplate) override;
+    void RefreshTree() override;
+    void ShowStatus(const std::string& text, double seconds, bool error) override;
+    std::shared_ptr<workflow::TavTicketObject> SearchTicket(std::int32_t ticketId) const;
+    // Opens the ticket in the tree, else the one the server sends; "Ticket [id] not found" when neither has it.
+    core::Routine Open(std::int32_t ticketId);
+
+    void SaveWorkflow();
+    void CloseWorkflow();
+    void ResetWorkflow();
+    bool Validate();
+    void OpenInBrowser();
+    void TransferValues();
+    void RefreshProperties();
+    void FillPropertyFields();
+
+    const std::vector<WorkflowProperty*>& Properties() const { return _properties; }
+    const std::vector<WorkflowGroup*>& Groups() const { return _groups; }
+
+private:
+    void ShowLoadAnimation(bool show);
+    void RepopulateStakeholdersList();
+    void ClearProperties();
+    void PopulateGroup(const workflow::Group& group, WorkflowGroup* header);
+    void OnTemplateChanged();
+    static void SetValue(WorkflowProperty& editor, const workflow::LooseValue& value);
+
+    QPointer<WorkflowPanel> _view;
+    platform::AuthenticationManager* _authentication;
+    std::optional<std::int32_t> _previousTemplateId;
+    bool _templateLaidOut = false;
+    std::vector<WorkflowProperty*> _properties;
+    std::vector<WorkflowGroup*> _groups;
+    workflow::StakeholderItems _stakeholders;
+    bool _connectionValid = false;
+    bool _loggingIn = false;
+    core::RoutineHandle _login;
+    core::RoutineHandle _save;
+    // Answers of the server that come after the panel went find it expired.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+// The panel in a dock of the main window, shown while the GUI state "ShowTavPanel" is on (the menu's
+// "Workflow" command switches it); registers the panel for the tree's workflow root and its tickets.
+class WorkflowPanelInstallation {
+public:
+    virtual ~WorkflowPanelInstallation() = default;
+    virtual QDockWidget& Dock() = 0;
+    virtual PanelController& Panel() = 0;
+};
+std::unique_ptr<WorkflowPanelInstallation> InstallWorkflowPanel(QMainWindow& window);
+
+}  // namespace qzr::remote::ui

@@ -1,0 +1,256 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/services/InstanceLocator.h"
+#include "platform/access/IFileDownloader.h"
+#include "platform/auth/AuthenticationManager.h"
+#include "platform/auth/NativeBrowser.h"
+#include "platform/download/FileDownloader.h"
+#include "remote/ui/FeedController.h"
+#include "remote/ui/PanelController.h"
+#include "remote/ui/RemoteUiTestSupport.h"
+#include "remote/ui/WorkflowPanel.h"
+#include "remote/ui/WorkflowProperty.h"
+#include "remote/ui/WorkflowViews.h"
+#include "remote/workflow/WorkflowStandInTestSupport.h"
+#include "shell/settings/SettingsTargets.h"
+#include "testing/platform/LoopbackHttpServer.h"
+#include "testing/platform/OpenIdProvider.h"
+#include "testing/platform/RequestTestEnvironment.h"
+#include "trees/ObjectAvailabilityMapping.h"
+#include "trees/TreeManager.h"
+#include "trees/ui/ObjectsTreeView.h"
+#include "trees/ui/TreePanelController.h"
+
+namespace qzr::remote::ui {
+namespace {
+
+using qzr::testing::OpenIdProvider;
+using workflow::testing::WorkflowServer;
+
+class WorkflowSessionUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::App();
+        if (!OpenIdProvider::Available()) {
+            GTEST_SKIP() << "the OpenID provider is not installed (scripts/setup)";
+        }
+        provider = std::make_unique<OpenIdProvider>();
+        ASSERT_TRUE(provider->Running()) << provider->Error();
+        server = std::make_unique<WorkflowServer>(std::vector<std::string>{"--issuer", provider->Issuer()});
+        ASSERT_TRUE(server->Running());
+        targets.TavConnection = server->Url();
+        targets.TavAuthority = provider->Issuer();
+        core::InstanceLocator::RegisterInstance<shell::settings::SettingsTargets>(&targets, true);
+        core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(&downloaders, true);
+        trees::RegisterBaseObjectTypes();
+        core::InstanceLocator::RegisterInstance<trees::TreeManager>(manager, true);
+        core::InstanceLocator::RegisterInstance<trees::ObjectAvailabilityMapping>(availability, true);
+        platform::NativeBrowser::SetOpener([this](const std::string& url) { opened.push_back(url); });
+
+        window = std::make_unique<QWidget>();
+        auto* row = new QHBoxLayout(window.get());
+        tree = new trees::TreePanelController(trees::DefaultImageMappings(), window.get());
+        row->addWidget(tree);
+        auto* holder = new QWidget(window.get());
+        holder->setLayout(new QHBoxLayout());
+        row->addWidget(holder, 1);
+        panel = std::make_unique<PanelController>(holder, &authentication);
+        holder->layout()->addWidget(panel->View());
+        tree->Bind(*manager);
+        window->resize(1100, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override {
+        panel.reset();
+        window.reset();
+        platform::NativeBrowser::SetOpener(nullptr);
+        platform::NativeBrowser::SetBrowserWaitingForResolve(nullptr);
+        core::InstanceLocator::UnregisterInstance<trees::ObjectAvailabilityMapping>(availability.get());
+        core::InstanceLocator::UnregisterInstance<trees::TreeManager>(manager.get());
+        core::InstanceLocator::UnregisterInstance<platform::IFileDownloaderFactory>(&downloaders);
+        core::InstanceLocator::UnregisterInstance<shell::settings::SettingsTargets>(&targets);
+    }
+
+    bool RunUntil(const std::function<bool()>& condition) {
+        return env.RunUntil([&] {
+            QApplication::processEvents();
+            return condition();
+        });
+    }
+    std::vector<std::string> TicketNames() const {
+        std::vector<std::string> names;
+        for (const auto& child : manager->TavRoot()->Children()) {
+            names.push_back(child->Name());
+        }
+        return names;
+    }
+    QRect RowRect(const trees::ObjectPtr& object) const {
+        auto* view = tree->TreeView;
+        return view->visualRect(view->Model()->IndexOf(view->FindNode(object.get())));
+    }
+    WorkflowInput* Editor(const std::string& name) const {
+        for (auto* editor : panel->Properties()) {
+            if (editor->PropertyName == name) {
+                return dynamic_cast<WorkflowInput*>(editor);
+            }
+        }
+        return nullptr;
+    }
+
+    qzr::testing::RequestTestEnvironment env;
+    std::unique_ptr<OpenIdProvider> provider;
+    std::unique_ptr<WorkflowServer> server;
+    shell::settings::SettingsTargets targets;
+    platform::AuthenticationManager authentication{nullptr};
+    platform::FileDownloaderFactory downloaders{nullptr, nullptr, &authentication};
+    std::shared_ptr<trees::TreeManager> manager = std::make_shared<trees::TreeManager>("Model");
+    std::shared_ptr<trees::ObjectAvailabilityMapping> availability = std::make_shared<trees::ObjectAvailabilityMapping>();
+    std::unique_ptr<QWidget> window;
+    trees::TreePanelController* tree = nullptr;
+    std::unique_ptr<PanelController> panel;
+    std::vector<std::string> opened;
+    qzr::testing::TestBrowser browser;
+};
+
+TEST_F(WorkflowSessionUiTest, AUserLogsInFiltersTheListOpensATicketEditsAPropertyAndSavesIt) {
+    // The configured server brings the workflow root's row.
+    const auto root = manager->TavRoot();
+    EXPECT_EQ(root->Name(), "TAV - " + server->Url());
+    EXPECT_NE(tree->TreeView->FindNode(root.get()), nullptr);
+
+    QTest::mouseClick(panel->LoginButton, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return !opened.empty(); }));
+    const auto redirect = browser.Login(opened.back(), provider->Issuer() + "/loginRedirect.html", "ann", "any");
+    ASSERT_TRUE(redirect) << browser.Error();
+    platform::AuthenticationManager::FinishAuth(redirect->substr(redirect->find('?') + 1));
+    ASSERT_TRUE(RunUntil([&] { return root->Children().size() == 2; })) << panel->Status->text().toStdString();
+    EXPECT_EQ(TicketNames(), (std::vector<std::string>{"100 - Leaking flange", "101 - Valve stuck"}));
+    EXPECT_NE(tree->TreeView->FindNode(root->Children()[1].get()), nullptr);
+    EXPECT_FALSE(panel->ContentLoading->isVisible());
+
+    // The user picks the view that shows the tickets waiting for parts.
+    panel->SetView();
+    ViewSelectionHandler* dialog = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        dialog = panel->View()->window()->findChild<ViewSelectionHandler*>();
+        return dialog != nullptr && dialog->isVisible();
+    }));
+    ViewSelectionItem* waiting = nullptr;
+    for (auto* item : dialog->Items()) {
+        if (item->View().Name == "Waiting for parts") {
+            waiting = item;
+        }
+    }
+    ASSERT_NE(waiting, nullptr);
+    QTest::mouseClick(waiting->SelectButton, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return TicketNames() == std::vector<std::string>{"101 - Valve stuck"}; }));
+    EXPECT_EQ(server->Last("GET", "/api/tickets")["raw_query"], "details=false&allowedFolder=1&State=7");
+
+    // A double click on the ticket's row opens it with its feed.
+    const auto ticket = root->Children()[0];
+    // The user opens the workflow root's row to see its tickets.
+    auto* view = tree->TreeView;
+    view->expand(view->Model()->IndexOf(view->FindNode(root.get())));
+    ASSERT_TRUE(RunUntil([&] { return RowRect(ticket).isValid(); }));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RowRect(ticket).center());
+    // The row's double click, as the view reports it.
+    emit view->doubleClicked(view->indexAt(RowRect(ticket).center()));
+    ASSERT_TRUE(RunUntil([&] {
+        return panel->View()->Header->text() == "WORKFLOW - #101" && panel->View()->Feed->Elements().size() == 1;
+    })) << panel->View()->Header->text().toStdString() << " edited "
+        << dynamic_cast<trees::IEditable&>(*ticket).CurrentlyEdited() << " record "
+        << std::dynamic_pointer_cast<workflow::TavTicketObject>(ticket)->UpdateTicket.has_value() << " "
+        << panel->Status->text().toStdString();
+    const auto* entry = panel->View()->Feed->Elements()[0];
+    EXPECT_TRUE(entry->Metadata->text().startsWith("Ann Operator - "));
+    EXPECT_EQ(entry->Comment->text(), "Created");
+    std::vector<std::string> rows;
+    for (const auto* change : entry->Properties()) {
+        rows.push_back(change->Key->text().toStdString() + "=" + change->Value->text().toStdString());
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"Name=Valve stuck", "Assigned=Ann Operator", "State=Waiting for parts"}));
+
+    // The properties of the ticket's template, filled from the ticket.
+    QTest::mouseClick(panel->View()->ToggleProperties, Qt::LeftButton);
+    EXPECT_EQ(panel->View()->Title->Value(), "Valve stuck");
+    EXPECT_EQ(panel->View()->Template->Dropdown->currentText(), "Leak report");
+    EXPECT_EQ(panel->View()->Location->Dropdown->currentText(), "Unit 9");
+    ASSERT_EQ(panel->Groups().size(), 2u);
+    EXPECT_EQ(panel->Groups()[0]->Title->text(), "Properties");
+    auto* pressure = Editor("Pressure");
+    ASSERT_NE(pressure, nullptr);
+    EXPECT_EQ(pressure->Name->text(), "Pressure");
+    EXPECT_EQ(pressure->Value(), "");
+    QTest::keyClicks(pressure->Input, "30");
+    QTest::keyClick(pressure->Input, Qt::Key_Return);
+    QTest::keyClicks(panel->View()->Comment->Input, "Spindle oiled");
+    QTest::mouseClick(panel->SaveButton, Qt::LeftButton);
+
+    // The server gets the ticket with the new value, and the panel shows the ticket as the server has it now.
+    ASSERT_TRUE(RunUntil([&] { return panel->Status->text() == "Workflow updated"; })) << panel->Status->text().toStdString();
+    const auto put = server->Last("PUT", "/api/tickets/101");
+    ASSERT_FALSE(put.is_null());
+    const auto body = core::OrderedJson::parse(put["body"].get<std::string>());
+    EXPECT_EQ(body["Description"], "Spindle oiled");
+    EXPECT_EQ(body["Ticket"]["Name"], "Valve stuck");
+    EXPECT_EQ(body["Ticket"]["ParentFolderId"], 9);
+    EXPECT_EQ(body["Ticket"]["Properties"].dump(), R"({"Due":null,"Pressure":30,"State":7})");
+    ASSERT_TRUE(RunUntil([&] { return panel->View()->Feed->Elements().size() == 2; }));
+    EXPECT_EQ(panel->View()->Feed->Elements()[1]->Comment->text(), "Spindle oiled");
+    EXPECT_EQ(Editor("Pressure")->Value(), "30");
+}
+
+TEST_F(WorkflowSessionUiTest, ASaveTheTemplateRefusesShowsWhyAndSendsNothingAndUnknownTicketsAreReported) {
+    QTest::mouseClick(panel->LoginButton, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return !opened.empty(); }));
+    const auto redirect = browser.Login(opened.back(), provider->Issuer() + "/loginRedirect.html", "bo", "any");
+    ASSERT_TRUE(redirect) << browser.Error();
+    platform::AuthenticationManager::FinishAuth(redirect->substr(redirect->find('?') + 1));
+    const auto root = manager->TavRoot();
+    ASSERT_TRUE(RunUntil([&] { return root->Children().size() == 2; }));
+
+    // A new ticket with a title but without the template's required state.
+    QTest::mouseClick(panel->NewButton, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return panel->View()->Header->text() == "WORKFLOW - NEW"; }));
+    QTest::mouseClick(panel->View()->ToggleProperties, Qt::LeftButton);
+    panel->View()->Title->Input->clear();
+    QTest::keyClicks(panel->View()->Title->Input, "Smell of gas");
+    panel->View()->Location->SetSelection(7);
+    QTest::mouseClick(panel->SaveButton, Qt::LeftButton);
+    EXPECT_EQ(panel->Status->text(), "Template is required");
+
+    panel->View()->Template->SetSelection(2);
+    emit panel->View()->Template->Dropdown->activated(panel->View()->Template->Dropdown->currentIndex());
+    ASSERT_EQ(panel->Properties().size(), 3u);
+    QTest::mouseClick(panel->SaveButton, Qt::LeftButton);
+    // The state is required: the editor shows it, and nothing goes to the server.
+    EXPECT_NE(panel->Status->text().indexOf("not valid"), -1) << panel->Status->text().toStdString();
+    EXPECT_TRUE(server->Last("PUT", "/api/tickets").is_null());
+
+    // A ticket neither the tree nor the server knows is reported, not waited for without end.
+    panel->OpenTimeoutSeconds = 1;
+    env.Executor.StartRoutine(panel->Open(999));
+    ASSERT_TRUE(RunUntil([&] { return !env.MessageBoxes.Messages.empty(); }));
+    EXPECT_EQ(env.MessageBoxes.Messages.back().Text, "Ticket [999] not found");
+    // One the tree holds opens at once.
+    env.Executor.StartRoutine(panel->Open(100));
+    ASSERT_TRUE(RunUntil([&] { return panel->View()->Header->text() == "WORKFLOW - #100"; }));
+}
+
+}  // namespace
+}  // namespace qzr::remote::ui
