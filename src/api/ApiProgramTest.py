@@ -288,6 +288,17 @@ def count_pixels(test):
     return sum(1 for i in range(0, len(data) - 2, 3 * 7) if test(data[i], data[i + 1], data[i + 2]))
 
 
+def white(r, g, b):
+    return r == g == b == 255
+
+
+def count_pixels_where(test, left, top, right, bottom):
+    """The pixels of a colour inside a rectangle of the display."""
+    width, _, data = screen_pixels()
+    return sum(1 for y in range(top, bottom, 3) for x in range(left, right, 3)
+               if test(*data[(y * width + x) * 3:(y * width + x) * 3 + 3]))
+
+
 def magenta(r, g, b):
     return r > 120 and b > 120 and g < 60 and abs(r - b) < 40
 
@@ -1269,6 +1280,8 @@ for name in sys.argv[3:]:
                                                       "Position": {"x": 0, "y": 1, "z": 0},
                                                       "Markup": {"Commands": []}}]}, out)
         other = "00000000-0000-4000-8000-000000000001"
+        # The object tree panel, where a plan appears, opens at the window's left over a white tree.
+        self.assertLess(count_pixels_where(white, 0, 100, 240, 800), 100)
         self.run_table(client, [
             ("OrvandelGetComments", [], None, 0, "OK", {"OrvandelComments": []}),
             ("LoadConfigFile", ["comments.json", "Merge"], None, 0, "OK", {}),
@@ -1290,6 +1303,8 @@ for name in sys.argv[3:]:
             ("SetZuviverOruzizCameraView", ["3", "40", "1", "2", "3", "0", "0", "90"], None, 1,
              "ZuviverOruziz is not available", None),
         ])
+        Commands.wait_for(self, lambda: count_pixels_where(white, 0, 100, 240, 800) > 1000,
+                          "the object tree panel stays shut")
         with open(self.log) as log:
             text = log.read()
         self.assertNotIn("secret-token", text)

@@ -7,8 +7,8 @@
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
-#include "core/state/GuiStateHandler.h"
 #include "core/services/MemoryController.h"
+#include "core/state/GuiStateHandler.h"
 #include "engine/render/SystemInfo.h"
 #include "engine/resources/ResourceLocator.h"
 #include "engine/scene/Ref.h"
@@ -91,14 +91,15 @@ void InstallReports(OutputServices& services, interaction::Selection* selection)
         [selection](model::AttributeSource source) -> std::shared_ptr<IReportAttributeConfig> {
             if (source == model::AttributeSource::Default) {
                 // The aspect switches come with the model, after the libraries are installed.
-                return std::make_shared<DefaultReportAttributeConfig>(selection, [] {
-                    return InstanceLocator::Resolve<model::meshes::AspectController>();
-                });
+                return std::make_shared<DefaultReportAttributeConfig>(
+                    selection, [] { return InstanceLocator::Resolve<model::meshes::AspectController>(); });
             }
             if (source == model::AttributeSource::SorviPid) {
                 // The P&ID viewer joins once the package's sheets are read.
                 SorviPidReportServices pid;
-                pid.Elements = [] { return InstanceLocator::Resolve<model::elements::MasterElementStorage>(); };
+                pid.Elements = [] {
+                    return InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+                };
                 pid.Repository = [] { return InstanceLocator::Resolve<pid::SorviPidRepository>(); };
                 pid.Controller = [] { return InstanceLocator::Resolve<pid::SorviPidController>(); };
                 return std::make_shared<SorviPidReportAttributeConfig>(std::move(pid));

@@ -10,6 +10,7 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/json/OrderedJson.h"
 #include "core/services/Globals.h"
+#include "core/state/GuiStateHandler.h"
 #include "testing/core/CapturingLogger.h"
 #include "testing/core/FrameDriver.h"
 
@@ -141,6 +142,10 @@ public:
         Pose = pose;
         Done.push_back("camera");
     }
+    void CreateIsolationPlan(const std::string& id, const std::string& name) override {
+        Done.push_back("create plan " + id + " " + name);
+    }
+    void OpenIsolationPlan(const std::string& id) override { Done.push_back("open plan " + id); }
 };
 
 struct Result {
@@ -435,6 +440,25 @@ TEST_F(ApiControllerTest, ACommandOfAnEmptyQueryIsAnsweredAndTheBatchGoesOn) {
     EXPECT_EQ(results[0].Message, "No elements hit by query");
     EXPECT_EQ(results[1].Type, ErrorType::Success);
     EXPECT_EQ(results[1].RequestId, 8);
+}
+
+TEST_F(ApiControllerTest, IsolationPlanCommandsShowTheObjectTreePanelWhereThePlanAppears) {
+    core::GuiStateHandler state;
+    for (const auto& [json, done] : {
+             std::pair{R"({"Command":"ZidIraduOpenIsolationPlan","RequestId":1,"CommandParameters":["P-1"]})",
+                       "open plan P-1"},
+             std::pair{R"({"Command":"ZidIraduCreateIsolationPlan","RequestId":2,)"
+                       R"("CommandParameters":["P-2","Plan two"]})",
+                       "create plan P-2 Plan two"},
+         }) {
+        state.Set(core::ConfigKey::TreePanelShown, false);
+        viewer.Done.clear();
+        const auto handler = Send(json);
+        ASSERT_TRUE(RunUntilResults(*handler, 1)) << json;
+        EXPECT_EQ(handler->Results().front().Type, ErrorType::Success) << json;
+        EXPECT_EQ(viewer.Done, std::vector<std::string>{done});
+        EXPECT_TRUE(state.GetValue<bool>(core::ConfigKey::TreePanelShown)) << json;
+    }
 }
 
 TEST_F(ApiControllerTest, RefusalsAndFailuresEachGetOneResult) {

@@ -18,6 +18,7 @@
 #include "base/Ascii.h"
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/state/GuiStateHandler.h"
 #include "core/text/Format.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "shared/uri/PathHelper.h"
@@ -141,6 +142,12 @@ const std::unordered_set<CommandType>& CommandExecutor::SorvipidEnabledCommands(
         return set;
     }();
     return commands;
+}
+
+void CommandExecutor::EnsureFileTreeOpen() {
+    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+        store->Set(core::ConfigKey::TreePanelShown, true);
+    }
 }
 
 CommandExecutor::CommandExecutor(IViewerCommands& viewer, Mode mode) : _viewer(viewer), _mode(mode) {}

@@ -65,6 +65,10 @@ public:
 
     static const std::unordered_set<CommandType>& OnlyExecuteWhenElementsFound();
     static const std::unordered_set<CommandType>& SorvipidEnabledCommands();
+    // Shows the user object tree panel, where workflow tickets and isolation plans appear, by switching on
+    // its toggle in the GUI state (the key the side menu's tree button switches); without a GUI state it
+    // does nothing.
+    static void EnsureFileTreeOpen();
 
     // The event hub the event commands register with; none: they fail. It must outlive the executor's
     // batches.

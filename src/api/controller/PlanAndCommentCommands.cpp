@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "api/controller/CommandExecutor.h"
 #include "api/controller/CommandParameters.h"
 
 #include "base/Ascii.h"
@@ -30,9 +31,11 @@ void PlanAndCommentCommands::Run(IViewerCommands& viewer, const ApiCommand& comm
                                         TextParameter(command, 2));
             break;
         case CommandType::ZidIraduCreateIsolationPlan:
+            CommandExecutor::EnsureFileTreeOpen();
             viewer.CreateIsolationPlan(TextParameter(command, 0), TextParameter(command, 1));
             break;
         case CommandType::ZidIraduOpenIsolationPlan:
+            CommandExecutor::EnsureFileTreeOpen();
             viewer.OpenIsolationPlan(TextParameter(command, 0));
             break;
         case CommandType::OrvandelGetComments: {

@@ -22,21 +22,21 @@
 #include "app/ui/WindowTestSupport.h"
 #include "attributes/ui/DragConfigManager.h"
 #include "core/services/InstanceLocator.h"
+#include "output/reports/ReportCreator.h"
 #include "output/reports/ReportGeneratorResult.h"
 #include "output/reports/SorviPidReportAttributeConfig.h"
 #include "output/ui/ReportDefinitionSelection.h"
 #include "output/ui/ReportGridView.h"
 #include "output/ui/ReportTabController.h"
 #include "output/ui/ReportView.h"
+#include "platform/settings/MiscDataRepository.h"
 #include "shared/spreadsheet/ExcelSheet.h"
 #include "shared/spreadsheet/XlsxWriter.h"
-#include "platform/settings/MiscDataRepository.h"
-#include "output/reports/ReportCreator.h"
 #include "shell/TabInfo.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
-#include "testing/base/RunCommand.h"
 #include "shell/ui/TabButtonController.h"
+#include "testing/base/RunCommand.h"
 #include "testing/sample/SampleSheets.h"
 
 namespace qzr::app {
@@ -75,7 +75,8 @@ std::string AttributeOf(const testing::SamplePidElement& element, const std::str
 
 class PidReportUiTest : public ::testing::Test {
 protected:
-    PidReportUiTest() : run("qzr-pid-report-ui", [](const std::filesystem::path& root) { WriteDefinitions(root); }) {}
+    PidReportUiTest()
+        : run("qzr-pid-report-ui", [](const std::filesystem::path& root) { WriteDefinitions(root); }) {}
 
     output::ReportDefinitionSelectionHandler* OpenDialog() {
         auto* button = run.Window().findChild<QToolButton*>("ConfigureSorviPidReportAttributes");
@@ -87,7 +88,8 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         output::ReportDefinitionSelectionHandler* dialog = nullptr;
         EXPECT_TRUE(run.RunUntil([&] {
-            dialog = run.Window().findChild<output::ReportDefinitionSelectionHandler*>("ReportDefinitionSelection");
+            dialog = run.Window().findChild<output::ReportDefinitionSelectionHandler*>(
+                "ReportDefinitionSelection");
             return dialog != nullptr && dialog->FileItemsContainer()->count() == 2;
         }));
         return dialog;
@@ -97,7 +99,8 @@ protected:
         output::ReportView* view = nullptr;
         EXPECT_TRUE(run.RunUntil([&] {
             view = tabs != nullptr ? tabs->Current() : nullptr;
-            return view != nullptr && view->Result() && view->Result()->Name() == name && view->Grid() != nullptr;
+            return view != nullptr && view->Result() && view->Result()->Name() == name &&
+                   view->Grid() != nullptr;
         }));
         return view;
     }
@@ -161,9 +164,9 @@ TEST_F(PidReportUiTest, AChosenDefinitionReportsTheSheetInFrontAndARowSelectsIts
 
     // A row selected in the grid: "Show in model" selects its elements on the sheet.
     output::ReportGridTable* grid = report->Grid()->Table();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
-    run.Frames(1);
-    ASSERT_EQ(report->Grid()->SelectedRows().size(), 1U);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, 0)).center());
+    ASSERT_TRUE(run.RunUntil([&] { return report->Grid()->SelectedRows().size() == 1U; }));
     std::vector<ElementIdentifier> uids = report->Grid()->SelectedRows().front()->Uids();
     ASSERT_TRUE(report->ViewInModelButton->isEnabled());
     QTest::mouseClick(report->ViewInModelButton, Qt::LeftButton);
@@ -177,10 +180,15 @@ TEST_F(PidReportUiTest, AChosenDefinitionReportsTheSheetInFrontAndARowSelectsIts
     EXPECT_EQ(controller->ViewLoadManager()->GetCurrentOpenPid(), sheet) << "the rows' sheet is in front";
 
     // Back on the report's tab, the select button does the same for the next row.
-    shell::TabButtonController::Instance()->SwitchTo(shell::TabInfo(shell::TabViewType::Report, "Sheet types"));
+    shell::TabButtonController::Instance()->SwitchTo(
+        shell::TabInfo(shell::TabViewType::Report, "Sheet types"));
     ASSERT_TRUE(run.RunUntil([&] { return report->SelectButton->isVisible(); }));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
-    run.Frames(1);
+    const auto* first = report->Grid()->SelectedRows().front();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(1, 0)).center());
+    ASSERT_TRUE(run.RunUntil([&] {
+        return report->Grid()->SelectedRows().size() == 1U && report->Grid()->SelectedRows().front() != first;
+    }));
     uids = report->Grid()->SelectedRows().front()->Uids();
     std::sort(uids.begin(), uids.end());
     QTest::mouseClick(report->SelectButton, Qt::LeftButton);
@@ -194,12 +202,15 @@ TEST_F(PidReportUiTest, AChosenDefinitionReportsTheSheetInFrontAndARowSelectsIts
     const std::filesystem::path out = run.Root / "out";
     std::filesystem::create_directories(out);
     platform::MiscDataRepository::SetLastFileBrowserPath(out.string());
-    shell::TabButtonController::Instance()->SwitchTo(shell::TabInfo(shell::TabViewType::Report, "Sheet types"));
+    shell::TabButtonController::Instance()->SwitchTo(
+        shell::TabInfo(shell::TabViewType::Report, "Sheet types"));
     ASSERT_TRUE(run.RunUntil([&] { return report->SaveButton->isVisible(); }));
     QTest::mouseClick(report->SaveButton, Qt::LeftButton);
-    run.Frames(2);
-    shell::FileBrowser* browser = core::InstanceLocator::Resolve<shell::FileChooserManager>()->CurrentFileBrowser();
-    ASSERT_NE(browser, nullptr);
+    shell::FileBrowser* browser = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        browser = core::InstanceLocator::Resolve<shell::FileChooserManager>()->CurrentFileBrowser();
+        return browser != nullptr;
+    }));
     QComboBox* types = browser->TypeSelector().FileTypeDropDown;
     types->setCurrentIndex(types->findText("*.csv"));
     browser->FilenameInput->clear();
@@ -211,7 +222,8 @@ TEST_F(PidReportUiTest, AChosenDefinitionReportsTheSheetInFrontAndARowSelectsIts
     int status = 0;
     const std::string records = testing::RunCommand(
         "/usr/bin/python3 -c \"import sys, csv; rows = list(csv.reader(open(sys.argv[1], newline=''), "
-        "delimiter=';')); print(rows[0]); print(sorted(tuple(r) for r in rows[1:]))\" '" + file.string() + "'",
+        "delimiter=';')); print(rows[0]); print(sorted(tuple(r) for r in rows[1:]))\" '" +
+            file.string() + "'",
         status);
     ASSERT_EQ(status, 0) << records;
     std::string sorted = "[";
@@ -265,7 +277,8 @@ TEST_F(PidReportUiTest, TheAttributeEditorOfTheSheetsReportsEveryOpenSheet) {
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->Result()->Config()->Scope(), output::ReportTarget::Type::AllOpen);
     Rows expected;
-    for (const auto& element : ElementsOn({first->DisplayName.value_or(""), second->DisplayName.value_or("")})) {
+    for (const auto& element :
+         ElementsOn({first->DisplayName.value_or(""), second->DisplayName.value_or("")})) {
         expected.emplace(AttributeOf(element, "Tag"), AttributeOf(element, "Drawing_NAME"));
     }
     std::set<std::string> sheets;

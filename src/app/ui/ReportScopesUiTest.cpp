@@ -50,7 +50,8 @@ void WriteDefinitions(const std::filesystem::path& root) {
 
 class ReportScopesUiTest : public ::testing::Test {
 protected:
-    ReportScopesUiTest() : run("qzr-report-scopes-ui", [](const std::filesystem::path& root) { WriteDefinitions(root); }) {}
+    ReportScopesUiTest()
+        : run("qzr-report-scopes-ui", [](const std::filesystem::path& root) { WriteDefinitions(root); }) {}
 
     output::ReportDefinitionSelectionHandler* OpenDialog() {
         auto* button = run.Window().findChild<QToolButton*>("CreateReport");
@@ -61,7 +62,8 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         output::ReportDefinitionSelectionHandler* dialog = nullptr;
         EXPECT_TRUE(run.RunUntil([&] {
-            dialog = run.Window().findChild<output::ReportDefinitionSelectionHandler*>("ReportDefinitionSelection");
+            dialog = run.Window().findChild<output::ReportDefinitionSelectionHandler*>(
+                "ReportDefinitionSelection");
             return dialog != nullptr && dialog->isVisible() && dialog->FileItemsContainer()->count() == 2;
         }));
         return dialog;
@@ -79,7 +81,8 @@ protected:
         return Shown(name);
     }
     // The counts per type of the report tab of that name, once it shows.
-    std::map<std::string, std::string> Shown(const std::string& name, const output::ReportGeneratorResult* old = nullptr) {
+    std::map<std::string, std::string> Shown(const std::string& name,
+                                             const output::ReportGeneratorResult* old = nullptr) {
         std::map<std::string, std::string> counts;
         auto* tabs = core::InstanceLocator::Resolve<output::ReportTabController>();
         output::ReportView* view = nullptr;
@@ -127,16 +130,17 @@ TEST_F(ReportScopesUiTest, TheVisibleObjectsLeaveOutThoseOfAnAspectSwitchedOffIn
     auto* header = run.Window().findChild<QAbstractButton*>("HeaderAspects");
     ASSERT_NE(header, nullptr);
     QTest::mouseClick(header, Qt::LeftButton);
-    run.Frames(2);
-    QWidget* aspectList = run.Window().findChild<QWidget*>("AspectList");
-    ASSERT_NE(aspectList, nullptr);
     QCheckBox* piping = nullptr;
-    for (QCheckBox* box : aspectList->findChildren<QCheckBox*>()) {
-        if (box->text() == "Piping") {
-            piping = box;
+    ASSERT_TRUE(run.RunUntil([&] {
+        QWidget* aspectList = run.Window().findChild<QWidget*>("AspectList");
+        for (QCheckBox* box :
+             aspectList != nullptr ? aspectList->findChildren<QCheckBox*>() : QList<QCheckBox*>()) {
+            if (box->text() == "Piping" && box->isVisible()) {
+                piping = box;
+            }
         }
-    }
-    ASSERT_NE(piping, nullptr);
+        return piping != nullptr;
+    }));
     QTest::mouseClick(piping, Qt::LeftButton, Qt::NoModifier, QPoint(8, piping->height() / 2));
     auto* aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>();
     ASSERT_FALSE(aspects->IsAspectEnabled(aspects->GetAspectValue("Piping")));
@@ -150,10 +154,12 @@ TEST_F(ReportScopesUiTest, TheVisibleObjectsLeaveOutThoseOfAnAspectSwitchedOffIn
 TEST_F(ReportScopesUiTest, AllObjectsTakeTheSketchElementsUnlessTheEditorSwitchesThemOff) {
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
     // A sketch item with its own, changeable type.
-    auto& changeable = (*core::InstanceLocator::Resolve<attributes::ChangeableAttributeMasterRepositoryManager>())
-        [attributes::AttributeSource::Default];
+    auto& changeable =
+        (*core::InstanceLocator::Resolve<
+            attributes::ChangeableAttributeMasterRepositoryManager>())[attributes::AttributeSource::Default];
     const auto customs =
-        (*core::InstanceLocator::Resolve<attributes::CustomAttributeRepositoryManager>())[attributes::AttributeSource::Default];
+        (*core::InstanceLocator::Resolve<
+            attributes::CustomAttributeRepositoryManager>())[attributes::AttributeSource::Default];
     auto repository = std::make_shared<attributes::ChangeableAttributeRepository>(customs);
     changeable.Register(repository);
     const model::elements::ElementIdentifier sketch(0, model::elements::ElementSource::Sketch);
@@ -177,7 +183,8 @@ TEST_F(ReportScopesUiTest, AllObjectsTakeTheSketchElementsUnlessTheEditorSwitche
         return editor != nullptr && editor->Editor()->isVisible();
     }));
     ASSERT_TRUE(editor->IncludeSketchData()->isChecked());
-    QTest::mouseClick(editor->IncludeSketchData(), Qt::LeftButton, {}, QPoint(8, editor->IncludeSketchData()->height() / 2));
+    QTest::mouseClick(editor->IncludeSketchData(), Qt::LeftButton, {},
+                      QPoint(8, editor->IncludeSketchData()->height() / 2));
     ASSERT_FALSE(editor->IncludeSketchData()->isChecked());
     QTest::mouseClick(editor->Editor()->OkButton(), Qt::LeftButton);
     EXPECT_EQ(Shown("All types", before), Expected(true));

@@ -34,9 +34,12 @@ void WritePackageFiles(const std::filesystem::path& root) {
         image.fill(color);
         return image;
     };
-    ASSERT_TRUE(picture(12, 6, Qt::red).save(QString::fromStdString((data / "workcardTabHeader.png").string())));
-    ASSERT_TRUE(picture(20, 10, Qt::green).save(QString::fromStdString((data / "workcardTabHeader.jpg").string())));
-    ASSERT_TRUE(picture(16, 16, Qt::blue).save(QString::fromStdString((data / "workcardMenuIcon.jpg").string())));
+    ASSERT_TRUE(
+        picture(12, 6, Qt::red).save(QString::fromStdString((data / "workcardTabHeader.png").string())));
+    ASSERT_TRUE(
+        picture(20, 10, Qt::green).save(QString::fromStdString((data / "workcardTabHeader.jpg").string())));
+    ASSERT_TRUE(
+        picture(16, 16, Qt::blue).save(QString::fromStdString((data / "workcardMenuIcon.jpg").string())));
 }
 
 bool Near(const QColor& color, int red, int green, int blue) {

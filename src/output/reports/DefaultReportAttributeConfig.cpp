@@ -7,8 +7,8 @@
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "base/Errors.h"
 #include "interaction/selection/Selection.h"
-#include "model/meshes/AspectController.h"
 #include "model/ids/PartInfo.h"
+#include "model/meshes/AspectController.h"
 #include "output/reports/ReportDefinition.h"
 #include "output/reports/ReportGenerator.h"
 #include "shared/colors/ColorHelper.h"
@@ -50,8 +50,7 @@ std::vector<std::string> DistinctKeys(const std::vector<std::string>& active,
     return keys;
 }
 
-DefaultReportAttributeConfig::DefaultReportAttributeConfig(interaction::Selection* selection,
-                                                           Aspects aspects)
+DefaultReportAttributeConfig::DefaultReportAttributeConfig(interaction::Selection* selection, Aspects aspects)
     : _selection(selection), _aspects(std::move(aspects)) {}
 
 std::vector<std::string> DefaultReportAttributeConfig::AllKeysToSelect() const {
@@ -122,7 +121,8 @@ std::vector<ElementIdentifier> DefaultReportAttributeConfig::IncludedObjects() c
             elements = std::move(all);
             if (IncludeSketchElements()) {
                 std::unordered_set<ElementIdentifier> seen(elements.begin(), elements.end());
-                auto& changeable = attributes::AttributeServices::ChangeableAttributes()[model::AttributeSource::Default];
+                auto& changeable =
+                    attributes::AttributeServices::ChangeableAttributes()[model::AttributeSource::Default];
                 for (const auto& repository : changeable.Repositories()) {
                     for (const auto& [element, values] : repository->GetAttributeLookupGroup()) {
                         if (seen.insert(element).second) {

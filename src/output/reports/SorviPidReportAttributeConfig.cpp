@@ -100,9 +100,9 @@ std::vector<ElementIdentifier> SorviPidReportAttributeConfig::IncludedObjects() 
         elements = ElementsIn(sheets);
     }
     // The items drawn on the sheets, routing left out (it has no item of its own).
-    auto* sketches = storage ? dynamic_cast<pid::SorviPidSketchElementStorage*>(
-                                   storage->GetSorviPidSketchElementStorage())
-                             : nullptr;
+    auto* sketches =
+        storage ? dynamic_cast<pid::SorviPidSketchElementStorage*>(storage->GetSorviPidSketchElementStorage())
+                : nullptr;
     if (!sketches) {
         return elements;
     }
@@ -129,7 +129,8 @@ std::vector<ElementIdentifier> SorviPidReportAttributeConfig::IncludedObjects() 
 
 std::string SorviPidReportAttributeConfig::GetHexColor(const ElementIdentifier& element) const {
     pid::SorviPidController* controller = _services.Controller ? _services.Controller() : nullptr;
-    return controller ? controller->GetHexColorForPidElement(element) : ReportGenerator::UnavailableValueFullText;
+    return controller ? controller->GetHexColorForPidElement(element)
+                      : ReportGenerator::UnavailableValueFullText;
 }
 
 void SorviPidReportAttributeConfig::InitialiseScope() {
@@ -152,7 +153,8 @@ void SorviPidReportAttributeConfig::SetExecutionContext() {
         return;
     }
     AllOpenPids = controller->OpenDrawings();
-    CurrentOpenPid = controller->ViewLoadManager() ? controller->ViewLoadManager()->GetCurrentOpenPid() : nullptr;
+    CurrentOpenPid =
+        controller->ViewLoadManager() ? controller->ViewLoadManager()->GetCurrentOpenPid() : nullptr;
     CurrentSelection = controller->SelectedElements();
 }
 

@@ -20,9 +20,9 @@ TEST(SorviPidReportAttributeConfigTest, ANewConfigurationStartsWithTheDefinition
         bool withDefinition;
         Type expected;
     };
-    for (const Case& c : {Case{Type::Unknown, false, Type::CurrentDrawing},
-                          Case{Type::Unknown, true, Type::CurrentDrawing},
-                          Case{Type::AllOpen, true, Type::AllOpen}, Case{Type::All, true, Type::All}}) {
+    for (const Case& c :
+         {Case{Type::Unknown, false, Type::CurrentDrawing}, Case{Type::Unknown, true, Type::CurrentDrawing},
+          Case{Type::AllOpen, true, Type::AllOpen}, Case{Type::All, true, Type::All}}) {
         SorviPidReportAttributeConfig config({});
         if (c.withDefinition) {
             auto definition = std::make_shared<ReportDefinition>();
@@ -38,7 +38,8 @@ TEST(SorviPidReportAttributeConfigTest, ANewConfigurationStartsWithTheDefinition
     }
 }
 
-TEST(SorviPidReportAttributeConfigTest, TheSelectionScopeIsTheSelectionOfTheSheetInFrontAnd3DScopesAreRefused) {
+TEST(SorviPidReportAttributeConfigTest,
+     TheSelectionScopeIsTheSelectionOfTheSheetInFrontAnd3DScopesAreRefused) {
     SorviPidReportAttributeConfig config({});
     EXPECT_EQ(config.AttributeSource(), model::AttributeSource::SorviPid);
     config.CurrentSelection = {ElementIdentifier(4, ElementSource::SorviPid),

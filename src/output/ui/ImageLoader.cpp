@@ -32,7 +32,15 @@ ImageLoader::ImageLoader(QWidget* image, ImageIdentifier imageIdentifier, Servic
         };
     }
     if (!_services.Downloaders) {
-        _services.Downloaders = [] { return core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>(); };
+        _services.Downloaders = [] {
+            return core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>();
+        };
+    }
+    // What the widget shows without a package picture, kept for a package that brings none.
+    if (auto* label = qobject_cast<QLabel*>(image)) {
+        _templatePicture = label->pixmap();
+    } else if (auto* button = qobject_cast<QAbstractButton*>(image)) {
+        _templateIcon = button->icon();
     }
     image->installEventFilter(this);
     if (image->isVisible()) {
@@ -96,6 +104,15 @@ core::Routine ImageLoader::TrySetHeaderIcon() {
         if (*found) {
             SetPicture(**found);
             co_return;
+        }
+    }
+    // This package brings none: the picture of another package goes.
+    if (_picture && _headerImage != nullptr) {
+        _picture.reset();
+        if (auto* label = qobject_cast<QLabel*>(_headerImage.data())) {
+            label->setPixmap(_templatePicture);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(_headerImage.data())) {
+            button->setIcon(_templateIcon);
         }
     }
 }

@@ -3,9 +3,11 @@
 // A picture of the package on a widget of the work card interface: the panel's header image or the
 // menu's work card icon. Every time the widget is shown it looks for "Data/<name>" as .png, .jpg and
 // .jpeg in this order and shows the first that loads (a label shows it, a button takes it as its icon);
-// without one the widget keeps what it had.
+// without one the widget shows what it showed before any package picture.
 
+#include <QIcon>
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -61,6 +63,8 @@ private:
     Services _services;
     core::RoutineHandle _loading;
     std::optional<QImage> _picture;
+    QPixmap _templatePicture;
+    QIcon _templateIcon;
 };
 
 }  // namespace qzr::output

@@ -56,7 +56,8 @@ ReportAttributesHandlerBase::ReportAttributesHandlerBase(
         editor.AvailableKeys()->Initialise(_config->AvailableKeys());
         editor.SelectedKeys()->Initialise(_config->ActiveKeys());
     };
-    _editor = new attributes::AttributeListEditor(termPrefix, "TXT_ReportAttributes", std::move(handler), parent);
+    _editor =
+        new attributes::AttributeListEditor(termPrefix, "TXT_ReportAttributes", std::move(handler), parent);
     _editor->setObjectName("ReportAttributesEditor");
     // The handler lives as long as its editor.
     setParent(_editor);
@@ -170,8 +171,8 @@ SorviPidReportAttributesHandler* SorviPidReportAttributesHandler::Show(
         {"TargetModeCurrentPid", "TXT_AllElementsInCurrentPid", ReportTarget::Type::CurrentDrawing},
         {"TargetModeAllOpen", "TXT_AllElementsFromAllOpenPids", ReportTarget::Type::AllOpen},
         {"TargetModeAll", "TXT_AllElements", ReportTarget::Type::All}};
-    return new SorviPidReportAttributesHandler(std::move(config), std::move(onOk), parent, TermPrefix, toggles,
-                                               true, true);
+    return new SorviPidReportAttributesHandler(std::move(config), std::move(onOk), parent, TermPrefix,
+                                               toggles, true, true);
 }
 
 ReportAttributesHandlerBase* ShowReportAttributes(
@@ -429,11 +430,10 @@ ReportCommandsInstallation::ReportCommandsInstallation(QWidget* window, ReportDi
     shell::MenuCommands::Set(interaction::UIID::CreateReport, [window = QPointer<QWidget>(window), services] {
         ReportDefinitionSelectionHandler::Show(model::AttributeSource::Default, services, window);
     });
-    shell::MenuCommands::Set(interaction::UIID::ConfigureSorviPidReportAttributes,
-                             [window = QPointer<QWidget>(window), services] {
-                                 ReportDefinitionSelectionHandler::Show(model::AttributeSource::SorviPid,
-                                                                        services, window);
-                             });
+    shell::MenuCommands::Set(
+        interaction::UIID::ConfigureSorviPidReportAttributes, [window = QPointer<QWidget>(window), services] {
+            ReportDefinitionSelectionHandler::Show(model::AttributeSource::SorviPid, services, window);
+        });
 }
 
 ReportCommandsInstallation::~ReportCommandsInstallation() {

@@ -239,7 +239,8 @@ TEST_F(ReportDefinitionSelectionUiTest, TheEditedColumnsAndScopeOfTheAttributeEd
     ViewSelection->SetSelection(Element(*vessel), interaction::SelectOperation::Exclusive);
     auto* dialog = OpenDialog();
     QTest::mouseClick(Entry(dialog, "Vessels")->findChild<QPushButton*>("CustomiseButton"), Qt::LeftButton);
-    auto* editor = qobject_cast<ReportAttributesHandler*>(ReportDefinitionSelectionHandler::LastEditor().data());
+    auto* editor =
+        qobject_cast<ReportAttributesHandler*>(ReportDefinitionSelectionHandler::LastEditor().data());
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor->Editor()));
     // The definition's scope is on, marked as the definition's.

@@ -260,8 +260,10 @@ private:
         if (offered) {
             shell::MenuCommands::Set(interaction::UIID::OpenWorkCardView, [this] { Open(); });
             // The menu's button takes the package's icon, when it brings one.
-            auto* button = _window != nullptr ? _window->findChild<QAbstractButton*>("OpenWorkCardView") : nullptr;
-            if (button != nullptr && button->findChild<QObject*>("ImageLoader", Qt::FindDirectChildrenOnly) == nullptr) {
+            auto* button =
+                _window != nullptr ? _window->findChild<QAbstractButton*>("OpenWorkCardView") : nullptr;
+            if (button != nullptr &&
+                button->findChild<QObject*>("ImageLoader", Qt::FindDirectChildrenOnly) == nullptr) {
                 new ImageLoader(button, ImageLoader::ImageIdentifier::WorkcardMenuIcon);
             }
         } else {
