@@ -20,6 +20,7 @@
 #include "tools/cog/COGExporter.h"
 #include "tools/cog/CenterOfGravityController.h"
 #include "tools/ui/CenterOfGravityLayer.h"
+#include "trees/hierarchy/AttributeTree.h"
 
 namespace qzr::tools {
 namespace {
@@ -114,6 +115,7 @@ TEST(CenterOfGravityUiTest, TheToggleShowsTheCentresOfTheWeighedElementsAndTheTo
     const QRect view(QPoint(0, 0), layer->size());
     EXPECT_TRUE(view.intersects(layer->TotalLabelRect()->toRect()));
     EXPECT_TRUE(view.intersects(layer->ApproximatedLabelRect()->toRect()));
+    EXPECT_FALSE(layer->TotalLabelRect()->intersects(*layer->ApproximatedLabelRect()));
     if (const char* picture = std::getenv("QZR_COG_TEST_PICTURE")) {
         run.Frames(3);
         run.Window().grab().save(picture);
@@ -161,6 +163,31 @@ TEST(CenterOfGravityUiTest, TheToggleShowsTheCentresOfTheWeighedElementsAndTheTo
     EXPECT_NE(
         core::InstanceLocator::Resolve<model::render::MeshController>()->CalculateBaseElementColor(vessel),
         math::types::Color32(CenterOfGravityController::GetColor(true, false, false)));
+
+    // Switched on again, the plant hidden in the model hierarchy leaves nothing to weigh; switching off
+    // shows it again as it was before the mode.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return controller.TotalMarker().has_value(); }));
+    auto* hierarchy = core::InstanceLocator::Resolve<trees::AttributeTree>();
+    ASSERT_NE(hierarchy, nullptr);
+    auto& elements =
+        core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()->GetThreeDElementStorage();
+    const auto countShown = [&] {
+        std::size_t shown = 0;
+        for (const auto& element : elements.AllElementProperties()) {
+            shown += element.GetEnabled() ? 1 : 0;
+        }
+        return shown;
+    };
+    const std::size_t shownBefore = countShown();
+    ASSERT_GT(shownBefore, 0u);
+    hierarchy->SetCheckState(hierarchy->Root(), trees::CheckState::Unchecked);
+    ASSERT_TRUE(run.RunUntil([&] { return controller.CurrentItems().empty() && !controller.TotalMarker(); }));
+    EXPECT_EQ(countShown(), 0u);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(controller.ShowCOG());
+    EXPECT_EQ(countShown(), shownBefore);
+    EXPECT_FALSE(hierarchy->IsInTransaction());
 
     // Switched on again, a sheet's tab leaves the mode.
     QTest::mouseClick(toggle, Qt::LeftButton);

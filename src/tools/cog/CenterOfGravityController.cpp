@@ -99,10 +99,14 @@ void CenterOfGravityController::OnStateChanged(ConfigKey key, bool newValue, boo
         return;
     }
     if (newValue) {
+        if (!_showCOG && _env.BackupTreeStates) {
+            _env.BackupTreeStates();
+        }
         _showCOG = true;
         ScheduleRefresh();
         return;
     }
+    const bool wasShown = _showCOG;
     _showCOG = false;
     ClearMarkers();
     _currentVisibleObjects.reset();
@@ -112,7 +116,9 @@ void CenterOfGravityController::OnStateChanged(ConfigKey key, bool newValue, boo
     _itemsWithoutData.clear();
     _approximatedItems.clear();
     _totalItems.clear();
-    (void)oldValue;
+    if (oldValue && wasShown && _env.RestoreTreeStates) {
+        _env.RestoreTreeStates();
+    }
     if (_env.Recolour) {
         _env.Recolour();
     }

@@ -40,6 +40,10 @@ struct CenterOfGravityEnvironment {
     std::function<void()> FitCamera;
     // Colours every element anew (the mesh controller asks GetCenterOfGravityColor).
     std::function<void()> Recolour;
+    // The model hierarchy keeps every element's shown state when the mode is entered and puts the kept
+    // states back when it is left, so that what was hidden or shown meanwhile is undone.
+    std::function<void()> BackupTreeStates;
+    std::function<void()> RestoreTreeStates;
 };
 
 class CenterOfGravityController final : public model::render::ICenterOfGravityColors {

@@ -277,6 +277,8 @@ protected:
         env.ShowMessage = [this](const std::string& text, const std::string&) { messages.push_back(text); };
         env.FitCamera = [this] { ++fits; };
         env.Recolour = [this] { ++recolours; };
+        env.BackupTreeStates = [this] { ++backups; };
+        env.RestoreTreeStates = [this] { ++restores; };
         return env;
     }
     // Delivers the last request's values.
@@ -310,6 +312,8 @@ protected:
     std::vector<std::string> messages;
     int fits = 0;
     int recolours = 0;
+    int backups = 0;
+    int restores = 0;
 };
 
 TEST_F(CenterOfGravityControllerTest, TheModeColoursTheShownElementsAndPlacesBothMarkers) {
@@ -394,6 +398,26 @@ TEST_F(CenterOfGravityControllerTest,
     EXPECT_FALSE(core::GuiStateHandler::Is(core::ConfigKey::CenterOfGravity));
     EXPECT_EQ(messages,
               std::vector<std::string>{"Please deactivate LineTracking before activating this feature!"});
+}
+
+TEST_F(CenterOfGravityControllerTest, TheTreeKeepsTheShownStatesWhileTheModeIsOnAndPutsThemBackAfter) {
+    CenterOfGravityController controller(Environment());
+    state.Set(core::ConfigKey::CenterOfGravity, true);
+    EXPECT_EQ(backups, 1);
+    EXPECT_EQ(restores, 0);
+    // A recalculation inside the mode keeps the one backup.
+    controller.MarkShownElementsChanged();
+    ASSERT_TRUE(frames.RunUntil([&] { return !pending.empty(); }, 20));
+    EXPECT_EQ(backups, 1);
+    state.Set(core::ConfigKey::CenterOfGravity, false);
+    EXPECT_EQ(restores, 1);
+
+    // Refused while line tracking runs: nothing kept, and nothing put back when the refusal is undone.
+    state.Set(core::ConfigKey::LineTrackingActivation, true);
+    state.Set(core::ConfigKey::CenterOfGravity, true);
+    state.Set(core::ConfigKey::CenterOfGravity, false);
+    EXPECT_EQ(backups, 1);
+    EXPECT_EQ(restores, 1);
 }
 
 }  // namespace

@@ -902,6 +902,7 @@ void AnimationEditorPanel::SetMainCamera(interaction::MainCameraController* came
 }
 
 AnimationEditorPanel::~AnimationEditorPanel() {
+    _sceneSelection.Reset();
     _controller.reset();
 }
 
@@ -940,10 +941,20 @@ bool AnimationEditorPanel::OpenLoadedModel() {
     }
     auto scene = std::make_shared<ProgramAnimationScene>(manager->CurrentConfiguration().get(), _mainCamera);
     Open(manager->shared_from_this(), std::move(scene));
+    auto* points = core::InstanceLocator::Resolve<PointOfInterestController>();
+    if (points != nullptr && points->Selection() != nullptr) {
+        _sceneSelection = points->Selection()->SubscribeSelectionChanged(
+            [this](const interaction::SelectionChangedEventArgs&) {
+                if (_controller && _scene && !_refreshing) {
+                    _controller->SceneSelectionChanged(_scene->Selection());
+                }
+            });
+    }
     return true;
 }
 
 void AnimationEditorPanel::Close() {
+    _sceneSelection.Reset();
     SetState(core::ConfigKey::EditingAnimation, false);
     SetState(core::ConfigKey::CameraPresentInAnimation, false);
     _items.clear();
