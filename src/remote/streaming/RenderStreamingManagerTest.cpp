@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,6 +109,14 @@ TEST_F(RenderStreamingManagerTest, TheFirstConnectionTakesControlAndControlPasse
         Configure(c.screenSharing, false);
 
         RenderStreamingConnectionInfo& first = manager->GetConnection("a");
+        // The record goes with its removal; keep it to read what the removal left in it.
+        std::shared_ptr<RenderStreamingConnectionInfo> held;
+        for (const auto& record : manager->ConnectionIds()) {
+            if (record.get() == &first) {
+                held = record;
+            }
+        }
+        ASSERT_NE(held, nullptr);
         // In use from the first connection on, but nobody controls before the input channel is there.
         EXPECT_EQ(activity.back(), std::make_pair(true, false));
         EXPECT_TRUE(manager->UseBrowserClientIO());
@@ -119,7 +128,7 @@ TEST_F(RenderStreamingManagerTest, TheFirstConnectionTakesControlAndControlPasse
         EXPECT_EQ(first.ToString(), "Connection a = True; RemoteControl = True");
 
         manager->RemoveConnection("a");
-        EXPECT_FALSE(first.Connected);
+        EXPECT_FALSE(held->Connected);
         EXPECT_EQ(Controlling(), c.controllingAfterRemoval);
         EXPECT_EQ(activity.back(), c.lastActivity);
         EXPECT_EQ(manager->ConnectionIds().size(), 2U);
